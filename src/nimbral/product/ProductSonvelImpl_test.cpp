@@ -27,9 +27,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace nimbral::sonvel
@@ -996,12 +999,18 @@ TEST_F(ProductSonvelImplTest, TwoEnginesOfOneProcessExchangeMessagesThroughABadN
     for (Core* core : cores)
         core->Destroy();
 }
-// A peer program in its own process, read line by line.
+// A peer program in its own process. A thread of its own reads everything it prints, so the
+// program never waits on a full pipe while the test waits on another process; every wait here is
+// bounded.
 class PeerProcess
 {
 public:
+    ~PeerProcess() { Stop(); }
     bool Start(const char* address, const std::vector<std::string>& options = {})
     {
+        // A program that died makes a write to it fail, rather than end the tests.
+        static const bool pipeSignalIgnored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+        (void)pipeSignalIgnored;
         TestSupport::tChildRun run;
         run.mProgram = NIMBRAL_PEER_PROGRAM;
         run.mArguments = {"--address", address};
@@ -1012,58 +1021,151 @@ public:
             return false;
         // "ready <address>:<port> <guid>"
         mPeer = mProcess.fFirstLine().substr(6);
+        mReading = true;
+        mReader = std::thread(
+            [this]
+            {
+                std::string line;
+                while (mReading)
+                    if (mProcess.fReadLine(line, 50))
+                    {
+                        std::lock_guard<std::mutex> lock(mMutex);
+                        mLines.push_back(line);
+                        mArrived.notify_all();
+                    }
+                    else
+                        // At the end of its output the read fails at once.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            });
         return true;
     }
     void Send(const std::string& command) { EXPECT_TRUE(mProcess.fSendLine(command)) << command; }
-    // Reads lines until one holds the piece (10 s at most); every line read is kept.
-    bool Await(const std::string& piece)
+    // Waits until a line read now or before holds the piece (the time in milliseconds at most).
+    bool Await(const std::string& piece, int milliseconds = 15000)
     {
-        for (const std::string& line : lines)
-            if (line.find(piece) != std::string::npos)
-                return true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::string line;
-        while (std::chrono::steady_clock::now() < deadline && mProcess.fReadLine(line, 1000))
+        std::unique_lock<std::mutex> lock(mMutex);
+        size_t seen = 0;
+        const auto holds = [&]
         {
-            lines.push_back(line);
-            if (line.find(piece) != std::string::npos)
-                return true;
-        }
+            for (; seen < mLines.size(); ++seen)
+                if (mLines[seen].find(piece) != std::string::npos)
+                    return true;
+            return false;
+        };
+        if (mArrived.wait_for(lock, std::chrono::milliseconds(milliseconds), holds))
+            return true;
         std::string shown;
-        for (const std::string& kept : lines)
+        for (const std::string& kept : mLines)
             if (kept.rfind("log ", 0) != 0 || kept.find("session") != std::string::npos ||
                 kept.find("Session") != std::string::npos)
                 shown += kept + "\n";
         ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << shown;
         return false;
     }
-    // Reads what comes within the time and counts the lines, read now or before, holding the piece.
+    // Lets the time pass, then counts the lines, read now or before, holding the piece.
     size_t Count(const std::string& piece, int milliseconds)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        std::string line;
-        while (std::chrono::steady_clock::now() < deadline)
-            if (mProcess.fReadLine(line, 100))
-                lines.push_back(line);
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         size_t count = 0;
-        for (const std::string& kept : lines)
+        for (const std::string& kept : Lines())
             count += kept.find(piece) != std::string::npos;
         return count;
+    }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
+    // Forgets the lines read so far.
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.clear();
     }
     // Ends the program at once, as a crash would.
     void Kill()
     {
         ::kill(mProcess.fPid(), SIGKILL);
+        Stop();
+    }
+    // Ends the program (its input closes; it is ended after a while when it does not quit).
+    void Stop()
+    {
+        mReading = false;
+        if (mReader.joinable())
+            mReader.join();
         mProcess.fStop();
     }
     // "<address>:<port> <guid>"
     const std::string& Peer() const { return mPeer; }
-    std::vector<std::string> lines;
 
 private:
     TestSupport::tServerProcess mProcess;
     std::string mPeer;
+    std::thread mReader;
+    std::atomic<bool> mReading{false};
+    std::mutex mMutex;
+    std::condition_variable mArrived;
+    std::vector<std::string> mLines;
 };
+
+// The joiner's home session asks the host for a ticket to the host's session 0c0d (its session
+// 1), the host's game accepts, the joiner joins with the ticket and, once the host's game has been
+// asked, it admits the joiner as the given PeerId.
+void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId)
+{
+    host.Clear();
+    joiner.Clear();
+    joiner.Send("requestticket " + host.Peer() + " 0c0d");
+    ASSERT_TRUE(host.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
+    host.Send("acceptticket 1 " + joiner.Peer());
+    ASSERT_TRUE(joiner.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
+    joiner.Send("join");
+    ASSERT_TRUE(host.Await("(SRefId 1) Notify JoinRequest."));
+    host.Send("acceptjoin 1 " + std::to_string(peerId));
+}
+
+// The forger, a member of the receiver's session 1, sends it session messages only the host may
+// send, naming the host or PeerIds nobody holds: the receiver ignores each, its summary stays as
+// given, and its game hears of no peer gone, dissolve or leave, nor of a table update.
+void ExpectForgedHostMessagesIgnored(PeerProcess& forger, PeerProcess& receiver, const std::string& summary)
+{
+    const struct
+    {
+        const char* forged;
+        const char* ignored;
+    } cases[] = {
+        {"peergone 0", "(SRefId 1) Ignored PeerGone message. Not from the host. (PeerId 0)"},
+        {"peergone 9", "(SRefId 1) Received PeerGone message (PeerId 9)"},
+        {"dissolve 0", "(SRefId 1) Ignored Dissolve message"},
+        {"joinaccept 0", "(SRefId 1) Ignored JoinAccept message"},
+        {"joinaccept 7", "(SRefId 1) Ignored JoinAccept message"},
+        {"table 0", "(SRefId 1) Ignore SessionTable message (Version 1000) (Part 1/1)"},
+        {"table 5", "(SRefId 1) Ignore SessionTable message (Version 1000) (Part 1/1)"},
+    };
+    const auto expectNoEffect = [&]
+    {
+        for (const std::string& line : receiver.Lines())
+            for (const char* effect :
+                 {"outEvent::PeerGone", "outEvent::Dissolve", "outEvent::Leave", "Updated session table"})
+                EXPECT_EQ(line.find(effect), std::string::npos) << line;
+        receiver.Clear();
+    };
+    receiver.Clear();
+    for (const auto& forged : cases)
+    {
+        SCOPED_TRACE(forged.forged);
+        forger.Clear();
+        forger.Send("forge " + receiver.Peer() + " 1 " + forged.forged);
+        ASSERT_TRUE(forger.Await("sent 1"));
+        EXPECT_TRUE(receiver.Await(forged.ignored));
+        receiver.Send("info 1");
+        EXPECT_TRUE(receiver.Await(summary));
+        expectNoEffect();
+    }
+    receiver.Count("", 300);
+    expectNoEffect();
+}
 
 // Two peer programs on 127.0.0.2 and .3: A's first created session takes reference id 1 after its
 // home session's 0 and its summary reaches A's main thread; a join request from A for a session id
@@ -1176,7 +1278,7 @@ TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
     EXPECT_TRUE(b.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 0 0 "));
     EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
     EXPECT_EQ(b.Count(joinResult, 500), 1u);
-    for (const std::string& line : a.lines)
+    for (const std::string& line : a.Lines())
         EXPECT_EQ(line.find("Invalid ticket."), std::string::npos) << line;
     a.Send("quit");
     b.Send("quit");
@@ -1194,56 +1296,167 @@ TEST(PeerProgramTest, HostIgnoresHostMessagesForgedByAJoinedPeer)
     ASSERT_TRUE(b.Start("127.0.0.3"));
     a.Send("create shared 0c0d");
     ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
-    b.Send("requestticket " + a.Peer() + " 0c0d");
-    ASSERT_TRUE(a.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
-    a.Send("acceptticket 1 " + b.Peer());
-    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
-    b.Send("join");
-    ASSERT_TRUE(a.Await("(SRefId 1) Notify JoinRequest."));
-    a.Send("acceptjoin 1 1");
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
     ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
     ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
 
-    const struct
+    ExpectForgedHostMessagesIgnored(b, a, "info 1 0 0");
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+} // namespace
+} // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// A full mesh of three peer programs on 127.0.0.2 to .4: A creates 0c0d; B, then C, each get a
+// ticket and join. C's table names B, so C and B connect for the session: each of the three sees
+// the two others connected, B and C hear their join result once each, and A's game is asked about
+// each join once. C's table comes in two parts (A and B, then C).
+struct Mesh
+{
+    PeerProcess a;
+    PeerProcess b;
+    PeerProcess c;
+
+    void Build(const std::vector<std::string>& options)
     {
-        const char* forged;
-        const char* ignored;
-    } cases[] = {
-        {"peergone 0", "(SRefId 1) Ignored PeerGone message. Not from the host. (PeerId 0)"},
-        {"peergone 9", "(SRefId 1) Received PeerGone message (PeerId 9)"},
-        {"dissolve 0", "(SRefId 1) Ignored Dissolve message"},
-        {"joinaccept 0", "(SRefId 1) Ignored JoinAccept message"},
-        {"joinaccept 7", "(SRefId 1) Ignored JoinAccept message"},
-        {"table 0", "(SRefId 1) Ignore SessionTable message (Version 1000) (Part 1/1)"},
-        {"table 5", "(SRefId 1) Ignore SessionTable message (Version 1000) (Part 1/1)"},
-    };
-    for (const auto& forged : cases)
-    {
-        SCOPED_TRACE(forged.forged);
-        a.lines.clear();
-        b.Send("forge " + a.Peer() + " 1 " + forged.forged);
-        ASSERT_TRUE(b.Await("sent 1")) << b.lines.back();
-        b.lines.clear();
-        EXPECT_TRUE(a.Await(forged.ignored));
-        a.Send("info 1");
-        EXPECT_TRUE(a.Await("info 1 0 0"));
-        b.Send("info 1");
-        EXPECT_TRUE(b.Await("info 1 0 1"));
-        b.lines.clear();
+        ASSERT_TRUE(a.Start("127.0.0.2", options));
+        ASSERT_TRUE(b.Start("127.0.0.3", options));
+        ASSERT_TRUE(c.Start("127.0.0.4", options));
+        a.Send("create shared 0c0d");
+        ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+        const std::string joinResult = "result nimbral::sonvel::session::resultEvent::RequestJoin 1 ";
+        const std::string connected = "event nimbral::sonvel::session::outEvent::PeerConnected 1 ";
+        ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
+        ASSERT_TRUE(b.Await(joinResult));
+        ASSERT_TRUE(a.Await(connected + "1 0 "));
+        ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, c, 2));
+        ASSERT_TRUE(c.Await(joinResult));
+        EXPECT_TRUE(c.Await("(SRefId 1) Received SessionTable message (Version 2) (Part 1/2)"));
+        EXPECT_TRUE(c.Await("(SRefId 1) Received SessionTable message (Version 2) (Part 2/2)"));
+        EXPECT_TRUE(c.Await("(SRefId 1) Session time is synchronized."));
+        for (const char* peer : {"0 0 ", "1 0 "})
+            ASSERT_TRUE(c.Await(connected + peer)) << peer;
+        ASSERT_TRUE(b.Await(connected + "2 0 "));
+        ASSERT_TRUE(a.Await(connected + "2 0 "));
+        EXPECT_EQ(c.Count(joinResult, 1000), 1u);
+        EXPECT_EQ(b.Count(joinResult, 0), 1u);
+        EXPECT_EQ(a.Count("(SRefId 1) Notify JoinRequest.", 0), 1u);
+        for (auto [peer, local] : {std::pair{&a, "0"}, std::pair{&b, "1"}, std::pair{&c, "2"}})
+        {
+            peer->Send("info 1");
+            EXPECT_TRUE(peer->Await(std::string("info 1 0 ") + local));
+        }
     }
-    // Nothing reached A's game, and A's table still holds B: a legitimate update still reaches B.
-    a.lines.clear();
-    a.Count("", 300);
-    for (const std::string& line : a.lines)
+    void Quit()
     {
-        EXPECT_EQ(line.find("outEvent::PeerGone"), std::string::npos) << line;
-        EXPECT_EQ(line.find("outEvent::Dissolve"), std::string::npos) << line;
-        EXPECT_EQ(line.find("Updated session table"), std::string::npos) << line;
+        for (PeerProcess* peer : {&a, &b, &c})
+            peer->Send("quit");
+        for (PeerProcess* peer : {&a, &b, &c})
+            EXPECT_TRUE(peer->Await("bye"));
+    }
+};
+
+TEST(PeerProgramTest, ThreePeersJoinIntoAFullMesh)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({}));
+    mesh.Quit();
+}
+
+// The same over a network that drops, reorders and duplicates datagrams (fixed seed).
+TEST(PeerProgramTest, ThreePeersJoinIntoAFullMeshOverABadNetwork)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "7"}));
+    mesh.Quit();
+}
+
+// In the mesh, C sends B (a member, not the host) messages only the host may send, naming the host
+// or a PeerId nobody holds: B ignores each and stays in with A as its host. Then C dies without a
+// word: A and B each report it gone once, and once nothing holds its record any more, each lets
+// the record go when its time on the death row (1 s here) has passed.
+TEST(PeerProgramTest, MemberIgnoresForgedHostMessagesAndADeadPeerLeavesTheDeathRow)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--silence-ms", "1000", "--death-row-ms", "1000"}));
+    PeerProcess& a = mesh.a;
+    PeerProcess& b = mesh.b;
+    PeerProcess& c = mesh.c;
+    ExpectForgedHostMessagesIgnored(c, b, "info 1 0 1");
+
+    a.Clear();
+    b.Clear();
+    const std::string cAddress = c.Peer().substr(0, c.Peer().find(' '));
+    c.Kill();
+    const std::string gone = "event nimbral::sonvel::session::outEvent::PeerGone 1 2 0 ";
+    const std::string expired = "SessionManager_Network::UpdateDeathRow - Peer has expired (" + cAddress;
+    for (PeerProcess* peer : {&a, &b})
+    {
+        EXPECT_TRUE(peer->Await(gone));
+        EXPECT_TRUE(peer->Await(expired));
+    }
+    // Twice the death-row time more: nothing is reported twice.
+    EXPECT_EQ(a.Count(gone, 2000), 1u);
+    for (PeerProcess* peer : {&a, &b})
+    {
+        EXPECT_EQ(peer->Count(gone, 0), 1u);
+        EXPECT_EQ(peer->Count(expired, 0), 1u);
     }
     a.Send("quit");
     b.Send("quit");
     EXPECT_TRUE(a.Await("bye"));
     EXPECT_TRUE(b.Await("bye"));
+}
+
+// In the mesh, A (the host) kicks C: C's game hears it left, A's and B's that C is gone, each once.
+// Then A dissolves the session: B's game hears it left, once.
+TEST(PeerProgramTest, KickAndDissolveReachEveryPeerOnce)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({}));
+    const std::string gone = "event nimbral::sonvel::session::outEvent::PeerGone 1 2 ";
+    const std::string left = "event nimbral::sonvel::session::outEvent::Leave 1 ";
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+        peer->Clear();
+    mesh.a.Send("kick 1 2");
+    EXPECT_TRUE(mesh.c.Await(left));
+    EXPECT_TRUE(mesh.a.Await(gone));
+    EXPECT_TRUE(mesh.b.Await(gone));
+    mesh.a.Send("dissolve 1");
+    EXPECT_TRUE(mesh.b.Await(left));
+    EXPECT_EQ(mesh.b.Count(left, 1000), 1u);
+    EXPECT_EQ(mesh.c.Count(left, 0), 1u);
+    for (PeerProcess* peer : {&mesh.a, &mesh.b})
+        EXPECT_EQ(peer->Count(gone, 0), 1u);
+    EXPECT_EQ(mesh.a.Count(left, 0), 0u);
+    mesh.Quit();
+}
+
+// In the mesh, C secedes and then B leaves: A and B each hear once that C is gone, then A once that
+// B is gone; nobody hears of the others' leaving twice.
+TEST(PeerProgramTest, SecedeAndLeaveReachEveryPeerOnce)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({}));
+    const std::string cGone = "event nimbral::sonvel::session::outEvent::PeerGone 1 2 ";
+    const std::string bGone = "event nimbral::sonvel::session::outEvent::PeerGone 1 1 ";
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+        peer->Clear();
+    mesh.c.Send("secede 1");
+    EXPECT_TRUE(mesh.a.Await(cGone));
+    EXPECT_TRUE(mesh.b.Await(cGone));
+    mesh.b.Send("leave 1");
+    EXPECT_TRUE(mesh.a.Await(bGone));
+    EXPECT_EQ(mesh.a.Count(bGone, 1000), 1u);
+    for (PeerProcess* peer : {&mesh.a, &mesh.b})
+        EXPECT_EQ(peer->Count(cGone, 0), 1u);
+    mesh.Quit();
 }
 } // namespace
 } // namespace nimbral::sonvel

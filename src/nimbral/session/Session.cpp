@@ -302,23 +302,10 @@ OutgoingTicketRequest* Session::AddOutgoingTicketRequest(const PeerDescriptor& p
     return AddTicketRequest(outgoingTicketRequests, peer);
 }
 
-namespace
-{
-template <class Request>
-void DestroyTicketRequests(Vorn::Vector<Request*>& list, IdPool& ids) noexcept
-{
-    for (Request* request : list)
-    {
-        ids.Return(request->id);
-        DeleteObject(request);
-    }
-    list.Clear();
-}
-} // namespace
-
 void Session::RemoveTicketRequests() noexcept
 {
-    DestroyTicketRequests(incomingTicketRequests, ticketRequestIds);
+    while (!incomingTicketRequests.IsEmpty())
+        DropIncomingTicketRequest(incomingTicketRequests[0]);
     while (!outgoingTicketRequests.IsEmpty())
         DropOutgoingTicketRequest(outgoingTicketRequests[0]);
 }
@@ -331,48 +318,44 @@ U64 Session::RequesterKey(const TicketRequest& request) const noexcept
     return descriptor.secureKey.Get().value.Get();
 }
 
-void Session::AnswerTicketRequest(IncomingTicketRequest& request, const char* reasonText,
-                                  const NameId& reasonId) noexcept
+EResult Session::SendTicketRefusal(const IncomingTicketRequest& request, const char* reasonText,
+                                   const NameId& reasonId) noexcept
 {
-    const U64 key = RequesterKey(request);
-    SessionPeerLink& link = mManager.GetLink();
-    if (request.state == TicketRequest_Received)
+    if (!request.local)
     {
-        if (!request.local)
-        {
-            SessionRefuseTicketRequestMessage refuse;
-            refuse.sessionRefId.Set(U32(request.peerSessionRefId));
-            refuse.reason.Set(reasonText ? reasonText : "");
-            refuse.reasonId.Set(reasonId);
-            link.SendSessionMessage(request.peer, key, info.sessionRefId, refuse);
-        }
-        else
-        {
-            Trace(
-                [&](Vorn::String& line)
-                {
-                    line << "(SRefId " << info.sessionRefId
-                         << ") Sending ReceiveRefuseTicketRequest (PeerSessionRefId "
-                         << request.peerSessionRefId << ")";
-                });
-            if (auto* event = NewObject<internal::inEvent::ReceiveRefuseTicketRequest>())
-            {
-                event->peer = request.peer;
-                event->text = Vorn::String(reasonText ? reasonText : "");
-                event->value = S32(reasonId.GetId());
-                event->sessionRefId = request.peerSessionRefId;
-                mManager.PostNetworkEvent(event);
-            }
-        }
+        SessionRefuseTicketRequestMessage refuse;
+        refuse.sessionRefId.Set(U32(request.peerSessionRefId));
+        refuse.reason.Set(reasonText ? reasonText : "");
+        refuse.reasonId.Set(reasonId);
+        return mManager.GetLink().SendSessionMessage(request.peer, RequesterKey(request), info.sessionRefId,
+                                                     refuse);
     }
-    if (request.state == TicketRequest_New || request.state == TicketRequest_Finished)
-        return;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "(SRefId " << info.sessionRefId
+                 << ") Sending ReceiveRefuseTicketRequest (PeerSessionRefId " << request.peerSessionRefId
+                 << ")";
+        });
+    if (auto* event = NewObject<internal::inEvent::ReceiveRefuseTicketRequest>())
+    {
+        event->peer = request.peer;
+        event->text = Vorn::String(reasonText ? reasonText : "");
+        event->value = S32(reasonId.GetId());
+        event->sessionRefId = request.peerSessionRefId;
+        mManager.PostNetworkEvent(event);
+    }
+    return EResult(EResult::Ok);
+}
+
+void Session::SendTicketClose(const IncomingTicketRequest& request) noexcept
+{
     if (!request.local)
     {
         SessionCloseTicketRequestMessage close;
         close.sessionRefId.Set(U32(request.peerSessionRefId));
         close.sessionId.Set(descriptor.sessionId.GetData(), descriptor.sessionId.GetCount());
-        link.SendSessionMessage(request.peer, key, info.sessionRefId, close);
+        mManager.GetLink().SendSessionMessage(request.peer, RequesterKey(request), info.sessionRefId, close);
         return;
     }
     Trace(
@@ -390,6 +373,16 @@ void Session::AnswerTicketRequest(IncomingTicketRequest& request, const char* re
         event->sessionRefId = request.peerSessionRefId;
         mManager.PostNetworkEvent(event);
     }
+}
+
+void Session::AnswerTicketRequest(IncomingTicketRequest& request, const char* reasonText,
+                                  const NameId& reasonId) noexcept
+{
+    if (request.state == TicketRequest_Received)
+        SendTicketRefusal(request, reasonText, reasonId);
+    if (request.state == TicketRequest_New || request.state == TicketRequest_Finished)
+        return;
+    SendTicketClose(request);
 }
 
 SessionPeer* Session::AddSessionPeer(S32 peerId, const PeerDescriptor& peer) noexcept
@@ -470,6 +463,8 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64 secureKey,
     if (IsA<SessionPeerUnreachableMessage>(message))
         return OnReceivePeerUnreachableMessage(source,
                                                static_cast<const SessionPeerUnreachableMessage&>(message));
+    if (IsA<SessionReachPeerMessage>(message))
+        return OnReceiveReachPeerMessage(source);
     if (IsA<SessionLocalTopologyMessage>(message))
         return OnReceiveLocalTopologyMessage(source,
                                              static_cast<const SessionLocalTopologyMessage&>(message));
@@ -500,6 +495,9 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64 secureKey,
     if (IsA<SessionCloseTicketRequestMessage>(message))
         return OnReceiveCloseTicketRequestMessage(
             source, static_cast<const SessionCloseTicketRequestMessage&>(message));
+    if (IsA<SessionDistributeTicketMessage>(message))
+        return OnReceiveDistributeTicketMessage(source,
+                                                static_cast<const SessionDistributeTicketMessage&>(message));
     if (IsA<SessionRemoveTicketMessage>(message))
         return OnReceiveRemoveTicketMessage(source, secureKey,
                                             static_cast<const SessionRemoveTicketMessage&>(message));
@@ -540,9 +538,7 @@ EResult Session::Leave(const char* reasonText, const NameId& reasonId) noexcept
         {
             IncomingTicketRequest* request = incomingTicketRequests[0];
             AnswerTicketRequest(*request, reasonText, reasonId);
-            incomingTicketRequests.Erase(incomingTicketRequests.begin());
-            ticketRequestIds.Return(request->id);
-            DeleteObject(request);
+            DropIncomingTicketRequest(request);
         }
     }
     NotifyInternalLeave(reasonText, reasonId);

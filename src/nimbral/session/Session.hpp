@@ -200,6 +200,12 @@ public:
                                      bool relay) noexcept;
     EResult BroadcastPeerJoiningMessage(const SessionPeer& joining) noexcept;
     EResult BroadcastPeerStreamOpenMessage() noexcept;
+    // The host-migration messages, to the peers in the session: the migration is over; the host
+    // role goes to that peer (all bits set: none named); the elected host's descriptor.
+    EResult BroadcastExitHostMigrationMessage() noexcept;
+    EResult BroadcastHostTransferMessage(S32 transferPeerId, bool exclusive, const char* reasonText,
+                                         const NameId& reasonId) noexcept;
+    EResult BroadcastSessionHostElectedMessage(const SessionDescriptor& elected) noexcept;
 
     // What peers tell the session about the mesh. Each answers Ok unless it says otherwise.
     // Failed when the connected peer is unknown.
@@ -211,6 +217,8 @@ public:
     EResult OnReceivePeerUnreachableMessage(const PeerDescriptor& sender,
                                             const SessionPeerUnreachableMessage& message) noexcept;
     // Failed when the reporting peer is unknown or the local peer is already connected.
+    // The sender reached this peer over a connection it already had.
+    EResult OnReceiveReachPeerMessage(const PeerDescriptor& sender) noexcept;
     EResult OnReceiveLocalTopologyMessage(const PeerDescriptor& sender,
                                           const SessionLocalTopologyMessage& message) noexcept;
     EResult OnReceiveLeaveMessage(const PeerDescriptor& sender, const SessionLeaveMessage& message) noexcept;
@@ -236,6 +244,8 @@ public:
                                  const char* reasonText, const NameId& reasonId, S32 requester,
                                  U64 cookie) noexcept;
     void NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept;
+    // A leave ends a migration: the game alone hears it end, with no host.
+    void NotifyHostMigrationTerminated() noexcept;
 
     // Tickets. The requesting host asks the destination's host for a ticket for its group; the
     // destination's game accepts, the ticket comes back (the requester's own copy marked), and the
@@ -243,8 +253,20 @@ public:
     // acceptances come from hosts only; an empty id pool refuses without filing anything.
     EResult OnRequestTicket(const PeerDescriptor& host, const SessionKey& sessionId, U64 secureKey,
                             S32 requester, U64 cookie) noexcept;
+    // The same for a session of this process, by its reference id; this peer must host both, and
+    // the two sessions talk through events posted to the manager.
+    EResult OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cookie) noexcept;
     EResult OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64 secureKey,
                                           const SessionTicketRequestMessage& message) noexcept;
+    // The answers' receivers, from a message or, between sessions of this process, an event.
+    EResult OnReceiveTicketRequest(const PeerDescriptor& sender, U64 secureKey, S32 requesterSessionRefId,
+                                   U32 groupSize) noexcept;
+    EResult OnReceiveAcceptTicketRequest(const PeerDescriptor& sender, const SessionTicket& ticket) noexcept;
+    EResult OnReceiveRefuseTicketRequest(const PeerDescriptor& sender, const char* reasonText,
+                                         const NameId& reasonId) noexcept;
+    EResult OnReceiveCloseTicketRequest(const PeerDescriptor& sender) noexcept;
+    EResult OnReceiveRemoveTicket(const PeerDescriptor& sender, U64 secureKey,
+                                  S32 requesterSessionRefId) noexcept;
     EResult OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie) noexcept;
     EResult OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
                                                 const SessionAcceptTicketRequestMessage& message) noexcept;
@@ -254,9 +276,21 @@ public:
                                                const SessionCloseTicketRequestMessage& message) noexcept;
     EResult OnReceiveRemoveTicketMessage(const PeerDescriptor& sender, U64 secureKey,
                                          const SessionRemoveTicketMessage& message) noexcept;
+    // The destination host's game refuses a request; with close set the request ends there.
+    EResult OnRefuseTicketRequest(const PeerDescriptor& requester, const char* reasonText,
+                                  const NameId& reasonId, bool close, S32 resultHandler, U64 cookie) noexcept;
+    // The requesting host hands the accepted ticket to its group: its own peer hears of it, the
+    // other members get it in a message.
+    EResult OnDistributeTicket(const SessionTicket& ticket, S32 resultHandler, U64 cookie) noexcept;
+    EResult OnReceiveDistributeTicketMessage(const PeerDescriptor& sender,
+                                             const SessionDistributeTicketMessage& message) noexcept;
+    // The requesting host withdraws its request to that host.
+    EResult OnRemoveTicket(const PeerDescriptor& host, const SessionKey& sessionId, S32 resultHandler,
+                           U64 cookie) noexcept;
+    // targetSessionRefId names the destination of a request by reference id (-1: by host and id).
     void NotifyRequestTicketFailed(const PeerDescriptor& host, const ByteVectorMember& sessionId,
                                    const EResult& result, const char* reasonText, const NameId& reasonId,
-                                   S32 requester, U64 cookie) noexcept;
+                                   S32 requester, U64 cookie, S32 targetSessionRefId = -1) noexcept;
     // The requests' deadlines (the host's part of the update).
     void UpdateTickets(U32 now) noexcept;
 
@@ -323,6 +357,14 @@ public:
 
     // The game's leave, the stream side's reply that lets the peers be told, the host's dissolve.
     EResult OnLeave(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
+    // The local peer leaves the others but keeps its own part of the session, as its host: the
+    // peers are told it leaves, and a migration towards itself follows. The result comes when that
+    // migration ends, or Failed when the game leaves first.
+    EResult OnSecede(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
+    // Hands the start of a host migration to the manager's queue (exclusive: towards the local
+    // peer only; elect: at once).
+    void StartHostMigration(bool exclusive, bool electImmediately, const char* reasonText,
+                            const NameId& reasonId) noexcept;
     EResult OnLeaveReply(const char* reasonText, const NameId& reasonId) noexcept;
     EResult OnDissolve(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
     // The session's part of the network update: a left session closes (state idle), a join whose
@@ -438,8 +480,9 @@ public:
     bool hostElectAcknowledged = false;
     // Set once the internal leave has been notified.
     bool leaving = false;
-    // Set while a secede runs.
+    // Set while a secede runs, and while a host transfer the game asked for runs.
     bool seceding = false;
+    bool hostTransferPending = false;
     // Creation or join reported (CreateSuccess or SessionCreated: one or the other), deletion
     // reported, the game's Leave reported.
     bool createdNotified = false;
@@ -524,6 +567,16 @@ private:
     // The key the requester's connection is found by: its shared record's when it is a peer of the
     // session with one, else the session's.
     U64 RequesterKey(const TicketRequest& request) const noexcept;
+    // A refusal or a close towards the requesting host: a message, or an event when it is this peer.
+    EResult SendTicketRefusal(const IncomingTicketRequest& request, const char* reasonText,
+                              const NameId& reasonId) noexcept;
+    void SendTicketClose(const IncomingTicketRequest& request) noexcept;
+    EResult DistributeTicket(const SessionTicket& ticket) noexcept;
+    // The request the game's answer is for; null, with the result set, when the answer is ignored
+    // (Ok: leaving or migrating) or cannot be given (Failed: not the host, or no such request).
+    IncomingTicketRequest* FindAnsweredTicketRequest(const PeerDescriptor& requester, const char* answer,
+                                                     const char* answering, EResult& result) noexcept;
+    void SendRemoveTicket(const OutgoingTicketRequest& request) noexcept;
     void AnswerTicketRequest(IncomingTicketRequest& request, const char* reasonText,
                              const NameId& reasonId) noexcept;
 

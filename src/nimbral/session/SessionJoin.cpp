@@ -206,6 +206,10 @@ EResult Session::OnReceiveJoinRequestMessage(const PeerDescriptor& sender, U64 s
     peer->sessionStatus = ESessionStatus_JoinRequest;
     peer->peerSessionRefId = joinerSessionRefId;
     request->joinedPeerIds.PushBack(S32(peerId));
+    OwnedDataContainer attachment;
+    if (message.joinAttachment.Get())
+        attachment.SetCopy(*message.joinAttachment.Get());
+    request->joinAttachments.PushBack(attachment);
     ++request->joinCount;
     if (request->joinCount >= request->groupSize || S32(mManager.Now() - request->expiryMs) >= 0)
     {

@@ -24,8 +24,71 @@ EResult Session::OnLeave(const char* reasonText, const NameId& reasonId, S32 req
         [&](Vorn::String& line) {
             line << "(SRefId " << info.sessionRefId << ") Session::OnLeave. (ResultCookie " << cookie << ").";
         });
+    if (migrating)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "(SRefId " << info.sessionRefId << ") Session::OnLeave - Terminating host migration.";
+            });
+        NotifyHostMigrationTerminated();
+    }
+    // A secede or transfer that has not ended fails: the session is left instead.
+    if (hostTransferPending || seceding)
+    {
+        Trace(
+            [&](Vorn::String& line) {
+                line << "(SRefId " << info.sessionRefId
+                     << ") Session::OnLeave - TransferHost or Separate failure.";
+            });
+        mManager.NotifyResult(S32(info.sessionRefId), EResult(EResult::Failed), pendingResultHandlerId,
+                              pendingResultCookie);
+        pendingResultHandlerId = -1;
+        pendingResultCookie = ~0ull;
+        hostTransferPending = false;
+        seceding = false;
+    }
     Leave(reasonText, reasonId);
     return EResult(EResult::OkAsync);
+}
+
+EResult Session::OnSecede(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept
+{
+    const auto refuse = [&](const char* text)
+    {
+        Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") " << text; });
+        mManager.NotifyResult(S32(info.sessionRefId), EResult(EResult::LeavingOrMigrating), requester,
+                              cookie);
+        return EResult(EResult::OkAsync);
+    };
+    if (sessionState == SessionState_Leaving)
+        return refuse("Ignored secede. Leaving or host migration. ");
+    if (seceding)
+        return refuse("Ignored secede. Already seceding. ");
+    Trace(
+        [&](Vorn::String& line) {
+            line << "(SRefId " << info.sessionRefId << ") Session::OnSecede. (ResultCookie " << cookie
+                 << ").";
+        });
+    BroadcastLeaveMessage(reasonText, reasonId);
+    seceding = true;
+    pendingResultHandlerId = requester;
+    pendingResultCookie = cookie;
+    StartHostMigration(true, true, reasonText, reasonId);
+    return EResult(EResult::OkAsync);
+}
+
+void Session::StartHostMigration(bool exclusive, bool electImmediately, const char* reasonText,
+                                 const NameId& reasonId) noexcept
+{
+    if (auto* start = NewObject<internal::inEvent::HostMigrationStart>())
+    {
+        start->sessionRefId = S32(info.sessionRefId);
+        start->firstFlag = exclusive;
+        start->secondFlag = electImmediately;
+        start->text = Vorn::String(reasonText ? reasonText : "");
+        start->value = S32(reasonId.GetId());
+        mManager.PostNetworkEvent(start);
+    }
 }
 
 EResult Session::OnLeaveReply(const char* reasonText, const NameId& reasonId) noexcept

@@ -73,6 +73,14 @@ void SessionManager_Network::UpdateDeathRow() noexcept
         // clock between the two neither expires records early nor keeps them for 49 days.
         if (S32(now - walk->deathRowExpiry) > 0)
         {
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "SessionManager_Network::UpdateDeathRow - Peer has expired ";
+                    AppendPeer(line, walk->peerDescriptor);
+                    line << "(ConnectionId " << walk->connectionId << ")"
+                         << ((walk->flags & PeerInfo::PEER_GONE) ? "(Peer gone)" : "(Dropping peer)");
+                });
             const bool droppable = (walk->flags & (PeerInfo::DROP_REQUESTED | PeerInfo::PEER_GONE)) == 0 &&
                                    walk->connectionId != LocalConnectionId &&
                                    walk->connectionId != InvalidConnectionId;
@@ -614,7 +622,80 @@ EResult SessionManager_Network::OnRequestJoin(Event& event) noexcept
         return EResult::OkAsync;
     }
     session->handlerRefId = request.sessionHandlerRefId;
+    session->joinAttachment = request.attachment;
     return session->OnRequestJoin(ticket, event.GetReplyTo(), event.GetCookie());
+}
+
+bool SessionManager_Network::OnLocalTicketEvent(Event& event, EResult& result) noexcept
+{
+    // The ticket exchange between two sessions this peer hosts: each event names the receiving
+    // session by reference id, a ticket request by the destination's session id.
+    if (IsA<internal::inEvent::ReceiveTicketRequest>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::internal::inEvent::ReceiveTicketRequest> ", event);
+        const auto& request = static_cast<const internal::inEvent::ReceiveTicketRequest&>(event);
+        ByteVectorMember id{nullptr};
+        id.Set(request.sessionId.Data(), request.sessionId.Count());
+        Session* session = FindSession(id);
+        if (!session)
+        {
+            // The requesting session hears that the destination is gone, then the close.
+            Session* requester = FindSession(request.value);
+            if (requester)
+            {
+                requester->OnReceiveRefuseTicketRequest(request.peer, "Session does not exist.",
+                                                        NameId("INVALID_SESSION_ID"));
+                requester->OnReceiveCloseTicketRequest(request.peer);
+            }
+            result = EResult::Failed;
+            return true;
+        }
+        result = session->OnReceiveTicketRequest(request.peer,
+                                                 session->GetSessionDescriptor().secureKey.Get().value.Get(),
+                                                 request.value, U32(request.secondValue));
+        return true;
+    }
+    Session* session = nullptr;
+    const auto find = [&](const char* trace, const char* handler)
+    {
+        InvokeLine(mLog, trace, event);
+        session = FindForHandler(handler, static_cast<const inEvent::Event&>(event).sessionRefId);
+        result = session ? EResult(EResult::OkAsync) : EResult(EResult::Failed);
+        return session != nullptr;
+    };
+    if (IsA<internal::inEvent::ReceiveAcceptTicketRequest>(event))
+    {
+        const auto& accepted = static_cast<const internal::inEvent::ReceiveAcceptTicketRequest&>(event);
+        if (find("netEvent.IsA<session::internal::inEvent::ReceiveAcceptTicketRequest> ",
+                 "OnReceiveAcceptTicketRequest"))
+            result = session->OnReceiveAcceptTicketRequest(accepted.peer, accepted.ticket);
+        return true;
+    }
+    if (IsA<internal::inEvent::ReceiveRefuseTicketRequest>(event))
+    {
+        const auto& refused = static_cast<const internal::inEvent::ReceiveRefuseTicketRequest&>(event);
+        if (find("netEvent.IsA<session::internal::inEvent::ReceiveRefuseTicketRequest> ",
+                 "OnReceiveRefuseTicketRequest"))
+            result = session->OnReceiveRefuseTicketRequest(refused.peer, refused.text.CStr(),
+                                                           NameId::FromId(U32(refused.value)));
+        return true;
+    }
+    if (IsA<internal::inEvent::ReceiveCloseTicketRequest>(event))
+    {
+        const auto& closed = static_cast<const internal::inEvent::ReceiveCloseTicketRequest&>(event);
+        if (find("netEvent.IsA<session::internal::inEvent::ReceiveCloseTicketRequest> ",
+                 "OnReceiveCloseTicketRequest"))
+            result = session->OnReceiveCloseTicketRequest(closed.peer);
+        return true;
+    }
+    if (IsA<internal::inEvent::ReceiveRemoveTicket>(event))
+    {
+        const auto& removed = static_cast<const internal::inEvent::ReceiveRemoveTicket&>(event);
+        if (find("netEvent.IsA<session::internal::inEvent::ReceiveRemoveTicket> ", "OnReceiveRemoveTicket"))
+            result = session->OnReceiveRemoveTicket(removed.peer, 0, removed.value);
+        return true;
+    }
+    return false;
 }
 
 EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
@@ -622,9 +703,10 @@ EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
     const auto& request = static_cast<const inEvent::Event&>(event);
     if (Session* session = FindSession(request.sessionRefId))
     {
-        if (!IsA<inEvent::RequestTicketSessionId>(event))
-            // Tickets between two sessions of this process are not here yet.
-            return EResult::NotImplemented;
+        if (IsA<inEvent::RequestTicketSessionRefId>(event))
+            return session->OnRequestTicket(
+                static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId,
+                event.GetReplyTo(), event.GetCookie());
         const auto& byId = static_cast<const inEvent::RequestTicketSessionId&>(event);
         return session->OnRequestTicket(byId.targetPeer, byId.targetSessionId, byId.targetSecureKey,
                                         event.GetReplyTo(), event.GetCookie());
@@ -695,6 +777,15 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
                    ? session->OnLeave(leave.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
                    : EResult(EResult::Failed);
     }
+    if (IsA<inEvent::Secede>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::Secede> ", event);
+        const auto& secede = static_cast<const inEvent::Secede&>(event);
+        Session* session = FindForHandler("OnSecede", secede.sessionRefId);
+        return session
+                   ? session->OnSecede(secede.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
+                   : EResult(EResult::Failed);
+    }
     if (IsA<inEvent::Dissolve>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Dissolve> ", event);
@@ -747,6 +838,33 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
                    ? session->OnAcceptTicketRequest(accept.requester, event.GetReplyTo(), event.GetCookie())
                    : EResult(EResult::Failed);
     }
+    if (IsA<inEvent::RefuseTicketRequest>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::RefuseTicketRequest> ", event);
+        const auto& refuse = static_cast<const inEvent::RefuseTicketRequest&>(event);
+        Session* session = FindForHandler("OnRefuseTicketRequest", refuse.sessionRefId);
+        return session
+                   ? session->OnRefuseTicketRequest(refuse.requester, refuse.reason.CStr(), refuse.reasonId,
+                                                    refuse.close, event.GetReplyTo(), event.GetCookie())
+                   : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::DistributeTicket>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::DistributeTicket> ", event);
+        const auto& distribute = static_cast<const inEvent::DistributeTicket&>(event);
+        Session* session = FindForHandler("OnDistributeTicket", distribute.sessionRefId);
+        return session ? session->OnDistributeTicket(distribute.ticket, event.GetReplyTo(), event.GetCookie())
+                       : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::RemoveTicket>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::inEvent::RemoveTicket> ", event);
+        const auto& remove = static_cast<const inEvent::RemoveTicket&>(event);
+        Session* session = FindForHandler("OnRemoveTicket", remove.sessionRefId);
+        return session ? session->OnRemoveTicket(remove.host, remove.sessionId, event.GetReplyTo(),
+                                                 event.GetCookie())
+                       : EResult(EResult::Failed);
+    }
     if (IsA<inEvent::Kick>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Kick> ", event);
@@ -777,6 +895,8 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::RequestJoin> ", event);
         return OnRequestJoin(event);
     }
+    if (EResult handled(EResult::NotImplemented); OnLocalTicketEvent(event, handled))
+        return handled;
     if (IsA<inEvent::ChangeSessionDescriptor>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::ChangeSessionDescriptor> ", event);
@@ -797,7 +917,6 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
                                                     *send.message.Get());
     }
     static const PendingOperation pending[] = {
-        {inEvent::Secede::GetStaticType(), "netEvent.IsA<session::inEvent::Secede> ", "OnSecede"},
         {internal::inEvent::HostMigrationStart::GetStaticType(),
          "netEvent.IsA<session::internal::inEvent::HostMigrationStart> ", "OnHostMigrationStart"},
         {internal::inEvent::HostMigrationEnd::GetStaticType(),
@@ -806,17 +925,6 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
          "netEvent.IsA<session::internal::inEvent::HostElected> ", "OnHostElected"},
         {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ",
          "OnTransferHost"},
-        {internal::inEvent::ReceiveAcceptTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveAcceptTicketRequest> ",
-         "OnReceiveAcceptTicketRequest"},
-        {internal::inEvent::ReceiveRefuseTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveRefuseTicketRequest> ",
-         "OnReceiveRefuseTicketRequest"},
-        {internal::inEvent::ReceiveCloseTicketRequest::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveCloseTicketRequest> ",
-         "OnReceiveCloseTicketRequest"},
-        {internal::inEvent::ReceiveRemoveTicket::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::ReceiveRemoveTicket> ", "OnReceiveRemoveTicket"},
         {inEvent::HostElectAcknowledge::GetStaticType(),
          "netEvent.IsA<session::inEvent::HostElectAcknowledge> ", "HostElectAcknowledge"},
         {inEvent::AcceptHostCandidacy::GetStaticType(),

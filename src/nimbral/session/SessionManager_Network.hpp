@@ -135,6 +135,9 @@ private:
     EResult OnCreate(Event& event) noexcept;
     EResult OnRequestJoin(Event& event) noexcept;
     EResult OnRequestTicket(Event& event) noexcept;
+    // The internal events of a ticket exchange between two sessions of this process; false for
+    // any other event.
+    bool OnLocalTicketEvent(Event& event, EResult& result) noexcept;
     // The session of a forwarded request; null, with the handler's line, when it does not exist.
     Session* FindForHandler(const char* handler, S32 sessionRefId) const noexcept;
     // The failed creation's result to the requester (-1: none).

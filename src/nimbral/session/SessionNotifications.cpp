@@ -329,6 +329,22 @@ void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
     mManager.PostToMain(handlerRefId, ended());
 }
 
+void Session::NotifyHostMigrationTerminated() noexcept
+{
+    TraceOut(
+        [&](Vorn::String& line)
+        {
+            line << "outEvent::HostMigrationEnd (PeerDescriptor " << GetHostPeerDescriptor().ToString()
+                 << ")(PeerId -1)";
+        });
+    if (auto* ended = MakeNotification<outEvent::HostMigrationEnd>())
+    {
+        ended->host = -1;
+        ended->peerId = info.hostPeerId;
+        mManager.PostToMain(handlerRefId, ended);
+    }
+}
+
 void Session::NotifyInternalSessionDescriptorUpdate(const SessionDescriptor& next) noexcept
 {
     Trace(

@@ -257,16 +257,25 @@ void Session::Broadcast(const char* what, U32 statuses, S32 subjectPeerId, bool 
     }
 }
 
+namespace
+{
+// Sends the message to each peer the broadcast reaches, addressed to that peer's reference id.
+template <class Message>
+auto SendToEach(Session& session, Message& message) noexcept
+{
+    return [&session, &message](SessionPeer& peer)
+    {
+        message.sessionRefId.Set(U32(peer.peerSessionRefId));
+        session.SendMessage(peer.GetConnectionId(), message);
+    };
+}
+} // namespace
+
 EResult Session::BroadcastChangeSessionDescriptorMessage(const SessionDescriptor& next) noexcept
 {
     SessionChangeSessionDescriptorMessage message;
     message.sessionDescriptor.Set(&next);
-    Broadcast("ChangeSessionDescriptor", CONNECTED_ONLY, -1, false,
-              [&](SessionPeer& peer)
-              {
-                  message.sessionRefId.Set(U32(peer.peerSessionRefId));
-                  SendMessage(peer.GetConnectionId(), message);
-              });
+    Broadcast("ChangeSessionDescriptor", CONNECTED_ONLY, -1, false, SendToEach(*this, message));
     return EResult(EResult::Ok);
 }
 
@@ -275,12 +284,7 @@ EResult Session::BroadcastDissolveMessage(const char* reasonText, const NameId& 
     SessionDissolveMessage message;
     message.reason.Set(reasonText ? reasonText : "");
     message.reasonId.Set(reasonId);
-    Broadcast("Dissolve", FAREWELL, -1, false,
-              [&](SessionPeer& peer)
-              {
-                  message.sessionRefId.Set(U32(peer.peerSessionRefId));
-                  SendMessage(peer.GetConnectionId(), message);
-              });
+    Broadcast("Dissolve", FAREWELL, -1, false, SendToEach(*this, message));
     return EResult(EResult::Ok);
 }
 
@@ -289,12 +293,7 @@ EResult Session::BroadcastLeaveMessage(const char* reasonText, const NameId& rea
     SessionLeaveMessage message;
     message.reason.Set(reasonText ? reasonText : "");
     message.reasonId.Set(reasonId);
-    Broadcast("Leave", FAREWELL, -1, false,
-              [&](SessionPeer& peer)
-              {
-                  message.sessionRefId.Set(U32(peer.peerSessionRefId));
-                  SendMessage(peer.GetConnectionId(), message);
-              });
+    Broadcast("Leave", FAREWELL, -1, false, SendToEach(*this, message));
     return EResult(EResult::Ok);
 }
 
@@ -331,6 +330,33 @@ EResult Session::BroadcastPeerStreamOpenMessage() noexcept
     Broadcast("PeerStreamOpen", CONNECTED_ONLY, -1, false,
               [&](SessionPeer& peer)
               { SendPeerStreamOpenMessage(peer.GetConnectionId(), peer.peerSessionRefId); });
+    return EResult(EResult::Ok);
+}
+
+EResult Session::BroadcastExitHostMigrationMessage() noexcept
+{
+    SessionExitHostMigrationMessage message;
+    Broadcast("ExitHostMigration", CONNECTED_ONLY, -1, false, SendToEach(*this, message));
+    return EResult(EResult::Ok);
+}
+
+EResult Session::BroadcastHostTransferMessage(S32 transferPeerId, bool exclusive, const char* reasonText,
+                                              const NameId& reasonId) noexcept
+{
+    SessionHostTransferMessage message;
+    message.transferPeerId.Set(U32(transferPeerId));
+    message.exclusive.Set(exclusive);
+    message.reason.Set(reasonText ? reasonText : "");
+    message.reasonId.Set(reasonId);
+    Broadcast("HostTransfer", CONNECTED_ONLY, -1, false, SendToEach(*this, message));
+    return EResult(EResult::Ok);
+}
+
+EResult Session::BroadcastSessionHostElectedMessage(const SessionDescriptor& elected) noexcept
+{
+    SessionHostElectedMessage message;
+    message.sessionDescriptor.Set(&elected);
+    Broadcast("SessionHostElected", CONNECTED_ONLY, -1, false, SendToEach(*this, message));
     return EResult(EResult::Ok);
 }
 
@@ -446,15 +472,7 @@ EResult Session::OnReceivePeerGoneMessage(const PeerDescriptor& sender,
             else if (descriptor.migrateOnKick.Get())
             {
                 reasonLine("Kicked. Migrating session.");
-                if (auto* start = NewObject<internal::inEvent::HostMigrationStart>())
-                {
-                    start->sessionRefId = S32(info.sessionRefId);
-                    start->firstFlag = true;
-                    start->secondFlag = true;
-                    start->text = reason;
-                    start->value = S32(reasonId.GetId());
-                    mManager.PostNetworkEvent(start);
-                }
+                StartHostMigration(true, true, reason.CStr(), reasonId);
             }
             else
             {
@@ -521,6 +539,42 @@ EResult Session::OnReceivePeerUnreachableMessage(const PeerDescriptor& sender,
         peerIds.Return(U32(peerId));
         RemovePeer(peerId, true);
     }
+    return EResult(EResult::Ok);
+}
+
+EResult Session::OnReceiveReachPeerMessage(const PeerDescriptor& sender) noexcept
+{
+    const auto line = [&](const char* text)
+    {
+        Trace(
+            [&](Vorn::String& out)
+            {
+                out << "(SRefId " << info.sessionRefId << ") " << text << " (SourcePeerDescriptorId "
+                    << sender.ToString() << ")";
+            });
+    };
+    if (sessionState == SessionState_Leaving)
+    {
+        line("Ignored ReachPeer message");
+        return EResult(EResult::Ok);
+    }
+    line("Received ReachPeer message");
+    const SessionPeer* member = FindSessionPeer(sender);
+    Narrate(Trace_Receives, member ? member->peerId : -1, "reach peer", &sender);
+    // The sender reached this peer over a connection it already had: count that connection as
+    // the sender's, under the key this session knows the sender by.
+    const U64 key = member && member->peerInfo ? member->peerInfo->secureKey.value.Get()
+                                               : descriptor.secureKey.Get().value.Get();
+    const U16 connectionId = mManager.GetLink().FindConnectionId(sender, key);
+    if (connectionId == InvalidConnectionId)
+        return EResult(EResult::Failed);
+    SecureKey secureKey;
+    secureKey.value.Set(key);
+    PeerInfo* record =
+        static_cast<SessionManager_Network&>(mManager).AddPeer(connectionId, sender, secureKey);
+    if (!record)
+        return EResult(EResult::Failed);
+    OnPeerDiscovered(connectionId, sender, *record);
     return EResult(EResult::Ok);
 }
 
@@ -666,15 +720,7 @@ EResult Session::OnPeerDisconnected(const PeerDescriptor& lost, const NameId& re
                     line << "(SRefId " << info.sessionRefId
                          << ") Host disconnected - Starting host migration. (PeerId " << peerId << ")";
                 });
-            if (auto* start = NewObject<internal::inEvent::HostMigrationStart>())
-            {
-                start->sessionRefId = S32(info.sessionRefId);
-                start->firstFlag = false;
-                start->secondFlag = false;
-                start->text = Vorn::String(reasonText ? reasonText : "");
-                start->value = S32(reasonId.GetId());
-                mManager.PostNetworkEvent(start);
-            }
+            StartHostMigration(false, false, reasonText, reasonId);
         }
         return EResult(EResult::Ok);
     }

@@ -68,6 +68,9 @@ public:
             const char* reasonId = refuse.reasonId.Get().GetText();
             line += std::string(" '") + refuse.reason.Get().CStr() + "' " + (reasonId ? reasonId : "");
         }
+        if (IsA<SessionJoinRequestMessage>(message) &&
+            static_cast<const SessionJoinRequestMessage&>(message).joinAttachment.Get())
+            line += " with attachment";
         routed.push_back(line);
         return EResult(EResult::Ok);
     }
@@ -81,7 +84,7 @@ public:
     int droppedByPeer = 0;
     std::vector<std::string> sent;
     // "<class> <connection id>><receiver's reference id>" for each message sent on a connection (a
-    // join refusal adds its reason and reason id).
+    // join refusal adds its reason and reason id, a join request " with attachment" when it has one).
     std::vector<std::string> routed;
     // The ports of the peers asked to be reached, and the connection every peer is found on.
     std::vector<U16> reached;
@@ -367,8 +370,8 @@ TEST_F(SessionTest, LeavingHostAnswersItsTicketRequests)
 }
 
 // The session manager's event entry: nothing is taken before the engine half has started; then a
-// creation makes a session in session, a handler is set on an existing session only, and other
-// kinds are not implemented.
+// creation makes a session in session, a handler is set on an existing session only, the game's
+// ticket requests reach an existing session only, and other kinds are not implemented.
 TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
 {
     struct Owner : EngineHalf
@@ -395,6 +398,19 @@ TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
     EXPECT_EQ(manager.OnEvent(handler).GetCode(), EResult::Failed);
     EXPECT_TRUE(
         Logged("SessionManager_Network::OnSetSessionHandler - Session does not exist. (SessionRefId 3)."));
+
+    // The game's ticket requests reach the session they name (answered later), or fail.
+    inEvent::RefuseTicketRequest refuse;
+    inEvent::DistributeTicket distribute;
+    inEvent::RemoveTicket remove;
+    for (inEvent::Event* request : std::initializer_list<inEvent::Event*>{&refuse, &distribute, &remove})
+    {
+        SCOPED_TRACE(request->GetType().GetName());
+        request->sessionRefId = 0;
+        EXPECT_EQ(manager.OnEvent(*request).GetCode(), EResult::OkAsync);
+        request->sessionRefId = 3;
+        EXPECT_EQ(manager.OnEvent(*request).GetCode(), EResult::Failed);
+    }
 
     internal::inEvent::SessionDeleted other;
     EXPECT_EQ(manager.OnEvent(other).GetCode(), EResult::NotImplemented);
@@ -875,8 +891,9 @@ TEST_F(NotificationTest, DescriptorChanges)
 }
 
 // The manager's creations: a full pool of reference ids answers Create and RequestJoin Failed; a
-// join takes the next free id whatever the request names and waits in the joining state; a ticket
-// request for a missing session gets a failed ticket result with reason id UNKNOWN.
+// join takes the next free id whatever the request names and waits in the joining state, and its
+// request to the host, once reached, carries the game's attachment; a ticket request for a missing
+// session gets a failed ticket result with reason id UNKNOWN.
 TEST_F(NotificationTest, CreationsFromTheEventEntry)
 {
     for (U32 i = 0; i < SessionManager::SESSION_REF_COUNT; ++i)
@@ -901,6 +918,7 @@ TEST_F(NotificationTest, CreationsFromTheEventEntry)
 
     ASSERT_EQ(posting.DestroySession(5).GetCode(), EResult::Ok);
     posting.Clear();
+    join.attachment.Set(SessionJoinAttachment());
     EXPECT_EQ(posting.OnEvent(join).GetCode(), EResult::OkAsync);
     Session* joining = posting.FindSession(5);
     ASSERT_NE(joining, nullptr);
@@ -908,6 +926,12 @@ TEST_F(NotificationTest, CreationsFromTheEventEntry)
     EXPECT_EQ(joining->GetSessionId().GetCount(), 1u);
     EXPECT_EQ(joining->pendingResultHandlerId, 60);
     EXPECT_TRUE(posting.posts.empty());
+    const Peer hostPeer = MakePeer("127.0.0.9", 5000, 9);
+    PeerInfo* host = posting.AddPeer(31, hostPeer, key);
+    host->connectionStatus = EConnectionStatus_Connected;
+    link.routed.clear();
+    joining->OnPeerReached(31, hostPeer, *host);
+    EXPECT_EQ(link.routed, (std::vector<std::string>{"SessionJoinRequestMessage 31>- with attachment"}));
 
     inEvent::RequestTicketSessionRefId ticket;
     ticket.SetReplyTo(60);
@@ -1133,6 +1157,15 @@ TEST_F(TopologyTest, BroadcastRecipientsByStatus)
         {"ChangeSessionDescriptor",
          [&] { session->BroadcastChangeSessionDescriptorMessage(session->GetSessionDescriptor()); },
          {"SessionChangeSessionDescriptorMessage 14>24"}},
+        {"ExitHostMigration",
+         [&] { session->BroadcastExitHostMigrationMessage(); },
+         {"SessionExitHostMigrationMessage 14>24"}},
+        {"HostTransfer",
+         [&] { session->BroadcastHostTransferMessage(3, true, "r", reason); },
+         {"SessionHostTransferMessage 14>24"}},
+        {"SessionHostElected",
+         [&] { session->BroadcastSessionHostElectedMessage(session->GetSessionDescriptor()); },
+         {"SessionHostElectedMessage 14>24"}},
     };
     for (const auto& entry : cases)
     {
@@ -1292,6 +1325,42 @@ TEST_F(TopologyTest, PeerGoneAboutAnotherMemberIsRelayedOnlyWhenAsked)
 
 // The host's kick: refused while leaving, on a client, for oneself and for an unknown peer; a peer
 // whose connection is down is told nothing but still leaves every other peer's table.
+// A member that reached this peer over a connection that was already up says so with a ReachPeer
+// message: without a connection to the sender nothing changes (Failed); with one, a member waiting
+// for it is taken in as discovered; a sender the session does not hold is dropped; a leaving
+// session ignores the message.
+TEST_F(TopologyTest, ReachPeerMessageCountsAConnectionThatWasUp)
+{
+    Session* client = Client();
+    client->sessionState = SessionState_InSession;
+    SessionPeer* waiting = Place(client, 2, ESessionStatus_WaitForPeerConnect, 20, true, false);
+    const PeerDescriptor& sender = waiting->peerDescriptor;
+
+    link.connection = InvalidConnectionId;
+    EXPECT_EQ(client->OnReceiveReachPeerMessage(sender).GetCode(), EResult::Failed);
+    EXPECT_EQ(waiting->sessionStatus, ESessionStatus_WaitForPeerConnect);
+    EXPECT_TRUE(posting.posts.empty());
+
+    link.connection = 12;
+    EXPECT_EQ(client->OnReceiveReachPeerMessage(sender).GetCode(), EResult::Ok);
+    EXPECT_EQ(waiting->sessionStatus, ESessionStatus_Connected);
+    ASSERT_NE(waiting->peerInfo, nullptr);
+    EXPECT_EQ(waiting->GetConnectionId(), 12);
+    EXPECT_EQ(posting.posts,
+              (Posts{"main 50 outEvent::PeerDiscovered", "10 internal::inEvent::PeerDiscovered"}));
+
+    posting.Clear();
+    link.connection = 13;
+    const Peer stranger = MakePeer("127.0.0.9", 9, 9);
+    EXPECT_EQ(client->OnReceiveReachPeerMessage(stranger).GetCode(), EResult::Ok);
+    EXPECT_TRUE(Logged("OnPeerConnected WARN - Using ConnectionId 13 to drop peer"));
+    EXPECT_TRUE(posting.posts.empty());
+
+    client->sessionState = SessionState_Leaving;
+    EXPECT_EQ(client->OnReceiveReachPeerMessage(sender).GetCode(), EResult::Ok);
+    EXPECT_TRUE(Logged("Ignored ReachPeer message (SourcePeerDescriptorId "));
+}
+
 TEST_F(TopologyTest, KickResultsAndAPeerWithoutConnection)
 {
     Session* host = Created(-1);
@@ -1622,8 +1691,51 @@ TEST_F(TopologyTest, LeaveAndDissolve)
     EXPECT_EQ(dissolving->sessionState, SessionState_Leaving);
 }
 
+// Seceding: the members hear the local peer leave, and the migration towards itself is queued; a
+// second Secede, or one while leaving, answers -999993 and changes nothing. A Leave while the
+// secede runs fails the secede (-1000000) and goes on; during a migration the game also hears it
+// end without a host (-1), the previous host named.
+TEST_F(TopologyTest, SecedeAndLeavingDuringAMigration)
+{
+    Session* client = Client();
+    Place(client, 2, ESessionStatus_Connected);
+    posting.Clear();
+    link.routed.clear();
+    EXPECT_EQ(client->OnSecede("Apart", NameId(), 60, 1).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(link.routed, (Routes{"SessionLeaveMessage 10>20", "SessionLeaveMessage 12>22"}));
+    EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::HostMigrationStart"}));
+    EXPECT_TRUE(client->seceding);
+    posting.Clear();
+    link.routed.clear();
+    client->OnSecede("Apart", NameId(), 60, 2);
+    EXPECT_EQ(posting.posts, (Posts{"60 ResultEvent"}));
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::LeavingOrMigrating);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetCookie(), 2u);
+    EXPECT_TRUE(link.routed.empty());
+
+    client->migrating = true;
+    posting.Clear();
+    client->OnLeave("Bye", NameId(), 60, 3);
+    ASSERT_GE(posting.posts.size(), 2u);
+    EXPECT_EQ(posting.posts[0], "main 50 outEvent::HostMigrationEnd");
+    const auto& ended = static_cast<const outEvent::HostMigrationEnd&>(*posting.events[0]);
+    EXPECT_EQ(ended.host, -1);
+    EXPECT_EQ(ended.peerId, 0);
+    EXPECT_EQ(posting.posts[1], "60 ResultEvent");
+    const auto& failed = static_cast<const ResultEvent&>(*posting.events[1]);
+    EXPECT_EQ(failed.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(failed.GetCookie(), 1u);
+    EXPECT_FALSE(client->seceding);
+    EXPECT_EQ(client->sessionState, SessionState_Leaving);
+    posting.Clear();
+    client->OnSecede("Apart", NameId(), 60, 4);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::LeavingOrMigrating);
+}
+
 // Tickets, both hosts in one manager (the requester R's session 6 alone with its host, the
 // destination D's session 5 under key 100, D's host at 127.0.0.7:7000), on the manager's clock.
+// Where D's session is made here too, R asks for session 9 of that host: a session of this
+// process with the destination's id would be one R's host is already in.
 class TicketTest : public JoinTest
 {
 protected:
@@ -1740,7 +1852,7 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
 
     // R takes the ticket D sent.
     Session* r = Created(-1, 6, 0);
-    r->OnRequestTicket(destination, Id(5), 100, 60, 5);
+    r->OnRequestTicket(destination, Id(9), 100, 60, 5);
     PeerInfo* record = posting.AddPeer(30, destination, key);
     record->connectionStatus = EConnectionStatus_Connected;
     r->OnPeerReached(30, destination, *record);
@@ -1759,6 +1871,255 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
     EXPECT_EQ(success[0]->request.ticket.firstId.Get(), requestId);
     EXPECT_FALSE(r->outgoingTicketRequests[0]->ticket.flag.Get());
     EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Accepted);
+}
+
+// D's game refuses: without close the requester hears the refusal and the request stays filed (the
+// game may still accept it); with close it also hears the close and the request goes, and with it
+// the hold on the requester's connection; an unknown
+// requester gives Failed; a leaving session ignores the refusal (Ok, nothing sent).
+// R's game withdraws its request: D is sent RemoveTicket, the request waits for D's close, and a
+// second withdrawal fails; a client's withdrawal is ignored.
+TEST_F(TicketTest, GameRefusesOrWithdrawsARequest)
+{
+    Session* d = Created(-1, 5, 100);
+    SessionTicketRequestMessage request;
+    const U8 id = 5;
+    request.sessionId.Set(&id, 1);
+    request.peerSessionRefId.Set(6);
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    // The requester's connection is held while its request lives.
+    ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
+    ASSERT_NE(d->incomingTicketRequests[0]->peerInfo, nullptr);
+    const PeerInfo* held = d->incomingTicketRequests[0]->peerInfo;
+    EXPECT_TRUE(posting.GetLivePeers().Contains(held));
+    const NameId full("FULL");
+    const struct
+    {
+        const char* name;
+        const Peer& requester;
+        bool close;
+        EResult::Code result;
+        std::vector<std::string> sent;
+        U32 filed;
+    } rows[] = {
+        {"refuse",
+         requesterHost,
+         false,
+         EResult::Ok,
+         {"SessionRefuseTicketRequestMessage to 8000 key 100 session 0 receiver 6"},
+         1},
+        {"unknown requester", destination, false, EResult::Failed, {}, 1},
+        {"refuse and close",
+         requesterHost,
+         true,
+         EResult::Ok,
+         {"SessionRefuseTicketRequestMessage to 8000 key 100 session 0 receiver 6",
+          "SessionCloseTicketRequestMessage to 8000 key 100 session 0 receiver 6"},
+         0},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        posting.Clear();
+        link.sent.clear();
+        EXPECT_EQ(d->OnRefuseTicketRequest(row.requester, "No room", full, row.close, 60, 7).GetCode(),
+                  EResult::OkAsync);
+        EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), row.result);
+        EXPECT_EQ(link.sent, row.sent);
+        EXPECT_EQ(d->incomingTicketRequests.Count(), row.filed);
+    }
+    EXPECT_TRUE(posting.GetDeathRow().Contains(held));
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    d->sessionState = SessionState_Leaving;
+    link.sent.clear();
+    posting.Clear();
+    d->OnRefuseTicketRequest(requesterHost, "", full, true, 60, 8);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(d->incomingTicketRequests.Count(), 1u);
+
+    Session* r = Created(-1, 6, 0);
+    r->OnRequestTicket(destination, Id(9), 100, 60, 1);
+    link.sent.clear();
+    posting.Clear();
+    EXPECT_EQ(r->OnRemoveTicket(destination, Id(9), 60, 2).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(link.sent,
+              (std::vector<std::string>{"SessionRemoveTicketMessage to 7000 key 100 session 1 receiver -"}));
+    ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Finished);
+    r->OnRemoveTicket(destination, Id(9), 60, 3);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+    Session* client = Client();
+    link.sent.clear();
+    client->OnRemoveTicket(destination, Id(5), 60, 4);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_TRUE(Logged("Ignored RemoveTicket."));
+}
+
+// R's group is the host (0) and member 1, both connected when it asked; member 2's connection was
+// down and member 3 came later. Before D's acceptance nothing is handed out (Failed); after it, the
+// host's game hears of its own copy and member 1 alone gets the ticket in a message, not marked as
+// its own; a second distribution fails. On a member, only the host's DistributeTicket counts, and a
+// ticket for the member's own session is ignored.
+TEST_F(TicketTest, AcceptedTicketGoesToTheGroupOnce)
+{
+    Session* r = Created(-1, 6, 0);
+    Place(r, 1, ESessionStatus_Connected);
+    Place(r, 2, ESessionStatus_Connected, 0, false);
+    r->OnRequestTicket(destination, Id(5), 100, 60, 1);
+    ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->groupSize, 2u);
+    Place(r, 3, ESessionStatus_Connected);
+    SessionTicket ticket;
+    const U8 id = 5;
+    ticket.sessionId.Set(&id, 1);
+    ticket.peerDescriptor.Set(destination);
+    ticket.firstId.Set(4);
+    posting.Clear();
+    r->OnDistributeTicket(ticket, 60, 2);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+
+    PeerInfo* record = posting.AddPeer(30, destination, key);
+    record->connectionStatus = EConnectionStatus_Connected;
+    r->OnPeerReached(30, destination, *record);
+    SessionAcceptTicketRequestMessage accepted;
+    accepted.ticket.Set(ticket);
+    r->OnReceiveAcceptTicketRequestMessage(destination, accepted);
+    posting.Clear();
+    link.routed.clear();
+    r->OnDistributeTicket(ticket, 60, 3);
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketReceived", "60 ResultEvent"}));
+    EXPECT_TRUE(static_cast<const internal::outEvent::TicketReceived&>(*posting.events[0]).ticket.flag.Get());
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(link.routed, (Routes{"SessionDistributeTicketMessage 11>21"}));
+    EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Finished);
+    r->OnDistributeTicket(ticket, 60, 4);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
+
+    Session* member = Client();
+    Place(member, 2, ESessionStatus_Connected);
+    SessionDistributeTicketMessage handed;
+    ticket.flag.Set(true);
+    handed.ticket.Set(ticket);
+    const PeerDescriptor& host = member->FindSessionPeer(0)->peerDescriptor;
+    posting.Clear();
+    member->OnReceiveDistributeTicketMessage(member->FindSessionPeer(2)->peerDescriptor, handed);
+    EXPECT_TRUE(posting.posts.empty());
+    member->OnReceiveDistributeTicketMessage(host, handed);
+    ASSERT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketReceived"}));
+    EXPECT_FALSE(
+        static_cast<const internal::outEvent::TicketReceived&>(*posting.events[0]).ticket.flag.Get());
+    posting.Clear();
+    ticket.peerDescriptor.Set(posting.GetLocalPeer());
+    handed.ticket.Set(ticket);
+    member->OnReceiveDistributeTicketMessage(host, handed);
+    EXPECT_TRUE(posting.posts.empty());
+    EXPECT_TRUE(Logged("Received SessionTicket for ourself. Ignored."));
+}
+
+// Both sessions hosted here: R (session 6, with member 1) asks by D's reference id, and the steps
+// cross as events posted to the manager, never as messages. A member already in D is left out of
+// the group; an unknown reference id fails with UNKNOWN. D's game hears the request, accepts, R
+// gets its own copy; the member gets the ticket from R; D's ticket runs out with nobody in, and
+// its close ends R's request.
+TEST_F(TicketTest, TicketBetweenTwoSessionsOfThisProcess)
+{
+    // Hands the events the sessions posted to their manager back to it, as its thread would.
+    const auto deliver = [&]
+    {
+        for (size_t i = 0; i < posting.posts.size();)
+        {
+            if (posting.posts[i].rfind("self ", 0) != 0)
+            {
+                ++i;
+                continue;
+            }
+            Event* event = posting.events[i];
+            posting.posts.erase(posting.posts.begin() + long(i));
+            posting.events.erase(posting.events.begin() + long(i));
+            posting.OnEvent(*event);
+            Event::Destroy(event);
+        }
+    };
+    Session* d = Created(-1, 5, 100);
+    Session* r = Created(-1, 6, 0);
+    Place(r, 1, ESessionStatus_Connected);
+    SessionPeer* already = Place(d, 1, ESessionStatus_Connected);
+    posting.Clear();
+    r->OnRequestTicket(S32(d->GetSessionRefId()), 60, 1);
+    EXPECT_EQ(Results<internal::resultEvent::RequestTicket>().at(0)->GetResult().GetCode(),
+              EResult::InvalidTicketGroup);
+    d->RemovePeer(already->peerId, true);
+    posting.Clear();
+    r->OnRequestTicket(42, 60, 2);
+    const auto unknown = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(unknown.size(), 1u);
+    EXPECT_EQ(unknown[0]->reasonId.GetId(), NameId("UNKNOWN").GetId());
+    EXPECT_EQ(unknown[0]->request.secondValue, 42);
+
+    posting.Clear();
+    link.sent.clear();
+    link.routed.clear();
+    r->OnRequestTicket(S32(d->GetSessionRefId()), 60, 3);
+    ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
+    ASSERT_EQ(r->outgoingTicketRequests[0]->members.Count(), 1u);
+    EXPECT_EQ(r->outgoingTicketRequests[0]->members[0], 1);
+    EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::ReceiveTicketRequest"}));
+    deliver();
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketRequest"}));
+    ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
+    EXPECT_TRUE(d->incomingTicketRequests[0]->local);
+
+    posting.Clear();
+    d->OnAcceptTicketRequest(posting.GetLocalPeer(), 60, 4);
+    deliver();
+    const auto accepted = Results<internal::resultEvent::RequestTicket>();
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted[0]->GetResult().GetCode(), EResult::Ok);
+    EXPECT_TRUE(accepted[0]->request.ticket.flag.Get());
+    EXPECT_EQ(accepted[0]->request.ticket.secondId.Get(), d->GetSessionRefId());
+    r->OnDistributeTicket(accepted[0]->request.ticket, 60, 5);
+    EXPECT_EQ(link.routed, (Routes{"SessionDistributeTicketMessage 11>21"}));
+
+    posting.Clear();
+    link.sent.clear();
+    clock.now += 7001;
+    d->Update(true);
+    EXPECT_TRUE(d->incomingTicketRequests.IsEmpty());
+    deliver();
+    EXPECT_TRUE(r->outgoingTicketRequests.IsEmpty());
+    EXPECT_EQ(posting.posts,
+              (Posts{"40 internal::outEvent::RemoveTicket", "40 internal::outEvent::TicketRequestClose"}));
+    EXPECT_TRUE(link.sent.empty());
+}
+
+// D's accepted ticket for two whose time runs out with one peer in: the game hears the join request
+// for that one and which of the ticket's players came (their join attachments), and R is closed.
+TEST_F(JoinTest, AcceptedTicketTimesOutWithPartOfItsGroup)
+{
+    Session* host = Host(2);
+    // As the engine's factory does for each class it registers.
+    OwnedDataContainer::FileClass<SessionJoinAttachment>();
+    Request request;
+    SessionJoinAttachment attachment;
+    request.joinAttachment.Set(&attachment);
+    host->OnReceiveJoinRequestMessage(MakePeer("127.0.0.8", 8001, 1), 100, request);
+    posting.Clear();
+    link.sent.clear();
+    clock.now += 60001;
+    host->Update(true);
+    EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::JoinRequestInternal",
+                                    "40 internal::outEvent::JoinRequestMissingPlayersInternal"}));
+    const auto& missing =
+        static_cast<const internal::outEvent::JoinRequestMissingPlayersInternal&>(*posting.events.back());
+    ASSERT_EQ(missing.missingPlayers.Count(), 1u);
+    ASSERT_NE(missing.missingPlayers[0].Get(), nullptr);
+    EXPECT_TRUE(IsA<SessionJoinAttachment>(*missing.missingPlayers[0].Get()));
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0].rfind("SessionCloseTicketRequestMessage to 7000 ", 0), 0u);
+    EXPECT_TRUE(host->incomingTicketRequests.IsEmpty());
 }
 
 // The table in parts of two: 1 to 5 listed peers give 1; 2; 2+1; 2+2; 2+2+1 entries. Peers in

@@ -3,6 +3,7 @@
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/PeerInfo.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel::session
@@ -38,6 +39,9 @@ public:
     U32 expiryMs = 0;
     // The requester is the local peer itself.
     bool local = false;
+    // The connection to the other host, held while the request lives (null while there is none,
+    // and for a request between two sessions of this process).
+    PeerInfo* peerInfo = nullptr;
 };
 
 // A request the host received: the reference id under which the requester knows the session.
@@ -50,6 +54,8 @@ public:
     // How many peers the ticket admits, and those that joined with it so far.
     U32 groupSize = 1;
     Vorn::Vector<S32> joinedPeerIds;
+    // Each joined peer's join attachment (empty when it sent none), in the order of joinedPeerIds.
+    Vorn::Vector<OwnedDataContainer> joinAttachments;
 };
 
 // A request this peer sent, as the host of its session, to the host of another session (peer):
@@ -65,7 +71,7 @@ public:
     Vorn::Vector<S32> members;
     S32 requester = -1;
     U64 cookie = ~0ull;
-    // The connection to the destination, held while the request lives (null until it is up).
-    PeerInfo* peerInfo = nullptr;
+    // The destination session's reference id when it is a session of this process, else -1.
+    S32 destinationSessionRefId = -1;
 };
 } // namespace nimbral::sonvel::session

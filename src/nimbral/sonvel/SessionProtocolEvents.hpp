@@ -60,6 +60,9 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     CopyableContainer<SessionTicket> ticket;
     CopyableContainer<SecureKey> secureKey;
+    // The game's data sent with the join request (empty: none); the host's game gets it with the
+    // join request.
+    OwnedDataContainer attachment;
     void* pointer = nullptr;
     S32 value = -1;
     // The receiver of the joined session's out-events (-1: none).
@@ -100,6 +103,38 @@ public:
     NIMBRAL_DYNAMIC_TYPE(AcceptTicketRequest, "nimbral::sonvel::session::inEvent::AcceptTicketRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     CopyableContainer<PeerDescriptor> requester;
+};
+
+// The host's game refuses the ticket request a host of another session sent (by that host); with
+// close set the request ends there, otherwise the requester's host may still withdraw it.
+class RefuseTicketRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RefuseTicketRequest, "nimbral::sonvel::session::inEvent::RefuseTicketRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    CopyableContainer<PeerDescriptor> requester;
+    Vorn::String reason;
+    NameId reasonId;
+    bool close = false;
+};
+
+// The requesting host hands the ticket its request brought to the members of its group.
+class DistributeTicket : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(DistributeTicket, "nimbral::sonvel::session::inEvent::DistributeTicket", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    CopyableContainer<SessionTicket> ticket;
+};
+
+// The requesting host withdraws its ticket request to that host's session.
+class RemoveTicket : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoveTicket, "nimbral::sonvel::session::inEvent::RemoveTicket", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    SessionKey sessionId;
+    CopyableContainer<PeerDescriptor> host;
 };
 
 // The same for a session of this process, by its reference id.

@@ -13,7 +13,8 @@
 // for that session id, sent once the connection is up), "requestticket <address>:<port> <guid>
 // <session id hex>" (the home session asks that host for a ticket to the session; the ticket that
 // comes back is kept), "acceptticket <srefid> <address>:<port> <guid>" (accepts that host's ticket
-// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "forge
+// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "leave|secede|
+// dissolve <srefid>" (the reason is the command's name), "kick <srefid> <peer id>", "forge
 // <address>:<port> <guid> <srefid> peergone|dissolve|joinaccept|table <peer id>" (a session message
 // of that kind to the peer's session <srefid> on the connection made under the kept ticket's key,
 // every peer id in it the one given) and "quit"; the
@@ -22,7 +23,9 @@
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
 // before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
-// record is kept; default the engine's).
+// record is kept; default the engine's) and --emulate <seed> (the network emulator in front of
+// the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so reordered,
+// 5% sent twice).
 #include "nimbral/core/Core.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
@@ -34,9 +37,12 @@
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/StreamPackerRig.hpp"
+#include "nimbral/transport/EmulatorEvents.hpp"
 #include "nimbral/transport/PeerProxy.hpp"
 
 #include "vorn/startup/StartUp.hpp"
+#include "vorn/system/CoreSystem.hpp"
+#include "vorn/system/Random.hpp"
 
 #include <poll.h>
 #include <unistd.h>
@@ -276,6 +282,34 @@ public:
         }
         if (verb == "forge")
             return Forge(words);
+        if (verb == "leave" || verb == "secede" || verb == "dissolve" || verb == "kick")
+        {
+            S32 sessionRefId = -1;
+            words >> sessionRefId;
+            if (!engine)
+                return Error("no engine");
+            if (verb == "kick")
+            {
+                session::inEvent::Kick kick;
+                kick.sessionRefId = sessionRefId;
+                words >> kick.peerId;
+                kick.reason = "Kicked";
+                kick.reasonId = NameId("KICKED");
+                engine->Post(kick, printer, ++mTag, 0);
+                return true;
+            }
+            session::inEvent::Leave leave;
+            session::inEvent::Secede secede;
+            session::inEvent::Dissolve dissolve;
+            session::inEvent::SessionRequest& request =
+                verb == "leave"    ? static_cast<session::inEvent::SessionRequest&>(leave)
+                : verb == "secede" ? static_cast<session::inEvent::SessionRequest&>(secede)
+                                   : dissolve;
+            request.sessionRefId = sessionRefId;
+            request.reason = verb.c_str();
+            engine->Post(request, printer, ++mTag, 0);
+            return true;
+        }
         if (verb == "reach" || verb == "sendjoin")
         {
             std::string address, guid;
@@ -311,6 +345,25 @@ public:
             return true;
         }
         return Error("unknown command " + verb);
+    }
+
+    // Drops, reorders and duplicates what this engine sends.
+    bool Emulate(S32 printer)
+    {
+        Engine* engine = GetEngineInstance();
+        emulator::inEvent::DropSendPacket drop;
+        drop.probability = 0.1f;
+        emulator::inEvent::ReorderSendPacket reorder;
+        reorder.probability = 0.1f;
+        reorder.minDelay = 10;
+        reorder.maxDelay = 50;
+        emulator::inEvent::DuplicateSendPacket duplicate;
+        duplicate.probability = 0.05f;
+        duplicate.minCount = duplicate.maxCount = 1;
+        for (Event* event : std::initializer_list<Event*>{&drop, &reorder, &duplicate})
+            if (!engine || engine->Post(*event, printer, ++mTag, 0).HasFailed())
+                return false;
+        return true;
     }
 
 private:
@@ -392,6 +445,8 @@ struct Options
     // 0: the engine's default.
     U32 silenceMs = 0;
     U32 deathRowMs = 0;
+    // 0: no emulator; otherwise the seed of its random numbers.
+    S32 emulateSeed = 0;
 };
 
 int RunProgram(const Options& options)
@@ -433,6 +488,12 @@ int RunProgram(const Options& options)
             parameters.peerConnectedTimeoutMs = options.silenceMs;
         if (options.deathRowMs)
             parameters.deathRowDurationMs = options.deathRowMs;
+        if (options.emulateSeed)
+        {
+            Vorn::CoreSystem::GetRandom()->Seed(options.emulateSeed);
+            parameters.emulatorEnabled = true;
+            parameters.emulatorPacketLimit = 512;
+        }
         DefaultApplicationDescriptor descriptor;
         descriptor.applicationId.Set(0x0102030405060708ull);
         // The start keeps the elements this configuration names.
@@ -444,6 +505,11 @@ int RunProgram(const Options& options)
         if (!program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
         {
             PrintLine("error start");
+            status = 1;
+        }
+        else if (options.emulateSeed && !program.Emulate(printer.GetRefId()))
+        {
+            PrintLine("error emulator");
             status = 1;
         }
         else
@@ -509,11 +575,13 @@ int main(int argc, char** argv)
             options.silenceMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--death-row-ms")
             options.deathRowMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (option == "--emulate")
+            options.emulateSeed = std::atoi(argv[i + 1]);
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {
         std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
-                             "[--silence-ms <ms>] [--death-row-ms <ms>]\n");
+                             "[--silence-ms <ms>] [--death-row-ms <ms>] [--emulate <seed>]\n");
         return 2;
     }
     if (guid < 0)
