@@ -26,6 +26,7 @@
 #include "engine/resource/lip/tByteFile.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
+#include "engine/gfxscene/LightRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/scene/files/tTileEntityDef.hpp"
@@ -241,6 +242,7 @@ bool tApplication::fInit()
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
     fRegisterMeshEntityDef();
+    fRegisterLightEntityDef();
     Gfx::fRegisterTextureFileClasses();
     fRegisterFxFile();
     if (!fInitPlatform())
