@@ -14,7 +14,7 @@
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/fx/tFxFile.hpp"
 #include "engine/gfx/canvas/FontRecords.hpp"
-#include "engine/gfx/visibility/tBoundingSphereList.hpp"
+#include "engine/gfx/visibility/tVisibilityList.hpp"
 #include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"

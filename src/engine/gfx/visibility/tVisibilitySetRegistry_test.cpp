@@ -1,6 +1,6 @@
 #include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 
-#include "engine/gfx/visibility/tBoundingSphereList.hpp"
+#include "engine/gfx/visibility/tVisibilityList.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"

@@ -1,4 +1,4 @@
-#include "engine/gfx/visibility/tBoundingSphereList.hpp"
+#include "engine/gfx/visibility/tVisibilityList.hpp"
 
 namespace Ekr::Gfx
 {
