@@ -256,7 +256,7 @@ bool tApplication::fInit()
     fReadDepotOptionFiles();
 
     tPhysicsWorld::fRegisterWithSceneGraphs();
-    Gfx::tBoundingSphereList::fRegisterWithSceneGraphs();
+    Gfx::tVisibilityList::fRegisterWithSceneGraphs();
     Gfx::tVisibilitySetRegistry::fRegisterWithSceneGraphs();
     // The renderer draws from two spatial sets of its own (the second for alternate
     // renderables), taken once per process.
