@@ -132,6 +132,11 @@ f32 tLightEntity::fScaledOuterRadius() const noexcept
     return mLightDesc.mRadii.y * fLargestAxisScale(fGetMatrix());
 }
 
+bool tLightEntity::fTouchesBox(const Math::tAabbf& box) const
+{
+    return fWorldSpaceBox().fIntersects(box);
+}
+
 void tLightEntity::fFillLightParams(tLightParams& out, const Math::tVec3f& reference) const noexcept
 {
     Gfx::fFillLightParams(out, mLightDesc, fGetMatrix(), reference);

@@ -115,6 +115,9 @@ public:
     {
         fFillLightParams(slot, eye);
     }
+    bool fIsDirectional() const override { return mLightDesc.fIsDirectional(); }
+    // Whether the light's world box (its outer radius around it) touches the box.
+    bool fTouchesBox(const Math::tAabbf& box) const override;
 
     // The per-frame update before the screen picks its shadow casters: colours from the dev
     // variables; then, for a light casting shadows while shadows are on, one camera per layer

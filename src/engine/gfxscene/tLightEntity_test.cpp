@@ -52,6 +52,9 @@ TEST(LightEntity, DefaultsBoundsAndActivity)
     EXPECT_EQ(light->fObjectSpaceBox().mMin, Math::tVec3f(-3, -3, -3));
     light->fSetRadii(1, 7);
     EXPECT_EQ(light->fObjectSpaceBox().mMax, Math::tVec3f(7, 7, 7));
+    EXPECT_FALSE(light->fIsDirectional());
+    EXPECT_TRUE(light->fTouchesBox(Math::tAabbf(Math::tVec3f(6, 0, 0), Math::tVec3f(8, 1, 1))));
+    EXPECT_FALSE(light->fTouchesBox(Math::tAabbf(Math::tVec3f(7.5f, 0, 0), Math::tVec3f(8, 1, 1))));
 
     struct tCase
     {

@@ -9,7 +9,9 @@ void fBuildViewportLists(tRenderScene& scene, const tViewport& viewport, tViewpo
                          const tListBuildOptions& options)
 {
     scene.fGatherLights(viewport, record.mLights);
-    scene.fAddVisibleRenderables(viewport, record.mLists);
+    tLitInstanceCollector collector(record.mLists, record.mCombos, record.mLights.fBegin(),
+                                    record.mLights.fCount(), options.mDeferred);
+    scene.fAddVisibleRenderables(viewport, collector);
     if (options.mDepthPrepass)
     {
         // The opaque instances lay down depth first.

@@ -7,6 +7,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/math/tAabb.hpp"
 #include "engine/math/tVector.hpp"
 
 namespace Ekr::Gfx
@@ -22,6 +23,13 @@ class tSceneLight
 public:
     virtual void fWriteLight(tLightParams& slot, const Math::tVec3f& eye) const = 0;
     virtual bool fCastsShadows() const { return false; }
+    // Directional lights light everything; others only what their bounds touch.
+    virtual bool fIsDirectional() const { return false; }
+    virtual bool fTouchesBox(const Math::tAabbf& box) const
+    {
+        (void)box;
+        return true;
+    }
 
 protected:
     ~tSceneLight() = default;
