@@ -28,7 +28,12 @@ const tLogicClassToken tLightEntity::cClassToken{"Gfx::tLightEntity"};
 
 s32 tLightEntity::fLightSpatialSet() noexcept
 {
-    static const s32 index = tSceneGraph::fNewSpatialSetIndex();
+    static const s32 index = []
+    {
+        const s32 made = tSceneGraph::fNewSpatialSetIndex();
+        tSceneGraph::fSetLightSet(made);
+        return made;
+    }();
     return index;
 }
 
@@ -130,6 +135,23 @@ f32 tLightEntity::fScaledInnerRadius() const noexcept
 f32 tLightEntity::fScaledOuterRadius() const noexcept
 {
     return mLightDesc.mRadii.y * fLargestAxisScale(fGetMatrix());
+}
+
+tSceneLightInfo tLightEntity::fSceneInfo() const
+{
+    tSceneLightInfo info;
+    info.mKind = mLightDesc.fIsDirectional() ? tSceneLightInfo::cDirectional
+                 : mLightDesc.fIsPoint()     ? tSceneLightInfo::cPoint
+                                             : tSceneLightInfo::cOther;
+    info.mActive = fActive();
+    info.mIsDefaultLight = mIsDefaultLight;
+    info.mCastsShadows = fCastsShadows();
+    const Math::tVec4f& front = mLightDesc.mColors[tLight::cColorTypeFront];
+    info.mColor = Math::tVec3f(front.x, front.y, front.z);
+    info.mRadiiSum = mLightDesc.mRadii.x + mLightDesc.mRadii.y;
+    info.mReach = fScaledOuterRadius();
+    info.mPosition = fPosition();
+    return info;
 }
 
 bool tLightEntity::fTouchesBox(const Math::tAabbf& box) const

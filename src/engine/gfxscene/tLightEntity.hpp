@@ -29,29 +29,11 @@ struct tSceneGraphFile;
 
 namespace Ekr::Gfx
 {
-// What a light reads of the screen it is prepared for: the shadow switch, the layer count and
-// side in texels of the two shadow targets, and the first viewport's camera with the cascade
-// depths for directional lights.
-struct tLightShadowSetup
-{
-    struct tTarget
-    {
-        u32 mLayers = 0;
-        u32 mResolution = 0;
-    };
-
-    bool mShadowsOn = false;
-    tTarget mDirectional;
-    tTarget mPoint;
-    const tCamera* mViewCamera = nullptr;
-    f32 mViewPlaneSizes[4] = {};
-};
-
 class tLightEntity : public tSpatialEntity, public tSceneLight
 {
 public:
     static const tLogicClassToken cClassToken;
-    // The scene graph's spatial set of lights.
+    // The scene graph's spatial set of lights (named to the scene graphs as their light set).
     static s32 fLightSpatialSet() noexcept;
 
     // A null or empty name makes no dev variables.
@@ -61,6 +43,7 @@ public:
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     s32 fSpatialSetIndex() const override { return fLightSpatialSet(); }
     bool fIgnoresRays() const override { return true; }
+    tSceneLight* fSceneLight() override { return this; }
 
     // The scene's default light: directional, from the file's colours and direction ((0, 0, 1)
     // for none), named "$DefaultLight"; null when the file has none.
@@ -98,7 +81,7 @@ public:
     f32 fShadowBlur() const noexcept { return mShadowBlur; }
     void fSetShadowBlur(f32 blur) noexcept { mShadowBlur = blur; }
     f32 fShadowFade() const noexcept { return mShadowFade; }
-    void fSetShadowFade(f32 fade) noexcept { mShadowFade = fade; }
+    void fSetShadowFade(f32 fade) override { mShadowFade = fade; }
 
     // 1 for a directional light, else 0; 1 for a point light, else 0.
     f32 fDirectionalFlag() const noexcept { return mLightDesc.fIsDirectional() ? 1.0f : 0.0f; }
@@ -123,7 +106,8 @@ public:
     // variables; then, for a light casting shadows while shadows are on, one camera per layer
     // of its shadow target (two at most for a point light) set around the light, or along the
     // slices of the view camera for a directional light.
-    void fPrepareForScreen(const tLightShadowSetup& setup);
+    void fPrepareForScreen(const tLightShadowSetup& setup) override;
+    tSceneLightInfo fSceneInfo() const override;
     // Matches the camera count to the shadow target's layers; new arrays start zeroed.
     void fUpdateShadowCameraCount(const tLightShadowSetup& setup);
     // Fits every cascade of a directional light to its casters' box (one per camera) within

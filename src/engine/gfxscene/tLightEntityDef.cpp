@@ -50,6 +50,7 @@ void fRegisterLightEntityDef() noexcept
     std::call_once(once,
                    []
                    {
+                       Gfx::tLightEntity::fLightSpatialSet();
                        Rtti::fRegisterRecordClass(
                            Rtti::FixedId::tLightEntityDef,
                            fEntityDefRecordClass<lip::tLightEntityDef>(&cLightEntityDefOps));

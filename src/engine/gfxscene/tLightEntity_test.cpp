@@ -4,6 +4,8 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfxscene/LightRecords.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,35 @@ TEST(LightEntity, DefinitionRecordAndRegistration)
     EXPECT_EQ(fAsLightEntityDef(def.base), &def);
     def.base.mClassId = Rtti::FixedId::tMeshEntityDef;
     EXPECT_EQ(fAsLightEntityDef(def.base), nullptr);
+}
+
+TEST(LightEntity, ViewsGatherTheLightsTheirFrustumTouches)
+{
+    tRefCounterPtr<tSceneGraph> scene(new tSceneGraph());
+    tLight point;
+    point.fSetTypePoint(Math::tVec2f(1, 2), Math::tVec2f(180, 0));
+    Math::tMat3f ahead = Math::tMat3f::cIdentity;
+    ahead.fSetTranslation(Math::tVec3f(0, 0, 10));
+    Math::tMat3f behind = Math::tMat3f::cIdentity;
+    behind.fSetTranslation(Math::tVec3f(0, 0, -50));
+    const auto seen = fLight(point, nullptr, ahead);
+    const auto unseen = fLight(point, nullptr, behind);
+    const auto sun = fLight(tLight());
+    for (tLightEntity* light : {seen.fGetRawPtr(), unseen.fGetRawPtr(), sun.fGetRawPtr()})
+    {
+        light->fAttachAndSpawn(&scene->fRootEntity());
+    }
+    scene->fTick(1.0f / 30.0f);
+    Gfx::tTripod tripod;
+    tripod.mLookAt = Math::tVec3f(0, 0, 1);
+    tRefCounterPtr<Gfx::tViewport> viewport(new Gfx::tViewport(0, nullptr));
+    viewport->fSetCamera(Gfx::tCamera(Gfx::tLens::fPerspective(0.1f, 100.0f, 1.0f, 1.0f), tripod));
+    tGrowableArray<Gfx::tSceneLight*> lights;
+    scene->fGatherLights(*viewport, lights);
+    ASSERT_EQ(lights.fCount(), 2u);
+    EXPECT_TRUE((lights[0] == sun.fGetRawPtr() && lights[1] == seen.fGetRawPtr()) ||
+                (lights[1] == sun.fGetRawPtr() && lights[0] == seen.fGetRawPtr()));
+    scene->fClear();
 }
 
 class LightEntityScript : public tEntityScriptTestVm

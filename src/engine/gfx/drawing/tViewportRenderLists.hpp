@@ -28,7 +28,7 @@ public:
 
     tRenderableLists mLists;
     tRenderableLists mDepthPrepass;
-    tGrowableArray<const tSceneLight*> mLights;
+    tGrowableArray<tSceneLight*> mLights;
     // The light combinations the lists' instances point at.
     tViewLightCombos mCombos;
 };
