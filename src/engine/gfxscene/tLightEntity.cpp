@@ -2,15 +2,97 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/lights/LightParams.hpp"
+#include "engine/gfx/lights/ShadowPasses.hpp"
+#include "engine/scene/render/tMaterial.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace Ekr::Gfx
 {
 namespace
 {
+tDevVarBool gGatherShadows("Renderer_Settings_GatherShadows", true);
+tDevVarBool gGatherDirectionalShadows("Renderer_Settings_GatherDirectionalShadows", true);
+tDevVarBool gGatherPointShadows("Renderer_Settings_GatherPointShadows", true);
+tDevVarU32 gDirCameraLimit("Renderer_Settings_DirCameraLimit", 4, 0, 4);
+
+// Calls `visit` for every renderable of the scene's rendered sets whose box passes `touches`,
+// skipping the subtrees of nodes that fail it (the root's own objects are always tested).
+template <typename T, typename F>
+void fWalkRenderables(const tDynamicQuadtreeNode& node, bool root, const T& touches, const F& visit)
+{
+    const bool outside = !touches(node.mBox);
+    if (outside && !root)
+    {
+        return;
+    }
+    for (tSpatialObject* object : node.mObjects)
+    {
+        if (object->mOwner != nullptr && touches(object->mWorldBox))
+        {
+            if (tRenderableEntity* renderable = fLogicCast<tRenderableEntity>(object->mOwner))
+            {
+                visit(*renderable);
+            }
+        }
+    }
+    if (outside)
+    {
+        return;
+    }
+    for (const tDynamicQuadtreeNode* child : node.mChildren)
+    {
+        if (child != nullptr)
+        {
+            fWalkRenderables(*child, false, touches, visit);
+        }
+    }
+}
+
+template <typename T, typename F>
+void fWalkRenderedSets(const tSceneGraph* scene, const T& touches, const F& visit)
+{
+    if (scene == nullptr)
+    {
+        return;
+    }
+    for (u32 which = 0; which < 2; ++which)
+    {
+        const s32 index = tSceneGraph::fRenderedSet(which);
+        if (index < 0 || static_cast<u32>(index) >= scene->fSpatialSetCount() ||
+            (which == 1 && index == tSceneGraph::fRenderedSet(0)))
+        {
+            continue;
+        }
+        fWalkRenderables(scene->fSpatialSet(static_cast<u32>(index)).fRoot(), true, touches, visit);
+    }
+}
+
+// Files a visible renderable whose material casts shadows; grows the box by its world box.
+void fAddCaster(tRenderableEntity& renderable, tRenderableLists& lists, Math::tAabbf* box)
+{
+    if (renderable.fIsHidden())
+    {
+        return;
+    }
+    tRenderRecord record;
+    record.mInstance = &renderable;
+    record.mBatch = renderable.fRenderBatch();
+    const tMaterial* material = record.mBatch ? record.mBatch->fMaterial() : nullptr;
+    if (material == nullptr || !material->fCastsShadows())
+    {
+        return;
+    }
+    fAddShadowCaster(lists, record);
+    if (box != nullptr)
+    {
+        box->fGrow(renderable.fWorldSpaceBox());
+    }
+}
 // Directional lights reach everywhere.
 constexpr f32 cDirectionalHalfSize = 1e10f;
 constexpr f32 cDevVarMinimum[3] = {0.0f, 0.0f, 0.0f};
@@ -214,6 +296,84 @@ void tLightEntity::fPrepareForScreen(const tLightShadowSetup& setup)
     {
         fSetDirectionalShadowCameras(*setup.mViewCamera, fDirection(), setup.mViewPlaneSizes, count,
                                      mShadowCameras.fBegin());
+    }
+}
+
+void tLightEntity::fResizeShadowCasterLists(u32 targetLayers, u32 screenMax)
+{
+    for (const std::unique_ptr<tRenderableLists>& lists : mShadowCasterLists)
+    {
+        lists->fClear();
+    }
+    const u32 wanted = std::min(targetLayers, screenMax);
+    if (wanted == 0 || wanted == mShadowCasterLists.size())
+    {
+        return;
+    }
+    mShadowCasterLists.clear();
+    for (u32 i = 0; i < wanted; ++i)
+    {
+        mShadowCasterLists.push_back(std::make_unique<tRenderableLists>());
+    }
+}
+
+void tLightEntity::fGatherShadowCasters(const tLightShadowSetup& setup)
+{
+    const tLightShadowSetup::tTarget& target = mLightDesc.fIsPoint() ? setup.mPoint : setup.mDirectional;
+    fResizeShadowCasterLists(mLightDesc.fIsPoint() ? std::min(target.mLayers, 2u) : target.mLayers,
+                             setup.mMaxLayers);
+    if (!gGatherShadows || mShadowCasterLists.empty())
+    {
+        return;
+    }
+    const tSceneGraph* scene = fSceneGraph();
+    if (mLightDesc.fIsPoint())
+    {
+        if (!gGatherPointShadows)
+        {
+            return;
+        }
+        const f32 r = fScaledOuterRadius();
+        const Math::tVec3f c = fPosition();
+        const Math::tAabbf reach(c - Math::tVec3f(r, r, r), c + Math::tVec3f(r, r, r));
+        tRenderableLists& lists = *mShadowCasterLists[0];
+        fWalkRenderedSets(
+            scene, [&reach](const Math::tAabbf& box) { return reach.fIntersects(box); },
+            [&lists](tRenderableEntity& renderable) { fAddCaster(renderable, lists, nullptr); });
+        return;
+    }
+    if (!mLightDesc.fIsDirectional() || !gGatherDirectionalShadows)
+    {
+        return;
+    }
+    const u32 count = std::min(
+        {mShadowCameras.fCount(), static_cast<u32>(mShadowCasterLists.size()), gDirCameraLimit.mValue, 4u});
+    Math::tAabbf boxes[4];
+    for (Math::tAabbf& box : boxes)
+    {
+        box.fInvalidate();
+    }
+    for (u32 k = 0; k < count; ++k)
+    {
+        const Math::tFrustum<f32>& frustum = mShadowCameras[k].fFrustum();
+        tRenderableLists& lists = *mShadowCasterLists[k];
+        Math::tAabbf& box = boxes[k];
+        fWalkRenderedSets(
+            scene, [&frustum](const Math::tAabbf& b) { return frustum.fIntersects(b); },
+            [&lists, &box](tRenderableEntity& renderable) { fAddCaster(renderable, lists, &box); });
+    }
+    if (setup.mViewCamera != nullptr && count > 0)
+    {
+        const u32 texels = setup.mDirectional.mResolution;
+        tShadowCascadeFit fits[4];
+        fFitShadowCascades(*setup.mViewCamera, fDirection(), setup.mViewPlaneSizes, boxes, count, texels,
+                           fits);
+        for (u32 i = 0; i < count; ++i)
+        {
+            mShadowCameras[i] = fits[i].mCamera;
+            mShadowCascadeExtents[i] = fits[i].mExtents;
+            mShadowCascadeSizes[i] = fits[i].mSize;
+        }
     }
 }
 

@@ -11,9 +11,11 @@
 #include "engine/gfx/lights/ShadowCameras.hpp"
 #include "engine/gfx/lights/tLight.hpp"
 #include "engine/scene/render/tRenderScene.hpp"
+#include "engine/scene/render/tRenderableLists.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace Ekr
 {
@@ -115,6 +117,16 @@ public:
     void fUpdateShadowCascades(const tCamera& view, const Math::tAabbf* casterBoxes,
                                const f32* viewPlaneSizes, u32 texels);
 
+    // Caster lists: one per layer rendered, at most the screen's maximum; cleared on resize.
+    void fResizeShadowCasterLists(u32 targetLayers, u32 screenMax);
+    u32 fShadowCasterListCount() const noexcept { return static_cast<u32>(mShadowCasterLists.size()); }
+    tRenderableLists& fShadowCasterList(u32 i) noexcept { return *mShadowCasterLists[i]; }
+    // Fills the caster lists from the scene's rendered sets: a point light's list 0 with the
+    // casters its reach touches; a directional light's cascade lists (up to
+    // `Renderer_Settings_DirCameraLimit`) with the casters of each coarse cascade volume, then
+    // fits the cascades to them.
+    void fGatherShadowCasters(const tLightShadowSetup& setup) override;
+
     u32 fShadowCascadeCount() const noexcept { return mShadowCameras.fCount(); }
     const tCamera& fShadowCamera(u32 i) const noexcept { return mShadowCameras[i]; }
     const Math::tVec2f& fShadowCascadeExtents(u32 i) const noexcept { return mShadowCascadeExtents[i]; }
@@ -143,6 +155,7 @@ private:
     tGrowableArray<tCamera> mShadowCameras;
     tGrowableArray<Math::tVec2f> mShadowCascadeExtents;
     tGrowableArray<f32> mShadowCascadeSizes;
+    std::vector<std::unique_ptr<tRenderableLists>> mShadowCasterLists;
     u32 mShadowMapResolution = 0;
     // The values the colour dev variables edit.
     f32 mFrontDevValue[3] = {};

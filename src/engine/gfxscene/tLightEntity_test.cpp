@@ -5,12 +5,15 @@
 #include "engine/gfxscene/LightRecords.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/render/tMaterial.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace Ekr
 {
@@ -195,6 +198,79 @@ TEST(LightEntity, ViewsGatherTheLightsTheirFrustumTouches)
     EXPECT_TRUE((lights[0] == sun.fGetRawPtr() && lights[1] == seen.fGetRawPtr()) ||
                 (lights[1] == sun.fGetRawPtr() && lights[0] == seen.fGetRawPtr()));
     scene->fClear();
+}
+
+// A material whose instances cast shadows.
+class tCasterMaterial : public Gfx::tMaterial
+{
+public:
+    tCasterMaterial() { mRenderState = Gfx::tRenderState(); }
+    bool fCastsShadows() const noexcept override { return true; }
+};
+
+TEST(LightEntity, DirectionalCastersFillTheCascadesUpToTheCameraLimit)
+{
+    const s32 savedFirst = tSceneGraph::fRenderedSet(0);
+    const s32 savedSecond = tSceneGraph::fRenderedSet(1);
+    static const s32 rendered = tSceneGraph::fNewSpatialSetIndex();
+    tSceneGraph::fSetRenderedSets(rendered, rendered);
+    tRefCounterPtr<tSceneGraph> scene(new tSceneGraph());
+    tRefCounterPtr<tCasterMaterial> material(new tCasterMaterial());
+    Gfx::tRenderBatchDesc desc;
+    desc.mState = &material->mRenderState;
+    desc.mMaterial = material.fGetRawPtr();
+    desc.fSetPrimitives(2, 0);
+    const tRefCounterPtr<Gfx::tRenderBatch> batch = Gfx::tRenderBatch::fFindOrCreate(desc);
+    // One caster in the middle of each slice (ending at 50, 200, 400 and 850 along +Z).
+    std::vector<tRefCounterPtr<Gfx::tRenderableEntity>> casters;
+    for (f32 depth : {25.0f, 125.0f, 300.0f, 600.0f})
+    {
+        casters.emplace_back(new Gfx::tRenderableEntity(
+            batch.fGetRawPtr(), Math::tAabbf(Math::tVec3f(-1, -1, -1), Math::tVec3f(1, 1, 1))));
+        Math::tMat3f placement = Math::tMat3f::cIdentity;
+        placement.fSetTranslation(Math::tVec3f(0, 0, depth));
+        casters.back()->fMoveToXForm(placement);
+        casters.back()->fAttachAndSpawn(&scene->fRootEntity());
+    }
+    const auto sun = fLight(tLight(), nullptr, Gfx::fLightMatrixFromDirection(Math::tVec3f(0, -1, 0)));
+    sun->fSetCastsShadows(true);
+    sun->fAttachAndSpawn(&scene->fRootEntity());
+    scene->fTick(1.0f / 30.0f);
+
+    Gfx::tTripod tripod;
+    const Gfx::tCamera view(Gfx::tLens::fPerspective(0.1f, 1000.0f, 1.0f, 1.5707964f), tripod);
+    Gfx::tLightShadowSetup setup;
+    setup.mShadowsOn = true;
+    setup.mDirectional = {4, 512};
+    setup.mViewCamera = &view;
+    const f32 sizes[4] = {50, 150, 200, 450};
+    std::copy(std::begin(sizes), std::end(sizes), std::begin(setup.mViewPlaneSizes));
+    auto* limit =
+        dynamic_cast<tDevVarU32*>(tDevMenu::fInstance().fFindVariable("Renderer_Settings_DirCameraLimit"));
+    ASSERT_NE(limit, nullptr);
+    for (u32 cameras : {4u, 2u})
+    {
+        limit->mValue = cameras;
+        sun->fPrepareForScreen(setup);
+        sun->fGatherShadowCasters(setup);
+        ASSERT_EQ(sun->fShadowCasterListCount(), 4u);
+        for (u32 k = 0; k < 4; ++k)
+        {
+            const auto& opaque = sun->fShadowCasterList(k).fList(Gfx::tRenderableLists::cOpaque).mRecords;
+            ASSERT_EQ(opaque.fCount(), k < cameras ? 1u : 0u) << "cascade " << k << " limit " << cameras;
+            if (k < cameras)
+            {
+                EXPECT_EQ(opaque[0].mInstance, static_cast<Gfx::tRenderInstance*>(casters[k].fGetRawPtr()));
+            }
+        }
+    }
+    limit->mValue = 4;
+    // A screen maximum of two keeps two lists.
+    setup.mMaxLayers = 2;
+    sun->fGatherShadowCasters(setup);
+    EXPECT_EQ(sun->fShadowCasterListCount(), 2u);
+    scene->fClear();
+    tSceneGraph::fSetRenderedSets(savedFirst, savedSecond);
 }
 
 class LightEntityScript : public tEntityScriptTestVm

@@ -901,6 +901,7 @@ tLightShadowSetup tScreen::fLightShadowSetup() const noexcept
     }
     std::copy(std::begin(tShadowLayerTable::fInstance().mViewPlaneSizes),
               std::end(tShadowLayerTable::fInstance().mViewPlaneSizes), std::begin(setup.mViewPlaneSizes));
+    setup.mMaxLayers = cMaxShadowLayers;
     return setup;
 }
 
@@ -917,8 +918,13 @@ void tScreen::fChooseFrameLights()
     const Math::tVec3f reference = mViewports.fCount() != 0 ? mViewports[0]->fRenderCamera().fTripod().mLookAt
                                                             : Math::tVec3f(0.0f, 0.0f, 0.0f);
     const f32 step = mScene != nullptr ? mScene->fLastFrameStep() : 0.0f;
-    fChooseShadowCasters(mFrameLights, fLightShadowSetup(), reference, mOptions.mShadowsEnabled, step,
-                         mPointShadowSelector, mShadowCasters);
+    const tLightShadowSetup setup = fLightShadowSetup();
+    fChooseShadowCasters(mFrameLights, setup, reference, mOptions.mShadowsEnabled, step, mPointShadowSelector,
+                         mShadowCasters);
+    for (tSceneLight* caster : mShadowCasters)
+    {
+        caster->fGatherShadowCasters(setup);
+    }
 }
 
 void tScreen::fRender(const std::function<void()>& canvasTick)

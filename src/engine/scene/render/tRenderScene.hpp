@@ -33,6 +33,8 @@ struct tLightShadowSetup
     tTarget mPoint;
     const tCamera* mViewCamera = nullptr;
     f32 mViewPlaneSizes[4] = {};
+    // The most layers the screen renders for one light.
+    u32 mMaxLayers = 4;
 };
 
 // What the screen's light rules read of a light.
@@ -84,6 +86,9 @@ public:
     virtual void fPrepareForScreen(const tLightShadowSetup& setup) { (void)setup; }
     // The factor the screen fades the light's shadow by.
     virtual void fSetShadowFade(f32 fade) { (void)fade; }
+    // For a shadow caster of the frame, after its update: fills its per-layer caster lists
+    // from the scene (and fits a directional light's cascades to them).
+    virtual void fGatherShadowCasters(const tLightShadowSetup& setup) { (void)setup; }
 
 protected:
     ~tSceneLight() = default;
