@@ -1,6 +1,7 @@
 #include "engine/gfx/lights/ShadowCameras.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace Ekr::Gfx

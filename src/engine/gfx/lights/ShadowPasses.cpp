@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Ekr::Gfx
 {
