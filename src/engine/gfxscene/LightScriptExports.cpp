@@ -38,16 +38,12 @@ SQInteger fScriptSetColor(HSQUIRRELVM vm)
 {
     tLightEntity* light = fScriptThis<tLightEntity>(vm);
     u32 type = 0;
-    if (light == nullptr || !fReadScriptColorType(vm, 2, type))
+    Math::tVec4f color;
+    if (light == nullptr || !fReadScriptColorArgs(vm, type, color))
     {
         return SQ_ERROR;
     }
-    const Math::tVec4f* color = fScriptInstancePointer<Math::tVec4f>(vm, 3);
-    if (color == nullptr)
-    {
-        return sq_throwerror(vm, "the colour is not a Vec4");
-    }
-    light->fSetColor(type, *color);
+    light->fSetColor(type, color);
     return 0;
 }
 

@@ -76,16 +76,7 @@ protected:
         mMaterial->mGBufferNormal.fSetPlatformHandle(mNormals.fHandle());
         mMaterial->mGBufferNormal.fSetSampler(cFilterPoint, cAddressModeClamp);
 
-        const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
-        tRenderBatchDesc desc;
-        desc.mState = &mMaterial->mRenderState;
-        desc.mMaterial = mMaterial.fGetRawPtr();
-        desc.mVertexFormat = &quad.fFormat();
-        desc.mVertexBuffer = &quad;
-        desc.mIndexBuffer = &mDevice->fSysIndices();
-        desc.mVertexCount = 4;
-        desc.fSetPrimitives(2, cPrimitiveTriangleList);
-        mQuad = tRenderBatch::fFindOrCreate(desc);
+        mQuad = fQuadBatch(*mMaterial);
     }
     void TearDown() override
     {

@@ -71,22 +71,34 @@ bool fReadScriptColorType(SQVM* vm, s64 slot, u32& type) noexcept
     return true;
 }
 
+bool fReadScriptColorArgs(SQVM* vm, u32& type, Math::tVec4f& color) noexcept
+{
+    if (!fReadScriptColorType(vm, 2, type))
+    {
+        return false;
+    }
+    const Math::tVec4f* value = fScriptInstancePointer<Math::tVec4f>(vm, 3);
+    if (value == nullptr)
+    {
+        sq_throwerror(vm, "the colour is not a Vec4");
+        return false;
+    }
+    color = *value;
+    return true;
+}
+
 namespace
 {
 SQInteger fScriptSetColor(HSQUIRRELVM vm)
 {
     tLight* light = fScriptThis<tLight>(vm);
     u32 type = 0;
-    if (light == nullptr || !fReadScriptColorType(vm, 2, type))
+    Math::tVec4f color;
+    if (light == nullptr || !fReadScriptColorArgs(vm, type, color))
     {
         return SQ_ERROR;
     }
-    const Math::tVec4f* color = fScriptInstancePointer<Math::tVec4f>(vm, 3);
-    if (color == nullptr)
-    {
-        return sq_throwerror(vm, "the colour is not a Vec4");
-    }
-    light->fSetColor(type, *color);
+    light->fSetColor(type, color);
     return 0;
 }
 

@@ -78,6 +78,9 @@ static_assert(offsetof(tLight, mRadii) == 32 && offsetof(tLight, mCone) == 40 &&
 // The colour type at a slot of a script call (a float is truncated); false, with a script
 // error, for one outside the colour table.
 bool fReadScriptColorType(SQVM* vm, s64 slot, u32& type) noexcept;
+// The colour type at slot 2 and the Vec4 colour at slot 3 of a colour setter; false, with a
+// script error, when either is wrong.
+bool fReadScriptColorArgs(SQVM* vm, u32& type, Math::tVec4f& color) noexcept;
 
 // Installs the exporter the script VM runs when it binds the engine's classes.
 void fRegisterLightDescScriptExporter() noexcept;
