@@ -14,7 +14,7 @@
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/fx/tFxFile.hpp"
 #include "engine/gfx/canvas/FontRecords.hpp"
-#include "engine/gfx/visibility/tBoundingSphereList.hpp"
+#include "engine/gfx/visibility/tVisibilityList.hpp"
 #include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
@@ -26,6 +26,7 @@
 #include "engine/resource/lip/tByteFile.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
+#include "engine/gfxscene/LightRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/scene/files/tTileEntityDef.hpp"
@@ -241,6 +242,7 @@ bool tApplication::fInit()
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
     fRegisterMeshEntityDef();
+    fRegisterLightEntityDef();
     Gfx::fRegisterTextureFileClasses();
     fRegisterFxFile();
     if (!fInitPlatform())
@@ -254,7 +256,7 @@ bool tApplication::fInit()
     fReadDepotOptionFiles();
 
     tPhysicsWorld::fRegisterWithSceneGraphs();
-    Gfx::tBoundingSphereList::fRegisterWithSceneGraphs();
+    Gfx::tVisibilityList::fRegisterWithSceneGraphs();
     Gfx::tVisibilitySetRegistry::fRegisterWithSceneGraphs();
     // The renderer draws from two spatial sets of its own (the second for alternate
     // renderables), taken once per process.

@@ -17,7 +17,9 @@
 #include "engine/gfx/canvas/tFont.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/screen/GfxScriptExports.hpp"
+#include "engine/gfx/lights/LightParams.hpp"
 #include "engine/gfxscene/MeshScriptExports.hpp"
+#include "engine/gfxscene/tLightEntity.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "engine/resource/depot/LoadFailureReport.hpp"
 #include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
@@ -377,6 +379,9 @@ void tGameAppBase::fLoadProjectSettings()
     }
     // Published whether or not the file loaded: the defaults count too.
     fRenderableLodSwitch() = tProjectFile::fInstance().EngineConfig.Renderer.EnableLOD;
+    Gfx::tLightProjectSettings::fInstance() = {
+        tProjectFile::fInstance().EngineConfig.Renderer.PointLightIntensityMultiplier,
+        tProjectFile::fInstance().EngineConfig.Renderer.PointLightSizeMultiplier};
 }
 
 void tGameAppBase::fStartupScript()
@@ -391,6 +396,7 @@ void tGameAppBase::fStartupScript()
     fRegisterSceneScriptExporters();
     fRegisterGfxScriptExporters();
     fRegisterMeshScriptExporters();
+    Gfx::fRegisterLightScriptExporter();
     fRegisterShapeScriptExporters();
     fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();

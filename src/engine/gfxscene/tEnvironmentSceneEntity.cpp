@@ -1,5 +1,6 @@
 #include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
 
+#include "engine/gfxscene/tLightEntity.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
@@ -55,6 +56,20 @@ void tEnvironmentSceneEntity::fOnSceneLoaded(bool success)
     if (success && mSpawnOnLoad && fSceneGraph() != nullptr && fSceneFile() != nullptr)
     {
         fSpawnContents(tSpawnContext(), nullptr);
+        fSpawnDefaultLight();
+    }
+}
+
+void tEnvironmentSceneEntity::fSpawnDefaultLight()
+{
+    const lip::tSceneGraphFile* scene = fSceneFile();
+    if (scene == nullptr)
+    {
+        return;
+    }
+    if (tRefCounterPtr<tLightEntity> light = tLightEntity::fCreateDefaultLight(*scene))
+    {
+        light->fAttachAndSpawn(this);
     }
 }
 

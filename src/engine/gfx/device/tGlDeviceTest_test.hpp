@@ -5,6 +5,9 @@
 // a full-screen triangle, and the read-back of the target's pixels.
 
 #include "engine/gfx/device/tDevice.hpp"
+#include "engine/scene/render/tMaterial.hpp"
+#include "engine/scene/render/tRenderBatch.hpp"
+#include "engine/scene/render/tRenderBatchDesc.hpp"
 
 #include "platform/gfx/BoundState.hpp"
 #include "platform/gfx/GlBindings.hpp"
@@ -144,6 +147,21 @@ void main()
             }
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // The device's two-triangle quad drawn with the material, as a shared batch.
+    tRefCounterPtr<tRenderBatch> fQuadBatch(tMaterial& material)
+    {
+        const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
+        tRenderBatchDesc desc;
+        desc.mState = &material.mRenderState;
+        desc.mMaterial = &material;
+        desc.mVertexFormat = &quad.fFormat();
+        desc.mVertexBuffer = &quad;
+        desc.mIndexBuffer = &mDevice->fSysIndices();
+        desc.mVertexCount = 4;
+        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        return tRenderBatch::fFindOrCreate(desc);
     }
 
     tRefCounterPtr<tDevice> mDevice;

@@ -125,16 +125,7 @@ protected:
         sampler.mTexRef.fSetSampler(cFilterPoint, cAddressModeClamp);
         mMaterial->mValues.mSamplers.push_back(sampler);
 
-        const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
-        tRenderBatchDesc desc;
-        desc.mState = &mMaterial->mRenderState;
-        desc.mMaterial = mMaterial.fGetRawPtr();
-        desc.mVertexFormat = &quad.fFormat();
-        desc.mVertexBuffer = &quad;
-        desc.mIndexBuffer = &mDevice->fSysIndices();
-        desc.mVertexCount = 4;
-        desc.fSetPrimitives(2, cPrimitiveTriangleList);
-        mBatch = tRenderBatch::fFindOrCreate(desc);
+        mBatch = fQuadBatch(*mMaterial);
     }
     void TearDown() override
     {

@@ -18,6 +18,9 @@ void fWalk(tRenderList& list, tDevice& device, const tPassContext& pass, bool co
     exemptPass.mFillOverride = tRenderState::cFillNone;
     const tRenderBatch* previous = nullptr;
     const tLightCombo* previousLights = nullptr;
+    // The pass with the lights of the current combination, copied when one is first met.
+    tPassContext litPass;
+    bool litMade = false;
     u32 i = 0;
     while (i < total)
     {
@@ -36,12 +39,24 @@ void fWalk(tRenderList& list, tDevice& device, const tPassContext& pass, bool co
             ++i;
             continue;
         }
-        if (record.mLightCombo != previousLights)
+        const tLightCombo* const combo = record.mLightCombo;
+        if (combo != previousLights)
         {
             // New lights: the next material must write them.
             previous = nullptr;
+            if (combo != nullptr && combo->mLightCount != 0)
+            {
+                if (!litMade)
+                {
+                    litPass = pass;
+                    litMade = true;
+                }
+                litPass.fSetLights(combo->mLights, combo->mLightCount, true, true);
+            }
         }
-        const u32 end = fDrawRun(device, exempt ? exemptPass : pass, records, total, i, previous);
+        const bool lit = combo != nullptr && combo->mLightCount != 0;
+        const u32 end =
+            fDrawRun(device, exempt ? exemptPass : (lit ? litPass : pass), records, total, i, previous);
         if (count && !exempt && batch != nullptr)
         {
             const u32 drawn = device.fInstancing() != 0 ? 1u : end - i;

@@ -24,7 +24,11 @@ public:
         u32 mCount;
     };
     bool fSupportsInstancing() const noexcept override { return mInstancing; }
-    void fApplyForBatch(tDevice&, const tPassContext&, const tRenderBatch&) override { ++mApplies; }
+    void fApplyForBatch(tDevice&, const tPassContext& pass, const tRenderBatch&) override
+    {
+        ++mApplies;
+        mLightCounts.push_back(pass.mLightCount);
+    }
     void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                        const tRenderRecord&) override
     {
@@ -35,7 +39,20 @@ public:
 
     bool mInstancing = true;
     u32 mApplies = 0;
+    std::vector<u32> mLightCounts;
     std::vector<tDraw> mDraws;
+};
+
+// A light that writes its number into the slot's front colour.
+class tNumberedLight final : public tSceneLight
+{
+public:
+    explicit tNumberedLight(f32 number) : mNumber(number) {}
+    void fWriteLight(tLightParams& slot, const Math::tVec3f&) const override
+    {
+        slot.mColorFront = Math::tVec4f(mNumber, 0.0f, 0.0f, 0.0f);
+    }
+    f32 mNumber;
 };
 
 class RenderListDrawing : public tRecordingDeviceTest
@@ -122,6 +139,21 @@ TEST_F(RenderListDrawing, OtherLightsMakeTheMaterialApplyAgain)
     fRenderList(mList, *mDevice, mPass);
     EXPECT_EQ(mMaterial->mDraws.size(), 2u);
     EXPECT_EQ(mMaterial->mApplies, 2u);
+
+    // A combination's lights reach the pass its instances draw with; the empty one leaves the
+    // pass's own.
+    const tNumberedLight one(1.0f), two(2.0f);
+    tLightCombo pair;
+    pair.mLights[0] = &one;
+    pair.mLights[1] = &two;
+    pair.mLightCount = 2;
+    mList.mRecords.fSetCount(0);
+    mMaterial->mLightCounts.clear();
+    fAdd(batch, 1.0f, &pair);
+    fAdd(batch, 1.0f, &other);
+    fRenderList(mList, *mDevice, mPass);
+    EXPECT_EQ(mMaterial->mLightCounts, (std::vector<u32>{2, 0}));
+    EXPECT_EQ(mPass.mLightCount, 0u) << "the caller's pass is untouched";
 }
 
 TEST_F(RenderListDrawing, AWireframeOverlayDrawsTwiceExceptExemptInstances)

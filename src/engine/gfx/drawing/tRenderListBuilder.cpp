@@ -1,6 +1,7 @@
 #include "engine/gfx/drawing/tRenderListBuilder.hpp"
 
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/gfx/lights/SceneLights.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 namespace Ekr::Gfx
@@ -9,7 +10,10 @@ void fBuildViewportLists(tRenderScene& scene, const tViewport& viewport, tViewpo
                          const tListBuildOptions& options)
 {
     scene.fGatherLights(viewport, record.mLights);
-    scene.fAddVisibleRenderables(viewport, record.mLists);
+    fOrderViewportLights(record.mLights);
+    tLitInstanceCollector collector(record.mLists, record.mCombos, record.mLights.fBegin(),
+                                    record.mLights.fCount(), options.mDeferred);
+    scene.fAddVisibleRenderables(viewport, collector);
     if (options.mDepthPrepass)
     {
         // The opaque instances lay down depth first.

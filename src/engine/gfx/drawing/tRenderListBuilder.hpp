@@ -1,9 +1,10 @@
 #pragma once
 
 // The renderer's list builder: it fills a viewport's render lists from the scene for one frame.
-// It gathers the lights the viewport sees and files the scene's visible renderables into the
-// seven lists; with a depth-prepass target their opaque instances also go into the
-// depth-prepass set. Instances are filed unlit: lighting them is the light gathering's work.
+// It gathers the lights the viewport sees (ordered, the ones that cannot light it dropped) and files the
+// scene's visible renderables into the seven lists; with a depth-prepass target their opaque instances also
+// go into the depth-prepass set. Each instance is filed with the combination of the viewport's lights that
+// light it (none for unlit materials, nor, with deferred shading, for opaque instances).
 
 namespace Ekr::Gfx
 {

@@ -15,6 +15,7 @@ void tViewportRenderLists::fReset()
     mLists.fClear();
     mDepthPrepass.fClear();
     mLights.fSetCount(0);
+    mCombos.fReset();
 }
 
 bool tViewportRenderLists::fIsEmpty() const noexcept

@@ -2,9 +2,11 @@
 
 // What the screen keeps for each of its viewports from one frame to the next: the seven render
 // lists the list builder fills for the viewport, the seven lists of the depth prepass and the
-// lights the viewport sees. Resetting empties them all and keeps their storage.
+// lights the viewport sees with the frame's light combinations. Resetting empties them all and
+// keeps their storage.
 
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/gfx/drawing/tLightCombos.hpp"
 #include "engine/scene/render/tRenderScene.hpp"
 #include "engine/scene/render/tRenderableLists.hpp"
 
@@ -26,6 +28,8 @@ public:
 
     tRenderableLists mLists;
     tRenderableLists mDepthPrepass;
-    tGrowableArray<const tSceneLight*> mLights;
+    tGrowableArray<tSceneLight*> mLights;
+    // The light combinations the lists' instances point at.
+    tViewLightCombos mCombos;
 };
 } // namespace Ekr::Gfx

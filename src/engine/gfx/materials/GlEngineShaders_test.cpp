@@ -38,7 +38,9 @@ TEST_F(GlEngineShaders, EveryFileCompilesWithThePairsItsKindBinds)
         {"font.mtlml", Rtti::FixedId::tFontMaterial, {{{0, 1}, {0, 2}}}},
         {"decal.mtlml", Rtti::FixedId::tDecalMaterial, {{{0, 0}, {0, 1}}}},
         {"projcursor.mtlml", Rtti::FixedId::tProjCursorMaterial, {{{0, 0}, {0, 1}}}},
-        {"deferredshading.mtlml", Rtti::FixedId::tDeferredShadingMaterial, {{{0, 0}, {0, 1}}}},
+        {"deferredshading.mtlml",
+         Rtti::FixedId::tDeferredShadingMaterial,
+         {{{0, 0}, {0, 1}}, {{0, 0}, {0, 2}}, {{0, 0}, {0, 3}}, {{0, 0}, {0, 4}}, {{1, 0}, {1, 1}}, {{1, 2}, {1, 3}}}},
         // Lighting (no light, six lights), shadows (plain, the most a caster adds), deferred.
         {"phong.mtlml",
          Rtti::FixedId::tPhongMaterial,

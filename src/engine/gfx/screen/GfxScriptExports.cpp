@@ -1,5 +1,6 @@
 #include "engine/gfx/screen/GfxScriptExports.hpp"
 
+#include "engine/gfx/lights/tLight.hpp"
 #include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/script/tScriptTable.hpp"
@@ -39,5 +40,6 @@ void fExportGfxFunctions(tScriptVm& vm)
 void fRegisterGfxScriptExporters() noexcept
 {
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGfxFunctions, &fExportGfxFunctions);
+    Gfx::fRegisterLightDescScriptExporter();
 }
 } // namespace Ekr

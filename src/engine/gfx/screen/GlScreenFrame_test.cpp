@@ -98,16 +98,7 @@ protected:
             tRenderState{tRenderState::cColorWrites | tRenderState::cNoCulling, 0, 0x10, 0, 0};
         mMaterial->mFeatureCount = 1;
 
-        const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
-        tRenderBatchDesc desc;
-        desc.mState = &mMaterial->mRenderState;
-        desc.mMaterial = mMaterial.fGetRawPtr();
-        desc.mVertexFormat = &quad.fFormat();
-        desc.mVertexBuffer = &quad;
-        desc.mIndexBuffer = &mDevice->fSysIndices();
-        desc.mVertexCount = 4;
-        desc.fSetPrimitives(2, cPrimitiveTriangleList);
-        mScene.mBatch = tRenderBatch::fFindOrCreate(desc);
+        mScene.mBatch = fQuadBatch(*mMaterial);
 
         // Each world quad fills its viewport; the screen-space quad covers the right quarter.
         mWorld[0].mTint = Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f);

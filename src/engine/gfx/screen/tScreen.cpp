@@ -882,6 +882,51 @@ void tScreen::fEndFrame()
     }
 }
 
+tLightShadowSetup tScreen::fLightShadowSetup() const noexcept
+{
+    tLightShadowSetup setup;
+    setup.mShadowsOn = mOptions.mShadowsEnabled != 0;
+    const u32 side = std::max<u32>(mOptions.mShadowResolution, 1);
+    if (mShadowTargets[0])
+    {
+        setup.mDirectional = {fShadowLayers(mOptions.mShadowLayerCount, gSimpleShadows), side};
+    }
+    if (mShadowTargets[1])
+    {
+        setup.mPoint = {2, side};
+    }
+    if (mViewports.fCount() != 0)
+    {
+        setup.mViewCamera = &mViewports[0]->fRenderCamera();
+    }
+    std::copy(std::begin(tShadowLayerTable::fInstance().mViewPlaneSizes),
+              std::end(tShadowLayerTable::fInstance().mViewPlaneSizes), std::begin(setup.mViewPlaneSizes));
+    setup.mMaxLayers = cMaxShadowLayers;
+    return setup;
+}
+
+void tScreen::fChooseFrameLights()
+{
+    mFrameLights.fSetCount(0);
+    for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
+    {
+        if (!mViewports[i]->fIsHidden())
+        {
+            fMergeFrameLights(mViewportLists[i]->mLights, mFrameLights);
+        }
+    }
+    const Math::tVec3f reference = mViewports.fCount() != 0 ? mViewports[0]->fRenderCamera().fTripod().mLookAt
+                                                            : Math::tVec3f(0.0f, 0.0f, 0.0f);
+    const f32 step = mScene != nullptr ? mScene->fLastFrameStep() : 0.0f;
+    const tLightShadowSetup setup = fLightShadowSetup();
+    fChooseShadowCasters(mFrameLights, setup, reference, mOptions.mShadowsEnabled, step, mPointShadowSelector,
+                         mShadowCasters);
+    for (tSceneLight* caster : mShadowCasters)
+    {
+        caster->fGatherShadowCasters(setup);
+    }
+}
+
 void tScreen::fRender(const std::function<void()>& canvasTick)
 {
     fBeginFrame();
@@ -924,6 +969,7 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
             }
         }
     }
+    fChooseFrameLights();
 
     mRenderingInProgress = true;
     if (mCommandLists)

@@ -15,6 +15,7 @@
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
+#include "engine/gfx/lights/SceneLights.hpp"
 #include "engine/gfx/screen/tCommandListRing.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tRenderToTextureAgent.hpp"
@@ -186,6 +187,14 @@ public:
     // Removes every hook of the user; false when it had none.
     bool fRemoveHooks(void* user);
 
+    // The lights of the last frame (each once) and its shadow casters: at most one directional
+    // light, then at most one point light.
+    const tGrowableArray<tSceneLight*>& fFrameLights() const noexcept { return mFrameLights; }
+    const tGrowableArray<tSceneLight*>& fShadowCasters() const noexcept { return mShadowCasters; }
+    const tPointLightShadowSelector& fPointShadowSelector() const noexcept { return mPointShadowSelector; }
+    // What the lights read of the screen's shadow targets and first viewport.
+    tLightShadowSetup fLightShadowSetup() const noexcept;
+
     // Draw counts of the last frame: shadow maps, depth prepass, world, screen space.
     const tRenderStats& fShadowStats() const noexcept { return mShadowStats; }
     const tRenderStats& fDepthPrepassStats() const noexcept { return mDepthPrepassStats; }
@@ -304,6 +313,8 @@ private:
     void fClearBound(bool colour, bool depth);
     void fRunFrameHooks(eFrameHook kind);
     void fShadowJob();
+    // Merges the viewports' lights into the frame's and chooses the shadow casters.
+    void fChooseFrameLights();
     void fDepthPrepass();
     void fRenderWorld(const std::function<void()>& canvasTick);
     void fPreLightingJob();
@@ -325,6 +336,9 @@ private:
     std::unique_ptr<tCommandListRing> mCommandLists;
     std::vector<tHook> mHooks;
     tRenderStats mShadowStats;
+    tGrowableArray<tSceneLight*> mFrameLights;
+    tGrowableArray<tSceneLight*> mShadowCasters;
+    tPointLightShadowSelector mPointShadowSelector;
     tRenderStats mDepthPrepassStats;
     tRenderStats mWorldStats;
     tRenderStats mScreenSpaceStats;

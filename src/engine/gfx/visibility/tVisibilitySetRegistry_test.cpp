@@ -1,6 +1,6 @@
 #include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
 
-#include "engine/gfx/visibility/tBoundingSphereList.hpp"
+#include "engine/gfx/visibility/tVisibilityList.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -100,7 +100,7 @@ TEST(VisibilitySetRegistry, RenderablesSpawnedWithASetAreHiddenWithTheirGroup)
 TEST(VisibilitySetRegistry, ASceneGraphOwnsOneAndALevelClearDropsItsSets)
 {
     tVisibilitySetRegistry::fRegisterWithSceneGraphs();
-    tBoundingSphereList::fRegisterWithSceneGraphs();
+    tVisibilityList::fRegisterWithSceneGraphs();
     tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
     fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
 
@@ -118,11 +118,11 @@ TEST(VisibilitySetRegistry, ASceneGraphOwnsOneAndALevelClearDropsItsSets)
     sceneGraph->fClearLevel();
     EXPECT_EQ(sets->fSetCount(), 0u);
 
-    auto* spheres = static_cast<tBoundingSphereList*>(sceneGraph->fSphereList());
+    auto* spheres = static_cast<tVisibilityList*>(sceneGraph->fSphereList());
     ASSERT_NE(spheres, nullptr);
     spheres->fAdd(Math::tSphere<f32>(Math::tVec3f(0, 0, 0), 1.0f), 7, &root, 1);
     spheres->fUpdate(7, Math::tSphere<f32>(Math::tVec3f(0, 0, 0), 2.0f));
-    EXPECT_EQ(spheres->fFind(7)->mSphere.mRadius, 2.0f);
+    EXPECT_EQ(spheres->fSphere(static_cast<u32>(spheres->fIndexOf(7))).mRadius, 2.0f);
     spheres->fRemove(7);
     EXPECT_EQ(spheres->fCount(), 0u);
 }

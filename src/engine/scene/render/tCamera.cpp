@@ -118,6 +118,20 @@ tLens tLens::fPerspective(f32 nearDistance, f32 farDistance, f32 aspect, f32 ver
     return lens;
 }
 
+tLens tLens::fOrthographic(f32 nearDistance, f32 farDistance, f32 width, f32 height) noexcept
+{
+    tLens lens;
+    lens.mNear = nearDistance;
+    lens.mFar = farDistance;
+    lens.mLeft = -width * 0.5f;
+    lens.mRight = width * 0.5f;
+    lens.mBottom = -height * 0.5f;
+    lens.mTop = height * 0.5f;
+    lens.mFieldOfView = 0.0f;
+    lens.mKind = cOrthographic;
+    return lens;
+}
+
 void tLens::fSetPerspectiveAngle(f32 verticalAngle) noexcept
 {
     if (mKind != cPerspective)

@@ -40,6 +40,8 @@ struct tLens
     f32 fAspect() const noexcept { return fWidth() / fHeight(); }
     // A symmetric perspective lens of a vertical angle (radians) and a width-to-height aspect.
     static tLens fPerspective(f32 nearDistance, f32 farDistance, f32 aspect, f32 verticalAngle) noexcept;
+    // An orthographic lens whose window of the given width and height is centred on the view axis.
+    static tLens fOrthographic(f32 nearDistance, f32 farDistance, f32 width, f32 height) noexcept;
     // A perspective lens rebuilt with another angle, keeping its distances and aspect; other
     // kinds are left as they are.
     void fSetPerspectiveAngle(f32 verticalAngle) noexcept;

@@ -82,11 +82,14 @@ struct tPassContext
     tLightParams mLights[cMaxLights];
     u32 mLightCount = 0;
 
-    // Shadows: the light-space matrices of the layers, the view-to-light matrix, the map's
-    // resolution and texel count, the depth biases, the shadow parameters (x: the amount), the
-    // epsilon vector, three split distances and the cascades' depth ranges.
+    // Shadows: the light-space matrices of the layers and their projections, the view-to-light matrix, the
+    // map's resolution and texel count, the depth biases, the shadow parameters (x: the amount), the epsilon
+    // vector, three split distances and the cascades' depth ranges.
     Math::tMat4f mWorldToLight[cShadowLayers] = {Math::tMat4f::cIdentity, Math::tMat4f::cIdentity,
                                                  Math::tMat4f::cIdentity, Math::tMat4f::cIdentity};
+    // The projections of the layers' light cameras.
+    Math::tMat4f mLightProjection[cShadowLayers] = {Math::tMat4f::cIdentity, Math::tMat4f::cIdentity,
+                                                    Math::tMat4f::cIdentity, Math::tMat4f::cIdentity};
     Math::tMat4f mViewToLight = Math::tMat4f::cIdentity;
     u32 mShadowMapResolution = 0;
     u32 mShadowTexelCount = 0;

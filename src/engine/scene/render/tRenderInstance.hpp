@@ -4,7 +4,9 @@
 // per-instance values shaders and the renderer may ask for. The batch may be replaced from any
 // thread while another reads it.
 
+#include "engine/base/memory/tPooledObject.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tAabb.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/render/tRenderBatch.hpp"
@@ -14,6 +16,7 @@
 namespace Ekr::Gfx
 {
 class tDrawable;
+class tSceneLight;
 
 // How a line of text is drawn: clipped to a scissor rectangle (left, top, right, bottom in
 // target pixels) and with a drop shadow shifted by (dx, dy) in the text's own axes.
@@ -45,6 +48,12 @@ public:
     virtual const tDrawable* fDrawable() const { return nullptr; }
     // The text settings of an object that draws text; null for other objects.
     virtual const tTextSettings* fTextSettings() const { return nullptr; }
+    // The object's world box, for the lights that touch it; false when it has none.
+    virtual bool fLightingBox(Math::tAabbf& box) const
+    {
+        (void)box;
+        return false;
+    }
     // The matrix palette of the object's skin map and its number of matrices; null without one.
     virtual const Math::tMat3f* fSkinningPalette(u32& count) const
     {
@@ -85,16 +94,44 @@ private:
     tRefCounterPtr<tRenderBatch> mRenderBatch;
 };
 
-// The lights an instance is drawn with. Until scenes gather lights every instance shares the
-// empty combination.
-class tLightCombo
+// The lights an instance is drawn with (at most six). A view shares one combination among all
+// the instances lit by the same lights, so that drawing sets lights only where they change;
+// unlit instances share the empty one. Combinations come from a locked pool: views may gather
+// on several threads.
+class tLightCombo : public tPooledObject<tLightCombo, 64, 1, true>
 {
 public:
+    static constexpr const char* cPoolName = "tLightCombo";
+    static constexpr u32 cMaxLights = 6;
+
     static const tLightCombo& fEmpty() noexcept
     {
         static const tLightCombo empty;
         return empty;
     }
+    // The same lights in any order.
+    bool fEquals(const tSceneLight* const* lights, u32 count) const noexcept
+    {
+        if (count != mLightCount)
+        {
+            return false;
+        }
+        for (u32 i = 0; i < count; ++i)
+        {
+            bool found = false;
+            for (u32 j = 0; j < mLightCount && !found; ++j)
+            {
+                found = mLights[j] == lights[i];
+            }
+            if (!found)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const tSceneLight* mLights[cMaxLights] = {};
     u32 mLightCount = 0;
 };
 

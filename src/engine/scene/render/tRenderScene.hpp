@@ -7,6 +7,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/math/tAabb.hpp"
 #include "engine/math/tVector.hpp"
 
 namespace Ekr::Gfx
@@ -16,12 +17,78 @@ class tRenderableLists;
 class tViewport;
 struct tLightParams;
 
+// What a light reads of the screen it is prepared for: the shadow switch, the layer count and
+// side in texels of the two shadow targets, and the first viewport's camera with the cascade
+// depths for directional lights.
+struct tLightShadowSetup
+{
+    struct tTarget
+    {
+        u32 mLayers = 0;
+        u32 mResolution = 0;
+    };
+
+    bool mShadowsOn = false;
+    tTarget mDirectional;
+    tTarget mPoint;
+    const tCamera* mViewCamera = nullptr;
+    f32 mViewPlaneSizes[4] = {};
+    // The most layers the screen renders for one light.
+    u32 mMaxLayers = 4;
+};
+
+// What the screen's light rules read of a light.
+struct tSceneLightInfo
+{
+    enum : u32
+    {
+        cDirectional = 0,
+        cPoint = 1,
+        cOther = 2,
+    };
+
+    u32 mKind = cOther;
+    // On and not suppressed.
+    bool mActive = true;
+    bool mIsDefaultLight = false;
+    bool mCastsShadows = false;
+    Math::tVec3f mColor{0.0f, 0.0f, 0.0f};
+    // Inner plus outer radius.
+    f32 mRadiiSum = 0.0f;
+    // The outer radius in the world, and the position.
+    f32 mReach = 0.0f;
+    Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
+    // The light's own fade (1 for a light that does not fade).
+    f32 mFade = 1.0f;
+};
+
 // A light as the renderer sees it: it writes itself into a light slot relative to an eye.
 class tSceneLight
 {
 public:
     virtual void fWriteLight(tLightParams& slot, const Math::tVec3f& eye) const = 0;
     virtual bool fCastsShadows() const { return false; }
+    // Directional lights light everything; others only what their bounds touch.
+    virtual bool fIsDirectional() const { return false; }
+    virtual bool fTouchesBox(const Math::tAabbf& box) const
+    {
+        (void)box;
+        return true;
+    }
+    virtual tSceneLightInfo fSceneInfo() const
+    {
+        tSceneLightInfo info;
+        info.mKind = fIsDirectional() ? tSceneLightInfo::cDirectional : tSceneLightInfo::cOther;
+        info.mCastsShadows = fCastsShadows();
+        return info;
+    }
+    // The per-frame update before the screen picks its shadow casters.
+    virtual void fPrepareForScreen(const tLightShadowSetup& setup) { (void)setup; }
+    // The factor the screen fades the light's shadow by.
+    virtual void fSetShadowFade(f32 fade) { (void)fade; }
+    // For a shadow caster of the frame, after its update: fills its per-layer caster lists
+    // from the scene (and fits a directional light's cascades to them).
+    virtual void fGatherShadowCasters(const tLightShadowSetup& setup) { (void)setup; }
 
 protected:
     ~tSceneLight() = default;
@@ -49,7 +116,7 @@ public:
     // Once per frame, the first viewport's render camera for the objects that follow it.
     virtual void fPrepareForCamera(const tCamera& camera) = 0;
     // The lights the viewport's render camera sees.
-    virtual void fGatherLights(const tViewport& viewport, tGrowableArray<const tSceneLight*>& lights)
+    virtual void fGatherLights(const tViewport& viewport, tGrowableArray<tSceneLight*>& lights)
     {
         (void)viewport;
         (void)lights;
@@ -63,6 +130,8 @@ public:
         (void)viewport;
         (void)lists;
     }
+    // The scene's last frame step in seconds, for fades the screen runs.
+    virtual f32 fLastFrameStep() const { return 0.0f; }
     // Whether the scene's trees may not be walked now (their drawing is skipped).
     virtual bool fIsLocked() const { return false; }
     virtual void fDrawDebug(const tSceneDebugDrawing& drawing) { (void)drawing; }

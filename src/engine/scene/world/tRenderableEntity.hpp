@@ -58,6 +58,11 @@ public:
     Math::tVec4f fInstanceVector(const tStringPtr& name, u32 index) override;
     s32 fInstanceInt(u32 first, u32 second) override;
     f32 fFarFadeOutDistance() const override { return mFarFadeOut; }
+    bool fLightingBox(Math::tAabbf& box) const override
+    {
+        box = fWorldSpaceBox();
+        return true;
+    }
 
     void fSetRenderBatch(tRenderBatch* batch) noexcept;
     // Sets or clears flags; the visibility flags then re-apply the membership rule.

@@ -556,7 +556,50 @@ void fAddVisible(const tDynamicQuadtreeNode& node, bool root, const Gfx::tViewpo
         }
     }
 }
+void fAddVisibleLights(const tDynamicQuadtreeNode& node, bool root, const Math::tFrustum<f32>& frustum,
+                       tGrowableArray<Gfx::tSceneLight*>& lights)
+{
+    // The root's own objects may lie outside its box: they are always tested.
+    const bool outside = !frustum.fIntersects(node.mBox);
+    if (outside && !root)
+    {
+        return;
+    }
+    for (tSpatialObject* object : node.mObjects)
+    {
+        if (object->mOwner == nullptr || !frustum.fIntersects(object->mWorldBox))
+        {
+            continue;
+        }
+        if (Gfx::tSceneLight* light = object->mOwner->fSceneLight())
+        {
+            lights.fPushBack(light);
+        }
+    }
+    if (outside)
+    {
+        return;
+    }
+    for (const tDynamicQuadtreeNode* child : node.mChildren)
+    {
+        if (child != nullptr)
+        {
+            fAddVisibleLights(*child, false, frustum, lights);
+        }
+    }
+}
 } // namespace
+
+void tSceneGraph::fGatherLights(const Gfx::tViewport& viewport, tGrowableArray<Gfx::tSceneLight*>& lights)
+{
+    const s32 index = fLightSet();
+    if (index < 0 || static_cast<u32>(index) >= mSpatialSets.fCount())
+    {
+        return;
+    }
+    fAddVisibleLights(mSpatialSets[static_cast<u32>(index)]->fRoot(), true,
+                      viewport.fRenderCamera().fFrustum(), lights);
+}
 
 void tSceneGraph::fAddGroupRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists)
 {
@@ -587,6 +630,7 @@ namespace
 {
 std::atomic<s32> gNextSpatialSetIndex{0};
 s32 gRenderedSets[2] = {-1, -1};
+std::atomic<s32> gLightSet{-1};
 
 s32 fSetIndexOf(const tSpatialObject& object)
 {
@@ -608,6 +652,16 @@ Math::tSpheref fSphereOf(const Math::tAabbf& box)
 s32 tSceneGraph::fNewSpatialSetIndex() noexcept
 {
     return gNextSpatialSetIndex.fetch_add(1);
+}
+
+void tSceneGraph::fSetLightSet(s32 index) noexcept
+{
+    gLightSet = index;
+}
+
+s32 tSceneGraph::fLightSet() noexcept
+{
+    return gLightSet;
 }
 
 void tSceneGraph::fSetRenderedSets(s32 first, s32 second) noexcept

@@ -120,6 +120,9 @@ public:
     void fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;
     // The debug lines and shapes gathered since the last tick, for the viewport.
     void fAddGroupRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;
+    // The lights of the light set whose boxes the render camera's frustum touches.
+    void fGatherLights(const Gfx::tViewport& viewport, tGrowableArray<Gfx::tSceneLight*>& lights) override;
+    f32 fLastFrameStep() const override { return mFrameTime; }
 
     // Pause: a requested mask becomes current at the start of the next tick.
     void fSetPauseMask(u16 mask) noexcept { mPendingPauseMask = mask; }
@@ -162,6 +165,9 @@ public:
     static bool fIsRenderedSet(s32 index) noexcept;
     // The first (0) or the alternate (1) rendered set; -1 until named.
     static s32 fRenderedSet(u32 which) noexcept;
+    // The set lights live in, which views gather their lights from; -1 for none.
+    static void fSetLightSet(s32 index) noexcept;
+    static s32 fLightSet() noexcept;
 
     // Files an object in the set of its owner's index (creating missing sets with set 0's
     // bounds); nothing for index -1.

@@ -16,6 +16,11 @@
 
 namespace Ekr
 {
+namespace Gfx
+{
+class tSceneLight;
+} // namespace Gfx
+
 // What a ray test fills in: the surface normal and the fraction along the segment of the hit.
 struct tRayCastHit
 {
@@ -54,6 +59,8 @@ public:
     virtual bool fIntersectsBox(const Math::tAabbf& box) const;
     // Planes with normals pointing out of the volume.
     virtual bool fIntersectsFrustum(const tFrustumPlanes& planes) const;
+    // The light the entity is, for the views that gather the scene's lights; null for others.
+    virtual Gfx::tSceneLight* fSceneLight() { return nullptr; }
     // Whether the entity's volume holds the point; the base tests its world box.
     virtual bool fContainsPoint(const Math::tVec3f& point) const { return mWorldSpaceBox.fContains(point); }
 

@@ -1,0 +1,49 @@
+#pragma once
+
+// The material of the deferred light pass: it lights the bound target from the G-buffer (depth,
+// diffuse colour, normals and, when in use, ambient occlusion), directional lights on a
+// full-screen quad up to six a pass and point lights one sphere each, scaled to the light's
+// reach. The first pass overwrites, later ones add. It is not drawn through the ordinary
+// lists: the screen calls its light pass once per view.
+
+#include "engine/gfx/drawing/MaterialKinds.hpp"
+#include "engine/gfx/lights/DeferredLightPass.hpp"
+#include "engine/scene/render/tRenderScene.hpp"
+#include "engine/scene/render/tTextureReference.hpp"
+
+namespace Ekr::Gfx
+{
+class tDeferredShadingMaterial : public tFileMaterial
+{
+public:
+    tDeferredShadingMaterial();
+
+    // Bare positions.
+    const tVertexFormat* fVertexFormat() const noexcept override;
+    bool fIsLit() const noexcept override { return true; }
+    bool fHasDepthPrepass() const noexcept override { return true; }
+    // Binds the shader pair of the pass being drawn and the G-buffer.
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
+
+    struct tLightInput
+    {
+        tSceneLight* mLight = nullptr;
+        bool mShadowed = false;
+    };
+    // Lights the bound target: `view` carries the camera and target; `quad` is the unit quad,
+    // `sphere` the unit light-volume sphere (both drawn with this material's state). Point
+    // lights need `sphere`; without it they are skipped.
+    void fDrawLights(tDevice& device, const tPassContext& view, const tLightInput* lights, u32 count,
+                     bool ambientOcclusion, tRenderBatch* quad, tRenderBatch* sphere);
+
+    tTextureReference mDepthBuffer;
+    tTextureReference mGBufferDiffuse;
+    tTextureReference mGBufferNormal;
+    tTextureReference mGBufferAmbientOcclusion;
+    bool mAmbientOcclusion = false;
+
+private:
+    tShaderPair mCurrent;
+    tDeferredLightPlan mPlan;
+};
+} // namespace Ekr::Gfx
