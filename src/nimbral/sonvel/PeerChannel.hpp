@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/base/NameId.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 
@@ -16,21 +17,44 @@ struct MessageIdentifier
 
 namespace peerChannel::inEvent
 {
-// The base of the peer-channel module's requests.
+// The base of the peer-channel module's requests: each names its session.
 class Event : public nimbral::Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::peerChannel::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
 };
 
-// A message to one peer, to every peer, or to every peer but one, of a session.
+// Attaches the application's handler to a channel type of the session: every message arriving on
+// the channel goes to it. A channel has at most one handler.
+class AddChannelHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddChannelHandler, "nimbral::sonvel::peerChannel::inEvent::AddChannelHandler", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId channelTypeId;
+    S32 handlerRefId = -1;
+};
+
+class RemoveChannelHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoveChannelHandler, "nimbral::sonvel::peerChannel::inEvent::RemoveChannelHandler",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId channelTypeId;
+};
+
+// A message to one peer, to every peer, or to every peer but one, of a session, on a channel type
+// and protocol entry the registry holds.
 class Send : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Send, "nimbral::sonvel::peerChannel::inEvent::Send", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
+    NameId channelTypeId;
+    NameId protocolEntryId;
     S32 peer = -1;
     U32 message = 0;
     MessageIdentifier identifier;
@@ -83,7 +107,12 @@ public:
     NIMBRAL_DYNAMIC_TYPE(Message, "nimbral::sonvel::peerChannel::outEvent::Message", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
+    // The sender.
     S32 peer = -1;
+    NameId channelTypeId;
+    NameId protocolEntryId;
+    // The sender's session time (0 when the entry carries none).
+    U32 sessionTime = 0;
     U32 message = 0;
     MessageIdentifier identifier;
     OwnedDataContainer container;
