@@ -1460,3 +1460,97 @@ TEST(PeerProgramTest, SecedeAndLeaveReachEveryPeerOnce)
 }
 } // namespace
 } // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// The indexes of the test messages a peer program printed for the sender and entry, in order of
+// arrival; broken counts the messages that did not arrive whole.
+std::vector<long> ChannelIndexes(PeerProcess& peer, const std::string& sender, const std::string& entry,
+                                 int& broken)
+{
+    std::vector<long> indexes;
+    const std::string prefix = "channel 1 " + sender + " " + entry + " ";
+    for (const std::string& line : peer.Lines())
+        if (line.rfind(prefix, 0) == 0)
+        {
+            std::istringstream fields(line.substr(prefix.size()));
+            long index = -1;
+            long bytes = 0;
+            std::string whole;
+            fields >> index >> bytes >> whole;
+            indexes.push_back(index);
+            broken += whole != "whole";
+        }
+    return indexes;
+}
+
+// Waits (by condition, up to the time in milliseconds) until the peer printed count messages of the
+// sender and entry.
+bool AwaitChannelCount(PeerProcess& peer, const std::string& sender, const std::string& entry, size_t count,
+                       int milliseconds)
+{
+    int broken = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (ChannelIndexes(peer, sender, entry, broken).size() < count && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return ChannelIndexes(peer, sender, entry, broken).size() >= count;
+}
+
+// Two peer programs in one session (A hosts on 127.0.0.2, B joined from .3) over a network that
+// drops 10% of the datagrams, reorders 10% and duplicates 5% (fixed seeds). Messages sent before
+// a peer attached its handler are dropped there; afterwards 1000 ReliableOrdered messages of 8 to
+// 20000 bits each way arrive once, whole and in order, and unreliable ones at most once.
+TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_TRUE(a.Start("127.0.0.2", {"--emulate", "11"}));
+    ASSERT_TRUE(b.Start("127.0.0.3", {"--emulate", "12"}));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+
+    // Before A attaches: dropped, the channel having no handler.
+    b.Send("send 1 0 ordered 3 100000 1");
+    ASSERT_TRUE(b.Await("sent 3"));
+    EXPECT_TRUE(a.Await("PeerChannelManager_Network::DeserializeMessage - Channel HandlerRefId is invalid."));
+    a.Send("attach 1");
+    b.Send("attach 1");
+    ASSERT_TRUE(a.Await("attach "));
+    ASSERT_TRUE(b.Await("attach "));
+
+    a.Send("send 1 1 ordered 1000 0 5");
+    b.Send("send 1 0 ordered 1000 0 6");
+    a.Send("send 1 1 unreliable 200 5000 7");
+    ASSERT_TRUE(a.Await("sent 1000"));
+    ASSERT_TRUE(b.Await("sent 1000"));
+    EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 1000, 120000));
+    EXPECT_TRUE(AwaitChannelCount(b, "0", "ordered", 1000, 120000));
+    // A little longer: nothing arrives twice.
+    a.Count("", 500);
+    for (auto [peer, sender] : {std::pair{&a, "1"}, std::pair{&b, "0"}})
+    {
+        int broken = 0;
+        const std::vector<long> indexes = ChannelIndexes(*peer, sender, "ordered", broken);
+        ASSERT_EQ(indexes.size(), 1000u) << sender;
+        for (size_t i = 0; i < indexes.size(); ++i)
+            ASSERT_EQ(indexes[i], long(i)) << sender;
+        EXPECT_EQ(broken, 0);
+    }
+    int broken = 0;
+    std::vector<long> unreliable = ChannelIndexes(b, "0", "unreliable", broken);
+    std::sort(unreliable.begin(), unreliable.end());
+    EXPECT_EQ(std::adjacent_find(unreliable.begin(), unreliable.end()), unreliable.end());
+    EXPECT_LE(unreliable.size(), 200u);
+    EXPECT_EQ(broken, 0);
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+} // namespace
+} // namespace nimbral::sonvel

@@ -430,6 +430,17 @@ const ProtocolEntry* ObjectTypeRegistry_Common::FindObjectEntry(U32 typeHash, U1
     }
 }
 
+EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry) noexcept
+{
+    registry::inEvent::AddObjectGroupType group;
+    group.groupTypeId = NameId("NetObjectGroup.Default", false, false);
+    registry::inEvent::AddPeerChannelType channel;
+    channel.channelTypeId = NameId("PeerChannel.ObjectManager", false, false);
+    const EResult first = registry.NetInvoke(group);
+    const EResult second = registry.NetInvoke(channel);
+    return first.HasFailed() ? first : second;
+}
+
 void ObjectTypeRegistry_Common::Clear() noexcept
 {
     mObjectTypes.Clear();

@@ -115,6 +115,8 @@ public:
     // Validates against the factory and locks (what the start-up with its parameter does).
     EResult Validate(ObjectFactory* factory) noexcept;
     bool IsValidated() const noexcept { return mValidated; }
+    // After validation: whether the channel types passed (the object types are judged apart).
+    bool HaveChannelTypesPassed() const noexcept { return mValidated && !mChannelTypesFailed; }
 
     const ObjectTypeRecord* FindObjectType(U32 typeHash) const noexcept;
     bool HasObjectGroupType(U32 groupTypeHash) const noexcept;
@@ -155,4 +157,9 @@ private:
     bool mObjectTypesFailed = false;
     bool mChannelTypesFailed = false;
 };
+
+// The module's own declarations: the object group "NetObjectGroup.Default" and the channel type
+// "PeerChannel.ObjectManager" (its entries come with the replication messages). The first failure
+// is answered; the sequence goes on past it.
+EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry) noexcept;
 } // namespace nimbral::sonvel

@@ -289,6 +289,12 @@ TEST_F(ObjectTypeRegistryTest, RequestsReachTheirOperations)
     EXPECT_EQ(registry.GetPeerChannelTypes()[0].entries.Count(), 1u);
     Event other;
     EXPECT_EQ(registry.NetInvoke(other).GetCode(), EResult::NotImplemented);
+
+    EXPECT_EQ(RegisterObjectManagerProtocol(registry).GetCode(), EResult::Ok);
+    EXPECT_TRUE(registry.HasObjectGroupType(NameId("NetObjectGroup.Default").GetId()));
+    ASSERT_EQ(registry.GetPeerChannelTypes().Count(), 2u);
+    EXPECT_EQ(registry.GetPeerChannelTypes()[1].channelTypeId, NameId("PeerChannel.ObjectManager"));
+    EXPECT_EQ(RegisterObjectManagerProtocol(registry).GetCode(), EResult::Failed);
 }
 } // namespace
 } // namespace nimbral::sonvel
