@@ -20,39 +20,6 @@ void ChannelLog(LogContext* log, S32 level, Build build) noexcept
     WriteLogLine(log, LogChannel(LOG_PEERCHANNEL), level, build);
 }
 
-// An unsigned field of up to 32 bits, most significant bit first.
-bool WriteField(BitStream& writer, U32 value, U32 bits) noexcept
-{
-    const U32 top = bits < 32 ? value << (32 - bits) : value;
-    const U8 bytes[4] = {U8(top >> 24), U8(top >> 16), U8(top >> 8), U8(top)};
-    return writer.WriteBits(bytes, bits, false);
-}
-
-bool ReadField(BitStream& reader, U32& value, U32 bits) noexcept
-{
-    U8 bytes[4] = {};
-    if (!reader.ReadBits(bytes, bits, false))
-        return false;
-    const U32 top = U32(bytes[0]) << 24 | U32(bytes[1]) << 16 | U32(bytes[2]) << 8 | bytes[3];
-    value = bits < 32 ? top >> (32 - bits) : top;
-    return true;
-}
-
-bool WriteCompressedU16(BitStream& writer, U16 value) noexcept
-{
-    const U8 bytes[2] = {U8(value >> 8), U8(value)};
-    return writer.WriteCompressed(bytes, 2, true);
-}
-
-bool ReadCompressedU16(BitStream& reader, U16& value) noexcept
-{
-    U8 bytes[2] = {};
-    if (!reader.ReadCompressed(bytes, 2, true))
-        return false;
-    value = U16(bytes[0] << 8 | bytes[1]);
-    return true;
-}
-
 // The sizes of the compressed forms.
 U32 CompressedU32Bits(U32 value) noexcept
 {
@@ -100,6 +67,38 @@ PeerChannelManager_Common::~PeerChannelManager_Common()
     mPeers.FreeStorage();
     mSlots.FreeStorage();
     mScratch.FreeStorage();
+}
+
+bool PeerChannelManager_Common::WriteField(BitStream& writer, U32 value, U32 bits) noexcept
+{
+    const U32 top = bits < 32 ? value << (32 - bits) : value;
+    const U8 bytes[4] = {U8(top >> 24), U8(top >> 16), U8(top >> 8), U8(top)};
+    return writer.WriteBits(bytes, bits, false);
+}
+
+bool PeerChannelManager_Common::ReadField(BitStream& reader, U32& value, U32 bits) noexcept
+{
+    U8 bytes[4] = {};
+    if (!reader.ReadBits(bytes, bits, false))
+        return false;
+    const U32 top = U32(bytes[0]) << 24 | U32(bytes[1]) << 16 | U32(bytes[2]) << 8 | bytes[3];
+    value = bits < 32 ? top >> (32 - bits) : top;
+    return true;
+}
+
+bool PeerChannelManager_Common::WriteCompressedU16(BitStream& writer, U16 value) noexcept
+{
+    const U8 bytes[2] = {U8(value >> 8), U8(value)};
+    return writer.WriteCompressed(bytes, 2, true);
+}
+
+bool PeerChannelManager_Common::ReadCompressedU16(BitStream& reader, U16& value) noexcept
+{
+    U8 bytes[2] = {};
+    if (!reader.ReadCompressed(bytes, 2, true))
+        return false;
+    value = U16(bytes[0] << 8 | bytes[1]);
+    return true;
 }
 
 U32 PeerChannelManager_Common::IndexWidth(U32 count) noexcept
@@ -397,7 +396,18 @@ bool PeerChannelManager_Common::DeserializeContent(const UnpackContext& context,
     bool read = ReadField(reader, count, 9) && count > 0;
     bool invalid = false;
     for (U32 i = 0; read && i < count; ++i)
-        read = !DeserializeMessage(context.sessionPeerId, reader, invalid).HasFailed();
+        if (DeserializeMessage(context.sessionPeerId, reader, invalid).HasFailed())
+        {
+            read = false;
+            ChannelLog(mLog, LOG_INFO,
+                       [&](Vorn::String& line)
+                       {
+                           line << "PeerChannelManager_Network::DeserializeMessage - Record refused, rest of "
+                                   "the section skipped (SessionRefId "
+                                << mSessionRefId << ")(SenderPeerId " << context.sessionPeerId << ")(Record "
+                                << i + 1 << "/" << count << ")";
+                       });
+        }
     if (invalid)
     {
         ChannelLog(mLog, LOG_WARNING,

@@ -112,6 +112,12 @@ public:
 
     // The number of bits an index below count needs: bits(count - 1), bits(0) = 1.
     static U32 IndexWidth(U32 count) noexcept;
+    // The section's field forms: an unsigned field of up to 32 bits, most significant bit first,
+    // and the compressed 16-bit form.
+    static bool WriteField(BitStream& writer, U32 value, U32 bits) noexcept;
+    static bool ReadField(BitStream& reader, U32& value, U32 bits) noexcept;
+    static bool WriteCompressedU16(BitStream& writer, U16 value) noexcept;
+    static bool ReadCompressedU16(BitStream& reader, U16& value) noexcept;
 
     S32 GetSessionRefId() const noexcept { return mSessionRefId; }
     U32 GetMaxPeers() const noexcept { return mMaxPeers; }

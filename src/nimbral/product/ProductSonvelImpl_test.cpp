@@ -1554,3 +1554,80 @@ TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
 }
 } // namespace
 } // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// A creates 0c0d, B joins it as PeerId 1 and both attach their test-channel handlers.
+void JoinAndAttach(PeerProcess& a, PeerProcess& b)
+{
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    ASSERT_TRUE(b.Start("127.0.0.3"));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+    a.Send("attach 1");
+    ASSERT_TRUE(a.Await("attach "));
+}
+
+// B, joined to A's session, forges peer-channel sections for A: a record of 4000 bits and an entry
+// index past the channel's are refused (the rest of their section skipped) and B's later messages
+// still arrive in order; an ordering number 2000 ahead of A's next makes B invalid, and A drops it.
+TEST(PeerProgramTest, ForgedPeerChannelSectionsAreRefusedAndFarNumbersDropThePeer)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(JoinAndAttach(a, b));
+    const std::string refused = "PeerChannelManager_Network::DeserializeMessage - Record refused";
+    int first = 0;
+    for (const char* kind : {"size", "index"})
+    {
+        SCOPED_TRACE(kind);
+        a.Clear();
+        b.Send(std::string("forgechannel 1 0 ") + kind);
+        ASSERT_TRUE(b.Await(std::string("forged ") + kind));
+        EXPECT_TRUE(a.Await(refused + ", rest of the section skipped (SessionRefId 1)(SenderPeerId 1)(Record 1/1)"));
+        b.Send("send 1 0 ordered 5 " + std::to_string(first) + " 3");
+        EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 5, 15000));
+        int broken = 0;
+        std::vector<long> indexes = ChannelIndexes(a, "1", "ordered", broken);
+        ASSERT_EQ(indexes.size(), 5u);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(indexes[i], first + i);
+        EXPECT_EQ(broken, 0);
+        first += 5;
+    }
+    b.Send("forgechannel 1 0 far");
+    EXPECT_TRUE(a.Await("PeerChannelManager_Network::DeserializeMessage - Invalid records, peer dropped "
+                        "(SessionRefId 1)(SenderPeerId 1)"));
+    EXPECT_TRUE(a.Await("StreamPacker_Network::OnPacketReceived drop peer INVALID (SessionRefId 1)(PeerId 1)"));
+    EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerGone 1 1 0 "));
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+
+// Fragments that never end: once they pass the reassembly buffer (512000 bytes), A drops B.
+TEST(PeerProgramTest, FragmentsWithoutEndDropThePeer)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(JoinAndAttach(a, b));
+    b.Send("forgechannel 1 0 endless");
+    EXPECT_TRUE(a.Await("PeerChannelManager_Network::DeserializeMessage - Invalid records, peer dropped "
+                        "(SessionRefId 1)(SenderPeerId 1)",
+                        60000));
+    EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerGone 1 1 0 "));
+    for (const std::string& line : a.Lines())
+        EXPECT_EQ(line.rfind("channel ", 0), std::string::npos) << line;
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+} // namespace
+} // namespace nimbral::sonvel

@@ -22,7 +22,9 @@
 // <count> <first index> <seed>" and "send <srefid> all broadcast <count> <first index> <seed>"
 // (count test messages, indexes from the first on, of 1 to 2500 bytes, 1 to 250 for unreliable
 // ones, their lengths drawn from the seed; "sent <n>" tells how many the engine took), and "quit";
-// each message that arrives prints "channel <srefid> <sender> <entry> <index> <bytes> whole|broken".
+// "forgechannel <srefid> <peer id> size|index|far|endless" (the session's next section to the peer
+// is forged so, see ForgingChannel); each message that arrives prints "channel <srefid> <sender>
+// <entry> <index> <bytes> whole|broken".
 // The end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
 // elements (they send nothing), so the stream side answers the sessions as in a game.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
@@ -85,6 +87,111 @@ const char* EntryName(const NameId& entry)
 {
     return entry == kOrdered ? "ordered" : entry == kUnreliable ? "unreliable" : entry == kBroadcast ? "broadcast" : "?";
 }
+
+// A session's peer channels that can write a forged section once to a peer in place of its
+// queued records: "size" (a record of 4000 bits), "index" (an entry index past the channel's),
+// "far" (an ordering number 2000 ahead) or "endless" (2100 fragments of which none is the last).
+class ForgingChannel : public PeerChannelManager_Main
+{
+public:
+    using PeerChannelManager_Main::PeerChannelManager_Main;
+
+    void Forge(const std::string& what, S32 peer)
+    {
+        kind = what;
+        target = peer;
+        remaining = what == "endless" ? 2100 : 1;
+        const CTransmissionHistoryMessage* stream = GetCommon().GetStream(peer);
+        next = stream ? stream->GetSequenceCounter() : 1;
+    }
+    bool SerializeContent(const PackContext& context, BitStream& writer) noexcept override
+    {
+        if (kind.empty() || context.sessionPeerId != target)
+            return PeerChannelManager_Main::SerializeContent(context, writer);
+        using Common = PeerChannelManager_Common;
+        Common& common = GetCommon();
+        const U32 channel = U32(common.FindSlot(kChannel.GetId()));
+        const U32 entry = U32(common.FindEntry(channel, kOrdered.GetId()));
+        const U32 channelWidth = common.GetChannelIndexWidth();
+        const U32 entryWidth = common.GetSlot(channel).entryIndexWidth;
+        const U32 start = writer.GetWritePosition();
+        U32 count = 0;
+        Common::WriteField(writer, 0, 9);
+        const U32 recordBits = kind == "endless" ? 2200 : 100;
+        while (remaining > 0 && count < Common::MAX_RECORDS &&
+               writer.GetWritePosition() - start + recordBits < context.budgetBits)
+        {
+            Common::WriteField(writer, channel, channelWidth);
+            if (kind == "index")
+                Common::WriteField(writer, (1u << entryWidth) - 1, entryWidth);
+            else
+            {
+                Common::WriteField(writer, entry, entryWidth);
+                writer.WriteBit(kind == "endless");
+                Common::WriteCompressedU16(writer, U16(kind == "far" ? next + 2000 : next));
+                writer.WriteCompressedU32(kind == "size" ? 4000 : kind == "endless" ? 2048 : 0);
+                writer.WriteBit(kind != "endless");
+                if (kind == "endless")
+                    for (U32 i = 0; i < 2048 / 32; ++i)
+                        writer.WriteU32(0);
+            }
+            ++next;
+            ++count;
+            --remaining;
+        }
+        const U32 end = writer.GetWritePosition();
+        writer.SetWritePosition(start);
+        if (count == 0)
+            return true;
+        Common::WriteField(writer, count, 9);
+        writer.SetWritePosition(end);
+        if (remaining == 0)
+            kind.clear();
+        return remaining > 0;
+    }
+
+private:
+    std::string kind;
+    S32 target = -1;
+    U32 remaining = 0;
+    U16 next = 1;
+};
+
+// The program's peer channels: forging ones over the registry, and quiet other elements.
+class ProgramChannels : public PeerChannelElementFactory
+{
+public:
+    ProgramChannels(const ObjectTypeRegistry_Common& registry, StreamElementFactory* others) noexcept
+        : PeerChannelElementFactory(registry, 32, others), mRegistry(registry)
+    {
+    }
+    StreamPackerElement* CreateElement(StreamElementKind kind, S32 sessionRefId, bool mesh) noexcept override
+    {
+        if (kind != StreamElementKind::MainPeerChannel)
+            return PeerChannelElementFactory::CreateElement(kind, sessionRefId, mesh);
+        auto* channel = NewObject<ForgingChannel>(sessionRefId, &mRegistry.GetPeerChannelTypes(), 32u,
+                                                  ObjectFactory::GetCurrent(), core, core);
+        if (channel && U32(sessionRefId) < 128)
+            sessions[sessionRefId] = channel;
+        return channel;
+    }
+    void DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept override
+    {
+        if (kind != StreamElementKind::MainPeerChannel)
+            return PeerChannelElementFactory::DestroyElement(kind, element);
+        for (ForgingChannel*& held : sessions)
+            if (held == element)
+                held = nullptr;
+        DeleteObject(static_cast<ForgingChannel*>(element));
+    }
+
+    CoreImpl* core = nullptr;
+    ForgingChannel* sessions[128] = {};
+
+private:
+    const ObjectTypeRegistry_Common& mRegistry;
+};
+ProgramChannels* gChannels = nullptr;
 
 void PrintLine(const std::string& line)
 {
@@ -333,6 +440,21 @@ public:
         }
         if (verb == "send")
             return Send(words, printer);
+        if (verb == "forgechannel")
+        {
+            S32 sessionRefId = -1;
+            S32 peer = -1;
+            std::string kind;
+            words >> sessionRefId >> peer >> kind;
+            ForgingChannel* channel = gChannels && U32(sessionRefId) < 128 ? gChannels->sessions[sessionRefId] : nullptr;
+            if (!channel || (kind != "size" && kind != "index" && kind != "far" && kind != "endless"))
+                return Error("arguments");
+            mCore.GetHolder().GetMain().Lock();
+            channel->Forge(kind, peer);
+            mCore.GetHolder().GetMain().Unlock();
+            PrintLine("forged " + kind);
+            return true;
+        }
         if (verb == "leave" || verb == "secede" || verb == "dissolve" || verb == "kick")
         {
             S32 sessionRefId = -1;
@@ -559,9 +681,11 @@ int RunProgram(const Options& options)
     registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kOrdered, messageType, "ReliableOrdered", 0);
     registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kUnreliable, messageType, "Unreliable", 0);
     registry.AddPeerChannelProtocolEntry(kChannel, "PeerBroadcasr", kBroadcast, messageType, "ReliableOrdered", 0);
-    PeerChannelElementFactory elements(registry, 32, &quiet);
-    elements.SetCore(&core->GetHolder().GetMain());
-    elements.SetLog(&core->GetHolder().GetMain());
+    ProgramChannels elements(registry, &quiet);
+    elements.core = &core->GetHolder().GetMain();
+    elements.SetCore(elements.core);
+    elements.SetLog(elements.core);
+    gChannels = &elements;
     ProductSonvelImpl_Main::UseAsEngineHalf();
     CreateEngineInstance(*core);
     SetEngineHalfFactory(nullptr);
@@ -648,6 +772,7 @@ int RunProgram(const Options& options)
         core->GetHolder().GetMain().RemoveHandler(&printer);
     }
     DestroyEngineInstance();
+    gChannels = nullptr;
     DetachEngineThreadBinding();
     core->Destroy();
     output->Release();
