@@ -7,6 +7,7 @@
 #include "nimbral/sonvel/RegistryEvents.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace nimbral::sonvel
@@ -138,6 +139,20 @@ EResult ObjectTypeRegistry_Common::NetInvoke(Event& event) noexcept
     namespace in = registry::inEvent;
     if (!IsA<in::Event>(event))
         return EResult::NotImplemented;
+    if (IsA<in::AddSimulationCameraShape>(event))
+    {
+        const auto& add = static_cast<const in::AddSimulationCameraShape&>(event);
+        SimulationCameraShapeRecord shape;
+        shape.shapeId = add.shapeId;
+        shape.sphereMaxRadius = add.sphereMaxRadius;
+        shape.coneOuterAngleDegrees = add.coneOuterAngleDegrees;
+        shape.sphereInnerRadius = add.sphereInnerRadius;
+        shape.coneInnerAngleDegrees = add.coneInnerAngleDegrees;
+        shape.coneMaxDistance = add.coneMaxDistance;
+        shape.sphereOptimalRadius = add.sphereOptimalRadius;
+        shape.extension = add.extension;
+        return AddSimulationCameraShape(shape);
+    }
     if (mValidated)
         return EResult::Failed;
     const auto log = [&](const char* text)
@@ -337,6 +352,23 @@ EResult ObjectTypeRegistry_Common::AddPeerChannelProtocolEntry(const NameId& cha
                : EResult(EResult::Failed);
 }
 
+EResult ObjectTypeRegistry_Common::AddSimulationCameraShape(const SimulationCameraShapeRecord& shape) noexcept
+{
+    // A wider angle has the smaller cosine.
+    const bool outerNarrower = std::cos(shape.coneOuterAngleDegrees * 0.017453292f) >
+                               std::cos(shape.coneInnerAngleDegrees * 0.017453292f);
+    if (shape.sphereInnerRadius > shape.sphereMaxRadius || outerNarrower ||
+        shape.sphereOptimalRadius > shape.coneMaxDistance || mShapes.Contains(shape.shapeId.GetId()))
+        return EResult::Failed;
+    return mShapes.Insert(shape.shapeId.GetId(), shape).second ? EResult(EResult::Ok) : EResult(EResult::Failed);
+}
+
+const SimulationCameraShapeRecord* ObjectTypeRegistry_Common::FindSimulationCameraShape(U32 shapeHash) const noexcept
+{
+    auto found = mShapes.Find(shapeHash);
+    return found == mShapes.End() ? nullptr : &found->second;
+}
+
 EResult ObjectTypeRegistry_Common::OnStartup(ActorParam* params, ActorResult*) noexcept
 {
     if (!params || !IsA<ObjectTypeRegistryStartUpParam>(*params))
@@ -446,5 +478,6 @@ void ObjectTypeRegistry_Common::Clear() noexcept
     mObjectTypes.Clear();
     mGroupTypes.Clear();
     mChannels.FreeStorage();
+    mShapes.Clear();
 }
 } // namespace nimbral::sonvel

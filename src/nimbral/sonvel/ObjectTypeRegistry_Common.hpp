@@ -81,6 +81,19 @@ struct PeerChannelType
 };
 using PeerChannelTypes = Vorn::Vector<PeerChannelType>;
 
+// A simulation camera shape as registered (angles in degrees), kept for the simulation manager.
+struct SimulationCameraShapeRecord
+{
+    NameId shapeId;
+    F32 sphereMaxRadius = 0.0f;
+    F32 coneOuterAngleDegrees = 0.0f;
+    F32 sphereInnerRadius = 0.0f;
+    F32 coneInnerAngleDegrees = 0.0f;
+    F32 coneMaxDistance = 0.0f;
+    F32 sphereOptimalRadius = 0.0f;
+    F32 extension = 0.0f;
+};
+
 // Everything the application declares about its networked objects and peer channels before the
 // engine starts: object types with their entries, group types, memento operators and peer-channel
 // types. Registrations run on the main thread; start-up validates the declaration against the
@@ -111,6 +124,10 @@ public:
     EResult AddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
                                         const NameId& messageTypeId, const char* transport,
                                         U8 sessionTime) noexcept;
+    // Failed for a shape id held, an inner sphere larger than the outer, an outer cone narrower
+    // than the inner or an optimal radius beyond the cone's reach; accepted also after start-up.
+    EResult AddSimulationCameraShape(const SimulationCameraShapeRecord& shape) noexcept;
+    const SimulationCameraShapeRecord* FindSimulationCameraShape(U32 shapeHash) const noexcept;
 
     // Validates against the factory and locks (what the start-up with its parameter does).
     EResult Validate(ObjectFactory* factory) noexcept;
@@ -153,6 +170,7 @@ private:
     Vorn::Map<U32, ObjectTypeRecord> mObjectTypes;
     Vorn::Map<U32, NameId> mGroupTypes;
     PeerChannelTypes mChannels;
+    Vorn::Map<U32, SimulationCameraShapeRecord> mShapes;
     bool mValidated = false;
     bool mObjectTypesFailed = false;
     bool mChannelTypesFailed = false;

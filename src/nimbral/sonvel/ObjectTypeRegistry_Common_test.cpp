@@ -296,5 +296,33 @@ TEST_F(ObjectTypeRegistryTest, RequestsReachTheirOperations)
     EXPECT_EQ(registry.GetPeerChannelTypes()[1].channelTypeId, NameId("PeerChannel.ObjectManager"));
     EXPECT_EQ(RegisterObjectManagerProtocol(registry).GetCode(), EResult::Failed);
 }
+
+// Shapes: inner sphere within the outer, outer cone at least as wide as the inner, the optimal
+// radius within the cone's reach, one per id; accepted after start-up too.
+TEST_F(ObjectTypeRegistryTest, CameraShapesAreCheckedAndKeptAfterStartUp)
+{
+    registry::inEvent::AddSimulationCameraShape shape;
+    shape.shapeId = NameId("Shape.Default");
+    shape.sphereMaxRadius = 50.0f;
+    shape.coneOuterAngleDegrees = 60.0f;
+    shape.sphereInnerRadius = 10.0f;
+    shape.coneInnerAngleDegrees = 40.0f;
+    shape.coneMaxDistance = 100.0f;
+    shape.sphereOptimalRadius = 20.0f;
+    const auto with = [&](auto change)
+    {
+        registry::inEvent::AddSimulationCameraShape changed = shape;
+        change(changed);
+        return registry.NetInvoke(changed).GetCode();
+    };
+    EXPECT_EQ(with([](auto& s) { s.sphereInnerRadius = 51.0f; }), EResult::Failed);
+    EXPECT_EQ(with([](auto& s) { s.coneOuterAngleDegrees = 30.0f; }), EResult::Failed);
+    EXPECT_EQ(with([](auto& s) { s.sphereOptimalRadius = 101.0f; }), EResult::Failed);
+    Start();
+    EXPECT_EQ(registry.NetInvoke(shape).GetCode(), EResult::Ok);
+    EXPECT_EQ(registry.NetInvoke(shape).GetCode(), EResult::Failed);
+    ASSERT_NE(registry.FindSimulationCameraShape(shape.shapeId.GetId()), nullptr);
+    EXPECT_EQ(registry.FindSimulationCameraShape(shape.shapeId.GetId())->coneMaxDistance, 100.0f);
+}
 } // namespace
 } // namespace nimbral::sonvel

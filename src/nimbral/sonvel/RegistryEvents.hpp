@@ -92,4 +92,20 @@ public:
                          "nimbral::sonvel::registry::inEvent::AddPeerChannelProtocolEntry", EntryEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
+// A simulation camera's shape: how far and how wide it sees (angles in degrees).
+class AddSimulationCameraShape : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddSimulationCameraShape, "nimbral::sonvel::registry::inEvent::AddSimulationCameraShape",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId shapeId;
+    F32 sphereMaxRadius = 0.0f;
+    F32 coneOuterAngleDegrees = 0.0f;
+    F32 sphereInnerRadius = 0.0f;
+    F32 coneInnerAngleDegrees = 0.0f;
+    F32 coneMaxDistance = 0.0f;
+    F32 sphereOptimalRadius = 0.0f;
+    F32 extension = 0.0f;
+};
 } // namespace nimbral::sonvel::registry::inEvent
