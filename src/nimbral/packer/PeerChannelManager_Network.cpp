@@ -301,6 +301,7 @@ EResult PeerChannelManager_Network::OnPeerChannelMessage(S32 senderPeerId, U32 c
     event->protocolEntryId = entry.entryId;
     event->channelTypeId = entry.protocolId;
     event->sessionTime = sessionTime;
+    event->identifier = {entry.protocolId.GetId(), entry.entryId.GetId()};
     event->container.SetCopy(*message);
     release();
     PostEvent(event, slot.networkHandler);

@@ -87,7 +87,12 @@ public:
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
 // given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
 // The data, when given, travels as a copy of its own class: Failed, posting nothing, when its class
-// cannot be copied.
+// cannot be copied. A message identifier names the channel type (first word) and the protocol
+// entry (second word) by their ids.
+EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
+                              U32 tag, U32 userData) noexcept;
+EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 replyTo, U32 tag,
+                                 U32 userData) noexcept;
 EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
                             const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
@@ -100,7 +105,7 @@ EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message
 
 namespace peerChannel::outEvent
 {
-// A message another peer sent: its sender, kind, identifier and data.
+// A message another peer sent: its sender, kind, identifier (channel type and entry ids) and data.
 class Message : public Event
 {
 public:
