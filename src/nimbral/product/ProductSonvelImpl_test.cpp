@@ -1125,6 +1125,19 @@ void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId)
     host.Send("acceptjoin 1 " + std::to_string(peerId));
 }
 
+// A (127.0.0.2) creates 0c0d and B (.3) joins it as PeerId 1, each program with its options.
+void StartAndJoin(PeerProcess& a, PeerProcess& b, const std::vector<std::string>& aOptions = {},
+                  const std::vector<std::string>& bOptions = {})
+{
+    ASSERT_TRUE(a.Start("127.0.0.2", aOptions));
+    ASSERT_TRUE(b.Start("127.0.0.3", bOptions));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+}
+
 // The forger, a member of the receiver's session 1, sends it session messages only the host may
 // send, naming the host or PeerIds nobody holds: the receiver ignores each, its summary stays as
 // given, and its game hears of no peer gone, dissolve or leave, nor of a table update.
@@ -1292,14 +1305,7 @@ TEST(PeerProgramTest, HostIgnoresHostMessagesForgedByAJoinedPeer)
 {
     PeerProcess a;
     PeerProcess b;
-    ASSERT_TRUE(a.Start("127.0.0.2"));
-    ASSERT_TRUE(b.Start("127.0.0.3"));
-    a.Send("create shared 0c0d");
-    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
-    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
-    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
-    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
-
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
     ExpectForgedHostMessagesIgnored(b, a, "info 1 0 0");
     a.Send("quit");
     b.Send("quit");
@@ -1506,13 +1512,7 @@ TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
 {
     PeerProcess a;
     PeerProcess b;
-    ASSERT_TRUE(a.Start("127.0.0.2", {"--emulate", "11"}));
-    ASSERT_TRUE(b.Start("127.0.0.3", {"--emulate", "12"}));
-    a.Send("create shared 0c0d");
-    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
-    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
-    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
-    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b, {"--emulate", "11"}, {"--emulate", "12"}));
 
     // Before A attaches: dropped, the channel having no handler.
     b.Send("send 1 0 ordered 3 100000 1");
@@ -1562,13 +1562,7 @@ namespace
 // A creates 0c0d, B joins it as PeerId 1 and both attach their test-channel handlers.
 void JoinAndAttach(PeerProcess& a, PeerProcess& b)
 {
-    ASSERT_TRUE(a.Start("127.0.0.2"));
-    ASSERT_TRUE(b.Start("127.0.0.3"));
-    a.Send("create shared 0c0d");
-    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
-    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
-    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
-    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
     a.Send("attach 1");
     ASSERT_TRUE(a.Await("attach "));
 }

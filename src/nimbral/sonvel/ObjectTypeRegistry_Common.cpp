@@ -141,17 +141,7 @@ EResult ObjectTypeRegistry_Common::NetInvoke(Event& event) noexcept
         return EResult::NotImplemented;
     if (IsA<in::AddSimulationCameraShape>(event))
     {
-        const auto& add = static_cast<const in::AddSimulationCameraShape&>(event);
-        SimulationCameraShapeRecord shape;
-        shape.shapeId = add.shapeId;
-        shape.sphereMaxRadius = add.sphereMaxRadius;
-        shape.coneOuterAngleDegrees = add.coneOuterAngleDegrees;
-        shape.sphereInnerRadius = add.sphereInnerRadius;
-        shape.coneInnerAngleDegrees = add.coneInnerAngleDegrees;
-        shape.coneMaxDistance = add.coneMaxDistance;
-        shape.sphereOptimalRadius = add.sphereOptimalRadius;
-        shape.extension = add.extension;
-        return AddSimulationCameraShape(shape);
+        return AddSimulationCameraShape(static_cast<const in::AddSimulationCameraShape&>(event).shape);
     }
     if (mValidated)
         return EResult::Failed;

@@ -2,6 +2,7 @@
 
 #include "nimbral/actors/Actor.hpp"
 #include "nimbral/base/NameId.hpp"
+#include "nimbral/sonvel/RegistryEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
 #include "vorn/containers/Vector.hpp"
@@ -80,19 +81,6 @@ struct PeerChannelType
     ProtocolEntries entries;
 };
 using PeerChannelTypes = Vorn::Vector<PeerChannelType>;
-
-// A simulation camera shape as registered (angles in degrees), kept for the simulation manager.
-struct SimulationCameraShapeRecord
-{
-    NameId shapeId;
-    F32 sphereMaxRadius = 0.0f;
-    F32 coneOuterAngleDegrees = 0.0f;
-    F32 sphereInnerRadius = 0.0f;
-    F32 coneInnerAngleDegrees = 0.0f;
-    F32 coneMaxDistance = 0.0f;
-    F32 sphereOptimalRadius = 0.0f;
-    F32 extension = 0.0f;
-};
 
 // Everything the application declares about its networked objects and peer channels before the
 // engine starts: object types with their entries, group types, memento operators and peer-channel

@@ -255,10 +255,19 @@ TEST_F(ObjectTypeRegistryTest, FailedValidationRemovesBadTypes)
     EXPECT_EQ(registry.FindObjectType(noDescriptor.GetId()), nullptr);
     EXPECT_EQ(registry.FindObjectType(noMessage.GetId()), nullptr);
     EXPECT_EQ(registry.GetObjectTypeCount(), 1u);
-    ObjectTypeRegistryStartUpParam param;
-    param.factory = &factory;
     registry.Shutdown();
     EXPECT_EQ(registry.Validate(&factory).GetCode(), EResult::Ok);
+}
+
+// An entry request's fields.
+void Fill(registry::inEvent::EntryEvent& entry, const NameId& protocol, const char* kind, const char* id,
+          const NameId& message, const char* transport)
+{
+    entry.protocolId = protocol;
+    entry.kind = kind;
+    entry.entryId = NameId(id);
+    entry.messageTypeId = message;
+    entry.transport = transport;
 }
 
 TEST_F(ObjectTypeRegistryTest, RequestsReachTheirOperations)
@@ -268,21 +277,13 @@ TEST_F(ObjectTypeRegistryTest, RequestsReachTheirOperations)
     type.descriptorTypeId = message;
     EXPECT_EQ(registry.NetInvoke(type).GetCode(), EResult::Ok);
     registry::inEvent::AddObjectProtocolEntry entry;
-    entry.protocolId = type.typeId;
-    entry.kind = "broadcast";
-    entry.entryId = NameId("b");
-    entry.messageTypeId = message;
-    entry.transport = "Unreliable";
+    Fill(entry, type.typeId, "broadcast", "b", message, "Unreliable");
     EXPECT_EQ(registry.NetInvoke(entry).GetCode(), EResult::Ok);
     registry::inEvent::AddPeerChannelType channel;
     channel.channelTypeId = NameId("Registry.Channel");
     EXPECT_EQ(registry.NetInvoke(channel).GetCode(), EResult::Ok);
     registry::inEvent::AddPeerChannelProtocolEntry channelEntry;
-    channelEntry.protocolId = channel.channelTypeId;
-    channelEntry.kind = "PeerBroadcasr";
-    channelEntry.entryId = NameId("c");
-    channelEntry.messageTypeId = message;
-    channelEntry.transport = "Reliable";
+    Fill(channelEntry, channel.channelTypeId, "PeerBroadcasr", "c", message, "Reliable");
     EXPECT_EQ(registry.NetInvoke(channelEntry).GetCode(), EResult::Ok);
     EXPECT_NE(registry.FindObjectEntry(type.typeId.GetId(), EntryKind::MASTER_BROADCAST, NameId("b").GetId()),
               nullptr);
@@ -301,7 +302,8 @@ TEST_F(ObjectTypeRegistryTest, RequestsReachTheirOperations)
 // radius within the cone's reach, one per id; accepted after start-up too.
 TEST_F(ObjectTypeRegistryTest, CameraShapesAreCheckedAndKeptAfterStartUp)
 {
-    registry::inEvent::AddSimulationCameraShape shape;
+    registry::inEvent::AddSimulationCameraShape request;
+    SimulationCameraShapeRecord& shape = request.shape;
     shape.shapeId = NameId("Shape.Default");
     shape.sphereMaxRadius = 50.0f;
     shape.coneOuterAngleDegrees = 60.0f;
@@ -311,16 +313,16 @@ TEST_F(ObjectTypeRegistryTest, CameraShapesAreCheckedAndKeptAfterStartUp)
     shape.sphereOptimalRadius = 20.0f;
     const auto with = [&](auto change)
     {
-        registry::inEvent::AddSimulationCameraShape changed = shape;
-        change(changed);
+        registry::inEvent::AddSimulationCameraShape changed = request;
+        change(changed.shape);
         return registry.NetInvoke(changed).GetCode();
     };
     EXPECT_EQ(with([](auto& s) { s.sphereInnerRadius = 51.0f; }), EResult::Failed);
     EXPECT_EQ(with([](auto& s) { s.coneOuterAngleDegrees = 30.0f; }), EResult::Failed);
     EXPECT_EQ(with([](auto& s) { s.sphereOptimalRadius = 101.0f; }), EResult::Failed);
     Start();
-    EXPECT_EQ(registry.NetInvoke(shape).GetCode(), EResult::Ok);
-    EXPECT_EQ(registry.NetInvoke(shape).GetCode(), EResult::Failed);
+    EXPECT_EQ(registry.NetInvoke(request).GetCode(), EResult::Ok);
+    EXPECT_EQ(registry.NetInvoke(request).GetCode(), EResult::Failed);
     ASSERT_NE(registry.FindSimulationCameraShape(shape.shapeId.GetId()), nullptr);
     EXPECT_EQ(registry.FindSimulationCameraShape(shape.shapeId.GetId())->coneMaxDistance, 100.0f);
 }

@@ -5,6 +5,22 @@
 
 #include "vorn/text/String.hpp"
 
+namespace nimbral::sonvel
+{
+// A simulation camera shape as registered (angles in degrees), kept for the simulation manager.
+struct SimulationCameraShapeRecord
+{
+    NameId shapeId;
+    F32 sphereMaxRadius = 0.0f;
+    F32 coneOuterAngleDegrees = 0.0f;
+    F32 sphereInnerRadius = 0.0f;
+    F32 coneInnerAngleDegrees = 0.0f;
+    F32 coneMaxDistance = 0.0f;
+    F32 sphereOptimalRadius = 0.0f;
+    F32 extension = 0.0f;
+};
+} // namespace nimbral::sonvel
+
 // The requests through which the application declares its object types, group types, protocol
 // entries and peer-channel types before the engine starts.
 namespace nimbral::sonvel::registry::inEvent
@@ -92,20 +108,13 @@ public:
                          "nimbral::sonvel::registry::inEvent::AddPeerChannelProtocolEntry", EntryEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
-// A simulation camera's shape: how far and how wide it sees (angles in degrees).
+// A simulation camera's shape: how far and how wide it sees.
 class AddSimulationCameraShape : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AddSimulationCameraShape, "nimbral::sonvel::registry::inEvent::AddSimulationCameraShape",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    NameId shapeId;
-    F32 sphereMaxRadius = 0.0f;
-    F32 coneOuterAngleDegrees = 0.0f;
-    F32 sphereInnerRadius = 0.0f;
-    F32 coneInnerAngleDegrees = 0.0f;
-    F32 coneMaxDistance = 0.0f;
-    F32 sphereOptimalRadius = 0.0f;
-    F32 extension = 0.0f;
+    SimulationCameraShapeRecord shape;
 };
 } // namespace nimbral::sonvel::registry::inEvent
