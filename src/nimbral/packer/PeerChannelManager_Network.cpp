@@ -4,6 +4,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel
@@ -339,6 +340,12 @@ EResult PeerChannelManager_Network::PostThreshold(bool raise, U32 peerId) noexce
         PostEvent(event, mThresholdHandler);
     }
     return EResult::Ok;
+}
+
+U32 PeerChannelManager_Network::GetSessionTime() const noexcept
+{
+    U32 time = 0;
+    return time::inFunc::GetSessionTimeInMs(U32(mSessionRefId), time).HasFailed() ? 0 : time;
 }
 
 EResult PeerChannelManager_Network::PostEvent(Event* event, S32 target) noexcept

@@ -59,8 +59,8 @@ public:
 protected:
     // Hands an event to its target's thread (tests watch the events here).
     virtual EResult PostEvent(Event* event, S32 target) noexcept;
-    // The session time stamped on entries that carry it.
-    virtual U32 GetSessionTime() const noexcept { return 0; }
+    // The session time stamped on entries that carry it (the session's clock; 0 without one).
+    virtual U32 GetSessionTime() const noexcept;
 
 private:
     EResult SendPeerMessage(U32 channel, U32 entryIndex, DataContainer& message, S32 target, S32 excluded,
