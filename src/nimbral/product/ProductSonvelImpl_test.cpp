@@ -1138,6 +1138,15 @@ void StartAndJoin(PeerProcess& a, PeerProcess& b, const std::vector<std::string>
     ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
 }
 
+// Both programs quit and say so.
+void QuitBoth(PeerProcess& a, PeerProcess& b)
+{
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+
 // The forger, a member of the receiver's session 1, sends it session messages only the host may
 // send, naming the host or PeerIds nobody holds: the receiver ignores each, its summary stays as
 // given, and its game hears of no peer gone, dissolve or leave, nor of a table update.
@@ -1307,10 +1316,7 @@ TEST(PeerProgramTest, HostIgnoresHostMessagesForgedByAJoinedPeer)
     PeerProcess b;
     ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
     ExpectForgedHostMessagesIgnored(b, a, "info 1 0 0");
-    a.Send("quit");
-    b.Send("quit");
-    EXPECT_TRUE(a.Await("bye"));
-    EXPECT_TRUE(b.Await("bye"));
+    QuitBoth(a, b);
 }
 } // namespace
 } // namespace nimbral::sonvel
@@ -1514,9 +1520,10 @@ TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
     PeerProcess b;
     ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b, {"--emulate", "11"}, {"--emulate", "12"}));
 
-    // Before A attaches: dropped, the channel having no handler.
-    b.Send("send 1 0 ordered 3 100000 1");
-    ASSERT_TRUE(b.Await("sent 3"));
+    // Before A attaches: dropped, the channel having no handler (a copy that comes again is behind
+    // the next number and let go).
+    b.Send("send 1 0 ordered 1 100000 1");
+    ASSERT_TRUE(b.Await("sent 1"));
     EXPECT_TRUE(a.Await("PeerChannelManager_Network::DeserializeMessage - Channel HandlerRefId is invalid."));
     a.Send("attach 1");
     b.Send("attach 1");
@@ -1536,6 +1543,7 @@ TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
     {
         int broken = 0;
         const std::vector<long> indexes = ChannelIndexes(*peer, sender, "ordered", broken);
+        EXPECT_EQ(std::count_if(indexes.begin(), indexes.end(), [](long index) { return index >= 100000; }), 0);
         ASSERT_EQ(indexes.size(), 1000u) << sender;
         for (size_t i = 0; i < indexes.size(); ++i)
             ASSERT_EQ(indexes[i], long(i)) << sender;
@@ -1547,10 +1555,7 @@ TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
     EXPECT_EQ(std::adjacent_find(unreliable.begin(), unreliable.end()), unreliable.end());
     EXPECT_LE(unreliable.size(), 200u);
     EXPECT_EQ(broken, 0);
-    a.Send("quit");
-    b.Send("quit");
-    EXPECT_TRUE(a.Await("bye"));
-    EXPECT_TRUE(b.Await("bye"));
+    QuitBoth(a, b);
 }
 } // namespace
 } // namespace nimbral::sonvel
@@ -1599,10 +1604,7 @@ TEST(PeerProgramTest, ForgedPeerChannelSectionsAreRefusedAndFarNumbersDropThePee
                         "(SessionRefId 1)(SenderPeerId 1)"));
     EXPECT_TRUE(a.Await("StreamPacker_Network::OnPacketReceived drop peer INVALID (SessionRefId 1)(PeerId 1)"));
     EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerGone 1 1 0 "));
-    a.Send("quit");
-    b.Send("quit");
-    EXPECT_TRUE(a.Await("bye"));
-    EXPECT_TRUE(b.Await("bye"));
+    QuitBoth(a, b);
 }
 
 // Fragments that never end: once they pass the reassembly buffer (512000 bytes), A drops B.
@@ -1618,10 +1620,7 @@ TEST(PeerProgramTest, FragmentsWithoutEndDropThePeer)
     EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerGone 1 1 0 "));
     for (const std::string& line : a.Lines())
         EXPECT_EQ(line.rfind("channel ", 0), std::string::npos) << line;
-    a.Send("quit");
-    b.Send("quit");
-    EXPECT_TRUE(a.Await("bye"));
-    EXPECT_TRUE(b.Await("bye"));
+    QuitBoth(a, b);
 }
 } // namespace
 } // namespace nimbral::sonvel
