@@ -6,7 +6,10 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/device/RenderStateApply.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/drawing/tLightCombos.hpp"
 #include "engine/gfx/drawing/tRenderListBuilder.hpp"
+#include "engine/gfx/formats/tIndexFormat.hpp"
+#include "engine/gfx/textures/TextureAccess.hpp"
 #include "engine/gfx/screen/tShadowLayerTable.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 
@@ -41,6 +44,13 @@ tDevVarS32 gKdTreeLevel("Debug_SceneGraph_BVH_RenderKDTreeLevel", -1, -1, 16);
 constexpr u32 cPassWorld = 0;
 constexpr u32 cPassDepth = 2;
 constexpr u32 cPassDepthVariants = 3;
+// The G-buffer passes: after a depth prepass, without one; the blending G-buffer list's two
+// surfaces; and the pass over the lit result.
+constexpr u32 cPassGBufferAfterPrepass = 4;
+constexpr u32 cPassGBuffer = 5;
+constexpr u32 cPassGBufferDiffuse = 6;
+constexpr u32 cPassGBufferNormal = 7;
+constexpr u32 cPassOverLighting = tMaterial::cPassOverDeferredLighting;
 
 const Math::tVec4f cClearBlack(0.0f, 0.0f, 0.0f, 0.0f);
 
@@ -63,6 +73,8 @@ constexpr u32 cBackBufferFormat = 6;
 constexpr u32 cDepthFormat = 1037;
 constexpr u32 cShadowColourFormat = 10;
 constexpr u32 cShadowDepthFormat = 15;
+// The G-buffer's two colour surfaces: diffuse colour and normal.
+constexpr u32 cGBufferFormat = 1030;
 constexpr u32 cBackBufferFlags = 6;
 constexpr u32 cDepthFlags = 9;
 
@@ -113,11 +125,85 @@ tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& 
         defaults.fLoadDefaultMaterials(*options.mDepot, this);
         mLoadedDefaultMaterials = true;
     }
+    if (defaults.mMaterialFiles[tDefaultAllocators::cDeferredShadingFile])
+    {
+        fCreateDeferredResources();
+    }
+}
+
+void tScreen::fCreateDeferredResources(lip::tMaterialFile* file)
+{
+    if (mDeferredLighting || !fDeferredShadingActive() || !mDevice || !mDevice->fUsable())
+    {
+        return;
+    }
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    mDeferredLighting = new tDeferredShadingMaterial();
+    if (file != nullptr)
+    {
+        mDeferredLighting->fSetMaterialFile(file);
+    }
+    else
+    {
+        mDeferredLighting->fSetMaterialFileResource(
+            defaults.mMaterialFiles[tDefaultAllocators::cDeferredShadingFile].fGetRawPtr());
+    }
+    mLightVolume = new tLightVolumeSphere();
+    mLightVolume->fReset(mDevice.fGetRawPtr(), mDeferredLighting.fGetRawPtr(),
+                         defaults.mPositionVerts.fGetRawPtr(), defaults.mIndices.fGetRawPtr());
+    mLightVolume->fBuild(1.0f);
+    // The full-screen quad: the device's unit quad.
+    const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
+    if (quad.fNumVerts() != 0)
+    {
+        tRenderBatchDesc desc;
+        desc.mState = &mDeferredLighting->mRenderState;
+        desc.mMaterial = mDeferredLighting.fGetRawPtr();
+        desc.mVertexFormat = &quad.fFormat();
+        desc.mVertexBuffer = &quad;
+        desc.mIndexBuffer = &mDevice->fSysIndices();
+        desc.mVertexCount = 4;
+        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        mLightQuad = tRenderBatch::fFindOrCreate(desc);
+    }
+    fCreateGBuffer();
+}
+
+void tScreen::fReleaseDeferredResources()
+{
+    mGBuffer.fRelease();
+    mLightQuad.fRelease();
+    if (mLightVolume)
+    {
+        mLightVolume->fReleaseRanges();
+        mLightVolume.fRelease();
+    }
+    mDeferredLighting.fRelease();
+}
+
+void tScreen::fCreateGBuffer()
+{
+    mGBuffer.fRelease();
+    if (!mDeferredLighting || !mSceneTargets || !mDevice)
+    {
+        return;
+    }
+    const u32 formats[2] = {cGBufferFormat, cGBufferFormat};
+    mGBuffer =
+        tRenderToTexture::fCreateColorSharedDepth(*mDevice, mSceneTargets->fWidth(), mSceneTargets->fHeight(),
+                                                  formats, 2, mDepth.fGetRawPtr(), 0, 0, false);
+}
+
+bool tScreen::fDrawsDeferred() const noexcept
+{
+    return fDeferredShadingActive() && mGBuffer && mGBuffer->fColorTargetCount() == 2 && mDeferredLighting &&
+           mDeferredLighting->fMaterialFile() != nullptr && mLightQuad;
 }
 
 tScreen::~tScreen()
 {
     mCommandLists.reset();
+    fReleaseDeferredResources();
     fReleaseDefaults();
     fReleaseDeviceObjects();
     fReleaseTargetSets();
@@ -225,6 +311,7 @@ void tScreen::fShutdown()
         fEndFrame();
     }
     mCommandLists.reset();
+    fReleaseDeferredResources();
     fReleaseDefaults();
     for (tPlatformTexturePtr& texture : mDefaultTextureObjects)
     {
@@ -444,6 +531,10 @@ void tScreen::fCreateSizeTargets()
     mSceneTargets = tRenderToTexture::fCreateFromColor(mBackBuffer.fGetRawPtr(), mDepth.fGetRawPtr(), 0);
     mDepthPrepassTargets = tRenderToTexture::fCreateFromDepth(width, height, mDepth.fGetRawPtr(), 0);
     fCreateShadowTargets();
+    if (mDeferredLighting)
+    {
+        fCreateGBuffer();
+    }
     if (mPostEffects)
     {
         mPostEffects->fOnScreenResized(width, height);
@@ -458,6 +549,7 @@ void tScreen::fReleaseSizeTargets()
         mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
     }
     fSetCurrentTargetSet(nullptr);
+    mGBuffer.fRelease();
     mDepthPrepassTargets.fRelease();
     mSceneTargets.fRelease();
     mDepth.fRelease();
@@ -947,6 +1039,7 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
         }
     }
 
+    mFrameDeferred = fDrawsDeferred();
     if (mViewports.fCount() != 0 && mScene != nullptr)
     {
         mScene->fPrepareForCamera(mViewports[0]->fRenderCamera());
@@ -958,8 +1051,8 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     if (mScene != nullptr)
     {
         tListBuildOptions options;
-        // The frame draws forward until deferred shading has its lighting objects.
-        options.mDeferred = false;
+        // Forward while deferred shading has no lighting objects yet.
+        options.mDeferred = mFrameDeferred;
         options.mDepthPrepass = static_cast<bool>(mDepthPrepassTargets);
         for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
         {
@@ -1200,7 +1293,7 @@ void tScreen::fPreLightingJob()
             mScene->fDrawDebug(drawing);
         }
     }
-    tRenderToTexture* const target = mSceneTargets.fGetRawPtr();
+    tRenderToTexture* const target = mFrameDeferred ? mGBuffer.fGetRawPtr() : mSceneTargets.fGetRawPtr();
     if (target == nullptr || !mDevice)
     {
         return;
@@ -1211,12 +1304,25 @@ void tScreen::fPreLightingJob()
     {
         if (fIsDrawn(*mViewports[i]) && mScene != nullptr)
         {
-            mScene->fAddGroupRenderables(*mViewports[i], *mFrameLists[i]);
+            if (mFrameDeferred)
+            {
+                // Filed as the viewport's own lists are: unlit opaque instances over the lit
+                // result.
+                tLitInstanceCollector collector(*mFrameLists[i], mViewportLists[i]->mCombos, nullptr, 0,
+                                                true);
+                mScene->fAddGroupRenderables(*mViewports[i], collector);
+            }
+            else
+            {
+                mScene->fAddGroupRenderables(*mViewports[i], *mFrameLists[i]);
+            }
             mFrameLists[i]->fSort();
         }
     }
-    // The G-buffer pass: the world's opaque instances. Deferred shading has no G-buffer until
-    // the lights bring their lighting objects, so it draws the forward pass.
+    // The G-buffer pass of the world's opaque instances (the forward pass without deferred
+    // shading).
+    const u32 opaquePass =
+        !mFrameDeferred ? cPassWorld : (mDepthPrepassRan ? cPassGBufferAfterPrepass : cPassGBuffer);
     for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
     {
         const tViewport& viewport = *mViewports[i];
@@ -1228,19 +1334,93 @@ void tScreen::fPreLightingJob()
                              viewport.fRect().mBottom);
         tPassContext pass;
         tCameraMatrices matrices;
-        fFillPass(pass, matrices, viewport.fRenderCamera(), cPassWorld, target, viewport.fRect());
+        fFillPass(pass, matrices, viewport.fRenderCamera(), opaquePass, target, viewport.fRect());
         const std::string marker = "World " + std::to_string(i) + " pass " + std::to_string(pass.mPassKind);
         fMarker(marker.c_str());
         tRenderList& list = mViewportLists[i]->mLists.fList(tRenderableLists::cOpaque);
         tRenderList& frameList = mFrameLists[i]->fList(tRenderableLists::cOpaque);
         fRenderList(list, *mDevice, pass);
         fRenderList(frameList, *mDevice, pass);
+        tRenderList& blending = mViewportLists[i]->mLists.fList(tRenderableLists::cBlendOwnList);
+        if (mFrameDeferred && blending.mRecords.fCount() != 0)
+        {
+            // Instances blending into the G-buffer: each surface on its own.
+            const u32 passes[2] = {cPassGBufferDiffuse, cPassGBufferNormal};
+            for (u32 surface = 0; surface < 2; ++surface)
+            {
+                mGBuffer->fApplyColor(*this, surface);
+                pass.mPassKind = passes[surface];
+                fMarker(("World " + std::to_string(i) + " pass " + std::to_string(pass.mPassKind)).c_str());
+                fRenderList(blending, *mDevice, pass);
+            }
+            mGBuffer->fApply(*this, 0, false);
+        }
     }
     if (gRenderPostEffects)
     {
         fRunStage(tPostEffectManager::cPreLightingStage);
     }
     fSetCurrentTargetSet(nullptr);
+}
+
+void tScreen::fLightViewport(u32 index)
+{
+    const tViewport& viewport = *mViewports[index];
+    const Math::tRect& rect = viewport.fRect();
+    const std::string number = std::to_string(index);
+    fMarker(("Lighting " + number).c_str());
+    // The G-buffer is read from now on.
+    mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
+    fSetCurrentTargetSet(nullptr);
+    tRenderToTexture* target = mSceneTargets.fGetRawPtr();
+    if (mPostEffects && gRenderPostEffects && mPostEffects->fSceneTarget() != nullptr)
+    {
+        target = mPostEffects->fSceneTarget();
+    }
+    tDeferredShadingMaterial& lighting = *mDeferredLighting;
+    const auto sampled = [](tTextureReference& to, const tTextureReference& from)
+    {
+        to = from;
+        to.fSetSampler(static_cast<u8>(cFilterPoint), cAddressModeClamp);
+    };
+    sampled(lighting.mDepthBuffer,
+            mDepthPrepassTargets ? mDepthPrepassTargets->fTexture(0) : tTextureReference());
+    sampled(lighting.mGBufferDiffuse, mGBuffer->fTexture(0));
+    sampled(lighting.mGBufferNormal, mGBuffer->fTexture(1));
+    const bool occlusion = mPostEffects && mPostEffects->fWantsAmbientOcclusion(viewport.fName()) &&
+                           mPostEffects->fAmbientOcclusionTarget() != nullptr;
+    if (occlusion)
+    {
+        sampled(lighting.mGBufferAmbientOcclusion, mPostEffects->fAmbientOcclusionTarget()->fTexture(0));
+    }
+    fBindWithRect(target, rect, true);
+    tPassContext pass;
+    tCameraMatrices matrices;
+    fFillPass(pass, matrices, viewport.fRenderCamera(), cPassWorld, target, rect);
+    std::vector<tDeferredShadingMaterial::tLightInput> lights;
+    for (tSceneLight* light : mFrameLights)
+    {
+        bool shadowed = false;
+        for (const tSceneLight* caster : mShadowCasters)
+        {
+            shadowed = shadowed || caster == light;
+        }
+        lights.push_back({light, shadowed && mOptions.mShadowsEnabled != 0});
+    }
+    lighting.fDrawLights(*mDevice, pass, lights.data(), static_cast<u32>(lights.size()), occlusion,
+                         mLightQuad.fGetRawPtr(), mLightVolume ? mLightVolume->fBatch() : nullptr);
+    // What is drawn over the lit result, with the depth the G-buffer pass left.
+    fBindWithRect(target, rect, false);
+    tRenderableLists& lists = mViewportLists[index]->mLists;
+    tRenderableLists& frameLists = *mFrameLists[index];
+    pass.mPassKind = cPassOverLighting;
+    fMarker(("Lit " + number + " pass 9").c_str());
+    fRenderList(lists.fList(tRenderableLists::cShadowCasters), *mDevice, pass);
+    fRenderList(frameLists.fList(tRenderableLists::cShadowCasters), *mDevice, pass);
+    pass.mPassKind = cPassWorld;
+    fMarker(("Lit " + number + " pass 0").c_str());
+    fRenderList(lists.fList(tRenderableLists::cOwnList), *mDevice, pass);
+    fRenderList(frameLists.fList(tRenderableLists::cOwnList), *mDevice, pass);
 }
 
 void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
@@ -1273,9 +1453,17 @@ void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
     tRenderToTexture* const sceneTarget = mSceneTargets.fGetRawPtr();
     if (sceneTarget != nullptr && mDevice)
     {
-        fBindWithRect(sceneTarget, fFullRect(), false);
-        // Lit opaque instances of their own list: forward shading draws them in the alpha
-        // stage's target below.
+        fBindWithRect(mFrameDeferred ? mGBuffer.fGetRawPtr() : sceneTarget, fFullRect(), false);
+        if (mFrameDeferred)
+        {
+            for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
+            {
+                if (fIsDrawn(*mViewports[i]))
+                {
+                    fLightViewport(i);
+                }
+            }
+        }
         if (gRenderPostEffects)
         {
             fRunStage(tPostEffectManager::cPreAlphaStage);

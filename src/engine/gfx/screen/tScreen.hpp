@@ -14,8 +14,10 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/drawing/tDeferredShadingMaterial.hpp"
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
 #include "engine/gfx/lights/SceneLights.hpp"
+#include "engine/gfx/lights/tLightVolumeSphere.hpp"
 #include "engine/gfx/screen/tCommandListRing.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tRenderToTextureAgent.hpp"
@@ -160,6 +162,17 @@ public:
     void fRunStage(u32 stage);
     bool fDeferredShadingActive() const noexcept;
     void fSetDeferredShadingAllowed(bool allowed) noexcept { mDeferredAllowed = allowed; }
+    // Whether this frame draws deferred: deferred shading is active and the lighting objects
+    // are ready (the G-buffer made, the lighting material's file loaded).
+    bool fDrawsDeferred() const noexcept;
+    // The lighting objects of deferred shading while it is active: the light-pass material (of
+    // `file`, else the engine's deferred shading file of the default set), the light-volume
+    // sphere and the full-screen quad, then the G-buffer. Nothing when they exist.
+    void fCreateDeferredResources(lip::tMaterialFile* file = nullptr);
+    void fReleaseDeferredResources();
+    tDeferredShadingMaterial* fDeferredLighting() const noexcept { return mDeferredLighting.fGetRawPtr(); }
+    // Two colour surfaces (diffuse colour, normal) over the scene set's depth target.
+    tRenderToTexture* fGBuffer() const noexcept { return mGBuffer.fGetRawPtr(); }
 
     // Render-to-texture agents, drawn each frame in the order they were added (with
     // "Renderer_Settings_RenderRttAgents").
@@ -321,6 +334,10 @@ private:
     void fRenderScreenSpace();
     // The target the viewport's lighting and alpha passes draw into.
     tRenderToTexture* fViewportTarget(const tViewport& viewport) const;
+    // The deferred light pass of a drawn viewport into the lighting target, then the lists
+    // drawn over the lit result (pass 9 with list 3, pass 0 with list 4).
+    void fLightViewport(u32 index);
+    void fCreateGBuffer();
     void fMarker(const char* name) const;
     void fCreateDefaultTextures();
     void fResetViewportLists(u32 count);
@@ -390,6 +407,12 @@ private:
     tRenderToTexture::tPtr mSceneTargets;
     tRenderToTexture::tPtr mDepthPrepassTargets;
     tRenderToTexture::tPtr mShadowTargets[cShadowSetCount];
+    tRenderToTexture::tPtr mGBuffer;
+    tRefCounterPtr<tDeferredShadingMaterial> mDeferredLighting;
+    tRefCounterPtr<tLightVolumeSphere> mLightVolume;
+    tRefCounterPtr<tRenderBatch> mLightQuad;
+    // The frame being drawn goes through the G-buffer.
+    bool mFrameDeferred = false;
 };
 using tScreenPtr = tRefCounterPtr<tScreen>;
 } // namespace Gfx

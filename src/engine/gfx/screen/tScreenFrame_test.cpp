@@ -6,6 +6,7 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
@@ -360,6 +361,117 @@ TEST_F(ScreenFrame, RenderToTextureAgentsDrawBeforeTheWorld)
     EXPECT_EQ(fCalls("immediate.Flush").size(), 1u);
     EXPECT_TRUE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
     EXPECT_FALSE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
+}
+
+// A material whose instances blend into the G-buffer from a list of their own.
+class tBlendingIntoGBuffer final : public tMaterial
+{
+public:
+    tBlendingIntoGBuffer() { mRenderState.mFlags = tRenderState::cColorWrites | tRenderState::cBlendOwnList; }
+    bool fIsLit() const noexcept override { return true; }
+};
+
+// Hands every viewport one record of each material.
+class tMaterialScene final : public tRenderScene
+{
+public:
+    void fUpdateEyeGroups(const Math::tVec3f&) override {}
+    void fPrepareForCamera(const tCamera&) override {}
+    void fAddVisibleRenderables(const tViewport&, tRenderableLists& lists) override
+    {
+        for (const tRefCounterPtr<tRenderBatch>& batch : mBatches)
+        {
+            tRenderRecord record;
+            record.mBatch = batch;
+            lists.fAddInstance(record);
+        }
+    }
+    std::vector<tRefCounterPtr<tRenderBatch>> mBatches;
+};
+
+TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
+{
+    // The default screen has no lighting objects: it draws forward.
+    EXPECT_FALSE(mScreen->fDrawsDeferred());
+    EXPECT_EQ(mScreen->fGBuffer(), nullptr);
+
+    tPlacedMaterialFile file(fCompileEngineMaterial("deferredshading.mtlml"));
+    ASSERT_EQ(file.fResult(), lip::tLoadResult::cOk);
+    tMaterialScene scene;
+    tRefCounterPtr<tBlendingIntoGBuffer> blending(new tBlendingIntoGBuffer);
+    tRefCounterPtr<tTestShadingMaterial> unlit(new tTestShadingMaterial);
+    unlit->mRenderState.mFlags = tRenderState::cColorWrites;
+    for (tMaterial* material :
+         {static_cast<tMaterial*>(blending.fGetRawPtr()), static_cast<tMaterial*>(unlit.fGetRawPtr())})
+    {
+        tRenderBatchDesc desc;
+        desc.mState = &material->mRenderState;
+        desc.mMaterial = material;
+        desc.mVertexCount = static_cast<u32>(scene.mBatches.size()) + 1;
+        scene.mBatches.push_back(tRenderBatch::fFindOrCreate(desc));
+    }
+    tScreenCreateOpts options;
+    options.mWidth = 1280;
+    options.mHeight = 720;
+    options.mShadowResolution = 4;
+    tScreenPtr screen(new tScreen(mDevice.fGetRawPtr(), &scene, options));
+    screen->fSetViewportCount(2);
+    screen->fViewport(0)->fSetRect(fRect(0.0f, 0.5f));
+    screen->fViewport(1)->fSetRect(fRect(0.5f, 1.0f));
+    screen->fCreateDeferredResources(&file.fFile());
+    ASSERT_TRUE(screen->fDrawsDeferred());
+    // Two surfaces of the scene set's size over its depth target.
+    tRenderToTexture* const gBuffer = screen->fGBuffer();
+    ASSERT_EQ(gBuffer->fColorTargetCount(), 2u);
+    EXPECT_EQ(gBuffer->fWidth(), 1280u);
+    EXPECT_EQ(gBuffer->fDepthTarget(), screen->fDepthTarget());
+
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    D3d::fClearRecordedCalls();
+    screen->fRender({});
+    std::vector<std::string> marks;
+    for (const std::string& call : D3d::fRecordedCalls())
+    {
+        if (call.find(".Marker ") != std::string::npos)
+        {
+            marks.push_back(call.substr(call.find(".Marker ") + 8));
+        }
+    }
+    // The G-buffer pass (5 without a depth prepass) with the blending list's two surfaces, then
+    // per viewport the light pass and the lists drawn over its result, then the alpha passes.
+    EXPECT_EQ(marks, (std::vector<std::string>{"ShadowJob",      "PreLightingJob", "World 0 pass 5",
+                                               "World 0 pass 6", "World 0 pass 7", "World 1 pass 5",
+                                               "World 1 pass 6", "World 1 pass 7", "Lighting 0",
+                                               "Lit 0 pass 9",   "Lit 0 pass 0",   "Lighting 1",
+                                               "Lit 1 pass 9",   "Lit 1 pass 0",   "Alpha 0 pass 0",
+                                               "Alpha 0 pass 3", "Alpha 0 pass 0", "Alpha 1 pass 0",
+                                               "Alpha 1 pass 3", "Alpha 1 pass 0", "ScreenSpace"}));
+    // The unlit instance waits for the lit result in list 4; the blending one is in list 1.
+    const tRenderableLists& lists = screen->fViewportLists(0).mLists;
+    EXPECT_EQ(lists.fList(tRenderableLists::cOwnList).mRecords.fCount(), 1u);
+    EXPECT_EQ(lists.fList(tRenderableLists::cBlendOwnList).mRecords.fCount(), 1u);
+    EXPECT_EQ(lists.fList(tRenderableLists::cOpaque).mRecords.fCount(), 0u);
+
+    {
+        // With a depth prepass the G-buffer pass is 4; with deferred shading off, forward.
+        const tScopedDevVar prepass("Renderer_Settings_RenderWorldDepthPrepass", "true");
+        D3d::fClearRecordedCalls();
+        screen->fRender({});
+        EXPECT_EQ(fCalls("immediate.Marker World 0 pass 4").size(), 1u);
+        const tScopedDevVar deferred("Renderer_Deferred", "false");
+        EXPECT_FALSE(screen->fDrawsDeferred());
+        D3d::fClearRecordedCalls();
+        screen->fRender({});
+        EXPECT_EQ(fCalls("immediate.Marker World 0 pass 0").size(), 1u);
+        EXPECT_TRUE(fCalls("immediate.Marker Lighting").empty());
+    }
+    // A resize makes the G-buffer again at the new size.
+    screen->fOnWindowResized(640, 360);
+    ASSERT_NE(screen->fGBuffer(), nullptr);
+    EXPECT_EQ(screen->fGBuffer()->fWidth(), 640u);
+    EXPECT_EQ(screen->fGBuffer()->fDepthTarget(), screen->fDepthTarget());
+    screen->fShutdown();
+    EXPECT_EQ(screen->fGBuffer(), nullptr);
 }
 
 TEST_F(ScreenFrame, ScreenSpaceItemsWithoutABatchAreDropped)
