@@ -42,6 +42,7 @@ tDevVarS32 gKdTreeLevel("Debug_SceneGraph_BVH_RenderKDTreeLevel", -1, -1, 16);
 
 // The pass numbers the screen draws with.
 constexpr u32 cPassWorld = 0;
+constexpr u32 cPassShadow = 1;
 constexpr u32 cPassDepth = 2;
 constexpr u32 cPassDepthVariants = 3;
 // The G-buffer passes: after a depth prepass, without one; the blending G-buffer list's two
@@ -1190,8 +1191,85 @@ void tScreen::fShadowJob()
         set->fSetViewport(*this, 0.0f, 0.0f, 1.0f, 1.0f);
         fClearBound(true, false);
     }
-    // No shadow casters yet: the lights bring them.
     fSetCurrentTargetSet(nullptr);
+    if (mOptions.mShadowsEnabled != 0 && gRenderShadowmaps)
+    {
+        for (tSceneLight* caster : mShadowCasters)
+        {
+            caster->fRenderShadowMaps(*this);
+        }
+    }
+}
+
+void tScreen::fUnbindShaderInputs()
+{
+    Platform::D3d11::tDeviceContext* const context = mDevice ? mDevice->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    Platform::D3d11::tShaderResourceView* const none[16] = {};
+    context->PSSetShaderResources(0, 16, none);
+    context->VSSetShaderResources(0, 16, none);
+    mDevice->fSetBoundPass(nullptr);
+}
+
+void tScreen::fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom)
+{
+    tRenderToTexture* const set = mShadowTargets[1].fGetRawPtr();
+    if (set == nullptr)
+    {
+        return;
+    }
+    fMarker(("ShadowLayer " + std::to_string(slice)).c_str());
+    set->fApplySingle(*this, slice);
+    set->fSetViewport(*this, left, top, right, bottom);
+    fClearBound(false, true);
+}
+
+void tScreen::fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera)
+{
+    fFillPass(pass, matrices, camera, cPassShadow, mShadowTargets[1].fGetRawPtr(), fFullRect());
+}
+
+void tScreen::fDrawShadowCasters(tRenderList& casters, const tPassContext& pass)
+{
+    if (!mDevice)
+    {
+        return;
+    }
+    // The list may be drawn more than once a frame (a point light's two halves): count each draw.
+    const tRenderStats before = casters.mStats;
+    casters.mStats = tRenderStats();
+    fRenderList(casters, *mDevice, pass);
+    mShadowStats.fAdd(casters.mStats);
+    casters.mStats.fAdd(before);
+}
+
+void tScreen::fEndShadowLayer()
+{
+    if (mDevice && mDevice->fContextForThread() != nullptr)
+    {
+        mDevice->fContextForThread()->OMSetRenderTargets(0, nullptr, nullptr);
+    }
+    fSetCurrentTargetSet(nullptr);
+}
+
+const tTextureReference& tScreen::fShadowMapTexture(bool point) const
+{
+    static const tTextureReference cNone;
+    const tRenderToTexture* const set = mShadowTargets[point ? 1 : 0].fGetRawPtr();
+    return set != nullptr ? set->fTexture(0) : cNone;
+}
+
+const f32* tScreen::fShadowDepthBiases() const
+{
+    return tShadowLayerTable::fInstance().mDepthBiases;
+}
+
+const f32* tScreen::fShadowViewPlaneSizes() const
+{
+    return tShadowLayerTable::fInstance().mViewPlaneSizes;
 }
 
 void tScreen::fDepthPrepass()

@@ -80,7 +80,8 @@ class tScreen : public tThreadSafeRefCounter,
                 public Gui::tCanvasDrawTarget,
                 public tViewportScreen,
                 public tRenderTargetScreen,
-                public tSceneLightingTarget
+                public tSceneLightingTarget,
+                public tShadowMapRenderer
 {
 public:
     // The scene-lighting values last set and committed (the post effects read them once they
@@ -298,7 +299,18 @@ public:
     // Lets the layer's filter sequence run over its window: its passes get the filter scale
     // (filter width / extent) and the depth range (far - near). Nothing without a manager.
     void fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth, f32 farDepth,
-                            f32 filterWidth);
+                            f32 filterWidth) override;
+
+    // What the frame's shadow casters draw their maps with (in the shadow job) ----------------
+    void fUnbindShaderInputs() override;
+    void fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom) override;
+    void fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera) override;
+    void fDrawShadowCasters(tRenderList& casters, const tPassContext& pass) override;
+    void fEndShadowLayer() override;
+    // Shadow set 0's layers for directional lights, shadow set 1 for point lights.
+    const tTextureReference& fShadowMapTexture(bool point) const override;
+    const f32* fShadowDepthBiases() const override;
+    const f32* fShadowViewPlaneSizes() const override;
 
     tRenderTarget* fBackBufferTarget() const noexcept { return mBackBuffer.fGetRawPtr(); }
     tRenderTarget* fDepthTarget() const noexcept { return mDepth.fGetRawPtr(); }

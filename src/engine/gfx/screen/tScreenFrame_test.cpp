@@ -36,9 +36,18 @@ public:
         lists.fAddInstance(tRenderRecord());
     }
 
+    void fGatherLights(const tViewport&, tGrowableArray<tSceneLight*>& lights) override
+    {
+        for (tSceneLight* light : mLights)
+        {
+            lights.fPushBack(light);
+        }
+    }
+
     std::vector<Math::tVec3f> mEyes;
     std::vector<Math::tVec3f> mCameraEyes;
     std::vector<s32> mBuilt;
+    std::vector<tSceneLight*> mLights;
 };
 
 // A manager whose named sequence has passes in every stage.
@@ -472,6 +481,106 @@ TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
     EXPECT_EQ(screen->fGBuffer()->fDepthTarget(), screen->fDepthTarget());
     screen->fShutdown();
     EXPECT_EQ(screen->fGBuffer(), nullptr);
+}
+
+// A shadow-casting sun that draws one caster twice into the middle of slice 0.
+class tShadowingSun final : public tSceneLight
+{
+public:
+    void fWriteLight(tLightParams&, const Math::tVec3f&) const override {}
+    bool fIsDirectional() const override { return true; }
+    bool fCastsShadows() const override { return true; }
+    tSceneLightInfo fSceneInfo() const override
+    {
+        tSceneLightInfo info;
+        info.mKind = tSceneLightInfo::cDirectional;
+        info.mCastsShadows = true;
+        info.mColor = Math::tVec3f(1.0f, 1.0f, 1.0f);
+        return info;
+    }
+    void fRenderShadowMaps(tShadowMapRenderer& renderer) override
+    {
+        ++mRendered;
+        renderer.fUnbindShaderInputs();
+        for (u32 i = 0; i < 2; ++i)
+        {
+            renderer.fBeginShadowLayer(0, 0.25f, 0.25f, 0.75f, 0.75f);
+            tPassContext pass;
+            tCameraMatrices matrices;
+            renderer.fFillShadowPass(pass, matrices, tCamera());
+            mPassKinds.push_back(pass.mPassKind);
+            renderer.fDrawShadowCasters(mCasters, pass);
+            renderer.fEndShadowLayer();
+        }
+    }
+    tRenderList mCasters;
+    u32 mRendered = 0;
+    std::vector<u32> mPassKinds;
+};
+
+TEST_F(ScreenFrame, TheShadowJobHasTheFramesCastersDrawTheirMaps)
+{
+    tShadowingSun sun;
+    tRefCounterPtr<tTestShadingMaterial> material(new tTestShadingMaterial);
+    tRenderBatchDesc desc;
+    desc.mState = &material->mRenderState;
+    desc.mMaterial = material.fGetRawPtr();
+    desc.fSetPrimitives(3, 0);
+    tRenderRecord caster;
+    caster.mBatch = tRenderBatch::fFindOrCreate(desc);
+    sun.mCasters.mRecords.fPushBack(caster);
+    mScene.mLights.push_back(&sun);
+
+    const std::vector<std::string> lines = fFrame();
+    ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
+    EXPECT_EQ(sun.mRendered, 1u);
+    EXPECT_EQ(sun.mPassKinds, (std::vector<u32>{1, 1})) << "the shadow pass";
+    // On the shadow job's context, after the clears: each layer bound depth only, at the middle
+    // of the 4 x 4 map, its depth cleared.
+    std::vector<std::string> steps;
+    for (const std::string& call : D3d::fRecordedCalls())
+    {
+        if (call.rfind("deferred0.", 0) != 0)
+        {
+            continue;
+        }
+        for (const char* kind :
+             {"Marker ShadowLayer", "ClearDepthStencilView", "RSSetViewports", "PSSetShaderResources"})
+        {
+            if (call.find(kind) != std::string::npos)
+            {
+                steps.push_back(call.substr(10));
+            }
+        }
+    }
+    const auto layer = std::find(steps.begin(), steps.end(), "Marker ShadowLayer 0");
+    ASSERT_NE(layer, steps.end());
+    EXPECT_TRUE(std::any_of(steps.begin(), layer,
+                            [](const std::string& step)
+                            { return step.rfind("PSSetShaderResources 0 null", 0) == 0; }))
+        << "inputs unbound first";
+    ASSERT_GE(steps.end() - layer, 3);
+    EXPECT_EQ(*(layer + 1), "RSSetViewports 1 1,1,2,2,0,1") << "pixels 1 to 3 of 4";
+    EXPECT_EQ(*(layer + 2), "ClearDepthStencilView set 3 1 0");
+    // Each draw of the casters counts.
+    EXPECT_EQ(mScreen->fShadowStats().mRuns, 2u);
+    EXPECT_EQ(mScreen->fShadowStats().mPrimitives[0], 6u);
+
+    const struct
+    {
+        const char* mVariable;
+        const char* mValue;
+    } offs[] = {{"Renderer_Settings_RenderShadowmaps", "false"}};
+    for (const auto& off : offs)
+    {
+        const tScopedDevVar variable(off.mVariable, off.mValue);
+        fFrame();
+        EXPECT_EQ(sun.mRendered, 1u) << off.mVariable;
+    }
+    mScreen->fOptions().mShadowsEnabled = 0;
+    fFrame();
+    EXPECT_EQ(sun.mRendered, 1u) << "shadows off";
+    mScene.mLights.clear();
 }
 
 TEST_F(ScreenFrame, ScreenSpaceItemsWithoutABatchAreDropped)
