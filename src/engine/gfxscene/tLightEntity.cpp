@@ -395,6 +395,21 @@ void tLightEntity::fUpdateShadowCascades(const tCamera& view, const Math::tAabbf
     }
 }
 
+void tLightEntity::fFillShadowConstants(tPassContext& pass, tShadowMapRenderer& renderer) const
+{
+    tShadowConstantInput input;
+    input.mPoint = mLightDesc.fIsPoint();
+    input.mCameras = mShadowCameras.fBegin();
+    input.mCameraCount = mShadowCameras.fCount();
+    input.mResolution = mShadowMapResolution;
+    input.mScreenMaxLayers = static_cast<u32>(mShadowCasterLists.size());
+    std::copy_n(renderer.fShadowDepthBiases(), 4, input.mDepthBiases);
+    std::copy_n(renderer.fShadowViewPlaneSizes(), 4, input.mViewPlaneSizes);
+    input.mOwnAmount = fShadowIntensity(true);
+    Gfx::fFillShadowConstants(pass, input);
+    pass.mShadowMap = renderer.fShadowMapTexture(input.mPoint);
+}
+
 void tLightEntity::fRenderShadowMaps(tShadowMapRenderer& renderer)
 {
     renderer.fUnbindShaderInputs();
@@ -402,29 +417,19 @@ void tLightEntity::fRenderShadowMaps(tShadowMapRenderer& renderer)
     const u32 count = std::min(mShadowCameras.fCount(), static_cast<u32>(mShadowCasterLists.size()));
     for (u32 i = 0; i < count; ++i)
     {
-        f32 left = 0.0f;
-        f32 top = 0.0f;
         const f32 size = mShadowCascadeSizes[i];
+        Math::tRect rect;
+        rect.mBottom = 1.0f;
+        rect.mRight = 1.0f;
         if (!point && size > 0.0f)
         {
-            left = (1.0f - mShadowCascadeExtents[i].x / size) * 0.5f;
-            top = (1.0f - mShadowCascadeExtents[i].y / size) * 0.5f;
+            rect = fCascadeViewport(mShadowCascadeExtents[i], size);
         }
-        renderer.fBeginShadowLayer(point ? i : 0, left, top, 1.0f - left, 1.0f - top);
+        renderer.fBeginShadowLayer(point ? i : 0, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
         tPassContext pass;
         tCameraMatrices matrices;
         renderer.fFillShadowPass(pass, matrices, mShadowCameras[i]);
-        tShadowConstantInput input;
-        input.mPoint = point;
-        input.mCameras = mShadowCameras.fBegin();
-        input.mCameraCount = mShadowCameras.fCount();
-        input.mResolution = mShadowMapResolution;
-        input.mScreenMaxLayers = static_cast<u32>(mShadowCasterLists.size());
-        std::copy_n(renderer.fShadowDepthBiases(), 4, input.mDepthBiases);
-        std::copy_n(renderer.fShadowViewPlaneSizes(), 4, input.mViewPlaneSizes);
-        input.mOwnAmount = fShadowIntensity(true);
-        fFillShadowConstants(pass, input);
-        pass.mShadowMap = renderer.fShadowMapTexture(point);
+        fFillShadowConstants(pass, renderer);
         const u32 k = point ? 0 : i;
         tRenderList& casters = mShadowCasterLists[k]->fList(tRenderableLists::cOpaque);
         if (k == i)
@@ -436,8 +441,8 @@ void tLightEntity::fRenderShadowMaps(tShadowMapRenderer& renderer)
         if (!point && size > 0.0f)
         {
             tCamera& camera = mShadowCameras[i];
-            renderer.fFilterShadowLayer(i, mShadowCascadeExtents[i], size, camera.fLens().mNear,
-                                        camera.fLens().mFar, mShadowBlur);
+            renderer.fFinishShadowCascade(i, mShadowCascadeExtents[i], size, camera.fLens().mNear,
+                                          camera.fLens().mFar, mShadowBlur);
             // The lookup covers the whole layer, of which the pass drew the fitted part.
             tLens lens = camera.fLens();
             lens.mLeft = -size * 0.5f;

@@ -131,6 +131,8 @@ public:
     // directional light each cascade into the centred part of slice 0 its fit covers, then has
     // it filtered into its layer and widens the cascade camera to the whole square.
     void fRenderShadowMaps(tShadowMapRenderer& renderer) override;
+    // The shadow constants of the light's layers, its kind's map and the screen's biases.
+    void fFillShadowConstants(tPassContext& pass, tShadowMapRenderer& renderer) const override;
 
     u32 fShadowCascadeCount() const noexcept { return mShadowCameras.fCount(); }
     const tCamera& fShadowCamera(u32 i) const noexcept { return mShadowCameras[i]; }

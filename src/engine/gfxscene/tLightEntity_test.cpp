@@ -56,8 +56,8 @@ public:
         mCascadeCounts.push_back(pass.mCascadeCount);
     }
     void fEndShadowLayer() override { mCalls.push_back("end"); }
-    void fFilterShadowLayer(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth, f32 farDepth,
-                            f32 filterWidth) override
+    void fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth, f32 farDepth,
+                              f32 filterWidth) override
     {
         mCalls.push_back("filter " + std::to_string(layer));
         mFilters.push_back({extents.x, extents.y, size, nearDepth, farDepth, filterWidth});

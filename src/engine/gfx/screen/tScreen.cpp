@@ -8,6 +8,7 @@
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/drawing/tLightCombos.hpp"
 #include "engine/gfx/drawing/tRenderListBuilder.hpp"
+#include "engine/gfx/lights/ShadowPasses.hpp"
 #include "engine/gfx/formats/tIndexFormat.hpp"
 #include "engine/gfx/textures/TextureAccess.hpp"
 #include "engine/gfx/screen/tShadowLayerTable.hpp"
@@ -566,12 +567,13 @@ void tScreen::fCreateShadowTargets()
     const u32 side = std::max<u32>(mOptions.mShadowResolution, 1);
     const u32 layers = fShadowLayers(mOptions.mShadowLayerCount, gSimpleShadows);
     tDevice& device = *mDevice;
+    // The colour sets draw straight into the textures the lighting samples (no resolve).
     mShadowTargets[0] = tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr,
-                                                             1, layers, false);
+                                                             0, layers, false);
     mShadowTargets[1] = tRenderToTexture::fCreateDepthOnly(device, side, side, cShadowDepthFormat, 2);
     mShadowTargets[2] = tRenderToTexture::fCreateDepthOnly(device, side, side, cShadowDepthFormat, 0);
     mShadowTargets[3] =
-        tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr, 1, 0, false);
+        tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr, 0, 0, false);
     fRebuildShadowFilters();
     tShadowLayerTable& table = tShadowLayerTable::fInstance();
     std::copy(std::begin(mOptions.mShadowViewPlaneSizes), std::end(mOptions.mShadowViewPlaneSizes),
@@ -1255,6 +1257,35 @@ void tScreen::fEndShadowLayer()
     fSetCurrentTargetSet(nullptr);
 }
 
+void tScreen::fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth,
+                                   f32 farDepth, f32 filterWidth)
+{
+    if (mPostEffects && layer < mShadowFilters.size() && mShadowFilters[layer])
+    {
+        fFilterShadowLayer(layer, extents, size, nearDepth, farDepth, filterWidth);
+        return;
+    }
+    tRenderToTexture* const layers = mShadowTargets[0].fGetRawPtr();
+    tRenderToTexture* const depth = mShadowTargets[1].fGetRawPtr();
+    if (layers == nullptr || depth == nullptr || !mDeferredLighting || !mLightQuad ||
+        mDeferredLighting->fMaterialFile() == nullptr || layer >= std::max<u32>(layers->fSliceCount(), 1) ||
+        !(size > 0.0f))
+    {
+        return;
+    }
+    fMarker(("ShadowCopy " + std::to_string(layer)).c_str());
+    const Math::tRect window = fCascadeViewport(extents, size);
+    layers->fApply(*this, layer, false);
+    layers->fSetViewport(*this, window.mLeft, window.mTop, window.mRight, window.mBottom);
+    tPassContext pass;
+    tCameraMatrices matrices;
+    fFillPass(pass, matrices, mScreenCamera, cPassWorld, layers, window);
+    pass.mShadowMap = depth->fTexture(0);
+    pass.mShadowMap.fSetSampler(static_cast<u8>(cFilterPoint), cAddressModeClamp);
+    mDeferredLighting->fDrawShadowCopy(*mDevice, pass, *mLightQuad);
+    fEndShadowLayer();
+}
+
 const tTextureReference& tScreen::fShadowMapTexture(bool point) const
 {
     static const tTextureReference cNone;
@@ -1483,10 +1514,10 @@ void tScreen::fLightViewport(u32 index)
         {
             shadowed = shadowed || caster == light;
         }
-        lights.push_back({light, shadowed && mOptions.mShadowsEnabled != 0});
+        lights.push_back({light, shadowed && mOptions.mShadowsEnabled != 0 && gRenderShadowmaps});
     }
     lighting.fDrawLights(*mDevice, pass, lights.data(), static_cast<u32>(lights.size()), occlusion,
-                         mLightQuad.fGetRawPtr(), mLightVolume ? mLightVolume->fBatch() : nullptr);
+                         mLightQuad.fGetRawPtr(), mLightVolume ? mLightVolume->fBatch() : nullptr, this);
     // What is drawn over the lit result, with the depth the G-buffer pass left.
     fBindWithRect(target, rect, false);
     tRenderableLists& lists = mViewportLists[index]->mLists;

@@ -299,7 +299,7 @@ public:
     // Lets the layer's filter sequence run over its window: its passes get the filter scale
     // (filter width / extent) and the depth range (far - near). Nothing without a manager.
     void fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth, f32 farDepth,
-                            f32 filterWidth) override;
+                            f32 filterWidth);
 
     // What the frame's shadow casters draw their maps with (in the shadow job) ----------------
     void fUnbindShaderInputs() override;
@@ -307,6 +307,10 @@ public:
     void fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera) override;
     void fDrawShadowCasters(tRenderList& casters, const tPassContext& pass) override;
     void fEndShadowLayer() override;
+    // The layer's filter sequence when there is one; else the cascade's depth is copied into
+    // its window of the layer, so that the lighting reads it unfiltered.
+    void fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth, f32 farDepth,
+                              f32 filterWidth) override;
     // Shadow set 0's layers for directional lights, shadow set 1 for point lights.
     const tTextureReference& fShadowMapTexture(bool point) const override;
     const f32* fShadowDepthBiases() const override;

@@ -57,9 +57,10 @@ public:
     // Draws the casters into the bound slice, counted in the frame's shadow statistics.
     virtual void fDrawShadowCasters(tRenderList& casters, const tPassContext& pass) = 0;
     virtual void fEndShadowLayer() = 0;
-    // Filters cascade `layer` (its extents within the stable size) into the directional map.
-    virtual void fFilterShadowLayer(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth,
-                                    f32 farDepth, f32 filterWidth) = 0;
+    // Turns cascade `layer` (its extents within the stable size) into its layer of the
+    // directional map: filtered with the light's blur width, or copied where there is no filter.
+    virtual void fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth,
+                                      f32 farDepth, f32 filterWidth) = 0;
     // The shadow map the lighting reads for a light kind.
     virtual const tTextureReference& fShadowMapTexture(bool point) const = 0;
     // The depth biases and cascade depths of the shadow layers.
@@ -124,6 +125,12 @@ public:
     virtual void fGatherShadowCasters(const tLightShadowSetup& setup) { (void)setup; }
     // For a shadow caster of the frame, in the shadow job: renders every layer of its shadow map.
     virtual void fRenderShadowMaps(tShadowMapRenderer& renderer) { (void)renderer; }
+    // The shadow constants the passes lit by this light read (its maps as last rendered).
+    virtual void fFillShadowConstants(tPassContext& pass, tShadowMapRenderer& renderer) const
+    {
+        (void)pass;
+        (void)renderer;
+    }
 
 protected:
     ~tSceneLight() = default;
