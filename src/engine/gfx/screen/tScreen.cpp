@@ -11,6 +11,7 @@
 #include "engine/gfx/lights/ShadowPasses.hpp"
 #include "engine/gfx/formats/tIndexFormat.hpp"
 #include "engine/gfx/textures/TextureAccess.hpp"
+#include "engine/gfx/screen/tFuiSystem.hpp"
 #include "engine/gfx/screen/tShadowLayerTable.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 
@@ -1648,8 +1649,16 @@ void tScreen::fRenderScreenSpace()
     rect.mRight = safe.mRight / width;
     fFillPass(pass, matrices, mScreenCamera, cPassWorld, mSceneTargets.fGetRawPtr(), rect);
     mScreenSpace.mStats = tRenderStats();
-    // The Flash UI draws nothing yet: the list is drawn.
-    fRenderList(mScreenSpace, *mDevice, pass);
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    if (ui.fDrawsScreen())
+    {
+        ui.fDraw(*this);
+    }
+    else
+    {
+        fRenderList(mScreenSpace, *mDevice, pass);
+    }
+    ui.fEndDraw();
     mScreenSpaceStats = mScreenSpace.mStats;
     mScreenSpace.mRecords.fSetCount(0);
 }

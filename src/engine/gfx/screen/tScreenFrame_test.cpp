@@ -7,6 +7,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/gfx/screen/tFuiSystem.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
@@ -581,6 +582,33 @@ TEST_F(ScreenFrame, TheShadowJobHasTheFramesCastersDrawTheirMaps)
     fFrame();
     EXPECT_EQ(sun.mRendered, 1u) << "shadows off";
     mScene.mLights.clear();
+}
+
+TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
+{
+    tRefCounterPtr<tTestShadingMaterial> material(new tTestShadingMaterial);
+    tRenderBatchDesc desc;
+    desc.mState = &material->mRenderState;
+    desc.mMaterial = material.fGetRawPtr();
+    desc.fSetPrimitives(2, 0);
+    tRenderRecord item;
+    item.mBatch = tRenderBatch::fFindOrCreate(desc);
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    const u32 ended = ui.fDrawsEnded();
+    mScreen->fAddScreenSpaceItem(item);
+    fFrame();
+    EXPECT_EQ(mScreen->fScreenSpaceStats().mRuns, 1u) << "without the UI the list is drawn";
+    EXPECT_EQ(ui.fDrawsEnded(), ended + 1);
+
+    static u32 drawn = 0;
+    ui.fSetDraw(nullptr, [](void*, tScreen&) { ++drawn; });
+    mScreen->fAddScreenSpaceItem(item);
+    fFrame();
+    ui.fSetDraw(nullptr, nullptr);
+    EXPECT_EQ(drawn, 1u);
+    EXPECT_EQ(mScreen->fScreenSpaceStats().mRuns, 0u) << "the UI draws instead of the list";
+    EXPECT_EQ(mScreen->fScreenSpaceList().mRecords.fCount(), 0u) << "the list is emptied all the same";
+    EXPECT_EQ(ui.fDrawsEnded(), ended + 2);
 }
 
 TEST_F(ScreenFrame, ScreenSpaceItemsWithoutABatchAreDropped)
