@@ -9,7 +9,7 @@
 #include "engine/gfx/device/tGlDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
-#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/gfx/screen/tGlScreenTest_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,6 @@ namespace Ekr::Gfx
 {
 namespace
 {
-namespace D3d = Platform::D3d11;
 
 const std::map<std::string, std::string> cShaders = {
     {"placed.vs", R"(
@@ -30,19 +29,8 @@ void main()
     gl_Position = vec4(world.xy * 2.0 - 1.0, 0.0, 1.0);
 }
 )"},
-    {"tint.ps", R"(
-layout(location = 0) out vec4 oColour;
-void main() { oColour = gInstanceTint; }
-)"},
-    {"gbuffer.ps", R"(
-layout(location = 0) out vec4 oDiffuse;
-layout(location = 1) out vec4 oNormal;
-void main()
-{
-    oDiffuse = gInstanceTint;
-    oNormal = vec4(0.5, 1.0, 0.5, 1.0);
-}
-)"},
+    {"tint.ps", cTintPixelShader},
+    {"gbuffer.ps", cUpwardGBufferPixelShader},
 };
 
 const char* const cFamily = R"(
@@ -109,20 +97,8 @@ protected:
             return;
         }
         ASSERT_TRUE(mDevice->fCreateSystemResources());
-        std::vector<u8> image;
-        std::string error;
-        ASSERT_TRUE(Tools::fCompileMaterialSource(
-            cFamily,
-            [](const std::string& name, std::string& text, std::string&)
-            {
-                text = cShaders.at(name);
-                return true;
-            },
-            image, error))
-            << error;
-        mFile = std::make_unique<tPlacedMaterialFile>(image);
-        ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
-        ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
+        mFile = fPlaceTestFamily(cFamily, cShaders, *mDevice);
+        ASSERT_TRUE(mFile);
         mMaterial = mLitQuads ? new tLitQuadMaterial() : new tFileMaterial();
         mMaterial->fSetMaterialFile(&mFile->fFile());
         mMaterial->mRenderState =
@@ -181,16 +157,7 @@ protected:
         item.mBatch = mScene.mBatch;
         mScreen->fAddScreenSpaceItem(item);
         mScreen->fRender({});
-        D3d::tTexture2D* buffer = nullptr;
-        if (mScreen->fSwapChain()->GetBuffer(0, &buffer) != D3d::cOk || buffer == nullptr)
-        {
-            return {};
-        }
-        std::vector<u8> bytes;
-        u32 pitch = 0;
-        mDevice->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
-        buffer->Release();
-        return bytes;
+        return fReadBackBuffer(*mDevice, *mScreen);
     }
     static std::vector<u8> fAt(const std::vector<u8>& bytes, u32 x, u32 y)
     {
@@ -251,9 +218,8 @@ protected:
         {
             return;
         }
-        mLightFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("deferredshading.mtlml"));
-        ASSERT_EQ(mLightFile->fResult(), lip::tLoadResult::cOk);
-        ASSERT_TRUE(fBuildMaterialFileRuntime(mLightFile->fFile(), *mDevice));
+        mLightFile = fPlaceDeferredShadingFile(*mDevice);
+        ASSERT_TRUE(mLightFile);
         mScreen->fCreateDeferredResources(&mLightFile->fFile());
 
         ASSERT_TRUE(mScreen->fDrawsDeferred());

@@ -10,7 +10,7 @@
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 #include "engine/gfx/lights/ShadowPasses.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
-#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/gfx/screen/tGlScreenTest_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ namespace Ekr::Gfx
 {
 namespace
 {
-namespace D3d = Platform::D3d11;
 
 const std::map<std::string, std::string> cGroundShaders = {
     {"projected.vs", R"(
@@ -33,19 +32,8 @@ void main()
     gl_Position = gWorldToProjection * vec4(world, 1.0);
 }
 )"},
-    {"tint.ps", R"(
-layout(location = 0) out vec4 oColour;
-void main() { oColour = gInstanceTint; }
-)"},
-    {"gbuffer.ps", R"(
-layout(location = 0) out vec4 oDiffuse;
-layout(location = 1) out vec4 oNormal;
-void main()
-{
-    oDiffuse = gInstanceTint;
-    oNormal = vec4(0.5, 1.0, 0.5, 1.0);
-}
-)"},
+    {"tint.ps", cTintPixelShader},
+    {"gbuffer.ps", cUpwardGBufferPixelShader},
     {"depth.ps", R"(
 void main() {}
 )"},
@@ -168,23 +156,10 @@ protected:
             return;
         }
         ASSERT_TRUE(mDevice->fCreateSystemResources());
-        std::vector<u8> image;
-        std::string error;
-        ASSERT_TRUE(Tools::fCompileMaterialSource(
-            cGroundFamily,
-            [](const std::string& name, std::string& text, std::string&)
-            {
-                text = cGroundShaders.at(name);
-                return true;
-            },
-            image, error))
-            << error;
-        mFile = std::make_unique<tPlacedMaterialFile>(image);
-        ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
-        ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
-        mLightFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("deferredshading.mtlml"));
-        ASSERT_EQ(mLightFile->fResult(), lip::tLoadResult::cOk);
-        ASSERT_TRUE(fBuildMaterialFileRuntime(mLightFile->fFile(), *mDevice));
+        mFile = fPlaceTestFamily(cGroundFamily, cGroundShaders, *mDevice);
+        ASSERT_TRUE(mFile);
+        mLightFile = fPlaceDeferredShadingFile(*mDevice);
+        ASSERT_TRUE(mLightFile);
         mMaterial = new tGroundMaterial();
         mMaterial->fSetMaterialFile(&mFile->fFile());
         mMaterial->mRenderState = tRenderState{tRenderState::cColorWrites | tRenderState::cNoCulling |
@@ -246,16 +221,7 @@ protected:
     std::vector<u8> fFrame()
     {
         mScreen->fRender({});
-        D3d::tTexture2D* buffer = nullptr;
-        if (mScreen->fSwapChain()->GetBuffer(0, &buffer) != D3d::cOk || buffer == nullptr)
-        {
-            return {};
-        }
-        std::vector<u8> bytes;
-        u32 pitch = 0;
-        mDevice->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
-        buffer->Release();
-        return bytes;
+        return fReadBackBuffer(*mDevice, *mScreen);
     }
     // The bytes of the pixel a ground point shows in.
     std::vector<u8> fAt(const std::vector<u8>& bytes, const Math::tVec3f& point) const
