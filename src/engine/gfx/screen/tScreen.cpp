@@ -85,6 +85,26 @@ u32 fSampleCount(u32 level) noexcept
 {
     return level == 0 ? 1 : level == 1 ? 2 : 4;
 }
+
+// Files a world canvas's draw items at the canvas's distance from the near plane.
+class tWorldCanvasTarget final : public Gui::tCanvasDrawTarget
+{
+public:
+    tWorldCanvasTarget(tRenderableLists& lists, f32 sortValue) : mLists(lists), mSortValue(sortValue) {}
+    void fAddScreenSpaceItem(const tRenderRecord& item) override
+    {
+        if (item.mBatch)
+        {
+            tRenderRecord filed = item;
+            filed.mSortDistance = mSortValue;
+            mLists.fAddInstance(filed);
+        }
+    }
+
+private:
+    tRenderableLists& mLists;
+    f32 mSortValue;
+};
 } // namespace
 
 tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& options)
@@ -882,6 +902,27 @@ void tScreen::fRunFrameHooks(eFrameHook kind)
     }
 }
 
+void tScreen::fAddWorldCanvas(Gui::tCanvas* canvas, bool translucent)
+{
+    if (canvas != nullptr)
+    {
+        mWorldCanvases[translucent ? 1 : 0].push_back(Gui::tCanvasPtr(canvas));
+    }
+}
+
+void tScreen::fFileWorldCanvases(bool translucent, const tViewport& viewport, tRenderableLists& lists) const
+{
+    const Math::tFrustum<f32>& frustum = viewport.fRenderCamera().fFrustum();
+    for (const Gui::tCanvasPtr& canvas : mWorldCanvases[translucent ? 1 : 0])
+    {
+        if (!canvas->fInvisible())
+        {
+            tWorldCanvasTarget target(lists, -frustum.mPlanes[4].fSignedDistance(canvas->fPosition()));
+            canvas->fDraw(target);
+        }
+    }
+}
+
 void tScreen::fAddScreenSpaceItem(const tRenderRecord& item)
 {
     if (item.mBatch)
@@ -1412,6 +1453,10 @@ void tScreen::fPreLightingJob()
     fClearBound(true, !mDepthPrepassRan);
     for (u32 i = 0; i < mViewports.fCount() && i < mFrameLists.size(); ++i)
     {
+        if (fIsDrawn(*mViewports[i]))
+        {
+            fFileWorldCanvases(false, *mViewports[i], *mFrameLists[i]);
+        }
         if (fIsDrawn(*mViewports[i]) && mScene != nullptr)
         {
             if (mFrameDeferred)
@@ -1606,6 +1651,30 @@ void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
             fMarker(("Alpha " + index + " pass 0").c_str());
             fRenderList(lists.fList(tRenderableLists::cBlendedWithDepth), *mDevice, pass);
             fRenderList(frameLists.fList(tRenderableLists::cBlendedWithDepth), *mDevice, pass);
+            if (!mWorldCanvases[1].empty())
+            {
+                fMarker(("Canvases " + index).c_str());
+                fClearBound(false, true);
+                tRenderableLists filed;
+                fFileWorldCanvases(true, viewport, filed);
+                // One list, back to front by the canvases' distances (without the copies the
+                // filing makes for shadows and depth variants).
+                tRenderList canvases;
+                for (u32 list = 0; list < tRenderableLists::cListCount; ++list)
+                {
+                    if (list == tRenderableLists::cShadowCasters || list == tRenderableLists::cDepthVariants)
+                    {
+                        continue;
+                    }
+                    for (const tRenderRecord& record : filed.fList(list).mRecords)
+                    {
+                        canvases.mRecords.fPushBack(record);
+                    }
+                }
+                canvases.fSortBackToFront();
+                fRenderList(canvases, *mDevice, pass);
+                mWorldStats.fAdd(canvases.mStats);
+            }
             for (const tHook& hook : std::vector<tHook>(mHooks))
             {
                 if (hook.mViewport != nullptr)
@@ -1622,6 +1691,10 @@ void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
         }
     }
     mFrameLists.clear();
+    for (std::vector<Gui::tCanvasPtr>& canvases : mWorldCanvases)
+    {
+        canvases.clear();
+    }
 }
 
 void tScreen::fRenderScreenSpace()

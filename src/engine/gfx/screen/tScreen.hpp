@@ -144,6 +144,16 @@ public:
     static bool fIsDrawn(const tViewport& viewport) noexcept;
     tViewportRenderLists& fViewportLists(u32 index) noexcept { return *mViewportLists[index]; }
 
+    // World-space canvases for the next world pass: opaque ones are drawn with the world's
+    // opaque instances, translucent ones after the alpha passes over a cleared depth, both
+    // ordered by their distance from the near plane of each viewport's camera. Both lists are
+    // emptied after every world pass.
+    void fAddWorldCanvas(Gui::tCanvas* canvas, bool translucent);
+    u32 fWorldCanvasCount(bool translucent) const noexcept
+    {
+        return static_cast<u32>(mWorldCanvases[translucent ? 1 : 0].size());
+    }
+
     // Screen-space items: an item without a render batch is dropped.
     void fAddScreenSpaceItem(const tRenderRecord& item) override;
     const tRenderList& fScreenSpaceList() const noexcept { return mScreenSpace; }
@@ -365,6 +375,9 @@ private:
     // The world job's lists of each viewport for the frame being drawn.
     std::vector<std::unique_ptr<tRenderableLists>> mFrameLists;
     tRenderList mScreenSpace;
+    std::vector<Gui::tCanvasPtr> mWorldCanvases[2];
+    // Files the world canvases of one kind for a viewport into lists.
+    void fFileWorldCanvases(bool translucent, const tViewport& viewport, tRenderableLists& lists) const;
     tCamera mScreenCamera;
     std::unique_ptr<tCommandListRing> mCommandLists;
     std::vector<tHook> mHooks;
