@@ -119,6 +119,36 @@ public:
     tRenderList mCasters;
 };
 
+// A point light shining all round: inner radius 2, outer 3.
+class tGroundPointLight final : public tSceneLight
+{
+public:
+    explicit tGroundPointLight(const Math::tVec3f& position)
+        : mPlacement(Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 1.0f, 0.0f),
+                     Math::tVec3f(0.0f, 0.0f, 1.0f), position)
+    {
+        mLight.fSetTypePoint(Math::tVec2f(2.0f, 3.0f), Math::tVec2f(180.0f, 0.0f));
+        mLight.mColors[tLight::cColorTypeFront] = Math::tVec4f(0.8f, 0.6f, 0.4f, 1.0f);
+    }
+    void fWriteLight(tLightParams& slot, const Math::tVec3f& eye) const override
+    {
+        fFillLightParams(slot, mLight, mPlacement, eye);
+    }
+    tSceneLightInfo fSceneInfo() const override
+    {
+        tSceneLightInfo info;
+        info.mKind = tSceneLightInfo::cPoint;
+        info.mColor = Math::tVec3f(0.8f, 0.6f, 0.4f);
+        info.mRadiiSum = 5.0f;
+        info.mReach = 3.0f;
+        info.mPosition = mPlacement.fTranslation();
+        return info;
+    }
+
+    tLight mLight;
+    Math::tMat3f mPlacement;
+};
+
 // Hands the view the ground and the light.
 class tGroundScene final : public tRenderScene
 {
@@ -233,6 +263,22 @@ protected:
         return at + 4 <= bytes.size() ? std::vector<u8>(bytes.begin() + at, bytes.begin() + at + 4)
                                       : std::vector<u8>();
     }
+    // The ground point the centre of p's pixel shows: the ground is parallel to the image, so
+    // screen positions move linearly with x and z.
+    Math::tVec3f fGroundAtPixelCentre(const Math::tVec3f& p) const
+    {
+        const tCamera& camera = mScreen->fViewport(0)->fRenderCamera();
+        const Math::tVec3f s = camera.fWorldToScreen(p);
+        const Math::tVec3f alongX = camera.fWorldToScreen(p + Math::tVec3f(1.0f, 0.0f, 0.0f)) - s;
+        const Math::tVec3f alongZ = camera.fWorldToScreen(p + Math::tVec3f(0.0f, 0.0f, 1.0f)) - s;
+        const f32 cx = (std::floor(s.x * cWidth) + 0.5f) / cWidth - s.x;
+        const f32 cy = (std::floor(s.y * cHeight) + 0.5f) / cHeight - s.y;
+        // Solve alongX * a + alongZ * b = (cx, cy) in screen x and y.
+        const f32 det = alongX.x * alongZ.y - alongX.y * alongZ.x;
+        const f32 a = (cx * alongZ.y - cy * alongZ.x) / det;
+        const f32 b = (alongX.x * cy - alongX.y * cx) / det;
+        return p + Math::tVec3f(a, 0.0f, b);
+    }
     // White ground under the light: the ambient colour, plus the front colour when lit
     // (N.L = 1 for a surface facing the light).
     static std::vector<f32> fExpected(bool lit)
@@ -275,6 +321,32 @@ TEST_F(GlScreenShadows, TheGroundUnderTheBoardKeepsOnlyTheAmbientLight)
     const tScopedDevVar off("Renderer_Settings_RenderShadowmaps", "false");
     const std::vector<u8> unshadowed = fFrame();
     EXPECT_TRUE(fNear(fAt(unshadowed, Math::tVec3f(-1.0f, 0.0f, 0.0f)), fExpected(true), 2.0f));
+}
+TEST_F(GlScreenShadows, APointLightLightsTheGroundWithinItsReach)
+{
+    // One unit above (1, 0, 0): full strength inside the inner radius, fading to the outer one,
+    // nothing outside its sphere.
+    tGroundPointLight point(Math::tVec3f(1.0f, 1.0f, 0.0f));
+    mScene.mLight = &point;
+    const std::vector<u8> bytes = fFrame();
+    const f32 front[3] = {0.8f, 0.6f, 0.4f};
+    const auto expected = [&front](const Math::tVec3f& ground)
+    {
+        const Math::tVec3f to = Math::tVec3f(1.0f, 1.0f, 0.0f) - ground;
+        const f32 distance = to.fLength();
+        // N.L of the upward ground, and the fade from the inner radius 2 to the outer one 3.
+        const f32 share = (to.y / distance) * std::clamp(3.0f - distance, 0.0f, 1.0f);
+        return std::vector<f32>{255.0f * front[0] * share, 255.0f * front[1] * share,
+                                255.0f * front[2] * share, 0.0f};
+    };
+    for (const Math::tVec3f ground :
+         {Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(-1.2f, 0.0f, 0.0f), Math::tVec3f(1.0f, 0.0f, 1.5f)})
+    {
+        const Math::tVec3f centre = fGroundAtPixelCentre(ground);
+        EXPECT_TRUE(fNear(fAt(bytes, centre), expected(centre), 2.0f)) << ground.x << ", " << ground.z;
+    }
+    EXPECT_TRUE(fNear(fAt(bytes, Math::tVec3f(-1.9f, 0.0f, -1.9f)), {0, 0, 0, 0})) << "outside its sphere";
+    mScene.mLight = &mSun;
 }
 } // namespace
 } // namespace Ekr::Gfx

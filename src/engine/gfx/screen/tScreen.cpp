@@ -175,6 +175,15 @@ void tScreen::fCreateDeferredResources(lip::tMaterialFile* file)
     mLightVolume->fReset(mDevice.fGetRawPtr(), mDeferredLighting.fGetRawPtr(),
                          defaults.mPositionVerts.fGetRawPtr(), defaults.mIndices.fGetRawPtr());
     mLightVolume->fBuild(1.0f);
+    // The sphere's vertices and indices reach the device now, not at a later frame's start.
+    if (defaults.mPositionVerts)
+    {
+        defaults.mPositionVerts->fSendPendingWrites();
+    }
+    if (defaults.mIndices)
+    {
+        defaults.mIndices->fSendPendingWrites();
+    }
     // The full-screen quad: the device's unit quad.
     const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
     if (quad.fNumVerts() != 0)
