@@ -567,16 +567,10 @@ TEST_F(ScreenFrame, TheShadowJobHasTheFramesCastersDrawTheirMaps)
     EXPECT_EQ(mScreen->fShadowStats().mRuns, 2u);
     EXPECT_EQ(mScreen->fShadowStats().mPrimitives[0], 6u);
 
-    const struct
     {
-        const char* mVariable;
-        const char* mValue;
-    } offs[] = {{"Renderer_Settings_RenderShadowmaps", "false"}};
-    for (const auto& off : offs)
-    {
-        const tScopedDevVar variable(off.mVariable, off.mValue);
+        const tScopedDevVar off("Renderer_Settings_RenderShadowmaps", "false");
         fFrame();
-        EXPECT_EQ(sun.mRendered, 1u) << off.mVariable;
+        EXPECT_EQ(sun.mRendered, 1u) << "shadow maps switched off";
     }
     mScreen->fOptions().mShadowsEnabled = 0;
     fFrame();
