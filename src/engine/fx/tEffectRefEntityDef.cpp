@@ -1,5 +1,10 @@
 #include "engine/fx/tEffectRefEntityDef.hpp"
 
+#include "engine/fx/EffectSpawn.hpp"
+#include "engine/fx/tFxSystem.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -24,9 +29,39 @@ const tClassDescriptor& tDescribe<tEffectRefEntityDef>::fDescriptor()
 
 namespace
 {
-// Placing the effect system is the effect runtime's; until then the placement loads and
-// spawns nothing.
-constexpr tEntityDefOps cEffectRefEntityDefOps{};
+// The effect file the placement names, from the scene file the definition lies in.
+tResourcePtr fReferencedEffect(const tEffectRefEntityDef& def, const tSpawnRequest& request)
+{
+    const tLoadInPlaceResourcePtr* entry = def.mReferenceFile.get();
+    if (entry == nullptr || request.mResource == nullptr)
+    {
+        return {};
+    }
+    const auto* scene = static_cast<const tLoadInPlaceFileBase*>(
+        request.mResource->fFileObject(request.mResource->fId().mClassId));
+    return tResourcePtr(scene != nullptr ? fSubResource(*scene, *entry) : nullptr);
+}
+
+void fEffectRefSpawn(const tEntityDef& def, const tSpawnRequest& request)
+{
+    if (request.mParent == nullptr)
+    {
+        return;
+    }
+    const auto& ref = reinterpret_cast<const tEffectRefEntityDef&>(def);
+    auto* system = new Effects::tFxSystem(
+        fReferencedEffect(ref, request), ref.mLoopCount,
+        (ref.mStartupFlags & tEffectRefEntityDef::cStartupLocalSpace) != 0,
+        (ref.mStartupFlags & tEffectRefEntityDef::cStartupSystemSwitch) != 0, ref.mPreLoadTime);
+    // State bit 0 clear: the effect waits, paused, until it is switched on.
+    if ((ref.mStateMask & 1u) == 0)
+    {
+        system->fPause(true);
+    }
+    Effects::fAttachSpawned(def, request, *system);
+}
+
+constexpr tEntityDefOps cEffectRefEntityDefOps{nullptr, nullptr, nullptr, nullptr, &fEffectRefSpawn};
 } // namespace
 } // namespace Ekr::Rtti
 
