@@ -50,17 +50,7 @@ public:
     void fEmit(tVec3f& direction, tVec3f& position, bool inVolume) override
     {
         const tVec3f v = fSignedVector();
-        tVec3f w = v;
-        // The first of equal magnitudes wins.
-        u32 largest = 0;
-        for (u32 i = 1; i < 3; ++i)
-        {
-            if (std::fabs(v[i]) > std::fabs(v[largest]))
-            {
-                largest = i;
-            }
-        }
-        w[largest] = v[largest] > 0.0f ? 1.0f : (v[largest] < 0.0f ? -1.0f : 0.0f);
+        const tVec3f w = fOntoBoxSurface(v);
         direction = mRotation.fRotate(w);
         position = mPosition + mRotation.fRotate(mScale.fComponentProduct(inVolume ? v : w));
     }
@@ -119,6 +109,21 @@ public:
     }
 };
 } // namespace
+
+Math::tVec3f tEmitterShape::fOntoBoxSurface(const Math::tVec3f& v) noexcept
+{
+    tVec3f w = v;
+    u32 largest = 0;
+    for (u32 i = 1; i < 3; ++i)
+    {
+        if (std::fabs(v[i]) > std::fabs(v[largest]))
+        {
+            largest = i;
+        }
+    }
+    w[largest] = v[largest] > 0.0f ? 1.0f : (v[largest] < 0.0f ? -1.0f : 0.0f);
+    return w;
+}
 
 Math::tVec3f tEmitterShape::fSignedVector() noexcept
 {

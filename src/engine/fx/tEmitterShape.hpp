@@ -37,6 +37,10 @@ public:
     virtual void fEmit(Math::tVec3f& direction, Math::tVec3f& position, bool inVolume) = 0;
     virtual u32 fKind() const noexcept = 0;
 
+    // A point of the box [-1, 1]^3 moved onto its surface: the component of largest magnitude
+    // (the first of equals, in x, y, z order) becomes its sign.
+    static Math::tVec3f fOntoBoxSurface(const Math::tVec3f& v) noexcept;
+
     Math::tVec3f mScale{1.0f, 1.0f, 1.0f};
     Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
     Math::tQuatf mRotation{0.0f, 0.0f, 0.0f, 1.0f};

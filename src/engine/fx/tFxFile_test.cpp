@@ -1,11 +1,12 @@
 #include "engine/fx/tFxFile.hpp"
 
+#include "engine/fx/tLoadedFx_test.hpp"
+
 #include "engine/fx/tAnimatedLightDef.hpp"
 #include "engine/fx/tEffectRefEntityDef.hpp"
 #include "engine/fx/tMeshSystemDef.hpp"
 #include "engine/fx/tParticleAttractorDef.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
-#include "engine/resource/lip/tPinList.hpp"
 #include "animc/AnimCompiler.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
@@ -78,39 +79,6 @@ std::vector<u8> fBuildEffect(tFxOffsets* offsets = nullptr)
     }
     return writer.fFinish();
 }
-
-// A loaded effect: relocated, its load hook run; unloaded at the end.
-class tLoadedFx
-{
-public:
-    explicit tLoadedFx(const std::vector<u8>& bytes) : mImage(bytes)
-    {
-        mResult = fLoadInPlaceFile(mImage.fData(), mImage.fSize(), cFxFileType, mPins);
-        if (mResult == tLoadResult::cOk)
-        {
-            fFileOps(fBase())->mOnLoadAccepted(fBase(), nullptr);
-        }
-    }
-    ~tLoadedFx()
-    {
-        if (mResult == tLoadResult::cOk)
-        {
-            fUnloadInPlaceFile(fBase(), mPins);
-        }
-    }
-    tLoadResult fResult() const noexcept { return mResult; }
-    tFxFile& operator*() const noexcept { return *reinterpret_cast<tFxFile*>(mImage.fData()); }
-    tFxFile* operator->() const noexcept { return &**this; }
-    tLoadInPlaceFileBase& fBase() const noexcept
-    {
-        return *reinterpret_cast<tLoadInPlaceFileBase*>(mImage.fData());
-    }
-
-private:
-    OwnedImage mImage;
-    tPinList mPins;
-    tLoadResult mResult = tLoadResult::cOk;
-};
 
 TEST(FxFile, EveryClassAnEffectHoldsIsRegisteredAsADefinition)
 {
