@@ -380,6 +380,7 @@ void tParticleSystem::fSimulateStep(f32 dt)
 
 void tParticleSystem::fSimulate(f32 dt, const Math::tMat3f& toWorld, const Math::tMat3f& toLocal)
 {
+    ++mSimulationSteps;
     mTime += dt;
     const f32 step = dt * mUpdateSpeed;
     if (mTime > mDuration)

@@ -82,6 +82,8 @@ public:
     tParticleGraphSet& fGraphs() noexcept { return mGraphs; }
     const tAttractorList& fAttractors() const noexcept { return mAttractors; }
     const Math::tQuatf& fEmitterRotation() const noexcept { return mEmitterRotation; }
+    // Simulation steps run since construction (the warm-up counts its own).
+    u32 fSimulationSteps() const noexcept { return mSimulationSteps; }
 
     // The effect system writes these directly.
     f32 mDuration = 5.0f;
@@ -140,6 +142,7 @@ private:
     Math::tVec3f mCurrentPosition{0.0f, 0.0f, 0.0f};
     Math::tQuatf mEmitterRotation{0.0f, 0.0f, 0.0f, 1.0f};
     bool mInRunLists = false;
+    u32 mSimulationSteps = 0;
 };
 } // namespace Effects
 } // namespace Ekr
