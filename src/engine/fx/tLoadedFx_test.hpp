@@ -4,8 +4,13 @@
 
 #include "engine/fx/tFxFile.hpp"
 #include "engine/resource/lip/tPinList.hpp"
+#include "animc/AnimCompiler.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Ekr::lip
@@ -42,4 +47,14 @@ private:
     tLoadResult mResult = tLoadResult::cOk;
 };
 
+// An effect source compiled by the animation compiler and loaded.
+inline std::unique_ptr<tLoadedFx> fCompileFx(const std::string& source)
+{
+    std::vector<u8> bytes;
+    std::string error;
+    EXPECT_TRUE(Tools::fCompileAnimSource(source, bytes, error)) << error;
+    auto fx = std::make_unique<tLoadedFx>(bytes);
+    EXPECT_EQ(fx->fResult(), tLoadResult::cOk);
+    return fx;
+}
 } // namespace Ekr::lip

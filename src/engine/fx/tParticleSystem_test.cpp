@@ -54,14 +54,9 @@ std::string fSystemSource(const tSystemSpec& spec, const char* name = "Puffs")
            fFlat("particle", "v4", "1 1 1 1") + fFlat("particle", "f32", "0");
 }
 
-std::unique_ptr<lip::tLoadedFx> fCompile(const std::string& body)
+std::unique_ptr<lip::tLoadedFx> fCompileSystems(const std::string& body)
 {
-    std::vector<u8> bytes;
-    std::string error;
-    EXPECT_TRUE(Tools::fCompileAnimSource("effect\nlifetime 1\n" + body, bytes, error)) << error;
-    auto fx = std::make_unique<lip::tLoadedFx>(bytes);
-    EXPECT_EQ(fx->fResult(), lip::tLoadResult::cOk);
-    return fx;
+    return lip::fCompileFx("effect\nlifetime 1\n" + body);
 }
 
 const lip::tParticleSystemDef& fDef(const lip::tLoadedFx& fx, u32 index = 0)
@@ -91,7 +86,7 @@ TEST(ParticleSystem, TheCarryLosesNoParticle)
 {
     tSystemSpec spec;
     spec.mRate = "12";
-    const auto fx = fCompile(fSystemSource(spec));
+    const auto fx = fCompileSystems(fSystemSource(spec));
     const tRefCounterPtr<tParticleSystem> system = fSystem(*fx);
     // 12 a second at 30 frames a second: 0.4 a frame, one every 2.5 frames.
     u32 total = 0;
@@ -117,7 +112,7 @@ TEST(ParticleSystem, BurstsEmitOncePerLoopScaledAboveFive)
         tSystemSpec spec;
         spec.mRate = rate;
         spec.mOptions = "flags 1";
-        const auto fx = fCompile(fSystemSource(spec));
+        const auto fx = fCompileSystems(fSystemSource(spec));
         const tRefCounterPtr<tParticleSystem> system = fSystem(*fx);
         system->mDuration = 1.0f;
         fStep(*system, 0.25f);
@@ -140,7 +135,7 @@ TEST(ParticleSystem, ALoopLimitStopsEmissionAndFinishesWithTheLastParticle)
 {
     tSystemSpec spec;
     spec.mLifetime = "0.25";
-    const auto fx = fCompile(fSystemSource(spec));
+    const auto fx = fCompileSystems(fSystemSource(spec));
     const tRefCounterPtr<tParticleSystem> system = fSystem(*fx);
     system->mDuration = 1.0f;
     system->mLoopLimit = 2;
@@ -169,7 +164,7 @@ TEST(ParticleSystem, AnEmptySystemBoxesItsPosition)
 {
     tSystemSpec spec;
     spec.mRate = "0";
-    const auto fx = fCompile(fSystemSource(spec));
+    const auto fx = fCompileSystems(fSystemSource(spec));
     const tRefCounterPtr<tParticleSystem> system = fSystem(*fx);
     system->fMoveTo(tVec3f(5.0f, 0.0f, 0.0f));
     fStep(*system, 0.1f);
@@ -185,7 +180,7 @@ TEST(ParticleSystem, FastForwardReplaysInTwentyNinthsSummedInSinglePrecision)
     tSystemSpec spec;
     spec.mEnergy = "1";
     spec.mOptions = "emitter 1";
-    const auto fx = fCompile(fSystemSource(spec));
+    const auto fx = fCompileSystems(fSystemSource(spec));
     // 1.0 / 29 summed 29 times passes 1.0; 2.9 / 29 summed 29 times stays at or below 2.9.
     for (const auto& [target, steps] : {std::pair{1.0f, 29u}, std::pair{2.9f, 30u}})
     {
@@ -268,7 +263,7 @@ TEST_F(ParticleQuads, AParticleAtItsLifetimeIsDrawnAtOneTwiceThenRemoved)
     spec.mOptions = "flags 1";
     // Width 10 x 0.1 = 1 times a size ramp 0 .. 1: the corner's x is the normalised age.
     spec.mParticleSize = "graph particle v2 baked\nkey 0 0 0\nkey 1 1 1\n";
-    const auto fx = fCompile(fSystemSource(spec));
+    const auto fx = fCompileSystems(fSystemSource(spec));
     fMake(*fx);
     mSystem->mDuration = 100.0f;
     const f32 ages[] = {0.0f, 0.5f, 1.0f, 1.0f};
@@ -299,7 +294,7 @@ TEST_F(ParticleQuads, AParticleAtItsLifetimeIsDrawnAtOneTwiceThenRemoved)
 TEST_F(ParticleQuads, WithoutAMaterialNothingIsWrittenButParticlesLive)
 {
     tSystemSpec spec;
-    const auto fx = fCompile(fSystemSource(spec));
+    const auto fx = fCompileSystems(fSystemSource(spec));
     fMake(*fx);
     mSystem->fSetMaterial(nullptr);
     for (u32 i = 0; i < 5; ++i)
@@ -388,7 +383,7 @@ TEST(QuadParticleList, GhostsKeepQuadsWithinSixteenBitIndices)
 TEST(QuadParticleList, EmittingIntoAFullArrayCreatesNothing)
 {
     tSystemSpec spec;
-    const auto fx = fCompile(fSystemSource(spec));
+    const auto fx = fCompileSystems(fSystemSource(spec));
     const tRefCounterPtr<tParticleSystem> system = fSystem(*fx);
     auto& list = static_cast<tQuadParticleList&>(system->fList());
     tParticleFrameContext context;
