@@ -33,9 +33,8 @@ std::string fPuffs(const char* name, const char* rate, const char* energy)
            "graph emission f32 baked range 0 1\nkey 0 0\nkey 1 6\n" + fFlatFx("emission", "f32", energy) +
            fFlatFx("emission", "v2", "2 2") + fFlatFx("emission", "v3", "0 1 0") +
            fFlatFx("emission", "v3", "0 45 0") + fFlatFx("emission", "v3", "1 1 1") +
-           "graph emission f32 baked range 0 0.5\nkey 0 0.5\nkey 1 1\n" +
-           fFlatFx("particle", "v2", "1 1") + fFlatFx("particle", "f32", "1") +
-           "graph particle f32 baked range 0 0.2\nkey 0 1\nkey 1 0.5\n" +
+           "graph emission f32 baked range 0 0.5\nkey 0 0.5\nkey 1 1\n" + fFlatFx("particle", "v2", "1 1") +
+           fFlatFx("particle", "f32", "1") + "graph particle f32 baked range 0 0.2\nkey 0 1\nkey 1 0.5\n" +
            "graph particle v4 baked\nkey 0 1 1 1 1\nkey 1 1 1 1 0\n" + fFlatFx("particle", "f32", "0");
 }
 
