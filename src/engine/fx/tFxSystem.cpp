@@ -1,5 +1,6 @@
 #include "engine/fx/tFxSystem.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/fx/tFxAnimatedLight.hpp"
 #include "engine/fx/tFxFile.hpp"
 #include "engine/fx/tFxMeshSystem.hpp"
@@ -7,6 +8,8 @@
 #include "engine/fx/tParticleSystem.hpp"
 #include "engine/fx/tPausedFx.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -271,8 +274,39 @@ void tFxSystem::fUpdate(f32 step)
 
 namespace Ekr::Effects
 {
+tFxSystem* tFxSystem::fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount)
+{
+    if (fLoadedFxFile(file.fGetRawPtr()) == nullptr)
+    {
+        return nullptr;
+    }
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, loopCount, false, false, 0.0f));
+    system->fReparentDeferred(&parent);
+    return system.fGetRawPtr();
+}
+
+namespace
+{
+bool fScriptSpawnFx(tEntity* parent, const char* path, s32 loopCount)
+{
+    tResourceDepot* depot = fSceneDepot();
+    if (parent == nullptr || path == nullptr || depot == nullptr || !fIsFxPath(path))
+    {
+        return false;
+    }
+    const tResourceId id{Rtti::FixedId::tFxFile, tFilePathPtr(fFxCompiledPath(path))};
+    if (tFxSystem::fSpawnFxChild(*parent, depot->fQueryLoadBlock(id, parent), loopCount) == nullptr)
+    {
+        fLogRaw(0, "Warning: SpawnFx: no effect file loads from '%s'\n", id.mPath.fCStr());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 void tFxSystem::fExportScriptInterface(tScriptVm& vm)
 {
+    vm.fNamespace("Effects").fFunc("SpawnFx", &fScriptSpawnFx);
     vm.fNamespace("Effects").fBind(
         "FxSystem", tScriptDerivedClass<tFxSystem, tEntity, tScriptNoConstructor<tFxSystem>>(vm.fVm())
                         .fFunc("Pause", &tFxSystem::fPause)

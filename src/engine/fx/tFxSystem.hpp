@@ -88,7 +88,13 @@ public:
     }
     const tGrowableArray<tRefCounterPtr<tFxAnimatedLight>>& fLights() const noexcept { return mLights; }
 
-    // "FxSystem" and "PausedFx" in namespace "Effects".
+    // An effect system playing the file, attached below the parent (deferred in a scene graph);
+    // null when the file is not a loaded effect.
+    static tFxSystem* fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount);
+
+    // "FxSystem" and "PausedFx" in namespace "Effects", and "SpawnFx"(entity, path, loops): the
+    // effect file at the path (source or compiled name) loaded from the scene depot and played
+    // below the entity; true when it plays.
     static void fExportScriptInterface(tScriptVm& vm);
     static void fRegisterScriptExporter() noexcept;
 
