@@ -218,7 +218,9 @@ void tFxSystem::fUpdate(f32 step)
         // Built after the spawn: the children attach at the scene graph's next tick.
         return;
     }
-    if (mChildrenBuilt && !mSettingsApplied && fChildCount() != 0)
+    const lip::tFxFile* file = fLoadedFxFile(mFile.fGetRawPtr());
+    if (mChildrenBuilt && !mSettingsApplied &&
+        (fChildCount() != 0 || file == nullptr || file->mObjects.fCount() == 0))
     {
         fGather();
         fApplySettings();

@@ -4,6 +4,7 @@
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/fx/tParticleAttractor.hpp"
+#include "engine/fx/tLoadedFx_test.hpp"
 #include "engine/fx/tParticleSystem.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
@@ -21,21 +22,20 @@ namespace Ekr::Effects
 {
 namespace
 {
-std::string fFlatFx(const std::string& list, const std::string& type, const std::string& value)
-{
-    return "graph " + list + " " + type + " baked hold\nkey 0 " + value + "\nkey 1 " + value + "\n";
-}
-
 // A particle system of the given rate and energy with a sphere emitter, sorted youngest first.
 std::string fPuffs(const char* name, const char* rate, const char* energy)
 {
-    return std::string("particles ") + name + " emitter 1 sort 3\n" + fFlatFx("emission", "f32", rate) +
-           "graph emission f32 baked range 0 1\nkey 0 0\nkey 1 6\n" + fFlatFx("emission", "f32", energy) +
-           fFlatFx("emission", "v2", "2 2") + fFlatFx("emission", "v3", "0 1 0") +
-           fFlatFx("emission", "v3", "0 45 0") + fFlatFx("emission", "v3", "1 1 1") +
-           "graph emission f32 baked range 0 0.5\nkey 0 0.5\nkey 1 1\n" + fFlatFx("particle", "v2", "1 1") +
-           fFlatFx("particle", "f32", "1") + "graph particle f32 baked range 0 0.2\nkey 0 1\nkey 1 0.5\n" +
-           "graph particle v4 baked\nkey 0 1 1 1 1\nkey 1 1 1 1 0\n" + fFlatFx("particle", "f32", "0");
+    return std::string("particles ") + name + " emitter 1 sort 3\n" +
+           lip::fFlatGraph("emission", "f32", rate) +
+           "graph emission f32 baked range 0 1\nkey 0 0\nkey 1 6\n" +
+           lip::fFlatGraph("emission", "f32", energy) + lip::fFlatGraph("emission", "v2", "2 2") +
+           lip::fFlatGraph("emission", "v3", "0 1 0") + lip::fFlatGraph("emission", "v3", "0 45 0") +
+           lip::fFlatGraph("emission", "v3", "1 1 1") +
+           "graph emission f32 baked range 0 0.5\nkey 0 0.5\nkey 1 1\n" +
+           lip::fFlatGraph("particle", "v2", "1 1") + lip::fFlatGraph("particle", "f32", "1") +
+           "graph particle f32 baked range 0 0.2\nkey 0 1\nkey 1 0.5\n" +
+           "graph particle v4 baked\nkey 0 1 1 1 1\nkey 1 1 1 1 0\n" +
+           lip::fFlatGraph("particle", "f32", "0");
 }
 
 class FxSystems : public ::testing::Test, public tTempFolder
@@ -124,10 +124,11 @@ std::vector<f32> fParticles(const tFxSystem& system)
 TEST_F(FxSystems, AnEffectPlaysAlikeOnOneWorkerAndOnFour)
 {
     const tResourcePtr file =
-        fEffect("fx\\puffs.fxb", "effect\nlifetime 2\n" + fPuffs("a", "40", "1") + fPuffs("b", "25", "3") +
-                                     fPuffs("c", "60", "0.5") + "attractor Pull type 0\n" +
-                                     fFlatFx("graphs", "f32", "1") + fFlatFx("graphs", "f32", "1") +
-                                     fFlatFx("graphs", "f32", "4") + fFlatFx("graphs", "v3", "0 3 0"));
+        fEffect("fx\\puffs.fxb",
+                "effect\nlifetime 2\n" + fPuffs("a", "40", "1") + fPuffs("b", "25", "3") +
+                    fPuffs("c", "60", "0.5") + "attractor Pull type 0\n" +
+                    lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "1") +
+                    lip::fFlatGraph("graphs", "f32", "4") + lip::fFlatGraph("graphs", "v3", "0 3 0"));
     ASSERT_TRUE(file && file->fIsLoaded());
     std::vector<std::vector<f32>> runs;
     for (const u32 workers : {1u, 4u, 1u})

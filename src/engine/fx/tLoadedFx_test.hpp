@@ -47,6 +47,12 @@ private:
     tLoadResult mResult = tLoadResult::cOk;
 };
 
+// The source lines of a flat baked graph of a definition's list: the value at both ends, held.
+inline std::string fFlatGraph(const std::string& list, const std::string& type, const std::string& value)
+{
+    return "graph " + list + " " + type + " baked hold\nkey 0 " + value + "\nkey 1 " + value + "\n";
+}
+
 // An effect source compiled by the animation compiler and loaded.
 inline std::unique_ptr<tLoadedFx> fCompileFx(const std::string& source)
 {

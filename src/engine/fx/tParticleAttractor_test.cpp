@@ -124,15 +124,12 @@ TEST(ParticleAttractor, AConstantForceIgnoresTheRadius)
     EXPECT_EQ(velocity, tVec3f(0.0f, -1.0f, 0.0f)) << "mesh systems feel no plane";
 }
 
-std::string fFlatGraph(const std::string& type, const std::string& value)
-{
-    return "graph graphs " + type + " baked hold\nkey 0 " + value + "\nkey 1 " + value + "\n";
-}
-
 TEST(FxAnimatedLight, GraphsGiveColourAndOrderedRadiiUnderTheGlobalTint)
 {
-    const auto fx = lip::fCompileFx(std::string("effect\n") + "light\n" + fFlatGraph("v3", "1 0.5 0.25") +
-                                    fFlatGraph("f32", "2") + fFlatGraph("f32", "5") + fFlatGraph("f32", "2"));
+    const auto fx =
+        lip::fCompileFx(std::string("effect\n") + "light\n" + lip::fFlatGraph("graphs", "v3", "1 0.5 0.25") +
+                        lip::fFlatGraph("graphs", "f32", "2") + lip::fFlatGraph("graphs", "f32", "5") +
+                        lip::fFlatGraph("graphs", "f32", "2"));
     const auto& def = *lip::cast<lip::tAnimatedLightDef>((*fx)->mObjects[0].get());
     const tRefCounterPtr<tFxAnimatedLight> light(new tFxAnimatedLight(def));
     EXPECT_TRUE(light->fLightDesc().fIsPoint());
@@ -145,8 +142,9 @@ TEST(FxAnimatedLight, GraphsGiveColourAndOrderedRadiiUnderTheGlobalTint)
     tFxAnimatedLight::fSetGlobalTint(tVec3f(1.0f, 1.0f, 1.0f));
 
     const auto dark =
-        lip::fCompileFx(std::string("effect\n") + "light\n" + fFlatGraph("v3", "1 1 1") +
-                        fFlatGraph("f32", "0") + fFlatGraph("f32", "1") + fFlatGraph("f32", "3"));
+        lip::fCompileFx(std::string("effect\n") + "light\n" + lip::fFlatGraph("graphs", "v3", "1 1 1") +
+                        lip::fFlatGraph("graphs", "f32", "0") + lip::fFlatGraph("graphs", "f32", "1") +
+                        lip::fFlatGraph("graphs", "f32", "3"));
     const tRefCounterPtr<tFxAnimatedLight> off(
         new tFxAnimatedLight(*lip::cast<lip::tAnimatedLightDef>((*dark)->mObjects[0].get())));
     off->fSample(0.3f);
@@ -157,7 +155,7 @@ TEST(FxAnimatedLight, GraphsGiveColourAndOrderedRadiiUnderTheGlobalTint)
 TEST(FxMeshSystem, EmissionFollowsRateAndPercentThroughTheCarry)
 {
     const auto fx = lip::fCompileFx(std::string("effect\n") + "mesh Rocks meshes\\rock.mshml\n" +
-                                    fFlatGraph("f32", "25"));
+                                    lip::fFlatGraph("graphs", "f32", "25"));
     const auto& def = *lip::cast<lip::tMeshSystemDef>((*fx)->mObjects[0].get());
     for (const auto& [percent, low, high] :
          {std::tuple{1.0f, 25u, 25u}, std::tuple{0.5f, 12u, 13u}, std::tuple{0.0f, 0u, 0u}})

@@ -25,12 +25,6 @@ namespace
 {
 using Math::tVec3f;
 
-// A flat graph of one list: the value at both ends, held.
-std::string fFlat(const std::string& list, const std::string& type, const std::string& value)
-{
-    return "graph " + list + " " + type + " baked hold\nkey 0 " + value + "\nkey 1 " + value + "\n";
-}
-
 struct tSystemSpec
 {
     std::string mRate = "10";
@@ -38,7 +32,7 @@ struct tSystemSpec
     std::string mSize = "10 10";
     std::string mLifetime = "100";
     // Particle size over the particle's age; flat 1 unless given.
-    std::string mParticleSize = fFlat("particle", "v2", "1 1");
+    std::string mParticleSize = lip::fFlatGraph("particle", "v2", "1 1");
     std::string mOptions;
 };
 
@@ -46,12 +40,13 @@ struct tSystemSpec
 std::string fSystemSource(const tSystemSpec& spec, const char* name = "Puffs")
 {
     return std::string("particles ") + name + " " + spec.mOptions + "\n" +
-           fFlat("emission", "f32", spec.mRate) + fFlat("emission", "f32", "0") +
-           fFlat("emission", "f32", spec.mEnergy) + fFlat("emission", "v2", spec.mSize) +
-           fFlat("emission", "v3", "0 0 0") + fFlat("emission", "v3", "0 0 0") +
-           fFlat("emission", "v3", "1 1 1") + fFlat("emission", "f32", spec.mLifetime) + spec.mParticleSize +
-           fFlat("particle", "f32", "0") + fFlat("particle", "f32", "1") +
-           fFlat("particle", "v4", "1 1 1 1") + fFlat("particle", "f32", "0");
+           lip::fFlatGraph("emission", "f32", spec.mRate) + lip::fFlatGraph("emission", "f32", "0") +
+           lip::fFlatGraph("emission", "f32", spec.mEnergy) + lip::fFlatGraph("emission", "v2", spec.mSize) +
+           lip::fFlatGraph("emission", "v3", "0 0 0") + lip::fFlatGraph("emission", "v3", "0 0 0") +
+           lip::fFlatGraph("emission", "v3", "1 1 1") + lip::fFlatGraph("emission", "f32", spec.mLifetime) +
+           spec.mParticleSize + lip::fFlatGraph("particle", "f32", "0") +
+           lip::fFlatGraph("particle", "f32", "1") + lip::fFlatGraph("particle", "v4", "1 1 1 1") +
+           lip::fFlatGraph("particle", "f32", "0");
 }
 
 std::unique_ptr<lip::tLoadedFx> fCompileSystems(const std::string& body)
