@@ -213,6 +213,25 @@ TEST(ParticleSystem, FastForwardReplaysInTwentyNinthsSummedInSinglePrecision)
     }
 }
 
+TEST(ParticleSystem, AnEmitterTypePastFiveKeepsTheShape)
+{
+    tSystemSpec spec;
+    spec.mOptions = "emitter 3";
+    const auto fx = fCompileSystems(fSystemSource(spec));
+    const tRefCounterPtr<tParticleSystem> system = fSystem(*fx);
+    ASSERT_NE(system->fShape(), nullptr);
+    EXPECT_EQ(system->fShape()->fKind(), tEmitterShape::cCone);
+    for (const u32 kind : {6u, 200u})
+    {
+        system->fSetEmitterType(kind);
+        EXPECT_EQ(system->fShape()->fKind(), tEmitterShape::cCone) << kind;
+    }
+    system->fSetEmitterType(tEmitterShape::cCylinder);
+    EXPECT_EQ(system->fShape()->fKind(), tEmitterShape::cCylinder);
+    // The new shape takes the scale graph (flat 1) at once.
+    EXPECT_EQ(system->fShape()->mScale, tVec3f(1.0f, 1.0f, 1.0f));
+}
+
 // Quads written into allocators on the recording device.
 class ParticleQuads : public ::testing::Test
 {
