@@ -1,11 +1,25 @@
 #include "engine/fx/EffectSpawn.hpp"
 
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
 
 namespace Ekr::Effects
 {
+tResource* fRequestSubResource(const tSpawnRequest& request,
+                               const lip::tLoadInPlaceResourcePtr* entry) noexcept
+{
+    if (entry == nullptr || request.mResource == nullptr)
+    {
+        return nullptr;
+    }
+    const auto* file = static_cast<const lip::tLoadInPlaceFileBase*>(
+        request.mResource->fFileObject(request.mResource->fId().mClassId));
+    return file != nullptr ? fSubResource(*file, *entry) : nullptr;
+}
+
 void fAttachSpawned(const lip::tEntityDef& def, const tSpawnRequest& request, tEntity& entity)
 {
     const tRefCounterPtr<tEntity> keep(&entity);

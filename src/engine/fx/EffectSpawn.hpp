@@ -6,14 +6,20 @@
 namespace Ekr
 {
 class tEntity;
+class tResource;
 struct tSpawnRequest;
 namespace lip
 {
 struct tEntityDef;
-}
+struct tLoadInPlaceResourcePtr;
+} // namespace lip
 
 namespace Effects
 {
 void fAttachSpawned(const lip::tEntityDef& def, const tSpawnRequest& request, tEntity& entity);
+// The resource an entry of the file the request's resource holds stands for; null for a null
+// entry, no resource or one not loaded.
+tResource* fRequestSubResource(const tSpawnRequest& request,
+                               const lip::tLoadInPlaceResourcePtr* entry) noexcept;
 } // namespace Effects
 } // namespace Ekr

@@ -3,7 +3,6 @@
 #include "engine/fx/EffectSpawn.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 
 namespace Ekr::Rtti
 {
@@ -29,19 +28,6 @@ const tClassDescriptor& tDescribe<tEffectRefEntityDef>::fDescriptor()
 
 namespace
 {
-// The effect file the placement names, from the scene file the definition lies in.
-tResourcePtr fReferencedEffect(const tEffectRefEntityDef& def, const tSpawnRequest& request)
-{
-    const tLoadInPlaceResourcePtr* entry = def.mReferenceFile.get();
-    if (entry == nullptr || request.mResource == nullptr)
-    {
-        return {};
-    }
-    const auto* scene = static_cast<const tLoadInPlaceFileBase*>(
-        request.mResource->fFileObject(request.mResource->fId().mClassId));
-    return tResourcePtr(scene != nullptr ? fSubResource(*scene, *entry) : nullptr);
-}
-
 void fEffectRefSpawn(const tEntityDef& def, const tSpawnRequest& request)
 {
     if (request.mParent == nullptr)
@@ -50,7 +36,7 @@ void fEffectRefSpawn(const tEntityDef& def, const tSpawnRequest& request)
     }
     const auto& ref = reinterpret_cast<const tEffectRefEntityDef&>(def);
     auto* system = new Effects::tFxSystem(
-        fReferencedEffect(ref, request), ref.mLoopCount,
+        tResourcePtr(Effects::fRequestSubResource(request, ref.mReferenceFile.get())), ref.mLoopCount,
         (ref.mStartupFlags & tEffectRefEntityDef::cStartupLocalSpace) != 0,
         (ref.mStartupFlags & tEffectRefEntityDef::cStartupSystemSwitch) != 0, ref.mPreLoadTime);
     // State bit 0 clear: the effect waits, paused, until it is switched on.

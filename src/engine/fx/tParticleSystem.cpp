@@ -3,10 +3,12 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/EffectRandom.hpp"
 #include "engine/fx/tEmitterShape.hpp"
+#include "engine/fx/tMeshParticleList.hpp"
 #include "engine/fx/tParticleAttractor.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <cmath>
@@ -74,10 +76,16 @@ tParticleSystem::tParticleSystem()
     fSetEmitterType(tEmitterShape::cPoint);
 }
 
-tParticleSystem::tParticleSystem(const lip::tParticleSystemDef& def)
+tParticleSystem::tParticleSystem(const lip::tParticleSystemDef& def, const tResource* mesh)
 {
-    // Meshes drawn as particles need a mesh list; until one exists every system draws quads.
-    mList = new tQuadParticleList();
+    if (mesh != nullptr && mesh->fIsLoaded() && !mesh->fIsLoading())
+    {
+        mList = new tMeshParticleList(mesh->fId().mPath);
+    }
+    else
+    {
+        mList = new tQuadParticleList();
+    }
     fCommonSetup();
     if (const lip::tLoadInPlaceStringPtr* name = def.mParticleSystemName.get())
     {

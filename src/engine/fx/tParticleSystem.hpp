@@ -34,7 +34,9 @@ public:
 
     // A quad list and a point emitter.
     tParticleSystem();
-    explicit tParticleSystem(const lip::tParticleSystemDef& def);
+    // A mesh list when the definition's mesh resource is given loaded (its data there, no load
+    // pending), else a quad list.
+    explicit tParticleSystem(const lip::tParticleSystemDef& def, const tResource* mesh = nullptr);
     ~tParticleSystem() override;
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;

@@ -60,11 +60,14 @@ bool fParticleSystemHasGeometry(const tEntityDef&)
 
 void fParticleSystemSpawn(const tEntityDef& def, const tSpawnRequest& request)
 {
-    if (request.mParent != nullptr)
+    if (request.mParent == nullptr)
     {
-        Effects::fAttachSpawned(
-            def, request, *new Effects::tParticleSystem(reinterpret_cast<const tParticleSystemDef&>(def)));
+        return;
     }
+    const auto& systemDef = reinterpret_cast<const tParticleSystemDef&>(def);
+    // The mesh the particles show, from the effect file the definition lies in.
+    const tResource* mesh = Effects::fRequestSubResource(request, systemDef.mMeshResource.get());
+    Effects::fAttachSpawned(def, request, *new Effects::tParticleSystem(systemDef, mesh));
 }
 
 constexpr tEntityDefOps cParticleSystemDefOps{

@@ -3,6 +3,7 @@
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/fx/tEmitterShape.hpp"
 #include "engine/fx/tLoadedFx_test.hpp"
+#include "engine/fx/tMeshParticleList.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
 #include "engine/gfx/device/tDevice.hpp"
@@ -30,6 +31,8 @@ struct tSystemSpec
     std::string mRate = "10";
     std::string mEnergy = "0";
     std::string mSize = "10 10";
+    // Quads size by two channels, meshes by three.
+    std::string mSizeType = "v2";
     std::string mLifetime = "100";
     // Particle size over the particle's age; flat 1 unless given.
     std::string mParticleSize = lip::fFlatGraph("particle", "v2", "1 1");
@@ -41,7 +44,8 @@ std::string fSystemSource(const tSystemSpec& spec, const char* name = "Puffs")
 {
     return std::string("particles ") + name + " " + spec.mOptions + "\n" +
            lip::fFlatGraph("emission", "f32", spec.mRate) + lip::fFlatGraph("emission", "f32", "0") +
-           lip::fFlatGraph("emission", "f32", spec.mEnergy) + lip::fFlatGraph("emission", "v2", spec.mSize) +
+           lip::fFlatGraph("emission", "f32", spec.mEnergy) +
+           lip::fFlatGraph("emission", spec.mSizeType, spec.mSize) +
            lip::fFlatGraph("emission", "v3", "0 0 0") + lip::fFlatGraph("emission", "v3", "0 0 0") +
            lip::fFlatGraph("emission", "v3", "1 1 1") + lip::fFlatGraph("emission", "f32", spec.mLifetime) +
            spec.mParticleSize + lip::fFlatGraph("particle", "f32", "0") +
@@ -418,6 +422,51 @@ TEST(QuadParticleList, ColourWordsAreRgbaBytesTruncated)
     // Bytes r, g, b, a from the low end: 255, 127 (127.5 truncated), 0, 255 (2 clamped).
     EXPECT_EQ(tQuadParticleList::fColourWord(Math::tVec4f(1.0f, 0.5f, 0.0f, 2.0f)), 0xFF007FFFu);
     EXPECT_EQ(tQuadParticleList::fColourWord(Math::tVec4f(-1.0f, 0.1f, 0.999f, 0.0f)), 0x00FE1900u);
+}
+} // namespace
+} // namespace Ekr::Effects
+
+namespace Ekr::Effects
+{
+namespace
+{
+TEST(MeshParticleList, ParticlesSpinAboutYWithoutAnAxisAndWaitForTheirMesh)
+{
+    tSystemSpec spec;
+    spec.mSize = "1 2 3";
+    spec.mSizeType = "v3";
+    spec.mParticleSize = lip::fFlatGraph("particle", "v3", "2 2 2");
+    const auto fx =
+        lip::fCompileFx("effect\nlifetime 1\n" + fSystemSource(spec) +
+                        lip::fFlatGraph("mesh", "v3", "0 0 0") + lip::fFlatGraph("mesh", "v3", "0 0 2"));
+    const tRefCounterPtr<tParticleSystem> system = fSystem(*fx);
+    tRefCounterPtr<tMeshParticleList> list(new tMeshParticleList(tFilePathPtr("meshes\\none.mshb")));
+    tParticleFrameContext context;
+    context.mDt = 0.1f;
+    context.mShape = system->fShape();
+    context.mGraphs = &system->fGraphs();
+    context.mRandom = &system->fRandom();
+    Math::tAabbf bounds;
+    bounds.fInvalidate();
+    context.mBounds = &bounds;
+    list->fSetMainLimit(2);
+    list->fEmit(context, 5);
+    ASSERT_EQ(list->fParticleCount(), 2u) << "the limit holds";
+    const tMeshParticle& first = list->fMain()[0];
+    EXPECT_EQ(first.mAxis, tVec3f(0.0f, 1.0f, 0.0f)) << "a zero axis spins about +Y";
+    EXPECT_EQ(first.mDrift, tVec3f(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(first.mForward, tVec3f(0.0f, 0.0f, 1.0f));
+    list->fUpdate(context);
+    EXPECT_TRUE(bounds.fIsValid());
+    // Sizes 1, 2 and 3 along an unscaled emitter, times the flat particle size 2.
+    EXPECT_EQ(list->fMain()[0].mScale, tVec3f(2.0f, 4.0f, 6.0f));
+    // No scene depot: the mesh gives no entity, the particle is skipped and kept.
+    list->fPostUpdate(0.1f, *system, false);
+    EXPECT_FALSE(list->fMain()[0].mEntity);
+    EXPECT_EQ(list->fParticleCount(), 2u);
+    list->fSort(2);
+    list->fKillExpiring(1000.0f);
+    EXPECT_EQ(list->fTotalCount(), 0u);
 }
 } // namespace
 } // namespace Ekr::Effects
