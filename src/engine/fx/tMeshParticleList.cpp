@@ -25,17 +25,6 @@ tVec3f fUnitOr(const tVec3f& v, const tVec3f& fallback) noexcept
     return length > 0.000001f ? v / length : fallback;
 }
 
-void fAttract(const tParticleFrameContext& context, tParticle& particle)
-{
-    if (context.mAttractors != nullptr)
-    {
-        for (const tRefCounterPtr<tParticleAttractor>& attractor : *context.mAttractors)
-        {
-            attractor->fApplyToParticle(context.mDt, particle, context.mLocalSpace, context.mToWorld,
-                                        context.mToLocal);
-        }
-    }
-}
 } // namespace
 
 // The entities hang below the list's owner and go with it.
@@ -73,34 +62,21 @@ void tMeshParticleList::fRemove(tGrowableArray<tMeshParticle>& particles, u32 in
     {
         mReleased.fPushBack(particles[index].mEntity);
     }
-    const u32 last = particles.fCount() - 1;
-    if (index != last)
-    {
-        particles[index] = particles[last];
-    }
-    particles.fSetCount(last);
+    fRemoveSwapping(particles, index);
 }
 
 void tMeshParticleList::fKillExpiring(f32 time)
 {
-    for (u32 i = mMain.fCount(); i-- > 0;)
-    {
-        if (mMain[i].mAge + time > mMain[i].mLifetime)
-        {
-            fRemove(mMain, i);
-        }
-    }
+    fKillMatching(
+        mMain, [time](const tMeshParticle& p) { return p.mAge + time > p.mLifetime; },
+        [this](tGrowableArray<tMeshParticle>& particles, u32 index) { fRemove(particles, index); });
 }
 
 void tMeshParticleList::fKillShorterThan(f32 time)
 {
-    for (u32 i = mMain.fCount(); i-- > 0;)
-    {
-        if (mMain[i].mLifetime < time)
-        {
-            fRemove(mMain, i);
-        }
-    }
+    fKillMatching(
+        mMain, [time](const tMeshParticle& p) { return p.mLifetime < time; },
+        [this](tGrowableArray<tMeshParticle>& particles, u32 index) { fRemove(particles, index); });
 }
 
 void tMeshParticleList::fEmit(const tParticleFrameContext& context, u32 count)
@@ -164,12 +140,11 @@ void tMeshParticleList::fUpdateArray(tGrowableArray<tMeshParticle>& particles,
     for (u32 i = 0; i < particles.fCount(); ++i)
     {
         tMeshParticle& particle = particles[i];
-        f32 t = particle.mAge / particle.mLifetime;
-        particle.mAge += context.mDt;
-        if (t > 1.0f)
+        bool expired = false;
+        const f32 t = fAgeParticle(particle, context.mDt, expired);
+        if (expired)
         {
             mDead.fPushBack(i);
-            t = 1.0f;
         }
         particle.mColour = graphs.mPerParticle.fV4(tParticleGraphSet::cParticleColor, random, t);
         particle.mAngle = static_cast<f32>(particle.mPackedAngle) / 65535.0f * tParticle::cTwoPi *

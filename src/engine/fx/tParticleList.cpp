@@ -22,7 +22,14 @@ void fGrowBox(Math::tAabbf* bounds, const tVec3f& point, f32 r) noexcept
     }
 }
 
-void fAttract(const tParticleFrameContext& context, tParticle& particle)
+u32 fChannelByte(f32 value) noexcept
+{
+    const f32 scaled = value * 255.0f;
+    return scaled >= 255.0f ? 255u : (scaled > 0.0f ? static_cast<u32>(scaled) : 0u);
+}
+} // namespace
+
+void tParticleList::fAttract(const tParticleFrameContext& context, tParticle& particle)
 {
     if (context.mAttractors == nullptr)
     {
@@ -34,13 +41,6 @@ void fAttract(const tParticleFrameContext& context, tParticle& particle)
                                     context.mToLocal);
     }
 }
-
-u32 fChannelByte(f32 value) noexcept
-{
-    const f32 scaled = value * 255.0f;
-    return scaled >= 255.0f ? 255u : (scaled > 0.0f ? static_cast<u32>(scaled) : 0u);
-}
-} // namespace
 
 tQuadParticleList::~tQuadParticleList()
 {
@@ -124,36 +124,17 @@ void tQuadParticleList::fReleaseGeometry(Gfx::tRenderableEntity& owner)
     owner.fSetRenderBatch(nullptr);
 }
 
-void tQuadParticleList::fRemove(tGrowableArray<tParticle>& particles, u32 index)
-{
-    const u32 last = particles.fCount() - 1;
-    if (index != last)
-    {
-        particles[index] = particles[last];
-    }
-    particles.fSetCount(last);
-}
-
 void tQuadParticleList::fKillExpiring(f32 time)
 {
-    for (u32 i = mMain.fCount(); i-- > 0;)
-    {
-        if (mMain[i].mAge + time > mMain[i].mLifetime)
-        {
-            fRemove(mMain, i);
-        }
-    }
+    fKillMatching(
+        mMain, [time](const tParticle& p) { return p.mAge + time > p.mLifetime; },
+        &fRemoveSwapping<tParticle>);
 }
 
 void tQuadParticleList::fKillShorterThan(f32 time)
 {
-    for (u32 i = mMain.fCount(); i-- > 0;)
-    {
-        if (mMain[i].mLifetime < time)
-        {
-            fRemove(mMain, i);
-        }
-    }
+    fKillMatching(
+        mMain, [time](const tParticle& p) { return p.mLifetime < time; }, &fRemoveSwapping<tParticle>);
 }
 
 void tQuadParticleList::fSort(u32 mode)
@@ -277,12 +258,11 @@ void tQuadParticleList::fUpdateArray(tGrowableArray<tParticle>& particles,
     for (u32 i = 0; i < particles.fCount(); ++i)
     {
         tParticle& particle = particles[i];
-        f32 t = particle.mAge / particle.mLifetime;
-        particle.mAge += context.mDt;
-        if (t > 1.0f)
+        bool expired = false;
+        const f32 t = fAgeParticle(particle, context.mDt, expired);
+        if (expired)
         {
             mDead.fPushBack(i);
-            t = 1.0f;
         }
         fWriteQuad(particle, context, t);
         particle.mColour = graphs.mPerParticle.fV4(tParticleGraphSet::cParticleColor, random, t);
@@ -296,7 +276,7 @@ void tQuadParticleList::fUpdateArray(tGrowableArray<tParticle>& particles,
     }
     for (u32 d = mDead.fCount(); d-- > 0;)
     {
-        fRemove(particles, mDead[d]);
+        fRemoveSwapping(particles, mDead[d]);
     }
 }
 

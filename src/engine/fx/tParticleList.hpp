@@ -120,6 +120,42 @@ public:
     virtual void fUpdate(const tParticleFrameContext&) {}
     virtual void fSpawnGhosts(f32, f32, f32) {}
     virtual void fPostUpdate(f32, Gfx::tRenderableEntity&, bool) {}
+
+protected:
+    // The particle's age over its lifetime before this step (1 at most), then one step older;
+    // `expired` when that age was past the lifetime (the particle is drawn once more at 1).
+    static f32 fAgeParticle(tParticle& particle, f32 dt, bool& expired) noexcept
+    {
+        const f32 t = particle.mAge / particle.mLifetime;
+        particle.mAge += dt;
+        expired = t > 1.0f;
+        return expired ? 1.0f : t;
+    }
+    // Every attractor of the context acts on the particle, in list order.
+    static void fAttract(const tParticleFrameContext& context, tParticle& particle);
+    // The removed particle's place takes the last one.
+    template <typename tRecord>
+    static void fRemoveSwapping(tGrowableArray<tRecord>& particles, u32 index)
+    {
+        const u32 last = particles.fCount() - 1;
+        if (index != last)
+        {
+            particles[index] = particles[last];
+        }
+        particles.fSetCount(last);
+    }
+    // Walks the main particles from the last to the first and removes each that matches.
+    template <typename tRecord, typename tMatch, typename tRemove>
+    static void fKillMatching(tGrowableArray<tRecord>& particles, tMatch&& match, tRemove&& remove)
+    {
+        for (u32 i = particles.fCount(); i-- > 0;)
+        {
+            if (match(particles[i]))
+            {
+                remove(particles, i);
+            }
+        }
+    }
 };
 
 class tQuadParticleList final : public tParticleList
@@ -179,8 +215,6 @@ public:
 private:
     void fUpdateArray(tGrowableArray<tParticle>& particles, const tParticleFrameContext& context, bool move);
     void fWriteQuad(const tParticle& particle, const tParticleFrameContext& context, f32 t);
-    // The removed particle's place takes the last one.
-    static void fRemove(tGrowableArray<tParticle>& particles, u32 index);
 
     tGrowableArray<tParticle> mMain;
     tGrowableArray<tParticle> mGhosts;
