@@ -1,5 +1,10 @@
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 
+#include "engine/gfx/materials/ShaderGlobals.hpp"
+
+#include <algorithm>
+#include <iterator>
+
 namespace Ekr::Gfx
 {
 const char* tPostEffectManager::fStageName(u32 stage) noexcept
@@ -15,5 +20,344 @@ const char* tPostEffectManager::fStageName(u32 stage) noexcept
         default:
             return "Unknown";
     }
+}
+} // namespace Ekr::Gfx
+
+namespace Ekr::Gfx
+{
+namespace
+{
+const tShaderConstant& fInput(const char* name)
+{
+    return fShaderGlobalConstant(*fFindShaderGlobal(name));
+}
+
+constexpr f32 cLargestHalf = 65504.0f;
+} // namespace
+
+tPostEffectMaterialPtr tPostEffectManager::fNewMaterial(u16 kind, u16 vertexShader) const
+{
+    tPostEffectMaterialPtr material(new tPostEffectMaterial(mMaterialFile));
+    material->mKind = kind;
+    material->mVertexShader = vertexShader;
+    return material;
+}
+
+tPostEffectPass* tPostEffectManager::fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material,
+                                             tTarget& target, const char* name, bool clearColour, u32 slice)
+{
+    tPostEffectPass pass;
+    pass.mMaterial = material;
+    pass.mTarget = tRenderToTexture::tPtr(&target);
+    pass.mSlice = slice;
+    pass.mClearColor = clearColour ? 1 : 0;
+    pass.mName = name;
+    return list.mPasses.fPushBack(pass);
+}
+
+tPostEffectPass* tPostEffectManager::fAddCopyPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                                  const Math::tVec4f& tint)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(0);
+    material->fSetInput(fInput("gSource0"), source);
+    material->mTint[0] = tint;
+    return fAppend(list, material, target, "Copy");
+}
+
+tPostEffectPass* tPostEffectManager::fAddCopyTargetPass(tPostEffectPassList& list, tTarget& source, u32 n,
+                                                        tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(0);
+    material->fSetInputFromTarget(fInput("gSource0"), source, n);
+    return fAppend(list, material, target, "Copy Specific RT");
+}
+
+tPostEffectPass* tPostEffectManager::fAddSwizzleTargetPass(tPostEffectPassList& list, tTarget& source, u32 n,
+                                                           u32 layer, tTarget& target, const tSwizzle& swizzle)
+{
+    const u32 layers = std::max<u32>(source.fSliceCount(), 1);
+    const bool flat = layers < 2;
+    const tPostEffectMaterialPtr material = fNewMaterial(flat ? 2 : 26);
+    material->fSetInputFromTarget(fInput(flat ? "gSource0" : "gSource0_3D"), source, n);
+    std::copy(std::begin(swizzle), std::end(swizzle), std::begin(material->mTint));
+    material->mTransformAdd =
+        Math::tVec4f(0.0f, 0.0f, (static_cast<f32>(layer) + 0.5f) / static_cast<f32>(layers), 0.0f);
+    return fAppend(list, material, target, "Swizzle Specific RT");
+}
+
+tPostEffectPass* tPostEffectManager::fAddLinearDepthPass(tPostEffectPassList& list, tTarget& depth,
+                                                         tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(3);
+    material->fSetInput(fInput("gDepth"), depth);
+    material->mTint[0] = Math::tVec4f(0.0f, 400.0f, 0.0f, 0.0f);
+    return fAppend(list, material, target, "Linear Depth");
+}
+
+tPostEffectPass* tPostEffectManager::fAddAddPass(tPostEffectPassList& list, tTarget& a, tTarget& b,
+                                                 tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(1);
+    material->fSetInput(fInput("gSource0"), a);
+    material->fSetInput(fInput("gSource1"), b);
+    return fAppend(list, material, target, "Add", true);
+}
+
+tPostEffectPass* tPostEffectManager::fAddBlendPass(tPostEffectPassList& list, tTarget& a, tTarget& b,
+                                                   tTarget& target, const Math::tVec4f& weights)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(10);
+    material->fSetInput(fInput("gSource0"), a);
+    material->fSetInput(fInput("gSource1"), b);
+    material->mBlendWeights = weights;
+    return fAppend(list, material, target, "Blend");
+}
+
+tPostEffectPass* tPostEffectManager::fAddBlendSrc1AlphaPass(tPostEffectPassList& list, tTarget& a, tTarget& b,
+                                                            tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(11);
+    material->fSetInput(fInput("gSource0"), a);
+    material->fSetInput(fInput("gSource1"), b);
+    return fAppend(list, material, target, "BlendSrc1Alpha");
+}
+
+tPostEffectPass* tPostEffectManager::fAddBlendSrc1AlphaTexturePass(tPostEffectPassList& list, tTarget& a,
+                                                                   const tTextureReference& texture, u32 width,
+                                                                   u32 height, tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(11);
+    material->fSetInput(fInput("gSource0"), a);
+    material->fSetInputTexture(fInput("gSource1"), texture, width, height);
+    return fAppend(list, material, target, "BlendSrc1Alpha 2");
+}
+
+tPostEffectPass* tPostEffectManager::fAddDownsample2x2Pass(tPostEffectPassList& list, tTarget& source,
+                                                           tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(4);
+    material->fSetInput(fInput("gSource0"), source);
+    return fAppend(list, material, target, "Downsample 2x2", true);
+}
+
+tPostEffectPass* tPostEffectManager::fAddDownsample4x4Pass(tPostEffectPassList& list, tTarget& source,
+                                                           tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(5);
+    material->fSetInput(fInput("gSource0"), source);
+    return fAppend(list, material, target, "Downsample 4x4", true);
+}
+
+void tPostEffectManager::fAddGaussBlurPasses(tPostEffectPassList& list, tTarget& set, tTarget& temporary,
+                                             tGrowableArray<tPostEffectMaterialPtr>* materials)
+{
+    const tPostEffectMaterialPtr across = fNewMaterial(tPostEffectMaterial::cKindGaussBlurH);
+    across->fSetInput(fInput("gSource0"), set);
+    fAppend(list, across, temporary, "Gauss Blur");
+    const tPostEffectMaterialPtr down = fNewMaterial(tPostEffectMaterial::cKindGaussBlurV);
+    down->fSetInput(fInput("gSource0"), temporary);
+    fAppend(list, down, set, "Gauss Blur");
+    if (materials != nullptr)
+    {
+        materials->fPushBack(across);
+        materials->fPushBack(down);
+    }
+}
+
+void tPostEffectManager::fAddLogGaussBlurPasses(tPostEffectPassList& list, tTarget& source, u32 n,
+                                                tTarget& temporary, u32 m, tTarget& target, u32 k)
+{
+    const tPostEffectMaterialPtr across = fNewMaterial(tPostEffectMaterial::cKindLogGaussBlurH);
+    across->fSetInputFromTarget(fInput("gSource0"), source, n);
+    fAppend(list, across, temporary, "Log space Gauss Blur", false, m);
+    const tPostEffectMaterialPtr down = fNewMaterial(tPostEffectMaterial::cKindLogGaussBlurV);
+    down->fSetInputFromTarget(fInput("gSource0"), temporary, m);
+    tPostEffectPass* const pass = fAppend(list, down, target, "Log space Gauss Blur", true, k);
+    std::fill(std::begin(pass->mClearValue), std::end(pass->mClearValue), cLargestHalf);
+}
+
+tPostEffectPass* tPostEffectManager::fAddDofPass(tPostEffectPassList& list, tTarget& scene, tTarget& blurred,
+                                                 tTarget& depth, tTarget& target, const Math::tVec4f& params,
+                                                 const Math::tVec3f* saturation)
+{
+    static const tTextureReference cNoOverlay;
+    return fAddDofOverlayPass(list, cNoOverlay, 0, 0, scene, blurred, depth, target, params, saturation);
+}
+
+tPostEffectPass* tPostEffectManager::fAddDofOverlayPass(tPostEffectPassList& list, const tTextureReference& overlay,
+                                                        u32 width, u32 height, tTarget& scene, tTarget& blurred,
+                                                        tTarget& depth, tTarget& target, const Math::tVec4f& params,
+                                                        const Math::tVec3f* saturation)
+{
+    const bool withOverlay = !overlay.fIsNull();
+    static const u16 cKinds[2][2] = {{12, 24}, {17, 25}};
+    static const char* const cNames[2][2] = {{"DOF", "DOF + Saturate"},
+                                             {"DOF w/ Overlay", "DOF w/ Overlay + Saturate"}};
+    const u32 o = withOverlay ? 1 : 0;
+    const u32 s = saturation != nullptr ? 1 : 0;
+    const tPostEffectMaterialPtr material = fNewMaterial(cKinds[o][s]);
+    material->fSetInput(fInput("gSource0"), scene);
+    material->fSetInput(fInput("gSource1"), blurred);
+    material->fSetInput(fInput("gDepth"), depth);
+    if (withOverlay)
+    {
+        material->fSetInputTexture(fInput("gOverlay"), overlay, width, height);
+    }
+    material->mDofParams = params;
+    if (saturation != nullptr)
+    {
+        material->mSaturation = Math::tVec4f(saturation->x, saturation->y, saturation->z, 1.0f);
+    }
+    return fAppend(list, material, target, cNames[o][s]);
+}
+
+tPostEffectPass* tPostEffectManager::fAddFogPass(tPostEffectPassList& list, tTarget& scene, tTarget& depth,
+                                                 tTarget& target, const Math::tVec4f& fogColor,
+                                                 const Math::tVec4f& fogParams, const Math::tVec4f& verticalColor,
+                                                 const Math::tVec4f& verticalParams)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(tPostEffectMaterial::cKindFog);
+    material->fSetInput(fInput("gSource0"), scene);
+    material->fSetInput(fInput("gDepth"), depth);
+    material->mFogColor = fogColor;
+    material->mFogParams = fogParams;
+    material->mVerticalFogColor = verticalColor;
+    material->mVerticalFogParams = verticalParams;
+    return fAppend(list, material, target, "Fog");
+}
+
+tPostEffectPass* tPostEffectManager::fAddSaturationPass(tPostEffectPassList& list, tTarget& source,
+                                                        tTarget& target, const Math::tVec3f& colour)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(14);
+    material->fSetInput(fInput("gSource0"), source);
+    material->mSaturation = Math::tVec4f(colour.x, colour.y, colour.z, 1.0f);
+    return fAppend(list, material, target, "Saturation");
+}
+
+tPostEffectPass* tPostEffectManager::fAddFilmGrainPass(tPostEffectPassList& list, tTarget& scene,
+                                                       const tTextureReference& grain, u32 width, u32 height,
+                                                       tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(15);
+    material->fSetInput(fInput("gScene"), scene);
+    fSetPassInput(*material, grain, width, height);
+    return fAppend(list, material, target, "FilmGrain");
+}
+
+void tPostEffectManager::fSetPassInput(tPostEffectMaterial& material, const tTextureReference& grain, u32 width,
+                                       u32 height)
+{
+    if (material.mKind != 15)
+    {
+        return;
+    }
+    material.fTruncateInputs(1);
+    material.fSetInputTexture(fInput("gFilmGrain"), grain, width, height);
+}
+
+tPostEffectPass* tPostEffectManager::fAddTransformPass(tPostEffectPassList& list, tTarget& source,
+                                                       tTarget& target, const Math::tVec4f& add,
+                                                       const Math::tVec4f& multiply)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(16);
+    material->fSetInput(fInput("gSource0"), source);
+    material->mTransformAdd = add;
+    material->mTransformMul = multiply;
+    return fAppend(list, material, target, "Transform");
+}
+
+tPostEffectPass* tPostEffectManager::fAddHighPassPass(tPostEffectPassList& list, tTarget& source,
+                                                      tTarget& target, const Math::tVec4f& params)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(18);
+    material->fSetInput(fInput("gSource0"), source);
+    material->mHdrParams = params;
+    return fAppend(list, material, target, "High Pass", true);
+}
+
+void tPostEffectManager::fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(19);
+    material->fSetInput(fInput("gSource0"), source);
+    fAppend(list, material, target, "Luminance");
+}
+
+void tPostEffectManager::fAddExponentialPass(tPostEffectPassList& list, tTarget& source, tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(20);
+    material->fSetInput(fInput("gSource0"), source);
+    fAppend(list, material, target, "Exponential");
+}
+
+tPostEffectPass* tPostEffectManager::fAddFxaaPass(tPostEffectPassList& list, tTarget& source, tTarget& target)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(23);
+    material->fSetInput(fInput("gSource0"), source);
+    return fAppend(list, material, target, "FXAA");
+}
+
+void tPostEffectManager::fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget& bloom,
+                                         tTarget& luminance, tTarget& target, const Math::tVec4f& hdrParams,
+                                         const Math::tVec4f& toneMapParams)
+{
+    const tPostEffectMaterialPtr material = fNewMaterial(21, 1);
+    material->fSetInput(fInput("gScene"), scene);
+    material->fSetInput(fInput("gSource0"), bloom);
+    material->fSetInput(fInput("gSource1"), luminance);
+    material->mHdrParams = hdrParams;
+    material->mToneMapParams = toneMapParams;
+    fAppend(list, material, target, "Tone Map");
+    list.mFlags |= tPostEffectPassList::cHasToneMap;
+}
+
+void tPostEffectManager::fAddAmbientOcclusionPasses(tPostEffectPassList& list, tTarget& depth, tTarget& first,
+                                                    tTarget& second, const Math::tVec4f& params,
+                                                    const Math::tVec4f& blurParams)
+{
+    using tDispatch = tPostEffectMaterial::tDispatch;
+    struct tStep
+    {
+        tDispatch mDispatch;
+        tTarget* mSource;
+        bool mDepth;
+        tTarget* mTarget;
+    };
+    const tStep steps[4] = {
+        {tDispatch::cAlongRows, nullptr, true, &first},
+        {tDispatch::cAlongColumns, &first, true, &second},
+        {tDispatch::cAlongRows, &second, false, &first},
+        {tDispatch::cAlongColumns, &first, false, &second},
+    };
+    for (u16 i = 0; i < 4; ++i)
+    {
+        const tPostEffectMaterialPtr material = fNewMaterial(tPostEffectMaterial::cKindSharedCopy);
+        material->mComputeShader = i;
+        material->mDispatch = steps[i].mDispatch;
+        if (steps[i].mSource != nullptr)
+        {
+            material->fSetInput(fInput("gSource0"), *steps[i].mSource);
+        }
+        if (steps[i].mDepth)
+        {
+            material->fSetInput(fInput("gDepth"), depth);
+        }
+        material->mAoParams = params;
+        material->mAoBlurParams = blurParams;
+        fAppend(list, material, *steps[i].mTarget, "AO");
+    }
+    list.mFlags |= tPostEffectPassList::cHasAmbientOcclusion;
+}
+
+tPostEffectPassListPtr tPostEffectManager::fCreateBlurPassList(tTarget& source, tTarget& temporary,
+                                                               tTarget& target, u32 index, tDevice& device)
+{
+    tPostEffectPassListPtr list(new tPostEffectPassList());
+    fAddLogGaussBlurPasses(*list, source, 0, temporary, 0, target, index);
+    for (tPostEffectPass& pass : list->mPasses)
+    {
+        pass.mMaterial->fPrepareBatch(&mRenderState, device);
+    }
+    return list;
 }
 } // namespace Ekr::Gfx

@@ -5,12 +5,24 @@
 // sequence renders the scene into, its ambient-occlusion target, the shadow-filter sequences
 // of the shadow layers, and notice of a size change. The game sets one on the screen; without
 // one the stages do nothing and every pass draws into the screen's scene target set.
+//
+// The manager's pass builders make the passes of its sequences: each makes a pass material over
+// the manager's post-effect material file, fills its inputs and parameters, and appends it with
+// the target set it writes to a pass list. A builder that returns a pass returns the address of
+// the new record, valid until the list grows; callers that keep a pass keep its material.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/gfx/posteffects/tPostEffectPassList.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/math/tVector.hpp"
+
+namespace Ekr
+{
+class tDevice;
+class tResource;
+} // namespace Ekr
 
 namespace Ekr::Gfx
 {
@@ -73,6 +85,80 @@ public:
         (void)width;
         (void)height;
     }
+
+    // The post-effect material file every pass material is made over (held by its owner).
+    void fSetMaterialFile(tResource* file) noexcept { mMaterialFile = file; }
+    tResource* fMaterialFile() const noexcept { return mMaterialFile; }
+    // The render state of every pass batch: colour writes, front faces clockwise, no depth
+    // test or writes, no blending.
+    const tRenderState& fRenderState() const noexcept { return mRenderState; }
+
+    using tTarget = tRenderToTexture;
+    using tSwizzle = Math::tVec4f[4];
+    tPostEffectPass* fAddCopyPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                  const Math::tVec4f& tint);
+    tPostEffectPass* fAddCopyTargetPass(tPostEffectPassList& list, tTarget& source, u32 n, tTarget& target);
+    tPostEffectPass* fAddSwizzleTargetPass(tPostEffectPassList& list, tTarget& source, u32 n, u32 layer,
+                                           tTarget& target, const tSwizzle& swizzle);
+    tPostEffectPass* fAddLinearDepthPass(tPostEffectPassList& list, tTarget& depth, tTarget& target);
+    tPostEffectPass* fAddAddPass(tPostEffectPassList& list, tTarget& a, tTarget& b, tTarget& target);
+    tPostEffectPass* fAddBlendPass(tPostEffectPassList& list, tTarget& a, tTarget& b, tTarget& target,
+                                   const Math::tVec4f& weights);
+    tPostEffectPass* fAddBlendSrc1AlphaPass(tPostEffectPassList& list, tTarget& a, tTarget& b, tTarget& target);
+    tPostEffectPass* fAddBlendSrc1AlphaTexturePass(tPostEffectPassList& list, tTarget& a,
+                                                   const tTextureReference& texture, u32 width, u32 height,
+                                                   tTarget& target);
+    tPostEffectPass* fAddDownsample2x2Pass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    tPostEffectPass* fAddDownsample4x4Pass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    // Horizontally into the temporary set, vertically back into the set; both materials are
+    // appended to `materials` when given.
+    void fAddGaussBlurPasses(tPostEffectPassList& list, tTarget& set, tTarget& temporary,
+                             tGrowableArray<tPostEffectMaterialPtr>* materials);
+    // Texture n of the source into slice m of the temporary set, then texture m of the temporary
+    // set into slice k of the target (cleared first to 65504).
+    void fAddLogGaussBlurPasses(tPostEffectPassList& list, tTarget& source, u32 n, tTarget& temporary, u32 m,
+                                tTarget& target, u32 k);
+    tPostEffectPass* fAddDofPass(tPostEffectPassList& list, tTarget& scene, tTarget& blurred, tTarget& depth,
+                                 tTarget& target, const Math::tVec4f& params, const Math::tVec3f* saturation);
+    // An overlay whose reference has no texture counts as none.
+    tPostEffectPass* fAddDofOverlayPass(tPostEffectPassList& list, const tTextureReference& overlay, u32 width,
+                                        u32 height, tTarget& scene, tTarget& blurred, tTarget& depth,
+                                        tTarget& target, const Math::tVec4f& params,
+                                        const Math::tVec3f* saturation);
+    tPostEffectPass* fAddFogPass(tPostEffectPassList& list, tTarget& scene, tTarget& depth, tTarget& target,
+                                 const Math::tVec4f& fogColor, const Math::tVec4f& fogParams,
+                                 const Math::tVec4f& verticalColor, const Math::tVec4f& verticalParams);
+    tPostEffectPass* fAddSaturationPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                        const Math::tVec3f& colour);
+    tPostEffectPass* fAddFilmGrainPass(tPostEffectPassList& list, tTarget& scene, const tTextureReference& grain,
+                                       u32 width, u32 height, tTarget& target);
+    tPostEffectPass* fAddTransformPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                       const Math::tVec4f& add, const Math::tVec4f& multiply);
+    tPostEffectPass* fAddHighPassPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                      const Math::tVec4f& params);
+    void fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    void fAddExponentialPass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    tPostEffectPass* fAddFxaaPass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    void fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget& bloom, tTarget& luminance,
+                         tTarget& target, const Math::tVec4f& hdrParams, const Math::tVec4f& toneMapParams);
+    // Four compute passes; the result is in the second set.
+    void fAddAmbientOcclusionPasses(tPostEffectPassList& list, tTarget& depth, tTarget& first, tTarget& second,
+                                    const Math::tVec4f& params, const Math::tVec4f& blurParams);
+    // A film-grain pass's grain texture replaced (other kinds are left alone).
+    static void fSetPassInput(tPostEffectMaterial& material, const tTextureReference& grain, u32 width,
+                              u32 height);
+    // The two log-space blur passes of a shadow layer as a list of their own, their batches
+    // made over the device's quad.
+    tPostEffectPassListPtr fCreateBlurPassList(tTarget& source, tTarget& temporary, tTarget& target, u32 index,
+                                               tDevice& device);
+
+protected:
+    tPostEffectMaterialPtr fNewMaterial(u16 kind, u16 vertexShader = 0) const;
+    tPostEffectPass* fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material, tTarget& target,
+                             const char* name, bool clearColour = false, u32 slice = 0);
+
+    tResource* mMaterialFile = nullptr;
+    tRenderState mRenderState{tRenderState::cColorWrites | tRenderState::cFrontClockwise, 0, 0x10, 0, 0};
 };
 using tPostEffectManagerPtr = tRefCounterPtr<tPostEffectManager>;
 } // namespace Ekr::Gfx
