@@ -100,8 +100,8 @@ tShaderPair tPhongMaterial::fShaders(u32 passKind, u32 lightCount, bool casterOf
     {
         // Point lights' halves are drawn through the paraboloid mapping.
         const u8 a = passKind == cPassPointShadow ? cParaboloidShadowVertexShader
-                     : casterOfKind1             ? u8(shadow.mVS | 4)
-                                                 : shadow.mVS;
+                     : casterOfKind1              ? u8(shadow.mVS | 4)
+                                                  : shadow.mVS;
         const u8 b = casterOfKind1 ? u8(shadow.mPS | 2) : shadow.mPS;
         return {2, a, 3, b};
     }

@@ -62,8 +62,8 @@ void fFillShadowConstants(tPassContext& pass, const tShadowConstantInput& input)
     pass.mShadowParams = Math::tVec4f(gShadowAmount.fValue(), ends[0], ends[1], ends[2]);
     std::copy(std::begin(ends), std::end(ends), std::begin(pass.mShadowSplits));
     // Each cascade's comparison allows its depth bias (in world units along the light).
-    pass.mShadowEpsilon =
-        Math::tVec4f(input.mDepthBiases[0], input.mDepthBiases[1], input.mDepthBiases[2], input.mDepthBiases[3]);
+    pass.mShadowEpsilon = Math::tVec4f(input.mDepthBiases[0], input.mDepthBiases[1], input.mDepthBiases[2],
+                                       input.mDepthBiases[3]);
 }
 
 Math::tRect fCascadeViewport(const Math::tVec2f& extents, f32 size) noexcept

@@ -227,12 +227,12 @@ tDispatchSize tPostEffectMaterial::fDispatchSize(u32 width, u32 height) const no
 {
     switch (mDispatch)
     {
-    case tDispatch::cAlongRows:
-        return fDispatchAlongRows(width, height);
-    case tDispatch::cAlongColumns:
-        return fDispatchAlongColumns(width, height);
-    case tDispatch::cNone:
-        break;
+        case tDispatch::cAlongRows:
+            return fDispatchAlongRows(width, height);
+        case tDispatch::cAlongColumns:
+            return fDispatchAlongColumns(width, height);
+        case tDispatch::cNone:
+            break;
     }
     return {0, 0, 0};
 }
@@ -314,7 +314,8 @@ void tPostEffectMaterial::fPrepareBatch(const tRenderState* state, tDevice& devi
     mBatch = tRenderBatch::fFindOrCreate(desc);
 }
 
-bool tPostEffectMaterial::fBindComputeShader(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
+bool tPostEffectMaterial::fBindComputeShader(tDevice& device, const tPassContext& pass,
+                                             const tRenderBatch& batch)
 {
     lip::tMaterialFile* const file = fMaterialFile();
     tMaterialFileRuntime* const runtime = file != nullptr ? fMaterialFileRuntime(*file) : nullptr;
@@ -410,7 +411,8 @@ void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
     device.fClearShaderResources();
 }
 
-void tPostEffectMaterial::fDrawInstance(tDevice&, const tPassContext&, const tRenderBatch&, const tRenderRecord&)
+void tPostEffectMaterial::fDrawInstance(tDevice&, const tPassContext&, const tRenderBatch&,
+                                        const tRenderRecord&)
 {
 }
 } // namespace Ekr::Gfx

@@ -1,8 +1,8 @@
 #pragma once
 
 // The material of one full-screen post-effect pass over the engine's post-effect material file
-// ("Shaders/Engine/PostEffects.mtlb"): it either draws the unit quad over its target with a
-// vertex and pixel shader pair (the pixel shader chosen by the pass kind) or runs a compute
+// (compiled from data/shaders/engine/posteffects.mtlml): it either draws the unit quad over its
+// target with a vertex and pixel shader pair (the pixel shader chosen by the pass kind) or runs a compute
 // shader over the target's pixels. It carries up to eight input textures with their sizes and
 // the parameter vectors the file's glue publishes (tints, blend weights, saturation, film
 // grain, contrast, transform, HDR, tone map and depth-of-field values); applying it adds what
@@ -73,7 +73,7 @@ public:
     explicit tPostEffectMaterial(tResource* materialFile);
     ~tPostEffectMaterial() override;
 
-    static const char* fMaterialFilePath() noexcept { return "Shaders/Engine/PostEffects.mtlb"; }
+    static const char* fMaterialFilePath() noexcept { return "shaders\\engine\\posteffects.mtlb"; }
 
     // Bare positions: the format of the unit quad.
     const tVertexFormat* fVertexFormat() const noexcept override;

@@ -167,9 +167,11 @@ TEST(PostEffectMaterial, InputsDispatchAndDerivedConstants)
     pass.mTint[2] = Math::tVec4f(0.1f, 0.2f, 0.3f, 0.4f);
     ASSERT_TRUE(pass.fGlobalVector(fShaderGlobalConstant(*fFindShaderGlobal("gRgbaTint2")).mLocalId, value));
     EXPECT_EQ(value, pass.mTint[2]);
-    ASSERT_TRUE(pass.fGlobalVector(fShaderGlobalConstant(*fFindShaderGlobal("gToneMapParams")).mLocalId, value));
+    ASSERT_TRUE(
+        pass.fGlobalVector(fShaderGlobalConstant(*fFindShaderGlobal("gToneMapParams")).mLocalId, value));
     EXPECT_EQ(value, pass.fToneMapParams());
-    EXPECT_FALSE(pass.fGlobalVector(fShaderGlobalConstant(*fFindShaderGlobal("gLightParams")).mLocalId, value));
+    EXPECT_FALSE(
+        pass.fGlobalVector(fShaderGlobalConstant(*fFindShaderGlobal("gLightParams")).mLocalId, value));
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -98,7 +98,8 @@ tFilmGrainLayer tPostEffectParams::fLiveLayer(u32 layer) noexcept
         return {};
     }
     const tLayerVars& vars = gLayers[layer];
-    return {vars.mFreq.fValue(), vars.mScale.fValue(), Math::tVec2f(vars.mSpeed.mValue[0], vars.mSpeed.mValue[1])};
+    return {vars.mFreq.fValue(), vars.mScale.fValue(),
+            Math::tVec2f(vars.mSpeed.mValue[0], vars.mSpeed.mValue[1])};
 }
 
 bool tPostEffectParams::fUsesDevVarValues() noexcept

@@ -457,9 +457,8 @@ TEST_F(GlScreenShadows, APointLightsShadowFallsThroughItsParaboloidMap)
     point.mCasters.mRecords.fSetCount(0);
     ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
     const f32 front[3] = {0.8f, 0.6f, 0.4f};
-    for (const Math::tVec3f ground :
-         {Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(1.2f, 0.0f, 1.0f), Math::tVec3f(-1.0f, 0.0f, 0.0f),
-          Math::tVec3f(-1.2f, 0.0f, -1.0f)})
+    for (const Math::tVec3f ground : {Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(1.2f, 0.0f, 1.0f),
+                                      Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.2f, 0.0f, -1.0f)})
     {
         const Math::tVec3f centre = fGroundAtPixelCentre(ground);
         // N.L of the upward ground towards the light; nothing under the board.

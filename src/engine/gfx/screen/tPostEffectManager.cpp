@@ -1,6 +1,9 @@
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 
+#include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -43,8 +46,9 @@ tPostEffectMaterialPtr tPostEffectManager::fNewMaterial(u16 kind, u16 vertexShad
     return material;
 }
 
-tPostEffectPass* tPostEffectManager::fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material,
-                                             tTarget& target, const char* name, bool clearColour, u32 slice)
+tPostEffectPass* tPostEffectManager::fAppend(tPostEffectPassList& list,
+                                             const tPostEffectMaterialPtr& material, tTarget& target,
+                                             const char* name, bool clearColour, u32 slice)
 {
     tPostEffectPass pass;
     pass.mMaterial = material;
@@ -73,7 +77,8 @@ tPostEffectPass* tPostEffectManager::fAddCopyTargetPass(tPostEffectPassList& lis
 }
 
 tPostEffectPass* tPostEffectManager::fAddSwizzleTargetPass(tPostEffectPassList& list, tTarget& source, u32 n,
-                                                           u32 layer, tTarget& target, const tSwizzle& swizzle)
+                                                           u32 layer, tTarget& target,
+                                                           const tSwizzle& swizzle)
 {
     const u32 layers = std::max<u32>(source.fSliceCount(), 1);
     const bool flat = layers < 2;
@@ -123,8 +128,8 @@ tPostEffectPass* tPostEffectManager::fAddBlendSrc1AlphaPass(tPostEffectPassList&
 }
 
 tPostEffectPass* tPostEffectManager::fAddBlendSrc1AlphaTexturePass(tPostEffectPassList& list, tTarget& a,
-                                                                   const tTextureReference& texture, u32 width,
-                                                                   u32 height, tTarget& target)
+                                                                   const tTextureReference& texture,
+                                                                   u32 width, u32 height, tTarget& target)
 {
     const tPostEffectMaterialPtr material = fNewMaterial(11);
     material->fSetInput(fInput("gSource0"), a);
@@ -184,9 +189,11 @@ tPostEffectPass* tPostEffectManager::fAddDofPass(tPostEffectPassList& list, tTar
     return fAddDofOverlayPass(list, cNoOverlay, 0, 0, scene, blurred, depth, target, params, saturation);
 }
 
-tPostEffectPass* tPostEffectManager::fAddDofOverlayPass(tPostEffectPassList& list, const tTextureReference& overlay,
-                                                        u32 width, u32 height, tTarget& scene, tTarget& blurred,
-                                                        tTarget& depth, tTarget& target, const Math::tVec4f& params,
+tPostEffectPass* tPostEffectManager::fAddDofOverlayPass(tPostEffectPassList& list,
+                                                        const tTextureReference& overlay, u32 width,
+                                                        u32 height, tTarget& scene, tTarget& blurred,
+                                                        tTarget& depth, tTarget& target,
+                                                        const Math::tVec4f& params,
                                                         const Math::tVec3f* saturation)
 {
     const bool withOverlay = !overlay.fIsNull();
@@ -213,7 +220,8 @@ tPostEffectPass* tPostEffectManager::fAddDofOverlayPass(tPostEffectPassList& lis
 
 tPostEffectPass* tPostEffectManager::fAddFogPass(tPostEffectPassList& list, tTarget& scene, tTarget& depth,
                                                  tTarget& target, const Math::tVec4f& fogColor,
-                                                 const Math::tVec4f& fogParams, const Math::tVec4f& verticalColor,
+                                                 const Math::tVec4f& fogParams,
+                                                 const Math::tVec4f& verticalColor,
                                                  const Math::tVec4f& verticalParams)
 {
     const tPostEffectMaterialPtr material = fNewMaterial(tPostEffectMaterial::cKindFog);
@@ -245,8 +253,8 @@ tPostEffectPass* tPostEffectManager::fAddFilmGrainPass(tPostEffectPassList& list
     return fAppend(list, material, target, "FilmGrain");
 }
 
-void tPostEffectManager::fSetPassInput(tPostEffectMaterial& material, const tTextureReference& grain, u32 width,
-                                       u32 height)
+void tPostEffectManager::fSetPassInput(tPostEffectMaterial& material, const tTextureReference& grain,
+                                       u32 width, u32 height)
 {
     if (material.mKind != 15)
     {
@@ -359,5 +367,69 @@ tPostEffectPassListPtr tPostEffectManager::fCreateBlurPassList(tTarget& source, 
         pass.mMaterial->fPrepareBatch(&mRenderState, device);
     }
     return list;
+}
+
+void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect,
+                                 bool resolveLast)
+{
+    tDevice* const device = screen.fDevice();
+    if (device == nullptr)
+    {
+        return;
+    }
+    // The first pass sends every state again.
+    device->fSetStateInvalid(1);
+    const tCamera& camera = screen.fScreenCamera();
+    tCameraMatrices matrices;
+    matrices.mNear = camera.fLens().mNear;
+    matrices.mFar = camera.fLens().mFar;
+    matrices.mEye = camera.fEye();
+    matrices.mViewToWorld = camera.fCameraToWorld();
+    matrices.mWorldToView = camera.fWorldToCamera();
+    matrices.mViewToProjection = camera.fProjection();
+    matrices.mWorldToProjection = camera.fWorldToProjection();
+    tPassContext pass;
+    pass.mCamera = &matrices;
+    pass.mViewportTLBR = Math::tVec4f(rect.mTop, rect.mLeft, rect.mBottom, rect.mRight);
+    for (u32 i = 0; i < list.mPasses.fCount(); ++i)
+    {
+        tPostEffectPass& record = list.mPasses[i];
+        tRenderToTexture* const target = record.mTarget.fGetRawPtr();
+        tPostEffectMaterial* const material = record.mMaterial.fGetRawPtr();
+        if (target == nullptr || material == nullptr ||
+            (material->mComputeShader != tPostEffectMaterial::cNoComputeShader &&
+             !device->fSupportsComputeShaders()))
+        {
+            continue;
+        }
+        target->fApply(screen, record.mSlice, false);
+        const f32 w = static_cast<f32>(std::max<u32>(target->fWidth(), 1));
+        const f32 h = static_cast<f32>(std::max<u32>(target->fHeight(), 1));
+        pass.mRenderTargetDims = Math::tVec4f(w, h, 1.0f / w, 1.0f / h);
+        if (record.mClearColor != 0 || record.mClearDepth != 0)
+        {
+            target->fSetViewport(screen, 0.0f, 0.0f, 1.0f, 1.0f);
+            const f32* c = record.mClearValue;
+            screen.fClear(record.mClearColor != 0, record.mClearDepth != 0,
+                          Math::tVec4f(c[0], c[1], c[2], c[3]), 0);
+        }
+        target->fSetViewport(screen, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
+        if (!material->fBatch())
+        {
+            material->fPrepareBatch(&mRenderState, *device);
+        }
+        tRenderInstance quad;
+        tRenderRecord drawn;
+        drawn.mInstance = &quad;
+        drawn.mBatch = material->fBatch();
+        tRenderList one;
+        one.mRecords.fPushBack(drawn);
+        fRenderList(one, *device, pass);
+        if (!resolveLast && i + 1 == list.mPasses.fCount())
+        {
+            break;
+        }
+        target->fResolveTo(screen, nullptr, record.mSlice);
+    }
 }
 } // namespace Ekr::Gfx

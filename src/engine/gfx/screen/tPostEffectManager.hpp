@@ -89,8 +89,8 @@ public:
     // The post-effect material file every pass material is made over (held by its owner).
     void fSetMaterialFile(tResource* file) noexcept { mMaterialFile = file; }
     tResource* fMaterialFile() const noexcept { return mMaterialFile; }
-    // The render state of every pass batch: colour writes, front faces clockwise, no depth
-    // test or writes, no blending.
+    // The render state of every pass batch: colour writes, no culling (a full-screen quad has
+    // no back), no depth test or writes, no blending.
     const tRenderState& fRenderState() const noexcept { return mRenderState; }
 
     using tTarget = tRenderToTexture;
@@ -104,7 +104,8 @@ public:
     tPostEffectPass* fAddAddPass(tPostEffectPassList& list, tTarget& a, tTarget& b, tTarget& target);
     tPostEffectPass* fAddBlendPass(tPostEffectPassList& list, tTarget& a, tTarget& b, tTarget& target,
                                    const Math::tVec4f& weights);
-    tPostEffectPass* fAddBlendSrc1AlphaPass(tPostEffectPassList& list, tTarget& a, tTarget& b, tTarget& target);
+    tPostEffectPass* fAddBlendSrc1AlphaPass(tPostEffectPassList& list, tTarget& a, tTarget& b,
+                                            tTarget& target);
     tPostEffectPass* fAddBlendSrc1AlphaTexturePass(tPostEffectPassList& list, tTarget& a,
                                                    const tTextureReference& texture, u32 width, u32 height,
                                                    tTarget& target);
@@ -121,17 +122,18 @@ public:
     tPostEffectPass* fAddDofPass(tPostEffectPassList& list, tTarget& scene, tTarget& blurred, tTarget& depth,
                                  tTarget& target, const Math::tVec4f& params, const Math::tVec3f* saturation);
     // An overlay whose reference has no texture counts as none.
-    tPostEffectPass* fAddDofOverlayPass(tPostEffectPassList& list, const tTextureReference& overlay, u32 width,
-                                        u32 height, tTarget& scene, tTarget& blurred, tTarget& depth,
-                                        tTarget& target, const Math::tVec4f& params,
+    tPostEffectPass* fAddDofOverlayPass(tPostEffectPassList& list, const tTextureReference& overlay,
+                                        u32 width, u32 height, tTarget& scene, tTarget& blurred,
+                                        tTarget& depth, tTarget& target, const Math::tVec4f& params,
                                         const Math::tVec3f* saturation);
     tPostEffectPass* fAddFogPass(tPostEffectPassList& list, tTarget& scene, tTarget& depth, tTarget& target,
                                  const Math::tVec4f& fogColor, const Math::tVec4f& fogParams,
                                  const Math::tVec4f& verticalColor, const Math::tVec4f& verticalParams);
     tPostEffectPass* fAddSaturationPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
                                         const Math::tVec3f& colour);
-    tPostEffectPass* fAddFilmGrainPass(tPostEffectPassList& list, tTarget& scene, const tTextureReference& grain,
-                                       u32 width, u32 height, tTarget& target);
+    tPostEffectPass* fAddFilmGrainPass(tPostEffectPassList& list, tTarget& scene,
+                                       const tTextureReference& grain, u32 width, u32 height,
+                                       tTarget& target);
     tPostEffectPass* fAddTransformPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
                                        const Math::tVec4f& add, const Math::tVec4f& multiply);
     tPostEffectPass* fAddHighPassPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
@@ -142,23 +144,32 @@ public:
     void fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget& bloom, tTarget& luminance,
                          tTarget& target, const Math::tVec4f& hdrParams, const Math::tVec4f& toneMapParams);
     // Four compute passes; the result is in the second set.
-    void fAddAmbientOcclusionPasses(tPostEffectPassList& list, tTarget& depth, tTarget& first, tTarget& second,
-                                    const Math::tVec4f& params, const Math::tVec4f& blurParams);
+    void fAddAmbientOcclusionPasses(tPostEffectPassList& list, tTarget& depth, tTarget& first,
+                                    tTarget& second, const Math::tVec4f& params,
+                                    const Math::tVec4f& blurParams);
     // A film-grain pass's grain texture replaced (other kinds are left alone).
     static void fSetPassInput(tPostEffectMaterial& material, const tTextureReference& grain, u32 width,
                               u32 height);
     // The two log-space blur passes of a shadow layer as a list of their own, their batches
     // made over the device's quad.
-    tPostEffectPassListPtr fCreateBlurPassList(tTarget& source, tTarget& temporary, tTarget& target, u32 index,
-                                               tDevice& device);
+    tPostEffectPassListPtr fCreateBlurPassList(tTarget& source, tTarget& temporary, tTarget& target,
+                                               u32 index, tDevice& device);
+
+    // Runs the passes of a list in order over a viewport rectangle (normalised; top, left,
+    // bottom, right in the rectangle's fields), with the screen camera: each pass binds its
+    // target's slice, clears it when asked, draws its quad and resolves the target, except the
+    // last one when `resolveLast` is off (its target stays bound). Passes without a batch get
+    // one made on the screen's device. Compute passes run only on devices with compute shaders.
+    void fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect, bool resolveLast);
 
 protected:
     tPostEffectMaterialPtr fNewMaterial(u16 kind, u16 vertexShader = 0) const;
-    tPostEffectPass* fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material, tTarget& target,
-                             const char* name, bool clearColour = false, u32 slice = 0);
+    tPostEffectPass* fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material,
+                             tTarget& target, const char* name, bool clearColour = false, u32 slice = 0);
 
     tResource* mMaterialFile = nullptr;
-    tRenderState mRenderState{tRenderState::cColorWrites | tRenderState::cFrontClockwise, 0, 0x10, 0, 0};
+    tRenderState mRenderState{
+        tRenderState::cColorWrites | tRenderState::cFrontClockwise | tRenderState::cNoCulling, 0, 0x10, 0, 0};
 };
 using tPostEffectManagerPtr = tRefCounterPtr<tPostEffectManager>;
 } // namespace Ekr::Gfx

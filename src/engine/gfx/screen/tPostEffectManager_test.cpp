@@ -25,10 +25,13 @@ class PostEffectPassCatalogue : public tRecordingDeviceTest
 protected:
     tRenderToTexture::tPtr fSet(u32 width, u32 height, u32 slices = 0)
     {
-        return tRenderToTexture::fCreateSingleColor(*mDevice, width, height, cTextureFormatR8G8B8A8, nullptr, 0,
-                                                    slices, false);
+        return tRenderToTexture::fCreateSingleColor(*mDevice, width, height, cTextureFormatR8G8B8A8, nullptr,
+                                                    0, slices, false);
     }
-    static u32 fConstantId(const char* name) { return fShaderGlobalConstant(*fFindShaderGlobal(name)).mLocalId; }
+    static u32 fConstantId(const char* name)
+    {
+        return fShaderGlobalConstant(*fFindShaderGlobal(name)).mLocalId;
+    }
 
     tBuilderManager mManager;
 };
@@ -57,7 +60,8 @@ TEST_F(PostEffectPassCatalogue, SwizzlesPickTheirKindByTheSourcesLayers)
 
 TEST_F(PostEffectPassCatalogue, DepthOfFieldNamesAndKinds)
 {
-    const tRenderToTexture::tPtr scene = fSet(16, 16), blurred = fSet(4, 4), depth = fSet(16, 16), out = fSet(16, 16);
+    const tRenderToTexture::tPtr scene = fSet(16, 16), blurred = fSet(4, 4), depth = fSet(16, 16),
+                                 out = fSet(16, 16);
     tPostEffectPassList list;
     const Math::tVec4f params(10.0f, 5.0f, 0.1f, 0.2f);
     const tTextureReference none;
