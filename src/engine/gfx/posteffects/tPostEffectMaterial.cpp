@@ -136,6 +136,18 @@ bool tPostEffectMaterial::fSetInputTexture(const tShaderConstant& constant, cons
     return true;
 }
 
+void tPostEffectMaterial::fRedirectInput(u32 i, const tTextureReference& texture, u32 width,
+                                         u32 height) noexcept
+{
+    if (i >= mInputCount)
+    {
+        return;
+    }
+    mInputs[i].mTexture = &texture;
+    mInputs[i].mWidth = width;
+    mInputs[i].mHeight = height;
+}
+
 void tPostEffectMaterial::fTruncateInputs(u32 count) noexcept
 {
     for (u32 i = count; i < cMaxInputs; ++i)

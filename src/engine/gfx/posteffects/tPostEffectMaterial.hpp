@@ -89,6 +89,8 @@ public:
     bool fSetInputTexture(const tShaderConstant& constant, const tTextureReference& texture, u32 width,
                           u32 height);
     void fClearInputs() noexcept { fTruncateInputs(0); }
+    // Input i reads another texture (nothing for a slot not in use).
+    void fRedirectInput(u32 i, const tTextureReference& texture, u32 width, u32 height) noexcept;
     void fTruncateInputs(u32 count) noexcept;
     u32 fInputCount() const noexcept { return mInputCount; }
     const tPostEffectInput& fInput(u32 i) const noexcept { return mInputs[i < cMaxInputs ? i : 0]; }

@@ -4,6 +4,7 @@
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/textures/TextureFormats.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -431,5 +432,275 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         }
         target->fResolveTo(screen, nullptr, record.mSlice);
     }
+}
+
+void tPostEffectManager::fCreateTargets(tScreen& screen)
+{
+    fClearSequences();
+    tDevice* const device = screen.fDevice();
+    if (device == nullptr)
+    {
+        return;
+    }
+    const u32 w = std::max<u32>(screen.fBackBufferWidth(), 1);
+    const u32 h = std::max<u32>(screen.fBackBufferHeight(), 1);
+    const auto make = [device](u32 width, u32 height, u32 format, tRenderTarget* depth, bool unordered)
+    {
+        return tRenderToTexture::fCreateSingleColor(*device, std::max<u32>(width, 1),
+                                                    std::max<u32>(height, 1), format, depth, 0, 0, unordered);
+    };
+    mDisplayTargets[0] = make(w, h, cTextureFormatR8G8B8A8, nullptr, false);
+    mDisplayTargets[1] = make(w, h, cTextureFormatR8G8B8A8, screen.fDepthTarget(), false);
+    for (tRenderToTexture::tPtr& target : mHdrTargets)
+    {
+        target = make(w, h, cTextureFormatR16G16B16A16Float, nullptr, false);
+    }
+    for (tRenderToTexture::tPtr& target : mAoTargets)
+    {
+        target = device->fSupportsComputeShaders() ? make(w, h, cTextureFormatR16G16Float, nullptr, true)
+                                                   : tRenderToTexture::tPtr();
+    }
+    mBloomChainA.fSetCount(0);
+    mBloomChainB.fSetCount(0);
+    for (u32 i = 1; i <= 4; ++i)
+    {
+        mBloomChainA.fPushBack(make(w >> i, h >> i, cTextureFormatR16G16B16A16Float, nullptr, false));
+        mBloomChainB.fPushBack(make(w >> i, h >> i, cTextureFormatR16G16B16A16Float, nullptr, false));
+    }
+    mLuminanceTargets.fSetCount(0);
+    for (u32 side = 1; side <= 1024; side *= 4)
+    {
+        mLuminanceTargets.fPushBack(make(side, side, cTextureFormatR16Float, nullptr, false));
+    }
+    mHdrSceneTarget =
+        tRenderToTexture::fCreateFromColor(mHdrTargets[0]->fColorTarget(0), screen.fDepthTarget(), 0);
+}
+
+void tPostEffectManager::fReleaseTargets()
+{
+    for (tRenderToTexture::tPtr* pair : {mDisplayTargets, mHdrTargets, mAoTargets})
+    {
+        pair[0].fRelease();
+        pair[1].fRelease();
+    }
+    mBloomChainA.fSetCount(0);
+    mBloomChainB.fSetCount(0);
+    mLuminanceTargets.fSetCount(0);
+    // Released with the others: the set keeps the device's surfaces alive.
+    mHdrSceneTarget.fRelease();
+    fClearSequences();
+}
+
+bool tPostEffectManager::fCreateSequence(const tPostEffectSettings& settings, tPostEffectHandles* handles,
+                                         tScreen& screen, const tStringPtr& name,
+                                         const tPostEffectPassList* finalPasses)
+{
+    if (name.fEmpty() || mSequences.count(name.fId()) != 0 || !mHdrTargets[0] || !mDisplayTargets[0])
+    {
+        return false;
+    }
+    const tPostEffectSequencePtr sequence(new tPostEffectSequence());
+    sequence->mName = name;
+    fBuildPasses(settings, handles, *sequence, finalPasses, screen);
+    fFinishSequence(*sequence, screen);
+    u32 total = 0;
+    for (tPostEffectPassList& list : sequence->mPassLists)
+    {
+        total += list.fCount();
+        if (tDevice* device = screen.fDevice())
+        {
+            for (tPostEffectPass& pass : list.mPasses)
+            {
+                pass.mMaterial->fPrepareBatch(&mRenderState, *device);
+            }
+        }
+    }
+    const tPostEffectPassList& preAlpha = sequence->mPassLists[cPreAlphaStage];
+    tRenderToTexture* const drawnOver = preAlpha.fEmpty()
+                                            ? mHdrTargets[0].fGetRawPtr()
+                                            : preAlpha.mPasses[preAlpha.fCount() - 1].mTarget.fGetRawPtr();
+    sequence->mStageTarget =
+        tRenderToTexture::fCreateFromColor(drawnOver->fColorTarget(0), screen.fDepthTarget(), 0);
+    if (total == 0)
+    {
+        return false;
+    }
+    mSequences.emplace(name.fId(), sequence);
+    return true;
+}
+
+void tPostEffectManager::fBuildPasses(const tPostEffectSettings& settings, tPostEffectHandles* handles,
+                                      tPostEffectSequence& sequence, const tPostEffectPassList* finalPasses,
+                                      tScreen& screen)
+{
+    tRenderToTexture* slots[2] = {mHdrTargets[0].fGetRawPtr(), mHdrTargets[1].fGetRawPtr()};
+    tRenderToTexture* src = slots[0];
+    tRenderToTexture* dst = slots[1];
+    u32 index = 1;
+    const auto advance = [&]()
+    {
+        src = dst;
+        index ^= 1;
+        dst = slots[index];
+    };
+    tPostEffectPassList& preLighting = sequence.mPassLists[cPreLightingStage];
+    tPostEffectPassList& preAlpha = sequence.mPassLists[cPreAlphaStage];
+    tPostEffectPassList& postAlpha = sequence.mPassLists[cPostAlphaStage];
+    tRenderToTexture* const depth = screen.fDepthPrepassTargets();
+    if (settings.mAmbientOcclusion != 0 && mAoTargets[0] && mAoTargets[1] && depth != nullptr &&
+        tPostEffectSwitches::fAllowAmbientOcclusion())
+    {
+        fAddAmbientOcclusionPasses(preLighting, *depth, *mAoTargets[0], *mAoTargets[1], settings.mAoParams,
+                                   settings.mAoBlurParams);
+    }
+    if (settings.mFog != 0 && depth != nullptr && tPostEffectSwitches::fAllowFog())
+    {
+        fAddFogPass(preAlpha, *src, *depth, *dst, settings.mFogColor, settings.mFogParams,
+                    settings.mVerticalFogColor, settings.mVerticalFogParams);
+        if (handles != nullptr)
+        {
+            (*handles)[0].fPushBack(preAlpha.mPasses[preAlpha.fCount() - 1].mMaterial);
+        }
+        advance();
+    }
+    if (settings.mDepthOfField != 0 && depth != nullptr && tPostEffectSwitches::fAllowDepthOfField())
+    {
+        fAddDownsample4x4Pass(preAlpha, *src, *mBloomChainA[1]);
+        fAddGaussBlurPasses(preAlpha, *mBloomChainA[1], *mBloomChainB[1], nullptr);
+        fAddDofPass(preAlpha, *src, *mBloomChainA[1], *depth, *dst, settings.mDofParams, nullptr);
+        if (handles != nullptr)
+        {
+            (*handles)[1].fPushBack(preAlpha.mPasses[preAlpha.fCount() - 1].mMaterial);
+        }
+        advance();
+    }
+    if (settings.mHdr != 0 && tPostEffectSwitches::fAllowHdr())
+    {
+        tGrowableArray<tRenderToTexture::tPtr>& luminance = mLuminanceTargets;
+        fAddLuminancePass(postAlpha, *src, *luminance[5]);
+        for (u32 i = 5; i > 1; --i)
+        {
+            fAddDownsample4x4Pass(postAlpha, *luminance[i], *luminance[i - 1]);
+        }
+        fAddExponentialPass(postAlpha, *luminance[1], *luminance[0]);
+        fAddHighPassPass(postAlpha, *src, *mBloomChainA[0], settings.mHdrParams);
+        for (u32 i = 0; i < 3; ++i)
+        {
+            fAddDownsample2x2Pass(postAlpha, *mBloomChainA[i], *mBloomChainA[i + 1]);
+        }
+        fAddGaussBlurPasses(postAlpha, *mBloomChainA[3], *mBloomChainB[3], nullptr);
+        fAddAddPass(postAlpha, *mBloomChainA[3], *mBloomChainA[2], *mBloomChainB[2]);
+        fAddGaussBlurPasses(postAlpha, *mBloomChainB[2], *mBloomChainA[2], nullptr);
+        fAddAddPass(postAlpha, *mBloomChainB[2], *mBloomChainA[1], *mBloomChainB[1]);
+        fAddGaussBlurPasses(postAlpha, *mBloomChainB[1], *mBloomChainA[1], nullptr);
+        fAddAddPass(postAlpha, *mBloomChainB[1], *mBloomChainA[0], *mBloomChainB[0]);
+        fAddGaussBlurPasses(postAlpha, *mBloomChainB[0], *mBloomChainA[0], nullptr);
+        fAddToneMapPass(postAlpha, *src, *mBloomChainB[0], *luminance[0], *dst, settings.mHdrParams,
+                        settings.mToneMapParams);
+        advance();
+    }
+    slots[0] = mDisplayTargets[0].fGetRawPtr();
+    slots[1] = mDisplayTargets[1].fGetRawPtr();
+    dst = slots[index];
+    if (settings.mFxaa != 0 && tPostEffectSwitches::fAllowFxaa())
+    {
+        fAddFxaaPass(postAlpha, *src, *dst);
+        advance();
+    }
+    if (finalPasses == nullptr)
+    {
+        return;
+    }
+    const tTextureReference* const displayTexture = &mDisplayTargets[0]->fTexture(0);
+    for (const tPostEffectPass& given : finalPasses->mPasses)
+    {
+        tPostEffectPass* const pass = postAlpha.mPasses.fPushBack(given);
+        tPostEffectMaterial& material = *pass->mMaterial;
+        for (u32 i = 0; i < material.fInputCount(); ++i)
+        {
+            if (material.fInput(i).mTexture == displayTexture)
+            {
+                material.fRedirectInput(i, src->fTexture(0), src->fWidth(), src->fHeight());
+            }
+        }
+        if (pass->mTarget == mDisplayTargets[1])
+        {
+            pass->mTarget = tRenderToTexture::tPtr(dst);
+            advance();
+        }
+    }
+}
+
+void tPostEffectManager::fFinishSequence(tPostEffectSequence& sequence, tScreen& screen)
+{
+    tRenderToTexture* const scene = screen.fSceneTargets();
+    sequence.mOutputTarget = tRenderToTexture::fCreateFromColor(
+        scene != nullptr ? scene->fColorTarget(0) : mDisplayTargets[0]->fColorTarget(0), nullptr, 0);
+    tPostEffectPassList& preAlpha = sequence.mPassLists[cPreAlphaStage];
+    tPostEffectPassList& postAlpha = sequence.mPassLists[cPostAlphaStage];
+    if (preAlpha.fCount() + postAlpha.fCount() != 0)
+    {
+        tPostEffectPassList& last = postAlpha.fEmpty() ? preAlpha : postAlpha;
+        last.mPasses[last.fCount() - 1].mTarget = sequence.mOutputTarget;
+        return;
+    }
+    fAddCopyPass(postAlpha, *mHdrTargets[0], *sequence.mOutputTarget, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+tPostEffectSequencePtr tPostEffectManager::fRemoveSequence(const tStringPtr& name)
+{
+    const auto found = mSequences.find(name.fId());
+    if (found == mSequences.end())
+    {
+        return {};
+    }
+    tPostEffectSequencePtr sequence = found->second;
+    mSequences.erase(found);
+    return sequence;
+}
+
+const tPostEffectSequence* tPostEffectManager::fFindSequence(const tStringPtr& name) const
+{
+    const auto found = mSequences.find(name.fId());
+    return found != mSequences.end() ? found->second.fGetRawPtr() : nullptr;
+}
+
+bool tPostEffectManager::fHasPasses(const tStringPtr& sequence, u32 stage) const
+{
+    const tPostEffectSequence* const found = fFindSequence(sequence);
+    return found != nullptr && stage < cStageCount && !found->mPassLists[stage].fEmpty();
+}
+
+void tPostEffectManager::fRenderStage(tScreen& screen, const tStringPtr& name, const Math::tRect& rect,
+                                      u32 stage, bool resolveLast)
+{
+    const auto found = mSequences.find(name.fId());
+    if (found == mSequences.end() || stage >= cStageCount)
+    {
+        return;
+    }
+    // The sequence stays alive while it renders.
+    const tPostEffectSequencePtr sequence = found->second;
+    fRender(screen, sequence->mPassLists[stage], rect, resolveLast);
+}
+
+void tPostEffectManager::fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first,
+                                   bool last)
+{
+    (void)first;
+    fRenderStage(screen, viewport.fName(), viewport.fRect(), stage, !last);
+}
+
+tRenderToTexture* tPostEffectManager::fSequenceTarget(const tStringPtr& sequence) const
+{
+    const tPostEffectSequence* const found = fFindSequence(sequence);
+    return found != nullptr ? found->mStageTarget.fGetRawPtr() : nullptr;
+}
+
+bool tPostEffectManager::fWantsAmbientOcclusion(const tStringPtr& sequence) const
+{
+    const tPostEffectSequence* const found = fFindSequence(sequence);
+    return found != nullptr &&
+           (found->mPassLists[cPreLightingStage].mFlags & tPostEffectPassList::cHasAmbientOcclusion) != 0;
 }
 } // namespace Ekr::Gfx

@@ -18,6 +18,8 @@
 #include "engine/math/tRect.hpp"
 #include "engine/math/tVector.hpp"
 
+#include <unordered_map>
+
 namespace Ekr
 {
 class tDevice;
@@ -29,6 +31,40 @@ namespace Ekr::Gfx
 class tRenderToTexture;
 class tScreen;
 class tViewport;
+
+// A named sequence: a pass list per stage, the set the screen draws the transparent objects
+// into, and the set over the screen's colour target its last pass writes.
+class tPostEffectSequence : public tRefCounter
+{
+public:
+    tStringPtr mName;
+    tPostEffectPassList mPassLists[3];
+    tRenderToTexture::tPtr mStageTarget;
+    tRenderToTexture::tPtr mOutputTarget;
+};
+using tPostEffectSequencePtr = tRefCounterPtr<tPostEffectSequence>;
+
+// What a sequence is built with: which effects, and their parameters.
+struct tPostEffectSettings
+{
+    u32 mAmbientOcclusion = 0;
+    u32 mFog = 0;
+    u32 mDepthOfField = 0;
+    u32 mHdr = 0;
+    u32 mFxaa = 0;
+    Math::tVec4f mAoParams{0, 0, 0, 0};
+    Math::tVec4f mAoBlurParams{0, 0, 0, 0};
+    Math::tVec4f mFogColor{0, 0, 0, 0};
+    Math::tVec4f mFogParams{0, 0, 0, 0};
+    Math::tVec4f mVerticalFogColor{0, 0, 0, 0};
+    Math::tVec4f mVerticalFogParams{0, 0, 0, 0};
+    Math::tVec4f mDofParams{0, 0, 0, 0};
+    Math::tVec4f mHdrParams{0, 0, 0, 0};
+    Math::tVec4f mToneMapParams{0, 0, 0, 0};
+};
+
+// Where a sequence's fog (0) and depth-of-field (1) pass materials are handed back.
+using tPostEffectHandles = tGrowableArray<tPostEffectMaterialPtr>[2];
 
 class tPostEffectManager : public tRefCounter
 {
@@ -43,24 +79,22 @@ public:
     // "cPreLightingSequence", "cPreAlphaSequence", "cPostAlphaSequence"; "Unknown" for others.
     static const char* fStageName(u32 stage) noexcept;
 
-    virtual bool fHasPasses(const tStringPtr& sequence, u32 stage) const = 0;
+    // Whether the named sequence has passes in the stage.
+    virtual bool fHasPasses(const tStringPtr& sequence, u32 stage) const;
     // Runs the stage of the viewport's sequence; `first` and `last` say whether the viewport is
     // the first and the last drawn one whose sequence has passes in the stage.
-    virtual void fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first, bool last) = 0;
+    // The base renders the stage's list of the viewport's sequence over its rectangle, the last
+    // pass's target left bound unless the viewport is the last one.
+    virtual void fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first, bool last);
     // The target the sequence renders the scene into; null when the manager has no sequence of
     // that name (the screen's scene target set then).
-    virtual tRenderToTexture* fSequenceTarget(const tStringPtr& sequence) const
-    {
-        (void)sequence;
-        return nullptr;
-    }
-    virtual tRenderToTexture* fSceneTarget() const { return nullptr; }
-    virtual tRenderToTexture* fAmbientOcclusionTarget() const { return nullptr; }
-    virtual bool fWantsAmbientOcclusion(const tStringPtr& sequence) const
-    {
-        (void)sequence;
-        return false;
-    }
+    virtual tRenderToTexture* fSequenceTarget(const tStringPtr& sequence) const;
+    // The set over the first HDR target that the lit scene is drawn into; null before targets.
+    virtual tRenderToTexture* fSceneTarget() const { return mHdrSceneTarget.fGetRawPtr(); }
+    // The second ambient-occlusion set (the occlusion passes' result).
+    virtual tRenderToTexture* fAmbientOcclusionTarget() const { return mAoTargets[1].fGetRawPtr(); }
+    // Whether the named sequence's pre-lighting list holds the ambient-occlusion passes.
+    virtual bool fWantsAmbientOcclusion(const tStringPtr& sequence) const;
     // The filter sequence of a shadow layer over shadow sets 0, 2 and 3; null for none.
     virtual tRefCounterPtr<tRefCounter> fMakeShadowFilterSequence(u32 layer,
                                                                   tRenderToTexture* const (&sets)[3])
@@ -85,6 +119,27 @@ public:
         (void)width;
         (void)height;
     }
+
+    // The intermediate targets at the screen's size (all sequences are dropped first: the owner
+    // builds its own again) and their release.
+    virtual void fCreateTargets(tScreen& screen);
+    virtual void fReleaseTargets();
+
+    // Builds a named sequence from the settings and the caller's final passes (which read the
+    // first display target and write the second); the fog and depth-of-field pass materials
+    // are appended to `handles` when given. False, and nothing changed, for an empty or known
+    // name or a sequence without passes.
+    bool fCreateSequence(const tPostEffectSettings& settings, tPostEffectHandles* handles, tScreen& screen,
+                         const tStringPtr& name, const tPostEffectPassList* finalPasses);
+    void fClearSequences() { mSequences.clear(); }
+    tPostEffectSequencePtr fRemoveSequence(const tStringPtr& name);
+    const tPostEffectSequence* fFindSequence(const tStringPtr& name) const;
+    u32 fSequenceCount() const noexcept { return static_cast<u32>(mSequences.size()); }
+    // Renders the stage of the named sequence (nothing for an unknown name).
+    void fRenderStage(tScreen& screen, const tStringPtr& name, const Math::tRect& rect, u32 stage,
+                      bool resolveLast);
+    tRenderToTexture* fDisplayTarget(u32 i) const noexcept { return mDisplayTargets[i & 1].fGetRawPtr(); }
+    tRenderToTexture* fHdrTarget(u32 i) const noexcept { return mHdrTargets[i & 1].fGetRawPtr(); }
 
     // The post-effect material file every pass material is made over (held by its owner).
     void fSetMaterialFile(tResource* file) noexcept { mMaterialFile = file; }
@@ -167,7 +222,20 @@ protected:
     tPostEffectPass* fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material,
                              tTarget& target, const char* name, bool clearColour = false, u32 slice = 0);
 
+    void fBuildPasses(const tPostEffectSettings& settings, tPostEffectHandles* handles,
+                      tPostEffectSequence& sequence, const tPostEffectPassList* finalPasses, tScreen& screen);
+    void fFinishSequence(tPostEffectSequence& sequence, tScreen& screen);
+
     tResource* mMaterialFile = nullptr;
+    tRenderToTexture::tPtr mDisplayTargets[2];
+    tRenderToTexture::tPtr mHdrTargets[2];
+    tRenderToTexture::tPtr mAoTargets[2];
+    tRenderToTexture::tPtr mHdrSceneTarget;
+    tGrowableArray<tRenderToTexture::tPtr> mBloomChainA;
+    tGrowableArray<tRenderToTexture::tPtr> mBloomChainB;
+    tGrowableArray<tRenderToTexture::tPtr> mLuminanceTargets;
+    // By the name's intern id; the sequence keeps its name.
+    std::unordered_map<u32, tPostEffectSequencePtr> mSequences;
     tRenderState mRenderState{
         tRenderState::cColorWrites | tRenderState::cFrontClockwise | tRenderState::cNoCulling, 0, 0x10, 0, 0};
 };

@@ -2,6 +2,8 @@
 
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "platform/gfx/D3d11.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
 
 #include <gtest/gtest.h>
@@ -143,6 +145,146 @@ TEST_F(PostEffectPassCatalogue, AFilmGrainPassTakesANewGrainTexture)
     tPostEffectMaterial copy;
     tPostEffectManager::fSetPassInput(copy, other, 64, 32);
     EXPECT_EQ(copy.fInputCount(), 0u);
+}
+
+// A manager whose stages come from its sequences (the base behaviour).
+class tSequenceManager final : public tPostEffectManager
+{
+};
+
+class PostEffectSequences : public tRecordingDeviceTest
+{
+protected:
+    tScreenPtr fScreen(tDevice& device, u32 side = 32)
+    {
+        tScreenCreateOpts options;
+        options.mWidth = side;
+        options.mHeight = side;
+        return tScreenPtr(new tScreen(&device, nullptr, options));
+    }
+    void TearDown() override
+    {
+        if (mScreen)
+        {
+            mScreen->fShutdown();
+            mScreen.fRelease();
+        }
+        mManager.fRelease();
+        tRecordingDeviceTest::TearDown();
+    }
+
+    tRefCounterPtr<tSequenceManager> mManager{new tSequenceManager()};
+    tScreenPtr mScreen;
+};
+
+TEST_F(PostEffectSequences, BuildingAndNamingSequences)
+{
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    ASSERT_NE(mManager->fSceneTarget(), nullptr) << "the targets follow the screen's";
+    EXPECT_EQ(mManager->fSceneTarget()->fWidth(), 32u);
+
+    // Nothing on: one copy of the HDR scene into the screen's colour target, accepted.
+    const tStringPtr plain("plain");
+    tPostEffectSettings none;
+    ASSERT_TRUE(mManager->fCreateSequence(none, nullptr, *mScreen, plain, nullptr));
+    const tPostEffectSequence* sequence = mManager->fFindSequence(plain);
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_EQ(sequence->mPassLists[tPostEffectManager::cPostAlphaStage].fCount(), 1u);
+    const tPostEffectPass& copy = sequence->mPassLists[tPostEffectManager::cPostAlphaStage].mPasses[0];
+    EXPECT_EQ(std::string(copy.mName), "Copy");
+    EXPECT_EQ(copy.mTarget, sequence->mOutputTarget);
+    EXPECT_EQ(copy.mTarget->fColorTarget(0), mScreen->fBackBufferTarget());
+    EXPECT_EQ(copy.mMaterial->fInput(0).mTexture, &mManager->fHdrTarget(0)->fTexture(0));
+    EXPECT_TRUE(mManager->fHasPasses(plain, tPostEffectManager::cPostAlphaStage));
+    EXPECT_FALSE(mManager->fHasPasses(plain, tPostEffectManager::cPreAlphaStage));
+
+    // A known or empty name is refused and the sequence stays.
+    tPostEffectSettings fog;
+    fog.mFog = 1;
+    EXPECT_FALSE(mManager->fCreateSequence(fog, nullptr, *mScreen, plain, nullptr));
+    EXPECT_EQ(mManager->fFindSequence(plain), sequence);
+    EXPECT_FALSE(mManager->fCreateSequence(fog, nullptr, *mScreen, tStringPtr(""), nullptr));
+
+    // Fog, depth of field and HDR: fog writes the second HDR target, depth of field the first,
+    // which the transparent objects are then drawn over; the tone map's target is the output.
+    tPostEffectSettings all;
+    all.mFog = 1;
+    all.mDepthOfField = 1;
+    all.mHdr = 1;
+    tPostEffectHandles handles;
+    const tStringPtr full("full");
+    ASSERT_TRUE(mManager->fCreateSequence(all, &handles, *mScreen, full, nullptr));
+    sequence = mManager->fFindSequence(full);
+    const tPostEffectPassList& preAlpha = sequence->mPassLists[tPostEffectManager::cPreAlphaStage];
+    ASSERT_EQ(preAlpha.fCount(), 5u) << "fog, downsample, two blurs, depth of field";
+    EXPECT_EQ(preAlpha.mPasses[0].mTarget.fGetRawPtr(), mManager->fHdrTarget(1));
+    EXPECT_EQ(preAlpha.mPasses[4].mTarget.fGetRawPtr(), mManager->fHdrTarget(0));
+    EXPECT_EQ(sequence->mStageTarget->fColorTarget(0), mManager->fHdrTarget(0)->fColorTarget(0));
+    ASSERT_EQ(handles[0].fCount(), 1u);
+    EXPECT_EQ(handles[0][0]->mKind, tPostEffectMaterial::cKindFog);
+    ASSERT_EQ(handles[1].fCount(), 1u);
+    EXPECT_EQ(handles[1][0]->mKind, 12u);
+    const tPostEffectPassList& postAlpha = sequence->mPassLists[tPostEffectManager::cPostAlphaStage];
+    EXPECT_EQ(postAlpha.mFlags, u32(tPostEffectPassList::cHasToneMap));
+    EXPECT_EQ(std::string(postAlpha.mPasses[postAlpha.fCount() - 1].mName), "Tone Map");
+    EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
+    EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
+
+    // New targets drop the sequences: an old name does nothing until it is built again.
+    mManager->fCreateTargets(*mScreen);
+    EXPECT_EQ(mManager->fFindSequence(plain), nullptr);
+    EXPECT_FALSE(mManager->fHasPasses(full, tPostEffectManager::cPostAlphaStage));
+    Math::tRect whole;
+    whole.mRight = 1.0f;
+    whole.mBottom = 1.0f;
+    mManager->fRenderStage(*mScreen, full, whole, tPostEffectManager::cPostAlphaStage, true);
+
+    // The caller's final passes read the first display target and write the second: after FXAA
+    // they read FXAA's result and the last one writes the screen's target.
+    tPostEffectSettings fxaa;
+    fxaa.mFxaa = 1;
+    const tPostEffectPassListPtr finals(new tPostEffectPassList());
+    mManager->fAddSaturationPass(*finals, *mManager->fDisplayTarget(0), *mManager->fDisplayTarget(1),
+                                 Math::tVec3f(0.5f, 0.5f, 0.5f));
+    ASSERT_TRUE(mManager->fCreateSequence(fxaa, nullptr, *mScreen, full, finals.fGetRawPtr()));
+    const tPostEffectPassList& last =
+        mManager->fFindSequence(full)->mPassLists[tPostEffectManager::cPostAlphaStage];
+    ASSERT_EQ(last.fCount(), 2u);
+    EXPECT_EQ(last.mPasses[0].mTarget.fGetRawPtr(), mManager->fDisplayTarget(1));
+    EXPECT_EQ(last.mPasses[1].mMaterial->fInput(0).mTexture, &mManager->fDisplayTarget(1)->fTexture(0));
+    EXPECT_EQ(last.mPasses[1].mTarget, mManager->fFindSequence(full)->mOutputTarget);
+}
+
+TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
+{
+    tPostEffectSettings ao;
+    ao.mAmbientOcclusion = 1;
+    const tStringPtr name("ao");
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
+    EXPECT_EQ(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fCount(), 4u);
+    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(name));
+    EXPECT_NE(mManager->fAmbientOcclusionTarget(), nullptr);
+    mScreen->fShutdown();
+    mScreen.fRelease();
+
+    // Level 10.0: no occlusion targets, an empty pre-lighting list.
+    Platform::D3d11::fMachine().mBestLevel = Platform::D3d11::cLevel10_0;
+    tDevicePtr older(new tDevice());
+    ASSERT_TRUE(older->fUsable());
+    mManager = new tSequenceManager();
+    mScreen = fScreen(*older);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
+    EXPECT_TRUE(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fEmpty());
+    EXPECT_FALSE(mManager->fWantsAmbientOcclusion(name));
+    EXPECT_EQ(mManager->fAmbientOcclusionTarget(), nullptr);
+    mScreen->fShutdown();
+    mScreen.fRelease();
+    mManager.fRelease();
+    older->fImmediateContext()->ClearState();
 }
 } // namespace
 } // namespace Ekr::Gfx

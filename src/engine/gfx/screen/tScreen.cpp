@@ -569,12 +569,17 @@ void tScreen::fCreateSizeTargets()
     }
     if (mPostEffects)
     {
+        mPostEffects->fCreateTargets(*this);
         mPostEffects->fOnScreenResized(width, height);
     }
 }
 
 void tScreen::fReleaseSizeTargets()
 {
+    if (mPostEffects)
+    {
+        mPostEffects->fReleaseTargets();
+    }
     fReleaseShadowTargets();
     if (mDevice && mDevice->fImmediateContext() != nullptr)
     {
@@ -960,6 +965,10 @@ void tScreen::fBeginSafeAreaDrawing()
 void tScreen::fSetPostEffectManager(tPostEffectManager* manager)
 {
     mPostEffects = manager;
+    if (mPostEffects && mBackBuffer)
+    {
+        mPostEffects->fCreateTargets(*this);
+    }
     fRebuildShadowFilters();
 }
 
