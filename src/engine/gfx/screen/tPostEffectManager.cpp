@@ -7,6 +7,7 @@
 #include "engine/gfx/textures/TextureFormats.hpp"
 
 #include <algorithm>
+#include <string>
 #include <iterator>
 
 namespace Ekr::Gfx
@@ -702,5 +703,102 @@ bool tPostEffectManager::fWantsAmbientOcclusion(const tStringPtr& sequence) cons
     const tPostEffectSequence* const found = fFindSequence(sequence);
     return found != nullptr &&
            (found->mPassLists[cPreLightingStage].mFlags & tPostEffectPassList::cHasAmbientOcclusion) != 0;
+}
+
+const char* tPostEffectManager::fDebugViewName(u32 view) noexcept
+{
+    static const char* const cNames[13] = {"DidOvezed.Debug.GBuffer0",
+                                           "DidOvezed.Debug.GBuffer1",
+                                           "DidOvezed.Debug.SpecPower",
+                                           "DidOvezed.Debug.SpecValue",
+                                           "DidOvezed.Debug.ShadowMap0.Layer0",
+                                           "DidOvezed.Debug.ShadowMap0.Layer1",
+                                           "DidOvezed.Debug.ShadowMap0.Layer2",
+                                           "DidOvezed.Debug.ShadowMap0.Layer3",
+                                           "DidOvezed.Debug.ShadowMap1.Layer0",
+                                           "DidOvezed.Debug.ShadowMap1.Layer1",
+                                           "DidOvezed.Debug.Depth",
+                                           "DidOvezed.Debug.LightAccumulation",
+                                           "DidOvezed.Debug.AO"};
+    return view >= 1 && view <= 13 ? cNames[view - 1] : nullptr;
+}
+
+void tPostEffectManager::fAddDebugViews(tScreen& screen)
+{
+    tDebugViewSources sources;
+    sources.mGBuffer = screen.fGBuffer();
+    sources.mShadowMaps[0] = screen.fShadowTargets(0);
+    sources.mShadowMaps[1] = screen.fShadowTargets(1);
+    sources.mDepth = screen.fDepthPrepassTargets();
+    sources.mOutput = screen.fSceneTargets();
+    fAddDebugViews(screen, sources);
+}
+
+void tPostEffectManager::fAddDebugViews(tScreen& screen, const tDebugViewSources& sources)
+{
+    if (sources.mOutput == nullptr)
+    {
+        return;
+    }
+    tRenderToTexture& output = *sources.mOutput;
+    const auto view = [this, &screen](const std::string& name, const tPostEffectPassList& finals,
+                                      const tPostEffectSettings& settings)
+    { fCreateSequence(settings, nullptr, screen, tStringPtr(name.c_str()), &finals); };
+    const tPostEffectSettings none;
+    if (tRenderToTexture* gbuffer = sources.mGBuffer)
+    {
+        for (u32 i = 0; i < std::min<u32>(gbuffer->fColorTargetCount(), 2); ++i)
+        {
+            tPostEffectPassList finals;
+            fAddCopyTargetPass(finals, *gbuffer, i, output);
+            view(fDebugViewName(1 + i), finals, none);
+        }
+        const tSwizzle power = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+        const tSwizzle value = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 1, 0, 0}};
+        tPostEffectPassList powerPass;
+        fAddSwizzleTargetPass(powerPass, *gbuffer, 0, 0, output, power);
+        view(fDebugViewName(3), powerPass, none);
+        tPostEffectPassList valuePass;
+        fAddSwizzleTargetPass(valuePass, *gbuffer, 1, 0, output, value);
+        view(fDebugViewName(4), valuePass, none);
+    }
+    const tSwizzle grey = {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    for (u32 map = 0; map < 2; ++map)
+    {
+        tRenderToTexture* const shadows = sources.mShadowMaps[map];
+        if (shadows == nullptr)
+        {
+            continue;
+        }
+        for (u32 layer = 0; layer < std::max<u32>(shadows->fSliceCount(), 1); ++layer)
+        {
+            tPostEffectPassList finals;
+            fAddSwizzleTargetPass(finals, *shadows, 0, layer, output, grey);
+            view("DidOvezed.Debug.ShadowMap" + std::to_string(map) + ".Layer" + std::to_string(layer), finals,
+                 none);
+        }
+    }
+    if (sources.mDepth != nullptr)
+    {
+        tPostEffectPassList finals;
+        fAddLinearDepthPass(finals, *sources.mDepth, output);
+        view(fDebugViewName(11), finals, none);
+    }
+    if (mHdrTargets[0])
+    {
+        tPostEffectPassList finals;
+        fAddCopyTargetPass(finals, *mHdrTargets[0], 0, output);
+        view(fDebugViewName(12), finals, none);
+    }
+    if (mAoTargets[1])
+    {
+        tPostEffectSettings occlusion = none;
+        occlusion.mAmbientOcclusion = 1;
+        fGetParams(occlusion);
+        const tSwizzle white = {{1, 1, 1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+        tPostEffectPassList finals;
+        fAddSwizzleTargetPass(finals, *mAoTargets[1], 0, 0, output, white);
+        view(fDebugViewName(13), finals, occlusion);
+    }
 }
 } // namespace Ekr::Gfx

@@ -63,6 +63,16 @@ struct tPostEffectSettings
     Math::tVec4f mToneMapParams{0, 0, 0, 0};
 };
 
+// What the deferred renderer's debug views show: the G-buffer, the two shadow maps, the depth
+// and the set the views' last pass writes (any may be null).
+struct tDebugViewSources
+{
+    tRenderToTexture* mGBuffer = nullptr;
+    tRenderToTexture* mShadowMaps[2] = {nullptr, nullptr};
+    tRenderToTexture* mDepth = nullptr;
+    tRenderToTexture* mOutput = nullptr;
+};
+
 // Where a sequence's fog (0) and depth-of-field (1) pass materials are handed back.
 using tPostEffectHandles = tGrowableArray<tPostEffectMaterialPtr>[2];
 
@@ -140,6 +150,18 @@ public:
                       bool resolveLast);
     tRenderToTexture* fDisplayTarget(u32 i) const noexcept { return mDisplayTargets[i & 1].fGetRawPtr(); }
     tRenderToTexture* fHdrTarget(u32 i) const noexcept { return mHdrTargets[i & 1].fGetRawPtr(); }
+
+    // The owner's nine parameter vectors (ambient occlusion to tone map) into the settings; the
+    // enable flags are left alone. The base writes nothing.
+    virtual void fGetParams(tPostEffectSettings& settings) const { (void)settings; }
+
+    // The deferred renderer's debug views as sequences (each only when its source exists; a
+    // name already present is skipped): the G-buffer targets, the specular channels, every
+    // shadow-map layer, linear depth, the light accumulation and the ambient occlusion.
+    void fAddDebugViews(tScreen& screen);
+    void fAddDebugViews(tScreen& screen, const tDebugViewSources& sources);
+    // The name of debug view 1 to 13; null for other values.
+    static const char* fDebugViewName(u32 view) noexcept;
 
     // The post-effect material file every pass material is made over (held by its owner).
     void fSetMaterialFile(tResource* file) noexcept { mMaterialFile = file; }

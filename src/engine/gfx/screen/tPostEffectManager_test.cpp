@@ -286,5 +286,55 @@ TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
     mManager.fRelease();
     older->fImmediateContext()->ClearState();
 }
+
+TEST_F(PostEffectSequences, DebugViewsFollowTheirSources)
+{
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    const u32 formats[3] = {cTextureFormatR8G8B8A8, cTextureFormatR8G8B8A8, cTextureFormatR8G8B8A8};
+    const tRenderToTexture::tPtr one =
+        tRenderToTexture::fCreateColorAndDepth(*mDevice, 32, 32, formats, 1, 0, 0, 0, false);
+    const tRenderToTexture::tPtr three =
+        tRenderToTexture::fCreateColorAndDepth(*mDevice, 32, 32, formats, 3, 0, 0, 0, false);
+    const tRenderToTexture::tPtr layers =
+        tRenderToTexture::fCreateSingleColor(*mDevice, 16, 16, cTextureFormatR16Float, nullptr, 0, 4, false);
+    tDebugViewSources sources;
+    sources.mGBuffer = one.fGetRawPtr();
+    sources.mShadowMaps[0] = layers.fGetRawPtr();
+    sources.mOutput = mScreen->fSceneTargets();
+    mManager->fAddDebugViews(*mScreen, sources);
+    const auto has = [this](const char* name)
+    { return mManager->fFindSequence(tStringPtr(name)) != nullptr; };
+    EXPECT_TRUE(has("DidOvezed.Debug.GBuffer0"));
+    EXPECT_FALSE(has("DidOvezed.Debug.GBuffer1")) << "one colour target";
+    EXPECT_TRUE(has("DidOvezed.Debug.SpecPower"));
+    for (u32 view = 5; view <= 8; ++view)
+    {
+        EXPECT_TRUE(has(tPostEffectManager::fDebugViewName(view))) << view;
+    }
+    EXPECT_FALSE(has("DidOvezed.Debug.ShadowMap1.Layer0"));
+    EXPECT_FALSE(has("DidOvezed.Debug.Depth"));
+    EXPECT_TRUE(has("DidOvezed.Debug.LightAccumulation"));
+    EXPECT_TRUE(has("DidOvezed.Debug.AO"));
+    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(tStringPtr("DidOvezed.Debug.AO")));
+    // The view's pass ends in the screen's colour target.
+    const tPostEffectSequence* spec = mManager->fFindSequence(tStringPtr("DidOvezed.Debug.SpecPower"));
+    const tPostEffectPassList& last = spec->mPassLists[tPostEffectManager::cPostAlphaStage];
+    ASSERT_EQ(last.fCount(), 1u);
+    EXPECT_EQ(last.mPasses[0].mTarget, spec->mOutputTarget);
+    EXPECT_EQ(last.mPasses[0].mMaterial->mTint[3], Math::tVec4f(1, 0, 0, 0));
+
+    // Twice adds nothing; three colour targets add the second G-buffer view.
+    const u32 count = mManager->fSequenceCount();
+    mManager->fAddDebugViews(*mScreen, sources);
+    EXPECT_EQ(mManager->fSequenceCount(), count);
+    sources.mGBuffer = three.fGetRawPtr();
+    mManager->fAddDebugViews(*mScreen, sources);
+    EXPECT_EQ(mManager->fSequenceCount(), count + 1);
+    EXPECT_TRUE(has("DidOvezed.Debug.GBuffer1"));
+    EXPECT_EQ(tPostEffectManager::fDebugViewName(0), nullptr);
+    EXPECT_EQ(tPostEffectManager::fDebugViewName(14), nullptr);
+    EXPECT_STREQ(tPostEffectManager::fDebugViewName(10), "DidOvezed.Debug.ShadowMap1.Layer1");
+}
 } // namespace
 } // namespace Ekr::Gfx
