@@ -24,7 +24,10 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
+#include "engine/scene/files/tAttachmentEntity.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
+#include "engine/scene/files/tNavGraphEntity.hpp"
+#include "engine/scene/files/tPathEntityDef.hpp"
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
 #include "engine/gfxscene/LightRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
@@ -239,6 +242,9 @@ bool tApplication::fInit()
     Gui::fRegisterFontClasses();
     fRegisterTileEntityDefs();
     fRegisterCameraEntityDef();
+    fRegisterAttachmentEntityDef();
+    fRegisterPathEntityDef();
+    fRegisterNavGraphEntityDef();
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
     fRegisterMeshEntityDef();
