@@ -31,6 +31,7 @@
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
 #include "engine/gfxscene/LightRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
+#include "engine/gfxscene/tPathDecalEntity.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/scene/files/tTileEntityDef.hpp"
 #include "engine/scene/render/tCamera.hpp"
@@ -248,6 +249,7 @@ bool tApplication::fInit()
     fRegisterNavMeshEntityDef();
     fRegisterShapeEntityDef();
     fRegisterMeshEntityDef();
+    fRegisterPathDecalEntityDef();
     fRegisterLightEntityDef();
     Gfx::fRegisterTextureFileClasses();
     fRegisterFxFile();
