@@ -31,6 +31,7 @@
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
 #include "engine/gfxscene/LightRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
+#include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
 #include "engine/gfxscene/tPathDecalEntity.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/scene/files/tTileEntityDef.hpp"
@@ -250,6 +251,7 @@ bool tApplication::fInit()
     fRegisterShapeEntityDef();
     fRegisterMeshEntityDef();
     fRegisterPathDecalEntityDef();
+    fRegisterHeightFieldEntityDef();
     fRegisterLightEntityDef();
     Gfx::fRegisterTextureFileClasses();
     fRegisterFxFile();
