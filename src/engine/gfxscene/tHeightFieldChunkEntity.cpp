@@ -6,6 +6,7 @@
 #include "engine/gfx/device/tIndexBufferVRam.hpp"
 #include "engine/gfx/drawing/StoredMaterials.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/physics/bodies/tBody.hpp"
 #include "engine/physics/bodies/tPhysicsSpace.hpp"
 #include "engine/physics/shapes/tTriangleSourceShape.hpp"
@@ -306,6 +307,12 @@ void fHeightFieldSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         entity->fSetParentRelativeXForm(Math::tMat3f::cIdentity);
     }
     def.mProperties.fApplyAndAttach(*root, *request.mParent, combined);
+    for (const lip::tGroundCoverCloudDef& cover : terrain.mGroundCoverDefs)
+    {
+        const tRefCounterPtr<Gfx::tGroundCoverCloud> cloud(new Gfx::tGroundCoverCloud(cover));
+        def.mProperties.fApplyTo(*cloud, combined);
+        cloud->fReparentDeferred(root.fGetRawPtr());
+    }
 }
 
 bool fHeightFieldHasGeometry(const lip::tEntityDef&)
