@@ -231,15 +231,8 @@ bool tApplication::fInitOnly(std::string_view commandLine)
     return fInit();
 }
 
-bool tApplication::fInit()
+void fRegisterStoredRecordClasses() noexcept
 {
-    if (mInitialised != 0)
-    {
-        return true;
-    }
-    fConfigureApp(mAppInfo, mWindowIconId);
-    // Stored classes whose files nothing else in the program names: without these calls the
-    // linker leaves them out and their files are refused as being of unknown classes.
     fRegisterByteFileClasses();
     Gui::fRegisterFontClasses();
     fRegisterTileEntityDefs();
@@ -255,6 +248,16 @@ bool tApplication::fInit()
     fRegisterLightEntityDef();
     Gfx::fRegisterTextureFileClasses();
     fRegisterFxFile();
+}
+
+bool tApplication::fInit()
+{
+    if (mInitialised != 0)
+    {
+        return true;
+    }
+    fConfigureApp(mAppInfo, mWindowIconId);
+    fRegisterStoredRecordClasses();
     if (!fInitPlatform())
     {
         return false;
