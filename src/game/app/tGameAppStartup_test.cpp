@@ -550,13 +550,20 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("dev_level"));
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
               (std::map<std::string, std::string>{{"dev_crate", "levels\\props\\crate_vardia.ekrb"},
+                                                  {"dev_decal", ""},
                                                   {"dev_ground", ""},
+                                                  {"dev_intro_0", ""},
+                                                  {"dev_intro_1", ""},
+                                                  {"dev_intro_2", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
+                                                  {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
     // The crate with its mesh, the tower, the windmill, the ground and the navigation scene, whose
-    // definition handed the baked tiers to the navigation manager.
-    EXPECT_EQ(fEntities(), 7u);
+    // definition handed the baked tiers to the navigation manager; the fly-over's three points,
+    // the decal, and the terrain with its four chunks and its ground-cover cloud, which holds the
+    // crate scene it strews (a scene reference and its mesh) as its template.
+    EXPECT_EQ(fEntities(), 19u);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it
