@@ -388,6 +388,47 @@ Math::tAabbf tHeightField::fObjectBox() const noexcept
                         tVec3f(mLengthX / 2.f, mMesh.mQuadTree.mMinMaxHeight.y, mLengthZ / 2.f));
 }
 
+template <typename tEnterNode, typename tVisitCell>
+bool tHeightField::fWalk(const tEnterNode& enter, const tVisitCell& cell) const
+{
+    std::vector<const lip::tHeightFieldQuadTree*> stack{&mMesh.mQuadTree};
+    while (!stack.empty())
+    {
+        const lip::tHeightFieldQuadTree& node = *stack.back();
+        stack.pop_back();
+        const tEnter entered = enter(fNodeBox(node));
+        if (entered == cAccept)
+        {
+            return true;
+        }
+        if (entered == cSkip)
+        {
+            continue;
+        }
+        bool leaf = true;
+        // Children in order: pushed last to first.
+        for (u32 c = 4; c-- > 0;)
+        {
+            if (const lip::tHeightFieldQuadTree* child = node.mChildren[c].get())
+            {
+                stack.push_back(child);
+                leaf = false;
+            }
+        }
+        for (u32 j = node.mMinMaxLogicalZ.x; leaf && j < node.mMinMaxLogicalZ.y && j < mResZ - 1; ++j)
+        {
+            for (u32 i = node.mMinMaxLogicalX.x; i < node.mMinMaxLogicalX.y && i < mResX - 1; ++i)
+            {
+                if (cell(i, j))
+                {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 bool tHeightField::fRayCast(const Math::tVec3f& origin, const Math::tVec3f& delta,
                             tRayHit& hit) const noexcept
 {
@@ -414,93 +455,44 @@ bool tHeightField::fRayCast(const Math::tVec3f& origin, const Math::tVec3f& delt
         fNormal(origin.x, origin.z, hit.mNormal);
         return true;
     }
-    std::vector<const lip::tHeightFieldQuadTree*> stack{&mMesh.mQuadTree};
-    while (!stack.empty())
-    {
-        const lip::tHeightFieldQuadTree& node = *stack.back();
-        stack.pop_back();
-        if (!fSegmentMeetsBox(fNodeBox(node), origin, delta))
-        {
-            continue;
-        }
-        bool leaf = true;
-        for (u32 c = 0; c < 4; ++c)
-        {
-            if (const lip::tHeightFieldQuadTree* child = node.mChildren[c].get())
-            {
-                stack.push_back(child);
-                leaf = false;
-            }
-        }
-        if (!leaf)
-        {
-            continue;
-        }
-        for (u32 j = node.mMinMaxLogicalZ.x; j < node.mMinMaxLogicalZ.y && j < mResZ - 1; ++j)
-        {
-            for (u32 i = node.mMinMaxLogicalX.x; i < node.mMinMaxLogicalX.y && i < mResX - 1; ++i)
-            {
-                Math::tTrianglef triangles[2];
-                const u32 count = fCellTriangles(i, j, triangles);
-                for (u32 k = 0; k < count; ++k)
-                {
-                    f32 t = 0.f;
-                    if (fHitTriangle(triangles[k], origin, delta, t) && t < hit.mT)
-                    {
-                        hit.mT = t;
-                        hit.mNormal = fFaceNormal(triangles[k]);
-                        hit.mCellX = static_cast<s32>(i);
-                        hit.mCellZ = static_cast<s32>(j);
-                    }
-                }
-            }
-        }
-    }
+    fWalk([&](const Math::tAabbf& box) { return fSegmentMeetsBox(box, origin, delta) ? cDescend : cSkip; },
+          [&](u32 i, u32 j)
+          {
+              Math::tTrianglef triangles[2];
+              const u32 count = fCellTriangles(i, j, triangles);
+              for (u32 k = 0; k < count; ++k)
+              {
+                  f32 t = 0.f;
+                  if (fHitTriangle(triangles[k], origin, delta, t) && t < hit.mT)
+                  {
+                      hit.mT = t;
+                      hit.mNormal = fFaceNormal(triangles[k]);
+                      hit.mCellX = static_cast<s32>(i);
+                      hit.mCellZ = static_cast<s32>(j);
+                  }
+              }
+              return false;
+          });
     return hit.mT >= 0.f && hit.mT <= 1.f && hit.mCellX >= 0 && hit.mCellZ >= 0;
 }
 
 void tHeightField::fTrianglesInBox(const Math::tAabbf& box, tGrowableArray<Math::tTrianglef>& out,
                                    const tHeightFieldCells& cells) const
 {
-    std::vector<const lip::tHeightFieldQuadTree*> stack{&mMesh.mQuadTree};
-    while (!stack.empty())
-    {
-        const lip::tHeightFieldQuadTree& node = *stack.back();
-        stack.pop_back();
-        if (!fNodeBox(node).fIntersects(box))
-        {
-            continue;
-        }
-        bool leaf = true;
-        // Children in order: pushed last to first.
-        for (u32 c = 4; c-- > 0;)
-        {
-            if (const lip::tHeightFieldQuadTree* child = node.mChildren[c].get())
-            {
-                stack.push_back(child);
-                leaf = false;
-            }
-        }
-        if (!leaf)
-        {
-            continue;
-        }
-        for (u32 j = node.mMinMaxLogicalZ.x; j < node.mMinMaxLogicalZ.y && j < mResZ - 1; ++j)
-        {
-            for (u32 i = node.mMinMaxLogicalX.x; i < node.mMinMaxLogicalX.y && i < mResX - 1; ++i)
-            {
-                Math::tTrianglef triangles[2];
-                const u32 count = cells.fHas(i, j) ? fCellTriangles(i, j, triangles) : 0;
-                for (u32 k = 0; k < count; ++k)
-                {
-                    if (fTriangleBox(triangles[k]).fIntersects(box))
-                    {
-                        out.fPushBack(triangles[k]);
-                    }
-                }
-            }
-        }
-    }
+    fWalk([&](const Math::tAabbf& node) { return node.fIntersects(box) ? cDescend : cSkip; },
+          [&](u32 i, u32 j)
+          {
+              Math::tTrianglef triangles[2];
+              const u32 count = cells.fHas(i, j) ? fCellTriangles(i, j, triangles) : 0;
+              for (u32 k = 0; k < count; ++k)
+              {
+                  if (fTriangleBox(triangles[k]).fIntersects(box))
+                  {
+                      out.fPushBack(triangles[k]);
+                  }
+              }
+              return false;
+          });
 }
 
 void tHeightField::fAllTriangles(tGrowableArray<Math::tTrianglef>& out, const tHeightFieldCells& cells) const
@@ -521,57 +513,33 @@ void tHeightField::fAllTriangles(tGrowableArray<Math::tTrianglef>& out, const tH
 
 bool tHeightField::fFrustumTest(const std::array<Math::tPlanef, 6>& planes) const noexcept
 {
-    std::vector<const lip::tHeightFieldQuadTree*> stack{&mMesh.mQuadTree};
-    while (!stack.empty())
+    const auto fOutsideAny = [&](const Math::tAabbf& box)
     {
-        const lip::tHeightFieldQuadTree& node = *stack.back();
-        stack.pop_back();
-        const Math::tAabbf box = fNodeBox(node);
-        bool outside = false;
-        bool inside = true;
         for (const Math::tPlanef& plane : planes)
         {
-            outside = outside || fPlaneHasBoxOutside(plane, box);
-            inside = inside && fBoxWhollyInside(plane, box);
-        }
-        if (outside)
-        {
-            continue;
-        }
-        if (inside)
-        {
-            return true;
-        }
-        bool leaf = true;
-        for (u32 c = 4; c-- > 0;)
-        {
-            if (const lip::tHeightFieldQuadTree* child = node.mChildren[c].get())
+            if (fPlaneHasBoxOutside(plane, box))
             {
-                stack.push_back(child);
-                leaf = false;
+                return true;
             }
         }
-        if (!leaf)
+        return false;
+    };
+    return fWalk(
+        [&](const Math::tAabbf& box)
         {
-            continue;
-        }
-        for (u32 j = node.mMinMaxLogicalZ.x; j < node.mMinMaxLogicalZ.y && j < mResZ - 1; ++j)
-        {
-            for (u32 i = node.mMinMaxLogicalX.x; i < node.mMinMaxLogicalX.y && i < mResX - 1; ++i)
+            if (fOutsideAny(box))
             {
-                const Math::tAabbf cell = fCellBox(i, j);
-                bool cellOutside = false;
-                for (const Math::tPlanef& plane : planes)
+                return cSkip;
+            }
+            for (const Math::tPlanef& plane : planes)
+            {
+                if (!fBoxWhollyInside(plane, box))
                 {
-                    cellOutside = cellOutside || fPlaneHasBoxOutside(plane, cell);
-                }
-                if (!cellOutside)
-                {
-                    return true;
+                    return cDescend;
                 }
             }
-        }
-    }
-    return false;
+            return cAccept;
+        },
+        [&](u32 i, u32 j) { return !fOutsideAny(fCellBox(i, j)); });
 }
 } // namespace Ekr::Gfx

@@ -103,6 +103,18 @@ public:
     const lip::tHeightFieldMesh& fMesh() const noexcept { return mMesh; }
 
 private:
+    // Walks the quad tree from the root, children in order: `enter` answers a node's box with
+    // cSkip, cDescend or cAccept (the walk answers true); at a leaf `cell` is called for each of
+    // its cells until one answers true (so does the walk).
+    enum tEnter
+    {
+        cSkip,
+        cDescend,
+        cAccept
+    };
+    template <typename tEnterNode, typename tVisitCell>
+    bool fWalk(const tEnterNode& enter, const tVisitCell& cell) const;
+
     const lip::tLogicalVertex& fVertex(u32 i, u32 j) const noexcept;
     Math::tAabbf fNodeBox(const lip::tHeightFieldQuadTree& node) const noexcept;
     Math::tAabbf fCellBox(u32 i, u32 j) const noexcept;

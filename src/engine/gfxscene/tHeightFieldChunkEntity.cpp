@@ -6,6 +6,7 @@
 #include "engine/gfx/device/tIndexBufferVRam.hpp"
 #include "engine/gfx/drawing/StoredMaterials.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
+#include "engine/gfxscene/GeometryBatch.hpp"
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/physics/bodies/tBody.hpp"
 #include "engine/physics/bodies/tPhysicsSpace.hpp"
@@ -205,67 +206,20 @@ void tHeightFieldChunkEntity::fUpdateRenderBatch(f32 fade, bool, bool)
     lip::tIndexWindow window{};
     const tIndexBufferVRam* indices = fGeometryIndexBufferForLod(*mGeometry, mChunk, fade, window);
     const tGeometryBufferVRam* vertices = fGeometryVertexBuffer(*mGeometry, mChunk);
-    if (indices == nullptr || vertices == nullptr)
-    {
-        fSetRenderBatch(nullptr);
-        mBatch.fRelease();
-        return;
-    }
-    tRenderBatchDesc desc;
-    desc.mState = mMaterial ? &mMaterial->mRenderState : nullptr;
-    desc.mMaterial = mMaterial.fGetRawPtr();
-    desc.mVertexFormat = &vertices->fFormat();
-    desc.mVertexBuffer = vertices;
-    desc.mIndexBuffer = indices;
-    desc.mFirstIndex = window.mFirstIndex;
-    desc.mVertexCount = vertices->fNumVerts();
-    desc.fSetFirstVertexAndSort(0, 0);
-    desc.fSetPrimitives(window.mNumFaces, indices->fFormat().mPrimitiveType);
-    if (mBatch && mBatch->fDesc() == desc)
-    {
-        return;
-    }
-    mBatch = tRenderBatch::fFindOrCreate(desc);
-    fSetRenderBatch(mBatch.fGetRawPtr());
+    fSetGeometryBatch(*this, mBatch, vertices, indices, window, mMaterial.fGetRawPtr());
 }
 } // namespace Gfx
 
 namespace
 {
-// The geometry file of the terrain, through the scene file's resource table.
-lip::tGeometryFile* fTerrainGeometry(const lip::tHeightFieldMeshEntityDef& def, tResource* scene)
+// The terrain's geometry file when it has a vertex buffer and an index group fitting it for every
+// chunk; null (no drawing) otherwise.
+lip::tGeometryFile* fFittingGeometry(const lip::tHeightFieldMeshEntityDef& def, tResource* scene)
 {
-    const lip::tLoadInPlaceResourcePtr* entry = def.mGeometryFile.get();
-    const auto* file = scene != nullptr
-                           ? scene->fFileAs<lip::tLoadInPlaceFileBase>(Rtti::FixedId::tSceneGraphFile)
-                           : nullptr;
-    tResource* resource = entry != nullptr && file != nullptr ? fSubResource(*file, *entry) : nullptr;
-    return resource != nullptr ? resource->fFileAs<lip::tGeometryFile>(Rtti::FixedId::tGeometryFile)
-                               : nullptr;
-}
-
-// A geometry file with a vertex buffer and an index group for every chunk, each index list
-// addressing only the vertices of its chunk's buffer; null (no drawing) otherwise.
-lip::tGeometryFile* fFittingGeometry(lip::tGeometryFile* geometry, u32 chunks)
-{
-    if (geometry == nullptr || geometry->mGeometryPointers.fCount() < chunks ||
-        geometry->mIndexGroups.fCount() < chunks)
+    lip::tGeometryFile* geometry = Gfx::fSceneGeometryFile(def.mGeometryFile.get(), scene);
+    for (u32 chunk = 0; geometry != nullptr && chunk < def.mChunks.fCount(); ++chunk)
     {
-        return nullptr;
-    }
-    for (u32 chunk = 0; chunk < chunks; ++chunk)
-    {
-        const u32 vertices = geometry->mGeometryPointers[chunk].mVRamBuffer.mNumVerts;
-        const lip::tIndexLodGroup& group = geometry->mIndexGroups[chunk];
-        for (u32 level = 0; level < group.mLods.fCount(); ++level)
-        {
-            const u32 list = group.mPointerStart + level;
-            if (list >= geometry->mIndexListPointers.fCount() ||
-                geometry->mIndexListPointers[list].mVRamBuffer.mFormat.mMaxValue >= vertices)
-            {
-                return nullptr;
-            }
-        }
+        geometry = Gfx::fGeometryGroupFits(*geometry, chunk) ? geometry : nullptr;
     }
     return geometry;
 }
@@ -286,8 +240,7 @@ void fHeightFieldSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         return;
     }
     tResourceDepot* depot = request.mResource != nullptr ? request.mResource->fDepot() : nullptr;
-    lip::tGeometryFile* geometry =
-        fFittingGeometry(fTerrainGeometry(terrain, request.mResource), terrain.mChunks.fCount());
+    lip::tGeometryFile* geometry = fFittingGeometry(terrain, request.mResource);
     const lip::tHeightFieldMaterial* stored = terrain.mMaterial.get();
     const tRefCounterPtr<Gfx::tMaterial> material =
         stored != nullptr ? Gfx::fMakeMaterial(*reinterpret_cast<const lip::tMaterial*>(stored), depot)
