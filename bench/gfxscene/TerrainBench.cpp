@@ -25,15 +25,7 @@ struct tTerrainImage
 {
     explicit tTerrainImage(const Tools::tHeightFieldSource& source)
     {
-        lip::ImageWriter writer;
-        writer.fRoot<lip::tSceneGraphFile>();
-        writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, lip::cSceneGraphFileVersion);
-        const u32 objects =
-            writer.fArray<lip::Ptr<lip::tEntityDef>>(offsetof(lip::tSceneGraphFile, mObjects), 1);
-        const u32 def = writer.fRecords<lip::tHeightFieldMeshEntityDef>(1);
-        writer.fPoint(objects, def);
-        Tools::fWriteHeightField(writer, def, source);
-        mImage = lip::OwnedImage(writer.fFinish());
+        mImage = lip::OwnedImage(Tools::fHeightFieldSceneImage(source));
         fLoadInPlaceFile(mImage.fData(), mImage.fSize(), lip::cSceneGraphFileType, mPins);
         const auto& scene = *reinterpret_cast<const lip::tSceneGraphFile*>(mImage.fData());
         mDef = reinterpret_cast<const lip::tHeightFieldMeshEntityDef*>(scene.mObjects[0].get());

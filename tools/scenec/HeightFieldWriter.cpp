@@ -2,6 +2,7 @@
 
 #include "engine/gfxscene/HeightFieldRecords.hpp"
 #include "engine/gfxscene/tHeightField.hpp"
+#include "engine/scene/files/tSceneGraphFile.hpp"
 
 #include <algorithm>
 
@@ -172,5 +173,24 @@ void fWriteHeightField(ImageWriter& writer, u32 def, const tHeightFieldSource& s
             }
         }
     }
+}
+
+std::vector<u8> fHeightFieldSceneImage(const tHeightFieldSource& source,
+                                       const std::function<void(lip::ImageWriter&, u32 def)>& edit)
+{
+    ImageWriter writer;
+    writer.fRoot<tSceneGraphFile>();
+    writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, cSceneGraphFileVersion);
+    const u32 objects = writer.fArray<Ptr<tEntityDef>>(offsetof(tSceneGraphFile, mObjects), 1);
+    const u32 def = writer.fRecords<tHeightFieldMeshEntityDef>(1);
+    writer.fPoint(objects, def);
+    writer.fWrite(def + offsetof(tEntityDef, mObjectToLocal), Math::tMat3f::cIdentity);
+    writer.fWrite(def + offsetof(tEntityDef, mLocalToObject), Math::tMat3f::cIdentity);
+    fWriteHeightField(writer, def, source);
+    if (edit)
+    {
+        edit(writer, def);
+    }
+    return writer.fFinish();
 }
 } // namespace Ekr::Tools

@@ -7,6 +7,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,4 +42,8 @@ struct tHeightFieldSource
 // The definition record is at `def` (a tHeightFieldMeshEntityDef run with its class id); its
 // entity-definition part is the caller's.
 void fWriteHeightField(lip::ImageWriter& writer, u32 def, const tHeightFieldSource& source);
+// A scene image of that one terrain, placed at the identity; `edit` may change the definition's
+// bytes before the image is finished (tests corrupt it so).
+std::vector<u8> fHeightFieldSceneImage(const tHeightFieldSource& source,
+                                       const std::function<void(lip::ImageWriter&, u32 def)>& edit = {});
 } // namespace Ekr::Tools

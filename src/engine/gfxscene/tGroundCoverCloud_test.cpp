@@ -43,16 +43,7 @@ protected:
             }
         }
         source.mGroundCover.push_back(cover);
-        lip::ImageWriter writer;
-        writer.fRoot<lip::tSceneGraphFile>();
-        writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, lip::cSceneGraphFileVersion);
-        const u32 objects =
-            writer.fArray<lip::Ptr<lip::tEntityDef>>(offsetof(lip::tSceneGraphFile, mObjects), 1);
-        const u32 def = writer.fRecords<lip::tHeightFieldMeshEntityDef>(1);
-        writer.fPoint(objects, def);
-        writer.fWrite(def + offsetof(lip::tEntityDef, mObjectToLocal), Math::tMat3f::cIdentity);
-        Tools::fWriteHeightField(writer, def, source);
-        mImage = lip::OwnedImage(writer.fFinish());
+        mImage = lip::OwnedImage(Tools::fHeightFieldSceneImage(source));
         EXPECT_EQ(fLoadInPlaceFile(mImage.fData(), mImage.fSize(), lip::cSceneGraphFileType, mPins),
                   lip::tLoadResult::cOk);
         const auto& scene = *reinterpret_cast<const lip::tSceneGraphFile*>(mImage.fData());

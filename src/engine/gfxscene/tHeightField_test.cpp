@@ -23,20 +23,7 @@ std::vector<u8> fTerrainImage(const Tools::tHeightFieldSource& source,
                               const std::function<void(lip::ImageWriter&, u32)>& corrupt = {})
 {
     fRegisterHeightFieldEntityDef();
-    lip::ImageWriter writer;
-    writer.fRoot<lip::tSceneGraphFile>();
-    writer.fFileHeader(Rtti::FixedId::tSceneGraphFile, lip::cSceneGraphFileVersion);
-    const u32 objects = writer.fArray<lip::Ptr<lip::tEntityDef>>(offsetof(lip::tSceneGraphFile, mObjects), 1);
-    const u32 def = writer.fRecords<lip::tHeightFieldMeshEntityDef>(1);
-    writer.fPoint(objects, def);
-    writer.fWrite(def + offsetof(lip::tEntityDef, mObjectToLocal), Math::tMat3f::cIdentity);
-    writer.fWrite(def + offsetof(lip::tEntityDef, mLocalToObject), Math::tMat3f::cIdentity);
-    Tools::fWriteHeightField(writer, def, source);
-    if (corrupt)
-    {
-        corrupt(writer, def);
-    }
-    return writer.fFinish();
+    return Tools::fHeightFieldSceneImage(source, corrupt);
 }
 
 // 2 x 2 cells of size 1 over (-1, -1)..(1, 1): logical 3 x 3, one chunk.
