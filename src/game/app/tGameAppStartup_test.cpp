@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
+#include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
@@ -28,6 +29,7 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "support/TempFolder.hpp"
 
@@ -564,6 +566,19 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // the decal, and the terrain with its four chunks and its ground-cover cloud, which holds the
     // crate scene it strews (a scene reference and its mesh) as its template.
     EXPECT_EQ(fEntities(), 19u);
+    // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
+    // control records, made by the level script.
+    auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_intro_0"), false));
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->fNextPointCount(), 1u);
+    EXPECT_EQ(intro->fNextPoint(0)->fGetNameStr(), Ekr::tStringPtr("dev_intro_1"));
+    const auto* params = Ekr::fLogicCast<Ekr::tFollowPathCameraPointLogic>(intro->fLogic());
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->fControlParams().fCount(), 3u);
+    Ekr::tFollowPathCameraPath flyOver;
+    Ekr::tFollowPathCameraController::fBuildPath(flyOver, *app.fLevelEntity(), *intro);
+    EXPECT_EQ(flyOver.mNodes.fCount(), 3u);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it
