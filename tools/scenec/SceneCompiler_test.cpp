@@ -3,6 +3,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/tPinList.hpp"
+#include "engine/gfx/drawing/tDecalMaterial.hpp"
 #include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
 #include "engine/gfxscene/tPathDecalEntity.hpp"
 #include "engine/scene/breakables/t3dGridEntity.hpp"
@@ -271,6 +272,9 @@ cover 2 4 30 levels/props/crate.ekrml 2
     auto* mark = fLogicCast<Gfx::tPathDecalEntity>(fNamed("mark"));
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->fRenderBatch(), nullptr) << "no decal allocators outside the renderer";
+    const auto* decalMaterial = dynamic_cast<const Gfx::tDecalMaterial*>(mark->fMaterial());
+    ASSERT_NE(decalMaterial, nullptr);
+    EXPECT_TRUE(decalMaterial->mNormalMap.fIsNull()) << "the decal names no normal map";
     auto* ground = fLogicCast<Gfx::tHeightFieldRootEntity>(fNamed("ground"));
     ASSERT_NE(ground, nullptr);
     // 8 vertices a side with 4 quads a chunk: 9 logical vertices, 10 render vertices, 2 x 2 chunks.
