@@ -171,7 +171,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"RainLogic", nullptr}, // 21
     {"AreaDamageLogic, InstaKillAreaDamageLogic", nullptr}, // 22
     {"RtsCursorLogic", nullptr}, // 23
-    {"WaypointLogic", nullptr}, // 24
+    {"WaypointLogic", &fExportClass<ObjectScriptExports::fExportWaypointLogic>}, // 24
     {"GeneratorLogic", nullptr}, // 25
     {"ProjectileLogic", nullptr}, // 26
     {"LaserLogic", nullptr}, // 27

@@ -43,10 +43,17 @@ struct tKeyFrameEvent;
 }
 } // namespace Ekr
 
+namespace Ekr
+{
+class tPathEntity;
+}
+
 namespace Gav
 {
 class tUnitTables;
 struct tDebrisSettings;
+class tUnitPath;
+class tPathContext;
 
 class tUnitLogic : public tLevelUnit
 {
@@ -788,6 +795,31 @@ public:
     // The script instance's "OnTick" and "OnStageChanged", looked up when it is bound.
     const Ekr::tScriptFunction& fOnTickFunction() const noexcept { return mOnTick; }
 
+    // The marching road. Units that walk, drive or fly own a unit path (null for the others).
+    // The path tells its unit when a path starts or a point is reached (false: not handled),
+    // and when a navigation request for it fails (with 1).
+    static constexpr Ekr::s32 cLevelEventReachedEndOfPath = 2;
+    virtual tUnitPath* fUnitPath() { return nullptr; }
+    virtual bool fOnWaypointReached(Ekr::tPathEntity* /*point*/, tPathContext* /*context*/) { return false; }
+    virtual void fOnPathFailure(Ekr::s32 reason)
+    {
+        mLastPathFailure = reason;
+        ++mPathFailures;
+    }
+    Ekr::s32 fLastPathFailure() const noexcept { return mLastPathFailure; }
+    Ekr::u32 fPathFailureCount() const noexcept { return mPathFailures; }
+    // Set when the unit was given a path start whose path holds no cargo drop point.
+    Ekr::u8 fPathStartFlag() const noexcept { return mPathStartFlag; }
+    void fSetPathStartFlag(Ekr::u8 flag) noexcept { mPathStartFlag = flag; }
+    // The path speed value of the unit's row (column 50; 0 without it), handed to its navigator.
+    static constexpr Ekr::s32 cColumnPathSpeed = 50;
+    Ekr::f32 fPathSpeedColumn() const { return fRowFloat(cColumnPathSpeed); }
+    // The frame time of the unit's own steps: scaled by its two time scales.
+    Ekr::f32 fScaledFrameTime(Ekr::f32 frameTime) const noexcept
+    {
+        return mTimeScale * mLevelTimeScale * frameTime;
+    }
+
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
 
@@ -861,6 +893,9 @@ private:
     Ekr::s32 mUseDeliveryBoxSpawnAnimation = 0;
     Ekr::s32 mUseCargoSpawnAnimation = 0;
     Ekr::tStringPtr mCargoSpawnAnimation;
+    Ekr::s32 mLastPathFailure = 0;
+    Ekr::u32 mPathFailures = 0;
+    Ekr::u8 mPathStartFlag = 0;
     Ekr::s32 mPickup = -1;
     Ekr::s32 mPersistentKind = -1;
     Ekr::f32 mPersistentTime = 10.0f;

@@ -73,7 +73,7 @@ void tUnitLogic::fHoldTriggers(bool held)
 void tUnitLogic::fActST(f32 frameTime)
 {
     const tHost& host = fHost();
-    const f32 t = mTimeScale * mLevelTimeScale * frameTime;
+    const f32 t = fScaledFrameTime(frameTime);
     const bool controlled = mSharedState->mControllingPlayer >= 0;
     mLevelTimeScale = controlled ? 1.0f : (host.mLevelUnitTimeScale ? host.mLevelUnitTimeScale() : 1.0f);
     mTargetCooldown = std::max(0.0f, mTargetCooldown - t);
