@@ -180,7 +180,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"ScudMissile", nullptr}, // 30
     {"SubMissile", nullptr}, // 31
     {"RocketLogic, HallwayRocket", nullptr}, // 32
-    {"BreakableLogic, AnimatedBreakableLogic", nullptr}, // 33
+    {"BreakableLogic, AnimatedBreakableLogic", &fExportClass<ObjectScriptExports::fExportBreakableLogic>}, // 33
     {"GoalBoxLogic", nullptr}, // 34
     {"LandMineLogic", nullptr}, // 35
     {"PickupLogic", nullptr}, // 36

@@ -13,6 +13,7 @@
 #include "game/online/Orvia.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/objects/tBreakableLogic.hpp"
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
@@ -631,8 +632,8 @@ namespace Gav
 namespace
 {
 // On the dev level a chain of path points leads from its start to a fork, whose two branches end
-// in a goal box's zone: a unit given the start walks to the goal box; once the branch it took
-// is closed, the units after it take the other one.
+// in a goal box's zone: a unit given the start walks to the goal box; once a breakable closes
+// the branch it took, the units after it take the other one.
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
 {
     std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
@@ -721,10 +722,19 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     const bool wentLeft = fTook(*first[0], left);
     EXPECT_NE(wentLeft, fTook(*first[0], right)) << "one branch or the other";
 
-    // Closing the branch it took sends the later units the other way.
+    // A breakable named after the branch it took breaks: its waypoint closes, and the later units
+    // go the other way.
     Ekr::tPathEntity* taken = wentLeft ? left : right;
     Ekr::tPathEntity* other = wentLeft ? right : left;
-    tWaypointLogic::fFromEntity(taken)->fSetAccessible(0);
+    Ekr::tEntity* bridge = new Ekr::tEntity();
+    kept.emplace_back(bridge);
+    bridge->fSetName(taken->fGetNameStr());
+    tBreakableLogic* breakable = new tBreakableLogic();
+    bridge->fAcquireLogic(breakable);
+    bridge->fAttachAndSpawn(root);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(taken)->fAccessible(), 1);
+    breakable->fSetDamageState(1);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(taken)->fAccessible(), 0);
     EXPECT_EQ(tWaypointLogic::fFromEntity(fork)->fAccessible(), 1) << "the fork stays open";
     for (const Ekr::tRefCounterPtr<tRoadWalker>& walker : fWalkers(4))
     {

@@ -1,6 +1,7 @@
 #include "game/objects/ObjectScriptExports.hpp"
 
 #include "game/objects/tAirborneLogic.hpp"
+#include "game/objects/tBreakableLogic.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
@@ -172,5 +173,10 @@ void fExportUnitPath(Ekr::tScriptVm& vm)
 void fExportWaypointLogic(Ekr::tScriptVm& vm)
 {
     tWaypointLogic::fExportScriptInterface(vm);
+}
+
+void fExportBreakableLogic(Ekr::tScriptVm& vm)
+{
+    tBreakableLogic::fExportScriptInterface(vm);
 }
 } // namespace Gav::ObjectScriptExports

@@ -23,4 +23,6 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm);
 void fExportUnitPath(Ekr::tScriptVm& vm);
 // "WaypointLogic" with the PATH_TYPE_ constants.
 void fExportWaypointLogic(Ekr::tScriptVm& vm);
+// "BreakableLogic" and "AnimatedBreakableLogic".
+void fExportBreakableLogic(Ekr::tScriptVm& vm);
 } // namespace Gav::ObjectScriptExports

@@ -20,6 +20,7 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
+#include "game/unit/tUnitSaveState.hpp"
 #include "game/unit/tUnitSharedState.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -814,6 +815,12 @@ public:
     // The path speed value of the unit's row (column 50; 0 without it), handed to its navigator.
     static constexpr Ekr::s32 cColumnPathSpeed = 50;
     Ekr::f32 fPathSpeedColumn() const { return fRowFloat(cColumnPathSpeed); }
+    // The record of the unit's state for a rewind point: a plain save state here; derived units
+    // may answer their own record or none.
+    virtual tUnitSaveStatePtr fCreateSaveState(bool /*withState*/)
+    {
+        return tUnitSaveStatePtr(new tUnitSaveState());
+    }
     // The frame time of the unit's own steps: scaled by its two time scales.
     Ekr::f32 fScaledFrameTime(Ekr::f32 frameTime) const noexcept
     {
