@@ -15,6 +15,7 @@
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/WeaponScriptExports.hpp"
 
@@ -194,7 +195,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"MobileTurretLogic", nullptr}, // 44
     {"BatteryChargerLogic", nullptr}, // 45
     {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
-    {"Cargo", nullptr}, // 47
+    {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", nullptr}, // 48
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
     {"SimpleGoalLogic", nullptr}, // 50

@@ -20,6 +20,7 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
+#include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitSaveState.hpp"
 #include "game/unit/tUnitSharedState.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
@@ -224,6 +225,8 @@ public:
     static constexpr Ekr::u32 cKeyFrameEffect = 1;
     static constexpr Ekr::u32 cKeyFrameChangeState = 9;
     static constexpr Ekr::u32 cKeyFrameRealDeath = 10;
+    static constexpr Ekr::u32 cKeyFrameCargoDrop = 13;
+    static constexpr Ekr::u32 cKeyFrameCargoEnd = 15;
     // Effect: plays the tag's effect (handled). Change state: under an override, switches to it
     // (unhandled); else, while the state is the first one, moves the first state one up (at
     // most the last) and re-applies the state (handled). Real death: the script's "RealDeath".
@@ -815,6 +818,16 @@ public:
     // The path speed value of the unit's row (column 50; 0 without it), handed to its navigator.
     static constexpr Ekr::s32 cColumnPathSpeed = 50;
     Ekr::f32 fPathSpeedColumn() const { return fRowFloat(cColumnPathSpeed); }
+    // The unit's cargo, made on first use (script "Cargo").
+    tCargo& fCargo();
+    tCargo* fCargoIfAny() const noexcept { return mCargo.fGetRawPtr(); }
+    // What a dropped unit plays as it comes out of its carrier; empty for none.
+    void fSetCargoSpawnAnimation(const Ekr::tStringPtr& animation)
+    {
+        mCargoSpawnAnimation = animation;
+        mUseCargoSpawnAnimation = animation.fEmpty() ? 0 : 1;
+    }
+    const Ekr::tStringPtr& fCargoSpawnAnimation() const noexcept { return mCargoSpawnAnimation; }
     // The record of the unit's state for a rewind point: a plain save state here; derived units
     // may answer their own record or none.
     virtual tUnitSaveStatePtr fCreateSaveState(bool /*withState*/)
@@ -900,6 +913,7 @@ private:
     Ekr::s32 mUseDeliveryBoxSpawnAnimation = 0;
     Ekr::s32 mUseCargoSpawnAnimation = 0;
     Ekr::tStringPtr mCargoSpawnAnimation;
+    Ekr::tRefCounterPtr<tCargo> mCargo;
     Ekr::s32 mLastPathFailure = 0;
     Ekr::u32 mPathFailures = 0;
     Ekr::u8 mPathStartFlag = 0;

@@ -3,6 +3,7 @@
 
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tCargo.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -135,6 +136,10 @@ void tUnitLogic::fActST(f32 frameTime)
 
     fTickPersistentEffect(t);
     fTickCrusher(frameTime);
+    if (mCargo)
+    {
+        mCargo->fTick(t);
+    }
 
     for (size_t i = mTimedTexts.size(); i-- > 0;)
     {

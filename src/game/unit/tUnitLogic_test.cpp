@@ -2323,7 +2323,9 @@ TEST_F(UnitDestruction, KeyFrameEventsStepTheFirstStatePlayEffectsAndHonourOverr
     EXPECT_TRUE(send(tUnitLogic::cKeyFrameEffect, "Sparks"));
     EXPECT_EQ(mEffects, (std::vector<std::pair<std::string, f32>>{{"Sparks", 1.0f}}));
     EXPECT_FALSE(send(tUnitLogic::cKeyFrameRealDeath));
-    EXPECT_FALSE(send(13));
+    EXPECT_FALSE(send(12));
+    // The cargo's drop (13) is the unit's: handled even without cargo to drop.
+    EXPECT_TRUE(send(tUnitLogic::cKeyFrameCargoDrop));
 }
 
 TEST_F(UnitDestruction, PartsAreChosenToExactlyTheNumberWanted)
