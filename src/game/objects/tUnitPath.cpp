@@ -43,15 +43,9 @@ tVec3f fPathLerp(const tVec3f& a, const tVec3f& b, f32 t)
 }
 } // namespace
 
-u32 tUnitPath::fSeedFromDraw(f32 r) noexcept
-{
-    const Ekr::u64 scaled = static_cast<Ekr::u64>(std::floor(static_cast<Ekr::f64>(r) * 4294967296.0 + 0.5));
-    return static_cast<u32>(scaled & 0xFFFFFFFFull);
-}
-
 tUnitPath::tUnitPath() : mContext(new tPathContext(this)), mNavigator(new tNavPathFollower())
 {
-    mRandom.fSetState(fSeedFromDraw(tUnitLogic::fRandom().fFloatZeroToOne()));
+    mRandom.fSetState(tUnitLogic::fDrawSeed());
     fSetLookAhead(1);
 }
 

@@ -74,9 +74,6 @@ public:
 
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
-    // floor(r x 2^32 + 0.5) formed in 64 bits and taken modulo 2^32, so r near 1 stays in range.
-    static Ekr::u32 fSeedFromDraw(Ekr::f32 r) noexcept;
-
     // Owner ---------------------------------------------------------------------------------
 
     // Stores the entity and its unit logic; a unit of navigation size class 1 to 3 hands the

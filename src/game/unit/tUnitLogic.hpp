@@ -654,6 +654,10 @@ public:
     static Ekr::tGrowableArray<Ekr::u32> fChooseParts(Ekr::u32 wanted, Ekr::u32 m);
     // The generator of draws that change play (targeting, debris, trails).
     static Ekr::tRandom& fRandom();
+    // A 32-bit seed drawn from that generator: floor(r x 2^32 + 0.5), formed in 64 bits and taken
+    // modulo 2^32 so that a draw near 1 stays in range. Main thread.
+    static Ekr::u32 fSeedFromDraw(Ekr::f32 r) noexcept;
+    static Ekr::u32 fDrawSeed() { return fSeedFromDraw(fRandom().fFloatZeroToOne()); }
 
     // The death cry, while the game's count of death cries allows another.
     void fVocDeath();

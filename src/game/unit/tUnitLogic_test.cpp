@@ -2069,6 +2069,11 @@ protected:
     static s32 fExpectedTrails(u32 pieces)
     {
         u32 state = cSeed;
+        // Each piece's debris logic first draws its own seed from the same generator.
+        for (u32 i = 0; i < pieces; ++i)
+        {
+            state = state * 1103515245u + 12345u;
+        }
         s32 threshold = 90;
         s32 trails = 0;
         for (u32 i = 0; i < pieces && threshold > 5; ++i)
