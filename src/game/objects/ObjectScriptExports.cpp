@@ -26,11 +26,7 @@ using Ekr::tScriptNoConstructor;
 // that keeps it outlives nothing it points at.
 Ekr::tScriptObject fIKLegs(tUserControllableCharacterLogic& character)
 {
-    HSQUIRRELVM vm = Ekr::fCurrentScriptVm();
-    Ekr::fPushCountedScriptInstance(vm, &character.fIKLegs());
-    Ekr::tScriptObject legs(vm, SQInteger{-1});
-    sq_pop(vm, 1);
-    return legs;
+    return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &character.fIKLegs());
 }
 
 tUnitPath& fCharacterUnitPath(tCharacterLogic& character)

@@ -19,11 +19,7 @@ namespace
 // The unit's cargo, made on first use; the instance holds a count on it.
 Ekr::tScriptObject fScriptCargo(tUnitLogic& unit)
 {
-    HSQUIRRELVM vm = Ekr::fCurrentScriptVm();
-    Ekr::fPushCountedScriptInstance(vm, &unit.fCargo());
-    Ekr::tScriptObject cargo(vm, SQInteger{-1});
-    sq_pop(vm, 1);
-    return cargo;
+    return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &unit.fCargo());
 }
 
 using Ekr::f32;
