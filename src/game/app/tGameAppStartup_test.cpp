@@ -554,14 +554,21 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     ASSERT_NE(app.fLevelEntity(), nullptr);
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("dev_level"));
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
-              (std::map<std::string, std::string>{{"dev_crate", "levels\\props\\crate_vardia.ekrb"},
+              (std::map<std::string, std::string>{{"dev_bridge", ""},
+                                                  {"dev_crate", "levels\\props\\crate_vardia.ekrb"},
                                                   {"dev_ground", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
-    // The crate with its mesh, the tower, the windmill, the ground and the navigation scene, whose
-    // definition handed the baked tiers to the navigation manager.
-    EXPECT_EQ(fEntities(), 7u);
+    // The crate with its mesh, the tower, the windmill, the ground, the bridge with its unit's audio
+    // source and collision box, and the navigation scene, whose definition handed the baked tiers
+    // to the navigation manager.
+    EXPECT_EQ(fEntities(), 10u);
+    // The bridge's script made it a breakable that closes its waypoints from state 1 on.
+    const tBreakableLogic* bridge = Ekr::fLogicCast<tBreakableLogic>(
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_bridge"), false)->fLogic());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->fTriggeredBreakState(), 1);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it
