@@ -15,6 +15,7 @@
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/WeaponScriptExports.hpp"
 
@@ -171,7 +172,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"RainLogic", nullptr}, // 21
     {"AreaDamageLogic, InstaKillAreaDamageLogic", nullptr}, // 22
     {"RtsCursorLogic", nullptr}, // 23
-    {"WaypointLogic", nullptr}, // 24
+    {"WaypointLogic", &fExportClass<ObjectScriptExports::fExportWaypointLogic>}, // 24
     {"GeneratorLogic", nullptr}, // 25
     {"ProjectileLogic", nullptr}, // 26
     {"LaserLogic", nullptr}, // 27
@@ -180,7 +181,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"ScudMissile", nullptr}, // 30
     {"SubMissile", nullptr}, // 31
     {"RocketLogic, HallwayRocket", nullptr}, // 32
-    {"BreakableLogic, AnimatedBreakableLogic", nullptr}, // 33
+    {"BreakableLogic, AnimatedBreakableLogic", &fExportClass<ObjectScriptExports::fExportBreakableLogic>}, // 33
     {"GoalBoxLogic", nullptr}, // 34
     {"LandMineLogic", nullptr}, // 35
     {"PickupLogic", nullptr}, // 36
@@ -194,7 +195,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"MobileTurretLogic", nullptr}, // 44
     {"BatteryChargerLogic", nullptr}, // 45
     {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
-    {"Cargo", nullptr}, // 47
+    {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", nullptr}, // 48
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
     {"SimpleGoalLogic", nullptr}, // 50
