@@ -99,6 +99,15 @@ public:
     bool fWithinReach() const noexcept { return mWithinReach != 0; }
     bool fIsReloading() const noexcept { return mReloading != 0 || mTimedReload != 0; }
     bool fIsContinuousFire() const noexcept { return mDesc->mContinuousFire != 0; }
+    // Counts a shot for the second tracer: true every N-th shot, N from the descriptor (its
+    // alternate-fire value in that mode; 0 counts as 1).
+    bool fTracerCounterFires(bool alternate) noexcept
+    {
+        const Ekr::u32 every =
+            alternate ? mDesc->mOverchargePeriodicTracerInterval : mDesc->mPeriodicTracerInterval;
+        ++mTracerShots;
+        return mTracerShots % (every != 0 ? every : 1) == 0;
+    }
     bool fSpinUp() const noexcept { return mDesc->mSpinUp != 0; }
     bool fRapidFire() const noexcept { return mDesc->mRapidFire != 0; }
     bool fShotPending() const noexcept { return mShotPending != 0; }
@@ -200,6 +209,7 @@ public:
     void fSpawnReloadEffect(Ekr::s32 muzzle);
 
 private:
+    Ekr::u32 mTracerShots = 0;
     bool fDoesOwnTargeting() const noexcept;
     void fUpdateTargets();
     void fUpdateFire(Ekr::f32 dt);
