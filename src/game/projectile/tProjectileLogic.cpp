@@ -240,7 +240,9 @@ void tProjectileLogic::fTraceHit()
     }
     mHitSurfaceType = hit->fQueryEnumValue(cEnumSurfaceType, -1);
     mHitEntity.fReset(hit);
-    mHitLogicEntity.fReset(hit->fFirstAncestorWithLogic());
+    // Scenery without any logic above it is handled as hit itself.
+    tEntity* logicEntity = hit->fFirstAncestorWithLogic();
+    mHitLogicEntity.fReset(logicEntity != nullptr ? logicEntity : hit);
     mNextXForm.fSetTranslation(start + step * t);
     const Math::tVec3f normal = query.fClosestNormal();
     const f32 length = normal.fLength();
@@ -508,7 +510,9 @@ void tProjectileLogic::fAddTracer(u32 type)
     const s32 live = gHost.mLiveTracerCount ? gHost.mLiveTracerCount() : 0;
     const f32 r = gHost.mSubjectiveRand ? gHost.mSubjectiveRand() : 0.5f;
     const f32 budget = 1.0f - static_cast<f32>(std::min(std::max(live, 0), cap)) / static_cast<f32>(cap);
-    if (r <= budget && gHost.mAddTracer(*this, type))
+    // Strictly below: a full budget adds none even for a draw of 0, an empty one adds every
+    // tracer.
+    if (r < budget && gHost.mAddTracer(*this, type))
     {
         ++mTracerCount;
     }

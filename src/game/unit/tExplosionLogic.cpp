@@ -276,8 +276,9 @@ void tExplosionLogic::fCreateLight(const Math::tMat3f& transform)
         }
         return;
     }
+    // Below the level's root; outside a level below the scene graph's root.
     tLevelLogic* level = tLevelLogic::fCurrent();
-    tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
+    tEntity* root = level != nullptr && level->fOwnerEntity() != nullptr ? level->fOwnerEntity() : fRootEntity();
     if (root == nullptr)
     {
         return;
