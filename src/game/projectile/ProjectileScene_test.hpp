@@ -3,12 +3,19 @@
 // A scene graph without workers (or with some) for the projectile tests, the host recording
 // what projectiles play, and units standing on box volumes that proximities and rays find.
 
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/level/tUnitTables.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +24,7 @@
 
 namespace Gav
 {
-class tProjectileScene : public ::testing::Test
+class tProjectileScene : public ::testing::Test, public Ekr::tTempFolder
 {
 protected:
     explicit tProjectileScene(Ekr::s32 workers = 0)
@@ -26,6 +33,29 @@ protected:
     }
     void SetUp() override
     {
+        // A units table whose row "GRUNT" gives 100 hit points (column 18).
+        Ekr::fSetFileReaderLevelCount(5);
+        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
+        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        std::string source = "[table USA]\nrow";
+        std::string grunt = "GRUNT";
+        for (int c = 0; c <= 18; ++c)
+        {
+            source += " | c" + std::to_string(c) + (c == 5 ? ":s" : ":n");
+            grunt += c == 5 ? " | TURRET" : c == 18 ? " | 100" : " |";
+        }
+        source += "\n" + grunt + "\n";
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
+        fWriteRaw("data/units.tabb", std::string(image.begin(), image.end()));
+        mTables.fSetFile(
+            mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
+        tUnitLogic::tHost unitHost;
+        unitHost.mUnitTables = [this] { return &mTables; };
+        tUnitLogic::fSetHost(unitHost);
+
         tProjectileLogic::tHost host;
         host.mSpawnWeaponEffect = [this](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& at, Ekr::s32,
                                          const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f&,
@@ -41,7 +71,10 @@ protected:
     void TearDown() override
     {
         mScene->fClear();
+        mUnits.clear();
         tProjectileLogic::fSetHost(tProjectileLogic::tHost());
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        mTables.fSetFile(Ekr::tResourcePtr());
     }
 
     // One frame: the main-thread lists, then the co-render list on the workers.
@@ -65,12 +98,15 @@ protected:
         box->fAddGameTags(0x8);
         entity->fAddChild(box);
         tUnitLogic* unit = new tUnitLogic();
+        unit->fSetUnitId(Ekr::tStringPtr("GRUNT"));
+        unit->fSetCountry(Ekr::tStringPtr("USA"));
         entity->fAcquireLogic(unit);
         entity->fMoveTo(at);
         entity->fAttachAndSpawn(&fRoot());
         unit->fSetTeam(team);
         unit->fSetHitPoints(hitPoints);
         entity->fSetEnumValue(tProjectileLogic::cEnumLogicType, logicType);
+        mUnits.push_back(entity);
         return unit;
     }
 
@@ -89,7 +125,12 @@ protected:
         return logic;
     }
 
+    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
+    Ekr::tResourceDepot mDepot;
+    tUnitTables mTables;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene;
+    // The units' entities, kept so that a test can look at a unit after its removal.
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
     std::vector<std::string> mEffects;
     std::vector<Ekr::Math::tVec3f> mEffectPositions;
     std::vector<Ekr::Math::tVec3f> mEffectNormals;
