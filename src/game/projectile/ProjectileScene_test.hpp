@@ -12,6 +12,7 @@
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -24,6 +25,24 @@
 
 namespace Gav
 {
+// A spatial entity whose own ray test hits at half way with the given normal.
+class tHalfWayTarget : public Ekr::tSpatialEntity
+{
+public:
+    tHalfWayTarget(const Ekr::Math::tAabbf& box, const Ekr::Math::tVec3f& normal)
+        : tSpatialEntity(box, 0xFFFF), mNormal(normal)
+    {
+    }
+    void fRayCast(const Ekr::Math::tRayf&, Ekr::tRayCastHit& hit) override
+    {
+        ++mTests;
+        hit.mFraction = 0.5f;
+        hit.mNormal = mNormal;
+    }
+    Ekr::Math::tVec3f mNormal;
+    int mTests = 0;
+};
+
 class tProjectileScene : public ::testing::Test, public Ekr::tTempFolder
 {
 protected:

@@ -192,7 +192,7 @@ void tProjectileLogic::fCoRenderMT(f32 frameTime)
                 const tUnitLogic* unit = tUnitLogic::fFromEntity(entity);
                 if (unit == nullptr || !unit->fIsAliveAndDamageable() ||
                     entity->fQueryEnumValue(cEnumLogicType, cLogicTypeOther) == cLogicTypeOther ||
-                    unit->fTeam() == mShotData.fTeam())
+                    unit->fTeam() == mShotData.fTeam() || !fProximityAccepts(*unit))
                 {
                     return true;
                 }
@@ -580,5 +580,7 @@ void tProjectileLogic::fInheritFrom(tProjectileLogic& other)
     mTimeMultiplier = other.mTimeMultiplier;
     mShareWeaponLight = other.mShareWeaponLight;
     mDamageScale = other.mDamageScale;
+    // A child spawned before it had the shot joins its flight lists now.
+    fSetRunListsActive(true);
 }
 } // namespace Gav

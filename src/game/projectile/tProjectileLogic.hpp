@@ -26,6 +26,8 @@ class tProximity;
 
 namespace Gav
 {
+class tUnitLogic;
+
 class tProjectileLogic : public Ekr::tLogic
 {
 public:
@@ -95,6 +97,9 @@ public:
     void fEnd();
     void fSetLauncher(Ekr::tEntity* launcher);
     void fSetSpeed(Ekr::f32 speed) noexcept { mSpeed = speed; }
+    // The launch velocity the spawner sets before `fInitPhysics` (kinds with their own motion
+    // take it from there).
+    void fSetLaunchVelocity(const Ekr::Math::tVec3f& velocity) noexcept { mVelocity = velocity; }
     void fSetExplosionOverride(Ekr::f32 fullSize, Ekr::f32 edgeDamageFraction, Ekr::f32 growRate,
                                Ekr::f32 hitPoints) noexcept;
     void fSetDamageScale(Ekr::f32 scale) noexcept { mDamageScale = scale; }
@@ -146,6 +151,8 @@ public:
     bool mOrientParticles = false;
 
 protected:
+    // Whether the proximity may take the live enemy unit as the hit; every such unit by default.
+    virtual bool fProximityAccepts(const tUnitLogic&) const { return true; }
     // Drops the hit and holds the next one; the flight goes on.
     void fIgnoreHit();
     void fDealDamage(Ekr::tEntity* entity);

@@ -15,21 +15,6 @@ using Ekr::f32;
 using Ekr::Math::tAabbf;
 using Ekr::Math::tVec3f;
 
-// A spatial entity whose own ray test hits at half way with the given normal.
-class tHalfWayTarget : public Ekr::tSpatialEntity
-{
-public:
-    tHalfWayTarget(const tAabbf& box, const tVec3f& normal) : tSpatialEntity(box, 0xFFFF), mNormal(normal) {}
-    void fRayCast(const Ekr::Math::tRayf&, Ekr::tRayCastHit& hit) override
-    {
-        ++mTests;
-        hit.mFraction = 0.5f;
-        hit.mNormal = mNormal;
-    }
-    tVec3f mNormal;
-    int mTests = 0;
-};
-
 using ProjectileLogic = tProjectileScene;
 
 TEST_F(ProjectileLogic, ABulletsFirstStepCoversItsFractionOfTheFrame)
