@@ -104,6 +104,9 @@ public:
                                Ekr::f32 hitPoints) noexcept;
     void fSetDamageScale(Ekr::f32 scale) noexcept { mDamageScale = scale; }
     void fSetForceFired(bool on) noexcept { mForceFired = on; }
+    // Whether a shell camera follows the projectile (shells refuse backward bounces then,
+    // rockets note a fast flight in the shot).
+    void fSetFollowedByCamera(bool followed) noexcept { mFollowedByCamera = followed; }
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
@@ -183,6 +186,7 @@ protected:
     bool mFirstStep = true;
     Ekr::u8 mFirstStepFraction = 255;
     bool mForceFired = false;
+    bool mFollowedByCamera = false;
     Ekr::f32 mDamageScale = 1.0f;
     tExplosionOverride mExplosionOverride;
     Ekr::u32 mTracerCount = 0;

@@ -64,8 +64,6 @@ public:
         mBounceRestitution = restitution;
     }
     const Ekr::Math::tVec3f& fSideAxis() const noexcept { return mSideAxis; }
-    // Whether a shell camera follows (it refuses backward bounces).
-    void fSetFollowedByCamera(bool followed) noexcept { mFollowedByCamera = followed; }
 
     Ekr::f32 mShellCamSteerRate;
     Ekr::s32 mBurstCount = 0;
@@ -86,7 +84,6 @@ protected:
     Ekr::f32 mSpinRate = 0.0f;
     Ekr::s32 mBouncesLeft = 0;
     Ekr::f32 mBounceRestitution = 1.0f;
-    bool mFollowedByCamera = false;
 };
 
 // The transform rotated by the angle about its own z axis (in its local frame).
