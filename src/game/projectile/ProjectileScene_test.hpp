@@ -107,7 +107,8 @@ protected:
     Ekr::tEntity& fRoot() { return mScene->fRootEntity(); }
 
     // A unit at the position standing on a unit box volume tagged for projectile proximity
-    // (0x8), its logic type set to the given value after its spawn.
+    // (0x8) with a body of the same size in the default spatial set, its logic type set to the
+    // given value after its spawn.
     tUnitLogic* fSpawnUnit(const Ekr::Math::tVec3f& at, Ekr::s32 team, Ekr::f32 hitPoints, Ekr::s32 logicType = 0)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
@@ -116,6 +117,9 @@ protected:
             Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)), false);
         box->fAddGameTags(0x8);
         entity->fAddChild(box);
+        entity->fAddChild(new tHalfWayTarget(
+            Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)),
+            Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f)));
         tUnitLogic* unit = new tUnitLogic();
         unit->fSetUnitId(Ekr::tStringPtr("GRUNT"));
         unit->fSetCountry(Ekr::tStringPtr("USA"));
