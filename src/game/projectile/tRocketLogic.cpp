@@ -22,12 +22,6 @@ tDevVarFloat gBurstSpread("Gameplay_Weapon_ShellCam_Rocket_BurstSpread", 2.0f);
 
 constexpr f32 cDegreesToRadians = 0.017453292f;
 const Math::tVec3f cUp(0.0f, 1.0f, 0.0f);
-
-Math::tVec3f fNormalizedOr(const Math::tVec3f& v, const Math::tVec3f& fallback)
-{
-    const f32 length = v.fLength();
-    return std::fabs(length) <= 1e-6f ? fallback : v / length;
-}
 } // namespace
 
 void fOrientForward(Math::tMat3f& matrix, const Math::tVec3f& forward)
@@ -104,8 +98,8 @@ void tRocketLogic::fInitPhysics()
 void tRocketLogic::fHome(const Math::tVec3f& aim, f32 dt)
 {
     const Math::tVec3f position = mMotor.mXForm.fTranslation();
-    const Math::tVec3f desired = fNormalizedOr(aim - position, Math::tVec3f(0.0f, 0.0f, 1.0f));
-    const Math::tVec3f forward = fNormalizedOr(mMotor.mXForm.fZAxis(), Math::tVec3f(0.0f, 0.0f, 1.0f));
+    const Math::tVec3f desired = Math::tVec3f(aim - position).fNormalizeSafe(Math::tVec3f(0.0f, 0.0f, 1.0f));
+    const Math::tVec3f forward = Math::tVec3f(mMotor.mXForm.fZAxis()).fNormalizeSafe(Math::tVec3f(0.0f, 0.0f, 1.0f));
     const f32 angle = std::acos(std::clamp(forward.fDot(desired), -1.0f, 1.0f));
     Math::tVec3f axis = forward.fCross(desired);
     if (std::fabs(axis.fLength()) <= 1e-6f)
@@ -117,7 +111,7 @@ void tRocketLogic::fHome(const Math::tVec3f& aim, f32 dt)
                                                            : Math::tVec3f(0.0f, 0.0f, 1.0f);
         axis = unit.fCross(forward);
     }
-    axis = fNormalizedOr(axis, Math::tVec3f(0.0f, 1.0f, 0.0f));
+    axis = Math::tVec3f(axis).fNormalizeSafe(Math::tVec3f(0.0f, 1.0f, 0.0f));
     const f32 turn = std::min(angle, mTurnRate * dt * cDegreesToRadians);
     fOrientForward(mMotor.mXForm, fRotateAbout(forward, axis, turn));
     mMotor.mVelocity = fRotateAbout(mMotor.mVelocity, axis, turn);
@@ -233,7 +227,7 @@ f32 tRocketLogic::fSteer(f32 aimX, f32 aimY, f32 moveY, f32 dt)
     {
         pitch = 0.0f;
     }
-    const Math::tVec3f side = fNormalizedOr(forward.fCross(cUp), Math::tVec3f(1.0f, 0.0f, 0.0f));
+    const Math::tVec3f side = Math::tVec3f(forward.fCross(cUp)).fNormalizeSafe(Math::tVec3f(1.0f, 0.0f, 0.0f));
     mMotor.mVelocity = fRotateAbout(fRotateAbout(mMotor.mVelocity, side, pitch * dt), cUp, yaw * dt);
     if (mMotor.mVelocity.fLength() >= 1e-6f)
     {

@@ -21,12 +21,6 @@ tDevVarFloat gBounceLift("Gameplay_ShellLogic_Bounce_NewPosYOffset", 1.5f);
 tShellLogic::tSpawnChild gSpawnChild;
 constexpr u32 cTagGround = 0x1;
 
-Math::tVec3f fNormalizedOr(const Math::tVec3f& v, const Math::tVec3f& fallback)
-{
-    const f32 length = v.fLength();
-    return std::fabs(length) <= 1e-6f ? fallback : v / length;
-}
-
 // The vector turned about the world's up axis.
 Math::tVec3f fYaw(const Math::tVec3f& v, f32 angle)
 {
@@ -83,7 +77,7 @@ void tShellLogic::fInitPhysics()
 {
     const tEntity* owner = fOwnerEntity();
     const Math::tMat3f matrix = owner != nullptr ? owner->fGetMatrix() : mNextXForm;
-    mSideAxis = fNormalizedOr(matrix.fXAxis(), Math::tVec3f(1.0f, 0.0f, 0.0f));
+    mSideAxis = Math::tVec3f(matrix.fXAxis()).fNormalizeSafe(Math::tVec3f(1.0f, 0.0f, 0.0f));
     mPhysics.mPosition = matrix.fTranslation();
     mPhysics.mVelocity = mVelocity;
     if (const tWeaponDesc* desc = mShotData.mDesc.fGetRawPtr())
@@ -104,9 +98,9 @@ void tShellLogic::fStep(f32 dt)
     mPhysics.mPosition += mPhysics.mVelocity * t;
     const tEntity* owner = fOwnerEntity();
     const Math::tVec3f from = owner != nullptr ? owner->fGetPosition() : mNextXForm.fTranslation();
-    const Math::tVec3f direction = fNormalizedOr(mPhysics.mPosition - from, Math::tVec3f(0.0f, 0.0f, 1.0f));
+    const Math::tVec3f direction = Math::tVec3f(mPhysics.mPosition - from).fNormalizeSafe(Math::tVec3f(0.0f, 0.0f, 1.0f));
     const Math::tVec3f x = mSideAxis;
-    const Math::tVec3f y = fNormalizedOr(direction.fCross(x), Math::tVec3f(0.0f, 1.0f, 0.0f));
+    const Math::tVec3f y = Math::tVec3f(direction.fCross(x)).fNormalizeSafe(Math::tVec3f(0.0f, 1.0f, 0.0f));
     const Math::tVec3f z = x.fCross(y);
     Math::tMat3f next = Math::tMat3f::cIdentity;
     next.fSetXAxis(x);
@@ -139,7 +133,7 @@ f32 tShellLogic::fSteer(f32 aimX, f32 moveY, f32 dt)
     const f32 rate = -(mShellCamSteerRate * aimX);
     const f32 angle = rate * dt;
     fSetVelocity(fYaw(fVelocity(), angle));
-    mSideAxis = fNormalizedOr(fYaw(mSideAxis, angle), Math::tVec3f(1.0f, 0.0f, 0.0f));
+    mSideAxis = Math::tVec3f(fYaw(mSideAxis, angle)).fNormalizeSafe(Math::tVec3f(1.0f, 0.0f, 0.0f));
     if (tEntity* owner = fOwnerEntity())
     {
         Math::tMat3f turned = owner->fGetMatrix();
