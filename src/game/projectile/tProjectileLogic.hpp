@@ -104,6 +104,7 @@ public:
                                Ekr::f32 hitPoints) noexcept;
     void fSetDamageScale(Ekr::f32 scale) noexcept { mDamageScale = scale; }
     void fSetForceFired(bool on) noexcept { mForceFired = on; }
+    bool fForceFired() const noexcept { return mForceFired; }
     // Whether a shell camera follows the projectile (shells refuse backward bounces then,
     // rockets note a fast flight in the shot).
     void fSetFollowedByCamera(bool followed) noexcept { mFollowedByCamera = followed; }

@@ -7,6 +7,8 @@
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -288,5 +290,46 @@ void tExplosionLogic::fCreateLight(const Math::tMat3f& transform)
     tLightEffectHandle spawned;
     tLightEffectLogic::fSpawn(spawned, raised, *root, mLightColor, mLightSize, mLightExpandTime,
                               mLightCollapseTime, false);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The script properties: plain reads and writes of the members.
+struct tExplosionScript
+{
+    template <f32 tExplosionLogic::*Member>
+    static f32 fGet(tExplosionLogic& explosion)
+    {
+        return explosion.*Member;
+    }
+    template <f32 tExplosionLogic::*Member>
+    static void fSet(tExplosionLogic& explosion, f32 value)
+    {
+        explosion.*Member = value;
+    }
+    static tStringPtr fCountry(tExplosionLogic& explosion) { return explosion.mCountry; }
+    static void fSetCountry(tExplosionLogic& explosion, const tStringPtr& country) { explosion.mCountry = country; }
+    static Math::tVec4f fLightColor(tExplosionLogic& explosion) { return explosion.mLightColor; }
+    static void fSetLightColor(tExplosionLogic& explosion, const Math::tVec4f& color) { explosion.mLightColor = color; }
+};
+
+void tExplosionLogic::fExportScriptInterface(tScriptVm& vm)
+{
+    using S = tExplosionScript;
+    vm.fRootTable().fBind(
+        "ExplosionLogic",
+        tScriptDerivedClass<tExplosionLogic, tLogic, tScriptCountedAlloc<tExplosionLogic>>(vm.fVm())
+            .fProp("FullSize", &S::fGet<&tExplosionLogic::mFullSize>, &S::fSet<&tExplosionLogic::mFullSize>)
+            .fProp("GrowRate", &S::fGet<&tExplosionLogic::mGrowRate>, &S::fSet<&tExplosionLogic::mGrowRate>)
+            .fProp("HitPoints", &S::fGet<&tExplosionLogic::mHitPoints>, &S::fSet<&tExplosionLogic::mHitPoints>)
+            .fProp("LightSize", &S::fGet<&tExplosionLogic::mLightSize>, &S::fSet<&tExplosionLogic::mLightSize>)
+            .fProp("LightExpandTime", &S::fGet<&tExplosionLogic::mLightExpandTime>,
+                   &S::fSet<&tExplosionLogic::mLightExpandTime>)
+            .fProp("LightCollapseTime", &S::fGet<&tExplosionLogic::mLightCollapseTime>,
+                   &S::fSet<&tExplosionLogic::mLightCollapseTime>)
+            .fProp("LightHeight", &S::fGet<&tExplosionLogic::mLightHeight>, &S::fSet<&tExplosionLogic::mLightHeight>)
+            .fProp("Country", &S::fCountry, &S::fSetCountry)
+            .fProp("LightColor", &S::fLightColor, &S::fSetLightColor));
 }
 } // namespace Gav

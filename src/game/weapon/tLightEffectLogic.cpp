@@ -1,6 +1,8 @@
 #include "game/weapon/tLightEffectLogic.hpp"
 
 #include "engine/gfxscene/tLightEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 namespace Gav
 {
@@ -177,5 +179,12 @@ void tLightEffectLogic::fSetPersistent(bool persistent)
             owner->fDelete();
         }
     }
+}
+
+void tLightEffectLogic::fExportScriptInterface(tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "LightEffectLogic",
+        tScriptDerivedClass<tLightEffectLogic, tLogic, tScriptCountedAlloc<tLightEffectLogic>>(vm.fVm()));
 }
 } // namespace Gav

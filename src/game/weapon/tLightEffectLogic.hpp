@@ -13,10 +13,14 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 
-namespace Ekr::Gfx
+namespace Ekr
+{
+class tScriptVm;
+namespace Gfx
 {
 class tLightEntity;
 }
+} // namespace Ekr
 
 namespace Gav
 {
@@ -44,6 +48,10 @@ public:
     static const Ekr::tLogicClassToken cClassToken;
 
     tLightEffectLogic(Ekr::f32 size, Ekr::f32 expandTime, Ekr::f32 collapseTime, bool persistent) noexcept;
+    // The script's: size 1, no expand time, a collapse of 1 s, not persistent.
+    tLightEffectLogic() noexcept : tLightEffectLogic(1.0f, 0.0f, 1.0f, false) {}
+    // "LightEffectLogic", made from script, without members of its own.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     // A light entity at the transform with a default light, below the parent (deferred), its
     // front colour set, carrying a new logic; the handle refers to it.
