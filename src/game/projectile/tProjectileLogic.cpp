@@ -356,14 +356,13 @@ void tProjectileLogic::fDealDamage(tEntity* entity)
     {
         return;
     }
-    Math::tVec3f impulse = fVelocity();
-    const f32 limit = gMaxPieceVel.mValue;
-    const f32 length = impulse.fLength();
-    if (std::fabs(limit) > 1e-6f && length > limit)
-    {
-        impulse = impulse * (limit / length);
-    }
-    piece->fBreak(impulse);
+    piece->fBreak(fPieceImpulse(fVelocity(), gMaxPieceVel.mValue));
+}
+
+Math::tVec3f tProjectileLogic::fPieceImpulse(const Math::tVec3f& velocity, f32 limit) noexcept
+{
+    const f32 length = velocity.fLength();
+    return std::fabs(limit) > 1e-6f && length > limit ? velocity * (limit / length) : velocity;
 }
 
 void tProjectileLogic::fSpawnImpactEffect(const Math::tMat3f& transform, const Math::tVec3f& normal)

@@ -67,6 +67,9 @@ public:
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
+    // The impulse a breakable piece gets: the velocity shortened to the limit, unless the limit
+    // lies within 1e-6 of 0 (no clamp).
+    static Ekr::Math::tVec3f fPieceImpulse(const Ekr::Math::tVec3f& velocity, Ekr::f32 limit) noexcept;
 
     // The explosion used without a weapon descriptor, once valid.
     struct tExplosionOverride

@@ -227,3 +227,31 @@ TEST_F(ProjectileLogic, TracersFollowTheBudgetAndACapOfZeroAddsNone)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST(ProjectilePieceImpulse, ClampedToTheLimitUnlessTheLimitIsZero)
+{
+    using Ekr::f32;
+    using Ekr::Math::tVec3f;
+    struct tCase
+    {
+        tVec3f mVelocity;
+        f32 mLimit;
+        tVec3f mImpulse;
+    };
+    const tCase cases[] = {
+        {tVec3f(300.0f, 0.0f, 400.0f), 100.0f, tVec3f(60.0f, 0.0f, 80.0f)},
+        {tVec3f(30.0f, 0.0f, 40.0f), 100.0f, tVec3f(30.0f, 0.0f, 40.0f)},
+        {tVec3f(300.0f, 0.0f, 400.0f), 0.0f, tVec3f(300.0f, 0.0f, 400.0f)},
+    };
+    for (const tCase& c : cases)
+    {
+        const tVec3f impulse = tProjectileLogic::fPieceImpulse(c.mVelocity, c.mLimit);
+        EXPECT_NEAR((impulse - c.mImpulse).fLength(), 0.0f, 1e-4f) << c.mLimit;
+    }
+}
+} // namespace
+} // namespace Gav
