@@ -128,28 +128,28 @@ void tLandMineLogic::fJoinOwnerGroup()
         group = &groups.emplace_back();
         group->mOwner.fReset(owner);
     }
-    // Mines gone leave their places, from the last to the first.
-    for (u32 i = group->mCount; i-- > 0;)
+    // Takes entry i out; the later ones move down.
+    const auto fRemove = [group](u32 i)
     {
-        if (group->mMines[i].fIsNull())
-        {
-            for (u32 j = i; j + 1 < group->mCount; ++j)
-            {
-                group->mMines[j] = group->mMines[j + 1];
-            }
-            --group->mCount;
-            group->mMines[group->mCount].fDetach();
-        }
-    }
-    if (group->mCount == cMaxMinesPerOwner)
-    {
-        tLandMineLogic* oldest = static_cast<tLandMineLogic*>(group->mMines[0].fGet());
-        for (u32 j = 0; j + 1 < group->mCount; ++j)
+        for (u32 j = i; j + 1 < group->mCount; ++j)
         {
             group->mMines[j] = group->mMines[j + 1];
         }
         --group->mCount;
         group->mMines[group->mCount].fDetach();
+    };
+    // Mines gone leave their places, from the last to the first.
+    for (u32 i = group->mCount; i-- > 0;)
+    {
+        if (group->mMines[i].fIsNull())
+        {
+            fRemove(i);
+        }
+    }
+    if (group->mCount == cMaxMinesPerOwner)
+    {
+        tLandMineLogic* oldest = static_cast<tLandMineLogic*>(group->mMines[0].fGet());
+        fRemove(0);
         const f32 fuse = gAtCapacityFuse.mValue;
         if (!(oldest->mMineType == cMineTypeTimed && oldest->mMineValue <= fuse))
         {
