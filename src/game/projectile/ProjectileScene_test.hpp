@@ -91,6 +91,7 @@ protected:
     {
         mScene->fClear();
         mUnits.clear();
+        mKept.clear();
         tProjectileLogic::fSetHost(tProjectileLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         mTables.fSetFile(Ekr::tResourcePtr());
@@ -145,13 +146,18 @@ protected:
         logic->fSetShotData(tShotData(team));
         entity->fAcquireLogic(logic);
         entity->fAttachAndSpawn(&fRoot());
+        fKeep(logic);
         return logic;
     }
+
+    // Keeps the logic readable after its entity deleted it.
+    void fKeep(Ekr::tLogic* logic) { mKept.push_back(Ekr::tRefCounterPtr<Ekr::tLogic>(logic)); }
 
     Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
     Ekr::tResourceDepot mDepot;
     tUnitTables mTables;
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tLogic>> mKept;
     // The units' entities, kept so that a test can look at a unit after its removal.
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
     std::vector<std::string> mEffects;

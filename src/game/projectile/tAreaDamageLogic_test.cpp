@@ -37,6 +37,7 @@ protected:
         entity->fAcquireLogic(volume);
         holder->fAddChild(entity.fGetRawPtr());
         holder->fAttachAndSpawn(&fRoot());
+        fKeep(volume);
         return volume;
     }
 };

@@ -27,6 +27,7 @@ protected:
         }
         entity->fAcquireLogic(explosion);
         entity->fAttachAndSpawn(&fRoot());
+        fKeep(explosion);
         return explosion;
     }
     Ekr::u32 fLights()

@@ -52,6 +52,7 @@ protected:
         entity->fAcquireLogic(rocket);
         entity->fAttachAndSpawn(&fRoot());
         rocket->fInitPhysics();
+        fKeep(rocket);
         return rocket;
     }
 

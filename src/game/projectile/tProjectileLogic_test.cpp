@@ -77,6 +77,7 @@ TEST_F(ProjectileLogic, RaysPassTheOwnTreeOtherProjectilesAndStillProjectiles)
     otherEntity->fAddChild(onOther);
     otherEntity->fAcquireLogic(other);
     otherEntity->fAttachAndSpawn(&fRoot());
+    fKeep(other);
     tBulletLogic* bullet = new tBulletLogic();
     bullet->fSetFirstStepFraction(255);
     tHalfWayTarget* rider = new tHalfWayTarget(tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)),
@@ -87,6 +88,7 @@ TEST_F(ProjectileLogic, RaysPassTheOwnTreeOtherProjectilesAndStillProjectiles)
     bullet->fSetVelocity(tVec3f(0.0f, 0.0f, 100.0f));
     entity->fAcquireLogic(bullet);
     entity->fAttachAndSpawn(&fRoot());
+    fKeep(bullet);
     for (int frame = 0; frame < 3; ++frame)
     {
         fFrame(0.1f);

@@ -29,6 +29,7 @@ protected:
         entity->fAttachAndSpawn(&fRoot());
         rocket->fSetTarget(nullptr, target);
         rocket->fInitPhysics();
+        fKeep(rocket);
         return rocket;
     }
     static f32 fDegrees(const tVec3f& a, const tVec3f& b)

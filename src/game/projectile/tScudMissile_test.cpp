@@ -24,6 +24,7 @@ protected:
         entity->fAcquireLogic(missile);
         entity->fAttachAndSpawn(&fRoot());
         missile->fInitPhysics();
+        fKeep(missile);
         return missile;
     }
 };

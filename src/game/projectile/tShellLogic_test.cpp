@@ -36,6 +36,7 @@ protected:
         entity->fAcquireLogic(shell);
         entity->fAttachAndSpawn(&fRoot());
         shell->fInitPhysics();
+        fKeep(shell);
         return shell;
     }
 };
@@ -87,6 +88,7 @@ TEST_F(ShellLogic, TheCountdownBurstsOnFrameTimeIntoTheForwardHalf)
             entity->fAcquireLogic(child);
             entity->fAttachAndSpawn(&fRoot());
             children.push_back(child);
+            fKeep(child);
             return entity.fGetRawPtr();
         });
     for (const Ekr::s32 count : {0, 5})
@@ -194,6 +196,7 @@ TEST_F(LandMineLogic, AMineReachedByABlastExplodesAtItsNextActStepAndChains)
     mine->fSetShotData(tShotData(0));
     entity->fAcquireLogic(mine);
     entity->fAttachAndSpawn(&fRoot());
+    fKeep(mine);
     EXPECT_TRUE(mine->fIsArmed()) << "force-fired mines arm at spawn";
 
     Ekr::tRefCounterPtr<Ekr::tEntity> blast(new Ekr::tEntity());
