@@ -127,12 +127,19 @@ void tProjectileLogic::fOnSpawn()
         mNextXForm = owner->fGetMatrix();
         // Rays pass every projectile tree, this one's included.
         owner->fAddGameTagsRecursive(cTagProjectileTree);
+        // Its effect systems wait, paused, until it flies.
+        Effects::tFxSystemCollector(mFxSystems, cTagProjectile).fVisitTree(*owner);
+        if (mShotData.mDesc)
+        {
+            mFxSystems.fPauseAll(false);
+        }
         owner->fAddGameTags(cTagProjectile);
     }
 }
 
 void tProjectileLogic::fLaunch()
 {
+    mFxSystems.fPauseAll(false);
     fCoRenderMT(0.0f);
     fSetRunListsActive(true);
 }
@@ -147,6 +154,8 @@ void tProjectileLogic::fOnDelete()
         gHost.mStopTracers(*this);
     }
     mTracerCount = 0;
+    mFxSystems.fPauseAll(false);
+    mFxSystems.fReleaseAll();
     mShotData = tShotData();
     mLauncher.fDetach();
     mProximity->fClear();

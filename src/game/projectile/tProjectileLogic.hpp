@@ -10,6 +10,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/fx/tFxSystemList.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
@@ -149,6 +150,7 @@ public:
     bool fIsEndPending() const noexcept { return mEndPending; }
     bool fHoldsNextHit() const noexcept { return mHoldNextHit; }
     Ekr::u32 fTracerCount() const noexcept { return mTracerCount; }
+    const Ekr::Effects::tFxSystemList& fFxSystems() const noexcept { return mFxSystems; }
     Ekr::tEntity* fLauncher() const noexcept { return mLauncher.fGetEntity(); }
 
     Ekr::f32 mMinTimeMultiplier = 0.1f;
@@ -194,5 +196,7 @@ protected:
     Ekr::f32 mDamageScale = 1.0f;
     tExplosionOverride mExplosionOverride;
     Ekr::u32 mTracerCount = 0;
+    // The effect systems of the projectile's tree, paused until it flies.
+    Ekr::Effects::tFxSystemList mFxSystems;
 };
 } // namespace Gav

@@ -2,6 +2,7 @@
 #include "game/projectile/tBulletLogic.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/fx/tFxSystem.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "game/unit/tExplosionLogic.hpp"
 
@@ -253,6 +254,38 @@ TEST(ProjectilePieceImpulse, ClampedToTheLimitUnlessTheLimitIsZero)
     {
         const tVec3f impulse = tProjectileLogic::fPieceImpulse(c.mVelocity, c.mLimit);
         EXPECT_NEAR((impulse - c.mImpulse).fLength(), 0.0f, 1e-4f) << c.mLimit;
+    }
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(ProjectileLogic, EffectSystemsWaitPausedUntilTheProjectileHasADescriptor)
+{
+    for (const bool described : {false, true})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem> trail(new Ekr::Effects::tFxSystem());
+        entity->fAddChild(trail.fGetRawPtr());
+        tBulletLogic* bullet = new tBulletLogic();
+        tShotData shot(0);
+        if (described)
+        {
+            shot.mDesc = tWeaponDesc::fCreate();
+        }
+        bullet->fSetShotData(shot);
+        entity->fAcquireLogic(bullet);
+        entity->fAttachAndSpawn(&fRoot());
+        EXPECT_EQ(bullet->fFxSystems().fCount(), 1u);
+        EXPECT_TRUE(trail->fHasAnyGameTag(tProjectileLogic::cTagProjectile));
+        EXPECT_EQ(trail->fPaused(), !described) << described;
+        bullet->fLaunch();
+        EXPECT_FALSE(trail->fPaused()) << "launched";
+        fRoot().fClearChildren();
+        fFrame(0.0f);
     }
 }
 } // namespace
