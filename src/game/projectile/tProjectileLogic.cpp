@@ -146,6 +146,10 @@ void tProjectileLogic::fLaunch()
 
 void tProjectileLogic::fOnDelete()
 {
+    if (mShotData.mWeapon)
+    {
+        mShotData.mWeapon->fRemoveLiveProjectile(this);
+    }
     mShotData.mWeapon.fRelease();
     mHitEntity.fDetach();
     mHitLogicEntity.fDetach();
@@ -434,6 +438,10 @@ void tProjectileLogic::fSpawnExplosion(const Math::tMat3f& transform)
     explosion->fSetHitPoints(hitPoints);
     explosion->fSetShotData(mShotData);
     explosion->fSetDamageScale(mDamageScale);
+    if (tWeapon* weapon = mShotData.mWeapon.fGetRawPtr(); weapon != nullptr && mShareWeaponLight)
+    {
+        explosion->fSetLightEffect(weapon->fSharedLightEffect(*root));
+    }
     if (desc != nullptr && desc->mExplosionLightSize > 0.0f)
     {
         explosion->fSetLight(desc->mExplosionLightSize, desc->mExplosionLightCollapseTime,
@@ -450,6 +458,7 @@ void tProjectileLogic::fEnd()
     mDead = true;
     if (mShotData.mWeapon)
     {
+        mShotData.mWeapon->fRemoveLiveProjectile(this);
         mShotData.mWeapon.fRelease();
         mShotData.mDesc.fRelease();
     }

@@ -3,6 +3,8 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/fx/tFxSystem.hpp"
+#include "game/weapon/tLightEffectLogic.hpp"
+#include "game/weapon/tWeapon.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "game/unit/tExplosionLogic.hpp"
 
@@ -287,6 +289,43 @@ TEST_F(ProjectileLogic, EffectSystemsWaitPausedUntilTheProjectileHasADescriptor)
         fRoot().fClearChildren();
         fFrame(0.0f);
     }
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(ProjectileLogic, TheWeaponKnowsItsLiveShotsAndSharesItsLightWithTheirBlasts)
+{
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mExplosionRadius = 3.0f;
+    desc->mExplosionGrowRate = 30.0f;
+    desc->mExplosionLightSize = 2.0f;
+    desc->mExplosionLightCollapseTime = 0.5f;
+    Ekr::tRefCounterPtr<tWeapon> weapon(new tWeapon(*desc, tWeaponCreateParams()));
+    tShotData shot(0);
+    shot.mDesc = desc;
+    shot.mWeapon = weapon;
+    tBulletLogic* bullet = new tBulletLogic();
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    bullet->fSetShotData(shot);
+    entity->fAcquireLogic(bullet);
+    entity->fAttachAndSpawn(&fRoot());
+    fKeep(bullet);
+    weapon->fAddLiveProjectile(bullet);
+    EXPECT_EQ(weapon->fLiveProjectileCount(), 1u);
+    bullet->fOnHit(nullptr);
+    EXPECT_EQ(weapon->fLiveProjectileCount(), 0u) << "an ended shot leaves the list";
+    fFrame(0.0f);
+    // The blast restarted the weapon's shared light with the descriptor's size.
+    tLightEffectLogic* light = weapon->fSharedLightEffect(fRoot());
+    ASSERT_NE(light, nullptr);
+    EXPECT_TRUE(light->fIsOn());
+    EXPECT_FLOAT_EQ(light->fSize(), 2.0f);
+    EXPECT_EQ(weapon->fSharedLightEffect(fRoot()), light) << "one light per weapon";
+    weapon->fOnDelete();
 }
 } // namespace
 } // namespace Gav

@@ -220,6 +220,10 @@ void tShellLogic::fBurst(f32 dt)
         {
             continue;
         }
+        if (mShotData.mWeapon)
+        {
+            mShotData.mWeapon->fAddLiveProjectile(projectile);
+        }
         if (tShellLogic* shell = fLogicCast<tShellLogic>(projectile))
         {
             shell->fInheritFromShell(*this, dt);
