@@ -372,6 +372,33 @@ void tProjectileLogic::fDealDamage(tEntity* entity)
     piece->fBreak(fPieceImpulse(fVelocity(), gMaxPieceVel.mValue));
 }
 
+void tProjectileLogic::fPreloadImpactEffects(const std::function<void(const char* effect)>& callback)
+{
+    static constexpr const char* cEffects[] = {
+        "ac_impact_minirock",
+        "dragon_impact_minifireball",
+        "Explosion1_Force01",
+        "german_bertha_impact",
+        "german_minenwerfer_impact",
+        "MortarGasExplosion",
+        "MortarNapalmExplosion",
+        "MortarSmokeExplosion",
+        "ShellExplosion1",
+        "STARPOWER_COMETEXPLOSION",
+        "STARPOWER_CUPCAKEEXPLOSION",
+        "STARPOWER_EXPLOSION_BUBBLEPOP",
+        "STARPOWER_IMPACT_CASTLE_NUKE",
+        "STARPOWER_IMPACT_PEGASUS_MISSILE",
+        "WW1_Ger_Bertha_Airburst",
+        "WW1_Ger_Big_Bertha_Gas",
+        "WW1_Ger_Flak_88_Explosion",
+    };
+    for (const char* effect : cEffects)
+    {
+        callback(effect);
+    }
+}
+
 Math::tVec3f tProjectileLogic::fPieceImpulse(const Math::tVec3f& velocity, f32 limit) noexcept
 {
     const f32 length = velocity.fLength();

@@ -68,6 +68,9 @@ public:
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
+    // Hands the callback each of the 17 impact effects that shots play by name, in a fixed
+    // order, so that the game can register their effect keys at start-up.
+    static void fPreloadImpactEffects(const std::function<void(const char* effect)>& callback);
     // The impulse a breakable piece gets: the velocity shortened to the limit, unless the limit
     // lies within 1e-6 of 0 (no clamp).
     static Ekr::Math::tVec3f fPieceImpulse(const Ekr::Math::tVec3f& velocity, Ekr::f32 limit) noexcept;

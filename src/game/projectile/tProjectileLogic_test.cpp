@@ -237,6 +237,16 @@ namespace Gav
 {
 namespace
 {
+TEST(ProjectileImpactEffects, SeventeenNamesFromTheFirstToTheLast)
+{
+    std::vector<std::string> names;
+    tProjectileLogic::fPreloadImpactEffects([&](const char* effect) { names.emplace_back(effect); });
+    ASSERT_EQ(names.size(), 17u);
+    EXPECT_EQ(names.front(), "ac_impact_minirock");
+    EXPECT_EQ(names[8], "ShellExplosion1");
+    EXPECT_EQ(names.back(), "WW1_Ger_Flak_88_Explosion");
+}
+
 TEST(ProjectilePieceImpulse, ClampedToTheLimitUnlessTheLimitIsZero)
 {
     using Ekr::f32;
