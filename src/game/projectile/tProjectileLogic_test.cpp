@@ -1,5 +1,7 @@
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/projectile/tBulletLogic.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/fx/tFxSystem.hpp"
@@ -336,6 +338,66 @@ TEST_F(ProjectileLogic, TheWeaponKnowsItsLiveShotsAndSharesItsLightWithTheirBlas
     EXPECT_FLOAT_EQ(light->fSize(), 2.0f);
     EXPECT_EQ(weapon->fSharedLightEffect(fRoot()), light) << "one light per weapon";
     weapon->fOnDelete();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The level's default box: x and z within 500, y within 100, sides included.
+class ProjectileInALevel : public tProjectileScene
+{
+protected:
+    void SetUp() override
+    {
+        tProjectileScene::SetUp();
+        mLevel = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
+        mLevel->fAcquireLogic(new tLevelLogic());
+        mLevel->fAttachAndSpawn(&fRoot());
+        ASSERT_NE(tLevelLogic::fCurrent(), nullptr);
+    }
+    void TearDown() override
+    {
+        mLevel.fRelease();
+        tProjectileScene::TearDown();
+    }
+    Ekr::tRefCounterPtr<Ekr::tEntity> mLevel;
+};
+
+TEST_F(ProjectileInALevel, LeavingTheLevelEndsABulletWithOnlyItsEndSound)
+{
+    tBulletLogic* bullet = new tBulletLogic();
+    bullet->fSetFirstStepFraction(255);
+    fSpawnProjectile(bullet, tVec3f(0.0f, 0.0f, 495.0f), tVec3f(0.0f, 0.0f, 50.0f));
+    fFrame(0.1f);
+    EXPECT_FALSE(bullet->fIsEndPending()) << "z = 500 is inside";
+    fFrame(0.1f);
+    EXPECT_TRUE(bullet->fIsEndPending()) << "z = 505 is outside";
+    fFrame(0.1f);
+    EXPECT_TRUE(bullet->fIsDead());
+    EXPECT_TRUE(mEffects.empty());
+    EXPECT_EQ(mSounds, (std::vector<Ekr::u32>{tProjectileLogic::cLaunchEvent, tProjectileLogic::cEndEvent}));
+}
+
+TEST_F(ProjectileInALevel, TheHallwayRocketMayLeaveTheBoxOnlyOnTheHallwaySide)
+{
+    for (const f32 z : {600.0f, -600.0f})
+    {
+        tHallwayRocketLogic* rocket = new tHallwayRocketLogic(tHallwayLevel());
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(tVec3f(0.0f, 0.0f, z));
+        rocket->fSetForceFired(true);
+        rocket->fSetShotData(tShotData(0));
+        entity->fAcquireLogic(rocket);
+        entity->fAttachAndSpawn(&fRoot());
+        fKeep(rocket);
+        rocket->fInitPhysics();
+        fFrame(0.1f);
+        fFrame(0.1f);
+        EXPECT_EQ(rocket->fIsDead(), z < 0.0f) << z;
+    }
 }
 } // namespace
 } // namespace Gav
