@@ -236,6 +236,15 @@ void tGameApp::fPreloadWeapons()
             const lip::tDataTable* tracers = fFirstTable(fTableFileOf(mSessionData->mTracerTables));
             return tracers != nullptr ? tracers->fRowIndex(name) : -1;
         });
+    // Under WeaponStation_PermaResources the descriptors' files join the resource list.
+    weapons.fSetPreloadFile(
+        [this](const tFilePathPtr& path, bool scene)
+        {
+            tResourcePtr unkept;
+            fAddResource(unkept,
+                         fCompiledResourceId(scene ? Rtti::FixedId::tSceneGraphFile : Rtti::FixedId::tTextureFile, path),
+                         false);
+        });
     // A root without the weapons table gives no descriptors: every look-up answers null.
     weapons.fLoad(mKeptTables[cWeaponsTable]);
 }
@@ -245,6 +254,7 @@ void tGameApp::fReleaseWeapons()
     tWeaponDescTable& weapons = tWeaponDescTable::fInstance();
     weapons.fLoad(tResourcePtr());
     weapons.fSetTracerLookup(nullptr);
+    weapons.fSetPreloadFile(nullptr);
 }
 
 // Reloads and the store ------------------------------------------------------------------------
