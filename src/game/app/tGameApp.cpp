@@ -301,6 +301,8 @@ tGameApp::~tGameApp()
         Ekr::tFuiDataStore::fInstance().fUnregisterInstance("gameApp");
     }
     fReleaseMainThreadNetworking();
+    // An application destroyed without its shutdown still lets go of the weapons table.
+    fReleaseWeapons();
     Ekr::tUser::fSetProfileFallback(nullptr);
     if (Ekr::Effects::tParticleEmissionScale::fInstalled() == &fCurrentEmissionScale)
     {
@@ -1353,6 +1355,7 @@ void tGameApp::fShutdownApp()
         table.fRelease();
     }
     tCreditsTable::fInstance().fRelease();
+    fReleaseWeapons();
     for (Ekr::tResourcePtr& table : mKeptTables)
     {
         table.fRelease();
