@@ -39,6 +39,8 @@ public:
         ModuleOnlyInSession = -999964,
         InvalidSessionReferenceId = -999954,
         InvalidTicketGroup = -999953,
+        HostMigrationDisabled = -999952,
+        InvalidMigrationTopology = -999951,
         AudioHardwareError = -999950,
     };
 

@@ -1460,3 +1460,83 @@ TEST(PeerProgramTest, SecedeAndLeaveReachEveryPeerOnce)
 }
 } // namespace
 } // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// Four peer programs on 127.0.0.2 to .5: A creates 0c0d, B, C and D join in that order (PeerIds 1
+// to 3). A dies without a word. B, C and D each lose their host and migrate: at equal NAT types
+// the earliest joiner, B, wins the election everywhere; C and D rejoin it. Each of the three hears
+// the migration start, the host elected and the migration end once; B's game acknowledges the
+// election with its session renamed "migrated", which C and D receive with the election; each
+// game hears A gone once; afterwards every summary names B (PeerId 1) as host.
+void MigrateAfterTheHostDies(const std::vector<std::string>& extra)
+{
+    std::vector<std::string> options = {"--silence-ms", "1000", "--migration-ms", "8000", "--rejoin-ms", "400"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build(options));
+    PeerProcess d;
+    ASSERT_TRUE(d.Start("127.0.0.5", options));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(mesh.a, d, 3));
+    const std::string connected = "event nimbral::sonvel::session::outEvent::PeerConnected 1 ";
+    ASSERT_TRUE(d.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    for (const char* peer : {"0 0 ", "1 0 ", "2 0 "})
+        ASSERT_TRUE(d.Await(connected + peer)) << peer;
+    ASSERT_TRUE(mesh.b.Await(connected + "3 0 "));
+    ASSERT_TRUE(mesh.c.Await(connected + "3 0 "));
+
+    PeerProcess* survivors[] = {&mesh.b, &mesh.c, &d};
+    for (PeerProcess* peer : survivors)
+        peer->Clear();
+    mesh.a.Kill();
+    const std::string event = "event nimbral::sonvel::session::outEvent::";
+    const std::string start = event + "HostMigrationStart 1 ";
+    const std::string elected = event + "HostElected 1 ";
+    const std::string end = event + "HostMigrationEnd 1 ";
+    const std::string aGone = event + "PeerGone 1 0 ";
+    for (PeerProcess* peer : survivors)
+    {
+        EXPECT_TRUE(peer->Await(start));
+        // The new host B (PeerId 1), the previous host A (PeerId 0).
+        EXPECT_TRUE(peer->Await(elected + "0 1 ", 30000));
+        EXPECT_TRUE(peer->Await(end, 30000));
+        EXPECT_TRUE(peer->Await(aGone, 30000));
+    }
+    for (PeerProcess* peer : {&mesh.c, &d})
+        EXPECT_TRUE(peer->Await(elected + "0 1  name=migrated"));
+    EXPECT_TRUE(mesh.c.Await("(SRefId 1) Received ExitHostMigration message"));
+    EXPECT_TRUE(d.Await("(SRefId 1) Received ExitHostMigration message"));
+    // Once more than the rejoin and silence times: nothing twice.
+    for (PeerProcess* peer : survivors)
+        for (const std::string& once : {start, elected, end, aGone})
+            EXPECT_EQ(peer->Count(once, peer == survivors[0] ? 2000 : 0), 1u) << once;
+    for (auto [peer, local] : {std::pair{&mesh.b, "1"}, std::pair{&mesh.c, "2"}, std::pair{&d, "3"}})
+    {
+        bool summarised = false;
+        for (int attempt = 0; attempt < 50 && !summarised; ++attempt)
+        {
+            peer->Send("info 1");
+            summarised = peer->Count(std::string("info 1 1 ") + local, 100) > 0;
+        }
+        EXPECT_TRUE(summarised) << local;
+    }
+    for (PeerProcess* peer : survivors)
+        peer->Send("quit");
+    for (PeerProcess* peer : survivors)
+        EXPECT_TRUE(peer->Await("bye"));
+}
+
+TEST(PeerProgramTest, SurvivorsOfAKilledHostElectTheEarliestJoinerAndMigrateToIt)
+{
+    MigrateAfterTheHostDies({});
+}
+
+// The same over a network that drops, reorders and duplicates datagrams (fixed seed).
+TEST(PeerProgramTest, SurvivorsOfAKilledHostMigrateOverABadNetwork)
+{
+    MigrateAfterTheHostDies({"--emulate", "11"});
+}
+} // namespace
+} // namespace nimbral::sonvel

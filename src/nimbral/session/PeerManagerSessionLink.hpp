@@ -23,6 +23,7 @@ public:
                                DataContainer& message) noexcept override;
     EResult SendSessionMessageOnConnection(U16 connectionId, U32 sessionRefId,
                                            DataContainer& message) noexcept override;
+    EResult RemoveRoutingGroup(U32 routingGroup) noexcept override { return mPeers.RemoveRoutingGroup(routingGroup); }
     EResult SetRoutingConnection(U32 routingGroup, U16 connectionId) noexcept override
     {
         return mPeers.SetRoutingConnection(routingGroup, connectionId);

@@ -62,6 +62,8 @@ NIMBRAL_SONVEL_EVENT_KIND(Dissolve, "nimbral::sonvel::session::inEvent::Dissolve
 NIMBRAL_SONVEL_EVENT_KIND(TransferHost, "nimbral::sonvel::session::inEvent::TransferHost", SessionRequest)
 NIMBRAL_SONVEL_EVENT_KIND(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy",
                           SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND(RefuseHostCandidacy, "nimbral::sonvel::session::inEvent::RefuseHostCandidacy",
+                          SessionRequest)
 NIMBRAL_SONVEL_EVENT_KIND(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
                           SessionRequest)
 NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest)
