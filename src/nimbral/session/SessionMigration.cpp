@@ -740,7 +740,7 @@ EResult Session::OnReceiveReJoinDelayMessage(const PeerDescriptor& sender) noexc
 }
 
 EResult Session::OnReceiveReJoinRequestMessage(const PeerDescriptor& sender,
-                                               const SessionReJoinRequestMessage& message) noexcept
+                                               const SessionReJoinRequestMessage&) noexcept
 {
     TraceReceived("RejoinRequest", sender);
     LogContext* log = mManager.GetLogContext();
@@ -768,8 +768,6 @@ EResult Session::OnReceiveReJoinRequestMessage(const PeerDescriptor& sender,
         about("Ignored ReJoinRequest message - Peer already accepted.");
         return EResult(EResult::Ok);
     }
-    // The sender's own reference id for the session, as it gives it.
-    peer->peerSessionRefId = S32(message.peerSessionRefId.Get());
     const bool usable = peer->IsConnectionUp();
     const U16 connectionId = peer->GetConnectionId();
     const auto refuse = [&](const char* text, const NameId& reasonId)

@@ -1703,7 +1703,8 @@ TEST_F(TopologyTest, SecedeAndLeavingDuringAMigration)
     link.routed.clear();
     EXPECT_EQ(client->OnSecede("Apart", NameId(), 60, 1).GetCode(), EResult::OkAsync);
     EXPECT_EQ(link.routed, (Routes{"SessionLeaveMessage 10>20", "SessionLeaveMessage 12>22"}));
-    EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::HostMigrationStart"}));
+    // The migration starts at once: the observer and the game hear it.
+    EXPECT_EQ(posting.posts, (Posts{"10 outEvent::HostMigrationStart", "main 50 outEvent::HostMigrationStart"}));
     EXPECT_TRUE(client->seceding);
     posting.Clear();
     link.routed.clear();
