@@ -35,6 +35,8 @@ public:
     {
         return EResult::Failed;
     }
+    // The same as a player packet (peer packet type 11).
+    virtual EResult SendPlayerMessageOnConnection(U16, U32, DataContainer&) noexcept { return EResult::Failed; }
     // Routes the routing group (a session's reference id) through the connection.
     virtual EResult SetRoutingConnection(U32, U16) noexcept { return EResult::Failed; }
     // Forgets how the routing group is routed (the local peer hosts it).

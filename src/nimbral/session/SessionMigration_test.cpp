@@ -4,6 +4,7 @@
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ProtocolFactory.hpp"
+#include "nimbral/testing/RecordingSessionManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,83 +26,6 @@ Peer MakePeer(U16 port, U8 guid)
     peer.peerGuid.Set(&guid, 1);
     return peer;
 }
-
-// Records what sessions send on connections ("<class> <connection>><receiver>", a refusal with its
-// reason and reason id) and finds every peer on connection 0xFFFF.
-class MigrationLink : public SessionPeerLink
-{
-public:
-    EResult DropPeer(U16) noexcept override { return EResult(EResult::Ok); }
-    EResult DropPeer(const PeerDescriptor&, U64) noexcept override { return EResult(EResult::Ok); }
-    EResult SendSessionMessageOnConnection(U16 connectionId, U32, DataContainer& message) noexcept override
-    {
-        const std::string name = message.GetType().GetName();
-        std::string line = name.substr(name.rfind(':') + 1) + " " + std::to_string(connectionId) + ">" +
-                           std::to_string(static_cast<SessionRefIdBaseMessage&>(message).sessionRefId.Get());
-        if (IsA<SessionJoinRefuseMessage>(message))
-        {
-            const auto& refuse = static_cast<const SessionJoinRefuseMessage&>(message);
-            const char* reasonId = refuse.reasonId.Get().GetText();
-            line += std::string(" '") + refuse.reason.Get().CStr() + "' " + (reasonId ? reasonId : "");
-        }
-        routed.push_back(line);
-        return EResult(EResult::Ok);
-    }
-    EResult SetRoutingConnection(U32, U16) noexcept override { return EResult(EResult::Ok); }
-    std::vector<std::string> routed;
-};
-
-// Keeps what the sessions post: "<target> <class>" ("self" for the manager's own queue, "main <id>"
-// for the main thread).
-class MigrationManager : public SessionManager_Network
-{
-public:
-    using SessionManager_Network::SessionManager_Network;
-    ~MigrationManager() override { Clear(); }
-    EResult Post(S32 handlerId, Event* event, S32) noexcept override
-    {
-        Record(std::to_string(handlerId), event);
-        return EResult(EResult::Ok);
-    }
-    EResult PostToMain(S32 handlerId, Event* event) noexcept override
-    {
-        Record("main " + std::to_string(handlerId), event);
-        return EResult(EResult::Ok);
-    }
-    void PostNetworkEvent(Event* event) noexcept override { Record("self", event); }
-    void Clear()
-    {
-        for (Event* event : events)
-            Event::Destroy(event);
-        events.clear();
-        posts.clear();
-    }
-    // The result code the requester got last (0: none).
-    S32 LastResult(S32 requester) const
-    {
-        for (size_t i = events.size(); i-- > 0;)
-            if (posts[i] == std::to_string(requester) + " ResultEvent")
-                return static_cast<const ResultEvent&>(*events[i]).GetResult().GetCode();
-        return 0;
-    }
-    size_t CountPosts(const std::string& post) const
-    {
-        size_t count = 0;
-        for (const std::string& kept : posts)
-            count += kept == post;
-        return count;
-    }
-    std::vector<std::string> posts;
-    std::vector<Event*> events;
-
-private:
-    void Record(const std::string& target, Event* event)
-    {
-        const std::string name = event->GetType().GetName();
-        posts.push_back(target + " " + name.substr(name.find("session::") + 9));
-        events.push_back(event);
-    }
-};
 
 // Sessions of one manager with the game's handler 50 and requesters 60. Peer n is at port
 // 4000 + n, connection 10 + n, and knows the session as 20 + n; the local peer's record is up on
@@ -170,8 +94,8 @@ protected:
     Testing::CapturingLogContext log;
     Testing::ManualClock clock;
     Testing::ProtocolFactory protocol;
-    MigrationLink link;
-    MigrationManager manager{&log, clock, link};
+    Testing::RecordingSessionLink link;
+    Testing::RecordingSessionManager manager{&log, clock, link};
     SecureKey key;
     int made = 0;
 };

@@ -130,6 +130,16 @@ NIMBRAL_SONVEL_EVENT_KIND(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::
                           PlayerRequest)
 NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPlayerRequest, "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest",
                           PlayerRequest)
+// A host's game refuses a player into its session, with its reason.
+class RefuseAddPlayerRequest : public PlayerRequest
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
+                         PlayerRequest)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::String reason;
+    NameId reasonId;
+};
 
 // Posting functions, as for the session requests. The player's data travels as a copy of its own
 // class: Failed, posting nothing, when its class cannot be copied.
