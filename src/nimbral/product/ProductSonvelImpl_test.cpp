@@ -388,13 +388,14 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
             log.Contains("SessionManager_Network::OnKick - Session does not exist. (SessionRefId 7)."));
 
         // Player requests go through the main thread's player manager to the network side's,
-        // which keeps no players yet.
+        // which does not know the player it is asked to remove.
         player::inEvent::RemovePlayer removal;
-        EXPECT_EQ(request(removal), std::make_pair(S32(EResult::OkAsync), S32(EResult::NotImplemented)));
+        EXPECT_EQ(request(removal), std::make_pair(S32(EResult::OkAsync), S32(EResult::Failed)));
         EXPECT_TRUE(
             log.Contains("PlayerManager_Main::NetInvoke - netEvent.IsA<player::inEvent::RemovePlayer> "
                          "(Event "));
-        EXPECT_TRUE(log.Contains("PlayerManager_Network::NetInvoke - Not Implemented (Event "));
+        EXPECT_TRUE(log.Contains("PlayerManager_Network::NetInvoke - netEvent.IsA<sonvel::inEvent::RemovePlayer> "
+                                 "(Event "));
 
         // The network half's own entry (this core runs it on the main thread): session requests
         // reach its session manager, player requests and other kinds are not implemented, time
