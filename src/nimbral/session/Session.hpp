@@ -33,6 +33,8 @@ struct SessionInfo
     Vorn::String name;
 };
 
+// The session id's bytes as a session key.
+SessionKey KeyOf(const ByteVectorMember& id) noexcept;
 // Appends "(SessionId <hex bytes>)" (label "SessionGUID" when asked).
 void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId,
                      const char* label = "SessionId") noexcept;
@@ -621,7 +623,15 @@ private:
     void TraceReceiver(const char* text) const noexcept;
     // The game's handler's trace: "[[E_OUT]] (SRefId <n>) session::<what>".
     template <class Build>
-    void TraceOut(Build build) const noexcept;
+    void TraceOut(Build build) const noexcept
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "[[E_OUT]] (SRefId " << info.sessionRefId << ") session::";
+                build(line);
+            });
+    }
     // A notification about this session with the summary's ids filled.
     template <class T>
     T* MakeNotification() const noexcept;
