@@ -6,6 +6,11 @@
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ProtocolFactory.hpp"
 #include "nimbral/testing/RecordingSessionManager.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/transport/Packets.hpp"
+
+#include "vorn/system/Random.hpp"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +338,53 @@ TEST_F(PlayerManagerTest, ForgedMessagesChangeNothing)
     EXPECT_FALSE(players.IsRemotePlayer(Guid(7)));
     EXPECT_FALSE(players.IsLocalPlayer(Guid(8)));
     EXPECT_TRUE(GamePosts().empty());
+}
+// Player packets from a connected peer, whole, cut at every length and filled with noise (fixed
+// seed): the cut and noisy ones are refused, none crashes or leaks, and only the whole one
+// reaches the game. A packet from a sender without a connection is not dispatched.
+TEST_F(PlayerManagerTest, CutAndNoisyPlayerPacketsAreRefused)
+{
+    Session* session = Joined();
+    Place(session, 2);
+    PlayerJoinedMessage joined;
+    const U8 id = 0x32;
+    joined.sessionId.Set(&id, 1);
+    const CopyableContainer<PlayerDescriptor> player = Player(4);
+    joined.player.Set(&player);
+    BitStream whole(256);
+    ASSERT_EQ(SerializeObject(joined, whole).GetCode(), EResult::Ok);
+    const U32 bits = whole.GetWritePosition();
+    const auto deliver = [&](const U8* bytes, U32 count, U32 lengthBits)
+    {
+        auto* packet = NewObject<sonvel::PeerPacket>();
+        auto* buffer = NewObject<sonvel::PacketBuffer>();
+        packet->AttachBuffer(buffer);
+        std::copy(bytes, bytes + count, packet->stream.GetData());
+        packet->stream.SetWritePosition(lengthBits);
+        const EResult result = players.OnPacket(packet);
+        packet->AttachBuffer(nullptr);
+        DeleteObject(buffer);
+        DeleteObject(packet);
+        return result;
+    };
+    link.connection = 12;
+    Vorn::Random random(41);
+    for (U32 cut = 0; cut < bits; cut += 3)
+        deliver(whole.GetData(), (cut + 7) / 8, cut);
+    std::vector<U8> noise(64);
+    for (int round = 0; round < 100; ++round)
+    {
+        for (U8& byte : noise)
+            byte = U8(random.Next());
+        deliver(noise.data(), U32(noise.size()), U32(8 * (1 + random.Next() % noise.size())));
+    }
+    EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 0u);
+    link.connection = session::InvalidConnectionId;
+    EXPECT_EQ(deliver(whole.GetData(), (bits + 7) / 8, bits).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 0u);
+    link.connection = 12;
+    EXPECT_EQ(deliver(whole.GetData(), (bits + 7) / 8, bits).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 1u);
 }
 } // namespace
 } // namespace nimbral::sonvel::player

@@ -379,3 +379,59 @@ TEST_F(MigrationTest, HostTransfer)
 }
 } // namespace
 } // namespace nimbral::sonvel::session
+
+namespace nimbral::sonvel::session
+{
+namespace
+{
+// The migration's deadlines on the manager's clock (rejoin every 2000 ms, migration 20000 ms):
+// a client whose elected host never answers resends its request until its attempts are gone and
+// then elects the next candidate; a game that never answers about its candidacy has it refused at
+// the deadline, not at the deadline itself; with time-outs off only the rejoin retries run.
+TEST_F(MigrationTest, RejoinRetriesAndMigrationDeadlines)
+{
+    clock.now = 1000;
+    Session* session = Make(1, 0, true);
+    Place(session, 2, ESessionStatus_Connected, 1);
+    Place(session, 3, ESessionStatus_Connected, 2);
+    session->OnHostMigrationStart(-1, false, false, false, "lost", Invalid());
+    // The candidacy deadline: equal to now is not yet passed.
+    clock.now = 21000;
+    manager.Clear();
+    session->Update(true);
+    EXPECT_TRUE(manager.posts.empty());
+    clock.now = 21001;
+    session->Update(true);
+    EXPECT_EQ(manager.posts, (std::vector<std::string>{"self inEvent::RefuseHostCandidacy"}));
+    EXPECT_TRUE(Logged("Host candidacy timeout."));
+    session->OnRefuseHostCandidacy(-1, 0);
+    ASSERT_EQ(session->migrationHostPeerId, 2);
+    EXPECT_EQ(session->rejoinAttempts, 12);
+    // One request at the election, then one every 2000 ms while attempts remain.
+    link.routed.clear();
+    for (int retry = 0; retry < 12; ++retry)
+    {
+        clock.now += 2001;
+        session->Update(false);
+    }
+    EXPECT_EQ(link.routed.size(), 12u);
+    EXPECT_EQ(session->rejoinAttempts, 0);
+    manager.Clear();
+    clock.now += 2001;
+    session->Update(false);
+    EXPECT_TRUE(Logged("Rejoin attempts expired - restarting."));
+    EXPECT_FALSE(session->IsHostCandidate(2));
+    EXPECT_EQ(manager.posts, (std::vector<std::string>{"self internal::inEvent::HostMigrationStart"}));
+    // The re-election picks the next candidate, peer 3.
+    session->OnHostMigrationStart(-1, false, false, false, "", Invalid());
+    EXPECT_EQ(session->migrationHostPeerId, 3);
+    // A client past its migration deadline re-elects too.
+    manager.Clear();
+    clock.now += 20001;
+    session->Update(true);
+    EXPECT_TRUE(Logged("Host migration timeout - restarting."));
+    EXPECT_FALSE(session->IsHostCandidate(3));
+    EXPECT_EQ(manager.CountPosts("self internal::inEvent::HostMigrationStart"), 1u);
+}
+} // namespace
+} // namespace nimbral::sonvel::session
