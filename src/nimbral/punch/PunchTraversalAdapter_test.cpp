@@ -135,13 +135,7 @@ protected:
         packet->stream.SetWritePosition(U32(8 * (7 + payload.size())));
         return packet;
     }
-    bool Logged(const std::string& text) const
-    {
-        for (const auto& line : log.mLines)
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return log.Contains(text); }
 
     Testing::CapturingLogContext log;
     Core* core = nullptr;

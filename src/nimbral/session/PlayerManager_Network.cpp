@@ -7,6 +7,7 @@
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 #include "nimbral/protocol/PlayerMessages.hpp"
+#include "nimbral/session/KeepIf.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/transport/PeerManager_Network.hpp"
@@ -578,11 +579,8 @@ EResult PlayerManager_Network::OnSessionLeave(S32 sessionRefId) noexcept
     for (Vorn::Vector<PlayerEntry*>* list : {&mLocal, &mRemote})
         for (PlayerEntry* entry : *list)
         {
-            U32 kept = 0;
-            for (U32 i = 0; i < entry->sessions.Count(); ++i)
-                if (entry->sessions[i].first != sessionRefId)
-                    entry->sessions[kept++] = entry->sessions[i];
-            entry->sessions.Resize(kept);
+            session::KeepIf(entry->sessions,
+                            [sessionRefId](const std::pair<S32, S32>& pair) { return pair.first != sessionRefId; });
         }
     return EResult::Ok;
 }
@@ -609,31 +607,21 @@ EResult PlayerManager_Network::OnPeerGone(S32 sessionRefId, S32 peerId) noexcept
 {
     for (PlayerEntry* entry : mRemote)
     {
-        U32 kept = 0;
-        for (U32 i = 0; i < entry->sessions.Count(); ++i)
-        {
-            if (entry->sessions[i].first == sessionRefId && entry->sessions[i].second == peerId)
-            {
-                NotifyPlayer(session::outEvent::PlayerLeft::GetStaticType(), sessionRefId, peerId, nullptr,
-                             entry->guid, "NotifyPlayerLeft");
-                continue;
-            }
-            entry->sessions[kept++] = entry->sessions[i];
-        }
-        entry->sessions.Resize(kept);
+        session::KeepIf(entry->sessions,
+                        [&](const std::pair<S32, S32>& pair)
+                        {
+                            if (pair.first != sessionRefId || pair.second != peerId)
+                                return true;
+                            NotifyPlayer(session::outEvent::PlayerLeft::GetStaticType(), sessionRefId, peerId,
+                                         nullptr, entry->guid, "NotifyPlayerLeft");
+                            return false;
+                        });
     }
     if (SessionRecord* record = FindRecord(sessionRefId))
     {
-        U32 kept = 0;
-        for (U32 i = 0; i < record->peers.Count(); ++i)
-            if (record->peers[i] != peerId)
-                record->peers[kept++] = record->peers[i];
-        record->peers.Resize(kept);
-        kept = 0;
-        for (U32 i = 0; i < record->players.Count(); ++i)
-            if (record->players[i].second != peerId)
-                record->players[kept++] = record->players[i];
-        record->players.Resize(kept);
+        session::KeepIf(record->peers, [peerId](S32 peer) { return peer != peerId; });
+        session::KeepIf(record->players,
+                        [peerId](const std::pair<Vorn::Vector<U8>, S32>& player) { return player.second != peerId; });
     }
     return EResult::Ok;
 }

@@ -136,13 +136,7 @@ protected:
             message.playerGuid.Set(descriptor.guid.GetData(), descriptor.guid.GetCount());
         players.OnPlayerMessage(connectionId, message);
     }
-    bool Logged(const std::string& text) const
-    {
-        for (const auto& line : log.mLines)
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
+    bool Logged(const std::string& text) const { return log.Contains(text); }
 
     Testing::CapturingLogContext log;
     Testing::ManualClock clock;

@@ -590,6 +590,11 @@ private:
     void Broadcast(const char* what, U32 statuses, S32 subjectPeerId, bool skipLines, Send send) noexcept;
     // One candidacy answer (0 accept, 1 refuse, 2 the list given).
     EResult AnswerHostCandidacy(S32 answer, const S32* peerIds, U32 count, S32 requester, U64 cookie) noexcept;
+    // "[[M_OUT]] (SRefId <n>) session::<what> (ConnectionId <n>)(PeerDescriptorId <id>)(SessionRefId
+    // <n>)", then the message, addressed to that reference id, goes out on the connection.
+    template <class Message>
+    EResult SendMigrationMessage(const char* what, U16 connectionId, S32 targetSessionRefId,
+                                 Message& message) noexcept;
     // "[[M_IN ]] (SRefId <n>) session::<what> (PeerDescriptorId <sender>)".
     void TraceReceived(const char* what, const PeerDescriptor& sender) const noexcept;
     // A protocol trace line on the migration channel, the local peer acting.

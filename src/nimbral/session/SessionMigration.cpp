@@ -3,6 +3,7 @@
 // transfer and the migration's part of the session update.
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/session/KeepIf.hpp"
 #include "nimbral/session/Session.hpp"
 #include "nimbral/session/SessionManager.hpp"
 
@@ -58,11 +59,7 @@ bool Session::IsHostCandidate(S32 peerId) const noexcept
 
 void Session::RemoveHostCandidate(S32 peerId) noexcept
 {
-    U32 kept = 0;
-    for (U32 i = 0; i < hostCandidates.Count(); ++i)
-        if (hostCandidates[i] != peerId)
-            hostCandidates[kept++] = hostCandidates[i];
-    hostCandidates.Resize(kept);
+    KeepIf(hostCandidates, [peerId](S32 candidate) { return candidate != peerId; });
 }
 
 namespace
@@ -231,11 +228,9 @@ SessionPeer* Session::ElectMigrationHost() noexcept
     const U32 maxCount = descriptor.maxHostCandidates.Get();
     if (candidatesAsGiven)
     {
-        U32 kept = 0;
-        for (U32 i = 0; i < candidates.Count(); ++i)
-            if (candidates[i]->IsConnectionUp())
-                candidates[kept++] = candidates[i];
-        candidates.Resize(kept < maxCount ? kept : maxCount);
+        KeepIf(candidates, [](const SessionPeer* candidate) { return candidate->IsConnectionUp(); });
+        if (candidates.Count() > maxCount)
+            candidates.Resize(maxCount);
     }
     else
         OrderHostCandidates(candidates, 3, maxCount);
@@ -625,70 +620,55 @@ EResult Session::OnReceiveHostTransferMessage(const PeerDescriptor& sender,
     return EResult(EResult::Ok);
 }
 
-namespace
+template <class Message>
+EResult Session::SendMigrationMessage(const char* what, U16 connectionId, S32 targetSessionRefId,
+                                      Message& message) noexcept
 {
-// "[[M_OUT]] (SRefId <n>) session::<what> (ConnectionId <n>)(PeerDescriptorId <id>)(SessionRefId <n>)".
-void TraceMigrationSent(LogContext* log, U32 sessionRefId, const char* what, U16 connectionId,
-                        const SessionPeer* receiver, S32 targetSessionRefId) noexcept
-{
-    WriteLogLine(log, LogChannel(LOG_SESSION), LOG_INFO,
-                 [&](Vorn::String& line)
-                 {
-                     line << "[[M_OUT]] (SRefId " << sessionRefId << ") session::" << what << " (ConnectionId "
-                          << connectionId << ")(PeerDescriptorId "
-                          << (receiver ? receiver->peerDescriptor.ToString() : Vorn::String()) << ")(SessionRefId "
-                          << targetSessionRefId << ")";
-                 });
+    const SessionPeer* receiver = FindSessionPeerByConnectionId(connectionId);
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "[[M_OUT]] (SRefId " << info.sessionRefId << ") session::" << what << " (ConnectionId "
+                 << connectionId << ")(PeerDescriptorId "
+                 << (receiver ? receiver->peerDescriptor.ToString() : Vorn::String()) << ")(SessionRefId "
+                 << targetSessionRefId << ")";
+        });
+    message.sessionRefId.Set(U32(targetSessionRefId));
+    return SendMessage(connectionId, message);
 }
-} // namespace
 
 EResult Session::SendReJoinRequestMessage(U16 connectionId, S32 targetSessionRefId) noexcept
 {
-    TraceMigrationSent(mManager.GetLogContext(), info.sessionRefId, "ReJoinRequest", connectionId,
-                       FindSessionPeerByConnectionId(connectionId), targetSessionRefId);
     SessionReJoinRequestMessage message;
-    message.sessionRefId.Set(U32(targetSessionRefId));
     message.peerSessionRefId.Set(info.sessionRefId);
-    return SendMessage(connectionId, message);
+    return SendMigrationMessage("ReJoinRequest", connectionId, targetSessionRefId, message);
 }
 
 EResult Session::SendReJoinDelayMessage(U16 connectionId, S32 targetSessionRefId) noexcept
 {
-    TraceMigrationSent(mManager.GetLogContext(), info.sessionRefId, "ReJoinDelay", connectionId,
-                       FindSessionPeerByConnectionId(connectionId), targetSessionRefId);
     SessionReJoinDelayMessage message;
-    message.sessionRefId.Set(U32(targetSessionRefId));
-    return SendMessage(connectionId, message);
+    return SendMigrationMessage("ReJoinDelay", connectionId, targetSessionRefId, message);
 }
 
 EResult Session::SendHostElectedMessage(U16 connectionId, S32 targetSessionRefId,
                                         const SessionDescriptor* elected) noexcept
 {
-    TraceMigrationSent(mManager.GetLogContext(), info.sessionRefId, "HostElected", connectionId,
-                       FindSessionPeerByConnectionId(connectionId), targetSessionRefId);
     SessionHostElectedMessage message;
-    message.sessionRefId.Set(U32(targetSessionRefId));
     if (elected)
         message.sessionDescriptor.Set(elected);
-    return SendMessage(connectionId, message);
+    return SendMigrationMessage("HostElected", connectionId, targetSessionRefId, message);
 }
 
 EResult Session::SendWaitingRestartMessage(U16 connectionId, S32 targetSessionRefId) noexcept
 {
-    TraceMigrationSent(mManager.GetLogContext(), info.sessionRefId, "session::WaitingRestart", connectionId,
-                       FindSessionPeerByConnectionId(connectionId), targetSessionRefId);
     SessionWaitingRestartMessage message;
-    message.sessionRefId.Set(U32(targetSessionRefId));
-    return SendMessage(connectionId, message);
+    return SendMigrationMessage("session::WaitingRestart", connectionId, targetSessionRefId, message);
 }
 
 EResult Session::SendExitHostMigrationMessage(U16 connectionId, S32 targetSessionRefId) noexcept
 {
-    TraceMigrationSent(mManager.GetLogContext(), info.sessionRefId, "ExitHostMigration", connectionId,
-                       FindSessionPeerByConnectionId(connectionId), targetSessionRefId);
     SessionExitHostMigrationMessage message;
-    message.sessionRefId.Set(U32(targetSessionRefId));
-    return SendMessage(connectionId, message);
+    return SendMigrationMessage("ExitHostMigration", connectionId, targetSessionRefId, message);
 }
 
 void Session::TraceReceived(const char* what, const PeerDescriptor& sender) const noexcept

@@ -75,20 +75,8 @@ protected:
         }
         return session;
     }
-    bool Logged(const std::string& text) const
-    {
-        for (const auto& line : log.mLines)
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    size_t CountLogged(const std::string& text) const
-    {
-        size_t count = 0;
-        for (const auto& line : log.mLines)
-            count += line.text.find(text) != std::string::npos;
-        return count;
-    }
+    bool Logged(const std::string& text) const { return log.Contains(text); }
+    size_t CountLogged(const std::string& text) const { return log.Count(text); }
     static NameId Invalid() { return NameId("INVALID"); }
 
     Testing::CapturingLogContext log;

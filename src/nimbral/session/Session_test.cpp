@@ -9,6 +9,7 @@
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ProtocolFactory.hpp"
+#include "nimbral/testing/RecordingSessionManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -625,44 +626,15 @@ TEST(SessionTablePartsTest, CompleteWhenTheFirstPartsCountHasArrived)
 }
 // Keeps what the sessions post as "<handler> <class>" lines ("main" marks the main thread's
 // dispatcher, "self" the manager's own handler) with the events themselves.
-class PostingManager : public SessionManager_Network
+class PostingManager : public Testing::RecordingSessionManager
 {
 public:
-    using SessionManager_Network::SessionManager_Network;
-    ~PostingManager() override { Clear(); }
-    EResult Post(S32 handlerId, Event* event, S32) noexcept override
-    {
-        Record(std::to_string(handlerId), event);
-        return EResult(EResult::Ok);
-    }
-    EResult PostToMain(S32 handlerId, Event* event) noexcept override
-    {
-        Record("main " + std::to_string(handlerId), event);
-        return EResult(EResult::Ok);
-    }
-    void PostNetworkEvent(Event* event) noexcept override { Record("self", event); }
-    void Clear()
-    {
-        for (Event* event : events)
-            Event::Destroy(event);
-        events.clear();
-        posts.clear();
-    }
+    using RecordingSessionManager::RecordingSessionManager;
     template <class T>
     const T& Last() const
     {
         EXPECT_TRUE(!events.empty() && IsA<T>(*events.back()));
         return static_cast<const T&>(*events.back());
-    }
-    std::vector<std::string> posts;
-    std::vector<Event*> events;
-
-private:
-    void Record(const std::string& target, Event* event)
-    {
-        const std::string name = event->GetType().GetName();
-        posts.push_back(target + " " + name.substr(name.find("session::") + 9));
-        events.push_back(event);
     }
 };
 
