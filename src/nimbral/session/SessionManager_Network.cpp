@@ -952,6 +952,9 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         {inEvent::RefuseHostCandidacy::GetStaticType(), "netEvent.IsA<session::inEvent::RefuseHostCandidacy> ",
          "OnRefuseHostCandidacy"},
         {inEvent::Restart::GetStaticType(), "netEvent.IsA<session::inEvent::Restart> ", "OnRestart"},
+        {inEvent::SetHostCandidacySessionPeerIdVector::GetStaticType(),
+         "netEvent.IsA<session::inEvent::SetHostCandidacySessionPeerIdVector> ",
+         "OnSetHostCandidacySessionPeerIdVector"},
     };
     for (U32 kind = 0; kind < sizeof(requests) / sizeof(requests[0]); ++kind)
     {
@@ -978,8 +981,14 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
             handled = session->OnAcceptHostCandidacy(requester, cookie);
         else if (kind == 3)
             handled = session->OnRefuseHostCandidacy(requester, cookie);
-        else
+        else if (kind == 4)
             handled = session->OnRestart(requester, cookie);
+        else
+        {
+            const auto& listed = static_cast<const inEvent::SetHostCandidacySessionPeerIdVector&>(event);
+            handled = session->OnSetHostCandidacySessionPeerIdVector(listed.peerIds.Data(), listed.peerIds.Count(),
+                                                                     requester, cookie);
+        }
         return true;
     }
     return false;

@@ -208,6 +208,22 @@ TEST_F(MigrationTest, CandidacyIsAnsweredOnce)
     EXPECT_EQ(manager.LastResult(60), EResult::Ok);
 }
 
+// The game's own list is taken as given, unknown and -1 entries skipped: peer 3 first though peer 2
+// joined earlier; the same list on every peer elects the same host.
+TEST_F(MigrationTest, CandidatesGivenByTheGameKeepTheirOrder)
+{
+    Session* session = Make(1, 0, true);
+    Place(session, 2, ESessionStatus_Connected, 1);
+    Place(session, 3, ESessionStatus_Connected, 2);
+    session->OnHostMigrationStart(-1, false, false, false, "lost", Invalid());
+    const S32 listed[] = {-1, 9, 3, 2};
+    session->OnSetHostCandidacySessionPeerIdVector(listed, 4, 60, 1);
+    EXPECT_TRUE(Logged("Host candidacy SetHostCandidacySessionPeerIdVector accepted."));
+    EXPECT_EQ(manager.LastResult(60), EResult::Ok);
+    EXPECT_EQ(session->migrationHostPeerId, 3);
+    EXPECT_EQ(session->hostCandidates.Count(), 2u);
+}
+
 // The new host (local PeerId 0, the transfer target) declares the election once both peers are
 // back, acknowledges it and ends the migration when it and both peers wait for the restart:
 // at once when it restarts last, on the last WaitingRestart when it restarts first.

@@ -67,6 +67,15 @@ NIMBRAL_SONVEL_EVENT_KIND(RefuseHostCandidacy, "nimbral::sonvel::session::inEven
 NIMBRAL_SONVEL_EVENT_KIND(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
                           SessionRequest)
 NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest)
+// The game names the host candidates itself, best first; every peer must give the same list.
+class SetHostCandidacySessionPeerIdVector : public SessionRequest
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetHostCandidacySessionPeerIdVector,
+                         "nimbral::sonvel::session::inEvent::SetHostCandidacySessionPeerIdVector", SessionRequest)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::Vector<S32> peerIds;
+};
 
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
 // given tag and user data, and answers the posting's result. Failed, posting nothing, until the
