@@ -1055,13 +1055,18 @@ public:
         };
         if (mArrived.wait_for(lock, std::chrono::milliseconds(milliseconds), holds))
             return true;
+        ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << Shown(mLines);
+        return false;
+    }
+    // The events, results and session lines among the lines, one a line.
+    static std::string Shown(const std::vector<std::string>& lines)
+    {
         std::string shown;
-        for (const std::string& kept : mLines)
+        for (const std::string& kept : lines)
             if (kept.rfind("log ", 0) != 0 || kept.find("session") != std::string::npos ||
                 kept.find("Session") != std::string::npos)
                 shown += kept + "\n";
-        ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << shown;
-        return false;
+        return shown;
     }
     // Lets the time pass, then counts the lines, read now or before, holding the piece.
     size_t Count(const std::string& piece, int milliseconds)
@@ -1472,9 +1477,9 @@ namespace
 // the migration start, the host elected and the migration end once; B's game acknowledges the
 // election with its session renamed "migrated", which C and D receive with the election; each
 // game hears A gone once; afterwards every summary names B (PeerId 1) as host.
-void MigrateAfterTheHostDies(const std::vector<std::string>& extra)
+void MigrateAfterTheHostDies(const char* silenceMs, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> options = {"--silence-ms", "1000", "--migration-ms", "8000", "--rejoin-ms", "400"};
+    std::vector<std::string> options = {"--silence-ms", silenceMs, "--migration-ms", "8000", "--rejoin-ms", "400"};
     options.insert(options.end(), extra.begin(), extra.end());
     Mesh mesh;
     ASSERT_NO_FATAL_FAILURE(mesh.Build(options));
@@ -1512,7 +1517,9 @@ void MigrateAfterTheHostDies(const std::vector<std::string>& extra)
     // Once more than the rejoin and silence times: nothing twice.
     for (PeerProcess* peer : survivors)
         for (const std::string& once : {start, elected, end, aGone})
-            EXPECT_EQ(peer->Count(once, peer == survivors[0] ? 2000 : 0), 1u) << once;
+            EXPECT_EQ(peer->Count(once, peer == survivors[0] ? 2000 : 0), 1u)
+                << once << "; lines:\n"
+                << PeerProcess::Shown(peer->Lines());
     for (auto [peer, local] : {std::pair{&mesh.b, "1"}, std::pair{&mesh.c, "2"}, std::pair{&d, "3"}})
     {
         bool summarised = false;
@@ -1531,13 +1538,15 @@ void MigrateAfterTheHostDies(const std::vector<std::string>& extra)
 
 TEST(PeerProgramTest, SurvivorsOfAKilledHostElectTheEarliestJoinerAndMigrateToIt)
 {
-    MigrateAfterTheHostDies({});
+    MigrateAfterTheHostDies("1000", {});
 }
 
-// The same over a network that drops, reorders and duplicates datagrams (fixed seed).
+// The same over a network that drops, reorders and duplicates datagrams (fixed seed). Keep-alives
+// go every 300 ms: a peer is given up after 3 s of silence here, so that losses alone (10% of the
+// datagrams) never take a live connection down.
 TEST(PeerProgramTest, SurvivorsOfAKilledHostMigrateOverABadNetwork)
 {
-    MigrateAfterTheHostDies({"--emulate", "11"});
+    MigrateAfterTheHostDies("3000", {"--emulate", "11"});
 }
 } // namespace
 } // namespace nimbral::sonvel
