@@ -661,4 +661,6 @@ private:
 
     SessionManager& mManager;
 };
+// A session id's bytes as the key the tables use.
+SessionKey KeyOf(const ByteVectorMember& id) noexcept;
 } // namespace nimbral::sonvel::session
