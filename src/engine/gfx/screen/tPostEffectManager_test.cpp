@@ -1,5 +1,6 @@
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace Ekr::Gfx
 {
@@ -335,6 +339,59 @@ TEST_F(PostEffectSequences, DebugViewsFollowTheirSources)
     EXPECT_EQ(tPostEffectManager::fDebugViewName(0), nullptr);
     EXPECT_EQ(tPostEffectManager::fDebugViewName(14), nullptr);
     EXPECT_STREQ(tPostEffectManager::fDebugViewName(10), "DidOvezed.Debug.ShadowMap1.Layer1");
+}
+
+TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCameras)
+{
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetViewportCount(2);
+    const tStringPtr game("gameCam");
+    mScreen->fViewport(0)->fSetName(game);
+    mScreen->fApplyDebugView();
+    EXPECT_EQ(mScreen->fViewport(0)->fName(), game) << "None leaves the names";
+    {
+        const tScopedDevVar view("Renderer_Debug_GBufferDebugDisplay", "SpecPower (Buffer0.A)");
+        mScreen->fApplyDebugView();
+        EXPECT_EQ(mScreen->fViewport(0)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"));
+        EXPECT_EQ(mScreen->fViewport(1)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"));
+    }
+    mScreen->fApplyDebugView();
+    EXPECT_EQ(mScreen->fViewport(0)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"))
+        << "nothing restores it";
+
+    // A windowed screen's capture: a dated folder, two cameras a recorded frame.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("gavrolt_screen_capture_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    mScreen->fStartCaptureNow(root.string());
+    ASSERT_NE(mScreen->fCapture(), nullptr);
+    const std::filesystem::path folder = mScreen->fCapture()->fFolder();
+    EXPECT_EQ(folder.parent_path(), root);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    mScreen->fRecordCaptureCameras();
+    mScreen->fStopCapture();
+    EXPECT_EQ(mScreen->fCapture(), nullptr);
+    std::ifstream file(folder / "camera.txt", std::ios::binary);
+    std::string line;
+    u32 lines = 0;
+    while (std::getline(file, line))
+    {
+        ++lines;
+        EXPECT_EQ(line.back(), '\r');
+    }
+    EXPECT_EQ(lines, 3u) << "the header and one line per viewport";
+    std::filesystem::remove_all(root);
+
+    // Full screen: nothing starts.
+    mScreen->fShutdown();
+    tScreenCreateOpts options;
+    options.mWidth = 32;
+    options.mHeight = 32;
+    options.mFullScreen = 1;
+    mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+    mScreen->fStartCaptureNow(root.string());
+    EXPECT_EQ(mScreen->fCapture(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(root));
 }
 } // namespace
 } // namespace Ekr::Gfx
