@@ -326,27 +326,6 @@ void tPostEffectMaterial::fPrepareBatch(const tRenderState* state, tDevice& devi
     mBatch = tRenderBatch::fFindOrCreate(desc);
 }
 
-bool tPostEffectMaterial::fBindComputeShader(tDevice& device, const tPassContext& pass,
-                                             const tRenderBatch& batch)
-{
-    lip::tMaterialFile* const file = fMaterialFile();
-    tMaterialFileRuntime* const runtime = file != nullptr ? fMaterialFileRuntime(*file) : nullptr;
-    const tVertexFormatVRam* const format = fBatchVertexFormat(batch, device);
-    if (runtime == nullptr || format == nullptr)
-    {
-        device.fSetBoundPass(nullptr);
-        return false;
-    }
-    tShaderPass* const shaders = runtime->fComputePass({2, static_cast<u8>(mComputeShader)});
-    device.fApplyShaderPass(shaders, *format);
-    if (shaders == nullptr)
-    {
-        return false;
-    }
-    fApplyMaterialGlue(*shaders, *this, runtime->fConstantsForThread(), device, pass);
-    return true;
-}
-
 void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
 {
     const bool compute = mComputeShader != cNoComputeShader;
@@ -354,7 +333,7 @@ void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
     {
         return;
     }
-    const bool bound = compute ? fBindComputeShader(device, pass, batch)
+    const bool bound = compute ? fApplyComputeShader(2, static_cast<u8>(mComputeShader), device, pass, batch)
                                : fApplyShaders(0, static_cast<u8>(mVertexShader), 1, static_cast<u8>(mKind),
                                                device, pass, batch);
     tMaterialConstantBlock* const block = fConstantsForThread();

@@ -145,8 +145,6 @@ public:
     tPostEffectParams mParams;
 
 private:
-    bool fBindComputeShader(tDevice& device, const tPassContext& pass, const tRenderBatch& batch);
-
     tPostEffectInput mInputs[cMaxInputs];
     u32 mInputCount = 0;
     tRefCounterPtr<tRenderBatch> mBatch;

@@ -18,13 +18,6 @@ namespace Ekr::Gfx
 {
 namespace
 {
-class tTestPostEffects final : public tPostEffectManager
-{
-public:
-    bool fHasPasses(const tStringPtr&, u32) const override { return false; }
-    void fRunStage(tScreen&, const tViewport&, u32, bool, bool) override {}
-};
-
 class GlPostEffects : public tGlDeviceTest
 {
 protected:
@@ -107,7 +100,7 @@ protected:
 
     std::unique_ptr<tPlacedMaterialFile> mFile;
     tScreenPtr mScreen;
-    tTestPostEffects mManager;
+    tPostEffectManager mManager;
     tRenderToTexture::tPtr mSource;
     tRenderToTexture::tPtr mOutput;
     u8 mImage[cSide * cSide * 4] = {};

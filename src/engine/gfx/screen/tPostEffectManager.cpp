@@ -48,6 +48,13 @@ tPostEffectMaterialPtr tPostEffectManager::fNewMaterial(u16 kind, u16 vertexShad
     return material;
 }
 
+tPostEffectMaterialPtr tPostEffectManager::fNewMaterial(u16 kind, tTarget& source) const
+{
+    tPostEffectMaterialPtr material = fNewMaterial(kind);
+    material->fSetInput(fInput("gSource0"), source);
+    return material;
+}
+
 tPostEffectPass* tPostEffectManager::fAppend(tPostEffectPassList& list,
                                              const tPostEffectMaterialPtr& material, tTarget& target,
                                              const char* name, bool clearColour, u32 slice)
@@ -64,8 +71,7 @@ tPostEffectPass* tPostEffectManager::fAppend(tPostEffectPassList& list,
 tPostEffectPass* tPostEffectManager::fAddCopyPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
                                                   const Math::tVec4f& tint)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(0);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(0, source);
     material->mTint[0] = tint;
     return fAppend(list, material, target, "Copy");
 }
@@ -104,8 +110,7 @@ tPostEffectPass* tPostEffectManager::fAddLinearDepthPass(tPostEffectPassList& li
 tPostEffectPass* tPostEffectManager::fAddAddPass(tPostEffectPassList& list, tTarget& a, tTarget& b,
                                                  tTarget& target)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(1);
-    material->fSetInput(fInput("gSource0"), a);
+    const tPostEffectMaterialPtr material = fNewMaterial(1, a);
     material->fSetInput(fInput("gSource1"), b);
     return fAppend(list, material, target, "Add", true);
 }
@@ -113,8 +118,7 @@ tPostEffectPass* tPostEffectManager::fAddAddPass(tPostEffectPassList& list, tTar
 tPostEffectPass* tPostEffectManager::fAddBlendPass(tPostEffectPassList& list, tTarget& a, tTarget& b,
                                                    tTarget& target, const Math::tVec4f& weights)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(10);
-    material->fSetInput(fInput("gSource0"), a);
+    const tPostEffectMaterialPtr material = fNewMaterial(10, a);
     material->fSetInput(fInput("gSource1"), b);
     material->mBlendWeights = weights;
     return fAppend(list, material, target, "Blend");
@@ -123,8 +127,7 @@ tPostEffectPass* tPostEffectManager::fAddBlendPass(tPostEffectPassList& list, tT
 tPostEffectPass* tPostEffectManager::fAddBlendSrc1AlphaPass(tPostEffectPassList& list, tTarget& a, tTarget& b,
                                                             tTarget& target)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(11);
-    material->fSetInput(fInput("gSource0"), a);
+    const tPostEffectMaterialPtr material = fNewMaterial(11, a);
     material->fSetInput(fInput("gSource1"), b);
     return fAppend(list, material, target, "BlendSrc1Alpha");
 }
@@ -133,8 +136,7 @@ tPostEffectPass* tPostEffectManager::fAddBlendSrc1AlphaTexturePass(tPostEffectPa
                                                                    const tTextureReference& texture,
                                                                    u32 width, u32 height, tTarget& target)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(11);
-    material->fSetInput(fInput("gSource0"), a);
+    const tPostEffectMaterialPtr material = fNewMaterial(11, a);
     material->fSetInputTexture(fInput("gSource1"), texture, width, height);
     return fAppend(list, material, target, "BlendSrc1Alpha 2");
 }
@@ -142,16 +144,14 @@ tPostEffectPass* tPostEffectManager::fAddBlendSrc1AlphaTexturePass(tPostEffectPa
 tPostEffectPass* tPostEffectManager::fAddDownsample2x2Pass(tPostEffectPassList& list, tTarget& source,
                                                            tTarget& target)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(4);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(4, source);
     return fAppend(list, material, target, "Downsample 2x2", true);
 }
 
 tPostEffectPass* tPostEffectManager::fAddDownsample4x4Pass(tPostEffectPassList& list, tTarget& source,
                                                            tTarget& target)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(5);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(5, source);
     return fAppend(list, material, target, "Downsample 4x4", true);
 }
 
@@ -204,8 +204,7 @@ tPostEffectPass* tPostEffectManager::fAddDofOverlayPass(tPostEffectPassList& lis
                                              {"DOF w/ Overlay", "DOF w/ Overlay + Saturate"}};
     const u32 o = withOverlay ? 1 : 0;
     const u32 s = saturation != nullptr ? 1 : 0;
-    const tPostEffectMaterialPtr material = fNewMaterial(cKinds[o][s]);
-    material->fSetInput(fInput("gSource0"), scene);
+    const tPostEffectMaterialPtr material = fNewMaterial(cKinds[o][s], scene);
     material->fSetInput(fInput("gSource1"), blurred);
     material->fSetInput(fInput("gDepth"), depth);
     if (withOverlay)
@@ -226,8 +225,7 @@ tPostEffectPass* tPostEffectManager::fAddFogPass(tPostEffectPassList& list, tTar
                                                  const Math::tVec4f& verticalColor,
                                                  const Math::tVec4f& verticalParams)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(tPostEffectMaterial::cKindFog);
-    material->fSetInput(fInput("gSource0"), scene);
+    const tPostEffectMaterialPtr material = fNewMaterial(tPostEffectMaterial::cKindFog, scene);
     material->fSetInput(fInput("gDepth"), depth);
     material->mFogColor = fogColor;
     material->mFogParams = fogParams;
@@ -239,8 +237,7 @@ tPostEffectPass* tPostEffectManager::fAddFogPass(tPostEffectPassList& list, tTar
 tPostEffectPass* tPostEffectManager::fAddSaturationPass(tPostEffectPassList& list, tTarget& source,
                                                         tTarget& target, const Math::tVec3f& colour)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(14);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(14, source);
     material->mSaturation = Math::tVec4f(colour.x, colour.y, colour.z, 1.0f);
     return fAppend(list, material, target, "Saturation");
 }
@@ -270,8 +267,7 @@ tPostEffectPass* tPostEffectManager::fAddTransformPass(tPostEffectPassList& list
                                                        tTarget& target, const Math::tVec4f& add,
                                                        const Math::tVec4f& multiply)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(16);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(16, source);
     material->mTransformAdd = add;
     material->mTransformMul = multiply;
     return fAppend(list, material, target, "Transform");
@@ -280,30 +276,26 @@ tPostEffectPass* tPostEffectManager::fAddTransformPass(tPostEffectPassList& list
 tPostEffectPass* tPostEffectManager::fAddHighPassPass(tPostEffectPassList& list, tTarget& source,
                                                       tTarget& target, const Math::tVec4f& params)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(18);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(18, source);
     material->mHdrParams = params;
     return fAppend(list, material, target, "High Pass", true);
 }
 
 void tPostEffectManager::fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(19);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(19, source);
     fAppend(list, material, target, "Luminance");
 }
 
 void tPostEffectManager::fAddExponentialPass(tPostEffectPassList& list, tTarget& source, tTarget& target)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(20);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(20, source);
     fAppend(list, material, target, "Exponential");
 }
 
 tPostEffectPass* tPostEffectManager::fAddFxaaPass(tPostEffectPassList& list, tTarget& source, tTarget& target)
 {
-    const tPostEffectMaterialPtr material = fNewMaterial(23);
-    material->fSetInput(fInput("gSource0"), source);
+    const tPostEffectMaterialPtr material = fNewMaterial(23, source);
     return fAppend(list, material, target, "FXAA");
 }
 

@@ -241,6 +241,8 @@ public:
 
 protected:
     tPostEffectMaterialPtr fNewMaterial(u16 kind, u16 vertexShader = 0) const;
+    // A material of the kind reading the source's texture 0 as gSource0.
+    tPostEffectMaterialPtr fNewMaterial(u16 kind, tTarget& source) const;
     tPostEffectPass* fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material,
                              tTarget& target, const char* name, bool clearColour = false, u32 slice = 0);
 

@@ -18,14 +18,6 @@ namespace Ekr::Gfx
 {
 namespace
 {
-// A manager with no sequences of its own: only its pass builders are used.
-class tBuilderManager final : public tPostEffectManager
-{
-public:
-    bool fHasPasses(const tStringPtr&, u32) const override { return false; }
-    void fRunStage(tScreen&, const tViewport&, u32, bool, bool) override {}
-};
-
 class PostEffectPassCatalogue : public tRecordingDeviceTest
 {
 protected:
@@ -39,7 +31,7 @@ protected:
         return fShaderGlobalConstant(*fFindShaderGlobal(name)).mLocalId;
     }
 
-    tBuilderManager mManager;
+    tPostEffectManager mManager;
 };
 
 TEST_F(PostEffectPassCatalogue, SwizzlesPickTheirKindByTheSourcesLayers)
@@ -151,11 +143,6 @@ TEST_F(PostEffectPassCatalogue, AFilmGrainPassTakesANewGrainTexture)
     EXPECT_EQ(copy.fInputCount(), 0u);
 }
 
-// A manager whose stages come from its sequences (the base behaviour).
-class tSequenceManager final : public tPostEffectManager
-{
-};
-
 class PostEffectSequences : public tRecordingDeviceTest
 {
 protected:
@@ -177,7 +164,7 @@ protected:
         tRecordingDeviceTest::TearDown();
     }
 
-    tRefCounterPtr<tSequenceManager> mManager{new tSequenceManager()};
+    tPostEffectManagerPtr mManager{new tPostEffectManager()};
     tScreenPtr mScreen;
 };
 
@@ -278,7 +265,7 @@ TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
     Platform::D3d11::fMachine().mBestLevel = Platform::D3d11::cLevel10_0;
     tDevicePtr older(new tDevice());
     ASSERT_TRUE(older->fUsable());
-    mManager = new tSequenceManager();
+    mManager = new tPostEffectManager();
     mScreen = fScreen(*older);
     mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
     ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
