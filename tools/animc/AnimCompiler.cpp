@@ -12,6 +12,7 @@
 #include "engine/fx/tParticleAttractorDef.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/scene/render/tRenderState.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "lipwriter/SourceLines.hpp"
 
@@ -1422,6 +1423,27 @@ void fWriteGraphList(ImageWriter& writer, u32 field, const tSourceFxDef& def, co
                                         { writer.fPoint(at, fWriteGraph(writer, *graph)); });
 }
 
+// The particles' draw: the particle material (vertex colour) blended over what lies behind
+// them by their alpha, depth tested without depth writes, both faces drawn.
+void fWriteParticleMaterial(ImageWriter& writer, u32 def)
+{
+    constexpr u32 cFlags = Gfx::tRenderState::cNoCulling | Gfx::tRenderState::cBlend |
+                           Gfx::tRenderState::cColorWrites | Gfx::tRenderState::cDepthTest;
+    // Source alpha, inverse source alpha.
+    constexpr u8 cBlend = 0x32;
+    const u32 state = def + offsetof(tParticleSystemDef, mRenderState);
+    writer.fWrite<u32>(state, cFlags);
+    writer.fWrite<u32>(state + 4, static_cast<u32>(cBlend) << 8);
+    const u32 material = writer.fRecords<lip::tParticleMaterial>(1);
+    writer.fPoint(def + offsetof(tParticleSystemDef, mMaterial), material);
+    const Ekr::tResourceId file = fResourceIdFromPath(tFilePathPtr("shaders/engine/particle.mtlb"));
+    writer.fPoint(material + offsetof(lip::tMaterial, mMaterialFile),
+                  writer.fResourcePtrEntry(FixedId::tMaterialFile, file.mPath.fView()));
+    const u32 materialState = material + offsetof(lip::tMaterial, mRenderState);
+    writer.fWrite<u32>(materialState + offsetof(lip::tRenderState, mFlags), cFlags);
+    writer.fWrite<u8>(materialState + offsetof(lip::tRenderState, mSrcDstBlend), cBlend);
+}
+
 template <typename tRecord>
 u32 fWriteFxDefBase(ImageWriter& writer, const tSourceFxDef& def)
 {
@@ -1459,6 +1481,7 @@ u32 fWriteFxDef(ImageWriter& writer, const tSourceFxDef& def)
             writer.fWrite<u32>(at + offsetof(T, mSystemFlags), static_cast<u32>(def.mFlags));
             writer.fWrite<u8>(at + offsetof(T, mEmitterType), static_cast<u8>(def.mEmitter));
             writer.fWrite<u8>(at + offsetof(T, mSortMode), static_cast<u8>(def.mSort));
+            fWriteParticleMaterial(writer, at);
             return at;
         }
         case tSourceFxDef::tKind::cMesh:

@@ -10,6 +10,8 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/tEntityDef.hpp"
+#include "engine/scene/files/tSceneRefEntity.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -88,9 +90,18 @@ void tFxSystem::fGather()
     }
 }
 
+void tFxSystem::fSetLodSettings(const lip::tSceneLODSettings& lod)
+{
+    mLod = std::make_unique<lip::tSceneLODSettings>(lod);
+}
+
 void tFxSystem::fApplySettings()
 {
     mSettingsApplied = true;
+    if (mLod)
+    {
+        fApplySceneLod(*this, *mLod);
+    }
     for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
     {
         system->mLoopLimit = mLoop ? -1 : mLoopsLeft;

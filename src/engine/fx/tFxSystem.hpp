@@ -19,9 +19,16 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <memory>
+
 namespace Ekr
 {
 class tScriptVm;
+}
+
+namespace Ekr::lip
+{
+struct tSceneLODSettings;
 }
 
 namespace Ekr::Effects
@@ -73,6 +80,9 @@ public:
     // Every particle system has finished.
     bool fDone() const noexcept { return mDone; }
     void fSetEmissionPercent(f32 percent);
+    // The placement's level-of-detail settings, given to every renderable the effect spawns
+    // when the settings reach its children.
+    void fSetLodSettings(const lip::tSceneLODSettings& lod);
 
     const tGrowableArray<tRefCounterPtr<tParticleSystem>>& fParticleSystems() const noexcept
     {
@@ -111,6 +121,7 @@ private:
     void fApplySettings();
 
     tResourcePtr mFile;
+    std::unique_ptr<lip::tSceneLODSettings> mLod;
     tGrowableArray<tRefCounterPtr<tParticleSystem>> mParticleSystems;
     tGrowableArray<tRefCounterPtr<tParticleAttractor>> mAttractors;
     tGrowableArray<tRefCounterPtr<tFxMeshSystem>> mMeshSystems;

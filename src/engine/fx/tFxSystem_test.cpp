@@ -9,8 +9,10 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "animc/AnimCompiler.hpp"
+#include "mtlc/MaterialCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,19 @@ protected:
         mProvider->fSetRoot(tFilePathPtr("data"));
         mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
         tSceneGraph::fSetRenderedSets(0, 1);
+        // The material file every compiled particle system names.
+        std::vector<u8> material;
+        std::string error;
+        EXPECT_TRUE(Tools::fCompileMaterialSource(
+            "list\nshader vertex p.vs\nshader pixel p.ps\n",
+            [](const std::string&, std::string& text, std::string&)
+            {
+                text = "void main() {}\n";
+                return true;
+            },
+            material, error))
+            << error;
+        fWriteRaw("data/shaders/engine/particle.mtlb", std::string(material.begin(), material.end()));
     }
     ~FxSystems() override { tSceneGraph::fSetRenderedSets(-1, -1); }
 
@@ -152,6 +167,27 @@ TEST_F(FxSystems, AnEffectPlaysAlikeOnOneWorkerAndOnFour)
     }
     EXPECT_EQ(runs[0], runs[1]) << "one worker against four";
     EXPECT_EQ(runs[0], runs[2]) << "the same run again";
+}
+
+TEST_F(FxSystems, APlacementsLevelOfDetailReachesEveryParticleSystem)
+{
+    const tResourcePtr file =
+        fEffect("fx\\lod.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    lip::tSceneLODSettings lod{};
+    lod.mLODMediumDistanceOverride = 30.0f;
+    lod.mLODFarDistanceOverride = 80.0f;
+    system->fSetLodSettings(lod);
+    system->fAttachAndSpawn(&scene->fRootEntity());
+    ASSERT_EQ(system->fParticleSystems().fCount(), 2u);
+    for (const tRefCounterPtr<tParticleSystem>& particles : system->fParticleSystems())
+    {
+        EXPECT_EQ(particles->mLodMediumOverride, 30.0f);
+        EXPECT_EQ(particles->mLodFarOverride, 80.0f);
+    }
+    scene->fClear();
 }
 } // namespace
 } // namespace Ekr::Effects

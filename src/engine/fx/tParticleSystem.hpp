@@ -35,8 +35,10 @@ public:
     // A quad list and a point emitter.
     tParticleSystem();
     // A mesh list when the definition's mesh resource is given loaded (its data there, no load
-    // pending), else a quad list.
-    explicit tParticleSystem(const lip::tParticleSystemDef& def, const tResource* mesh = nullptr);
+    // pending), else a quad list drawn with the definition's material, whose files come from
+    // the depot (none without one).
+    explicit tParticleSystem(const lip::tParticleSystemDef& def, const tResource* mesh = nullptr,
+                             tResourceDepot* depot = nullptr);
     ~tParticleSystem() override;
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
@@ -67,6 +69,8 @@ public:
     void fSetEmitterType(u32 kind);
     // The material drawn with in place of the definition's (null for none).
     void fSetMaterial(Gfx::tMaterial* material);
+    Gfx::tMaterial* fMaterial() const noexcept { return mMaterial.fGetRawPtr(); }
+    const Gfx::tRenderState& fRenderState() const noexcept { return mRenderState; }
 
     const tStringPtr& fName() const noexcept { return mName; }
     tParticleList& fList() const noexcept { return *mList; }

@@ -612,6 +612,11 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_TRUE(app.fKeepRunning()) << "the level's script ends the game only after three seconds";
     // A second of 8 puffs a second: some are in the air.
     EXPECT_GT(smoke->fParticleSystems()[0]->fList().fParticleCount(), 3u);
+    // The smoke draws with its definition's particle material, whose file loaded with it.
+    const Ekr::Effects::tParticleSystem& puffs = *smoke->fParticleSystems()[0];
+    ASSERT_NE(puffs.fMaterial(), nullptr);
+    EXPECT_TRUE(puffs.fMaterial()->mMaterialFile && puffs.fMaterial()->mMaterialFile->fIsLoaded());
+    EXPECT_NE(puffs.fRenderBatch().fGetRawPtr(), nullptr) << "its quads are in a batch";
     app.fLoadFrontEnd(0);
     fFrames(2);
     ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);
