@@ -1,5 +1,7 @@
 #include "engine/fx/tFxSystem.hpp"
 
+#include <algorithm>
+
 #include "engine/base/debug/Log.hpp"
 #include "engine/fx/tFxAnimatedLight.hpp"
 #include "engine/fx/tFxFile.hpp"
@@ -132,6 +134,7 @@ void tFxSystem::fApplySettings()
 
 void tFxSystem::fSetEmissionPercent(f32 percent)
 {
+    mFading = false;
     mEmissionPercent = percent;
     for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
     {
@@ -141,6 +144,94 @@ void tFxSystem::fSetEmissionPercent(f32 percent)
     {
         mesh->mEmissionPercent = percent;
     }
+}
+
+void tFxSystem::fFastForward(f32 seconds)
+{
+    mTime += seconds;
+    if (mTime > mLifetime)
+    {
+        mTime = 0.0f;
+    }
+    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    {
+        system->fSetTime(mTime);
+    }
+    for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
+    {
+        mesh->mTime = mTime > mesh->mLifetime ? 0.0f : mTime;
+    }
+}
+
+void tFxSystem::fFadeEmissionRateOutOverTime(f32 seconds)
+{
+    mFadeElapsed = 0.0f;
+    mFading = true;
+    mFadeDuration = seconds;
+}
+
+template <typename tVisit>
+void tFxSystem::fForEachNamedSystem(const char* name, tVisit&& visit)
+{
+    const bool all = name == nullptr || name[0] == '\0';
+    const tStringPtr wanted(all ? "" : name);
+    for (u32 i = 0; i < mParticleSystems.fCount(); ++i)
+    {
+        if (all || mParticleSystems[i]->fName() == wanted)
+        {
+            visit(i, *mParticleSystems[i]);
+        }
+    }
+}
+
+void tFxSystem::fEnableAttractor(const char* attractor, bool ignore, const char* system)
+{
+    const tStringPtr name(attractor != nullptr ? attractor : "");
+    fForEachNamedSystem(system,
+                        [&](u32 index, tParticleSystem&)
+                        {
+                            for (u32 j = 0; j < mAttractors.fCount(); ++j)
+                            {
+                                if (mAttractors[j]->mAttractorName == name)
+                                {
+                                    (ignore ? mAddIgnores : mRemoveIgnores).fPushBack({index, j});
+                                }
+                            }
+                        });
+}
+
+void tFxSystem::fOverrideSystemAlpha(f32 alpha, const char* system)
+{
+    fForEachNamedSystem(system, [alpha](u32, tParticleSystem& particles)
+                        { particles.mTint = Math::tVec4f(1.0f, 1.0f, 1.0f, alpha); });
+}
+
+void tFxSystem::fApplyAttractorChanges()
+{
+    // Requests whose particle system or attractor has gone since are skipped.
+    const auto fApply = [this](tGrowableArray<tAttractorChange>& changes, bool ignore)
+    {
+        for (const tAttractorChange& change : changes)
+        {
+            if (change.mSystem < mParticleSystems.fCount() && change.mAttractor < mAttractors.fCount())
+            {
+                tParticleSystem& system = *mParticleSystems[change.mSystem];
+                const u32 id = mAttractors[change.mAttractor]->mId;
+                if (ignore)
+                {
+                    system.fIgnoreAttractor(id);
+                }
+                else
+                {
+                    system.fStopIgnoringAttractor(id);
+                }
+                system.fSetAttractors(mAttractors);
+            }
+        }
+        changes.fSetCount(0);
+    };
+    fApply(mAddIgnores, true);
+    fApply(mRemoveIgnores, false);
 }
 
 tLogic* tFxSystem::fQueryDerived(const tLogicClassToken& token)
@@ -241,6 +332,7 @@ void tFxSystem::fUpdate(f32 step)
         return;
     }
     mTime += step;
+    fApplyAttractorChanges();
     if (mTime > mLifetime && mAlive)
     {
         if (mLoop || mRestarted)
@@ -264,6 +356,17 @@ void tFxSystem::fUpdate(f32 step)
     for (const tRefCounterPtr<tFxAnimatedLight>& light : mLights)
     {
         light->fSample(t);
+    }
+    if (mFading)
+    {
+        // A duration of 0 or less ends the fade at once, with emission at 0.
+        mFadeElapsed = mFadeDuration > 0.0f ? std::min(mFadeElapsed + step, mFadeDuration) : 0.0f;
+        const f32 left = mFadeDuration > 0.0f ? 1.0f - mFadeElapsed / mFadeDuration : 0.0f;
+        mFading = mFadeDuration > 0.0f && mFadeElapsed < mFadeDuration;
+        for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+        {
+            system->mEmissionPercent = left * left;
+        }
     }
     if ((mAlive && !mFinishing) || mDone)
     {
@@ -322,12 +425,17 @@ void tFxSystem::fExportScriptInterface(tScriptVm& vm)
     vm.fNamespace("Effects").fFunc("SpawnFx", &fScriptSpawnFx);
     vm.fNamespace("Effects").fBind(
         "FxSystem", tScriptDerivedClass<tFxSystem, tEntity, tScriptNoConstructor<tFxSystem>>(vm.fVm())
+                        .fFunc("FastForward", &tFxSystem::fFastForward)
                         .fFunc("Pause", &tFxSystem::fPause)
                         .fFunc("Reset", &tFxSystem::fReset)
                         .fFunc("FinishUp", &tFxSystem::fFinishUp)
+                        .fFunc("FadeEmissionRateOutOverTime", &tFxSystem::fFadeEmissionRateOutOverTime)
                         .fFunc("SetLoop", &tFxSystem::fSetLoop)
                         .fFunc("Alive", &tFxSystem::fAlive)
-                        .fFunc("Removeable", &tFxSystem::fRemoveable));
+                        .fFunc("Removeable", &tFxSystem::fRemoveable)
+                        .fFunc("SetEmissionPercent", &tFxSystem::fSetEmissionPercent)
+                        .fFunc("EnableAttractor", &tFxSystem::fEnableAttractor)
+                        .fFunc("OverrideSystemAlpha", &tFxSystem::fOverrideSystemAlpha));
     vm.fNamespace("Effects").fBind(
         "PausedFx", tScriptDerivedClass<tPausedFx, tLogic, tScriptCountedAlloc<tPausedFx>>(vm.fVm())
                         .fFunc("Pause", &tPausedFx::fPause)

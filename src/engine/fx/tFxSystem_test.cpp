@@ -189,5 +189,77 @@ TEST_F(FxSystems, APlacementsLevelOfDetailReachesEveryParticleSystem)
     }
     scene->fClear();
 }
+
+TEST_F(FxSystems, ScriptsFastForwardFadeAndSwitchAttractors)
+{
+    const tResourcePtr file =
+        fEffect("fx\\script.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") +
+                                       "attractor Pull type 0 id 7\n" + lip::fFlatGraph("graphs", "f32", "1") +
+                                       lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "4") +
+                                       lip::fFlatGraph("graphs", "v3", "0 3 0"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    system->fAttachAndSpawn(&scene->fRootEntity());
+    ASSERT_EQ(system->fParticleSystems().fCount(), 2u);
+    tParticleSystem& a = *system->fParticleSystems()[0];
+    tParticleSystem& b = *system->fParticleSystems()[1];
+
+    // 1.5 s into a 2 s play-through, then 1 s more: past the end is the start, not the rest.
+    system->fFastForward(1.5f);
+    EXPECT_EQ(system->fTime(), 1.5f);
+    EXPECT_EQ(a.fTime(), 1.5f);
+    system->fFastForward(1.0f);
+    EXPECT_EQ(system->fTime(), 0.0f);
+    EXPECT_EQ(b.fTime(), 0.0f);
+
+    // A fade of 2 s a quarter through leaves (1 - 0.25)^2; a percent given then stops it.
+    system->fFadeEmissionRateOutOverTime(2.0f);
+    system->fUpdate(0.5f);
+    EXPECT_TRUE(system->fFading());
+    EXPECT_FLOAT_EQ(a.mEmissionPercent, 0.5625f);
+    system->fSetEmissionPercent(0.7f);
+    system->fUpdate(0.5f);
+    EXPECT_FALSE(system->fFading());
+    EXPECT_EQ(a.mEmissionPercent, 0.7f);
+    EXPECT_EQ(b.mEmissionPercent, 0.7f);
+
+    // An unknown attractor queues nothing; an empty system name reaches both systems.
+    system->fEnableAttractor("Push", true, "");
+    EXPECT_EQ(system->fPendingAttractorChanges(), 0u);
+    ASSERT_EQ(a.fAttractors().fCount(), 1u);
+    system->fEnableAttractor("Pull", true, "");
+    EXPECT_EQ(system->fPendingAttractorChanges(), 2u);
+    system->fUpdate(0.1f);
+    EXPECT_EQ(system->fPendingAttractorChanges(), 0u);
+    EXPECT_EQ(a.fAttractors().fCount(), 0u);
+    EXPECT_EQ(b.fAttractors().fCount(), 0u);
+    EXPECT_TRUE(a.fIgnoresAttractor(7));
+    // Only "b" takes the attractor back.
+    system->fEnableAttractor("Pull", false, "b");
+    system->fUpdate(0.1f);
+    EXPECT_EQ(a.fAttractors().fCount(), 0u);
+    EXPECT_EQ(b.fAttractors().fCount(), 1u);
+
+    system->fOverrideSystemAlpha(0.25f, "a");
+    EXPECT_EQ(a.mTint, Math::tVec4f(1.0f, 1.0f, 1.0f, 0.25f));
+    EXPECT_EQ(b.mTint, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    scene->fClear();
+}
+
+TEST_F(FxSystems, AFadeOfNoLengthEndsAtOnceWithNoEmission)
+{
+    const tResourcePtr file = fEffect("fx\\fade.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    system->fAttachAndSpawn(&scene->fRootEntity());
+    ASSERT_EQ(system->fParticleSystems().fCount(), 1u);
+    system->fFadeEmissionRateOutOverTime(0.0f);
+    system->fUpdate(0.1f);
+    EXPECT_FALSE(system->fFading());
+    EXPECT_EQ(system->fParticleSystems()[0]->mEmissionPercent, 0.0f);
+    scene->fClear();
+}
 } // namespace
 } // namespace Ekr::Effects

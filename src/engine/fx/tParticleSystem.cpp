@@ -248,24 +248,37 @@ bool tParticleSystem::fIgnoresAttractor(u32 id) const noexcept
     return false;
 }
 
-void tParticleSystem::fIgnoreAttractor(u32 id)
+void tParticleSystem::fOwnIgnoreList()
 {
     if (!mIgnoreBuilt)
     {
         mIgnoreIds = mGraphs.mAttractorIgnoreIds;
         mIgnoreBuilt = true;
     }
+}
+
+void tParticleSystem::fIgnoreAttractor(u32 id)
+{
+    fOwnIgnoreList();
     mIgnoreIds.fPushBack(id);
+}
+
+void tParticleSystem::fStopIgnoringAttractor(u32 id)
+{
+    fOwnIgnoreList();
+    for (u32 i = mIgnoreIds.fCount(); i-- > 0;)
+    {
+        if (mIgnoreIds[i] == id)
+        {
+            mIgnoreIds.fEraseOrdered(i);
+        }
+    }
 }
 
 void tParticleSystem::fSetAttractors(const tAttractorList& attractors)
 {
     mAttractors.fSetCount(0);
-    if (!mIgnoreBuilt)
-    {
-        mIgnoreIds = mGraphs.mAttractorIgnoreIds;
-        mIgnoreBuilt = true;
-    }
+    fOwnIgnoreList();
     for (const tRefCounterPtr<tParticleAttractor>& attractor : attractors)
     {
         if (attractor && !fIgnoresAttractor(attractor->mId))

@@ -62,6 +62,8 @@ public:
     void fSetAttractors(const tAttractorList& attractors);
     bool fIgnoresAttractor(u32 id) const noexcept;
     void fIgnoreAttractor(u32 id);
+    // Every entry of the id leaves the ignore list.
+    void fStopIgnoringAttractor(u32 id);
     void fReset() noexcept;
     void fSetPaused(bool paused);
     void fUpdateVisible(bool inView) noexcept;
@@ -118,6 +120,8 @@ private:
     void fSimulateStep(f32 dt);
     void fSampleAttractors(f32 t);
     void fJoinRunLists(bool join);
+    // The ignore list, copied from the definition's at the first change.
+    void fOwnIgnoreList();
 
     tStringPtr mName;
     tRefCounterPtr<Gfx::tMaterial> mMaterial;
