@@ -9,6 +9,7 @@
 #include "engine/fx/tParticleAttractor.hpp"
 #include "engine/fx/tParticleSystem.hpp"
 #include "engine/fx/tPausedFx.hpp"
+#include "engine/fx/tScreenSpaceFxSystem.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
@@ -97,6 +98,18 @@ void tFxSystem::fSetLodSettings(const lip::tSceneLODSettings& lod)
     mLod = std::make_unique<lip::tSceneLODSettings>(lod);
 }
 
+void tFxSystem::fSetScreenSpace()
+{
+    mScreenSpace = true;
+    mSystemSwitch = true;
+    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    {
+        system->mSystemSwitch = true;
+        system->mLodFactor = 0.0f;
+        system->fSetFlags(Gfx::tRenderableEntity::cFlagInvisible, true);
+    }
+}
+
 void tFxSystem::fApplySettings()
 {
     mSettingsApplied = true;
@@ -117,6 +130,10 @@ void tFxSystem::fApplySettings()
         {
             system->fFastForward(mTime, false);
         }
+    }
+    if (mScreenSpace)
+    {
+        fSetScreenSpace();
     }
     for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
     {
@@ -390,33 +407,38 @@ void tFxSystem::fUpdate(f32 step)
 
 namespace Ekr::Effects
 {
-tFxSystem* tFxSystem::fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount)
+tFxSystem* tFxSystem::fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount, bool localSpace)
 {
     if (fLoadedFxFile(file.fGetRawPtr()) == nullptr)
     {
         return nullptr;
     }
-    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, loopCount, false, false, 0.0f));
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, loopCount, localSpace, false, 0.0f));
     system->fReparentDeferred(&parent);
     return system.fGetRawPtr();
+}
+
+tFxSystem* tFxSystem::fSpawnFxChildFromPath(tEntity& parent, const char* path, s32 loopCount, bool localSpace)
+{
+    tResourceDepot* depot = fSceneDepot();
+    if (path == nullptr || depot == nullptr || !fIsFxPath(path))
+    {
+        return nullptr;
+    }
+    const tResourceId id{Rtti::FixedId::tFxFile, tFilePathPtr(fFxCompiledPath(path))};
+    tFxSystem* system = fSpawnFxChild(parent, depot->fQueryLoadBlock(id, &parent), loopCount, localSpace);
+    if (system == nullptr)
+    {
+        fLogRaw(0, "Warning: no effect file loads from '%s'\n", id.mPath.fCStr());
+    }
+    return system;
 }
 
 namespace
 {
 bool fScriptSpawnFx(tEntity* parent, const char* path, s32 loopCount)
 {
-    tResourceDepot* depot = fSceneDepot();
-    if (parent == nullptr || path == nullptr || depot == nullptr || !fIsFxPath(path))
-    {
-        return false;
-    }
-    const tResourceId id{Rtti::FixedId::tFxFile, tFilePathPtr(fFxCompiledPath(path))};
-    if (tFxSystem::fSpawnFxChild(*parent, depot->fQueryLoadBlock(id, parent), loopCount) == nullptr)
-    {
-        fLogRaw(0, "Warning: SpawnFx: no effect file loads from '%s'\n", id.mPath.fCStr());
-        return false;
-    }
-    return true;
+    return parent != nullptr && tFxSystem::fSpawnFxChildFromPath(*parent, path, loopCount, false) != nullptr;
 }
 } // namespace
 
@@ -436,6 +458,7 @@ void tFxSystem::fExportScriptInterface(tScriptVm& vm)
                         .fFunc("SetEmissionPercent", &tFxSystem::fSetEmissionPercent)
                         .fFunc("EnableAttractor", &tFxSystem::fEnableAttractor)
                         .fFunc("OverrideSystemAlpha", &tFxSystem::fOverrideSystemAlpha));
+    Gui::tScreenSpaceFxSystem::fExportScriptInterface(vm);
     vm.fNamespace("Effects").fBind(
         "PausedFx", tScriptDerivedClass<tPausedFx, tLogic, tScriptCountedAlloc<tPausedFx>>(vm.fVm())
                         .fFunc("Pause", &tPausedFx::fPause)

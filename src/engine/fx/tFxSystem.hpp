@@ -115,7 +115,14 @@ public:
 
     // An effect system playing the file, attached below the parent (deferred in a scene graph);
     // null when the file is not a loaded effect.
-    static tFxSystem* fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount);
+    static tFxSystem* fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount,
+                                    bool localSpace = false);
+    // The same for the effect file at the path (source or compiled name) from the scene depot;
+    // null, with a log line, when none loads from it.
+    static tFxSystem* fSpawnFxChildFromPath(tEntity& parent, const char* path, s32 loopCount, bool localSpace);
+    // Played on a canvas: the start-up switch on, no level-of-detail reduction, and the
+    // particle systems out of the scene's spatial sets (the 3-D scene does not draw them).
+    void fSetScreenSpace();
 
     // "FxSystem" and "PausedFx" in namespace "Effects", and "SpawnFx"(entity, path, loops): the
     // effect file at the path (source or compiled name) loaded from the scene depot and played
@@ -152,6 +159,7 @@ private:
     f32 mFadeDuration = 1.0f;
     f32 mFadeElapsed = 0.0f;
     bool mFading = false;
+    bool mScreenSpace = false;
     std::unique_ptr<lip::tSceneLODSettings> mLod;
     tGrowableArray<tRefCounterPtr<tParticleSystem>> mParticleSystems;
     tGrowableArray<tRefCounterPtr<tParticleAttractor>> mAttractors;

@@ -6,6 +6,7 @@
 #include "engine/fx/tParticleAttractor.hpp"
 #include "engine/fx/tLoadedFx_test.hpp"
 #include "engine/fx/tParticleSystem.hpp"
+#include "engine/fx/tScreenSpaceFxSystem.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -259,6 +260,73 @@ TEST_F(FxSystems, AFadeOfNoLengthEndsAtOnceWithNoEmission)
     system->fUpdate(0.1f);
     EXPECT_FALSE(system->fFading());
     EXPECT_EQ(system->fParticleSystems()[0]->mEmissionPercent, 0.0f);
+    scene->fClear();
+}
+
+TEST_F(FxSystems, AScreenSpaceSystemStartsOnceItsDelayHasRunOut)
+{
+    const tResourcePtr file = fEffect("fx\\screen.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    const auto fHeld = [&]()
+    {
+        tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+        system->fAttachAndSpawn(&scene->fRootEntity());
+        return system;
+    };
+    {
+        // Set, then one tick of any length: -1 - dt is below 0.
+        tRefCounterPtr<Gui::tScreenSpaceFxSystem> canvas(new Gui::tScreenSpaceFxSystem());
+        canvas->fSetSystem(fHeld());
+        tFxSystem& system = *canvas->fSystem();
+        EXPECT_TRUE(system.fPaused());
+        ASSERT_EQ(system.fParticleSystems().fCount(), 1u);
+        const tParticleSystem& particles = *system.fParticleSystems()[0];
+        EXPECT_EQ(particles.mLodFactor, 0.0f) << "no level-of-detail reduction";
+        EXPECT_TRUE(particles.mSystemSwitch);
+        EXPECT_NE(particles.fFlags() & Gfx::tRenderableEntity::cFlagInvisible, 0u) << "out of the 3-D scene";
+        canvas->fTick(0.001f);
+        EXPECT_FALSE(system.fPaused());
+        // Paused after the delay ran out, it stays paused.
+        canvas->fSetPausedSystem(true);
+        canvas->fTick(10.0f);
+        EXPECT_TRUE(system.fPaused());
+        // The origin at (100, 50, 0), its y axis running down the canvas.
+        canvas->fSetSystemPosition(100.0f, 50.0f, 0.0f);
+        EXPECT_EQ(system.fGetMatrix().fTranslation(), Math::tVec3f(100.0f, 50.0f, 0.0f));
+        EXPECT_EQ(system.fGetMatrix().fXformVector(Math::tVec3f(0.0f, 1.0f, 0.0f)),
+                  Math::tVec3f(0.0f, -1.0f, 0.0f));
+    }
+    {
+        // A tick before the system is set uses the delay up.
+        tRefCounterPtr<Gui::tScreenSpaceFxSystem> canvas(new Gui::tScreenSpaceFxSystem());
+        canvas->fTick(0.1f);
+        canvas->fSetSystem(fHeld());
+        canvas->fTick(0.1f);
+        EXPECT_TRUE(canvas->fSystem()->fPaused());
+    }
+    {
+        // 2 s in ticks of 0.5 s: 2 - 2 = 0 is not below 0, the fifth tick starts it.
+        tRefCounterPtr<Gui::tScreenSpaceFxSystem> canvas(new Gui::tScreenSpaceFxSystem());
+        canvas->fSetSystem(fHeld());
+        canvas->fSetDelay(2.0f);
+        for (u32 tick = 1; tick <= 4; ++tick)
+        {
+            canvas->fTick(0.5f);
+            EXPECT_TRUE(canvas->fSystem()->fPaused()) << tick;
+        }
+        canvas->fTick(0.5f);
+        EXPECT_FALSE(canvas->fSystem()->fPaused());
+    }
+    {
+        // Without a system the methods do nothing.
+        Gui::tScreenSpaceFxSystem canvas;
+        canvas.fSetSystemPath("fx\\none.fxb", 1, 0);
+        EXPECT_EQ(canvas.fSystem(), nullptr);
+        canvas.fFastForward(1.0f);
+        canvas.fTick(0.1f);
+        EXPECT_FALSE(canvas.fMarkedForRemoval());
+    }
     scene->fClear();
 }
 } // namespace
