@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
+#include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
@@ -30,6 +31,7 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "support/TempFolder.hpp"
 
@@ -552,14 +554,34 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("dev_level"));
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
               (std::map<std::string, std::string>{{"dev_crate", "levels\\props\\crate_vardia.ekrb"},
+                                                  {"dev_decal", ""},
                                                   {"dev_ground", ""},
+                                                  {"dev_intro_0", ""},
+                                                  {"dev_intro_1", ""},
+                                                  {"dev_intro_2", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
+                                                  {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
     // The crate with its mesh, the tower, the windmill, the ground and the navigation scene, whose
-    // definition handed the baked tiers to the navigation manager; the windmill's smoke (an
-    // effect system and its particle system) has joined the windmill by now.
-    EXPECT_EQ(fEntities(), 9u);
+    // definition handed the baked tiers to the navigation manager; the fly-over's three points,
+    // the decal, and the terrain with its four chunks and its ground-cover cloud, which holds the
+    // crate scene it strews (a scene reference and its mesh) as its template; the windmill's smoke
+    // (an effect system and its particle system) has joined the windmill by now.
+    EXPECT_EQ(fEntities(), 21u);
+    // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
+    // control records, made by the level script.
+    auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_intro_0"), false));
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->fNextPointCount(), 1u);
+    EXPECT_EQ(intro->fNextPoint(0)->fGetNameStr(), Ekr::tStringPtr("dev_intro_1"));
+    const auto* params = Ekr::fLogicCast<Ekr::tFollowPathCameraPointLogic>(intro->fLogic());
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->fControlParams().fCount(), 3u);
+    Ekr::tFollowPathCameraPath flyOver;
+    Ekr::tFollowPathCameraController::fBuildPath(flyOver, *app.fLevelEntity(), *intro);
+    EXPECT_EQ(flyOver.mNodes.fCount(), 3u);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it
