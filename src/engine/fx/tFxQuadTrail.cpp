@@ -102,6 +102,30 @@ void tFxQuadTrail::fPopOldest()
     --mCount;
 }
 
+void tFxQuadTrail::fPopNewest()
+{
+    if (mCount == 0)
+    {
+        return;
+    }
+    mEnd = (mEnd + mCapacity - 1) % mCapacity;
+    --mCount;
+}
+
+void tFxQuadTrail::fGrowCapacity(u32 capacity)
+{
+    tGrowableArray<tTrailPoint> points;
+    for (u32 i = 0; i < mCount; ++i)
+    {
+        points.fPushBack(fRingPoint(i));
+    }
+    fSetCapacity(capacity);
+    for (const tTrailPoint& point : points)
+    {
+        fPushPoint(point);
+    }
+}
+
 void tFxQuadTrail::fWriteQuad(u32 quad, const tVec3f& c0, const tVec3f& s0, f32 a0, f32 va, const tVec3f& c1,
                               const tVec3f& s1, f32 a1, f32 vb)
 {

@@ -44,6 +44,13 @@ public:
     void fPushPoint(const tTrailPoint& point);
     // Drops the oldest point; nothing when the ring is empty.
     void fPopOldest();
+    // Drops the newest point; nothing when the ring is empty.
+    void fPopNewest();
+    // A larger ring keeping the points, in order (the oldest dropped beyond `capacity`).
+    void fGrowCapacity(u32 capacity);
+    u32 fCapacity() const noexcept { return mCapacity; }
+    void fSetColour(u32 colour) noexcept { mColour = colour; }
+    u32 fColour() const noexcept { return mColour; }
     tTrailPoint& fRingPoint(u32 i) noexcept { return mRing[(mStart + i) % mCapacity]; }
     u32 fCount() const noexcept { return mCount; }
     bool fIsEmpty() const noexcept { return mCount == 0; }

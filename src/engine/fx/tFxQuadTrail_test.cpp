@@ -1,5 +1,9 @@
 #include "engine/fx/tFxQuadTrail.hpp"
 
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/fx/tFxAttachedTrail.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+
 #include "engine/fx/tLoadedFx_test.hpp"
 
 #include <gtest/gtest.h>
@@ -108,6 +112,69 @@ TEST(FxQuadTrail, CatmullRomPassesThroughItsInnerPoints)
     EXPECT_NEAR(middle.mFade, 0.78125f, 1e-5f);
     EXPECT_EQ(middle.mExtrapolated, 1u);
     EXPECT_EQ(middle.mAlpha, 1.0f);
+}
+
+tRefCounterPtr<tFxAttachedTrailDesc> fDesc(f32 interval, f32 lifetime)
+{
+    tRefCounterPtr<tFxAttachedTrailDesc> desc(new tFxAttachedTrailDesc());
+    desc->mInterval = interval;
+    desc->mLifetime = lifetime;
+    desc->mOffset = 2.0f;
+    desc->mWidth = 0.5f;
+    return desc;
+}
+
+TEST(FxAttachedTrail, AnIntervalPastTheLifetimeKeepsOnePoint)
+{
+    const tRefCounterPtr<tSceneGraph> scene(new tSceneGraph(new tLogicThreadPool(0)));
+    tRefCounterPtr<tEntity> plane(new tEntity());
+    plane->fAttachAndSpawn(&scene->fRootEntity());
+    tRefCounterPtr<tFxAttachedTrail> trail(new tFxAttachedTrail(plane.fGetRawPtr(), fDesc(2.0f, 1.0f)));
+    trail->fAttachAndSpawn(&scene->fRootEntity());
+    EXPECT_EQ(trail->fCapacity(), 1u) << "floor(1 / 2) + 1";
+    EXPECT_EQ(trail->fCount(), 1u) << "the first sample emits";
+    EXPECT_GE(std::abs(trail->fSpinRate()), 0.5f);
+    EXPECT_LE(std::abs(trail->fSpinRate()), 1.5f);
+    // The head lies the offset along the entity's forward axis; its side is the width long.
+    plane->fMoveTo(tVec3f(10.0f, 0.0f, 0.0f));
+    trail->fSample(0.1f, false);
+    fExpectNear(trail->fHead().mCentre, tVec3f(10.0f, 0.0f, 2.0f), "offset along +z");
+    EXPECT_NEAR(trail->fHead().mSide.fLength(), 0.5f, 1e-5f);
+    scene->fClear();
+}
+
+TEST(FxAttachedTrail, WithoutItsEntityTheTrailFadesAndEnds)
+{
+    const tRefCounterPtr<tSceneGraph> scene(new tSceneGraph(new tLogicThreadPool(0)));
+    tRefCounterPtr<tEntity> plane(new tEntity());
+    plane->fAttachAndSpawn(&scene->fRootEntity());
+    tRefCounterPtr<tFxAttachedTrail> trail(new tFxAttachedTrail(plane.fGetRawPtr(), fDesc(0.1f, 1.0f)));
+    trail->fAttachAndSpawn(&scene->fRootEntity());
+    EXPECT_EQ(trail->fCapacity(), 11u);
+    for (u32 frame = 0; frame < 5; ++frame)
+    {
+        plane->fMoveTo(tVec3f(static_cast<f32>(frame), 0.0f, 0.0f));
+        trail->fSample(0.1f, false);
+        trail->fThink();
+    }
+    const u32 points = trail->fCount();
+    EXPECT_GE(points, 5u);
+    plane->fDeleteImmediate();
+    // Points fade over the lifetime and go at twice it; meanwhile the trail keeps drawing.
+    trail->fSample(0.5f, false);
+    trail->fThink();
+    EXPECT_EQ(trail->fCount(), points);
+    EXPECT_LT(trail->fRingPoint(0).mFade, 0.5f);
+    EXPECT_NE(trail->fSceneGraph(), nullptr);
+    for (u32 frame = 0; frame < 3 && !trail->fIsEmpty(); ++frame)
+    {
+        trail->fSample(1.0f, false);
+    }
+    EXPECT_TRUE(trail->fIsEmpty());
+    trail->fThink();
+    scene->fTick(0.0f);
+    EXPECT_EQ(trail->fSceneGraph(), nullptr) << "an empty trail without its entity deletes itself";
+    scene->fClear();
 }
 } // namespace
 } // namespace Ekr::Effects
