@@ -18,6 +18,12 @@ class DevLevelLogic extends LevelLogic
     }
 }
 
+// The bridge is a breakable unit: its damage states close the waypoints of its name.
+function OnDevBridgeCreate(entity)
+{
+    entity.Logic = BreakableLogic()
+}
+
 function OnDevLevelCreate(entity)
 {
     entity.Logic = DevLevelLogic()
