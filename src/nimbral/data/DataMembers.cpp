@@ -261,6 +261,29 @@ EResult OptionalUInt32Member::Deserialize(BitStream& stream) noexcept
     return EResult::Ok;
 }
 
+bool OptionalUInt64Member::Serialize(BitStream& stream) const noexcept
+{
+    if (mValue == 0)
+        return stream.WriteBit(false);
+    if (!HasRoom(stream, 65))
+        return false;
+    stream.WriteBit(true);
+    return stream.WriteU64(mValue);
+}
+
+EResult OptionalUInt64Member::Deserialize(BitStream& stream) noexcept
+{
+    bool present = false;
+    if (stream.ReadBit(present) && present)
+        return stream.ReadU64(mValue) ? EResult::Ok : EResult::Failed;
+    if (mValue != 0)
+    {
+        mValue = 0;
+        Touch();
+    }
+    return EResult::Ok;
+}
+
 bool BitsUInt32Member::Serialize(BitStream& stream) const noexcept
 {
     if (!HasRoom(stream, mBitCount))

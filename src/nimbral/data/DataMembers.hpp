@@ -228,6 +228,17 @@ public:
     EResult Deserialize(BitStream& stream) noexcept override;
 };
 
+// A 64-bit value that is mostly 0: one presence bit, then the 64 bits only when the value is not 0.
+class OptionalUInt64Member : public UInt64Member
+{
+public:
+    using UInt64Member::UInt64Member;
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    // An absent value (or a missing presence bit) reads as 0, touching the member when it was not 0.
+    EResult Deserialize(BitStream& stream) noexcept override;
+};
+
 // One bit, 1 for true. A read that finds no bit leaves the value false and fails.
 class BoolMember : public DataMember
 {
