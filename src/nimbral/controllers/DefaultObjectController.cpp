@@ -159,20 +159,20 @@ EResult DefaultObjectController::OnCreateResult(const sonvel::object::resultEven
 
 EResult
 DefaultObjectController::ReplicaObserver::CreateReplica(S32 sessionRefId, S32,
-                                                       const sonvel::ObjectDescriptor& descriptor) noexcept
+                                                        const sonvel::ObjectDescriptor& descriptor) noexcept
 {
     DefaultObjectHandler* handler =
-        mOwner.mReplicaFactory ? mOwner.mReplicaFactory(mOwner, sessionRefId, descriptor, mOwner.mReplicaFactoryData)
-                               : nullptr;
+        mOwner.mReplicaFactory
+            ? mOwner.mReplicaFactory(mOwner, sessionRefId, descriptor, mOwner.mReplicaFactoryData)
+            : nullptr;
     if (!handler)
         return EResult::Failed;
     mOwner.PostCreate(handler, mOwner.GetRefId());
     return EResult::Ok;
 }
 
-EResult
-DefaultObjectController::ReplicaObserver::DeleteReplica(S32 sessionRefId, S32 objectRefId,
-                                                       const sonvel::ObjectDescriptor&) noexcept
+EResult DefaultObjectController::ReplicaObserver::DeleteReplica(S32 sessionRefId, S32 objectRefId,
+                                                                const sonvel::ObjectDescriptor&) noexcept
 {
     auto session = mOwner.mObjects.Find(sessionRefId);
     if (session == mOwner.mObjects.End())

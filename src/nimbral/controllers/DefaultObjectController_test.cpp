@@ -134,10 +134,11 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
 
     // Another peer's replica: made by the game's factory, created with the controller as reply.
     scope.controller.SetReplicaFactory(
-        [](DefaultObjectController& controller, S32 sessionRefId, const sonvel::ObjectDescriptor& descriptor, void*)
+        [](DefaultObjectController& controller, S32 sessionRefId, const sonvel::ObjectDescriptor& descriptor,
+           void*)
         {
-            return NewObject<DefaultObjectHandler>(*controller.GetCore(), sessionRefId, -1,
-                                                   descriptor, DefaultObjectHandler::ROLE_REPLICA);
+            return NewObject<DefaultObjectHandler>(*controller.GetCore(), sessionRefId, -1, descriptor,
+                                                   DefaultObjectHandler::ROLE_REPLICA);
         },
         nullptr);
     const TowerDescriptor remote(9);

@@ -25,7 +25,8 @@ QuantizedCoordinateMember::QuantizedCoordinateMember(DataContainer* owner) noexc
     SetTouched(true);
 }
 
-QuantizedCoordinateMember& QuantizedCoordinateMember::operator=(const QuantizedCoordinateMember& other) noexcept
+QuantizedCoordinateMember&
+QuantizedCoordinateMember::operator=(const QuantizedCoordinateMember& other) noexcept
 {
     DataMember::operator=(other);
     mValue = other.mValue;

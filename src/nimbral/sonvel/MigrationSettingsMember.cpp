@@ -33,7 +33,8 @@ EResult MigrationSettingsMember::Deserialize(BitStream& stream) noexcept
         return EResult::Failed;
     const U32 word = U32(bytes[0]) << 2 | (bytes[1] & 3);
     // The reader takes a session-host conflict mode as sent: Set stores all six fields as they are.
-    return mSettings.Set(MigrationSettings::FromCode(word >> 8 & 3), MigrationSettings::FromCode(word >> 5 & 3),
+    return mSettings.Set(MigrationSettings::FromCode(word >> 8 & 3),
+                         MigrationSettings::FromCode(word >> 5 & 3),
                          MigrationSettings::FromCode(word >> 3 & 3), MigrationSettings::FromCode(word & 3),
                          (word >> 7 & 1) != 0, (word >> 2 & 1) != 0);
 }

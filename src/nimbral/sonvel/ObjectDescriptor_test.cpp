@@ -94,9 +94,8 @@ TEST(ObjectDescriptorTest, FreshDescriptorAndGuidCosts)
     EXPECT_EQ(read.GetValue(), 0x0102030405060708ull);
     EXPECT_STREQ(read.GetObjectType().GetText(), "Tower.Cannon");
     EXPECT_TRUE(read.GetGuid() == descriptor.GetGuid());
-    EXPECT_EQ(read.Describe(),
-              Vorn::String("-- \"Tower.Cannon\".0102030405060708090a0b0c0d0e0f10. "
-                           "\"NetObjectGroup.Default\".72623859790382856"));
+    EXPECT_EQ(read.Describe(), Vorn::String("-- \"Tower.Cannon\".0102030405060708090a0b0c0d0e0f10. "
+                                            "\"NetObjectGroup.Default\".72623859790382856"));
 
     // Every cut of the stream fails instead of reading past it.
     for (U32 cut = 0; cut < full.GetWritePosition(); cut += 7)
@@ -226,11 +225,16 @@ TEST(ObjectDescriptorTest, ReplicationModeWireForms)
         S32 peer;
         const char* bits;
     };
-    for (const Case& c : {Case{"ObjectReplicationMode.UniqueSessionPeerMode", 7, "01011110111"},
-                          Case{"ObjectReplicationMode.ExcludeSessionPeerMode", 0x1234, "001" "11" "0" "00010010" "00110100"},
-                          Case{"ObjectReplicationMode.ManualMode", 5, "011"},
-                          Case{"ObjectReplicationMode.SimulationCameraMode", -1, "100"},
-                          Case{"NotAMode", 3, "000"}})
+    for (const Case& c :
+         {Case{"ObjectReplicationMode.UniqueSessionPeerMode", 7, "01011110111"},
+          Case{"ObjectReplicationMode.ExcludeSessionPeerMode", 0x1234,
+               "001"
+               "11"
+               "0"
+               "00010010"
+               "00110100"},
+          Case{"ObjectReplicationMode.ManualMode", 5, "011"},
+          Case{"ObjectReplicationMode.SimulationCameraMode", -1, "100"}, Case{"NotAMode", 3, "000"}})
     {
         ReplicationMode mode;
         mode.mode = NameId(c.mode);
@@ -292,7 +296,12 @@ TEST(ObjectDescriptorTest, MigrationSettingsDefaultsTextAndWire)
     // The reader takes the session-host conflict mode, and code 3 as disabled; a short read keeps all.
     MigrationSettingsMember read;
     BitStream stream(8);
-    Fill(stream, "01" "1" "11" "01" "1" "10");
+    Fill(stream, "01"
+                 "1"
+                 "11"
+                 "01"
+                 "1"
+                 "10");
     ASSERT_EQ(read.Deserialize(stream).GetCode(), EResult::Ok);
     EXPECT_EQ(read.Get().GetGiveMasterRole(), active);
     EXPECT_TRUE(read.Get().GetAutoAcceptGiveMasterRole());

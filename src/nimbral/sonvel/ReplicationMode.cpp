@@ -17,11 +17,26 @@ const NameId* const* Modes() noexcept
 constexpr U32 MODE_COUNT = 5;
 } // namespace
 
-const NameId& ReplicationMode::EverySessionPeerMode() noexcept { return *Modes()[0]; }
-const NameId& ReplicationMode::ExcludeSessionPeerMode() noexcept { return *Modes()[1]; }
-const NameId& ReplicationMode::UniqueSessionPeerMode() noexcept { return *Modes()[2]; }
-const NameId& ReplicationMode::ManualMode() noexcept { return *Modes()[3]; }
-const NameId& ReplicationMode::SimulationCameraMode() noexcept { return *Modes()[4]; }
+const NameId& ReplicationMode::EverySessionPeerMode() noexcept
+{
+    return *Modes()[0];
+}
+const NameId& ReplicationMode::ExcludeSessionPeerMode() noexcept
+{
+    return *Modes()[1];
+}
+const NameId& ReplicationMode::UniqueSessionPeerMode() noexcept
+{
+    return *Modes()[2];
+}
+const NameId& ReplicationMode::ManualMode() noexcept
+{
+    return *Modes()[3];
+}
+const NameId& ReplicationMode::SimulationCameraMode() noexcept
+{
+    return *Modes()[4];
+}
 
 U32 ReplicationMode::ToCode(const NameId& mode) noexcept
 {

@@ -10,7 +10,10 @@ namespace nimbral::sonvel
 class ReplicationModeMember : public DataMember
 {
 public:
-    explicit ReplicationModeMember(DataContainer* owner = nullptr) noexcept : DataMember(owner) { SetTouched(true); }
+    explicit ReplicationModeMember(DataContainer* owner = nullptr) noexcept : DataMember(owner)
+    {
+        SetTouched(true);
+    }
 
     void Set(const ReplicationMode& mode) noexcept;
     const ReplicationMode& Get() const noexcept { return mMode; }

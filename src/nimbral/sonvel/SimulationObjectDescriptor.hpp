@@ -26,7 +26,7 @@ public:
     QuantizedCoordinateMember& Coordinate(U32 axis) noexcept { return mPosition[axis < 3 ? axis : 2]; }
 
 private:
-    QuantizedCoordinateMember mPosition[3] = {QuantizedCoordinateMember(this), QuantizedCoordinateMember(this),
-                                              QuantizedCoordinateMember(this)};
+    QuantizedCoordinateMember mPosition[3] = {
+        QuantizedCoordinateMember(this), QuantizedCoordinateMember(this), QuantizedCoordinateMember(this)};
 };
 } // namespace nimbral::sonvel
