@@ -318,6 +318,28 @@ EResult CompressedUInt32Member::Deserialize(BitStream& stream) noexcept
     return stream.ReadCompressedU32(mValue) ? EResult::Ok : EResult::Failed;
 }
 
+void ByteBufferMember::CopyFrom(const ByteBufferMember& other) noexcept
+{
+    if (mLength == other.mLength && (mLength == 0 || std::memcmp(mData, other.mData, mLength) == 0))
+        return;
+    Set(other.mData, other.mLength);
+}
+
+bool CompressedUInt16Member::Serialize(BitStream& stream) const noexcept
+{
+    const U8 bytes[2] = {U8(mValue >> 8), U8(mValue)};
+    return stream.WriteCompressed(bytes, 2, true);
+}
+
+EResult CompressedUInt16Member::Deserialize(BitStream& stream) noexcept
+{
+    U8 bytes[2] = {};
+    if (!stream.ReadCompressed(bytes, 2, true))
+        return EResult::Failed;
+    mValue = U16(bytes[0] << 8 | bytes[1]);
+    return EResult::Ok;
+}
+
 bool CompressedUInt8Member::Serialize(BitStream& stream) const noexcept
 {
     return stream.WriteCompressed(&mValue, 1, true);

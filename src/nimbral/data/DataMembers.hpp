@@ -62,6 +62,8 @@ public:
     const U8* GetData() const noexcept { return mData; }
     U32 GetLength() const noexcept { return mLength; }
     bool HasData() const noexcept { return mLength != 0; }
+    // Takes the other's bytes when they differ, touching the member.
+    void CopyFrom(const ByteBufferMember& other) noexcept;
 
     void Reset() noexcept override;
     bool Serialize(BitStream& stream) const noexcept override;
@@ -168,6 +170,31 @@ public:
 
     bool Serialize(BitStream& stream) const noexcept override;
     EResult Deserialize(BitStream& stream) noexcept override;
+};
+
+// An unsigned 16-bit value in the compressed form of its two big-endian bytes: 6 bits up to 0xF,
+// 10 up to 0xFF, else 17.
+class CompressedUInt16Member : public DataMember
+{
+public:
+    using DataMember::DataMember;
+    CompressedUInt16Member(DataContainer* owner, U16 initial) noexcept : DataMember(owner), mValue(initial) {}
+
+    void Set(U16 value) noexcept
+    {
+        if (value == mValue)
+            return;
+        mValue = value;
+        Touch();
+    }
+    U16 Get() const noexcept { return mValue; }
+    void CopyFrom(const CompressedUInt16Member& other) noexcept { Set(other.mValue); }
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    EResult Deserialize(BitStream& stream) noexcept override;
+
+private:
+    U16 mValue = 0;
 };
 
 // An unsigned 8-bit value in the compressed form of its byte: 5 bits below 16, else 9.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/base/EResult.hpp"
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 

@@ -21,6 +21,8 @@ public:
     void Set(const MigrationSettings& settings) noexcept;
     const MigrationSettings& Get() const noexcept { return mSettings; }
 
+    void CopyFrom(const MigrationSettingsMember& other) noexcept { Set(other.Get()); }
+
     bool Serialize(BitStream& stream) const noexcept override;
     // A short read leaves the settings unchanged; the reader takes every mode code as it comes.
     EResult Deserialize(BitStream& stream) noexcept override;

@@ -21,23 +21,6 @@ ObjectDescriptor::ObjectDescriptor() noexcept
     mValue.SetTouched(true);
 }
 
-void ObjectDescriptor::Accept(DataVisitor& visitor) noexcept
-{
-    mType.Accept(visitor);
-    mGuid.Accept(visitor);
-    mGroup.Accept(visitor);
-    mValue.Accept(visitor);
-}
-
-void ObjectDescriptor::AssignFrom(const DataContainer& other) noexcept
-{
-    const auto& source = static_cast<const ObjectDescriptor&>(other);
-    mType.CopyFrom(source.mType);
-    mGuid.CopyFrom(source.mGuid);
-    mGroup.CopyFrom(source.mGroup);
-    mValue.CopyFrom(source.mValue);
-}
-
 void ObjectDescriptor::DescribeBase(Vorn::String& text) const noexcept
 {
     const char* type = mType.Get().GetText();

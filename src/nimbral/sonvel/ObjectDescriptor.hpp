@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/data/DataContainerOf.hpp"
 #include "nimbral/data/DataMembers.hpp"
 
 namespace nimbral::sonvel
@@ -8,7 +9,7 @@ namespace nimbral::sonvel
 // for the game. It travels with the object's creation and discovery, and games derive their own
 // descriptors from it and register them with the engine's factory. Members in visiting order: type
 // (32 bits), GUID (compressed count and bytes), group (32 bits), value (presence bit and 64 bits).
-class ObjectDescriptor : public DataContainer
+class ObjectDescriptor : public DataContainerOf<ObjectDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ObjectDescriptor, "nimbral::sonvel::ObjectDescriptor", DataContainer)
@@ -19,10 +20,8 @@ public:
     ObjectDescriptor() noexcept;
     ~ObjectDescriptor() override = default;
 
-    void Accept(DataVisitor& visitor) noexcept override;
-    // Copies the members of another descriptor that differ, touching each one copied (the caller
-    // has checked the class).
-    void AssignFrom(const DataContainer& other) noexcept override;
+    // Assign copies the members of another descriptor that differ, touching each one copied.
+    auto Members() noexcept { return std::tie(mType, mGuid, mGroup, mValue); }
     void Assign(const ObjectDescriptor& other) noexcept { AssignFrom(other); }
     // The descriptor format the object managers read; 2 for both descriptor classes.
     virtual U32 GetFormat() const noexcept { return 2; }

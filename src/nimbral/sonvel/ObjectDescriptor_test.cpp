@@ -4,6 +4,7 @@
 #include "nimbral/sonvel/ReplicationModeMember.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
 #include "nimbral/stream/BitStream.hpp"
+#include "nimbral/testing/ProtocolFactory.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -15,18 +16,6 @@ namespace nimbral::sonvel
 {
 namespace
 {
-// The written bits of a stream as '0' and '1'.
-std::string Bits(BitStream& stream)
-{
-    std::string bits;
-    stream.SetReadPosition(0);
-    bool bit = false;
-    while (stream.GetUnreadBits() && stream.ReadBit(bit))
-        bits += bit ? '1' : '0';
-    stream.SetReadPosition(0);
-    return bits;
-}
-
 std::string Bits32(U32 value)
 {
     std::string bits;
@@ -45,7 +34,7 @@ std::string MemberBits(const DataMember& member)
 {
     BitStream stream(64);
     EXPECT_TRUE(member.Serialize(stream));
-    return Bits(stream);
+    return Testing::StreamBits(stream);
 }
 
 // A stream holding the given bits.
@@ -71,7 +60,8 @@ TEST(ObjectDescriptorTest, FreshDescriptorAndGuidCosts)
     EXPECT_EQ(descriptor.GetFormat(), 2u);
     BitStream stream(64);
     ASSERT_EQ(SerializeDataContainer(descriptor, stream).GetCode(), EResult::Ok);
-    EXPECT_EQ(Bits(stream), Bits32(0xFFFFFFFF) + "10000" + Bits32(Crc("NetObjectGroup.Default")) + "0");
+    EXPECT_EQ(Testing::StreamBits(stream),
+              Bits32(0xFFFFFFFF) + "10000" + Bits32(Crc("NetObjectGroup.Default")) + "0");
     EXPECT_EQ(stream.GetWritePosition(), 70u);
 
     // A GUID below 16 bytes has the short count form.
@@ -149,16 +139,16 @@ TEST(ObjectDescriptorTest, AssignMarksOnlyChangedMembers)
 TEST(ObjectDescriptorTest, CoordinatesKeepAHundredthAndSaturate)
 {
     QuantizedCoordinateMember coordinate;
-    EXPECT_EQ(coordinate.GetBitWidth(), 31u);
+    EXPECT_EQ(coordinate.GetBitCount(), 31u);
     coordinate.Set(10.0f);
     coordinate.SetTouched(false);
     coordinate.Set(10.005f);
     EXPECT_FALSE(coordinate.IsTouched());
-    EXPECT_FLOAT_EQ(coordinate.Get(), 10.0f);
+    EXPECT_FLOAT_EQ(coordinate.GetLastSet(), 10.0f);
     coordinate.Set(10.02f);
     EXPECT_TRUE(coordinate.IsTouched());
     // 10.02 / 2.1474e7 * (2^31 - 1) = 1002.04, truncated.
-    EXPECT_EQ(coordinate.GetValue(), 1002);
+    EXPECT_EQ(coordinate.GetQuantised(), 1002);
 
     struct Case
     {

@@ -18,6 +18,8 @@ public:
     void Set(const ReplicationMode& mode) noexcept;
     const ReplicationMode& Get() const noexcept { return mMode; }
 
+    void CopyFrom(const ReplicationModeMember& other) noexcept { Set(other.Get()); }
+
     bool Serialize(BitStream& stream) const noexcept override;
     // Codes 5 to 7 read as the empty mode; a short read changes nothing.
     EResult Deserialize(BitStream& stream) noexcept override;

@@ -6,28 +6,13 @@
 
 namespace nimbral::sonvel
 {
-void SimulationObjectDescriptor::Accept(DataVisitor& visitor) noexcept
-{
-    ObjectDescriptor::Accept(visitor);
-    for (QuantizedCoordinateMember& coordinate : mPosition)
-        coordinate.Accept(visitor);
-}
-
-void SimulationObjectDescriptor::AssignFrom(const DataContainer& other) noexcept
-{
-    ObjectDescriptor::AssignFrom(other);
-    const auto& source = static_cast<const SimulationObjectDescriptor&>(other);
-    for (U32 axis = 0; axis < 3; ++axis)
-        mPosition[axis].AssignIfDifferent(source.mPosition[axis]);
-}
-
 Vorn::String SimulationObjectDescriptor::Describe() const noexcept
 {
     Vorn::String text;
     DescribeBase(text);
     char position[128];
-    std::snprintf(position, sizeof position, " SimPos(%f,%f,%f)", double(mPosition[0].Get()),
-                  double(mPosition[1].Get()), double(mPosition[2].Get()));
+    std::snprintf(position, sizeof position, " SimPos(%f,%f,%f)", double(mPosition[0].GetLastSet()),
+                  double(mPosition[1].GetLastSet()), double(mPosition[2].GetLastSet()));
     text << position;
     return text;
 }
@@ -41,8 +26,8 @@ void SimulationObjectDescriptor::SetPosition(float x, float y, float z) noexcept
 
 void SimulationObjectDescriptor::GetPosition(float& x, float& y, float& z) const noexcept
 {
-    x = mPosition[0].Get();
-    y = mPosition[1].Get();
-    z = mPosition[2].Get();
+    x = mPosition[0].GetLastSet();
+    y = mPosition[1].GetLastSet();
+    z = mPosition[2].GetLastSet();
 }
 } // namespace nimbral::sonvel

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "nimbral/data/QuantizedCoordinateMember.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/QuantizedCoordinateMember.hpp"
 
 namespace nimbral::sonvel
 {
 // The descriptor of an object that simulation cameras see: the base members, then the object's
 // position as three quantised coordinates.
-class SimulationObjectDescriptor : public ObjectDescriptor
+class SimulationObjectDescriptor : public DataContainerOf<SimulationObjectDescriptor, ObjectDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SimulationObjectDescriptor, "nimbral::sonvel::SimulationObjectDescriptor",
@@ -15,9 +15,8 @@ public:
 
     SimulationObjectDescriptor() noexcept = default;
 
-    void Accept(DataVisitor& visitor) noexcept override;
-    // The base part first, then each coordinate that moved by the resolution or more.
-    void AssignFrom(const DataContainer& other) noexcept override;
+    // Assign copies the base part first, then each coordinate that moved by the resolution or more.
+    auto Members() noexcept { return std::tie(mPosition[0], mPosition[1], mPosition[2]); }
     // The base description and ' SimPos(x,y,z)'.
     Vorn::String Describe() const noexcept override;
 
