@@ -42,6 +42,8 @@ public:
         ObjectObserverAlreadyRemoved = -999955,
         InvalidSessionReferenceId = -999954,
         InvalidTicketGroup = -999953,
+        HostMigrationDisabled = -999952,
+        InvalidMigrationTopology = -999951,
         AudioHardwareError = -999950,
     };
 
