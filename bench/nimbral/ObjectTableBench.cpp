@@ -56,28 +56,34 @@ void BM_InsertObjects(benchmark::State& state)
 }
 BENCHMARK(BM_InsertObjects)->Unit(benchmark::kMillisecond);
 
+// The objects and a table that holds them all.
+struct FilledTable
+{
+    FilledTable() : objects(MakeObjects()), table(TableParameters(), 0)
+    {
+        for (auto& object : objects)
+            table.InsertNetObject(nullptr, *object);
+    }
+    std::vector<std::unique_ptr<NetObject>> objects;
+    ObjectManager_Common table;
+};
+
 void BM_LookupByGuid(benchmark::State& state)
 {
-    auto objects = MakeObjects();
-    ObjectManager_Common table(TableParameters(), 0);
-    for (auto& object : objects)
-        table.InsertNetObject(nullptr, *object);
+    FilledTable filled;
     for (auto _ : state)
-        for (auto& object : objects)
-            benchmark::DoNotOptimize(table.FindByGuid(object->GetGuid()));
+        for (auto& object : filled.objects)
+            benchmark::DoNotOptimize(filled.table.FindByGuid(object->GetGuid()));
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_LookupByGuid)->Unit(benchmark::kMicrosecond);
 
 void BM_LookupByNetId(benchmark::State& state)
 {
-    auto objects = MakeObjects();
-    ObjectManager_Common table(TableParameters(), 0);
-    for (auto& object : objects)
-        table.InsertNetObject(nullptr, *object);
+    FilledTable filled;
     for (auto _ : state)
         for (U16 id = 1; id <= kObjects; ++id)
-            benchmark::DoNotOptimize(table.FindByNetId(0, id));
+            benchmark::DoNotOptimize(filled.table.FindByNetId(0, id));
     state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_LookupByNetId)->Unit(benchmark::kMicrosecond);
