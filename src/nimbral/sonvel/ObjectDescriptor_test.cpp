@@ -91,7 +91,7 @@ TEST(ObjectDescriptorTest, FreshDescriptorAndGuidCosts)
     for (U32 cut = 0; cut < full.GetWritePosition(); cut += 7)
     {
         BitStream shortStream(128);
-        U8 bytes[32] = {};
+        U8 bytes[64] = {};
         full.SetReadPosition(0);
         full.ReadBits(bytes, cut, false);
         shortStream.WriteBits(bytes, cut, false);
