@@ -3,6 +3,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/objects/NetObject.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 
 namespace nimbral::sonvel
 {
@@ -28,7 +29,8 @@ private:
 } // namespace
 
 ObjectManager_Common::ObjectManager_Common(const Parameters& parameters, U32 localPeer) noexcept
-    : mParameters(parameters), mLocalPeer(localPeer), mObjectTableLock(parameters.locking)
+    : mParameters(parameters), mLocalPeer(localPeer), mGroupObservers(parameters.locking),
+      mObjectTableLock(parameters.locking)
 {
     mNetIdTables.Resize(parameters.maxPeers);
 }
@@ -176,5 +178,14 @@ void ObjectManager_Common::ShiftDelayedDeletes(U32 milliseconds) noexcept
 {
     for (DelayedDelete& entry : mDelayedDeletes)
         entry.deadlineMs += milliseconds;
+}
+
+EResult ObjectManager_Common::CheckDescriptorClass(const ObjectTypeRegistry_Common& registry,
+                                                   const ObjectDescriptor& descriptor) noexcept
+{
+    const ObjectTypeRecord* type = registry.FindObjectType(descriptor.GetObjectType().GetId());
+    if (!type || type->descriptorTypeId.GetId() != GetMostDerivedTypeId(descriptor))
+        return EResult::Failed;
+    return EResult::Ok;
 }
 } // namespace nimbral::sonvel

@@ -2,6 +2,7 @@
 
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/core/OptionalLock.hpp"
+#include "nimbral/objects/ObjectGroupObservers.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 
 #include "vorn/containers/Vector.hpp"
@@ -14,6 +15,8 @@ class LogContext;
 namespace nimbral::sonvel
 {
 class NetObject;
+class ObjectDescriptor;
+class ObjectTypeRegistry_Common;
 
 // The object table of one session, shared by the session's two object-manager halves: every live
 // object by GUID, one table of object net ids per peer, the objects waiting to be destroyed and the
@@ -76,6 +79,12 @@ public:
     Vorn::Vector<DelayedDelete>& GetDelayedDeletes() noexcept { return mDelayedDeletes; }
     // Moves every delayed-delete deadline on, as a session host migration stops the session clock.
     void ShiftDelayedDeletes(U32 milliseconds) noexcept;
+    ObjectGroupObservers& GetGroupObservers() noexcept { return mGroupObservers; }
+
+    // A descriptor a peer sent must be of the class its object type registered; Failed for an
+    // unknown type or any other class, so that nothing is made from it.
+    static EResult CheckDescriptorClass(const ObjectTypeRegistry_Common& registry,
+                                        const ObjectDescriptor& descriptor) noexcept;
 
 private:
     using NetIdTable = Vorn::Vector<NetIdEntry>;
@@ -86,6 +95,7 @@ private:
     Parameters mParameters;
     U32 mLocalPeer;
     Vorn::Vector<DelayedDelete> mDelayedDeletes;
+    ObjectGroupObservers mGroupObservers;
     OptionalLock mObjectTableLock;
     Vorn::Vector<GuidEntry> mObjectsByGuid;
     U16 mLastObjectNetId = 0;

@@ -272,3 +272,33 @@ TEST_F(ObjectTableTest, AgentsOfATypeWithThreeMementos)
     EXPECT_EQ(agents.GetAgentCount(), 4u);
 }
 } // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+class CannonDescriptor : public DataContainerOf<CannonDescriptor, ObjectDescriptor>
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(CannonDescriptor, "test::CannonDescriptor", ObjectDescriptor)
+};
+} // namespace
+
+// A peer's descriptor must be of its type's registered class.
+TEST_F(ObjectTableTest, PeerDescriptorsMustBeTheirTypesClass)
+{
+    ObjectTypeRegistry_Common registry;
+    const NameId cannon("Tower.Cannon");
+    ASSERT_EQ(registry.AddObjectType(cannon, NameId("test::CannonDescriptor"), 0).GetCode(), EResult::Ok);
+    CannonDescriptor right;
+    right.SetObjectType(cannon);
+    EXPECT_EQ(ObjectManager_Common::CheckDescriptorClass(registry, right).GetCode(), EResult::Ok);
+    ObjectDescriptor plain;
+    plain.SetObjectType(cannon);
+    EXPECT_EQ(ObjectManager_Common::CheckDescriptorClass(registry, plain).GetCode(), EResult::Failed);
+    right.SetObjectType(NameId("Tower.Unknown"));
+    EXPECT_EQ(ObjectManager_Common::CheckDescriptorClass(registry, right).GetCode(), EResult::Failed);
+    ObjectManager_Common table = Table(10);
+    EXPECT_EQ(table.GetGroupObservers().GetCount(), 0u);
+}
+} // namespace nimbral::sonvel
