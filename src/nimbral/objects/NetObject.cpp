@@ -4,22 +4,6 @@
 
 namespace nimbral::sonvel
 {
-namespace
-{
-// The lock held for the scope.
-class HeldLock
-{
-public:
-    explicit HeldLock(OptionalLock& lock) noexcept : mLock(lock) { mLock.Lock(); }
-    ~HeldLock() { mLock.Unlock(); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-
-private:
-    OptionalLock& mLock;
-};
-} // namespace
-
 NetObject::NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& roles, U32 maxPeers,
                      ObjectFactory* factory, bool locking) noexcept
     : mGuid(descriptor.GetGuid().GetData(), descriptor.GetGuid().GetCount()),
@@ -98,14 +82,14 @@ Vorn::String NetObject::Describe() const noexcept
 
 void NetObject::SetNetId(U32 peer, U16 id) noexcept
 {
-    HeldLock held(mLock);
+    OptionalLockScope held(mLock);
     if (peer < mNetIds.Count())
         mNetIds[peer] = id;
 }
 
 void NetObject::SetState(State state) noexcept
 {
-    HeldLock held(mLock);
+    OptionalLockScope held(mLock);
     mState = state;
     if (state == DELETED)
         mDeleted = 1;
@@ -113,7 +97,7 @@ void NetObject::SetState(State state) noexcept
 
 void NetObject::SetProxy(ObjectProxy* proxy) noexcept
 {
-    HeldLock held(mLock);
+    OptionalLockScope held(mLock);
     mProxy = proxy;
 }
 } // namespace nimbral::sonvel

@@ -28,17 +28,6 @@ const char* NameText(const NameId& name) noexcept
     return name.GetText() ? name.GetText() : "";
 }
 
-class HeldLock
-{
-public:
-    explicit HeldLock(OptionalLock& lock) noexcept : mLock(lock) { mLock.Lock(); }
-    ~HeldLock() { mLock.Unlock(); }
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-
-private:
-    OptionalLock& mLock;
-};
 } // namespace
 
 bool ObjectGroupObservers::BeginAdd(LogContext* engine, const NameId& type, U64 instance,
@@ -79,7 +68,7 @@ EResult ObjectGroupObservers::Remove(LogContext* engine, const NameId& type, U64
     ObserverLog(engine, [](Vorn::String& line)
                 { line << "[[E_IN ]] objectObserver::inEvent::RemoveGroupObserver: "; });
     handlerRefId = -1;
-    HeldLock held(mLock);
+    OptionalLockScope held(mLock);
     auto found = mObservers.Find(Key{type.GetId(), instance});
     if (found == mObservers.End())
         return Fail(engine, EResult::ObjectObserverAlreadyRemoved);
@@ -97,7 +86,7 @@ EResult ObjectGroupObservers::Remove(LogContext* engine, const NameId& type, U64
 EResult ObjectGroupObservers::Activate(LogContext* engine, S32 handlerRefId, const NameId& type,
                                        U64 instance) noexcept
 {
-    HeldLock held(mLock);
+    OptionalLockScope held(mLock);
     auto found = mObservers.Find(Key{type.GetId(), instance});
     if (found == mObservers.End() || found->second.handlerRefId != handlerRefId)
         return Fail(engine);
@@ -117,7 +106,7 @@ EResult ObjectGroupObservers::Resolve(LogContext* engine, S32& handlerRefId, con
     handlerRefId = -1;
     if (type == ObjectDescriptor::DefaultGroup())
         return EResult::Failed;
-    HeldLock held(mLock);
+    OptionalLockScope held(mLock);
     auto found = mObservers.Find(Key{type.GetId(), instance});
     if (found == mObservers.End() || !found->second.active)
         return Fail(engine);
@@ -179,7 +168,7 @@ EResult ObjectGroupObservers::Invoke(LogContext* engine, ObjectEventPoster& post
 
 U32 ObjectGroupObservers::GetCount() noexcept
 {
-    HeldLock held(mLock);
+    OptionalLockScope held(mLock);
     return mObservers.Count();
 }
 } // namespace nimbral::sonvel

@@ -15,17 +15,6 @@ void ObjectLog(LogContext* engine, S32 level, Build build) noexcept
     WriteLogLine(engine, LogChannel(LOG_NETOBJECT), level, build);
 }
 
-class HeldTableLock
-{
-public:
-    explicit HeldTableLock(OptionalLock& lock) noexcept : mLock(lock) { mLock.Lock(); }
-    ~HeldTableLock() { mLock.Unlock(); }
-    HeldTableLock(const HeldTableLock&) = delete;
-    HeldTableLock& operator=(const HeldTableLock&) = delete;
-
-private:
-    OptionalLock& mLock;
-};
 } // namespace
 
 ObjectManager_Common::ObjectManager_Common(const Parameters& parameters, U32 localPeer) noexcept
@@ -110,7 +99,7 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
     ObjectLog(engine, LOG_TRACE,
               [&](Vorn::String& line)
               { line << "*ObjectNetId : Inserting peer " << local << " ObjectNetId " << candidate; });
-    HeldTableLock held(mObjectTableLock);
+    OptionalLockScope held(mObjectTableLock);
     mObjectsByGuid.Insert(mObjectsByGuid.Begin() + GuidLowerBound(object.GetGuid()),
                           GuidEntry{&object.GetGuid(), &object});
     return EResult::Ok;
@@ -148,7 +137,7 @@ EResult ObjectManager_Common::InsertPeerNetId(U32 peer, U16 netId, NetObject& ob
 
 bool ObjectManager_Common::RemoveFromGuidIndex(const NetObject& object) noexcept
 {
-    HeldTableLock held(mObjectTableLock);
+    OptionalLockScope held(mObjectTableLock);
     const U32 position = GuidLowerBound(object.GetGuid());
     if (position >= mObjectsByGuid.Count() || mObjectsByGuid[position].object != &object)
         return false;
@@ -158,7 +147,7 @@ bool ObjectManager_Common::RemoveFromGuidIndex(const NetObject& object) noexcept
 
 NetObject* ObjectManager_Common::FindByGuid(const ObjectGUID& guid) noexcept
 {
-    HeldTableLock held(mObjectTableLock);
+    OptionalLockScope held(mObjectTableLock);
     const U32 position = GuidLowerBound(guid);
     if (position < mObjectsByGuid.Count() && *mObjectsByGuid[position].guid == guid)
         return mObjectsByGuid[position].object;
