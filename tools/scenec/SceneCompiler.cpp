@@ -8,6 +8,8 @@
 #include "engine/gfxscene/MeshRecords.hpp"
 #include "engine/gfxscene/tPolySoupKdTree.hpp"
 #include "engine/gfxscene/HeightFieldRecords.hpp"
+#include "engine/gfxscene/LightRecords.hpp"
+#include "engine/gfx/lights/ShadowCameras.hpp"
 #include "engine/gfxscene/tPathDecalEntity.hpp"
 #include "engine/scene/breakables/t3dGridEntity.hpp"
 #include "engine/scene/files/tAttachmentEntity.hpp"
@@ -42,7 +44,8 @@ const char* const cSceneSourceHelp =
     "                               describes that object. Objects spawn in listing order.\n"
     "  mesh PATH.obj [transform]    an object of the scene: a mesh, the triangles of the OBJ file at\n"
     "                               PATH drawn from the geometry file beside it (PATH with .geob,\n"
-    "                               which geoc writes), full-bright, coloured by its 'texture'\n"
+    "                               which geoc writes), full-bright unless 'lit', coloured by\n"
+    "                               its 'texture'\n"
     "  box [transform]              an object of the scene: a box shape entity, the cube from -1\n"
     "                               to 1 on each axis moved by the transform (its scale gives the\n"
     "                               half sizes); its 'bounds' are that cube unless given. Tagged\n"
@@ -56,6 +59,13 @@ const char* const cSceneSourceHelp =
     "                               moved by the transform\n"
     "  decal PATH W D [transform]   a decal of the texture at PATH, a flat W x D rectangle\n"
     "                               centred on its origin\n"
+    "  light directional DX DY DZ [transform]\n"
+    "                               a directional light shining along (DX, DY, DZ), which\n"
+    "                               replaces the transform's rotation; a level's own directional\n"
+    "                               light takes the place of the default light\n"
+    "  light point INNER OUTER [transform]\n"
+    "                               a point light at full strength to radius INNER, fading out\n"
+    "                               to OUTER\n"
     "  terrain LX LZ RES QUADS [transform]\n"
     "                               a height field LX x LZ wide of about RES vertices a side,\n"
     "                               QUADS quads a chunk; flat unless 'hills' is given\n"
@@ -75,6 +85,10 @@ const char* const cSceneSourceHelp =
     "  bounds X0 Y0 Z0 X1 Y1 Z1     the box of the entity (zero unless given; a mesh's own box)\n"
     "Of a path point only:\n"
     "  next GUID...                 the GUIDs of the points that follow it\n"
+    "Of a light only:\n"
+    "  color R G B                  its colour (white unless given)\n"
+    "  ambient R G B                the ambient colour it adds (black unless given)\n"
+    "  shadows                      it casts shadows\n"
     "Of a terrain only:\n"
     "  hills HEIGHT                 gentle hills of up to HEIGHT: sin(x / 8) cos(z / 8) x HEIGHT\n"
     "  cover UNIT DIM FADE PATH N   a ground-cover layer of DIM x DIM cells of UNIT size, seen up\n"
@@ -84,6 +98,8 @@ const char* const cSceneSourceHelp =
     "  states MASK                  the damage states it shows in, bit s for state s (1 unless given)\n"
     "  piece                        a piece collected when its state is left, not a state mesh\n"
     "  sort OFFSET                  the camera depth offset its transparent draws sort by\n"
+    "  lit                          lit by the scene's lights: the engine's Phong material,\n"
+    "                               drawn into the G-buffer the deferred light pass lights\n"
     "\n"
     "A transform is any of 'pos X Y Z', 'rot X Y Z W' (a unit quaternion, W last) and\n"
     "'scale X Y Z', in that order; what is left out is the identity.\n";
@@ -113,6 +129,11 @@ struct tBlock
     u16 mStates = 1;
     u8 mStateType = 0;
     f32 mSort = 0.0f;
+    bool mLit = false;
+    // Lights only: front and ambient colours and whether it casts shadows.
+    f32 mColor[3] = {1.0f, 1.0f, 1.0f};
+    f32 mAmbient[3] = {0.0f, 0.0f, 0.0f};
+    bool mShadows = false;
     std::shared_ptr<tObjMesh> mObj;
     Math::tMat3f mPlacement = Math::tMat3f::cIdentity;
     // The other kinds: their word, numbers and, for decals, the texture.
@@ -132,7 +153,8 @@ struct tNumberedKind
     u32 mNumbers;
 };
 constexpr tNumberedKind cNumberedKinds[] = {{"path", 1}, {"camera", 1}, {"attachment", 1},
-                                            {"grid", 3}, {"decal", 2},  {"terrain", 4}};
+                                            {"grid", 3}, {"decal", 2},  {"terrain", 4},
+                                            {"directional", 3}, {"point", 2}};
 
 // The compiled path a resource of the class is known by; empty when the path names a file of
 // another class.
@@ -318,6 +340,39 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
         block.mCoverScenes.push_back(scene);
         return true;
     }
+    const bool light = block.mKind == "directional" || block.mKind == "point";
+    if (light && (word == "color" || word == "ambient"))
+    {
+        f32* color = word == "color" ? block.mColor : block.mAmbient;
+        if (count != 4)
+        {
+            return parser.fFail(line, "'" + word + "' takes three numbers");
+        }
+        for (std::size_t i = 1; i < 4; ++i)
+        {
+            const std::optional<f32> value = parser.fNumber(line, i);
+            if (!value)
+            {
+                return false;
+            }
+            if (!(*value >= 0.0f))
+            {
+                return parser.fFail(line, "a light's colour is not negative");
+            }
+            color[i - 1] = *value;
+        }
+        return true;
+    }
+    if (light && word == "shadows")
+    {
+        block.mShadows = true;
+        return count == 1 || parser.fFail(line, "'shadows' takes nothing");
+    }
+    if (!block.mMesh.empty() && word == "lit")
+    {
+        block.mLit = true;
+        return count == 1 || parser.fFail(line, "'lit' takes nothing");
+    }
     if (!block.mMesh.empty() && (word == "texture" || word == "states" || word == "piece" || word == "sort"))
     {
         if (word == "texture")
@@ -440,7 +495,32 @@ void fWriteKdNode(ImageWriter& writer, u32 at, const tKdNode& node)
     }
 }
 
-// The mesh of one OBJ file: one sub-mesh over the geometry file's buffer 0, full-bright.
+// A Phong surface of the colour map (white without one), diffuse only: the first shaders of the
+// material file's lists (the colour passes' unlit-by-count lighting pixel shader 0, the G-buffer
+// pass's 0 and the plain depth shadow pass), no specular, opaque.
+void fWritePhongSurface(ImageWriter& writer, u32 material, const std::string& texture)
+{
+    writer.fWrite<tMaterialPassShaders>(material + offsetof(tPhongMaterial, mLightingPass), {0, 0});
+    writer.fWrite<tMaterialPassShaders>(material + offsetof(tPhongMaterial, mShadowMapPass), {0, 0});
+    if (!texture.empty())
+    {
+        writer.fPoint(material + offsetof(tPhongMaterial, mDiffuseMap),
+                      writer.fResourcePtrEntry(FixedId::tTextureFile, texture));
+    }
+    const Math::tVec4f identityUv(1.0f, 1.0f, 0.0f, 0.0f);
+    for (const u32 at : {offsetof(tPhongMaterial, mDiffuseUvXform), offsetof(tPhongMaterial, mSpecColorUvXform),
+                         offsetof(tPhongMaterial, mEmissiveUvXform), offsetof(tPhongMaterial, mNormalUvXform)})
+    {
+        writer.fWrite(material + at, identityUv);
+    }
+    writer.fWrite(material + offsetof(tPhongMaterial, mDiffuseColor), Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    // Bump depth 1, no specular size, opaque, back faces not flipped.
+    writer.fWrite(material + offsetof(tPhongMaterial, mBumpDepth_SpecSize_Opacity_BackFaceFlip),
+                  Math::tVec4f(1.0f, 0.0f, 1.0f, 1.0f));
+}
+
+// The mesh of one OBJ file: one sub-mesh over the geometry file's buffer 0, full-bright unless
+// lit.
 void fWriteMesh(ImageWriter& writer, u32 def, const tBlock& object)
 {
     const tObjMesh& obj = *object.mObj;
@@ -483,13 +563,19 @@ void fWriteMesh(ImageWriter& writer, u32 def, const tBlock& object)
     writer.fWrite<Math::tAabbf>(kd + offsetof(lip::tPolySoupKdTree, mBounds), tree.fBounds());
     fWriteKdNode(writer, kd + offsetof(lip::tPolySoupKdTree, mFirstSplit), tree.fBuiltTree().fRoot());
 
-    const u32 material = writer.fRecords<tFullBrightMaterial>(1);
+    const u32 material =
+        object.mLit ? writer.fRecords<tPhongMaterial>(1) : writer.fRecords<tFullBrightMaterial>(1);
     writer.fPoint(sub + offsetof(tSubMesh, mMaterial), material);
-    writer.fPoint(
-        material + offsetof(tMaterial, mMaterialFile),
-        writer.fResourcePtrEntry(FixedId::tMaterialFile,
-                                 fCompiledPath("shaders/engine/fullbright.mtlb", FixedId::tMaterialFile)));
-    if (!object.mTexture.empty())
+    writer.fPoint(material + offsetof(tMaterial, mMaterialFile),
+                  writer.fResourcePtrEntry(FixedId::tMaterialFile,
+                                           fCompiledPath(object.mLit ? "shaders/engine/phong.mtlb"
+                                                                     : "shaders/engine/fullbright.mtlb",
+                                                         FixedId::tMaterialFile)));
+    if (object.mLit)
+    {
+        fWritePhongSurface(writer, material, object.mTexture);
+    }
+    else if (!object.mTexture.empty())
     {
         writer.fPoint(material + offsetof(tFullBrightMaterial, mColorMap) +
                           offsetof(lip::tTextureReference, mLip),
@@ -499,8 +585,11 @@ void fWriteMesh(ImageWriter& writer, u32 def, const tBlock& object)
     writer.fWrite<u32>(material + offsetof(tMaterial, mRenderState) + offsetof(lip::tRenderState, mFlags),
                        Gfx::tRenderState::cColorWrites | Gfx::tRenderState::cDepthTest |
                            Gfx::tRenderState::cDepthWrites);
-    writer.fWrite<u16>(material + offsetof(tFullBrightMaterial, mShaderSlotVS), 0);
-    writer.fWrite<u16>(material + offsetof(tFullBrightMaterial, mShaderSlotPS), 1);
+    if (!object.mLit)
+    {
+        writer.fWrite<u16>(material + offsetof(tFullBrightMaterial, mShaderSlotVS), 0);
+        writer.fWrite<u16>(material + offsetof(tFullBrightMaterial, mShaderSlotPS), 1);
+    }
 
     const std::vector<Gfx::tVertexElement> elements = fObjVertexElements();
     const Gfx::tVertexFormat format(elements.data(), static_cast<u32>(elements.size()));
@@ -544,6 +633,10 @@ u32 fKindRecord(ImageWriter& writer, const std::string& kind)
     {
         return writer.fRecords<tPathDecalEntityDef>(1);
     }
+    if (kind == "directional" || kind == "point")
+    {
+        return writer.fRecords<tLightEntityDef>(1);
+    }
     return writer.fRecords<tHeightFieldMeshEntityDef>(1);
 }
 
@@ -580,6 +673,24 @@ void fWriteDecal(ImageWriter& writer, u32 def, const tBlock& object)
         writer.fWrite(def + offsetof(tEntityDef, mBounds),
                       Math::tAabbf(Math::tVec3f(-w, 0.f, -d), Math::tVec3f(w, 0.f, d)));
     }
+}
+
+void fWriteLight(ImageWriter& writer, u32 def, const tBlock& object)
+{
+    Gfx::tLight light;
+    light.fSetColors(Math::tVec3f(object.mColor[0], object.mColor[1], object.mColor[2]),
+                     Math::tVec3f(object.mAmbient[0], object.mAmbient[1], object.mAmbient[2]));
+    if (object.mKind == "point")
+    {
+        // No cone: it shines all round.
+        light.fSetTypePoint(Math::tVec2f(object.mArgs[0], object.mArgs[1]), Math::tVec2f(180.0f, 180.0f));
+    }
+    writer.fWrite(def + offsetof(tLightEntityDef, mLightDesc), light);
+    writer.fWrite<u8>(def + offsetof(tLightEntityDef, mCastsShadows), object.mShadows ? 1 : 0);
+    // All bits set: no lens flare.
+    writer.fWrite<u32>(def + offsetof(tLightEntityDef, mLenseFlareKey), ~0u);
+    writer.fWrite<f32>(def + offsetof(tLightEntityDef, mShadowIntensity), object.mShadows ? 1.0f : 0.0f);
+    writer.fWrite<f32>(def + offsetof(tLightEntityDef, mShadowBlur), 50.0f);
 }
 
 void fWriteTerrain(ImageWriter& writer, u32 def, const tBlock& object)
@@ -680,6 +791,10 @@ void fWriteKind(ImageWriter& writer, u32 def, const tBlock& object)
     {
         fWriteDecal(writer, def, object);
     }
+    else if (object.mKind == "directional" || object.mKind == "point")
+    {
+        fWriteLight(writer, def, object);
+    }
     else
     {
         fWriteTerrain(writer, def, object);
@@ -763,17 +878,26 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             objects.push_back(std::move(object));
             continue;
         }
+        // A light names its type first: 'light directional' or 'light point'.
+        const bool light = line.mWords[0] == "light";
+        const std::string& kindWord = light && line.mWords.size() >= 2 ? line.mWords[1] : line.mWords[0];
         const tNumberedKind* numbered = nullptr;
         for (const tNumberedKind& kind : cNumberedKinds)
         {
-            numbered = line.mWords[0] == kind.mWord ? &kind : numbered;
+            const bool lightKind = kind.mWord == std::string_view("directional") ||
+                                   kind.mWord == std::string_view("point");
+            numbered = kindWord == kind.mWord && light == lightKind ? &kind : numbered;
+        }
+        if (light && numbered == nullptr)
+        {
+            return parser.fFail(line, "'light' takes its type: 'directional' or 'point'");
         }
         if (numbered != nullptr)
         {
             tBlock object;
             object.mLine = line.mNumber;
             object.mKind = numbered->mWord;
-            std::size_t at = 1;
+            std::size_t at = light ? 2 : 1;
             if (object.mKind == "decal")
             {
                 object.mTexture = line.mWords.size() >= 2
@@ -821,6 +945,18 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             {
                 return parser.fFail(line, "a terrain has lengths above 0 and at least one vertex and quad");
             }
+            if (object.mKind == "directional" &&
+                !(object.mArgs[0] * object.mArgs[0] + object.mArgs[1] * object.mArgs[1] +
+                      object.mArgs[2] * object.mArgs[2] >
+                  0.0f))
+            {
+                return parser.fFail(line, "a directional light shines along a direction of some length");
+            }
+            if (object.mKind == "point" &&
+                !(object.mArgs[0] >= 0.0f && object.mArgs[1] > 0.0f && object.mArgs[0] <= object.mArgs[1]))
+            {
+                return parser.fFail(line, "a point light's radii run from 0 up: the inner one, then the outer");
+            }
             Math::tPRSXformf xform;
             bool given = false;
             if (!parser.fTransform(line, at, xform, given))
@@ -828,6 +964,14 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
                 return false;
             }
             object.mPlacement = Math::tMat3f(xform);
+            if (object.mKind == "directional")
+            {
+                // The light shines along its z axis; it keeps the transform's position.
+                const Math::tVec3f position = object.mPlacement.fTranslation();
+                object.mPlacement = Gfx::fLightMatrixFromDirection(
+                    Math::tVec3f(object.mArgs[0], object.mArgs[1], object.mArgs[2]));
+                object.mPlacement.fSetTranslation(position);
+            }
             objects.push_back(std::move(object));
             continue;
         }

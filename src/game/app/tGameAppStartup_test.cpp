@@ -30,6 +30,9 @@
 #include "platform/xinput/XInput.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/fx/tParticleSystem.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
+#include "engine/gfxscene/tLightEntity.hpp"
+#include "engine/gfxscene/tMeshEntity.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -566,6 +569,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
+                                                  {"dev_sun", ""},
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
@@ -574,8 +578,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // to the navigation manager; the fly-over's three points,
     // the decal, and the terrain with its four chunks and its ground-cover cloud, which holds the
     // crate scene it strews (a scene reference and its mesh) as its template; the windmill's smoke
-    // (an effect system and its particle system) has joined the windmill by now.
-    EXPECT_EQ(fEntities(), 24u);
+    // (an effect system and its particle system) has joined the windmill by now; and the level's
+    // sun, a light entity of its own.
+    EXPECT_EQ(fEntities(), 25u);
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
@@ -642,7 +647,38 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     ASSERT_NE(smoke, nullptr) << "the level script starts the windmill's smoke";
     ASSERT_EQ(smoke->fParticleSystems().fCount(), 1u);
 
-    fFrames(60);
+    // The level is drawn lit: its sun, a shadowing directional light with the colours its source
+    // gives, is the one light of the frame (it took the default light's place), the screen draws
+    // deferred, and the crate's mesh has a lit (Phong) material of a white diffuse colour that
+    // reads the crate's texture.
+    const auto* sun = Ekr::fLogicCast<Ekr::Gfx::tLightEntity>(
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_sun"), false));
+    ASSERT_NE(sun, nullptr);
+    EXPECT_TRUE(sun->fLightDesc().fIsDirectional());
+    EXPECT_TRUE(sun->fCastsShadows());
+    EXPECT_EQ(sun->fLightDesc().fGetColor(Ekr::Gfx::tLight::cColorTypeFront),
+              Ekr::Math::tVec4f(1.0f, 0.95f, 0.85f, 1.0f));
+    EXPECT_EQ(sun->fLightDesc().fGetColor(Ekr::Gfx::tLight::cColorTypeAmbient),
+              Ekr::Math::tVec4f(0.3f, 0.3f, 0.35f, 1.0f));
+    // (0.6, -0.8, 0) is of length 1 already.
+    EXPECT_NEAR(sun->fDirection().x, 0.6f, 1e-5f);
+    EXPECT_NEAR(sun->fDirection().y, -0.8f, 1e-5f);
+    EXPECT_NEAR(sun->fDirection().z, 0.0f, 1e-5f);
+    ASSERT_TRUE(app.fScreen());
+    fFrames(1);
+    ASSERT_EQ(app.fScreen()->fFrameLights().fCount(), 1u);
+    EXPECT_EQ(app.fScreen()->fFrameLights()[0], static_cast<const Ekr::Gfx::tSceneLight*>(sun));
+    EXPECT_TRUE(app.fScreen()->fDrawsDeferred());
+    const auto* crateMesh = Ekr::fLogicCast<Ekr::Gfx::tMeshEntity>(
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("crate_mesh"), true));
+    ASSERT_NE(crateMesh, nullptr);
+    const auto* phong = dynamic_cast<const Ekr::Gfx::tPhongMaterial*>(crateMesh->fMaterial());
+    ASSERT_NE(phong, nullptr);
+    EXPECT_TRUE(phong->fIsLit());
+    EXPECT_EQ(phong->mDiffuseColor, Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_NE(phong->mDiffuseMap.fTextureFile(), nullptr) << "the crate's texture, loaded";
+
+    fFrames(59);
     EXPECT_TRUE(app.fKeepRunning()) << "the level's script ends the game only after three seconds";
     // A second of 8 puffs a second: some are in the air.
     EXPECT_GT(smoke->fParticleSystems()[0]->fList().fParticleCount(), 3u);

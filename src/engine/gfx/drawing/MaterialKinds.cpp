@@ -152,6 +152,18 @@ Math::tVec4f tPhongMaterial::fShadowEpsilon(const tPassContext& pass) const noex
     return pass.mShadowEpsilon;
 }
 
+bool tPhongMaterial::fGlobalVector(u32 globalId, Math::tVec4f& value) const noexcept
+{
+    static const tShaderConstant& diffuse = fGlobal("gDiffuseColor");
+    static const tShaderConstant& emissive = fGlobal("gEmissiveColor");
+    if (globalId == diffuse.mLocalId || globalId == emissive.mLocalId)
+    {
+        value = globalId == diffuse.mLocalId ? mDiffuseColor : mEmissiveColor;
+        return true;
+    }
+    return false;
+}
+
 void tPhongMaterial::fSetInstanceConstants(tMaterialConstantBlock& block, const tRenderRecord& instance) const
 {
     u32 count = 0;

@@ -89,6 +89,8 @@ public:
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
     // The object's bone palette, when it has a skin.
     void fSetInstanceConstants(tMaterialConstantBlock& block, const tRenderRecord& instance) const override;
+    // The diffuse and emissive colours its shaders read.
+    bool fGlobalVector(u32 globalId, Math::tVec4f& value) const noexcept override;
 
     tPassShaders mLighting{12, 11};
     tPassShaders mShadow{10, 4};
@@ -98,6 +100,8 @@ public:
     tTextureReference mNormalMap;
     // Bump depth, specular size, opacity, back-face flip.
     Math::tVec4f mSurface{1.0f, 0.0f, 1.0f, 1.0f};
+    Math::tVec4f mDiffuseColor{1.0f, 1.0f, 1.0f, 1.0f};
+    Math::tVec4f mEmissiveColor{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class tHeightFieldMaterial : public tFileMaterial

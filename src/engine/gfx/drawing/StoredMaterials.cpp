@@ -123,6 +123,8 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
             fSetTexture(material->mEmissiveMap, stored.mEmissiveMap.get(), depot);
             fSetTexture(material->mNormalMap, stored.mNormalMap.get(), depot);
             material->mSurface = stored.mBumpDepth_SpecSize_Opacity_BackFaceFlip;
+            material->mDiffuseColor = stored.mDiffuseColor;
+            material->mEmissiveColor = stored.mEmissiveColor;
             break;
         }
         case Id::tHeightFieldMaterial:
