@@ -6,6 +6,10 @@
 #include "engine/gfx/drawing/tDecalMaterial.hpp"
 #include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
 #include "engine/gfxscene/tPathDecalEntity.hpp"
+#include "engine/gfxscene/LightRecords.hpp"
+#include "engine/gfxscene/MeshRecords.hpp"
+#include "engine/gfxscene/tLightEntity.hpp"
+#include "engine/gfx/materials/MaterialRecords.hpp"
 #include "engine/scene/breakables/t3dGridEntity.hpp"
 #include "engine/scene/files/tAttachmentEntity.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
@@ -184,7 +188,20 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"", "1: a scene source starts with the directive 'scene'"},
         {"name x\nscene\n", "1: a scene source starts with the directive 'scene'"},
         {"scene\nscene\n", "2: 'scene' comes once, first"},
-        {"scene\nlight 1\n", "2: 'light' is no directive of a scene"},
+        {"scene\nlamp 1\n", "2: 'lamp' is no directive of a scene"},
+        {"scene\nlight 1\n", "2: 'light' takes its type: 'directional' or 'point'"},
+        {"scene\nlight spot 1 2\n", "2: 'light' takes its type: 'directional' or 'point'"},
+        {"scene\ndirectional 0 -1 0\n", "2: 'directional' is no directive of a scene"},
+        {"scene\nlight directional 0 -1\n", "2: 'directional' takes 3 number(s)"},
+        {"scene\nlight directional 0 0 0\n", "2: a directional light shines along a direction of some length"},
+        {"scene\nlight point 3 2\n", "2: a point light's radii run from 0 up: the inner one, then the outer"},
+        {"scene\nlight point -1 2\n", "2: a point light's radii run from 0 up: the inner one, then the outer"},
+        {"scene\nlight point 1 2\ncolor 1 -1 0\n", "3: a light's colour is not negative"},
+        {"scene\nlight point 1 2\nambient 1 1\n", "3: 'ambient' takes three numbers"},
+        {"scene\nlight point 1 2\nshadows 1\n", "3: 'shadows' takes nothing"},
+        {"scene\ncolor 1 1 1\n", "2: 'color' is no directive of a scene"},
+        {"scene\npath 1\nshadows\n", "3: 'shadows' is no directive of a scene"},
+        {"scene\nbox\nlit\n", "3: 'lit' is no directive of a scene"},
         {"scene\nname a\nname b\n", "3: 'name' given twice"},
         {"scene\nname a b\n", "2: 'name' takes one word"},
         {"scene\nscript levels/a.tab\n", "2: 'levels/a.tab' is no script file (.nut or .nutb)"},
@@ -286,5 +303,99 @@ cover 2 4 30 levels/props/crate.ekrml 2
     // sin(4 / 8) cos(0) at (4, 0): a vertex of the grid (every 2 units).
     EXPECT_NEAR(field.fHeight(4.f, 0.f), std::sin(0.5f), 1e-5f);
     root->fClearChildren();
+}
+
+// A directional light shining along (0, -3, 4), so along (0, -0.6, 0.8), and a point light, spawned
+// as light entities with the colours, radii and shadow switch their lines give.
+TEST(SceneCompiler, LightsSpawnAsTheirLinesDescribe)
+{
+    fRegisterLightEntityDef();
+    const tLoadedScene scene(R"(scene
+light directional 0 -3 4 pos 1 2 3
+name sun
+color 1 0.5 0.25
+ambient 0.1 0.2 0.3
+shadows
+light point 2 6 pos 0 1 0
+name lamp
+)");
+    ASSERT_NE(scene.mFile, nullptr);
+    ASSERT_EQ(scene.mFile->mObjects.fCount(), 2u);
+    tRefCounterPtr<tEntity> root(new tEntity());
+    const tSpawnContext context;
+    for (u32 i = 0; i < scene.mFile->mObjects.fCount(); ++i)
+    {
+        fSpawn(*scene.mFile->mObjects[i].get(), tSpawnRequest{root.fGetRawPtr(), &context, nullptr});
+    }
+    const auto fNamed = [&](const char* name)
+    { return fLogicCast<Gfx::tLightEntity>(root->fFirstChildWithName(tStringPtr(name), false)); };
+    const Gfx::tLightEntity* sun = fNamed("sun");
+    ASSERT_NE(sun, nullptr);
+    EXPECT_TRUE(sun->fLightDesc().fIsDirectional());
+    EXPECT_NEAR(sun->fDirection().x, 0.0f, 1e-6f);
+    EXPECT_NEAR(sun->fDirection().y, -0.6f, 1e-6f);
+    EXPECT_NEAR(sun->fDirection().z, 0.8f, 1e-6f);
+    EXPECT_EQ(sun->fGetMatrix().fTranslation(), Math::tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(sun->fLightDesc().fGetColor(Gfx::tLight::cColorTypeFront), Math::tVec4f(1.0f, 0.5f, 0.25f, 1.0f));
+    EXPECT_EQ(sun->fLightDesc().fGetColor(Gfx::tLight::cColorTypeAmbient), Math::tVec4f(0.1f, 0.2f, 0.3f, 1.0f));
+    EXPECT_TRUE(sun->fCastsShadows());
+    EXPECT_EQ(sun->fShadowIntensity(false), 1.0f);
+    EXPECT_EQ(sun->fShadowBlur(), 50.0f);
+    EXPECT_EQ(sun->fLenseFlareKey(), ~0u) << "no lens flare";
+
+    const Gfx::tLightEntity* lamp = fNamed("lamp");
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_TRUE(lamp->fLightDesc().fIsPoint());
+    EXPECT_EQ(lamp->fLightDesc().fGetRadii(), Math::tVec2f(2.0f, 6.0f));
+    // No cone: both cosines are those of 180 degrees.
+    EXPECT_EQ(lamp->fLightDesc().mCone, Math::tVec2f(-1.0f, -1.0f));
+    EXPECT_EQ(lamp->fLightDesc().fGetColor(Gfx::tLight::cColorTypeFront), Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(lamp->fLightDesc().fGetColor(Gfx::tLight::cColorTypeAmbient), Math::tVec4f(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_FALSE(lamp->fCastsShadows());
+    EXPECT_EQ(lamp->fGetMatrix().fTranslation(), Math::tVec3f(0.0f, 1.0f, 0.0f));
+    root->fClearChildren();
+}
+
+// A mesh given 'lit' stores the engine's Phong material (the deferred road's G-buffer pass) over
+// its texture; one without stays full-bright.
+TEST(SceneCompiler, ALitMeshStoresThePhongMaterial)
+{
+    fRegisterMeshEntityDef();
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nvn 0 1 0\nvt 0 0\nf 1/1/1 3/1/1 2/1/1\n";
+    const Tools::tReadSceneFile read = [&](const std::string&, std::string& text, std::string&)
+    {
+        text = obj;
+        return true;
+    };
+    std::vector<u8> bytes;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileSceneSource("scene\nmesh a/tri.obj\ntexture a/tri_d.png\nlit\nmesh a/tri.obj\n",
+                                           bytes, error, read))
+        << error;
+    lip::OwnedImage image(bytes);
+    tPinList pins;
+    ASSERT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), lip::cSceneGraphFileType, pins), lip::tLoadResult::cOk);
+    auto* file = reinterpret_cast<lip::tSceneGraphFile*>(image.fData());
+    ASSERT_EQ(file->mObjects.fCount(), 2u);
+    const auto fMaterial = [&](u32 i)
+    {
+        const auto& def = reinterpret_cast<const lip::tMeshEntityDef&>(*file->mObjects[i].get());
+        return def.mMesh.get()->mSubMeshes[0].mMaterial.get();
+    };
+    const lip::tMaterial* lit = fMaterial(0);
+    ASSERT_EQ(lit->mClassId, Rtti::FixedId::tPhongMaterial);
+    const auto& phong = reinterpret_cast<const lip::tPhongMaterial&>(*lit);
+    EXPECT_EQ(std::string(phong.base.mMaterialFile.get()->base.mRawPath.begin()), "shaders\\engine\\phong.mtlb");
+    EXPECT_EQ(phong.mLightingPass.mVS, 0);
+    EXPECT_EQ(phong.mLightingPass.mPS, 0);
+    EXPECT_EQ(phong.mShadowMapPass.mPS, 0) << "no alpha test in the shadow pass";
+    ASSERT_NE(phong.mDiffuseMap.get(), nullptr);
+    EXPECT_EQ(std::string(phong.mDiffuseMap.get()->base.mRawPath.begin()), "a\\tri_d.pngb");
+    EXPECT_EQ(phong.mSpecColorMap.get(), nullptr);
+    EXPECT_EQ(phong.mDiffuseColor, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(phong.mDiffuseUvXform, Math::tVec4f(1.0f, 1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(phong.mBumpDepth_SpecSize_Opacity_BackFaceFlip, Math::tVec4f(1.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(fMaterial(1)->mClassId, Rtti::FixedId::tFullBrightMaterial);
+    fUnloadInPlaceFile(file->base, pins);
 }
 } // namespace Ekr
