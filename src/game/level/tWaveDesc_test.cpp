@@ -1,16 +1,10 @@
 #include "game/level/tWaveDesc.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
 #include "game/level/tWaveList.hpp"
 
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
-#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,32 +31,19 @@ const char* const cUnitsSource = "[table USA]\n"
                                  "row | Entity:f | Wave:f | a:n | b:n | TypeIcon:f | Type:s\n"
                                  "TANK | units/t34.ekrb | gui/t34_wave.png | | | gui/type_t34.png | VEHICLE\n";
 
-class WaveDesc : public tLevelLogicTestVm, public Ekr::tTempFolder
+class WaveDesc : public tLevelLogicTestVm, public tTestUnitTables
 {
 protected:
     void SetUp() override
     {
         tLevelLogicTestVm::SetUp();
-        Ekr::fSetFileReaderLevelCount(5);
-        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(tFilePathPtr("data"));
-        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
-        std::vector<Ekr::u8> image;
-        std::string error;
-        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(cUnitsSource, image, error)) << error;
-        fWriteRaw("data/units.tabb", std::string(image.begin(), image.end()));
-        mTables.fSetFile(mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(tFilePathPtr("units.tab")), this));
-        ASSERT_NE(mTables.fTable(tStringPtr("USA")), nullptr);
-        tWaveDesc::tHost host;
-        host.mUnitTables = [this] { return &mTables; };
-        tWaveDesc::fSetHost(host);
+        ASSERT_TRUE(fLoad(cUnitsSource));
         tWaveList::fExportScriptInterface(fVm());
         tWaveDesc::fExportFlashInterface();
     }
     void TearDown() override
     {
-        tWaveDesc::fSetHost(tWaveDesc::tHost());
-        mTables.fSetFile(Ekr::tResourcePtr());
+        fUnload();
         tLevelLogicTestVm::TearDown();
     }
 
@@ -83,10 +64,6 @@ protected:
 
     // A path as the UI receives it: normalised for the platform.
     static std::string fPathText(const char* path) { return tFilePathPtr(path).fCStr(); }
-
-    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
-    Ekr::tResourceDepot mDepot;
-    tUnitTables mTables;
 };
 
 TEST_F(WaveDesc, DerivedValuesFollowTimesEntriesAndList)
