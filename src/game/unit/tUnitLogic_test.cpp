@@ -2,14 +2,10 @@
 
 #include "game/level/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
@@ -23,7 +19,6 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
-#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -152,24 +147,13 @@ std::string fUnitsSource()
            "SOLDIER | | | | | | INFANTRY | 6 | 3.75\n";
 }
 
-class UnitLogic : public tLevelLogicTestVm, public Ekr::tTempFolder
+class UnitLogic : public tLevelLogicTestVm, public tTestUnitTables
 {
 protected:
     void SetUp() override
     {
         tLevelLogicTestVm::SetUp();
-        Ekr::fSetFileReaderLevelCount(5);
-        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
-        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
-        std::vector<Ekr::u8> image;
-        std::string error;
-        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(fUnitsSource(), image, error)) << error;
-        fWriteRaw("data/units.tab"
-                  "b",
-                  std::string(image.begin(), image.end()));
-        mTables.fSetFile(
-            mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
+        ASSERT_TRUE(fLoad(fUnitsSource().c_str()));
         ASSERT_NE(mTables.fTable(tStringPtr("USA")), nullptr);
         tUnitLogic::tHost host;
         host.mUnitTables = [this] { return &mTables; };
@@ -181,7 +165,7 @@ protected:
     void TearDown() override
     {
         tUnitLogic::fSetHost(tUnitLogic::tHost());
-        mTables.fSetFile(Ekr::tResourcePtr());
+        fUnload();
         tLevelLogicTestVm::TearDown();
     }
 
@@ -210,9 +194,6 @@ protected:
         return unit;
     }
 
-    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
-    Ekr::tResourceDepot mDepot;
-    tUnitTables mTables;
     s32 mDifficulty = 0;
     s32 mOverride = -1;
 };
