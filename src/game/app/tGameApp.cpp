@@ -302,6 +302,8 @@ tGameApp::~tGameApp()
         Ekr::tFuiDataStore::fInstance().fUnregisterInstance("gameApp");
     }
     fReleaseMainThreadNetworking();
+    // An application destroyed without its shutdown still lets go of the weapons table.
+    fReleaseWeapons();
     Ekr::tUser::fSetProfileFallback(nullptr);
     if (Ekr::Effects::tParticleEmissionScale::fInstalled() == &fCurrentEmissionScale)
     {
@@ -1355,6 +1357,7 @@ void tGameApp::fShutdownApp()
         table.fRelease();
     }
     tCreditsTable::fInstance().fRelease();
+    fReleaseWeapons();
     for (Ekr::tResourcePtr& table : mKeptTables)
     {
         table.fRelease();

@@ -444,6 +444,8 @@ public:
     virtual void fApplyDamage(const tHitRecord& hit, const tDamageResult& result);
     // A hit from the team affects the unit.
     bool fAffectedBy(Ekr::s32 team) const noexcept;
+    // A player's shot is refused by a unit that a player controls, or that rides below one.
+    bool fAcceptsShot(const tDamageSource& source) const noexcept;
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
     virtual bool fIsAliveAndDamageable() const noexcept;
