@@ -942,7 +942,7 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     const tUnit unit = fSpawnUnit("TANK");
     // The stations' triggers follow the targeting, banks made later included.
-    tWeaponStation& station = unit.mLogic->fWeaponStation(1);
+    tWeaponStation& station = *unit.mLogic->fWeaponStation(1);
     station.fEnsureBank(1);
     EXPECT_EQ(unit.mLogic->fWeaponStationCount(), 2u);
     unit.mLogic->fSetRandomTargetingTime(0.0f, 0.1f);
@@ -962,7 +962,7 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     }
     EXPECT_TRUE(unit.mLogic->fTargetingEnabled());
     EXPECT_TRUE(station.fBankPtr(0)->fTriggerHeld());
-    EXPECT_TRUE(station.fEnsureBank(2).fTriggerHeld());
+    EXPECT_TRUE(station.fEnsureBank(2)->fTriggerHeld());
     EXPECT_EQ(station.fBankPtr(2)->fOwner(), unit.mLogic);
 
     // Deleting the unit clears its stations' banks.
@@ -1778,7 +1778,7 @@ TEST_F(UnitLogic, ThreeHundredUnitsUpdateOnFourWorkers)
         entity->fAttachAndSpawn(&graph->fRootEntity());
         unit->fStartFadeIn(0.2f);
         unit->fSetThrottleOverride(0.0f);
-        unit->fWeaponStation(0).fEnsureBank(1);
+        unit->fWeaponStation(0)->fEnsureBank(1);
         entities.push_back(entity);
         units.push_back(unit);
     }
