@@ -60,11 +60,12 @@ tWeapon* tWeaponBank::fAddWeapon(const tStringPtr& weaponId, const tStringPtr& a
                                  tWeaponDescTable& descs)
 {
     tWeaponDesc* desc = weaponId.fEmpty() ? nullptr : descs.fDesc(weaponId);
-    if (desc == nullptr)
-    {
-        return nullptr;
-    }
-    tWeaponPtr weapon = fMakeWeapon(*desc, attachName, recursive);
+    return desc != nullptr ? fAddWeapon(*desc, attachName, recursive) : nullptr;
+}
+
+tWeapon* tWeaponBank::fAddWeapon(tWeaponDesc& desc, const tStringPtr& attachName, bool recursive)
+{
+    tWeaponPtr weapon = fMakeWeapon(desc, attachName, recursive);
     if (!weapon)
     {
         return nullptr;
@@ -193,10 +194,9 @@ bool tWeaponBank::fWeaponAble(const tWeapon& weapon, bool lockVolley) const noex
     return lockVolley ? weapon.fCanFire() : weapon.fReadyToShoot();
 }
 
-void tWeaponBank::fReport(u32 weaponIndex, u32 ammo, u8 action, const tScreenTarget* target) const
+void tWeaponBank::fReport(u32 weaponIndex, u32 ammo, u8 action, const tScreenTarget* target)
 {
-    tUnitLogic* owner = fOwner();
-    if (owner == nullptr || !fFireRecordHook())
+    if (!fFireRecordHook())
     {
         return;
     }
@@ -206,7 +206,7 @@ void tWeaponBank::fReport(u32 weaponIndex, u32 ammo, u8 action, const tScreenTar
     record.mWeaponIndex = static_cast<u8>(weaponIndex);
     record.mAction = action;
     record.mTarget = target != nullptr ? target->mEntity.fGetEntity() : nullptr;
-    fFireRecordHook()(*owner, record);
+    fFireRecordHook()(*this, record);
 }
 
 bool tWeaponBank::fFireWeapons(tScreenTarget* target, bool lockVolley)

@@ -51,7 +51,7 @@ public:
     static constexpr Ekr::s32 cDefaultTriggerButton = 35;
 
     // Receives the fire records of every bank; without it nothing is reported.
-    using tFireRecordHook = std::function<void(tUnitLogic&, const tWeaponFireRecord&)>;
+    using tFireRecordHook = std::function<void(tWeaponBank&, const tWeaponFireRecord&)>;
     static void fSetFireRecordHook(tFireRecordHook hook);
 
     tWeaponBank(tUnitLogic* owner, tWeaponStation* station, Ekr::u32 index) noexcept;
@@ -78,6 +78,7 @@ public:
     tWeapon* fAddWeapon(const Ekr::tStringPtr& weaponId, const Ekr::tStringPtr& attachName, bool recursive);
     tWeapon* fAddWeapon(const Ekr::tStringPtr& weaponId, const Ekr::tStringPtr& attachName, bool recursive,
                         tWeaponDescTable& descs);
+    tWeapon* fAddWeapon(tWeaponDesc& desc, const Ekr::tStringPtr& attachName, bool recursive);
     // The factory: the class by the descriptor's weapon type (0, 5 direct fire; 1, 6 cannon;
     // 2 mortar; 4 laser burn), null for any other type.
     tWeaponPtr fMakeWeapon(tWeaponDesc& desc, const Ekr::tStringPtr& attachName, bool recursive) const;
@@ -176,7 +177,7 @@ private:
         return false;
     }
     bool fWeaponAble(const tWeapon& weapon, bool lockVolley) const noexcept;
-    void fReport(Ekr::u32 weaponIndex, Ekr::u32 ammo, Ekr::u8 action, const tScreenTarget* target) const;
+    void fReport(Ekr::u32 weaponIndex, Ekr::u32 ammo, Ekr::u8 action, const tScreenTarget* target);
 
     Ekr::tGrowableArray<tWeaponPtr> mWeapons;
     Ekr::tEntityWeakPtr mOwner;
