@@ -71,6 +71,7 @@ tWeapon* tWeaponBank::fAddWeapon(tWeaponDesc& desc, const tStringPtr& attachName
         return nullptr;
     }
     weapon->fInstanceParams().mBankId = mBankId;
+    weapon->fSetTriggerHeld(mTriggerHeld);
     if (mWeapons.fCount() > 0)
     {
         weapon->fInstanceParams().mParentWeapon = mWeapons[0];
