@@ -130,6 +130,7 @@ public:
     const Ekr::tStringPtr& fMoStateFunctionName() const noexcept { return mMoStateFunctionName; }
     void fSetMoStateFunctionName(const Ekr::tStringPtr& name) { mMoStateFunctionName = name; }
     void fSetShowLockOnText(bool value) noexcept { mShowLockOnText = value ? 1 : 0; }
+    bool fShowLockOnText() const noexcept { return mShowLockOnText != 0; }
 
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();

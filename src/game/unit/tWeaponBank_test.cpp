@@ -1,6 +1,8 @@
 #include "game/unit/tWeaponBank.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/unit/tUnitLogic.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -332,6 +334,58 @@ TEST(WeaponStationTest, TheRangesAreTheLargestMaximumAndTheSmallestMinimum)
     station->fRefresh(false);
     EXPECT_FLOAT_EQ(station->fOuterRange(), 50.0f);
     EXPECT_FLOAT_EQ(station->fInnerRange(), 2.0f);
+}
+// The script classes: banks by index below 64 on a script-made station and on a unit's.
+class WeaponStationScript : public tLevelLogicTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        tUnitLogic::fExportScriptInterface(fVm());
+        tWeaponStation::fExportScriptInterface(fVm());
+    }
+    void TearDown() override
+    {
+        fRun("station <- null; bank <- null; unit <- null;");
+        tLevelLogicTestVm::TearDown();
+    }
+};
+
+TEST_F(WeaponStationScript, BankMakesTheMissingBanksAndRefusesSixtyFour)
+{
+    ASSERT_TRUE(fRun("station <- WeaponStation(); station.Bank(0); bank <- station.Bank(3);"));
+    EXPECT_EQ(fEval<s32>("station.BankCount()"), 4);
+    EXPECT_EQ(fEval<s32>("bank.BankID()"), 3);
+    EXPECT_EQ(fEval<s32>("station.Bank(1).BankID()"), 1);
+    EXPECT_FALSE(fRun("station.Bank(64);"));
+    EXPECT_FALSE(fRun("station.Bank(1000000000);"));
+    EXPECT_FALSE(fRun("station.Bank(-1);"));
+    EXPECT_EQ(fEval<s32>("station.BankCount()"), 4);
+    // The bank's members; an unknown weapon id adds nothing.
+    ASSERT_TRUE(fRun("bank.FireMode = 1; bank.OnlyReloadWhenAllWeaponsEmpty = false;"
+                     "bank.TriggerButton = 12; bank.Enabled = false;"));
+    EXPECT_EQ(fEval<s32>("bank.FireMode"), 1);
+    EXPECT_FALSE(fEval<bool>("bank.OnlyReloadWhenAllWeaponsEmpty || bank.Enabled"));
+    EXPECT_EQ(fEval<s32>("bank.TriggerButton"), 12);
+    EXPECT_TRUE(fEval<bool>("bank.AddWeapon(\"noSuchGun\", \"\") == null && bank.WeaponCount() == 0"));
+    EXPECT_TRUE(fEval<bool>("bank.MoStateFunctionName == \"FireOnce\" && !bank.WantsLocks()"));
+    // The script's count keeps the bank after the station lets it go.
+    ASSERT_TRUE(fRun("station = null;"));
+    EXPECT_EQ(fEval<s32>("bank.BankID()"), 3);
+}
+
+TEST_F(WeaponStationScript, AUnitMakesItsStationsUpToTheIndexBelowSixtyFour)
+{
+    tRefCounterPtr<tEntity> entity(new tEntity());
+    tUnitLogic* unit = new tUnitLogic();
+    entity->fAcquireLogic(unit);
+    fVm().fRootTable().fSetInstance("unit", unit);
+    ASSERT_TRUE(fRun("unit.WeaponStation(3).Bank(0);"));
+    EXPECT_EQ(unit->fWeaponStationCount(), 4u);
+    EXPECT_EQ(unit->fWeaponStationPtr(3)->fBankCount(), 1u);
+    EXPECT_FALSE(fRun("unit.WeaponStation(64);"));
+    EXPECT_EQ(unit->fWeaponStationCount(), 4u);
 }
 } // namespace
 } // namespace Gav

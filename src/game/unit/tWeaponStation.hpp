@@ -10,6 +10,11 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/unit/tWeaponBank.hpp"
 
+namespace Ekr
+{
+class tScriptVm;
+}
+
 namespace Gav
 {
 class tUnitLogic;
@@ -18,7 +23,7 @@ class tWeaponStation : public Ekr::tRefCounter
 {
 public:
     // The owner is null for a station made from script.
-    explicit tWeaponStation(tUnitLogic* owner) noexcept;
+    explicit tWeaponStation(tUnitLogic* owner = nullptr) noexcept;
     ~tWeaponStation() override;
 
     tUnitLogic* fOwner() const noexcept;
@@ -57,6 +62,8 @@ public:
 
     // Holds or releases the trigger of every bank.
     void fSetTriggerHeld(bool held) noexcept;
+    // The script classes "WeaponStation" and "WeaponBank".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
     bool fTriggerHeld() const noexcept { return mTriggerHeld; }
     // Per frame on the main thread: every bank's shot delay and weapons.
     void fUpdate(Ekr::f32 frameTime);
