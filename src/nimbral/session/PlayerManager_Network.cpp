@@ -5,8 +5,10 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/protocol/PlayerAttachments.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 #include "nimbral/protocol/PlayerMessages.hpp"
+#include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/KeepIf.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
@@ -103,6 +105,9 @@ void PlayerManager_Network::Detach() noexcept
         DeleteObject(pending);
     mPendingAdds.Clear();
     mRemoteRequests.Clear();
+    for (FollowHostRecord* record : mFollowHosts)
+        DeleteObject(record);
+    mFollowHosts.Clear();
 }
 
 PlayerManager_Network::PlayerEntry* PlayerManager_Network::Find(const Vorn::Vector<PlayerEntry*>& list,
@@ -777,6 +782,130 @@ EResult PlayerManager_Network::OnPacket(BasePacket* packet) noexcept
     return result;
 }
 
+EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionTicket& ticket) noexcept
+{
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnTicketReceived (SessionRefId " << sessionRefId << ")."; });
+    session::Session* session = FindSession(sessionRefId);
+    if (!session)
+        return EResult::Failed;
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnTicketReceived Sending FollowHost(Session " << sessionRefId << ")."; });
+    // A newer ticket from the same host replaces the one the game has not answered yet.
+    const PeerDescriptor& host = ticket.peerDescriptor.Get();
+    FollowHostRecord* record = nullptr;
+    for (FollowHostRecord* kept : mFollowHosts)
+        if (static_cast<const SessionTicket*>(kept->ticket.Get())->peerDescriptor.Get().IsSamePeer(host))
+        {
+            record = kept;
+            break;
+        }
+    if (!record)
+    {
+        record = NewObject<FollowHostRecord>();
+        if (!record)
+            return EResult::Failed;
+        if (!mFollowHosts.PushBack(record))
+        {
+            DeleteObject(record);
+            return EResult::Failed;
+        }
+    }
+    record->id = mNextFollowId++;
+    record->sessionRefId = sessionRefId;
+    if (!record->ticket.Set(ticket))
+    {
+        OnRefuseFollowHost(record->id);
+        return EResult::Failed;
+    }
+    auto* notice = NewObject<session::outEvent::FollowHost>();
+    if (!notice)
+        return EResult::Failed;
+    notice->sessionRefId = sessionRefId;
+    notice->a = record->id;
+    notice->b = sessionRefId;
+    for (U32 i = 0; i < ticket.sessionId.GetCount(); ++i)
+        notice->sessionKey.PushBack(ticket.sessionId.GetData()[i]);
+    notice->data.Set(ticket);
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnTicketReceived - Notify FollowHost (SessionRefId " << sessionRefId << ")"; });
+    return mSessions->PostToMain(session->handlerRefId, notice);
+}
+
+EResult PlayerManager_Network::OnAcceptFollowHost(S32 followId, S32 sessionHandler, S32 requester,
+                                                  U64 cookie) noexcept
+{
+    FollowHostRecord* record = nullptr;
+    for (FollowHostRecord* kept : mFollowHosts)
+        if (kept->id == followId)
+            record = kept;
+    if (!record)
+    {
+        Trace([&](Vorn::String& line)
+              { line << "Player: OnAcceptFollowHost (Follow " << followId << ") unknown."; });
+        return EResult::Ok;
+    }
+    const auto& ticket = *static_cast<const SessionTicket*>(record->ticket.Get());
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnAcceptFollowHost (Peer " << ticket.peerDescriptor.Get().ToString() << ")."; });
+    // The join brings every local player along.
+    PlayerJoinAttachment attachment;
+    if (!attachment.players.Resize(mLocal.Count()))
+        return EResult::Failed;
+    for (U32 i = 0; i < mLocal.Count(); ++i)
+        if (attachment.players[i].Set(mLocal[i]->descriptor.Get()).GetCode() != EResult::Ok)
+            return EResult::Failed;
+    session::inEvent::RequestJoin join;
+    join.sessionRefId = record->sessionRefId;
+    join.ticket = ticket;
+    join.attachment.Set(attachment);
+    join.sessionHandlerRefId = sessionHandler != -1 ? sessionHandler : requester;
+    join.SetReplyTo(requester);
+    join.SetCookie(cookie);
+    // The session layer answers the requester with the join's outcome itself.
+    OnRefuseFollowHost(followId);
+    return mSessions->OnEvent(join);
+}
+
+EResult PlayerManager_Network::OnRefuseFollowHost(S32 followId) noexcept
+{
+    for (U32 i = 0; i < mFollowHosts.Count(); ++i)
+        if (mFollowHosts[i]->id == followId)
+        {
+            DeleteObject(mFollowHosts[i]);
+            mFollowHosts.Erase(mFollowHosts.begin() + i);
+            break;
+        }
+    return EResult::Ok;
+}
+
+EResult
+PlayerManager_Network::OnJoinRequestMissingPlayers(S32 sessionRefId,
+                                                   const Vorn::Vector<OwnedDataContainer>& missing) noexcept
+{
+    session::Session* session = FindSession(sessionRefId);
+    if (!session)
+        return EResult::Failed;
+    PlayerJoinAttachment players;
+    if (!players.players.Resize(missing.Count()))
+        return EResult::Failed;
+    for (U32 i = 0; i < missing.Count(); ++i)
+        if (!missing[i].Get() || players.players[i].Set(missing[i].Get()).GetCode() != EResult::Ok)
+            return EResult::Failed;
+    auto* notice = NewObject<session::outEvent::JoinRequestMissingPlayers>();
+    if (!notice)
+        return EResult::Failed;
+    notice->sessionRefId = sessionRefId;
+    notice->a = S32(missing.Count());
+    notice->data.Set(players);
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Player: Notify JoinRequestMissingPlayers (SessionRefId " << sessionRefId << ")(Count "
+                 << missing.Count() << ")";
+        });
+    return mSessions->PostToMain(session->handlerRefId, notice);
+}
 void PlayerManager_Network::Update() noexcept
 {
     for (Queued& queued : mQueue)
@@ -836,6 +965,18 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
             line("netEvent.IsA<player::inEvent::AcceptAddPlayerRequest> ");
             return OnAcceptAddPlayerRequest(request.playerId, request.sessionRefId);
         }
+        if (IsA<inEvent::AcceptFollowHost>(event))
+        {
+            line("netEvent.IsA<player::inEvent::AcceptFollowHost> ");
+            return OnAcceptFollowHost(request.a, request.handlerRefId, event.GetReplyTo(), event.GetCookie());
+        }
+        if (IsA<inEvent::RefuseFollowHost>(event))
+        {
+            line("netEvent.IsA<player::inEvent::RefuseFollowHost> ");
+            Trace([&](Vorn::String& out)
+                  { out << "Player: OnRefuseFollowHost (Follow " << request.a << ")."; });
+            return OnRefuseFollowHost(request.a);
+        }
         if (IsA<inEvent::RefuseAddPlayerRequest>(event))
         {
             line("netEvent.IsA<player::inEvent::RefuseAddPlayerRequest> ");
@@ -858,6 +999,35 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     {
         line("netEvent.IsA<sonvel::internal::outEvent::Leave> ");
         return OnSessionLeave(static_cast<const session::internal::outEvent::Leave&>(event).sessionRefId);
+    }
+    if (IsA<session::internal::outEvent::TicketReceived>(event))
+    {
+        line("netEvent.IsA<session::internal::outEvent::TicketReceived> ");
+        const auto& received = static_cast<const session::internal::outEvent::TicketReceived&>(event);
+        return OnTicketReceived(received.sessionRefId, received.ticket);
+    }
+    if (IsA<session::internal::outEvent::JoinRequestMissingPlayersInternal>(event))
+    {
+        line("netEvent.IsA<session::internal::outEvent::JoinRequestMissingPlayersInternal> ");
+        const auto& missing =
+            static_cast<const session::internal::outEvent::JoinRequestMissingPlayersInternal&>(event);
+        return OnJoinRequestMissingPlayers(missing.sessionRefId, missing.missingPlayers);
+    }
+    if (IsA<session::internal::outEvent::TicketRequestClose>(event) ||
+        IsA<session::internal::outEvent::RemoveTicket>(event))
+    {
+        const bool close = IsA<session::internal::outEvent::TicketRequestClose>(event);
+        const S32 sessionRefId =
+            close ? static_cast<const session::internal::outEvent::TicketRequestClose&>(event).sessionRefId
+                  : static_cast<const session::internal::outEvent::RemoveTicket&>(event).sessionRefId;
+        Trace(
+            [&](Vorn::String& out)
+            {
+                out << (close ? "Player: OnTicketRequestClose (SessionRefId "
+                              : "Player: OnRemoveTicket (SessionRefId ")
+                    << sessionRefId << ").";
+            });
+        return EResult::Ok;
     }
     if (IsA<session::outEvent::PeerConnected>(event) || IsA<session::outEvent::PeerGone>(event))
     {

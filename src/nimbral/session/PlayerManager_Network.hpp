@@ -12,6 +12,7 @@ class ObjectFactory;
 namespace sonvel
 {
 class PeerManager_Network;
+class SessionTicket;
 namespace session
 {
 class Session;
@@ -28,7 +29,9 @@ namespace nimbral::sonvel::player
 // session at once), and then announced to every connected peer; peers that connect later hear of
 // the local players then. Remote players arrive with the peers' messages. The game hears per
 // session when a player joins, leaves or changes. Messages are queued and leave at the update, one
-// packet each, never in the home session. The follow-host requests are not taken yet (-999999).
+// packet each, never in the home session. A ticket that the host of a session hands its group
+// asks each follower's game whether to follow; a follower that accepts joins the ticket's session
+// with all its local players. The host's own player-wrapped move is not taken yet (-999999).
 class PlayerManager_Network : public Handler, public PeerPacketHandler
 {
 public:
@@ -61,6 +64,16 @@ public:
     EResult OnSessionLeave(S32 sessionRefId) noexcept;
     EResult OnPeerConnected(S32 sessionRefId, S32 peerId) noexcept;
     EResult OnPeerGone(S32 sessionRefId, S32 peerId) noexcept;
+    // Following the host. A ticket handed out in the session is kept and the game asked with a
+    // FollowHost notice whose first word names the kept ticket; accepting it joins the ticket's
+    // session (the event's handler, else its requester, hears that session), refusing forgets it.
+    EResult OnTicketReceived(S32 sessionRefId, const SessionTicket& ticket) noexcept;
+    EResult OnAcceptFollowHost(S32 followId, S32 sessionHandler, S32 requester, U64 cookie) noexcept;
+    EResult OnRefuseFollowHost(S32 followId) noexcept;
+    // The players a ticket's group was to bring and did not: told to the game even when none.
+    EResult OnJoinRequestMissingPlayers(S32 sessionRefId,
+                                        const Vorn::Vector<OwnedDataContainer>& missing) noexcept;
+    U32 GetFollowHostCount() const noexcept { return mFollowHosts.Count(); }
     // A player message from the peer on the connection.
     EResult OnPlayerMessage(U16 connectionId, DataContainer& message) noexcept;
 
@@ -100,6 +113,12 @@ private:
         Vorn::Vector<U8> guid;
         S32 sessionRefId = -1;
         U16 connectionId = 0xFFFF;
+    };
+    struct FollowHostRecord
+    {
+        S32 id = -1;
+        S32 sessionRefId = -1;
+        OwnedDataContainer ticket;
     };
     struct Queued
     {
@@ -151,5 +170,7 @@ private:
     Vorn::Vector<PendingAddPlayer*> mPendingAdds;
     Vorn::Vector<RemoteRequest> mRemoteRequests;
     Vorn::Vector<Queued> mQueue;
+    Vorn::Vector<FollowHostRecord*> mFollowHosts;
+    S32 mNextFollowId = 0;
 };
 } // namespace nimbral::sonvel::player
