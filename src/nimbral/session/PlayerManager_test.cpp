@@ -474,28 +474,42 @@ TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPla
     EXPECT_EQ(players.GetFollowHostCount(), 0u);
 }
 
-// The host's game hears which players of a ticket's group did not come, also when every one did.
-TEST_F(PlayerManagerTest, MissingPlayersAreToldEvenWhenNoneIsMissing)
+// The host's game hears which of the ticket's players no joined peer brought (players 3 and 4
+// expected, player 3 came), also when every one came.
+TEST_F(PlayerManagerTest, MissingPlayersAreThoseNoJoinedPeerBrought)
 {
     Hosted();
     manager.Clear();
+    const CopyableContainer<PlayerDescriptor> three = Player(3);
+    const CopyableContainer<PlayerDescriptor> four = Player(4);
+    PlayerTicketAttachment expected;
+    ASSERT_TRUE(expected.players.Resize(2));
+    expected.players[0].Set(&three);
+    expected.players[1].Set(&four);
+    PlayerJoinAttachment brought;
+    ASSERT_TRUE(brought.players.Resize(1));
+    brought.players[0].Set(&three);
     internal::outEvent::JoinRequestMissingPlayersInternal missing;
     missing.sessionRefId = 1;
+    missing.attachment.Set(expected);
+    OwnedDataContainer joined;
+    joined.Set(brought);
+    missing.missingPlayers.PushBack(joined);
     EXPECT_EQ(players.OnEvent(missing).GetCode(), EResult::Ok);
-    EXPECT_EQ(LastNotice("main 51 outEvent::JoinRequestMissingPlayers").a, 0);
-    OwnedDataContainer absent;
-    absent.Set(Player(3));
-    missing.missingPlayers.PushBack(absent);
-    EXPECT_EQ(players.OnEvent(missing).GetCode(), EResult::Ok);
-    EXPECT_EQ(GamePosts(), (Lines{"main 51 outEvent::JoinRequestMissingPlayers",
-                                  "main 51 outEvent::JoinRequestMissingPlayers"}));
     const session::outEvent::Notification& told = LastNotice("main 51 outEvent::JoinRequestMissingPlayers");
     EXPECT_EQ(told.a, 1);
     ASSERT_TRUE(told.data.Get() && IsA<PlayerJoinAttachment>(*told.data.Get()));
     const auto& list = static_cast<const PlayerJoinAttachment&>(*told.data.Get());
     ASSERT_EQ(list.players.GetCount(), 1u);
-    const auto& guid = static_cast<const PlayerDescriptor*>(list.players[0].Get())->guid;
-    EXPECT_EQ(guid.GetData()[1], 3);
+    EXPECT_EQ(static_cast<const PlayerDescriptor*>(list.players[0].Get())->guid.GetData()[1], 4);
+
+    brought.players.Resize(2);
+    brought.players[1].Set(&four);
+    missing.missingPlayers[0].Set(brought);
+    EXPECT_EQ(players.OnEvent(missing).GetCode(), EResult::Ok);
+    EXPECT_EQ(GamePosts(), (Lines{"main 51 outEvent::JoinRequestMissingPlayers",
+                                  "main 51 outEvent::JoinRequestMissingPlayers"}));
+    EXPECT_EQ(LastNotice("main 51 outEvent::JoinRequestMissingPlayers").a, 0);
 }
 } // namespace
 } // namespace nimbral::sonvel::player
