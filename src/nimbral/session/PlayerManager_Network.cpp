@@ -59,6 +59,9 @@ Vorn::Vector<U8> GuidOf(const DataContainer* player) noexcept
 PlayerManager_Network::PlayerManager_Network(CoreImpl* core) noexcept : mCore(core)
 {
     OwnedDataContainer::FileClass<PlayerDescriptor>();
+    // The attachments of a group's move are carried through their bases by the session layer.
+    OwnedDataContainer::FileClass<PlayerJoinAttachment>();
+    OwnedDataContainer::FileClass<PlayerTicketAttachment>();
 }
 
 PlayerManager_Network::~PlayerManager_Network()
