@@ -474,6 +474,79 @@ TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPla
     EXPECT_EQ(players.GetFollowHostCount(), 0u);
 }
 
+// The host of session 1 moves its group to session 44 of 127.0.0.4:5000. With the confirm flag its
+// game sees the returning ticket first; refusing it ends the move for the requester with "Discard
+// join request.". Without the flag the ticket is used at once. A failed ticket request reaches
+// the requester with its reason; an unknown host's ticket result is dropped.
+TEST_F(PlayerManagerTest, TheGroupsHostJoinsAtOnceOrAfterItsGameConfirms)
+{
+    Hosted();
+    const CopyableContainer<SessionTicket> ticket = FollowTicket();
+    inEvent::RequestJoin move;
+    move.sourceSessionRefId = 1;
+    move.targetPeer = ticket.peerDescriptor.Get();
+    move.sessionKey.PushBack(0x44);
+    move.sessionHandlerRefId = 61;
+    move.confirm = true;
+    move.SetReplyTo(60);
+    move.SetCookie(5);
+    players.OnEvent(move);
+    EXPECT_EQ(players.GetPendingJoinCount(), 1u);
+    EXPECT_TRUE(Logged("Player: OnRequestJoin (Source SessionRefId 1, Destination SessionId44, HostPeerDescriptor "));
+    manager.Clear();
+    internal::outEvent::TicketReceived received;
+    received.sessionRefId = 1;
+    received.ticket = ticket;
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
+    EXPECT_EQ(GamePosts(), (Lines{"main 51 outEvent::TicketReceived"}));
+    const U8 targetId = 0x44;
+    ByteVectorMember target{nullptr};
+    target.Set(&targetId, 1);
+    EXPECT_EQ(manager.FindSession(target), nullptr);
+
+    inEvent::RefuseTicket refuse;
+    refuse.sessionRefId = 1;
+    refuse.sessionKey.PushBack(0x44);
+    refuse.SetReplyTo(62);
+    EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.posts, (Lines{"main 51 outEvent::TicketReceived", "main 62 ResultEvent",
+                                    "main 60 resultEvent::RequestJoin"}));
+    const auto& discarded = static_cast<const session::ResultEvent&>(*manager.events.back());
+    EXPECT_EQ(discarded.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(discarded.GetCookie(), 5u);
+    EXPECT_STREQ(discarded.reason.CStr(), "Discard join request.");
+    EXPECT_EQ(players.GetPendingJoinCount(), 0u);
+    // Nothing is pending any more: a second answer fails.
+    EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Failed);
+
+    move.confirm = false;
+    players.OnEvent(move);
+    manager.Clear();
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::OkAsync);
+    EXPECT_TRUE(GamePosts().empty());
+    Session* joining = manager.FindSession(target);
+    ASSERT_NE(joining, nullptr);
+    EXPECT_EQ(joining->handlerRefId, 61);
+    EXPECT_EQ(players.GetPendingJoinCount(), 0u);
+
+    players.OnEvent(move);
+    manager.Clear();
+    internal::resultEvent::RequestTicket failed(EResult(EResult::Failed), 0);
+    failed.sessionRefId = 1;
+    failed.request.peer = FollowTicket(0x46).peerDescriptor.Get();
+    failed.reason = Vorn::String("Host disconnected");
+    EXPECT_EQ(players.OnEvent(failed).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.GetPendingJoinCount(), 0u);
+    EXPECT_EQ(manager.posts, (Lines{"main 60 resultEvent::RequestJoin"}));
+    EXPECT_STREQ(static_cast<const session::ResultEvent&>(*manager.events.back()).reason.CStr(),
+                 "Host disconnected");
+    IpAddress stranger;
+    stranger.SetAddressText("127.0.0.9", 5000);
+    failed.request.peer.address.Set(stranger);
+    EXPECT_EQ(players.OnEvent(failed).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.posts.size(), 1u);
+}
+
 // The host's game hears which of the ticket's players no joined peer brought (players 3 and 4
 // expected, player 3 came), also when every one came.
 TEST_F(PlayerManagerTest, MissingPlayersAreThoseNoJoinedPeerBrought)
