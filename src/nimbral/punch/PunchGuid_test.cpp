@@ -23,7 +23,8 @@ TEST(PunchGuidTest, TextAndWireFormsOfAClient)
     const U8 address[4] = {203, 0, 113, 5};
     const PunchGuid guid(3074, address, 50000);
     EXPECT_STREQ(guid.ToString().CStr(), "0000.0000.0001.0C02-057100CB:C350");
-    EXPECT_EQ(Wire(guid), (std::vector<U8>{0, 0, 0, 0, 0, 1, 0x0C, 0x02, 0xCB, 0x00, 0x71, 0x05, 0xC3, 0x50}));
+    EXPECT_EQ(Wire(guid),
+              (std::vector<U8>{0, 0, 0, 0, 0, 1, 0x0C, 0x02, 0xCB, 0x00, 0x71, 0x05, 0xC3, 0x50}));
     PunchGuid parsed;
     ASSERT_TRUE(parsed.Parse("0000.0000.0001.0C02-057100CB:C350"));
     EXPECT_EQ(Wire(parsed), Wire(guid));
