@@ -216,7 +216,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
     {"Weapon", &fExportClass<WeaponScriptExports::fExportWeapon>}, // 64
-    {"WeaponBank, WeaponStation", nullptr}, // 65
+    {"WeaponBank, WeaponStation", &fExportClass<tWeaponStation::fExportScriptInterface>}, // 65
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
     {"UserProfile", &fExportUserProfile}, // 67
     {"CoverLogic", nullptr}, // 68
