@@ -146,11 +146,13 @@ TEST_F(PostEffectPassCatalogue, AFilmGrainPassTakesANewGrainTexture)
 class PostEffectSequences : public tRecordingDeviceTest
 {
 protected:
-    tScreenPtr fScreen(tDevice& device, u32 side = 32)
+    tScreenPtr fScreen(tDevice& device, u32 side = 32, u32 shadowResolution = 1024, u32 shadowLayers = 4)
     {
         tScreenCreateOpts options;
         options.mWidth = side;
         options.mHeight = side;
+        options.mShadowResolution = shadowResolution;
+        options.mShadowLayerCount = shadowLayers;
         return tScreenPtr(new tScreen(&device, nullptr, options));
     }
     void TearDown() override
@@ -385,12 +387,7 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
 // cascade's window; point lights keep their slices of set 1.
 TEST_F(PostEffectSequences, ShadowCascadesAreFilteredIntoTheirLayers)
 {
-    tScreenCreateOpts options;
-    options.mWidth = 32;
-    options.mHeight = 32;
-    options.mShadowResolution = 16;
-    options.mShadowLayerCount = 2;
-    mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+    mScreen = fScreen(*mDevice, 32, 16, 2);
     mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
     ASSERT_EQ(mScreen->fShadowFilterCount(), 2u);
     tRenderToTexture* const layers = mScreen->fShadowTargets(0);
