@@ -7,6 +7,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/fx/tAnimatedLightDef.hpp"
 #include "engine/fx/tFxFile.hpp"
+#include "engine/fx/tKeyframeGraph.hpp"
 #include "engine/fx/tMeshSystemDef.hpp"
 #include "engine/fx/tParticleAttractorDef.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
@@ -107,22 +108,33 @@ const char* const cAnimSourceHelp =
     "  effect                            the first directive\n"
     "  lifetime SECONDS                  the length of one play-through (1 unless given)\n"
     "  randomstart                       each play starts at a random point of the lifetime\n"
-    "  particles NAME [emitter N] [sort N] [localspace] [box X Y Z X Y Z]\n"
+    "  particles NAME [emitter N] [sort N] [localspace] [flags N] [ghosts FREQ LIFE] [box X Y Z X Y Z]\n"
     "                                    a particle system: its emitter shape (0 point, 1 sphere, 2 box,\n"
     "                                    3 cone, 4 ring, 5 cylinder), its sort mode (2 oldest first,\n"
     "                                    3 youngest first, 4 most opaque first, else none) and its box\n"
-    "                                    (minimum, then maximum; empty unless given)\n"
-    "  mesh NAME MESH [emitter N] [box X Y Z X Y Z]\n"
-    "                                    a mesh particle system drawing the mesh at MESH\n"
-    "  attractor NAME [type N] [id N] [box X Y Z X Y Z]\n"
+    "                                    (minimum, then maximum; empty unless given); its system flags\n"
+    "                                    (1 burst, 2 velocity align, 4 velocity stretch, 8 ghost trails,\n"
+    "                                    16 keep Y up, 32 move ghosts, 64 emit in volume) and its ghosts\n"
+    "                                    per second and lifetime factor (60 and 0.5)\n"
+    "  mesh NAME MESH [emitter N] [flags N] [box X Y Z X Y Z]\n"
+    "                                    a mesh particle system drawing the mesh at MESH; flags 1 burst,\n"
+    "                                    2 collide with ground, 4 random orientation\n"
+    "  attractor NAME [type N] [id N] [inradius] [direction] [box X Y Z X Y Z]\n"
     "                                    a particle attractor: 0 attract, 1 repel, 2 constant force,\n"
-    "                                    3 plane\n"
+    "                                    3 plane; 'inradius': no force beyond the radius; 'direction':\n"
+    "                                    the force turns velocities rather than moving particles\n"
     "  light [box X Y Z X Y Z]           a light whose colour and radii follow its graphs\n"
     "  graph LIST TYPE [step] [random]   starts a graph of the definition last started, appended to its\n"
     "                                    list: a particle system's 'emission', 'particle' or 'mesh', the\n"
     "                                    others' 'graphs'. TYPE is f32, v2, v3 or v4; 'step' makes a\n"
     "                                    step (0 until the second key's random low end, then the\n"
     "                                    second key), 'random' adds a random part of each key's range\n"
+    "  graph LIST TYPE baked [hold] [range LOW HIGH]\n"
+    "                                    a graph baked from its keys into 128 samples, sample i at\n"
+    "                                    i / 127 (one key: 0 before its time, its value from then on).\n"
+    "                                    Between keys the value runs straight; after the last key it\n"
+    "                                    falls to 0 unless 'hold'. 'range' adds to every channel its own\n"
+    "                                    random part of LOW .. HIGH\n"
     "  key TIME VALUE... [random LOW HIGH]\n"
     "                                    a key of the graph last started: its time (0 to 1), one value\n"
     "                                    per channel and its random range (0 0 unless given). The\n"
@@ -1278,6 +1290,10 @@ struct tSourceFxGraph
     Effects::tGraphValueType mType = Effects::tGraphValueType::cF32;
     u8 mStep = 0;
     u8 mRandom = 0;
+    // Baked into 128 samples (2 for one key) as the run time bakes its key-frame graphs.
+    u8 mBaked = 0;
+    u8 mHold = 0;
+    f32 mRange[2] = {0.0f, 0.0f};
     std::vector<Effects::tKeyedSourceGraph::tKey> mKeys;
 };
 
@@ -1298,6 +1314,10 @@ struct tSourceFxDef
     f32 mType = 0.0f;
     f32 mId = 0.0f;
     u8 mLocalSpace = 0;
+    f32 mFlags = 0.0f;
+    f32 mGhosts[2] = {60.0f, 0.5f};
+    u8 mInRadius = 0;
+    u8 mDirection = 0;
     // Empty unless given.
     f32 mBox[6] = {1e10f, 1e10f, 1e10f, -1e10f, -1e10f, -1e10f};
     std::vector<tSourceFxGraph> mGraphs;
@@ -1348,10 +1368,26 @@ u32 fWriteVectorGraph(ImageWriter& writer, const Effects::tBinaryGraph& built)
     return at;
 }
 
+// The source of a baked graph: its keys baked into the sample table.
+Effects::tSourceGraph* fBakedSource(const tSourceFxGraph& source)
+{
+    auto* baked = new Effects::tKeyframeGraph(source.mType);
+    baked->fSetRandomRange(source.mRange[0], source.mRange[1]);
+    baked->fSetHoldLast(source.mHold != 0);
+    for (const Effects::tKeyedSourceGraph::tKey& key : source.mKeys)
+    {
+        baked->fAddKey({key.mTime, key.mValue});
+    }
+    baked->fBake();
+    return baked;
+}
+
 u32 fWriteGraph(ImageWriter& writer, const tSourceFxGraph& source)
 {
-    auto* keyed =
-        new Effects::tKeyedSourceGraph(source.mType, source.mKeys, source.mStep == 0, source.mRandom != 0);
+    Effects::tSourceGraph* keyed =
+        source.mBaked != 0 ? fBakedSource(source)
+                           : new Effects::tKeyedSourceGraph(source.mType, source.mKeys, source.mStep == 0,
+                                                            source.mRandom != 0);
     keyed->fAddRef();
     keyed->fAddRef();
     const std::unique_ptr<Effects::tBinaryGraph> graph = Effects::tBinaryGraph::fCreateForSource(keyed);
@@ -1416,6 +1452,11 @@ u32 fWriteFxDef(ImageWriter& writer, const tSourceFxDef& def)
             writer.fWrite<u32>(at + offsetof(T, mLocalSpace), def.mLocalSpace);
             writer.fWrite<f32>(at + offsetof(T, mUpdateSpeedMultiplier), 1.0f);
             writer.fWrite<f32>(at + offsetof(T, mLodFactor), 1.0f);
+            writer.fWrite<f32>(at + offsetof(T, mGhostParticleFrequency), def.mGhosts[0]);
+            writer.fWrite<f32>(at + offsetof(T, mGhostParticleLifetime), def.mGhosts[1]);
+            writer.fWrite<u32>(state + offsetof(tBinaryParticleSystemState, mSystemFlags),
+                               static_cast<u32>(def.mFlags));
+            writer.fWrite<u32>(at + offsetof(T, mSystemFlags), static_cast<u32>(def.mFlags));
             writer.fWrite<u8>(at + offsetof(T, mEmitterType), static_cast<u8>(def.mEmitter));
             writer.fWrite<u8>(at + offsetof(T, mSortMode), static_cast<u8>(def.mSort));
             return at;
@@ -1428,6 +1469,8 @@ u32 fWriteFxDef(ImageWriter& writer, const tSourceFxDef& def)
             writer.fPoint(at + offsetof(T, mBinaryData), data);
             writer.fWrite<u8>(data + offsetof(tBinaryFxMeshSystemData, mEmitterType),
                               static_cast<u8>(def.mEmitter));
+            writer.fWrite<u32>(data + offsetof(tBinaryFxMeshSystemData, mSystemFlags),
+                               static_cast<u32>(def.mFlags));
             fWriteGraphList(writer, data + offsetof(tBinaryFxMeshSystemData, mGraphs), def, "graphs");
             writer.fPoint(at + offsetof(T, mFxMeshSystemName), writer.fStringEntry(def.mName));
             writer.fPoint(at + offsetof(T, mMeshResourceFile), writer.fStringEntry(def.mMesh));
@@ -1440,6 +1483,11 @@ u32 fWriteFxDef(ImageWriter& writer, const tSourceFxDef& def)
             const u32 data = at + offsetof(T, mBinaryData);
             writer.fWrite<u8>(data + offsetof(tBinaryAttractorData, mType), static_cast<u8>(def.mType));
             writer.fWrite<u32>(data + offsetof(tBinaryAttractorData, mId), static_cast<u32>(def.mId));
+            writer.fWrite<u32>(data + offsetof(tBinaryAttractorData, mParticleMustBeInRadius), def.mInRadius);
+            writer.fWrite<u32>(data + offsetof(tBinaryAttractorData, mAffectParticlesDirection),
+                               def.mDirection);
+            writer.fWrite<u32>(at + offsetof(T, mParticleMustBeInRadius), def.mInRadius);
+            writer.fWrite<u32>(at + offsetof(T, mAffectParticlesDirection), def.mDirection);
             fWriteGraphList(writer, data + offsetof(tBinaryAttractorData, mGraphs), def, "graphs");
             writer.fWrite<u8>(at + offsetof(T, mType), static_cast<u8>(def.mType));
             writer.fWrite<u32>(at + offsetof(T, mId), static_cast<u32>(def.mId));
@@ -1504,9 +1552,12 @@ bool fCompileFx(const std::vector<tLine>& lines, std::vector<u8>& image, std::st
                 std::vector<tSetting> settings = box;
                 settings.push_back({"emitter", {&def.mEmitter}});
                 settings.push_back({"sort", {&def.mSort}});
+                settings.push_back({"flags", {&def.mFlags}});
+                settings.push_back({"ghosts", {&def.mGhosts[0], &def.mGhosts[1]}});
                 read = fReadSettings(parser, line, w, settings, {{"localspace", &def.mLocalSpace}}) &&
                        fWholeSetting(parser, line, def.mEmitter, "emitter", 5) &&
-                       fWholeSetting(parser, line, def.mSort, "sort", 255);
+                       fWholeSetting(parser, line, def.mSort, "sort", 255) &&
+                       fWholeSetting(parser, line, def.mFlags, "flags", 127);
             }
             else if (directive == "mesh")
             {
@@ -1514,8 +1565,10 @@ bool fCompileFx(const std::vector<tLine>& lines, std::vector<u8>& image, std::st
                 def.mMesh = line.mWords[w++];
                 std::vector<tSetting> settings = box;
                 settings.push_back({"emitter", {&def.mEmitter}});
+                settings.push_back({"flags", {&def.mFlags}});
                 read = fReadSettings(parser, line, w, settings, {}) &&
-                       fWholeSetting(parser, line, def.mEmitter, "emitter", 4);
+                       fWholeSetting(parser, line, def.mEmitter, "emitter", 4) &&
+                       fWholeSetting(parser, line, def.mFlags, "flags", 7);
             }
             else if (directive == "attractor")
             {
@@ -1523,7 +1576,8 @@ bool fCompileFx(const std::vector<tLine>& lines, std::vector<u8>& image, std::st
                 std::vector<tSetting> settings = box;
                 settings.push_back({"type", {&def.mType}});
                 settings.push_back({"id", {&def.mId}});
-                read = fReadSettings(parser, line, w, settings, {}) &&
+                read = fReadSettings(parser, line, w, settings,
+                                     {{"inradius", &def.mInRadius}, {"direction", &def.mDirection}}) &&
                        fWholeSetting(parser, line, def.mType, "type", 3) &&
                        fWholeSetting(parser, line, def.mId, "id", 1u << 24);
             }
@@ -1573,9 +1627,21 @@ bool fCompileFx(const std::vector<tLine>& lines, std::vector<u8>& image, std::st
             {
                 return parser.fFail(line, "'" + type + "' is no graph type (f32, v2, v3 or v4)");
             }
-            if (!fReadSettings(parser, line, 3, {}, {{"step", &graph.mStep}, {"random", &graph.mRandom}}))
+            if (!fReadSettings(parser, line, 3, {{"range", {&graph.mRange[0], &graph.mRange[1]}}},
+                               {{"step", &graph.mStep},
+                                {"random", &graph.mRandom},
+                                {"baked", &graph.mBaked},
+                                {"hold", &graph.mHold}}))
             {
                 return false;
+            }
+            if (graph.mBaked == 0 && (graph.mHold != 0 || graph.mRange[0] != 0.0f || graph.mRange[1] != 0.0f))
+            {
+                return parser.fFail(line, "'hold' and 'range' belong to a baked graph");
+            }
+            if (graph.mBaked != 0 && (graph.mStep != 0 || graph.mRandom != 0))
+            {
+                return parser.fFail(line, "a baked graph takes neither 'step' nor 'random'");
             }
             def.mGraphs.push_back(std::move(graph));
             continue;

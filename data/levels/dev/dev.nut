@@ -1,5 +1,5 @@
-// The development level's script: its level logic registers the level's objects when it spawns,
-// and three seconds into the level it ends the game.
+// The development level's script: its level logic registers the level's objects and starts the
+// windmill's smoke when it spawns, and three seconds into the level it ends the game.
 //@standard 0 OnDevLevelCreate
 
 class DevLevelLogic extends LevelLogic
@@ -14,6 +14,7 @@ class DevLevelLogic extends LevelLogic
         RegisterNamedObject(ground)
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(ground)
+        ::Effects.SpawnFx(level.FirstChildWithName("dev_windmill"), "levels/dev/smoke.fxml", -1)
     }
 }
 

@@ -1,5 +1,8 @@
 #include "engine/fx/tAnimatedLightDef.hpp"
 
+#include "engine/fx/EffectSpawn.hpp"
+#include "engine/fx/tFxAnimatedLight.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -21,11 +24,9 @@ template <>
 const tClassDescriptor& tDescribe<tAnimatedLightDef>::fDescriptor()
 {
     using T = tAnimatedLightDef;
-    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(T, "tEntityDef"), {}};
+    static constexpr tBaseDescriptor cBases[] = {EKR_RTTI_BASE(T, "Gfx::tLightEntityDef"), {}};
     static constexpr tMemberDescriptor cMembers[] = {
-        EKR_RTTI_MEMBER(T, mLight, "tFixedArray<u32,17>"),
-        EKR_RTTI_MEMBER(T, mBinaryData, "tBinaryAnimatedLightData"),
-        {}};
+        EKR_RTTI_MEMBER(T, mBinaryData, "tBinaryAnimatedLightData"), {}};
     return fBuildClassDescriptor<T>("tAnimatedLightDef", tClassIdSource::fFixed(FixedId::tAnimatedLightDef),
                                     1, cBases, cMembers);
 }
@@ -38,8 +39,21 @@ bool fAnimatedLightHasGeometry(const tEntityDef&)
     return true;
 }
 
-constexpr tEntityDefOps cAnimatedLightDefOps{nullptr, nullptr, nullptr, nullptr,
-                                             nullptr, nullptr, nullptr, &fAnimatedLightHasGeometry};
+void fAnimatedLightSpawn(const tEntityDef& def, const tSpawnRequest& request)
+{
+    if (request.mParent == nullptr)
+    {
+        return;
+    }
+    const auto& lightDef = reinterpret_cast<const tAnimatedLightDef&>(def);
+    auto* light = new Effects::tFxAnimatedLight(lightDef);
+    light->fSetCastsShadowsByte(lightDef.base.mCastsShadows);
+    light->fSetShadowIntensity(lightDef.base.mShadowIntensity);
+    Effects::fAttachSpawned(def, request, *light);
+}
+
+constexpr tEntityDefOps cAnimatedLightDefOps{
+    nullptr, nullptr, nullptr, nullptr, &fAnimatedLightSpawn, nullptr, nullptr, &fAnimatedLightHasGeometry};
 
 } // namespace
 } // namespace Ekr::Rtti

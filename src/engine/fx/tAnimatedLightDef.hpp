@@ -1,12 +1,11 @@
 #pragma once
 
 // The stored definition of one light of an effect file whose colour, intensity and radii
-// follow graphs over the effect's time. It extends the light definition of scene files, whose
-// own 68 bytes after the entity definition are carried here as plain words until that record
-// is read.
+// follow graphs over the effect's time. It extends the light definition of scene files; the
+// light it spawns copies only the shadow settings of that part.
 
 #include "engine/fx/tBinaryGraph.hpp"
-#include "engine/scene/files/tEntityDef.hpp"
+#include "engine/gfxscene/LightRecords.hpp"
 
 namespace Ekr::lip
 {
@@ -19,17 +18,14 @@ struct tBinaryAnimatedLightData
 
 struct tAnimatedLightDef
 {
-    tEntityDef base;
-    // The light definition's own part.
-    FixedArray<u32, 17> mLight;
+    tLightEntityDef base;
     tBinaryAnimatedLightData mBinaryData;
 };
 
 static_assert(sizeof(tBinaryAnimatedLightData) == 12 && offsetof(tBinaryAnimatedLightData, mFlags) == 8);
 static_assert(sizeof(tAnimatedLightDef) == Rtti::FixedSize::tAnimatedLightDef &&
               alignof(tAnimatedLightDef) == 4);
-static_assert(offsetof(tAnimatedLightDef, mLight) == Rtti::FixedSize::tEntityDef &&
-              offsetof(tAnimatedLightDef, mBinaryData) == Rtti::FixedSize::tLightEntityDef);
+static_assert(offsetof(tAnimatedLightDef, mBinaryData) == Rtti::FixedSize::tLightEntityDef);
 } // namespace Ekr::lip
 
 EKR_RTTI_DECLARE(Ekr::lip::tBinaryAnimatedLightData)

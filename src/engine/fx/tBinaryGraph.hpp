@@ -80,8 +80,10 @@ inline f32 fDequantize(u16 key, f32 minimum, f32 maximum) noexcept
 // two keys around t; a step graph is 0 before the time its second random key holds and key 1
 // from then on (0 with fewer than two keys). With the random flag set one value is drawn from
 // `random` and the key's random range, scaled by it, is added to every channel.
-template <u32 N>
-typename tGraphValue<N>::tType fSampleGraph(const tBinaryGraphView<N>& graph, tRandom& random, f32 t) noexcept
+// `random` is any source of 32-bit words (the engine generator, a cursor into the random table).
+template <u32 N, typename tRandomSource>
+typename tGraphValue<N>::tType fSampleGraph(const tBinaryGraphView<N>& graph, tRandomSource& random,
+                                            f32 t) noexcept
 {
     using tValue = typename tGraphValue<N>::tType;
     tValue value;
@@ -218,7 +220,8 @@ struct tBinaryVectorTemplateGraph
         return view;
     }
 
-    tVectorType fSample(tRandom& random, f32 t) const noexcept
+    template <typename tRandomSource>
+    tVectorType fSample(tRandomSource& random, f32 t) const noexcept
     {
         return Effects::fSampleGraph(fView(), random, t);
     }

@@ -1,5 +1,9 @@
 #include "engine/fx/tEffectRefEntityDef.hpp"
 
+#include "engine/fx/EffectSpawn.hpp"
+#include "engine/fx/tFxSystem.hpp"
+#include "engine/resource/depot/tResource.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -24,9 +28,26 @@ const tClassDescriptor& tDescribe<tEffectRefEntityDef>::fDescriptor()
 
 namespace
 {
-// Placing the effect system is the effect runtime's; until then the placement loads and
-// spawns nothing.
-constexpr tEntityDefOps cEffectRefEntityDefOps{};
+void fEffectRefSpawn(const tEntityDef& def, const tSpawnRequest& request)
+{
+    if (request.mParent == nullptr)
+    {
+        return;
+    }
+    const auto& ref = reinterpret_cast<const tEffectRefEntityDef&>(def);
+    auto* system = new Effects::tFxSystem(
+        tResourcePtr(Effects::fRequestSubResource(request, ref.mReferenceFile.get())), ref.mLoopCount,
+        (ref.mStartupFlags & tEffectRefEntityDef::cStartupLocalSpace) != 0,
+        (ref.mStartupFlags & tEffectRefEntityDef::cStartupSystemSwitch) != 0, ref.mPreLoadTime);
+    // State bit 0 clear: the effect waits, paused, until it is switched on.
+    if ((ref.mStateMask & 1u) == 0)
+    {
+        system->fPause(true);
+    }
+    Effects::fAttachSpawned(def, request, *system);
+}
+
+constexpr tEntityDefOps cEffectRefEntityDefOps{nullptr, nullptr, nullptr, nullptr, &fEffectRefSpawn};
 } // namespace
 } // namespace Ekr::Rtti
 

@@ -1,11 +1,16 @@
 #include "engine/fx/tFxFile.hpp"
 
+#include "engine/fx/tFxAnimatedLight.hpp"
+#include "engine/fx/tFxMeshSystem.hpp"
+#include "engine/fx/tLoadedFx_test.hpp"
+#include "engine/fx/tParticleAttractor.hpp"
+#include "engine/fx/tParticleSystem.hpp"
+
 #include "engine/fx/tAnimatedLightDef.hpp"
 #include "engine/fx/tEffectRefEntityDef.hpp"
 #include "engine/fx/tMeshSystemDef.hpp"
 #include "engine/fx/tParticleAttractorDef.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
-#include "engine/resource/lip/tPinList.hpp"
 #include "animc/AnimCompiler.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
@@ -78,39 +83,6 @@ std::vector<u8> fBuildEffect(tFxOffsets* offsets = nullptr)
     }
     return writer.fFinish();
 }
-
-// A loaded effect: relocated, its load hook run; unloaded at the end.
-class tLoadedFx
-{
-public:
-    explicit tLoadedFx(const std::vector<u8>& bytes) : mImage(bytes)
-    {
-        mResult = fLoadInPlaceFile(mImage.fData(), mImage.fSize(), cFxFileType, mPins);
-        if (mResult == tLoadResult::cOk)
-        {
-            fFileOps(fBase())->mOnLoadAccepted(fBase(), nullptr);
-        }
-    }
-    ~tLoadedFx()
-    {
-        if (mResult == tLoadResult::cOk)
-        {
-            fUnloadInPlaceFile(fBase(), mPins);
-        }
-    }
-    tLoadResult fResult() const noexcept { return mResult; }
-    tFxFile& operator*() const noexcept { return *reinterpret_cast<tFxFile*>(mImage.fData()); }
-    tFxFile* operator->() const noexcept { return &**this; }
-    tLoadInPlaceFileBase& fBase() const noexcept
-    {
-        return *reinterpret_cast<tLoadInPlaceFileBase*>(mImage.fData());
-    }
-
-private:
-    OwnedImage mImage;
-    tPinList mPins;
-    tLoadResult mResult = tLoadResult::cOk;
-};
 
 TEST(FxFile, EveryClassAnEffectHoldsIsRegisteredAsADefinition)
 {
@@ -358,6 +330,105 @@ TEST(FxFile, MutatedFilesLoadOrAreRefusedCleanly)
         }
     }
     EXPECT_GT(loaded, 0u) << "some mutations leave a loadable file";
+}
+
+// Every kind of definition with graphs of every kind, for the run-time fuzzing below.
+constexpr const char* cFullEffectSource =
+    "effect\n"
+    "lifetime 1\n"
+    "particles Sparks emitter 2 sort 4 flags 127 ghosts 30 0.5\n"
+    "graph emission f32 baked range 0 2\nkey 0 30\nkey 1 5\n"
+    "graph emission f32 baked\nkey 0 1\n"
+    "graph emission f32 baked\nkey 0 2\nkey 1 1\n"
+    "graph emission v2 baked hold\nkey 0 1 1\nkey 0.5 2 2\n"
+    "graph emission v3 baked\nkey 0 0 1 0\nkey 1 0 2 0\n"
+    "graph emission v3 baked\nkey 0 0 0 0\nkey 1 90 45 10\n"
+    "graph emission v3 baked\nkey 0 1 1 1\nkey 1 2 2 2\n"
+    "graph emission f32 baked\nkey 0 0.5\nkey 1 0.25\n"
+    "graph particle v2 baked\nkey 0 1 1\nkey 1 0 0\n"
+    "graph particle f32 baked\nkey 0 1\n"
+    "graph particle f32 baked\nkey 0 1\nkey 1 0\n"
+    "graph particle v4 baked range 0 0.1\nkey 0 1 0 0 1\nkey 1 0 0 1 0\n"
+    "graph particle f32 baked\nkey 0 0\nkey 1 1\n"
+    "attractor Pull type 3 id 7 inradius direction\n"
+    "graph graphs f32 baked\nkey 0 1\nkey 1 2\n"
+    "graph graphs f32 baked\nkey 0 3\n"
+    "graph graphs f32 baked\nkey 0 1\n"
+    "graph graphs v3 baked\nkey 0 0 1 0\n"
+    "mesh Rocks meshes\\\\rock.mshml emitter 4 flags 7\n"
+    "graph graphs f32 baked\nkey 0 20\n"
+    "light\n"
+    "graph graphs v3 baked\nkey 0 1 0.5 0\n"
+    "graph graphs f32 baked\nkey 0 2\nkey 1 0\n"
+    "graph graphs f32 baked\nkey 0 1\n"
+    "graph graphs f32 baked\nkey 0 4\n";
+
+// Mutated copies of a full effect that still load spawn their entities, which play a second
+// of frames without reading outside the image (hostile counts, kinds, rates and lifetimes).
+TEST(FxFile, MutatedEffectsPlayCleanly)
+{
+    std::vector<u8> bytes;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileAnimSource(cFullEffectSource, bytes, error)) << error;
+    u32 played = 0;
+    for (u32 seed = 0; seed <= 200; ++seed)
+    {
+        const tLoadedFx fx(seed == 0 ? bytes : fMutatedCopy(bytes, seed));
+        if (fx.fResult() != tLoadResult::cOk)
+        {
+            continue;
+        }
+        ++played;
+        const tRefCounterPtr<tEntity> parent(new tEntity());
+        tSpawnRequest request;
+        request.mParent = parent.fGetRawPtr();
+        fSpawnAll(*fx, request);
+        Effects::tAttractorList attractors;
+        parent->fForEachChild(
+            [&attractors](tEntity& child)
+            {
+                if (auto* attractor = fLogicCast<Effects::tParticleAttractor>(&child))
+                {
+                    attractors.fPushBack(tRefCounterPtr<Effects::tParticleAttractor>(attractor));
+                }
+            });
+        parent->fForEachChild(
+            [&attractors](tEntity& child)
+            {
+                if (auto* system = fLogicCast<Effects::tParticleSystem>(&child))
+                {
+                    system->fSetAttractors(attractors);
+                    system->fFastForward(0.4f, true);
+                    for (u32 frame = 0; frame < 20; ++frame)
+                    {
+                        system->fPrepareFrame(0.05f);
+                        system->fSimulateFrame(0.05f);
+                    }
+                    EXPECT_LE(system->fList().fParticleCount(), Effects::tParticleList::cMaxParticles);
+                }
+                else if (auto* attractor = fLogicCast<Effects::tParticleAttractor>(&child))
+                {
+                    attractor->fSample(0.3f);
+                }
+                else if (auto* light = fLogicCast<Effects::tFxAnimatedLight>(&child))
+                {
+                    light->fSample(0.7f);
+                }
+                else if (auto* mesh = fLogicCast<Effects::tFxMeshSystem>(&child))
+                {
+                    mesh->fSetAttractors(attractors);
+                    EXPECT_LE(mesh->fTakeEmitCount(0.05f), Effects::tFxMeshSystem::cMaxEmitPerStep);
+                    mesh->fEffectsStep(0.05f);
+                }
+            });
+        if (seed == 0)
+        {
+            EXPECT_EQ(parent->fChildCount(), 4u);
+            EXPECT_EQ(attractors.fCount(), 1u);
+        }
+        parent->fClearChildren();
+    }
+    EXPECT_GT(played, 1u) << "some mutations leave a loadable file";
 }
 
 TEST(FxFile, FaultySourcesNameTheirLine)

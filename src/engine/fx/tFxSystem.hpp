@@ -4,11 +4,19 @@
 // systems, attractors and lights its file spawns and of any effect systems placed below it.
 // Script class "FxSystem" of namespace "Effects".
 //
-// Here it keeps the flags that groups and scripts change (alive, removable, loop, paused, the
+// Built from an effect file, it spawns the file's definitions as its children, sorts them into
+// particle systems, attractors, mesh systems and animated lights and drives them from one clock:
+// the effect time, which runs from 0 to the file's lifetime (5 s while no file has loaded) and
+// loops a given number of times or for ever. Once it stops looping its particle systems finish
+// and it deletes itself when the last one has, unless a group holds it.
+//
+// It keeps the flags that groups and scripts change (alive, removable, loop, paused, the
 // collected marker of a group holding it, finishing) and hands pause, reset and finish-up down
 // to the effect systems below it. At its update on the main thread a removable system that no
 // group holds deletes its entity.
 
+#include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Ekr
@@ -18,14 +26,27 @@ class tScriptVm;
 
 namespace Ekr::Effects
 {
+class tParticleSystem;
+class tParticleAttractor;
+class tFxMeshSystem;
+class tFxAnimatedLight;
+
 class tFxSystem : public tEntity
 {
 public:
     static const tLogicClassToken cClassToken;
+    static constexpr f32 cDefaultLifetime = 5.0f;
+
+    tFxSystem() noexcept;
+    ~tFxSystem() override;
+    // Plays the effect file `loopCount` times (0 and 1 once, negative for ever) from
+    // `startTime` seconds. The children are spawned at once when the file has loaded, else at
+    // the first update after it has.
+    tFxSystem(const tResourcePtr& file, s32 loopCount, bool localSpace, bool systemSwitch, f32 startTime);
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     void fOnSpawn() override;
-    void fMoveST(f32 step) override { fUpdate(step); }
+    void fActST(f32 step) override { fUpdate(step); }
 
     // Stores the flag and passes it on.
     void fPause(bool paused);
@@ -45,10 +66,35 @@ public:
     bool fFinishing() const noexcept { return mFinishing; }
     bool fCollected() const noexcept { return mCollected; }
     void fSetCollected(bool collected) noexcept { mCollected = collected; }
-    // Seconds played since the start or the last reset.
+    // Seconds into the current play-through.
     f32 fTime() const noexcept { return mTime; }
+    f32 fLifetime() const noexcept { return mLifetime; }
+    s32 fLoopsLeft() const noexcept { return mLoopsLeft; }
+    // Every particle system has finished.
+    bool fDone() const noexcept { return mDone; }
+    void fSetEmissionPercent(f32 percent);
 
-    // "FxSystem" and "PausedFx" in namespace "Effects".
+    const tGrowableArray<tRefCounterPtr<tParticleSystem>>& fParticleSystems() const noexcept
+    {
+        return mParticleSystems;
+    }
+    const tGrowableArray<tRefCounterPtr<tParticleAttractor>>& fAttractors() const noexcept
+    {
+        return mAttractors;
+    }
+    const tGrowableArray<tRefCounterPtr<tFxMeshSystem>>& fMeshSystems() const noexcept
+    {
+        return mMeshSystems;
+    }
+    const tGrowableArray<tRefCounterPtr<tFxAnimatedLight>>& fLights() const noexcept { return mLights; }
+
+    // An effect system playing the file, attached below the parent (deferred in a scene graph);
+    // null when the file is not a loaded effect.
+    static tFxSystem* fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount);
+
+    // "FxSystem" and "PausedFx" in namespace "Effects", and "SpawnFx"(entity, path, loops): the
+    // effect file at the path (source or compiled name) loaded from the scene depot and played
+    // below the entity; true when it plays.
     static void fExportScriptInterface(tScriptVm& vm);
     static void fRegisterScriptExporter() noexcept;
 
@@ -57,6 +103,28 @@ private:
     template <typename tVisit>
     void fForEachChildSystem(tVisit&& visit);
 
+    // Spawns the file's definitions below the system once it has loaded; true when it has.
+    bool fBuildChildren();
+    // Sorts the direct children into the four lists and picks the start time.
+    void fGather();
+    // Hands loops, lifetime, attractors, pause and emission to the children and warms them up.
+    void fApplySettings();
+
+    tResourcePtr mFile;
+    tGrowableArray<tRefCounterPtr<tParticleSystem>> mParticleSystems;
+    tGrowableArray<tRefCounterPtr<tParticleAttractor>> mAttractors;
+    tGrowableArray<tRefCounterPtr<tFxMeshSystem>> mMeshSystems;
+    tGrowableArray<tRefCounterPtr<tFxAnimatedLight>> mLights;
+    f32 mLifetime = cDefaultLifetime;
+    f32 mStartTime = 0.0f;
+    f32 mEmissionPercent = 1.0f;
+    s32 mLoopsLeft = 1;
+    bool mLocalSpace = false;
+    bool mSystemSwitch = false;
+    bool mChildrenBuilt = false;
+    bool mSettingsApplied = false;
+    bool mRestarted = false;
+    bool mDone = false;
     f32 mTime = 0.0f;
     bool mAlive = true;
     bool mRemoveable = false;

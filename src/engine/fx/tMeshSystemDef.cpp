@@ -1,5 +1,8 @@
 #include "engine/fx/tMeshSystemDef.hpp"
 
+#include "engine/fx/EffectSpawn.hpp"
+#include "engine/fx/tFxMeshSystem.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -42,8 +45,17 @@ bool fMeshSystemHasGeometry(const tEntityDef&)
     return true;
 }
 
-constexpr tEntityDefOps cMeshSystemDefOps{nullptr, nullptr, nullptr, nullptr,
-                                          nullptr, nullptr, nullptr, &fMeshSystemHasGeometry};
+void fMeshSystemSpawn(const tEntityDef& def, const tSpawnRequest& request)
+{
+    if (request.mParent != nullptr)
+    {
+        Effects::fAttachSpawned(def, request,
+                                *new Effects::tFxMeshSystem(reinterpret_cast<const tMeshSystemDef&>(def)));
+    }
+}
+
+constexpr tEntityDefOps cMeshSystemDefOps{nullptr,           nullptr, nullptr, nullptr,
+                                          &fMeshSystemSpawn, nullptr, nullptr, &fMeshSystemHasGeometry};
 
 } // namespace
 } // namespace Ekr::Rtti

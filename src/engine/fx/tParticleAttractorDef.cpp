@@ -1,5 +1,8 @@
 #include "engine/fx/tParticleAttractorDef.hpp"
 
+#include "engine/fx/EffectSpawn.hpp"
+#include "engine/fx/tParticleAttractor.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -42,8 +45,19 @@ const tClassDescriptor& tDescribe<tParticleAttractorDef>::fDescriptor()
 
 namespace
 {
+void fParticleAttractorSpawn(const tEntityDef& def, const tSpawnRequest& request)
+{
+    if (request.mParent != nullptr)
+    {
+        Effects::fAttachSpawned(
+            def, request,
+            *new Effects::tParticleAttractor(reinterpret_cast<const tParticleAttractorDef&>(def)));
+    }
+}
+
 // An attractor moves particles and draws nothing: it takes no part in its effect's bounds.
-constexpr tEntityDefOps cParticleAttractorDefOps{};
+constexpr tEntityDefOps cParticleAttractorDefOps{nullptr, nullptr, nullptr, nullptr,
+                                                 &fParticleAttractorSpawn};
 
 } // namespace
 } // namespace Ekr::Rtti

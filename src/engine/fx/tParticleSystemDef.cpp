@@ -1,5 +1,8 @@
 #include "engine/fx/tParticleSystemDef.hpp"
 
+#include "engine/fx/EffectSpawn.hpp"
+#include "engine/fx/tParticleSystem.hpp"
+
 namespace Ekr::Rtti
 {
 using namespace lip;
@@ -55,8 +58,20 @@ bool fParticleSystemHasGeometry(const tEntityDef&)
     return true;
 }
 
-constexpr tEntityDefOps cParticleSystemDefOps{nullptr, nullptr, nullptr, nullptr,
-                                              nullptr, nullptr, nullptr, &fParticleSystemHasGeometry};
+void fParticleSystemSpawn(const tEntityDef& def, const tSpawnRequest& request)
+{
+    if (request.mParent == nullptr)
+    {
+        return;
+    }
+    const auto& systemDef = reinterpret_cast<const tParticleSystemDef&>(def);
+    // The mesh the particles show, from the effect file the definition lies in.
+    const tResource* mesh = Effects::fRequestSubResource(request, systemDef.mMeshResource.get());
+    Effects::fAttachSpawned(def, request, *new Effects::tParticleSystem(systemDef, mesh));
+}
+
+constexpr tEntityDefOps cParticleSystemDefOps{
+    nullptr, nullptr, nullptr, nullptr, &fParticleSystemSpawn, nullptr, nullptr, &fParticleSystemHasGeometry};
 
 } // namespace
 } // namespace Ekr::Rtti

@@ -394,4 +394,63 @@ void tLightEntity::fUpdateShadowCascades(const tCamera& view, const Math::tAabbf
         mShadowCascadeSizes[i] = fits[i].mSize;
     }
 }
+
+void tLightEntity::fFillShadowConstants(tPassContext& pass, tShadowMapRenderer& renderer) const
+{
+    tShadowConstantInput input;
+    input.mPoint = mLightDesc.fIsPoint();
+    input.mCameras = mShadowCameras.fBegin();
+    input.mCameraCount = mShadowCameras.fCount();
+    input.mResolution = mShadowMapResolution;
+    input.mScreenMaxLayers = static_cast<u32>(mShadowCasterLists.size());
+    std::copy_n(renderer.fShadowDepthBiases(), 4, input.mDepthBiases);
+    std::copy_n(renderer.fShadowViewPlaneSizes(), 4, input.mViewPlaneSizes);
+    input.mOwnAmount = fShadowIntensity(true);
+    Gfx::fFillShadowConstants(pass, input);
+    pass.mShadowMap = renderer.fShadowMapTexture(input.mPoint);
+}
+
+void tLightEntity::fRenderShadowMaps(tShadowMapRenderer& renderer)
+{
+    renderer.fUnbindShaderInputs();
+    const bool point = mLightDesc.fIsPoint();
+    const u32 count = std::min(mShadowCameras.fCount(), static_cast<u32>(mShadowCasterLists.size()));
+    for (u32 i = 0; i < count; ++i)
+    {
+        const f32 size = mShadowCascadeSizes[i];
+        Math::tRect rect;
+        rect.mBottom = 1.0f;
+        rect.mRight = 1.0f;
+        if (!point && size > 0.0f)
+        {
+            rect = fCascadeViewport(mShadowCascadeExtents[i], size);
+        }
+        renderer.fBeginShadowLayer(point ? i : 0, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
+        tPassContext pass;
+        tCameraMatrices matrices;
+        renderer.fFillShadowPass(pass, matrices, mShadowCameras[i]);
+        fFillShadowConstants(pass, renderer);
+        const u32 k = point ? 0 : i;
+        tRenderList& casters = mShadowCasterLists[k]->fList(tRenderableLists::cOpaque);
+        if (k == i)
+        {
+            casters.fSortByState();
+        }
+        renderer.fDrawShadowCasters(casters, pass);
+        renderer.fEndShadowLayer();
+        if (!point && size > 0.0f)
+        {
+            tCamera& camera = mShadowCameras[i];
+            renderer.fFinishShadowCascade(i, mShadowCascadeExtents[i], size, camera.fLens().mNear,
+                                          camera.fLens().mFar, mShadowBlur);
+            // The lookup covers the whole layer, of which the pass drew the fitted part.
+            tLens lens = camera.fLens();
+            lens.mLeft = -size * 0.5f;
+            lens.mRight = size * 0.5f;
+            lens.mBottom = -size * 0.5f;
+            lens.mTop = size * 0.5f;
+            camera.fSetLens(lens);
+        }
+    }
+}
 } // namespace Ekr::Gfx

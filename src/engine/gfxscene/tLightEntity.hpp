@@ -126,6 +126,13 @@ public:
     // `Renderer_Settings_DirCameraLimit`) with the casters of each coarse cascade volume, then
     // fits the cascades to them.
     void fGatherShadowCasters(const tLightShadowSetup& setup) override;
+    // Draws the opaque casters of each layer rendered (at most the cameras and the caster
+    // lists): a point light both halves from list 0 (sorted once), into slices 0 and 1; a
+    // directional light each cascade into the centred part of slice 0 its fit covers, then has
+    // it filtered into its layer and widens the cascade camera to the whole square.
+    void fRenderShadowMaps(tShadowMapRenderer& renderer) override;
+    // The shadow constants of the light's layers, its kind's map and the screen's biases.
+    void fFillShadowConstants(tPassContext& pass, tShadowMapRenderer& renderer) const override;
 
     u32 fShadowCascadeCount() const noexcept { return mShadowCameras.fCount(); }
     const tCamera& fShadowCamera(u32 i) const noexcept { return mShadowCameras[i]; }

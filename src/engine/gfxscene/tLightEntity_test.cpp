@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -33,6 +34,47 @@ bool fNear(const Math::tVec3f& a, const Math::tVec3f& b)
 {
     return std::fabs(a.x - b.x) < 1e-5f && std::fabs(a.y - b.y) < 1e-5f && std::fabs(a.z - b.z) < 1e-5f;
 }
+
+// Records what a light asks of the screen while it draws its shadow maps.
+class tRecordingShadowRenderer final : public Gfx::tShadowMapRenderer
+{
+public:
+    void fUnbindShaderInputs() override { mCalls.push_back("unbind"); }
+    void fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom) override
+    {
+        mCalls.push_back("layer " + std::to_string(slice));
+        mRects.push_back({left, top, right, bottom});
+    }
+    void fFillShadowPass(Gfx::tPassContext& pass, Gfx::tCameraMatrices&, const Gfx::tCamera&) override
+    {
+        pass.mPassKind = 1;
+    }
+    void fDrawShadowCasters(Gfx::tRenderList& casters, const Gfx::tPassContext& pass) override
+    {
+        mCalls.push_back("draw");
+        mDrawn.push_back(&casters);
+        mCascadeCounts.push_back(pass.mCascadeCount);
+    }
+    void fEndShadowLayer() override { mCalls.push_back("end"); }
+    void fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth, f32 farDepth,
+                              f32 filterWidth) override
+    {
+        mCalls.push_back("filter " + std::to_string(layer));
+        mFilters.push_back({extents.x, extents.y, size, nearDepth, farDepth, filterWidth});
+    }
+    const Gfx::tTextureReference& fShadowMapTexture(bool) const override { return mTexture; }
+    const f32* fShadowDepthBiases() const override { return mBiases; }
+    const f32* fShadowViewPlaneSizes() const override { return mSizes; }
+
+    std::vector<std::string> mCalls;
+    std::vector<std::vector<f32>> mRects;
+    std::vector<std::vector<f32>> mFilters;
+    std::vector<const Gfx::tRenderList*> mDrawn;
+    std::vector<u32> mCascadeCounts;
+    Gfx::tTextureReference mTexture;
+    f32 mBiases[4] = {0.55f, 2.0f, 3.0f, 4.0f};
+    f32 mSizes[4] = {50.0f, 150.0f, 200.0f, 450.0f};
+};
 
 TEST(LightEntity, DefaultsBoundsAndActivity)
 {
@@ -159,6 +201,26 @@ TEST(LightEntity, ShadowCamerasFollowTheTargetLayers)
     setup.mPoint = {2, 256};
     light->fPrepareForScreen(setup);
     EXPECT_EQ(light->fShadowCascadeCount(), 1u) << "shadows off: the cameras are not touched";
+
+    // Both halves drawn whole from the one caster list, into slices 0 and 1, never filtered.
+    setup.mShadowsOn = true;
+    light->fPrepareForScreen(setup);
+    light->fResizeShadowCasterLists(2, 4);
+    tRecordingShadowRenderer renderer;
+    light->fRenderShadowMaps(renderer);
+    EXPECT_EQ(renderer.mCalls,
+              (std::vector<std::string>{"unbind", "layer 0", "draw", "end", "layer 1", "draw", "end"}));
+    EXPECT_EQ(renderer.mRects, (std::vector<std::vector<f32>>{{0, 0, 1, 1}, {0, 0, 1, 1}}));
+    ASSERT_EQ(renderer.mDrawn.size(), 2u);
+    EXPECT_EQ(renderer.mDrawn[0], renderer.mDrawn[1]);
+    EXPECT_EQ(renderer.mDrawn[0], &light->fShadowCasterList(0).fList(Gfx::tRenderableLists::cOpaque));
+    // A light with no caster lists draws nothing.
+    const auto bare = fLight(desc, nullptr, placement);
+    bare->fSetCastsShadows(true);
+    bare->fPrepareForScreen(setup);
+    tRecordingShadowRenderer none;
+    bare->fRenderShadowMaps(none);
+    EXPECT_EQ(none.mCalls, (std::vector<std::string>{"unbind"}));
 }
 
 TEST(LightEntity, DefinitionRecordAndRegistration)
@@ -270,6 +332,33 @@ TEST(LightEntity, DirectionalCastersFillTheCascadesUpToTheCameraLimit)
     setup.mMaxLayers = 2;
     sun->fGatherShadowCasters(setup);
     EXPECT_EQ(sun->fShadowCasterListCount(), 2u);
+
+    // Of four layers with a screen maximum of two, two are drawn, each cascade into the centred
+    // part of slice 0 its fit covers, then filtered, then widened to the whole square.
+    tRecordingShadowRenderer renderer;
+    sun->fRenderShadowMaps(renderer);
+    EXPECT_EQ(renderer.mCalls, (std::vector<std::string>{"unbind", "layer 0", "draw", "end", "filter 0",
+                                                         "layer 0", "draw", "end", "filter 1"}));
+    ASSERT_EQ(renderer.mRects.size(), 2u);
+    for (u32 i = 0; i < 2; ++i)
+    {
+        const Math::tVec2f extents = sun->fShadowCascadeExtents(i);
+        const f32 size = sun->fShadowCascadeSize(i);
+        ASSERT_GT(size, 0.0f);
+        const f32 left = (1.0f - extents.x / size) * 0.5f;
+        const f32 top = (1.0f - extents.y / size) * 0.5f;
+        EXPECT_EQ(renderer.mRects[i], (std::vector<f32>{left, top, 1.0f - left, 1.0f - top})) << i;
+        const Gfx::tLens& lens = sun->fShadowCamera(i).fLens();
+        EXPECT_EQ(renderer.mFilters[i],
+                  (std::vector<f32>{extents.x, extents.y, size, lens.mNear, lens.mFar, 50.0f}))
+            << "the default blur of 50";
+        EXPECT_EQ(lens.mLeft, -size * 0.5f);
+        EXPECT_EQ(lens.mRight, size * 0.5f);
+        EXPECT_EQ(lens.mBottom, -size * 0.5f);
+        EXPECT_EQ(lens.mTop, size * 0.5f);
+        EXPECT_EQ(renderer.mDrawn[i], &sun->fShadowCasterList(i).fList(Gfx::tRenderableLists::cOpaque));
+        EXPECT_EQ(renderer.mCascadeCounts[i], 2u) << "the shadow constants' layers";
+    }
     scene->fClear();
     tSceneGraph::fSetRenderedSets(savedFirst, savedSecond);
 }

@@ -23,6 +23,8 @@
 #include "platform/user/MessageBox.hpp"
 #include "platform/window/Window.hpp"
 #include "platform/xinput/XInput.hpp"
+#include "engine/fx/tFxSystem.hpp"
+#include "engine/fx/tParticleSystem.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -555,8 +557,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
     // The crate with its mesh, the tower, the windmill, the ground and the navigation scene, whose
-    // definition handed the baked tiers to the navigation manager.
-    EXPECT_EQ(fEntities(), 7u);
+    // definition handed the baked tiers to the navigation manager; the windmill's smoke (an
+    // effect system and its particle system) has joined the windmill by now.
+    EXPECT_EQ(fEntities(), 9u);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it
@@ -590,8 +593,25 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_NE(waves->fFindTable(Ekr::tStringPtr("METADATA")), nullptr);
     EXPECT_NE(waves->fFindTable(Ekr::tStringPtr("dev_waves")), nullptr);
 
+    const Ekr::tEntity* windmill =
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_windmill"), false);
+    ASSERT_NE(windmill, nullptr);
+    const Ekr::Effects::tFxSystem* smoke = nullptr;
+    windmill->fForEachChild(
+        [&smoke](Ekr::tEntity& child)
+        {
+            if (auto* system = Ekr::fLogicCast<Ekr::Effects::tFxSystem>(&child))
+            {
+                smoke = system;
+            }
+        });
+    ASSERT_NE(smoke, nullptr) << "the level script starts the windmill's smoke";
+    ASSERT_EQ(smoke->fParticleSystems().fCount(), 1u);
+
     fFrames(60);
     EXPECT_TRUE(app.fKeepRunning()) << "the level's script ends the game only after three seconds";
+    // A second of 8 puffs a second: some are in the air.
+    EXPECT_GT(smoke->fParticleSystems()[0]->fList().fParticleCount(), 3u);
     app.fLoadFrontEnd(0);
     fFrames(2);
     ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);

@@ -50,6 +50,22 @@ EResult DefaultPeerChannelController::SendPeerBroadcastExclude(ResultRelayer& re
                      identifier);
 }
 
+EResult DefaultPeerChannelController::AttachChannel(ResultRelayer& relayer, S32 session,
+                                                    const NameId& channelTypeId) noexcept
+{
+    relayer.Arm(&mAdapter);
+    return sonvel::peerChannel::inEvent::PostAddChannelHandler(session, channelTypeId, mAdapter.GetRefId(),
+                                                               relayer.GetRefId(), 0, 0);
+}
+
+EResult DefaultPeerChannelController::DetachChannel(ResultRelayer& relayer, S32 session,
+                                                    const NameId& channelTypeId) noexcept
+{
+    relayer.Arm(&mAdapter);
+    return sonvel::peerChannel::inEvent::PostRemoveChannelHandler(session, channelTypeId, relayer.GetRefId(), 0,
+                                                                  0);
+}
+
 void DefaultPeerChannelController::Count(MessageCounts& counts,
                                          const sonvel::MessageIdentifier& identifier) noexcept
 {

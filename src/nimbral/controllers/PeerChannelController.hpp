@@ -35,6 +35,10 @@ public:
                                      const sonvel::MessageIdentifier& identifier,
                                      const DataContainer* container) noexcept;
 
+    // The controller's observer takes, or stops taking, the messages of the channel type.
+    EResult AttachChannel(ResultRelayer& relayer, S32 session, const NameId& channelTypeId) noexcept;
+    EResult DetachChannel(ResultRelayer& relayer, S32 session, const NameId& channelTypeId) noexcept;
+
     const MessageCounts& GetReceivedCounts() const noexcept { return mReceived; }
     const MessageCounts& GetSentCounts() const noexcept { return mSent; }
     // The listener the game registers with its session controller.

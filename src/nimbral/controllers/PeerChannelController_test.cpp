@@ -85,6 +85,22 @@ TEST_F(PeerChannelControllerTest, OnlyPostingsTheEngineTookCountAsSent)
     EXPECT_EQ(sent.Find(6)->second.count, 1u);
 }
 
+// Attaching names the controller's adapter as the channel's handler.
+TEST_F(PeerChannelControllerTest, AttachAndDetachNameTheAdapter)
+{
+    PeerChannelScope scope;
+    ResultRelayer relayer(*scope.engine.core);
+    EXPECT_GE(scope.controller.AttachChannel(relayer, 7, NameId("Chat")).GetCode(), EResult::Ok);
+    EXPECT_GE(scope.controller.DetachChannel(relayer, 7, NameId("Chat")).GetCode(), EResult::Ok);
+    scope.engine.Pump();
+    EXPECT_EQ(scope.engine.requests, (std::vector<std::string>{"AddChannelHandler 0/0", "RemoveChannelHandler 0/0"}));
+    auto* attach = scope.engine.Last<sonvel::peerChannel::inEvent::AddChannelHandler>();
+    ASSERT_NE(attach, nullptr);
+    EXPECT_EQ(attach->handlerRefId, scope.controller.GetObserverAdapter().GetRefId());
+    EXPECT_EQ(attach->channelTypeId, NameId("Chat"));
+    EXPECT_EQ(scope.engine.Last<sonvel::peerChannel::inEvent::RemoveChannelHandler>()->sessionRefId, 7);
+}
+
 TEST_F(PeerChannelControllerTest, ReceivedMessagesAreCountedThroughTheAdapter)
 {
     PeerChannelScope scope;

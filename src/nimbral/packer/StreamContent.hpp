@@ -35,6 +35,8 @@ struct UnpackContext
     U32 service = 0;
     S32 sessionPeerId = -1;
     S32 sessionRefId = -1;
+    // Set by an owner that found the sender's content hostile: the packer drops the sender.
+    bool* dropSender = nullptr;
 };
 
 // The owner of one block of every stream packet of a session: the peer channels, the replicated

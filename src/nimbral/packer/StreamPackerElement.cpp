@@ -12,8 +12,8 @@ S32 StreamElementRule::GetEventSessionIndex(const Event& event) const noexcept
     {
         case StreamElementKind::MainPeerChannel:
         case StreamElementKind::NetworkPeerChannel:
-            return IsA<peerChannel::inEvent::Send>(event)
-                       ? static_cast<const peerChannel::inEvent::Send&>(event).sessionRefId
+            return IsA<peerChannel::inEvent::Event>(event)
+                       ? static_cast<const peerChannel::inEvent::Event&>(event).sessionRefId
                        : -1;
         case StreamElementKind::MainObject:
         case StreamElementKind::NetworkObject:

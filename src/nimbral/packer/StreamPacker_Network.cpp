@@ -595,7 +595,8 @@ EResult StreamPacker_Network::OnPacket(BasePacket* packet) noexcept
                        << "(PacketId " << packetId << ")";
               });
     const char* refusal = nullptr;
-    if (!SplitBlocks(*stream, *received, refusal))
+    bool dropSender = false;
+    if (!SplitBlocks(*stream, *received, refusal, dropSender))
         PackerLog(mLog, LOG_INFO,
                   [&](Vorn::String& line)
                   {
@@ -605,10 +606,21 @@ EResult StreamPacker_Network::OnPacket(BasePacket* packet) noexcept
                            << "(PacketId " << packetId << ")";
                   });
     mPort->ReleasePacket(received);
+    if (dropSender)
+    {
+        PackerLog(mLog, LOG_INFO,
+                  [&](Vorn::String& line)
+                  {
+                      line << "StreamPacker_Network::OnPacketReceived drop peer INVALID (SessionRefId "
+                           << stream->sessionRefId << ")(PeerId " << stream->sessionPeerId << ")";
+                  });
+        mPort->DropInvalidPeer(stream->peer, stream->secureKey);
+    }
     return EResult::Ok;
 }
 
-bool StreamPacker_Network::SplitBlocks(PeerStream& stream, PeerPacket& packet, const char*& refusal) noexcept
+bool StreamPacker_Network::SplitBlocks(PeerStream& stream, PeerPacket& packet, const char*& refusal,
+                                       bool& dropSender) noexcept
 {
     BitStream& reader = packet.stream;
     const U32 end = reader.GetWritePosition();
@@ -618,6 +630,7 @@ bool StreamPacker_Network::SplitBlocks(PeerStream& stream, PeerPacket& packet, c
     context.service = stream.service;
     context.sessionPeerId = stream.sessionPeerId;
     context.sessionRefId = stream.sessionRefId;
+    context.dropSender = &dropSender;
     for (StreamContent* owner : stream.owners)
     {
         bool present = false;

@@ -111,7 +111,8 @@ private:
     bool PackBlock(U32 part, StreamContent* owner, U32 budget, PackContext& context, BitStream& writer,
                    bool& more, U32& mark) noexcept;
     // Hands the blocks of a received packet to their owners; false at the first invalid block.
-    bool SplitBlocks(PeerStream& stream, PeerPacket& packet, const char*& refusal) noexcept;
+    // dropSender is set when an owner found the content hostile.
+    bool SplitBlocks(PeerStream& stream, PeerPacket& packet, const char*& refusal, bool& dropSender) noexcept;
     void PostPart(U32 part, bool begin, U32 position) const noexcept;
     void CancelPart(U32 part, U32 position) const noexcept;
     void LogVisit(const PeerStream& stream, const char* text) const noexcept;

@@ -42,4 +42,10 @@ EResult PeerManagerPacketPort::SetStreamHandler(PeerPacketHandler* handler) noex
     return handler ? mManager.AddPacketHandler(EPacketType_Stream, handler)
                    : mManager.RemovePacketHandler(EPacketType_Stream);
 }
+
+EResult PeerManagerPacketPort::DropInvalidPeer(const PeerDescriptor& peer, U64 secureKey) noexcept
+{
+    static const NameId invalid("INVALID");
+    return mManager.DropPeerProxy(mManager.FindPeerProxy(peer, secureKey), invalid);
+}
 } // namespace nimbral::sonvel

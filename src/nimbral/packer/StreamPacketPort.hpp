@@ -29,6 +29,8 @@ public:
     virtual void ReleaseTransmissionSlot(TransmissionResultListener* slot) noexcept = 0;
     // The receiver of stream packets (null: none).
     virtual EResult SetStreamHandler(PeerPacketHandler* handler) noexcept = 0;
+    // Drops the peer of that key for sending what cannot be valid ("INVALID").
+    virtual EResult DropInvalidPeer(const PeerDescriptor&, U64) noexcept { return EResult::NotImplemented; }
 };
 
 // The port of a peer manager's network half.
@@ -44,6 +46,7 @@ public:
     void ReleasePacket(PeerPacket*& packet) noexcept override;
     void ReleaseTransmissionSlot(TransmissionResultListener* slot) noexcept override;
     EResult SetStreamHandler(PeerPacketHandler* handler) noexcept override;
+    EResult DropInvalidPeer(const PeerDescriptor& peer, U64 secureKey) noexcept override;
     PeerManager_Network& GetManager() const noexcept { return mManager; }
 
 private:

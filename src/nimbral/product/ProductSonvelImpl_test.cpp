@@ -1125,6 +1125,28 @@ void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId)
     host.Send("acceptjoin 1 " + std::to_string(peerId));
 }
 
+// A (127.0.0.2) creates 0c0d and B (.3) joins it as PeerId 1, each program with its options.
+void StartAndJoin(PeerProcess& a, PeerProcess& b, const std::vector<std::string>& aOptions = {},
+                  const std::vector<std::string>& bOptions = {})
+{
+    ASSERT_TRUE(a.Start("127.0.0.2", aOptions));
+    ASSERT_TRUE(b.Start("127.0.0.3", bOptions));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+}
+
+// Both programs quit and say so.
+void QuitBoth(PeerProcess& a, PeerProcess& b)
+{
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
+
 // The forger, a member of the receiver's session 1, sends it session messages only the host may
 // send, naming the host or PeerIds nobody holds: the receiver ignores each, its summary stays as
 // given, and its game hears of no peer gone, dissolve or leave, nor of a table update.
@@ -1292,19 +1314,9 @@ TEST(PeerProgramTest, HostIgnoresHostMessagesForgedByAJoinedPeer)
 {
     PeerProcess a;
     PeerProcess b;
-    ASSERT_TRUE(a.Start("127.0.0.2"));
-    ASSERT_TRUE(b.Start("127.0.0.3"));
-    a.Send("create shared 0c0d");
-    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
-    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
-    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
-    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
-
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
     ExpectForgedHostMessagesIgnored(b, a, "info 1 0 0");
-    a.Send("quit");
-    b.Send("quit");
-    EXPECT_TRUE(a.Await("bye"));
-    EXPECT_TRUE(b.Await("bye"));
+    QuitBoth(a, b);
 }
 } // namespace
 } // namespace nimbral::sonvel
@@ -1457,6 +1469,158 @@ TEST(PeerProgramTest, SecedeAndLeaveReachEveryPeerOnce)
     for (PeerProcess* peer : {&mesh.a, &mesh.b})
         EXPECT_EQ(peer->Count(cGone, 0), 1u);
     mesh.Quit();
+}
+} // namespace
+} // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// The indexes of the test messages a peer program printed for the sender and entry, in order of
+// arrival; broken counts the messages that did not arrive whole.
+std::vector<long> ChannelIndexes(PeerProcess& peer, const std::string& sender, const std::string& entry,
+                                 int& broken)
+{
+    std::vector<long> indexes;
+    const std::string prefix = "channel 1 " + sender + " " + entry + " ";
+    for (const std::string& line : peer.Lines())
+        if (line.rfind(prefix, 0) == 0)
+        {
+            std::istringstream fields(line.substr(prefix.size()));
+            long index = -1;
+            long bytes = 0;
+            std::string whole;
+            fields >> index >> bytes >> whole;
+            indexes.push_back(index);
+            broken += whole != "whole";
+        }
+    return indexes;
+}
+
+// Waits (by condition, up to the time in milliseconds) until the peer printed count messages of the
+// sender and entry.
+bool AwaitChannelCount(PeerProcess& peer, const std::string& sender, const std::string& entry, size_t count,
+                       int milliseconds)
+{
+    int broken = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (ChannelIndexes(peer, sender, entry, broken).size() < count && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return ChannelIndexes(peer, sender, entry, broken).size() >= count;
+}
+
+// Two peer programs in one session (A hosts on 127.0.0.2, B joined from .3) over a network that
+// drops 10% of the datagrams, reorders 10% and duplicates 5% (fixed seeds). Messages sent before
+// a peer attached its handler are dropped there; afterwards 1000 ReliableOrdered messages of 8 to
+// 20000 bits each way arrive once, whole and in order, and unreliable ones at most once.
+TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b, {"--emulate", "11"}, {"--emulate", "12"}));
+
+    // Before A attaches: dropped, the channel having no handler (a copy that comes again is behind
+    // the next number and let go).
+    b.Send("send 1 0 ordered 1 100000 1");
+    ASSERT_TRUE(b.Await("sent 1"));
+    EXPECT_TRUE(a.Await("PeerChannelManager_Network::DeserializeMessage - Channel HandlerRefId is invalid."));
+    a.Send("attach 1");
+    b.Send("attach 1");
+    ASSERT_TRUE(a.Await("attach "));
+    ASSERT_TRUE(b.Await("attach "));
+
+    a.Send("send 1 1 ordered 1000 0 5");
+    b.Send("send 1 0 ordered 1000 0 6");
+    a.Send("send 1 1 unreliable 200 5000 7");
+    ASSERT_TRUE(a.Await("sent 1000"));
+    ASSERT_TRUE(b.Await("sent 1000"));
+    EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 1000, 120000));
+    EXPECT_TRUE(AwaitChannelCount(b, "0", "ordered", 1000, 120000));
+    // A little longer: nothing arrives twice.
+    a.Count("", 500);
+    for (auto [peer, sender] : {std::pair{&a, "1"}, std::pair{&b, "0"}})
+    {
+        int broken = 0;
+        const std::vector<long> indexes = ChannelIndexes(*peer, sender, "ordered", broken);
+        EXPECT_EQ(std::count_if(indexes.begin(), indexes.end(), [](long index) { return index >= 100000; }), 0);
+        ASSERT_EQ(indexes.size(), 1000u) << sender;
+        for (size_t i = 0; i < indexes.size(); ++i)
+            ASSERT_EQ(indexes[i], long(i)) << sender;
+        EXPECT_EQ(broken, 0);
+    }
+    int broken = 0;
+    std::vector<long> unreliable = ChannelIndexes(b, "0", "unreliable", broken);
+    std::sort(unreliable.begin(), unreliable.end());
+    EXPECT_EQ(std::adjacent_find(unreliable.begin(), unreliable.end()), unreliable.end());
+    EXPECT_LE(unreliable.size(), 200u);
+    EXPECT_EQ(broken, 0);
+    QuitBoth(a, b);
+}
+} // namespace
+} // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// A creates 0c0d, B joins it as PeerId 1 and both attach their test-channel handlers.
+void JoinAndAttach(PeerProcess& a, PeerProcess& b)
+{
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
+    a.Send("attach 1");
+    ASSERT_TRUE(a.Await("attach "));
+}
+
+// B, joined to A's session, forges peer-channel sections for A: a record of 4000 bits and an entry
+// index past the channel's are refused (the rest of their section skipped) and B's later messages
+// still arrive in order; an ordering number 2000 ahead of A's next makes B invalid, and A drops it.
+TEST(PeerProgramTest, ForgedPeerChannelSectionsAreRefusedAndFarNumbersDropThePeer)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(JoinAndAttach(a, b));
+    const std::string refused = "PeerChannelManager_Network::DeserializeMessage - Record refused";
+    int first = 0;
+    for (const char* kind : {"size", "index"})
+    {
+        SCOPED_TRACE(kind);
+        a.Clear();
+        b.Send(std::string("forgechannel 1 0 ") + kind);
+        ASSERT_TRUE(b.Await(std::string("forged ") + kind));
+        EXPECT_TRUE(a.Await(refused + ", rest of the section skipped (SessionRefId 1)(SenderPeerId 1)(Record 1/1)"));
+        b.Send("send 1 0 ordered 5 " + std::to_string(first) + " 3");
+        EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 5, 15000));
+        int broken = 0;
+        std::vector<long> indexes = ChannelIndexes(a, "1", "ordered", broken);
+        ASSERT_EQ(indexes.size(), 5u);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(indexes[i], first + i);
+        EXPECT_EQ(broken, 0);
+        first += 5;
+    }
+    b.Send("forgechannel 1 0 far");
+    EXPECT_TRUE(a.Await("PeerChannelManager_Network::DeserializeMessage - Invalid records, peer dropped "
+                        "(SessionRefId 1)(SenderPeerId 1)"));
+    EXPECT_TRUE(a.Await("StreamPacker_Network::OnPacketReceived drop peer INVALID (SessionRefId 1)(PeerId 1)"));
+    EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerGone 1 1 0 "));
+    QuitBoth(a, b);
+}
+
+// Fragments that never end: once they pass the reassembly buffer (512000 bytes), A drops B.
+TEST(PeerProgramTest, FragmentsWithoutEndDropThePeer)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(JoinAndAttach(a, b));
+    b.Send("forgechannel 1 0 endless");
+    EXPECT_TRUE(a.Await("PeerChannelManager_Network::DeserializeMessage - Invalid records, peer dropped "
+                        "(SessionRefId 1)(SenderPeerId 1)",
+                        60000));
+    EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerGone 1 1 0 "));
+    for (const std::string& line : a.Lines())
+        EXPECT_EQ(line.rfind("channel ", 0), std::string::npos) << line;
+    QuitBoth(a, b);
 }
 } // namespace
 } // namespace nimbral::sonvel

@@ -557,7 +557,15 @@ private:
     void TraceReceiver(const char* text) const noexcept;
     // The game's handler's trace: "[[E_OUT]] (SRefId <n>) session::<what>".
     template <class Build>
-    void TraceOut(Build build) const noexcept;
+    void TraceOut(Build build) const noexcept
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "[[E_OUT]] (SRefId " << info.sessionRefId << ") session::";
+                build(line);
+            });
+    }
     // A notification about this session with the summary's ids filled.
     template <class T>
     T* MakeNotification() const noexcept;
@@ -582,4 +590,6 @@ private:
 
     SessionManager& mManager;
 };
+// A session id's bytes as the key the tables use.
+SessionKey KeyOf(const ByteVectorMember& id) noexcept;
 } // namespace nimbral::sonvel::session

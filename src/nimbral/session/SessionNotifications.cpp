@@ -10,8 +10,6 @@
 
 namespace nimbral::sonvel::session
 {
-namespace
-{
 SessionKey KeyOf(const ByteVectorMember& id) noexcept
 {
     SessionKey key;
@@ -19,23 +17,11 @@ SessionKey KeyOf(const ByteVectorMember& id) noexcept
         key.PushBack(id.GetData()[i]);
     return key;
 }
-} // namespace
 
 void Session::TraceReceiver(const char* text) const noexcept
 {
     WriteLogLine(mManager.GetLogContext(), LogChannel(LOG_SESSION), LOG_TRACE,
                  [&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") " << text; });
-}
-
-template <class Build>
-void Session::TraceOut(Build build) const noexcept
-{
-    Trace(
-        [&](Vorn::String& line)
-        {
-            line << "[[E_OUT]] (SRefId " << info.sessionRefId << ") session::";
-            build(line);
-        });
 }
 
 template <class T>

@@ -96,6 +96,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(ObjectTypeRegistryStartUpParam, "nimbral::sonvel::ObjectTypeRegistryStartUpParam",
                          ActorParam)
     void* engine = nullptr;
+    // The message factory entries are checked against (null: the current one).
+    ObjectFactory* factory = nullptr;
 };
 
 NIMBRAL_HANDLER_RECORD(ObjectSimulationManagerCommonStartupParams,

@@ -38,12 +38,33 @@ EResult PostPeerChannelSend(S32 sessionRefId, S32 peer, U32 message, const Messa
     request.peer = peer;
     request.message = message;
     request.identifier = identifier;
+    request.channelTypeId = NameId::FromId(identifier.first);
+    request.protocolEntryId = NameId::FromId(identifier.second);
     // The peers rebuild the data through the factory from a copy of its own class.
     if (container && !request.container.SetCopy(*container))
         return EResult::Failed;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 } // namespace
+
+EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
+                              U32 tag, U32 userData) noexcept
+{
+    AddChannelHandler request;
+    request.sessionRefId = sessionRefId;
+    request.channelTypeId = channelTypeId;
+    request.handlerRefId = handlerRefId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 replyTo, U32 tag,
+                                 U32 userData) noexcept
+{
+    RemoveChannelHandler request;
+    request.sessionRefId = sessionRefId;
+    request.channelTypeId = channelTypeId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
 
 EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
                             const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/base/NameId.hpp"
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 
@@ -16,21 +17,44 @@ struct MessageIdentifier
 
 namespace peerChannel::inEvent
 {
-// The base of the peer-channel module's requests.
+// The base of the peer-channel module's requests: each names its session.
 class Event : public nimbral::Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::peerChannel::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
 };
 
-// A message to one peer, to every peer, or to every peer but one, of a session.
+// Attaches the application's handler to a channel type of the session: every message arriving on
+// the channel goes to it. A channel has at most one handler.
+class AddChannelHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddChannelHandler, "nimbral::sonvel::peerChannel::inEvent::AddChannelHandler", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId channelTypeId;
+    S32 handlerRefId = -1;
+};
+
+class RemoveChannelHandler : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoveChannelHandler, "nimbral::sonvel::peerChannel::inEvent::RemoveChannelHandler",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId channelTypeId;
+};
+
+// A message to one peer, to every peer, or to every peer but one, of a session, on a channel type
+// and protocol entry the registry holds.
 class Send : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Send, "nimbral::sonvel::peerChannel::inEvent::Send", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
+    NameId channelTypeId;
+    NameId protocolEntryId;
     S32 peer = -1;
     U32 message = 0;
     MessageIdentifier identifier;
@@ -63,7 +87,12 @@ public:
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
 // given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
 // The data, when given, travels as a copy of its own class: Failed, posting nothing, when its class
-// cannot be copied.
+// cannot be copied. A message identifier names the channel type (first word) and the protocol
+// entry (second word) by their ids.
+EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
+                              U32 tag, U32 userData) noexcept;
+EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 replyTo, U32 tag,
+                                 U32 userData) noexcept;
 EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
                             const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
@@ -76,14 +105,19 @@ EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message
 
 namespace peerChannel::outEvent
 {
-// A message another peer sent: its sender, kind, identifier and data.
+// A message another peer sent: its sender, kind, identifier (channel type and entry ids) and data.
 class Message : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Message, "nimbral::sonvel::peerChannel::outEvent::Message", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
+    // The sender.
     S32 peer = -1;
+    NameId channelTypeId;
+    NameId protocolEntryId;
+    // The sender's session time (0 when the entry carries none).
+    U32 sessionTime = 0;
     U32 message = 0;
     MessageIdentifier identifier;
     OwnedDataContainer container;

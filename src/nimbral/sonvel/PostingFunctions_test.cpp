@@ -331,7 +331,26 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.message, 66u);
                              EXPECT_EQ(e.identifier.first, 33u);
                              EXPECT_EQ(e.identifier.second, 44u);
+                             EXPECT_EQ(e.channelTypeId.GetId(), 33u);
+                             EXPECT_EQ(e.protocolEntryId.GetId(), 44u);
                              EXPECT_TRUE(PostingCarriesAda(e.container));
+                         })});
+    cases.push_back({"AddChannelHandler",
+                     [](S32 r, U32 t, U32 u) { return ci::PostAddChannelHandler(7, NameId("Chat"), 12, r, t, u); },
+                     PostingFields<ci::AddChannelHandler>(
+                         [](const ci::AddChannelHandler& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.channelTypeId, NameId("Chat"));
+                             EXPECT_EQ(e.handlerRefId, 12);
+                         })});
+    cases.push_back({"RemoveChannelHandler",
+                     [](S32 r, U32 t, U32 u) { return ci::PostRemoveChannelHandler(7, NameId("Chat"), r, t, u); },
+                     PostingFields<ci::RemoveChannelHandler>(
+                         [](const ci::RemoveChannelHandler& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.channelTypeId, NameId("Chat"));
                          })});
     cases.push_back({"SendPeerBroadcast",
                      [identifier](S32 r, U32 t, U32 u)

@@ -17,8 +17,15 @@
 // dissolve <srefid>" (the reason is the command's name), "kick <srefid> <peer id>", "forge
 // <address>:<port> <guid> <srefid> peergone|dissolve|joinaccept|table <peer id>" (a session message
 // of that kind to the peer's session <srefid> on the connection made under the kept ticket's key,
-// every peer id in it the one given) and "quit"; the
-// end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
+// every peer id in it the one given), "attach|detach <srefid>" (the program's handler takes the
+// messages of the test channel "Test.Channel", or stops), "send <srefid> <peer id> ordered|unreliable
+// <count> <first index> <seed>" and "send <srefid> all broadcast <count> <first index> <seed>"
+// (count test messages, indexes from the first on, of 1 to 2500 bytes, 1 to 250 for unreliable
+// ones, their lengths drawn from the seed; "sent <n>" tells how many the engine took), and "quit";
+// "forgechannel <srefid> <peer id> size|index|far|endless" (the session's next section to the peer
+// is forged so, see ForgingChannel); each message that arrives prints "channel <srefid> <sender>
+// <entry> <index> <bytes> whole|broken".
+// The end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
 // elements (they send nothing), so the stream side answers the sessions as in a game.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
@@ -27,7 +34,9 @@
 // the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so reordered,
 // 5% sent twice).
 #include "nimbral/core/Core.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogOutput.hpp"
+#include "nimbral/packer/PeerChannelManager_Main.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 #include "nimbral/protocol/ProtocolClasses.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
@@ -35,7 +44,10 @@
 #include "nimbral/protocol/SessionTableMessage.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/testing/ChannelTestMessage.hpp"
 #include "nimbral/testing/StreamPackerRig.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 #include "nimbral/transport/PeerProxy.hpp"
@@ -51,6 +63,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -63,6 +76,122 @@ using namespace nimbral::sonvel;
 
 // The routing key both sides of a "reach" use.
 constexpr U64 PROGRAM_KEY = 0x5E55100u;
+
+// The test channel and its entries.
+const NameId kChannel("Test.Channel");
+const NameId kOrdered("Test.Ordered");
+const NameId kUnreliable("Test.Unreliable");
+const NameId kBroadcast("Test.Broadcast");
+
+const char* EntryName(const NameId& entry)
+{
+    return entry == kOrdered ? "ordered" : entry == kUnreliable ? "unreliable" : entry == kBroadcast ? "broadcast" : "?";
+}
+
+// A session's peer channels that can write a forged section once to a peer in place of its
+// queued records: "size" (a record of 4000 bits), "index" (an entry index past the channel's),
+// "far" (an ordering number 2000 ahead) or "endless" (2100 fragments of which none is the last).
+class ForgingChannel : public PeerChannelManager_Main
+{
+public:
+    using PeerChannelManager_Main::PeerChannelManager_Main;
+
+    void Forge(const std::string& what, S32 peer)
+    {
+        kind = what;
+        target = peer;
+        remaining = what == "endless" ? 2100 : 1;
+        const CTransmissionHistoryMessage* stream = GetCommon().GetStream(peer);
+        next = stream ? stream->GetSequenceCounter() : 1;
+    }
+    bool SerializeContent(const PackContext& context, BitStream& writer) noexcept override
+    {
+        if (kind.empty() || context.sessionPeerId != target)
+            return PeerChannelManager_Main::SerializeContent(context, writer);
+        using Common = PeerChannelManager_Common;
+        Common& common = GetCommon();
+        const U32 channel = U32(common.FindSlot(kChannel.GetId()));
+        const U32 entry = U32(common.FindEntry(channel, kOrdered.GetId()));
+        const U32 channelWidth = common.GetChannelIndexWidth();
+        const U32 entryWidth = common.GetSlot(channel).entryIndexWidth;
+        const U32 start = writer.GetWritePosition();
+        U32 count = 0;
+        Common::WriteField(writer, 0, 9);
+        const U32 recordBits = kind == "endless" ? 2200 : 100;
+        while (remaining > 0 && count < Common::MAX_RECORDS &&
+               writer.GetWritePosition() - start + recordBits < context.budgetBits)
+        {
+            Common::WriteField(writer, channel, channelWidth);
+            if (kind == "index")
+                Common::WriteField(writer, (1u << entryWidth) - 1, entryWidth);
+            else
+            {
+                Common::WriteField(writer, entry, entryWidth);
+                writer.WriteBit(kind == "endless");
+                Common::WriteCompressedU16(writer, U16(kind == "far" ? next + 2000 : next));
+                writer.WriteCompressedU32(kind == "size" ? 4000 : kind == "endless" ? 2048 : 0);
+                writer.WriteBit(kind != "endless");
+                if (kind == "endless")
+                    for (U32 i = 0; i < 2048 / 32; ++i)
+                        writer.WriteU32(0);
+            }
+            ++next;
+            ++count;
+            --remaining;
+        }
+        const U32 end = writer.GetWritePosition();
+        writer.SetWritePosition(start);
+        if (count == 0)
+            return true;
+        Common::WriteField(writer, count, 9);
+        writer.SetWritePosition(end);
+        if (remaining == 0)
+            kind.clear();
+        return remaining > 0;
+    }
+
+private:
+    std::string kind;
+    S32 target = -1;
+    U32 remaining = 0;
+    U16 next = 1;
+};
+
+// The program's peer channels: forging ones over the registry, and quiet other elements.
+class ProgramChannels : public PeerChannelElementFactory
+{
+public:
+    ProgramChannels(const ObjectTypeRegistry_Common& registry, StreamElementFactory* others) noexcept
+        : PeerChannelElementFactory(registry, 32, others), mRegistry(registry)
+    {
+    }
+    StreamPackerElement* CreateElement(StreamElementKind kind, S32 sessionRefId, bool mesh) noexcept override
+    {
+        if (kind != StreamElementKind::MainPeerChannel)
+            return PeerChannelElementFactory::CreateElement(kind, sessionRefId, mesh);
+        auto* channel = NewObject<ForgingChannel>(sessionRefId, &mRegistry.GetPeerChannelTypes(), 32u,
+                                                  ObjectFactory::GetCurrent(), core, core);
+        if (channel && U32(sessionRefId) < 128)
+            sessions[sessionRefId] = channel;
+        return channel;
+    }
+    void DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept override
+    {
+        if (kind != StreamElementKind::MainPeerChannel)
+            return PeerChannelElementFactory::DestroyElement(kind, element);
+        for (ForgingChannel*& held : sessions)
+            if (held == element)
+                held = nullptr;
+        DeleteObject(static_cast<ForgingChannel*>(element));
+    }
+
+    CoreImpl* core = nullptr;
+    ForgingChannel* sessions[128] = {};
+
+private:
+    const ObjectTypeRegistry_Common& mRegistry;
+};
+ProgramChannels* gChannels = nullptr;
 
 void PrintLine(const std::string& line)
 {
@@ -115,6 +244,17 @@ public:
                 result.GetResult().HasSucceeded())
                 gTicket =
                     static_cast<const session::internal::resultEvent::RequestTicket&>(event).request.ticket;
+        }
+        else if (IsA<peerChannel::outEvent::Message>(event))
+        {
+            const auto& message = static_cast<const peerChannel::outEvent::Message&>(event);
+            const DataContainer* data = message.container.Get();
+            const auto* test = data && IsA<Testing::ChannelTestMessage>(*data)
+                                   ? static_cast<const Testing::ChannelTestMessage*>(data)
+                                   : nullptr;
+            line << "channel " << message.sessionRefId << " " << message.peer << " "
+                 << EntryName(message.protocolEntryId) << " " << (test ? S64(test->index.Get()) : -1) << " "
+                 << (test ? test->payload.GetLength() : 0) << " " << (test && test->IsWhole() ? "whole" : "broken");
         }
         else if (IsA<session::outEvent::Notification>(event))
         {
@@ -282,6 +422,39 @@ public:
         }
         if (verb == "forge")
             return Forge(words);
+        if (verb == "attach" || verb == "detach")
+        {
+            S32 sessionRefId = -1;
+            words >> sessionRefId;
+            if (!engine)
+                return Error("no engine");
+            peerChannel::inEvent::AddChannelHandler attach;
+            peerChannel::inEvent::RemoveChannelHandler detach;
+            attach.sessionRefId = detach.sessionRefId = sessionRefId;
+            attach.channelTypeId = detach.channelTypeId = kChannel;
+            attach.handlerRefId = printer;
+            peerChannel::inEvent::Event& request =
+                verb == "attach" ? static_cast<peerChannel::inEvent::Event&>(attach) : detach;
+            PrintLine(verb + " " + std::to_string(engine->Post(request, printer, ++mTag, 0).GetCode()));
+            return true;
+        }
+        if (verb == "send")
+            return Send(words, printer);
+        if (verb == "forgechannel")
+        {
+            S32 sessionRefId = -1;
+            S32 peer = -1;
+            std::string kind;
+            words >> sessionRefId >> peer >> kind;
+            ForgingChannel* channel = gChannels && U32(sessionRefId) < 128 ? gChannels->sessions[sessionRefId] : nullptr;
+            if (!channel || (kind != "size" && kind != "index" && kind != "far" && kind != "endless"))
+                return Error("arguments");
+            mCore.GetHolder().GetMain().Lock();
+            channel->Forge(kind, peer);
+            mCore.GetHolder().GetMain().Unlock();
+            PrintLine("forged " + kind);
+            return true;
+        }
         if (verb == "leave" || verb == "secede" || verb == "dissolve" || verb == "kick")
         {
             S32 sessionRefId = -1;
@@ -367,6 +540,38 @@ public:
     }
 
 private:
+    // "send <srefid> <peer id>|all <entry> <count> <first index> <seed>"
+    bool Send(std::istringstream& words, S32 printer)
+    {
+        S32 sessionRefId = -1;
+        std::string target, entry;
+        U32 count = 0, first = 0, seed = 0;
+        words >> sessionRefId >> target >> entry >> count >> first >> seed;
+        Engine* engine = GetEngineInstance();
+        const bool unreliable = entry == "unreliable";
+        if (!engine || (entry != "ordered" && !unreliable && entry != "broadcast"))
+            return Error("arguments");
+        std::mt19937 lengths(seed);
+        U32 taken = 0;
+        for (U32 i = 0; i < count; ++i)
+        {
+            Testing::ChannelTestMessage message;
+            message.Fill(first + i, 1 + U32(lengths() % (unreliable ? 250 : 2500)));
+            peerChannel::inEvent::SendPeerUnicast unicast;
+            peerChannel::inEvent::SendPeerBroadcast broadcast;
+            peerChannel::inEvent::Send& send =
+                entry == "broadcast" ? static_cast<peerChannel::inEvent::Send&>(broadcast) : unicast;
+            send.sessionRefId = sessionRefId;
+            send.peer = target == "all" ? -1 : std::atoi(target.c_str());
+            send.channelTypeId = kChannel;
+            send.protocolEntryId = entry == "ordered" ? kOrdered : unreliable ? kUnreliable : kBroadcast;
+            send.container.Set(message);
+            taken += engine->Post(send, printer, ++mTag, 0).HasSucceeded();
+        }
+        PrintLine("sent " + std::to_string(taken));
+        return true;
+    }
+
     // Sends a session message of the kind named to the peer on its connection, addressed to its
     // session <srefid>, every peer id in it being <peer id>.
     bool Forge(std::istringstream& words)
@@ -466,8 +671,21 @@ int RunProgram(const Options& options)
         PrintLine("error core");
         return 1;
     }
-    // Outlives the engine: the stream packer's halves make and destroy their elements through it.
-    Testing::TestOwnerFactory elements;
+    // Outlive the engine: the stream packer's halves make and destroy their elements through them;
+    // the peer channels come from the registry, the other elements are quiet ones.
+    Testing::TestOwnerFactory quiet;
+    ObjectTypeRegistry_Common registry;
+    RegisterObjectManagerProtocol(registry);
+    registry.AddPeerChannelType(kChannel);
+    const NameId messageType("test::ChannelTestMessage");
+    registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kOrdered, messageType, "ReliableOrdered", 0);
+    registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kUnreliable, messageType, "Unreliable", 0);
+    registry.AddPeerChannelProtocolEntry(kChannel, "PeerBroadcasr", kBroadcast, messageType, "ReliableOrdered", 0);
+    ProgramChannels elements(registry, &quiet);
+    elements.core = &core->GetHolder().GetMain();
+    elements.SetCore(elements.core);
+    elements.SetLog(elements.core);
+    gChannels = &elements;
     ProductSonvelImpl_Main::UseAsEngineHalf();
     CreateEngineInstance(*core);
     SetEngineHalfFactory(nullptr);
@@ -494,6 +712,12 @@ int RunProgram(const Options& options)
             parameters.emulatorEnabled = true;
             parameters.emulatorPacketLimit = 512;
         }
+        RegisterDefaultFactoryEntry<Testing::ChannelTestMessage>(*ObjectFactory::GetCurrent());
+        OwnedDataContainer::FileClass<Testing::ChannelTestMessage>();
+        // No object types are declared: only the channel types must pass.
+        registry.Validate(ObjectFactory::GetCurrent());
+        if (!registry.HaveChannelTypesPassed())
+            std::fprintf(stderr, "channel types refused\n");
         DefaultApplicationDescriptor descriptor;
         descriptor.applicationId.Set(0x0102030405060708ull);
         // The start keeps the elements this configuration names.
@@ -548,6 +772,7 @@ int RunProgram(const Options& options)
         core->GetHolder().GetMain().RemoveHandler(&printer);
     }
     DestroyEngineInstance();
+    gChannels = nullptr;
     DetachEngineThreadBinding();
     core->Destroy();
     output->Release();

@@ -583,6 +583,11 @@ tResult tGlDevice::fCreateView(eViewKind kind, tResource* resource, const tViewD
     {
         return cInvalidArg;
     }
+    if (kind == eViewKind::cShaderResource && desc.mViewDimension == cViewTexture2DArray &&
+        resource->GetKind() == eResourceKind::cTexture2D)
+    {
+        static_cast<tGlTexture*>(resource)->fUseArrayTarget();
+    }
     *view = new tView(this, kind, resource, desc);
     return cOk;
 }

@@ -93,6 +93,15 @@ public:
     // textures and formats GL lacks.
     GLuint fRealise();
     GLenum fTarget() const noexcept { return mTarget; }
+    // A texture of one slice shown as an array becomes a GL array texture (before it is made:
+    // array samplers read nothing from a plain 2-D texture).
+    void fUseArrayTarget() noexcept
+    {
+        if (mName == 0 && mTarget == GL_TEXTURE_2D)
+        {
+            mTarget = GL_TEXTURE_2D_ARRAY;
+        }
+    }
     const tGlFormat& fFormat() const noexcept { return mFormat; }
     // Sends rows of one subresource to the GL texture.
     void fUpload(std::uint32_t subresource, const tBox* box, const void* data, std::uint32_t rowPitch);

@@ -6,8 +6,7 @@
 #include "engine/gfx/drawing/tDeferredShadingMaterial.hpp"
 
 #include "engine/gfx/device/tGlFrameTest_test.hpp"
-#include "engine/gfx/lights/LightParams.hpp"
-#include "engine/gfx/lights/ShadowCameras.hpp"
+#include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/textures/TextureHandles.hpp"
 #include "engine/gfx/textures/tPlatformTexture.hpp"
@@ -29,30 +28,6 @@ namespace D3d = Platform::D3d11;
 // Left: a red-brown surface facing up; right: a green surface facing +X.
 const u8 cDiffuse[2][4] = {{200, 160, 80, 255}, {40, 240, 120, 255}};
 const u8 cNormals[2][4] = {{128, 255, 128, 255}, {255, 128, 128, 255}};
-
-class tDirectionalLight final : public tSceneLight
-{
-public:
-    tDirectionalLight(const Math::tVec3f& direction, const Math::tVec3f& front, const Math::tVec3f& ambient)
-        : mPlacement(fLightMatrixFromDirection(direction))
-    {
-        mLight.fSetDirectional(front, ambient);
-    }
-    void fWriteLight(tLightParams& slot, const Math::tVec3f& eye) const override
-    {
-        fFillLightParams(slot, mLight, mPlacement, eye);
-    }
-    bool fIsDirectional() const override { return true; }
-    tSceneLightInfo fSceneInfo() const override
-    {
-        tSceneLightInfo info;
-        info.mKind = tSceneLightInfo::cDirectional;
-        return info;
-    }
-
-    tLight mLight;
-    Math::tMat3f mPlacement;
-};
 
 class GlDeferredLighting : public tGlFrameTest
 {
@@ -112,29 +87,18 @@ protected:
                                mQuad.fGetRawPtr(), nullptr);
     }
     // The texel lit by the lights (direction, front, ambient), in bytes.
-    static std::vector<f32> fExpected(u32 texel, const std::vector<const tDirectionalLight*>& lights)
+    static std::vector<f32> fExpected(u32 texel, const std::vector<const tTestDirectionalLight*>& lights)
     {
         Math::tVec3f n(cNormals[texel][0] / 255.0f * 2.0f - 1.0f, cNormals[texel][1] / 255.0f * 2.0f - 1.0f,
                        cNormals[texel][2] / 255.0f * 2.0f - 1.0f);
         n = n / n.fLength();
-        f32 sum[3] = {};
-        for (const tDirectionalLight* light : lights)
+        Math::tVec3f sum(0.0f, 0.0f, 0.0f);
+        for (const tTestDirectionalLight* light : lights)
         {
-            const Math::tVec3f d = light->mPlacement.fZAxis();
-            const f32 nDotL = std::max(0.0f, -(n.x * d.x + n.y * d.y + n.z * d.z) / d.fLength());
-            for (u32 c = 0; c < 3; ++c)
-            {
-                sum[c] += nDotL * light->mLight.mColors[0][static_cast<int>(c)] +
-                          light->mLight.mColors[1][static_cast<int>(c)];
-            }
+            sum = sum + light->fShare(n);
         }
-        std::vector<f32> bytes;
-        for (u32 c = 0; c < 3; ++c)
-        {
-            bytes.push_back(std::min(255.0f, cDiffuse[texel][c] * sum[c]));
-        }
-        bytes.push_back(255.0f);
-        return bytes;
+        return {std::min(255.0f, cDiffuse[texel][0] * sum.x), std::min(255.0f, cDiffuse[texel][1] * sum.y),
+                std::min(255.0f, cDiffuse[texel][2] * sum.z), 255.0f};
     }
 
     std::unique_ptr<tPlacedMaterialFile> mFile;
@@ -148,8 +112,8 @@ TEST_F(GlDeferredLighting, AQuadLitByADirectionalLightIsNDotLTimesItsColour)
 {
     // Shining down and along +Z at 45 degrees: the upward surface takes cos 45 of the light, the
     // one facing +X only the ambient colour.
-    tDirectionalLight light(Math::tVec3f(0.0f, -1.0f, 1.0f), Math::tVec3f(1.0f, 0.8f, 0.6f),
-                            Math::tVec3f(0.1f, 0.1f, 0.1f));
+    tTestDirectionalLight light(Math::tVec3f(0.0f, -1.0f, 1.0f), Math::tVec3f(1.0f, 0.8f, 0.6f),
+                                Math::tVec3f(0.1f, 0.1f, 0.1f));
     fDraw({&light});
     EXPECT_TRUE(fNear(fPixel(nullptr, 8, 32), fExpected(0, {&light}), 2.0f));
     EXPECT_TRUE(fNear(fPixel(nullptr, 56, 32), fExpected(1, {&light}), 2.0f));
@@ -158,14 +122,14 @@ TEST_F(GlDeferredLighting, AQuadLitByADirectionalLightIsNDotLTimesItsColour)
 TEST_F(GlDeferredLighting, EightLightsDrawInTwoPassesThatAdd)
 {
     // Eight dim lights from above: six in the first pass, two added by the second.
-    std::vector<std::unique_ptr<tDirectionalLight>> owned;
+    std::vector<std::unique_ptr<tTestDirectionalLight>> owned;
     std::vector<tSceneLight*> lights;
-    std::vector<const tDirectionalLight*> expected;
+    std::vector<const tTestDirectionalLight*> expected;
     for (u32 i = 0; i < 8; ++i)
     {
-        owned.push_back(std::make_unique<tDirectionalLight>(Math::tVec3f(0.0f, -1.0f, 0.0f),
-                                                            Math::tVec3f(0.1f, 0.05f, 0.02f),
-                                                            Math::tVec3f(0.0f, 0.0f, 0.0f)));
+        owned.push_back(std::make_unique<tTestDirectionalLight>(Math::tVec3f(0.0f, -1.0f, 0.0f),
+                                                                Math::tVec3f(0.1f, 0.05f, 0.02f),
+                                                                Math::tVec3f(0.0f, 0.0f, 0.0f)));
         lights.push_back(owned.back().get());
         expected.push_back(owned.back().get());
     }

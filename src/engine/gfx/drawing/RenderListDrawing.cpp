@@ -3,6 +3,7 @@
 #include "engine/gfx/device/RenderStateApply.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/RenderBatchDrawing.hpp"
+#include "engine/scene/render/tMaterial.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 
 namespace Ekr::Gfx
@@ -34,7 +35,8 @@ void fWalk(tRenderList& list, tDevice& device, const tPassContext& pass, bool co
         const tRenderBatch* const batch = record.mBatch.fGetRawPtr();
         const bool exempt =
             batch != nullptr && (batch->fDesc().fSortByte() & tRenderBatchDesc::cSortExemptFromFill) != 0;
-        if (overlay && exempt)
+        if ((overlay && exempt) || (batch != nullptr && batch->fDesc().mMaterial != nullptr &&
+                                    !batch->fDesc().mMaterial->fDrawsPass(pass.mPassKind)))
         {
             ++i;
             continue;

@@ -51,9 +51,26 @@ void tDeferredShadingMaterial::fApplyForBatch(tDevice& device, const tPassContex
     }
 }
 
+void tDeferredShadingMaterial::fDrawShadowCopy(tDevice& device, const tPassContext& pass, tRenderBatch& quad)
+{
+    const tRenderState before = mRenderState;
+    mRenderState.mFlags &= ~(tRenderState::cBlend | tRenderState::cDepthTest | tRenderState::cDepthWrites);
+    mCurrent = {2, 0, 2, 1};
+    tLightVolume volume;
+    volume.mWorldMatrix = &volume.mMatrix;
+    tRenderRecord record;
+    record.mInstance = &volume;
+    record.mBatch = tRefCounterPtr<tRenderBatch>(&quad);
+    tRenderList list;
+    list.mRecords.fPushBack(record);
+    fRenderList(list, device, pass);
+    mRenderState = before;
+}
+
 void tDeferredShadingMaterial::fDrawLights(tDevice& device, const tPassContext& view,
                                            const tLightInput* lights, u32 count, bool ambientOcclusion,
-                                           tRenderBatch* quad, tRenderBatch* sphere)
+                                           tRenderBatch* quad, tRenderBatch* sphere,
+                                           tShadowMapRenderer* shadows)
 {
     tGrowableArray<tDeferredLightInput> inputs;
     for (u32 i = 0; i < count; ++i)
@@ -86,6 +103,10 @@ void tDeferredShadingMaterial::fDrawLights(tDevice& device, const tPassContext& 
         }
         tPassContext pass = view;
         pass.fSetLights(group, planned.mCount, false, true);
+        if (planned.mShadowed && shadows != nullptr)
+        {
+            group[0]->fFillShadowConstants(pass, *shadows);
+        }
         tLightVolume volume;
         tRenderRecord record;
         record.mInstance = &volume;

@@ -32,9 +32,14 @@ public:
     };
     // Lights the bound target: `view` carries the camera and target; `quad` is the unit quad,
     // `sphere` the unit light-volume sphere (both drawn with this material's state). Point
-    // lights need `sphere`; without it they are skipped.
+    // lights need `sphere`; without it they are skipped. A shadowed pass reads the shadow
+    // constants of its first light through `shadows` (unshadowed without).
     void fDrawLights(tDevice& device, const tPassContext& view, const tLightInput* lights, u32 count,
-                     bool ambientOcclusion, tRenderBatch* quad, tRenderBatch* sphere);
+                     bool ambientOcclusion, tRenderBatch* quad, tRenderBatch* sphere,
+                     tShadowMapRenderer* shadows = nullptr);
+    // Draws the depth of the pass's shadow map (slice 0) into the bound single-channel target
+    // over the quad: a directional cascade's layer without a post-effect filter.
+    void fDrawShadowCopy(tDevice& device, const tPassContext& pass, tRenderBatch& quad);
 
     tTextureReference mDepthBuffer;
     tTextureReference mGBufferDiffuse;

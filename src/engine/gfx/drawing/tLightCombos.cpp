@@ -71,6 +71,16 @@ void tLitInstanceCollector::fAddInstance(const tRenderRecord& record)
     if (material == nullptr || !material->fIsLit() || (!blended && mDeferred))
     {
         lit.mLightCombo = mCombos.fEmptyCombo();
+        const tRenderState* state = record.mBatch ? record.mBatch->fState() : nullptr;
+        const u32 ownLists = tRenderState::cBlendOwnList | tRenderState::cOwnList;
+        if (mDeferred && !blended && (material == nullptr || !material->fIsLit()) &&
+            (state == nullptr || (state->mFlags & ownLists) == 0))
+        {
+            // Unlit opaque instances stay out of the G-buffer: they are drawn as they are over
+            // the lit result.
+            mTarget.fList(tRenderableLists::cOwnList).mRecords.fPushBack(lit);
+            return;
+        }
     }
     else
     {

@@ -111,6 +111,11 @@ TEST_F(LightCombos, ObjectsLitByTheSameLightsShareACombination)
     // Deferred shading lights opaque instances in its own pass.
     tLitInstanceCollector deferred(mLists, mCombos, lights, 3, true);
     EXPECT_EQ(fFile(deferred, *lit, -1.0f, 6.0f), unlitCombo);
+    // Unlit opaque instances are drawn over the lit result from a list of their own.
+    mLists.fClear();
+    fFile(deferred, *unlit, -1.0f, 6.0f);
+    EXPECT_EQ(mLists.fList(tRenderableLists::cOpaque).mRecords.fCount(), 0u);
+    EXPECT_EQ(mLists.fList(tRenderableLists::cOwnList).mRecords.fCount(), 1u);
 
     mLists.fClear();
     mCombos.fReset();

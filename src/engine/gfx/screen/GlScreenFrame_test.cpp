@@ -8,7 +8,8 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tGlDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tFileMaterial.hpp"
-#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
+#include "engine/gfx/screen/tGlScreenTest_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ namespace Ekr::Gfx
 {
 namespace
 {
-namespace D3d = Platform::D3d11;
 
 const std::map<std::string, std::string> cShaders = {
     {"placed.vs", R"(
@@ -29,10 +29,8 @@ void main()
     gl_Position = vec4(world.xy * 2.0 - 1.0, 0.0, 1.0);
 }
 )"},
-    {"tint.ps", R"(
-layout(location = 0) out vec4 oColour;
-void main() { oColour = gInstanceTint; }
-)"},
+    {"tint.ps", cTintPixelShader},
+    {"gbuffer.ps", cUpwardGBufferPixelShader},
 };
 
 const char* const cFamily = R"(
@@ -41,6 +39,7 @@ shader vertex placed.vs uses gModelPosToWorld
 glue tVsGlueModelPosToWorld gModelPosToWorld
 list
 shader pixel tint.ps uses gInstanceTint
+shader pixel gbuffer.ps uses gInstanceTint
 pass
 feature 0 0 1 0 1 1
 )";
@@ -49,6 +48,13 @@ feature 0 0 1 0 1 1
 class tQuadScene final : public tRenderScene
 {
 public:
+    void fGatherLights(const tViewport&, tGrowableArray<tSceneLight*>& lights) override
+    {
+        for (tSceneLight* light : mLights)
+        {
+            lights.fPushBack(light);
+        }
+    }
     void fUpdateEyeGroups(const Math::tVec3f&) override {}
     void fPrepareForCamera(const tCamera&) override {}
     void fAddVisibleRenderables(const tViewport& viewport, tRenderableLists& lists) override
@@ -61,6 +67,19 @@ public:
 
     tRenderInstance* mObjects[2] = {};
     tRefCounterPtr<tRenderBatch> mBatch;
+    std::vector<tSceneLight*> mLights;
+};
+
+// The quads' material as a lit kind: the G-buffer passes write the tint as the diffuse colour
+// and a normal facing up; the others the tint.
+class tLitQuadMaterial final : public tFileMaterial
+{
+public:
+    bool fIsLit() const noexcept override { return true; }
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override
+    {
+        fApplyShaders(0, 0, 1, pass.mPassKind == 4 || pass.mPassKind == 5 ? 1 : 0, device, pass, batch);
+    }
 };
 
 class GlScreenFrame : public tGlDeviceTest
@@ -78,21 +97,9 @@ protected:
             return;
         }
         ASSERT_TRUE(mDevice->fCreateSystemResources());
-        std::vector<u8> image;
-        std::string error;
-        ASSERT_TRUE(Tools::fCompileMaterialSource(
-            cFamily,
-            [](const std::string& name, std::string& text, std::string&)
-            {
-                text = cShaders.at(name);
-                return true;
-            },
-            image, error))
-            << error;
-        mFile = std::make_unique<tPlacedMaterialFile>(image);
-        ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
-        ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
-        mMaterial = new tFileMaterial();
+        mFile = fPlaceTestFamily(cFamily, cShaders, *mDevice);
+        ASSERT_TRUE(mFile);
+        mMaterial = mLitQuads ? new tLitQuadMaterial() : new tFileMaterial();
         mMaterial->fSetMaterialFile(&mFile->fFile());
         mMaterial->mRenderState =
             tRenderState{tRenderState::cColorWrites | tRenderState::cNoCulling, 0, 0x10, 0, 0};
@@ -150,16 +157,7 @@ protected:
         item.mBatch = mScene.mBatch;
         mScreen->fAddScreenSpaceItem(item);
         mScreen->fRender({});
-        D3d::tTexture2D* buffer = nullptr;
-        if (mScreen->fSwapChain()->GetBuffer(0, &buffer) != D3d::cOk || buffer == nullptr)
-        {
-            return {};
-        }
-        std::vector<u8> bytes;
-        u32 pitch = 0;
-        mDevice->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
-        buffer->Release();
-        return bytes;
+        return fReadBackBuffer(*mDevice, *mScreen);
     }
     static std::vector<u8> fAt(const std::vector<u8>& bytes, u32 x, u32 y)
     {
@@ -168,6 +166,7 @@ protected:
                                       : std::vector<u8>();
     }
 
+    bool mLitQuads = false;
     std::unique_ptr<tPlacedMaterialFile> mFile;
     tRefCounterPtr<tFileMaterial> mMaterial;
     tQuadScene mScene;
@@ -200,6 +199,88 @@ TEST_F(GlScreenFrame, EachViewportShowsItsWorldQuadUnderTheScreenSpaceLayer)
 }
 
 TEST_F(GlScreenFrame, MultithreadingOffGivesTheSamePixels)
+{
+    const std::vector<u8> threaded = fFrame();
+    ASSERT_FALSE(threaded.empty());
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    EXPECT_EQ(fFrame(), threaded);
+}
+// The same split drawn deferred: the quads go through the G-buffer and a directional light
+// lights them, the screen-space quad is drawn over the lit result.
+class GlDeferredScreenFrame : public GlScreenFrame
+{
+protected:
+    void SetUp() override
+    {
+        mLitQuads = true;
+        GlScreenFrame::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        mLightFile = fPlaceDeferredShadingFile(*mDevice);
+        ASSERT_TRUE(mLightFile);
+        mScreen->fCreateDeferredResources(&mLightFile->fFile());
+
+        ASSERT_TRUE(mScreen->fDrawsDeferred());
+        mScene.mLights.push_back(&mLight);
+    }
+    void TearDown() override
+    {
+        if (mScreen)
+        {
+            mScreen->fShutdown();
+            mScreen.fRelease();
+        }
+        mLightFile.reset();
+        GlScreenFrame::TearDown();
+    }
+    // The byte a tint channel of 1 becomes under the light on a surface facing up.
+    f32 fLit(u32 channel) const
+    {
+        // The stored normal (0.5, 1, 0.5) as bytes 128, 255, 128.
+        const f32 side = 128.0f / 255.0f * 2.0f - 1.0f;
+        const Math::tVec3f n(side, 1.0f, side);
+        const Math::tVec3f share = mLight.fShare(n / n.fLength());
+        const f32 value = channel == 0 ? share.x : channel == 1 ? share.y : share.z;
+        return std::min(255.0f, 255.0f * value);
+    }
+
+    // Down and along +Z at 45 degrees: cos 45 of the front colour on an upward surface.
+    tTestDirectionalLight mLight{Math::tVec3f(0.0f, -1.0f, 1.0f), Math::tVec3f(1.0f, 0.8f, 0.6f),
+                                 Math::tVec3f(0.1f, 0.1f, 0.1f)};
+    std::unique_ptr<tPlacedMaterialFile> mLightFile;
+};
+
+TEST_F(GlDeferredScreenFrame, EachViewportsQuadIsLitByTheFramesLight)
+{
+    const std::vector<u8> bytes = fFrame();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cWidth) * cHeight * 4);
+    // Left: red by the light's red share; right: green by its green share; the right quarter
+    // stays the screen-space quad's blue.
+    for (u32 y : {0u, cHeight / 2, cHeight - 1})
+    {
+        for (u32 x : {0u, 31u})
+        {
+            EXPECT_TRUE(fNear(fAt(bytes, x, y), {fLit(0), 0.0f, 0.0f, 255.0f}, 2.0f)) << x << ", " << y;
+        }
+        for (u32 x : {32u, 47u})
+        {
+            EXPECT_TRUE(fNear(fAt(bytes, x, y), {0.0f, fLit(1), 0.0f, 255.0f}, 2.0f)) << x << ", " << y;
+        }
+        EXPECT_TRUE(fNear(fAt(bytes, 56, y), {0, 0, 255, 255})) << y;
+    }
+    // Without lights the G-buffer's surfaces stay dark.
+    mScene.mLights.clear();
+    const std::vector<u8> dark = fFrame();
+    EXPECT_TRUE(fNear(fAt(dark, 10, 10), {0, 0, 0, 0}));
+    // Drawn forward, the quads show their tints again.
+    const tScopedDevVar forward("Renderer_Deferred", "false");
+    const std::vector<u8> unlit = fFrame();
+    EXPECT_TRUE(fNear(fAt(unlit, 10, 10), {255, 0, 0, 255}));
+}
+
+TEST_F(GlDeferredScreenFrame, MultithreadingOffGivesTheSameLitPixels)
 {
     const std::vector<u8> threaded = fFrame();
     ASSERT_FALSE(threaded.empty());

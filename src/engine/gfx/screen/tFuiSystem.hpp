@@ -9,6 +9,10 @@
 namespace Ekr
 {
 class tDevice;
+namespace Gfx
+{
+class tScreen;
+}
 
 // The UI library's limits: handle counts and memory budgets in bytes.
 struct tFuiSettings
@@ -31,6 +35,26 @@ public:
     void fShutdown() noexcept;
 
     bool fStarted() const noexcept { return mDevice != nullptr; }
+
+    // The UI's turn in the screen's 2-D layer: while a movie renderer is installed the screen
+    // hands itself to it instead of drawing its screen-space list; the end of the turn is told
+    // either way. No movie renderer exists yet.
+    using tDrawFunction = void (*)(void* user, Gfx::tScreen& screen);
+    void fSetDraw(void* user, tDrawFunction draw) noexcept
+    {
+        mDrawUser = user;
+        mDraw = draw;
+    }
+    bool fDrawsScreen() const noexcept { return mDraw != nullptr; }
+    void fDraw(Gfx::tScreen& screen)
+    {
+        if (mDraw != nullptr)
+        {
+            mDraw(mDrawUser, screen);
+        }
+    }
+    void fEndDraw() noexcept { ++mDrawsEnded; }
+    u32 fDrawsEnded() const noexcept { return mDrawsEnded; }
     const tFuiSettings& fSettings() const noexcept { return mSettings; }
     u32 fFrameCount() const noexcept { return mFrames; }
 
@@ -38,5 +62,8 @@ private:
     tDevice* mDevice = nullptr;
     tFuiSettings mSettings;
     u32 mFrames = 0;
+    void* mDrawUser = nullptr;
+    tDrawFunction mDraw = nullptr;
+    u32 mDrawsEnded = 0;
 };
 } // namespace Ekr

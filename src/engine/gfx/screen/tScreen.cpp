@@ -6,7 +6,12 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/device/RenderStateApply.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/drawing/tLightCombos.hpp"
 #include "engine/gfx/drawing/tRenderListBuilder.hpp"
+#include "engine/gfx/lights/ShadowPasses.hpp"
+#include "engine/gfx/formats/tIndexFormat.hpp"
+#include "engine/gfx/textures/TextureAccess.hpp"
+#include "engine/gfx/screen/tFuiSystem.hpp"
 #include "engine/gfx/screen/tShadowLayerTable.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 
@@ -39,8 +44,16 @@ tDevVarS32 gKdTreeLevel("Debug_SceneGraph_BVH_RenderKDTreeLevel", -1, -1, 16);
 
 // The pass numbers the screen draws with.
 constexpr u32 cPassWorld = 0;
+constexpr u32 cPassShadow = 1;
 constexpr u32 cPassDepth = 2;
 constexpr u32 cPassDepthVariants = 3;
+// The G-buffer passes: after a depth prepass, without one; the blending G-buffer list's two
+// surfaces; and the pass over the lit result.
+constexpr u32 cPassGBufferAfterPrepass = 4;
+constexpr u32 cPassGBuffer = 5;
+constexpr u32 cPassGBufferDiffuse = 6;
+constexpr u32 cPassGBufferNormal = 7;
+constexpr u32 cPassOverLighting = tMaterial::cPassOverDeferredLighting;
 
 const Math::tVec4f cClearBlack(0.0f, 0.0f, 0.0f, 0.0f);
 
@@ -63,6 +76,8 @@ constexpr u32 cBackBufferFormat = 6;
 constexpr u32 cDepthFormat = 1037;
 constexpr u32 cShadowColourFormat = 10;
 constexpr u32 cShadowDepthFormat = 15;
+// The G-buffer's two colour surfaces: diffuse colour and normal.
+constexpr u32 cGBufferFormat = 1030;
 constexpr u32 cBackBufferFlags = 6;
 constexpr u32 cDepthFlags = 9;
 
@@ -70,6 +85,26 @@ u32 fSampleCount(u32 level) noexcept
 {
     return level == 0 ? 1 : level == 1 ? 2 : 4;
 }
+
+// Files a world canvas's draw items at the canvas's distance from the near plane.
+class tWorldCanvasTarget final : public Gui::tCanvasDrawTarget
+{
+public:
+    tWorldCanvasTarget(tRenderableLists& lists, f32 sortValue) : mLists(lists), mSortValue(sortValue) {}
+    void fAddScreenSpaceItem(const tRenderRecord& item) override
+    {
+        if (item.mBatch)
+        {
+            tRenderRecord filed = item;
+            filed.mSortDistance = mSortValue;
+            mLists.fAddInstance(filed);
+        }
+    }
+
+private:
+    tRenderableLists& mLists;
+    f32 mSortValue;
+};
 } // namespace
 
 tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& options)
@@ -113,11 +148,94 @@ tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& 
         defaults.fLoadDefaultMaterials(*options.mDepot, this);
         mLoadedDefaultMaterials = true;
     }
+    if (defaults.mMaterialFiles[tDefaultAllocators::cDeferredShadingFile])
+    {
+        fCreateDeferredResources();
+    }
+}
+
+void tScreen::fCreateDeferredResources(lip::tMaterialFile* file)
+{
+    if (mDeferredLighting || !fDeferredShadingActive() || !mDevice || !mDevice->fUsable())
+    {
+        return;
+    }
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    mDeferredLighting = new tDeferredShadingMaterial();
+    if (file != nullptr)
+    {
+        mDeferredLighting->fSetMaterialFile(file);
+    }
+    else
+    {
+        mDeferredLighting->fSetMaterialFileResource(
+            defaults.mMaterialFiles[tDefaultAllocators::cDeferredShadingFile].fGetRawPtr());
+    }
+    mLightVolume = new tLightVolumeSphere();
+    mLightVolume->fReset(mDevice.fGetRawPtr(), mDeferredLighting.fGetRawPtr(),
+                         defaults.mPositionVerts.fGetRawPtr(), defaults.mIndices.fGetRawPtr());
+    mLightVolume->fBuild(1.0f);
+    // The sphere's vertices and indices reach the device now, not at a later frame's start.
+    if (defaults.mPositionVerts)
+    {
+        defaults.mPositionVerts->fSendPendingWrites();
+    }
+    if (defaults.mIndices)
+    {
+        defaults.mIndices->fSendPendingWrites();
+    }
+    // The full-screen quad: the device's unit quad.
+    const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
+    if (quad.fNumVerts() != 0)
+    {
+        tRenderBatchDesc desc;
+        desc.mState = &mDeferredLighting->mRenderState;
+        desc.mMaterial = mDeferredLighting.fGetRawPtr();
+        desc.mVertexFormat = &quad.fFormat();
+        desc.mVertexBuffer = &quad;
+        desc.mIndexBuffer = &mDevice->fSysIndices();
+        desc.mVertexCount = 4;
+        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        mLightQuad = tRenderBatch::fFindOrCreate(desc);
+    }
+    fCreateGBuffer();
+}
+
+void tScreen::fReleaseDeferredResources()
+{
+    mGBuffer.fRelease();
+    mLightQuad.fRelease();
+    if (mLightVolume)
+    {
+        mLightVolume->fReleaseRanges();
+        mLightVolume.fRelease();
+    }
+    mDeferredLighting.fRelease();
+}
+
+void tScreen::fCreateGBuffer()
+{
+    mGBuffer.fRelease();
+    if (!mDeferredLighting || !mSceneTargets || !mDevice)
+    {
+        return;
+    }
+    const u32 formats[2] = {cGBufferFormat, cGBufferFormat};
+    mGBuffer =
+        tRenderToTexture::fCreateColorSharedDepth(*mDevice, mSceneTargets->fWidth(), mSceneTargets->fHeight(),
+                                                  formats, 2, mDepth.fGetRawPtr(), 0, 0, false);
+}
+
+bool tScreen::fDrawsDeferred() const noexcept
+{
+    return fDeferredShadingActive() && mGBuffer && mGBuffer->fColorTargetCount() == 2 && mDeferredLighting &&
+           mDeferredLighting->fMaterialFile() != nullptr && mLightQuad;
 }
 
 tScreen::~tScreen()
 {
     mCommandLists.reset();
+    fReleaseDeferredResources();
     fReleaseDefaults();
     fReleaseDeviceObjects();
     fReleaseTargetSets();
@@ -225,6 +343,7 @@ void tScreen::fShutdown()
         fEndFrame();
     }
     mCommandLists.reset();
+    fReleaseDeferredResources();
     fReleaseDefaults();
     for (tPlatformTexturePtr& texture : mDefaultTextureObjects)
     {
@@ -444,6 +563,10 @@ void tScreen::fCreateSizeTargets()
     mSceneTargets = tRenderToTexture::fCreateFromColor(mBackBuffer.fGetRawPtr(), mDepth.fGetRawPtr(), 0);
     mDepthPrepassTargets = tRenderToTexture::fCreateFromDepth(width, height, mDepth.fGetRawPtr(), 0);
     fCreateShadowTargets();
+    if (mDeferredLighting)
+    {
+        fCreateGBuffer();
+    }
     if (mPostEffects)
     {
         mPostEffects->fOnScreenResized(width, height);
@@ -458,6 +581,7 @@ void tScreen::fReleaseSizeTargets()
         mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
     }
     fSetCurrentTargetSet(nullptr);
+    mGBuffer.fRelease();
     mDepthPrepassTargets.fRelease();
     mSceneTargets.fRelease();
     mDepth.fRelease();
@@ -473,12 +597,13 @@ void tScreen::fCreateShadowTargets()
     const u32 side = std::max<u32>(mOptions.mShadowResolution, 1);
     const u32 layers = fShadowLayers(mOptions.mShadowLayerCount, gSimpleShadows);
     tDevice& device = *mDevice;
+    // The colour sets draw straight into the textures the lighting samples (no resolve).
     mShadowTargets[0] = tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr,
-                                                             1, layers, false);
+                                                             0, layers, false);
     mShadowTargets[1] = tRenderToTexture::fCreateDepthOnly(device, side, side, cShadowDepthFormat, 2);
     mShadowTargets[2] = tRenderToTexture::fCreateDepthOnly(device, side, side, cShadowDepthFormat, 0);
     mShadowTargets[3] =
-        tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr, 1, 0, false);
+        tRenderToTexture::fCreateSingleColor(device, side, side, cShadowColourFormat, nullptr, 0, 0, false);
     fRebuildShadowFilters();
     tShadowLayerTable& table = tShadowLayerTable::fInstance();
     std::copy(std::begin(mOptions.mShadowViewPlaneSizes), std::end(mOptions.mShadowViewPlaneSizes),
@@ -786,6 +911,27 @@ void tScreen::fRunFrameHooks(eFrameHook kind)
     }
 }
 
+void tScreen::fAddWorldCanvas(Gui::tCanvas* canvas, bool translucent)
+{
+    if (canvas != nullptr)
+    {
+        mWorldCanvases[translucent ? 1 : 0].push_back(Gui::tCanvasPtr(canvas));
+    }
+}
+
+void tScreen::fFileWorldCanvases(bool translucent, const tViewport& viewport, tRenderableLists& lists) const
+{
+    const Math::tFrustum<f32>& frustum = viewport.fRenderCamera().fFrustum();
+    for (const Gui::tCanvasPtr& canvas : mWorldCanvases[translucent ? 1 : 0])
+    {
+        if (!canvas->fInvisible())
+        {
+            tWorldCanvasTarget target(lists, -frustum.mPlanes[4].fSignedDistance(canvas->fPosition()));
+            canvas->fDraw(target);
+        }
+    }
+}
+
 void tScreen::fAddScreenSpaceItem(const tRenderRecord& item)
 {
     if (item.mBatch)
@@ -947,6 +1093,7 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
         }
     }
 
+    mFrameDeferred = fDrawsDeferred();
     if (mViewports.fCount() != 0 && mScene != nullptr)
     {
         mScene->fPrepareForCamera(mViewports[0]->fRenderCamera());
@@ -958,8 +1105,8 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
     if (mScene != nullptr)
     {
         tListBuildOptions options;
-        // The frame draws forward until deferred shading has its lighting objects.
-        options.mDeferred = false;
+        // Forward while deferred shading has no lighting objects yet.
+        options.mDeferred = mFrameDeferred;
         options.mDepthPrepass = static_cast<bool>(mDepthPrepassTargets);
         for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
         {
@@ -1097,8 +1244,114 @@ void tScreen::fShadowJob()
         set->fSetViewport(*this, 0.0f, 0.0f, 1.0f, 1.0f);
         fClearBound(true, false);
     }
-    // No shadow casters yet: the lights bring them.
     fSetCurrentTargetSet(nullptr);
+    if (mOptions.mShadowsEnabled != 0 && gRenderShadowmaps)
+    {
+        for (tSceneLight* caster : mShadowCasters)
+        {
+            caster->fRenderShadowMaps(*this);
+        }
+    }
+}
+
+void tScreen::fUnbindShaderInputs()
+{
+    Platform::D3d11::tDeviceContext* const context = mDevice ? mDevice->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    Platform::D3d11::tShaderResourceView* const none[16] = {};
+    context->PSSetShaderResources(0, 16, none);
+    context->VSSetShaderResources(0, 16, none);
+    mDevice->fSetBoundPass(nullptr);
+}
+
+void tScreen::fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom)
+{
+    tRenderToTexture* const set = mShadowTargets[1].fGetRawPtr();
+    if (set == nullptr)
+    {
+        return;
+    }
+    fMarker(("ShadowLayer " + std::to_string(slice)).c_str());
+    set->fApplySingle(*this, slice);
+    set->fSetViewport(*this, left, top, right, bottom);
+    fClearBound(false, true);
+}
+
+void tScreen::fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera)
+{
+    fFillPass(pass, matrices, camera, cPassShadow, mShadowTargets[1].fGetRawPtr(), fFullRect());
+}
+
+void tScreen::fDrawShadowCasters(tRenderList& casters, const tPassContext& pass)
+{
+    if (!mDevice)
+    {
+        return;
+    }
+    // The list may be drawn more than once a frame (a point light's two halves): count each draw.
+    const tRenderStats before = casters.mStats;
+    casters.mStats = tRenderStats();
+    fRenderList(casters, *mDevice, pass);
+    mShadowStats.fAdd(casters.mStats);
+    casters.mStats.fAdd(before);
+}
+
+void tScreen::fEndShadowLayer()
+{
+    if (mDevice && mDevice->fContextForThread() != nullptr)
+    {
+        mDevice->fContextForThread()->OMSetRenderTargets(0, nullptr, nullptr);
+    }
+    fSetCurrentTargetSet(nullptr);
+}
+
+void tScreen::fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth,
+                                   f32 farDepth, f32 filterWidth)
+{
+    if (mPostEffects && layer < mShadowFilters.size() && mShadowFilters[layer])
+    {
+        fFilterShadowLayer(layer, extents, size, nearDepth, farDepth, filterWidth);
+        return;
+    }
+    tRenderToTexture* const layers = mShadowTargets[0].fGetRawPtr();
+    tRenderToTexture* const depth = mShadowTargets[1].fGetRawPtr();
+    if (layers == nullptr || depth == nullptr || !mDeferredLighting || !mLightQuad ||
+        mDeferredLighting->fMaterialFile() == nullptr || layer >= std::max<u32>(layers->fSliceCount(), 1) ||
+        !(size > 0.0f))
+    {
+        return;
+    }
+    fMarker(("ShadowCopy " + std::to_string(layer)).c_str());
+    const Math::tRect window = fCascadeViewport(extents, size);
+    layers->fApply(*this, layer, false);
+    layers->fSetViewport(*this, window.mLeft, window.mTop, window.mRight, window.mBottom);
+    tPassContext pass;
+    tCameraMatrices matrices;
+    fFillPass(pass, matrices, mScreenCamera, cPassWorld, layers, window);
+    pass.mShadowMap = depth->fTexture(0);
+    pass.mShadowMap.fSetSampler(static_cast<u8>(cFilterPoint), cAddressModeClamp);
+    mDeferredLighting->fDrawShadowCopy(*mDevice, pass, *mLightQuad);
+    fEndShadowLayer();
+}
+
+const tTextureReference& tScreen::fShadowMapTexture(bool point) const
+{
+    static const tTextureReference cNone;
+    const tRenderToTexture* const set = mShadowTargets[point ? 1 : 0].fGetRawPtr();
+    return set != nullptr ? set->fTexture(0) : cNone;
+}
+
+const f32* tScreen::fShadowDepthBiases() const
+{
+    return tShadowLayerTable::fInstance().mDepthBiases;
+}
+
+const f32* tScreen::fShadowViewPlaneSizes() const
+{
+    return tShadowLayerTable::fInstance().mViewPlaneSizes;
 }
 
 void tScreen::fDepthPrepass()
@@ -1200,7 +1453,7 @@ void tScreen::fPreLightingJob()
             mScene->fDrawDebug(drawing);
         }
     }
-    tRenderToTexture* const target = mSceneTargets.fGetRawPtr();
+    tRenderToTexture* const target = mFrameDeferred ? mGBuffer.fGetRawPtr() : mSceneTargets.fGetRawPtr();
     if (target == nullptr || !mDevice)
     {
         return;
@@ -1209,14 +1462,31 @@ void tScreen::fPreLightingJob()
     fClearBound(true, !mDepthPrepassRan);
     for (u32 i = 0; i < mViewports.fCount() && i < mFrameLists.size(); ++i)
     {
+        if (fIsDrawn(*mViewports[i]))
+        {
+            fFileWorldCanvases(false, *mViewports[i], *mFrameLists[i]);
+        }
         if (fIsDrawn(*mViewports[i]) && mScene != nullptr)
         {
-            mScene->fAddGroupRenderables(*mViewports[i], *mFrameLists[i]);
+            if (mFrameDeferred)
+            {
+                // Filed as the viewport's own lists are: unlit opaque instances over the lit
+                // result.
+                tLitInstanceCollector collector(*mFrameLists[i], mViewportLists[i]->mCombos, nullptr, 0,
+                                                true);
+                mScene->fAddGroupRenderables(*mViewports[i], collector);
+            }
+            else
+            {
+                mScene->fAddGroupRenderables(*mViewports[i], *mFrameLists[i]);
+            }
             mFrameLists[i]->fSort();
         }
     }
-    // The G-buffer pass: the world's opaque instances. Deferred shading has no G-buffer until
-    // the lights bring their lighting objects, so it draws the forward pass.
+    // The G-buffer pass of the world's opaque instances (the forward pass without deferred
+    // shading).
+    const u32 opaquePass =
+        !mFrameDeferred ? cPassWorld : (mDepthPrepassRan ? cPassGBufferAfterPrepass : cPassGBuffer);
     for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
     {
         const tViewport& viewport = *mViewports[i];
@@ -1228,19 +1498,93 @@ void tScreen::fPreLightingJob()
                              viewport.fRect().mBottom);
         tPassContext pass;
         tCameraMatrices matrices;
-        fFillPass(pass, matrices, viewport.fRenderCamera(), cPassWorld, target, viewport.fRect());
+        fFillPass(pass, matrices, viewport.fRenderCamera(), opaquePass, target, viewport.fRect());
         const std::string marker = "World " + std::to_string(i) + " pass " + std::to_string(pass.mPassKind);
         fMarker(marker.c_str());
         tRenderList& list = mViewportLists[i]->mLists.fList(tRenderableLists::cOpaque);
         tRenderList& frameList = mFrameLists[i]->fList(tRenderableLists::cOpaque);
         fRenderList(list, *mDevice, pass);
         fRenderList(frameList, *mDevice, pass);
+        tRenderList& blending = mViewportLists[i]->mLists.fList(tRenderableLists::cBlendOwnList);
+        if (mFrameDeferred && blending.mRecords.fCount() != 0)
+        {
+            // Instances blending into the G-buffer: each surface on its own.
+            const u32 passes[2] = {cPassGBufferDiffuse, cPassGBufferNormal};
+            for (u32 surface = 0; surface < 2; ++surface)
+            {
+                mGBuffer->fApplyColor(*this, surface);
+                pass.mPassKind = passes[surface];
+                fMarker(("World " + std::to_string(i) + " pass " + std::to_string(pass.mPassKind)).c_str());
+                fRenderList(blending, *mDevice, pass);
+            }
+            mGBuffer->fApply(*this, 0, false);
+        }
     }
     if (gRenderPostEffects)
     {
         fRunStage(tPostEffectManager::cPreLightingStage);
     }
     fSetCurrentTargetSet(nullptr);
+}
+
+void tScreen::fLightViewport(u32 index)
+{
+    const tViewport& viewport = *mViewports[index];
+    const Math::tRect& rect = viewport.fRect();
+    const std::string number = std::to_string(index);
+    fMarker(("Lighting " + number).c_str());
+    // The G-buffer is read from now on.
+    mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
+    fSetCurrentTargetSet(nullptr);
+    tRenderToTexture* target = mSceneTargets.fGetRawPtr();
+    if (mPostEffects && gRenderPostEffects && mPostEffects->fSceneTarget() != nullptr)
+    {
+        target = mPostEffects->fSceneTarget();
+    }
+    tDeferredShadingMaterial& lighting = *mDeferredLighting;
+    const auto sampled = [](tTextureReference& to, const tTextureReference& from)
+    {
+        to = from;
+        to.fSetSampler(static_cast<u8>(cFilterPoint), cAddressModeClamp);
+    };
+    sampled(lighting.mDepthBuffer,
+            mDepthPrepassTargets ? mDepthPrepassTargets->fTexture(0) : tTextureReference());
+    sampled(lighting.mGBufferDiffuse, mGBuffer->fTexture(0));
+    sampled(lighting.mGBufferNormal, mGBuffer->fTexture(1));
+    const bool occlusion = mPostEffects && mPostEffects->fWantsAmbientOcclusion(viewport.fName()) &&
+                           mPostEffects->fAmbientOcclusionTarget() != nullptr;
+    if (occlusion)
+    {
+        sampled(lighting.mGBufferAmbientOcclusion, mPostEffects->fAmbientOcclusionTarget()->fTexture(0));
+    }
+    fBindWithRect(target, rect, true);
+    tPassContext pass;
+    tCameraMatrices matrices;
+    fFillPass(pass, matrices, viewport.fRenderCamera(), cPassWorld, target, rect);
+    std::vector<tDeferredShadingMaterial::tLightInput> lights;
+    for (tSceneLight* light : mFrameLights)
+    {
+        bool shadowed = false;
+        for (const tSceneLight* caster : mShadowCasters)
+        {
+            shadowed = shadowed || caster == light;
+        }
+        lights.push_back({light, shadowed && mOptions.mShadowsEnabled != 0 && gRenderShadowmaps});
+    }
+    lighting.fDrawLights(*mDevice, pass, lights.data(), static_cast<u32>(lights.size()), occlusion,
+                         mLightQuad.fGetRawPtr(), mLightVolume ? mLightVolume->fBatch() : nullptr, this);
+    // What is drawn over the lit result, with the depth the G-buffer pass left.
+    fBindWithRect(target, rect, false);
+    tRenderableLists& lists = mViewportLists[index]->mLists;
+    tRenderableLists& frameLists = *mFrameLists[index];
+    pass.mPassKind = cPassOverLighting;
+    fMarker(("Lit " + number + " pass 9").c_str());
+    fRenderList(lists.fList(tRenderableLists::cShadowCasters), *mDevice, pass);
+    fRenderList(frameLists.fList(tRenderableLists::cShadowCasters), *mDevice, pass);
+    pass.mPassKind = cPassWorld;
+    fMarker(("Lit " + number + " pass 0").c_str());
+    fRenderList(lists.fList(tRenderableLists::cOwnList), *mDevice, pass);
+    fRenderList(frameLists.fList(tRenderableLists::cOwnList), *mDevice, pass);
 }
 
 void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
@@ -1273,9 +1617,17 @@ void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
     tRenderToTexture* const sceneTarget = mSceneTargets.fGetRawPtr();
     if (sceneTarget != nullptr && mDevice)
     {
-        fBindWithRect(sceneTarget, fFullRect(), false);
-        // Lit opaque instances of their own list: forward shading draws them in the alpha
-        // stage's target below.
+        fBindWithRect(mFrameDeferred ? mGBuffer.fGetRawPtr() : sceneTarget, fFullRect(), false);
+        if (mFrameDeferred)
+        {
+            for (u32 i = 0; i < mViewports.fCount() && i < mViewportLists.size(); ++i)
+            {
+                if (fIsDrawn(*mViewports[i]))
+                {
+                    fLightViewport(i);
+                }
+            }
+        }
         if (gRenderPostEffects)
         {
             fRunStage(tPostEffectManager::cPreAlphaStage);
@@ -1308,6 +1660,30 @@ void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
             fMarker(("Alpha " + index + " pass 0").c_str());
             fRenderList(lists.fList(tRenderableLists::cBlendedWithDepth), *mDevice, pass);
             fRenderList(frameLists.fList(tRenderableLists::cBlendedWithDepth), *mDevice, pass);
+            if (!mWorldCanvases[1].empty())
+            {
+                fMarker(("Canvases " + index).c_str());
+                fClearBound(false, true);
+                tRenderableLists filed;
+                fFileWorldCanvases(true, viewport, filed);
+                // One list, back to front by the canvases' distances (without the copies the
+                // filing makes for shadows and depth variants).
+                tRenderList canvases;
+                for (u32 list = 0; list < tRenderableLists::cListCount; ++list)
+                {
+                    if (list == tRenderableLists::cShadowCasters || list == tRenderableLists::cDepthVariants)
+                    {
+                        continue;
+                    }
+                    for (const tRenderRecord& record : filed.fList(list).mRecords)
+                    {
+                        canvases.mRecords.fPushBack(record);
+                    }
+                }
+                canvases.fSortBackToFront();
+                fRenderList(canvases, *mDevice, pass);
+                mWorldStats.fAdd(canvases.mStats);
+            }
             for (const tHook& hook : std::vector<tHook>(mHooks))
             {
                 if (hook.mViewport != nullptr)
@@ -1324,6 +1700,10 @@ void tScreen::fRenderWorld(const std::function<void()>& canvasTick)
         }
     }
     mFrameLists.clear();
+    for (std::vector<Gui::tCanvasPtr>& canvases : mWorldCanvases)
+    {
+        canvases.clear();
+    }
 }
 
 void tScreen::fRenderScreenSpace()
@@ -1351,8 +1731,16 @@ void tScreen::fRenderScreenSpace()
     rect.mRight = safe.mRight / width;
     fFillPass(pass, matrices, mScreenCamera, cPassWorld, mSceneTargets.fGetRawPtr(), rect);
     mScreenSpace.mStats = tRenderStats();
-    // The Flash UI draws nothing yet: the list is drawn.
-    fRenderList(mScreenSpace, *mDevice, pass);
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    if (ui.fDrawsScreen())
+    {
+        ui.fDraw(*this);
+    }
+    else
+    {
+        fRenderList(mScreenSpace, *mDevice, pass);
+    }
+    ui.fEndDraw();
     mScreenSpaceStats = mScreenSpace.mStats;
     mScreenSpace.mRecords.fSetCount(0);
 }

@@ -14,8 +14,10 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 #include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
+#include "engine/gfx/drawing/tDeferredShadingMaterial.hpp"
 #include "engine/gfx/drawing/tViewportRenderLists.hpp"
 #include "engine/gfx/lights/SceneLights.hpp"
+#include "engine/gfx/lights/tLightVolumeSphere.hpp"
 #include "engine/gfx/screen/tCommandListRing.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tRenderToTextureAgent.hpp"
@@ -78,7 +80,8 @@ class tScreen : public tThreadSafeRefCounter,
                 public Gui::tCanvasDrawTarget,
                 public tViewportScreen,
                 public tRenderTargetScreen,
-                public tSceneLightingTarget
+                public tSceneLightingTarget,
+                public tShadowMapRenderer
 {
 public:
     // The scene-lighting values last set and committed (the post effects read them once they
@@ -141,6 +144,16 @@ public:
     static bool fIsDrawn(const tViewport& viewport) noexcept;
     tViewportRenderLists& fViewportLists(u32 index) noexcept { return *mViewportLists[index]; }
 
+    // World-space canvases for the next world pass: opaque ones are drawn with the world's
+    // opaque instances, translucent ones after the alpha passes over a cleared depth, both
+    // ordered by their distance from the near plane of each viewport's camera. Both lists are
+    // emptied after every world pass.
+    void fAddWorldCanvas(Gui::tCanvas* canvas, bool translucent);
+    u32 fWorldCanvasCount(bool translucent) const noexcept
+    {
+        return static_cast<u32>(mWorldCanvases[translucent ? 1 : 0].size());
+    }
+
     // Screen-space items: an item without a render batch is dropped.
     void fAddScreenSpaceItem(const tRenderRecord& item) override;
     const tRenderList& fScreenSpaceList() const noexcept { return mScreenSpace; }
@@ -160,6 +173,17 @@ public:
     void fRunStage(u32 stage);
     bool fDeferredShadingActive() const noexcept;
     void fSetDeferredShadingAllowed(bool allowed) noexcept { mDeferredAllowed = allowed; }
+    // Whether this frame draws deferred: deferred shading is active and the lighting objects
+    // are ready (the G-buffer made, the lighting material's file loaded).
+    bool fDrawsDeferred() const noexcept;
+    // The lighting objects of deferred shading while it is active: the light-pass material (of
+    // `file`, else the engine's deferred shading file of the default set), the light-volume
+    // sphere and the full-screen quad, then the G-buffer. Nothing when they exist.
+    void fCreateDeferredResources(lip::tMaterialFile* file = nullptr);
+    void fReleaseDeferredResources();
+    tDeferredShadingMaterial* fDeferredLighting() const noexcept { return mDeferredLighting.fGetRawPtr(); }
+    // Two colour surfaces (diffuse colour, normal) over the scene set's depth target.
+    tRenderToTexture* fGBuffer() const noexcept { return mGBuffer.fGetRawPtr(); }
 
     // Render-to-texture agents, drawn each frame in the order they were added (with
     // "Renderer_Settings_RenderRttAgents").
@@ -287,6 +311,21 @@ public:
     void fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth, f32 farDepth,
                             f32 filterWidth);
 
+    // What the frame's shadow casters draw their maps with (in the shadow job) ----------------
+    void fUnbindShaderInputs() override;
+    void fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom) override;
+    void fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera) override;
+    void fDrawShadowCasters(tRenderList& casters, const tPassContext& pass) override;
+    void fEndShadowLayer() override;
+    // The layer's filter sequence when there is one; else the cascade's depth is copied into
+    // its window of the layer, so that the lighting reads it unfiltered.
+    void fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth, f32 farDepth,
+                              f32 filterWidth) override;
+    // Shadow set 0's layers for directional lights, shadow set 1 for point lights.
+    const tTextureReference& fShadowMapTexture(bool point) const override;
+    const f32* fShadowDepthBiases() const override;
+    const f32* fShadowViewPlaneSizes() const override;
+
     tRenderTarget* fBackBufferTarget() const noexcept { return mBackBuffer.fGetRawPtr(); }
     tRenderTarget* fDepthTarget() const noexcept { return mDepth.fGetRawPtr(); }
     tRenderToTexture* fSceneTargets() const noexcept { return mSceneTargets.fGetRawPtr(); }
@@ -321,6 +360,10 @@ private:
     void fRenderScreenSpace();
     // The target the viewport's lighting and alpha passes draw into.
     tRenderToTexture* fViewportTarget(const tViewport& viewport) const;
+    // The deferred light pass of a drawn viewport into the lighting target, then the lists
+    // drawn over the lit result (pass 9 with list 3, pass 0 with list 4).
+    void fLightViewport(u32 index);
+    void fCreateGBuffer();
     void fMarker(const char* name) const;
     void fCreateDefaultTextures();
     void fResetViewportLists(u32 count);
@@ -332,6 +375,9 @@ private:
     // The world job's lists of each viewport for the frame being drawn.
     std::vector<std::unique_ptr<tRenderableLists>> mFrameLists;
     tRenderList mScreenSpace;
+    std::vector<Gui::tCanvasPtr> mWorldCanvases[2];
+    // Files the world canvases of one kind for a viewport into lists.
+    void fFileWorldCanvases(bool translucent, const tViewport& viewport, tRenderableLists& lists) const;
     tCamera mScreenCamera;
     std::unique_ptr<tCommandListRing> mCommandLists;
     std::vector<tHook> mHooks;
@@ -390,6 +436,12 @@ private:
     tRenderToTexture::tPtr mSceneTargets;
     tRenderToTexture::tPtr mDepthPrepassTargets;
     tRenderToTexture::tPtr mShadowTargets[cShadowSetCount];
+    tRenderToTexture::tPtr mGBuffer;
+    tRefCounterPtr<tDeferredShadingMaterial> mDeferredLighting;
+    tRefCounterPtr<tLightVolumeSphere> mLightVolume;
+    tRefCounterPtr<tRenderBatch> mLightQuad;
+    // The frame being drawn goes through the G-buffer.
+    bool mFrameDeferred = false;
 };
 using tScreenPtr = tRefCounterPtr<tScreen>;
 } // namespace Gfx

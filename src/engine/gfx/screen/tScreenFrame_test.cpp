@@ -6,6 +6,8 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/gfx/screen/tFuiSystem.hpp"
 #include "engine/scene/render/tViewport.hpp"
 
 #include <gtest/gtest.h>
@@ -35,9 +37,18 @@ public:
         lists.fAddInstance(tRenderRecord());
     }
 
+    void fGatherLights(const tViewport&, tGrowableArray<tSceneLight*>& lights) override
+    {
+        for (tSceneLight* light : mLights)
+        {
+            lights.fPushBack(light);
+        }
+    }
+
     std::vector<Math::tVec3f> mEyes;
     std::vector<Math::tVec3f> mCameraEyes;
     std::vector<s32> mBuilt;
+    std::vector<tSceneLight*> mLights;
 };
 
 // A manager whose named sequence has passes in every stage.
@@ -360,6 +371,302 @@ TEST_F(ScreenFrame, RenderToTextureAgentsDrawBeforeTheWorld)
     EXPECT_EQ(fCalls("immediate.Flush").size(), 1u);
     EXPECT_TRUE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
     EXPECT_FALSE(mScreen->fRemoveRenderToTextureAgent(agent.fGetRawPtr()));
+}
+
+// A material whose instances blend into the G-buffer from a list of their own.
+class tBlendingIntoGBuffer final : public tMaterial
+{
+public:
+    tBlendingIntoGBuffer() { mRenderState.mFlags = tRenderState::cColorWrites | tRenderState::cBlendOwnList; }
+    bool fIsLit() const noexcept override { return true; }
+};
+
+// Hands every viewport one record of each material.
+class tMaterialScene final : public tRenderScene
+{
+public:
+    void fUpdateEyeGroups(const Math::tVec3f&) override {}
+    void fPrepareForCamera(const tCamera&) override {}
+    void fAddVisibleRenderables(const tViewport&, tRenderableLists& lists) override
+    {
+        for (const tRefCounterPtr<tRenderBatch>& batch : mBatches)
+        {
+            tRenderRecord record;
+            record.mBatch = batch;
+            lists.fAddInstance(record);
+        }
+    }
+    std::vector<tRefCounterPtr<tRenderBatch>> mBatches;
+};
+
+TEST_F(ScreenFrame, DeferredShadingDrawsTheGBufferThenLightsEachViewport)
+{
+    // The default screen has no lighting objects: it draws forward.
+    EXPECT_FALSE(mScreen->fDrawsDeferred());
+    EXPECT_EQ(mScreen->fGBuffer(), nullptr);
+
+    tPlacedMaterialFile file(fCompileEngineMaterial("deferredshading.mtlml"));
+    ASSERT_EQ(file.fResult(), lip::tLoadResult::cOk);
+    tMaterialScene scene;
+    tRefCounterPtr<tBlendingIntoGBuffer> blending(new tBlendingIntoGBuffer);
+    tRefCounterPtr<tTestShadingMaterial> unlit(new tTestShadingMaterial);
+    unlit->mRenderState.mFlags = tRenderState::cColorWrites;
+    for (tMaterial* material :
+         {static_cast<tMaterial*>(blending.fGetRawPtr()), static_cast<tMaterial*>(unlit.fGetRawPtr())})
+    {
+        tRenderBatchDesc desc;
+        desc.mState = &material->mRenderState;
+        desc.mMaterial = material;
+        desc.mVertexCount = static_cast<u32>(scene.mBatches.size()) + 1;
+        scene.mBatches.push_back(tRenderBatch::fFindOrCreate(desc));
+    }
+    tScreenCreateOpts options;
+    options.mWidth = 1280;
+    options.mHeight = 720;
+    options.mShadowResolution = 4;
+    tScreenPtr screen(new tScreen(mDevice.fGetRawPtr(), &scene, options));
+    screen->fSetViewportCount(2);
+    screen->fViewport(0)->fSetRect(fRect(0.0f, 0.5f));
+    screen->fViewport(1)->fSetRect(fRect(0.5f, 1.0f));
+    screen->fCreateDeferredResources(&file.fFile());
+    ASSERT_TRUE(screen->fDrawsDeferred());
+    // Two surfaces of the scene set's size over its depth target.
+    tRenderToTexture* const gBuffer = screen->fGBuffer();
+    ASSERT_EQ(gBuffer->fColorTargetCount(), 2u);
+    EXPECT_EQ(gBuffer->fWidth(), 1280u);
+    EXPECT_EQ(gBuffer->fDepthTarget(), screen->fDepthTarget());
+
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    D3d::fClearRecordedCalls();
+    screen->fRender({});
+    std::vector<std::string> marks;
+    for (const std::string& call : D3d::fRecordedCalls())
+    {
+        if (call.find(".Marker ") != std::string::npos)
+        {
+            marks.push_back(call.substr(call.find(".Marker ") + 8));
+        }
+    }
+    // The G-buffer pass (5 without a depth prepass) with the blending list's two surfaces, then
+    // per viewport the light pass and the lists drawn over its result, then the alpha passes.
+    EXPECT_EQ(marks, (std::vector<std::string>{"ShadowJob",      "PreLightingJob", "World 0 pass 5",
+                                               "World 0 pass 6", "World 0 pass 7", "World 1 pass 5",
+                                               "World 1 pass 6", "World 1 pass 7", "Lighting 0",
+                                               "Lit 0 pass 9",   "Lit 0 pass 0",   "Lighting 1",
+                                               "Lit 1 pass 9",   "Lit 1 pass 0",   "Alpha 0 pass 0",
+                                               "Alpha 0 pass 3", "Alpha 0 pass 0", "Alpha 1 pass 0",
+                                               "Alpha 1 pass 3", "Alpha 1 pass 0", "ScreenSpace"}));
+    // The unlit instance waits for the lit result in list 4; the blending one is in list 1.
+    const tRenderableLists& lists = screen->fViewportLists(0).mLists;
+    EXPECT_EQ(lists.fList(tRenderableLists::cOwnList).mRecords.fCount(), 1u);
+    EXPECT_EQ(lists.fList(tRenderableLists::cBlendOwnList).mRecords.fCount(), 1u);
+    EXPECT_EQ(lists.fList(tRenderableLists::cOpaque).mRecords.fCount(), 0u);
+
+    {
+        // With a depth prepass the G-buffer pass is 4; with deferred shading off, forward.
+        const tScopedDevVar prepass("Renderer_Settings_RenderWorldDepthPrepass", "true");
+        D3d::fClearRecordedCalls();
+        screen->fRender({});
+        EXPECT_EQ(fCalls("immediate.Marker World 0 pass 4").size(), 1u);
+        const tScopedDevVar deferred("Renderer_Deferred", "false");
+        EXPECT_FALSE(screen->fDrawsDeferred());
+        D3d::fClearRecordedCalls();
+        screen->fRender({});
+        EXPECT_EQ(fCalls("immediate.Marker World 0 pass 0").size(), 1u);
+        EXPECT_TRUE(fCalls("immediate.Marker Lighting").empty());
+    }
+    // A resize makes the G-buffer again at the new size.
+    screen->fOnWindowResized(640, 360);
+    ASSERT_NE(screen->fGBuffer(), nullptr);
+    EXPECT_EQ(screen->fGBuffer()->fWidth(), 640u);
+    EXPECT_EQ(screen->fGBuffer()->fDepthTarget(), screen->fDepthTarget());
+    screen->fShutdown();
+    EXPECT_EQ(screen->fGBuffer(), nullptr);
+}
+
+// A shadow-casting sun that draws one caster twice into the middle of slice 0.
+class tShadowingSun final : public tSceneLight
+{
+public:
+    void fWriteLight(tLightParams&, const Math::tVec3f&) const override {}
+    bool fIsDirectional() const override { return true; }
+    bool fCastsShadows() const override { return true; }
+    tSceneLightInfo fSceneInfo() const override
+    {
+        tSceneLightInfo info;
+        info.mKind = tSceneLightInfo::cDirectional;
+        info.mCastsShadows = true;
+        info.mColor = Math::tVec3f(1.0f, 1.0f, 1.0f);
+        return info;
+    }
+    void fRenderShadowMaps(tShadowMapRenderer& renderer) override
+    {
+        ++mRendered;
+        renderer.fUnbindShaderInputs();
+        for (u32 i = 0; i < 2; ++i)
+        {
+            renderer.fBeginShadowLayer(0, 0.25f, 0.25f, 0.75f, 0.75f);
+            tPassContext pass;
+            tCameraMatrices matrices;
+            renderer.fFillShadowPass(pass, matrices, tCamera());
+            mPassKinds.push_back(pass.mPassKind);
+            renderer.fDrawShadowCasters(mCasters, pass);
+            renderer.fEndShadowLayer();
+        }
+    }
+    tRenderList mCasters;
+    u32 mRendered = 0;
+    std::vector<u32> mPassKinds;
+};
+
+TEST_F(ScreenFrame, TheShadowJobHasTheFramesCastersDrawTheirMaps)
+{
+    tShadowingSun sun;
+    tRefCounterPtr<tTestShadingMaterial> material(new tTestShadingMaterial);
+    tRenderBatchDesc desc;
+    desc.mState = &material->mRenderState;
+    desc.mMaterial = material.fGetRawPtr();
+    desc.fSetPrimitives(3, 0);
+    tRenderRecord caster;
+    caster.mBatch = tRenderBatch::fFindOrCreate(desc);
+    sun.mCasters.mRecords.fPushBack(caster);
+    mScene.mLights.push_back(&sun);
+
+    const std::vector<std::string> lines = fFrame();
+    ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
+    EXPECT_EQ(sun.mRendered, 1u);
+    EXPECT_EQ(sun.mPassKinds, (std::vector<u32>{1, 1})) << "the shadow pass";
+    // On the shadow job's context, after the clears: each layer bound depth only, at the middle
+    // of the 4 x 4 map, its depth cleared.
+    std::vector<std::string> steps;
+    for (const std::string& call : D3d::fRecordedCalls())
+    {
+        if (call.rfind("deferred0.", 0) != 0)
+        {
+            continue;
+        }
+        for (const char* kind :
+             {"Marker ShadowLayer", "ClearDepthStencilView", "RSSetViewports", "PSSetShaderResources"})
+        {
+            if (call.find(kind) != std::string::npos)
+            {
+                steps.push_back(call.substr(10));
+            }
+        }
+    }
+    const auto layer = std::find(steps.begin(), steps.end(), "Marker ShadowLayer 0");
+    ASSERT_NE(layer, steps.end());
+    EXPECT_TRUE(std::any_of(steps.begin(), layer,
+                            [](const std::string& step)
+                            { return step.rfind("PSSetShaderResources 0 null", 0) == 0; }))
+        << "inputs unbound first";
+    ASSERT_GE(steps.end() - layer, 3);
+    EXPECT_EQ(*(layer + 1), "RSSetViewports 1 1,1,2,2,0,1") << "pixels 1 to 3 of 4";
+    EXPECT_EQ(*(layer + 2), "ClearDepthStencilView set 3 1 0");
+    // Each draw of the casters counts.
+    EXPECT_EQ(mScreen->fShadowStats().mRuns, 2u);
+    EXPECT_EQ(mScreen->fShadowStats().mPrimitives[0], 6u);
+
+    {
+        const tScopedDevVar off("Renderer_Settings_RenderShadowmaps", "false");
+        fFrame();
+        EXPECT_EQ(sun.mRendered, 1u) << "shadow maps switched off";
+    }
+    mScreen->fOptions().mShadowsEnabled = 0;
+    fFrame();
+    EXPECT_EQ(sun.mRendered, 1u) << "shadows off";
+    mScene.mLights.clear();
+}
+
+TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
+{
+    tRefCounterPtr<tTestShadingMaterial> material(new tTestShadingMaterial);
+    tRenderBatchDesc desc;
+    desc.mState = &material->mRenderState;
+    desc.mMaterial = material.fGetRawPtr();
+    desc.fSetPrimitives(2, 0);
+    tRenderRecord item;
+    item.mBatch = tRenderBatch::fFindOrCreate(desc);
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    const u32 ended = ui.fDrawsEnded();
+    mScreen->fAddScreenSpaceItem(item);
+    fFrame();
+    EXPECT_EQ(mScreen->fScreenSpaceStats().mRuns, 1u) << "without the UI the list is drawn";
+    EXPECT_EQ(ui.fDrawsEnded(), ended + 1);
+
+    static u32 drawn = 0;
+    ui.fSetDraw(nullptr, [](void*, tScreen&) { ++drawn; });
+    mScreen->fAddScreenSpaceItem(item);
+    fFrame();
+    ui.fSetDraw(nullptr, nullptr);
+    EXPECT_EQ(drawn, 1u);
+    EXPECT_EQ(mScreen->fScreenSpaceStats().mRuns, 0u) << "the UI draws instead of the list";
+    EXPECT_EQ(mScreen->fScreenSpaceList().mRecords.fCount(), 0u) << "the list is emptied all the same";
+    EXPECT_EQ(ui.fDrawsEnded(), ended + 2);
+}
+
+// A world canvas of one item whose drawing is noted in order.
+class tNotedCanvas final : public Gui::tCanvas
+{
+public:
+    void fDraw(Gui::tCanvasDrawTarget& target) const override
+    {
+        tRenderRecord item;
+        item.mInstance = const_cast<tRenderInstance*>(&mObject);
+        item.mBatch = mBatch;
+        item.mCullCallback = [](const tRenderInstance& object, const void*, const void*)
+        {
+            sDrawn.push_back(&object);
+            return false;
+        };
+        target.fAddScreenSpaceItem(item);
+    }
+    tRenderInstance mObject;
+    tRefCounterPtr<tRenderBatch> mBatch;
+    static std::vector<const tRenderInstance*> sDrawn;
+};
+std::vector<const tRenderInstance*> tNotedCanvas::sDrawn;
+
+TEST_F(ScreenFrame, WorldCanvasesDrawWithTheWorldAndAfterTheAlphaPasses)
+{
+    const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
+    mScreen->fViewport(1)->fSetHidden(true);
+    tRefCounterPtr<tTestShadingMaterial> material(new tTestShadingMaterial);
+    material->mRenderState.mFlags = tRenderState::cColorWrites;
+    tRenderBatchDesc desc;
+    desc.mState = &material->mRenderState;
+    desc.mMaterial = material.fGetRawPtr();
+    desc.fSetPrimitives(2, 0);
+    const tRefCounterPtr<tRenderBatch> batch = tRenderBatch::fFindOrCreate(desc);
+    // The camera looks along +Z: the canvas at 10 lies behind the one at 5.
+    tRefCounterPtr<tNotedCanvas> opaque(new tNotedCanvas), nearer(new tNotedCanvas),
+        farther(new tNotedCanvas);
+    for (tNotedCanvas* canvas : {opaque.fGetRawPtr(), nearer.fGetRawPtr(), farther.fGetRawPtr()})
+    {
+        canvas->mBatch = batch;
+    }
+    opaque->fSetPosition(Math::tVec3f(0.0f, 0.0f, 2.0f));
+    nearer->fSetPosition(Math::tVec3f(0.0f, 0.0f, 5.0f));
+    farther->fSetPosition(Math::tVec3f(0.0f, 0.0f, 10.0f));
+    mScreen->fAddWorldCanvas(opaque.fGetRawPtr(), false);
+    mScreen->fAddWorldCanvas(nearer.fGetRawPtr(), true);
+    mScreen->fAddWorldCanvas(farther.fGetRawPtr(), true);
+    tNotedCanvas::sDrawn.clear();
+    const std::vector<std::string> lines = fFrame();
+    // The opaque one with the world pass, the translucent ones back to front after the alpha
+    // passes over a cleared depth.
+    EXPECT_EQ(tNotedCanvas::sDrawn,
+              (std::vector<const tRenderInstance*>{&opaque->mObject, &farther->mObject, &nearer->mObject}));
+    const auto at = [&lines](const std::string& line)
+    { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+    EXPECT_LT(at("immediate.Marker Alpha 0 pass 0"), at("immediate.Marker Canvases 0"));
+    EXPECT_LT(at("immediate.Marker Canvases 0"), at("immediate.Marker ScreenSpace"));
+    // Both lists are emptied by the world pass.
+    EXPECT_EQ(mScreen->fWorldCanvasCount(false), 0u);
+    EXPECT_EQ(mScreen->fWorldCanvasCount(true), 0u);
+    tNotedCanvas::sDrawn.clear();
+    fFrame();
+    EXPECT_TRUE(tNotedCanvas::sDrawn.empty());
 }
 
 TEST_F(ScreenFrame, ScreenSpaceItemsWithoutABatchAreDropped)

@@ -227,6 +227,22 @@ void tRenderToTexture::fApplySingle(tRenderTargetScreen& screen, u32 slice)
     }
 }
 
+void tRenderToTexture::fApplyColor(tRenderTargetScreen& screen, u32 index)
+{
+    tDevice* const device = screen.fDevice();
+    D3d::tDeviceContext* const context = device != nullptr ? device->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    D3d::tView* const views[1] = {index < mNumColorTargets ? mColorTargets[index]->fView(0) : nullptr};
+    context->OMSetRenderTargets(1, views, mDepthTarget ? mDepthTarget->fView(0) : nullptr);
+    if (screen.fCurrentTargetSet() != this)
+    {
+        screen.fSetCurrentTargetSet(this);
+    }
+}
+
 void tRenderToTexture::fResolveTo(tRenderTargetScreen& screen, const tTexturePlatformHandle* destination,
                                   u32 slice)
 {

@@ -55,6 +55,8 @@ public:
     void fApply(tRenderTargetScreen& screen, u32 slice, bool readOnlyDepth);
     // Depth-only rendering into one slice: no colour, the depth view of that slice.
     void fApplySingle(tRenderTargetScreen& screen, u32 slice);
+    // One colour target alone (of slice 0) with the depth target.
+    void fApplyColor(tRenderTargetScreen& screen, u32 index);
     // Ends the current set, then resolves each colour target into the destination's (or its
     // own texture's) slice, unless that is the target's own texture.
     void fResolveTo(tRenderTargetScreen& screen, const tTexturePlatformHandle* destination, u32 slice);

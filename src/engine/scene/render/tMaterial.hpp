@@ -73,6 +73,10 @@ public:
     virtual bool fCastsShadows() const noexcept { return false; }
     // Runs of like instances may be drawn as one instanced draw.
     virtual bool fSupportsInstancing() const noexcept { return false; }
+    // Whether the kind draws in a pass: pass 9, the pass over the deferred light pass's result,
+    // draws only kinds that have a pass for it (none of the engine's yet).
+    static constexpr u32 cPassOverDeferredLighting = 9;
+    virtual bool fDrawsPass(u32 passKind) const noexcept { return passKind != cPassOverDeferredLighting; }
     // Binds the material's pass for the batch on the calling thread (once per run of batches
     // of this material).
     virtual void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)

@@ -14,8 +14,12 @@ namespace Ekr::Gfx
 {
 class tCamera;
 class tRenderableLists;
+class tTextureReference;
 class tViewport;
+struct tCameraMatrices;
 struct tLightParams;
+struct tPassContext;
+struct tRenderList;
 
 // What a light reads of the screen it is prepared for: the shadow switch, the layer count and
 // side in texels of the two shadow targets, and the first viewport's camera with the cascade
@@ -35,6 +39,36 @@ struct tLightShadowSetup
     f32 mViewPlaneSizes[4] = {};
     // The most layers the screen renders for one light.
     u32 mMaxLayers = 4;
+};
+
+// What a shadow-casting light draws its shadow maps with (the screen): the depth of the drawing
+// target (the point-light shadow set, which serves both kinds) slice by slice, the shadow pass of
+// a light camera, and the filter that turns a directional cascade into its layer of the
+// directional shadow map.
+class tShadowMapRenderer
+{
+public:
+    // No shadow map stays bound as an input while the maps are drawn.
+    virtual void fUnbindShaderInputs() = 0;
+    // Binds the depth of the slice alone at the fractions of the target, and clears it.
+    virtual void fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom) = 0;
+    // The shadow pass (kind 1) of a light camera.
+    virtual void fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera) = 0;
+    // Draws the casters into the bound slice, counted in the frame's shadow statistics.
+    virtual void fDrawShadowCasters(tRenderList& casters, const tPassContext& pass) = 0;
+    virtual void fEndShadowLayer() = 0;
+    // Turns cascade `layer` (its extents within the stable size) into its layer of the
+    // directional map: filtered with the light's blur width, or copied where there is no filter.
+    virtual void fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth,
+                                      f32 farDepth, f32 filterWidth) = 0;
+    // The shadow map the lighting reads for a light kind.
+    virtual const tTextureReference& fShadowMapTexture(bool point) const = 0;
+    // The depth biases and cascade depths of the shadow layers.
+    virtual const f32* fShadowDepthBiases() const = 0;
+    virtual const f32* fShadowViewPlaneSizes() const = 0;
+
+protected:
+    ~tShadowMapRenderer() = default;
 };
 
 // What the screen's light rules read of a light.
@@ -89,6 +123,14 @@ public:
     // For a shadow caster of the frame, after its update: fills its per-layer caster lists
     // from the scene (and fits a directional light's cascades to them).
     virtual void fGatherShadowCasters(const tLightShadowSetup& setup) { (void)setup; }
+    // For a shadow caster of the frame, in the shadow job: renders every layer of its shadow map.
+    virtual void fRenderShadowMaps(tShadowMapRenderer& renderer) { (void)renderer; }
+    // The shadow constants the passes lit by this light read (its maps as last rendered).
+    virtual void fFillShadowConstants(tPassContext& pass, tShadowMapRenderer& renderer) const
+    {
+        (void)pass;
+        (void)renderer;
+    }
 
 protected:
     ~tSceneLight() = default;

@@ -1,0 +1,157 @@
+#include "engine/fx/tFxSystem.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/fx/tParticleAttractor.hpp"
+#include "engine/fx/tLoadedFx_test.hpp"
+#include "engine/fx/tParticleSystem.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "animc/AnimCompiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace Ekr::Effects
+{
+namespace
+{
+// A particle system of the given rate and energy with a sphere emitter, sorted youngest first.
+std::string fPuffs(const char* name, const char* rate, const char* energy)
+{
+    return std::string("particles ") + name + " emitter 1 sort 3\n" +
+           lip::fFlatGraph("emission", "f32", rate) +
+           "graph emission f32 baked range 0 1\nkey 0 0\nkey 1 6\n" +
+           lip::fFlatGraph("emission", "f32", energy) + lip::fFlatGraph("emission", "v2", "2 2") +
+           lip::fFlatGraph("emission", "v3", "0 1 0") + lip::fFlatGraph("emission", "v3", "0 45 0") +
+           lip::fFlatGraph("emission", "v3", "1 1 1") +
+           "graph emission f32 baked range 0 0.5\nkey 0 0.5\nkey 1 1\n" +
+           lip::fFlatGraph("particle", "v2", "1 1") + lip::fFlatGraph("particle", "f32", "1") +
+           "graph particle f32 baked range 0 0.2\nkey 0 1\nkey 1 0.5\n" +
+           "graph particle v4 baked\nkey 0 1 1 1 1\nkey 1 1 1 1 0\n" +
+           lip::fFlatGraph("particle", "f32", "0");
+}
+
+class FxSystems : public ::testing::Test, public tTempFolder
+{
+protected:
+    FxSystems()
+    {
+        fSetFileReaderLevelCount(5);
+        mProvider = new tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
+        tSceneGraph::fSetRenderedSets(0, 1);
+    }
+    ~FxSystems() override { tSceneGraph::fSetRenderedSets(-1, -1); }
+
+    tResourcePtr fEffect(const std::string& path, const std::string& source)
+    {
+        std::vector<u8> bytes;
+        std::string error;
+        EXPECT_TRUE(Tools::fCompileAnimSource(source, bytes, error)) << error;
+        std::string file = path;
+        std::replace(file.begin(), file.end(), '\\', '/');
+        fWriteRaw("data/" + file, std::string(bytes.begin(), bytes.end()));
+        return mDepot.fQueryLoadBlock({Rtti::FixedId::tFxFile, tFilePathPtr(path)}, this);
+    }
+    static tRefCounterPtr<tSceneGraph> fScene(u32 workers)
+    {
+        tRefCounterPtr<tSceneGraph> scene(new tSceneGraph(new tLogicThreadPool(workers)));
+        scene->fSetSpatialCube(64.0f, 0.0f, 0.0f, 0.0f, 4);
+        return scene;
+    }
+
+    tRefCounterPtr<tFolderResourceProvider> mProvider;
+    tResourceDepot mDepot;
+};
+
+TEST_F(FxSystems, AnEmptyEffectPlaysItsLoopsAndEnds)
+{
+    const tResourcePtr file = fEffect("fx\\empty.fxb", "effect\nlifetime 1\n");
+    ASSERT_TRUE(file && file->fIsLoaded());
+    // Ticks of 0.25 s: one play of 1 s ends at the fifth, two at the ninth.
+    const struct
+    {
+        s32 mLoops;
+        u32 mEndTick;
+    } cases[] = {{0, 5}, {1, 5}, {2, 9}, {-1, 0}, {-100, 0}};
+    for (const auto& c : cases)
+    {
+        const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+        tRefCounterPtr<tFxSystem> system(new tFxSystem(file, c.mLoops, false, false, 0.0f));
+        system->fAttachAndSpawn(&scene->fRootEntity());
+        EXPECT_EQ(system->fChildCount(), 0u);
+        EXPECT_EQ(system->fLifetime(), 1.0f);
+        u32 ended = 0;
+        for (u32 tick = 1; tick <= 20 && ended == 0; ++tick)
+        {
+            scene->fBeginFrame();
+            scene->fTick(0.25f);
+            if (system->fDone())
+            {
+                ended = tick;
+                EXPECT_TRUE(system->fRemoveable());
+                EXPECT_TRUE(system->fIsDeletedOrQueued());
+            }
+        }
+        EXPECT_EQ(ended, c.mEndTick) << c.mLoops;
+        scene->fClear();
+    }
+}
+
+// Every particle of every particle system of the effect, in order.
+std::vector<f32> fParticles(const tFxSystem& system)
+{
+    std::vector<f32> values;
+    for (const tRefCounterPtr<tParticleSystem>& particles : system.fParticleSystems())
+    {
+        auto& list = static_cast<tQuadParticleList&>(particles->fList());
+        for (const tParticle& p : list.fMain())
+        {
+            values.insert(values.end(), {p.mPosition.x, p.mPosition.y, p.mPosition.z, p.mAge, p.mColour.w});
+        }
+    }
+    return values;
+}
+
+TEST_F(FxSystems, AnEffectPlaysAlikeOnOneWorkerAndOnFour)
+{
+    const tResourcePtr file =
+        fEffect("fx\\puffs.fxb",
+                "effect\nlifetime 2\n" + fPuffs("a", "40", "1") + fPuffs("b", "25", "3") +
+                    fPuffs("c", "60", "0.5") + "attractor Pull type 0\n" +
+                    lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "1") +
+                    lip::fFlatGraph("graphs", "f32", "4") + lip::fFlatGraph("graphs", "v3", "0 3 0"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    std::vector<std::vector<f32>> runs;
+    for (const u32 workers : {1u, 4u, 1u})
+    {
+        const tRefCounterPtr<tSceneGraph> scene = fScene(workers);
+        tRandom::fSeedObjectiveRand(31);
+        tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.5f));
+        system->fAttachAndSpawn(&scene->fRootEntity());
+        ASSERT_EQ(system->fParticleSystems().fCount(), 3u);
+        ASSERT_EQ(system->fAttractors().fCount(), 1u);
+        EXPECT_EQ(system->fParticleSystems()[0]->fAttractors().fCount(), 1u);
+        system->fMoveTo(Math::tVec3f(1.0f, 2.0f, 3.0f));
+        for (u32 tick = 0; tick < 45; ++tick)
+        {
+            scene->fBeginFrame();
+            scene->fTick(1.0f / 30.0f);
+        }
+        runs.push_back(fParticles(*system));
+        EXPECT_GT(runs.back().size(), 100u);
+        scene->fClear();
+    }
+    EXPECT_EQ(runs[0], runs[1]) << "one worker against four";
+    EXPECT_EQ(runs[0], runs[2]) << "the same run again";
+}
+} // namespace
+} // namespace Ekr::Effects

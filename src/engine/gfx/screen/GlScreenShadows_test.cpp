@@ -1,0 +1,352 @@
+// A whole deferred frame with a shadow on the OpenGL back end: a white ground plane seen from
+// above, lit straight down by a directional light whose shadow map holds a board over the
+// ground's -X half (the board casts shadows but is not drawn in the view). The ground under the
+// board keeps only the ambient colour, the ground beside it takes the front colour as well.
+
+#include "engine/gfx/screen/tScreen.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/drawing/tFileMaterial.hpp"
+#include "engine/gfx/lights/ShadowPasses.hpp"
+#include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
+#include "engine/gfx/screen/tGlScreenTest_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+
+const std::map<std::string, std::string> cGroundShaders = {
+    {"projected.vs", R"(
+layout(location = EKR_LOCATION_POSITION0) in vec3 aPosition;
+void main()
+{
+    const vec3 world = gModelPosToWorld * vec4(aPosition, 1.0);
+    gl_Position = gWorldToProjection * vec4(world, 1.0);
+}
+)"},
+    {"tint.ps", cTintPixelShader},
+    {"gbuffer.ps", cUpwardGBufferPixelShader},
+    {"depth.ps", R"(
+void main() {}
+)"},
+};
+
+const char* const cGroundFamily = R"(
+list
+shader vertex projected.vs uses gModelPosToWorld gWorldToProjection
+glue tVsGlueModelPosToWorld gModelPosToWorld
+list
+shader pixel tint.ps uses gInstanceTint
+shader pixel gbuffer.ps uses gInstanceTint
+shader pixel depth.ps
+pass
+feature 0 0 1 0 1 1
+)";
+
+// Lit surfaces facing up: the G-buffer passes write the tint and the upward normal, the shadow
+// pass only depth.
+class tGroundMaterial final : public tFileMaterial
+{
+public:
+    bool fIsLit() const noexcept override { return true; }
+    void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override
+    {
+        const u8 pixel = pass.mPassKind == 1 ? 2 : pass.mPassKind == 4 || pass.mPassKind == 5 ? 1 : 0;
+        fApplyShaders(0, 0, 1, pixel, device, pass, batch);
+    }
+};
+
+// The light of the test with one cascade: an orthographic camera 5 above the ground looking
+// down over 5 x 5, drawing its casters as a light entity draws a cascade.
+class tBoardShadowSun final : public tSceneLight
+{
+public:
+    tBoardShadowSun()
+        : mLight(Math::tVec3f(0.0f, -1.0f, 0.0f), Math::tVec3f(0.6f, 0.5f, 0.4f),
+                 Math::tVec3f(0.2f, 0.2f, 0.2f)),
+          mCamera(tLens::fOrthographic(0.1f, 10.0f, cSide, cSide),
+                  tTripod{Math::tVec3f(0.0f, 5.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.0f),
+                          Math::tVec3f(0.0f, 0.0f, 1.0f)})
+    {
+    }
+    void fWriteLight(tLightParams& slot, const Math::tVec3f& eye) const override
+    {
+        mLight.fWriteLight(slot, eye);
+    }
+    bool fIsDirectional() const override { return true; }
+    bool fCastsShadows() const override { return true; }
+    tSceneLightInfo fSceneInfo() const override
+    {
+        tSceneLightInfo info = mLight.fSceneInfo();
+        info.mCastsShadows = true;
+        return info;
+    }
+    void fRenderShadowMaps(tShadowMapRenderer& renderer) override
+    {
+        renderer.fUnbindShaderInputs();
+        renderer.fBeginShadowLayer(0, 0.0f, 0.0f, 1.0f, 1.0f);
+        tPassContext pass;
+        tCameraMatrices matrices;
+        renderer.fFillShadowPass(pass, matrices, mCamera);
+        fFillShadowConstants(pass, renderer);
+        renderer.fDrawShadowCasters(mCasters, pass);
+        renderer.fEndShadowLayer();
+        renderer.fFinishShadowCascade(0, Math::tVec2f(cSide, cSide), cSide, mCamera.fLens().mNear,
+                                      mCamera.fLens().mFar, 0.0f);
+    }
+    void fFillShadowConstants(tPassContext& pass, tShadowMapRenderer& renderer) const override
+    {
+        tShadowConstantInput input;
+        input.mCameras = &mCamera;
+        input.mCameraCount = 1;
+        input.mResolution = 64;
+        std::copy_n(renderer.fShadowViewPlaneSizes(), 4, input.mViewPlaneSizes);
+        Gfx::fFillShadowConstants(pass, input);
+        pass.mShadowMap = renderer.fShadowMapTexture(false);
+    }
+
+    static constexpr f32 cSide = 5.0f;
+    tTestDirectionalLight mLight;
+    tCamera mCamera;
+    tRenderList mCasters;
+};
+
+// A point light shining all round: inner radius 2, outer 3.
+class tGroundPointLight final : public tSceneLight
+{
+public:
+    explicit tGroundPointLight(const Math::tVec3f& position)
+        : mPlacement(Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 1.0f, 0.0f),
+                     Math::tVec3f(0.0f, 0.0f, 1.0f), position)
+    {
+        mLight.fSetTypePoint(Math::tVec2f(2.0f, 3.0f), Math::tVec2f(180.0f, 0.0f));
+        mLight.mColors[tLight::cColorTypeFront] = Math::tVec4f(0.8f, 0.6f, 0.4f, 1.0f);
+    }
+    void fWriteLight(tLightParams& slot, const Math::tVec3f& eye) const override
+    {
+        fFillLightParams(slot, mLight, mPlacement, eye);
+    }
+    tSceneLightInfo fSceneInfo() const override
+    {
+        tSceneLightInfo info;
+        info.mKind = tSceneLightInfo::cPoint;
+        info.mColor = Math::tVec3f(0.8f, 0.6f, 0.4f);
+        info.mRadiiSum = 5.0f;
+        info.mReach = 3.0f;
+        info.mPosition = mPlacement.fTranslation();
+        return info;
+    }
+
+    tLight mLight;
+    Math::tMat3f mPlacement;
+};
+
+// Hands the view the ground and the light.
+class tGroundScene final : public tRenderScene
+{
+public:
+    void fUpdateEyeGroups(const Math::tVec3f&) override {}
+    void fPrepareForCamera(const tCamera&) override {}
+    void fGatherLights(const tViewport&, tGrowableArray<tSceneLight*>& lights) override
+    {
+        lights.fPushBack(mLight);
+    }
+    void fAddVisibleRenderables(const tViewport&, tRenderableLists& lists) override
+    {
+        tRenderRecord record;
+        record.mInstance = mGround;
+        record.mBatch = mBatch;
+        lists.fAddInstance(record);
+    }
+
+    tSceneLight* mLight = nullptr;
+    tRenderInstance* mGround = nullptr;
+    tRefCounterPtr<tRenderBatch> mBatch;
+};
+
+class GlScreenShadows : public tGlDeviceTest
+{
+protected:
+    static constexpr u32 cWidth = 64;
+    static constexpr u32 cHeight = 36;
+
+    void SetUp() override
+    {
+        tGlDeviceTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        ASSERT_TRUE(mDevice->fCreateSystemResources());
+        mFile = fPlaceTestFamily(cGroundFamily, cGroundShaders, *mDevice);
+        ASSERT_TRUE(mFile);
+        mLightFile = fPlaceDeferredShadingFile(*mDevice);
+        ASSERT_TRUE(mLightFile);
+        mMaterial = new tGroundMaterial();
+        mMaterial->fSetMaterialFile(&mFile->fFile());
+        mMaterial->mRenderState = tRenderState{tRenderState::cColorWrites | tRenderState::cNoCulling |
+                                                   tRenderState::cDepthTest | tRenderState::cDepthWrites,
+                                               0, 0x10, 0, 0};
+        mMaterial->mFeatureCount = 1;
+        mScene.mBatch = fQuadBatch(*mMaterial);
+
+        // The unit quad (0..1 in x and y) laid on the ground over -2..2, and the board 1 above
+        // it over x -2.5..0.
+        mGroundMatrix = Math::tMat3f(Math::tVec3f(4.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 4.0f),
+                                     Math::tVec3f(0.0f, 1.0f, 0.0f), Math::tVec3f(-2.0f, 0.0f, -2.0f));
+        mGround.mWorldMatrix = &mGroundMatrix;
+        mGround.mTint = Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f);
+        mBoardMatrix = Math::tMat3f(Math::tVec3f(2.5f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 5.0f),
+                                    Math::tVec3f(0.0f, 1.0f, 0.0f), Math::tVec3f(-2.5f, 1.0f, -2.5f));
+        mBoard.mWorldMatrix = &mBoardMatrix;
+        tRenderRecord board;
+        board.mInstance = &mBoard;
+        board.mBatch = mScene.mBatch;
+        mSun.mCasters.mRecords.fPushBack(board);
+        mScene.mGround = &mGround;
+        mScene.mLight = &mSun;
+
+        tScreenCreateOpts options;
+        options.mWidth = cWidth;
+        options.mHeight = cHeight;
+        options.mShadowResolution = 64;
+        options.mShadowLayerCount = 1;
+        mScreen = new tScreen(mDevice.fGetRawPtr(), &mScene, options);
+        ASSERT_NE(mScreen->fSwapChain(), nullptr);
+        mScreen->fSetViewportCount(1);
+        mScreen->fViewport(0)->fSetCamera(
+            tCamera(tLens::fPerspective(1.0f, 10.0f, static_cast<f32>(cWidth) / cHeight, 1.2f),
+                    tTripod{Math::tVec3f(0.0f, 5.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.0f),
+                            Math::tVec3f(0.0f, 0.0f, 1.0f)}));
+        mScreen->fCreateDeferredResources(&mLightFile->fFile());
+        ASSERT_TRUE(mScreen->fDrawsDeferred());
+    }
+    void TearDown() override
+    {
+        if (mScreen)
+        {
+            mScreen->fShutdown();
+            mScreen.fRelease();
+        }
+        mSun.mCasters.mRecords.fSetCount(0);
+        mScene.mBatch.fRelease();
+        mMaterial.fRelease();
+        if (mDevice)
+        {
+            mDevice->fSetBoundPass(nullptr);
+        }
+        mLightFile.reset();
+        mFile.reset();
+        tGlDeviceTest::TearDown();
+    }
+
+    std::vector<u8> fFrame()
+    {
+        mScreen->fRender({});
+        return fReadBackBuffer(*mDevice, *mScreen);
+    }
+    // The bytes of the pixel a ground point shows in.
+    std::vector<u8> fAt(const std::vector<u8>& bytes, const Math::tVec3f& point) const
+    {
+        const Math::tVec3f screen = mScreen->fViewport(0)->fRenderCamera().fWorldToScreen(point);
+        const u32 x = static_cast<u32>(screen.x * cWidth);
+        const u32 y = static_cast<u32>(screen.y * cHeight);
+        const std::size_t at = (static_cast<std::size_t>(y) * cWidth + x) * 4;
+        return at + 4 <= bytes.size() ? std::vector<u8>(bytes.begin() + at, bytes.begin() + at + 4)
+                                      : std::vector<u8>();
+    }
+    // The ground point the centre of p's pixel shows: the ground is parallel to the image, so
+    // screen positions move linearly with x and z.
+    Math::tVec3f fGroundAtPixelCentre(const Math::tVec3f& p) const
+    {
+        const tCamera& camera = mScreen->fViewport(0)->fRenderCamera();
+        const Math::tVec3f s = camera.fWorldToScreen(p);
+        const Math::tVec3f alongX = camera.fWorldToScreen(p + Math::tVec3f(1.0f, 0.0f, 0.0f)) - s;
+        const Math::tVec3f alongZ = camera.fWorldToScreen(p + Math::tVec3f(0.0f, 0.0f, 1.0f)) - s;
+        const f32 cx = (std::floor(s.x * cWidth) + 0.5f) / cWidth - s.x;
+        const f32 cy = (std::floor(s.y * cHeight) + 0.5f) / cHeight - s.y;
+        // Solve alongX * a + alongZ * b = (cx, cy) in screen x and y.
+        const f32 det = alongX.x * alongZ.y - alongX.y * alongZ.x;
+        const f32 a = (cx * alongZ.y - cy * alongZ.x) / det;
+        const f32 b = (alongX.x * cy - alongX.y * cx) / det;
+        return p + Math::tVec3f(a, 0.0f, b);
+    }
+    // White ground under the light: the ambient colour, plus the front colour when lit
+    // (N.L = 1 for a surface facing the light).
+    static std::vector<f32> fExpected(bool lit)
+    {
+        const f32 front[3] = {0.6f, 0.5f, 0.4f};
+        std::vector<f32> bytes;
+        for (f32 f : front)
+        {
+            bytes.push_back(255.0f * (0.2f + (lit ? f : 0.0f)));
+        }
+        bytes.push_back(255.0f);
+        return bytes;
+    }
+
+    std::unique_ptr<tPlacedMaterialFile> mFile;
+    std::unique_ptr<tPlacedMaterialFile> mLightFile;
+    tRefCounterPtr<tGroundMaterial> mMaterial;
+    Math::tMat3f mGroundMatrix = Math::tMat3f::cIdentity;
+    Math::tMat3f mBoardMatrix = Math::tMat3f::cIdentity;
+    tRenderInstance mGround;
+    tRenderInstance mBoard;
+    tBoardShadowSun mSun;
+    tGroundScene mScene;
+    tScreenPtr mScreen;
+};
+
+TEST_F(GlScreenShadows, TheGroundUnderTheBoardKeepsOnlyTheAmbientLight)
+{
+    const std::vector<u8> bytes = fFrame();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cWidth) * cHeight * 4);
+    ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
+    for (f32 z : {-1.0f, 0.0f, 1.0f})
+    {
+        EXPECT_TRUE(fNear(fAt(bytes, Math::tVec3f(-1.0f, 0.0f, z)), fExpected(false), 2.0f))
+            << "under, z " << z;
+        EXPECT_TRUE(fNear(fAt(bytes, Math::tVec3f(1.0f, 0.0f, z)), fExpected(true), 2.0f))
+            << "beside, z " << z;
+    }
+    // Without shadow maps the whole ground is lit.
+    const tScopedDevVar off("Renderer_Settings_RenderShadowmaps", "false");
+    const std::vector<u8> unshadowed = fFrame();
+    EXPECT_TRUE(fNear(fAt(unshadowed, Math::tVec3f(-1.0f, 0.0f, 0.0f)), fExpected(true), 2.0f));
+}
+TEST_F(GlScreenShadows, APointLightLightsTheGroundWithinItsReach)
+{
+    // One unit above (1, 0, 0): full strength inside the inner radius, fading to the outer one,
+    // nothing outside its sphere.
+    tGroundPointLight point(Math::tVec3f(1.0f, 1.0f, 0.0f));
+    mScene.mLight = &point;
+    const std::vector<u8> bytes = fFrame();
+    const f32 front[3] = {0.8f, 0.6f, 0.4f};
+    const auto expected = [&front](const Math::tVec3f& ground)
+    {
+        const Math::tVec3f to = Math::tVec3f(1.0f, 1.0f, 0.0f) - ground;
+        const f32 distance = to.fLength();
+        // N.L of the upward ground, and the fade from the inner radius 2 to the outer one 3.
+        const f32 share = (to.y / distance) * std::clamp(3.0f - distance, 0.0f, 1.0f);
+        return std::vector<f32>{255.0f * front[0] * share, 255.0f * front[1] * share,
+                                255.0f * front[2] * share, 0.0f};
+    };
+    for (const Math::tVec3f ground :
+         {Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(-1.2f, 0.0f, 0.0f), Math::tVec3f(1.0f, 0.0f, 1.5f)})
+    {
+        const Math::tVec3f centre = fGroundAtPixelCentre(ground);
+        EXPECT_TRUE(fNear(fAt(bytes, centre), expected(centre), 2.0f)) << ground.x << ", " << ground.z;
+    }
+    EXPECT_TRUE(fNear(fAt(bytes, Math::tVec3f(-1.9f, 0.0f, -1.9f)), {0, 0, 0, 0})) << "outside its sphere";
+    mScene.mLight = &mSun;
+}
+} // namespace
+} // namespace Ekr::Gfx

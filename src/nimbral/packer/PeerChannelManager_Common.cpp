@@ -1,0 +1,585 @@
+#include "nimbral/packer/PeerChannelManager_Common.hpp"
+
+#include "nimbral/data/DataContainer.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/Logger.hpp"
+#include "nimbral/packer/StreamContent.hpp"
+#include "nimbral/stream/BitStream.hpp"
+
+#include <cstring>
+#include <new>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+template <class Build>
+void ChannelLog(LogContext* log, S32 level, Build build) noexcept
+{
+    WriteLogLine(log, LogChannel(LOG_PEERCHANNEL), level, build);
+}
+
+// The sizes of the compressed forms.
+U32 CompressedU32Bits(U32 value) noexcept
+{
+    return value <= 0xF ? 8 : value <= 0xFF ? 12 : value <= 0xFFFF ? 19 : value <= 0xFFFFFF ? 26 : 33;
+}
+
+U32 CompressedU16Bits(U16 value) noexcept
+{
+    return value <= 0xF ? 6 : value <= 0xFF ? 10 : 17;
+}
+
+U32 Bytes(U32 bits) noexcept
+{
+    return (bits + 7) / 8;
+}
+} // namespace
+
+PeerChannelManager_Common::ReceiveState::ReceiveState(PeerChannelManager_Common& owner) noexcept
+    : window(WINDOW_SLOTS, 1, AHEAD_LIMIT, &PeerChannelManager_Common::ReleaseFromWindow, &owner)
+{
+}
+
+PeerChannelManager_Common::PeerChannelManager_Common(S32 sessionRefId, const PeerChannelTypes* channels,
+                                                     U32 maxPeers, ObjectFactory* factory,
+                                                     LogContext* log) noexcept
+    : mSessionRefId(sessionRefId), mMaxPeers(maxPeers), mFactory(factory), mLog(log),
+      mTransmissions("CTransmissionMessage.PeerChannel", 32, 1000, 0.0f),
+      mFragments("OrderedMessage", 128, Vorn::ObjectPool::NO_LIMIT, 0.0f)
+{
+    const U32 count = channels ? channels->Count() : 0;
+    mChannelIndexWidth = IndexWidth(count);
+    if (mSlots.Resize(count))
+        for (U32 i = 0; i < count; ++i)
+        {
+            mSlots[i].type = &(*channels)[i];
+            mSlots[i].entryIndexWidth = IndexWidth((*channels)[i].entries.Count());
+        }
+    mPeers.Resize(maxPeers);
+}
+
+PeerChannelManager_Common::~PeerChannelManager_Common()
+{
+    for (U32 i = 0; i < mPeers.Count(); ++i)
+        OnPeerGone(S32(i));
+    mPeers.FreeStorage();
+    mSlots.FreeStorage();
+    mScratch.FreeStorage();
+}
+
+bool PeerChannelManager_Common::WriteField(BitStream& writer, U32 value, U32 bits) noexcept
+{
+    const U32 top = bits < 32 ? value << (32 - bits) : value;
+    const U8 bytes[4] = {U8(top >> 24), U8(top >> 16), U8(top >> 8), U8(top)};
+    return writer.WriteBits(bytes, bits, false);
+}
+
+bool PeerChannelManager_Common::ReadField(BitStream& reader, U32& value, U32 bits) noexcept
+{
+    U8 bytes[4] = {};
+    if (!reader.ReadBits(bytes, bits, false))
+        return false;
+    const U32 top = U32(bytes[0]) << 24 | U32(bytes[1]) << 16 | U32(bytes[2]) << 8 | bytes[3];
+    value = bits < 32 ? top >> (32 - bits) : top;
+    return true;
+}
+
+bool PeerChannelManager_Common::WriteCompressedU16(BitStream& writer, U16 value) noexcept
+{
+    const U8 bytes[2] = {U8(value >> 8), U8(value)};
+    return writer.WriteCompressed(bytes, 2, true);
+}
+
+bool PeerChannelManager_Common::ReadCompressedU16(BitStream& reader, U16& value) noexcept
+{
+    U8 bytes[2] = {};
+    if (!reader.ReadCompressed(bytes, 2, true))
+        return false;
+    value = U16(bytes[0] << 8 | bytes[1]);
+    return true;
+}
+
+U32 PeerChannelManager_Common::IndexWidth(U32 count) noexcept
+{
+    U32 n = count > 0 ? count - 1 : 0;
+    U32 bits = 1;
+    while (n >>= 1)
+        ++bits;
+    return bits;
+}
+
+S32 PeerChannelManager_Common::FindSlot(U32 channelTypeHash) const noexcept
+{
+    for (U32 i = 0; i < mSlots.Count(); ++i)
+        if (mSlots[i].type->channelTypeId.GetId() == channelTypeHash)
+            return S32(i);
+    return -1;
+}
+
+S32 PeerChannelManager_Common::FindEntry(U32 slot, U32 entryHash) const noexcept
+{
+    if (slot >= mSlots.Count())
+        return -1;
+    const ProtocolEntries& entries = mSlots[slot].type->entries;
+    for (U32 i = 0; i < entries.Count(); ++i)
+        if (entries[i].entryId.GetId() == entryHash)
+            return S32(i);
+    return -1;
+}
+
+const ProtocolEntry* PeerChannelManager_Common::GetEntry(U32 slot, U32 entry) const noexcept
+{
+    if (slot >= mSlots.Count() || entry >= mSlots[slot].type->entries.Count())
+        return nullptr;
+    return &mSlots[slot].type->entries[entry];
+}
+
+// --- Peers ---------------------------------------------------------------------------------------
+
+void PeerChannelManager_Common::OnPeerDiscovered(S32 peerId, U32 sessionStep, U32 service,
+                                                 TransmissionWindow& window) noexcept
+{
+    if (U32(peerId) >= mPeers.Count() || mPeers[peerId].stream)
+        return;
+    ChannelLog(mLog, LOG_INFO,
+               [&](Vorn::String& line)
+               {
+                   line << "PeerChannelManager_Common::OnSessionPeerDiscovered (SessionRefId " << mSessionRefId
+                        << ")(SessionPeerId " << peerId << ")(SessionStep " << sessionStep << ")(Service "
+                        << service << ")";
+               });
+    mSessionStep = sessionStep;
+    auto* stream = NewObject<CTransmissionHistoryMessage>(mLog, sessionStep, &mTransmissions);
+    auto* receive = NewObject<ReceiveState>(*this);
+    if (!stream || !receive)
+    {
+        DeleteObject(stream);
+        DeleteObject(receive);
+        return;
+    }
+    stream->Init(nullptr, mThresholdListener);
+    stream->SetWindow(&window);
+    stream->SetPeerId(U32(peerId));
+    stream->SetTransmissionThreshold(DEFAULT_THRESHOLD);
+    stream->SetQueuedListener(this);
+    Peer& peer = mPeers[peerId];
+    peer.stream = stream;
+    peer.receive = receive;
+    peer.ready = service != 0;
+}
+
+void PeerChannelManager_Common::OnPeerGone(S32 peerId) noexcept
+{
+    if (U32(peerId) >= mPeers.Count())
+        return;
+    Peer& peer = mPeers[peerId];
+    ReleaseReceiveState(peer);
+    if (peer.stream)
+    {
+        peer.stream->Shutdown();
+        DeleteObject(peer.stream);
+        peer.stream = nullptr;
+    }
+    peer.ready = false;
+}
+
+CTransmissionHistoryMessage* PeerChannelManager_Common::GetStream(S32 peerId) const noexcept
+{
+    return U32(peerId) < mPeers.Count() ? mPeers[peerId].stream : nullptr;
+}
+
+bool PeerChannelManager_Common::HasReceiveState(S32 peerId) const noexcept
+{
+    return U32(peerId) < mPeers.Count() && mPeers[peerId].receive;
+}
+
+void PeerChannelManager_Common::ReleaseReceiveState(Peer& peer) noexcept
+{
+    if (!peer.receive)
+        return;
+    peer.receive->window.Clear();
+    for (ReceivedFragment* fragment : peer.receive->queue)
+        ReleaseFragment(fragment);
+    peer.receive->queue.FreeStorage();
+    DeleteObject(peer.receive);
+    peer.receive = nullptr;
+}
+
+void PeerChannelManager_Common::ReleaseFragment(ReceivedFragment* fragment) noexcept
+{
+    mFragments.Release(fragment);
+}
+
+void PeerChannelManager_Common::ReleaseFromWindow(ReceivedFragment* fragment, void* owner) noexcept
+{
+    static_cast<PeerChannelManager_Common*>(owner)->ReleaseFragment(fragment);
+}
+
+void PeerChannelManager_Common::ClearChangedFlags() noexcept
+{
+    for (Peer& peer : mPeers)
+        if (peer.stream && (peer.stream->GetFlags() & CTransmissionHistory::FLAG_CHANGED))
+            peer.stream->ClearChangedFlag();
+}
+
+void PeerChannelManager_Common::OnMessageQueued(LogContext* ownerContext, U32 peerId) noexcept
+{
+    if (mQueuedListener)
+        mQueuedListener->OnMessageQueued(ownerContext, peerId);
+}
+
+// --- Sending -------------------------------------------------------------------------------------
+
+bool PeerChannelManager_Common::IsOrdered(const ProtocolEntry& entry, bool fragmented) const noexcept
+{
+    return entry.transport == Transport::RELIABLE_ORDERED || (entry.transport == Transport::RELIABLE && fragmented);
+}
+
+void PeerChannelManager_Common::PushUnicast(PeerChannelMessage* message) noexcept
+{
+    const S32 target = message->targetPeerId;
+    const ProtocolEntry* entry = GetEntry(message->channelIndex, message->entryIndex);
+    if (U32(target) >= mMaxPeers || !entry)
+    {
+        message->Complete(EResult::Failed);
+        return;
+    }
+    CTransmissionHistoryMessage* stream = GetStream(target);
+    if (!stream)
+    {
+        message->Complete(EResult::TargetPeerNotPresent);
+        return;
+    }
+    message->AddRef();
+    stream->PushMessage(MessageEntry(message), IsOrdered(*entry, message->IsFragmented()), true);
+}
+
+void PeerChannelManager_Common::PushBroadcast(PeerChannelMessage* message) noexcept
+{
+    const ProtocolEntry* entry = GetEntry(message->channelIndex, message->entryIndex);
+    if (!entry)
+    {
+        message->Complete(EResult::Failed);
+        return;
+    }
+    const bool ordered = IsOrdered(*entry, message->IsFragmented());
+    bool pushed = false;
+    for (U32 i = 0; i < mPeers.Count(); ++i)
+        if (mPeers[i].stream && S32(i) != message->excludedPeerId)
+        {
+            message->AddRef();
+            mPeers[i].stream->PushMessage(MessageEntry(message), ordered, true);
+            pushed = true;
+        }
+    if (!pushed)
+        message->Complete(EResult::Ok);
+}
+
+U32 PeerChannelManager_Common::HeaderBits(const PeerChannelMessage& message, U16 sequence) const noexcept
+{
+    const ProtocolEntry* entry = GetEntry(message.channelIndex, message.entryIndex);
+    U32 bits = mChannelIndexWidth + mSlots[message.channelIndex].entryIndexWidth + 1 +
+               CompressedU32Bits(message.sizeBits) + 1;
+    if (entry->sessionTime)
+        bits += CompressedU32Bits(message.sessionTime);
+    if (IsOrdered(*entry, message.IsFragmented()))
+        bits += CompressedU16Bits(sequence);
+    return bits;
+}
+
+bool PeerChannelManager_Common::SerializeContent(const PackContext& context, BitStream& writer) noexcept
+{
+    const S32 peerId = context.sessionPeerId;
+    CTransmissionHistoryMessage* stream = GetStream(peerId);
+    if (!stream)
+        return false;
+    if (!mPeers[peerId].ready)
+    {
+        ChannelLog(mLog, LOG_INFO,
+                   [&](Vorn::String& line)
+                   {
+                       line << "PeerChannelManager_Network::SerializeContent - Not ready to send reliable "
+                               "transmission(SenderPeerId "
+                            << peerId << ")";
+                   });
+        return false;
+    }
+    if (!stream->HasPendingData())
+        return false;
+    if (context.budgetBits <= 9 - 1)
+    {
+        ChannelLog(mLog, LOG_INFO,
+                   [&](Vorn::String& line)
+                   {
+                       line << "PeerChannelManager_Network::SerializeContent - No space for header(SenderPeerId "
+                            << peerId << ")";
+                   });
+        return false;
+    }
+    stream->SortMessages();
+    const U32 start = writer.GetWritePosition();
+    if (!WriteField(writer, 0, 9))
+        return false;
+    U32 budget = context.budgetBits - 9;
+    const U32 queued = stream->GetQueuedCount();
+    U32 written = 0;
+    bool full = false;
+    bool askedTransmission = false;
+    CTransmissionMessage* transmission = nullptr;
+    while (written < MAX_RECORDS && written < queued)
+    {
+        MessageEntry held = stream->GetMessageAt(queued - 1 - written);
+        auto& message = *static_cast<PeerChannelMessage*>(held.Get());
+        const ProtocolEntry& entry = *GetEntry(message.channelIndex, message.entryIndex);
+        const U32 total = HeaderBits(message, held.sequence) + message.sizeBits;
+        if (total >= budget)
+        {
+            full = true;
+            break;
+        }
+        const bool reliable = entry.transport != Transport::UNRELIABLE;
+        if (reliable && !askedTransmission)
+        {
+            askedTransmission = true;
+            transmission = stream->AddTransmission(mLog, context.transmissionId);
+        }
+        // Without a transmission a reliable record could be neither resent nor reported.
+        if (reliable && !transmission)
+            break;
+        budget -= total;
+        const bool ordered = IsOrdered(entry, message.IsFragmented());
+        WriteField(writer, message.channelIndex, mChannelIndexWidth);
+        WriteField(writer, message.entryIndex, mSlots[message.channelIndex].entryIndexWidth);
+        if (entry.sessionTime)
+            writer.WriteCompressedU32(message.sessionTime);
+        writer.WriteBit(message.IsFragmented());
+        if (ordered)
+            WriteCompressedU16(writer, held.sequence);
+        writer.WriteCompressedU32(message.sizeBits);
+        writer.WriteBit(message.IsLast());
+        writer.WriteBits(message.bits, message.sizeBits, false);
+        ChannelLog(mLog, LOG_INFO,
+                   [&](Vorn::String& line)
+                   {
+                       line << "PeerChannelManager_Network::SerializeContent (SenderPeerId " << peerId
+                            << ")(GroupIndex " << message.channelIndex << ")(EventIndex " << message.entryIndex
+                            << ")(SizeInBits " << message.sizeBits << ")(FragmentPart 0)(FragmentCount 0)";
+                   });
+        if (reliable)
+            transmission->AddMessage(std::move(held));
+        else
+            // Sent once and forgotten.
+            message.Complete(EResult::Ok);
+        ++written;
+    }
+    stream->PopMessageCount(mLog, written);
+    if (written == 0)
+    {
+        writer.SetWritePosition(start);
+        return full || stream->HasPendingData();
+    }
+    const U32 end = writer.GetWritePosition();
+    writer.SetWritePosition(start);
+    WriteField(writer, written, 9);
+    writer.SetWritePosition(end);
+    return full;
+}
+
+// --- Receiving -----------------------------------------------------------------------------------
+
+bool PeerChannelManager_Common::DeserializeContent(const UnpackContext& context, BitStream& reader) noexcept
+{
+    const U32 end = reader.GetReadPosition() + context.lengthBits;
+    U32 count = 0;
+    bool read = ReadField(reader, count, 9) && count > 0;
+    bool invalid = false;
+    for (U32 i = 0; read && i < count; ++i)
+        if (DeserializeMessage(context.sessionPeerId, reader, invalid).HasFailed())
+        {
+            read = false;
+            ChannelLog(mLog, LOG_INFO,
+                       [&](Vorn::String& line)
+                       {
+                           line << "PeerChannelManager_Network::DeserializeMessage - Record refused, rest of "
+                                   "the section skipped (SessionRefId "
+                                << mSessionRefId << ")(SenderPeerId " << context.sessionPeerId << ")(Record "
+                                << i + 1 << "/" << count << ")";
+                       });
+        }
+    if (invalid)
+    {
+        ChannelLog(mLog, LOG_WARNING,
+                   [&](Vorn::String& line)
+                   {
+                       line << "PeerChannelManager_Network::DeserializeMessage - Invalid records, peer "
+                               "dropped (SessionRefId "
+                            << mSessionRefId << ")(SenderPeerId " << context.sessionPeerId << ")";
+                   });
+        if (U32(context.sessionPeerId) < mPeers.Count())
+            ReleaseReceiveState(mPeers[context.sessionPeerId]);
+        if (context.dropSender)
+            *context.dropSender = true;
+    }
+    // A failed record ends the section: the rest is skipped.
+    reader.SetReadPosition(end);
+    return read;
+}
+
+EResult PeerChannelManager_Common::DeserializeMessage(S32 sender, BitStream& reader, bool& invalid) noexcept
+{
+    U32 channel = 0;
+    U32 entryIndex = 0;
+    if (!ReadField(reader, channel, mChannelIndexWidth) || channel >= mSlots.Count() ||
+        !ReadField(reader, entryIndex, mSlots[channel].entryIndexWidth) ||
+        entryIndex >= mSlots[channel].type->entries.Count())
+        return EResult::Failed;
+    const ProtocolEntry& entry = mSlots[channel].type->entries[entryIndex];
+    U32 sessionTime = 0;
+    bool fragmented = false;
+    U16 sequence = 0;
+    U32 sizeBits = 0;
+    bool last = false;
+    if ((entry.sessionTime && !reader.ReadCompressedU32(sessionTime)) || !reader.ReadBit(fragmented))
+        return EResult::Failed;
+    const bool ordered = IsOrdered(entry, fragmented);
+    if ((ordered && !ReadCompressedU16(reader, sequence)) || !reader.ReadCompressedU32(sizeBits))
+        return EResult::Failed;
+    // A record holds one fragment at most: a larger size is refused before any payload is read.
+    if (sizeBits > PeerChannelMessage::FRAGMENT_BITS || !reader.ReadBit(last))
+        return EResult::Failed;
+    U8 payload[PeerChannelMessage::FRAGMENT_BYTES];
+    if (!reader.ReadBits(payload, sizeBits, false))
+        return EResult::Failed;
+    ChannelLog(mLog, LOG_INFO,
+               [&](Vorn::String& line)
+               {
+                   line << "PeerChannelManager_Network::DeserializeMessage (SenderPeerId " << sender
+                        << ")(TransportMode " << U32(entry.transport) << ")(ChannelIndex " << channel
+                        << ")(MessageIndex " << entryIndex << ")(MessageSizeInBits " << sizeBits
+                        << ")(MessageSizeInBytes " << Bytes(sizeBits)
+                        << ")(MessageId 0)(FragmentPart 1)(FragmentCount 1)";
+               });
+    if (!ordered)
+        return Deliver(sender, channel, entryIndex, payload, sizeBits, sessionTime);
+
+    ReceiveState* receive = U32(sender) < mPeers.Count() ? mPeers[sender].receive : nullptr;
+    ReceivedFragment* fragment = receive ? mFragments.Acquire() : nullptr;
+    if (!fragment)
+    {
+        if (!fragmented)
+            Deliver(sender, channel, entryIndex, payload, sizeBits, sessionTime);
+        return EResult::Failed;
+    }
+    fragment->flags = U8((last ? ReceivedFragment::FLAG_LAST : 0) | (fragmented ? ReceivedFragment::FLAG_FRAGMENTED : 0));
+    fragment->channelIndex = channel;
+    fragment->entryIndex = entryIndex;
+    fragment->sizeBits = sizeBits;
+    fragment->sessionTime = sessionTime;
+    fragment->senderPeerId = sender;
+    std::memcpy(fragment->payload, payload, Bytes(sizeBits));
+    switch (receive->window.Push(sequence, fragment))
+    {
+        case ReceiveWindow<ReceivedFragment*>::BEHIND:
+            // Handed out before: a copy that came round again.
+            ReleaseFragment(fragment);
+            return EResult::Ok;
+        case ReceiveWindow<ReceivedFragment*>::TOO_FAR_AHEAD:
+            ReleaseFragment(fragment);
+            invalid = true;
+            return EResult::Failed;
+        default:
+            break;
+    }
+    for (ReceivedFragment* ready = nullptr; receive->window.Take(ready);)
+    {
+        if (!receive->queue.PushBack(ready))
+        {
+            ReleaseFragment(ready);
+            invalid = true;
+            return EResult::Failed;
+        }
+        receive->queuedBytes += Bytes(ready->sizeBits);
+    }
+    if (receive->queuedBytes > REASSEMBLY_BYTES)
+    {
+        invalid = true;
+        return EResult::Failed;
+    }
+    return Reassemble(sender, invalid);
+}
+
+U8* PeerChannelManager_Common::Scratch() noexcept
+{
+    if (mScratch.Count() < REASSEMBLY_BYTES && !mScratch.Resize(REASSEMBLY_BYTES))
+        return nullptr;
+    return mScratch.Data();
+}
+
+EResult PeerChannelManager_Common::Reassemble(S32 sender, bool& invalid) noexcept
+{
+    ReceiveState& receive = *mPeers[sender].receive;
+    Vorn::Vector<ReceivedFragment*>& queue = receive.queue;
+    S32 lastComplete = -1;
+    for (S32 i = S32(queue.Count()) - 1; i >= 0 && lastComplete < 0; --i)
+        if (queue[i]->flags & ReceivedFragment::FLAG_LAST)
+            lastComplete = i;
+    if (lastComplete < 0)
+        return EResult::Ok;
+    U8* scratch = Scratch();
+    if (!scratch)
+        return EResult::Failed;
+    BitStream joined(REASSEMBLY_BYTES, scratch);
+    EResult result = EResult::Ok;
+    U32 taken = 0;
+    for (S32 i = 0; i <= lastComplete && result.GetCode() >= 1; ++i)
+    {
+        ReceivedFragment* fragment = queue[i];
+        // Never past the buffer (the queue's byte count keeps it so).
+        if (!joined.WriteBits(fragment->payload, fragment->sizeBits, false))
+        {
+            invalid = true;
+            return EResult::Failed;
+        }
+        if (fragment->flags & ReceivedFragment::FLAG_LAST)
+        {
+            result = Deliver(sender, fragment->channelIndex, fragment->entryIndex, scratch,
+                             joined.GetWritePosition(), fragment->sessionTime);
+            joined.SetWritePosition(0);
+        }
+        receive.queuedBytes -= Bytes(fragment->sizeBits);
+        ReleaseFragment(fragment);
+        ++taken;
+    }
+    // The delivery may have ended the peer's receive state.
+    if (mPeers[sender].receive == &receive)
+        queue.Erase(queue.begin(), queue.begin() + taken);
+    return result;
+}
+
+EResult PeerChannelManager_Common::Deliver(S32 sender, U32 channel, U32 entryIndex, const U8* bits, U32 sizeBits,
+                                           U32 sessionTime) noexcept
+{
+    const ProtocolEntry* entry = GetEntry(channel, entryIndex);
+    ObjectFactory* factory = mFactory ? mFactory : ObjectFactory::GetCurrent();
+    if (!entry || !factory)
+        return EResult::Failed;
+    TypedObject* made = factory->Create(entry->messageTypeId.GetId());
+    if (!made || !IsA<DataContainer>(*made))
+    {
+        if (made)
+            factory->Destroy(made);
+        return EResult::Failed;
+    }
+    auto* message = static_cast<DataContainer*>(made);
+    BitStream reader(Bytes(sizeBits), sizeBits, const_cast<U8*>(bits));
+    if (DeserializeDataContainer(*message, reader).HasFailed() || !mReceiver)
+    {
+        factory->Destroy(made);
+        return mReceiver ? EResult(EResult::Failed) : EResult(EResult::Ok);
+    }
+    const EResult result = mReceiver->OnPeerChannelMessage(sender, channel, entryIndex, message, sessionTime);
+    return result;
+}
+} // namespace nimbral::sonvel

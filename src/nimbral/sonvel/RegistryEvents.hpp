@@ -1,0 +1,120 @@
+#pragma once
+
+#include "nimbral/base/NameId.hpp"
+#include "nimbral/events/Event.hpp"
+
+#include "vorn/text/String.hpp"
+
+namespace nimbral::sonvel
+{
+// A simulation camera shape as registered (angles in degrees), kept for the simulation manager.
+struct SimulationCameraShapeRecord
+{
+    NameId shapeId;
+    F32 sphereMaxRadius = 0.0f;
+    F32 coneOuterAngleDegrees = 0.0f;
+    F32 sphereInnerRadius = 0.0f;
+    F32 coneInnerAngleDegrees = 0.0f;
+    F32 coneMaxDistance = 0.0f;
+    F32 sphereOptimalRadius = 0.0f;
+    F32 extension = 0.0f;
+};
+} // namespace nimbral::sonvel
+
+// The requests through which the application declares its object types, group types, protocol
+// entries and peer-channel types before the engine starts.
+namespace nimbral::sonvel::registry::inEvent
+{
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::registry::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class AddObjectGroupType : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddObjectGroupType, "nimbral::sonvel::registry::inEvent::AddObjectGroupType", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId groupTypeId;
+};
+
+class AddObjectType : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddObjectType, "nimbral::sonvel::registry::inEvent::AddObjectType", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId typeId;
+    NameId descriptorTypeId;
+    U8 flag = 0;
+};
+
+// The fields every entry registration shares.
+class EntryEvent : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(EntryEvent, "nimbral::sonvel::registry::inEvent::EntryEvent", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The object type or the channel type.
+    NameId protocolId;
+    Vorn::String kind;
+    NameId entryId;
+    NameId messageTypeId;
+    Vorn::String transport;
+    U8 sessionTime = 0;
+};
+
+class AddObjectProtocolEntry : public EntryEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddObjectProtocolEntry, "nimbral::sonvel::registry::inEvent::AddObjectProtocolEntry",
+                         EntryEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class AddObjectMementoEntry : public EntryEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddObjectMementoEntry, "nimbral::sonvel::registry::inEvent::AddObjectMementoEntry",
+                         EntryEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 parameters[3] = {0, 0, 0};
+};
+
+class AddObjectMementoOperatorToEntry : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddObjectMementoOperatorToEntry,
+                         "nimbral::sonvel::registry::inEvent::AddObjectMementoOperatorToEntry", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId typeId;
+    NameId entryId;
+    NameId operatorId;
+};
+
+class AddPeerChannelType : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddPeerChannelType, "nimbral::sonvel::registry::inEvent::AddPeerChannelType", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId channelTypeId;
+};
+
+class AddPeerChannelProtocolEntry : public EntryEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddPeerChannelProtocolEntry,
+                         "nimbral::sonvel::registry::inEvent::AddPeerChannelProtocolEntry", EntryEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+// A simulation camera's shape: how far and how wide it sees.
+class AddSimulationCameraShape : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddSimulationCameraShape, "nimbral::sonvel::registry::inEvent::AddSimulationCameraShape",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    SimulationCameraShapeRecord shape;
+};
+} // namespace nimbral::sonvel::registry::inEvent
