@@ -1,5 +1,6 @@
 #include "navbake/NavMeshBaker.hpp"
 
+#include "engine/app/tApplication.hpp"
 #include "engine/app/tProjectFile.hpp"
 #include "engine/nav/mesh/tNavMeshBuilder.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
@@ -106,9 +107,8 @@ bool fBakeNavMesh(std::string_view projectXml, std::string_view levelImage, std:
         return false;
     }
 
-    // The ground is made of shape entities: their definition's class must be known to load the
-    // level, whatever else the linker kept of the scene's shape layer.
-    fRegisterShapeEntityDef();
+    // Every kind the level holds must be known to load it, whatever else the linker kept.
+    fRegisterStoredRecordClasses();
     lip::OwnedImage level(std::vector<u8>(levelImage.begin(), levelImage.end()));
     tPinList pins;
     if (fLoadInPlaceFile(level.fData(), level.fSize(), lip::cSceneGraphFileType, pins) !=

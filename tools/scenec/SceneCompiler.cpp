@@ -7,7 +7,15 @@
 #include "engine/gfx/materials/MaterialRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
 #include "engine/gfxscene/tPolySoupKdTree.hpp"
+#include "engine/gfxscene/HeightFieldRecords.hpp"
+#include "engine/gfxscene/tPathDecalEntity.hpp"
+#include "engine/scene/breakables/t3dGridEntity.hpp"
+#include "engine/scene/files/tAttachmentEntity.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
+#include "engine/scene/files/tPathEntityDef.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/gfxscene/tHeightField.hpp"
+#include "scenec/HeightFieldWriter.hpp"
 #include "engine/scene/render/tRenderState.hpp"
 #include "geoc/GeometryWriter.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -15,6 +23,7 @@
 #include "lipwriter/ImageWriter.hpp"
 #include "lipwriter/SourceLines.hpp"
 
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -39,6 +48,17 @@ const char* const cSceneSourceHelp =
     "                               half sizes); its 'bounds' are that cube unless given. Tagged\n"
     "                               with the project's \"Ground\" flag it is ground that the\n"
     "                               navigation build walks on.\n"
+    "  path GUID [transform]        an object of the scene: a path point with its GUID (a whole\n"
+    "                               number); 'next' names the GUIDs of the points that follow it\n"
+    "  camera FOV [transform]       a camera with its vertical field of view (radians)\n"
+    "  attachment MASK [transform]  an attachment point enabled in the states of the mask\n"
+    "  grid X Y Z [transform]       a grid volume of X x Y x Z cells, the cube from -1 to 1\n"
+    "                               moved by the transform\n"
+    "  decal PATH W D [transform]   a decal of the texture at PATH, a flat W x D rectangle\n"
+    "                               centred on its origin\n"
+    "  terrain LX LZ RES QUADS [transform]\n"
+    "                               a height field LX x LZ wide of about RES vertices a side,\n"
+    "                               QUADS quads a chunk; flat unless 'hills' is given\n"
     "\n"
     "Properties of the scene or of the object last placed, each at most once:\n"
     "  name NAME                    the name the entity takes\n"
@@ -53,6 +73,12 @@ const char* const cSceneSourceHelp =
     "  tags N...                    game tags (whole numbers)\n"
     "  enum TYPE VALUE              an enum value of the entity (may be given more than once)\n"
     "  bounds X0 Y0 Z0 X1 Y1 Z1     the box of the entity (zero unless given; a mesh's own box)\n"
+    "Of a path point only:\n"
+    "  next GUID...                 the GUIDs of the points that follow it\n"
+    "Of a terrain only:\n"
+    "  hills HEIGHT                 gentle hills of up to HEIGHT: sin(x / 8) cos(z / 8) x HEIGHT\n"
+    "  cover UNIT DIM FADE PATH N   a ground-cover layer of DIM x DIM cells of UNIT size, seen up\n"
+    "                               to FADE away, placing the scene at PATH N times a cell\n"
     "Of a mesh only:\n"
     "  texture PATH                 the colour map (an image with a usage suffix, as rock_d.png)\n"
     "  states MASK                  the damage states it shows in, bit s for state s (1 unless given)\n"
@@ -89,7 +115,24 @@ struct tBlock
     f32 mSort = 0.0f;
     std::shared_ptr<tObjMesh> mObj;
     Math::tMat3f mPlacement = Math::tMat3f::cIdentity;
+    // The other kinds: their word, numbers and, for decals, the texture.
+    std::string mKind;
+    std::vector<f32> mArgs;
+    std::vector<u32> mWholes;
+    std::vector<u32> mNext;
+    f32 mHills = 0.f;
+    std::vector<std::vector<f32>> mCovers;
+    std::vector<std::string> mCoverScenes;
 };
+
+// The kinds that take numbers first, then a transform: their word and number count.
+struct tNumberedKind
+{
+    const char* mWord;
+    u32 mNumbers;
+};
+constexpr tNumberedKind cNumberedKinds[] = {{"path", 1}, {"camera", 1}, {"attachment", 1},
+                                            {"grid", 3}, {"decal", 2},  {"terrain", 4}};
 
 // The compiled path a resource of the class is known by; empty when the path names a file of
 // another class.
@@ -224,6 +267,55 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
             return parser.fFail(line, "the box's lower corner lies above its upper one");
         }
         block.mBounds = std::move(values);
+        return true;
+    }
+    if (block.mKind == "path" && word == "next")
+    {
+        for (std::size_t i = 1; i < count; ++i)
+        {
+            const std::optional<u32> guid = parser.fWhole(line, i, 0xFFFFFFFFu);
+            if (!guid)
+            {
+                return false;
+            }
+            block.mNext.push_back(*guid);
+        }
+        return count >= 2 || parser.fFail(line, "'next' takes at least one GUID");
+    }
+    if (block.mKind == "terrain" && word == "hills")
+    {
+        const std::optional<f32> height = count == 2 ? parser.fNumber(line, 1) : std::nullopt;
+        if (!height)
+        {
+            return count == 2 ? false : parser.fFail(line, "'hills' takes one height");
+        }
+        block.mHills = *height;
+        return true;
+    }
+    if (block.mKind == "terrain" && word == "cover")
+    {
+        if (count != 6)
+        {
+            return parser.fFail(line,
+                                "'cover' takes a unit size, a cell count, a distance, a scene and a count");
+        }
+        const std::optional<f32> unit = parser.fNumber(line, 1);
+        const std::optional<u32> dim = unit ? parser.fWhole(line, 2, 256) : std::nullopt;
+        const std::optional<f32> fade = dim ? parser.fNumber(line, 3) : std::nullopt;
+        const std::string scene =
+            fade ? fCompiledPath(line.mWords[4], FixedId::tSceneGraphFile) : std::string();
+        const std::optional<u32> per = !scene.empty() ? parser.fWhole(line, 5, 64) : std::nullopt;
+        if (!per)
+        {
+            return fade && scene.empty() ? parser.fFail(line, "'" + line.mWords[4] + "' is no scene file")
+                                         : false;
+        }
+        if (!(*unit > 0.f))
+        {
+            return parser.fFail(line, "a ground-cover cell has a size above 0");
+        }
+        block.mCovers.push_back({*unit, static_cast<f32>(*dim), *fade, static_cast<f32>(*per)});
+        block.mCoverScenes.push_back(scene);
         return true;
     }
     if (!block.mMesh.empty() && (word == "texture" || word == "states" || word == "piece" || word == "sort"))
@@ -429,6 +521,170 @@ void fWriteMesh(ImageWriter& writer, u32 def, const tBlock& object)
         writer.fWrite<Math::tAabbf>(def + offsetof(tEntityDef, mBounds), bounds);
     }
 }
+
+u32 fKindRecord(ImageWriter& writer, const std::string& kind)
+{
+    if (kind == "path")
+    {
+        return writer.fRecords<tPathEntityDef>(1);
+    }
+    if (kind == "camera")
+    {
+        return writer.fRecords<tCameraEntityDef>(1);
+    }
+    if (kind == "attachment")
+    {
+        return writer.fRecords<tAttachmentEntityDef>(1);
+    }
+    if (kind == "grid")
+    {
+        return writer.fRecords<t3dGridEntityDef>(1);
+    }
+    if (kind == "decal")
+    {
+        return writer.fRecords<tPathDecalEntityDef>(1);
+    }
+    return writer.fRecords<tHeightFieldMeshEntityDef>(1);
+}
+
+// A flat rectangle of a decal, w x d around the origin, facing up.
+void fWriteDecal(ImageWriter& writer, u32 def, const tBlock& object)
+{
+    const f32 w = object.mArgs[0] / 2.f;
+    const f32 d = object.mArgs[1] / 2.f;
+    const f32 corners[4][4] = {{-w, -d, 0.f, 0.f}, {w, -d, 1.f, 0.f}, {w, d, 1.f, 1.f}, {-w, d, 0.f, 1.f}};
+    const u32 verts = writer.fArray<Gfx::tDecalRenderVertex>(def + offsetof(tPathDecalEntityDef, mVerts), 4);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const u32 at = verts + i * static_cast<u32>(sizeof(Gfx::tDecalRenderVertex));
+        writer.fWrite(at + offsetof(Gfx::tDecalRenderVertex, mP),
+                      Math::tVec3f(corners[i][0], 0.f, corners[i][1]));
+        writer.fWrite(at + offsetof(Gfx::tDecalRenderVertex, mN), Math::tVec3f(0.f, 1.f, 0.f));
+        writer.fWrite(at + offsetof(Gfx::tDecalRenderVertex, mTan), Math::tVec4f(1.f, 0.f, 0.f, 1.f));
+        writer.fWrite(at + offsetof(Gfx::tDecalRenderVertex, mUv),
+                      Math::tVec2f(corners[i][2], corners[i][3]));
+        writer.fWrite<u32>(at + offsetof(Gfx::tDecalRenderVertex, mColor), 0xFFFFFFFFu);
+    }
+    static constexpr u16 cIndices[6] = {0, 3, 1, 1, 3, 2};
+    const u32 indices = writer.fArray<u16>(def + offsetof(tPathDecalEntityDef, mTriIndices), 6);
+    for (u32 i = 0; i < 6; ++i)
+    {
+        writer.fWrite<u16>(indices + 2 * i, cIndices[i]);
+    }
+    writer.fPoint(def + offsetof(tPathDecalEntityDef, mDiffuseTexture),
+                  writer.fResourcePtrEntry(FixedId::tTextureFile, object.mTexture));
+    writer.fWrite<u8>(def + offsetof(tPathDecalEntityDef, mAcceptsLights), 1);
+    writer.fWrite<s8>(def + offsetof(tPathDecalEntityDef, mDepthBias), -1);
+    if (!object.mBounds)
+    {
+        writer.fWrite(def + offsetof(tEntityDef, mBounds),
+                      Math::tAabbf(Math::tVec3f(-w, 0.f, -d), Math::tVec3f(w, 0.f, d)));
+    }
+}
+
+void fWriteTerrain(ImageWriter& writer, u32 def, const tBlock& object)
+{
+    tHeightFieldSource source;
+    source.mLengthX = object.mArgs[0];
+    source.mLengthZ = object.mArgs[1];
+    source.mResX = source.mResZ = object.mWholes[0];
+    source.mChunkQuadsX = source.mChunkQuadsZ = object.mWholes[1];
+    const Gfx::tHeightField::tRez rez =
+        Gfx::tHeightField::fComputeRez(source.mLengthX, source.mLengthZ, source.mResX, source.mResZ,
+                                       source.mChunkQuadsX, source.mChunkQuadsZ);
+    for (u32 j = 0; j < rez.mLogicalResZ; ++j)
+    {
+        for (u32 i = 0; i < rez.mLogicalResX; ++i)
+        {
+            const f32 x = static_cast<f32>(i) / static_cast<f32>(rez.mLogicalResX - 1) * rez.mLengthX -
+                          rez.mLengthX / 2.f;
+            const f32 z = static_cast<f32>(j) / static_cast<f32>(rez.mLogicalResZ - 1) * rez.mLengthZ -
+                          rez.mLengthZ / 2.f;
+            source.mHeights.push_back(object.mHills * std::sin(x / 8.f) * std::cos(z / 8.f));
+        }
+    }
+    for (std::size_t c = 0; c < object.mCovers.size(); ++c)
+    {
+        const std::vector<f32>& values = object.mCovers[c];
+        tGroundCoverSource cover;
+        cover.mUnitSize = values[0];
+        cover.mDimX = cover.mDimZ = static_cast<u32>(values[1]);
+        cover.mFadeDist = values[2];
+        cover.mElements = {object.mCoverScenes[c]};
+        const u32 per = static_cast<u32>(values[3]);
+        // The instances of a cell on a small grid across it, at the terrain's height there.
+        const u32 side = static_cast<u32>(std::ceil(std::sqrt(static_cast<f32>(std::max(per, 1u)))));
+        for (u32 z = 0; z < cover.mDimZ; ++z)
+        {
+            for (u32 x = 0; x < cover.mDimX; ++x)
+            {
+                std::vector<Math::tMat3f> cell;
+                for (u32 k = 0; k < per; ++k)
+                {
+                    const f32 fx =
+                        (static_cast<f32>(x) + (static_cast<f32>(k % side) + 0.5f) / static_cast<f32>(side)) *
+                            cover.mUnitSize -
+                        cover.mUnitSize * static_cast<f32>(cover.mDimX) / 2.f;
+                    const f32 fz =
+                        (static_cast<f32>(z) + (static_cast<f32>(k / side) + 0.5f) / static_cast<f32>(side)) *
+                            cover.mUnitSize -
+                        cover.mUnitSize * static_cast<f32>(cover.mDimZ) / 2.f;
+                    Math::tMat3f m = Math::tMat3f::cIdentity;
+                    m.fSetTranslation(
+                        Math::tVec3f(fx, object.mHills * std::sin(fx / 8.f) * std::cos(fz / 8.f), fz));
+                    cell.push_back(m);
+                }
+                cover.mInstances.push_back(std::move(cell));
+            }
+        }
+        source.mGroundCover.push_back(std::move(cover));
+    }
+    fWriteHeightField(writer, def, source);
+}
+
+void fWriteKind(ImageWriter& writer, u32 def, const tBlock& object)
+{
+    if (object.mKind == "path")
+    {
+        writer.fWrite<u32>(def + offsetof(tPathEntityDef, mGuid), object.mWholes[0]);
+        if (!object.mNext.empty())
+        {
+            const u32 items = writer.fArray<u32>(def + offsetof(tPathEntityDef, mNextPoints),
+                                                 static_cast<u32>(object.mNext.size()));
+            for (std::size_t i = 0; i < object.mNext.size(); ++i)
+            {
+                writer.fWrite<u32>(items + static_cast<u32>(4 * i), object.mNext[i]);
+            }
+        }
+    }
+    else if (object.mKind == "camera")
+    {
+        writer.fWrite<f32>(def + offsetof(tCameraEntityDef, mLensProperties), object.mArgs[0]);
+    }
+    else if (object.mKind == "attachment")
+    {
+        writer.fWrite<u16>(def + offsetof(tAttachmentEntityDef, mStateMask),
+                           static_cast<u16>(object.mWholes[0]));
+    }
+    else if (object.mKind == "grid")
+    {
+        writer.fWrite(def + offsetof(t3dGridEntityDef, mCellCounts),
+                      Math::tVec3u(object.mWholes[0], object.mWholes[1], object.mWholes[2]));
+        if (!object.mBounds)
+        {
+            writer.fWrite(def + offsetof(tEntityDef, mBounds),
+                          Math::tAabbf(Math::tVec3f(-1.f), Math::tVec3f(1.f)));
+        }
+    }
+    else if (object.mKind == "decal")
+    {
+        fWriteDecal(writer, def, object);
+    }
+    else
+    {
+        fWriteTerrain(writer, def, object);
+    }
+}
 } // namespace
 
 bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::string& error,
@@ -507,6 +763,74 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             objects.push_back(std::move(object));
             continue;
         }
+        const tNumberedKind* numbered = nullptr;
+        for (const tNumberedKind& kind : cNumberedKinds)
+        {
+            numbered = line.mWords[0] == kind.mWord ? &kind : numbered;
+        }
+        if (numbered != nullptr)
+        {
+            tBlock object;
+            object.mLine = line.mNumber;
+            object.mKind = numbered->mWord;
+            std::size_t at = 1;
+            if (object.mKind == "decal")
+            {
+                object.mTexture = line.mWords.size() >= 2
+                                      ? fCompiledPath(line.mWords[1], FixedId::tTextureFile)
+                                      : std::string();
+                if (object.mTexture.empty())
+                {
+                    return parser.fFail(line, "'decal' takes a texture (an image with a usage suffix)");
+                }
+                at = 2;
+            }
+            if (line.mWords.size() < at + numbered->mNumbers)
+            {
+                return parser.fFail(line, "'" + object.mKind + "' takes " +
+                                              std::to_string(numbered->mNumbers) + " number(s)");
+            }
+            for (u32 i = 0; i < numbered->mNumbers; ++i, ++at)
+            {
+                // GUIDs, masks, cell counts and resolutions are whole numbers, kept exactly.
+                const bool whole = object.mKind == "path" || object.mKind == "attachment" ||
+                                   object.mKind == "grid" || (object.mKind == "terrain" && i >= 2);
+                const u32 maximum = object.mKind == "attachment" ? 0xFFFFu
+                                    : object.mKind == "terrain"  ? 4096u
+                                    : object.mKind == "grid"     ? 1024u
+                                                                 : 0xFFFFFFFFu;
+                if (whole)
+                {
+                    const std::optional<u32> value = parser.fWhole(line, at, maximum);
+                    if (!value)
+                    {
+                        return false;
+                    }
+                    object.mWholes.push_back(*value);
+                    continue;
+                }
+                const std::optional<f32> value = parser.fNumber(line, at);
+                if (!value)
+                {
+                    return false;
+                }
+                object.mArgs.push_back(*value);
+            }
+            if (object.mKind == "terrain" && (!(object.mArgs[0] > 0.f) || !(object.mArgs[1] > 0.f) ||
+                                              object.mWholes[0] < 1 || object.mWholes[1] < 1))
+            {
+                return parser.fFail(line, "a terrain has lengths above 0 and at least one vertex and quad");
+            }
+            Math::tPRSXformf xform;
+            bool given = false;
+            if (!parser.fTransform(line, at, xform, given))
+            {
+                return false;
+            }
+            object.mPlacement = Math::tMat3f(xform);
+            objects.push_back(std::move(object));
+            continue;
+        }
         if (line.mWords[0] == "box")
         {
             tBlock object;
@@ -552,6 +876,7 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             const tBlock& object = objects[i];
             const u32 def = object.mBox             ? writer.fRecords<tShapeEntityDef>(1)
                             : !object.mMesh.empty() ? writer.fRecords<tMeshEntityDef>(1)
+                            : !object.mKind.empty() ? fKindRecord(writer, object.mKind)
                                                     : writer.fRecords<tSceneRefEntityDef>(1);
             writer.fPoint(pointers + static_cast<u32>(4 * i), def);
             fWriteProperties(writer, def + offsetof(tEntityDef, mProperties), object);
@@ -562,6 +887,11 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             if (!object.mMesh.empty())
             {
                 fWriteMesh(writer, def, object);
+                continue;
+            }
+            if (!object.mKind.empty())
+            {
+                fWriteKind(writer, def, object);
                 continue;
             }
             if (object.mBox)

@@ -3,7 +3,16 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/tPinList.hpp"
+#include "engine/gfx/drawing/tDecalMaterial.hpp"
+#include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
+#include "engine/gfxscene/tPathDecalEntity.hpp"
+#include "engine/scene/breakables/t3dGridEntity.hpp"
+#include "engine/scene/files/tAttachmentEntity.hpp"
+#include "engine/scene/files/tCameraEntity.hpp"
+#include "engine/scene/files/tPathEntityDef.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "lipwriter/ImageWriter.hpp"
@@ -201,5 +210,81 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         EXPECT_FALSE(Tools::fCompileSceneSource(c.mSource, image, error)) << c.mSource;
         EXPECT_EQ(error, c.mError) << c.mSource;
     }
+}
+
+// Path points, cameras, attachment points, grid volumes, decals and terrain, spawned: the
+// points link by GUID once the scene has spawned.
+TEST(SceneCompiler, TheSceneContentKindsSpawnTheirEntities)
+{
+    fRegisterPathEntityDef();
+    fRegisterAttachmentEntityDef();
+    fRegisterCameraEntityDef();
+    fRegisterPathDecalEntityDef();
+    fRegisterHeightFieldEntityDef();
+    const tLoadedScene scene(R"(scene
+path 7 pos 0 0 0
+name p7
+next 8
+path 8 pos 10 0 0
+name p8
+camera 0.5 pos 0 5 0
+name cam
+attachment 3
+name socket
+grid 2 3 4 pos 1 1 1 scale 2 1 1
+name volume
+decal levels/props/crate_d.png 4 2
+name mark
+terrain 16 16 8 4
+name ground
+hills 1
+cover 2 4 30 levels/props/crate.ekrml 2
+)");
+    ASSERT_NE(scene.mFile, nullptr);
+    tRefCounterPtr<tEntity> root(new tEntity());
+    const tSpawnContext context;
+    for (u32 i = 0; i < scene.mFile->mObjects.fCount(); ++i)
+    {
+        fSpawn(*scene.mFile->mObjects[i].get(), tSpawnRequest{root.fGetRawPtr(), &context, nullptr});
+    }
+    for (u32 i = 0; i < root->fChildCount(); ++i)
+    {
+        root->fChild(i)->fAfterSceneSpawn();
+    }
+    const auto fNamed = [&](const char* name) { return root->fFirstChildWithName(tStringPtr(name), false); };
+    auto* p7 = fLogicCast<tPathEntity>(fNamed("p7"));
+    ASSERT_NE(p7, nullptr);
+    ASSERT_EQ(p7->fNextPointCount(), 1u);
+    EXPECT_EQ(p7->fNextPoint(0), fLogicCast<tPathEntity>(fNamed("p8")));
+    Math::tVec3f along;
+    EXPECT_TRUE(p7->fPointAlongPath(4.f, along));
+    EXPECT_EQ(along, Math::tVec3f(4.f, 0.f, 0.f));
+    auto* camera = fLogicCast<tCameraEntity>(fNamed("cam"));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ(camera->fFieldOfView(), 0.5f);
+    auto* socket = fLogicCast<tAttachmentEntity>(fNamed("socket"));
+    ASSERT_NE(socket, nullptr);
+    EXPECT_EQ(socket->fStateMask(), 3u);
+    auto* volume = fLogicCast<t3dGridEntity>(fNamed("volume"));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->fCellCounts(), Math::tVec3u(2, 3, 4));
+    EXPECT_FLOAT_EQ(volume->fBox().mExtents.x, 2.f);
+    auto* mark = fLogicCast<Gfx::tPathDecalEntity>(fNamed("mark"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->fRenderBatch(), nullptr) << "no decal allocators outside the renderer";
+    const auto* decalMaterial = dynamic_cast<const Gfx::tDecalMaterial*>(mark->fMaterial());
+    ASSERT_NE(decalMaterial, nullptr);
+    EXPECT_TRUE(decalMaterial->mNormalMap.fIsNull()) << "the decal names no normal map";
+    auto* ground = fLogicCast<Gfx::tHeightFieldRootEntity>(fNamed("ground"));
+    ASSERT_NE(ground, nullptr);
+    // 8 vertices a side with 4 quads a chunk: 9 logical vertices, 10 render vertices, 2 x 2 chunks.
+    EXPECT_EQ(ground->fDefinition().base.mRez.mLogicalVertResX, 9u);
+    EXPECT_EQ(ground->fDefinition().mChunks.fCount(), 4u);
+    ASSERT_EQ(ground->fDefinition().mGroundCoverDefs.fCount(), 1u);
+    EXPECT_EQ(ground->fDefinition().mGroundCoverDefs[0].mInstanceMatrices.fCount(), 16u);
+    const Gfx::tHeightField field(ground->fDefinition().base);
+    // sin(4 / 8) cos(0) at (4, 0): a vertex of the grid (every 2 units).
+    EXPECT_NEAR(field.fHeight(4.f, 0.f), std::sin(0.5f), 1e-5f);
+    root->fClearChildren();
 }
 } // namespace Ekr

@@ -18,8 +18,29 @@ class DevLevelLogic extends LevelLogic
     }
 }
 
+// The bridge is a breakable unit: its damage states close the waypoints of its name.
+function OnDevBridgeCreate(entity)
+{
+    entity.Logic = BreakableLogic()
+}
+
 function OnDevLevelCreate(entity)
 {
     entity.Logic = DevLevelLogic()
     GameApp.AddTimedCallback(3.0, function() { Application.ExitGame(0) })
+}
+
+// The fly-over's first point: the way-point camera's control records, one per point.
+function OnDevIntroPathCreate(entity)
+{
+    local logic = FollowPathCameraPointLogic()
+    foreach (i, name in ["dev_intro_0", "dev_intro_1", "dev_intro_2"])
+    {
+        local params = FollowPathCameraControlParams()
+        params.WayPointName = name
+        params.Speed = 8.0
+        params.LookAtTarget = "dev_tower"
+        logic.AddControlParams(params)
+    }
+    entity.Logic = logic
 }

@@ -24,10 +24,15 @@
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/lip/tByteFile.hpp"
+#include "engine/scene/files/tAttachmentEntity.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
+#include "engine/scene/files/tNavGraphEntity.hpp"
+#include "engine/scene/files/tPathEntityDef.hpp"
 #include "engine/scene/files/tNavMeshEntityDef.hpp"
 #include "engine/gfxscene/LightRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
+#include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
+#include "engine/gfxscene/tPathDecalEntity.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 #include "engine/scene/files/tTileEntityDef.hpp"
 #include "engine/scene/render/tCamera.hpp"
@@ -226,6 +231,25 @@ bool tApplication::fInitOnly(std::string_view commandLine)
     return fInit();
 }
 
+void fRegisterStoredRecordClasses() noexcept
+{
+    fRegisterByteFileClasses();
+    Gui::fRegisterFontClasses();
+    fRegisterTileEntityDefs();
+    fRegisterCameraEntityDef();
+    fRegisterAttachmentEntityDef();
+    fRegisterPathEntityDef();
+    fRegisterNavGraphEntityDef();
+    fRegisterNavMeshEntityDef();
+    fRegisterShapeEntityDef();
+    fRegisterMeshEntityDef();
+    fRegisterPathDecalEntityDef();
+    fRegisterHeightFieldEntityDef();
+    fRegisterLightEntityDef();
+    Gfx::fRegisterTextureFileClasses();
+    fRegisterFxFile();
+}
+
 bool tApplication::fInit()
 {
     if (mInitialised != 0)
@@ -233,18 +257,7 @@ bool tApplication::fInit()
         return true;
     }
     fConfigureApp(mAppInfo, mWindowIconId);
-    // Stored classes whose files nothing else in the program names: without these calls the
-    // linker leaves them out and their files are refused as being of unknown classes.
-    fRegisterByteFileClasses();
-    Gui::fRegisterFontClasses();
-    fRegisterTileEntityDefs();
-    fRegisterCameraEntityDef();
-    fRegisterNavMeshEntityDef();
-    fRegisterShapeEntityDef();
-    fRegisterMeshEntityDef();
-    fRegisterLightEntityDef();
-    Gfx::fRegisterTextureFileClasses();
-    fRegisterFxFile();
+    fRegisterStoredRecordClasses();
     if (!fInitPlatform())
     {
         return false;

@@ -66,6 +66,12 @@ public:
     u64 mInviteId = 0;
 };
 
+// Enters every stored class whose files nothing else in the program names (scene definition
+// kinds, byte, font, texture and effect files): without it the linker leaves them out and their
+// files are refused as being of unknown classes. Again does nothing. The application's start-up
+// calls it; so do the tools that load levels.
+void fRegisterStoredRecordClasses() noexcept;
+
 class tApplication
 {
 public:

@@ -7,6 +7,7 @@
 #include "engine/app/tEntityStatsProbe.hpp"
 #include "engine/app/tStatsOverlay.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/base/memory/tDebugWatcher.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/alloc/tHeap.hpp"
@@ -396,6 +397,7 @@ void tGameAppBase::fStartupScript()
     fRegisterSceneScriptExporters();
     fRegisterGfxScriptExporters();
     fRegisterMeshScriptExporters();
+    tFollowPathCameraController::fRegisterScriptExporter();
     Gfx::fRegisterLightScriptExporter();
     fRegisterShapeScriptExporters();
     fRegisterVehicleScriptExporters();

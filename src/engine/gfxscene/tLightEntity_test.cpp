@@ -6,6 +6,7 @@
 #include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/render/tMaterial.hpp"
+#include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"

@@ -7,6 +7,7 @@
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
 #include "engine/gfx/device/tIndexBufferVRam.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
+#include "engine/gfxscene/GeometryBatch.hpp"
 #include "engine/physics/bodies/tPhysicsSpace.hpp"
 #include "engine/physics/bodies/tBody.hpp"
 #include "engine/physics/shapes/tTriangleSourceShape.hpp"
@@ -190,28 +191,7 @@ void tMeshEntity::fUpdateRenderBatch(f32 fade, bool castShadow, bool keep)
         mSkinned && mSkinned->fNumVerts() != 0
             ? mSkinned.get()
             : fGeometryVertexBuffer(*mGeometry, mSubMesh->mGeometryBufferIndex);
-    if (indices == nullptr || vertices == nullptr)
-    {
-        fSetRenderBatch(nullptr);
-        mBatch.fRelease();
-        return;
-    }
-    tRenderBatchDesc desc;
-    desc.mState = mMaterial ? &mMaterial->mRenderState : nullptr;
-    desc.mMaterial = mMaterial.fGetRawPtr();
-    desc.mVertexFormat = &vertices->fFormat();
-    desc.mVertexBuffer = vertices;
-    desc.mIndexBuffer = indices;
-    desc.mFirstIndex = window.mFirstIndex;
-    desc.mVertexCount = vertices->fNumVerts();
-    desc.fSetFirstVertexAndSort(0, 0);
-    desc.fSetPrimitives(window.mNumFaces, indices->fFormat().mPrimitiveType);
-    if (mBatch && mBatch->fDesc() == desc)
-    {
-        return;
-    }
-    mBatch = tRenderBatch::fFindOrCreate(desc);
-    fSetRenderBatch(mBatch.fGetRawPtr());
+    fSetGeometryBatch(*this, mBatch, vertices, indices, window, mMaterial.fGetRawPtr());
 }
 
 tAnimatable* tMeshEntity::fBindToSkeleton(tSceneSkeleton* skeleton)

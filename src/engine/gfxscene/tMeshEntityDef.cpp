@@ -6,6 +6,7 @@
 #include "engine/gfx/drawing/StoredMaterials.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
 #include "engine/gfx/materials/MaterialRecords.hpp"
+#include "engine/gfxscene/GeometryBatch.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
 #include "engine/gfxscene/tMeshEntity.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -62,36 +63,13 @@ bool fSubMeshFits(const lip::tSubMesh& subMesh, const lip::tGeometryFile* geomet
     {
         return true;
     }
-    const u32 index = subMesh.mGeometryBufferIndex;
-    if (index >= geometry->mGeometryPointers.fCount() || index >= geometry->mIndexGroups.fCount())
-    {
-        return false;
-    }
-    // Every index list of the group addresses only vertices of the buffer.
-    const u32 vertices = geometry->mGeometryPointers[index].mVRamBuffer.mNumVerts;
-    const lip::tIndexLodGroup& group = geometry->mIndexGroups[index];
-    for (u32 level = 0; level < group.mLods.fCount(); ++level)
-    {
-        const u32 list = group.mPointerStart + level;
-        if (list >= geometry->mIndexListPointers.fCount() ||
-            geometry->mIndexListPointers[list].mVRamBuffer.mFormat.mMaxValue >= vertices)
-        {
-            return false;
-        }
-    }
-    return true;
+    return Gfx::fGeometryGroupFits(*geometry, subMesh.mGeometryBufferIndex);
 }
 
 // The geometry file of the mesh, through the scene file's resource table.
 lip::tGeometryFile* fGeometryOf(const lip::tMesh& mesh, tResource* scene)
 {
-    const lip::tLoadInPlaceResourcePtr* entry = mesh.mGeometryFile.get();
-    const auto* file = scene != nullptr
-                           ? scene->fFileAs<lip::tLoadInPlaceFileBase>(Rtti::FixedId::tSceneGraphFile)
-                           : nullptr;
-    tResource* resource = entry != nullptr && file != nullptr ? fSubResource(*file, *entry) : nullptr;
-    return resource != nullptr ? resource->fFileAs<lip::tGeometryFile>(Rtti::FixedId::tGeometryFile)
-                               : nullptr;
+    return Gfx::fSceneGeometryFile(mesh.mGeometryFile.get(), scene);
 }
 
 void fMeshSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)

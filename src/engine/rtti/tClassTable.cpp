@@ -42,7 +42,8 @@ bool fRegister(tClassId id, const tEntry& entry) noexcept
     if (const tEntry* held = table.mEntries.fFind(id))
     {
         const bool same = held->mIsNative == entry.mIsNative &&
-                          (entry.mIsNative != 0 ? held->mNative.mCreate == entry.mNative.mCreate
+                          (entry.mIsNative != 0 ? held->mNative.mCreate == entry.mNative.mCreate &&
+                                                      held->mNative.mFamily == entry.mNative.mFamily
                                                 : fSameRecord(held->mRecord, entry.mRecord));
         if (!same)
         {
@@ -93,6 +94,12 @@ const tNativeClass* fFindNativeClass(tClassId id) noexcept
 {
     const tEntry* entry = fFind(id);
     return entry != nullptr && entry->mIsNative != 0 ? &entry->mNative : nullptr;
+}
+
+const tNativeClass* fFindNativeClass(tClassId id, const void* family) noexcept
+{
+    const tNativeClass* native = fFindNativeClass(id);
+    return native != nullptr && native->mFamily == family ? native : nullptr;
 }
 
 const void* fFindFamilyOps(tClassId id, const tClassDescriptor& family) noexcept

@@ -22,10 +22,13 @@ struct tRecordClass
     const void* mFamilyOps = nullptr;
 };
 
-// A native class made by class id.
+// A native class made by class id. mFamily names the family of classes the object belongs to
+// (the address of something the family owns; null for none), so that a reader asking for one
+// family never makes an object of another.
 struct tNativeClass
 {
     void* (*mCreate)(u32 argument) = nullptr;
+    const void* mFamily = nullptr;
 };
 
 // Registering an id again with the same entry does nothing; with another entry it is a fatal
@@ -36,6 +39,8 @@ bool fRegisterNativeClass(tClassId id, const tNativeClass& native) noexcept;
 
 const tRecordClass* fFindRecordClass(tClassId id) noexcept;
 const tNativeClass* fFindNativeClass(tClassId id) noexcept;
+// The native class when it belongs to the family, else null.
+const tNativeClass* fFindNativeClass(tClassId id, const void* family) noexcept;
 
 // The hook table of a record class when the class belongs to the family whose root
 // descriptor `family` is, else null.

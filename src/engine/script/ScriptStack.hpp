@@ -108,6 +108,16 @@ void fPushCountedScriptInstance(HSQUIRRELVM vm, T* object) noexcept
                       });
 }
 
+// A handle on a new counted instance (as fPushCountedScriptInstance); the stack is left as it was.
+template <typename T>
+tScriptObject fMakeCountedScriptInstance(HSQUIRRELVM vm, T* object) noexcept
+{
+    fPushCountedScriptInstance(vm, object);
+    tScriptObject instance(vm, SQInteger{-1});
+    sq_pop(vm, 1);
+    return instance;
+}
+
 // Cuts an instance off its native object, for an object that dies while script may still
 // hold the instance: bound member calls on it then raise "'this' pointer is NULL!".
 inline void fDetachScriptInstance(const tScriptObject& instance) noexcept

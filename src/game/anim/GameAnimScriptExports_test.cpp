@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(mRig->fIsLoaded() && mMoves->fIsLoaded());
         mSkeleton = new Anim::tAnimatedSkeleton(mRig, nullptr);
         mUnloaded = new Anim::tAnimatedSkeleton(tResourcePtr(), nullptr);
-        mPath.mOwner = mUnit.fGetRawPtr();
+        mPath.fSetOwnerEntity(mUnit.fGetRawPtr());
         tScriptRootTable& root = fVm().fRootTable();
         root.fSetInstance("skeleton", mSkeleton.fGetRawPtr());
         root.fSetInstance("unloaded", mUnloaded.fGetRawPtr());
@@ -306,10 +306,10 @@ TEST_F(GameAnimScript, ASpawnedSoldierWalksItsOwnUnitPath)
     EXPECT_TRUE(fEval<bool>("soldier.Sprinting && soldier instanceof CharacterLogic"));
     ASSERT_TRUE(fRun("soldier.UnitPath.DistanceTolerance = 2.5;"));
     EXPECT_EQ(mSoldier->fUnitPath().fDistanceTolerance(), 2.5f);
-    // The path's target: its goal point until an explicit target is set.
-    mSoldier->fUnitPath().mGoalPoint = {1.0f, 2.0f, 3.0f};
+    // The path's target: its segment's end until a point target is set.
+    mSoldier->fUnitPath().fSetSegment({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, 0.0f);
     EXPECT_EQ(fEval<Ekr::f32>("soldier.UnitPath.TargetPosition.z"), 3.0f);
-    mSoldier->fUnitPath().fSetExplicitTarget({-4.0f, 0.0f, 0.5f});
+    mSoldier->fUnitPath().fSetPointTarget({-4.0f, 0.0f, 0.5f});
     EXPECT_EQ(fEval<Ekr::f32>("soldier.UnitPath.TargetPosition.x"), -4.0f);
     const std::string push =
         "local d = Anim.UnitPathTrack(); d.UnitPath = soldier.UnitPath; d.Push(skeleton);";

@@ -276,7 +276,7 @@ TEST_F(GameAnimTracks, UnitPathTracksTurnTowardsTheGoalAndReportAlignment)
     tRefCounterPtr<tUnitBody> body(new tUnitBody());
     unit->fAcquireLogic(body.fGetRawPtr());
     tUnitPath path;
-    path.mOwner = unit.fGetRawPtr();
+    path.fSetOwnerEntity(unit.fGetRawPtr());
     tUnitPathTrackDesc desc;
     desc.mUnitPath = &path;
     desc.mFireEventWhenAligned = true;
@@ -289,7 +289,8 @@ TEST_F(GameAnimTracks, UnitPathTracksTurnTowardsTheGoalAndReportAlignment)
     };
     for (const tCase& c : {tCase{1.19f, true}, tCase{1.21f, false}, tCase{-1.0f, true}})
     {
-        path.mGoalPoint = Math::tVec3f(10.0f * std::sin(c.mAngle), 0.0f, 10.0f * std::cos(c.mAngle));
+        path.fSetSegment(Math::tVec3f(10.0f * std::sin(c.mAngle), 0.0f, 10.0f * std::cos(c.mAngle)),
+                         Math::tVec3f(0.0f, 0.0f, 1.0f), 0.0f);
         tUnitPathTrack* track = tUnitPathTrack::fPush(desc, *mSkeleton);
         ASSERT_NE(track, nullptr);
         EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), 1u) << "the earlier one went";
@@ -309,7 +310,7 @@ TEST_F(GameAnimTracks, UnitPathTracksTurnTowardsTheGoalAndReportAlignment)
     track->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
     const f32 angle = track->fAngle();
     body->mStandard.fSetFlag(Physics::tStandard::STANDARD_PHYSICS_FALLING);
-    path.mGoalPoint = Math::tVec3f(10.0f, 0.0f, 0.0f);
+    path.fSetSegment(Math::tVec3f(10.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 1.0f), 0.0f);
     const u32 before = mSkeleton->fEvents().fCount();
     track->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
     EXPECT_EQ(track->fAngle(), angle);
@@ -320,7 +321,7 @@ TEST_F(GameAnimTracks, UnitPathTracksTurnTowardsTheGoalAndReportAlignment)
     // removes the unit path track.
     tUnitContextAlignTrackDesc align;
     align.mUnitPath = &path;
-    path.mFacing = Math::tVec3f(0.0f, 0.0f, 5.0f);
+    path.fSetFacing(Math::tVec3f(0.0f, 0.0f, 5.0f));
     tUnitContextAlignTrack* context = tUnitContextAlignTrack::fPush(align, *mSkeleton);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), 1u);
@@ -336,8 +337,8 @@ TEST_F(GameAnimTracks, InterpolationSpendsTheRootMotionAlongThePath)
     tRefCounterPtr<tEntity> unit(new tEntity());
     unit->fMoveTo(Math::tVec3f(1.0f, 0.0f, 2.0f));
     tUnitPath path;
-    path.mOwner = unit.fGetRawPtr();
-    path.mCurrent.mLength = 10.0f;
+    path.fSetOwnerEntity(unit.fGetRawPtr());
+    path.fSetSegment(Math::tVec3f(0.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 1.0f), 10.0f);
     tUnitInterpolatePathTrackDesc desc;
     desc.mUnitPath = &path;
     desc.mBlendIn = 0.0f;

@@ -76,7 +76,7 @@ tUnitPathTrack* tUnitPathTrack::fPush(const tUnitPathTrackDesc& desc, Ekr::Anim:
 
 Ekr::Math::tVec3f tUnitPathTrack::fTargetVector() const
 {
-    return mUnitPath->fGoalPoint() - mUnitPath->fOwnerEntity()->fGetPosition();
+    return mUnitPath->fTargetPosition() - mUnitPath->fOwnerEntity()->fGetPosition();
 }
 
 void tUnitPathTrack::fStep(Ekr::Anim::tAnimatedSkeleton& skeleton, Ekr::f32 dt, Ekr::s32 wrap,
@@ -168,10 +168,14 @@ void tUnitInterpolatePathTrack::fEvaluate(Ekr::Anim::tPose& pose, Ekr::Anim::tAn
     const Ekr::Math::tMat3f& world = mUnitPath->fOwnerEntity()->fGetMatrix();
     const Ekr::Math::tVec3f position = world.fTranslation();
     const Ekr::f32 length = pose.mRoot.mPosition.fLength();
-    const tUnitPath::tProjection projection = mUnitPath->fProjectAhead(position, length);
+    Ekr::f32 distance = 0.0f;
+    Ekr::f32 fraction = 0.0f;
+    Ekr::Math::tVec3f nearest;
+    Ekr::Math::tVec3f ahead;
+    mUnitPath->fProjectOntoPath(position, length, distance, nearest, ahead, fraction);
     if (mFirst)
     {
-        mOffset = position - projection.mNearest;
+        mOffset = position - nearest;
         mFirst = false;
     }
     else
@@ -179,7 +183,7 @@ void tUnitInterpolatePathTrack::fEvaluate(Ekr::Anim::tPose& pose, Ekr::Anim::tAn
         mOffset =
             mOffset + (Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f) - mOffset) * GameAnimDevVars::gContextFinalLerp;
     }
-    const Ekr::Math::tVec3f d = (projection.mAhead - position) + mOffset;
+    const Ekr::Math::tVec3f d = (ahead - position) + mOffset;
     pose.mRoot.mPosition = world.fInverseXformVector(d);
     mUnitPath->fSetDistanceTolerance(GameAnimDevVars::gContextDistTolerance);
     if (GameAnimDevVars::gRenderInterpPaths)
@@ -187,9 +191,8 @@ void tUnitInterpolatePathTrack::fEvaluate(Ekr::Anim::tPose& pose, Ekr::Anim::tAn
         if (Ekr::tDebugDraw* geometry = Ekr::tDebugDraw::fInstance())
         {
             const Ekr::Math::tVec4f green(0.0f, 1.0f, 0.0f, 1.0f);
-            geometry->fAddLine(projection.mAhead, projection.mAhead + Ekr::Math::tVec3f(0.0f, length, 0.0f),
-                               green);
-            geometry->fAddLine(position, mUnitPath->fGoalPoint(), green);
+            geometry->fAddLine(ahead, ahead + Ekr::Math::tVec3f(0.0f, length, 0.0f), green);
+            geometry->fAddLine(position, mUnitPath->fTargetPosition(), green);
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Orient tracks that turn a unit about its vertical axis:
-// - the unit path track (script class "UnitPathTrack") towards the goal point of its unit path;
+// - the unit path track (script class "UnitPathTrack") towards the target of its unit path;
 // - the context align track ("UnitContextAlignTrack") along the facing vector the character
 //   logic keeps in the unit path (towards what the unit aims at).
 // With "FireEventWhenAligned" (the context align track's default) every step whose turn is below
@@ -39,7 +39,7 @@ public:
     Ekr::Anim::tAnimTrack* fQueryDerived(Ekr::Rtti::tClassId id) noexcept override;
     void fStep(Ekr::Anim::tAnimatedSkeleton& skeleton, Ekr::f32 dt, Ekr::s32 wrap,
                Ekr::f32 parentWeight) override;
-    // The direction the unit shall face: towards the path's goal point.
+    // The direction the unit shall face: towards the path's target.
     virtual Ekr::Math::tVec3f fTargetVector() const;
 
     // Null, with nothing changed, without a unit path or its owner entity.

@@ -12,9 +12,13 @@
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
+#include "game/projectile/ProjectileScriptExports.hpp"
+#include "game/unit/tExplosionLogic.hpp"
+#include "game/weapon/tLightEffectLogic.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/WeaponScriptExports.hpp"
 
@@ -167,24 +171,24 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"AirborneLogic", &fExportClass<ObjectScriptExports::fExportAirborneLogic>}, // 17
     {"HoverLogic", nullptr}, // 18
     {"PathContext, UnitPath", &fExportClass<ObjectScriptExports::fExportUnitPath>}, // 19
-    {"ExplosionLogic", nullptr}, // 20
+    {"ExplosionLogic", &fExportClass<tExplosionLogic::fExportScriptInterface>}, // 20
     {"RainLogic", nullptr}, // 21
-    {"AreaDamageLogic, InstaKillAreaDamageLogic", nullptr}, // 22
+    {"AreaDamageLogic, InstaKillAreaDamageLogic", &fExportClass<ProjectileScriptExports::fExportAreaDamage>}, // 22
     {"RtsCursorLogic", nullptr}, // 23
-    {"WaypointLogic", nullptr}, // 24
+    {"WaypointLogic", &fExportClass<ObjectScriptExports::fExportWaypointLogic>}, // 24
     {"GeneratorLogic", nullptr}, // 25
-    {"ProjectileLogic", nullptr}, // 26
+    {"ProjectileLogic", &fExportClass<ProjectileScriptExports::fExportProjectiles>}, // 26
     {"LaserLogic", nullptr}, // 27
-    {"BulletLogic", nullptr}, // 28
-    {"ShellPhysics, ShellLogic", nullptr}, // 29
-    {"ScudMissile", nullptr}, // 30
-    {"SubMissile", nullptr}, // 31
-    {"RocketLogic, HallwayRocket", nullptr}, // 32
-    {"BreakableLogic, AnimatedBreakableLogic", nullptr}, // 33
+    {"BulletLogic", &fExportClass<ProjectileScriptExports::fExportBullets>}, // 28
+    {"ShellPhysics, ShellLogic", &fExportClass<ProjectileScriptExports::fExportShells>}, // 29
+    {"ScudMissile", &fExportClass<ProjectileScriptExports::fExportScudMissile>}, // 30
+    {"SubMissile", &fExportClass<ProjectileScriptExports::fExportSubMissile>}, // 31
+    {"RocketLogic, HallwayRocket", &fExportClass<ProjectileScriptExports::fExportRockets>}, // 32
+    {"BreakableLogic, AnimatedBreakableLogic", &fExportClass<ObjectScriptExports::fExportBreakableLogic>}, // 33
     {"GoalBoxLogic", nullptr}, // 34
-    {"LandMineLogic", nullptr}, // 35
+    {"LandMineLogic", &fExportClass<ProjectileScriptExports::fExportLandMines>}, // 35
     {"PickupLogic", nullptr}, // 36
-    {"LightEffectLogic", nullptr}, // 37
+    {"LightEffectLogic", &fExportClass<tLightEffectLogic::fExportScriptInterface>}, // 37
     {"BuildSiteLogic", nullptr}, // 38
     {"TeleporterLogic", nullptr}, // 39
     {"TimedSpawnLogic", nullptr}, // 40
@@ -194,7 +198,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"MobileTurretLogic", nullptr}, // 44
     {"BatteryChargerLogic", nullptr}, // 45
     {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
-    {"Cargo", nullptr}, // 47
+    {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47
     {"CaptureZoneLogic, AnimFlagLogic", nullptr}, // 48
     {"SimpleAnimLogic", &fExportSimpleAnimLogic}, // 49
     {"SimpleGoalLogic", nullptr}, // 50

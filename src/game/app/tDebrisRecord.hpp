@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/core/Types.hpp"
+#include "game/unit/tDebrisLogic.hpp"
 
 namespace Ekr::lip
 {
@@ -17,7 +18,11 @@ struct tDebrisRecord
     static constexpr Ekr::s32 cColumns[cValueCount] = {0, 1, 2, 3, 4, 5, 6, 8, 7, 9, 10, 11, 12};
 
     void fFill(const Ekr::lip::tDataTable& table, Ekr::u32 row);
+    // What the debris of the row does, by the table's columns; null before a table filled it.
+    const tDebrisSettings* fSettings() const noexcept { return mFilled ? &mSettings : nullptr; }
 
     Ekr::f32 mValues[cValueCount] = {};
+    tDebrisSettings mSettings;
+    bool mFilled = false;
 };
 } // namespace Gav

@@ -30,6 +30,7 @@
 #include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/objects/tBreakableSaveState.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
@@ -230,6 +231,9 @@ tGameApp::tGameApp()
     Ekr::tRenderSettings::fSetVisibilityTest([this](const Ekr::Math::tAabbf& box)
                                              { return fLocalCameraSees(box); });
     GameFlags::fInstallEngineHooks();
+    // The units' save states that rewind points rebuild by class id.
+    tUnitSaveState::fRegisterLoadInPlace();
+    tBreakableSaveState::fRegisterLoadInPlace();
     // A player's profile page that the overlay cannot show is left to the player's own menu.
     Ekr::tUser::fSetProfileFallback([](void*) {});
 
@@ -297,6 +301,8 @@ tGameApp::~tGameApp()
         Ekr::tFuiDataStore::fInstance().fUnregisterInstance("gameApp");
     }
     fReleaseMainThreadNetworking();
+    // An application destroyed without its shutdown still lets go of the weapons table.
+    fReleaseWeapons();
     Ekr::tUser::fSetProfileFallback(nullptr);
     if (Ekr::Effects::tParticleEmissionScale::fInstalled() == &fCurrentEmissionScale)
     {
@@ -1349,6 +1355,7 @@ void tGameApp::fShutdownApp()
         table.fRelease();
     }
     tCreditsTable::fInstance().fRelease();
+    fReleaseWeapons();
     for (Ekr::tResourcePtr& table : mKeptTables)
     {
         table.fRelease();

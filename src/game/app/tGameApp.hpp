@@ -389,6 +389,10 @@ public:
     Ekr::u32 fTracerRecordCount() const noexcept { return mTracerTable.fCount(); }
     void fRebuildTracerRecords();
     void fRebuildDebrisRecords();
+    // Hands the weapons table to the weapon descriptor table (with the tracer table's row
+    // look-up); the release empties it, so that no descriptor reads a table being unloaded.
+    void fPreloadWeapons();
+    void fReleaseWeapons();
     // The number in the first column of the row of the combo values; 0 without one.
     Ekr::f32 fComboValue(Ekr::u32 index) const;
     void fSetUnitUpgradeProgressionTable(const Ekr::tFilePathPtr& path);

@@ -286,6 +286,7 @@ void tGameApp::fPreload()
 
     fRebuildDebrisRecords();
     fRequest(mKeptTables[cWeaponsTable], fTableId("datatables\\weapons.tab"), tMode::cDepotQuery);
+    fPreloadWeapons();
 
     if (gPermaCharacterProps)
     {

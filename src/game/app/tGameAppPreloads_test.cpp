@@ -2,6 +2,7 @@
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     fWrite("datatables/vehiclesdefault.tab", "[table Vehicles]\nrow | Speed:n\njeep | 3\n");
     fWrite("datatables/perks.tab", "[table Perks]\nrow | Cost:n\nfast | 3\n[table Triggers]\nrow | Cost:n\n");
     fWrite("datatables/store.tab", "[table Store]\nrow | BoxEkrmlPath:s\n");
+    fWrite("datatables/weapons.tab", "[table Weapons]\nrow | Name:s\ncannon | Big Gun\nrifle |\n");
     // The store waits for the streaming install to complete.
     mApp.fSessionData().mStreamingInstall = new tStreamingInstallProgress;
     mApp.fSessionData().mStreamingInstall->mPercent = 40;
@@ -76,6 +78,14 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     EXPECT_EQ(mApp.fDataTableFilePath(tStringPtr("grunt"), tStringPtr("USA")),
               tFilePathPtr("units/grunt.ekrml"));
     EXPECT_EQ(mApp.fTracerRecordCount(), 2u);
+    // The weapon descriptors come from the weapons table, tracer names from the tracer table.
+    tWeaponDescTable& weapons = tWeaponDescTable::fInstance();
+    ASSERT_NE(weapons.fDesc(tStringPtr("cannon")), nullptr);
+    EXPECT_EQ(weapons.fDesc(tStringPtr("cannon"))->mName, tStringPtr("Big Gun"));
+    EXPECT_EQ(weapons.fDesc(tStringPtr("rifle"))->mName, tStringPtr("rifle"));
+    EXPECT_EQ(weapons.fDesc(tStringPtr("pistol")), nullptr);
+    EXPECT_EQ(weapons.fTracerIndex(tStringPtr("b")), 1);
+    EXPECT_EQ(weapons.fTracerIndex(tStringPtr("c")), -1);
     ASSERT_NE(mApp.fVehicleTable(tStringPtr("DEFAULT")), nullptr);
     EXPECT_EQ(mApp.fVehicleTable(tStringPtr("DEFAULT")),
               mApp.fKeptTableResource(tGameApp::cVehiclesDefaultTable));
@@ -102,6 +112,9 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
             script->fBlockUntilLoaded();
         }
     }
+    mApp.fShutdownApp();
+    EXPECT_EQ(weapons.fCacheSize(), 0u) << "the shutdown lets go of the table";
+    EXPECT_EQ(weapons.fTracerIndex(tStringPtr("b")), -1);
 }
 } // namespace
 } // namespace Gav

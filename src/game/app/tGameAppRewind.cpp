@@ -180,13 +180,14 @@ void tGameApp::fApplySaveGameBeingLoaded()
     }
     const tRewindSavePtr save = mSaveGameBeingLoaded;
     mSaveGameBeingLoaded = tRewindSavePtr();
-    // Each player, in order, gets back its money; tickets follow from the statistics.
+    // Each player, in order, gets back its money (never below 0) and its tickets.
     const tGrowableArray<tRewindPlayerState>& players = save->mData.mPlayers;
     for (u32 i = 0; i < players.fCount() && i < mPlayers.fCount(); ++i)
     {
         if (mPlayers[i])
         {
-            mPlayers[i]->fSetMoney(static_cast<s32>(players[i].mMoney));
+            mPlayers[i]->fSetMoneyClamped(static_cast<s32>(players[i].mMoney));
+            mPlayers[i]->fSetTickets(static_cast<s32>(players[i].mTickets));
         }
     }
     const tGrowableArray<tRefCounterPtr<tRewindObject>>& objects = save->mData.mLevel.mObjectsB;

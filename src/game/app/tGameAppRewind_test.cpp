@@ -135,10 +135,27 @@ TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
     EXPECT_EQ(mApp.fSaveGameBeingLoaded()->mData.mWaveIndex, 3);
     ASSERT_EQ(mApp.fSaveGameBeingLoaded()->mData.mPlayers.fCount(), 1u);
     EXPECT_EQ(mApp.fSaveGameBeingLoaded()->mData.mPlayers[0].mTickets, 0xFFFFFFFEu);
+    // Saved objects are restored unless their flag byte is set.
+    struct tCountingObject : tRewindObject
+    {
+        Ekr::Rtti::tClassId fClassId() const noexcept override { return 0x0C0FFEE0; }
+        void fSerialize(Ekr::tBinaryStream&) override {}
+        void fApply() override { ++mApplied; }
+        Ekr::u32 mApplied = 0;
+    };
+    const Ekr::tRefCounterPtr<tCountingObject> kept(new tCountingObject());
+    const Ekr::tRefCounterPtr<tCountingObject> flagged(new tCountingObject());
+    flagged->mFlag = 1;
+    mApp.fSaveGameBeingLoaded()->mData.mLevel.mObjectsB.fPushBack(
+        Ekr::tRefCounterPtr<tRewindObject>(kept.fGetRawPtr()));
+    mApp.fSaveGameBeingLoaded()->mData.mLevel.mObjectsB.fPushBack(
+        Ekr::tRefCounterPtr<tRewindObject>(flagged.fGetRawPtr()));
     mApp.fPlayer(0)->fSetMoney(10);
     mApp.fEndLevelSpawn();
     EXPECT_FALSE(mApp.fSaveGameBeingLoaded());
     EXPECT_EQ(mApp.fPlayer(0)->fMoney(), 750) << "the saved money is back";
+    EXPECT_EQ(kept->mApplied, 1u);
+    EXPECT_EQ(flagged->mApplied, 0u);
 }
 
 TEST_F(tGameAppRewindStorage, AWaveBeyondTheLastPointReloadsTheLevel)

@@ -564,20 +564,65 @@ Ekr::s32 fPreviewMoney(tRewindPreview* preview)
 {
     return preview->mMoney;
 }
+void fPreviewSetMoney(tRewindPreview* preview, Ekr::s32 money)
+{
+    preview->mMoney = money;
+}
 
 Ekr::s32 fPreviewMoneyPlayer2(tRewindPreview* preview)
 {
     return preview->mMoneyPlayer2;
+}
+void fPreviewSetMoneyPlayer2(tRewindPreview* preview, Ekr::s32 money)
+{
+    preview->mMoneyPlayer2 = money;
 }
 
 Ekr::s32 fPreviewTickets(tRewindPreview* preview)
 {
     return preview->mTickets;
 }
+void fPreviewSetTickets(tRewindPreview* preview, Ekr::s32 tickets)
+{
+    preview->mTickets = tickets;
+}
 
 Ekr::s32 fPreviewTurretCount(tRewindPreview* preview)
 {
     return static_cast<Ekr::s32>(preview->mTurrets.fCount());
+}
+
+// The record itself, which the preview keeps owning; null outside the list.
+Ekr::tScriptObject fPreviewTurret(tRewindPreview* preview, Ekr::s32 index)
+{
+    tRewindPreviewTurret* turret = preview->fTurret(index);
+    return turret != nullptr ? Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), turret)
+                             : Ekr::tScriptObject();
+}
+
+Ekr::tStringPtr fTurretUnitId(tRewindPreviewTurret* turret)
+{
+    return turret->mUnitId;
+}
+void fTurretSetUnitId(tRewindPreviewTurret* turret, const Ekr::tStringPtr& id)
+{
+    turret->mUnitId = id;
+}
+Ekr::Math::tVec2f fTurretPosition(tRewindPreviewTurret* turret)
+{
+    return turret->mPosition;
+}
+void fTurretSetPosition(tRewindPreviewTurret* turret, const Ekr::Math::tVec2f& position)
+{
+    turret->mPosition = position;
+}
+Ekr::tStringPtr fTurretCountry(tRewindPreviewTurret* turret)
+{
+    return turret->mCountry;
+}
+void fTurretSetCountry(tRewindPreviewTurret* turret, const Ekr::tStringPtr& country)
+{
+    turret->mCountry = country;
 }
 
 bool fScriptErrorDialogConfirm(tGameApp* app, Ekr::s32 kind, Ekr::s32 choice, Ekr::tUser* user)
@@ -626,11 +671,17 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
 
 void tGameApp::fExportRewindPreviewScript(Ekr::tScriptVm& vm)
 {
-    Ekr::tScriptClass<tRewindPreview, Ekr::tScriptNoConstructor<tRewindPreview>> preview(vm.fVm());
-    preview.fProp("Money", &fPreviewMoney)
-        .fProp("MoneyPlayer2", &fPreviewMoneyPlayer2)
-        .fProp("Tickets", &fPreviewTickets)
-        .fProp("TurretCount", &fPreviewTurretCount);
+    vm.fRootTable().fBind("SaveGameRewindPreviewTurret",
+                          Ekr::tScriptClass<tRewindPreviewTurret>(vm.fVm())
+                              .fProp("UnitID", &fTurretUnitId, &fTurretSetUnitId)
+                              .fProp("Position", &fTurretPosition, &fTurretSetPosition)
+                              .fProp("Country", &fTurretCountry, &fTurretSetCountry));
+    Ekr::tScriptClass<tRewindPreview, Ekr::tScriptCountedAlloc<tRewindPreview>> preview(vm.fVm());
+    preview.fProp("Money", &fPreviewMoney, &fPreviewSetMoney)
+        .fProp("MoneyPlayer2", &fPreviewMoneyPlayer2, &fPreviewSetMoneyPlayer2)
+        .fProp("Tickets", &fPreviewTickets, &fPreviewSetTickets)
+        .fFunc("Turret", &fPreviewTurret)
+        .fFunc("TurretCount", &fPreviewTurretCount);
     vm.fRootTable().fBind("SaveGameRewindPreview", preview);
 }
 

@@ -83,7 +83,25 @@ TEST_F(tGameAppScript, PlayersAndTheControlIndex)
     mApp.fSetCurrentLevelLoadInfo(campaign);
     mApp.fSaveRewindPoint(0, false);
     EXPECT_EQ(fEval<Ekr::s32>("GameApp.RewindPreview(0).MoneyPlayer2"), 0) << "two players";
-    EXPECT_EQ(fEval<Ekr::s32>("GameApp.RewindPreview(0).TurretCount"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("GameApp.RewindPreview(0).TurretCount()"), 0);
+    EXPECT_TRUE(fEval<bool>("GameApp.RewindPreview(0).Turret(0) == null")) << "no turret record";
+    {
+        tRewindPreviewTurret turret;
+        turret.mUnitId = Ekr::tStringPtr("MG_NEST");
+        turret.mPosition = Ekr::Math::tVec2f(3.0f, -4.0f);
+        mApp.fRewindPreview(0)->mTurrets.fPushBack(turret);
+    }
+    EXPECT_TRUE(fEval<bool>("GameApp.RewindPreview(0).Turret(0).UnitID == \"MG_NEST\" && "
+                            "GameApp.RewindPreview(0).Turret(0).Position.y == -4.0"));
+    EXPECT_TRUE(fEval<bool>(
+        "GameApp.RewindPreview(0).Turret(1) == null && GameApp.RewindPreview(0).Turret(-1) == null"));
+    // Script makes both records of its own and writes them.
+    EXPECT_TRUE(fEval<bool>(
+        "(function() { local p = SaveGameRewindPreview(); p.Money = 75; p.MoneyPlayer2 = 9; "
+        "p.Tickets = 3; local t = SaveGameRewindPreviewTurret(); t.Country = \"USA\"; "
+        "t.Position = Math.Vec2.Construct(1.0, 2.0); return p.Money + p.MoneyPlayer2 + p.Tickets == 87 && "
+        "p.MoneyPlayer2 == 9 && p.TurretCount() == 0 && t.Country == \"USA\" && "
+        "t.Position.x == 1.0; })()"));
     EXPECT_TRUE(fEval<bool>("GameApp.RewindPreview(1) == null")) << "the index equal to the count";
     EXPECT_EQ(fEval<Ekr::s32>("GameApp.HighestRewindableWaveIndex()"), 0);
     // A newer point for the wave replaces the preview: the kept one is cut off.

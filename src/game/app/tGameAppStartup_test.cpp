@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
+#include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
@@ -13,6 +14,10 @@
 #include "game/online/Orvia.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/objects/tBreakableLogic.hpp"
+#include "game/objects/tGoalBoxLogic.hpp"
+#include "game/objects/tRoadWalker_test.hpp"
+#include "game/objects/tWaypointLogic.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
@@ -30,6 +35,8 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "support/TempFolder.hpp"
 
@@ -551,15 +558,42 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     ASSERT_NE(app.fLevelEntity(), nullptr);
     EXPECT_EQ(app.fLevelEntity()->fGetNameStr(), Ekr::tStringPtr("dev_level"));
     EXPECT_EQ(fPlacedScenes(app.fLevelEntity()),
-              (std::map<std::string, std::string>{{"dev_crate", "levels\\props\\crate_vardia.ekrb"},
+              (std::map<std::string, std::string>{{"dev_bridge", ""},
+                                                  {"dev_crate", "levels\\props\\crate_vardia.ekrb"},
+                                                  {"dev_decal", ""},
                                                   {"dev_ground", ""},
+                                                  {"dev_intro_0", ""},
+                                                  {"dev_intro_1", ""},
+                                                  {"dev_intro_2", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
+                                                  {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
-    // The crate with its mesh, the tower, the windmill, the ground and the navigation scene, whose
-    // definition handed the baked tiers to the navigation manager; the windmill's smoke (an
-    // effect system and its particle system) has joined the windmill by now.
-    EXPECT_EQ(fEntities(), 9u);
+    // The crate with its mesh, the tower, the windmill, the ground, the bridge with its unit's audio
+    // source and collision box, and the navigation scene, whose definition handed the baked tiers
+    // to the navigation manager; the fly-over's three points,
+    // the decal, and the terrain with its four chunks and its ground-cover cloud, which holds the
+    // crate scene it strews (a scene reference and its mesh) as its template; the windmill's smoke
+    // (an effect system and its particle system) has joined the windmill by now.
+    EXPECT_EQ(fEntities(), 24u);
+    // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
+    // control records, made by the level script.
+    auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_intro_0"), false));
+    ASSERT_NE(intro, nullptr);
+    ASSERT_EQ(intro->fNextPointCount(), 1u);
+    EXPECT_EQ(intro->fNextPoint(0)->fGetNameStr(), Ekr::tStringPtr("dev_intro_1"));
+    const auto* params = Ekr::fLogicCast<Ekr::tFollowPathCameraPointLogic>(intro->fLogic());
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(params->fControlParams().fCount(), 3u);
+    Ekr::tFollowPathCameraPath flyOver;
+    Ekr::tFollowPathCameraController::fBuildPath(flyOver, *app.fLevelEntity(), *intro);
+    EXPECT_EQ(flyOver.mNodes.fCount(), 3u);
+    // The bridge's script made it a breakable that closes its waypoints from state 1 on.
+    const tBreakableLogic* bridge = Ekr::fLogicCast<tBreakableLogic>(
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_bridge"), false)->fLogic());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(bridge->fTriggeredBreakState(), 1);
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it
@@ -638,6 +672,126 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     tGameSessionStats stats(nullptr);
     stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT"), 100.0f);
     EXPECT_TRUE(stats.fAchievements()->fUnlocked().empty());
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// On the dev level a chain of path points leads from its start to a fork, whose two branches end
+// in a goal box's zone: a unit given the start walks to the goal box; once a breakable closes
+// the branch it took, the units after it take the other one.
+TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    tLevelLogic* level = app.fCurrentLevel().fGetRawPtr();
+    Ekr::tEntity* root = app.fLevelEntity();
+    ASSERT_TRUE(level != nullptr && root != nullptr);
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    const auto fPoint = [&](const char* name, const Ekr::Math::tVec3f& position)
+    {
+        Ekr::tPathEntity* point = new Ekr::tPathEntity();
+        kept.emplace_back(point);
+        point->fSetName(Ekr::tStringPtr(name));
+        point->fMoveTo(position);
+        point->fAcquireLogic(new tWaypointLogic());
+        point->fAttachAndSpawn(root);
+        return point;
+    };
+    Ekr::tPathEntity* start = fPoint("road_start", {0.0f, 0.0f, -20.0f});
+    Ekr::tPathEntity* fork = fPoint("road_fork", {0.0f, 0.0f, -10.0f});
+    Ekr::tPathEntity* left = fPoint("road_left", {-8.0f, 0.0f, 0.0f});
+    Ekr::tPathEntity* right = fPoint("road_right", {8.0f, 0.0f, 0.0f});
+    Ekr::tPathEntity* end = fPoint("road_end", {0.0f, 0.0f, 12.0f});
+    start->fLinkNext(*fork);
+    fork->fLinkNext(*left);
+    fork->fLinkNext(*right);
+    left->fLinkNext(*end);
+    right->fLinkNext(*end);
+    ASSERT_TRUE(level->fRegisterPathStart(start, tLevelLogic::cPathStart));
+    EXPECT_EQ(level->fNamedPathPoint(Ekr::tStringPtr("road_fork")), fork);
+
+    Ekr::tEntity* box = new Ekr::tEntity();
+    kept.emplace_back(box);
+    Ekr::tBoxEntity* zone =
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf({-3.0f, -1.0f, -3.0f}, {3.0f, 3.0f, 3.0f}), false);
+    zone->fSetName(Ekr::tStringPtr("zone"));
+    box->fAddChild(zone);
+    box->fMoveTo({0.0f, 0.0f, 12.0f});
+    tGoalBoxLogic* goalBox = new tGoalBoxLogic();
+    goalBox->fSetTeam(0);
+    box->fAcquireLogic(goalBox);
+    box->fAttachAndSpawn(root);
+    ASSERT_TRUE(level->fRegisterGoalBox(box));
+    level->fPreparePathStarts();
+    EXPECT_TRUE(level->fPathStartValid(0));
+    ASSERT_EQ(goalBox->fPathPointCount(), 1u);
+    EXPECT_EQ(goalBox->fPathPoint(0), end);
+
+    const auto fWalkers = [&](Ekr::u32 count)
+    {
+        // Held: a unit that reached the goal box fades out and is deleted.
+        std::vector<Ekr::tRefCounterPtr<tRoadWalker>> walkers;
+        for (Ekr::u32 i = 0; i < count; ++i)
+        {
+            Ekr::tEntity* entity = new Ekr::tEntity();
+            kept.emplace_back(entity);
+            entity->fMoveTo({0.0f, 0.0f, -22.0f});
+            tRoadWalker* walker = new tRoadWalker();
+            walker->fSetTeam(1);
+            walker->mSpeed = 30.0f;
+            entity->fAcquireLogic(walker);
+            entity->fAttachAndSpawn(root);
+            walker->mPath.fStartNewPath(Ekr::tStringPtr("road_start"));
+            walkers.emplace_back(walker);
+        }
+        for (Ekr::u32 frame = 0; frame < 120; ++frame)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        return walkers;
+    };
+    const auto fTook = [](const tRoadWalker& walker, const Ekr::tPathEntity* point)
+    { return std::find(walker.mReached.begin(), walker.mReached.end(), point) != walker.mReached.end(); };
+
+    const std::vector<Ekr::tRefCounterPtr<tRoadWalker>> first = fWalkers(1);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_TRUE(first[0]->fReachedGoal());
+    EXPECT_TRUE(fTook(*first[0], end));
+    const bool wentLeft = fTook(*first[0], left);
+    EXPECT_NE(wentLeft, fTook(*first[0], right)) << "one branch or the other";
+
+    // A breakable named after the branch it took breaks: its waypoint closes, and the later units
+    // go the other way.
+    Ekr::tPathEntity* taken = wentLeft ? left : right;
+    Ekr::tPathEntity* other = wentLeft ? right : left;
+    Ekr::tEntity* bridge = new Ekr::tEntity();
+    kept.emplace_back(bridge);
+    bridge->fSetName(taken->fGetNameStr());
+    tBreakableLogic* breakable = new tBreakableLogic();
+    bridge->fAcquireLogic(breakable);
+    bridge->fAttachAndSpawn(root);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(taken)->fAccessible(), 1);
+    breakable->fSetDamageState(1);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(taken)->fAccessible(), 0);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(fork)->fAccessible(), 1) << "the fork stays open";
+    for (const Ekr::tRefCounterPtr<tRoadWalker>& walker : fWalkers(4))
+    {
+        EXPECT_TRUE(walker->fReachedGoal());
+        EXPECT_TRUE(fTook(*walker, other));
+        EXPECT_FALSE(fTook(*walker, taken));
+    }
+    app.fShutdown();
 }
 } // namespace
 } // namespace Gav

@@ -13,6 +13,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
 
 #include <string>
 
@@ -225,6 +226,37 @@ void tGameApp::fSetUnitUpgradeProgressionTable(const tFilePathPtr& path)
     mKeptTables[cUpgradeProgressionTable] = id.mClassId != 0 ? fResourceDepot().fQuery(id) : tResourcePtr();
 }
 
+void tGameApp::fPreloadWeapons()
+{
+    tWeaponDescTable& weapons = tWeaponDescTable::fInstance();
+    // Tracer names in weapon rows name rows of the session's tracer table.
+    weapons.fSetTracerLookup(
+        [this](const tStringPtr& name) -> s32
+        {
+            const lip::tDataTable* tracers = fFirstTable(fTableFileOf(mSessionData->mTracerTables));
+            return tracers != nullptr ? tracers->fRowIndex(name) : -1;
+        });
+    // Under WeaponStation_PermaResources the descriptors' files join the resource list.
+    weapons.fSetPreloadFile(
+        [this](const tFilePathPtr& path, bool scene)
+        {
+            tResourcePtr unkept;
+            fAddResource(unkept,
+                         fCompiledResourceId(scene ? Rtti::FixedId::tSceneGraphFile : Rtti::FixedId::tTextureFile, path),
+                         false);
+        });
+    // A root without the weapons table gives no descriptors: every look-up answers null.
+    weapons.fLoad(mKeptTables[cWeaponsTable]);
+}
+
+void tGameApp::fReleaseWeapons()
+{
+    tWeaponDescTable& weapons = tWeaponDescTable::fInstance();
+    weapons.fLoad(tResourcePtr());
+    weapons.fSetTracerLookup(nullptr);
+    weapons.fSetPreloadFile(nullptr);
+}
+
 // Reloads and the store ------------------------------------------------------------------------
 
 bool tGameApp::fReloadChangedTables()
@@ -251,6 +283,11 @@ bool tGameApp::fReloadChangedTables()
     }
     fReload(mSessionData->mUnitTables.fResource());
     fReload(mSessionData->mTracerTables);
+    // The descriptors follow their table: refilled in place, so weapons see the new values.
+    if (tWeaponDescTable::fInstance().fReload())
+    {
+        reloaded = true;
+    }
     if (reloaded)
     {
         fRebuildTracerRecords();

@@ -140,6 +140,14 @@ TEST_F(GameAppTables, DebrisRecordsTakeColumnEightBeforeSevenAndReloadWithTheirF
         EXPECT_EQ(mApp.fDebrisRecord(7)->mValues[i], 0.0f) << "a row the table lacks";
     }
     EXPECT_EQ(mApp.fDebrisRecord(8), nullptr);
+    // The debris reads the row by the table's own columns: the lifetime is column 8, the rest
+    // rise column 7.
+    const tDebrisSettings* settings = mApp.fDebrisRecord(1)->fSettings();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->mGravity, 100.0f);
+    EXPECT_EQ(settings->mRestRise, 107.0f);
+    EXPECT_EQ(settings->mLifetime, 108.0f);
+    EXPECT_EQ(settings->mPushVariance, 112.0f);
 
     // The file changes on disk: the reload reads it again and the records follow.
     EXPECT_FALSE(mApp.fReloadChangedTables());

@@ -5,6 +5,8 @@
 #include "game/level/tUnitTables.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
+#include "game/unit/tCargo.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
@@ -53,6 +55,11 @@ void tGameApp::fInstallUnitHost()
     tUnitLogic::tHost host;
     host.mUnitTables = [this] { return &mSessionData->mUnitTables; };
     host.mDifficulty = [this] { return mCurrentDifficulty; };
+    host.mDebrisSettings = [this](Ekr::s32 type) -> const tDebrisSettings*
+    {
+        const tDebrisRecord* record = type >= 0 ? fDebrisRecord(static_cast<Ekr::u32>(type)) : nullptr;
+        return record != nullptr ? record->fSettings() : nullptr;
+    };
     host.mDifficultyOverride = [this] { return mDifficultyOverride; };
     host.mKillCredit = [this](Ekr::s32 team, const tHitRecord& hit, Ekr::f32, tUnitLogic& unit)
     { fCreditKill(team, hit, unit); };
@@ -106,5 +113,24 @@ void tGameApp::fInstallUnitHost()
         }
     };
     tUnitLogic::fSetHost(host);
+
+    // Cargo rows come from the kept Cargo table; simple cargo names a unit row of the carrier's
+    // country.
+    tCargo::tHost cargo;
+    cargo.mCargoRow = [this](const Ekr::tStringPtr& row, tCargoRecord& out)
+    {
+        const Ekr::lip::tDataTableFile* file = fKeptTable(cCargoTable);
+        const Ekr::lip::tDataTable* table = file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+        const Ekr::s32 index = table != nullptr ? table->fRowIndex(row) : -1;
+        if (index < 0)
+        {
+            return false;
+        }
+        out = tCargoRecord::fFromRow(*table, index);
+        return true;
+    };
+    cargo.mUnitScene = [this](const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)
+    { return fDataTableFilePath(row, country); };
+    tCargo::fSetHost(cargo);
 }
 } // namespace Gav

@@ -120,7 +120,8 @@ using tRewindSavePtr = Ekr::tRefCounterPtr<tRewindSave>;
 struct tRewindPreviewTurret
 {
     Ekr::tStringPtr mUnitId;
-    Ekr::Math::tVec3f mPosition;
+    // On the ground plane.
+    Ekr::Math::tVec2f mPosition{0.0f, 0.0f};
     Ekr::tStringPtr mCountry;
 };
 
@@ -143,6 +144,14 @@ public:
     Ekr::s32 mMoneyPlayer2 = -1;
     Ekr::s32 mTickets = 0;
     Ekr::tGrowableArray<tRewindPreviewTurret> mTurrets;
+
+    // The turret record at the index; null outside 0 to TurretCount - 1.
+    tRewindPreviewTurret* fTurret(Ekr::s32 index) noexcept
+    {
+        return index >= 0 && static_cast<Ekr::u32>(index) < mTurrets.fCount()
+                   ? &mTurrets[static_cast<Ekr::u32>(index)]
+                   : nullptr;
+    }
 
 private:
     Ekr::tScriptObject mScriptInstance;

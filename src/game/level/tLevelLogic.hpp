@@ -331,6 +331,9 @@ public:
     // Waypoints known by name (the waypoint code adds them).
     void fAddPathPoint(Ekr::tPathEntity* point);
     Ekr::tPathEntity* fNamedPathPoint(const Ekr::tStringPtr& name) const noexcept;
+    // Every named point in registration order (a name may be given more than once).
+    Ekr::u32 fNamedPathPointCount() const noexcept { return mPathPoints.fCount(); }
+    Ekr::tPathEntity* fNamedPathPointAt(Ekr::u32 index) const noexcept;
     // Sizes the per-start flags and walks each start's tree (from fBeginPlay).
     void fPreparePathStarts();
     bool fPathStartValid(Ekr::u32 index) const noexcept;

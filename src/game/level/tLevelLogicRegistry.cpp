@@ -445,6 +445,12 @@ tPathEntity* tLevelLogic::fNamedPathPoint(const tStringPtr& name) const noexcept
     return nullptr;
 }
 
+tPathEntity* tLevelLogic::fNamedPathPointAt(u32 index) const noexcept
+{
+    return index < mPathPoints.fCount() ? static_cast<tPathEntity*>(mPathPoints[index].fGetRawPtr())
+                                        : nullptr;
+}
+
 void tLevelLogic::fPreparePathStarts()
 {
     const u32 count = mPathStarts[cPathStart].fCount();

@@ -1,12 +1,16 @@
 #include "game/objects/ObjectScriptExports.hpp"
 
 #include "game/objects/tAirborneLogic.hpp"
+#include "game/objects/tBreakableLogic.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
+#include "game/objects/tWaypointLogic.hpp"
 #include "game/objects/tUserControllableCharacterLogic.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -22,16 +26,51 @@ using Ekr::tScriptNoConstructor;
 // that keeps it outlives nothing it points at.
 Ekr::tScriptObject fIKLegs(tUserControllableCharacterLogic& character)
 {
-    HSQUIRRELVM vm = Ekr::fCurrentScriptVm();
-    Ekr::fPushCountedScriptInstance(vm, &character.fIKLegs());
-    Ekr::tScriptObject legs(vm, SQInteger{-1});
-    sq_pop(vm, 1);
-    return legs;
+    return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &character.fIKLegs());
 }
 
 tUnitPath& fCharacterUnitPath(tCharacterLogic& character)
 {
     return character.fUnitPath();
+}
+
+// The unit path's members that take or give entities and events.
+Ekr::tScriptObject fPathWaypoint(tUnitPath& path)
+{
+    return Ekr::fEntityScriptObject(path.fWaypoint());
+}
+bool fPathSentEvent(tUnitPath& path, const Ekr::tLogicEvent& event)
+{
+    return path.fSentEvent(event);
+}
+bool fPathLoopPaths(tUnitPath& path)
+{
+    return path.fLoopPaths();
+}
+void fPathSetLoopPaths(tUnitPath& path, bool loop)
+{
+    path.fSetLoopPaths(loop);
+}
+Ekr::s32 fPathMode(tUnitPath& path)
+{
+    return path.fPathMode();
+}
+Ekr::tStringPtr fPathLastStartedName(tUnitPath& path)
+{
+    return path.fLastStartedPathName();
+}
+Ekr::tScriptObject fContextWaypoint(tPathContext& context)
+{
+    return Ekr::fEntityScriptObject(context.fWaypoint());
+}
+bool fContextIsFromPath(tPathContext& context, tUnitPath* path)
+{
+    return context.fIsFromPath(path);
+}
+// "Convert": the context as a path context without owning it; null for another kind.
+tPathContext* fContextConvert(Ekr::tEventContext* context)
+{
+    return Ekr::fEventContextCast<tPathContext>(context);
 }
 
 bool fSprinting(tUserControllableCharacterLogic& character)
@@ -46,6 +85,10 @@ Ekr::f32 fDistanceTolerance(tUnitPath& path)
 Ekr::Math::tVec3f fTargetPosition(tUnitPath& path)
 {
     return path.fTargetPosition();
+}
+Ekr::f32 fDistanceToTarget(tUnitPath& path)
+{
+    return path.fDistanceToTarget();
 }
 } // namespace
 
@@ -90,9 +133,46 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 
 void fExportUnitPath(Ekr::tScriptVm& vm)
 {
+    vm.fRootTable().fBind("PathContext",
+                          Ekr::tScriptClass<tPathContext, tScriptNoConstructor<tPathContext>>(vm.fVm())
+                              .fFunc("IsFromPath", &fContextIsFromPath)
+                              .fProp("Waypoint", &fContextWaypoint)
+                              .fStaticFunc("Convert", &fContextConvert));
     vm.fRootTable().fBind(
-        "UnitPath", Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm())
-                        .fProp("DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance)
-                        .fProp("TargetPosition", &fTargetPosition));
+        "UnitPath",
+        Ekr::tScriptClass<tUnitPath, tScriptNoConstructor<tUnitPath>>(vm.fVm())
+            .fFunc("SetOwnerEntity", &tUnitPath::fSetOwnerEntity)
+            .fFunc("EnqueueWaypoint", &tUnitPath::fEnqueueWaypoint)
+            .fFunc("AdvanceWaypoint", &tUnitPath::fAdvanceWaypoint)
+            .fProp("Waypoint", &fPathWaypoint)
+            .fProp("TargetPosition", &fTargetPosition)
+            .fProp("DistanceToTarget", &fDistanceToTarget)
+            .fFunc("StartPathSequence", &tUnitPath::fStartPathSequence)
+            .fFunc("Resume", &tUnitPath::fResume)
+            .fFunc("Wait", &tUnitPath::fWait)
+            .fFunc("ClearPathSequence", &tUnitPath::fClearPathSequence)
+            .fFunc("ClearPath", &tUnitPath::fClearPath)
+            .fFunc("AdvancePathSequence", &tUnitPath::fAdvancePathSequence)
+            .fFunc("AddSimpleVehiclePath", &tUnitPath::fAddSimpleVehiclePath)
+            .fFunc("StartSimplePointPath", &tUnitPath::fStartSimplePointPath)
+            .fFunc("StartNewPath", &tUnitPath::fStartNewPath)
+            .fProp("PathMode", &fPathMode)
+            .fFunc("SentEvent", &fPathSentEvent)
+            .fProp("DistanceTolerance", &fDistanceTolerance, &tUnitPath::fSetDistanceTolerance)
+            .fProp("LoopPaths", &fPathLoopPaths, &fPathSetLoopPaths)
+            .fProp("LastStartedPathName", &fPathLastStartedName, &tUnitPath::fSetLastStartedPathName));
+    vm.fConstTable()
+        .fSetInt("PATH_MODE_FOLLOW", tUnitPath::PATH_MODE_FOLLOW)
+        .fSetInt("PATH_MODE_STOP", tUnitPath::PATH_MODE_STOP);
+}
+
+void fExportWaypointLogic(Ekr::tScriptVm& vm)
+{
+    tWaypointLogic::fExportScriptInterface(vm);
+}
+
+void fExportBreakableLogic(Ekr::tScriptVm& vm)
+{
+    tBreakableLogic::fExportScriptInterface(vm);
 }
 } // namespace Gav::ObjectScriptExports

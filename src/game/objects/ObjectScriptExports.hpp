@@ -19,5 +19,10 @@ void fExportCharacterLogic(Ekr::tScriptVm& vm);
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm);
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm);
 void fExportAirborneLogic(Ekr::tScriptVm& vm);
+// "PathContext" and "UnitPath" with the PATH_MODE_ constants.
 void fExportUnitPath(Ekr::tScriptVm& vm);
+// "WaypointLogic" with the PATH_TYPE_ constants.
+void fExportWaypointLogic(Ekr::tScriptVm& vm);
+// "BreakableLogic" and "AnimatedBreakableLogic".
+void fExportBreakableLogic(Ekr::tScriptVm& vm);
 } // namespace Gav::ObjectScriptExports

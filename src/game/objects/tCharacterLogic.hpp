@@ -18,11 +18,11 @@ public:
     void fOnSpawn() override
     {
         Ekr::tLogic::fOnSpawn();
-        mUnitPath.mOwner = fOwnerEntity();
+        mUnitPath.fSetOwnerEntity(fOwnerEntity());
     }
     void fOnDelete() override
     {
-        mUnitPath.mOwner = nullptr;
+        mUnitPath.fSetOwnerEntity(nullptr);
         Ekr::tLogic::fOnDelete();
     }
 

@@ -1,5 +1,7 @@
 #include "game/objects/tGoalBoxLogic.hpp"
 
+#include "game/objects/tWaypointLogic.hpp"
+
 #include "game/level/tLevelLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
@@ -101,9 +103,15 @@ void tGoalBoxLogic::fSetActive(s32 active)
     {
         for (u32 i = 0; i < mPathPoints.fCount(); ++i)
         {
-            if (mPathPoints[i].mWaypoint.fGetEntity() != nullptr)
+            Ekr::tEntity* end = mPathPoints[i].mWaypoint.fGetEntity();
+            if (end != nullptr)
             {
                 mPathPoints[i].mOpen = active;
+                // A path end with a waypoint closes for the units, and so does its run.
+                if (tWaypointLogic* waypoint = tWaypointLogic::fFromEntity(end))
+                {
+                    waypoint->fSetAccessible(active);
+                }
             }
         }
     }

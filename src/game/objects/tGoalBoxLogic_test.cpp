@@ -1,4 +1,5 @@
 #include "game/objects/tGoalBoxLogic.hpp"
+#include "game/objects/tWaypointLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 
@@ -160,6 +161,19 @@ TEST_F(GoalBox, DeactivatingClosesThePathEndsAndActivatingOpensThem)
     EXPECT_TRUE(goalBox->fPathPointOpen(0));
     EXPECT_TRUE(goalBox->fPathPointOpen(1));
     EXPECT_EQ(goalBox->fIsActive(), 1);
+
+    // A path end with a waypoint closes for the units, with the single track leading to it.
+    Ekr::tPathEntity* before = fWaypoint("before", tVec3f(0.0f, 0.0f, -5.0f));
+    Ekr::tPathEntity* end = fWaypoint("end", tVec3f(0.0f));
+    before->fAcquireLogic(new tWaypointLogic());
+    end->fAcquireLogic(new tWaypointLogic());
+    before->fLinkNext(*end);
+    goalBox->fAddPathPoint(end);
+    goalBox->fSetActive(0);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(end)->fAccessible(), 0);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(before)->fAccessible(), 0);
+    goalBox->fSetActive(1);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(before)->fAccessible(), 1);
 }
 
 TEST_F(GoalBox, ATeamsGoalBoxesShareHitPointsAndTheQueriesReadThem)

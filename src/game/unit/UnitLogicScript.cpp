@@ -2,6 +2,7 @@
 // hold the unit weakly (see tUnitLogic::fPushScriptInstance).
 
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tCargo.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
@@ -15,6 +16,12 @@ namespace Gav
 {
 namespace
 {
+// The unit's cargo, made on first use; the instance holds a count on it.
+Ekr::tScriptObject fScriptCargo(tUnitLogic& unit)
+{
+    return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &unit.fCargo());
+}
+
 using Ekr::f32;
 using Ekr::s32;
 
@@ -305,7 +312,8 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("AddPowerLevel", &tUnitLogic::fAddPowerLevel)
         .fProp("FriendlyFire", &fScriptFriendlyFire, &fScriptSetFriendlyFire)
         .fProp("StageCount", &fScriptStageCount, &fScriptSetStageCount)
-        .fProp("ThrottleScale", &tUnitLogic::fThrottleScale, &tUnitLogic::fSetThrottleScale);
+        .fProp("ThrottleScale", &tUnitLogic::fThrottleScale, &tUnitLogic::fSetThrottleScale)
+        .fProp("Cargo", &fScriptCargo);
     vm.fRootTable().fBind("UnitLogic", unit);
     vm.fConstTable()
         .fSetInt("CREATIONTYPE_FROMLEVEL", cCreationFromLevel)

@@ -1,6 +1,8 @@
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "game/unit/tCargo.hpp"
+
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
@@ -909,6 +911,15 @@ bool tUnitLogic::fHandleKeyFrameEvent(const Anim::tKeyFrameEvent& keyFrame)
             return true;
         case cKeyFrameRealDeath:
             return owner != nullptr && owner->fLogicHolder().fCallScript("RealDeath");
+        case cKeyFrameCargoDrop:
+            fCargo().fDropCargo(0);
+            return true;
+        case cKeyFrameCargoEnd:
+            if (mCargo && mCargo->fWaitingForEnd())
+            {
+                mCargo->fCancelCargoDrop();
+            }
+            return true;
         default:
             return false;
     }
@@ -943,6 +954,12 @@ void tUnitLogic::fOnSpawn()
         fBuildSelectionShapes();
     }
     fFindNamedChildren();
+    // Every child named "cargoDrop" is a drop point of the unit's cargo.
+    if (tEntity* owner = fOwnerEntity())
+    {
+        static const tStringPtr cCargoDrop("cargoDrop");
+        owner->fForEachChildWithName([this](tEntity& point) { fCargo().fAddDropPoint(&point); }, cCargoDrop);
+    }
     mAIData.fSetFlagCount(cAIFlagCount);
     fSetUpDamageStates();
     fSetUpAudio();
@@ -1071,7 +1088,19 @@ void tUnitLogic::fOnDelete()
     mStats.fRelease();
     mOnTick.fRelease();
     mSharedState->mOnStageChanged.fRelease();
+    if (mCargo)
+    {
+        mCargo->fReset();
+    }
     tLevelUnit::fOnDelete();
 }
 
+tCargo& tUnitLogic::fCargo()
+{
+    if (!mCargo)
+    {
+        mCargo = tCargoPtr(new tCargo(this));
+    }
+    return *mCargo;
+}
 } // namespace Gav

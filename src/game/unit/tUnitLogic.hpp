@@ -20,6 +20,8 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
+#include "game/unit/tCargo.hpp"
+#include "game/unit/tUnitSaveState.hpp"
 #include "game/unit/tUnitSharedState.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -43,10 +45,17 @@ struct tKeyFrameEvent;
 }
 } // namespace Ekr
 
+namespace Ekr
+{
+class tPathEntity;
+}
+
 namespace Gav
 {
 class tUnitTables;
 struct tDebrisSettings;
+class tUnitPath;
+class tPathContext;
 
 class tUnitLogic : public tLevelUnit
 {
@@ -216,6 +225,8 @@ public:
     static constexpr Ekr::u32 cKeyFrameEffect = 1;
     static constexpr Ekr::u32 cKeyFrameChangeState = 9;
     static constexpr Ekr::u32 cKeyFrameRealDeath = 10;
+    static constexpr Ekr::u32 cKeyFrameCargoDrop = 13;
+    static constexpr Ekr::u32 cKeyFrameCargoEnd = 15;
     // Effect: plays the tag's effect (handled). Change state: under an override, switches to it
     // (unhandled); else, while the state is the first one, moves the first state one up (at
     // most the last) and re-applies the state (handled). Real death: the script's "RealDeath".
@@ -433,6 +444,8 @@ public:
     virtual void fApplyDamage(const tHitRecord& hit, const tDamageResult& result);
     // A hit from the team affects the unit.
     bool fAffectedBy(Ekr::s32 team) const noexcept;
+    // A player's shot is refused by a unit that a player controls, or that rides below one.
+    bool fAcceptsShot(const tDamageSource& source) const noexcept;
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
     virtual bool fIsAliveAndDamageable() const noexcept;
@@ -643,6 +656,10 @@ public:
     static Ekr::tGrowableArray<Ekr::u32> fChooseParts(Ekr::u32 wanted, Ekr::u32 m);
     // The generator of draws that change play (targeting, debris, trails).
     static Ekr::tRandom& fRandom();
+    // A 32-bit seed drawn from that generator: floor(r x 2^32 + 0.5), formed in 64 bits and taken
+    // modulo 2^32 so that a draw near 1 stays in range. Main thread.
+    static Ekr::u32 fSeedFromDraw(Ekr::f32 r) noexcept;
+    static Ekr::u32 fDrawSeed() { return fSeedFromDraw(fRandom().fFloatZeroToOne()); }
 
     // The death cry, while the game's count of death cries allows another.
     void fVocDeath();
@@ -788,6 +805,47 @@ public:
     // The script instance's "OnTick" and "OnStageChanged", looked up when it is bound.
     const Ekr::tScriptFunction& fOnTickFunction() const noexcept { return mOnTick; }
 
+    // The marching road. Units that walk, drive or fly own a unit path (null for the others).
+    // The path tells its unit when a path starts or a point is reached (false: not handled),
+    // and when a navigation request for it fails (with 1).
+    static constexpr Ekr::s32 cLevelEventReachedEndOfPath = 2;
+    virtual tUnitPath* fUnitPath() { return nullptr; }
+    virtual bool fOnWaypointReached(Ekr::tPathEntity* /*point*/, tPathContext* /*context*/) { return false; }
+    virtual void fOnPathFailure(Ekr::s32 reason)
+    {
+        mLastPathFailure = reason;
+        ++mPathFailures;
+    }
+    Ekr::s32 fLastPathFailure() const noexcept { return mLastPathFailure; }
+    Ekr::u32 fPathFailureCount() const noexcept { return mPathFailures; }
+    // Set when the unit was given a path start whose path holds no cargo drop point.
+    Ekr::u8 fPathStartFlag() const noexcept { return mPathStartFlag; }
+    void fSetPathStartFlag(Ekr::u8 flag) noexcept { mPathStartFlag = flag; }
+    // The path speed value of the unit's row (column 50; 0 without it), handed to its navigator.
+    static constexpr Ekr::s32 cColumnPathSpeed = 50;
+    Ekr::f32 fPathSpeedColumn() const { return fRowFloat(cColumnPathSpeed); }
+    // The unit's cargo, made on first use (script "Cargo").
+    tCargo& fCargo();
+    tCargo* fCargoIfAny() const noexcept { return mCargo.fGetRawPtr(); }
+    // What a dropped unit plays as it comes out of its carrier; empty for none.
+    void fSetCargoSpawnAnimation(const Ekr::tStringPtr& animation)
+    {
+        mCargoSpawnAnimation = animation;
+        mUseCargoSpawnAnimation = animation.fEmpty() ? 0 : 1;
+    }
+    const Ekr::tStringPtr& fCargoSpawnAnimation() const noexcept { return mCargoSpawnAnimation; }
+    // The record of the unit's state for a rewind point: a plain save state here; derived units
+    // may answer their own record or none.
+    virtual tUnitSaveStatePtr fCreateSaveState(bool /*withState*/)
+    {
+        return tUnitSaveStatePtr(new tUnitSaveState());
+    }
+    // The frame time of the unit's own steps: scaled by its two time scales.
+    Ekr::f32 fScaledFrameTime(Ekr::f32 frameTime) const noexcept
+    {
+        return mTimeScale * mLevelTimeScale * frameTime;
+    }
+
     bool fIsBossWithBar() const noexcept override { return mBossWithBar != 0; }
     void fSetBossWithBar(bool on) noexcept override { mBossWithBar = on ? 1 : 0; }
 
@@ -861,6 +919,10 @@ private:
     Ekr::s32 mUseDeliveryBoxSpawnAnimation = 0;
     Ekr::s32 mUseCargoSpawnAnimation = 0;
     Ekr::tStringPtr mCargoSpawnAnimation;
+    Ekr::tRefCounterPtr<tCargo> mCargo;
+    Ekr::s32 mLastPathFailure = 0;
+    Ekr::u32 mPathFailures = 0;
+    Ekr::u8 mPathStartFlag = 0;
     Ekr::s32 mPickup = -1;
     Ekr::s32 mPersistentKind = -1;
     Ekr::f32 mPersistentTime = 10.0f;

@@ -34,6 +34,23 @@ bool tUnitLogic::fAffectedBy(s32 team) const noexcept
     return team == TEAM_NONE || mFriendlyFire == 0 || team != mTeam;
 }
 
+bool tUnitLogic::fAcceptsShot(const tDamageSource& source) const noexcept
+{
+    if (source.mPlayerWeapon == 0)
+    {
+        return true;
+    }
+    for (tEntity* entity = fOwnerEntity(); entity != nullptr; entity = entity->fParent())
+    {
+        const tUnitLogic* unit = fFromEntity(entity);
+        if (unit != nullptr && unit->fControllingPlayer() >= 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool tUnitLogic::fIsAliveAndDamageable() const noexcept
 {
     return fTakesDamage() && mHitPoints > 0.0f && mCreationType != cCreationGhost;

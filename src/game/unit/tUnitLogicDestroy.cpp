@@ -53,6 +53,12 @@ tRandom& tUnitLogic::fRandom()
     return host.mRandom ? host.mRandom() : tRandom::fObjectiveRand();
 }
 
+u32 tUnitLogic::fSeedFromDraw(f32 r) noexcept
+{
+    const u64 scaled = static_cast<u64>(std::floor(static_cast<f64>(r) * 4294967296.0 + 0.5));
+    return static_cast<u32>(scaled & 0xFFFFFFFFull);
+}
+
 // States --------------------------------------------------------------------------------------
 
 void tUnitLogic::fSetUpDamageStates()
@@ -145,7 +151,7 @@ void tUnitLogic::fThrowDebris(const tGrowableArray<tEntity*>& pieces, const Math
         return;
     }
     const f32 frameTime = fSceneGraph() != nullptr ? fSceneGraph()->fFrameTime() : 0.0f;
-    tDebrisLogic::fLaunchAll(pieces, push, frameTime, fLevelEntity(), *settings, fVelocity());
+    tDebrisLogic::fSpawnOnList(pieces, fLevelEntity(), fVelocity(), push, frameTime, *settings);
 
     // Fire trails.
     s32 threshold = 90;
@@ -356,7 +362,7 @@ u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
     const Math::tVec3f still(0.0f, 0.0f, 0.0f);
     tGrowableArray<tEntity*> tagged;
     source->fAllChildrenWithAnyGameTag(tEntityStateChange::cTagSpawnAsDebris, tagged, true);
-    tDebrisLogic::fLaunchAll(tagged, still, 0.0f, level, *settings);
+    tDebrisLogic::fSpawnOnList(tagged, level, still, still, 0.0f, *settings);
 
     tEntity* mesh = mAltDebrisMesh.fEmpty() ? nullptr : level->fSpawnChildImmediate(mAltDebrisMesh);
     if (mesh == nullptr)
@@ -372,7 +378,7 @@ u32 tUnitLogic::fMakeParts(u32 wanted, bool all)
         mesh->fMoveToXForm(source->fGetMatrix());
         tGrowableArray<tEntity*> piece;
         piece.fPushBack(mesh);
-        tDebrisLogic::fLaunchAll(piece, still, 0.0f, level, *settings);
+        tDebrisLogic::fSpawnOnList(piece, level, still, still, 0.0f, *settings);
         if (i + 1 < parts.fCount())
         {
             mesh = level->fSpawnChildImmediate(mAltDebrisMesh);

@@ -3,6 +3,7 @@
 
 #include "game/unit/UnitDevVars.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tCargo.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -73,7 +74,7 @@ void tUnitLogic::fHoldTriggers(bool held)
 void tUnitLogic::fActST(f32 frameTime)
 {
     const tHost& host = fHost();
-    const f32 t = mTimeScale * mLevelTimeScale * frameTime;
+    const f32 t = fScaledFrameTime(frameTime);
     const bool controlled = mSharedState->mControllingPlayer >= 0;
     mLevelTimeScale = controlled ? 1.0f : (host.mLevelUnitTimeScale ? host.mLevelUnitTimeScale() : 1.0f);
     mTargetCooldown = std::max(0.0f, mTargetCooldown - t);
@@ -135,6 +136,10 @@ void tUnitLogic::fActST(f32 frameTime)
 
     fTickPersistentEffect(t);
     fTickCrusher(frameTime);
+    if (mCargo)
+    {
+        mCargo->fTick(t);
+    }
 
     for (size_t i = mTimedTexts.size(); i-- > 0;)
     {

@@ -2069,6 +2069,11 @@ protected:
     static s32 fExpectedTrails(u32 pieces)
     {
         u32 state = cSeed;
+        // Each piece's debris logic first draws its own seed from the same generator.
+        for (u32 i = 0; i < pieces; ++i)
+        {
+            state = state * 1103515245u + 12345u;
+        }
         s32 threshold = 90;
         s32 trails = 0;
         for (u32 i = 0; i < pieces && threshold > 5; ++i)
@@ -2323,7 +2328,9 @@ TEST_F(UnitDestruction, KeyFrameEventsStepTheFirstStatePlayEffectsAndHonourOverr
     EXPECT_TRUE(send(tUnitLogic::cKeyFrameEffect, "Sparks"));
     EXPECT_EQ(mEffects, (std::vector<std::pair<std::string, f32>>{{"Sparks", 1.0f}}));
     EXPECT_FALSE(send(tUnitLogic::cKeyFrameRealDeath));
-    EXPECT_FALSE(send(13));
+    EXPECT_FALSE(send(12));
+    // The cargo's drop (13) is the unit's: handled even without cargo to drop.
+    EXPECT_TRUE(send(tUnitLogic::cKeyFrameCargoDrop));
 }
 
 TEST_F(UnitDestruction, PartsAreChosenToExactlyTheNumberWanted)

@@ -56,9 +56,45 @@ tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params) : mDesc(&
 
 tWeapon::~tWeapon() = default;
 
+void tWeapon::fAddLiveProjectile(tLogic* projectile)
+{
+    std::erase_if(mLiveProjectiles, [](const tEntityWeakPtr& live) { return live.fIsNull(); });
+    mLiveProjectiles.emplace_back(projectile);
+}
+
+void tWeapon::fRemoveLiveProjectile(const tLogic* projectile)
+{
+    std::erase_if(mLiveProjectiles,
+                  [projectile](const tEntityWeakPtr& live) { return live.fIsNull() || live.fGet() == projectile; });
+}
+
+u32 tWeapon::fLiveProjectileCount() const noexcept
+{
+    return static_cast<u32>(
+        std::count_if(mLiveProjectiles.begin(), mLiveProjectiles.end(), [](const tEntityWeakPtr& live) { return !live.fIsNull(); }));
+}
+
+tLightEffectLogic* tWeapon::fSharedLightEffect(tEntity& parent)
+{
+    if (mSharedLight.fLogic() == nullptr)
+    {
+        tLightEffectLogic::fSpawn(mSharedLight, Math::tMat3f::cIdentity, parent, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f),
+                                  0.0f, 0.0f, 0.0f, true);
+        mSharedLight.fLogic()->fSetOn(false);
+    }
+    return mSharedLight.fLogic();
+}
+
 void tWeapon::fOnDelete()
 {
     fOnFireStop();
+    mLiveProjectiles.clear();
+    // The shared light goes when it is next dark.
+    if (tLightEffectLogic* light = mSharedLight.fLogic())
+    {
+        light->fSetPersistent(false);
+    }
+    mSharedLight.fRelease();
     fDeleteBeams();
     mCurrentTarget.fUnlink();
     mCandidateTarget.fUnlink();

@@ -11,6 +11,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
+#include "game/weapon/tLightEffectLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tWeaponCreateParams.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
@@ -99,6 +100,23 @@ public:
     bool fWithinReach() const noexcept { return mWithinReach != 0; }
     bool fIsReloading() const noexcept { return mReloading != 0 || mTimedReload != 0; }
     bool fIsContinuousFire() const noexcept { return mDesc->mContinuousFire != 0; }
+    // The projectiles flying from this weapon (its shots and their burst children), held weakly;
+    // main thread. A projectile leaves the list when it ends.
+    void fAddLiveProjectile(Ekr::tLogic* projectile);
+    void fRemoveLiveProjectile(const Ekr::tLogic* projectile);
+    Ekr::u32 fLiveProjectileCount() const noexcept;
+    // The one light effect the explosions of this weapon's shots may share: a persistent light
+    // made below the parent on first request; null when it cannot be made.
+    tLightEffectLogic* fSharedLightEffect(Ekr::tEntity& parent);
+    // Counts a shot for the second tracer: true every N-th shot, N from the descriptor (its
+    // alternate-fire value in that mode; 0 counts as 1).
+    bool fTracerCounterFires(bool alternate) noexcept
+    {
+        const Ekr::u32 every =
+            alternate ? mDesc->mOverchargePeriodicTracerInterval : mDesc->mPeriodicTracerInterval;
+        ++mTracerShots;
+        return mTracerShots % (every != 0 ? every : 1) == 0;
+    }
     bool fSpinUp() const noexcept { return mDesc->mSpinUp != 0; }
     bool fRapidFire() const noexcept { return mDesc->mRapidFire != 0; }
     bool fShotPending() const noexcept { return mShotPending != 0; }
@@ -200,6 +218,9 @@ public:
     void fSpawnReloadEffect(Ekr::s32 muzzle);
 
 private:
+    Ekr::u32 mTracerShots = 0;
+    std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
+    tLightEffectHandle mSharedLight;
     bool fDoesOwnTargeting() const noexcept;
     void fUpdateTargets();
     void fUpdateFire(Ekr::f32 dt);

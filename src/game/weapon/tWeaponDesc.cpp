@@ -241,6 +241,15 @@ void tWeaponDesc::fReadRow(const lip::tDataTable& table, s32 row, tWeaponDescTab
     mCameraBlend = r.fF32(145);
 
     fCheckPitch();
+    for (const tFilePathPtr* scene : {&mProjectileFile, &mBeamFile, &mMuzzleEffectFile, &mOverchargeMuzzleEffectFile,
+                                      &mSecondMuzzleEffectFile, &mReloadEffectFile, &mShellCasingFile})
+    {
+        descs.fPreloadFile(*scene, true);
+    }
+    for (const tFilePathPtr* texture : {&mWeaponIcon, &mAmmoIcon, &mAmmoArt, &mAmmoEmpty, &mAmmoFront, &mAmmoBack})
+    {
+        descs.fPreloadFile(*texture, false);
+    }
 }
 
 void tWeaponDesc::fCheckPitch()

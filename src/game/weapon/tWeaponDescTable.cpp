@@ -12,12 +12,26 @@ using namespace Ekr;
 namespace
 {
 tDevVarBool gApplyTable("WeaponStation_ApplyTable", false);
+tDevVarBool gPermaResources("WeaponStation_PermaResources", false);
 } // namespace
 
 tWeaponDescTable& tWeaponDescTable::fInstance()
 {
     static tNeverDestroyed<tWeaponDescTable> instance;
     return instance.fGet();
+}
+
+tDevVarBool& tWeaponDescTable::fPermaResourcesVar()
+{
+    return gPermaResources;
+}
+
+void tWeaponDescTable::fPreloadFile(const tFilePathPtr& path, bool scene) const
+{
+    if (gPermaResources && mPreloadFile && !path.fEmpty())
+    {
+        mPreloadFile(path, scene);
+    }
 }
 
 tDevVarBool& tWeaponDescTable::fApplyTableVar()

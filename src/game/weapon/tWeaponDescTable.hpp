@@ -53,6 +53,15 @@ public:
     void fForEachFile(const std::function<void(const Ekr::tFilePathPtr&)>& visitor) const;
 
     void fSetTracerLookup(tTracerLookup lookup) { mTracerLookup = std::move(lookup); }
+
+    // Under WeaponStation_PermaResources the row reader hands each file of a descriptor to the
+    // application's resource list without blocking: a scene file (true) or a texture. The
+    // application installs the hand-over; without it nothing is kept.
+    using tPreloadFile = std::function<void(const Ekr::tFilePathPtr& path, bool scene)>;
+    static Ekr::tDevVarBool& fPermaResourcesVar();
+    void fSetPreloadFile(tPreloadFile preload) { mPreloadFile = std::move(preload); }
+    // Nothing for an empty path or while the switch is off.
+    void fPreloadFile(const Ekr::tFilePathPtr& path, bool scene) const;
     Ekr::s32 fTracerIndex(const Ekr::tStringPtr& name) const;
 
 private:
@@ -65,5 +74,6 @@ private:
     // Rows being read, so that rows linking each other are read once.
     std::vector<bool> mReading;
     tTracerLookup mTracerLookup;
+    tPreloadFile mPreloadFile;
 };
 } // namespace Gav

@@ -3,6 +3,7 @@
 #include "LoadedTable.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
@@ -241,6 +242,37 @@ TEST(WeaponDesc, NullAndNeutralOverridesLeaveEveryGetterAtItsMember)
         EXPECT_EQ(gun.fAfterEffectDesc(o), nullptr);
         EXPECT_EQ(gun.fProjectileFile(o), tFilePathPtr("shots/p.ekrml"));
         EXPECT_EQ(gun.fEffectName(o), tStringPtr("sparks"));
+    }
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST(WeaponDescTable, PermaResourcesHandEveryFileOverInItsOrder)
+{
+    for (const bool on : {false, true})
+    {
+        Ekr::Testing::tLoadedTable loaded(Testing::fWeaponsSource(
+            {{"mortar", {{3, "shells/mortar.ekrml"}, {14, "icons/mortar.png"}, {9, "effects/flash.ekrml"}, {140, "art/mortar.png"}}}}));
+        ASSERT_TRUE(loaded.fOk()) << loaded.fError();
+        Ekr::tScopedDevVar perma("WeaponStation_PermaResources", on ? "true" : "false");
+        std::vector<std::pair<std::string, bool>> handed;
+        tWeaponDescTable table;
+        table.fSetPreloadFile([&](const Ekr::tFilePathPtr& path, bool scene) { handed.emplace_back(path.fCStr(), scene); });
+        table.fLoadTable(loaded.fFile().fTable(0));
+        if (!on)
+        {
+            EXPECT_TRUE(handed.empty());
+            continue;
+        }
+        // Scene files first (projectile, beam, muzzle, ...), then textures; empty paths skipped.
+        ASSERT_GE(handed.size(), 3u);
+        EXPECT_EQ(handed.front(), (std::pair<std::string, bool>{"shells\\mortar.ekrml", true}));
+        EXPECT_EQ(handed[handed.size() - 2], (std::pair<std::string, bool>{"icons\\mortar.png", false}));
+        EXPECT_EQ(handed.back(), (std::pair<std::string, bool>{"art\\mortar.png", false}));
     }
 }
 } // namespace

@@ -111,7 +111,7 @@ public:
     // Applies the frame's root motion to a transform: rotation composed after the transform's,
     // scale per column, translation moved in the transform's frame. False (and the matrix
     // untouched) when the delta is all zero.
-    bool fApplyRefFrameDelta(Math::tMat3f& matrix) const;
+    bool fApplyRefFrameDelta(Math::tMat3f& matrix) const override;
     const Math::tPRSXformf& fRefFrameDelta() const noexcept { return mRefFrameDelta; }
     tPose& fPose() noexcept { return mPose; }
     const tPose& fPose() const noexcept { return mPose; }

@@ -4,6 +4,8 @@
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/gfx/materials/ShaderGlobals.hpp"
+#include "engine/scene/render/tPassContext.hpp"
+#include "engine/scene/render/tRenderInstance.hpp"
 
 namespace Ekr::Gfx
 {

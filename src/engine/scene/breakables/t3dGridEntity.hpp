@@ -36,6 +36,16 @@ public:
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     void fOnMoved(bool recomputeRelative) override;
+    // Against the oriented box. A hit of the segment (true) holds the fraction where it enters
+    // the box (or leaves it, for a segment that starts inside) and the unit vector from the box's
+    // centre to that point. Not the entity's ray cast: scene rays pass through grid volumes.
+    bool fIntersectsSegment(const Math::tRayf& segment, tRayCastHit& hit) const noexcept;
+    bool fIntersectsSphere(const Math::tSpheref& sphere) const override;
+    bool fIntersectsBox(const Math::tAabbf& box) const override;
+
+    // The cube -1..1 carried by the matrix: its translation, its columns normalised (a column
+    // within 1e-6 of zero length kept as it is) and their lengths as half extents.
+    static Math::tObbf fObbFromMatrix(const Math::tMat3f& matrix) noexcept;
 
     const Math::tObbf& fBox() const noexcept { return mBox; }
     const Math::tVec3u& fCellCounts() const noexcept { return mCellCounts; }

@@ -101,3 +101,92 @@ TEST_F(GridVolume, ComesFromSceneFilesAndCutsTheBreakable)
 }
 } // namespace
 } // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+// A volume scaled by 4 along x and 2 along y, moved to (10, 0, 0): half extents 4, 2, 1.
+tRefCounterPtr<t3dGridEntity> fVolume()
+{
+    Math::tMat3f m(1.0f);
+    m.mRow0 = Math::tVec4f(4.f, 0.f, 0.f, 10.f);
+    m.mRow1 = Math::tVec4f(0.f, 2.f, 0.f, 0.f);
+    return tRefCounterPtr<t3dGridEntity>(
+        new t3dGridEntity(Math::tAabbf(Math::tVec3f(-1.f), Math::tVec3f(1.f)), m, Math::tVec3u(1, 1, 1)));
+}
+
+TEST(GridVolumeShape, TheMatrixGivesTheBoxAndTheQueriesTestIt)
+{
+    const auto volume = fVolume();
+    const Math::tObbf& box = volume->fBox();
+    EXPECT_EQ(box.mAxes[0], Math::tVec3f(1.f, 0.f, 0.f));
+    EXPECT_EQ(box.mExtents, Math::tVec3f(4.f, 2.f, 1.f));
+    EXPECT_EQ(box.mCenter, Math::tVec3f(10.f, 0.f, 0.f));
+
+    struct tSphereCase
+    {
+        Math::tVec3f mCenter;
+        f32 mRadius;
+        bool mHit;
+    };
+    const tSphereCase spheres[] = {
+        {{10.f, 0.f, 0.f}, 0.f, true},    // the centre inside, any radius
+        {{10.f, 0.f, 2.5f}, 1.f, false},  // 1.5 outside the z face
+        {{10.f, 0.f, 1.9f}, 1.f, true},   // 0.9 outside it
+        {{15.f, 2.5f, 0.f}, 1.2f, true},  // by an edge: 1 and 0.5 outside, 1.25 squared
+        {{15.f, 2.5f, 0.f}, 1.1f, false}, // 1.21 squared falls short
+        {{10.f, 0.f, 0.f}, 100.f, true},  // holding the box
+    };
+    for (const tSphereCase& c : spheres)
+    {
+        EXPECT_EQ(volume->fIntersectsSphere(Math::tSpheref(c.mCenter, c.mRadius)), c.mHit) << c.mCenter.z;
+    }
+
+    struct tBoxCase
+    {
+        Math::tAabbf mBox;
+        bool mHit;
+    };
+    const tBoxCase boxes[] = {
+        {{{13.5f, -0.5f, -0.5f}, {14.5f, 0.5f, 0.5f}}, true},
+        {{{14.5f, -0.5f, -0.5f}, {15.5f, 0.5f, 0.5f}}, false},
+        {{{0.f, 0.f, 0.f}, {1.f, 1.f, 1.f}}, false},
+    };
+    for (const tBoxCase& c : boxes)
+    {
+        EXPECT_EQ(volume->fIntersectsBox(c.mBox), c.mHit) << c.mBox.mMin.x;
+    }
+}
+
+// A turned volume: 45 degrees about y. A box near its corner along x misses, though it lies in
+// the volume's world box; the cross-product axes are needed for that.
+TEST(GridVolumeShape, ATurnedVolumeMissesBoxesInItsWorldBoxCorners)
+{
+    const f32 r = std::sqrt(0.5f);
+    Math::tMat3f m(1.0f);
+    m.mRow0 = Math::tVec4f(r, 0.f, r, 0.f);
+    m.mRow2 = Math::tVec4f(-r, 0.f, r, 0.f);
+    const t3dGridEntity volume(Math::tAabbf(Math::tVec3f(-1.f), Math::tVec3f(1.f)), m, Math::tVec3u(1, 1, 1));
+    EXPECT_TRUE(volume.fIntersectsBox({{1.f, -0.1f, -0.1f}, {1.2f, 0.1f, 0.1f}}));
+    EXPECT_FALSE(volume.fIntersectsBox({{1.f, -0.1f, 1.f}, {1.2f, 0.1f, 1.2f}}));
+}
+
+TEST(GridVolumeShape, SegmentsReportWhereTheyEnterOrLeave)
+{
+    const auto volume = fVolume();
+    tRayCastHit hit;
+    // From x = 0 to 20 at the centre line: in at x = 6, a fraction of 0.3.
+    ASSERT_TRUE(volume->fIntersectsSegment(Math::tRayf({0.f, 0.f, 0.f}, {20.f, 0.f, 0.f}), hit));
+    EXPECT_FLOAT_EQ(hit.mFraction, 0.3f);
+    EXPECT_EQ(hit.mNormal, Math::tVec3f(-1.f, 0.f, 0.f));
+    // Starting inside: out at x = 14, a fraction of 0.4 of the way from 10 to 20.
+    ASSERT_TRUE(volume->fIntersectsSegment(Math::tRayf({10.f, 0.f, 0.f}, {20.f, 0.f, 0.f}), hit));
+    EXPECT_FLOAT_EQ(hit.mFraction, 0.4f);
+    EXPECT_EQ(hit.mNormal, Math::tVec3f(1.f, 0.f, 0.f));
+    // Beside the box, and one stopping short of it.
+    EXPECT_FALSE(volume->fIntersectsSegment(Math::tRayf({0.f, 0.f, 3.f}, {20.f, 0.f, 3.f}), hit));
+    EXPECT_FALSE(volume->fIntersectsSegment(Math::tRayf({0.f, 0.f, 0.f}, {5.f, 0.f, 0.f}), hit));
+}
+} // namespace
+} // namespace Ekr

@@ -1,6 +1,7 @@
 #include "engine/scene/files/SceneScriptExports.hpp"
 
 #include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/scene/world/PathEntityScriptExports.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/scene/events/LogicEventScriptExports.hpp"
 #include "engine/scene/proximity/ProximityScriptExports.hpp"
@@ -28,6 +29,7 @@ void fRegisterSceneScriptExporters() noexcept
     tScriptVm::fSetEngineExporter(tScriptVm::cExportLogicEvents, &fExportLogicEvents);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportEntity, &fExportEntity);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportSceneGraph, &fExportSceneGraph);
+    tScriptVm::fSetEngineExporter(tScriptVm::cExportPathEntity, &fExportPathEntity);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportSceneRefEntity, &tSceneRefEntity::fExportScriptInterface);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportProximity, &fExportProximity);
     tScriptVm::fSetEngineExporter(tScriptVm::cExportTileEntity, &tTileEntity::fExportScriptInterface);

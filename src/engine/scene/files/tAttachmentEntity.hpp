@@ -11,6 +11,27 @@
 
 namespace Ekr
 {
+namespace lip
+{
+struct tAttachmentEntityDef
+{
+    tEntityDef base;
+    // The states in which the attachment is enabled.
+    u16 mStateMask;
+    u16 pad0;
+};
+
+static_assert(sizeof(tAttachmentEntityDef) == Rtti::FixedSize::tAttachmentEntityDef &&
+              alignof(tAttachmentEntityDef) == 4);
+static_assert(offsetof(tAttachmentEntityDef, mStateMask) == 176 &&
+              offsetof(tAttachmentEntityDef, pad0) == 178);
+} // namespace lip
+
+// Enters the attachment definition's class in the class table; again does nothing. The
+// program's start-up calls it, so that scene files find the class even where nothing else
+// names this file. Its spawn places an attachment point with the definition's state mask.
+void fRegisterAttachmentEntityDef() noexcept;
+
 class tAttachmentEntity : public tStateableEntity
 {
 public:
@@ -39,3 +60,5 @@ private:
     tProxySpawnData mSpawnData;
 };
 } // namespace Ekr
+
+EKR_RTTI_DECLARE(Ekr::lip::tAttachmentEntityDef)

@@ -680,6 +680,30 @@ bool tSceneGraph::fIsRenderedSet(s32 index) noexcept
     return index >= 0 && (index == gRenderedSets[0] || index == gRenderedSets[1]);
 }
 
+void tSceneGraph::fAddRenderableGroup(tRenderableGroup* group)
+{
+    for (u32 i = 0; i < mRenderableGroups.fCount(); ++i)
+    {
+        if (mRenderableGroups[i] == group)
+        {
+            return;
+        }
+    }
+    mRenderableGroups.fPushBack(group);
+}
+
+void tSceneGraph::fRemoveRenderableGroup(tRenderableGroup* group)
+{
+    for (u32 i = 0; i < mRenderableGroups.fCount(); ++i)
+    {
+        if (mRenderableGroups[i] == group)
+        {
+            mRenderableGroups.fErase(i);
+            return;
+        }
+    }
+}
+
 void tSceneGraph::fAddSpatial(tSpatialObject& object)
 {
     const s32 index = fSetIndexOf(object);

@@ -32,6 +32,7 @@ class tScreen;
 } // namespace Gfx
 
 class tRunListEvents;
+class tRenderableGroup;
 
 // An entity that wants a call before each view is rendered and once per tick (ground cover).
 class tViewEntity
@@ -153,6 +154,11 @@ public:
     tSceneVisibilitySets* fVisibilitySets() const noexcept { return mVisibilitySets.fGetRawPtr(); }
     Gfx::tScreen* fScreen() const noexcept { return mScreen; }
     void fSetScreen(Gfx::tScreen* screen) noexcept { mScreen = screen; }
+    // The renderable groups spawned in the scene (ground cover): each is given the first
+    // viewport's camera once a frame and hands its render instances to the renderer.
+    void fAddRenderableGroup(tRenderableGroup* group);
+    void fRemoveRenderableGroup(tRenderableGroup* group);
+    const tGrowableArray<tRenderableGroup*>& fRenderableGroups() const noexcept { return mRenderableGroups; }
     u32 fLiveLogicCount() const noexcept { return mLiveLogics.fCount(); }
     tLogic* fLiveLogic(u32 index) const noexcept { return mLiveLogics[index]; }
 
@@ -205,6 +211,7 @@ private:
     void fReportLogicCounts();
 
     tGrowableArray<tViewEntity*> mViewEntities;
+    tGrowableArray<tRenderableGroup*> mRenderableGroups;
     tEntity mRootEntity;
     tEntity mHoldEntity;
     tRefCounterPtr<tSceneSphereList> mSphereList;

@@ -37,6 +37,9 @@ public:
     // While on, pushed tracks are recorded for network sync.
     virtual void fSetRecordHistory(bool on) = 0;
     virtual void fDebugText(std::ostream& out) const = 0;
+    // Applies the frame's root motion to the matrix; false, with the matrix untouched, when the
+    // skeleton has none to give.
+    virtual bool fApplyRefFrameDelta(Math::tMatrix3<f32>& /*matrix*/) const { return false; }
     // The skeleton as rag dolls see it (bones, bind poses, skinning matrices), or null when it
     // offers none.
     virtual const tRagDollSkeleton* fRagDollSkeleton() const noexcept { return nullptr; }

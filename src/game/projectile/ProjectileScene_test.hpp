@@ -1,0 +1,168 @@
+#pragma once
+
+// A scene graph without workers (or with some) for the projectile tests, the host recording
+// what projectiles play, and units standing on box volumes that proximities and rays find.
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialEntity.hpp"
+#include "game/projectile/tProjectileLogic.hpp"
+#include "game/level/tUnitTables.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "tablec/TableCompiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+// A spatial entity whose own ray test hits at half way with the given normal.
+class tHalfWayTarget : public Ekr::tSpatialEntity
+{
+public:
+    tHalfWayTarget(const Ekr::Math::tAabbf& box, const Ekr::Math::tVec3f& normal)
+        : tSpatialEntity(box, 0xFFFF), mNormal(normal)
+    {
+    }
+    void fRayCast(const Ekr::Math::tRayf&, Ekr::tRayCastHit& hit) override
+    {
+        ++mTests;
+        hit.mFraction = 0.5f;
+        hit.mNormal = mNormal;
+    }
+    Ekr::Math::tVec3f mNormal;
+    int mTests = 0;
+};
+
+class tProjectileScene : public ::testing::Test, public Ekr::tTempFolder
+{
+protected:
+    explicit tProjectileScene(Ekr::s32 workers = 0)
+        : mScene(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(workers)))
+    {
+    }
+    void SetUp() override
+    {
+        // A units table whose row "GRUNT" gives 100 hit points (column 18).
+        Ekr::fSetFileReaderLevelCount(5);
+        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
+        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        std::string source = "[table USA]\nrow";
+        std::string grunt = "GRUNT";
+        for (int c = 0; c <= 18; ++c)
+        {
+            source += " | c" + std::to_string(c) + (c == 5 ? ":s" : ":n");
+            grunt += c == 5 ? " | TURRET" : c == 18 ? " | 100" : " |";
+        }
+        source += "\n" + grunt + "\n";
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(source, image, error)) << error;
+        fWriteRaw("data/units.tabb", std::string(image.begin(), image.end()));
+        mTables.fSetFile(
+            mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
+        tUnitLogic::tHost unitHost;
+        unitHost.mUnitTables = [this] { return &mTables; };
+        tUnitLogic::fSetHost(unitHost);
+
+        tProjectileLogic::tHost host;
+        host.mSpawnWeaponEffect = [this](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& at, Ekr::s32,
+                                         const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f&,
+                                         const tShotData&)
+        {
+            mEffects.push_back(name.fCStr());
+            mEffectPositions.push_back(at.fTranslation());
+            mEffectNormals.push_back(normal);
+        };
+        host.mPostAudioEvent = [this](tProjectileLogic&, Ekr::u32 id) { mSounds.push_back(id); };
+        tProjectileLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        mScene->fClear();
+        mUnits.clear();
+        mKept.clear();
+        tProjectileLogic::fSetHost(tProjectileLogic::tHost());
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        mTables.fSetFile(Ekr::tResourcePtr());
+    }
+
+    // One frame: the main-thread lists, then the co-render list on the workers.
+    void fFrame(Ekr::f32 dt)
+    {
+        mScene->fTick(dt);
+        mScene->fStartCoRender();
+        mScene->fJoinCoRender();
+    }
+
+    Ekr::tEntity& fRoot() { return mScene->fRootEntity(); }
+
+    // A unit at the position standing on a unit box volume tagged for projectile proximity
+    // (0x8) with a body of the same size in the default spatial set, its logic type set to the
+    // given value after its spawn.
+    tUnitLogic* fSpawnUnit(const Ekr::Math::tVec3f& at, Ekr::s32 team, Ekr::f32 hitPoints, Ekr::s32 logicType = 0)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fSetEnumValue(1, team);
+        Ekr::tBoxEntity* box = new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)), false);
+        box->fAddGameTags(0x8);
+        entity->fAddChild(box);
+        entity->fAddChild(new tHalfWayTarget(
+            Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)),
+            Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f)));
+        tUnitLogic* unit = new tUnitLogic();
+        unit->fSetUnitId(Ekr::tStringPtr("GRUNT"));
+        unit->fSetCountry(Ekr::tStringPtr("USA"));
+        entity->fAcquireLogic(unit);
+        entity->fMoveTo(at);
+        entity->fAttachAndSpawn(&fRoot());
+        unit->fSetTeam(team);
+        unit->fSetHitPoints(hitPoints);
+        entity->fSetEnumValue(tProjectileLogic::cEnumLogicType, logicType);
+        mUnits.push_back(entity);
+        return unit;
+    }
+
+    // A projectile entity at the position carrying the logic, flying without a descriptor.
+    template <class T>
+    T* fSpawnProjectile(T* logic, const Ekr::Math::tVec3f& at, const Ekr::Math::tVec3f& velocity,
+                        Ekr::s32 team = 0)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(at);
+        logic->fSetForceFired(true);
+        logic->fSetVelocity(velocity);
+        logic->fSetShotData(tShotData(team));
+        entity->fAcquireLogic(logic);
+        entity->fAttachAndSpawn(&fRoot());
+        fKeep(logic);
+        return logic;
+    }
+
+    // Keeps the logic readable after its entity deleted it.
+    void fKeep(Ekr::tLogic* logic) { mKept.push_back(Ekr::tRefCounterPtr<Ekr::tLogic>(logic)); }
+
+    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
+    Ekr::tResourceDepot mDepot;
+    tUnitTables mTables;
+    Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tLogic>> mKept;
+    // The units' entities, kept so that a test can look at a unit after its removal.
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
+    std::vector<std::string> mEffects;
+    std::vector<Ekr::Math::tVec3f> mEffectPositions;
+    std::vector<Ekr::Math::tVec3f> mEffectNormals;
+    std::vector<Ekr::u32> mSounds;
+};
+} // namespace Gav
