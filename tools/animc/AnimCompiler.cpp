@@ -12,6 +12,7 @@
 #include "engine/fx/tParticleAttractorDef.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/scene/render/tRenderState.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "lipwriter/SourceLines.hpp"
 
@@ -115,7 +116,8 @@ const char* const cAnimSourceHelp =
     "                                    (minimum, then maximum; empty unless given); its system flags\n"
     "                                    (1 burst, 2 velocity align, 4 velocity stretch, 8 ghost trails,\n"
     "                                    16 keep Y up, 32 move ghosts, 64 emit in volume) and its ghosts\n"
-    "                                    per second and lifetime factor (60 and 0.5)\n"
+    "                                    per second and lifetime factor (60 and 0.5); it draws with\n"
+    "                                    shaders/engine/particle.mtlb, alpha blended\n"
     "  mesh NAME MESH [emitter N] [flags N] [box X Y Z X Y Z]\n"
     "                                    a mesh particle system drawing the mesh at MESH; flags 1 burst,\n"
     "                                    2 collide with ground, 4 random orientation\n"
@@ -1422,6 +1424,27 @@ void fWriteGraphList(ImageWriter& writer, u32 field, const tSourceFxDef& def, co
                                         { writer.fPoint(at, fWriteGraph(writer, *graph)); });
 }
 
+// The particles' draw: the particle material (vertex colour) blended over what lies behind
+// them by their alpha, depth tested without depth writes, both faces drawn.
+void fWriteParticleMaterial(ImageWriter& writer, u32 def)
+{
+    constexpr u32 cFlags = Gfx::tRenderState::cNoCulling | Gfx::tRenderState::cBlend |
+                           Gfx::tRenderState::cColorWrites | Gfx::tRenderState::cDepthTest;
+    // Source alpha, inverse source alpha.
+    constexpr u8 cBlend = 0x32;
+    const u32 state = def + offsetof(tParticleSystemDef, mRenderState);
+    writer.fWrite<u32>(state, cFlags);
+    writer.fWrite<u32>(state + 4, static_cast<u32>(cBlend) << 8);
+    const u32 material = writer.fRecords<lip::tParticleMaterial>(1);
+    writer.fPoint(def + offsetof(tParticleSystemDef, mMaterial), material);
+    const Ekr::tResourceId file = fResourceIdFromPath(tFilePathPtr("shaders/engine/particle.mtlb"));
+    writer.fPoint(material + offsetof(lip::tMaterial, mMaterialFile),
+                  writer.fResourcePtrEntry(FixedId::tMaterialFile, file.mPath.fView()));
+    const u32 materialState = material + offsetof(lip::tMaterial, mRenderState);
+    writer.fWrite<u32>(materialState + offsetof(lip::tRenderState, mFlags), cFlags);
+    writer.fWrite<u8>(materialState + offsetof(lip::tRenderState, mSrcDstBlend), cBlend);
+}
+
 template <typename tRecord>
 u32 fWriteFxDefBase(ImageWriter& writer, const tSourceFxDef& def)
 {
@@ -1459,6 +1482,7 @@ u32 fWriteFxDef(ImageWriter& writer, const tSourceFxDef& def)
             writer.fWrite<u32>(at + offsetof(T, mSystemFlags), static_cast<u32>(def.mFlags));
             writer.fWrite<u8>(at + offsetof(T, mEmitterType), static_cast<u8>(def.mEmitter));
             writer.fWrite<u8>(at + offsetof(T, mSortMode), static_cast<u8>(def.mSort));
+            fWriteParticleMaterial(writer, at);
             return at;
         }
         case tSourceFxDef::tKind::cMesh:

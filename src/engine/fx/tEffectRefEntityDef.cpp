@@ -44,6 +44,10 @@ void fEffectRefSpawn(const tEntityDef& def, const tSpawnRequest& request)
     {
         system->fPause(true);
     }
+    if (const lip::tSceneLODSettings* lod = ref.mLODSettings.get())
+    {
+        system->fSetLodSettings(*lod);
+    }
     Effects::fAttachSpawned(def, request, *system);
 }
 

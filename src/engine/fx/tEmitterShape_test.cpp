@@ -2,6 +2,8 @@
 
 #include "engine/math/Math.hpp"
 
+#include "engine/fx/tLoadedFx_test.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,19 +13,13 @@ namespace Ekr::Effects
 {
 namespace
 {
+using lip::fExpectNear;
 using Math::tVec3f;
 
 // The signed draws 2u - 1 the table gives from a cursor, by hand.
 f32 fSignedAt(u32 cursor)
 {
     return 2.0f * (static_cast<f32>(tRandomTable::fTable()[cursor]) / 4294967296.0f) - 1.0f;
-}
-
-void fExpectNear(const tVec3f& a, const tVec3f& b, const char* what)
-{
-    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
-    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
-    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
 }
 
 TEST(EmitterShape, KindsPastFiveMakeNoShape)

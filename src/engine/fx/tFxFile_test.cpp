@@ -30,6 +30,7 @@ struct tFxOffsets
     u32 mObjects = 0;
     u32 mParticles = 0;
     u32 mGraph = 0;
+    u32 mMaterial = 0;
 };
 
 void fWriteBox(ImageWriter& writer, u32 def, Math::tVec3f min, Math::tVec3f max)
@@ -39,7 +40,7 @@ void fWriteBox(ImageWriter& writer, u32 def, Math::tVec3f min, Math::tVec3f max)
 }
 
 // An effect of 2.5 s whose stored box is (-1, -1, -1) .. (1, 1, 1), holding: a particle system
-// (box (0, 0, 0) .. (3, 1, 1), named "Sparks", one emission graph), a mesh system with an
+// (box (0, 0, 0) .. (3, 1, 1), named "Sparks", one emission graph, a particle material), a mesh system with an
 // empty box, an attractor far away, a null entry and a light (box (0, -5, 0) .. (0, 0, 0)).
 std::vector<u8> fBuildEffect(tFxOffsets* offsets = nullptr)
 {
@@ -67,6 +68,8 @@ std::vector<u8> fBuildEffect(tFxOffsets* offsets = nullptr)
     writer.fWrite<u16>(keys + 2, 65535);
     writer.fWrite<f32>(graph + 44, 10.0f);
     writer.fWrite<u16>(graph + offsetof(lip::tBinaryGraph, mUseLerp), 1);
+    const u32 material = writer.fRecords<tParticleMaterial>();
+    writer.fPoint(particles + offsetof(tParticleSystemDef, mMaterial), material);
 
     const u32 mesh = writer.fRecords<tMeshSystemDef>();
     writer.fPoint(objects + 4, mesh);
@@ -79,7 +82,7 @@ std::vector<u8> fBuildEffect(tFxOffsets* offsets = nullptr)
     fWriteBox(writer, light, {0.0f, -5.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
     if (offsets != nullptr)
     {
-        *offsets = {objects, particles, graph};
+        *offsets = {objects, particles, graph, material};
     }
     return writer.fFinish();
 }
@@ -171,9 +174,11 @@ TEST(FxFile, RefusesWhatItCannotRead)
          tLoadResult::cBadClassId},
         {"a definition where a graph belongs", at.mGraph, Rtti::FixedId::tMeshSystemDef,
          tLoadResult::cBadClassId},
-        {"a material the effect cannot read yet",
-         at.mParticles + static_cast<u32>(offsetof(tParticleSystemDef, mMaterial)), 8,
-         tLoadResult::cNonZeroSlot},
+        {"a graph where a material belongs", at.mMaterial, Rtti::FixedId::tBinaryF32Graph,
+         tLoadResult::cBadClassId},
+        {"a material outside the file",
+         at.mParticles + static_cast<u32>(offsetof(tParticleSystemDef, mMaterial)), 0x10000000,
+         tLoadResult::cOutOfBounds},
         {"a count past the end", offsetof(tFxFile, mObjects) + 4, 0x10000000, tLoadResult::cOutOfBounds},
     };
     for (const auto& c : corruptions)

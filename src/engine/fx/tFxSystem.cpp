@@ -1,5 +1,7 @@
 #include "engine/fx/tFxSystem.hpp"
 
+#include <algorithm>
+
 #include "engine/base/debug/Log.hpp"
 #include "engine/fx/tFxAnimatedLight.hpp"
 #include "engine/fx/tFxFile.hpp"
@@ -7,9 +9,12 @@
 #include "engine/fx/tParticleAttractor.hpp"
 #include "engine/fx/tParticleSystem.hpp"
 #include "engine/fx/tPausedFx.hpp"
+#include "engine/fx/tScreenSpaceFxSystem.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/tEntityDef.hpp"
+#include "engine/scene/files/tSceneRefEntity.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -88,9 +93,30 @@ void tFxSystem::fGather()
     }
 }
 
+void tFxSystem::fSetLodSettings(const lip::tSceneLODSettings& lod)
+{
+    mLod = std::make_unique<lip::tSceneLODSettings>(lod);
+}
+
+void tFxSystem::fSetScreenSpace()
+{
+    mScreenSpace = true;
+    mSystemSwitch = true;
+    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    {
+        system->mSystemSwitch = true;
+        system->mLodFactor = 0.0f;
+        system->fSetFlags(Gfx::tRenderableEntity::cFlagInvisible, true);
+    }
+}
+
 void tFxSystem::fApplySettings()
 {
     mSettingsApplied = true;
+    if (mLod)
+    {
+        fApplySceneLod(*this, *mLod);
+    }
     for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
     {
         system->mLoopLimit = mLoop ? -1 : mLoopsLeft;
@@ -104,6 +130,10 @@ void tFxSystem::fApplySettings()
         {
             system->fFastForward(mTime, false);
         }
+    }
+    if (mScreenSpace)
+    {
+        fSetScreenSpace();
     }
     for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
     {
@@ -121,6 +151,7 @@ void tFxSystem::fApplySettings()
 
 void tFxSystem::fSetEmissionPercent(f32 percent)
 {
+    mFading = false;
     mEmissionPercent = percent;
     for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
     {
@@ -130,6 +161,94 @@ void tFxSystem::fSetEmissionPercent(f32 percent)
     {
         mesh->mEmissionPercent = percent;
     }
+}
+
+void tFxSystem::fFastForward(f32 seconds)
+{
+    mTime += seconds;
+    if (mTime > mLifetime)
+    {
+        mTime = 0.0f;
+    }
+    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    {
+        system->fSetTime(mTime);
+    }
+    for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
+    {
+        mesh->mTime = mTime > mesh->mLifetime ? 0.0f : mTime;
+    }
+}
+
+void tFxSystem::fFadeEmissionRateOutOverTime(f32 seconds)
+{
+    mFadeElapsed = 0.0f;
+    mFading = true;
+    mFadeDuration = seconds;
+}
+
+template <typename tVisit>
+void tFxSystem::fForEachNamedSystem(const char* name, tVisit&& visit)
+{
+    const bool all = name == nullptr || name[0] == '\0';
+    const tStringPtr wanted(all ? "" : name);
+    for (u32 i = 0; i < mParticleSystems.fCount(); ++i)
+    {
+        if (all || mParticleSystems[i]->fName() == wanted)
+        {
+            visit(i, *mParticleSystems[i]);
+        }
+    }
+}
+
+void tFxSystem::fEnableAttractor(const char* attractor, bool ignore, const char* system)
+{
+    const tStringPtr name(attractor != nullptr ? attractor : "");
+    fForEachNamedSystem(system,
+                        [&](u32 index, tParticleSystem&)
+                        {
+                            for (u32 j = 0; j < mAttractors.fCount(); ++j)
+                            {
+                                if (mAttractors[j]->mAttractorName == name)
+                                {
+                                    (ignore ? mAddIgnores : mRemoveIgnores).fPushBack({index, j});
+                                }
+                            }
+                        });
+}
+
+void tFxSystem::fOverrideSystemAlpha(f32 alpha, const char* system)
+{
+    fForEachNamedSystem(system, [alpha](u32, tParticleSystem& particles)
+                        { particles.mTint = Math::tVec4f(1.0f, 1.0f, 1.0f, alpha); });
+}
+
+void tFxSystem::fApplyAttractorChanges()
+{
+    // Requests whose particle system or attractor has gone since are skipped.
+    const auto fApply = [this](tGrowableArray<tAttractorChange>& changes, bool ignore)
+    {
+        for (const tAttractorChange& change : changes)
+        {
+            if (change.mSystem < mParticleSystems.fCount() && change.mAttractor < mAttractors.fCount())
+            {
+                tParticleSystem& system = *mParticleSystems[change.mSystem];
+                const u32 id = mAttractors[change.mAttractor]->mId;
+                if (ignore)
+                {
+                    system.fIgnoreAttractor(id);
+                }
+                else
+                {
+                    system.fStopIgnoringAttractor(id);
+                }
+                system.fSetAttractors(mAttractors);
+            }
+        }
+        changes.fSetCount(0);
+    };
+    fApply(mAddIgnores, true);
+    fApply(mRemoveIgnores, false);
 }
 
 tLogic* tFxSystem::fQueryDerived(const tLogicClassToken& token)
@@ -230,6 +349,7 @@ void tFxSystem::fUpdate(f32 step)
         return;
     }
     mTime += step;
+    fApplyAttractorChanges();
     if (mTime > mLifetime && mAlive)
     {
         if (mLoop || mRestarted)
@@ -254,6 +374,17 @@ void tFxSystem::fUpdate(f32 step)
     {
         light->fSample(t);
     }
+    if (mFading)
+    {
+        // A duration of 0 or less ends the fade at once, with emission at 0.
+        mFadeElapsed = mFadeDuration > 0.0f ? std::min(mFadeElapsed + step, mFadeDuration) : 0.0f;
+        const f32 left = mFadeDuration > 0.0f ? 1.0f - mFadeElapsed / mFadeDuration : 0.0f;
+        mFading = mFadeDuration > 0.0f && mFadeElapsed < mFadeDuration;
+        for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+        {
+            system->mEmissionPercent = left * left;
+        }
+    }
     if ((mAlive && !mFinishing) || mDone)
     {
         return;
@@ -276,33 +407,38 @@ void tFxSystem::fUpdate(f32 step)
 
 namespace Ekr::Effects
 {
-tFxSystem* tFxSystem::fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount)
+tFxSystem* tFxSystem::fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount, bool localSpace)
 {
     if (fLoadedFxFile(file.fGetRawPtr()) == nullptr)
     {
         return nullptr;
     }
-    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, loopCount, false, false, 0.0f));
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, loopCount, localSpace, false, 0.0f));
     system->fReparentDeferred(&parent);
     return system.fGetRawPtr();
+}
+
+tFxSystem* tFxSystem::fSpawnFxChildFromPath(tEntity& parent, const char* path, s32 loopCount, bool localSpace)
+{
+    tResourceDepot* depot = fSceneDepot();
+    if (path == nullptr || depot == nullptr || !fIsFxPath(path))
+    {
+        return nullptr;
+    }
+    const tResourceId id{Rtti::FixedId::tFxFile, tFilePathPtr(fFxCompiledPath(path))};
+    tFxSystem* system = fSpawnFxChild(parent, depot->fQueryLoadBlock(id, &parent), loopCount, localSpace);
+    if (system == nullptr)
+    {
+        fLogRaw(0, "Warning: no effect file loads from '%s'\n", id.mPath.fCStr());
+    }
+    return system;
 }
 
 namespace
 {
 bool fScriptSpawnFx(tEntity* parent, const char* path, s32 loopCount)
 {
-    tResourceDepot* depot = fSceneDepot();
-    if (parent == nullptr || path == nullptr || depot == nullptr || !fIsFxPath(path))
-    {
-        return false;
-    }
-    const tResourceId id{Rtti::FixedId::tFxFile, tFilePathPtr(fFxCompiledPath(path))};
-    if (tFxSystem::fSpawnFxChild(*parent, depot->fQueryLoadBlock(id, parent), loopCount) == nullptr)
-    {
-        fLogRaw(0, "Warning: SpawnFx: no effect file loads from '%s'\n", id.mPath.fCStr());
-        return false;
-    }
-    return true;
+    return parent != nullptr && tFxSystem::fSpawnFxChildFromPath(*parent, path, loopCount, false) != nullptr;
 }
 } // namespace
 
@@ -311,12 +447,18 @@ void tFxSystem::fExportScriptInterface(tScriptVm& vm)
     vm.fNamespace("Effects").fFunc("SpawnFx", &fScriptSpawnFx);
     vm.fNamespace("Effects").fBind(
         "FxSystem", tScriptDerivedClass<tFxSystem, tEntity, tScriptNoConstructor<tFxSystem>>(vm.fVm())
+                        .fFunc("FastForward", &tFxSystem::fFastForward)
                         .fFunc("Pause", &tFxSystem::fPause)
                         .fFunc("Reset", &tFxSystem::fReset)
                         .fFunc("FinishUp", &tFxSystem::fFinishUp)
+                        .fFunc("FadeEmissionRateOutOverTime", &tFxSystem::fFadeEmissionRateOutOverTime)
                         .fFunc("SetLoop", &tFxSystem::fSetLoop)
                         .fFunc("Alive", &tFxSystem::fAlive)
-                        .fFunc("Removeable", &tFxSystem::fRemoveable));
+                        .fFunc("Removeable", &tFxSystem::fRemoveable)
+                        .fFunc("SetEmissionPercent", &tFxSystem::fSetEmissionPercent)
+                        .fFunc("EnableAttractor", &tFxSystem::fEnableAttractor)
+                        .fFunc("OverrideSystemAlpha", &tFxSystem::fOverrideSystemAlpha));
+    Gui::tScreenSpaceFxSystem::fExportScriptInterface(vm);
     vm.fNamespace("Effects").fBind(
         "PausedFx", tScriptDerivedClass<tPausedFx, tLogic, tScriptCountedAlloc<tPausedFx>>(vm.fVm())
                         .fFunc("Pause", &tPausedFx::fPause)

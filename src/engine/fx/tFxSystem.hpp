@@ -19,9 +19,16 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <memory>
+
 namespace Ekr
 {
 class tScriptVm;
+}
+
+namespace Ekr::lip
+{
+struct tSceneLODSettings;
 }
 
 namespace Ekr::Effects
@@ -72,7 +79,25 @@ public:
     s32 fLoopsLeft() const noexcept { return mLoopsLeft; }
     // Every particle system has finished.
     bool fDone() const noexcept { return mDone; }
+    // Stops a running fade, then hands the percent (1 full) to the particle and mesh systems.
     void fSetEmissionPercent(f32 percent);
+    // Moves the effect time on (to 0 past the lifetime) and sets every particle and mesh
+    // system's time to it.
+    void fFastForward(f32 seconds);
+    // Fades the particle systems' emission out, as (1 - elapsed / duration) squared.
+    void fFadeEmissionRateOutOverTime(f32 seconds);
+    bool fFading() const noexcept { return mFading; }
+    f32 fEmissionPercent() const noexcept { return mEmissionPercent; }
+    // Queues, for each particle system of the name (empty: all) and each attractor of the
+    // attractor name, whether the attractor stops acting on it (true) or acts again (false);
+    // the next update applies additions, then removals.
+    void fEnableAttractor(const char* attractor, bool ignore, const char* system);
+    u32 fPendingAttractorChanges() const noexcept { return mAddIgnores.fCount() + mRemoveIgnores.fCount(); }
+    // The tint of each particle system of the name (empty: all) becomes (1, 1, 1, alpha).
+    void fOverrideSystemAlpha(f32 alpha, const char* system);
+    // The placement's level-of-detail settings, given to every renderable the effect spawns
+    // when the settings reach its children.
+    void fSetLodSettings(const lip::tSceneLODSettings& lod);
 
     const tGrowableArray<tRefCounterPtr<tParticleSystem>>& fParticleSystems() const noexcept
     {
@@ -90,7 +115,14 @@ public:
 
     // An effect system playing the file, attached below the parent (deferred in a scene graph);
     // null when the file is not a loaded effect.
-    static tFxSystem* fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount);
+    static tFxSystem* fSpawnFxChild(tEntity& parent, const tResourcePtr& file, s32 loopCount,
+                                    bool localSpace = false);
+    // The same for the effect file at the path (source or compiled name) from the scene depot;
+    // null, with a log line, when none loads from it.
+    static tFxSystem* fSpawnFxChildFromPath(tEntity& parent, const char* path, s32 loopCount, bool localSpace);
+    // Played on a canvas: the start-up switch on, no level-of-detail reduction, and the
+    // particle systems out of the scene's spatial sets (the 3-D scene does not draw them).
+    void fSetScreenSpace();
 
     // "FxSystem" and "PausedFx" in namespace "Effects", and "SpawnFx"(entity, path, loops): the
     // effect file at the path (source or compiled name) loaded from the scene depot and played
@@ -110,7 +142,25 @@ private:
     // Hands loops, lifetime, attractors, pause and emission to the children and warms them up.
     void fApplySettings();
 
+    // A particle system and an attractor, by their places in the lists.
+    struct tAttractorChange
+    {
+        u32 mSystem;
+        u32 mAttractor;
+    };
+    // Visits each particle system whose name is `name` (every one when empty).
+    template <typename tVisit>
+    void fForEachNamedSystem(const char* name, tVisit&& visit);
+    void fApplyAttractorChanges();
+
     tResourcePtr mFile;
+    tGrowableArray<tAttractorChange> mAddIgnores;
+    tGrowableArray<tAttractorChange> mRemoveIgnores;
+    f32 mFadeDuration = 1.0f;
+    f32 mFadeElapsed = 0.0f;
+    bool mFading = false;
+    bool mScreenSpace = false;
+    std::unique_ptr<lip::tSceneLODSettings> mLod;
     tGrowableArray<tRefCounterPtr<tParticleSystem>> mParticleSystems;
     tGrowableArray<tRefCounterPtr<tParticleAttractor>> mAttractors;
     tGrowableArray<tRefCounterPtr<tFxMeshSystem>> mMeshSystems;

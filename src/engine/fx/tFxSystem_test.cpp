@@ -6,11 +6,14 @@
 #include "engine/fx/tParticleAttractor.hpp"
 #include "engine/fx/tLoadedFx_test.hpp"
 #include "engine/fx/tParticleSystem.hpp"
+#include "engine/fx/tScreenSpaceFxSystem.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "animc/AnimCompiler.hpp"
+#include "mtlc/MaterialCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,19 @@ protected:
         mProvider->fSetRoot(tFilePathPtr("data"));
         mDepot.fAddProvider(tResourceProviderPtr(mProvider.fGetRawPtr()));
         tSceneGraph::fSetRenderedSets(0, 1);
+        // The material file every compiled particle system names.
+        std::vector<u8> material;
+        std::string error;
+        EXPECT_TRUE(Tools::fCompileMaterialSource(
+            "list\nshader vertex p.vs\nshader pixel p.ps\n",
+            [](const std::string&, std::string& text, std::string&)
+            {
+                text = "void main() {}\n";
+                return true;
+            },
+            material, error))
+            << error;
+        fWriteRaw("data/shaders/engine/particle.mtlb", std::string(material.begin(), material.end()));
     }
     ~FxSystems() override { tSceneGraph::fSetRenderedSets(-1, -1); }
 
@@ -152,6 +168,166 @@ TEST_F(FxSystems, AnEffectPlaysAlikeOnOneWorkerAndOnFour)
     }
     EXPECT_EQ(runs[0], runs[1]) << "one worker against four";
     EXPECT_EQ(runs[0], runs[2]) << "the same run again";
+}
+
+TEST_F(FxSystems, APlacementsLevelOfDetailReachesEveryParticleSystem)
+{
+    const tResourcePtr file =
+        fEffect("fx\\lod.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    lip::tSceneLODSettings lod{};
+    lod.mLODMediumDistanceOverride = 30.0f;
+    lod.mLODFarDistanceOverride = 80.0f;
+    system->fSetLodSettings(lod);
+    system->fAttachAndSpawn(&scene->fRootEntity());
+    ASSERT_EQ(system->fParticleSystems().fCount(), 2u);
+    for (const tRefCounterPtr<tParticleSystem>& particles : system->fParticleSystems())
+    {
+        EXPECT_EQ(particles->mLodMediumOverride, 30.0f);
+        EXPECT_EQ(particles->mLodFarOverride, 80.0f);
+    }
+    scene->fClear();
+}
+
+TEST_F(FxSystems, ScriptsFastForwardFadeAndSwitchAttractors)
+{
+    const tResourcePtr file =
+        fEffect("fx\\script.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") +
+                                       "attractor Pull type 0 id 7\n" + lip::fFlatGraph("graphs", "f32", "1") +
+                                       lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "4") +
+                                       lip::fFlatGraph("graphs", "v3", "0 3 0"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    system->fAttachAndSpawn(&scene->fRootEntity());
+    ASSERT_EQ(system->fParticleSystems().fCount(), 2u);
+    tParticleSystem& a = *system->fParticleSystems()[0];
+    tParticleSystem& b = *system->fParticleSystems()[1];
+
+    // 1.5 s into a 2 s play-through, then 1 s more: past the end is the start, not the rest.
+    system->fFastForward(1.5f);
+    EXPECT_EQ(system->fTime(), 1.5f);
+    EXPECT_EQ(a.fTime(), 1.5f);
+    system->fFastForward(1.0f);
+    EXPECT_EQ(system->fTime(), 0.0f);
+    EXPECT_EQ(b.fTime(), 0.0f);
+
+    // A fade of 2 s a quarter through leaves (1 - 0.25)^2; a percent given then stops it.
+    system->fFadeEmissionRateOutOverTime(2.0f);
+    system->fUpdate(0.5f);
+    EXPECT_TRUE(system->fFading());
+    EXPECT_FLOAT_EQ(a.mEmissionPercent, 0.5625f);
+    system->fSetEmissionPercent(0.7f);
+    system->fUpdate(0.5f);
+    EXPECT_FALSE(system->fFading());
+    EXPECT_EQ(a.mEmissionPercent, 0.7f);
+    EXPECT_EQ(b.mEmissionPercent, 0.7f);
+
+    // An unknown attractor queues nothing; an empty system name reaches both systems.
+    system->fEnableAttractor("Push", true, "");
+    EXPECT_EQ(system->fPendingAttractorChanges(), 0u);
+    ASSERT_EQ(a.fAttractors().fCount(), 1u);
+    system->fEnableAttractor("Pull", true, "");
+    EXPECT_EQ(system->fPendingAttractorChanges(), 2u);
+    system->fUpdate(0.1f);
+    EXPECT_EQ(system->fPendingAttractorChanges(), 0u);
+    EXPECT_EQ(a.fAttractors().fCount(), 0u);
+    EXPECT_EQ(b.fAttractors().fCount(), 0u);
+    EXPECT_TRUE(a.fIgnoresAttractor(7));
+    // Only "b" takes the attractor back.
+    system->fEnableAttractor("Pull", false, "b");
+    system->fUpdate(0.1f);
+    EXPECT_EQ(a.fAttractors().fCount(), 0u);
+    EXPECT_EQ(b.fAttractors().fCount(), 1u);
+
+    system->fOverrideSystemAlpha(0.25f, "a");
+    EXPECT_EQ(a.mTint, Math::tVec4f(1.0f, 1.0f, 1.0f, 0.25f));
+    EXPECT_EQ(b.mTint, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    scene->fClear();
+}
+
+TEST_F(FxSystems, AFadeOfNoLengthEndsAtOnceWithNoEmission)
+{
+    const tResourcePtr file = fEffect("fx\\fade.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    system->fAttachAndSpawn(&scene->fRootEntity());
+    ASSERT_EQ(system->fParticleSystems().fCount(), 1u);
+    system->fFadeEmissionRateOutOverTime(0.0f);
+    system->fUpdate(0.1f);
+    EXPECT_FALSE(system->fFading());
+    EXPECT_EQ(system->fParticleSystems()[0]->mEmissionPercent, 0.0f);
+    scene->fClear();
+}
+
+TEST_F(FxSystems, AScreenSpaceSystemStartsOnceItsDelayHasRunOut)
+{
+    const tResourcePtr file = fEffect("fx\\screen.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    const auto fHeld = [&]()
+    {
+        tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+        system->fAttachAndSpawn(&scene->fRootEntity());
+        return system;
+    };
+    {
+        // Set, then one tick of any length: -1 - dt is below 0.
+        tRefCounterPtr<Gui::tScreenSpaceFxSystem> canvas(new Gui::tScreenSpaceFxSystem());
+        canvas->fSetSystem(fHeld());
+        tFxSystem& system = *canvas->fSystem();
+        EXPECT_TRUE(system.fPaused());
+        ASSERT_EQ(system.fParticleSystems().fCount(), 1u);
+        const tParticleSystem& particles = *system.fParticleSystems()[0];
+        EXPECT_EQ(particles.mLodFactor, 0.0f) << "no level-of-detail reduction";
+        EXPECT_TRUE(particles.mSystemSwitch);
+        EXPECT_NE(particles.fFlags() & Gfx::tRenderableEntity::cFlagInvisible, 0u) << "out of the 3-D scene";
+        canvas->fTick(0.001f);
+        EXPECT_FALSE(system.fPaused());
+        // Paused after the delay ran out, it stays paused.
+        canvas->fSetPausedSystem(true);
+        canvas->fTick(10.0f);
+        EXPECT_TRUE(system.fPaused());
+        // The origin at (100, 50, 0), its y axis running down the canvas.
+        canvas->fSetSystemPosition(100.0f, 50.0f, 0.0f);
+        EXPECT_EQ(system.fGetMatrix().fTranslation(), Math::tVec3f(100.0f, 50.0f, 0.0f));
+        EXPECT_EQ(system.fGetMatrix().fXformVector(Math::tVec3f(0.0f, 1.0f, 0.0f)),
+                  Math::tVec3f(0.0f, -1.0f, 0.0f));
+    }
+    {
+        // A tick before the system is set uses the delay up.
+        tRefCounterPtr<Gui::tScreenSpaceFxSystem> canvas(new Gui::tScreenSpaceFxSystem());
+        canvas->fTick(0.1f);
+        canvas->fSetSystem(fHeld());
+        canvas->fTick(0.1f);
+        EXPECT_TRUE(canvas->fSystem()->fPaused());
+    }
+    {
+        // 2 s in ticks of 0.5 s: 2 - 2 = 0 is not below 0, the fifth tick starts it.
+        tRefCounterPtr<Gui::tScreenSpaceFxSystem> canvas(new Gui::tScreenSpaceFxSystem());
+        canvas->fSetSystem(fHeld());
+        canvas->fSetDelay(2.0f);
+        for (u32 tick = 1; tick <= 4; ++tick)
+        {
+            canvas->fTick(0.5f);
+            EXPECT_TRUE(canvas->fSystem()->fPaused()) << tick;
+        }
+        canvas->fTick(0.5f);
+        EXPECT_FALSE(canvas->fSystem()->fPaused());
+    }
+    {
+        // Without a system the methods do nothing.
+        Gui::tScreenSpaceFxSystem canvas;
+        canvas.fSetSystemPath("fx\\none.fxb", 1, 0);
+        EXPECT_EQ(canvas.fSystem(), nullptr);
+        canvas.fFastForward(1.0f);
+        canvas.fTick(0.1f);
+        EXPECT_FALSE(canvas.fMarkedForRemoval());
+    }
+    scene->fClear();
 }
 } // namespace
 } // namespace Ekr::Effects

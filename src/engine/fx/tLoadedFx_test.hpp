@@ -53,6 +53,14 @@ inline std::string fFlatGraph(const std::string& list, const std::string& type, 
     return "graph " + list + " " + type + " baked hold\nkey 0 " + value + "\nkey 1 " + value + "\n";
 }
 
+// Each channel within 1e-5.
+inline void fExpectNear(const Math::tVec3f& a, const Math::tVec3f& b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+}
+
 // An effect source compiled by the animation compiler and loaded.
 inline std::unique_ptr<tLoadedFx> fCompileFx(const std::string& source)
 {

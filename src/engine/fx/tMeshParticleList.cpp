@@ -1,7 +1,9 @@
 #include "engine/fx/tMeshParticleList.hpp"
 
 #include "engine/fx/tEmitterShape.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/tParticleAttractor.hpp"
+#include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
 #include <algorithm>
@@ -13,6 +15,9 @@ using Math::tVec3f;
 
 namespace
 {
+// Mesh particles' tints also take the scene's flat particle colour.
+tDevVarBool gApplyParticleColor("Renderer_MeshParticles_ApplyParticleColor", false);
+
 f32 fUnit(tRandomTable& random) noexcept
 {
     return static_cast<f32>(random.fNext()) / 4294967296.0f;
@@ -242,7 +247,17 @@ void tMeshParticleList::fPlace(tMeshParticle& particle, f32 dt, Gfx::tRenderable
     }
     particle.mAxis =
         fUnitOr(particle.mAxis + matrix.fXformVector(particle.mDrift) * dt, tVec3f(0.0f, 1.0f, 0.0f));
-    Gfx::tRenderableEntity::fSetTintRecursive(*particle.mEntity, particle.mColour);
+    Gfx::tRenderableEntity::fSetTintRecursive(*particle.mEntity, fTintOf(particle.mColour));
+}
+
+Math::tVec4f tMeshParticleList::fTintOf(const Math::tVec4f& colour) noexcept
+{
+    if (!gApplyParticleColor)
+    {
+        return colour;
+    }
+    const Math::tVec4f& flat = Gfx::tSceneLightingSettings::fInstance().mFlatParticleColor;
+    return Math::tVec4f(colour.x * flat.x, colour.y * flat.y, colour.z * flat.z, colour.w * flat.w);
 }
 
 void tMeshParticleList::fPostUpdate(f32 dt, Gfx::tRenderableEntity& owner, bool localSpace)

@@ -43,6 +43,9 @@ public:
     // and tried again next time), places and tints them all, then deletes the entities of the
     // particles removed since.
     void fPostUpdate(f32 dt, Gfx::tRenderableEntity& owner, bool localSpace) override;
+    // The tint a particle's entities take from its colour: times the scene's flat particle
+    // colour when "Renderer_MeshParticles_ApplyParticleColor" is on.
+    static Math::tVec4f fTintOf(const Math::tVec4f& colour) noexcept;
 
     tGrowableArray<tMeshParticle>& fMain() noexcept { return mMain; }
     tGrowableArray<tMeshParticle>& fGhosts() noexcept { return mGhosts; }

@@ -7,6 +7,7 @@
 #include "engine/fx/tParticleAttractor.hpp"
 #include "engine/fx/tParticleEmissionScale.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
+#include "engine/gfx/drawing/StoredMaterials.hpp"
 #include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -76,7 +77,8 @@ tParticleSystem::tParticleSystem()
     fSetEmitterType(tEmitterShape::cPoint);
 }
 
-tParticleSystem::tParticleSystem(const lip::tParticleSystemDef& def, const tResource* mesh)
+tParticleSystem::tParticleSystem(const lip::tParticleSystemDef& def, const tResource* mesh,
+                                 tResourceDepot* depot)
 {
     if (mesh != nullptr && mesh->fIsLoaded() && !mesh->fIsLoading())
     {
@@ -115,6 +117,10 @@ tParticleSystem::tParticleSystem(const lip::tParticleSystemDef& def, const tReso
     mRenderState.mDepthBias = static_cast<s8>(static_cast<u8>(bytes >> 16));
     mRenderState.mSlopeScaleBias = static_cast<s8>(static_cast<u8>(bytes >> 24));
     mSortMode = def.mSortMode;
+    if (const lip::tMaterial* material = def.mMaterial.get())
+    {
+        fSetMaterial(Gfx::fMakeMaterial(*material, depot).fGetRawPtr());
+    }
 }
 
 void tParticleSystem::fCommonSetup()
@@ -242,24 +248,37 @@ bool tParticleSystem::fIgnoresAttractor(u32 id) const noexcept
     return false;
 }
 
-void tParticleSystem::fIgnoreAttractor(u32 id)
+void tParticleSystem::fOwnIgnoreList()
 {
     if (!mIgnoreBuilt)
     {
         mIgnoreIds = mGraphs.mAttractorIgnoreIds;
         mIgnoreBuilt = true;
     }
+}
+
+void tParticleSystem::fIgnoreAttractor(u32 id)
+{
+    fOwnIgnoreList();
     mIgnoreIds.fPushBack(id);
+}
+
+void tParticleSystem::fStopIgnoringAttractor(u32 id)
+{
+    fOwnIgnoreList();
+    for (u32 i = mIgnoreIds.fCount(); i-- > 0;)
+    {
+        if (mIgnoreIds[i] == id)
+        {
+            mIgnoreIds.fEraseOrdered(i);
+        }
+    }
 }
 
 void tParticleSystem::fSetAttractors(const tAttractorList& attractors)
 {
     mAttractors.fSetCount(0);
-    if (!mIgnoreBuilt)
-    {
-        mIgnoreIds = mGraphs.mAttractorIgnoreIds;
-        mIgnoreBuilt = true;
-    }
+    fOwnIgnoreList();
     for (const tRefCounterPtr<tParticleAttractor>& attractor : attractors)
     {
         if (attractor && !fIgnoresAttractor(attractor->mId))

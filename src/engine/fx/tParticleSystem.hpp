@@ -35,8 +35,10 @@ public:
     // A quad list and a point emitter.
     tParticleSystem();
     // A mesh list when the definition's mesh resource is given loaded (its data there, no load
-    // pending), else a quad list.
-    explicit tParticleSystem(const lip::tParticleSystemDef& def, const tResource* mesh = nullptr);
+    // pending), else a quad list drawn with the definition's material, whose files come from
+    // the depot (none without one).
+    explicit tParticleSystem(const lip::tParticleSystemDef& def, const tResource* mesh = nullptr,
+                             tResourceDepot* depot = nullptr);
     ~tParticleSystem() override;
 
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
@@ -60,6 +62,8 @@ public:
     void fSetAttractors(const tAttractorList& attractors);
     bool fIgnoresAttractor(u32 id) const noexcept;
     void fIgnoreAttractor(u32 id);
+    // Every entry of the id leaves the ignore list.
+    void fStopIgnoringAttractor(u32 id);
     void fReset() noexcept;
     void fSetPaused(bool paused);
     void fUpdateVisible(bool inView) noexcept;
@@ -67,6 +71,8 @@ public:
     void fSetEmitterType(u32 kind);
     // The material drawn with in place of the definition's (null for none).
     void fSetMaterial(Gfx::tMaterial* material);
+    Gfx::tMaterial* fMaterial() const noexcept { return mMaterial.fGetRawPtr(); }
+    const Gfx::tRenderState& fRenderState() const noexcept { return mRenderState; }
 
     const tStringPtr& fName() const noexcept { return mName; }
     tParticleList& fList() const noexcept { return *mList; }
@@ -114,6 +120,8 @@ private:
     void fSimulateStep(f32 dt);
     void fSampleAttractors(f32 t);
     void fJoinRunLists(bool join);
+    // The ignore list, copied from the definition's at the first change.
+    void fOwnIgnoreList();
 
     tStringPtr mName;
     tRefCounterPtr<Gfx::tMaterial> mMaterial;

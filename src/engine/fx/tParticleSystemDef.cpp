@@ -2,6 +2,7 @@
 
 #include "engine/fx/EffectSpawn.hpp"
 #include "engine/fx/tParticleSystem.hpp"
+#include "engine/resource/depot/tResource.hpp"
 
 namespace Ekr::Rtti
 {
@@ -67,7 +68,8 @@ void fParticleSystemSpawn(const tEntityDef& def, const tSpawnRequest& request)
     const auto& systemDef = reinterpret_cast<const tParticleSystemDef&>(def);
     // The mesh the particles show, from the effect file the definition lies in.
     const tResource* mesh = Effects::fRequestSubResource(request, systemDef.mMeshResource.get());
-    Effects::fAttachSpawned(def, request, *new Effects::tParticleSystem(systemDef, mesh));
+    tResourceDepot* depot = request.mResource != nullptr ? request.mResource->fDepot() : nullptr;
+    Effects::fAttachSpawned(def, request, *new Effects::tParticleSystem(systemDef, mesh, depot));
 }
 
 constexpr tEntityDefOps cParticleSystemDefOps{

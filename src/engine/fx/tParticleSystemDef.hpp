@@ -6,6 +6,7 @@
 // loads, grows its effect's bounds and spawns nothing.
 
 #include "engine/fx/tBinaryGraph.hpp"
+#include "engine/gfx/materials/MaterialRecords.hpp"
 #include "engine/scene/files/tEntityDef.hpp"
 
 namespace Ekr::lip
@@ -44,8 +45,9 @@ struct tParticleSystemDef
     u8 mPad1;
     // The render state the particles draw with, as the renderer stores it.
     FixedArray<u32, 2> mRenderState;
-    // The particles' material. Its record is not read yet: the slot must be empty on disk.
-    Slot<void> mMaterial;
+    // The particles' material (any stored material kind; null: none, the particles then draw
+    // only with a material given in code).
+    Ptr<tMaterial> mMaterial;
 };
 
 static_assert(sizeof(tBinaryParticleSystemState) == 36 && alignof(tBinaryParticleSystemState) == 4);

@@ -1,5 +1,6 @@
 #include "engine/fx/tParticleSystem.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/fx/tEmitterShape.hpp"
 #include "engine/fx/tLoadedFx_test.hpp"
@@ -7,9 +8,11 @@
 #include "engine/fx/tParticleEmissionScale.hpp"
 #include "engine/fx/tParticleSystemDef.hpp"
 #include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/render/tMaterial.hpp"
+#include "engine/scene/render/tSceneLightingSettings.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "animc/AnimCompiler.hpp"
 
@@ -309,6 +312,29 @@ TEST_F(ParticleQuads, AParticleAtItsLifetimeIsDrawnAtOneTwiceThenRemoved)
     EXPECT_EQ(mSystem->fRenderBatch().fGetRawPtr(), fList().fGeometry().fBatch());
 }
 
+TEST_F(ParticleQuads, TheDefinitionsMaterialDrawsWithoutOneGivenInCode)
+{
+    tSystemSpec spec;
+    const auto fx = fCompileSystems(fSystemSource(spec));
+    mSystem = fSystem(*fx);
+    mSystem->fList().fInitGeometry(mVertices.fGetRawPtr(), mIndices.fGetRawPtr(), nullptr);
+    // animc stores the particle material: alpha blended (source alpha, inverse source alpha),
+    // depth tested without depth writes, both faces drawn.
+    const auto* material = dynamic_cast<Gfx::tParticleMaterial*>(mSystem->fMaterial());
+    ASSERT_NE(material, nullptr);
+    const u32 flags = Gfx::tRenderState::cNoCulling | Gfx::tRenderState::cBlend |
+                      Gfx::tRenderState::cColorWrites | Gfx::tRenderState::cDepthTest;
+    EXPECT_EQ(material->mRenderState.mFlags, flags);
+    EXPECT_EQ(material->mRenderState.mSrcDstBlend, 0x32);
+    EXPECT_EQ(mSystem->fRenderState().mFlags, flags);
+    EXPECT_EQ(mSystem->fRenderState().mSrcDstBlend, 0x32);
+    fStep(*mSystem, 0.5f);
+    EXPECT_TRUE(fList().fLocked());
+    EXPECT_EQ(fList().fWrittenVertices(), 4u * fList().fParticleCount());
+    EXPECT_GT(fList().fParticleCount(), 0u);
+    EXPECT_EQ(mSystem->fRenderBatch().fGetRawPtr(), fList().fGeometry().fBatch());
+}
+
 TEST_F(ParticleQuads, WithoutAMaterialNothingIsWrittenButParticlesLive)
 {
     tSystemSpec spec;
@@ -467,6 +493,20 @@ TEST(MeshParticleList, ParticlesSpinAboutYWithoutAnAxisAndWaitForTheirMesh)
     list->fSort(2);
     list->fKillExpiring(1000.0f);
     EXPECT_EQ(list->fTotalCount(), 0u);
+}
+
+TEST(MeshParticleList, TintsTakeTheFlatParticleColourOnlyWhenAsked)
+{
+    Math::tVec4f& flat = Gfx::tSceneLightingSettings::fInstance().mFlatParticleColor;
+    const Math::tVec4f saved = flat;
+    flat = Math::tVec4f(0.5f, 0.25f, 1.0f, 0.5f);
+    const Math::tVec4f colour(0.8f, 0.4f, 0.2f, 1.0f);
+    EXPECT_EQ(tMeshParticleList::fTintOf(colour), colour) << "off by default";
+    {
+        tScopedDevVar apply("Renderer_MeshParticles_ApplyParticleColor", "true");
+        EXPECT_EQ(tMeshParticleList::fTintOf(colour), Math::tVec4f(0.4f, 0.1f, 0.2f, 0.5f));
+    }
+    flat = saved;
 }
 } // namespace
 } // namespace Ekr::Effects

@@ -646,6 +646,21 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_TRUE(app.fKeepRunning()) << "the level's script ends the game only after three seconds";
     // A second of 8 puffs a second: some are in the air.
     EXPECT_GT(smoke->fParticleSystems()[0]->fList().fParticleCount(), 3u);
+    // The smoke draws with its definition's particle material, whose file loaded with it.
+    Ekr::Effects::tParticleSystem& puffs = *smoke->fParticleSystems()[0];
+    ASSERT_NE(puffs.fMaterial(), nullptr);
+    EXPECT_TRUE(puffs.fMaterial()->mMaterialFile && puffs.fMaterial()->mMaterialFile->fIsLoaded());
+    EXPECT_NE(puffs.fRenderBatch().fGetRawPtr(), nullptr) << "its quads are in a batch";
+    // The world pass draws the smoke as an instance of its own: hidden, one fewer.
+    ASSERT_TRUE(app.fScreen());
+    const Ekr::u32 drawn = app.fScreen()->fWorldStats().mInstances;
+    EXPECT_GE(drawn, 1u);
+    puffs.fSetFlags(Ekr::Gfx::tRenderableEntity::cFlagInvisible, true);
+    fFrames(1);
+    EXPECT_EQ(app.fScreen()->fWorldStats().mInstances, drawn - 1);
+    puffs.fSetFlags(Ekr::Gfx::tRenderableEntity::cFlagInvisible, false);
+    fFrames(1);
+    EXPECT_EQ(app.fScreen()->fWorldStats().mInstances, drawn);
     app.fLoadFrontEnd(0);
     fFrames(2);
     ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 0);

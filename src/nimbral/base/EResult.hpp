@@ -41,6 +41,8 @@ public:
         TargetPeerNotPresent = -999962,
         InvalidSessionReferenceId = -999954,
         InvalidTicketGroup = -999953,
+        HostMigrationDisabled = -999952,
+        InvalidMigrationTopology = -999951,
         AudioHardwareError = -999950,
     };
 

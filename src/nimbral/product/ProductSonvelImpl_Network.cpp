@@ -145,17 +145,21 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
         return EResult::OkAsync;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
     mSessions->SetJoinTimeout(parameters.sessionJoinTimeoutMs);
+    mSessions->SetMigrationTimeouts(parameters.sessionHostMigrationTimeoutMs, parameters.sessionRejoinTimeoutMs);
     mSessions->SetTimeoutsEnabled(parameters.sessionTimeoutsEnabled);
     mSessions->AttachCore(mCore, startup.main);
     mSessions->SetMainHandlerId(startup.sessionMainHandler);
     session::SessionManager::Observers observers;
     observers.observer = startup.streamPackerMainHandler;
     observers.chatterManager = startup.chatterHandler;
+    observers.playerManager = mPlayers ? mPlayers->GetRefId() : -1;
     mSessions->SetObservers(observers);
     mSessions->SetTimeManager(mTimes);
     if (mTimes->Startup(mPeerManager, *mSessions).HasFailed() ||
         mSessions->AttachPeerManager(mPeerManager, *mInit.factory).HasFailed())
         return EResult::Failed;
+    if (mPlayers)
+        mPlayers->Attach(mSessions, mInit.factory, &mPeerManager);
     // The peer manager answers once its socket is up (MarkModuleStarted).
     return result.HasFailed() ? result : EResult(EResult::OkAsync);
 }
@@ -196,6 +200,8 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
         mSessions->Update();
         mSessions->UpdateDeathRow();
     }
+    if (mPlayers)
+        mPlayers->Update();
     if (mTimes)
         mTimes->Update();
     if (mStats.GetInitState() == Actor::STARTED)
@@ -208,6 +214,8 @@ EResult ProductSonvelImpl_Network::OnShutdown() noexcept
     mStarted = false;
     if (mTimes)
         mTimes->Shutdown();
+    if (mPlayers)
+        mPlayers->Detach();
     if (mSessions)
         mSessions->DetachPeerManager();
     return ShutdownAllActors();

@@ -388,13 +388,14 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
             log.Contains("SessionManager_Network::OnKick - Session does not exist. (SessionRefId 7)."));
 
         // Player requests go through the main thread's player manager to the network side's,
-        // which keeps no players yet.
+        // which does not know the player it is asked to remove.
         player::inEvent::RemovePlayer removal;
-        EXPECT_EQ(request(removal), std::make_pair(S32(EResult::OkAsync), S32(EResult::NotImplemented)));
+        EXPECT_EQ(request(removal), std::make_pair(S32(EResult::OkAsync), S32(EResult::Failed)));
         EXPECT_TRUE(
             log.Contains("PlayerManager_Main::NetInvoke - netEvent.IsA<player::inEvent::RemovePlayer> "
                          "(Event "));
-        EXPECT_TRUE(log.Contains("PlayerManager_Network::NetInvoke - Not Implemented (Event "));
+        EXPECT_TRUE(log.Contains("PlayerManager_Network::NetInvoke - netEvent.IsA<sonvel::inEvent::RemovePlayer> "
+                                 "(Event "));
 
         // The network half's own entry (this core runs it on the main thread): session requests
         // reach its session manager, player requests and other kinds are not implemented, time
@@ -1054,13 +1055,18 @@ public:
         };
         if (mArrived.wait_for(lock, std::chrono::milliseconds(milliseconds), holds))
             return true;
+        ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << Shown(mLines);
+        return false;
+    }
+    // The events, results and session lines among the lines, one a line.
+    static std::string Shown(const std::vector<std::string>& lines)
+    {
         std::string shown;
-        for (const std::string& kept : mLines)
+        for (const std::string& kept : lines)
             if (kept.rfind("log ", 0) != 0 || kept.find("session") != std::string::npos ||
                 kept.find("Session") != std::string::npos)
                 shown += kept + "\n";
-        ADD_FAILURE() << "not printed: " << piece << "; lines:\n" << shown;
-        return false;
+        return shown;
     }
     // Lets the time pass, then counts the lines, read now or before, holding the piece.
     size_t Count(const std::string& piece, int milliseconds)
@@ -1477,6 +1483,84 @@ namespace nimbral::sonvel
 {
 namespace
 {
+// Four peer programs on 127.0.0.2 to .5: A creates 0c0d, B, C and D join in that order (PeerIds 1
+// to 3). A dies without a word. B, C and D each lose their host and migrate: at equal NAT types
+// the earliest joiner, B, wins the election everywhere; C and D rejoin it. Each of the three hears
+// the migration start, the host elected and the migration end once; B's game acknowledges the
+// election with its session renamed "migrated", which C and D receive with the election; each
+// game hears A gone once; afterwards every summary names B (PeerId 1) as host.
+void MigrateAfterTheHostDies(const char* silenceMs, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> options = {"--silence-ms", silenceMs, "--migration-ms", "8000", "--rejoin-ms", "400"};
+    options.insert(options.end(), extra.begin(), extra.end());
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build(options));
+    PeerProcess d;
+    ASSERT_TRUE(d.Start("127.0.0.5", options));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(mesh.a, d, 3));
+    const std::string connected = "event nimbral::sonvel::session::outEvent::PeerConnected 1 ";
+    ASSERT_TRUE(d.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    for (const char* peer : {"0 0 ", "1 0 ", "2 0 "})
+        ASSERT_TRUE(d.Await(connected + peer)) << peer;
+    ASSERT_TRUE(mesh.b.Await(connected + "3 0 "));
+    ASSERT_TRUE(mesh.c.Await(connected + "3 0 "));
+
+    PeerProcess* survivors[] = {&mesh.b, &mesh.c, &d};
+    for (PeerProcess* peer : survivors)
+        peer->Clear();
+    mesh.a.Kill();
+    const std::string event = "event nimbral::sonvel::session::outEvent::";
+    const std::string start = event + "HostMigrationStart 1 ";
+    const std::string elected = event + "HostElected 1 ";
+    const std::string end = event + "HostMigrationEnd 1 ";
+    const std::string aGone = event + "PeerGone 1 0 ";
+    for (PeerProcess* peer : survivors)
+    {
+        EXPECT_TRUE(peer->Await(start));
+        // The new host B (PeerId 1), the previous host A (PeerId 0).
+        EXPECT_TRUE(peer->Await(elected + "0 1 ", 30000));
+        EXPECT_TRUE(peer->Await(end, 30000));
+        EXPECT_TRUE(peer->Await(aGone, 30000));
+    }
+    for (PeerProcess* peer : {&mesh.c, &d})
+        EXPECT_TRUE(peer->Await(elected + "0 1  name=migrated"));
+    EXPECT_TRUE(mesh.c.Await("(SRefId 1) Received ExitHostMigration message"));
+    EXPECT_TRUE(d.Await("(SRefId 1) Received ExitHostMigration message"));
+    // Once more than the rejoin and silence times: nothing twice.
+    for (PeerProcess* peer : survivors)
+        for (const std::string& once : {start, elected, end, aGone})
+            EXPECT_EQ(peer->Count(once, peer == survivors[0] ? 2000 : 0), 1u)
+                << once << "; lines:\n"
+                << PeerProcess::Shown(peer->Lines());
+    for (auto [peer, local] : {std::pair{&mesh.b, "1"}, std::pair{&mesh.c, "2"}, std::pair{&d, "3"}})
+    {
+        bool summarised = false;
+        for (int attempt = 0; attempt < 50 && !summarised; ++attempt)
+        {
+            peer->Send("info 1");
+            summarised = peer->Count(std::string("info 1 1 ") + local, 100) > 0;
+        }
+        EXPECT_TRUE(summarised) << local;
+    }
+    for (PeerProcess* peer : survivors)
+        peer->Send("quit");
+    for (PeerProcess* peer : survivors)
+        EXPECT_TRUE(peer->Await("bye"));
+}
+
+TEST(PeerProgramTest, SurvivorsOfAKilledHostElectTheEarliestJoinerAndMigrateToIt)
+{
+    MigrateAfterTheHostDies("1000", {});
+}
+
+// The same over a network that drops, reorders and duplicates datagrams (fixed seed). Keep-alives
+// go every 300 ms: a peer is given up after 3 s of silence here, so that losses alone (10% of the
+// datagrams) never take a live connection down.
+TEST(PeerProgramTest, SurvivorsOfAKilledHostMigrateOverABadNetwork)
+{
+    MigrateAfterTheHostDies("3000", {"--emulate", "11"});
+}
+
 // The indexes of the test messages a peer program printed for the sender and entry, in order of
 // arrival; broken counts the messages that did not arrive whole.
 std::vector<long> ChannelIndexes(PeerProcess& peer, const std::string& sender, const std::string& entry,

@@ -46,7 +46,8 @@ TEST(PunchTraversalTest, PreferredAddressOfEachProbe)
               0u);
 
     ASSERT_EQ(traversal.StartProbePeer(peers.first).GetCode(), EResult::Ok);
-    EXPECT_EQ(traversal.StartProbePeer(peers.first).GetCode(), EResult::Failed);
+    // A second start keeps the one probe.
+    EXPECT_EQ(traversal.StartProbePeer(peers.first).GetCode(), EResult::Ok);
     ASSERT_EQ(traversal.StartProbePeer(peers.second).GetCode(), EResult::Ok);
     address = IpAddress("10.9.9.9", 1);
     EXPECT_EQ(traversal.GetPreferredAddress(address, peers.first, completed).GetCode(), EResult::Ok);

@@ -1,5 +1,6 @@
 #include "nimbral/services/ModuleManager.hpp"
 
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 

@@ -21,6 +21,12 @@ EResult PeerManagerSessionLink::SendSessionMessage(const PeerDescriptor& peer, U
 EResult PeerManagerSessionLink::SendSessionMessageOnConnection(U16 connection, U32 sessionRefId,
                                                                DataContainer& message) noexcept
 {
+    return SendOnConnection(EPacketType_SessionMessage, connection, sessionRefId, message);
+}
+
+EResult PeerManagerSessionLink::SendOnConnection(U8 type, U16 connection, U32 sessionRefId,
+                                                 DataContainer& message) noexcept
+{
     if (connection == PeerManager_Network::NO_CONNECTION || !mPeers.FindConnection(connection))
         return EResult::Failed;
     if (mPeers.IsInListenerCallback())
@@ -32,7 +38,7 @@ EResult PeerManagerSessionLink::SendSessionMessageOnConnection(U16 connection, U
             DeleteObject(bits);
             return EResult::Failed;
         }
-        mHeld.PushBack(Held{connection, sessionRefId, bits});
+        mHeld.PushBack(Held{type, connection, sessionRefId, bits});
         return EResult::Ok;
     }
     // What was held back goes first, so that a connection's messages keep their order.
@@ -40,15 +46,15 @@ EResult PeerManagerSessionLink::SendSessionMessageOnConnection(U16 connection, U
     BitStream bits{MAX_HELD_BYTES};
     if (SerializeObject(message, bits).GetCode() < EResult::Ok)
         return EResult::Failed;
-    return Send(connection, sessionRefId, bits);
+    return Send(type, connection, sessionRefId, bits);
 }
 
-EResult PeerManagerSessionLink::Send(U16 connection, U32 routingGroup, const BitStream& bits) noexcept
+EResult PeerManagerSessionLink::Send(U8 type, U16 connection, U32 routingGroup, const BitStream& bits) noexcept
 {
     if (!mPeers.FindConnection(connection))
         return EResult::Failed;
     PeerPacket* packet = nullptr;
-    if (!mPeers.GetPacket(EPacketType_SessionMessage, connection, routingGroup, packet) || !packet)
+    if (!mPeers.GetPacket(type, connection, routingGroup, packet) || !packet)
         return EResult::Failed;
     if (!packet->stream.WriteBitStream(bits))
     {
@@ -65,7 +71,7 @@ void PeerManagerSessionLink::Flush() noexcept
         return;
     for (const Held& held : mHeld)
     {
-        Send(held.connection, held.routingGroup, *held.bits);
+        Send(held.type, held.connection, held.routingGroup, *held.bits);
         DeleteObject(held.bits);
     }
     mHeld.Clear();

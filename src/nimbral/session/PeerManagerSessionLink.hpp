@@ -21,8 +21,14 @@ public:
     // A session packet (peer packet type 5) holding the message as SerializeObject writes it.
     EResult SendSessionMessage(const PeerDescriptor& peer, U64 secureKey, U32 sessionRefId,
                                DataContainer& message) noexcept override;
+    EResult SendPlayerMessageOnConnection(U16 connectionId, U32 sessionRefId,
+                                          DataContainer& message) noexcept override
+    {
+        return SendOnConnection(EPacketType_PlayerManager, connectionId, sessionRefId, message);
+    }
     EResult SendSessionMessageOnConnection(U16 connectionId, U32 sessionRefId,
                                            DataContainer& message) noexcept override;
+    EResult RemoveRoutingGroup(U32 routingGroup) noexcept override { return mPeers.RemoveRoutingGroup(routingGroup); }
     EResult SetRoutingConnection(U32 routingGroup, U16 connectionId) noexcept override
     {
         return mPeers.SetRoutingConnection(routingGroup, connectionId);
@@ -45,11 +51,13 @@ public:
 private:
     struct Held
     {
+        U8 type;
         U16 connection;
         U32 routingGroup;
         BitStream* bits;
     };
-    EResult Send(U16 connection, U32 routingGroup, const BitStream& bits) noexcept;
+    EResult SendOnConnection(U8 type, U16 connection, U32 routingGroup, DataContainer& message) noexcept;
+    EResult Send(U8 type, U16 connection, U32 routingGroup, const BitStream& bits) noexcept;
 
     PeerManager_Network& mPeers;
     Vorn::Vector<Held> mHeld;

@@ -2,18 +2,884 @@
 
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/core/CoreImpl.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/protocol/PlayerDescriptor.hpp"
+#include "nimbral/protocol/PlayerMessages.hpp"
+#include "nimbral/session/KeepIf.hpp"
+#include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/transport/PeerManager_Network.hpp"
 
 namespace nimbral::sonvel::player
 {
+namespace
+{
+bool SameBytes(const Vorn::Vector<U8>& a, const Vorn::Vector<U8>& b) noexcept
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (U32 i = 0; i < a.Count(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+Vorn::Vector<U8> BytesOf(const ByteVectorMember& member) noexcept
+{
+    Vorn::Vector<U8> bytes;
+    for (U32 i = 0; i < member.GetCount(); ++i)
+        bytes.PushBack(member.GetData()[i]);
+    return bytes;
+}
+
+// Upper-case hexadecimal byte pairs.
+void AppendGuid(Vorn::String& line, const Vorn::Vector<U8>& guid) noexcept
+{
+    static const char digits[] = "0123456789ABCDEF";
+    for (U8 byte : guid)
+    {
+        const char pair[3] = {digits[byte >> 4], digits[byte & 15], '\0'};
+        line << pair;
+    }
+}
+
+// The player's GUID; empty when the data is no player descriptor.
+Vorn::Vector<U8> GuidOf(const DataContainer* player) noexcept
+{
+    if (!player || !IsA<PlayerDescriptor>(*player))
+        return {};
+    return BytesOf(static_cast<const PlayerDescriptor&>(*player).guid);
+}
+} // namespace
+
+PlayerManager_Network::PlayerManager_Network(CoreImpl* core) noexcept : mCore(core)
+{
+    OwnedDataContainer::FileClass<PlayerDescriptor>();
+}
+
+PlayerManager_Network::~PlayerManager_Network()
+{
+    Detach();
+    for (Queued& queued : mQueue)
+        DeleteObject(queued.message);
+    mQueue.Clear();
+}
+
+template <class Build>
+void PlayerManager_Network::Trace(Build build) const noexcept
+{
+    WriteLogLine(GetLog(), LogChannel(LOG_SESSION), LOG_INFO, build);
+}
+
+void PlayerManager_Network::Attach(session::SessionManager_Network* sessions, ObjectFactory* factory,
+                                   PeerManager_Network* peers) noexcept
+{
+    mSessions = sessions;
+    mFactory = factory;
+    mPeers = peers;
+    if (mPeers)
+        mPeers->AddPacketHandler(EPacketType_PlayerManager, this);
+}
+
+void PlayerManager_Network::Detach() noexcept
+{
+    if (mPeers)
+        mPeers->RemovePacketHandler(EPacketType_PlayerManager);
+    mPeers = nullptr;
+    mSessions = nullptr;
+    mHomeSessionRefId = -1;
+    for (SessionRecord* record : mRecords)
+        DeleteObject(record);
+    mRecords.Clear();
+    for (Vorn::Vector<PlayerEntry*>* list : {&mLocal, &mRemote, &mPendingLocal})
+    {
+        for (PlayerEntry* entry : *list)
+            DeleteObject(entry);
+        list->Clear();
+    }
+    for (PendingAddPlayer* pending : mPendingAdds)
+        DeleteObject(pending);
+    mPendingAdds.Clear();
+    mRemoteRequests.Clear();
+}
+
+PlayerManager_Network::PlayerEntry* PlayerManager_Network::Find(const Vorn::Vector<PlayerEntry*>& list,
+                                                                const Vorn::Vector<U8>& guid) noexcept
+{
+    for (PlayerEntry* entry : list)
+        if (SameBytes(entry->guid, guid))
+            return entry;
+    return nullptr;
+}
+
+void PlayerManager_Network::Erase(Vorn::Vector<PlayerEntry*>& list, const Vorn::Vector<U8>& guid) noexcept
+{
+    for (U32 i = 0; i < list.Count(); ++i)
+        if (SameBytes(list[i]->guid, guid))
+        {
+            DeleteObject(list[i]);
+            list.Erase(list.begin() + i);
+            return;
+        }
+}
+
+bool PlayerManager_Network::IsLocalPlayer(const Vorn::Vector<U8>& guid) const noexcept
+{
+    return Find(mLocal, guid) != nullptr;
+}
+
+bool PlayerManager_Network::IsRemotePlayer(const Vorn::Vector<U8>& guid) const noexcept
+{
+    return Find(mRemote, guid) != nullptr;
+}
+
+PlayerManager_Network::PlayerEntry* PlayerManager_Network::NewEntry(const DataContainer& player) noexcept
+{
+    auto* entry = NewObject<PlayerEntry>();
+    if (!entry)
+        return nullptr;
+    entry->guid = GuidOf(&player);
+    entry->descriptor.SetCopy(player);
+    return entry;
+}
+
+PlayerManager_Network::SessionRecord* PlayerManager_Network::FindRecord(S32 sessionRefId) noexcept
+{
+    for (SessionRecord* record : mRecords)
+        if (record->sessionRefId == sessionRefId)
+            return record;
+    return nullptr;
+}
+
+PlayerManager_Network::PendingAddPlayer* PlayerManager_Network::FindPending(const Vorn::Vector<U8>& guid) noexcept
+{
+    for (PendingAddPlayer* pending : mPendingAdds)
+        if (SameBytes(pending->guid, guid))
+            return pending;
+    return nullptr;
+}
+
+void PlayerManager_Network::ErasePending(const Vorn::Vector<U8>& guid) noexcept
+{
+    for (U32 i = 0; i < mPendingAdds.Count(); ++i)
+        if (SameBytes(mPendingAdds[i]->guid, guid))
+        {
+            DeleteObject(mPendingAdds[i]);
+            mPendingAdds.Erase(mPendingAdds.begin() + i);
+            return;
+        }
+}
+
+LogContext* PlayerManager_Network::GetLog() const noexcept
+{
+    return mSessions ? mSessions->GetLogContext() : mCore;
+}
+
+session::Session* PlayerManager_Network::FindSession(S32 sessionRefId) const noexcept
+{
+    if (!mSessions)
+        return nullptr;
+    const auto& sessions = mSessions->GetSessions();
+    auto found = sessions.Find(sessionRefId);
+    return found != sessions.end() ? found->second : nullptr;
+}
+
+void PlayerManager_Network::Notify(S32 sessionRefId, Event* event, const char* what,
+                                   const Vorn::Vector<U8>& guid) noexcept
+{
+    session::Session* session = FindSession(sessionRefId);
+    if (!event)
+        return;
+    if (!session)
+    {
+        Event::Destroy(event);
+        return;
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Player: " << what << " (SessionRefId " << sessionRefId << ")(GUID ";
+            AppendGuid(line, guid);
+            line << ")";
+        });
+    mSessions->PostToMain(session->handlerRefId, event);
+}
+
+void PlayerManager_Network::NotifyPlayer(const DynamicType& kind, S32 sessionRefId, S32 peerId,
+                                         const DataContainer* player, const Vorn::Vector<U8>& guid,
+                                         const char* what) noexcept
+{
+    session::outEvent::Notification* event = nullptr;
+    if (&kind == &session::outEvent::PlayerJoined::GetStaticType())
+        event = NewObject<session::outEvent::PlayerJoined>();
+    else if (&kind == &session::outEvent::PlayerLeft::GetStaticType())
+        event = NewObject<session::outEvent::PlayerLeft>();
+    else if (&kind == &session::outEvent::PlayerUpdate::GetStaticType())
+        event = NewObject<session::outEvent::PlayerUpdate>();
+    else if (&kind == &session::outEvent::AddPlayerRequest::GetStaticType())
+        event = NewObject<session::outEvent::AddPlayerRequest>();
+    else
+        event = NewObject<session::outEvent::AddPlayerRequestDenied>();
+    if (!event)
+        return;
+    event->sessionRefId = sessionRefId;
+    event->peerId = peerId;
+    event->playerId = guid;
+    if (player)
+        event->data.SetCopy(*player);
+    Notify(sessionRefId, event, what, guid);
+}
+
+void PlayerManager_Network::PostAddPlayerResult(const PendingAddPlayer& pending, const EResult& result,
+                                                const DataContainer* player, const char* reasonText,
+                                                const NameId& reasonId) noexcept
+{
+    if (pending.requester == -1 || !mSessions)
+        return;
+    auto* answer = NewObject<session::resultEvent::AddPlayer>(result, pending.cookie);
+    if (!answer)
+        return;
+    if (player)
+        answer->player.SetCopy(*player);
+    answer->reason = Vorn::String(reasonText ? reasonText : "");
+    answer->reasonId = reasonId;
+    mSessions->Post(pending.requester, answer, 0);
+}
+
+void PlayerManager_Network::Queue(U16 connectionId, S32 sessionRefId, DataContainer* message, const char* what,
+                                  const Vorn::Vector<U8>& guid) noexcept
+{
+    session::Session* session = FindSession(sessionRefId);
+    if (!message)
+        return;
+    if (connectionId == session::InvalidConnectionId || sessionRefId == mHomeSessionRefId || !session)
+    {
+        DeleteObject(message);
+        return;
+    }
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Player: Send " << what << " message (GUID ";
+            AppendGuid(line, guid);
+            line << ")(Connection Id " << connectionId << ")(SessionRefId " << sessionRefId << ").";
+        });
+    mQueue.PushBack(Queued{connectionId, sessionRefId, message});
+}
+
+namespace
+{
+// A message of the session's id and the player's descriptor or GUID.
+template <class Message>
+Message* MakeMessage(const session::Session& session, const DataContainer* player,
+                     const Vorn::Vector<U8>* guid) noexcept
+{
+    auto* message = NewObject<Message>();
+    if (!message)
+        return nullptr;
+    const ByteVectorMember& sessionId = session.GetSessionId();
+    message->sessionId.Set(sessionId.GetData(), sessionId.GetCount());
+    if constexpr (requires { message->player; })
+    {
+        if (player)
+            message->player.Set(player);
+    }
+    else if (guid)
+        message->playerGuid.Set(guid->Data(), guid->Count());
+    return message;
+}
+
+bool IsUsable(const session::SessionPeer& peer) noexcept
+{
+    return peer.peerInfo && (peer.peerInfo->flags & session::PeerInfo::PEER_GONE) == 0 &&
+           peer.peerInfo->IsConnected() && peer.peerInfo->connectionId != session::InvalidConnectionId;
+}
+} // namespace
+
+template <class Make>
+void PlayerManager_Network::QueueToPeers(S32 sessionRefId, Make make, const char* what,
+                                         const Vorn::Vector<U8>& guid) noexcept
+{
+    session::Session* session = FindSession(sessionRefId);
+    if (!session || sessionRefId == mHomeSessionRefId)
+        return;
+    for (const auto& entry : session->GetPeers())
+        if (entry.first != session->GetLocalPeerId() && IsUsable(*entry.second))
+            Queue(entry.second->peerInfo->connectionId, sessionRefId, make(*session), what, guid);
+}
+
+EResult PlayerManager_Network::OnRequestAddPlayer(const DataContainer& player, S32 requester, U64 cookie) noexcept
+{
+    const Vorn::Vector<U8> guid = GuidOf(&player);
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Player: OnRequestAddPlayer (GUID ";
+            AppendGuid(line, guid);
+            line << ").";
+        });
+    if (!IsA<PlayerDescriptor>(player))
+        return EResult::Failed;
+    if (Find(mLocal, guid))
+    {
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "Player: OnRequestAddPlayer Player Already exists(GUID ";
+                AppendGuid(line, guid);
+                line << ").";
+            });
+        return EResult::Failed;
+    }
+    PlayerEntry* entry = NewEntry(player);
+    auto* pending = NewObject<PendingAddPlayer>();
+    if (!entry || !pending)
+    {
+        DeleteObject(entry);
+        DeleteObject(pending);
+        return EResult::Failed;
+    }
+    mPendingLocal.PushBack(entry);
+    pending->guid = guid;
+    pending->requester = requester;
+    pending->cookie = cookie;
+    mPendingAdds.PushBack(pending);
+    for (SessionRecord* record : mRecords)
+    {
+        const S32 sessionRefId = record->sessionRefId;
+        pending->sessions.PushBack(PendingSession{sessionRefId, false, false});
+        session::Session* session = FindSession(sessionRefId);
+        if (!session)
+            continue;
+        if (session->IsLocalHost())
+        {
+            if (sessionRefId != mHomeSessionRefId)
+                NotifyPlayer(session::outEvent::AddPlayerRequest::GetStaticType(), sessionRefId, -1, &player, guid,
+                             "NotifyAddPlayerRequest");
+        }
+        else
+            Queue(session->GetHostConnectionId(), sessionRefId,
+                  MakeMessage<AddPlayerRequestMessage>(*session, &player, nullptr), "AddPlayerRequest", guid);
+    }
+    NotifyAddPlayer(mHomeSessionRefId, guid);
+    return EResult::OkAsync;
+}
+
+EResult PlayerManager_Network::OnAcceptAddPlayerRequest(const Vorn::Vector<U8>& guid, S32 sessionRefId) noexcept
+{
+    session::Session* session = FindSession(sessionRefId);
+    if (!session)
+        return EResult::Ok;
+    if (Find(mPendingLocal, guid))
+    {
+        NotifyAddPlayer(sessionRefId, guid);
+        return EResult::Ok;
+    }
+    for (U32 i = 0; i < mRemoteRequests.Count(); ++i)
+        if (mRemoteRequests[i].sessionRefId == sessionRefId && SameBytes(mRemoteRequests[i].guid, guid))
+        {
+            Queue(mRemoteRequests[i].connectionId, sessionRefId,
+                  MakeMessage<AddPlayerRequestAcceptMessage>(*session, nullptr, &guid), "AddPlayerRequestAccept",
+                  guid);
+            mRemoteRequests.Erase(mRemoteRequests.begin() + i);
+            break;
+        }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnRefuseAddPlayerRequest(const Vorn::Vector<U8>& guid, S32 sessionRefId,
+                                                        const char* reasonText, const NameId& reasonId) noexcept
+{
+    if (Find(mPendingLocal, guid))
+        return AddPlayerRequestRefused(sessionRefId, guid, reasonText, reasonId);
+    session::Session* session = FindSession(sessionRefId);
+    for (U32 i = 0; session && i < mRemoteRequests.Count(); ++i)
+        if (mRemoteRequests[i].sessionRefId == sessionRefId && SameBytes(mRemoteRequests[i].guid, guid))
+        {
+            auto* refuse = MakeMessage<AddPlayerRequestRefuseMessage>(*session, nullptr, &guid);
+            if (refuse)
+            {
+                refuse->reason.Set(reasonText ? reasonText : "");
+                refuse->reasonId.Set(reasonId);
+            }
+            Queue(mRemoteRequests[i].connectionId, sessionRefId, refuse, "SendAddPlayerRequestRefuse", guid);
+            mRemoteRequests.Erase(mRemoteRequests.begin() + i);
+            break;
+        }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::NotifyAddPlayer(S32 sessionRefId, const Vorn::Vector<U8>& guid) noexcept
+{
+    PlayerEntry* entry = Find(mPendingLocal, guid);
+    PendingAddPlayer* pending = FindPending(guid);
+    if (!FindSession(sessionRefId) || !entry || !pending)
+        return EResult::Failed;
+    bool complete = true;
+    for (PendingSession& element : pending->sessions)
+    {
+        if (element.sessionRefId == sessionRefId)
+            element.answered = element.accepted = true;
+        complete = complete && element.answered && element.accepted;
+    }
+    if (!complete)
+        return EResult::Ok;
+    // The entry moves to the local players.
+    for (U32 i = 0; i < mPendingLocal.Count(); ++i)
+        if (mPendingLocal[i] == entry)
+        {
+            mPendingLocal.Erase(mPendingLocal.begin() + i);
+            break;
+        }
+    mLocal.PushBack(entry);
+    const DataContainer* player = entry->descriptor.Get();
+    if (pending->requester != -1)
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "Player: Notify AddPlayer (SessionRefId " << sessionRefId << ")(GUID ";
+                AppendGuid(line, guid);
+                line << ")";
+            });
+    PostAddPlayerResult(*pending, EResult(EResult::Ok), player, "", NameId());
+    for (SessionRecord* record : mRecords)
+    {
+        const S32 id = record->sessionRefId;
+        entry->sessions.PushBack({id, -1});
+        record->players.PushBack({guid, -1});
+        session::Session* session = FindSession(id);
+        NotifyPlayer(session::outEvent::PlayerJoined::GetStaticType(), id, session ? session->GetLocalPeerId() : -1,
+                     player, guid, "NotifyPlayerJoined");
+        QueueToPeers(
+            id, [&](const session::Session& in) { return MakeMessage<PlayerJoinedMessage>(in, player, nullptr); },
+            "PlayerJoined", guid);
+    }
+    ErasePending(guid);
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::AddPlayerRequestRefused(S32 sessionRefId, const Vorn::Vector<U8>& guid,
+                                                       const char* reasonText, const NameId& reasonId) noexcept
+{
+    PlayerEntry* entry = Find(mPendingLocal, guid);
+    PendingAddPlayer* pending = FindPending(guid);
+    if (!entry || !pending)
+        return EResult::Failed;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Player: AddPlayerRequestRefused - Notify Follow (SessioRefId " << sessionRefId << ")(GUID ";
+            AppendGuid(line, guid);
+            line << ")";
+        });
+    PostAddPlayerResult(*pending, EResult(EResult::Failed), entry->descriptor.Get(), reasonText, reasonId);
+    // The other sessions' hosts withdraw the request.
+    for (const PendingSession& element : pending->sessions)
+    {
+        session::Session* session = FindSession(element.sessionRefId);
+        if (!session)
+            return EResult::Failed;
+        // Neither the refusing session nor the home session, which was never asked.
+        if (element.sessionRefId == sessionRefId || element.sessionRefId == mHomeSessionRefId)
+            continue;
+        if (session->IsLocalHost())
+            NotifyPlayer(session::outEvent::AddPlayerRequestDenied::GetStaticType(), element.sessionRefId, -1,
+                         nullptr, guid, "NotifyAddPlayerRequestDenied");
+        else
+            Queue(session->GetHostConnectionId(), element.sessionRefId,
+                  MakeMessage<AddPlayerRequestDeniedMessage>(*session, nullptr, &guid), "SendAddPlayerRequestDenied",
+                  guid);
+    }
+    Erase(mPendingLocal, guid);
+    ErasePending(guid);
+    return EResult::Ok;
+}
+
+void PlayerManager_Network::ForgetPlayer(const Vorn::Vector<U8>& guid) noexcept
+{
+    Erase(mLocal, guid);
+    Erase(mRemote, guid);
+    for (SessionRecord* record : mRecords)
+        for (U32 i = 0; i < record->players.Count(); ++i)
+            if (SameBytes(record->players[i].first, guid))
+            {
+                record->players.Erase(record->players.begin() + i);
+                break;
+            }
+}
+
+EResult PlayerManager_Network::OnRemovePlayer(const Vorn::Vector<U8>& guid) noexcept
+{
+    if (!Find(mLocal, guid))
+        return EResult::Failed;
+    ForgetPlayer(guid);
+    for (SessionRecord* record : mRecords)
+    {
+        QueueToPeers(
+            record->sessionRefId,
+            [&](const session::Session& in) { return MakeMessage<PlayerLeftMessage>(in, nullptr, &guid); },
+            "PlayerLeft", guid);
+        NotifyPlayer(session::outEvent::PlayerLeft::GetStaticType(), record->sessionRefId, -1, nullptr, guid,
+                     "NotifyPlayerLeft");
+    }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnUpdatePlayer(const DataContainer& player) noexcept
+{
+    const Vorn::Vector<U8> guid = GuidOf(&player);
+    PlayerEntry* entry = Find(mLocal, guid);
+    if (!entry)
+        return EResult::Failed;
+    entry->descriptor.SetCopy(player);
+    for (SessionRecord* record : mRecords)
+    {
+        QueueToPeers(
+            record->sessionRefId,
+            [&](const session::Session& in) { return MakeMessage<PlayerUpdateMessage>(in, &player, nullptr); },
+            "PlayerUpdate", guid);
+        NotifyPlayer(session::outEvent::PlayerUpdate::GetStaticType(), record->sessionRefId, -1, &player, guid,
+                     "NotifyPlayerUpdate");
+    }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnSessionCreated(S32 sessionRefId) noexcept
+{
+    if (mHomeSessionRefId == -1 && mSessions && sessionRefId == mSessions->GetHomeSessionRefId())
+        mHomeSessionRefId = sessionRefId;
+    auto* record = NewObject<SessionRecord>();
+    if (!record)
+        return EResult::Failed;
+    record->sessionRefId = sessionRefId;
+    mRecords.PushBack(record);
+    session::Session* session = FindSession(sessionRefId);
+    for (PlayerEntry* entry : mLocal)
+    {
+        entry->sessions.PushBack({sessionRefId, -1});
+        record->players.PushBack({entry->guid, -1});
+        NotifyPlayer(session::outEvent::PlayerJoined::GetStaticType(), sessionRefId,
+                     session ? session->GetLocalPeerId() : -1, entry->descriptor.Get(), entry->guid,
+                     "NotifyPlayerJoined");
+    }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnSessionLeave(S32 sessionRefId) noexcept
+{
+    for (U32 i = 0; i < mRecords.Count(); ++i)
+        if (mRecords[i]->sessionRefId == sessionRefId)
+        {
+            DeleteObject(mRecords[i]);
+            mRecords.Erase(mRecords.begin() + i);
+            break;
+        }
+    for (Vorn::Vector<PlayerEntry*>* list : {&mLocal, &mRemote})
+        for (PlayerEntry* entry : *list)
+        {
+            session::KeepIf(entry->sessions,
+                            [sessionRefId](const std::pair<S32, S32>& pair) { return pair.first != sessionRefId; });
+        }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnPeerConnected(S32 sessionRefId, S32 peerId) noexcept
+{
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnPeerConnected (SessionRefId " << sessionRefId << ")(Peer " << peerId << ")."; });
+    session::Session* session = FindSession(sessionRefId);
+    session::SessionPeer* peer = session ? session->FindSessionPeer(peerId) : nullptr;
+    SessionRecord* record = FindRecord(sessionRefId);
+    if (!peer || !record)
+        return EResult::Ok;
+    const U16 connectionId = peer->GetConnectionId();
+    record->peers.PushBack(peerId);
+    for (PlayerEntry* entry : mLocal)
+        Queue(connectionId, sessionRefId,
+              MakeMessage<PlayerJoinedMessage>(*session, entry->descriptor.Get(), nullptr), "PlayerJoined",
+              entry->guid);
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnPeerGone(S32 sessionRefId, S32 peerId) noexcept
+{
+    for (PlayerEntry* entry : mRemote)
+    {
+        session::KeepIf(entry->sessions,
+                        [&](const std::pair<S32, S32>& pair)
+                        {
+                            if (pair.first != sessionRefId || pair.second != peerId)
+                                return true;
+                            NotifyPlayer(session::outEvent::PlayerLeft::GetStaticType(), sessionRefId, peerId,
+                                         nullptr, entry->guid, "NotifyPlayerLeft");
+                            return false;
+                        });
+    }
+    if (SessionRecord* record = FindRecord(sessionRefId))
+    {
+        session::KeepIf(record->peers, [peerId](S32 peer) { return peer != peerId; });
+        session::KeepIf(record->players,
+                        [peerId](const std::pair<Vorn::Vector<U8>, S32>& player) { return player.second != peerId; });
+    }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnPlayerMessage(U16 connectionId, DataContainer& message) noexcept
+{
+    const ByteVectorMember* sessionId = nullptr;
+    const DataContainer* player = nullptr;
+    Vorn::Vector<U8> guid;
+    const char* kind = nullptr;
+    const auto described = [&](auto& typed, const char* name)
+    {
+        sessionId = &typed.sessionId;
+        kind = name;
+        if constexpr (requires { typed.player; })
+        {
+            player = typed.player.Get();
+            guid = GuidOf(player);
+        }
+        else
+            guid = BytesOf(typed.playerGuid);
+    };
+    if (IsA<PlayerJoinedMessage>(message))
+        described(static_cast<PlayerJoinedMessage&>(message), "PlayerJoined");
+    else if (IsA<PlayerLeftMessage>(message))
+        described(static_cast<PlayerLeftMessage&>(message), "PlayerLeft");
+    else if (IsA<PlayerUpdateMessage>(message))
+        described(static_cast<PlayerUpdateMessage&>(message), "PlayerUpdate");
+    else if (IsA<AddPlayerRequestMessage>(message))
+        described(static_cast<AddPlayerRequestMessage&>(message), "AddPlayerRequest");
+    else if (IsA<AddPlayerRequestAcceptMessage>(message))
+        described(static_cast<AddPlayerRequestAcceptMessage&>(message), "AddPlayerRequestAccept");
+    else if (IsA<AddPlayerRequestRefuseMessage>(message))
+        described(static_cast<AddPlayerRequestRefuseMessage&>(message), "AddPlayerRequestRefuse");
+    else if (IsA<AddPlayerRequestDeniedMessage>(message))
+        described(static_cast<AddPlayerRequestDeniedMessage&>(message), "AddPlayerRequestDenied");
+    else
+        return EResult::Ok;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Player: Received " << kind << " message (GUID ";
+            AppendGuid(line, guid);
+            line << ", SessionID ";
+            AppendGuid(line, BytesOf(*sessionId));
+            line << ").";
+        });
+    session::Session* session = mSessions ? mSessions->FindSession(*sessionId) : nullptr;
+    // A descriptor message without a player descriptor names nobody.
+    if (!session || guid.IsEmpty())
+        return EResult::Ok;
+    const S32 sessionRefId = S32(session->GetSessionRefId());
+    if (IsA<PlayerJoinedMessage>(message))
+    {
+        if (!Find(mRemote, guid))
+            if (PlayerEntry* entry = NewEntry(*player))
+                mRemote.PushBack(entry);
+        session::SessionPeer* peer = session->FindSessionPeerByConnectionId(connectionId);
+        if (!peer)
+            return EResult::Ok;
+        PlayerEntry* entry = Find(mLocal, guid);
+        if (!entry)
+            entry = Find(mRemote, guid);
+        if (entry)
+            entry->sessions.PushBack({sessionRefId, peer->peerId});
+        if (SessionRecord* record = FindRecord(sessionRefId))
+            record->players.PushBack({guid, peer->peerId});
+        NotifyPlayer(session::outEvent::PlayerJoined::GetStaticType(), sessionRefId, peer->peerId, player, guid,
+                     "NotifyPlayerJoined");
+    }
+    else if (IsA<PlayerLeftMessage>(message))
+    {
+        // Only a remote player leaves this way: no peer removes a local one.
+        if (!Find(mRemote, guid))
+            return EResult::Ok;
+        ForgetPlayer(guid);
+        NotifyPlayer(session::outEvent::PlayerLeft::GetStaticType(), sessionRefId, -1, nullptr, guid,
+                     "NotifyPlayerLeft");
+    }
+    else if (IsA<PlayerUpdateMessage>(message))
+    {
+        PlayerEntry* entry = Find(mRemote, guid);
+        if (!entry)
+            return EResult::Ok;
+        entry->descriptor.SetCopy(*player);
+        SessionRecord* record = FindRecord(sessionRefId);
+        if (!record)
+            return EResult::Ok;
+        bool announced = false;
+        for (const auto& listed : record->players)
+            announced = announced || SameBytes(listed.first, guid);
+        if (announced)
+            NotifyPlayer(session::outEvent::PlayerUpdate::GetStaticType(), sessionRefId, -1, player, guid,
+                         "NotifyPlayerUpdate");
+        else
+            Trace([](Vorn::String& line)
+                  { line << "Player: Received PlayerUpdate message discarded, PlayerJoined not received"; });
+    }
+    else if (IsA<AddPlayerRequestMessage>(message))
+    {
+        if (!session->IsLocalHost())
+            return EResult::Ok;
+        mRemoteRequests.PushBack(RemoteRequest{guid, sessionRefId, connectionId});
+        NotifyPlayer(session::outEvent::AddPlayerRequest::GetStaticType(), sessionRefId, -1, player, guid,
+                     "NotifyAddPlayerRequest");
+    }
+    else if (IsA<AddPlayerRequestDeniedMessage>(message))
+    {
+        if (session->IsLocalHost())
+            NotifyPlayer(session::outEvent::AddPlayerRequestDenied::GetStaticType(), sessionRefId, -1, nullptr,
+                         guid, "NotifyAddPlayerRequestDenied");
+    }
+    // The answers count only from the session's host.
+    else if (connectionId != session->GetHostConnectionId())
+        return EResult::Ok;
+    else if (IsA<AddPlayerRequestAcceptMessage>(message))
+        NotifyAddPlayer(sessionRefId, guid);
+    else
+    {
+        const auto& refuse = static_cast<const AddPlayerRequestRefuseMessage&>(message);
+        const Vorn::String reason = refuse.reason.Get();
+        AddPlayerRequestRefused(sessionRefId, guid, reason.CStr(), refuse.reasonId.Get());
+    }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnPacket(BasePacket* packet) noexcept
+{
+    if (!packet)
+        return EResult::Failed;
+    EResult result(EResult::Ok);
+    if (!mSessions || !mFactory || !IsA<PeerPacket>(*packet))
+        result = EResult(EResult::Failed);
+    else
+    {
+        auto* received = static_cast<PeerPacket*>(packet);
+        DataContainer* message = nullptr;
+        if (DeserializeObject(message, received->stream, *mFactory).HasFailed() || !message)
+            result = EResult(EResult::Failed);
+        else
+        {
+            // A sender without a connection record cannot be answered: its message is dropped.
+            const U16 connectionId =
+                mSessions->GetLink().FindConnectionId(received->sourceDescriptor, received->secureKey);
+            if (connectionId != session::InvalidConnectionId)
+                OnPlayerMessage(connectionId, *message);
+        }
+        if (message)
+            mFactory->Destroy(message);
+    }
+    if (mPeers)
+        mPeers->ReleasePacket(packet);
+    return result;
+}
+
+void PlayerManager_Network::Update() noexcept
+{
+    for (Queued& queued : mQueue)
+    {
+        if (!queued.message)
+            continue;
+        Trace(
+            [&](Vorn::String& line)
+            {
+                line << "PlayerManager_Network::OnUpdate - Send PlayerJoined message. (ConnectionId "
+                     << queued.connectionId << ")(SessionRefID " << queued.sessionRefId << ")";
+            });
+        if (mSessions)
+            mSessions->GetLink().SendPlayerMessageOnConnection(queued.connectionId, U32(queued.sessionRefId),
+                                                               *queued.message);
+        DeleteObject(queued.message);
+        queued.message = nullptr;
+    }
+    mQueue.Clear();
+}
+
 EResult PlayerManager_Network::OnEvent(Event& event) noexcept
 {
-    WriteLogLine(mCore, LogChannel(LOG_NETINVOKE), LOG_INFO,
-                 [&](Vorn::String& line)
-                 {
-                     line << "PlayerManager_Network::NetInvoke - Not Implemented (Event "
-                          << U64(reinterpret_cast<uintptr_t>(&event)) << ")";
-                 });
+    const auto line = [&](const char* text)
+    {
+        WriteLogLine(GetLog(), LogChannel(LOG_NETINVOKE), LOG_INFO,
+                     [&](Vorn::String& out)
+                     {
+                         out << "PlayerManager_Network::NetInvoke - " << text << "(Event "
+                             << U64(reinterpret_cast<uintptr_t>(&event)) << ")";
+                     });
+    };
+    if (!mSessions)
+        return EResult::Ok;
+    if (IsA<inEvent::PlayerRequest>(event))
+    {
+        const auto& request = static_cast<const inEvent::PlayerRequest&>(event);
+        const DataContainer* player = request.data.Get();
+        if (IsA<inEvent::RequestAddPlayer>(event))
+        {
+            line("netEvent.IsA<sonvel::inEvent::RequestAddPlayer> ");
+            return player ? OnRequestAddPlayer(*player, event.GetReplyTo(), event.GetCookie())
+                          : EResult(EResult::Failed);
+        }
+        if (IsA<inEvent::RemovePlayer>(event))
+        {
+            line("netEvent.IsA<sonvel::inEvent::RemovePlayer> ");
+            return OnRemovePlayer(request.playerId);
+        }
+        if (IsA<inEvent::UpdatePlayer>(event))
+        {
+            line("netEvent.IsA<sonvel::inEvent::UpdatePlayer> ");
+            return player ? OnUpdatePlayer(*player) : EResult(EResult::Failed);
+        }
+        if (IsA<inEvent::AcceptAddPlayerRequest>(event))
+        {
+            line("netEvent.IsA<player::inEvent::AcceptAddPlayerRequest> ");
+            return OnAcceptAddPlayerRequest(request.playerId, request.sessionRefId);
+        }
+        if (IsA<inEvent::RefuseAddPlayerRequest>(event))
+        {
+            line("netEvent.IsA<player::inEvent::RefuseAddPlayerRequest> ");
+            const auto& refuse = static_cast<const inEvent::RefuseAddPlayerRequest&>(event);
+            return OnRefuseAddPlayerRequest(request.playerId, request.sessionRefId, refuse.reason.CStr(),
+                                            refuse.reasonId);
+        }
+    }
+    if (IsA<session::internal::inEvent::SessionCreated>(event))
+    {
+        line("netEvent.IsA<sonvel::inEvent::SessionCreated> ");
+        return OnSessionCreated(static_cast<const session::inEvent::Event&>(event).sessionRefId);
+    }
+    if (IsA<session::internal::inEvent::SessionDeleted>(event))
+    {
+        line("netEvent.IsA<sonvel::internal::inEvent::SessionDeleted> ");
+        return EResult::Ok;
+    }
+    if (IsA<session::internal::outEvent::Leave>(event))
+    {
+        line("netEvent.IsA<sonvel::internal::outEvent::Leave> ");
+        return OnSessionLeave(static_cast<const session::internal::outEvent::Leave&>(event).sessionRefId);
+    }
+    if (IsA<session::outEvent::PeerConnected>(event) || IsA<session::outEvent::PeerGone>(event))
+    {
+        const auto& notice = static_cast<const session::outEvent::Notification&>(event);
+        const bool connected = IsA<session::outEvent::PeerConnected>(event);
+        line(connected ? "netEvent.IsA<session::outEvent::PeerConnected> "
+                       : "netEvent.IsA<session::outEvent::PeerGone> ");
+        return connected ? OnPeerConnected(notice.sessionRefId, notice.peerId)
+                         : OnPeerGone(notice.sessionRefId, notice.peerId);
+    }
+    if (IsA<session::outEvent::Notification>(event))
+    {
+        // The migration's and the descriptor's reports: the sessions themselves are read live.
+        line("netEvent.IsA<session::outEvent::Notification> ");
+        return EResult::Ok;
+    }
+    if (IsA<ResultEvent>(event))
+    {
+        line("netEvent.IsA<ResultEvent> ");
+        return EResult::Ok;
+    }
+    line("Not Implemented ");
     return EResult::NotImplemented;
 }
 } // namespace nimbral::sonvel::player

@@ -1,25 +1,155 @@
 #pragma once
 
 #include "nimbral/events/Handler.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/transport/PeerManagerListener.hpp"
+#include "vorn/containers/Vector.hpp"
 
 namespace nimbral
 {
 class CoreImpl;
-}
+class ObjectFactory;
+namespace sonvel
+{
+class PeerManager_Network;
+namespace session
+{
+class Session;
+class SessionManager_Network;
+} // namespace session
+} // namespace sonvel
+} // namespace nimbral
 
 namespace nimbral::sonvel::player
 {
-// The network thread's player manager, in its least form: it is where the main half's copies of
-// the game's player requests arrive. It keeps no players yet and answers every request Not
-// implemented, which the dispatcher passes on to the requester.
-class PlayerManager_Network : public Handler
+// The network thread's player manager: the players each peer of a session carries. A local player
+// is admitted into every session of the local peer once each session's host agreed (the local
+// game for the sessions it hosts, the host's game through a request message otherwise; the home
+// session at once), and then announced to every connected peer; peers that connect later hear of
+// the local players then. Remote players arrive with the peers' messages. The game hears per
+// session when a player joins, leaves or changes. Messages are queued and leave at the update, one
+// packet each, never in the home session. The follow-host requests are not taken yet (-999999).
+class PlayerManager_Network : public Handler, public PeerPacketHandler
 {
 public:
-    explicit PlayerManager_Network(CoreImpl* core) noexcept : mCore(core) {}
+    explicit PlayerManager_Network(CoreImpl* core) noexcept;
+    ~PlayerManager_Network() override;
+    PlayerManager_Network(const PlayerManager_Network&) = delete;
+    PlayerManager_Network& operator=(const PlayerManager_Network&) = delete;
+
+    // The sessions it follows and the factory its messages are read with; the peer manager, when
+    // given, delivers the player packets to it. Detach forgets every player and session.
+    void Attach(session::SessionManager_Network* sessions, ObjectFactory* factory,
+                PeerManager_Network* peers) noexcept;
+    void Detach() noexcept;
 
     EResult OnEvent(Event& event) noexcept override;
+    // A player packet: its message is dispatched when its sender has a connection; the packet goes
+    // back to the peer manager in every case. Failed when it holds no message.
+    EResult OnPacket(BasePacket* packet) noexcept override;
+    // Sends the queued messages, in order, one packet each.
+    void Update() noexcept;
+
+    // The game's requests and the session reports, as the event entry hands them on.
+    EResult OnRequestAddPlayer(const DataContainer& player, S32 requester, U64 cookie) noexcept;
+    EResult OnAcceptAddPlayerRequest(const Vorn::Vector<U8>& guid, S32 sessionRefId) noexcept;
+    EResult OnRefuseAddPlayerRequest(const Vorn::Vector<U8>& guid, S32 sessionRefId, const char* reasonText,
+                                     const NameId& reasonId) noexcept;
+    EResult OnRemovePlayer(const Vorn::Vector<U8>& guid) noexcept;
+    EResult OnUpdatePlayer(const DataContainer& player) noexcept;
+    EResult OnSessionCreated(S32 sessionRefId) noexcept;
+    EResult OnSessionLeave(S32 sessionRefId) noexcept;
+    EResult OnPeerConnected(S32 sessionRefId, S32 peerId) noexcept;
+    EResult OnPeerGone(S32 sessionRefId, S32 peerId) noexcept;
+    // A player message from the peer on the connection.
+    EResult OnPlayerMessage(U16 connectionId, DataContainer& message) noexcept;
+
+    U32 GetQueuedCount() const noexcept { return mQueue.Count(); }
+    bool IsLocalPlayer(const Vorn::Vector<U8>& guid) const noexcept;
+    bool IsRemotePlayer(const Vorn::Vector<U8>& guid) const noexcept;
 
 private:
+    struct PlayerEntry
+    {
+        Vorn::Vector<U8> guid;
+        OwnedDataContainer descriptor;
+        // (SessionRefId, PeerId carrying it, -1 the local peer).
+        Vorn::Vector<std::pair<S32, S32>> sessions;
+    };
+    struct SessionRecord
+    {
+        S32 sessionRefId = -1;
+        Vorn::Vector<std::pair<Vorn::Vector<U8>, S32>> players;
+        Vorn::Vector<S32> peers;
+    };
+    struct PendingSession
+    {
+        S32 sessionRefId = -1;
+        bool answered = false;
+        bool accepted = false;
+    };
+    struct PendingAddPlayer
+    {
+        Vorn::Vector<U8> guid;
+        S32 requester = -1;
+        U64 cookie = ~0ull;
+        Vorn::Vector<PendingSession> sessions;
+    };
+    struct RemoteRequest
+    {
+        Vorn::Vector<U8> guid;
+        S32 sessionRefId = -1;
+        U16 connectionId = 0xFFFF;
+    };
+    struct Queued
+    {
+        U16 connectionId = 0xFFFF;
+        S32 sessionRefId = -1;
+        DataContainer* message = nullptr;
+    };
+
+    static PlayerEntry* Find(const Vorn::Vector<PlayerEntry*>& list, const Vorn::Vector<U8>& guid) noexcept;
+    static void Erase(Vorn::Vector<PlayerEntry*>& list, const Vorn::Vector<U8>& guid) noexcept;
+    PlayerEntry* NewEntry(const DataContainer& player) noexcept;
+    SessionRecord* FindRecord(S32 sessionRefId) noexcept;
+    PendingAddPlayer* FindPending(const Vorn::Vector<U8>& guid) noexcept;
+    void ErasePending(const Vorn::Vector<U8>& guid) noexcept;
+    session::Session* FindSession(S32 sessionRefId) const noexcept;
+    // Completes the admission in the session once every session agreed; Failed without its records.
+    EResult NotifyAddPlayer(S32 sessionRefId, const Vorn::Vector<U8>& guid) noexcept;
+    EResult AddPlayerRequestRefused(S32 sessionRefId, const Vorn::Vector<U8>& guid, const char* reasonText,
+                                    const NameId& reasonId) noexcept;
+    // Removes the player from the lists and from every session record.
+    void ForgetPlayer(const Vorn::Vector<U8>& guid) noexcept;
+    // The out-events, to the game's handler of the session (nothing when the session is unknown).
+    void Notify(S32 sessionRefId, Event* event, const char* what, const Vorn::Vector<U8>& guid) noexcept;
+    void NotifyPlayer(const DynamicType& kind, S32 sessionRefId, S32 peerId, const DataContainer* player,
+                      const Vorn::Vector<U8>& guid, const char* what) noexcept;
+    void PostAddPlayerResult(const PendingAddPlayer& pending, const EResult& result, const DataContainer* player,
+                             const char* reasonText, const NameId& reasonId) noexcept;
+    // Queues a message for the peer on the connection in the session (the home session, an unknown
+    // session and no connection queue nothing); it takes the message either way.
+    void Queue(U16 connectionId, S32 sessionRefId, DataContainer* message, const char* what,
+               const Vorn::Vector<U8>& guid) noexcept;
+    // One message per connected peer of the session, made by the function.
+    template <class Make>
+    void QueueToPeers(S32 sessionRefId, Make make, const char* what, const Vorn::Vector<U8>& guid) noexcept;
+    template <class Build>
+    void Trace(Build build) const noexcept;
+    // The sessions' log, or the core's before they are attached.
+    LogContext* GetLog() const noexcept;
+
     CoreImpl* mCore = nullptr;
+    session::SessionManager_Network* mSessions = nullptr;
+    ObjectFactory* mFactory = nullptr;
+    PeerManager_Network* mPeers = nullptr;
+    S32 mHomeSessionRefId = -1;
+    Vorn::Vector<SessionRecord*> mRecords;
+    Vorn::Vector<PlayerEntry*> mLocal;
+    Vorn::Vector<PlayerEntry*> mRemote;
+    Vorn::Vector<PlayerEntry*> mPendingLocal;
+    Vorn::Vector<PendingAddPlayer*> mPendingAdds;
+    Vorn::Vector<RemoteRequest> mRemoteRequests;
+    Vorn::Vector<Queued> mQueue;
 };
 } // namespace nimbral::sonvel::player

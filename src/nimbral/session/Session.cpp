@@ -505,8 +505,21 @@ EResult Session::OnReceiveMessage(const PeerDescriptor& source, U64 secureKey,
         return OnReceiveSessionTableMessage(source, static_cast<const SessionTableMessage&>(message));
     if (IsA<SessionPeerJoiningMessage>(message))
         return OnReceivePeerJoiningMessage(source, static_cast<const SessionPeerJoiningMessage&>(message));
-    // The other classes' handlers come with the ticket, table and migration protocols; until then
-    // a message is only traced.
+    if (IsA<SessionHostTransferMessage>(message))
+        return OnReceiveHostTransferMessage(source, static_cast<const SessionHostTransferMessage&>(message));
+    if (IsA<SessionReJoinRequestMessage>(message))
+        return OnReceiveReJoinRequestMessage(source, static_cast<const SessionReJoinRequestMessage&>(message));
+    if (IsA<SessionReJoinDelayMessage>(message))
+        return OnReceiveReJoinDelayMessage(source);
+    if (IsA<SessionHostElectedMessage>(message))
+        return OnReceiveSessionHostElectedMessage(source, static_cast<const SessionHostElectedMessage&>(message));
+    if (IsA<SessionWaitingRestartMessage>(message))
+        return OnReceiveWaitingRestartMessage(source);
+    if (IsA<SessionPeerStreamOpenMessage>(message))
+        return OnReceivePeerStreamOpenMessage(source);
+    if (IsA<SessionExitHostMigrationMessage>(message))
+        return OnReceiveExitHostMigrationMessage(source);
+    // The classes without a handler are only traced.
     Trace(
         [&](Vorn::String& line)
         {

@@ -8,6 +8,7 @@
 #include "nimbral/session/SessionPeer.hpp"
 #include "nimbral/session/SessionTableParts.hpp"
 #include "nimbral/session/TicketRequest.hpp"
+#include "nimbral/protocol/SessionHostMigrationMessages.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionPeerMessages.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
@@ -32,6 +33,8 @@ struct SessionInfo
     Vorn::String name;
 };
 
+// The session id's bytes as a session key.
+SessionKey KeyOf(const ByteVectorMember& id) noexcept;
 // Appends "(SessionId <hex bytes>)" (label "SessionGUID" when asked).
 void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId,
                      const char* label = "SessionId") noexcept;
@@ -365,6 +368,51 @@ public:
     // peer only; elect: at once).
     void StartHostMigration(bool exclusive, bool electImmediately, const char* reasonText,
                             const NameId& reasonId) noexcept;
+
+    // Host migration. A start marks the session, builds the candidates and asks the game about its
+    // candidacy; once answered every peer elects the first candidate of the same ordering: the
+    // elected peer hosts at once, the others rejoin it. The new host declares the election once
+    // every peer is back (or at the deadline); the games acknowledge and restart, and the host ends
+    // the migration. Ok_Async; Failed when the elected host has no connection (the session closes).
+    EResult OnHostMigrationStart(S32 transferPeerId, bool exclusive, bool electImmediately, bool rebuild,
+                                 const char* reasonText, const NameId& reasonId) noexcept;
+    // The game's answer about the local peer's candidacy, once per migration (a list: the
+    // candidates in the order given). The requester gets Ok; Ok_Async.
+    EResult OnAcceptHostCandidacy(S32 requester, U64 cookie) noexcept;
+    EResult OnRefuseHostCandidacy(S32 requester, U64 cookie) noexcept;
+    EResult OnSetHostCandidacySessionPeerIdVector(const S32* peerIds, U32 count, S32 requester,
+                                                  U64 cookie) noexcept;
+    // Filters the candidates (usable only), orders them (unless the game gave them), cuts them to
+    // the descriptor's maximum, puts every peer into migration and answers the first (null: none).
+    SessionPeer* ElectMigrationHost() noexcept;
+    EResult OnHostMigrationEnd() noexcept;
+    EResult OnHostElected(const SessionDescriptor* elected) noexcept;
+    EResult OnHostElectedAcknowledge(const SessionDescriptor* next, S32 requester, U64 cookie) noexcept;
+    EResult OnRestart(S32 requester, U64 cookie) noexcept;
+    // The host hands its role on (-1: to whom the election picks); answered when the migration ends.
+    EResult OnTransferHost(S32 transferPeerId, bool exclusive, const char* reasonText, const NameId& reasonId,
+                           S32 requester, U64 cookie) noexcept;
+    EResult OnReceiveHostTransferMessage(const PeerDescriptor& sender,
+                                         const SessionHostTransferMessage& message) noexcept;
+    EResult OnReceiveReJoinRequestMessage(const PeerDescriptor& sender,
+                                          const SessionReJoinRequestMessage& message) noexcept;
+    EResult OnReceiveReJoinDelayMessage(const PeerDescriptor& sender) noexcept;
+    EResult OnReceiveSessionHostElectedMessage(const PeerDescriptor& sender,
+                                               const SessionHostElectedMessage& message) noexcept;
+    EResult OnReceiveWaitingRestartMessage(const PeerDescriptor& sender) noexcept;
+    EResult OnReceivePeerStreamOpenMessage(const PeerDescriptor& sender) noexcept;
+    EResult OnReceiveExitHostMigrationMessage(const PeerDescriptor& sender) noexcept;
+    EResult SendReJoinRequestMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult SendReJoinDelayMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult SendHostElectedMessage(U16 connectionId, S32 targetSessionRefId,
+                                   const SessionDescriptor* elected) noexcept;
+    EResult SendWaitingRestartMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    EResult SendExitHostMigrationMessage(U16 connectionId, S32 targetSessionRefId) noexcept;
+    // The migration's part of the update: progress on the new host, the client's rejoin retries
+    // and, when time-outs run, the migration deadline. True when the update stops there.
+    bool UpdateHostMigration(U32 now, bool timeoutsEnabled) noexcept;
+    bool IsHostCandidate(S32 peerId) const noexcept;
+    void RemoveHostCandidate(S32 peerId) noexcept;
     EResult OnLeaveReply(const char* reasonText, const NameId& reasonId) noexcept;
     EResult OnDissolve(const char* reasonText, const NameId& reasonId, S32 requester, U64 cookie) noexcept;
     // The session's part of the network update: a left session closes (state idle), a join whose
@@ -459,8 +507,22 @@ public:
     Vorn::String FormatProtocolTrace(S32 actorPeerId, S32 kind, S32 objectPeerId, const char* text,
                                      const PeerDescriptor* counterpart) const noexcept;
 
-    // Set while a migration has chosen a new host.
+    // Set while a host migration runs.
     bool migrating = false;
+    // The migration's candidates by PeerId, best first once elected; the game answered about its
+    // candidacy (and gave the list itself); the migration's own flags and target.
+    Vorn::Vector<S32> hostCandidates;
+    bool hostCandidacyAnswered = false;
+    bool candidatesAsGiven = false;
+    bool exclusiveMigration = false;
+    bool electImmediately = false;
+    bool waitingRestart = false;
+    S32 transferPeerId = -1;
+    S32 migrationHostSessionRefId = -1;
+    // Engine times: the migration's deadline and the next rejoin (0: none), and the rejoins left.
+    U32 migrationDeadline = 0;
+    U32 rejoinDeadline = 0;
+    S32 rejoinAttempts = 0;
     // Where the result of the game's leave or dissolve goes, when the session is deleted.
     S32 leaveResultHandlerId = -1;
     U64 leaveResultCookie = ~0ull;
@@ -526,6 +588,15 @@ private:
     // The peers a broadcast reaches, by status bit (1 << ESessionStatus).
     template <class Send>
     void Broadcast(const char* what, U32 statuses, S32 subjectPeerId, bool skipLines, Send send) noexcept;
+    // One candidacy answer (0 accept, 1 refuse, 2 the list given).
+    EResult AnswerHostCandidacy(S32 answer, const S32* peerIds, U32 count, S32 requester, U64 cookie) noexcept;
+    // "[[M_OUT]] (SRefId <n>) session::<what> (ConnectionId <n>)(PeerDescriptorId <id>)(SessionRefId
+    // <n>)", then the message, addressed to that reference id, goes out on the connection.
+    template <class Message>
+    EResult SendMigrationMessage(const char* what, U16 connectionId, S32 targetSessionRefId,
+                                 Message& message) noexcept;
+    // "[[M_IN ]] (SRefId <n>) session::<what> (PeerDescriptorId <sender>)".
+    void TraceReceived(const char* what, const PeerDescriptor& sender) const noexcept;
     // A protocol trace line on the migration channel, the local peer acting.
     void Narrate(S32 kind, S32 objectPeerId, const char* text,
                  const PeerDescriptor* counterpart) const noexcept;

@@ -335,6 +335,22 @@ EResult Session::OnReceiveJoinAcceptMessage(const PeerDescriptor& sender,
             });
         return EResult(EResult::Ok);
     }
+    // During a migration the acceptance answers a rejoin: the peers are known already.
+    if (migrating)
+    {
+        mManager.GetLink().SetRoutingConnection(info.sessionRefId, migrationHostConnectionId);
+        Narrate(Trace_Receives, GetHostPeerId(), "join accept", &sender);
+        if (SessionPeer* local = FindSessionPeer(info.localPeerId))
+        {
+            local->sessionStatus = ESessionStatus_JoinAccept;
+            if (local->peerInfo)
+                local->peerInfo->connectionStatus = EConnectionStatus_Connected;
+        }
+        rejoinDeadline = 0;
+        rejoinAttempts = 0;
+        RenewJoinDeadline();
+        return EResult(EResult::Ok);
+    }
     const DataContainer* offered = message.sessionDescriptor.Get();
     if (!offered || !IsA<SessionDescriptor>(*offered))
     {
@@ -400,6 +416,25 @@ EResult Session::OnReceiveJoinRefuseMessage(const PeerDescriptor& sender,
     {
         const Vorn::String reason = message.reason.Get();
         FailJoin(reason.CStr(), message.reasonId.Get());
+    }
+    const SessionPeer* local = FindSessionPeer(info.localPeerId);
+    if (!ignored && migrating && (!local || local->sessionStatus != ESessionStatus_Connected))
+    {
+        // A refused rejoin: the next candidate is elected.
+        const SessionPeer* refuser = FindSessionPeer(sender);
+        if (refuser && IsHostCandidate(refuser->peerId))
+        {
+            static const NameId invalid("INVALID");
+            RemoveHostCandidate(refuser->peerId);
+            OnHostMigrationStart(-1, exclusiveMigration, electImmediately, false, "", invalid);
+        }
+        else
+            Trace(
+                [&](Vorn::String& line)
+                {
+                    line << "(SRefId " << info.sessionRefId << ") Peer is not a potential host. (PeerDescriptorId "
+                         << sender.ToString() << ").";
+                });
     }
     return EResult(EResult::Ok);
 }

@@ -73,7 +73,8 @@ EResult Session::OnSecede(const char* reasonText, const NameId& reasonId, S32 re
     seceding = true;
     pendingResultHandlerId = requester;
     pendingResultCookie = cookie;
-    StartHostMigration(true, true, reasonText, reasonId);
+    // The local peer, the only candidate, elects itself at once.
+    OnHostMigrationStart(info.localPeerId, true, true, true, reasonText, reasonId);
     return EResult(EResult::OkAsync);
 }
 
@@ -144,7 +145,7 @@ void Session::Update(bool timeoutsEnabled) noexcept
         sessionState = SessionState_Idle;
         return;
     }
-    if (!timeoutsEnabled || migrating)
+    if (UpdateHostMigration(now, timeoutsEnabled))
         return;
     // Passed once now is beyond the deadline, on the wrapping clock.
     if (sessionState == SessionState_Joining && S32(now - joinDeadline) > 0)

@@ -97,6 +97,14 @@ public:
     // How long a join may take before it fails.
     void SetJoinTimeout(U32 milliseconds) noexcept { mJoinTimeoutMs = milliseconds; }
     U32 GetJoinTimeout() const noexcept { return mJoinTimeoutMs; }
+    // A migration's deadline after its last step, and the time between two rejoin requests.
+    void SetMigrationTimeouts(U32 migrationMs, U32 rejoinMs) noexcept
+    {
+        mHostMigrationTimeoutMs = migrationMs;
+        mRejoinTimeoutMs = rejoinMs;
+    }
+    U32 GetHostMigrationTimeout() const noexcept { return mHostMigrationTimeoutMs; }
+    U32 GetRejoinTimeout() const noexcept { return mRejoinTimeoutMs; }
     // The session's clock in milliseconds (the engine clock where there is none); join times are
     // stamped with it.
     virtual U32 GetSessionTimeMs(U32 sessionRefId) noexcept;
@@ -117,6 +125,8 @@ protected:
     U32 mPoolSize;
     U32 mJoinTimeoutMs = 15000;
     U32 mTicketTimeoutMs = 7000;
+    U32 mHostMigrationTimeoutMs = 20000;
+    U32 mRejoinTimeoutMs = 2000;
     Vorn::Map<S32, Session*> mSessions;
     IdPool mSessionRefIds{SESSION_REF_COUNT};
     S32 mCurrentSession = -1;

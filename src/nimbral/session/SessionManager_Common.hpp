@@ -35,8 +35,12 @@ public:
     {
         return EResult::Failed;
     }
+    // The same as a player packet (peer packet type 11).
+    virtual EResult SendPlayerMessageOnConnection(U16, U32, DataContainer&) noexcept { return EResult::Failed; }
     // Routes the routing group (a session's reference id) through the connection.
     virtual EResult SetRoutingConnection(U32, U16) noexcept { return EResult::Failed; }
+    // Forgets how the routing group is routed (the local peer hosts it).
+    virtual EResult RemoveRoutingGroup(U32) noexcept { return EResult::Ok; }
     // Starts a connection attempt to the peer under the key, for the routing group (a session's
     // reference id); its outcome comes back as a peer report.
     virtual EResult ReachPeer(const PeerDescriptor&, U64, U32, bool) noexcept { return EResult::Failed; }

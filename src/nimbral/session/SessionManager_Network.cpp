@@ -738,18 +738,6 @@ EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
     return EResult::OkAsync;
 }
 
-namespace
-{
-// The requests that name their session by reference id and whose session operations come with the
-// join, ticket, leave and migration protocols: the handler name their missing session is logged
-// under, and their trace name.
-struct PendingOperation
-{
-    const DynamicType& type;
-    const char* trace;
-    const char* handler;
-};
-} // namespace
 
 EResult SessionManager_Network::OnEvent(Event& event) noexcept
 {
@@ -916,36 +904,93 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         return mLink.SendSessionMessageOnConnection(U16(send.connectionId), session->GetSessionRefId(),
                                                     *send.message.Get());
     }
-    static const PendingOperation pending[] = {
-        {internal::inEvent::HostMigrationStart::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::HostMigrationStart> ", "OnHostMigrationStart"},
-        {internal::inEvent::HostMigrationEnd::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::HostMigrationEnd> ", "OnHostMigrationEnd"},
-        {internal::inEvent::HostElected::GetStaticType(),
-         "netEvent.IsA<session::internal::inEvent::HostElected> ", "OnHostElected"},
-        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ",
-         "OnTransferHost"},
-        {inEvent::HostElectAcknowledge::GetStaticType(),
-         "netEvent.IsA<session::inEvent::HostElectAcknowledge> ", "HostElectAcknowledge"},
-        {inEvent::AcceptHostCandidacy::GetStaticType(),
-         "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ", "OnAcceptHostCandidacy"},
-        {inEvent::Restart::GetStaticType(), "netEvent.IsA<session::inEvent::Restart> ", "OnRestart"},
-    };
-    for (const PendingOperation& operation : pending)
-    {
-        if (!event.GetType().Contains(operation.type))
-            continue;
-        InvokeLine(mLog, operation.trace, event);
-        const S32 sessionRefId = IsA<inEvent::SessionRequest>(event)
-                                     ? static_cast<const inEvent::SessionRequest&>(event).sessionRefId
-                                     : static_cast<const inEvent::Event&>(event).sessionRefId;
-        // The session's side of these comes with the protocols that are not here yet.
-        return FindForHandler(operation.handler, sessionRefId) ? EResult(EResult::NotImplemented)
-                                                               : EResult(EResult::Failed);
-    }
+    if (EResult handled(EResult::NotImplemented); OnMigrationEvent(event, handled))
+        return handled;
     WriteLogLine(mLog, LogChannel(LOG_NETINVOKE), LOG_INFO,
                  [](Vorn::String& line) { line << "SessionManager_Network::NetInvoke - Unknown Event."; });
     InvokeLine(mLog, "Not Implemented ", event);
     return EResult::NotImplemented;
+}
+
+bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) noexcept
+{
+    if (IsA<internal::inEvent::HostMigrationStart>(event))
+    {
+        InvokeLine(mLog, "netEvent.IsA<session::internal::inEvent::HostMigrationStart> ", event);
+        const auto& start = static_cast<const internal::inEvent::HostMigrationStart&>(event);
+        Session* session = FindForHandler("OnHostMigrationStart", start.sessionRefId);
+        handled = session ? session->OnHostMigrationStart(-1, start.firstFlag, start.secondFlag, false,
+                                                          start.text.CStr(), NameId::FromId(U32(start.value)))
+                          : EResult(EResult::Failed);
+        return true;
+    }
+    if (IsA<internal::inEvent::HostMigrationEnd>(event) || IsA<internal::inEvent::HostElected>(event))
+    {
+        const bool end = IsA<internal::inEvent::HostMigrationEnd>(event);
+        InvokeLine(mLog,
+                   end ? "netEvent.IsA<session::internal::inEvent::HostMigrationEnd> "
+                       : "netEvent.IsA<session::internal::inEvent::HostElected> ",
+                   event);
+        Session* session = FindForHandler(end ? "OnHostMigrationEnd" : "OnHostElected",
+                                          static_cast<const inEvent::Event&>(event).sessionRefId);
+        handled = !session ? EResult(EResult::Failed)
+                  : end    ? session->OnHostMigrationEnd()
+                           : session->OnHostElected(nullptr);
+        return true;
+    }
+    static const struct
+    {
+        const DynamicType& type;
+        const char* trace;
+        const char* handler;
+    } requests[] = {
+        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ", "OnTransferHost"},
+        {inEvent::HostElectAcknowledge::GetStaticType(), "netEvent.IsA<session::inEvent::HostElectAcknowledge> ",
+         "HostElectAcknowledge"},
+        {inEvent::AcceptHostCandidacy::GetStaticType(), "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ",
+         "OnAcceptHostCandidacy"},
+        {inEvent::RefuseHostCandidacy::GetStaticType(), "netEvent.IsA<session::inEvent::RefuseHostCandidacy> ",
+         "OnRefuseHostCandidacy"},
+        {inEvent::Restart::GetStaticType(), "netEvent.IsA<session::inEvent::Restart> ", "OnRestart"},
+        {inEvent::SetHostCandidacySessionPeerIdVector::GetStaticType(),
+         "netEvent.IsA<session::inEvent::SetHostCandidacySessionPeerIdVector> ",
+         "OnSetHostCandidacySessionPeerIdVector"},
+    };
+    for (U32 kind = 0; kind < sizeof(requests) / sizeof(requests[0]); ++kind)
+    {
+        if (!event.GetType().Contains(requests[kind].type))
+            continue;
+        InvokeLine(mLog, requests[kind].trace, event);
+        const auto& request = static_cast<const inEvent::SessionRequest&>(event);
+        Session* session = FindForHandler(requests[kind].handler, request.sessionRefId);
+        const S32 requester = event.GetReplyTo();
+        const U64 cookie = event.GetCookie();
+        if (!session)
+            handled = EResult(EResult::Failed);
+        else if (kind == 0)
+            handled = session->OnTransferHost(request.host, false, request.reason.CStr(), NameId(), requester, cookie);
+        else if (kind == 1)
+        {
+            const DataContainer* carried = request.data.Get();
+            handled = session->OnHostElectedAcknowledge(
+                carried && IsA<SessionDescriptor>(*carried) ? static_cast<const SessionDescriptor*>(carried)
+                                                            : nullptr,
+                requester, cookie);
+        }
+        else if (kind == 2)
+            handled = session->OnAcceptHostCandidacy(requester, cookie);
+        else if (kind == 3)
+            handled = session->OnRefuseHostCandidacy(requester, cookie);
+        else if (kind == 4)
+            handled = session->OnRestart(requester, cookie);
+        else
+        {
+            const auto& listed = static_cast<const inEvent::SetHostCandidacySessionPeerIdVector&>(event);
+            handled = session->OnSetHostCandidacySessionPeerIdVector(listed.peerIds.Data(), listed.peerIds.Count(),
+                                                                     requester, cookie);
+        }
+        return true;
+    }
+    return false;
 }
 } // namespace nimbral::sonvel::session

@@ -138,6 +138,8 @@ private:
     // The internal events of a ticket exchange between two sessions of this process; false for
     // any other event.
     bool OnLocalTicketEvent(Event& event, EResult& result) noexcept;
+    // The host-migration events and requests, handed to the session they name; false for any other.
+    bool OnMigrationEvent(Event& event, EResult& handled) noexcept;
     // The session of a forwarded request; null, with the handler's line, when it does not exist.
     Session* FindForHandler(const char* handler, S32 sessionRefId) const noexcept;
     // The failed creation's result to the requester (-1: none).

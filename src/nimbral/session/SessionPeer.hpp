@@ -76,6 +76,8 @@ public:
     bool connectedNotified = false;
     bool joinRequestNotified = false;
     bool streamOpenNotified = false;
+    // A PeerStreamOpen came from the peer during a migration (or the migration's end forced one).
+    bool streamOpen = false;
     // The record is on its way out: its loss no longer concerns the host.
     bool removed = false;
     // A PeerConnected or PeerGone message about the peer has arrived.

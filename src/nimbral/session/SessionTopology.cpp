@@ -472,7 +472,7 @@ EResult Session::OnReceivePeerGoneMessage(const PeerDescriptor& sender,
             else if (descriptor.migrateOnKick.Get())
             {
                 reasonLine("Kicked. Migrating session.");
-                StartHostMigration(true, true, reason.CStr(), reasonId);
+                OnHostMigrationStart(info.localPeerId, true, true, true, reason.CStr(), reasonId);
             }
             else
             {

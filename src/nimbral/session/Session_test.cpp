@@ -9,6 +9,7 @@
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ProtocolFactory.hpp"
+#include "nimbral/testing/RecordingSessionManager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -625,44 +626,15 @@ TEST(SessionTablePartsTest, CompleteWhenTheFirstPartsCountHasArrived)
 }
 // Keeps what the sessions post as "<handler> <class>" lines ("main" marks the main thread's
 // dispatcher, "self" the manager's own handler) with the events themselves.
-class PostingManager : public SessionManager_Network
+class PostingManager : public Testing::RecordingSessionManager
 {
 public:
-    using SessionManager_Network::SessionManager_Network;
-    ~PostingManager() override { Clear(); }
-    EResult Post(S32 handlerId, Event* event, S32) noexcept override
-    {
-        Record(std::to_string(handlerId), event);
-        return EResult(EResult::Ok);
-    }
-    EResult PostToMain(S32 handlerId, Event* event) noexcept override
-    {
-        Record("main " + std::to_string(handlerId), event);
-        return EResult(EResult::Ok);
-    }
-    void PostNetworkEvent(Event* event) noexcept override { Record("self", event); }
-    void Clear()
-    {
-        for (Event* event : events)
-            Event::Destroy(event);
-        events.clear();
-        posts.clear();
-    }
+    using RecordingSessionManager::RecordingSessionManager;
     template <class T>
     const T& Last() const
     {
         EXPECT_TRUE(!events.empty() && IsA<T>(*events.back()));
         return static_cast<const T&>(*events.back());
-    }
-    std::vector<std::string> posts;
-    std::vector<Event*> events;
-
-private:
-    void Record(const std::string& target, Event* event)
-    {
-        const std::string name = event->GetType().GetName();
-        posts.push_back(target + " " + name.substr(name.find("session::") + 9));
-        events.push_back(event);
     }
 };
 
@@ -1703,7 +1675,8 @@ TEST_F(TopologyTest, SecedeAndLeavingDuringAMigration)
     link.routed.clear();
     EXPECT_EQ(client->OnSecede("Apart", NameId(), 60, 1).GetCode(), EResult::OkAsync);
     EXPECT_EQ(link.routed, (Routes{"SessionLeaveMessage 10>20", "SessionLeaveMessage 12>22"}));
-    EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::HostMigrationStart"}));
+    // The migration starts at once: the observer and the game hear it.
+    EXPECT_EQ(posting.posts, (Posts{"10 outEvent::HostMigrationStart", "main 50 outEvent::HostMigrationStart"}));
     EXPECT_TRUE(client->seceding);
     posting.Clear();
     link.routed.clear();

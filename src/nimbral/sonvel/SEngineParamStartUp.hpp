@@ -127,6 +127,10 @@ public:
     // How long a join may take, and whether session deadlines (the join's) fire at all.
     U32 sessionJoinTimeoutMs = 15000;
     bool sessionTimeoutsEnabled = true;
+    // How long a host migration may wait after its last step, and the time between two rejoin
+    // requests of a client to the elected host.
+    U32 sessionHostMigrationTimeoutMs = 20000;
+    U32 sessionRejoinTimeoutMs = 2000;
 
     // The shortest time between two timed runs of the network update when the network thread runs
     // it on its own.

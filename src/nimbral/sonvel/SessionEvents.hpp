@@ -62,9 +62,20 @@ NIMBRAL_SONVEL_EVENT_KIND(Dissolve, "nimbral::sonvel::session::inEvent::Dissolve
 NIMBRAL_SONVEL_EVENT_KIND(TransferHost, "nimbral::sonvel::session::inEvent::TransferHost", SessionRequest)
 NIMBRAL_SONVEL_EVENT_KIND(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy",
                           SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND(RefuseHostCandidacy, "nimbral::sonvel::session::inEvent::RefuseHostCandidacy",
+                          SessionRequest)
 NIMBRAL_SONVEL_EVENT_KIND(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
                           SessionRequest)
 NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest)
+// The game names the host candidates itself, best first; every peer must give the same list.
+class SetHostCandidacySessionPeerIdVector : public SessionRequest
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SetHostCandidacySessionPeerIdVector,
+                         "nimbral::sonvel::session::inEvent::SetHostCandidacySessionPeerIdVector", SessionRequest)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::Vector<S32> peerIds;
+};
 
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
 // given tag and user data, and answers the posting's result. Failed, posting nothing, until the
@@ -128,6 +139,16 @@ NIMBRAL_SONVEL_EVENT_KIND(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::
                           PlayerRequest)
 NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPlayerRequest, "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest",
                           PlayerRequest)
+// A host's game refuses a player into its session, with its reason.
+class RefuseAddPlayerRequest : public PlayerRequest
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
+                         PlayerRequest)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::String reason;
+    NameId reasonId;
+};
 
 // Posting functions, as for the session requests. The player's data travels as a copy of its own
 // class: Failed, posting nothing, when its class cannot be copied.

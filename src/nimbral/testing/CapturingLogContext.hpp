@@ -40,6 +40,15 @@ public:
     U32 GetThreadIndex() noexcept override { return mThreadIndex; }
     U32 GetUpdateCount() noexcept override { return mUpdateCount; }
     U32 GetClockMilliseconds() noexcept override { return 0; }
+    // How many kept lines hold the text.
+    size_t Count(const std::string& text) const
+    {
+        size_t count = 0;
+        for (const Captured& line : mLines)
+            count += line.text.find(text) != std::string::npos;
+        return count;
+    }
+    bool Contains(const std::string& text) const { return Count(text) != 0; }
 
     Logger mLogger;
     LogOutput* mOutput;

@@ -24,13 +24,14 @@
 // ones, their lengths drawn from the seed; "sent <n>" tells how many the engine took), and "quit";
 // "forgechannel <srefid> <peer id> size|index|far|endless" (the session's next section to the peer
 // is forged so, see ForgingChannel); each message that arrives prints "channel <srefid> <sender>
-// <entry> <index> <bytes> whole|broken".
-// The end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
+// <entry> <index> <bytes> whole|broken". The game's side of a host migration answers by itself
+// (candidacy accepted, election acknowledged, restart). The end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
 // elements (they send nothing), so the stream side answers the sessions as in a game.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
 // before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
-// record is kept; default the engine's) and --emulate <seed> (the network emulator in front of
+// record is kept; default the engine's), --migration-ms <ms> and --rejoin-ms <ms> (a host migration's
+// deadline and the time between rejoin requests; default the engine's) and --emulate <seed> (the network emulator in front of
 // the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so reordered,
 // 5% sent twice).
 #include "nimbral/core/Core.hpp"
@@ -261,11 +262,48 @@ public:
             const auto& notice = static_cast<const session::outEvent::Notification&>(event);
             line << "event " << event.GetType().GetName() << " " << notice.sessionRefId << " "
                  << notice.peerId << " " << notice.host << " " << OneLine(notice.reason.CStr());
+            const DataContainer* data = notice.data.Get();
+            if (data && IsA<SessionDescriptor>(*data))
+                line << " name=" << static_cast<const SessionDescriptor*>(data)->name.Get().CStr();
+            AnswerMigration(notice);
         }
         else
             line << "event " << event.GetType().GetName();
         PrintLine(line.str());
         return EResult::Ok;
+    }
+
+private:
+    // The game's side of a host migration: it accepts its candidacy, acknowledges the election
+    // (the new host renames its session "migrated") and restarts at once.
+    void AnswerMigration(const session::outEvent::Notification& notice)
+    {
+        Engine* engine = GetEngineInstance();
+        if (!engine)
+            return;
+        if (IsA<session::outEvent::HostMigrationStart>(notice))
+        {
+            session::inEvent::AcceptHostCandidacy accept;
+            accept.sessionRefId = notice.sessionRefId;
+            engine->Post(accept, GetRefId(), 0, 0);
+        }
+        else if (IsA<session::outEvent::HostElected>(notice))
+        {
+            session::inEvent::HostElectAcknowledge acknowledge;
+            acknowledge.sessionRefId = notice.sessionRefId;
+            const DataContainer* data = notice.data.Get();
+            if (notice.host == notice.localPeerId && data && IsA<SessionDescriptor>(*data))
+            {
+                SessionDescriptor renamed;
+                renamed.AssignFrom(*static_cast<const SessionDescriptor*>(data));
+                renamed.name.Set("migrated");
+                acknowledge.data.Set(renamed);
+            }
+            engine->Post(acknowledge, GetRefId(), 0, 0);
+            session::inEvent::Restart restart;
+            restart.sessionRefId = notice.sessionRefId;
+            engine->Post(restart, GetRefId(), 0, 0);
+        }
     }
 };
 
@@ -650,6 +688,8 @@ struct Options
     // 0: the engine's default.
     U32 silenceMs = 0;
     U32 deathRowMs = 0;
+    U32 migrationMs = 0;
+    U32 rejoinMs = 0;
     // 0: no emulator; otherwise the seed of its random numbers.
     S32 emulateSeed = 0;
 };
@@ -706,6 +746,10 @@ int RunProgram(const Options& options)
             parameters.peerConnectedTimeoutMs = options.silenceMs;
         if (options.deathRowMs)
             parameters.deathRowDurationMs = options.deathRowMs;
+        if (options.migrationMs)
+            parameters.sessionHostMigrationTimeoutMs = options.migrationMs;
+        if (options.rejoinMs)
+            parameters.sessionRejoinTimeoutMs = options.rejoinMs;
         if (options.emulateSeed)
         {
             Vorn::CoreSystem::GetRandom()->Seed(options.emulateSeed);
@@ -800,13 +844,18 @@ int main(int argc, char** argv)
             options.silenceMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--death-row-ms")
             options.deathRowMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (option == "--migration-ms")
+            options.migrationMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (option == "--rejoin-ms")
+            options.rejoinMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--emulate")
             options.emulateSeed = std::atoi(argv[i + 1]);
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {
         std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
-                             "[--silence-ms <ms>] [--death-row-ms <ms>] [--emulate <seed>]\n");
+                             "[--silence-ms <ms>] [--death-row-ms <ms>] [--migration-ms <ms>] [--rejoin-ms <ms>] "
+                             "[--emulate <seed>]\n");
         return 2;
     }
     if (guid < 0)

@@ -160,6 +160,9 @@ public:
     EResult ClearResultListener(TransmissionResultListener* listener) noexcept;
     // Gives a packet and its buffer back; the pointer is cleared.
     void ReleasePacket(BasePacket*& packet) noexcept;
+    // One datagram of the bytes (a NAT packet with its header) from the main socket; Failed without
+    // a socket, bytes, or when the socket refuses it.
+    EResult SendNatDatagram(const IpAddress& destination, const U8* bytes, U32 count) noexcept;
     void ReleaseHeldPacket(PeerPacket* packet) noexcept override;
 
     // True when the main socket can be written: false without one, or when it reports an error or

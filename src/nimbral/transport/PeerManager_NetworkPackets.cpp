@@ -524,6 +524,14 @@ S32 PeerManager_Network::SendBasePacket(const IpAddress& address, BasePacket* pa
     return sent;
 }
 
+EResult PeerManager_Network::SendNatDatagram(const IpAddress& destination, const U8* bytes, U32 count) noexcept
+{
+    Socket* socket = mSocketHolder ? mSocketHolder->GetCurrentSocket() : nullptr;
+    if (!socket || !bytes || count == 0 || count > PACKET_BUFFER_BYTES)
+        return EResult::Failed;
+    return socket->SendTo(destination, bytes, S32(count)) < 0 ? EResult(EResult::Failed) : EResult(EResult::Ok);
+}
+
 S32 PeerManager_Network::SendToMainSocket(const IpAddress& address, const U8* data, U32 count,
                                           PeerProxy* destination, BasePacket* packet) noexcept
 {

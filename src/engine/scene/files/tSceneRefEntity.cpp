@@ -148,24 +148,6 @@ void fSceneRefCollectResources(const lip::tEntityDef& def, tResourcePtrArray& ou
     }
 }
 
-// The level-of-detail settings reach every renderable below the entity: the fade with the entity
-// as origin, then the distance overrides when either is set.
-void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod)
-{
-    Gfx::tRenderableEntity::fSetFadeRecursive(entity, &entity, lod.mFadeSetting, 0, lod.mFadeOverride, 0.0f);
-    if (lod.mLODMediumDistanceOverride != 0.0f || lod.mLODFarDistanceOverride != 0.0f)
-    {
-        Gfx::tRenderableEntity::fForEachRenderable(entity,
-                                                   [&lod](Gfx::tRenderableEntity& renderable)
-                                                   {
-                                                       renderable.mLodMediumOverride =
-                                                           lod.mLODMediumDistanceOverride;
-                                                       renderable.mLodFarOverride =
-                                                           lod.mLODFarDistanceOverride;
-                                                   });
-    }
-}
-
 // Places the referenced scene below the request's parent, combining the creation flags the
 // spawn was handed with the definition's own.
 void fSceneRefSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
@@ -202,6 +184,22 @@ void fSceneRefSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
     entity->fApplyLodSettings(ref.mLODSettings.get());
 }
 } // namespace
+
+void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod)
+{
+    Gfx::tRenderableEntity::fSetFadeRecursive(entity, &entity, lod.mFadeSetting, 0, lod.mFadeOverride, 0.0f);
+    if (lod.mLODMediumDistanceOverride != 0.0f || lod.mLODFarDistanceOverride != 0.0f)
+    {
+        Gfx::tRenderableEntity::fForEachRenderable(entity,
+                                                   [&lod](Gfx::tRenderableEntity& renderable)
+                                                   {
+                                                       renderable.mLodMediumOverride =
+                                                           lod.mLODMediumDistanceOverride;
+                                                       renderable.mLodFarOverride =
+                                                           lod.mLODFarDistanceOverride;
+                                                   });
+    }
+}
 
 void fSetSceneRefCollectionHook(void* user,
                                 void (*hook)(void* user, const lip::tSceneRefEntityDef& def)) noexcept

@@ -90,6 +90,10 @@ private:
     tProxySpawnData mSpawnData;
 };
 
+// Level-of-detail settings reach every renderable below the entity: the fade with the entity as
+// origin, then the distance overrides when either is set.
+void fApplySceneLod(tEntity& entity, const lip::tSceneLODSettings& lod);
+
 // Called with every scene-reference definition asked for the resources it needs; the game
 // installs it at start-up. A null function removes it.
 void fSetSceneRefCollectionHook(void* user,

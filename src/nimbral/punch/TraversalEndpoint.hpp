@@ -1,0 +1,22 @@
+#pragma once
+
+#include "nimbral/net/IpAddress.hpp"
+#include "vorn/text/String.hpp"
+
+namespace nimbral::punch
+{
+// One end the traversal module punches towards: its punch GUID, its public and local addresses and
+// the description of its NAT.
+struct TraversalEndpoint
+{
+    Vorn::String punchGuid;
+    IpAddress publicAddress;
+    IpAddress localAddress;
+    Vorn::String natDescription;
+
+    // "PunchGUID(<guid>) Public(<address>) Local(<address>) NAT(<description>)".
+    Vorn::String ToString() const noexcept;
+    // A punch GUID is 33 characters with "." at 4, 9 and 14, "-" at 19 and ":" at 28.
+    static bool IsPunchGuid(const Vorn::String& text) noexcept;
+};
+} // namespace nimbral::punch

@@ -1,0 +1,384 @@
+#include "nimbral/protocol/PlayerDescriptor.hpp"
+#include "nimbral/protocol/PlayerMessages.hpp"
+#include "nimbral/session/PlayerManager_Network.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/testing/ProtocolFactory.hpp"
+#include "nimbral/testing/RecordingSessionManager.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/transport/Packets.hpp"
+
+#include "vorn/system/Random.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nimbral::sonvel::player
+{
+namespace
+{
+using namespace nimbral::sonvel::session;
+using Peer = CopyableContainer<PeerDescriptor>;
+using Lines = std::vector<std::string>;
+
+Vorn::Vector<U8> Guid(U8 value)
+{
+    Vorn::Vector<U8> guid;
+    guid.PushBack(0xA0);
+    guid.PushBack(value);
+    return guid;
+}
+
+CopyableContainer<PlayerDescriptor> Player(U8 value)
+{
+    CopyableContainer<PlayerDescriptor> player;
+    const Vorn::Vector<U8> guid = Guid(value);
+    player.guid.Set(guid.Data(), guid.Count());
+    return player;
+}
+
+// The player manager over sessions of one manager: the home session 0 and, where a test makes
+// them, session 1 that the local peer hosts (its game's handler 51) and session 2 whose host is
+// peer 0 on connection 10 (the local peer is PeerId 1, the game's handler 52). Peer n of session 2
+// is on connection 10 + n. The requester is 60.
+class PlayerManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        log.mLogger.SetGlobalLevel(3);
+        manager.SetHomeSessionRefId(0);
+        Make(0, 0, 0, 50);
+        players.Attach(&manager, &protocol.factory, nullptr);
+        players.OnSessionCreated(0);
+    }
+    void TearDown() override { players.Detach(); }
+
+    Session* Make(S32 sessionRefId, S32 localPeerId, S32 hostPeerId, S32 handler)
+    {
+        SessionDescriptor descriptor;
+        const U8 id = U8(0x30 + sessionRefId);
+        descriptor.sessionId.Set(&id, 1);
+        Session* session = manager.CreateSession(sessionRefId, descriptor);
+        EXPECT_NE(session, nullptr);
+        session->info.localPeerId = localPeerId;
+        session->info.hostPeerId = hostPeerId;
+        session->sessionState = SessionState_InSession;
+        session->handlerRefId = handler;
+        session->AddSessionPeer(localPeerId, manager.GetLocalPeer())->sessionStatus = ESessionStatus_Connected;
+        return session;
+    }
+    SessionPeer* Place(Session* session, S32 peerId)
+    {
+        Peer peer;
+        IpAddress ip;
+        ip.SetAddressText("127.0.0.3", U16(4000 + peerId));
+        peer.address.Set(ip);
+        SessionPeer* placed = session->AddSessionPeer(peerId, peer);
+        placed->sessionStatus = ESessionStatus_Connected;
+        placed->peerInfo = manager.AddPeer(U16(10 + peerId), placed->peerDescriptor, key);
+        placed->peerInfo->connectionStatus = EConnectionStatus_Connected;
+        return placed;
+    }
+    void Hosted()
+    {
+        Make(1, 0, 0, 51);
+        players.OnSessionCreated(1);
+    }
+    Session* Joined()
+    {
+        Session* session = Make(2, 1, 0, 52);
+        Place(session, 0);
+        session->hostConnectionId = 10;
+        players.OnSessionCreated(2);
+        return session;
+    }
+    // The game's posts (to the sessions' handlers and the requester), in order.
+    Lines GamePosts() const
+    {
+        Lines out;
+        for (const std::string& post : manager.posts)
+            if (post.rfind("main 5", 0) == 0 || post.rfind("60 ", 0) == 0)
+                out.push_back(post);
+        return out;
+    }
+    const session::outEvent::Notification& LastNotice(const std::string& post) const
+    {
+        for (size_t i = manager.posts.size(); i-- > 0;)
+            if (manager.posts[i] == post)
+                return static_cast<const session::outEvent::Notification&>(*manager.events[i]);
+        ADD_FAILURE() << "not posted: " << post;
+        return empty;
+    }
+    const session::ResultEvent& LastAddResult() const
+    {
+        for (size_t i = manager.events.size(); i-- > 0;)
+            if (IsA<session::resultEvent::AddPlayer>(*manager.events[i]))
+                return static_cast<const session::ResultEvent&>(*manager.events[i]);
+        ADD_FAILURE() << "no AddPlayer result";
+        static const session::resultEvent::AddPlayer none;
+        return none;
+    }
+    // A message of the class for session 2 from the peer on the connection.
+    template <class Message>
+    void Receive(U16 connectionId, U8 player, U8 sessionId = 0x32)
+    {
+        Message message;
+        message.sessionId.Set(&sessionId, 1);
+        const CopyableContainer<PlayerDescriptor> descriptor = Player(player);
+        if constexpr (requires { message.player; })
+            message.player.Set(&descriptor);
+        else
+            message.playerGuid.Set(descriptor.guid.GetData(), descriptor.guid.GetCount());
+        players.OnPlayerMessage(connectionId, message);
+    }
+    bool Logged(const std::string& text) const { return log.Contains(text); }
+
+    Testing::CapturingLogContext log;
+    Testing::ManualClock clock;
+    Testing::ProtocolFactory protocol;
+    Testing::RecordingSessionLink link;
+    Testing::RecordingSessionManager manager{&log, clock, link};
+    PlayerManager_Network players{nullptr};
+    SecureKey key;
+    session::outEvent::Notification empty;
+};
+
+// In the home session alone the player is admitted within the request: Ok_Async, then the Ok
+// result with the descriptor and PlayerJoined for the home session; nothing is queued, nothing
+// sent. The same GUID again fails.
+TEST_F(PlayerManagerTest, HomeSessionAloneAdmitsAtOnce)
+{
+    EXPECT_EQ(players.OnRequestAddPlayer(Player(1), 60, 7).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(GamePosts(), (Lines{"60 resultEvent::AddPlayer", "main 50 outEvent::PlayerJoined"}));
+    EXPECT_EQ(LastAddResult().GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(LastAddResult().GetCookie(), 7u);
+    EXPECT_TRUE(players.IsLocalPlayer(Guid(1)));
+    EXPECT_EQ(LastNotice("main 50 outEvent::PlayerJoined").peerId, 0);
+    EXPECT_EQ(players.GetQueuedCount(), 0u);
+    players.Update();
+    EXPECT_TRUE(link.players.empty());
+
+    manager.Clear();
+    EXPECT_EQ(players.OnRequestAddPlayer(Player(1), 60, 8).GetCode(), EResult::Failed);
+    EXPECT_TRUE(Logged("Player: OnRequestAddPlayer Player Already exists(GUID A001)."));
+    EXPECT_TRUE(GamePosts().empty());
+}
+
+// With a second session the local peer hosts, its game is asked; the player waits until the game
+// accepts, then joins both sessions.
+TEST_F(PlayerManagerTest, HostedSessionAsksItsGameFirst)
+{
+    Hosted();
+    players.OnRequestAddPlayer(Player(1), 60, 1);
+    EXPECT_EQ(GamePosts(), (Lines{"main 51 outEvent::AddPlayerRequest"}));
+    EXPECT_FALSE(players.IsLocalPlayer(Guid(1)));
+    manager.Clear();
+    players.OnAcceptAddPlayerRequest(Guid(1), 1);
+    EXPECT_TRUE(players.IsLocalPlayer(Guid(1)));
+    EXPECT_EQ(GamePosts(), (Lines{"60 resultEvent::AddPlayer", "main 50 outEvent::PlayerJoined",
+                                  "main 51 outEvent::PlayerJoined"}));
+}
+
+// One refusal among three sessions: the requester gets Failed with the refusal's reason; the local
+// game of the hosted session hears the request denied when session 2's host refused, and session
+// 2's host gets AddPlayerRequestDenied when the local game refused.
+TEST_F(PlayerManagerTest, OneRefusalWithdrawsTheRequestEverywhere)
+{
+    Hosted();
+    Joined();
+    for (const bool remoteRefuses : {true, false})
+    {
+        SCOPED_TRACE(remoteRefuses ? "session 2's host refuses" : "the local game refuses");
+        const U8 value = remoteRefuses ? 1 : 2;
+        manager.Clear();
+        link.players.clear();
+        players.OnRequestAddPlayer(Player(value), 60, value);
+        players.Update();
+        EXPECT_EQ(link.players, (Lines{"AddPlayerRequestMessage 10 session 2"}));
+        manager.Clear();
+        if (remoteRefuses)
+        {
+            AddPlayerRequestRefuseMessage refuse;
+            const U8 id = 0x32;
+            refuse.sessionId.Set(&id, 1);
+            refuse.playerGuid.Set(Guid(value).Data(), 2);
+            refuse.reason.Set("full");
+            refuse.reasonId.Set(NameId("REFUSED"));
+            players.OnPlayerMessage(10, refuse);
+        }
+        else
+            players.OnRefuseAddPlayerRequest(Guid(value), 1, "full", NameId("REFUSED"));
+        EXPECT_EQ(LastAddResult().GetResult().GetCode(), EResult::Failed);
+        EXPECT_STREQ(LastAddResult().reason.CStr(), "full");
+        EXPECT_EQ(LastAddResult().GetCookie(), U64(value));
+        EXPECT_FALSE(players.IsLocalPlayer(Guid(value)));
+        link.players.clear();
+        players.Update();
+        if (remoteRefuses)
+        {
+            EXPECT_EQ(GamePosts(), (Lines{"60 resultEvent::AddPlayer", "main 51 outEvent::AddPlayerRequestDenied"}));
+            EXPECT_TRUE(link.players.empty());
+        }
+        else
+        {
+            EXPECT_EQ(GamePosts(), (Lines{"60 resultEvent::AddPlayer"}));
+            EXPECT_EQ(link.players, (Lines{"AddPlayerRequestDeniedMessage 10 session 2"}));
+        }
+        // The refused player can be asked for again.
+        EXPECT_EQ(players.OnRequestAddPlayer(Player(value), 60, 9).GetCode(), EResult::OkAsync);
+        players.Update();
+    }
+}
+
+// A peer that connects later hears of every local player, one packet each, in order; a remote
+// player's PlayerJoined is reported with its peer, its PlayerLeft comes when the peer goes; an
+// update before the player joined there is discarded, one of an unknown player ignored.
+TEST_F(PlayerManagerTest, PeersHearOfPlayersAndTheirDepartures)
+{
+    for (U8 value : {1, 2, 3})
+        players.OnRequestAddPlayer(Player(value), 60, value);
+    Session* session = Joined();
+    // The local players join a session made after them at once, without a message.
+    EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 3u);
+    EXPECT_EQ(players.GetQueuedCount(), 0u);
+    Place(session, 2);
+    players.OnPeerConnected(2, 2);
+    players.Update();
+    EXPECT_EQ(link.players, (Lines{"PlayerJoinedMessage 12 session 2", "PlayerJoinedMessage 12 session 2",
+                                   "PlayerJoinedMessage 12 session 2"}));
+    EXPECT_TRUE(Logged("PlayerManager_Network::OnUpdate - Send PlayerJoined message. (ConnectionId 12)"));
+    EXPECT_EQ(players.GetQueuedCount(), 0u);
+
+    manager.Clear();
+    Receive<PlayerUpdateMessage>(12, 9);
+    EXPECT_TRUE(manager.posts.empty());
+    Receive<PlayerJoinedMessage>(99, 9);
+    // From a connection that is no peer of the session: known, but not reported.
+    EXPECT_TRUE(players.IsRemotePlayer(Guid(9)));
+    EXPECT_TRUE(manager.posts.empty());
+    Receive<PlayerUpdateMessage>(12, 9);
+    EXPECT_TRUE(Logged("Player: Received PlayerUpdate message discarded, PlayerJoined not received"));
+    EXPECT_TRUE(manager.posts.empty());
+    Receive<PlayerJoinedMessage>(12, 9);
+    EXPECT_EQ(GamePosts(), (Lines{"main 52 outEvent::PlayerJoined"}));
+    EXPECT_EQ(LastNotice("main 52 outEvent::PlayerJoined").peerId, 2);
+    Receive<PlayerUpdateMessage>(12, 9);
+    EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerUpdate"), 1u);
+    manager.Clear();
+    players.OnPeerGone(2, 2);
+    EXPECT_EQ(GamePosts(), (Lines{"main 52 outEvent::PlayerLeft"}));
+    EXPECT_EQ(LastNotice("main 52 outEvent::PlayerLeft").peerId, 2);
+}
+
+// A remote host's acceptance completes the admission; a local player is then announced to every
+// connected peer and removed with PlayerLeft to them. An AddPlayerRequest reaches only a host's
+// game, and its acceptance goes back to the requesting peer.
+TEST_F(PlayerManagerTest, HandshakeWithARemoteHostAndAsHost)
+{
+    Session* session = Joined();
+    Place(session, 2);
+    players.OnRequestAddPlayer(Player(1), 60, 1);
+    EXPECT_FALSE(players.IsLocalPlayer(Guid(1)));
+    players.Update();
+    link.players.clear();
+    Receive<AddPlayerRequestAcceptMessage>(10, 1);
+    EXPECT_TRUE(players.IsLocalPlayer(Guid(1)));
+    players.Update();
+    EXPECT_EQ(link.players, (Lines{"PlayerJoinedMessage 10 session 2", "PlayerJoinedMessage 12 session 2"}));
+    link.players.clear();
+    EXPECT_EQ(players.OnRemovePlayer(Guid(1)).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.OnRemovePlayer(Guid(1)).GetCode(), EResult::Failed);
+    players.Update();
+    EXPECT_EQ(link.players, (Lines{"PlayerLeftMessage 10 session 2", "PlayerLeftMessage 12 session 2"}));
+
+    // Not the host of session 2: a request is no concern of this peer.
+    manager.Clear();
+    Receive<AddPlayerRequestMessage>(12, 5);
+    EXPECT_TRUE(manager.posts.empty());
+    session->info.hostPeerId = 1;
+    Receive<AddPlayerRequestMessage>(12, 5);
+    EXPECT_EQ(GamePosts(), (Lines{"main 52 outEvent::AddPlayerRequest"}));
+    link.players.clear();
+    players.OnAcceptAddPlayerRequest(Guid(5), 2);
+    players.Update();
+    EXPECT_EQ(link.players, (Lines{"AddPlayerRequestAcceptMessage 12 session 2"}));
+}
+
+// Messages that lie: for a session this peer is not in, without a player, a PlayerLeft naming a
+// local player, an acceptance nobody asked for. None changes the players or reaches the game.
+TEST_F(PlayerManagerTest, ForgedMessagesChangeNothing)
+{
+    Session* session = Joined();
+    Place(session, 2);
+    players.OnRequestAddPlayer(Player(1), 60, 1);
+    Receive<AddPlayerRequestAcceptMessage>(10, 1);
+    ASSERT_TRUE(players.IsLocalPlayer(Guid(1)));
+    manager.Clear();
+    Receive<PlayerJoinedMessage>(12, 7, 0x77);
+    PlayerJoinedMessage bare;
+    const U8 id = 0x32;
+    bare.sessionId.Set(&id, 1);
+    players.OnPlayerMessage(12, bare);
+    Receive<PlayerLeftMessage>(12, 1);
+    Receive<AddPlayerRequestAcceptMessage>(12, 8);
+    Receive<AddPlayerRequestRefuseMessage>(12, 1);
+    Receive<AddPlayerRequestDeniedMessage>(10, 3);
+    EXPECT_TRUE(players.IsLocalPlayer(Guid(1)));
+    EXPECT_FALSE(players.IsRemotePlayer(Guid(7)));
+    EXPECT_FALSE(players.IsLocalPlayer(Guid(8)));
+    EXPECT_TRUE(GamePosts().empty());
+}
+// Player packets from a connected peer, whole, cut at every length and filled with noise (fixed
+// seed): the cut and noisy ones are refused, none crashes or leaks, and only the whole one
+// reaches the game. A packet from a sender without a connection is not dispatched.
+TEST_F(PlayerManagerTest, CutAndNoisyPlayerPacketsAreRefused)
+{
+    Session* session = Joined();
+    Place(session, 2);
+    PlayerJoinedMessage joined;
+    const U8 id = 0x32;
+    joined.sessionId.Set(&id, 1);
+    const CopyableContainer<PlayerDescriptor> player = Player(4);
+    joined.player.Set(&player);
+    BitStream whole(256);
+    ASSERT_EQ(SerializeObject(joined, whole).GetCode(), EResult::Ok);
+    const U32 bits = whole.GetWritePosition();
+    const auto deliver = [&](const U8* bytes, U32 count, U32 lengthBits)
+    {
+        auto* packet = NewObject<sonvel::PeerPacket>();
+        auto* buffer = NewObject<sonvel::PacketBuffer>();
+        packet->AttachBuffer(buffer);
+        std::copy(bytes, bytes + count, packet->stream.GetData());
+        packet->stream.SetWritePosition(lengthBits);
+        const EResult result = players.OnPacket(packet);
+        packet->AttachBuffer(nullptr);
+        DeleteObject(buffer);
+        DeleteObject(packet);
+        return result;
+    };
+    link.connection = 12;
+    Vorn::Random random(41);
+    for (U32 cut = 0; cut < bits; cut += 3)
+        deliver(whole.GetData(), (cut + 7) / 8, cut);
+    std::vector<U8> noise(64);
+    for (int round = 0; round < 100; ++round)
+    {
+        for (U8& byte : noise)
+            byte = U8(random.Next());
+        deliver(noise.data(), U32(noise.size()), U32(8 * (1 + random.Next() % noise.size())));
+    }
+    EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 0u);
+    link.connection = session::InvalidConnectionId;
+    EXPECT_EQ(deliver(whole.GetData(), (bits + 7) / 8, bits).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 0u);
+    link.connection = 12;
+    EXPECT_EQ(deliver(whole.GetData(), (bits + 7) / 8, bits).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 1u);
+}
+} // namespace
+} // namespace nimbral::sonvel::player
