@@ -429,6 +429,10 @@ void tLightEntity::fRenderShadowMaps(tShadowMapRenderer& renderer)
         tPassContext pass;
         tCameraMatrices matrices;
         renderer.fFillShadowPass(pass, matrices, mShadowCameras[i]);
+        if (point)
+        {
+            pass.mPassKind = tMaterial::cPassPointShadow;
+        }
         fFillShadowConstants(pass, renderer);
         const u32 k = point ? 0 : i;
         tRenderList& casters = mShadowCasterLists[k]->fList(tRenderableLists::cOpaque);

@@ -39,6 +39,7 @@ public:
         ModuleNotAvailable = -999965,
         ModuleOnlyInSession = -999964,
         TargetPeerNotPresent = -999962,
+        ObjectObserverAlreadyRemoved = -999955,
         InvalidSessionReferenceId = -999954,
         InvalidTicketGroup = -999953,
         HostMigrationDisabled = -999952,

@@ -158,24 +158,26 @@ EResult DefaultObjectController::OnCreateResult(const sonvel::object::resultEven
 }
 
 EResult
-DefaultObjectController::ReplicaObserver::CreateReplica(const sonvel::ObjectDescriptor& descriptor) noexcept
+DefaultObjectController::ReplicaObserver::CreateReplica(S32 sessionRefId, S32,
+                                                        const sonvel::ObjectDescriptor& descriptor) noexcept
 {
     DefaultObjectHandler* handler =
-        mOwner.mReplicaFactory ? mOwner.mReplicaFactory(mOwner, descriptor, mOwner.mReplicaFactoryData)
-                               : nullptr;
+        mOwner.mReplicaFactory
+            ? mOwner.mReplicaFactory(mOwner, sessionRefId, descriptor, mOwner.mReplicaFactoryData)
+            : nullptr;
     if (!handler)
         return EResult::Failed;
     mOwner.PostCreate(handler, mOwner.GetRefId());
     return EResult::Ok;
 }
 
-EResult
-DefaultObjectController::ReplicaObserver::DeleteReplica(const sonvel::ObjectDescriptor& descriptor) noexcept
+EResult DefaultObjectController::ReplicaObserver::DeleteReplica(S32 sessionRefId, S32 objectRefId,
+                                                                const sonvel::ObjectDescriptor&) noexcept
 {
-    auto session = mOwner.mObjects.Find(descriptor.sessionRefId);
+    auto session = mOwner.mObjects.Find(sessionRefId);
     if (session == mOwner.mObjects.End())
         return EResult::Ok;
-    auto found = session->second.Find(descriptor.objectRefId);
+    auto found = session->second.Find(objectRefId);
     if (found == session->second.End())
         return EResult::Ok;
     DefaultObjectHandler* handler = found->second;

@@ -13,7 +13,7 @@ class DefaultObjectController : public Controller
 {
 public:
     // Makes the handler of a replica another peer created; null refuses it.
-    using ReplicaFactory = DefaultObjectHandler* (*)(DefaultObjectController& controller,
+    using ReplicaFactory = DefaultObjectHandler* (*)(DefaultObjectController& controller, S32 sessionRefId,
                                                      const sonvel::ObjectDescriptor& descriptor,
                                                      void* userData);
     using ObjectMap = Vorn::Map<S32, DefaultObjectHandler*>;
@@ -71,8 +71,10 @@ private:
     {
     public:
         explicit ReplicaObserver(DefaultObjectController& owner) noexcept : mOwner(owner) {}
-        EResult CreateReplica(const sonvel::ObjectDescriptor& descriptor) noexcept override;
-        EResult DeleteReplica(const sonvel::ObjectDescriptor& descriptor) noexcept override;
+        EResult CreateReplica(S32 sessionRefId, S32 objectRefId,
+                              const sonvel::ObjectDescriptor& descriptor) noexcept override;
+        EResult DeleteReplica(S32 sessionRefId, S32 objectRefId,
+                              const sonvel::ObjectDescriptor& descriptor) noexcept override;
 
     private:
         DefaultObjectController& mOwner;

@@ -20,12 +20,7 @@ class TowerDescriptor : public sonvel::ObjectDescriptor
 public:
     NIMBRAL_DYNAMIC_TYPE(TowerDescriptor, "TowerDescriptor", sonvel::ObjectDescriptor)
     TowerDescriptor() noexcept = default;
-    TowerDescriptor(S32 session, U8 firstKey, S32 objectId = -1) noexcept
-    {
-        sessionRefId = session;
-        objectRefId = objectId;
-        key.PushBack(firstKey);
-    }
+    explicit TowerDescriptor(U8 firstKey) noexcept { SetGuid(&firstKey, 1); }
 };
 
 ByteVector ObjectKey(U8 key)
@@ -60,7 +55,7 @@ struct ObjectScope
 TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
 {
     ObjectScope scope;
-    const TowerDescriptor first(21, 1), second(21, 2);
+    const TowerDescriptor first(1), second(2);
     ASSERT_GE(scope.controller.CreateObject(scope.relayer, 21, 0, first).GetCode(), EResult::Ok);
     ASSERT_GE(scope.controller.CreateObject(scope.relayer, 21, 1, second).GetCode(), EResult::Ok);
     EXPECT_EQ(scope.relayer.GetTarget(), &scope.controller);
@@ -78,7 +73,8 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
     ASSERT_NE(create->container, nullptr);
     EXPECT_NE(create->container, &first);
     EXPECT_TRUE(IsA<TowerDescriptor>(*create->container));
-    EXPECT_TRUE(static_cast<const TowerDescriptor*>(create->container)->key == ObjectKey(1));
+    const auto* copy = static_cast<const TowerDescriptor*>(create->container);
+    EXPECT_TRUE(copy->GetGuid().GetCount() == 1 && copy->GetGuid().GetData()[0] == 1);
     scope.engine.Forget();
 
     // The master sets its modes and activates; a failed creation leaves nothing.
@@ -92,10 +88,14 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
     const std::string own = " " + std::to_string(master->GetAdapter().GetRefId()) + "/-2/-1";
     EXPECT_EQ(scope.engine.Lines(), (std::vector<std::string>{"SetReplicationMode" + own,
                                                               "SetMigrationMode" + own, "Activate" + own}));
-    const sonvel::MigrationDescriptor& migration = scope.engine.Request<objectIn::SetMigrationMode>(1)->mode;
-    for (U32 i = 0; i < 4; ++i)
-        EXPECT_EQ(migration.GetMode(i).GetId(), NameId("Active").GetId());
-    EXPECT_EQ(migration.GetFlags(), sonvel::MigrationDescriptor::FIRST_FLAG);
+    const sonvel::MigrationSettings& migration = scope.engine.Request<objectIn::SetMigrationMode>(1)->mode;
+    const NameId active("ObjectMigrationMode.Active");
+    EXPECT_EQ(migration.GetGiveMasterRole(), active);
+    EXPECT_EQ(migration.GetAcquireMasterRole(), active);
+    EXPECT_EQ(migration.GetReplaceGoneMaster(), active);
+    EXPECT_EQ(migration.GetResolveMasterConflict(), active);
+    EXPECT_TRUE(migration.GetAutoAcceptGiveMasterRole());
+    EXPECT_FALSE(migration.GetAutoAcceptReplaceGoneMasterStatus());
     EXPECT_EQ(scope.engine.Request<objectIn::Activate>(2)->objectRefId, 500);
     scope.engine.Forget();
 
@@ -122,9 +122,9 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
 TEST_F(ObjectControllerTest, SessionsAndReplicas)
 {
     ObjectScope scope;
-    scope.controller.CreateObject(scope.relayer, 21, 0, TowerDescriptor(21, 1));
-    scope.controller.CreateObject(scope.relayer, 22, 0, TowerDescriptor(22, 2));
-    scope.controller.CreateObject(scope.relayer, 21, 0, TowerDescriptor(21, 3)); // still pending at shutdown
+    scope.controller.CreateObject(scope.relayer, 21, 0, TowerDescriptor(1));
+    scope.controller.CreateObject(scope.relayer, 22, 0, TowerDescriptor(2));
+    scope.controller.CreateObject(scope.relayer, 21, 0, TowerDescriptor(3)); // still pending at shutdown
     scope.Created(1, EResult::Ok, 500);
     scope.Created(2, EResult::Ok, 600);
     scope.controller.GetSessionListener().OnSessionRemoved(21);
@@ -134,14 +134,17 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
 
     // Another peer's replica: made by the game's factory, created with the controller as reply.
     scope.controller.SetReplicaFactory(
-        [](DefaultObjectController& controller, const sonvel::ObjectDescriptor& descriptor, void*)
+        [](DefaultObjectController& controller, S32 sessionRefId, const sonvel::ObjectDescriptor& descriptor,
+           void*)
         {
-            return NewObject<DefaultObjectHandler>(*controller.GetCore(), descriptor.sessionRefId, -1,
-                                                   descriptor, DefaultObjectHandler::ROLE_REPLICA);
+            return NewObject<DefaultObjectHandler>(*controller.GetCore(), sessionRefId, -1, descriptor,
+                                                   DefaultObjectHandler::ROLE_REPLICA);
         },
         nullptr);
-    const TowerDescriptor remote(22, 9, 700);
+    const TowerDescriptor remote(9);
     objectOut::CreateReplica replica;
+    replica.sessionRefId = 22;
+    replica.objectRefId = 700;
     replica.descriptor = &remote;
     scope.engine.Deliver(replica, scope.controller.GetObserverAdapter().GetRefId());
     ASSERT_EQ(scope.engine.Count(), 1u);
@@ -158,6 +161,8 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
     scope.engine.Forget();
 
     objectOut::DeleteReplica gone;
+    gone.sessionRefId = 22;
+    gone.objectRefId = 700;
     gone.descriptor = &remote;
     scope.engine.Deliver(gone, scope.controller.GetObserverAdapter().GetRefId());
     EXPECT_EQ(scope.controller.FindObject(22, 700), nullptr);
@@ -181,7 +186,7 @@ void ObjectNotify(RecordingEngine& engine, DefaultObjectHandler& handler, S32 pe
 TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
 {
     RecordingEngine engine;
-    DefaultObjectHandler handler(engine.GetCore(), 21, -1, TowerDescriptor(21, 1),
+    DefaultObjectHandler handler(engine.GetCore(), 21, -1, TowerDescriptor(1),
                                  DefaultObjectHandler::ROLE_REPLICA);
     EXPECT_EQ(handler.GetContainer(), nullptr); // no factory entry for the class
     ObjectNotify<objectOut::ReplicaResolved>(engine, handler, 3);
@@ -231,15 +236,13 @@ TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
     EXPECT_EQ(handler.GetAdapter().OnSyncEvent(CallRecord{}, &other).GetCode(), EResult::NotImplemented);
     sonvel::SonvelObjectHandlerAdapter lone;
     EXPECT_EQ(lone.OnEvent(other).GetCode(), EResult::Failed);
-    sonvel::MigrationDescriptor migration;
-    EXPECT_EQ(migration.SetFourthMode(NameId()).GetCode(), EResult::Failed);
 }
 // The master sends a memento again only when it changed; a replica never does.
 TEST_F(ObjectControllerTest, MementoSynchronisesOnChange)
 {
     RecordingEngine engine;
     RegisterDefaultFactoryEntry<DefaultPlayer>(sonvel::GetEngineInstance()->GetFactory());
-    DefaultObjectHandler master(engine.GetCore(), 21, -1, TowerDescriptor(21, 1),
+    DefaultObjectHandler master(engine.GetCore(), 21, -1, TowerDescriptor(1),
                                 DefaultObjectHandler::ROLE_MASTER);
     DefaultPlayer state;
     state.value.Set(5);
@@ -261,7 +264,7 @@ TEST_F(ObjectControllerTest, MementoSynchronisesOnChange)
         EXPECT_EQ(static_cast<DefaultPlayer*>(memento.GetStored())->value.Get(), 6u);
     }
     engine.Forget();
-    DefaultObjectHandler replica(engine.GetCore(), 21, -1, TowerDescriptor(21, 2),
+    DefaultObjectHandler replica(engine.GetCore(), 21, -1, TowerDescriptor(2),
                                  DefaultObjectHandler::ROLE_REPLICA);
     ObjectMemento read;
     ASSERT_EQ(read.Init(3, &replica, 0, 0, &state).GetCode(), EResult::Ok);

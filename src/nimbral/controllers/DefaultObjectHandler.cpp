@@ -9,9 +9,10 @@ namespace objectHandlerRequests = sonvel::object::inEvent;
 
 DefaultObjectHandler::DefaultObjectHandler(Core& core, S32 sessionRefId, S32 word,
                                            const sonvel::ObjectDescriptor& descriptor, U32 role) noexcept
-    : mAdapter(this), mCore(core), mSessionRefId(sessionRefId), mWord(word), mDescriptorKey(descriptor.key),
-      mRole(role)
+    : mAdapter(this), mCore(core), mSessionRefId(sessionRefId), mWord(word), mRole(role)
 {
+    for (U32 i = 0; i < descriptor.GetGuid().GetCount(); ++i)
+        mDescriptorKey.PushBack(descriptor.GetGuid().GetData()[i]);
     if (sonvel::Engine* engine = sonvel::GetEngineInstance())
     {
         TypedObject* product = engine->GetFactory().Create(GetMostDerivedTypeId(descriptor));
@@ -141,19 +142,17 @@ EResult DefaultObjectHandler::OnCreated(const sonvel::object::resultEvent::Creat
 
 sonvel::ReplicationMode DefaultObjectHandler::GetReplicationMode() const noexcept
 {
-    sonvel::ReplicationMode mode;
-    mode.mode = NameId("Default");
-    return mode;
+    return sonvel::ReplicationMode();
 }
 
-sonvel::MigrationDescriptor DefaultObjectHandler::GetMigrationMode() const noexcept
+sonvel::MigrationSettings DefaultObjectHandler::GetMigrationMode() const noexcept
 {
-    const NameId active("Active");
-    sonvel::MigrationDescriptor migration;
-    migration.SetFirstMode(active, true);
-    migration.SetSecondMode(active);
-    migration.SetThirdMode(active, false);
-    migration.SetFourthMode(active);
+    const NameId& active = sonvel::MigrationSettings::Active();
+    sonvel::MigrationSettings migration;
+    migration.SetGiveMasterRole(active, true);
+    migration.SetAcquireMasterRole(active);
+    migration.SetReplaceGoneMaster(active, false);
+    migration.SetResolveMasterConflict(active);
     return migration;
 }
 

@@ -78,7 +78,7 @@ public:
     // every created object activates.
     virtual EResult OnCreated(const sonvel::object::resultEvent::Create& result) noexcept;
     virtual sonvel::ReplicationMode GetReplicationMode() const noexcept;
-    virtual sonvel::MigrationDescriptor GetMigrationMode() const noexcept;
+    virtual sonvel::MigrationSettings GetMigrationMode() const noexcept;
 
     // Requests about this object; each arms the relayer with the adapter.
     EResult AcquireMasterRole(ResultRelayer& relayer) noexcept;

@@ -41,4 +41,17 @@ public:
 private:
     Vorn::CriticalSection* mSection = nullptr;
 };
+
+// Holds an optional lock for the scope.
+class OptionalLockScope
+{
+public:
+    explicit OptionalLockScope(OptionalLock& lock) noexcept : mLock(lock) { mLock.Lock(); }
+    ~OptionalLockScope() { mLock.Unlock(); }
+    OptionalLockScope(const OptionalLockScope&) = delete;
+    OptionalLockScope& operator=(const OptionalLockScope&) = delete;
+
+private:
+    OptionalLock& mLock;
+};
 } // namespace nimbral

@@ -261,6 +261,29 @@ EResult OptionalUInt32Member::Deserialize(BitStream& stream) noexcept
     return EResult::Ok;
 }
 
+bool OptionalUInt64Member::Serialize(BitStream& stream) const noexcept
+{
+    if (mValue == 0)
+        return stream.WriteBit(false);
+    if (!HasRoom(stream, 65))
+        return false;
+    stream.WriteBit(true);
+    return stream.WriteU64(mValue);
+}
+
+EResult OptionalUInt64Member::Deserialize(BitStream& stream) noexcept
+{
+    bool present = false;
+    if (stream.ReadBit(present) && present)
+        return stream.ReadU64(mValue) ? EResult::Ok : EResult::Failed;
+    if (mValue != 0)
+    {
+        mValue = 0;
+        Touch();
+    }
+    return EResult::Ok;
+}
+
 bool BitsUInt32Member::Serialize(BitStream& stream) const noexcept
 {
     if (!HasRoom(stream, mBitCount))
@@ -293,6 +316,28 @@ bool CompressedUInt32Member::Serialize(BitStream& stream) const noexcept
 EResult CompressedUInt32Member::Deserialize(BitStream& stream) noexcept
 {
     return stream.ReadCompressedU32(mValue) ? EResult::Ok : EResult::Failed;
+}
+
+void ByteBufferMember::CopyFrom(const ByteBufferMember& other) noexcept
+{
+    if (mLength == other.mLength && (mLength == 0 || std::memcmp(mData, other.mData, mLength) == 0))
+        return;
+    Set(other.mData, other.mLength);
+}
+
+bool CompressedUInt16Member::Serialize(BitStream& stream) const noexcept
+{
+    const U8 bytes[2] = {U8(mValue >> 8), U8(mValue)};
+    return stream.WriteCompressed(bytes, 2, true);
+}
+
+EResult CompressedUInt16Member::Deserialize(BitStream& stream) noexcept
+{
+    U8 bytes[2] = {};
+    if (!stream.ReadCompressed(bytes, 2, true))
+        return EResult::Failed;
+    mValue = U16(bytes[0] << 8 | bytes[1]);
+    return EResult::Ok;
 }
 
 bool CompressedUInt8Member::Serialize(BitStream& stream) const noexcept

@@ -62,6 +62,8 @@ public:
     const U8* GetData() const noexcept { return mData; }
     U32 GetLength() const noexcept { return mLength; }
     bool HasData() const noexcept { return mLength != 0; }
+    // Takes the other's bytes when they differ, touching the member.
+    void CopyFrom(const ByteBufferMember& other) noexcept;
 
     void Reset() noexcept override;
     bool Serialize(BitStream& stream) const noexcept override;
@@ -170,6 +172,31 @@ public:
     EResult Deserialize(BitStream& stream) noexcept override;
 };
 
+// An unsigned 16-bit value in the compressed form of its two big-endian bytes: 6 bits up to 0xF,
+// 10 up to 0xFF, else 17.
+class CompressedUInt16Member : public DataMember
+{
+public:
+    using DataMember::DataMember;
+    CompressedUInt16Member(DataContainer* owner, U16 initial) noexcept : DataMember(owner), mValue(initial) {}
+
+    void Set(U16 value) noexcept
+    {
+        if (value == mValue)
+            return;
+        mValue = value;
+        Touch();
+    }
+    U16 Get() const noexcept { return mValue; }
+    void CopyFrom(const CompressedUInt16Member& other) noexcept { Set(other.mValue); }
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    EResult Deserialize(BitStream& stream) noexcept override;
+
+private:
+    U16 mValue = 0;
+};
+
 // An unsigned 8-bit value in the compressed form of its byte: 5 bits below 16, else 9.
 class CompressedUInt8Member : public DataMember
 {
@@ -225,6 +252,17 @@ public:
     using UInt64Member::UInt64Member;
 
     bool Serialize(BitStream& stream) const noexcept override;
+    EResult Deserialize(BitStream& stream) noexcept override;
+};
+
+// A 64-bit value that is mostly 0: one presence bit, then the 64 bits only when the value is not 0.
+class OptionalUInt64Member : public UInt64Member
+{
+public:
+    using UInt64Member::UInt64Member;
+
+    bool Serialize(BitStream& stream) const noexcept override;
+    // An absent value (or a missing presence bit) reads as 0, touching the member when it was not 0.
     EResult Deserialize(BitStream& stream) noexcept override;
 };
 

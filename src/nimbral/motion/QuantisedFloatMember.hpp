@@ -54,6 +54,14 @@ public:
     // The value last set becomes the dequantised one.
     EResult Deserialize(BitStream& stream) noexcept override;
 
+protected:
+    // Sets value and integer to 0 without touching the member.
+    void Clear() noexcept
+    {
+        mQuantised = 0;
+        mValue = 0.0f;
+    }
+
 private:
     S32 mQuantised = 0;
     F32 mValue = 0.0f;

@@ -1,6 +1,7 @@
 #include "nimbral/packer/PeerChannelManager_Network.hpp"
 
 #include "nimbral/core/CoreImpl.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"

@@ -8,6 +8,7 @@
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 

@@ -10,8 +10,11 @@ class ObjectObserver
 {
 public:
     virtual ~ObjectObserver() = default;
-    virtual EResult CreateReplica(const ObjectDescriptor& descriptor) noexcept = 0;
-    virtual EResult DeleteReplica(const ObjectDescriptor& descriptor) noexcept = 0;
+    // The replica's session and object reference ids, and the descriptor it was created with.
+    virtual EResult CreateReplica(S32 sessionRefId, S32 objectRefId,
+                                  const ObjectDescriptor& descriptor) noexcept = 0;
+    virtual EResult DeleteReplica(S32 sessionRefId, S32 objectRefId,
+                                  const ObjectDescriptor& descriptor) noexcept = 0;
     virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
 };
 

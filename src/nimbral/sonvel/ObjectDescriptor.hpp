@@ -1,33 +1,56 @@
 #pragma once
 
-#include "nimbral/base/TextUtil.hpp"
-#include "nimbral/data/DataContainer.hpp"
+#include "nimbral/data/DataContainerOf.hpp"
+#include "nimbral/data/DataMembers.hpp"
 
 namespace nimbral::sonvel
 {
-// The base of every replicated object's description: where the object lives, what it is and the
-// key that names it to the game. Games derive their descriptors from it and register them with the
-// engine's factory.
-class ObjectDescriptor : public DataContainer
+// The description every replicated object carries: its type, its GUID, its group and a 64-bit value
+// for the game. It travels with the object's creation and discovery, and games derive their own
+// descriptors from it and register them with the engine's factory. Members in visiting order: type
+// (32 bits), GUID (compressed count and bytes), group (32 bits), value (presence bit and 64 bits).
+class ObjectDescriptor : public DataContainerOf<ObjectDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ObjectDescriptor, "nimbral::sonvel::ObjectDescriptor", DataContainer)
 
-    void Accept(DataVisitor&) noexcept override {}
-    void AssignFrom(const DataContainer& other) noexcept override
-    {
-        const auto& source = static_cast<const ObjectDescriptor&>(other);
-        sessionRefId = source.sessionRefId;
-        objectRefId = source.objectRefId;
-        objectType = source.objectType;
-        classId = source.classId;
-        key = source.key;
-    }
+    // The group an object joins unless it names another.
+    static const NameId& DefaultGroup() noexcept;
 
-    S32 sessionRefId = -1;
-    S32 objectRefId = -1;
-    U32 objectType = 0;
-    U32 classId = 0;
-    ByteVector key;
+    ObjectDescriptor() noexcept;
+    ~ObjectDescriptor() override = default;
+
+    // Assign copies the members of another descriptor that differ, touching each one copied.
+    auto Members() noexcept { return std::tie(mType, mGuid, mGroup, mValue); }
+    void Assign(const ObjectDescriptor& other) noexcept { AssignFrom(other); }
+    // The descriptor format the object managers read; 2 for both descriptor classes.
+    virtual U32 GetFormat() const noexcept { return 2; }
+    // '-- "type".guid-in-hex. "group".value'.
+    virtual Vorn::String Describe() const noexcept;
+
+    const NameId& GetObjectType() const noexcept { return mType.Get(); }
+    void SetObjectType(const NameId& type) noexcept { mType.Set(type); }
+    const ByteVectorMember& GetGuid() const noexcept { return mGuid; }
+    // More than 255 bytes are refused.
+    bool SetGuid(const U8* bytes, U32 count) noexcept { return mGuid.Set(bytes, count); }
+    const NameId& GetGroup() const noexcept { return mGroup.Get(); }
+    void SetGroup(const NameId& group) noexcept { mGroup.Set(group); }
+    U64 GetValue() const noexcept { return mValue.Get(); }
+    void SetValue(U64 value) noexcept { mValue.Set(value); }
+
+    NameIdMember& TypeMember() noexcept { return mType; }
+    ByteVectorMember& GuidMember() noexcept { return mGuid; }
+    NameIdMember& GroupMember() noexcept { return mGroup; }
+    OptionalUInt64Member& ValueMember() noexcept { return mValue; }
+
+protected:
+    // The first four fields of the description.
+    void DescribeBase(Vorn::String& text) const noexcept;
+
+private:
+    NameIdMember mType{this};
+    ByteVectorMember mGuid{this};
+    NameIdMember mGroup{this};
+    OptionalUInt64Member mValue{this};
 };
 } // namespace nimbral::sonvel

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "nimbral/events/Event.hpp"
-#include "nimbral/sonvel/MigrationDescriptor.hpp"
+#include "nimbral/sonvel/MigrationSettings.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/ReplicationMode.hpp"
 
 namespace nimbral
 {
@@ -184,7 +185,7 @@ class SetMigrationMode : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetMigrationMode, "nimbral::sonvel::object::inEvent::SetMigrationMode", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    MigrationDescriptor mode;
+    MigrationSettings mode;
 };
 } // namespace inEvent
 
@@ -397,6 +398,7 @@ class CreateReplica : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(CreateReplica, "nimbral::sonvel::object::outEvent::CreateReplica", ObjectEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
     const ObjectDescriptor* descriptor = nullptr;
 };
 
@@ -405,6 +407,7 @@ class DeleteReplica : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(DeleteReplica, "nimbral::sonvel::object::outEvent::DeleteReplica", ObjectEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
     const ObjectDescriptor* descriptor = nullptr;
 };
 } // namespace outEvent

@@ -4,6 +4,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
+#include "nimbral/sonvel/ReplicationMessages.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -20,20 +21,6 @@ public:
     void Accept(DataVisitor& visitor) noexcept override { value.Accept(visitor); }
     void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
     UInt32Member value{this};
-};
-
-// The class names the built-in service entries carry.
-class CServiceUnicastDataContainer : public RegistryMessage
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(CServiceUnicastDataContainer, "nimbral::sonvel::CServiceUnicastDataContainer",
-                         RegistryMessage)
-};
-class CServiceMessageDataContainer : public RegistryMessage
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(CServiceMessageDataContainer, "nimbral::sonvel::CServiceMessageDataContainer",
-                         RegistryMessage)
 };
 
 class ObjectTypeRegistryTest : public Vorn::Testing::LeakChecked

@@ -98,7 +98,10 @@ tShaderPair tPhongMaterial::fShaders(u32 passKind, u32 lightCount, bool casterOf
 {
     if (fShadowPass(passKind))
     {
-        const u8 a = casterOfKind1 ? u8(shadow.mVS | 4) : shadow.mVS;
+        // Point lights' halves are drawn through the paraboloid mapping.
+        const u8 a = passKind == cPassPointShadow ? cParaboloidShadowVertexShader
+                     : casterOfKind1              ? u8(shadow.mVS | 4)
+                                                  : shadow.mVS;
         const u8 b = casterOfKind1 ? u8(shadow.mPS | 2) : shadow.mPS;
         return {2, a, 3, b};
     }

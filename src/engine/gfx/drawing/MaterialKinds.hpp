@@ -78,6 +78,8 @@ public:
     };
     static tShaderPair fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
                                 tPassShaders shadow) noexcept;
+    // The vertex shader of list 2 that draws point lights' shadow halves.
+    static constexpr u8 cParaboloidShadowVertexShader = 15;
 
     // The shadow depth epsilon of the colour passes: a two-sided (unculled) material takes the
     // engine's two-sided epsilon while that override is on, others the pass's.

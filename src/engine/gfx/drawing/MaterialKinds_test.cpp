@@ -26,7 +26,10 @@ TEST(MaterialKinds, ShaderChoices)
     EXPECT_EQ(tPhongMaterial::fShaders(0, 3, false, lighting, shadow), (tShaderPair{0, 12, 1, 44}));
     EXPECT_EQ(tPhongMaterial::fShaders(4, 3, false, lighting, shadow), (tShaderPair{4, 12, 5, 11}));
     EXPECT_EQ(tPhongMaterial::fShaders(1, 3, false, lighting, shadow), (tShaderPair{2, 10, 3, 4}));
-    EXPECT_EQ(tPhongMaterial::fShaders(2, 0, true, lighting, shadow), (tShaderPair{2, 14, 3, 6}));
+    EXPECT_EQ(tPhongMaterial::fShaders(1, 0, true, lighting, shadow), (tShaderPair{2, 14, 3, 6}));
+    // A point light's halves: the paraboloid vertex shader whatever the caster.
+    EXPECT_EQ(tPhongMaterial::fShaders(2, 0, true, lighting, shadow), (tShaderPair{2, 15, 3, 6}));
+    EXPECT_EQ(tPhongMaterial::fShaders(2, 0, false, lighting, shadow), (tShaderPair{2, 15, 3, 4}));
 
     // Full-bright: pixel shader 2 in passes 4 and 5 whatever its slot.
     EXPECT_EQ(tFullBrightMaterial::fShaders(4, 0, 7), (tShaderPair{0, 0, 0, 2}));

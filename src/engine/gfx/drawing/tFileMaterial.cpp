@@ -76,7 +76,7 @@ tMaterialConstantBlock* tFileMaterial::fConstantsForThread() const noexcept
 }
 
 bool tFileMaterial::fBind(bool chosen, tShaderChoice vertex, tShaderChoice pixel, tDevice& device,
-                          const tPassContext& pass, const tRenderBatch& batch)
+                          const tPassContext& pass, const tRenderBatch& batch, const tShaderChoice* compute)
 {
     lip::tMaterialFile* const file = fMaterialFile();
     tMaterialFileRuntime* const runtime = file != nullptr ? fMaterialFileRuntime(*file) : nullptr;
@@ -86,7 +86,9 @@ bool tFileMaterial::fBind(bool chosen, tShaderChoice vertex, tShaderChoice pixel
         device.fSetBoundPass(nullptr);
         return false;
     }
-    tShaderPass* const shaders = chosen ? runtime->fPass(vertex, pixel) : nullptr;
+    tShaderPass* const shaders = compute != nullptr ? runtime->fComputePass(*compute)
+                                 : chosen           ? runtime->fPass(vertex, pixel)
+                                                    : nullptr;
     device.fApplyShaderPass(shaders, *format);
     if (shaders == nullptr)
     {
@@ -110,6 +112,13 @@ bool tFileMaterial::fApplyPassEntry(u32 entry, const u8* values, u32 count, tDev
     const bool chosen = file != nullptr && entry < file->mPasses.fCount() &&
                         fSelectShaders(file->mPasses[entry], values, count, vertex, pixel);
     return fBind(chosen, vertex, pixel, device, pass, batch);
+}
+
+bool tFileMaterial::fApplyComputeShader(u8 list, u8 shader, tDevice& device, const tPassContext& pass,
+                                        const tRenderBatch& batch)
+{
+    const tShaderChoice compute{list, shader};
+    return fBind(true, {}, {}, device, pass, batch, &compute);
 }
 
 bool tFileMaterial::fApplyShaders(u8 vertexList, u8 vertexShader, u8 pixelList, u8 pixelShader,

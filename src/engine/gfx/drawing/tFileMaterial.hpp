@@ -73,6 +73,9 @@ public:
     // Binds the file's pass of the vertex and pixel shaders (list, shader) likewise.
     bool fApplyShaders(u8 vertexList, u8 vertexShader, u8 pixelList, u8 pixelShader, tDevice& device,
                        const tPassContext& pass, const tRenderBatch& batch);
+    // Binds the file's compute pass of (list, shader) likewise.
+    bool fApplyComputeShader(u8 list, u8 shader, tDevice& device, const tPassContext& pass,
+                             const tRenderBatch& batch);
     // The object's world matrix into the world constant (replaced by the material's billboard
     // for the pass's camera) and, when a normal constant is given, its normal matrix (from the
     // matrix before the billboard).
@@ -105,8 +108,9 @@ public:
     tShadeMaterialGlueValues mValues;
 
 private:
+    // A compute choice binds the compute pass instead of the vertex and pixel pair.
     bool fBind(bool chosen, tShaderChoice vertex, tShaderChoice pixel, tDevice& device,
-               const tPassContext& pass, const tRenderBatch& batch);
+               const tPassContext& pass, const tRenderBatch& batch, const tShaderChoice* compute = nullptr);
 
     lip::tMaterialFile* mRawFile = nullptr;
     tInMemoryMaterialFile* mInMemoryFile = nullptr;

@@ -13,6 +13,7 @@ tDevVarFloat gShadowAmount("Renderer_Shadows_Amount", 1.0f, 0.0f, 1.0f);
 tDevVarFloat gPointNearPlane("Renderer_Shadows_DPNearPlane", 0.85f);
 tDevVarFloat gPointFarPlane("Renderer_Shadows_DPFarPlane", 1000.0f);
 tDevVarBool gPointUsesGlobalAmount("Renderer_Shadows_DPUseGlobalAmount", false);
+tDevVarFloat gPointDepthEpsilon("Renderer_Shadows_DeferredDepthEpsDP", 0.0001f, -1.0f, 1.0f, 4);
 
 // Past the last cascade nothing is split.
 constexpr f32 cNoSplit = 1000000.0f;
@@ -42,6 +43,13 @@ void fFillShadowConstants(tPassContext& pass, const tShadowConstantInput& input)
         pass.mShadowParams.x = gPointUsesGlobalAmount ? gShadowAmount.fValue() : input.mOwnAmount;
         pass.mShadowParams.y = gPointNearPlane.fValue();
         pass.mShadowParams.z = gPointFarPlane.fValue();
+        // The lookup maps distances between the two planes to depth and compares with one
+        // small epsilon.
+        pass.mShadowSplits[0] = pass.mShadowParams.y;
+        pass.mShadowSplits[1] = pass.mShadowParams.z;
+        pass.mShadowSplits[2] = 0.0f;
+        const f32 epsilon = gPointDepthEpsilon.fValue();
+        pass.mShadowEpsilon = Math::tVec4f(epsilon, epsilon, epsilon, epsilon);
         return;
     }
     f32 ends[3] = {cNoSplit, cNoSplit, cNoSplit};
@@ -53,6 +61,9 @@ void fFillShadowConstants(tPassContext& pass, const tShadowConstantInput& input)
     }
     pass.mShadowParams = Math::tVec4f(gShadowAmount.fValue(), ends[0], ends[1], ends[2]);
     std::copy(std::begin(ends), std::end(ends), std::begin(pass.mShadowSplits));
+    // Each cascade's comparison allows its depth bias (in world units along the light).
+    pass.mShadowEpsilon = Math::tVec4f(input.mDepthBiases[0], input.mDepthBiases[1], input.mDepthBiases[2],
+                                       input.mDepthBiases[3]);
 }
 
 Math::tRect fCascadeViewport(const Math::tVec2f& extents, f32 size) noexcept

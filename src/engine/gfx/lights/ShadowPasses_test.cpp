@@ -58,6 +58,7 @@ TEST(ShadowPasses, LayerCountsAndShadowParameters)
     EXPECT_EQ(pass.mWorldToLight[2].mRow2, cameras[2].fWorldToProjection().mRow2);
     EXPECT_EQ(pass.mLightProjection[3].mRow2, cameras[3].fProjection().mRow2);
     EXPECT_EQ(pass.fCascadeDepthRanges(), Math::tVec4f(10, 20, 30, 40));
+    EXPECT_EQ(pass.mShadowEpsilon, Math::tVec4f(0.55f, 2, 3, 4)) << "the comparison's slack per cascade";
 
     // A point light: its own amount, the near and far planes, w left alone.
     pass.mShadowParams.w = 7.0f;
@@ -66,6 +67,11 @@ TEST(ShadowPasses, LayerCountsAndShadowParameters)
     input.mCameraCount = 2;
     fFillShadowConstants(pass, input);
     EXPECT_EQ(pass.mShadowParams, Math::tVec4f(0.3f, 0.85f, 1000.0f, 7.0f));
+    // Its lookup reads the near and far planes as splits and one small epsilon.
+    EXPECT_EQ(pass.mShadowSplits[0], 0.85f);
+    EXPECT_EQ(pass.mShadowSplits[1], 1000.0f);
+    EXPECT_EQ(pass.mShadowSplits[2], 0.0f);
+    EXPECT_EQ(pass.mShadowEpsilon, Math::tVec4f(0.0001f, 0.0001f, 0.0001f, 0.0001f));
 }
 
 TEST(ShadowPasses, CascadeViewportIsTheCentredFittedPart)

@@ -2,12 +2,14 @@
 // above, lit straight down by a directional light whose shadow map holds a board over the
 // ground's -X half (the board casts shadows but is not drawn in the view). The ground under the
 // board keeps only the ambient colour, the ground beside it takes the front colour as well.
+// A point light above a board casts its shadow through the paraboloid halves of its map.
 
 #include "engine/gfx/screen/tScreen.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tGlDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tFileMaterial.hpp"
+#include "engine/gfx/lights/ShadowCameras.hpp"
 #include "engine/gfx/lights/ShadowPasses.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
 #include "engine/gfx/screen/tGlScreenTest_test.hpp"
@@ -23,7 +25,15 @@ namespace Ekr::Gfx
 namespace
 {
 
+std::string fEngineShader(const std::string& name)
+{
+    std::string text, error;
+    EXPECT_TRUE(fReadEngineShaderSource(name, text, error)) << error;
+    return text;
+}
+
 const std::map<std::string, std::string> cGroundShaders = {
+    {"paraboloid.vs", fEngineShader("paraboloid.vs")},
     {"projected.vs", R"(
 layout(location = EKR_LOCATION_POSITION0) in vec3 aPosition;
 void main()
@@ -43,6 +53,8 @@ const char* const cGroundFamily = R"(
 list
 shader vertex projected.vs uses gModelPosToWorld gWorldToProjection
 glue tVsGlueModelPosToWorld gModelPosToWorld
+shader vertex paraboloid.vs uses gModelPosToWorld gWorldToProjection gShadowMapSplits
+glue tVsGlueModelPosToWorld gModelPosToWorld
 list
 shader pixel tint.ps uses gInstanceTint
 shader pixel gbuffer.ps uses gInstanceTint
@@ -59,8 +71,9 @@ public:
     bool fIsLit() const noexcept override { return true; }
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override
     {
-        const u8 pixel = pass.mPassKind == 1 ? 2 : pass.mPassKind == 4 || pass.mPassKind == 5 ? 1 : 0;
-        fApplyShaders(0, 0, 1, pixel, device, pass, batch);
+        const bool shadow = pass.mPassKind == 1 || pass.mPassKind == cPassPointShadow;
+        const u8 pixel = shadow ? 2 : pass.mPassKind == 4 || pass.mPassKind == 5 ? 1 : 0;
+        fApplyShaders(0, pass.mPassKind == cPassPointShadow ? 1 : 0, 1, pixel, device, pass, batch);
     }
 };
 
@@ -109,6 +122,7 @@ public:
         input.mCameraCount = 1;
         input.mResolution = 64;
         std::copy_n(renderer.fShadowViewPlaneSizes(), 4, input.mViewPlaneSizes);
+        std::copy_n(renderer.fShadowDepthBiases(), 4, input.mDepthBiases);
         Gfx::fFillShadowConstants(pass, input);
         pass.mShadowMap = renderer.fShadowMapTexture(false);
     }
@@ -147,6 +161,69 @@ public:
 
     tLight mLight;
     Math::tMat3f mPlacement;
+};
+
+// A shadowed point light shining all round from (0, 3, 0), inner radius 4, outer 5 (the whole
+// ground at full strength), drawing its casters into both halves as a light entity does.
+class tShadowedPointLight final : public tSceneLight
+{
+public:
+    tShadowedPointLight()
+        : mPlacement(Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 1.0f, 0.0f),
+                     Math::tVec3f(0.0f, 0.0f, 1.0f), Math::tVec3f(0.0f, 3.0f, 0.0f))
+    {
+        mLight.fSetTypePoint(Math::tVec2f(4.0f, 5.0f), Math::tVec2f(180.0f, 0.0f));
+        mLight.mColors[tLight::cColorTypeFront] = Math::tVec4f(0.8f, 0.6f, 0.4f, 1.0f);
+        mCameras[0] = fPointShadowCamera(mPlacement.fTranslation(), 0);
+        mCameras[1] = fPointShadowCamera(mPlacement.fTranslation(), 1);
+    }
+    void fWriteLight(tLightParams& slot, const Math::tVec3f& eye) const override
+    {
+        fFillLightParams(slot, mLight, mPlacement, eye);
+    }
+    bool fCastsShadows() const override { return true; }
+    tSceneLightInfo fSceneInfo() const override
+    {
+        tSceneLightInfo info;
+        info.mKind = tSceneLightInfo::cPoint;
+        info.mColor = Math::tVec3f(0.8f, 0.6f, 0.4f);
+        info.mRadiiSum = 9.0f;
+        info.mReach = 5.0f;
+        info.mPosition = mPlacement.fTranslation();
+        info.mCastsShadows = true;
+        return info;
+    }
+    void fRenderShadowMaps(tShadowMapRenderer& renderer) override
+    {
+        renderer.fUnbindShaderInputs();
+        for (u32 half = 0; half < 2; ++half)
+        {
+            renderer.fBeginShadowLayer(half, 0.0f, 0.0f, 1.0f, 1.0f);
+            tPassContext pass;
+            tCameraMatrices matrices;
+            renderer.fFillShadowPass(pass, matrices, mCameras[half]);
+            pass.mPassKind = tMaterial::cPassPointShadow;
+            fFillShadowConstants(pass, renderer);
+            renderer.fDrawShadowCasters(mCasters, pass);
+            renderer.fEndShadowLayer();
+        }
+    }
+    void fFillShadowConstants(tPassContext& pass, tShadowMapRenderer& renderer) const override
+    {
+        tShadowConstantInput input;
+        input.mPoint = true;
+        input.mCameras = mCameras;
+        input.mCameraCount = 2;
+        input.mResolution = 64;
+        input.mOwnAmount = 1.0f;
+        Gfx::fFillShadowConstants(pass, input);
+        pass.mShadowMap = renderer.fShadowMapTexture(true);
+    }
+
+    tLight mLight;
+    Math::tMat3f mPlacement;
+    tCamera mCameras[2];
+    tRenderList mCasters;
 };
 
 // Hands the view the ground and the light.
@@ -347,6 +424,50 @@ TEST_F(GlScreenShadows, APointLightLightsTheGroundWithinItsReach)
     }
     EXPECT_TRUE(fNear(fAt(bytes, Math::tVec3f(-1.9f, 0.0f, -1.9f)), {0, 0, 0, 0})) << "outside its sphere";
     mScene.mLight = &mSun;
+}
+
+TEST_F(GlScreenShadows, APointLightsShadowFallsThroughItsParaboloidMap)
+{
+    // The board 1.5 above the ground over x -2.5..0, halfway to the light: its shadow covers
+    // the ground's -X half (twice the board's reach from the light's foot). The paraboloid
+    // mapping bends straight edges, so the board is laid as tiles of 0.5 x 0.5.
+    tShadowedPointLight point;
+    std::vector<Math::tMat3f> tiles;
+    for (u32 i = 0; i < 5; ++i)
+    {
+        for (u32 k = 0; k < 10; ++k)
+        {
+            tiles.push_back(Math::tMat3f(Math::tVec3f(0.5f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.5f),
+                                         Math::tVec3f(0.0f, 1.0f, 0.0f),
+                                         Math::tVec3f(-2.5f + 0.5f * i, 1.5f, -2.5f + 0.5f * k)));
+        }
+    }
+    std::vector<tRenderInstance> pieces(tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+    {
+        pieces[i].mWorldMatrix = &tiles[i];
+        tRenderRecord tile;
+        tile.mInstance = &pieces[i];
+        tile.mBatch = mScene.mBatch;
+        point.mCasters.mRecords.fPushBack(tile);
+    }
+    mScene.mLight = &point;
+    const std::vector<u8> bytes = fFrame();
+    mScene.mLight = &mSun;
+    point.mCasters.mRecords.fSetCount(0);
+    ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
+    const f32 front[3] = {0.8f, 0.6f, 0.4f};
+    for (const Math::tVec3f ground : {Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(1.2f, 0.0f, 1.0f),
+                                      Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.2f, 0.0f, -1.0f)})
+    {
+        const Math::tVec3f centre = fGroundAtPixelCentre(ground);
+        // N.L of the upward ground towards the light; nothing under the board.
+        const Math::tVec3f to = Math::tVec3f(0.0f, 3.0f, 0.0f) - centre;
+        const f32 share = centre.x > 0.0f ? to.y / to.fLength() : 0.0f;
+        const std::vector<f32> expected = {255.0f * front[0] * share, 255.0f * front[1] * share,
+                                           255.0f * front[2] * share, 0.0f};
+        EXPECT_TRUE(fNear(fAt(bytes, centre), expected, 2.0f)) << ground.x << ", " << ground.z;
+    }
 }
 } // namespace
 } // namespace Ekr::Gfx

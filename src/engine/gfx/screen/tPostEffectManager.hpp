@@ -5,18 +5,76 @@
 // sequence renders the scene into, its ambient-occlusion target, the shadow-filter sequences
 // of the shadow layers, and notice of a size change. The game sets one on the screen; without
 // one the stages do nothing and every pass draws into the screen's scene target set.
+//
+// The manager's pass builders make the passes of its sequences: each makes a pass material over
+// the manager's post-effect material file, fills its inputs and parameters, and appends it with
+// the target set it writes to a pass list. A builder that returns a pass returns the address of
+// the new record, valid until the list grows; callers that keep a pass keep its material.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/gfx/posteffects/tPostEffectPassList.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/math/tVector.hpp"
+
+#include <unordered_map>
+
+namespace Ekr
+{
+class tDevice;
+class tResource;
+} // namespace Ekr
 
 namespace Ekr::Gfx
 {
 class tRenderToTexture;
 class tScreen;
 class tViewport;
+
+// A named sequence: a pass list per stage, the set the screen draws the transparent objects
+// into, and the set over the screen's colour target its last pass writes.
+class tPostEffectSequence : public tRefCounter
+{
+public:
+    tStringPtr mName;
+    tPostEffectPassList mPassLists[3];
+    tRenderToTexture::tPtr mStageTarget;
+    tRenderToTexture::tPtr mOutputTarget;
+};
+using tPostEffectSequencePtr = tRefCounterPtr<tPostEffectSequence>;
+
+// What a sequence is built with: which effects, and their parameters.
+struct tPostEffectSettings
+{
+    u32 mAmbientOcclusion = 0;
+    u32 mFog = 0;
+    u32 mDepthOfField = 0;
+    u32 mHdr = 0;
+    u32 mFxaa = 0;
+    Math::tVec4f mAoParams{0, 0, 0, 0};
+    Math::tVec4f mAoBlurParams{0, 0, 0, 0};
+    Math::tVec4f mFogColor{0, 0, 0, 0};
+    Math::tVec4f mFogParams{0, 0, 0, 0};
+    Math::tVec4f mVerticalFogColor{0, 0, 0, 0};
+    Math::tVec4f mVerticalFogParams{0, 0, 0, 0};
+    Math::tVec4f mDofParams{0, 0, 0, 0};
+    Math::tVec4f mHdrParams{0, 0, 0, 0};
+    Math::tVec4f mToneMapParams{0, 0, 0, 0};
+};
+
+// What the deferred renderer's debug views show: the G-buffer, the two shadow maps, the depth
+// and the set the views' last pass writes (any may be null).
+struct tDebugViewSources
+{
+    tRenderToTexture* mGBuffer = nullptr;
+    tRenderToTexture* mShadowMaps[2] = {nullptr, nullptr};
+    tRenderToTexture* mDepth = nullptr;
+    tRenderToTexture* mOutput = nullptr;
+};
+
+// Where a sequence's fog (0) and depth-of-field (1) pass materials are handed back.
+using tPostEffectHandles = tGrowableArray<tPostEffectMaterialPtr>[2];
 
 class tPostEffectManager : public tRefCounter
 {
@@ -31,24 +89,22 @@ public:
     // "cPreLightingSequence", "cPreAlphaSequence", "cPostAlphaSequence"; "Unknown" for others.
     static const char* fStageName(u32 stage) noexcept;
 
-    virtual bool fHasPasses(const tStringPtr& sequence, u32 stage) const = 0;
+    // Whether the named sequence has passes in the stage.
+    virtual bool fHasPasses(const tStringPtr& sequence, u32 stage) const;
     // Runs the stage of the viewport's sequence; `first` and `last` say whether the viewport is
     // the first and the last drawn one whose sequence has passes in the stage.
-    virtual void fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first, bool last) = 0;
+    // The base renders the stage's list of the viewport's sequence over its rectangle, the last
+    // pass's target left bound unless the viewport is the last one.
+    virtual void fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first, bool last);
     // The target the sequence renders the scene into; null when the manager has no sequence of
     // that name (the screen's scene target set then).
-    virtual tRenderToTexture* fSequenceTarget(const tStringPtr& sequence) const
-    {
-        (void)sequence;
-        return nullptr;
-    }
-    virtual tRenderToTexture* fSceneTarget() const { return nullptr; }
-    virtual tRenderToTexture* fAmbientOcclusionTarget() const { return nullptr; }
-    virtual bool fWantsAmbientOcclusion(const tStringPtr& sequence) const
-    {
-        (void)sequence;
-        return false;
-    }
+    virtual tRenderToTexture* fSequenceTarget(const tStringPtr& sequence) const;
+    // The set over the first HDR target that the lit scene is drawn into; null before targets.
+    virtual tRenderToTexture* fSceneTarget() const { return mHdrSceneTarget.fGetRawPtr(); }
+    // The second ambient-occlusion set (the occlusion passes' result).
+    virtual tRenderToTexture* fAmbientOcclusionTarget() const { return mAoTargets[1].fGetRawPtr(); }
+    // Whether the named sequence's pre-lighting list holds the ambient-occlusion passes.
+    virtual bool fWantsAmbientOcclusion(const tStringPtr& sequence) const;
     // The filter sequence of a shadow layer over shadow sets 0, 2 and 3; null for none.
     virtual tRefCounterPtr<tRefCounter> fMakeShadowFilterSequence(u32 layer,
                                                                   tRenderToTexture* const (&sets)[3])
@@ -73,6 +129,139 @@ public:
         (void)width;
         (void)height;
     }
+
+    // The intermediate targets at the screen's size (all sequences are dropped first: the owner
+    // builds its own again) and their release.
+    virtual void fCreateTargets(tScreen& screen);
+    virtual void fReleaseTargets();
+
+    // Builds a named sequence from the settings and the caller's final passes (which read the
+    // first display target and write the second); the fog and depth-of-field pass materials
+    // are appended to `handles` when given. False, and nothing changed, for an empty or known
+    // name or a sequence without passes.
+    bool fCreateSequence(const tPostEffectSettings& settings, tPostEffectHandles* handles, tScreen& screen,
+                         const tStringPtr& name, const tPostEffectPassList* finalPasses);
+    void fClearSequences() { mSequences.clear(); }
+    tPostEffectSequencePtr fRemoveSequence(const tStringPtr& name);
+    const tPostEffectSequence* fFindSequence(const tStringPtr& name) const;
+    u32 fSequenceCount() const noexcept { return static_cast<u32>(mSequences.size()); }
+    // Renders the stage of the named sequence (nothing for an unknown name).
+    void fRenderStage(tScreen& screen, const tStringPtr& name, const Math::tRect& rect, u32 stage,
+                      bool resolveLast);
+    tRenderToTexture* fDisplayTarget(u32 i) const noexcept { return mDisplayTargets[i & 1].fGetRawPtr(); }
+    tRenderToTexture* fHdrTarget(u32 i) const noexcept { return mHdrTargets[i & 1].fGetRawPtr(); }
+
+    // The owner's nine parameter vectors (ambient occlusion to tone map) into the settings; the
+    // enable flags are left alone. The base writes nothing.
+    virtual void fGetParams(tPostEffectSettings& settings) const { (void)settings; }
+
+    // The deferred renderer's debug views as sequences (each only when its source exists; a
+    // name already present is skipped): the G-buffer targets, the specular channels, every
+    // shadow-map layer, linear depth, the light accumulation and the ambient occlusion.
+    void fAddDebugViews(tScreen& screen);
+    void fAddDebugViews(tScreen& screen, const tDebugViewSources& sources);
+    // The name of debug view 1 to 13; null for other values.
+    static const char* fDebugViewName(u32 view) noexcept;
+
+    // The post-effect material file every pass material is made over (held by its owner).
+    void fSetMaterialFile(tResource* file) noexcept { mMaterialFile = file; }
+    tResource* fMaterialFile() const noexcept { return mMaterialFile; }
+    // The render state of every pass batch: colour writes, no culling (a full-screen quad has
+    // no back), no depth test or writes, no blending.
+    const tRenderState& fRenderState() const noexcept { return mRenderState; }
+
+    using tTarget = tRenderToTexture;
+    using tSwizzle = Math::tVec4f[4];
+    tPostEffectPass* fAddCopyPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                  const Math::tVec4f& tint);
+    tPostEffectPass* fAddCopyTargetPass(tPostEffectPassList& list, tTarget& source, u32 n, tTarget& target);
+    tPostEffectPass* fAddSwizzleTargetPass(tPostEffectPassList& list, tTarget& source, u32 n, u32 layer,
+                                           tTarget& target, const tSwizzle& swizzle);
+    tPostEffectPass* fAddLinearDepthPass(tPostEffectPassList& list, tTarget& depth, tTarget& target);
+    tPostEffectPass* fAddAddPass(tPostEffectPassList& list, tTarget& a, tTarget& b, tTarget& target);
+    tPostEffectPass* fAddBlendPass(tPostEffectPassList& list, tTarget& a, tTarget& b, tTarget& target,
+                                   const Math::tVec4f& weights);
+    tPostEffectPass* fAddBlendSrc1AlphaPass(tPostEffectPassList& list, tTarget& a, tTarget& b,
+                                            tTarget& target);
+    tPostEffectPass* fAddBlendSrc1AlphaTexturePass(tPostEffectPassList& list, tTarget& a,
+                                                   const tTextureReference& texture, u32 width, u32 height,
+                                                   tTarget& target);
+    tPostEffectPass* fAddDownsample2x2Pass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    tPostEffectPass* fAddDownsample4x4Pass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    // Horizontally into the temporary set, vertically back into the set; both materials are
+    // appended to `materials` when given.
+    void fAddGaussBlurPasses(tPostEffectPassList& list, tTarget& set, tTarget& temporary,
+                             tGrowableArray<tPostEffectMaterialPtr>* materials);
+    // Texture n of the source into slice m of the temporary set, then texture m of the temporary
+    // set into slice k of the target (cleared first to 65504).
+    void fAddLogGaussBlurPasses(tPostEffectPassList& list, tTarget& source, u32 n, tTarget& temporary, u32 m,
+                                tTarget& target, u32 k);
+    tPostEffectPass* fAddDofPass(tPostEffectPassList& list, tTarget& scene, tTarget& blurred, tTarget& depth,
+                                 tTarget& target, const Math::tVec4f& params, const Math::tVec3f* saturation);
+    // An overlay whose reference has no texture counts as none.
+    tPostEffectPass* fAddDofOverlayPass(tPostEffectPassList& list, const tTextureReference& overlay,
+                                        u32 width, u32 height, tTarget& scene, tTarget& blurred,
+                                        tTarget& depth, tTarget& target, const Math::tVec4f& params,
+                                        const Math::tVec3f* saturation);
+    tPostEffectPass* fAddFogPass(tPostEffectPassList& list, tTarget& scene, tTarget& depth, tTarget& target,
+                                 const Math::tVec4f& fogColor, const Math::tVec4f& fogParams,
+                                 const Math::tVec4f& verticalColor, const Math::tVec4f& verticalParams);
+    tPostEffectPass* fAddSaturationPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                        const Math::tVec3f& colour);
+    tPostEffectPass* fAddFilmGrainPass(tPostEffectPassList& list, tTarget& scene,
+                                       const tTextureReference& grain, u32 width, u32 height,
+                                       tTarget& target);
+    tPostEffectPass* fAddTransformPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                       const Math::tVec4f& add, const Math::tVec4f& multiply);
+    tPostEffectPass* fAddHighPassPass(tPostEffectPassList& list, tTarget& source, tTarget& target,
+                                      const Math::tVec4f& params);
+    void fAddLuminancePass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    void fAddExponentialPass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    tPostEffectPass* fAddFxaaPass(tPostEffectPassList& list, tTarget& source, tTarget& target);
+    void fAddToneMapPass(tPostEffectPassList& list, tTarget& scene, tTarget& bloom, tTarget& luminance,
+                         tTarget& target, const Math::tVec4f& hdrParams, const Math::tVec4f& toneMapParams);
+    // Four compute passes; the result is in the second set.
+    void fAddAmbientOcclusionPasses(tPostEffectPassList& list, tTarget& depth, tTarget& first,
+                                    tTarget& second, const Math::tVec4f& params,
+                                    const Math::tVec4f& blurParams);
+    // A film-grain pass's grain texture replaced (other kinds are left alone).
+    static void fSetPassInput(tPostEffectMaterial& material, const tTextureReference& grain, u32 width,
+                              u32 height);
+    // The two log-space blur passes of a shadow layer as a list of their own, their batches
+    // made over the device's quad.
+    tPostEffectPassListPtr fCreateBlurPassList(tTarget& source, tTarget& temporary, tTarget& target,
+                                               u32 index, tDevice& device);
+
+    // Runs the passes of a list in order over a viewport rectangle (normalised; top, left,
+    // bottom, right in the rectangle's fields), with the screen camera: each pass binds its
+    // target's slice, clears it when asked, draws its quad and resolves the target, except the
+    // last one when `resolveLast` is off (its target stays bound). Passes without a batch get
+    // one made on the screen's device. Compute passes run only on devices with compute shaders.
+    void fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect, bool resolveLast);
+
+protected:
+    tPostEffectMaterialPtr fNewMaterial(u16 kind, u16 vertexShader = 0) const;
+    // A material of the kind reading the source's texture 0 as gSource0.
+    tPostEffectMaterialPtr fNewMaterial(u16 kind, tTarget& source) const;
+    tPostEffectPass* fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material,
+                             tTarget& target, const char* name, bool clearColour = false, u32 slice = 0);
+
+    void fBuildPasses(const tPostEffectSettings& settings, tPostEffectHandles* handles,
+                      tPostEffectSequence& sequence, const tPostEffectPassList* finalPasses, tScreen& screen);
+    void fFinishSequence(tPostEffectSequence& sequence, tScreen& screen);
+
+    tResource* mMaterialFile = nullptr;
+    tRenderToTexture::tPtr mDisplayTargets[2];
+    tRenderToTexture::tPtr mHdrTargets[2];
+    tRenderToTexture::tPtr mAoTargets[2];
+    tRenderToTexture::tPtr mHdrSceneTarget;
+    tGrowableArray<tRenderToTexture::tPtr> mBloomChainA;
+    tGrowableArray<tRenderToTexture::tPtr> mBloomChainB;
+    tGrowableArray<tRenderToTexture::tPtr> mLuminanceTargets;
+    // By the name's intern id; the sequence keeps its name.
+    std::unordered_map<u32, tPostEffectSequencePtr> mSequences;
+    tRenderState mRenderState{
+        tRenderState::cColorWrites | tRenderState::cFrontClockwise | tRenderState::cNoCulling, 0, 0x10, 0, 0};
 };
 using tPostEffectManagerPtr = tRefCounterPtr<tPostEffectManager>;
 } // namespace Ekr::Gfx

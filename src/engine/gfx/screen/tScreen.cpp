@@ -13,9 +13,13 @@
 #include "engine/gfx/textures/TextureAccess.hpp"
 #include "engine/gfx/screen/tFuiSystem.hpp"
 #include "engine/gfx/screen/tShadowLayerTable.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
+#include "engine/base/text/tEnumNames.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <cmath>
 
 namespace Ekr::Gfx
@@ -35,6 +39,22 @@ tDevVarBool gRenderPostEffects("Renderer_Settings_RenderPostEffects", true);
 tDevVarBool gRenderScreenSpace("Renderer_Settings_RenderScreenSpace", true);
 tDevVarBool gMultithreading("Renderer_Settings_EnableMultithreading", true);
 tDevVarBool gDeferred("Renderer_Deferred", true);
+const char* const cDebugViewNames[] = {"None",
+                                       "Buffer 0 (Diffuse RGB)",
+                                       "Buffer 1 (Normal XYZ)",
+                                       "SpecPower (Buffer0.A)",
+                                       "SpecValue (Buffer1.A)",
+                                       "ShadowMap 0 Layer 0 (R)",
+                                       "ShadowMap 0 Layer 1 (R)",
+                                       "ShadowMap 0 Layer 2 (R)",
+                                       "ShadowMap 0 Layer 3 (R)",
+                                       "ShadowMap 1 Layer 0 (R)",
+                                       "ShadowMap 1 Layer 1 (R)",
+                                       "Depth (R)",
+                                       "Light (RGB)",
+                                       "Ambient Occlusion (RG16)"};
+const tEnumNames cDebugViews("", cDebugViewNames, 14);
+tDevVarEnum gDebugView("Renderer_Debug_GBufferDebugDisplay", 0, cDebugViews);
 tDevVarS32 gFillMode("Renderer_FillMode", 0, 0, 2);
 tDevVarBool gDrawBoundingVolumes("Debug_SceneGraph_BVH_Render", false);
 tDevVarBool gBoundingVolumeObjectsOnly("Debug_SceneGraph_BVH_RenderObjectsOnly", true);
@@ -569,12 +589,17 @@ void tScreen::fCreateSizeTargets()
     }
     if (mPostEffects)
     {
+        mPostEffects->fCreateTargets(*this);
         mPostEffects->fOnScreenResized(width, height);
     }
 }
 
 void tScreen::fReleaseSizeTargets()
 {
+    if (mPostEffects)
+    {
+        mPostEffects->fReleaseTargets();
+    }
     fReleaseShadowTargets();
     if (mDevice && mDevice->fImmediateContext() != nullptr)
     {
@@ -960,6 +985,10 @@ void tScreen::fBeginSafeAreaDrawing()
 void tScreen::fSetPostEffectManager(tPostEffectManager* manager)
 {
     mPostEffects = manager;
+    if (mPostEffects && mBackBuffer)
+    {
+        mPostEffects->fCreateTargets(*this);
+    }
     fRebuildShadowFilters();
 }
 
@@ -1005,6 +1034,10 @@ u32 tScreen::fBeginFrame()
 
 void tScreen::fEndFrame()
 {
+    if (mCapture)
+    {
+        ++mCapture->mFrameCounter;
+    }
     if (mRenderTimerRunning)
     {
         mRenderTime = fSecondsSince(mRenderStart);
@@ -1395,8 +1428,61 @@ tRenderToTexture* tScreen::fViewportTarget(const tViewport& viewport) const
     return mSceneTargets.fGetRawPtr();
 }
 
+void tScreen::fApplyDebugView()
+{
+    const char* const name = tPostEffectManager::fDebugViewName(gDebugView);
+    if (name == nullptr)
+    {
+        return;
+    }
+    const tStringPtr sequence(name);
+    for (u32 i = 0; i < mViewports.fCount(); ++i)
+    {
+        mViewports[i]->fSetName(sequence);
+    }
+}
+
+void tScreen::fStartCaptureNow(const std::string& folder)
+{
+    if (mFullScreen)
+    {
+        return;
+    }
+    const std::string path =
+        (std::filesystem::path(folder) /
+         tScreenCapture::fFolderName(Time::tDateTime::fFromSeconds(std::time(nullptr), false)))
+            .string();
+    mCapture = new tScreenCapture(path);
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+}
+
+void tScreen::fStopCapture()
+{
+    if (mCapture)
+    {
+        mCapture->fWriteCameraFile();
+        mCapture.fRelease();
+    }
+}
+
+void tScreen::fRecordCaptureCameras()
+{
+    if (!mCapture)
+    {
+        return;
+    }
+    std::vector<tCamera> cameras;
+    for (u32 i = 0; i < mViewports.fCount(); ++i)
+    {
+        cameras.push_back(mViewports[i]->fRenderCamera());
+    }
+    mCapture->fRecordFrame(std::move(cameras));
+}
+
 void tScreen::fRunStage(u32 stage)
 {
+    fApplyDebugView();
     if (!mPostEffects)
     {
         return;

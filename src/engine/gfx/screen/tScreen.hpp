@@ -20,6 +20,7 @@
 #include "engine/gfx/lights/tLightVolumeSphere.hpp"
 #include "engine/gfx/screen/tCommandListRing.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/gfx/screen/tScreenCapture.hpp"
 #include "engine/gfx/screen/tRenderToTextureAgent.hpp"
 #include "engine/gfx/textures/tPlatformTexture.hpp"
 #include "engine/gfx/targets/tRenderTargetScreen.hpp"
@@ -168,6 +169,16 @@ public:
     const tCamera& fScreenCamera() const noexcept { return mScreenCamera; }
 
     void fSetPostEffectManager(tPostEffectManager* manager);
+    // With "Renderer_Debug_GBufferDebugDisplay" at 1 to 13, names every viewport's sequence
+    // after that debug view (other values leave the names); run before every stage.
+    void fApplyDebugView();
+    // Captures: started in a folder named after the local time inside `folder` (nothing in
+    // full-screen mode); stopping writes "camera.txt" and drops the capture. Each frame's end
+    // counts a running capture's frames.
+    void fStartCaptureNow(const std::string& folder);
+    void fStopCapture();
+    void fRecordCaptureCameras();
+    const tScreenCapture* fCapture() const noexcept { return mCapture.fGetRawPtr(); }
     tPostEffectManager* fPostEffectManager() const noexcept { return mPostEffects.fGetRawPtr(); }
     // The post-effect stage of every drawn viewport whose sequence has passes in it.
     void fRunStage(u32 stage);
@@ -371,6 +382,7 @@ private:
     tRefCounterPtr<tDevice> mDevice;
     tRenderScene* mScene = nullptr;
     tPostEffectManagerPtr mPostEffects;
+    tScreenCapturePtr mCapture;
     std::vector<std::unique_ptr<tViewportRenderLists>> mViewportLists;
     // The world job's lists of each viewport for the frame being drawn.
     std::vector<std::unique_ptr<tRenderableLists>> mFrameLists;

@@ -76,6 +76,8 @@ public:
     // Whether the kind draws in a pass: pass 9, the pass over the deferred light pass's result,
     // draws only kinds that have a pass for it (none of the engine's yet).
     static constexpr u32 cPassOverDeferredLighting = 9;
+    // The shadow pass of a point light's halves (kind 1 is that of directional cascades).
+    static constexpr u32 cPassPointShadow = 2;
     virtual bool fDrawsPass(u32 passKind) const noexcept { return passKind != cPassOverDeferredLighting; }
     // Binds the material's pass for the batch on the calling thread (once per run of batches
     // of this material).

@@ -1,0 +1,159 @@
+// Post-effect passes over a known 64 x 64 image on the OpenGL back end, run by the manager
+// through the engine's post-effect material file: a tinted copy and a horizontal Gaussian blur
+// match values computed here from the image, the taps' formula and the tint.
+
+#include "engine/gfx/screen/tPostEffectManager.hpp"
+
+#include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/materials/tMaterialFile.hpp"
+#include "engine/gfx/screen/tGlScreenTest_test.hpp"
+#include "engine/gfx/textures/TextureFormats.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+class GlPostEffects : public tGlDeviceTest
+{
+protected:
+    static constexpr u32 cSide = 64;
+
+    void SetUp() override
+    {
+        tGlDeviceTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        ASSERT_TRUE(mDevice->fCreateSystemResources());
+        mFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("posteffects.mtlml"));
+        ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
+        ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
+        tScreenCreateOpts options;
+        options.mWidth = cSide;
+        options.mHeight = cSide;
+        mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+        mSource = fSet();
+        mOutput = fSet();
+        // A pattern without straight runs, so that a blur changes it.
+        for (u32 y = 0; y < cSide; ++y)
+        {
+            for (u32 x = 0; x < cSide; ++x)
+            {
+                const std::size_t at = (static_cast<std::size_t>(y) * cSide + x) * 4;
+                mImage[at] = static_cast<u8>((x * 37u) ^ (y * 11u));
+                mImage[at + 1] = static_cast<u8>(x * 4u);
+                mImage[at + 2] = static_cast<u8>((x * x + y) & 255u);
+                mImage[at + 3] = 255;
+            }
+        }
+        mDevice->fImmediateContext()->UpdateSubresource(
+            mSource->fColorTarget(0)->fPlatformHandle()->fResource(), 0, nullptr, mImage, cSide * 4, 0);
+    }
+    void TearDown() override
+    {
+        mSource.fRelease();
+        mOutput.fRelease();
+        if (mScreen)
+        {
+            mScreen->fShutdown();
+            mScreen.fRelease();
+        }
+        if (mDevice)
+        {
+            mDevice->fSetBoundPass(nullptr);
+        }
+        mFile.reset();
+        tGlDeviceTest::TearDown();
+    }
+    tRenderToTexture::tPtr fSet()
+    {
+        return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR8G8B8A8, nullptr,
+                                                    0, 0, false);
+    }
+    // Runs the list over the whole output and reads it back.
+    std::vector<u8> fRun(tPostEffectPassList& list)
+    {
+        for (tPostEffectPass& pass : list.mPasses)
+        {
+            pass.mMaterial->fSetMaterialFile(&mFile->fFile());
+        }
+        Math::tRect whole;
+        whole.mRight = 1.0f;
+        whole.mBottom = 1.0f;
+        mManager.fRender(*mScreen, list, whole, true);
+        std::vector<u8> bytes;
+        u32 pitch = 0;
+        mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                               &bytes, &pitch);
+        return bytes;
+    }
+    u8 fSource(u32 x, u32 y, u32 channel) const
+    {
+        return mImage[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+    }
+
+    std::unique_ptr<tPlacedMaterialFile> mFile;
+    tScreenPtr mScreen;
+    tPostEffectManager mManager;
+    tRenderToTexture::tPtr mSource;
+    tRenderToTexture::tPtr mOutput;
+    u8 mImage[cSide * cSide * 4] = {};
+};
+
+TEST_F(GlPostEffects, ACopyAndAGaussianBlurGiveTheComputedPixels)
+{
+    tPostEffectPassList copy;
+    mManager.fAddCopyPass(copy, *mSource, *mOutput, Math::tVec4f(0.5f, 1.0f, 1.0f, 1.0f));
+    const std::vector<u8> copied = fRun(copy);
+    ASSERT_EQ(copied.size(), static_cast<std::size_t>(cSide) * cSide * 4);
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const std::size_t at = (static_cast<std::size_t>(y) * cSide + x) * 4;
+            mismatches += std::abs(copied[at] - fSource(x, y, 0) * 0.5f) > 1.0f ? 1 : 0;
+            mismatches += copied[at + 1] != fSource(x, y, 1) ? 1 : 0;
+            mismatches += copied[at + 2] != fSource(x, y, 2) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(mismatches, 0u) << "the red channel halved, the others as they were";
+
+    // Radius 6 at scale 1: 13 taps one texel apart, sigma 2, weights 1 / sqrt(8 pi) exp(-i^2 / 8).
+    tPostEffectPassList blur;
+    tPostEffectPass* pass = mManager.fAddCopyPass(blur, *mSource, *mOutput, Math::tVec4f(1, 1, 1, 1));
+    pass->mMaterial->mKind = tPostEffectMaterial::cKindGaussBlurH;
+    const std::vector<u8> blurred = fRun(blur);
+    ASSERT_EQ(blurred.size(), copied.size());
+    const f64 w0 = 1.0 / std::sqrt(2.0 * 3.14159265358979 * 4.0);
+    mismatches = 0;
+    u32 changed = 0;
+    for (u32 y = 0; y < cSide; y += 3)
+    {
+        for (u32 x = 6; x + 6 < cSide; ++x)
+        {
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                f64 sum = 0.0;
+                for (s32 i = -6; i <= 6; ++i)
+                {
+                    sum += w0 * std::exp(-(i * i) / 8.0) *
+                           fSource(static_cast<u32>(static_cast<s32>(x) + i), y, channel) / 255.0;
+                }
+                const u8 got = blurred[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                mismatches += std::abs(got - sum * 255.0) > 1.0 ? 1 : 0;
+                changed += got != fSource(x, y, channel) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(changed, 100u) << "the blur changed the image";
+}
+} // namespace
+} // namespace Ekr::Gfx

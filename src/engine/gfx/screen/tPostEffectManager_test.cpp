@@ -1,0 +1,384 @@
+#include "engine/gfx/screen/tPostEffectManager.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/materials/ShaderGlobals.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "platform/gfx/D3d11.hpp"
+#include "engine/gfx/textures/TextureFormats.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+class PostEffectPassCatalogue : public tRecordingDeviceTest
+{
+protected:
+    tRenderToTexture::tPtr fSet(u32 width, u32 height, u32 slices = 0)
+    {
+        return tRenderToTexture::fCreateSingleColor(*mDevice, width, height, cTextureFormatR8G8B8A8, nullptr,
+                                                    0, slices, false);
+    }
+    static u32 fConstantId(const char* name)
+    {
+        return fShaderGlobalConstant(*fFindShaderGlobal(name)).mLocalId;
+    }
+
+    tPostEffectManager mManager;
+};
+
+TEST_F(PostEffectPassCatalogue, SwizzlesPickTheirKindByTheSourcesLayers)
+{
+    const tRenderToTexture::tPtr flat = fSet(16, 16);
+    const tRenderToTexture::tPtr layered = fSet(16, 16, 4);
+    const tRenderToTexture::tPtr target = fSet(16, 16);
+    const tPostEffectManager::tSwizzle swizzle = {{1, 1, 1, 1}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}};
+    tPostEffectPassList list;
+    // No layers acts as one: kind 2 over gSource0 at layer coordinate 0.5.
+    const tPostEffectPass* pass = mManager.fAddSwizzleTargetPass(list, *flat, 0, 0, *target, swizzle);
+    EXPECT_EQ(pass->mMaterial->mKind, 2u);
+    EXPECT_EQ(pass->mMaterial->fInput(0).mConstant.mLocalId, fConstantId("gSource0"));
+    EXPECT_EQ(pass->mMaterial->mTransformAdd, Math::tVec4f(0.0f, 0.0f, 0.5f, 0.0f));
+    EXPECT_EQ(pass->mMaterial->mTint[3], Math::tVec4f(0, 0, 1, 0));
+    EXPECT_EQ(std::string(pass->mName), "Swizzle Specific RT");
+    pass = mManager.fAddSwizzleTargetPass(list, *layered, 0, 1, *target, swizzle);
+    EXPECT_EQ(pass->mMaterial->mKind, 26u);
+    EXPECT_EQ(pass->mMaterial->fInput(0).mConstant.mLocalId, fConstantId("gSource0_3D"));
+    EXPECT_EQ(pass->mMaterial->mTransformAdd.z, 1.5f / 4.0f);
+    EXPECT_EQ(pass->mTarget, target);
+    EXPECT_EQ(list.fCount(), 2u);
+}
+
+TEST_F(PostEffectPassCatalogue, DepthOfFieldNamesAndKinds)
+{
+    const tRenderToTexture::tPtr scene = fSet(16, 16), blurred = fSet(4, 4), depth = fSet(16, 16),
+                                 out = fSet(16, 16);
+    tPostEffectPassList list;
+    const Math::tVec4f params(10.0f, 5.0f, 0.1f, 0.2f);
+    const tTextureReference none;
+    const tPostEffectPass* pass =
+        mManager.fAddDofOverlayPass(list, none, 0, 0, *scene, *blurred, *depth, *out, params, nullptr);
+    EXPECT_EQ(std::string(pass->mName), "DOF");
+    EXPECT_EQ(pass->mMaterial->mKind, 12u);
+    EXPECT_EQ(pass->mMaterial->fInputCount(), 3u);
+    EXPECT_EQ(pass->mMaterial->mDofParams, params);
+    const Math::tVec3f grey(0.5f, 0.5f, 0.5f);
+    pass = mManager.fAddDofPass(list, *scene, *blurred, *depth, *out, params, &grey);
+    EXPECT_EQ(std::string(pass->mName), "DOF + Saturate");
+    EXPECT_EQ(pass->mMaterial->mKind, 24u);
+    EXPECT_EQ(pass->mMaterial->mSaturation, Math::tVec4f(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_EQ(pass->mMaterial->fInput(1).mWidth, 4u) << "each input carries its set's size";
+}
+
+TEST_F(PostEffectPassCatalogue, BlursToneMapAndAmbientOcclusion)
+{
+    const tRenderToTexture::tPtr set = fSet(32, 16), temporary = fSet(32, 16), layers = fSet(32, 16, 4);
+    tPostEffectPassList list;
+    mManager.fAddGaussBlurPasses(list, *set, *temporary, nullptr);
+    ASSERT_EQ(list.fCount(), 2u) << "no material array: only the two passes";
+    EXPECT_EQ(list.mPasses[0].mMaterial->mKind, tPostEffectMaterial::cKindGaussBlurH);
+    EXPECT_EQ(list.mPasses[0].mTarget, temporary);
+    EXPECT_EQ(list.mPasses[1].mMaterial->mKind, tPostEffectMaterial::cKindGaussBlurV);
+    EXPECT_EQ(list.mPasses[1].mTarget, set);
+    tGrowableArray<tPostEffectMaterialPtr> kept;
+    mManager.fAddGaussBlurPasses(list, *set, *temporary, &kept);
+    EXPECT_EQ(kept.fCount(), 2u);
+    EXPECT_EQ(kept[1], list.mPasses[3].mMaterial);
+
+    tPostEffectPassList hdr;
+    mManager.fAddToneMapPass(hdr, *set, *temporary, *set, *set, {1, 2, 3, 4}, {0.18f, 0, 100, 2});
+    EXPECT_EQ(hdr.mFlags, u32(tPostEffectPassList::cHasToneMap));
+    EXPECT_EQ(hdr.mPasses[0].mMaterial->mVertexShader, 1u);
+    EXPECT_EQ(hdr.mPasses[0].mMaterial->fInput(0).mConstant.mLocalId, fConstantId("gScene"));
+
+    tPostEffectPassList ao;
+    mManager.fAddAmbientOcclusionPasses(ao, *set, *temporary, *layers, {10, 0.5f, 1, 0}, {32, 8, 0, 0});
+    ASSERT_EQ(ao.fCount(), 4u);
+    EXPECT_EQ(ao.mFlags, u32(tPostEffectPassList::cHasAmbientOcclusion));
+    const tRenderToTexture* writes[4] = {temporary.fGetRawPtr(), layers.fGetRawPtr(), temporary.fGetRawPtr(),
+                                         layers.fGetRawPtr()};
+    const u32 inputs[4] = {1, 2, 1, 1};
+    for (u16 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(ao.mPasses[i].mMaterial->mComputeShader, i);
+        EXPECT_EQ(ao.mPasses[i].mTarget.fGetRawPtr(), writes[i]) << i;
+        EXPECT_EQ(ao.mPasses[i].mMaterial->fInputCount(), inputs[i]) << i;
+        EXPECT_EQ(ao.mPasses[i].mMaterial->fDispatchSize(321, 10)[0], i % 2 == 0 ? 2u : 1u) << i;
+    }
+
+    // A shadow layer's blur: the second pass writes slice 2 after clearing it to 65504.
+    const tPostEffectPassListPtr blur = mManager.fCreateBlurPassList(*set, *temporary, *layers, 2, *mDevice);
+    ASSERT_EQ(blur->fCount(), 2u);
+    EXPECT_EQ(std::string(blur->mPasses[1].mName), "Log space Gauss Blur");
+    EXPECT_EQ(blur->mPasses[1].mSlice, 2u);
+    EXPECT_EQ(blur->mPasses[1].mClearColor, 1u);
+    EXPECT_EQ(blur->mPasses[1].mClearValue[3], 65504.0f);
+    EXPECT_EQ(blur->mPasses[0].mClearColor, 0u);
+    EXPECT_TRUE(blur->mPasses[0].mMaterial->fBatch());
+}
+
+TEST_F(PostEffectPassCatalogue, AFilmGrainPassTakesANewGrainTexture)
+{
+    const tRenderToTexture::tPtr scene = fSet(16, 16), out = fSet(16, 16);
+    tPostEffectPassList list;
+    const tTextureReference grain, other;
+    tPostEffectPass* pass = mManager.fAddFilmGrainPass(list, *scene, grain, 128, 128, *out);
+    tPostEffectMaterial& material = *pass->mMaterial;
+    ASSERT_EQ(material.fInputCount(), 2u);
+    tPostEffectManager::fSetPassInput(material, other, 64, 32);
+    ASSERT_EQ(material.fInputCount(), 2u);
+    EXPECT_EQ(material.fInput(1).mTexture, &other);
+    EXPECT_EQ(material.fInput(1).mWidth, 64u);
+    EXPECT_EQ(material.fInput(1).mConstant.mLocalId, fConstantId("gFilmGrain"));
+    // Another kind is left alone.
+    tPostEffectMaterial copy;
+    tPostEffectManager::fSetPassInput(copy, other, 64, 32);
+    EXPECT_EQ(copy.fInputCount(), 0u);
+}
+
+class PostEffectSequences : public tRecordingDeviceTest
+{
+protected:
+    tScreenPtr fScreen(tDevice& device, u32 side = 32)
+    {
+        tScreenCreateOpts options;
+        options.mWidth = side;
+        options.mHeight = side;
+        return tScreenPtr(new tScreen(&device, nullptr, options));
+    }
+    void TearDown() override
+    {
+        if (mScreen)
+        {
+            mScreen->fShutdown();
+            mScreen.fRelease();
+        }
+        mManager.fRelease();
+        tRecordingDeviceTest::TearDown();
+    }
+
+    tPostEffectManagerPtr mManager{new tPostEffectManager()};
+    tScreenPtr mScreen;
+};
+
+TEST_F(PostEffectSequences, BuildingAndNamingSequences)
+{
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    ASSERT_NE(mManager->fSceneTarget(), nullptr) << "the targets follow the screen's";
+    EXPECT_EQ(mManager->fSceneTarget()->fWidth(), 32u);
+
+    // Nothing on: one copy of the HDR scene into the screen's colour target, accepted.
+    const tStringPtr plain("plain");
+    tPostEffectSettings none;
+    ASSERT_TRUE(mManager->fCreateSequence(none, nullptr, *mScreen, plain, nullptr));
+    const tPostEffectSequence* sequence = mManager->fFindSequence(plain);
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_EQ(sequence->mPassLists[tPostEffectManager::cPostAlphaStage].fCount(), 1u);
+    const tPostEffectPass& copy = sequence->mPassLists[tPostEffectManager::cPostAlphaStage].mPasses[0];
+    EXPECT_EQ(std::string(copy.mName), "Copy");
+    EXPECT_EQ(copy.mTarget, sequence->mOutputTarget);
+    EXPECT_EQ(copy.mTarget->fColorTarget(0), mScreen->fBackBufferTarget());
+    EXPECT_EQ(copy.mMaterial->fInput(0).mTexture, &mManager->fHdrTarget(0)->fTexture(0));
+    EXPECT_TRUE(mManager->fHasPasses(plain, tPostEffectManager::cPostAlphaStage));
+    EXPECT_FALSE(mManager->fHasPasses(plain, tPostEffectManager::cPreAlphaStage));
+
+    // A known or empty name is refused and the sequence stays.
+    tPostEffectSettings fog;
+    fog.mFog = 1;
+    EXPECT_FALSE(mManager->fCreateSequence(fog, nullptr, *mScreen, plain, nullptr));
+    EXPECT_EQ(mManager->fFindSequence(plain), sequence);
+    EXPECT_FALSE(mManager->fCreateSequence(fog, nullptr, *mScreen, tStringPtr(""), nullptr));
+
+    // Fog, depth of field and HDR: fog writes the second HDR target, depth of field the first,
+    // which the transparent objects are then drawn over; the tone map's target is the output.
+    tPostEffectSettings all;
+    all.mFog = 1;
+    all.mDepthOfField = 1;
+    all.mHdr = 1;
+    tPostEffectHandles handles;
+    const tStringPtr full("full");
+    ASSERT_TRUE(mManager->fCreateSequence(all, &handles, *mScreen, full, nullptr));
+    sequence = mManager->fFindSequence(full);
+    const tPostEffectPassList& preAlpha = sequence->mPassLists[tPostEffectManager::cPreAlphaStage];
+    ASSERT_EQ(preAlpha.fCount(), 5u) << "fog, downsample, two blurs, depth of field";
+    EXPECT_EQ(preAlpha.mPasses[0].mTarget.fGetRawPtr(), mManager->fHdrTarget(1));
+    EXPECT_EQ(preAlpha.mPasses[4].mTarget.fGetRawPtr(), mManager->fHdrTarget(0));
+    EXPECT_EQ(sequence->mStageTarget->fColorTarget(0), mManager->fHdrTarget(0)->fColorTarget(0));
+    ASSERT_EQ(handles[0].fCount(), 1u);
+    EXPECT_EQ(handles[0][0]->mKind, tPostEffectMaterial::cKindFog);
+    ASSERT_EQ(handles[1].fCount(), 1u);
+    EXPECT_EQ(handles[1][0]->mKind, 12u);
+    const tPostEffectPassList& postAlpha = sequence->mPassLists[tPostEffectManager::cPostAlphaStage];
+    EXPECT_EQ(postAlpha.mFlags, u32(tPostEffectPassList::cHasToneMap));
+    EXPECT_EQ(std::string(postAlpha.mPasses[postAlpha.fCount() - 1].mName), "Tone Map");
+    EXPECT_EQ(postAlpha.mPasses[postAlpha.fCount() - 1].mTarget, sequence->mOutputTarget);
+    EXPECT_EQ(mManager->fSequenceTarget(full), sequence->mStageTarget.fGetRawPtr());
+
+    // New targets drop the sequences: an old name does nothing until it is built again.
+    mManager->fCreateTargets(*mScreen);
+    EXPECT_EQ(mManager->fFindSequence(plain), nullptr);
+    EXPECT_FALSE(mManager->fHasPasses(full, tPostEffectManager::cPostAlphaStage));
+    Math::tRect whole;
+    whole.mRight = 1.0f;
+    whole.mBottom = 1.0f;
+    mManager->fRenderStage(*mScreen, full, whole, tPostEffectManager::cPostAlphaStage, true);
+
+    // The caller's final passes read the first display target and write the second: after FXAA
+    // they read FXAA's result and the last one writes the screen's target.
+    tPostEffectSettings fxaa;
+    fxaa.mFxaa = 1;
+    const tPostEffectPassListPtr finals(new tPostEffectPassList());
+    mManager->fAddSaturationPass(*finals, *mManager->fDisplayTarget(0), *mManager->fDisplayTarget(1),
+                                 Math::tVec3f(0.5f, 0.5f, 0.5f));
+    ASSERT_TRUE(mManager->fCreateSequence(fxaa, nullptr, *mScreen, full, finals.fGetRawPtr()));
+    const tPostEffectPassList& last =
+        mManager->fFindSequence(full)->mPassLists[tPostEffectManager::cPostAlphaStage];
+    ASSERT_EQ(last.fCount(), 2u);
+    EXPECT_EQ(last.mPasses[0].mTarget.fGetRawPtr(), mManager->fDisplayTarget(1));
+    EXPECT_EQ(last.mPasses[1].mMaterial->fInput(0).mTexture, &mManager->fDisplayTarget(1)->fTexture(0));
+    EXPECT_EQ(last.mPasses[1].mTarget, mManager->fFindSequence(full)->mOutputTarget);
+}
+
+TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
+{
+    tPostEffectSettings ao;
+    ao.mAmbientOcclusion = 1;
+    const tStringPtr name("ao");
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
+    EXPECT_EQ(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fCount(), 4u);
+    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(name));
+    EXPECT_NE(mManager->fAmbientOcclusionTarget(), nullptr);
+    mScreen->fShutdown();
+    mScreen.fRelease();
+
+    // Level 10.0: no occlusion targets, an empty pre-lighting list.
+    Platform::D3d11::fMachine().mBestLevel = Platform::D3d11::cLevel10_0;
+    tDevicePtr older(new tDevice());
+    ASSERT_TRUE(older->fUsable());
+    mManager = new tPostEffectManager();
+    mScreen = fScreen(*older);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    ASSERT_TRUE(mManager->fCreateSequence(ao, nullptr, *mScreen, name, nullptr));
+    EXPECT_TRUE(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fEmpty());
+    EXPECT_FALSE(mManager->fWantsAmbientOcclusion(name));
+    EXPECT_EQ(mManager->fAmbientOcclusionTarget(), nullptr);
+    mScreen->fShutdown();
+    mScreen.fRelease();
+    mManager.fRelease();
+    older->fImmediateContext()->ClearState();
+}
+
+TEST_F(PostEffectSequences, DebugViewsFollowTheirSources)
+{
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    const u32 formats[3] = {cTextureFormatR8G8B8A8, cTextureFormatR8G8B8A8, cTextureFormatR8G8B8A8};
+    const tRenderToTexture::tPtr one =
+        tRenderToTexture::fCreateColorAndDepth(*mDevice, 32, 32, formats, 1, 0, 0, 0, false);
+    const tRenderToTexture::tPtr three =
+        tRenderToTexture::fCreateColorAndDepth(*mDevice, 32, 32, formats, 3, 0, 0, 0, false);
+    const tRenderToTexture::tPtr layers =
+        tRenderToTexture::fCreateSingleColor(*mDevice, 16, 16, cTextureFormatR16Float, nullptr, 0, 4, false);
+    tDebugViewSources sources;
+    sources.mGBuffer = one.fGetRawPtr();
+    sources.mShadowMaps[0] = layers.fGetRawPtr();
+    sources.mOutput = mScreen->fSceneTargets();
+    mManager->fAddDebugViews(*mScreen, sources);
+    const auto has = [this](const char* name)
+    { return mManager->fFindSequence(tStringPtr(name)) != nullptr; };
+    EXPECT_TRUE(has("DidOvezed.Debug.GBuffer0"));
+    EXPECT_FALSE(has("DidOvezed.Debug.GBuffer1")) << "one colour target";
+    EXPECT_TRUE(has("DidOvezed.Debug.SpecPower"));
+    for (u32 view = 5; view <= 8; ++view)
+    {
+        EXPECT_TRUE(has(tPostEffectManager::fDebugViewName(view))) << view;
+    }
+    EXPECT_FALSE(has("DidOvezed.Debug.ShadowMap1.Layer0"));
+    EXPECT_FALSE(has("DidOvezed.Debug.Depth"));
+    EXPECT_TRUE(has("DidOvezed.Debug.LightAccumulation"));
+    EXPECT_TRUE(has("DidOvezed.Debug.AO"));
+    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(tStringPtr("DidOvezed.Debug.AO")));
+    // The view's pass ends in the screen's colour target.
+    const tPostEffectSequence* spec = mManager->fFindSequence(tStringPtr("DidOvezed.Debug.SpecPower"));
+    const tPostEffectPassList& last = spec->mPassLists[tPostEffectManager::cPostAlphaStage];
+    ASSERT_EQ(last.fCount(), 1u);
+    EXPECT_EQ(last.mPasses[0].mTarget, spec->mOutputTarget);
+    EXPECT_EQ(last.mPasses[0].mMaterial->mTint[3], Math::tVec4f(1, 0, 0, 0));
+
+    // Twice adds nothing; three colour targets add the second G-buffer view.
+    const u32 count = mManager->fSequenceCount();
+    mManager->fAddDebugViews(*mScreen, sources);
+    EXPECT_EQ(mManager->fSequenceCount(), count);
+    sources.mGBuffer = three.fGetRawPtr();
+    mManager->fAddDebugViews(*mScreen, sources);
+    EXPECT_EQ(mManager->fSequenceCount(), count + 1);
+    EXPECT_TRUE(has("DidOvezed.Debug.GBuffer1"));
+    EXPECT_EQ(tPostEffectManager::fDebugViewName(0), nullptr);
+    EXPECT_EQ(tPostEffectManager::fDebugViewName(14), nullptr);
+    EXPECT_STREQ(tPostEffectManager::fDebugViewName(10), "DidOvezed.Debug.ShadowMap1.Layer1");
+}
+
+TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCameras)
+{
+    mScreen = fScreen(*mDevice);
+    mScreen->fSetViewportCount(2);
+    const tStringPtr game("gameCam");
+    mScreen->fViewport(0)->fSetName(game);
+    mScreen->fApplyDebugView();
+    EXPECT_EQ(mScreen->fViewport(0)->fName(), game) << "None leaves the names";
+    {
+        const tScopedDevVar view("Renderer_Debug_GBufferDebugDisplay", "SpecPower (Buffer0.A)");
+        mScreen->fApplyDebugView();
+        EXPECT_EQ(mScreen->fViewport(0)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"));
+        EXPECT_EQ(mScreen->fViewport(1)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"));
+    }
+    mScreen->fApplyDebugView();
+    EXPECT_EQ(mScreen->fViewport(0)->fName(), tStringPtr("DidOvezed.Debug.SpecPower"))
+        << "nothing restores it";
+
+    // A windowed screen's capture: a dated folder, two cameras a recorded frame.
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("gavrolt_screen_capture_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    mScreen->fStartCaptureNow(root.string());
+    ASSERT_NE(mScreen->fCapture(), nullptr);
+    const std::filesystem::path folder = mScreen->fCapture()->fFolder();
+    EXPECT_EQ(folder.parent_path(), root);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    mScreen->fRecordCaptureCameras();
+    mScreen->fStopCapture();
+    EXPECT_EQ(mScreen->fCapture(), nullptr);
+    std::ifstream file(folder / "camera.txt", std::ios::binary);
+    std::string line;
+    u32 lines = 0;
+    while (std::getline(file, line))
+    {
+        ++lines;
+        EXPECT_EQ(line.back(), '\r');
+    }
+    EXPECT_EQ(lines, 3u) << "the header and one line per viewport";
+    std::filesystem::remove_all(root);
+
+    // Full screen: nothing starts.
+    mScreen->fShutdown();
+    tScreenCreateOpts options;
+    options.mWidth = 32;
+    options.mHeight = 32;
+    options.mFullScreen = 1;
+    mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+    mScreen->fStartCaptureNow(root.string());
+    EXPECT_EQ(mScreen->fCapture(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(root));
+}
+} // namespace
+} // namespace Ekr::Gfx

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "nimbral/objects/Agent.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+
+namespace nimbral::sonvel
+{
+// The agent of an object's application messages. It knows the entries of its object type; until the
+// replication agents carry traffic it queues nothing.
+class AgentMessage : public Agent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AgentMessage, "nimbral::sonvel::AgentMessage", Agent)
+    using Agent::Agent;
+
+    void Bind(const ProtocolEntries* broadcastAndUnicast, const ProtocolEntries* messages) noexcept
+    {
+        mBroadcastAndUnicast = broadcastAndUnicast;
+        mMessages = messages;
+    }
+    const ProtocolEntries* GetMessageEntries() const noexcept { return mMessages; }
+    const ProtocolEntries* GetBroadcastAndUnicastEntries() const noexcept { return mBroadcastAndUnicast; }
+    U32 GetQueuedCount() const noexcept { return 0; }
+
+private:
+    const ProtocolEntries* mBroadcastAndUnicast = nullptr;
+    const ProtocolEntries* mMessages = nullptr;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "nimbral/core/OptionalLock.hpp"
+#include "nimbral/objects/AgentSet.hpp"
+#include "nimbral/objects/ObjectUtility.hpp"
+#include "nimbral/protocol/ObjectPeerRoles.hpp"
+#include "nimbral/sonvel/MigrationSettings.hpp"
+#include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/ReplicationMode.hpp"
+
+namespace nimbral
+{
+class ObjectFactory;
+}
+
+namespace nimbral::sonvel
+{
+class ObjectProxy;
+
+// One replicated object as this peer knows it, master or replica: its identity, its ids per peer,
+// its roles, version and modes, its routes and its agents. The application never holds one; it
+// names the object by its object reference id.
+class NetObject
+{
+public:
+    enum State : U32
+    {
+        CONSTRUCTED = 0,
+        INITIALIZED = 1,
+        DELAYED_DELETE = 2,
+        DELETED = 3,
+    };
+    static constexpr U32 ROLE_MASTER = 0;
+    static constexpr U32 ROLE_REPLICA = 1;
+
+    // Copies the descriptor (through the factory, keeping its class, when it has an entry for it)
+    // and sizes the per-peer tables; the role follows from whether this peer holds the master.
+    NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& roles, U32 maxPeers,
+              ObjectFactory* factory = nullptr, bool locking = true) noexcept;
+    ~NetObject();
+    NetObject(const NetObject&) = delete;
+    NetObject& operator=(const NetObject&) = delete;
+
+    // Makes the object's agents for its type.
+    EResult Build(LogContext* engine, const ObjectTypeRecord& type) noexcept
+    {
+        return mAgents.CreateAgents(engine, type);
+    }
+    // Whether the object may be replicated to the peer; manual asks for the modes that need it.
+    bool IsRouteAllowed(U32 peer, bool manual) const noexcept;
+    // Adds the route when allowed; a route to the migration target ends the pending move.
+    void AddRoute(U32 peer, U32 clockMs) noexcept;
+    void RemoveRoute(U32 peer) noexcept;
+    void SetRouteWord(U32 peer, U32 word) noexcept { mRoutes.SetRouteWord(peer, word); }
+    // The descriptor's text and the roles.
+    Vorn::String Describe() const noexcept;
+
+    const ObjectGUID& GetGuid() const noexcept { return mGuid; }
+    const ObjectDescriptor& GetDescriptor() const noexcept { return *mDescriptor; }
+    const ObjectPeerRoles& GetRoles() const noexcept { return mRoles; }
+    U32 GetRole() const noexcept { return mRole; }
+    U16 GetNetId(U32 peer) const noexcept { return peer < mNetIds.Count() ? mNetIds[peer] : U16(0); }
+    // Under the object's lock.
+    void SetNetId(U32 peer, U16 id) noexcept;
+    State GetState() const noexcept { return mState; }
+    void SetState(State state) noexcept;
+    ObjectProxy* GetProxy() const noexcept { return mProxy; }
+    void SetProxy(ObjectProxy* proxy) noexcept;
+
+    ObjectUtility& GetRoutes() noexcept { return mRoutes; }
+    const ObjectUtility& GetRoutes() const noexcept { return mRoutes; }
+    AgentSet& GetAgents() noexcept { return mAgents; }
+    OptionalLock& GetLock() noexcept { return mLock; }
+
+    S32 objectRefId = -1;
+    S32 handlerRefId = -1;
+    U32 activationTime = 0;
+    U16 majorVersion = 0;
+    U16 minorVersion = 0;
+    ReplicationMode replicationMode;
+    MigrationSettings migrationSettings;
+    U8 published = 0;
+    U8 deletedMark = 0;
+    S32 migrationTarget = -1;
+
+private:
+    ObjectGUID mGuid;
+    Vorn::Vector<U16> mNetIds;
+    U32 mRole;
+    ObjectPeerRoles mRoles;
+    ObjectDescriptor* mDescriptor = nullptr;
+    ObjectFactory* mFactory = nullptr;
+    State mState = CONSTRUCTED;
+    U8 mDeleted = 0;
+    ObjectProxy* mProxy = nullptr;
+    ObjectUtility mRoutes;
+    AgentSet mAgents;
+    OptionalLock mLock;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "nimbral/base/EResult.hpp"
+#include "nimbral/core/OptionalLock.hpp"
+#include "nimbral/objects/ObjectGroupObservers.hpp"
+#include "nimbral/protocol/Identifiers.hpp"
+
+#include "vorn/containers/Vector.hpp"
+
+namespace nimbral
+{
+class LogContext;
+}
+
+namespace nimbral::sonvel
+{
+class NetObject;
+class ObjectDescriptor;
+class ObjectTypeRegistry_Common;
+
+// The object table of one session, shared by the session's two object-manager halves: every live
+// object by GUID, one table of object net ids per peer, the objects waiting to be destroyed and the
+// replicas waiting for their delayed deletion. Both indexes are sorted vectors: look-ups (every
+// incoming object message names its object by peer and net id) far outnumber insertions.
+class ObjectManager_Common
+{
+public:
+    struct Parameters
+    {
+        U32 maxPeers = 32;
+        U16 maxObjectNetId = 0xFFFF;
+        bool locking = true;
+    };
+    struct NetIdEntry
+    {
+        U16 netId;
+        NetObject* object;
+    };
+    struct GuidEntry
+    {
+        const ObjectGUID* guid;
+        NetObject* object;
+    };
+    struct DelayedDelete
+    {
+        ObjectGUID guid;
+        U32 deadlineMs;
+    };
+
+    ObjectManager_Common(const Parameters& parameters, U32 localPeer) noexcept;
+    ~ObjectManager_Common();
+    ObjectManager_Common(const ObjectManager_Common&) = delete;
+    ObjectManager_Common& operator=(const ObjectManager_Common&) = delete;
+
+    // Gives the object the next free local net id and enters it into the local table and the GUID
+    // index; Failed, changing nothing, when no id is free or the GUID is known already.
+    EResult InsertNetObject(LogContext* engine, NetObject& object) noexcept;
+    // Takes the id out of the peer's table (and, for another peer, out of the object); Failed when
+    // the table does not hold it.
+    EResult RemovePeerNetId(LogContext* engine, U32 peer, U16 netId) noexcept;
+    // Takes the object out of the GUID index; false when it is not there.
+    bool RemoveFromGuidIndex(const NetObject& object) noexcept;
+
+    NetObject* FindByGuid(const ObjectGUID& guid) noexcept;
+    NetObject* FindByNetId(U32 peer, U16 netId) const noexcept;
+    // Enters an id another peer gave the object (as the replica protocol learns it).
+    EResult InsertPeerNetId(U32 peer, U16 netId, NetObject& object) noexcept;
+
+    U16 GetLastObjectNetId() const noexcept { return mLastObjectNetId; }
+    void SetLastObjectNetId(U16 id) noexcept { mLastObjectNetId = id; }
+    U32 GetObjectCount() const noexcept { return mObjectsByGuid.Count(); }
+    U32 GetNetIdCount(U32 peer) const noexcept
+    {
+        return peer < mNetIdTables.Count() ? mNetIdTables[peer].Count() : 0;
+    }
+    U32 GetLocalPeer() const noexcept { return mLocalPeer; }
+    void SetLocalPeer(U32 peer) noexcept { mLocalPeer = peer; }
+    const Parameters& GetParameters() const noexcept { return mParameters; }
+    Vorn::Vector<DelayedDelete>& GetDelayedDeletes() noexcept { return mDelayedDeletes; }
+    // Moves every delayed-delete deadline on, as a session host migration stops the session clock.
+    void ShiftDelayedDeletes(U32 milliseconds) noexcept;
+    ObjectGroupObservers& GetGroupObservers() noexcept { return mGroupObservers; }
+
+    // A descriptor a peer sent must be of the class its object type registered; Failed for an
+    // unknown type or any other class, so that nothing is made from it.
+    static EResult CheckDescriptorClass(const ObjectTypeRegistry_Common& registry,
+                                        const ObjectDescriptor& descriptor) noexcept;
+
+private:
+    using NetIdTable = Vorn::Vector<NetIdEntry>;
+    // The first entry not below the id.
+    static U32 LowerBound(const NetIdTable& table, U16 netId) noexcept;
+    U32 GuidLowerBound(const ObjectGUID& guid) const noexcept;
+
+    Parameters mParameters;
+    U32 mLocalPeer;
+    Vorn::Vector<DelayedDelete> mDelayedDeletes;
+    ObjectGroupObservers mGroupObservers;
+    OptionalLock mObjectTableLock;
+    Vorn::Vector<GuidEntry> mObjectsByGuid;
+    U16 mLastObjectNetId = 0;
+    Vorn::Vector<NetIdTable> mNetIdTables;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "nimbral/events/Event.hpp"
+#include "nimbral/sonvel/MigrationSettings.hpp"
+#include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/ReplicationMode.hpp"
+
+// The requests and notifications of object-group observers: the application names a group type
+// and instance, and hears of the replicas of that group's objects as they come and go.
+namespace nimbral::sonvel::objectObserver
+{
+namespace inEvent
+{
+// The session the request is for.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::objectObserver::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+};
+
+class AddGroupObserver : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddGroupObserver, "nimbral::sonvel::objectObserver::inEvent::AddGroupObserver",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId groupType;
+    U64 groupInstance = 0;
+    S32 observerHandlerRefId = -1;
+};
+
+class RemoveGroupObserver : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoveGroupObserver, "nimbral::sonvel::objectObserver::inEvent::RemoveGroupObserver",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId groupType;
+    U64 groupInstance = 0;
+    S32 observerHandlerRefId = -1;
+};
+} // namespace inEvent
+
+namespace internal::inEvent
+{
+// The network half reports the replicas already present to a new observer, and activates it.
+class ScanForReplica : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ScanForReplica, "nimbral::sonvel::objectObserver::internal::inEvent::ScanForReplica",
+                         nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NameId groupType;
+    U64 groupInstance = 0;
+    S32 observerHandlerRefId = -1;
+};
+} // namespace internal::inEvent
+
+namespace outEvent
+{
+// A word (1 from the object manager) and the session; the object's descriptor is the event's own
+// copy, made when the event is filled.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::objectObserver::outEvent::Event", nimbral::Event)
+    Event() noexcept = default;
+    Event(const Event& other) noexcept
+        : nimbral::Event(other), word(other.word), sessionRefId(other.sessionRefId)
+    {
+        descriptor.AssignFrom(other.descriptor);
+    }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 word = 0;
+    S32 sessionRefId = -1;
+    // The base members of the object's descriptor.
+    ObjectDescriptor descriptor;
+};
+
+class Discovered : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Discovered, "nimbral::sonvel::objectObserver::outEvent::Discovered", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 masterPeerId = -1;
+    ReplicationMode replicationMode;
+    MigrationSettings migrationSettings;
+};
+
+class Gone : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Gone, "nimbral::sonvel::objectObserver::outEvent::Gone", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 objectRefId = -1;
+};
+} // namespace outEvent
+} // namespace nimbral::sonvel::objectObserver
