@@ -1,5 +1,6 @@
-// The development level's script: its level logic registers the level's objects and starts the
-// windmill's smoke when it spawns, and three seconds into the level it ends the game.
+// The development level's script: its level logic registers the level's objects, makes the
+// road's points waypoints and starts the windmill's smoke when it spawns, and three seconds into
+// the level it ends the game.
 //@standard 0 OnDevLevelCreate
 
 class DevLevelLogic extends LevelLogic
@@ -15,6 +16,23 @@ class DevLevelLogic extends LevelLogic
         RegisterCameraBox(ground)
         RegisterLevelBoundsVolume(ground)
         ::Effects.SpawnFx(level.FirstChildWithName("dev_windmill"), "levels/dev/smoke.fxml", -1)
+        // The road's points are waypoints (named ones join the level's named points as they
+        // spawn), found by following the next points from the start; the start is the level's
+        // path start.
+        local start = PathEntity.AsPathEntity(level.FirstChildWithName("dev_road_start"))
+        local seen = {}
+        local pending = [start]
+        while (pending.len() > 0)
+        {
+            local point = pending.pop()
+            if (point.GetName() in seen)
+                continue
+            seen[point.GetName()] <- true
+            point.Logic = WaypointLogic()
+            for (local i = 0; i < point.NextPointCount(); ++i)
+                pending.push(point.NextPoint(i))
+        }
+        RegisterPathStart(start)
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/camera/tTiltShiftCamera.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tWaveList.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
 #include "game/projectile/ProjectileScriptExports.hpp"
 #include "game/unit/tExplosionLogic.hpp"
@@ -69,6 +70,13 @@ void fExportGameSessionStats(tGameApp&, Ekr::tScriptVm& vm)
 void fExportUnitLogic(tGameApp&, Ekr::tScriptVm& vm)
 {
     tUnitLogic::fExportScriptInterface(vm);
+}
+
+// The waves' UI functions register with their script classes.
+void fExportWaveList(tGameApp&, Ekr::tScriptVm& vm)
+{
+    tWaveList::fExportScriptInterface(vm);
+    tWaveDesc::fExportFlashInterface();
 }
 
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
@@ -209,14 +217,14 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"tInGameMenu", nullptr}, // 55
     {"LSPLeaderboard", nullptr}, // 56
     {"hero-table row view", nullptr}, // 57
-    {"WaveList", nullptr}, // 58
+    {"WaveList", &fExportWaveList}, // 58
     {"Barrage", nullptr}, // 59
     {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", nullptr}, // 60
     {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", nullptr}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
     {"Weapon", &fExportClass<WeaponScriptExports::fExportWeapon>}, // 64
-    {"WeaponBank, WeaponStation", nullptr}, // 65
+    {"WeaponBank, WeaponStation", &fExportClass<tWeaponStation::fExportScriptInterface>}, // 65
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
     {"UserProfile", &fExportUserProfile}, // 67
     {"CoverLogic", nullptr}, // 68

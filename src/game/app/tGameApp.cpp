@@ -27,6 +27,7 @@
 #include "engine/web/Digest.hpp"
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
+#include "game/level/tWaveDesc.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
@@ -313,6 +314,7 @@ tGameApp::~tGameApp()
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
+        tWaveDesc::fSetHost(tWaveDesc::tHost());
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();

@@ -566,16 +566,21 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
+                                                  {"dev_road_drop", ""},
+                                                  {"dev_road_end", ""},
+                                                  {"dev_road_fork", ""},
+                                                  {"dev_road_right", ""},
+                                                  {"dev_road_start", ""},
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
     // The crate with its mesh, the tower, the windmill, the ground, the bridge with its unit's audio
     // source and collision box, and the navigation scene, whose definition handed the baked tiers
-    // to the navigation manager; the fly-over's three points,
+    // to the navigation manager; the fly-over's three points, the road's six,
     // the decal, and the terrain with its four chunks and its ground-cover cloud, which holds the
     // crate scene it strews (a scene reference and its mesh) as its template; the windmill's smoke
     // (an effect system and its particle system) has joined the windmill by now.
-    EXPECT_EQ(fEntities(), 24u);
+    EXPECT_EQ(fEntities(), 30u);
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
@@ -695,9 +700,9 @@ namespace Gav
 {
 namespace
 {
-// On the dev level a chain of path points leads from its start to a fork, whose two branches end
-// in a goal box's zone: a unit given the start walks to the goal box; once a breakable closes
-// the branch it took, the units after it take the other one.
+// On the dev level a chain of path points leads from its start past a drop point to a fork, whose
+// two branches end in a goal box's zone: a unit given the start walks to the goal box; once the
+// level's bridge breaks and closes the branch over it, the units after it take the other one.
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
 {
     std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
@@ -712,30 +717,29 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     Ekr::tEntity* root = app.fLevelEntity();
     ASSERT_TRUE(level != nullptr && root != nullptr);
 
-    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
-    const auto fPoint = [&](const char* name, const Ekr::Math::tVec3f& position)
+    // The road comes with the level: its script made the points waypoints and registered the
+    // start.
+    const auto fPoint = [&](const char* name)
     {
-        Ekr::tPathEntity* point = new Ekr::tPathEntity();
-        kept.emplace_back(point);
-        point->fSetName(Ekr::tStringPtr(name));
-        point->fMoveTo(position);
-        point->fAcquireLogic(new tWaypointLogic());
-        point->fAttachAndSpawn(root);
+        Ekr::tPathEntity* point = level->fNamedPathPoint(Ekr::tStringPtr(name));
+        EXPECT_NE(tWaypointLogic::fFromEntity(point), nullptr) << name;
         return point;
     };
-    Ekr::tPathEntity* start = fPoint("road_start", {0.0f, 0.0f, -20.0f});
-    Ekr::tPathEntity* fork = fPoint("road_fork", {0.0f, 0.0f, -10.0f});
-    Ekr::tPathEntity* left = fPoint("road_left", {-8.0f, 0.0f, 0.0f});
-    Ekr::tPathEntity* right = fPoint("road_right", {8.0f, 0.0f, 0.0f});
-    Ekr::tPathEntity* end = fPoint("road_end", {0.0f, 0.0f, 12.0f});
-    start->fLinkNext(*fork);
-    fork->fLinkNext(*left);
-    fork->fLinkNext(*right);
-    left->fLinkNext(*end);
-    right->fLinkNext(*end);
-    ASSERT_TRUE(level->fRegisterPathStart(start, tLevelLogic::cPathStart));
-    EXPECT_EQ(level->fNamedPathPoint(Ekr::tStringPtr("road_fork")), fork);
+    Ekr::tPathEntity* start = fPoint("dev_road_start");
+    Ekr::tPathEntity* drop = fPoint("dev_road_drop");
+    Ekr::tPathEntity* fork = fPoint("dev_road_fork");
+    Ekr::tPathEntity* left = fPoint("dev_bridge");
+    Ekr::tPathEntity* right = fPoint("dev_road_right");
+    Ekr::tPathEntity* end = fPoint("dev_road_end");
+    ASSERT_TRUE(start != nullptr && drop != nullptr && fork != nullptr && left != nullptr && right != nullptr &&
+                end != nullptr);
+    ASSERT_EQ(level->fPathStartCount(tLevelLogic::cPathStart), 1u);
+    EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 0), start);
+    EXPECT_EQ(fork->fNextPointCount(), 2u);
+    EXPECT_TRUE(drop->fHasAnyGameTag(1u << 7)) << "the drop point carries FLAG_DROP_CARGO";
+    EXPECT_EQ(drop->fQueryEnumValue(22, 5), 0) << "and its CARGO_INDEX";
 
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
     Ekr::tEntity* box = new Ekr::tEntity();
     kept.emplace_back(box);
     Ekr::tBoxEntity* zone =
@@ -767,7 +771,7 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
             walker->mSpeed = 30.0f;
             entity->fAcquireLogic(walker);
             entity->fAttachAndSpawn(root);
-            walker->mPath.fStartNewPath(Ekr::tStringPtr("road_start"));
+            walker->mPath.fStartNewPath(Ekr::tStringPtr("dev_road_start"));
             walkers.emplace_back(walker);
         }
         for (Ekr::u32 frame = 0; frame < 120; ++frame)
@@ -786,16 +790,13 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     const bool wentLeft = fTook(*first[0], left);
     EXPECT_NE(wentLeft, fTook(*first[0], right)) << "one branch or the other";
 
-    // A breakable named after the branch it took breaks: its waypoint closes, and the later units
-    // go the other way.
-    Ekr::tPathEntity* taken = wentLeft ? left : right;
-    Ekr::tPathEntity* other = wentLeft ? right : left;
-    Ekr::tEntity* bridge = new Ekr::tEntity();
-    kept.emplace_back(bridge);
-    bridge->fSetName(taken->fGetNameStr());
-    tBreakableLogic* breakable = new tBreakableLogic();
-    bridge->fAcquireLogic(breakable);
-    bridge->fAttachAndSpawn(root);
+    // The level's bridge breaks: the waypoint of its name closes, and the later units go the
+    // other way.
+    Ekr::tPathEntity* taken = left;
+    Ekr::tPathEntity* other = right;
+    tBreakableLogic* breakable = Ekr::fLogicCast<tBreakableLogic>(
+        root->fFirstChildWithName(Ekr::tStringPtr("dev_bridge"), false)->fLogic());
+    ASSERT_NE(breakable, nullptr);
     EXPECT_EQ(tWaypointLogic::fFromEntity(taken)->fAccessible(), 1);
     breakable->fSetDamageState(1);
     EXPECT_EQ(tWaypointLogic::fFromEntity(taken)->fAccessible(), 0);

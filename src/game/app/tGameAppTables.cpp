@@ -10,7 +10,6 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
-#include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
@@ -26,8 +25,6 @@ namespace
 tDevVarBool gTracersApplyTable("Gameplay_Tracers_ApplyTable", false);
 tDevVarBool gDebrisApplyTable("Gameplay_Debris_ApplyTable", false);
 tDevVarBool gPermaTracers("Resources_Perma_Tracers", true);
-
-constexpr s32 cUnitTypeColumn = 5;
 
 const lip::tDataTableFile* fTableFileOf(const tResourcePtr& resource)
 {
@@ -120,11 +117,7 @@ Math::tVec2f tGameApp::fUnitPair(const tStringPtr& unitId, const tStringPtr& tab
 
 s32 tGameApp::fUnitType(const tStringPtr& unitId, const tStringPtr& table) const
 {
-    if (mSessionData->mUnitTables.fRow(unitId, table) < 0)
-    {
-        return -1;
-    }
-    return UNIT_TYPEValueStringToEnum(fUnitString(unitId, table, cUnitTypeColumn));
+    return mSessionData->mUnitTables.fUnitType(unitId, table);
 }
 
 tLocalizedString tGameApp::fUnitPurchaseText(const tStringPtr& unitId, const tStringPtr& table,

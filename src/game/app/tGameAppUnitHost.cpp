@@ -3,6 +3,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/level/tUnitTables.hpp"
+#include "game/level/tWaveDesc.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
@@ -112,6 +113,9 @@ void tGameApp::fInstallUnitHost()
             source->fSetSwitch(group, value);
         }
     };
+    tWaveDesc::tHost waves;
+    waves.mUnitTables = host.mUnitTables;
+    tWaveDesc::fSetHost(std::move(waves));
     tUnitLogic::fSetHost(host);
 
     // Cargo rows come from the kept Cargo table; simple cargo names a unit row of the carrier's

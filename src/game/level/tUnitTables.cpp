@@ -3,6 +3,7 @@
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
+#include "game/flags/GameFlags.hpp"
 
 namespace Gav
 {
@@ -46,6 +47,15 @@ void tUnitTables::fRead(const tStringPtr& unitId, const tStringPtr& tableName, s
     {
         cells->fReadAs(static_cast<u32>(row), value);
     }
+}
+
+s32 tUnitTables::fUnitType(const tStringPtr& unitId, const tStringPtr& tableName) const
+{
+    if (fRow(unitId, tableName) < 0)
+    {
+        return -1;
+    }
+    return UNIT_TYPEValueStringToEnum(fString(unitId, tableName, cUnitTypeColumn));
 }
 
 tFilePathPtr tUnitTables::fPath(const tStringPtr& unitId, const tStringPtr& tableName, s32 column) const

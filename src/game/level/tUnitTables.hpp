@@ -24,6 +24,8 @@ public:
     // The columns whose meaning the application itself relies on.
     static constexpr Ekr::s32 cEntityColumn = 0;
     static constexpr Ekr::s32 cWaveIconColumn = 1;
+    static constexpr Ekr::s32 cUnitTypeIconColumn = 4;
+    static constexpr Ekr::s32 cUnitTypeColumn = 5;
 
     void fSetFile(const Ekr::tResourcePtr& file) { mFile = file; }
     const Ekr::tResourcePtr& fResource() const noexcept { return mFile; }
@@ -33,6 +35,8 @@ public:
     // The unit's row in the named table, -1 when either is missing.
     Ekr::s32 fRow(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName) const;
 
+    // The unit type of column 5's value string; -1 for a missing row or an unknown string.
+    Ekr::s32 fUnitType(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName) const;
     // The cell as a path; the null path when the unit, the table or the column is missing.
     Ekr::tFilePathPtr fPath(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& tableName,
                             Ekr::s32 column) const;

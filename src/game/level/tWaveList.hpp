@@ -3,7 +3,10 @@
 // A list of waves the level's generators launch one after another: for the level itself or
 // for a player (a versus player's offensive waves). Each wave names its units; players raise
 // a wave's upgrade values as they improve it. This form keeps the waves, the current wave and
-// the launches; spawning through the generators comes with the wave manager.
+// the launches, and the name, team and player slot its waves report; the wave states and
+// spawning through the generators come with the wave manager.
+
+#include "game/level/tWaveDesc.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -11,24 +14,13 @@
 
 #include <vector>
 
+namespace Ekr
+{
+class tScriptVm;
+} // namespace Ekr
+
 namespace Gav
 {
-// One unit of a wave with its three per-unit upgrade values.
-struct tWaveUnitEntry
-{
-    Ekr::tStringPtr mUnitId;
-    Ekr::tStringPtr mCountry;
-    Ekr::s32 mUnitType = 0;
-    Ekr::f32 mUpgrades[3] = {0.0f, 0.0f, 0.0f};
-};
-
-struct tWaveDesc
-{
-    Ekr::tStringPtr mName;
-    Ekr::s32 mUpgrade = 0;
-    std::vector<tWaveUnitEntry> mUnits;
-};
-
 // What a launched wave leaves behind while its units are out: finished once they are gone.
 class tWaveSpawnRecord : public Ekr::tRefCounter
 {
@@ -47,18 +39,47 @@ public:
     // For the player of that id (-1 for the level's own list).
     explicit tWaveList(Ekr::s32 playerId = -1) noexcept : mPlayerId(playerId) {}
 
+    // Script class "WaveList" with its waves' class "WaveDesc".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
     Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
-    void fAddWave(tWaveDesc wave) { mWaves.push_back(std::move(wave)); }
+    // The list's name, team and player slot, which its waves report as theirs.
+    const Ekr::tStringPtr& fName() const noexcept { return mName; }
+    void fSetName(const Ekr::tStringPtr& name) { mName = name; }
+    Ekr::s32 fTeam() const noexcept { return mTeam; }
+    void fSetTeam(Ekr::s32 team) noexcept { mTeam = team; }
+    Ekr::s32 fPlayerSlot() const noexcept { return mPlayerSlot; }
+    void fSetPlayerSlot(Ekr::s32 slot) noexcept { mPlayerSlot = slot; }
+    // The wave joins the list; a copy is made of a wave given by value.
+    void fAddWave(const tWaveDescPtr& wave)
+    {
+        if (wave)
+        {
+            mWaves.push_back(wave);
+        }
+    }
+    void fAddWave(const tWaveDesc& wave) { mWaves.emplace_back(new tWaveDesc(wave)); }
     Ekr::u32 fWaveCount() const noexcept { return static_cast<Ekr::u32>(mWaves.size()); }
     // Null when out of range.
-    tWaveDesc* fWave(Ekr::u32 index) noexcept { return index < mWaves.size() ? &mWaves[index] : nullptr; }
+    tWaveDesc* fWave(Ekr::u32 index) noexcept { return index < mWaves.size() ? mWaves[index].fGetRawPtr() : nullptr; }
+    // Every unit entry of every wave takes the health modifier.
+    void fSetHealthModifier(Ekr::f32 modifier) noexcept
+    {
+        for (const tWaveDescPtr& wave : mWaves)
+        {
+            for (tWaveUnitEntry& unit : wave->mUnits)
+            {
+                unit.mHealthModifier = modifier;
+            }
+        }
+    }
     // One bit for each unit type below 15 that a wave of the list holds.
     Ekr::u32 fUnitTypeMask() const noexcept
     {
         Ekr::u32 mask = 0;
-        for (const tWaveDesc& wave : mWaves)
+        for (const tWaveDescPtr& wave : mWaves)
         {
-            for (const tWaveUnitEntry& unit : wave.mUnits)
+            for (const tWaveUnitEntry& unit : wave->mUnits)
             {
                 mask |= unit.mUnitType >= 0 && unit.mUnitType < 15 ? 1u << unit.mUnitType : 0u;
             }
@@ -80,8 +101,11 @@ public:
     Ekr::u32 fCurrentWave() const noexcept { return mCurrent; }
 
 private:
-    std::vector<tWaveDesc> mWaves;
+    std::vector<tWaveDescPtr> mWaves;
     Ekr::s32 mPlayerId;
+    Ekr::tStringPtr mName;
+    Ekr::s32 mTeam = 0;
+    Ekr::s32 mPlayerSlot = -1;
     Ekr::u32 mCurrent = 0;
     Ekr::u32 mLaunches = 0;
     bool mActive = false;

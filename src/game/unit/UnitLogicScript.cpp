@@ -122,6 +122,22 @@ s32 fScriptWeaponStationCount(tUnitLogic& unit)
 {
     return static_cast<s32>(unit.fWeaponStationCount());
 }
+// The station at the index, made with the ones before it; an index outside 0 to 63 is an error.
+SQInteger fScriptWeaponStation(HSQUIRRELVM vm)
+{
+    tUnitLogic* unit = Ekr::fScriptInstancePointer<tUnitLogic>(vm, 1);
+    SQInteger index = 0;
+    if (unit == nullptr || sq_gettop(vm) < 2 || SQ_FAILED(sq_getinteger(vm, 2, &index)))
+    {
+        return sq_throwerror(vm, "WeaponStation takes a station index");
+    }
+    if (index < 0 || index >= static_cast<SQInteger>(tWeaponStation::cMaxBanks))
+    {
+        return sq_throwerror(vm, "WeaponStation index is outside 0 to 63");
+    }
+    Ekr::fPushCountedScriptInstance(vm, unit->fWeaponStation(static_cast<Ekr::u32>(index)));
+    return 1;
+}
 s32 fScriptGoalBoxCheck(tUnitLogic& unit)
 {
     return unit.fGoalBoxCheck() ? 1 : 0;
@@ -265,6 +281,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("HitPointsMinPercent", &tUnitLogic::fHitPointsMinPercent, &fScriptSetHitPointsMinPercent)
         .fVar("UseDefaultEndTransition", &tUnitLogic::mUseDefaultEndTransition)
         .fProp("WeaponStationCount", &fScriptWeaponStationCount)
+        .fSquirrelFunc("WeaponStation", &fScriptWeaponStation)
         .fFunc("RegisterForLevelEvent", &fScriptRegisterForLevelEvent)
         .fFunc("FindHitpointLinkedChildren", &tUnitLogic::fFindHitpointLinkedChildren)
         .fFunc("FireLevelEvent", &tUnitLogic::fFireLevelEvent)

@@ -526,6 +526,17 @@ void tUnitLogic::fCancelAllWeaponFire()
     {
         return;
     }
+    std::vector<tWeapon*> weapons;
+    fAllWeapons(weapons);
+    for (tWeapon* weapon : weapons)
+    {
+        weapon->fSetAIFireOverride(false);
+        weapon->fSetAITargetOverride(nullptr);
+        if (weapon->fFiring())
+        {
+            weapon->fEndFire();
+        }
+    }
     owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_FIRE_END));
     fForwardWeaponAction(WEAPON_ACTION_END_FIRE, -1);
 }
@@ -714,14 +725,6 @@ bool tUnitLogic::fIsRegeneratingHealth() const
     return mRegenRate > 0.0f && mRegenTimer <= 0.0f && fHealthPercent() < 0.99f;
 }
 
-tWeaponStation& tUnitLogic::fWeaponStation(u32 index)
-{
-    while (index >= mWeaponStations.fCount())
-    {
-        mWeaponStations.fPushBack(tWeaponStationPtr(new tWeaponStation(this)));
-    }
-    return *mWeaponStations[index];
-}
 
 tWeaponStation& tUnitLogic::fCrusherStation()
 {

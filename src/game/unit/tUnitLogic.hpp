@@ -741,12 +741,35 @@ public:
     Ekr::f32 fResolveAmount(const tHitRecord& hit) const;
 
     // The weapon stations, made as the array grows; a station that does not exist reads null.
-    tWeaponStation& fWeaponStation(Ekr::u32 index);
+    // An index of tWeaponStation::cMaxBanks or more is a script error that makes nothing.
+    tWeaponStation* fWeaponStation(Ekr::u32 index);
     tWeaponStation* fWeaponStationPtr(Ekr::u32 index) const noexcept
     {
         return index < mWeaponStations.fCount() ? mWeaponStations[index].fGetRawPtr() : nullptr;
     }
     Ekr::u32 fWeaponStationCount() const noexcept { return mWeaponStations.fCount(); }
+    // Every weapon of every bank of every station, in that order, appended.
+    void fAllWeapons(std::vector<tWeapon*>& out) const;
+    // The largest outer and smallest inner range of the stations (0 and 1e10 without one).
+    Ekr::f32 fOuterRange() const noexcept;
+    Ekr::f32 fInnerRange() const noexcept;
+    // Every bank's enable flag follows; the hit-point-linked children hear DISABLE or ENABLE.
+    void fDisableAIWeaponFire(bool disable);
+    bool fAIWeaponFireEnabled() const noexcept;
+    // A WEAPON_ACTION for bank `index` of station 0 (bank 0 when out of range) or the children.
+    void fHandleWeaponAction(Ekr::s32 action, Ekr::s32 index);
+    // 0 clears the AI target of every weapon of the bank, 1 takes a random explicit target,
+    // n >= 2 explicit target n - 2; -1 in either argument does nothing.
+    void fSetWeaponTargetIndex(Ekr::s32 bank, Ekr::s32 targetIndex);
+    // While the delay is 0 or more it runs down; falling below 0 cancels the unit's fire.
+    void fSetAIFireDelay(Ekr::f32 seconds) noexcept { mAIFireDelay = seconds; }
+    Ekr::f32 fAIFireDelay() const noexcept { return mAIFireDelay; }
+    void fTickAIFireDelay(Ekr::f32 dt);
+    // Drives the banks without a player: fire, end of fire, reloads, lock-on volleys. Only
+    // where the unit's state events are authoritative or absent.
+    void fAIFireTick();
+    // Per frame on the main thread: every station's banks and weapons.
+    void fUpdateWeapons(Ekr::f32 dt);
     // The station of the crusher weapon, made on first use; whether crush targets are gathered.
     tWeaponStation& fCrusherStation();
     bool fCrusherEnabled() const noexcept { return mCrusherEnabled; }
@@ -980,6 +1003,7 @@ private:
     Ekr::f32 mThrottleBlend = 0.2f;
     bool mDisableTimeScale = false;
     bool mForceAIFire = false;
+    Ekr::f32 mAIFireDelay = -1.0f;
     bool mTakesDamage = true;
     bool mRemoved = false;
     bool mNoDestroyEffects = false;

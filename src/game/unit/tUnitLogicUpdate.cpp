@@ -136,6 +136,7 @@ void tUnitLogic::fActST(f32 frameTime)
 
     fTickPersistentEffect(t);
     fTickCrusher(frameTime);
+    fUpdateWeapons(t);
     if (mCargo)
     {
         mCargo->fTick(t);
@@ -208,7 +209,7 @@ void tUnitLogic::fCoRenderMT(f32 frameTime)
     mThrottle += (target - mThrottle) * std::clamp(mThrottleBlend, 0.0f, 1.0f);
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {
-        mWeaponStations[i]->fTick(frameTime);
+        mWeaponStations[i]->fUpdateTargeting(frameTime);
     }
 }
 } // namespace Gav

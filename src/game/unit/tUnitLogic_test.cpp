@@ -2,14 +2,10 @@
 
 #include "game/level/tLevelGoalBox.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResource.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
@@ -23,7 +19,6 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
-#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -152,24 +147,13 @@ std::string fUnitsSource()
            "SOLDIER | | | | | | INFANTRY | 6 | 3.75\n";
 }
 
-class UnitLogic : public tLevelLogicTestVm, public Ekr::tTempFolder
+class UnitLogic : public tLevelLogicTestVm, public tTestUnitTables
 {
 protected:
     void SetUp() override
     {
         tLevelLogicTestVm::SetUp();
-        Ekr::fSetFileReaderLevelCount(5);
-        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
-        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
-        std::vector<Ekr::u8> image;
-        std::string error;
-        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(fUnitsSource(), image, error)) << error;
-        fWriteRaw("data/units.tab"
-                  "b",
-                  std::string(image.begin(), image.end()));
-        mTables.fSetFile(
-            mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
+        ASSERT_TRUE(fLoad(fUnitsSource().c_str()));
         ASSERT_NE(mTables.fTable(tStringPtr("USA")), nullptr);
         tUnitLogic::tHost host;
         host.mUnitTables = [this] { return &mTables; };
@@ -181,7 +165,7 @@ protected:
     void TearDown() override
     {
         tUnitLogic::fSetHost(tUnitLogic::tHost());
-        mTables.fSetFile(Ekr::tResourcePtr());
+        fUnload();
         tLevelLogicTestVm::TearDown();
     }
 
@@ -210,9 +194,6 @@ protected:
         return unit;
     }
 
-    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
-    Ekr::tResourceDepot mDepot;
-    tUnitTables mTables;
     s32 mDifficulty = 0;
     s32 mOverride = -1;
 };
@@ -942,7 +923,7 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
     const tUnit unit = fSpawnUnit("TANK");
     // The stations' triggers follow the targeting, banks made later included.
-    tWeaponStation& station = unit.mLogic->fWeaponStation(1);
+    tWeaponStation& station = *unit.mLogic->fWeaponStation(1);
     station.fEnsureBank(1);
     EXPECT_EQ(unit.mLogic->fWeaponStationCount(), 2u);
     unit.mLogic->fSetRandomTargetingTime(0.0f, 0.1f);
@@ -962,7 +943,7 @@ TEST_F(UnitLogic, RandomTargetingWithChanceZeroIsOffAtEveryDraw)
     }
     EXPECT_TRUE(unit.mLogic->fTargetingEnabled());
     EXPECT_TRUE(station.fBankPtr(0)->fTriggerHeld());
-    EXPECT_TRUE(station.fEnsureBank(2).fTriggerHeld());
+    EXPECT_TRUE(station.fEnsureBank(2)->fTriggerHeld());
     EXPECT_EQ(station.fBankPtr(2)->fOwner(), unit.mLogic);
 
     // Deleting the unit clears its stations' banks.
@@ -1778,7 +1759,7 @@ TEST_F(UnitLogic, ThreeHundredUnitsUpdateOnFourWorkers)
         entity->fAttachAndSpawn(&graph->fRootEntity());
         unit->fStartFadeIn(0.2f);
         unit->fSetThrottleOverride(0.0f);
-        unit->fWeaponStation(0).fEnsureBank(1);
+        unit->fWeaponStation(0)->fEnsureBank(1);
         entities.push_back(entity);
         units.push_back(unit);
     }
@@ -2689,6 +2670,140 @@ TEST_F(UnitLogicScript, UnitsSoundThroughTheirOwnSourceAndDeliveryBoxesThroughTh
     EXPECT_EQ(switches, (std::vector<std::pair<s32, Ekr::u32>>{{3, tUnitLogic::cDeliverySpawned},
                                                                {3, tUnitLogic::cDeliveryRemoved}}));
     EXPECT_EQ(tank.mLogic->fAudioSource(), nullptr);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+
+// A bank of the unit's station 0 with weapons of a descriptor the test keeps.
+tWeapon& fArm(tUnitLogic& unit, u32 bank, tWeaponDesc& desc)
+{
+    tWeapon* weapon = unit.fWeaponStation(0)->fEnsureBank(bank)->fAddWeapon(desc, tStringPtr(), true);
+    EXPECT_NE(weapon, nullptr);
+    return *weapon;
+}
+
+tWeaponDescPtr fLoadedDesc()
+{
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mClipSize = desc->mAIClipSize = 10;
+    desc->mPoolSize = 100;
+    return desc;
+}
+
+TEST_F(UnitLogic, StationsAreMadeUpToTheIndexBelowSixtyFour)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    ASSERT_NE(unit.mLogic->fWeaponStation(0), nullptr);
+    const u32 before = unit.mLogic->fWeaponStationCount();
+    ASSERT_EQ(before, 1u);
+    ASSERT_NE(unit.mLogic->fWeaponStation(3), nullptr);
+    EXPECT_EQ(unit.mLogic->fWeaponStationCount(), 4u);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(unit.mLogic->fWeaponStationPtr(i)->fOwner(), unit.mLogic) << i;
+    }
+    EXPECT_EQ(unit.mLogic->fWeaponStation(64), nullptr);
+    EXPECT_EQ(unit.mLogic->fWeaponStationCount(), 4u);
+}
+
+TEST_F(UnitLogic, WeaponActionsAndTargetIndicesFallBackToBankZero)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    const tWeaponDescPtr desc = fLoadedDesc();
+    tWeapon& first = fArm(*unit.mLogic, 0, *desc);
+    tWeapon& second = fArm(*unit.mLogic, 1, *desc);
+    unit.mLogic->fDisableAIWeaponFire(true);
+    EXPECT_FALSE(unit.mLogic->fAIWeaponFireEnabled());
+
+    // FIRE_INTERNAL for bank 5 of two: bank 0, with AI fire enabled again first.
+    unit.mLogic->fHandleWeaponAction(WEAPON_ACTION_FIRE_INTERNAL, 5);
+    EXPECT_TRUE(first.fAIFireOverride());
+    EXPECT_FALSE(second.fAIFireOverride());
+    EXPECT_TRUE(unit.mLogic->fAIWeaponFireEnabled());
+    unit.mLogic->fHandleWeaponAction(WEAPON_ACTION_END_FIRE_INTERNAL, 1);
+    EXPECT_FALSE(second.fAIFireOverride());
+    EXPECT_TRUE(first.fAIFireOverride());
+
+    // Index 0 clears; index 1 with no explicit target clears as well; n >= 2 takes entry n - 2.
+    const tUnit enemy = fSpawnUnit("SOLDIER");
+    first.fSetAITargetOverride(enemy.mLogic);
+    unit.mLogic->fSetWeaponTargetIndex(0, 1);
+    EXPECT_FALSE(first.fHasAITargetOverride());
+    unit.mLogic->fAddExplicitTarget(enemy.mEntity.fGetRawPtr());
+    unit.mLogic->fSetWeaponTargetIndex(1, 2);
+    EXPECT_EQ(second.fAITargetOverride(), enemy.mLogic);
+    unit.mLogic->fSetWeaponTargetIndex(1, -1);
+    EXPECT_EQ(second.fAITargetOverride(), enemy.mLogic);
+    unit.mLogic->fSetWeaponTargetIndex(1, 3);
+    EXPECT_FALSE(second.fHasAITargetOverride()) << "entry 1 does not exist";
+    unit.mLogic->fSetWeaponTargetIndex(7, 1);
+    EXPECT_EQ(first.fAITargetOverride(), enemy.mLogic) << "the one entry, on bank 0";
+}
+
+TEST_F(UnitLogic, TheAIFireDelayStopsFireWhenItRunsOut)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    const tWeaponDescPtr desc = fLoadedDesc();
+    tWeapon& weapon = fArm(*unit.mLogic, 0, *desc);
+    const auto fire = [&]
+    {
+        unit.mLogic->fHandleWeaponAction(WEAPON_ACTION_FIRE_INTERNAL, 0);
+        ASSERT_TRUE(unit.mLogic->fWeaponStation(0)->fTryFire());
+        ASSERT_TRUE(weapon.fFiring());
+    };
+    fire();
+    unit.mLogic->fSetAIFireDelay(-1.0f);
+    unit.mLogic->fTickAIFireDelay(0.1f);
+    EXPECT_TRUE(weapon.fFiring());
+    EXPECT_TRUE(weapon.fAIFireOverride());
+
+    unit.mLogic->fSetAIFireDelay(0.0f);
+    unit.mLogic->fTickAIFireDelay(0.1f);
+    EXPECT_FALSE(weapon.fFiring());
+    EXPECT_FALSE(weapon.fAIFireOverride());
+    EXPECT_LT(unit.mLogic->fAIFireDelay(), 0.0f);
+}
+
+TEST_F(UnitLogic, TheAIFireTickFiresReadyBanksEndsAndReloadsOnlyWithAuthority)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("TANK");
+    const tWeaponDescPtr desc = fLoadedDesc();
+    tWeapon& weapon = fArm(*unit.mLogic, 0, *desc);
+    unit.mLogic->fHandleWeaponAction(WEAPON_ACTION_FIRE_INTERNAL, 0);
+    // Nothing wants to fire while the trigger is up.
+    unit.mLogic->fWeaponStation(0)->fSetTriggerHeld(false);
+    unit.mLogic->fAIFireTick();
+    EXPECT_FALSE(weapon.fFiring());
+    unit.mLogic->fWeaponStation(0)->fSetTriggerHeld(true);
+
+    // A remote copy of the unit leaves fire to its owner.
+    unit.mLogic->fSetStateEvents(tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    unit.mLogic->fAIFireTick();
+    EXPECT_FALSE(weapon.fFiring());
+    unit.mLogic->fSetStateEvents(tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    unit.mLogic->fAIFireTick();
+    EXPECT_TRUE(weapon.fFiring());
+
+    // A firing bank with no weapon ready ends its fire.
+    weapon.fSetTimedReload(true);
+    unit.mLogic->fAIFireTick();
+    EXPECT_FALSE(weapon.fFiring());
+    // An empty clip wants no fire; the station starts the timed reload.
+    weapon.fSetTimedReload(false);
+    weapon.fSetAmmoCount(0);
+    ASSERT_FALSE(weapon.fIsReloading());
+    unit.mLogic->fAIFireTick();
+    EXPECT_TRUE(weapon.fIsReloading());
 }
 } // namespace
 } // namespace Gav

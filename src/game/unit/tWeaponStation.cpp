@@ -1,6 +1,9 @@
 #include "game/unit/tWeaponStation.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "game/unit/tUnitLogic.hpp"
+
+#include <algorithm>
 
 namespace Gav
 {
@@ -22,15 +25,20 @@ tUnitLogic* tWeaponStation::fOwner() const noexcept
     return static_cast<tUnitLogic*>(mOwner.fGet());
 }
 
-tWeaponBank& tWeaponStation::fEnsureBank(u32 index)
+tWeaponBank* tWeaponStation::fEnsureBank(u32 index)
 {
+    if (index >= cMaxBanks)
+    {
+        fLogPrint(LOG_GROUP_SCRIPT, "Script error: weapon bank index %u is not below %u\n", index, cMaxBanks);
+        return nullptr;
+    }
     while (index >= mBanks.fCount())
     {
         tWeaponBankPtr bank(new tWeaponBank(fOwner(), this, mBanks.fCount()));
         bank->fSetTriggerHeld(mTriggerHeld);
         mBanks.fPushBack(bank);
     }
-    return *mBanks[index];
+    return mBanks[index].fGetRawPtr();
 }
 
 void tWeaponStation::fClearBanks()
@@ -49,6 +57,84 @@ void tWeaponStation::fRefresh(bool)
     {
         mBanks[i]->fSpawnWeapons();
     }
+    fRecomputeSummary();
+}
+
+void tWeaponStation::fRecomputeSummary()
+{
+    mOuterRange = 0.0f;
+    mInnerRange = 1e10f;
+    mWantsLocks = false;
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        tWeaponBank& bank = *mBanks[i];
+        bank.fRefreshFromWeapons();
+        mWantsLocks = mWantsLocks || bank.fWantsLocks();
+        for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+        {
+            const tWeapon& weapon = bank.fWeapon(w);
+            mOuterRange = std::max(mOuterRange, weapon.fDesc().fMaxRange(&weapon.fOverrides()));
+            mInnerRange = std::min(mInnerRange, weapon.fDesc().fMinRange(&weapon.fOverrides()));
+        }
+    }
+}
+
+bool tWeaponStation::fTryFire()
+{
+    bool fired = false;
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        fired = mBanks[i]->fTryFire() || fired;
+    }
+    return fired;
+}
+
+void tWeaponStation::fEndFire()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fEndFire();
+    }
+}
+
+void tWeaponStation::fSetAIFireOverride(bool value)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fSetAIFireOverride(value);
+    }
+}
+
+void tWeaponStation::fReloadIfNeeded()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReloadIfNeeded();
+    }
+}
+
+bool tWeaponStation::fAnyFiring() const noexcept
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        if (mBanks[i]->fAnyFiring())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool tWeaponStation::fAnyReadyToShoot() const noexcept
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        if (mBanks[i]->fAnyReadyToShoot())
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 void tWeaponStation::fSetTriggerHeld(bool held) noexcept
@@ -60,11 +146,19 @@ void tWeaponStation::fSetTriggerHeld(bool held) noexcept
     }
 }
 
-void tWeaponStation::fTick(f32 frameTime)
+void tWeaponStation::fUpdate(f32 frameTime)
 {
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
-        mBanks[i]->fTick(frameTime);
+        mBanks[i]->fUpdate(frameTime);
+    }
+}
+
+void tWeaponStation::fUpdateTargeting(f32 frameTime)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fUpdateTargeting(frameTime);
     }
 }
 } // namespace Gav

@@ -1,13 +1,19 @@
 #pragma once
 
 // One set of weapon banks of a unit: a turret's guns, a vehicle seat's guns, a soldier's
-// weapons. In this form a station holds its counted banks, its owner and the trigger; aiming,
-// targeting, lock-ons and the weapon display come with the weapon classes.
+// weapons. A station holds its counted banks by index, its owner and the trigger, keeps the
+// range summary of its weapons and forwards the per-frame calls to its banks. The player side
+// (hand-over, screen targets, lock-ons, the weapon display) is not here yet.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/unit/tWeaponBank.hpp"
+
+namespace Ekr
+{
+class tScriptVm;
+}
 
 namespace Gav
 {
@@ -17,7 +23,7 @@ class tWeaponStation : public Ekr::tRefCounter
 {
 public:
     // The owner is null for a station made from script.
-    explicit tWeaponStation(tUnitLogic* owner) noexcept;
+    explicit tWeaponStation(tUnitLogic* owner = nullptr) noexcept;
     ~tWeaponStation() override;
 
     tUnitLogic* fOwner() const noexcept;
@@ -26,22 +32,51 @@ public:
     {
         return index < mBanks.fCount() ? mBanks[index].fGetRawPtr() : nullptr;
     }
-    // Appends banks until the index is valid.
-    tWeaponBank& fEnsureBank(Ekr::u32 index);
+    // A station holds at most this many banks.
+    static constexpr Ekr::u32 cMaxBanks = 64;
+    // Appends banks until the index is valid; an index of cMaxBanks or more is a script error
+    // that makes nothing and gives null.
+    tWeaponBank* fEnsureBank(Ekr::u32 index);
+    bool fIsValidBankIndex(Ekr::s32 index) const noexcept
+    {
+        return index >= 0 && static_cast<Ekr::u32>(index) < mBanks.fCount();
+    }
     // Deletes every bank's weapons, lets the banks go and unlinks the owner.
     void fClearBanks();
-    // After the unit's weapons changed: every bank spawns its weapons.
+    // After the unit's weapons changed: every bank spawns its weapons, then the summary.
     void fRefresh(bool reloadUI);
+    // Refreshes every bank from its weapons and gathers the ranges: the outer range is the
+    // largest maximum range (overrides applied), the inner the smallest minimum range.
+    void fRecomputeSummary();
+    Ekr::f32 fOuterRange() const noexcept { return mOuterRange; }
+    Ekr::f32 fInnerRange() const noexcept { return mInnerRange; }
+    bool fWantsLocks() const noexcept { return mWantsLocks; }
+
+    // Forwards to every bank.
+    bool fTryFire();
+    void fEndFire();
+    void fSetAIFireOverride(bool value);
+    void fReloadIfNeeded();
+    bool fAnyFiring() const noexcept;
+    bool fAnyReadyToShoot() const noexcept;
 
     // Holds or releases the trigger of every bank.
     void fSetTriggerHeld(bool held) noexcept;
+    // The script classes "WeaponStation" and "WeaponBank".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
     bool fTriggerHeld() const noexcept { return mTriggerHeld; }
-    // Per frame, on a run-list worker: touches only the station and its banks.
-    void fTick(Ekr::f32 frameTime);
+    // Per frame on the main thread: every bank's shot delay and weapons.
+    void fUpdate(Ekr::f32 frameTime);
+    // Per frame, on a run-list worker: the banks' target searches, which touch only their
+    // weapons' targeting members.
+    void fUpdateTargeting(Ekr::f32 frameTime);
 
 private:
     Ekr::tGrowableArray<tWeaponBankPtr> mBanks;
     Ekr::tEntityWeakPtr mOwner;
+    Ekr::f32 mOuterRange = 0.0f;
+    Ekr::f32 mInnerRange = 1e10f;
+    bool mWantsLocks = false;
     bool mTriggerHeld = false;
 };
 using tWeaponStationPtr = Ekr::tRefCounterPtr<tWeaponStation>;

@@ -35,12 +35,17 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
     OwnedDataContainer::FileClass<DefaultApplicationDescriptor>();
     RegisterSessionClasses(mFactory);
+    // The player manager's messages and the attachments a group's move carries.
+    RegisterPlayerClasses(mFactory);
     RegisterSecureKeyClass(mFactory);
     RegisterPeerDescriptorClass(mFactory);
     // Messages that hold a container by type (a session descriptor in a join acceptance) make it
     // through the engine's factory.
     if (mEngine)
+    {
         RegisterSessionClasses(mEngine->GetFactory());
+        RegisterPlayerClasses(mEngine->GetFactory());
+    }
     // The engine's requests reach this half from the start, its life-cycle requests included.
     if (mEngine &&
         mEngine->GetCore().GetHolder().GetMain().AddHandler(this, __FILE__, __LINE__).HasSucceeded())
@@ -65,7 +70,10 @@ void ProductSonvelImpl_Main::UseAsEngineHalf(const MillisecondClock* clock) noex
 ProductSonvelImpl_Main::~ProductSonvelImpl_Main()
 {
     if (mEngine)
+    {
         UnregisterSessionClasses(mEngine->GetFactory());
+        UnregisterPlayerClasses(mEngine->GetFactory());
+    }
     if (mEngine && GetRefId() != -1)
         mEngine->GetCore().GetHolder().GetMain().RemoveHandler(this);
     DeleteObject(mTimes);

@@ -1313,6 +1313,57 @@ TEST(PeerProgramTest, TicketAndJoinBetweenProcesses)
     EXPECT_TRUE(a.Await("bye"));
     EXPECT_TRUE(b.Await("bye"));
 }
+// A hosts 0c0d with B in it and carries player A001, which B hears of; C (127.0.0.4) hosts 0e0f.
+// A moves its group there: C's game hears the group's request with A's player and admits it, the
+// ticket reaches B as FollowHost and A, which joins at once; B's game follows, and C lets both in
+// with that one ticket without asking its game again.
+TEST(PeerProgramTest, GroupFollowsItsHostIntoAnotherSessionOnOneTicket)
+{
+    PeerProcess a;
+    PeerProcess b;
+    PeerProcess c;
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
+    a.Send("addplayer 1");
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PlayerJoined 1 "));
+    ASSERT_TRUE(b.Await("event nimbral::sonvel::session::outEvent::PlayerJoined 1 "));
+    ASSERT_TRUE(c.Start("127.0.0.4"));
+    c.Send("create target 0e0f");
+    ASSERT_TRUE(c.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    a.Clear();
+    b.Clear();
+
+    a.Send("move 1 " + c.Peer() + " 0e0f");
+    ASSERT_TRUE(c.Await("Player: OnTicketRequest - Notify JoinRequest (SessionRefId 1)"));
+    ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
+    for (const std::string& line : c.Lines())
+    {
+        if (line.find("outEvent::JoinRequest 1 ") != std::string::npos)
+        {
+            EXPECT_NE(line.find(" a=1 req=0"), std::string::npos) << line;
+        }
+    }
+    c.Send("acceptgroup 1 0");
+    ASSERT_TRUE(b.Await("event nimbral::sonvel::session::outEvent::FollowHost 1 "));
+    EXPECT_TRUE(b.Await(" a=0 req=-1"));
+    b.Send("follow 0");
+    const std::string joined = "result nimbral::sonvel::session::resultEvent::RequestJoin 1 ";
+    EXPECT_TRUE(a.Await(joined, 20000));
+    EXPECT_TRUE(b.Await(joined, 20000));
+    EXPECT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 ", 20000));
+    EXPECT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 2 0 ", 20000));
+    // A's own copy of the ticket never asks its game.
+    for (const std::string& line : a.Lines())
+    {
+        EXPECT_NE(line.rfind("event nimbral::sonvel::session::outEvent::FollowHost", 0), 0u) << line;
+        EXPECT_NE(line.rfind("event nimbral::sonvel::session::outEvent::TicketReceived", 0), 0u) << line;
+    }
+    EXPECT_EQ(a.Count(joined, 300), 1u);
+    EXPECT_EQ(b.Count(joined, 0), 1u);
+    a.Send("quit");
+    QuitBoth(b, c);
+    EXPECT_TRUE(a.Await("bye"));
+}
+
 // B joins A's session 0c0d (A's session 1, B PeerId 1), then, a member but not the host, sends A
 // session messages that only a host may send, naming PeerIds it has no say over. A ignores each:
 // it stays host, B stays in, and A's game hears of no peer gone and no dissolve.

@@ -1,5 +1,7 @@
 #include "nimbral/punch/TraversalEndpoint.hpp"
 
+#include "nimbral/punch/PunchGuid.hpp"
+
 namespace nimbral::punch
 {
 Vorn::String TraversalEndpoint::ToString() const noexcept
@@ -12,9 +14,6 @@ Vorn::String TraversalEndpoint::ToString() const noexcept
 
 bool TraversalEndpoint::IsPunchGuid(const Vorn::String& text) noexcept
 {
-    if (text.Length() != 33)
-        return false;
-    const char* chars = text.CStr();
-    return chars[4] == '.' && chars[9] == '.' && chars[14] == '.' && chars[19] == '-' && chars[28] == ':';
+    return PunchGuid::IsText(text.CStr());
 }
 } // namespace nimbral::punch

@@ -16,7 +16,7 @@ struct TraversalEndpoint
 
     // "PunchGUID(<guid>) Public(<address>) Local(<address>) NAT(<description>)".
     Vorn::String ToString() const noexcept;
-    // A punch GUID is 33 characters with "." at 4, 9 and 14, "-" at 19 and ":" at 28.
+    // A punch GUID's text form (PunchGuid::IsText).
     static bool IsPunchGuid(const Vorn::String& text) noexcept;
 };
 } // namespace nimbral::punch

@@ -5,8 +5,10 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/protocol/PlayerAttachments.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 #include "nimbral/protocol/PlayerMessages.hpp"
+#include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/session/KeepIf.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
@@ -57,11 +59,17 @@ Vorn::Vector<U8> GuidOf(const DataContainer* player) noexcept
 PlayerManager_Network::PlayerManager_Network(CoreImpl* core) noexcept : mCore(core)
 {
     OwnedDataContainer::FileClass<PlayerDescriptor>();
+    // The attachments of a group's move are carried through their bases by the session layer.
+    OwnedDataContainer::FileClass<PlayerJoinAttachment>();
+    OwnedDataContainer::FileClass<PlayerTicketAttachment>();
 }
 
 PlayerManager_Network::~PlayerManager_Network()
 {
     Detach();
+    for (PendingJoin* pending : mPendingJoins)
+        DeleteObject(pending);
+    mPendingJoins.Clear();
     for (Queued& queued : mQueue)
         DeleteObject(queued.message);
     mQueue.Clear();
@@ -103,6 +111,10 @@ void PlayerManager_Network::Detach() noexcept
         DeleteObject(pending);
     mPendingAdds.Clear();
     mRemoteRequests.Clear();
+    for (FollowHostRecord* record : mFollowHosts)
+        DeleteObject(record);
+    mFollowHosts.Clear();
+    mGroupRequests.Clear();
 }
 
 PlayerManager_Network::PlayerEntry* PlayerManager_Network::Find(const Vorn::Vector<PlayerEntry*>& list,
@@ -777,6 +789,426 @@ EResult PlayerManager_Network::OnPacket(BasePacket* packet) noexcept
     return result;
 }
 
+PlayerManager_Network::PendingJoin* PlayerManager_Network::FindPendingJoin(const PeerDescriptor& host) const noexcept
+{
+    for (PendingJoin* pending : mPendingJoins)
+        if (pending->host.IsSamePeer(host))
+            return pending;
+    return nullptr;
+}
+
+void PlayerManager_Network::ErasePendingJoin(const PendingJoin* pending) noexcept
+{
+    for (U32 i = 0; i < mPendingJoins.Count(); ++i)
+        if (mPendingJoins[i] == pending)
+        {
+            DeleteObject(mPendingJoins[i]);
+            mPendingJoins.Erase(mPendingJoins.begin() + i);
+            return;
+        }
+}
+
+EResult PlayerManager_Network::JoinWithTicket(S32 sessionRefId, const SessionTicket& ticket, S32 sessionHandler,
+                                              S32 requester, U64 cookie) noexcept
+{
+    PlayerJoinAttachment attachment;
+    if (!attachment.players.Resize(mLocal.Count()))
+        return EResult::Failed;
+    for (U32 i = 0; i < mLocal.Count(); ++i)
+        if (attachment.players[i].Set(mLocal[i]->descriptor.Get()).GetCode() != EResult::Ok)
+            return EResult::Failed;
+    session::inEvent::RequestJoin join;
+    join.sessionRefId = sessionRefId;
+    join.ticket = ticket;
+    join.ticket.flag.Set(false);
+    join.attachment.Set(attachment);
+    join.sessionHandlerRefId = sessionHandler != -1 ? sessionHandler : requester;
+    join.SetReplyTo(requester);
+    join.SetCookie(cookie);
+    return mSessions->OnEvent(join);
+}
+
+void PlayerManager_Network::PostMoveFailed(const PendingJoin& pending, S32 sessionRefId, const EResult& result,
+                                           const char* reasonText, const NameId& reasonId) noexcept
+{
+    if (pending.requester == -1)
+        return;
+    auto* failed = NewObject<session::resultEvent::RequestJoin>(result, pending.cookie);
+    if (!failed)
+        return;
+    failed->sessionRefId = sessionRefId;
+    failed->reason = Vorn::String(reasonText ? reasonText : "");
+    failed->reasonId = reasonId;
+    mSessions->PostToMain(pending.requester, failed);
+}
+
+EResult PlayerManager_Network::OnRequestJoin(const inEvent::RequestJoin& request) noexcept
+{
+    const S32 source = request.sourceSessionRefId;
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Player: OnRequestJoin (Source SessionRefId " << source << ", Destination SessionId";
+            AppendGuid(line, request.sessionKey);
+            line << ", HostPeerDescriptor " << request.targetPeer.ToString() << ").";
+        });
+    PlayerTicketAttachment attachment;
+    if (const DataContainer* join = request.joinAttachment.Get())
+        attachment.joinAttachment.Set(join);
+    ByteVectorMember targetId{nullptr};
+    targetId.Set(request.sessionKey.Data(), request.sessionKey.Count());
+    const session::Session* target = mSessions->FindSession(targetId);
+    const SessionRecord* targetRecord = target ? FindRecord(S32(target->GetSessionRefId())) : nullptr;
+    Vorn::Vector<const DataContainer*> group;
+    if (const SessionRecord* record = FindRecord(source))
+        for (const auto& player : record->players)
+        {
+            const PlayerEntry* entry = Find(mLocal, player.first);
+            if (!entry)
+                entry = Find(mRemote, player.first);
+            if (!entry)
+                return EResult::Failed;
+            bool there = false;
+            if (targetRecord)
+                for (const auto& already : targetRecord->players)
+                    there = there || SameBytes(already.first, player.first);
+            if (!there)
+                group.PushBack(entry->descriptor.Get());
+        }
+    if (!attachment.players.Resize(group.Count()))
+        return EResult::Failed;
+    for (U32 i = 0; i < group.Count(); ++i)
+        if (attachment.players[i].Set(group[i]).GetCode() != EResult::Ok)
+            return EResult::Failed;
+    auto* pending = NewObject<PendingJoin>();
+    if (!pending || !mPendingJoins.PushBack(pending))
+    {
+        DeleteObject(pending);
+        return EResult::Failed;
+    }
+    pending->host = request.targetPeer;
+    pending->confirm = request.confirm;
+    pending->sessionHandler = request.sessionHandlerRefId;
+    pending->requester = request.GetReplyTo();
+    pending->cookie = request.GetCookie();
+    session::inEvent::RequestTicketSessionId ticket;
+    ticket.sessionRefId = source;
+    ticket.targetSessionId = request.sessionKey;
+    ticket.targetPeer = request.targetPeer;
+    ticket.targetSecureKey = request.targetSecureKey;
+    ticket.attachment.Set(attachment);
+    ticket.userData = request.userData;
+    ticket.SetReplyTo(mSessions->GetObservers().playerManager);
+    const EResult result = mSessions->OnEvent(ticket);
+    if (result.HasFailed())
+        ErasePendingJoin(pending);
+    return result;
+}
+
+EResult PlayerManager_Network::OnRequestTicketResult(const session::internal::resultEvent::RequestTicket& result) noexcept
+{
+    const S32 source = result.sessionRefId;
+    const bool success = result.GetResult().HasSucceeded();
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnRequestTicketResult - " << (success ? "Success" : "Failure") << "(SessionRefId "
+                 << source << ")"; });
+    PendingJoin* pending = FindPendingJoin(result.request.peer);
+    if (!pending)
+        return EResult::Ok;
+    if (!success)
+    {
+        PostMoveFailed(*pending, source, result.GetResult(), result.reason.CStr(), result.reasonId);
+        ErasePendingJoin(pending);
+        return EResult::Ok;
+    }
+    // The ticket goes to the group; it comes back to this peer as well.
+    session::inEvent::DistributeTicket distribute;
+    distribute.sessionRefId = source;
+    distribute.ticket = result.request.ticket;
+    distribute.SetReplyTo(mSessions->GetObservers().playerManager);
+    mSessions->OnEvent(distribute);
+    const SessionTicket& ticket = result.request.ticket;
+    const session::Session* target = mSessions->FindSession(ticket.sessionId);
+    const session::SessionPeer* local =
+        target && target->GetLocalPeerId() != -1 ? target->FindSessionPeer(target->GetLocalPeerId()) : nullptr;
+    if (local && local->sessionStatus == session::ESessionStatus_Connected)
+    {
+        Trace([&](Vorn::String& line) { line << "Player: OnRequestTicketResult Local Peer already in TargetSession"; });
+        if (pending->requester != -1)
+            if (auto* done = NewObject<session::resultEvent::RequestJoin>(EResult(EResult::Ok), pending->cookie))
+            {
+                done->sessionRefId = S32(target->GetSessionRefId());
+                done->descriptor = target->GetSessionDescriptor();
+                done->localPeerId = target->GetLocalPeerId();
+                done->host = target->GetHostPeerId();
+                mSessions->PostToMain(pending->requester, done);
+            }
+        ErasePendingJoin(pending);
+    }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionTicket& ticket) noexcept
+{
+    Trace([&](Vorn::String& line) { line << "Player: OnTicketReceived (SessionRefId " << sessionRefId << ")."; });
+    session::Session* session = FindSession(sessionRefId);
+    const PeerDescriptor& host = ticket.peerDescriptor.Get();
+    if (PendingJoin* pending = FindPendingJoin(host))
+    {
+        if (!pending->confirm)
+        {
+            const PendingJoin moving = {pending->host, false, pending->sessionHandler, pending->requester,
+                                        pending->cookie, {}};
+            ErasePendingJoin(pending);
+            return JoinWithTicket(sessionRefId, ticket, moving.sessionHandler, moving.requester, moving.cookie);
+        }
+        if (!session || !pending->ticket.Set(ticket))
+            return EResult::Failed;
+        auto* notice = NewObject<session::outEvent::TicketReceived>();
+        if (!notice)
+            return EResult::Failed;
+        notice->sessionRefId = sessionRefId;
+        for (U32 i = 0; i < ticket.sessionId.GetCount(); ++i)
+            notice->sessionKey.PushBack(ticket.sessionId.GetData()[i]);
+        notice->data.Set(ticket);
+        Trace([&](Vorn::String& line)
+              { line << "[[E_OUT]] Player: Send TicketReceived to (SessionRefId " << sessionRefId << ")"; });
+        return mSessions->PostToMain(session->handlerRefId, notice);
+    }
+    if (!session)
+        return EResult::Failed;
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnTicketReceived Sending FollowHost(Session " << sessionRefId << ")."; });
+    // A newer ticket from the same host replaces the one the game has not answered yet.
+    FollowHostRecord* record = nullptr;
+    for (FollowHostRecord* kept : mFollowHosts)
+        if (static_cast<const SessionTicket*>(kept->ticket.Get())->peerDescriptor.Get().IsSamePeer(host))
+        {
+            record = kept;
+            break;
+        }
+    if (!record)
+    {
+        record = NewObject<FollowHostRecord>();
+        if (!record)
+            return EResult::Failed;
+        if (!mFollowHosts.PushBack(record))
+        {
+            DeleteObject(record);
+            return EResult::Failed;
+        }
+    }
+    record->id = mNextFollowId++;
+    record->sessionRefId = sessionRefId;
+    if (!record->ticket.Set(ticket))
+    {
+        OnRefuseFollowHost(record->id);
+        return EResult::Failed;
+    }
+    auto* notice = NewObject<session::outEvent::FollowHost>();
+    if (!notice)
+        return EResult::Failed;
+    notice->sessionRefId = sessionRefId;
+    notice->a = record->id;
+    notice->b = sessionRefId;
+    for (U32 i = 0; i < ticket.sessionId.GetCount(); ++i)
+        notice->sessionKey.PushBack(ticket.sessionId.GetData()[i]);
+    notice->data.Set(ticket);
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnTicketReceived - Notify FollowHost (SessionRefId " << sessionRefId << ")"; });
+    return mSessions->PostToMain(session->handlerRefId, notice);
+}
+
+EResult PlayerManager_Network::OnAnswerTicket(const inEvent::PlayerRequest& answer, bool accepted) noexcept
+{
+    PendingJoin* pending = nullptr;
+    for (PendingJoin* kept : mPendingJoins)
+    {
+        const auto* ticket = static_cast<const SessionTicket*>(kept->ticket.Get());
+        if (ticket && SameBytes(BytesOf(ticket->sessionId), answer.sessionKey))
+            pending = kept;
+    }
+    Trace([&](Vorn::String& line)
+          { line << (accepted ? "Player: OnAcceptTicket" : "Player: OnRefuseTicket") << " (SessionRefId "
+                 << answer.sessionRefId << ")."; });
+    const auto reply = [&](S32 code)
+    {
+        if (answer.GetReplyTo() == -1)
+            return;
+        if (auto* result = NewObject<session::ResultEvent>(EResult(code), answer.GetCookie()))
+        {
+            result->sessionRefId = answer.sessionRefId;
+            mSessions->PostToMain(answer.GetReplyTo(), result);
+        }
+    };
+    if (!pending)
+    {
+        reply(EResult::Failed);
+        return EResult::Failed;
+    }
+    reply(EResult::OkAsync);
+    const S32 source = answer.sessionRefId;
+    if (!accepted)
+    {
+        static const NameId discarded("UNKNOWN");
+        PostMoveFailed(*pending, source, EResult(EResult::Failed), "Discard join request.", discarded);
+        ErasePendingJoin(pending);
+        return EResult::Ok;
+    }
+    CopyableContainer<SessionTicket> ticket;
+    ticket = *static_cast<const SessionTicket*>(pending->ticket.Get());
+    const S32 handler = pending->sessionHandler;
+    const S32 requester = pending->requester;
+    const U64 cookie = pending->cookie;
+    ErasePendingJoin(pending);
+    return JoinWithTicket(source, ticket, handler, requester, cookie);
+}
+
+EResult PlayerManager_Network::OnAcceptFollowHost(S32 followId, S32 sessionHandler, S32 requester,
+                                                  U64 cookie) noexcept
+{
+    FollowHostRecord* record = nullptr;
+    for (FollowHostRecord* kept : mFollowHosts)
+        if (kept->id == followId)
+            record = kept;
+    if (!record)
+    {
+        Trace([&](Vorn::String& line) { line << "Player: OnAcceptFollowHost (Follow " << followId << ") unknown."; });
+        return EResult::Ok;
+    }
+    CopyableContainer<SessionTicket> ticket;
+    ticket = *static_cast<const SessionTicket*>(record->ticket.Get());
+    const S32 source = record->sessionRefId;
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnAcceptFollowHost (Peer " << ticket.peerDescriptor.Get().ToString() << ")."; });
+    OnRefuseFollowHost(followId);
+    return JoinWithTicket(source, ticket, sessionHandler, requester, cookie);
+}
+
+EResult PlayerManager_Network::OnRefuseFollowHost(S32 followId) noexcept
+{
+    for (U32 i = 0; i < mFollowHosts.Count(); ++i)
+        if (mFollowHosts[i]->id == followId)
+        {
+            DeleteObject(mFollowHosts[i]);
+            mFollowHosts.Erase(mFollowHosts.begin() + i);
+            break;
+        }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnTicketRequest(const session::internal::outEvent::TicketRequest& request) noexcept
+{
+    const DataContainer* attachment = request.attachment.Get();
+    if (!attachment || !IsA<PlayerTicketAttachment>(*attachment))
+        return EResult::Ok;
+    session::Session* session = FindSession(request.sessionRefId);
+    if (!session)
+        return EResult::Failed;
+    auto* notice = NewObject<session::outEvent::JoinRequest>();
+    if (!notice)
+        return EResult::Failed;
+    // A request again from the same host replaces the one the game has not answered.
+    for (U32 i = 0; i < mGroupRequests.Count(); ++i)
+        if (mGroupRequests[i].sessionRefId == request.sessionRefId &&
+            mGroupRequests[i].requester.IsSamePeer(request.requester))
+        {
+            mGroupRequests.Erase(mGroupRequests.begin() + i);
+            break;
+        }
+    GroupRequest kept;
+    kept.id = mNextGroupRequestId++;
+    kept.sessionRefId = request.sessionRefId;
+    kept.requester = request.requester;
+    mGroupRequests.PushBack(kept);
+    notice->sessionRefId = request.sessionRefId;
+    notice->sessionKey = request.sessionId;
+    notice->requestId = kept.id;
+    notice->a = S32(static_cast<const PlayerTicketAttachment&>(*attachment).players.GetCount());
+    notice->data.SetCopy(*attachment);
+    Trace([&](Vorn::String& line)
+          { line << "Player: OnTicketRequest - Notify JoinRequest (SessionRefId " << request.sessionRefId << ")"; });
+    return mSessions->PostToMain(session->handlerRefId, notice);
+}
+
+EResult PlayerManager_Network::OnAcceptRequestJoin(const inEvent::PlayerRequest& accept) noexcept
+{
+    for (U32 i = 0; i < mGroupRequests.Count(); ++i)
+        if (mGroupRequests[i].id == accept.requestId && mGroupRequests[i].sessionRefId == accept.sessionRefId)
+        {
+            session::inEvent::AcceptTicketRequest answer;
+            answer.sessionRefId = accept.sessionRefId;
+            answer.requester = mGroupRequests[i].requester;
+            answer.SetReplyTo(accept.GetReplyTo());
+            answer.SetCookie(accept.GetCookie());
+            mGroupRequests.Erase(mGroupRequests.begin() + i);
+            return mSessions->OnEvent(answer);
+        }
+    return EResult::Failed;
+}
+
+EResult PlayerManager_Network::OnJoinRequestInternal(const session::internal::outEvent::JoinRequestInternal& joins) noexcept
+{
+    // Peers that come with a ticket this manager asked for were admitted with the group.
+    const DataContainer* attachment = joins.requestAttachment.Get();
+    if (!attachment || !IsA<PlayerTicketAttachment>(*attachment))
+        return EResult::Ok;
+    for (const session::internal::outEvent::JoinPlayerRecord& join : joins.players)
+    {
+        session::inEvent::AcceptJoinRequest accept;
+        accept.sessionRefId = joins.sessionRefId;
+        accept.peerId = join.peerId;
+        mSessions->OnEvent(accept);
+    }
+    return EResult::Ok;
+}
+
+EResult PlayerManager_Network::OnJoinRequestMissingPlayers(S32 sessionRefId, const DataContainer* ticketAttachment,
+                                                           const Vorn::Vector<OwnedDataContainer>& joinAttachments) noexcept
+{
+    session::Session* session = FindSession(sessionRefId);
+    if (!session)
+        return EResult::Failed;
+    // Expected: the ticket's players; those a joined peer brought are not missing.
+    Vorn::Vector<const DataContainer*> missing;
+    if (ticketAttachment && IsA<PlayerTicketAttachment>(*ticketAttachment))
+    {
+        const auto& expected = static_cast<const PlayerTicketAttachment&>(*ticketAttachment);
+        for (U32 i = 0; i < expected.players.GetCount(); ++i)
+        {
+            const Vorn::Vector<U8> guid = GuidOf(expected.players[i].Get());
+            bool arrived = guid.IsEmpty();
+            for (const OwnedDataContainer& joined : joinAttachments)
+            {
+                const DataContainer* brought = joined.Get();
+                if (!brought || !IsA<PlayerJoinAttachment>(*brought))
+                    continue;
+                const auto& players = static_cast<const PlayerJoinAttachment&>(*brought).players;
+                for (U32 j = 0; j < players.GetCount() && !arrived; ++j)
+                    arrived = SameBytes(GuidOf(players[j].Get()), guid);
+            }
+            if (!arrived)
+                missing.PushBack(expected.players[i].Get());
+        }
+    }
+    PlayerJoinAttachment players;
+    if (!players.players.Resize(missing.Count()))
+        return EResult::Failed;
+    for (U32 i = 0; i < missing.Count(); ++i)
+        if (players.players[i].Set(missing[i]).GetCode() != EResult::Ok)
+            return EResult::Failed;
+    auto* notice = NewObject<session::outEvent::JoinRequestMissingPlayers>();
+    if (!notice)
+        return EResult::Failed;
+    notice->sessionRefId = sessionRefId;
+    notice->a = S32(missing.Count());
+    notice->data.Set(players);
+    Trace([&](Vorn::String& line)
+          { line << "Player: Notify JoinRequestMissingPlayers (SessionRefId " << sessionRefId << ")(Count "
+                 << missing.Count() << ")"; });
+    return mSessions->PostToMain(session->handlerRefId, notice);
+}
+
 void PlayerManager_Network::Update() noexcept
 {
     for (Queued& queued : mQueue)
@@ -836,6 +1268,29 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
             line("netEvent.IsA<player::inEvent::AcceptAddPlayerRequest> ");
             return OnAcceptAddPlayerRequest(request.playerId, request.sessionRefId);
         }
+        if (IsA<inEvent::AcceptTicket>(event) || IsA<inEvent::RefuseTicket>(event))
+        {
+            line(IsA<inEvent::AcceptTicket>(event) ? "netEvent.IsA<player::inEvent::AcceptTicket> "
+                                                    : "netEvent.IsA<player::inEvent::RefuseTicket> ");
+            return OnAnswerTicket(request, IsA<inEvent::AcceptTicket>(event));
+        }
+        if (IsA<inEvent::AcceptJoinRequest>(event))
+        {
+            line("netEvent.IsA<player::inEvent::AcceptJoinRequest> ");
+            return OnAcceptRequestJoin(request);
+        }
+        if (IsA<inEvent::AcceptFollowHost>(event))
+        {
+            line("netEvent.IsA<player::inEvent::AcceptFollowHost> ");
+            return OnAcceptFollowHost(request.a, request.handlerRefId, event.GetReplyTo(), event.GetCookie());
+        }
+        if (IsA<inEvent::RefuseFollowHost>(event))
+        {
+            line("netEvent.IsA<player::inEvent::RefuseFollowHost> ");
+            Trace([&](Vorn::String& out)
+                  { out << "Player: OnRefuseFollowHost (Follow " << request.a << ")."; });
+            return OnRefuseFollowHost(request.a);
+        }
         if (IsA<inEvent::RefuseAddPlayerRequest>(event))
         {
             line("netEvent.IsA<player::inEvent::RefuseAddPlayerRequest> ");
@@ -843,6 +1298,11 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
             return OnRefuseAddPlayerRequest(request.playerId, request.sessionRefId, refuse.reason.CStr(),
                                             refuse.reasonId);
         }
+    }
+    if (IsA<inEvent::RequestJoin>(event))
+    {
+        line("netEvent.IsA<player::inEvent::RequestJoin> ");
+        return OnRequestJoin(static_cast<const inEvent::RequestJoin&>(event));
     }
     if (IsA<session::internal::inEvent::SessionCreated>(event))
     {
@@ -858,6 +1318,50 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     {
         line("netEvent.IsA<sonvel::internal::outEvent::Leave> ");
         return OnSessionLeave(static_cast<const session::internal::outEvent::Leave&>(event).sessionRefId);
+    }
+    if (IsA<session::internal::outEvent::TicketReceived>(event))
+    {
+        line("netEvent.IsA<session::internal::outEvent::TicketReceived> ");
+        const auto& received = static_cast<const session::internal::outEvent::TicketReceived&>(event);
+        return OnTicketReceived(received.sessionRefId, received.ticket);
+    }
+    if (IsA<session::internal::outEvent::JoinRequestMissingPlayersInternal>(event))
+    {
+        line("netEvent.IsA<session::internal::outEvent::JoinRequestMissingPlayersInternal> ");
+        const auto& missing =
+            static_cast<const session::internal::outEvent::JoinRequestMissingPlayersInternal&>(event);
+        return OnJoinRequestMissingPlayers(missing.sessionRefId, missing.attachment.Get(), missing.missingPlayers);
+    }
+    if (IsA<session::internal::outEvent::JoinRequestInternal>(event))
+    {
+        line("netEvent.IsA<session::internal::outEvent::JoinRequestInternal> ");
+        return OnJoinRequestInternal(static_cast<const session::internal::outEvent::JoinRequestInternal&>(event));
+    }
+    if (IsA<session::internal::outEvent::TicketRequest>(event))
+    {
+        line("netEvent.IsA<session::internal::outEvent::TicketRequest> ");
+        return OnTicketRequest(static_cast<const session::internal::outEvent::TicketRequest&>(event));
+    }
+    if (IsA<session::internal::resultEvent::RequestTicket>(event))
+    {
+        line("netEvent.IsA<session::internal::resultEvent::RequestTicket> ");
+        return OnRequestTicketResult(static_cast<const session::internal::resultEvent::RequestTicket&>(event));
+    }
+    if (IsA<session::internal::outEvent::TicketRequestClose>(event) ||
+        IsA<session::internal::outEvent::RemoveTicket>(event))
+    {
+        const bool close = IsA<session::internal::outEvent::TicketRequestClose>(event);
+        const S32 sessionRefId =
+            close ? static_cast<const session::internal::outEvent::TicketRequestClose&>(event).sessionRefId
+                  : static_cast<const session::internal::outEvent::RemoveTicket&>(event).sessionRefId;
+        Trace(
+            [&](Vorn::String& out)
+            {
+                out << (close ? "Player: OnTicketRequestClose (SessionRefId "
+                              : "Player: OnRemoveTicket (SessionRefId ")
+                    << sessionRefId << ").";
+            });
+        return EResult::Ok;
     }
     if (IsA<session::outEvent::PeerConnected>(event) || IsA<session::outEvent::PeerGone>(event))
     {

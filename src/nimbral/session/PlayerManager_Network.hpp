@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/events/Handler.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"
 #include "vorn/containers/Vector.hpp"
@@ -12,11 +13,26 @@ class ObjectFactory;
 namespace sonvel
 {
 class PeerManager_Network;
+class SessionTicket;
 namespace session
 {
 class Session;
 class SessionManager_Network;
+namespace internal::outEvent
+{
+class JoinRequestInternal;
+class TicketRequest;
+} // namespace internal::outEvent
+namespace internal::resultEvent
+{
+class RequestTicket;
+}
 } // namespace session
+namespace player::inEvent
+{
+class PlayerRequest;
+class RequestJoin;
+} // namespace player::inEvent
 } // namespace sonvel
 } // namespace nimbral
 
@@ -28,7 +44,11 @@ namespace nimbral::sonvel::player
 // session at once), and then announced to every connected peer; peers that connect later hear of
 // the local players then. Remote players arrive with the peers' messages. The game hears per
 // session when a player joins, leaves or changes. Messages are queued and leave at the update, one
-// packet each, never in the home session. The follow-host requests are not taken yet (-999999).
+// packet each, never in the home session. A ticket that the host of a session hands its group
+// asks each follower's game whether to follow; a follower that accepts joins the ticket's session
+// with all its local players. The host of the group asks the destination's host for the ticket
+// with the group's players attached; the destination's game admits the group as a whole, and the
+// peers arriving with that ticket are let in without asking it again.
 class PlayerManager_Network : public Handler, public PeerPacketHandler
 {
 public:
@@ -61,6 +81,25 @@ public:
     EResult OnSessionLeave(S32 sessionRefId) noexcept;
     EResult OnPeerConnected(S32 sessionRefId, S32 peerId) noexcept;
     EResult OnPeerGone(S32 sessionRefId, S32 peerId) noexcept;
+    // Following the host. A ticket handed out in the session is kept and the game asked with a
+    // FollowHost notice whose first word names the kept ticket; accepting it joins the ticket's
+    // session (the event's handler, else its requester, hears that session), refusing forgets it.
+    EResult OnTicketReceived(S32 sessionRefId, const SessionTicket& ticket) noexcept;
+    EResult OnAcceptFollowHost(S32 followId, S32 sessionHandler, S32 requester, U64 cookie) noexcept;
+    EResult OnRefuseFollowHost(S32 followId) noexcept;
+    // The requesting host's side: the game's move, the ticket's outcome, the game's confirmation.
+    EResult OnRequestJoin(const inEvent::RequestJoin& request) noexcept;
+    EResult OnRequestTicketResult(const session::internal::resultEvent::RequestTicket& result) noexcept;
+    EResult OnAnswerTicket(const inEvent::PlayerRequest& answer, bool accepted) noexcept;
+    // The destination host's side: the game hears of the group, its answer goes to the session.
+    EResult OnTicketRequest(const session::internal::outEvent::TicketRequest& request) noexcept;
+    EResult OnAcceptRequestJoin(const inEvent::PlayerRequest& accept) noexcept;
+    EResult OnJoinRequestInternal(const session::internal::outEvent::JoinRequestInternal& joins) noexcept;
+    // The players a ticket's group was to bring and did not: told to the game even when none.
+    EResult OnJoinRequestMissingPlayers(S32 sessionRefId, const DataContainer* ticketAttachment,
+                                        const Vorn::Vector<OwnedDataContainer>& joinAttachments) noexcept;
+    U32 GetFollowHostCount() const noexcept { return mFollowHosts.Count(); }
+    U32 GetPendingJoinCount() const noexcept { return mPendingJoins.Count(); }
     // A player message from the peer on the connection.
     EResult OnPlayerMessage(U16 connectionId, DataContainer& message) noexcept;
 
@@ -101,6 +140,30 @@ private:
         S32 sessionRefId = -1;
         U16 connectionId = 0xFFFF;
     };
+    struct FollowHostRecord
+    {
+        S32 id = -1;
+        S32 sessionRefId = -1;
+        OwnedDataContainer ticket;
+    };
+    // A move this peer's game asked for, keyed by the destination's host; the ticket once it came
+    // back to a game that confirms it.
+    struct PendingJoin
+    {
+        CopyableContainer<PeerDescriptor> host;
+        bool confirm = false;
+        S32 sessionHandler = -1;
+        S32 requester = -1;
+        U64 cookie = ~0ull;
+        OwnedDataContainer ticket;
+    };
+    // A group's request the local game was asked about, by the id its JoinRequest notice carries.
+    struct GroupRequest
+    {
+        S32 id = -1;
+        S32 sessionRefId = -1;
+        CopyableContainer<PeerDescriptor> requester;
+    };
     struct Queued
     {
         U16 connectionId = 0xFFFF;
@@ -114,6 +177,15 @@ private:
     SessionRecord* FindRecord(S32 sessionRefId) noexcept;
     PendingAddPlayer* FindPending(const Vorn::Vector<U8>& guid) noexcept;
     void ErasePending(const Vorn::Vector<U8>& guid) noexcept;
+    PendingJoin* FindPendingJoin(const PeerDescriptor& host) const noexcept;
+    void ErasePendingJoin(const PendingJoin* pending) noexcept;
+    // Joins the ticket's session with every local player attached; the session layer answers the
+    // requester.
+    EResult JoinWithTicket(S32 sessionRefId, const SessionTicket& ticket, S32 sessionHandler, S32 requester,
+                           U64 cookie) noexcept;
+    // The RequestJoin result of a move that ended before its join, to its requester.
+    void PostMoveFailed(const PendingJoin& pending, S32 sessionRefId, const EResult& result,
+                        const char* reasonText, const NameId& reasonId) noexcept;
     session::Session* FindSession(S32 sessionRefId) const noexcept;
     // Completes the admission in the session once every session agreed; Failed without its records.
     EResult NotifyAddPlayer(S32 sessionRefId, const Vorn::Vector<U8>& guid) noexcept;
@@ -151,5 +223,10 @@ private:
     Vorn::Vector<PendingAddPlayer*> mPendingAdds;
     Vorn::Vector<RemoteRequest> mRemoteRequests;
     Vorn::Vector<Queued> mQueue;
+    Vorn::Vector<FollowHostRecord*> mFollowHosts;
+    Vorn::Vector<PendingJoin*> mPendingJoins;
+    Vorn::Vector<GroupRequest> mGroupRequests;
+    S32 mNextGroupRequestId = 0;
+    S32 mNextFollowId = 0;
 };
 } // namespace nimbral::sonvel::player

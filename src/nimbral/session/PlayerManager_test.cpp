@@ -1,3 +1,4 @@
+#include "nimbral/protocol/PlayerAttachments.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
 #include "nimbral/protocol/PlayerMessages.hpp"
 #include "nimbral/session/PlayerManager_Network.hpp"
@@ -379,6 +380,209 @@ TEST_F(PlayerManagerTest, CutAndNoisyPlayerPacketsAreRefused)
     link.connection = 12;
     EXPECT_EQ(deliver(whole.GetData(), (bits + 7) / 8, bits).GetCode(), EResult::Ok);
     EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 1u);
+}
+// The host of session 2 hands its group a ticket to session 44 that it hosts at 127.0.0.4:5000.
+CopyableContainer<SessionTicket> FollowTicket(U8 sessionId = 0x44)
+{
+    CopyableContainer<SessionTicket> ticket;
+    ticket.sessionId.Set(&sessionId, 1);
+    IpAddress ip;
+    ip.SetAddressText("127.0.0.4", 5000);
+    PeerDescriptor host;
+    host.address.Set(ip);
+    ticket.peerDescriptor.Set(host);
+    SecureKey key;
+    key.value.Set(0x5151);
+    ticket.secureKey.Set(key);
+    return ticket;
+}
+
+// A follower's game is asked with FollowHost, whose first word names the kept ticket (a newer
+// ticket of the same host replaces it); accepting joins the ticket's session with every local
+// player in the join attachment, the event's handler hearing that session and the requester the
+// outcome. A refused ticket is forgotten and a later acceptance of it does nothing; a ticket in a
+// session the manager does not know is refused.
+TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPlayers)
+{
+    ASSERT_EQ(players.OnRequestAddPlayer(Player(1), 60, 7).GetCode(), EResult::OkAsync);
+    Joined();
+    manager.Clear();
+    internal::outEvent::TicketReceived received;
+    received.sessionRefId = 2;
+    received.ticket = FollowTicket();
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
+    EXPECT_EQ(GamePosts(), (Lines{"main 52 outEvent::FollowHost", "main 52 outEvent::FollowHost"}));
+    EXPECT_EQ(players.GetFollowHostCount(), 1u);
+    const session::outEvent::Notification& follow = LastNotice("main 52 outEvent::FollowHost");
+    EXPECT_EQ(follow.a, 1);
+    EXPECT_EQ(follow.b, 2);
+    EXPECT_EQ(follow.sessionRefId, 2);
+    ASSERT_EQ(follow.sessionKey.Count(), 1u);
+    EXPECT_EQ(follow.sessionKey[0], 0x44);
+    ASSERT_TRUE(follow.data.Get() && IsA<SessionTicket>(*follow.data.Get()));
+    EXPECT_EQ(static_cast<const SessionTicket*>(follow.data.Get())->secureKey.Get().value.Get(), 0x5151u);
+    EXPECT_TRUE(Logged("Player: OnTicketReceived - Notify FollowHost (SessionRefId 2)"));
+
+    // The first notice's word no longer names a ticket.
+    inEvent::AcceptFollowHost stale;
+    stale.a = 0;
+    EXPECT_EQ(players.OnEvent(stale).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.GetFollowHostCount(), 1u);
+
+    inEvent::AcceptFollowHost accept;
+    accept.a = 1;
+    accept.b = 2;
+    accept.handlerRefId = 61;
+    accept.SetReplyTo(60);
+    accept.SetCookie(9);
+    players.OnEvent(accept);
+    EXPECT_EQ(players.GetFollowHostCount(), 0u);
+    const U8 targetId = 0x44;
+    ByteVectorMember target{nullptr};
+    target.Set(&targetId, 1);
+    Session* joining = manager.FindSession(target);
+    ASSERT_NE(joining, nullptr);
+    EXPECT_EQ(joining->handlerRefId, 61);
+    const DataContainer* attachment = joining->joinAttachment.Get();
+    ASSERT_TRUE(attachment && IsA<PlayerJoinAttachment>(*attachment));
+    const auto& carried = static_cast<const PlayerJoinAttachment&>(*attachment);
+    ASSERT_EQ(carried.players.GetCount(), 1u);
+    const DataContainer* player = carried.players[0].Get();
+    ASSERT_TRUE(player && IsA<PlayerDescriptor>(*player));
+    const auto& guid = static_cast<const PlayerDescriptor&>(*player).guid;
+    ASSERT_EQ(guid.GetCount(), 2u);
+    EXPECT_EQ(guid.GetData()[1], 1);
+
+    // Refused: forgotten, and accepting it afterwards joins nothing.
+    received.ticket = FollowTicket(0x45);
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
+    inEvent::RefuseFollowHost refuse;
+    refuse.a = LastNotice("main 52 outEvent::FollowHost").a;
+    EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.GetFollowHostCount(), 0u);
+    accept.a = refuse.a;
+    EXPECT_EQ(players.OnEvent(accept).GetCode(), EResult::Ok);
+    const U8 refusedId = 0x45;
+    target.Set(&refusedId, 1);
+    EXPECT_EQ(manager.FindSession(target), nullptr);
+
+    manager.Clear();
+    received.sessionRefId = 9;
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Failed);
+    EXPECT_TRUE(GamePosts().empty());
+    EXPECT_EQ(players.GetFollowHostCount(), 0u);
+}
+
+// The host of session 1 moves its group to session 44 of 127.0.0.4:5000. With the confirm flag its
+// game sees the returning ticket first; refusing it ends the move for the requester with "Discard
+// join request.". Without the flag the ticket is used at once. A failed ticket request reaches
+// the requester with its reason; an unknown host's ticket result is dropped.
+TEST_F(PlayerManagerTest, TheGroupsHostJoinsAtOnceOrAfterItsGameConfirms)
+{
+    Hosted();
+    const CopyableContainer<SessionTicket> ticket = FollowTicket();
+    inEvent::RequestJoin move;
+    move.sourceSessionRefId = 1;
+    move.targetPeer = ticket.peerDescriptor.Get();
+    move.sessionKey.PushBack(0x44);
+    move.sessionHandlerRefId = 61;
+    move.confirm = true;
+    move.SetReplyTo(60);
+    move.SetCookie(5);
+    players.OnEvent(move);
+    EXPECT_EQ(players.GetPendingJoinCount(), 1u);
+    EXPECT_TRUE(Logged("Player: OnRequestJoin (Source SessionRefId 1, Destination SessionId44, HostPeerDescriptor "));
+    manager.Clear();
+    internal::outEvent::TicketReceived received;
+    received.sessionRefId = 1;
+    received.ticket = ticket;
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
+    EXPECT_EQ(GamePosts(), (Lines{"main 51 outEvent::TicketReceived"}));
+    const U8 targetId = 0x44;
+    ByteVectorMember target{nullptr};
+    target.Set(&targetId, 1);
+    EXPECT_EQ(manager.FindSession(target), nullptr);
+
+    inEvent::RefuseTicket refuse;
+    refuse.sessionRefId = 1;
+    refuse.sessionKey.PushBack(0x44);
+    refuse.SetReplyTo(62);
+    EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.posts, (Lines{"main 51 outEvent::TicketReceived", "main 62 ResultEvent",
+                                    "main 60 resultEvent::RequestJoin"}));
+    const auto& discarded = static_cast<const session::ResultEvent&>(*manager.events.back());
+    EXPECT_EQ(discarded.GetResult().GetCode(), EResult::Failed);
+    EXPECT_EQ(discarded.GetCookie(), 5u);
+    EXPECT_STREQ(discarded.reason.CStr(), "Discard join request.");
+    EXPECT_EQ(players.GetPendingJoinCount(), 0u);
+    // Nothing is pending any more: a second answer fails.
+    EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Failed);
+
+    move.confirm = false;
+    players.OnEvent(move);
+    manager.Clear();
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::OkAsync);
+    EXPECT_TRUE(GamePosts().empty());
+    Session* joining = manager.FindSession(target);
+    ASSERT_NE(joining, nullptr);
+    EXPECT_EQ(joining->handlerRefId, 61);
+    EXPECT_EQ(players.GetPendingJoinCount(), 0u);
+
+    players.OnEvent(move);
+    manager.Clear();
+    internal::resultEvent::RequestTicket failed(EResult(EResult::Failed), 0);
+    failed.sessionRefId = 1;
+    failed.request.peer = FollowTicket(0x46).peerDescriptor.Get();
+    failed.reason = Vorn::String("Host disconnected");
+    EXPECT_EQ(players.OnEvent(failed).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.GetPendingJoinCount(), 0u);
+    EXPECT_EQ(manager.posts, (Lines{"main 60 resultEvent::RequestJoin"}));
+    EXPECT_STREQ(static_cast<const session::ResultEvent&>(*manager.events.back()).reason.CStr(),
+                 "Host disconnected");
+    IpAddress stranger;
+    stranger.SetAddressText("127.0.0.9", 5000);
+    failed.request.peer.address.Set(stranger);
+    EXPECT_EQ(players.OnEvent(failed).GetCode(), EResult::Ok);
+    EXPECT_EQ(manager.posts.size(), 1u);
+}
+
+// The host's game hears which of the ticket's players no joined peer brought (players 3 and 4
+// expected, player 3 came), also when every one came.
+TEST_F(PlayerManagerTest, MissingPlayersAreThoseNoJoinedPeerBrought)
+{
+    Hosted();
+    manager.Clear();
+    const CopyableContainer<PlayerDescriptor> three = Player(3);
+    const CopyableContainer<PlayerDescriptor> four = Player(4);
+    PlayerTicketAttachment expected;
+    ASSERT_TRUE(expected.players.Resize(2));
+    expected.players[0].Set(&three);
+    expected.players[1].Set(&four);
+    PlayerJoinAttachment brought;
+    ASSERT_TRUE(brought.players.Resize(1));
+    brought.players[0].Set(&three);
+    internal::outEvent::JoinRequestMissingPlayersInternal missing;
+    missing.sessionRefId = 1;
+    missing.attachment.Set(expected);
+    OwnedDataContainer joined;
+    joined.Set(brought);
+    missing.missingPlayers.PushBack(joined);
+    EXPECT_EQ(players.OnEvent(missing).GetCode(), EResult::Ok);
+    const session::outEvent::Notification& told = LastNotice("main 51 outEvent::JoinRequestMissingPlayers");
+    EXPECT_EQ(told.a, 1);
+    ASSERT_TRUE(told.data.Get() && IsA<PlayerJoinAttachment>(*told.data.Get()));
+    const auto& list = static_cast<const PlayerJoinAttachment&>(*told.data.Get());
+    ASSERT_EQ(list.players.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const PlayerDescriptor*>(list.players[0].Get())->guid.GetData()[1], 4);
+
+    brought.players.Resize(2);
+    brought.players[1].Set(&four);
+    missing.missingPlayers[0].Set(brought);
+    EXPECT_EQ(players.OnEvent(missing).GetCode(), EResult::Ok);
+    EXPECT_EQ(GamePosts(), (Lines{"main 51 outEvent::JoinRequestMissingPlayers",
+                                  "main 51 outEvent::JoinRequestMissingPlayers"}));
+    EXPECT_EQ(LastNotice("main 51 outEvent::JoinRequestMissingPlayers").a, 0);
 }
 } // namespace
 } // namespace nimbral::sonvel::player

@@ -154,11 +154,12 @@ public:
     // A join request first marks every peer its slots name as known to the game.
     void NotifyJoinRequest(const ByteVectorMember& sessionId,
                            const internal::outEvent::JoinPlayerRecord* slots, U32 count,
-                           const DataContainer* attachment) noexcept;
+                           const DataContainer* attachment,
+                           const DataContainer* requestAttachment = nullptr) noexcept;
     void NotifyJoinRequestMissingPlayers(const DataContainer* attachment,
                                          const Vorn::Vector<OwnedDataContainer>& missing) noexcept;
     void NotifyTicketRequest(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
-                             S32 groupSize) noexcept;
+                             S32 groupSize, const DataContainer* attachment = nullptr) noexcept;
     void NotifyRemoveTicket(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
                             S32 groupSize) noexcept;
     void NotifyRequestTicketClose(const PeerDescriptor& host, const ByteVectorMember& sessionId) noexcept;
@@ -255,7 +256,7 @@ public:
     // destination closes the request once the group is in or its ticket ran out. Requests and
     // acceptances come from hosts only; an empty id pool refuses without filing anything.
     EResult OnRequestTicket(const PeerDescriptor& host, const SessionKey& sessionId, U64 secureKey,
-                            S32 requester, U64 cookie) noexcept;
+                            S32 requester, U64 cookie, const DataContainer* attachment = nullptr) noexcept;
     // The same for a session of this process, by its reference id; this peer must host both, and
     // the two sessions talk through events posted to the manager.
     EResult OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cookie) noexcept;
@@ -263,7 +264,7 @@ public:
                                           const SessionTicketRequestMessage& message) noexcept;
     // The answers' receivers, from a message or, between sessions of this process, an event.
     EResult OnReceiveTicketRequest(const PeerDescriptor& sender, U64 secureKey, S32 requesterSessionRefId,
-                                   U32 groupSize) noexcept;
+                                   U32 groupSize, const DataContainer* attachment = nullptr) noexcept;
     EResult OnReceiveAcceptTicketRequest(const PeerDescriptor& sender, const SessionTicket& ticket) noexcept;
     EResult OnReceiveRefuseTicketRequest(const PeerDescriptor& sender, const char* reasonText,
                                          const NameId& reasonId) noexcept;

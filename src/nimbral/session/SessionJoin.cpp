@@ -44,7 +44,8 @@ void Session::NotifyJoinRequestFor(const IncomingTicketRequest& request,
             slot.peer = joined->peerDescriptor;
             slots.PushBack(slot);
         }
-    NotifyJoinRequest(descriptor.sessionId, slots.Data(), slots.Count(), attachment);
+    NotifyJoinRequest(descriptor.sessionId, slots.Data(), slots.Count(), attachment,
+                      request.attachment.Get());
 }
 
 void Session::RenewJoinDeadline() noexcept

@@ -652,7 +652,8 @@ bool SessionManager_Network::OnLocalTicketEvent(Event& event, EResult& result) n
         }
         result = session->OnReceiveTicketRequest(request.peer,
                                                  session->GetSessionDescriptor().secureKey.Get().value.Get(),
-                                                 request.value, U32(request.secondValue));
+                                                 request.value, U32(request.secondValue),
+                                                 request.attachment.Get());
         return true;
     }
     Session* session = nullptr;
@@ -709,7 +710,7 @@ EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
                 event.GetReplyTo(), event.GetCookie());
         const auto& byId = static_cast<const inEvent::RequestTicketSessionId&>(event);
         return session->OnRequestTicket(byId.targetPeer, byId.targetSessionId, byId.targetSecureKey,
-                                        event.GetReplyTo(), event.GetCookie());
+                                        event.GetReplyTo(), event.GetCookie(), byId.attachment.Get());
     }
     Trace(
         [&](Vorn::String& line)

@@ -554,7 +554,8 @@ void Session::NotifyPeerStreamOpen(SessionPeer& peer) noexcept
 }
 void Session::NotifyJoinRequest(const ByteVectorMember& sessionId,
                                 const internal::outEvent::JoinPlayerRecord* slots, U32 count,
-                                const DataContainer* attachment) noexcept
+                                const DataContainer* attachment,
+                                const DataContainer* requestAttachment) noexcept
 {
     Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify JoinRequest."; });
     for (U32 i = 0; i < count; ++i)
@@ -564,6 +565,8 @@ void Session::NotifyJoinRequest(const ByteVectorMember& sessionId,
     if (auto* event = NewObject<internal::outEvent::JoinRequestInternal>())
     {
         event->Setup(nullptr, S32(info.sessionRefId), KeyOf(sessionId), slots, count, attachment);
+        if (requestAttachment)
+            event->requestAttachment.SetCopy(*requestAttachment);
         mManager.Post(playerManagerHandlerId, event, 1);
     }
 }
@@ -586,7 +589,7 @@ void Session::NotifyJoinRequestMissingPlayers(const DataContainer* attachment,
 }
 
 void Session::NotifyTicketRequest(const ByteVectorMember& sessionId, const PeerDescriptor& requester,
-                                  S32 groupSize) noexcept
+                                  S32 groupSize, const DataContainer* attachment) noexcept
 {
     Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify TicketRequest."; });
     TraceReceiver("Notify TicketRequest - Client.");
@@ -596,6 +599,8 @@ void Session::NotifyTicketRequest(const ByteVectorMember& sessionId, const PeerD
         event->sessionId = KeyOf(sessionId);
         event->requester = requester;
         event->value = groupSize;
+        if (attachment)
+            event->attachment.SetCopy(*attachment);
         mManager.Post(playerManagerHandlerId, event, 1);
     }
 }

@@ -90,7 +90,7 @@ void Session::FailOutgoingTicketRequest(OutgoingTicketRequest* request, const ER
 }
 
 EResult Session::OnRequestTicket(const PeerDescriptor& host, const SessionKey& sessionId, U64 secureKey,
-                                 S32 requester, U64 cookie) noexcept
+                                 S32 requester, U64 cookie, const DataContainer* attachment) noexcept
 {
     ByteVectorMember target{nullptr};
     target.Set(sessionId.Data(), sessionId.Count());
@@ -139,6 +139,8 @@ EResult Session::OnRequestTicket(const PeerDescriptor& host, const SessionKey& s
         });
     request->requester = requester;
     request->cookie = cookie;
+    if (attachment)
+        request->attachment.SetCopy(*attachment);
     request->state = TicketRequest_Sent;
     request->ticket.sessionId.Set(sessionId.Data(), sessionId.Count());
     request->secureKey = secureKey;
@@ -207,6 +209,7 @@ EResult Session::OnRequestTicket(const PeerDescriptor& host, const SessionKey& s
             event->peer = host;
             event->value = S32(info.sessionRefId);
             event->secondValue = S32(request->groupSize);
+            event->attachment = request->attachment;
             mManager.PostNetworkEvent(event);
         }
         return EResult(EResult::OkAsync);
@@ -272,6 +275,8 @@ bool Session::OnTicketPeerConnected(U16 connectionId, const PeerDescriptor& peer
     message.sessionId.Set(request->ticket.sessionId.GetData(), request->ticket.sessionId.GetCount());
     message.groupSize.Set(request->groupSize);
     message.peerSessionRefId.Set(info.sessionRefId);
+    if (request->attachment.Get())
+        message.requestAttachment.Set(request->attachment.Get());
     Trace(
         [&](Vorn::String& line)
         {
@@ -299,11 +304,12 @@ EResult Session::OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64
                                                const SessionTicketRequestMessage& message) noexcept
 {
     return OnReceiveTicketRequest(sender, secureKey, S32(message.peerSessionRefId.Get()),
-                                  message.groupSize.Get());
+                                  message.groupSize.Get(), message.requestAttachment.Get());
 }
 
 EResult Session::OnReceiveTicketRequest(const PeerDescriptor& sender, U64 secureKey,
-                                        S32 requesterSessionRefId, U32 groupSize) noexcept
+                                        S32 requesterSessionRefId, U32 groupSize,
+                                        const DataContainer* attachment) noexcept
 {
     // The requester is this peer when it hosts the requesting session too.
     const bool local = sender.IsSamePeer(GetHostPeerDescriptor());
@@ -357,7 +363,9 @@ EResult Session::OnReceiveTicketRequest(const PeerDescriptor& sender, U64 secure
     request->groupSize = groupSize;
     request->peerSessionRefId = requesterSessionRefId;
     request->local = local;
-    NotifyTicketRequest(descriptor.sessionId, sender, S32(request->groupSize));
+    if (attachment)
+        request->attachment.SetCopy(*attachment);
+    NotifyTicketRequest(descriptor.sessionId, sender, S32(request->groupSize), request->attachment.Get());
     // The connection to a requesting host elsewhere is held while its request lives.
     const U16 connectionId =
         local ? InvalidConnectionId : mManager.GetLink().FindConnectionId(sender, secureKey);
@@ -834,7 +842,7 @@ void Session::UpdateTickets(U32 now) noexcept
             NotifyJoinRequestFor(*request, nullptr);
         // Part of the group came: the game hears which of the ticket's players are in.
         if (!request->joinedPeerIds.IsEmpty() && request->joinedPeerIds.Count() < request->groupSize)
-            NotifyJoinRequestMissingPlayers(nullptr, request->joinAttachments);
+            NotifyJoinRequestMissingPlayers(request->attachment.Get(), request->joinAttachments);
         AnswerTicketRequest(*request, "", NameId());
         DropIncomingTicketRequest(request);
     }

@@ -42,6 +42,8 @@ public:
     // The connection to the other host, held while the request lives (null while there is none,
     // and for a request between two sessions of this process).
     PeerInfo* peerInfo = nullptr;
+    // The requester's data that travels with the request (empty: none).
+    OwnedDataContainer attachment;
 };
 
 // A request the host received: the reference id under which the requester knows the session.

@@ -2,6 +2,7 @@
 
 #include "nimbral/events/Handler.hpp"
 #include "nimbral/net/IpAddress.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "vorn/containers/Vector.hpp"
@@ -107,6 +108,17 @@ public:
     SessionKey sessionKey;
     U32 playerCount = 0;
     U32 attachmentFlags = 0;
+    // A group's move into the session sessionKey names: the session the group leaves, the
+    // destination's host and key, the data passed on to the destination's host unchanged, the
+    // game's join attachment, the joined session's handler, and whether the game sees the ticket
+    // before it is used.
+    S32 sourceSessionRefId = -1;
+    CopyableContainer<PeerDescriptor> targetPeer;
+    U64 targetSecureKey = 0;
+    OwnedDataContainer userData;
+    OwnedDataContainer joinAttachment;
+    S32 sessionHandlerRefId = -1;
+    bool confirm = false;
 };
 
 // The requests about one player, a ticket or a pending request: the player's data or id, the

@@ -266,6 +266,7 @@ public:
     S32 value = -1;
     S32 secondValue = 0;
     void* pointer = nullptr;
+    OwnedDataContainer attachment;
 };
 
 // A session message to send on the network thread: the event owns its copy of the message.
@@ -361,6 +362,8 @@ public:
     OwnedDataContainer attachment;
     SessionKey sessionId;
     Vorn::Vector<JoinPlayerRecord> players;
+    // The attachment of the ticket request the peers came with (empty: none).
+    OwnedDataContainer requestAttachment;
 };
 
 class JoinRequestMissingPlayersInternal : public Event
@@ -406,6 +409,8 @@ public:
     CopyableContainer<PeerDescriptor> requester;
     S32 value = 0;
     S32 secondValue = 0;
+    // The requester's attachment (empty: none).
+    OwnedDataContainer attachment;
 };
 
 class TicketRequestClose : public Event

@@ -13,7 +13,12 @@
 // for that session id, sent once the connection is up), "requestticket <address>:<port> <guid>
 // <session id hex>" (the home session asks that host for a ticket to the session; the ticket that
 // comes back is kept), "acceptticket <srefid> <address>:<port> <guid>" (accepts that host's ticket
-// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "leave|secede|
+// request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "addplayer <n>" (a
+// local player of GUID A0 <n>), "move <srefid> <address>:<port> <guid> <session id hex> [confirm]"
+// (the session's group follows this peer into that host's session), "acceptgroup <srefid> <request
+// id>" (admits a group's JoinRequest), "follow <word>" (accepts a FollowHost notice by its first
+// word), "confirmticket <srefid> <session id hex>" (uses a ticket the move let the game see first;
+// these notices print " a=<first word> req=<request id>" after the reason), "leave|secede|
 // dissolve <srefid>" (the reason is the command's name), "kick <srefid> <peer id>", "forge
 // <address>:<port> <guid> <srefid> peergone|dissolve|joinaccept|table <peer id>" (a session message
 // of that kind to the peer's session <srefid> on the connection made under the kept ticket's key,
@@ -25,7 +30,8 @@
 // "forgechannel <srefid> <peer id> size|index|far|endless" (the session's next section to the peer
 // is forged so, see ForgingChannel); each message that arrives prints "channel <srefid> <sender>
 // <entry> <index> <bytes> whole|broken". The game's side of a host migration answers by itself
-// (candidacy accepted, election acknowledged, restart). The end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
+// (candidacy accepted, election acknowledged, restart), and players that other peers add are
+// admitted into the sessions it hosts. The end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
 // elements (they send nothing), so the stream side answers the sessions as in a game.
 // Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
@@ -39,6 +45,7 @@
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/packer/PeerChannelManager_Main.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
+#include "nimbral/protocol/PlayerDescriptor.hpp"
 #include "nimbral/protocol/ProtocolClasses.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionPeerMessages.hpp"
@@ -265,7 +272,12 @@ public:
             const DataContainer* data = notice.data.Get();
             if (data && IsA<SessionDescriptor>(*data))
                 line << " name=" << static_cast<const SessionDescriptor*>(data)->name.Get().CStr();
+            if (IsA<session::outEvent::FollowHost>(notice) || IsA<session::outEvent::JoinRequest>(notice) ||
+                IsA<session::outEvent::JoinRequestMissingPlayers>(notice) ||
+                IsA<session::outEvent::TicketReceived>(notice))
+                line << " a=" << notice.a << " req=" << notice.requestId;
             AnswerMigration(notice);
+            AnswerAddPlayer(notice);
         }
         else
             line << "event " << event.GetType().GetName();
@@ -274,6 +286,17 @@ public:
     }
 
 private:
+    // Every player another peer adds is let into the sessions this game hosts.
+    void AnswerAddPlayer(const session::outEvent::Notification& notice)
+    {
+        Engine* engine = GetEngineInstance();
+        if (!engine || !IsA<session::outEvent::AddPlayerRequest>(notice))
+            return;
+        player::inEvent::AcceptAddPlayerRequest accept;
+        accept.sessionRefId = notice.sessionRefId;
+        accept.playerId = notice.playerId;
+        engine->Post(accept, GetRefId(), 0, 0);
+    }
     // The game's side of a host migration: it accepts its candidacy, acknowledges the election
     // (the new host renames its session "migrated") and restarts at once.
     void AnswerMigration(const session::outEvent::Notification& notice)
@@ -447,6 +470,69 @@ public:
             join.ticket = gTicket;
             join.sessionHandlerRefId = printer;
             engine->Post(join, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "addplayer")
+        {
+            unsigned number = 0;
+            words >> number;
+            if (!engine || number == 0 || number > 0xFF)
+                return Error("arguments");
+            const U8 guid[2] = {0xA0, U8(number)};
+            PlayerDescriptor player;
+            player.guid.Set(guid, 2);
+            player::inEvent::RequestAddPlayer add;
+            add.playerId.PushBack(guid[0]);
+            add.playerId.PushBack(guid[1]);
+            add.data.Set(player);
+            engine->Post(add, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "move")
+        {
+            S32 source = 0;
+            std::string address, guid, id, confirm;
+            words >> source >> address >> guid >> id >> confirm;
+            player::inEvent::RequestJoin move;
+            std::vector<U8> bytes;
+            if (!engine || !ParsePeer(address, guid, move.targetPeer) || !ParseHex(id, bytes))
+                return Error("arguments");
+            move.sourceSessionRefId = source;
+            for (U8 byte : bytes)
+                move.sessionKey.PushBack(byte);
+            move.sessionHandlerRefId = printer;
+            move.confirm = confirm == "confirm";
+            engine->Post(move, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "acceptgroup" || verb == "follow" || verb == "confirmticket")
+        {
+            if (!engine)
+                return Error("no engine");
+            if (verb == "follow")
+            {
+                player::inEvent::AcceptFollowHost follow;
+                words >> follow.a;
+                follow.handlerRefId = printer;
+                engine->Post(follow, printer, ++mTag, 0);
+                return true;
+            }
+            if (verb == "confirmticket")
+            {
+                player::inEvent::AcceptTicket confirm;
+                std::string id;
+                std::vector<U8> bytes;
+                words >> confirm.sessionRefId >> id;
+                if (!ParseHex(id, bytes))
+                    return Error("session id");
+                for (U8 byte : bytes)
+                    confirm.sessionKey.PushBack(byte);
+                engine->Post(confirm, printer, ++mTag, 0);
+                return true;
+            }
+            player::inEvent::AcceptJoinRequest accept;
+            words >> accept.sessionRefId >> accept.requestId;
+            engine->Post(accept, printer, ++mTag, 0);
             return true;
         }
         if (verb == "acceptjoin")

@@ -1,0 +1,57 @@
+#pragma once
+
+// Unit tables for tests: compiled from table source text into a temporary folder, loaded
+// through a depot and handed to the waves as the session's tables.
+
+#include "game/level/tUnitTables.hpp"
+#include "game/level/tWaveDesc.hpp"
+
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "tablec/TableCompiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+class tTestUnitTables : public Ekr::tTempFolder
+{
+public:
+    // Loads the source's tables; false (with a test failure) when they do not compile.
+    bool fLoad(const char* source)
+    {
+        Ekr::fSetFileReaderLevelCount(5);
+        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
+        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
+        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        std::vector<Ekr::u8> image;
+        std::string error;
+        if (!Ekr::Tools::fCompileTableSource(source, image, error))
+        {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        fWriteRaw("data/units.tabb", std::string(image.begin(), image.end()));
+        mTables.fSetFile(mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
+        tWaveDesc::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        tWaveDesc::fSetHost(host);
+        return mTables.fFile() != nullptr;
+    }
+    void fUnload()
+    {
+        tWaveDesc::fSetHost(tWaveDesc::tHost());
+        mTables.fSetFile(Ekr::tResourcePtr());
+    }
+
+    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
+    Ekr::tResourceDepot mDepot;
+    tUnitTables mTables;
+};
+} // namespace Gav

@@ -1,0 +1,412 @@
+#include "game/objects/tWaveSpawn.hpp"
+
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "engine/math/tQuaternion.hpp"
+#include "engine/math/tRandom.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tUnitTables.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarU32 gSpawnCountOverride("Gameplay_Waves_SpawnCountOverride", 0);
+tWaveSpawn::tHost gHost;
+
+// Removes the element at the index: the last element takes its place.
+template <typename T>
+void fEraseUnordered(std::vector<T>& list, std::size_t index)
+{
+    if (index + 1 < list.size())
+    {
+        list[index] = std::move(list.back());
+    }
+    list.pop_back();
+}
+
+std::string fKey(const tStringPtr& text)
+{
+    return text.fEmpty() ? std::string() : std::string(text.fCStr());
+}
+
+std::string fKey(const tFilePathPtr& path)
+{
+    return path.fEmpty() ? std::string() : std::string(path.fCStr());
+}
+
+// Gone: no unit logic, no hit points left, or out of any scene graph.
+bool fGone(const tEntity& entity)
+{
+    const tUnitLogic* unit = tUnitLogic::fFromEntity(const_cast<tEntity*>(&entity));
+    return unit == nullptr || unit->fHitPoints() <= 0.0f || entity.fSceneGraph() == nullptr;
+}
+} // namespace
+
+void tWaveSpawn::fSetHost(tHost host)
+{
+    gHost = std::move(host);
+}
+
+tWaveSpawn::tWaveSpawn(tWaveDesc& wave, u32 count, tEntity* generator)
+    : mUnitEntries(wave.mUnits), mTrenchName(wave.mTrenchName), mGenerator(generator), mWave(&wave),
+      mTotal(gSpawnCountOverride.fValue() != 0 ? gSpawnCountOverride.fValue() : count),
+      mUnitInterval(wave.mUnitInterval)
+{
+}
+
+tWaveSpawn::~tWaveSpawn() = default;
+
+void tWaveSpawn::fTick(f32 dt, const Math::tMat3f& spawnTransform)
+{
+    if (!mGenerating)
+    {
+        return;
+    }
+    mCountdown -= dt;
+    if (mSpawned < mTotal && mCountdown <= 0.0f)
+    {
+        fSpawnOne(spawnTransform);
+    }
+}
+
+s32 tWaveSpawn::fGeneratorTeam() const
+{
+    tEntity* generator = fGenerator();
+    if (generator == nullptr)
+    {
+        return -1;
+    }
+    if (const tUnitLogic* unit = tUnitLogic::fFromEntity(generator))
+    {
+        return unit->fTeam();
+    }
+    return generator->fQueryEnumValue(1, -1);
+}
+
+void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
+{
+    tEntity* generator = fGenerator();
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* levelEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
+    if (generator == nullptr || mSpawned >= mTotal || levelEntity == nullptr || mUnitEntries.empty())
+    {
+        return;
+    }
+    const bool lead = !mLeadSpawned && !mWave->mDisplayUnit.mUnitId.fEmpty();
+    const tWaveUnitEntry& entry = lead ? mWave->mDisplayUnit : mUnitEntries[mNextEntry];
+    mLeadSpawned = mLeadSpawned || lead;
+
+    // Whatever comes of the entry, it counts as produced and the list moves on.
+    const auto fAdvance = [this]
+    {
+        ++mSpawned;
+        ++mNextEntry;
+        if (mNextEntry < mUnitEntries.size())
+        {
+            mCountdown = mUnitEntries[mNextEntry - 1].mExtraLaunchTime;
+        }
+        else
+        {
+            mNextEntry = 0;
+            mCountdown = mUnitEntries.back().mExtraLaunchTime + mUnitInterval;
+        }
+    };
+    const tUnitTables* tables = tWaveDesc::fUnitTables();
+    const tFilePathPtr path =
+        tables != nullptr ? tables->fPath(entry.mUnitId, entry.mCountry, tUnitTables::cEntityColumn) : tFilePathPtr();
+    tEntity* entity = nullptr;
+    if (!path.fEmpty())
+    {
+        entity = gHost.mSpawnScene ? gHost.mSpawnScene(*levelEntity, path) : levelEntity->fSpawnChild(path);
+    }
+    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+    if (unit == nullptr)
+    {
+        fLogPrint(LOG_GROUP_NONE, "Warning: the wave unit %s (%s) gives no unit; skipped.\n", entry.mUnitId.fCStr(),
+                  entry.mCountry.fCStr());
+        if (entity != nullptr)
+        {
+            entity->fDelete();
+        }
+        fAdvance();
+        return;
+    }
+    const s32 playerId = generator->fQueryEnumValue(60, -1);
+    if (playerId >= 0 && playerId < 8)
+    {
+        entity->fSetEnumValue(60, playerId);
+    }
+    if (lead)
+    {
+        mLeadUnit.fReset(entity);
+    }
+    unit->fSetTeam(mWave->fTeam());
+    unit->fSetCreationType(3);
+    unit->fSetHitPointsModifier(entry.mHealthModifier);
+    unit->fSetDamageModifier(entry.mThirdModifier);
+    if (!unit->fDisableTimeScale())
+    {
+        unit->fSetTimeScale(entry.mTimeModifier);
+    }
+    entity->fSetName(entry.mListName);
+
+    // At the spawn point, facing its way, without its scale.
+    Math::tQuatf rotation(spawnTransform);
+    rotation.fNormalizeSafe();
+    entity->fMoveToXForm(Math::tMat3f(rotation, spawnTransform.fTranslation()));
+
+    const std::string key = fKey(unit->fUnitId());
+    auto found = mGroups.find(key);
+    if (found == mGroups.end())
+    {
+        tGroup group;
+        for (u32 i = 0; i < mTotal; ++i)
+        {
+            group.mFreeSlots.push_back(i);
+        }
+        found = mGroups.emplace(key, std::move(group)).first;
+    }
+    tGroup& group = found->second;
+    u32 slot = 0;
+    if (!group.mFreeSlots.empty())
+    {
+        const u32 n = static_cast<u32>(group.mFreeSlots.size());
+        const f32 r = tRandom::fObjectiveRand().fFloatZeroToOne();
+        const f32 v = r * ((static_cast<f32>(n) - 1.0f) + 0.49f + 0.49f) - 0.49f;
+        const f32 rounded = std::floor(v + 0.5f);
+        const u32 index = rounded <= 0.0f ? 0u : std::min(n - 1, static_cast<u32>(rounded));
+        slot = group.mFreeSlots[index];
+        fEraseUnordered(group.mFreeSlots, index);
+    }
+    if (mLaunched)
+    {
+        mDestroyValue += unit->fUnitAttributeDestroyValue();
+        if (mWave->mExcludeFromLiveUnitCount == 0)
+        {
+            fCountAlive(*unit);
+        }
+        group.mAliveUnits.emplace_back(entity);
+    }
+    else
+    {
+        group.mHeld.push_back({tRefCounterPtr<tEntity>(entity), slot});
+    }
+    fAdvance();
+}
+
+void tWaveSpawn::fLaunch()
+{
+    for (auto& [key, group] : mGroups)
+    {
+        for (tHeldUnit& held : group.mHeld)
+        {
+            group.mAliveUnits.push_back(held.mEntity);
+            if (tUnitLogic* unit = tUnitLogic::fFromEntity(held.mEntity.fGetRawPtr()))
+            {
+                mDestroyValue += unit->fUnitAttributeDestroyValue();
+                if (mWave->mExcludeFromLiveUnitCount == 0)
+                {
+                    fCountAlive(*unit);
+                }
+            }
+        }
+        group.mHeld.clear();
+    }
+    mLaunched = true;
+}
+
+std::string tWaveSpawn::fIconKey(const tStringPtr& unitId, const tStringPtr& country)
+{
+    const tUnitTables* tables = tWaveDesc::fUnitTables();
+    return tables != nullptr ? fKey(tables->fPath(unitId, country, tUnitTables::cWaveIconColumn)) : std::string();
+}
+
+void tWaveSpawn::fCountAlive(tUnitLogic& unit)
+{
+    ++mAlive;
+    ++mAliveByIcon[fIconKey(unit.fUnitId(), unit.fCountry())];
+}
+
+void tWaveSpawn::fUncountAlive(tUnitLogic& unit)
+{
+    // A unit of a wave kept out of the count was never counted: the count stays at 0 or above.
+    if (mAlive > 0)
+    {
+        --mAlive;
+    }
+    auto icon = mAliveByIcon.find(fIconKey(unit.fUnitId(), unit.fCountry()));
+    if (icon != mAliveByIcon.end() && icon->second > 0)
+    {
+        --icon->second;
+    }
+}
+
+void tWaveSpawn::fUncountSpawned()
+{
+    // Without a network node only held units are made again.
+    if (mSpawned > 0 && fGenerator() != nullptr)
+    {
+        --mSpawned;
+    }
+}
+
+u32 tWaveSpawn::fAliveCountOfIcon(const tWaveUnitEntry& entry) const
+{
+    const auto found = mAliveByIcon.find(fKey(entry.mWaveIconPath));
+    return found != mAliveByIcon.end() ? found->second : 0u;
+}
+
+const tWaveSpawn::tGroup* tWaveSpawn::fGroup(const tStringPtr& unitId) const
+{
+    const auto found = mGroups.find(fKey(unitId));
+    return found != mGroups.end() ? &found->second : nullptr;
+}
+
+void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
+{
+    auto found = mGroups.find(fKey(unit.fUnitId()));
+    tEntity* entity = unit.fOwnerEntity();
+    if (mShutDown || found == mGroups.end() || entity == nullptr)
+    {
+        return;
+    }
+    tGroup& group = found->second;
+    if (!mLaunched)
+    {
+        for (std::size_t i = 0; i < group.mHeld.size(); ++i)
+        {
+            if (group.mHeld[i].mEntity.fGetRawPtr() == entity)
+            {
+                if (mSpawned > 0 && fGenerator() != nullptr)
+                {
+                    --mSpawned;
+                }
+                group.mFreeSlots.push_back(group.mHeld[i].mSlot);
+                fEraseUnordered(group.mHeld, i);
+                break;
+            }
+        }
+        return;
+    }
+    // A launched unit that leaves is not made again.
+    fUncountAlive(unit);
+    tRefCounterPtr<tEntity> keep(entity);
+    for (std::size_t i = 0; i < group.mAliveUnits.size(); ++i)
+    {
+        if (group.mAliveUnits[i].fGetRawPtr() == entity)
+        {
+            fEraseUnordered(group.mAliveUnits, i);
+            break;
+        }
+    }
+    const u32 players = gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
+    if (players != mKillsByPlayer.size())
+    {
+        mKillsByPlayer.assign(players, 0u);
+    }
+    const s32 generatorTeam = fGeneratorTeam();
+    const auto fTeamOf = [](u32 player) { return gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1; };
+    const bool counted = killer >= 0 && static_cast<u32>(killer) < mKillsByPlayer.size() &&
+                         fTeamOf(static_cast<u32>(killer)) != generatorTeam;
+    if (counted)
+    {
+        ++mKillsByPlayer[static_cast<u32>(killer)];
+    }
+    if (fWipedOut())
+    {
+        fSetFinished();
+        if (counted && mKillsByPlayer[static_cast<u32>(killer)] == mSpawned && gHost.mAwardWaveBonus)
+        {
+            gHost.mAwardWaveBonus(static_cast<u32>(killer), *entity, mDestroyValue);
+        }
+        for (u32 player = 0; player < mKillsByPlayer.size(); ++player)
+        {
+            if (static_cast<s32>(player) != killer && fTeamOf(player) != generatorTeam && gHost.mResetWaveChain)
+            {
+                gHost.mResetWaveChain(player);
+            }
+        }
+    }
+}
+
+void tWaveSpawn::fSweep()
+{
+    for (auto& [key, group] : mGroups)
+    {
+        for (std::size_t i = group.mHeld.size(); i-- > 0;)
+        {
+            if (fGone(*group.mHeld[i].mEntity))
+            {
+                group.mFreeSlots.push_back(group.mHeld[i].mSlot);
+                fEraseUnordered(group.mHeld, i);
+                fUncountSpawned();
+            }
+        }
+        for (std::size_t i = group.mAliveUnits.size(); i-- > 0;)
+        {
+            tEntity& entity = *group.mAliveUnits[i];
+            if (!fGone(entity))
+            {
+                continue;
+            }
+            if (tUnitLogic* unit = tUnitLogic::fFromEntity(&entity))
+            {
+                fUncountAlive(*unit);
+            }
+            if (fWipedOut())
+            {
+                fSetFinished();
+            }
+            fEraseUnordered(group.mAliveUnits, i);
+        }
+    }
+}
+
+void tWaveSpawn::fKillAll()
+{
+    fEndAll(true);
+}
+
+void tWaveSpawn::fRemoveAll()
+{
+    fEndAll(false);
+}
+
+void tWaveSpawn::fEndAll(bool kill)
+{
+    mSpawned = mTotal;
+    mShutDown = mLaunched = true;
+    fSetFinished();
+    for (auto& [key, group] : mGroups)
+    {
+        std::vector<tRefCounterPtr<tEntity>> units = std::move(group.mAliveUnits);
+        for (tHeldUnit& held : group.mHeld)
+        {
+            units.push_back(held.mEntity);
+        }
+        group.mHeld.clear();
+        group.mAliveUnits.clear();
+        for (const tRefCounterPtr<tEntity>& entity : units)
+        {
+            if (tUnitLogic* unit = tUnitLogic::fFromEntity(entity.fGetRawPtr()))
+            {
+                if (kill)
+                {
+                    unit->fDestroy();
+                }
+                else
+                {
+                    unit->fStartFadeOut(1.0f);
+                }
+            }
+        }
+    }
+}
+} // namespace Gav

@@ -1,0 +1,134 @@
+#pragma once
+
+// One wave being produced by one spawn generator: it turns the wave's unit entries into units,
+// one at a time at the pace the entries set, at the generator's spawn point; holds the units made
+// while the wave is only readying in their trench slots until the launch and then releases them
+// together; counts the launched units alive, makes again the held units that vanish, decides
+// when the wave is wiped out and tells the players who wiped it out. The generator holds it
+// while it works, and a player may hold it among his offensive waves.
+//
+// This form produces and counts; the routes its units take (out of the generator, into their
+// trench, down the nearest path start), smoke markers and launch arrows come with the
+// generator's routes, and the players' kills, bonus and chain are told through the host.
+
+#include "game/level/tWaveList.hpp"
+
+#include "engine/base/core/Types.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Gav
+{
+class tUnitLogic;
+
+class tWaveSpawn : public tWaveSpawnRecord
+{
+public:
+    struct tHost
+    {
+        // Spawns the unit scene as a child of the level's entity; the entity's own spawning
+        // (fSpawnChild) without it.
+        std::function<Ekr::tEntity*(Ekr::tEntity& level, const Ekr::tFilePathPtr& path)> mSpawnScene;
+        // The number of the game's players.
+        std::function<Ekr::u32()> mPlayerCount;
+        // The player of the index wiped the wave out alone: his wave bonus, at the unit.
+        std::function<void(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue)> mAwardWaveBonus;
+        // The player of the index loses his bonus chain (the wave got away from him).
+        std::function<void(Ekr::u32 player)> mResetWaveChain;
+        // The team of the player of the index.
+        std::function<Ekr::s32(Ekr::u32 player)> mPlayerTeam;
+    };
+    static void fSetHost(tHost host);
+
+    // A unit produced before the launch, waiting in its trench slot.
+    struct tHeldUnit
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> mEntity;
+        Ekr::u32 mSlot = 0;
+    };
+    // The units of one unit id.
+    struct tGroup
+    {
+        std::vector<tHeldUnit> mHeld;
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mAliveUnits;
+        std::vector<Ekr::u32> mFreeSlots;
+    };
+
+    // `count` units of the wave at the generator's entity; "Gameplay_Waves_SpawnCountOverride"
+    // replaces the count when it is not 0.
+    tWaveSpawn(tWaveDesc& wave, Ekr::u32 count, Ekr::tEntity* generator);
+    ~tWaveSpawn() override;
+
+    // Counts down and produces the next unit when its time has come, while generating.
+    void fTick(Ekr::f32 dt, const Ekr::Math::tMat3f& spawnTransform);
+    // Releases the held units; later units are launched as they come.
+    void fLaunch();
+    void fSetGenerating(bool on) noexcept { mGenerating = on; }
+    bool fIsGenerating() const noexcept { return mGenerating; }
+    // Launched, wiped out and every unit produced.
+    bool fIsDone() const noexcept { return mLaunched && fFinished() && mSpawned >= mTotal; }
+    // The unit left the level; the killer is the index of the player who killed it, -1 for none.
+    void fOnUnitRemoved(tUnitLogic& unit, Ekr::s32 killer);
+    // Drops the units that are gone without a removal.
+    void fSweep();
+    // Ends every unit at once: killed, or deleted a second later.
+    void fKillAll();
+    void fRemoveAll();
+
+    tWaveDesc* fWaveDesc() const noexcept { return mWave.fGetRawPtr(); }
+    bool fIsOfWave(const tWaveDesc* wave) const noexcept { return mWave.fGetRawPtr() == wave; }
+    Ekr::u32 fAliveCount() const noexcept { return mAlive; }
+    Ekr::u32 fAliveCountOfIcon(const tWaveUnitEntry& entry) const;
+    Ekr::u32 fSpawnedCount() const noexcept { return mSpawned; }
+    Ekr::u32 fTotal() const noexcept { return mTotal; }
+    bool fLaunched() const noexcept { return mLaunched; }
+    Ekr::tEntity* fLeadUnit() const noexcept { return mLeadUnit.fGetEntity(); }
+    Ekr::tEntity* fGenerator() const noexcept { return mGenerator.fGetEntity(); }
+    // The group of the unit id; null when none was made.
+    const tGroup* fGroup(const Ekr::tStringPtr& unitId) const;
+    // The route fraction of a unit given a trench slot: slot / total.
+    Ekr::f32 fSlotFraction(Ekr::u32 slot) const noexcept
+    {
+        return mTotal > 0 ? static_cast<Ekr::f32>(slot) / static_cast<Ekr::f32>(mTotal) : 0.0f;
+    }
+
+private:
+    void fSpawnOne(const Ekr::Math::tMat3f& spawnTransform);
+    Ekr::s32 fGeneratorTeam() const;
+    void fEndAll(bool kill);
+    // The alive counts go by the unit's wave icon.
+    static std::string fIconKey(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country);
+    void fCountAlive(tUnitLogic& unit);
+    void fUncountAlive(tUnitLogic& unit);
+    void fUncountSpawned();
+    // Wiped out: every unit made and none alive.
+    bool fWipedOut() const noexcept { return !fFinished() && mAlive == 0 && mSpawned >= mTotal; }
+
+    std::vector<tWaveUnitEntry> mUnitEntries;
+    std::unordered_map<std::string, Ekr::u32> mAliveByIcon;
+    Ekr::tStringPtr mTrenchName;
+    Ekr::tEntityWeakPtr mGenerator;
+    tWaveDescPtr mWave;
+    std::unordered_map<std::string, tGroup> mGroups;
+    Ekr::tEntityWeakPtr mLeadUnit;
+    std::vector<Ekr::u32> mKillsByPlayer;
+    Ekr::u32 mNextEntry = 0;
+    Ekr::u32 mSpawned = 0;
+    Ekr::u32 mAlive = 0;
+    Ekr::u32 mTotal = 0;
+    Ekr::f32 mUnitInterval = 0.0f;
+    Ekr::f32 mCountdown = 0.0f;
+    Ekr::f32 mDestroyValue = 0.0f;
+    bool mShutDown = false;
+    bool mLaunched = false;
+    bool mGenerating = false;
+    bool mLeadSpawned = false;
+};
+using tWaveSpawnPtr = Ekr::tRefCounterPtr<tWaveSpawn>;
+} // namespace Gav

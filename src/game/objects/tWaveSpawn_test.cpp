@@ -1,0 +1,290 @@
+#include "game/objects/tWaveSpawn.hpp"
+
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/tRoadTestLevel_test.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/math/tRandom.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::tStringPtr;
+using Ekr::u32;
+
+// Column 0 names each unit's scene; the ghost's scene gives no unit.
+const char* const cUnitsSource = "[table USA]\n"
+                                 "row | Entity:f | Wave:f\n"
+                                 "A | units/a.ekrb | gui/a_wave.png\n"
+                                 "B | units/b.ekrb | gui/b_wave.png\n"
+                                 "D | units/d.ekrb | gui/d_wave.png\n"
+                                 "GHOST | units/ghost.ekrb | gui/ghost_wave.png\n";
+
+class WaveSpawn : public tRoadTestLevel, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        ASSERT_TRUE(fLoad(cUnitsSource));
+        Ekr::tRandom::fSeedObjectiveRand(7);
+        tWaveSpawn::tHost host;
+        // A unit scene is an entity with a unit logic of the unit id its file is named after.
+        host.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
+        {
+            const std::string text = path.fCStr();
+            const std::size_t slash = text.find_last_of("\\/");
+            std::string id = text.substr(slash + 1, text.find('.') - slash - 1);
+            std::transform(id.begin(), id.end(), id.begin(), [](char c) { return static_cast<char>(c - 32); });
+            Ekr::tEntity* entity = new Ekr::tEntity();
+            mUnits.emplace_back(entity);
+            if (id != "GHOST")
+            {
+                tUnitLogic* unit = new tUnitLogic();
+                unit->fSetUnitId(tStringPtr(id.c_str()));
+                unit->fSetCountry(tStringPtr("USA"));
+                entity->fAcquireLogic(unit);
+            }
+            entity->fAttachAndSpawn(&level);
+            mProduced.push_back({mTime, id});
+            return entity;
+        };
+        host.mPlayerCount = [] { return 2u; };
+        host.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
+        host.mAwardWaveBonus = [this](u32 player, Ekr::tEntity&, f32 value) { mBonuses.push_back({player, value}); };
+        host.mResetWaveChain = [this](u32 player) { mChainResets.push_back(player); };
+        tWaveSpawn::fSetHost(host);
+        mGenerator = fMakeEntity("generator", {{1, 1}});
+    }
+    void TearDown() override
+    {
+        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
+        mSpawn.fRelease();
+        mUnits.clear();
+        mGenerator.fRelease();
+        fUnload();
+        tRoadTestLevel::TearDown();
+    }
+
+    static tWaveUnitEntry fEntry(const char* unit, f32 extra)
+    {
+        return tWaveUnitEntry(tStringPtr(unit), tStringPtr(unit), tStringPtr("USA"), extra, tStringPtr("list"));
+    }
+    // A wave of the entries for team 1 with the unit interval, and a spawn of `count` of it.
+    tWaveSpawn& fStart(std::vector<tWaveUnitEntry> entries, u32 count, f32 interval)
+    {
+        mList = new tWaveList();
+        mList->fSetTeam(1);
+        mWave = new tWaveDesc(mList.fGetRawPtr(), static_cast<Ekr::s32>(count), 5.0f, 1.0f, interval, 2.0f, 1, 0.0f);
+        mWave->mUnits = std::move(entries);
+        mList->fAddWave(mWave);
+        mSpawn = new tWaveSpawn(*mWave, count, mGenerator.fGetRawPtr());
+        mSpawn->fSetGenerating(true);
+        return *mSpawn;
+    }
+    void fRunFor(f32 seconds, f32 dt = 0.5f)
+    {
+        for (f32 t = 0.0f; t < seconds; t += dt)
+        {
+            mTime += dt;
+            mSpawn->fTick(dt, Ekr::Math::tMat3f::cIdentity);
+        }
+    }
+    tUnitLogic& fUnit(u32 index) { return *tUnitLogic::fFromEntity(mUnits[index].fGetRawPtr()); }
+
+    struct tProduced
+    {
+        f32 mTime;
+        std::string mId;
+    };
+    Ekr::tRefCounterPtr<Ekr::tEntity> mGenerator;
+    tWaveListPtr mList;
+    tWaveDescPtr mWave;
+    tWaveSpawnPtr mSpawn;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
+    std::vector<tProduced> mProduced;
+    std::vector<std::pair<u32, f32>> mBonuses;
+    std::vector<u32> mChainResets;
+    f32 mTime = 0.0f;
+};
+
+std::string fIds(const std::vector<std::string>& ids)
+{
+    std::string text;
+    for (const std::string& id : ids)
+    {
+        text += id;
+    }
+    return text;
+}
+
+TEST_F(WaveSpawn, EntriesComeAtTheirPaceAndCycle)
+{
+    // A (1 s) and B (2 s), five units, 3 s between rounds: A, B, A, B, A with pauses 1, 5, 1, 5.
+    fStart({fEntry("A", 1.0f), fEntry("B", 2.0f)}, 5, 3.0f);
+    fRunFor(20.0f);
+    ASSERT_EQ(mProduced.size(), 5u);
+    std::vector<std::string> ids;
+    for (const tProduced& unit : mProduced)
+    {
+        ids.push_back(unit.mId);
+    }
+    EXPECT_EQ(fIds(ids), "ABABA");
+    const f32 pauses[] = {1.0f, 5.0f, 1.0f, 5.0f};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(mProduced[i + 1].mTime - mProduced[i].mTime, pauses[i]) << i;
+    }
+    EXPECT_EQ(mSpawn->fSpawnedCount(), 5u);
+    // Every unit is named after its list and belongs to the list's team.
+    EXPECT_EQ(mUnits[0]->fGetNameStr(), tStringPtr("list"));
+    EXPECT_EQ(fUnit(0).fTeam(), 1);
+    EXPECT_EQ(fUnit(0).fCreationType(), 3);
+}
+
+TEST_F(WaveSpawn, OneEntryWithoutExtraTimeComesEveryInterval)
+{
+    fStart({fEntry("A", 0.0f)}, 4, 2.0f);
+    fRunFor(10.0f);
+    ASSERT_EQ(mProduced.size(), 4u);
+    for (u32 i = 0; i + 1 < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(mProduced[i + 1].mTime - mProduced[i].mTime, 2.0f) << i;
+    }
+    // Not generating: nothing more, and a paused spawn makes nothing.
+    mSpawn->fSetGenerating(false);
+    fRunFor(10.0f);
+    EXPECT_EQ(mProduced.size(), 4u);
+}
+
+TEST_F(WaveSpawn, TheDisplayUnitComesFirstInEntryZerosPlace)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f), fEntry("B", 0.0f)}, 3, 0.0f);
+    mWave->fSetDisplayUnit(fEntry("D", 0.0f));
+    fRunFor(2.0f);
+    ASSERT_EQ(mProduced.size(), 3u);
+    EXPECT_EQ(mProduced[0].mId, "D");
+    EXPECT_EQ(mProduced[1].mId, "B") << "the lead took entry 0's place";
+    EXPECT_EQ(mProduced[2].mId, "A");
+    EXPECT_EQ(spawn.fLeadUnit(), mUnits[0].fGetRawPtr());
+}
+
+TEST_F(WaveSpawn, ReadyingUnitsTakeDistinctSlotsAndLaunchTogether)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 10, 0.5f);
+    fRunFor(10.0f);
+    ASSERT_EQ(spawn.fSpawnedCount(), 10u);
+    const tWaveSpawn::tGroup* group = spawn.fGroup(tStringPtr("A"));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->mHeld.size(), 10u);
+    EXPECT_TRUE(group->mFreeSlots.empty());
+    std::vector<u32> slots;
+    for (const tWaveSpawn::tHeldUnit& held : group->mHeld)
+    {
+        slots.push_back(held.mSlot);
+    }
+    std::sort(slots.begin(), slots.end());
+    for (u32 i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ(slots[i], i);
+    }
+    EXPECT_FLOAT_EQ(spawn.fSlotFraction(3), 0.3f);
+    EXPECT_EQ(spawn.fAliveCount(), 0u) << "held units are not alive yet";
+    spawn.fLaunch();
+    EXPECT_TRUE(group->mHeld.empty());
+    EXPECT_EQ(group->mAliveUnits.size(), 10u);
+    EXPECT_EQ(spawn.fAliveCount(), 10u);
+    EXPECT_EQ(spawn.fAliveCountOfIcon(fEntry("A", 0.0f)), 10u);
+    EXPECT_EQ(spawn.fAliveCountOfIcon(fEntry("B", 0.0f)), 0u);
+}
+
+TEST_F(WaveSpawn, AHeldUnitLostBeforeLaunchIsMadeAgain)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    fRunFor(2.0f);
+    ASSERT_EQ(mProduced.size(), 2u);
+    const u32 slot = spawn.fGroup(tStringPtr("A"))->mHeld[0].mSlot;
+    spawn.fOnUnitRemoved(fUnit(0), -1);
+    EXPECT_EQ(spawn.fSpawnedCount(), 1u);
+    ASSERT_EQ(spawn.fGroup(tStringPtr("A"))->mFreeSlots.size(), 1u);
+    EXPECT_EQ(spawn.fGroup(tStringPtr("A"))->mFreeSlots[0], slot);
+    fRunFor(1.0f);
+    EXPECT_EQ(mProduced.size(), 3u) << "a replacement";
+    EXPECT_EQ(spawn.fSpawnedCount(), 2u);
+}
+
+TEST_F(WaveSpawn, AWaveWipedOutByOnePlayerPaysHimTheBonus)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    spawn.fLaunch();
+    fRunFor(2.0f);
+    ASSERT_EQ(spawn.fAliveCount(), 2u);
+    // Player 1 is of the generator's team: his kill counts for nobody.
+    spawn.fOnUnitRemoved(fUnit(0), 1);
+    EXPECT_FALSE(spawn.fFinished());
+    spawn.fOnUnitRemoved(fUnit(1), 0);
+    EXPECT_TRUE(spawn.fFinished());
+    EXPECT_TRUE(mBonuses.empty()) << "player 0 killed one of two";
+    EXPECT_TRUE(mChainResets.empty()) << "the only other player is of the generator's team";
+    EXPECT_TRUE(spawn.fIsDone());
+
+    mBonuses.clear();
+    mUnits.clear();
+    tWaveSpawn& second = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    second.fLaunch();
+    fRunFor(2.0f);
+    second.fOnUnitRemoved(fUnit(0), 0);
+    second.fOnUnitRemoved(fUnit(1), 0);
+    ASSERT_EQ(mBonuses.size(), 1u);
+    EXPECT_EQ(mBonuses[0].first, 0u);
+}
+
+TEST_F(WaveSpawn, CountOverrideAndUnspawnableEntries)
+{
+    {
+        Ekr::tScopedDevVar limit("Gameplay_Waves_SpawnCountOverride", "2");
+        fStart({fEntry("A", 0.0f)}, 9, 1.0f);
+    }
+    EXPECT_EQ(mSpawn->fTotal(), 2u);
+    fRunFor(10.0f);
+    EXPECT_EQ(mProduced.size(), 2u);
+
+    // An entry whose scene gives no unit, or that has no scene, counts as made.
+    mProduced.clear();
+    tWaveSpawn& spawn = fStart({fEntry("GHOST", 0.0f), fEntry("NOWHERE", 0.0f), fEntry("A", 0.0f)}, 3, 0.0f);
+    fRunFor(2.0f);
+    EXPECT_EQ(spawn.fSpawnedCount(), 3u);
+    ASSERT_NE(spawn.fGroup(tStringPtr("A")), nullptr);
+    EXPECT_EQ(spawn.fGroup(tStringPtr("A"))->mHeld.size(), 1u);
+    EXPECT_EQ(spawn.fGroup(tStringPtr("GHOST")), nullptr);
+}
+
+TEST_F(WaveSpawn, AGoneGeneratorStopsProductionAndRemovalsStillCount)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 4, 1.0f);
+    spawn.fLaunch();
+    fRunFor(2.0f);
+    ASSERT_EQ(spawn.fAliveCount(), 2u);
+    mGenerator->fDeleteImmediate();
+    mGenerator.fRelease();
+    EXPECT_EQ(spawn.fGenerator(), nullptr);
+    fRunFor(5.0f);
+    EXPECT_EQ(spawn.fSpawnedCount(), 2u);
+    spawn.fOnUnitRemoved(fUnit(0), -1);
+    EXPECT_EQ(spawn.fAliveCount(), 1u);
+    // Ending all units leaves nothing counted as held or alive.
+    spawn.fRemoveAll();
+    EXPECT_TRUE(spawn.fGroup(tStringPtr("A"))->mAliveUnits.empty());
+    EXPECT_TRUE(spawn.fFinished());
+}
+} // namespace
+} // namespace Gav

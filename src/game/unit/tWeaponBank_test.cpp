@@ -1,0 +1,391 @@
+#include "game/unit/tWeaponBank.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/tCannonWeapon.hpp"
+#include "game/weapon/tDirectFireWeapon.hpp"
+#include "game/weapon/tLaserBurnWeapon.hpp"
+#include "game/weapon/tMortarWeapon.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+
+// Banks without a unit, over descriptors made in the test; the shot hook and the fire-record
+// hook count what the bank fired and at what.
+class WeaponBankTest : public ::testing::Test
+{
+protected:
+    WeaponBankTest()
+    {
+        tWeaponShotHooks hooks;
+        hooks.mFire = [this](tWeapon& weapon, tScreenTarget* target)
+        {
+            mShotTargets.push_back(target);
+            weapon.fUseAmmo(1);
+        };
+        tWeapon::fSetShotHooks(hooks);
+        tWeaponBank::fSetFireRecordHook([this](tWeaponBank&, const tWeaponFireRecord& record)
+                                        { mRecords.push_back(record); });
+    }
+    ~WeaponBankTest() override
+    {
+        tWeapon::fSetShotHooks({});
+        tWeaponBank::fSetFireRecordHook({});
+    }
+
+    tWeaponDesc& fDesc(s32 clip = 10, s32 pool = 100)
+    {
+        mDescs.push_back(tWeaponDesc::fCreate());
+        tWeaponDesc& desc = *mDescs.back();
+        desc.mClipSize = clip;
+        desc.mAIClipSize = clip;
+        desc.mPoolSize = pool;
+        return desc;
+    }
+    // A weapon the AI fires at once: its fire override makes it ready while it has rounds.
+    tWeapon& fAddReady(tWeaponBank& bank, tWeaponDesc& desc)
+    {
+        tWeapon* weapon = bank.fAddWeapon(desc, tStringPtr(), true);
+        EXPECT_NE(weapon, nullptr);
+        weapon->fSetAIFireOverride(true);
+        return *weapon;
+    }
+    tScreenTargetPtr fTarget()
+    {
+        tScreenTargetPtr target(new tScreenTarget());
+        mTargetEntities.emplace_back(new tEntity());
+        target->mEntity.fReset(mTargetEntities.back().fGetRawPtr());
+        return target;
+    }
+
+    std::vector<tWeaponDescPtr> mDescs;
+    std::vector<tRefCounterPtr<tEntity>> mTargetEntities;
+    std::vector<tScreenTarget*> mShotTargets;
+    std::vector<tWeaponFireRecord> mRecords;
+    tWeaponBankPtr mBank{new tWeaponBank(nullptr, nullptr, 2)};
+    tPlayerPtr mPlayer{new tPlayer(tRefCounterPtr<tUser>(new tUser(false)))};
+};
+
+TEST_F(WeaponBankTest, TheFactoryMakesTheClassOfTheWeaponTypeAndNothingForOthers)
+{
+    const struct
+    {
+        u16 mType;
+        int mClass; // 0 none, 1 direct fire, 2 cannon, 3 mortar, 4 laser burn
+    } cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 4}, {5, 1}, {6, 2}, {7, 0}, {1000, 0}};
+    u32 expectedCount = 0;
+    for (const auto& c : cases)
+    {
+        tWeaponDesc& desc = fDesc();
+        desc.mWeaponType = c.mType;
+        tWeapon* weapon = mBank->fAddWeapon(desc, tStringPtr(), true);
+        expectedCount += c.mClass != 0 ? 1 : 0;
+        EXPECT_EQ(mBank->fWeaponCount(), expectedCount) << c.mType;
+        int made = 0;
+        if (dynamic_cast<tLaserBurnWeapon*>(weapon) != nullptr)
+        {
+            made = 4;
+        }
+        else if (dynamic_cast<tMortarWeapon*>(weapon) != nullptr)
+        {
+            made = 3;
+        }
+        else if (dynamic_cast<tCannonWeapon*>(weapon) != nullptr)
+        {
+            made = 2;
+        }
+        else if (dynamic_cast<tDirectFireWeapon*>(weapon) != nullptr)
+        {
+            made = 1;
+        }
+        EXPECT_EQ(made, c.mClass) << c.mType;
+        if (weapon != nullptr)
+        {
+            EXPECT_EQ(weapon->fInstanceParams().mBankId, 2u);
+            // Every weapon after the first has the first as its parent.
+            EXPECT_EQ(weapon->fInstanceParams().mParentWeapon.fGetRawPtr(),
+                      expectedCount > 1 ? mBank->fWeaponPtr(0) : nullptr);
+        }
+    }
+    // A type-6 cannon reports 1.5 s more flight time than a type-1 one.
+    const tCannonWeapon* slow = dynamic_cast<tCannonWeapon*>(mBank->fWeaponPtr(5));
+    const tCannonWeapon* plain = dynamic_cast<tCannonWeapon*>(mBank->fWeaponPtr(1));
+    ASSERT_NE(slow, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FLOAT_EQ(slow->fExtraFlightTime() - plain->fExtraFlightTime(), 1.5f);
+}
+
+TEST_F(WeaponBankTest, AlternatingFireTakesTheNextReadyWeaponAndMovesPastIt)
+{
+    mBank->fSetFireMode(tWeaponBank::cFireModeAlternate);
+    tWeapon& first = fAddReady(*mBank, fDesc());
+    tWeapon& second = fAddReady(*mBank, fDesc());
+    tWeapon& third = fAddReady(*mBank, fDesc());
+    first.fSetAmmoCount(0);
+    third.fSetAmmoCount(0);
+    EXPECT_TRUE(mBank->fFireWeapons(nullptr, false));
+    EXPECT_FALSE(first.fFiring());
+    EXPECT_TRUE(second.fFiring());
+    EXPECT_FALSE(third.fFiring());
+    EXPECT_EQ(mBank->fNextWeapon(), 2);
+    ASSERT_EQ(mRecords.size(), 1u);
+    EXPECT_EQ(mRecords[0].mWeaponIndex, 1u);
+    EXPECT_EQ(mRecords[0].mAction, tWeaponFireRecord::cFire);
+    EXPECT_EQ(mRecords[0].mAmmo, 10u);
+    EXPECT_EQ(mRecords[0].mBankId, 2u);
+
+    // The next decision starts at the third: ready now, it fires before the first.
+    third.fSetAmmoCount(5);
+    first.fSetAmmoCount(5);
+    EXPECT_TRUE(mBank->fFireWeapons(nullptr, false));
+    EXPECT_TRUE(third.fFiring());
+    EXPECT_FALSE(first.fFiring());
+    EXPECT_EQ(mBank->fNextWeapon(), 3);
+
+    // All at once fires every ready weapon; an unknown mode fires nothing.
+    mBank->fEndFire();
+    mBank->fSetFireMode(tWeaponBank::cFireModeAll);
+    EXPECT_TRUE(mBank->fFireWeapons(nullptr, false));
+    EXPECT_TRUE(first.fFiring() && second.fFiring() && third.fFiring());
+    mBank->fEndFire();
+    mBank->fSetFireMode(2);
+    EXPECT_FALSE(mBank->fFireWeapons(nullptr, false));
+}
+
+TEST_F(WeaponBankTest, TheReloadRuleWaitsForEveryClipUnlessCleared)
+{
+    tWeapon& empty = fAddReady(*mBank, fDesc());
+    tWeapon& loaded = fAddReady(*mBank, fDesc());
+    empty.fSetAmmoCount(0);
+    ASSERT_TRUE(empty.fNeedsReload());
+    EXPECT_TRUE(mBank->fOnlyReloadWhenAllWeaponsEmpty());
+    EXPECT_FALSE(mBank->fNeedsReload());
+    mBank->fReloadIfNeeded();
+    EXPECT_FALSE(empty.fIsReloading());
+
+    // Cleared, one empty clip reloads, and a firing weapon's fire ends first.
+    mBank->fSetOnlyReloadWhenAllWeaponsEmpty(false);
+    ASSERT_TRUE(mBank->fFireWeapons(nullptr, false));
+    ASSERT_TRUE(loaded.fFiring());
+    mRecords.clear();
+    EXPECT_TRUE(mBank->fNeedsReload());
+    mBank->fReloadIfNeeded();
+    EXPECT_TRUE(empty.fIsReloading());
+    EXPECT_FALSE(loaded.fFiring());
+    ASSERT_EQ(mRecords.size(), 1u);
+    EXPECT_EQ(mRecords[0].mAction, tWeaponFireRecord::cEnd);
+    EXPECT_EQ(mRecords[0].mWeaponIndex, 1u);
+
+    // An empty bank never needs a reload under the rule.
+    tWeaponBankPtr bare(new tWeaponBank(nullptr, nullptr, 0));
+    EXPECT_FALSE(bare->fNeedsReload());
+}
+
+TEST_F(WeaponBankTest, TheShotDelayIsTheLastWeaponsAndMinusOneWhenEmpty)
+{
+    mBank->fRefreshFromWeapons();
+    EXPECT_FLOAT_EQ(mBank->fShotDelay(), -1.0f);
+    tWeaponDesc& slow = fDesc();
+    slow.mFireDelay = 0.5f;
+    slow.mHoldFire = 1;
+    slow.mLockUnitTypes = {3, 4};
+    tWeaponDesc& quick = fDesc();
+    quick.mFireDelay = 0.25f;
+    quick.mLockCount = 2;
+    quick.mLockUnitTypes = {7};
+    fAddReady(*mBank, slow);
+    fAddReady(*mBank, quick);
+    mBank->fRefreshFromWeapons();
+    EXPECT_FLOAT_EQ(mBank->fShotDelay(), 0.25f);
+    EXPECT_TRUE(mBank->fHoldsFire());
+    EXPECT_EQ(mBank->fMaxLocks(), 2);
+    ASSERT_EQ(mBank->fLockTypes().fCount(), 3u);
+    EXPECT_EQ(mBank->fLockTypes()[2], 7u);
+
+    // Trying to fire re-arms the timer, which the updates run down.
+    EXPECT_TRUE(mBank->fTryFire());
+    EXPECT_FLOAT_EQ(mBank->fShotDelayTimer(), 0.25f);
+    EXPECT_FALSE(mBank->fAnyReadyToShoot());
+    mBank->fUpdate(0.25f);
+    EXPECT_TRUE(mBank->fAnyReadyToShoot());
+    // A disabled bank tries nothing unless a weapon has the AI fire override.
+    mBank->fSetEnabled(false);
+    mBank->fSetAIFireOverride(false);
+    EXPECT_FALSE(mBank->fTryFire());
+}
+
+TEST_F(WeaponBankTest, LockVolleysFireOneShotPerLockOnRelease)
+{
+    tWeaponDesc& plain = fDesc();
+    tWeapon& weapon = fAddReady(*mBank, plain);
+    mBank->fRefreshFromWeapons();
+    weapon.fTakePlayer(mPlayer.fGetRawPtr());
+    EXPECT_FALSE(mBank->fBeginLockVolley()) << "lock count 0 never volleys";
+
+    plain.mLockCount = 3;
+    mBank->fRefreshFromWeapons();
+    mBank->fReleasePlayer();
+    EXPECT_FALSE(mBank->fBeginLockVolley()) << "a volley needs a player";
+    mBank->fTakePlayer(mPlayer.fGetRawPtr());
+    ASSERT_TRUE(mBank->fBeginLockVolley());
+    const tScreenTargetPtr a = fTarget();
+    const tScreenTargetPtr b = fTarget();
+    EXPECT_TRUE(mBank->fCanTakeMoreLocks());
+    mBank->fAddLockTarget(a.fGetRawPtr());
+    mBank->fAddLockTarget(b.fGetRawPtr());
+    mBank->fEndFire();
+    ASSERT_EQ(mShotTargets.size(), 2u);
+    EXPECT_EQ(mShotTargets[0], a.fGetRawPtr());
+    EXPECT_EQ(mShotTargets[1], b.fGetRawPtr());
+    EXPECT_EQ(mBank->fLockCount(), 0u);
+    EXPECT_FALSE(mBank->fLockVolley());
+    ASSERT_EQ(mRecords.size(), 2u);
+    EXPECT_EQ(mRecords[0].mAction, tWeaponFireRecord::cLockFire);
+    EXPECT_EQ(mRecords[1].mTarget, b->mEntity.fGetEntity());
+    EXPECT_FALSE(weapon.fFiring());
+
+    // Locks are bounded by the lock count and the rounds in the clip.
+    ASSERT_TRUE(mBank->fBeginLockVolley());
+    weapon.fSetAmmoCount(1);
+    mBank->fAddLockTarget(a.fGetRawPtr());
+    EXPECT_FALSE(mBank->fCanTakeMoreLocks());
+    mBank->fRemoveLockTarget(a.fGetRawPtr());
+    EXPECT_TRUE(mBank->fCanTakeMoreLocks());
+    mBank->fReleasePlayer();
+    EXPECT_FALSE(mBank->fLockVolley());
+}
+
+TEST_F(WeaponBankTest, TheSteppedVolleyCyclesItsLocksByShotsPerTrigger)
+{
+    tWeaponDesc& desc = fDesc(100);
+    desc.mLockCount = 3;
+    desc.mShotsPerTrigger = 2;
+    fAddReady(*mBank, desc);
+    mBank->fRefreshFromWeapons();
+    mBank->fTakePlayer(mPlayer.fGetRawPtr());
+    ASSERT_TRUE(mBank->fBeginLockVolley());
+    const tScreenTargetPtr locks[] = {fTarget(), fTarget(), fTarget()};
+    for (const tScreenTargetPtr& lock : locks)
+    {
+        mBank->fAddLockTarget(lock.fGetRawPtr());
+    }
+    mBank->fFireLockVolleyStep();
+    mBank->fFireLockVolleyStep();
+    // Two per step: locks 0, 1, then 2, 0.
+    const tEntity* expected[] = {locks[0]->mEntity.fGetEntity(), locks[1]->mEntity.fGetEntity(),
+                                 locks[2]->mEntity.fGetEntity(), locks[0]->mEntity.fGetEntity()};
+    ASSERT_EQ(mRecords.size(), 4u);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(mRecords[i].mTarget, expected[i]) << i;
+        EXPECT_EQ(mRecords[i].mAction, tWeaponFireRecord::cFire) << i;
+    }
+}
+
+TEST(WeaponStationTest, BanksAreMadeUpToTheIndexBelowSixtyFour)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    ASSERT_NE(station->fEnsureBank(0), nullptr);
+    tWeaponBank* third = station->fEnsureBank(3);
+    ASSERT_NE(third, nullptr);
+    ASSERT_EQ(station->fBankCount(), 4u);
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(station->fBankPtr(i)->fBankID(), i);
+        EXPECT_EQ(station->fBankPtr(i)->fStation(), station.fGetRawPtr());
+    }
+    tWeaponBank* last = station->fEnsureBank(63);
+    EXPECT_EQ(last, station->fBankPtr(63));
+    EXPECT_EQ(station->fEnsureBank(64), nullptr);
+    EXPECT_EQ(station->fEnsureBank(1000000000), nullptr);
+    EXPECT_EQ(station->fBankCount(), 64u);
+}
+
+TEST(WeaponStationTest, TheRangesAreTheLargestMaximumAndTheSmallestMinimum)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    station->fRecomputeSummary();
+    EXPECT_FLOAT_EQ(station->fOuterRange(), 0.0f);
+    EXPECT_FLOAT_EQ(station->fInnerRange(), 1e10f);
+    const struct
+    {
+        u32 mBank;
+        f32 mMin, mMax;
+    } weapons[] = {{0, 5.0f, 30.0f}, {0, 8.0f, 50.0f}, {1, 2.0f, 20.0f}};
+    std::vector<tWeaponDescPtr> descs;
+    for (const auto& w : weapons)
+    {
+        descs.push_back(tWeaponDesc::fCreate());
+        descs.back()->mMinRange = w.mMin;
+        descs.back()->mMaxRange = w.mMax;
+        ASSERT_NE(station->fEnsureBank(w.mBank)->fAddWeapon(*descs.back(), tStringPtr(), true), nullptr);
+    }
+    station->fRefresh(false);
+    EXPECT_FLOAT_EQ(station->fOuterRange(), 50.0f);
+    EXPECT_FLOAT_EQ(station->fInnerRange(), 2.0f);
+}
+// The script classes: banks by index below 64 on a script-made station and on a unit's.
+class WeaponStationScript : public tLevelLogicTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        tUnitLogic::fExportScriptInterface(fVm());
+        tWeaponStation::fExportScriptInterface(fVm());
+    }
+    void TearDown() override
+    {
+        fRun("station <- null; bank <- null; unit <- null;");
+        tLevelLogicTestVm::TearDown();
+    }
+};
+
+TEST_F(WeaponStationScript, BankMakesTheMissingBanksAndRefusesSixtyFour)
+{
+    ASSERT_TRUE(fRun("station <- WeaponStation(); station.Bank(0); bank <- station.Bank(3);"));
+    EXPECT_EQ(fEval<s32>("station.BankCount()"), 4);
+    EXPECT_EQ(fEval<s32>("bank.BankID()"), 3);
+    EXPECT_EQ(fEval<s32>("station.Bank(1).BankID()"), 1);
+    EXPECT_FALSE(fRun("station.Bank(64);"));
+    EXPECT_FALSE(fRun("station.Bank(1000000000);"));
+    EXPECT_FALSE(fRun("station.Bank(-1);"));
+    EXPECT_EQ(fEval<s32>("station.BankCount()"), 4);
+    // The bank's members; an unknown weapon id adds nothing.
+    ASSERT_TRUE(fRun("bank.FireMode = 1; bank.OnlyReloadWhenAllWeaponsEmpty = false;"
+                     "bank.TriggerButton = 12; bank.Enabled = false;"));
+    EXPECT_EQ(fEval<s32>("bank.FireMode"), 1);
+    EXPECT_FALSE(fEval<bool>("bank.OnlyReloadWhenAllWeaponsEmpty || bank.Enabled"));
+    EXPECT_EQ(fEval<s32>("bank.TriggerButton"), 12);
+    EXPECT_TRUE(fEval<bool>("bank.AddWeapon(\"noSuchGun\", \"\") == null && bank.WeaponCount() == 0"));
+    EXPECT_TRUE(fEval<bool>("bank.MoStateFunctionName == \"FireOnce\" && !bank.WantsLocks()"));
+    // The script's count keeps the bank after the station lets it go.
+    ASSERT_TRUE(fRun("station = null;"));
+    EXPECT_EQ(fEval<s32>("bank.BankID()"), 3);
+}
+
+TEST_F(WeaponStationScript, AUnitMakesItsStationsUpToTheIndexBelowSixtyFour)
+{
+    tRefCounterPtr<tEntity> entity(new tEntity());
+    tUnitLogic* unit = new tUnitLogic();
+    entity->fAcquireLogic(unit);
+    fVm().fRootTable().fSetInstance("unit", unit);
+    ASSERT_TRUE(fRun("unit.WeaponStation(3).Bank(0);"));
+    EXPECT_EQ(unit->fWeaponStationCount(), 4u);
+    EXPECT_EQ(unit->fWeaponStationPtr(3)->fBankCount(), 1u);
+    EXPECT_FALSE(fRun("unit.WeaponStation(64);"));
+    EXPECT_EQ(unit->fWeaponStationCount(), 4u);
+}
+} // namespace
+} // namespace Gav
