@@ -1,7 +1,7 @@
 // Reading a 1 MB JSON document (a content manifest of objects with texts, numbers, flags and
 // nested arrays, some texts with escapes) into a document: the engine's tJsonReader against
 // cJSON's parser. Both build the whole tree and free it each iteration. And writing the same
-// manifest to text against cJSON.
+// manifest to text against cJSON and against RapidJSON's writer.
 
 #include "engine/base/json/tJsonReader.hpp"
 #include "engine/base/json/tJsonWriter.hpp"
@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cjson/cJSON.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <string>
 #include <vector>
@@ -156,11 +158,56 @@ void fWrite_CJson(benchmark::State& state)
     }
 }
 BENCHMARK(fWrite_CJson)->Unit(benchmark::kMillisecond);
+
+// RapidJSON's streaming writer over the same values, into its string buffer (numbers in its own
+// shortest form rather than six significant digits).
+void fWrite_RapidJson(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        const auto string = [&writer](const std::string& text)
+        { writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size())); };
+        writer.StartObject();
+        writer.Key("version");
+        writer.Double(3.0);
+        writer.Key("files");
+        writer.StartArray();
+        for (Ekr::u32 i = 0; i < cWriteEntries; ++i)
+        {
+            writer.StartObject();
+            writer.Key("path");
+            string("data\\levels\\level_" + std::to_string(i % 97) + "\\chunk_" + std::to_string(i) + ".sacb");
+            writer.Key("md5");
+            string("0CC175B9C0F1B6A831C399E2697726" + std::to_string(10 + i % 90));
+            writer.Key("size");
+            writer.Double(static_cast<double>(1000 + i * 37 % 100000));
+            writer.Key("compressed");
+            writer.Bool(i % 3 == 0);
+            writer.Key("title");
+            string("Caf\xC3\xA9 \"" + std::to_string(i) + "\"\n");
+            writer.Key("tags");
+            writer.StartArray();
+            writer.String("level");
+            writer.Double(i % 7);
+            writer.Null();
+            writer.EndArray();
+            writer.EndObject();
+        }
+        writer.EndArray();
+        writer.EndObject();
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+}
+BENCHMARK(fWrite_RapidJson)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
 {
     return GavBench::fRunWithRatios(argc, argv, "engine JSON / cJSON",
                                     {{"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
-                                     {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"}});
+                                     {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
+                                     {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine",
+                                      "fWrite_RapidJson"}});
 }

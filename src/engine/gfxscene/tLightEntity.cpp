@@ -425,7 +425,7 @@ void tLightEntity::fRenderShadowMaps(tShadowMapRenderer& renderer)
         {
             rect = fCascadeViewport(mShadowCascadeExtents[i], size);
         }
-        renderer.fBeginShadowLayer(point ? i : 0, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
+        renderer.fBeginShadowLayer(i, !point, rect.mLeft, rect.mTop, rect.mRight, rect.mBottom);
         tPassContext pass;
         tCameraMatrices matrices;
         renderer.fFillShadowPass(pass, matrices, mShadowCameras[i]);

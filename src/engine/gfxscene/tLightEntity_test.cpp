@@ -41,9 +41,9 @@ class tRecordingShadowRenderer final : public Gfx::tShadowMapRenderer
 {
 public:
     void fUnbindShaderInputs() override { mCalls.push_back("unbind"); }
-    void fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom) override
+    void fBeginShadowLayer(u32 slice, bool cascade, f32 left, f32 top, f32 right, f32 bottom) override
     {
-        mCalls.push_back("layer " + std::to_string(slice));
+        mCalls.push_back((cascade ? "cascade " : "layer ") + std::to_string(slice));
         mRects.push_back({left, top, right, bottom});
     }
     void fFillShadowPass(Gfx::tPassContext& pass, Gfx::tCameraMatrices&, const Gfx::tCamera&) override
@@ -338,8 +338,8 @@ TEST(LightEntity, DirectionalCastersFillTheCascadesUpToTheCameraLimit)
     // part of slice 0 its fit covers, then filtered, then widened to the whole square.
     tRecordingShadowRenderer renderer;
     sun->fRenderShadowMaps(renderer);
-    EXPECT_EQ(renderer.mCalls, (std::vector<std::string>{"unbind", "layer 0", "draw", "end", "filter 0",
-                                                         "layer 0", "draw", "end", "filter 1"}));
+    EXPECT_EQ(renderer.mCalls, (std::vector<std::string>{"unbind", "cascade 0", "draw", "end", "filter 0",
+                                                         "cascade 1", "draw", "end", "filter 1"}));
     ASSERT_EQ(renderer.mRects.size(), 2u);
     for (u32 i = 0; i < 2; ++i)
     {

@@ -82,21 +82,6 @@ BitStream::BitStream(U32 sizeInBytes) noexcept
     Allocate(sizeInBytes);
 }
 
-BitStream::BitStream(U32 sizeInBytes, U8* buffer) noexcept
-{
-    Attach(sizeInBytes, buffer);
-}
-
-BitStream::BitStream(U32 sizeInBytes, U32 readableBits, U8* buffer) noexcept
-{
-    Attach(sizeInBytes, readableBits, buffer);
-}
-
-BitStream::~BitStream()
-{
-    Release();
-}
-
 EResult BitStream::Allocate(U32 sizeInBytes) noexcept
 {
     mData = static_cast<U8*>(AllocateBytes(sizeInBytes));
@@ -106,36 +91,9 @@ EResult BitStream::Allocate(U32 sizeInBytes) noexcept
     return EResult::Ok;
 }
 
-EResult BitStream::Attach(U32 sizeInBytes, U8* buffer) noexcept
+void BitStream::FreeOwned(U8* data) noexcept
 {
-    mData = buffer;
-    mCapacityBits = buffer ? sizeInBytes * 8 : 0;
-    mReadPosition = mWritePosition = 0;
-    mOwnsBuffer = false;
-    return EResult::Ok;
-}
-
-EResult BitStream::Attach(U32 sizeInBytes, U32 readableBits, U8* buffer) noexcept
-{
-    Attach(sizeInBytes, buffer);
-    // The readable length can never lie beyond the buffer.
-    mWritePosition = readableBits < mCapacityBits ? readableBits : mCapacityBits;
-    return EResult::Ok;
-}
-
-EResult BitStream::Reset() noexcept
-{
-    mData = nullptr;
-    mCapacityBits = mReadPosition = mWritePosition = 0;
-    mOwnsBuffer = false;
-    return EResult::Ok;
-}
-
-EResult BitStream::Release() noexcept
-{
-    if (mOwnsBuffer)
-        FreeBytes(mData);
-    return Reset();
+    FreeBytes(data);
 }
 
 bool BitStream::SetReadPosition(U32 bits) noexcept
@@ -151,17 +109,6 @@ bool BitStream::SetWritePosition(U32 bits) noexcept
     if (bits > mCapacityBits)
         return false;
     mWritePosition = bits;
-    return true;
-}
-
-bool BitStream::WriteBit(bool value) noexcept
-{
-    if (mWritePosition >= mCapacityBits)
-        return false;
-    const U8 mask = U8(0x80 >> (mWritePosition & 7));
-    U8& byte = mData[mWritePosition >> 3];
-    byte = value ? U8(byte | mask) : U8(byte & ~mask);
-    ++mWritePosition;
     return true;
 }
 
@@ -201,10 +148,11 @@ bool BitStream::WriteBits(const U8* source, U32 bitCount, bool rightAligned) noe
     return true;
 }
 
-void BitStream::ReadAt(U32 position, U8* destination, U32 bitCount, bool rightAligned) const noexcept
+void BitStream::ReadAt(const U8* data, U32 writePosition, U32 position, U8* destination, U32 bitCount,
+                       bool rightAligned) noexcept
 {
     const U32 s = position & 7;
-    const U8* in = mData + (position >> 3);
+    const U8* in = data + (position >> 3);
     if (s == 0)
     {
         const U32 whole = bitCount >> 3;
@@ -216,7 +164,7 @@ void BitStream::ReadAt(U32 position, U8* destination, U32 bitCount, bool rightAl
     else
     {
         // Whole words while eight bytes of the written part lie ahead, then byte by byte.
-        const U8* wordEnd = mData + ((mWritePosition + 7) >> 3);
+        const U8* wordEnd = data + ((writePosition + 7) >> 3);
         for (; bitCount >= 32 && wordEnd - in >= 8; bitCount -= 32, in += 4, destination += 4)
         {
             const U32 word = __builtin_bswap32(U32(TopBitsAt(in, s, 32) >> 32));
@@ -240,7 +188,7 @@ bool BitStream::ReadBits(U8* destination, U32 bitCount, bool rightAligned) noexc
 {
     if (bitCount > GetUnreadBits())
         return false;
-    ReadAt(mReadPosition, destination, bitCount, rightAligned);
+    ReadAt(mData, mWritePosition, mReadPosition, destination, bitCount, rightAligned);
     mReadPosition += bitCount;
     return true;
 }
@@ -250,16 +198,7 @@ bool BitStream::PeekBits(U8* destination, U32 bitCount, bool rightAligned, U32 o
     const U64 start = U64(mReadPosition) + offsetBits;
     if (start + bitCount > mWritePosition)
         return false;
-    ReadAt(U32(start), destination, bitCount, rightAligned);
-    return true;
-}
-
-bool BitStream::ReadBit(bool& value) noexcept
-{
-    if (mReadPosition >= mWritePosition)
-        return false;
-    value = (mData[mReadPosition >> 3] & (0x80 >> (mReadPosition & 7))) != 0;
-    ++mReadPosition;
+    ReadAt(mData, mWritePosition, U32(start), destination, bitCount, rightAligned);
     return true;
 }
 
@@ -479,20 +418,17 @@ T FromBigEndian(const U8* bytes) noexcept
 }
 } // namespace
 
-template <class T>
-bool BitStream::WriteWhole(T value) noexcept
+bool BitStream::WriteWholeAt(U8* data, U32 capacityBits, U32 position, U32 bits, U64 value) noexcept
 {
-    constexpr U32 bits = 8 * sizeof(T);
-    if (bits > mCapacityBits - mWritePosition)
+    if (bits > capacityBits - position)
         return false;
-    const U32 s = mWritePosition & 7;
-    U8* out = mData + (mWritePosition >> 3);
-    mWritePosition += bits;
-    const U64 top = U64(value) << (64 - bits);
-    if constexpr (bits > 32)
+    const U32 s = position & 7;
+    U8* out = data + (position >> 3);
+    const U64 top = value << (64 - bits);
+    if (bits > 32)
     {
         PutTopBits(out, s, top, 32);
-        PutTopBits(out + 4, s, top << 32, 32);
+        PutTopBits(out + 4, s, top << 32, bits - 32);
     }
     else
     {
@@ -501,46 +437,38 @@ bool BitStream::WriteWhole(T value) noexcept
     return true;
 }
 
-template <class T>
-bool BitStream::ReadWhole(T& value) noexcept
+bool BitStream::ReadWholeAt(const U8* data, U32 writePosition, U32 position, U32 bits, U64& value) noexcept
 {
-    constexpr U32 bits = 8 * sizeof(T);
-    if (bits > GetUnreadBits())
+    if (position >= writePosition || bits > writePosition - position)
         return false;
-    const U32 s = mReadPosition & 7;
-    const U8* in = mData + (mReadPosition >> 3);
+    const U32 s = position & 7;
+    const U8* in = data + (position >> 3);
     // One load per 32 bits while eight bytes of the written part lie ahead of it.
-    const U8* wordEnd = mData + ((mWritePosition + 7) >> 3);
+    const U8* wordEnd = data + ((writePosition + 7) >> 3);
     if (wordEnd - in >= (bits > 32 ? 12 : 8))
     {
-        if constexpr (bits > 32)
-            value = T(TopBitsAt(in, s, 32) | TopBitsAt(in + 4, s, 32) >> 32);
+        if (bits > 32)
+            value = (TopBitsAt(in, s, 32) | TopBitsAt(in + 4, s, bits - 32) >> 32) >> (64 - bits);
         else
-            value = T(TopBitsAt(in, s, bits) >> (64 - bits));
+            value = TopBitsAt(in, s, bits) >> (64 - bits);
     }
     else
     {
-        U8 bytes[sizeof(T)];
-        ReadAt(mReadPosition, bytes, bits, true);
-        value = FromBigEndian<T>(bytes);
+        U8 bytes[8] = {};
+        ReadAt(data, writePosition, position, bytes, bits, true);
+        value = 0;
+        for (U32 i = 0; i < bits / 8; ++i)
+            value = value << 8 | bytes[i];
     }
-    mReadPosition += bits;
     return true;
-}
-
-bool BitStream::WriteU16(U16 value) noexcept
-{
-    return WriteWhole(value);
-}
-
-bool BitStream::WriteU32(U32 value) noexcept
-{
-    return WriteWhole(value);
 }
 
 bool BitStream::WriteU64(U64 value) noexcept
 {
-    return WriteWhole(value);
+    if (!WriteWholeAt(mData, mCapacityBits, mWritePosition, 64, value))
+        return false;
+    mWritePosition += 64;
+    return true;
 }
 
 bool BitStream::WriteCompressedU32(U32 value) noexcept
@@ -550,19 +478,12 @@ bool BitStream::WriteCompressedU32(U32 value) noexcept
     return WriteCompressed(bytes, 4, true);
 }
 
-bool BitStream::ReadU16(U16& value) noexcept
-{
-    return ReadWhole(value);
-}
-
-bool BitStream::ReadU32(U32& value) noexcept
-{
-    return ReadWhole(value);
-}
-
 bool BitStream::ReadU64(U64& value) noexcept
 {
-    return ReadWhole(value);
+    if (!ReadWholeAt(mData, mWritePosition, mReadPosition, 64, value))
+        return false;
+    mReadPosition += 64;
+    return true;
 }
 
 bool BitStream::ReadCompressedU32(U32& value) noexcept

@@ -485,8 +485,9 @@ TEST_F(BitStreamTest, FieldsAnywhereMatchABitByBitModel)
         {
             const U32 position = U32(random() % (8 * size));
             const U64 value = U64(random()) << 32 | random();
-            const int kind = int(random() % 4);
-            const U32 bits = kind == 0 ? U32(random() % 70) : 8u << kind; // WriteBits, U16, U32, U64
+            const int kind = int(random() % 5);
+            // WriteBits, U16, U32, U64, U8
+            const U32 bits = kind == 0 ? U32(random() % 70) : kind == 4 ? 8u : 8u << kind;
             ASSERT_TRUE(stream.SetWritePosition(position));
             if (position + bits > 8 * size)
                 continue;
@@ -506,6 +507,9 @@ TEST_F(BitStreamTest, FieldsAnywhereMatchABitByBitModel)
                     break;
                 case 2:
                     ok = stream.WriteU32(U32(value));
+                    break;
+                case 4:
+                    ok = stream.WriteU8(U8(value));
                     break;
                 default:
                     ok = stream.WriteU64(value);
@@ -531,8 +535,8 @@ TEST_F(BitStreamTest, FieldsAnywhereMatchABitByBitModel)
         BitStream reader(size, 8 * size, buffer.get());
         for (int op = 0; op < 30; ++op)
         {
-            const int kind = int(random() % 3);
-            const U32 bits = 16u << kind;
+            const int kind = int(random() % 4);
+            const U32 bits = kind == 3 ? 8u : 16u << kind; // U16, U32, U64, U8
             if (bits > 8 * size)
                 continue;
             const U32 position = U32(random() % (8 * size - bits + 1));
@@ -553,9 +557,15 @@ TEST_F(BitStreamTest, FieldsAnywhereMatchABitByBitModel)
                 ASSERT_TRUE(reader.ReadU32(v));
                 got = v;
             }
-            else
+            else if (kind == 2)
             {
                 ASSERT_TRUE(reader.ReadU64(got));
+            }
+            else
+            {
+                U8 v = 0;
+                ASSERT_TRUE(reader.ReadU8(v));
+                got = v;
             }
             EXPECT_EQ(got, expected) << "round " << round << " at " << position;
             EXPECT_EQ(reader.GetReadPosition(), position + bits);

@@ -3,6 +3,7 @@
 #include "engine/base/text/StringUtil.hpp"
 #include "platform/kernel/CodePage.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -105,14 +106,24 @@ void tJsonWriter::fAppendString(std::string_view text)
     fAppend('"');
 }
 
+bool tJsonWriter::fMakeRoom(u32 more)
+{
+    const u64 needed = u64(mLength) + more;
+    const u64 room = std::max<u64>({needed, 2 * u64(mText.fCount()), 256});
+    if (needed > 0xFFFFFFFFu)
+    {
+        return false;
+    }
+    mText.fSetCount(static_cast<u32>(std::min<u64>(room, 0xFFFFFFFFu)));
+    return mText.fCount() >= needed;
+}
+
 void tJsonWriter::fRemoveTrailingCommas() noexcept
 {
-    u32 count = mText.fCount();
-    while (count != 0 && mText[count - 1] == ',')
+    while (mLength != 0 && mText[mLength - 1] == ',')
     {
-        --count;
+        --mLength;
     }
-    mText.fSetCount(count);
 }
 
 bool tJsonWriter::fBeginObject()
@@ -239,7 +250,7 @@ bool tJsonWriter::fMember(const char* name, std::nullptr_t)
 
 std::string_view tJsonWriter::fFinished() const noexcept
 {
-    u32 count = mText.fCount();
+    u32 count = mLength;
     if (count != 0 && mText[count - 1] == ',')
     {
         --count;

@@ -15,6 +15,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -68,13 +69,33 @@ public:
     bool fGetTextWide(char16_t* buffer, u32* size) const;
 
 private:
-    void fAppend(const char* text, u32 length) { mText.fInsert(mText.fCount(), text, text + length); }
-    void fAppend(char c) { mText.fPushBack(c); }
+    // The text is the first mLength characters of mText, whose whole count is room to write
+    // into: an append copies straight in, and the room at least doubles when it runs out.
+    void fAppend(const char* text, u32 length)
+    {
+        if (length == 0 || (length > mText.fCount() - mLength && !fMakeRoom(length)))
+        {
+            return;
+        }
+        std::memcpy(mText.fBegin() + mLength, text, length);
+        mLength += length;
+    }
+    void fAppend(char c)
+    {
+        if (mLength == mText.fCount() && !fMakeRoom(1))
+        {
+            return;
+        }
+        mText[mLength++] = c;
+    }
+    // False, the text unchanged, when the heap gives no larger block.
+    bool fMakeRoom(u32 more);
     void fAppendString(std::string_view text);
     void fRemoveTrailingCommas() noexcept;
     // The finished text: without its final comma.
     std::string_view fFinished() const noexcept;
 
     tGrowableArray<char> mText;
+    u32 mLength = 0;
 };
 } // namespace Ekr

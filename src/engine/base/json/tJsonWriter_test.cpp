@@ -179,6 +179,26 @@ TEST(tJsonWriter, ReadOutSizes)
     EXPECT_EQ(text, std::u16string(u"\"k\":\"\u00e9\"") + u'\0');
 }
 
+// A long array of strings of every length from 0 to 599 grows the text many times over; it must
+// equal the same text built by hand, and a copy of the writer must give it too.
+TEST(tJsonWriter, LongTextsSurviveGrowthAndCopies)
+{
+    tJsonWriter writer;
+    std::string expected = "[";
+    writer.fBeginArray();
+    for (int length = 0; length < 600; ++length)
+    {
+        const std::string text(static_cast<std::size_t>(length), static_cast<char>('a' + length % 26));
+        writer.fString(text);
+        expected += "\"" + text + "\",";
+    }
+    writer.fEndArray();
+    expected.back() = ']';
+    EXPECT_EQ(fJsonWriterText(writer), expected);
+    const tJsonWriter copy(writer);
+    EXPECT_EQ(fJsonWriterText(copy), expected);
+}
+
 TEST(tJsonWriter, RoundTripThroughTheReader)
 {
     const std::string name = "Gr\xC3\xBC\xC3\x9F"

@@ -1,6 +1,7 @@
 // Post-effect passes over a known 64 x 64 image on the OpenGL back end, run by the manager
 // through the engine's post-effect material file: a tinted copy and a horizontal Gaussian blur
-// match values computed here from the image, the taps' formula and the tint.
+// match values computed here from the image, the taps' formula and the tint; a shadow layer's
+// filter softens a depth edge as its log-space formula says.
 
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 
@@ -154,6 +155,82 @@ TEST_F(GlPostEffects, ACopyAndAGaussianBlurGiveTheComputedPixels)
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_GT(changed, 100u) << "the blur changed the image";
+}
+// A shadow layer's filter over a depth step at x = 32 (0.2 left, 0.8 right), filter scale 0.5
+// (radius 3: taps i = -3..3 one texel apart, sigma 1) and depth range 4: across the edge each
+// pixel is log(sum w_i exp(4 d(x + i))) / 4, the vertical pass leaving the constant columns as
+// they are (its weights sum to 0.9997). Pixels 29 to 33 have taps on both sides and lie
+// strictly between the depths (53.8 to 200.5 of 255); far from the edge the depth is kept.
+TEST_F(GlPostEffects, AShadowLayersFilterSoftensTheEdgeBetweenItsDepths)
+{
+    const tRenderToTexture::tPtr depth = fSet(), temporary = fSet();
+    std::vector<u8> step(static_cast<std::size_t>(cSide) * cSide * 4, 255);
+    const f64 depths[2] = {51.0 / 255.0, 204.0 / 255.0};
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            step[(static_cast<std::size_t>(y) * cSide + x) * 4] = x < 32 ? 51 : 204;
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(depth->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, step.data(), cSide * 4, 0);
+    const tPostEffectPassListPtr filter = mManager.fCreateBlurPassList(*depth, *temporary, *mOutput, 0, *mDevice);
+    for (tPostEffectPass& pass : filter->mPasses)
+    {
+        pass.mMaterial->fSetMaterialFile(&mFile->fFile());
+    }
+    Math::tRect whole;
+    whole.mRight = 1.0f;
+    whole.mBottom = 1.0f;
+    mManager.fRenderShadowFilter(*mScreen, *filter, whole, Math::tVec2f(0.5f, 0.5f), Math::tVec4f(4, 4, 4, 4));
+    std::vector<u8> bytes;
+    u32 pitch = 0;
+    mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0, &bytes,
+                                           &pitch);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cSide) * cSide * 4);
+    const f64 w0 = 1.0 / std::sqrt(2.0 * 3.14159265358979);
+    for (u32 y : {8u, 31u, 50u})
+    {
+        for (u32 x = 8; x < 56; ++x)
+        {
+            f64 sum = 0.0;
+            for (s32 i = -3; i <= 3; ++i)
+            {
+                sum += w0 * std::exp(-(i * i) / 2.0) * std::exp(4.0 * depths[static_cast<s32>(x) + i < 32 ? 0 : 1]);
+            }
+            const f64 expected = std::log(sum) / 4.0 * 255.0;
+            const u8 got = bytes[(static_cast<std::size_t>(y) * cSide + x) * 4];
+            // Two 8-bit targets round twice: within 2.
+            EXPECT_NEAR(got, expected, 2.0) << x << ", " << y;
+            if (x >= 29 && x <= 33)
+            {
+                EXPECT_GT(got, 52) << "a softened edge, above the near depth, at " << x;
+                EXPECT_LT(got, 203) << "and below the far one, at " << x;
+            }
+        }
+    }
+    EXPECT_NEAR(bytes[(31 * cSide + 20) * 4], 51, 1) << "the near side as it was";
+    EXPECT_NEAR(bytes[(31 * cSide + 44) * 4], 204, 1) << "the far side as it was";
+
+    // The screen's filters read a cascade's depth target: a depth of 0.5 comes through as 0.5.
+    const tRenderToTexture::tPtr cascade = tRenderToTexture::fCreateDepthOnly(*mDevice, cSide, cSide, 15, 0);
+    cascade->fApplySingle(*mScreen, 0);
+    Platform::D3d11::tDeviceContext* const context = mDevice->fImmediateContext();
+    context->ClearDepthStencilView(context->fBoundState().mDepthTarget.fGet(), 1, 0.5f, 0);
+    context->OMSetRenderTargets(0, nullptr, nullptr);
+    const tPostEffectPassListPtr fromDepth =
+        mManager.fCreateBlurPassList(*cascade, *temporary, *mOutput, 0, *mDevice);
+    for (tPostEffectPass& pass : fromDepth->mPasses)
+    {
+        pass.mMaterial->fSetMaterialFile(&mFile->fFile());
+    }
+    mManager.fRenderShadowFilter(*mScreen, *fromDepth, whole, Math::tVec2f(0.5f, 0.5f),
+                                 Math::tVec4f(4, 4, 4, 4));
+    mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0, &bytes,
+                                           &pitch);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cSide) * cSide * 4);
+    EXPECT_NEAR(bytes[(20 * cSide + 20) * 4], 127.5, 1.0) << "the depth read as a value, not compared";
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -105,7 +105,7 @@ public:
     void fRenderShadowMaps(tShadowMapRenderer& renderer) override
     {
         renderer.fUnbindShaderInputs();
-        renderer.fBeginShadowLayer(0, 0.0f, 0.0f, 1.0f, 1.0f);
+        renderer.fBeginShadowLayer(0, true, 0.0f, 0.0f, 1.0f, 1.0f);
         tPassContext pass;
         tCameraMatrices matrices;
         renderer.fFillShadowPass(pass, matrices, mCamera);
@@ -198,7 +198,7 @@ public:
         renderer.fUnbindShaderInputs();
         for (u32 half = 0; half < 2; ++half)
         {
-            renderer.fBeginShadowLayer(half, 0.0f, 0.0f, 1.0f, 1.0f);
+            renderer.fBeginShadowLayer(half, false, 0.0f, 0.0f, 1.0f, 1.0f);
             tPassContext pass;
             tCameraMatrices matrices;
             renderer.fFillShadowPass(pass, matrices, mCameras[half]);

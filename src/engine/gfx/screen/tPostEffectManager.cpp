@@ -363,6 +363,34 @@ tPostEffectPassListPtr tPostEffectManager::fCreateBlurPassList(tTarget& source, 
     return list;
 }
 
+tPostEffectPassListPtr tPostEffectManager::fMakeShadowFilterSequence(tScreen& screen, u32 layer,
+                                                                     tRenderToTexture* const (&sets)[3])
+{
+    tDevice* const device = screen.fDevice();
+    if (device == nullptr || sets[0] == nullptr || sets[1] == nullptr || sets[2] == nullptr ||
+        layer >= std::max<u32>(sets[0]->fSliceCount(), 1))
+    {
+        return {};
+    }
+    return fCreateBlurPassList(*sets[1], *sets[2], *sets[0], layer, *device);
+}
+
+void tPostEffectManager::fRenderShadowFilter(tScreen& screen, tPostEffectPassList& sequence,
+                                             const Math::tRect& window, const Math::tVec2f& filterScale,
+                                             const Math::tVec4f& depthRange)
+{
+    for (tPostEffectPass& pass : sequence.mPasses)
+    {
+        if (pass.mMaterial)
+        {
+            pass.mMaterial->mBlurScale[0] = filterScale.x;
+            pass.mMaterial->mBlurScale[1] = filterScale.y;
+            pass.mMaterial->mTransformMul = depthRange;
+        }
+    }
+    fRender(screen, sequence, window, true);
+}
+
 void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect,
                                  bool resolveLast)
 {

@@ -105,25 +105,16 @@ public:
     virtual tRenderToTexture* fAmbientOcclusionTarget() const { return mAoTargets[1].fGetRawPtr(); }
     // Whether the named sequence's pre-lighting list holds the ambient-occlusion passes.
     virtual bool fWantsAmbientOcclusion(const tStringPtr& sequence) const;
-    // The filter sequence of a shadow layer over shadow sets 0, 2 and 3; null for none.
-    virtual tRefCounterPtr<tRefCounter> fMakeShadowFilterSequence(u32 layer,
-                                                                  tRenderToTexture* const (&sets)[3])
-    {
-        (void)layer;
-        (void)sets;
-        return {};
-    }
+    // The filter sequence of a shadow layer over shadow sets 0 (the layers), 2 (the cascade's
+    // depth) and 3 (a temporary); null for none. The base makes the layer's blur pass list: the
+    // depth blurred across into set 3, then down into the layer.
+    virtual tPostEffectPassListPtr fMakeShadowFilterSequence(tScreen& screen, u32 layer,
+                                                             tRenderToTexture* const (&sets)[3]);
     // Renders a shadow layer's filter sequence with the screen camera over a window of the
-    // target (normalised), its passes given the filter scale and the layer's depth range.
-    virtual void fRenderShadowFilter(tScreen& screen, tRefCounter& sequence, const Math::tRect& window,
-                                     const Math::tVec2f& filterScale, const Math::tVec4f& depthRange)
-    {
-        (void)screen;
-        (void)sequence;
-        (void)window;
-        (void)filterScale;
-        (void)depthRange;
-    }
+    // target (normalised), every pass given the filter scale (`mBlurScale`) and the layer's
+    // depth range (`mTransformMul`).
+    virtual void fRenderShadowFilter(tScreen& screen, tPostEffectPassList& sequence, const Math::tRect& window,
+                                     const Math::tVec2f& filterScale, const Math::tVec4f& depthRange);
     virtual void fOnScreenResized(u32 width, u32 height)
     {
         (void)width;

@@ -146,11 +146,13 @@ TEST_F(PostEffectPassCatalogue, AFilmGrainPassTakesANewGrainTexture)
 class PostEffectSequences : public tRecordingDeviceTest
 {
 protected:
-    tScreenPtr fScreen(tDevice& device, u32 side = 32)
+    tScreenPtr fScreen(tDevice& device, u32 side = 32, u32 shadowResolution = 1024, u32 shadowLayers = 4)
     {
         tScreenCreateOpts options;
         options.mWidth = side;
         options.mHeight = side;
+        options.mShadowResolution = shadowResolution;
+        options.mShadowLayerCount = shadowLayers;
         return tScreenPtr(new tScreen(&device, nullptr, options));
     }
     void TearDown() override
@@ -379,6 +381,68 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
     mScreen->fStartCaptureNow(root.string());
     EXPECT_EQ(mScreen->fCapture(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(root));
+}
+// The screen's shadow layers filtered by the manager's own sequences: each cascade is drawn
+// into shadow set 2, blurred across into set 3 and down into its layer of set 0 over the
+// cascade's window; point lights keep their slices of set 1.
+TEST_F(PostEffectSequences, ShadowCascadesAreFilteredIntoTheirLayers)
+{
+    mScreen = fScreen(*mDevice, 32, 16, 2);
+    mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    ASSERT_EQ(mScreen->fShadowFilterCount(), 2u);
+    tRenderToTexture* const layers = mScreen->fShadowTargets(0);
+    tRenderToTexture* const depth = mScreen->fShadowTargets(2);
+    tRenderToTexture* const temporary = mScreen->fShadowTargets(3);
+    for (u32 layer = 0; layer < 2; ++layer)
+    {
+        const tPostEffectPassList* const filter = mScreen->fShadowFilter(layer);
+        ASSERT_NE(filter, nullptr);
+        ASSERT_EQ(filter->fCount(), 2u);
+        const tPostEffectPass& across = filter->mPasses[0];
+        EXPECT_EQ(across.mMaterial->mKind, tPostEffectMaterial::cKindLogGaussBlurH);
+        EXPECT_EQ(across.mMaterial->fInput(0).mTexture, &depth->fTexture(0));
+        EXPECT_EQ(across.mTarget.fGetRawPtr(), temporary);
+        EXPECT_EQ(across.mClearColor, 0u);
+        const tPostEffectPass& down = filter->mPasses[1];
+        EXPECT_EQ(down.mMaterial->mKind, tPostEffectMaterial::cKindLogGaussBlurV);
+        EXPECT_EQ(down.mMaterial->fInput(0).mTexture, &temporary->fTexture(0));
+        EXPECT_EQ(down.mTarget.fGetRawPtr(), layers);
+        EXPECT_EQ(down.mSlice, layer);
+    }
+    EXPECT_EQ(mScreen->fShadowFilter(2), nullptr);
+
+    mScreen->fBeginShadowLayer(1, true, 0.25f, 0.375f, 0.75f, 0.625f);
+    EXPECT_EQ(fBound().mDepthTarget.fGet(), depth->fDepthTarget()->fView(0)) << "a cascade into set 2";
+    mScreen->fEndShadowLayer();
+    mScreen->fBeginShadowLayer(1, false, 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(fBound().mDepthTarget.fGet(), mScreen->fShadowTargets(1)->fDepthTarget()->fView(1))
+        << "a point light's second half into slice 1 of set 1";
+    mScreen->fEndShadowLayer();
+
+    // Cascade 1 of extents 8 x 4 within 16, lens 1 to 9, blur 4: window left (1 - 8/16) / 2,
+    // top (1 - 4/16) / 2, pixels 4 to 12 and 6 to 10 of 16; scale 4/16, depth range 8.
+    Platform::D3d11::fClearRecordedCalls();
+    mScreen->fFinishShadowCascade(1, Math::tVec2f(8.0f, 4.0f), 16.0f, 1.0f, 9.0f, 4.0f);
+    for (const tPostEffectPass& pass : mScreen->fShadowFilter(1)->mPasses)
+    {
+        EXPECT_EQ(pass.mMaterial->mBlurScale[0], 0.25f);
+        EXPECT_EQ(pass.mMaterial->mBlurScale[1], 0.25f);
+        EXPECT_EQ(pass.mMaterial->mTransformMul, Math::tVec4f(8, 8, 8, 8));
+    }
+    EXPECT_EQ(mScreen->fShadowFilter(0)->mPasses[0].mMaterial->mBlurScale[0], 1.0f) << "layer 0 untouched";
+    EXPECT_EQ(fCalls("immediate.RSSetViewports 1 4,6,8,4,0,1").size(), 2u) << "both passes over the window";
+    const std::vector<std::string> clears = fCalls("immediate.ClearRenderTargetView");
+    ASSERT_EQ(clears.size(), 1u) << "only the layer is cleared";
+    EXPECT_NE(clears[0].find("65504"), std::string::npos) << clears[0];
+    EXPECT_TRUE(fCalls("immediate.Marker ShadowCopy").empty()) << "filtered, not copied";
+    EXPECT_EQ(fBound().mRenderTargets[0].fGet(), nullptr) << "nothing left bound";
+
+    // Without a manager there are no filters and a cascade is drawn into slice 0 of set 1.
+    mScreen->fSetPostEffectManager(nullptr);
+    EXPECT_EQ(mScreen->fShadowFilterCount(), 0u);
+    mScreen->fBeginShadowLayer(1, true, 0.0f, 0.0f, 1.0f, 1.0f);
+    EXPECT_EQ(fBound().mDepthTarget.fGet(), mScreen->fShadowTargets(1)->fDepthTarget()->fView(0));
+    mScreen->fEndShadowLayer();
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -663,7 +663,7 @@ void tScreen::fRebuildShadowFilters()
     const u32 layers = std::max<u32>(mShadowTargets[0]->fSliceCount(), 1);
     for (u32 layer = 0; layer < layers; ++layer)
     {
-        mShadowFilters.push_back(mPostEffects->fMakeShadowFilterSequence(layer, sets));
+        mShadowFilters.push_back(mPostEffects->fMakeShadowFilterSequence(*this, layer, sets));
     }
 }
 
@@ -680,7 +680,7 @@ Math::tRect tScreen::fShadowLayerWindow(const Math::tVec2f& offset, f32 extent) 
 void tScreen::fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 extent, f32 nearDepth,
                                  f32 farDepth, f32 filterWidth)
 {
-    if (!mPostEffects || layer >= mShadowFilters.size() || !mShadowFilters[layer])
+    if (!mPostEffects || fShadowFilter(layer) == nullptr)
     {
         return;
     }
@@ -688,6 +688,7 @@ void tScreen::fFilterShadowLayer(u32 layer, const Math::tVec2f& offset, f32 exte
     const f32 range = farDepth - nearDepth;
     mPostEffects->fRenderShadowFilter(*this, *mShadowFilters[layer], fShadowLayerWindow(offset, extent),
                                       Math::tVec2f(scale, scale), Math::tVec4f(range, range, range, range));
+    fEndShadowLayer();
 }
 
 void tScreen::fReleaseShadowTargets()
@@ -1300,15 +1301,16 @@ void tScreen::fUnbindShaderInputs()
     mDevice->fSetBoundPass(nullptr);
 }
 
-void tScreen::fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom)
+void tScreen::fBeginShadowLayer(u32 slice, bool cascade, f32 left, f32 top, f32 right, f32 bottom)
 {
-    tRenderToTexture* const set = mShadowTargets[1].fGetRawPtr();
+    const bool filtered = cascade && fShadowFilter(slice) != nullptr;
+    tRenderToTexture* const set = mShadowTargets[filtered ? 2 : 1].fGetRawPtr();
     if (set == nullptr)
     {
         return;
     }
     fMarker(("ShadowLayer " + std::to_string(slice)).c_str());
-    set->fApplySingle(*this, slice);
+    set->fApplySingle(*this, cascade ? 0 : slice);
     set->fSetViewport(*this, left, top, right, bottom);
     fClearBound(false, true);
 }
@@ -1344,7 +1346,7 @@ void tScreen::fEndShadowLayer()
 void tScreen::fFinishShadowCascade(u32 layer, const Math::tVec2f& extents, f32 size, f32 nearDepth,
                                    f32 farDepth, f32 filterWidth)
 {
-    if (mPostEffects && layer < mShadowFilters.size() && mShadowFilters[layer])
+    if (mPostEffects && fShadowFilter(layer) != nullptr)
     {
         fFilterShadowLayer(layer, extents, size, nearDepth, farDepth, filterWidth);
         return;

@@ -315,6 +315,10 @@ public:
     // One filter sequence per layer of shadow set 0, made by the post-effect manager (none
     // without one).
     u32 fShadowFilterCount() const noexcept { return static_cast<u32>(mShadowFilters.size()); }
+    tPostEffectPassList* fShadowFilter(u32 layer) const noexcept
+    {
+        return layer < mShadowFilters.size() ? mShadowFilters[layer].fGetRawPtr() : nullptr;
+    }
     // The window of shadow layer i in texture space, from its offset and extent.
     static Math::tRect fShadowLayerWindow(const Math::tVec2f& offset, f32 extent) noexcept;
     // Lets the layer's filter sequence run over its window: its passes get the filter scale
@@ -324,7 +328,9 @@ public:
 
     // What the frame's shadow casters draw their maps with (in the shadow job) ----------------
     void fUnbindShaderInputs() override;
-    void fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom) override;
+    // A cascade with a filter sequence is drawn into shadow set 2, which its filter reads; other
+    // cascades into slice 0 of shadow set 1, a point light's halves into their slices.
+    void fBeginShadowLayer(u32 slice, bool cascade, f32 left, f32 top, f32 right, f32 bottom) override;
     void fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera) override;
     void fDrawShadowCasters(tRenderList& casters, const tPassContext& pass) override;
     void fEndShadowLayer() override;
@@ -413,7 +419,7 @@ private:
     std::vector<tRenderToTextureAgentPtr> mAgents;
     bool mInFrame = false;
 
-    std::vector<tRefCounterPtr<tRefCounter>> mShadowFilters;
+    std::vector<tPostEffectPassListPtr> mShadowFilters;
     tPlatformTexturePtr mDefaultTextureObjects[cDefaultTextureCount];
     tTextureReference mDefaultTextures[cDefaultTextureCount];
     tScreenCreateOpts mOptions;

@@ -505,7 +505,7 @@ public:
         renderer.fUnbindShaderInputs();
         for (u32 i = 0; i < 2; ++i)
         {
-            renderer.fBeginShadowLayer(0, 0.25f, 0.25f, 0.75f, 0.75f);
+            renderer.fBeginShadowLayer(i, true, 0.25f, 0.25f, 0.75f, 0.75f);
             tPassContext pass;
             tCameraMatrices matrices;
             renderer.fFillShadowPass(pass, matrices, tCamera());

@@ -245,14 +245,14 @@ class tFilterPostEffects final : public tPostEffectManager
 public:
     bool fHasPasses(const tStringPtr&, u32) const override { return false; }
     void fRunStage(tScreen&, const tViewport&, u32, bool, bool) override {}
-    tRefCounterPtr<tRefCounter> fMakeShadowFilterSequence(u32 layer,
-                                                          tRenderToTexture* const (&sets)[3]) override
+    tPostEffectPassListPtr fMakeShadowFilterSequence(tScreen&, u32 layer,
+                                                     tRenderToTexture* const (&sets)[3]) override
     {
         mLayers.push_back(layer);
         mSets = {sets[0], sets[1], sets[2]};
-        return tRefCounterPtr<tRefCounter>(new tRefCounter);
+        return tPostEffectPassListPtr(new tPostEffectPassList);
     }
-    void fRenderShadowFilter(tScreen&, tRefCounter&, const Math::tRect& window, const Math::tVec2f& scale,
+    void fRenderShadowFilter(tScreen&, tPostEffectPassList&, const Math::tRect& window, const Math::tVec2f& scale,
                              const Math::tVec4f& range) override
     {
         mWindow = window;

@@ -50,8 +50,9 @@ class tShadowMapRenderer
 public:
     // No shadow map stays bound as an input while the maps are drawn.
     virtual void fUnbindShaderInputs() = 0;
-    // Binds the depth of the slice alone at the fractions of the target, and clears it.
-    virtual void fBeginShadowLayer(u32 slice, f32 left, f32 top, f32 right, f32 bottom) = 0;
+    // Binds the depth a slice is drawn into alone at the fractions of the target, and clears
+    // it: a point light's half, or with `cascade` set a directional light's cascade.
+    virtual void fBeginShadowLayer(u32 slice, bool cascade, f32 left, f32 top, f32 right, f32 bottom) = 0;
     // The shadow pass (kind 1) of a light camera.
     virtual void fFillShadowPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera) = 0;
     // Draws the casters into the bound slice, counted in the frame's shadow statistics.
