@@ -17,11 +17,6 @@ using Math::tVec3f;
 
 constexpr u32 cRunLists[] = {cRunListMoveST, cRunListEffectsMT, cRunListThinkST};
 
-f32 fUnit(tRandomTable& random) noexcept
-{
-    return static_cast<f32>(random.fNext()) / 4294967296.0f;
-}
-
 tVec3f fAxisLengths(const Math::tMat3f& m) noexcept
 {
     return tVec3f(m.fXAxis().fLength(), m.fYAxis().fLength(), m.fZAxis().fLength());
@@ -205,15 +200,15 @@ void tFxMeshSystem::fEmit(f32 dt)
         position = world.fXformPoint(position);
         if ((mSystemFlags & cRandomOrientation) != 0)
         {
-            const f32 x1 = 2.0f * fUnit(mRandom) - 1.0f;
-            const f32 x2 = 2.0f * fUnit(mRandom) - 1.0f;
-            const f32 x3 = 2.0f * fUnit(mRandom) - 1.0f;
+            const f32 x1 = 2.0f * mRandom.fNextUnit() - 1.0f;
+            const f32 x2 = 2.0f * mRandom.fNextUnit() - 1.0f;
+            const f32 x3 = 2.0f * mRandom.fNextUnit() - 1.0f;
             direction = tVec3f(x3, x2, x1);
             direction.fNormalizeSafe();
         }
         particle->mVelocity = direction * speed;
         fFrameAlong(particle->mTransform, direction, scale);
-        particle->mTransform.fSetTranslation(position + particle->mVelocity * (dt * fUnit(mRandom)));
+        particle->mTransform.fSetTranslation(position + particle->mVelocity * (dt * mRandom.fNextUnit()));
         mLive.fPushBack(particle);
         particle->fReparentDeferred(this);
     }

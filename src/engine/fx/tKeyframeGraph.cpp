@@ -121,7 +121,7 @@ Math::tVec4f tKeyframeGraph::fSample(tRandomTable* random, f32 t) const noexcept
         f32* out = &value.x;
         for (u32 c = 0; c < fGraphChannels(mType); ++c)
         {
-            const f32 x = static_cast<f32>(random->fNext()) / 4294967296.0f;
+            const f32 x = random->fNextUnit();
             out[c] += lower + x * (upper - lower);
         }
     }

@@ -18,11 +18,6 @@ namespace
 // Mesh particles' tints also take the scene's flat particle colour.
 tDevVarBool gApplyParticleColor("Renderer_MeshParticles_ApplyParticleColor", false);
 
-f32 fUnit(tRandomTable& random) noexcept
-{
-    return static_cast<f32>(random.fNext()) / 4294967296.0f;
-}
-
 // Normalised, or the fallback when its length is within 1e-6 of 0.
 tVec3f fUnitOr(const tVec3f& v, const tVec3f& fallback) noexcept
 {
@@ -100,7 +95,7 @@ void tMeshParticleList::fEmit(const tParticleFrameContext& context, u32 count)
         tMeshParticle particle;
         const f32 lifetime = graphs.mEmission.fF32(tParticleGraphSet::cParticleLifetime, random, t);
         particle.mLifetime = lifetime > 0.001f ? lifetime : 0.001f;
-        const f32 spawnOffset = fUnit(random) * context.mDt;
+        const f32 spawnOffset = random.fNextUnit() * context.mDt;
         particle.fSetAngle(graphs.mEmission.fF32(tParticleGraphSet::cSpawnSpin, random, t));
         particle.fSetUnitValue(graphs.mPerParticle.fF32(tParticleGraphSet::cEmitterCutout, random, 0.0f));
         const f32 energy = graphs.mEmission.fF32(tParticleGraphSet::cSpawnEnergy, random, t);
@@ -118,7 +113,7 @@ void tMeshParticleList::fEmit(const tParticleFrameContext& context, u32 count)
         tVec3f forward(0.0f, 0.0f, 1.0f);
         if (!context.mLocalSpace)
         {
-            position += context.mMoveDelta * fUnit(random);
+            position += context.mMoveDelta * random.fNextUnit();
             position = context.mToWorld.fXformPoint(position);
             velocity = context.mToWorld.fXformVector(velocity);
             axis = fUnitOr(context.mToWorld.fXformVector(axis), axis);

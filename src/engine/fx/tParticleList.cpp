@@ -177,7 +177,7 @@ void tQuadParticleList::fEmit(const tParticleFrameContext& context, u32 count)
         const f32 lifetime = graphs.mEmission.fF32(tParticleGraphSet::cParticleLifetime, random, t);
         // Not below 0.001 s; a NaN from a hostile graph counts as below.
         particle.mLifetime = lifetime > 0.001f ? lifetime : 0.001f;
-        const f32 spawnOffset = static_cast<f32>(random.fNext()) / 4294967296.0f * context.mDt;
+        const f32 spawnOffset = random.fNextUnit() * context.mDt;
         particle.fSetAngle(graphs.mEmission.fF32(tParticleGraphSet::cSpawnSpin, random, t));
         particle.fSetUnitValue(graphs.mPerParticle.fF32(tParticleGraphSet::cEmitterCutout, random, 0.0f));
         const f32 energy = graphs.mEmission.fF32(tParticleGraphSet::cSpawnEnergy, random, t);
@@ -191,7 +191,7 @@ void tQuadParticleList::fEmit(const tParticleFrameContext& context, u32 count)
         tVec3f velocity = direction * energy;
         if (!context.mLocalSpace)
         {
-            const f32 u = static_cast<f32>(random.fNext()) / 4294967296.0f;
+            const f32 u = random.fNextUnit();
             position += context.mMoveDelta * u;
             position = context.mToWorld.fXformPoint(position);
             velocity = context.mToWorld.fXformVector(velocity);

@@ -34,6 +34,8 @@ public:
         }
         return fTable()[mCursor++];
     }
+    // The next word over 2^32, in single precision: 0 up to 1 (the top words round to 1).
+    f32 fNextUnit() noexcept { return static_cast<f32>(fNext()) / 4294967296.0f; }
 
     // The shared table, filled on first use.
     static const u32* fTable() noexcept;
