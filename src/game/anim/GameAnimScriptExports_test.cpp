@@ -47,7 +47,7 @@ protected:
         fVm().fRegisterEngineClasses();
         // The game's rows, in their order.
         for (void (*exporter)(tScriptVm&) :
-             {&ObjectScriptExports::fExportTurretLogic, &ObjectScriptExports::fExportCharacterLogic,
+             {&tUnitLogic::fExportScriptInterface, &ObjectScriptExports::fExportTurretLogic, &ObjectScriptExports::fExportCharacterLogic,
               &ObjectScriptExports::fExportUserControllableCharacterLogic,
               &ObjectScriptExports::fExportWheeledVehicleLogic, &ObjectScriptExports::fExportAirborneLogic,
               &ObjectScriptExports::fExportUnitPath, &WeaponScriptExports::fExportWeapon,

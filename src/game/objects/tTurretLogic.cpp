@@ -275,8 +275,13 @@ void tTurretLogic::fOnDelete()
     const SQObjectType type = mDeleteCallback.fGetObjectCopy()._type;
     if ((type == OT_CLOSURE || type == OT_NATIVECLOSURE) && mDeleteCallback.fIsLive())
     {
-        const tScriptFunction callback(mDeleteCallback.fVm(), mDeleteCallback.fGetObject(),
-                                       mDeleteCallback.fGetObject());
+        // Called with the root table as "this".
+        HSQUIRRELVM vm = mDeleteCallback.fVm();
+        sq_pushroottable(vm);
+        HSQOBJECT root;
+        sq_getstackobj(vm, -1, &root);
+        const tScriptFunction callback(vm, root, mDeleteCallback.fGetObject());
+        sq_pop(vm, 1);
         callback.fCall();
     }
     mDeleteCallback = tScriptObject();
