@@ -7,6 +7,7 @@
 #include "engine/anim/files/tAnimPackFile.hpp"
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "game/anim/tAirborneAnimTrack.hpp"
@@ -45,6 +46,8 @@ protected:
         Anim::fRegisterAnimation();
         fVm().fReset();
         fVm().fRegisterEngineClasses();
+        // The turret's goal classes derive from the engine's goal classes.
+        fExportGoals(fVm());
         // The game's rows, in their order.
         for (void (*exporter)(tScriptVm&) :
              {&tUnitLogic::fExportScriptInterface, &ObjectScriptExports::fExportTurretLogic, &ObjectScriptExports::fExportCharacterLogic,
@@ -211,8 +214,16 @@ TEST_F(GameAnimScript, EveryClassPushesItsTrackAndRefusesWhatItLacks)
             anims += std::string("d.") + anim + " = a; ";
         }
         ASSERT_TRUE(fRun("d <- Anim." + name + "(); " + anims));
-        // Unset, the object reads as an instance of its class that wraps nothing.
-        EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " instanceof " + c.mObjectClass));
+        // Unset, the object reads as an instance of its class that wraps nothing; a unit (the
+        // turret) reads as null, as every unit script is handed.
+        if (std::string(c.mObjectClass) == "TurretLogic")
+        {
+            EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " == null"));
+        }
+        else
+        {
+            EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " instanceof " + c.mObjectClass));
+        }
         const u32 before = fTracks().fCount();
         const std::string lacksObject =
             "Squirrel Error?: " + name + " push: the description has no " + c.mObjectProperty;

@@ -232,6 +232,8 @@ public:
     bool fIsAliveAndDamageable() const noexcept override;
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
     tUnitSaveStatePtr fCreateSaveState(bool withState) override;
+    // Script sees a turret as a "TurretLogic" (when that class is made in the VM).
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
     // False while repairing or upgrading.
     bool fTurretSelectionEnabled() const noexcept;
 

@@ -87,6 +87,12 @@ void fScriptSetQuickSwitchCamera(tTurretLogic& turret, bool on)
 }
 } // namespace
 
+Ekr::tScriptObject tTurretLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
+{
+    return Ekr::fScriptClassData<tTurretLogic>().fIsMade() ? Ekr::fMakeScriptInstance<tTurretLogic>(vm, this)
+                                                          : tUnitLogic::fMakeOwnScriptInstance(vm);
+}
+
 void tTurretLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(

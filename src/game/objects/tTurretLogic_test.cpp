@@ -14,7 +14,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
-#include "engine/scene/goals/tGoalDrivenLogic.hpp"
+#include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -728,6 +728,41 @@ TEST_F(Turret, AMobileTurretPitchesItsSeatsWeaponsToItsDriversCamera)
     mobile->fMoveST(0.1f);
     EXPECT_EQ(mine->fPitch(), 30.0f) << "no viewport";
     tMobileTurretLogic::fSetPlayerCamera({});
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(Turret, TheScriptClassesAreTurretLogicAndTheTwelveGoals)
+{
+    Ekr::fExportGoals(fVm());
+    ObjectScriptExports::fExportTurretLogic(fVm());
+    EXPECT_TRUE(fEval<bool>("TurretLogic() instanceof UnitLogic"));
+    for (const char* name :
+         {"TurretUseGoal", "TurretIdleGoal", "TurretAimGoal", "TurretChargingGoal", "TurretReloadGoal",
+          "TurretUpgradeGoal", "TurretRepairGoal", "TurretDisruptionGoal", "TurretControlGoal",
+          "TurretContinuousFireGoal", "tTurretContinuousFireActiveGoal", "TurretOneShotFireGoal"})
+    {
+        EXPECT_TRUE(fEval<bool>(std::string(name) + "() instanceof AI.EkrAIGoal")) << name;
+    }
+    EXPECT_TRUE(fEval<bool>("tTurretContinuousFireActiveGoal() instanceof TurretContinuousFireGoal"));
+    ASSERT_TRUE(fRun("g <- TurretContinuousFireGoal(); g.SpinningUp = 1;"));
+    EXPECT_EQ(fEval<s32>("g.SpinningUp"), 1);
+    EXPECT_FALSE(fEval<bool>("g.StillShouldFire()")) << "a goal without a turret";
+    fRun("g <- null;");
+    tTurretLogic* turret = fTurret("GUN");
+    fVm().fRootTable().fSetInstance("gun", turret);
+    EXPECT_EQ(fEval<s32>("gun.UpgradeCost(3)"), 0);
+    EXPECT_TRUE(fEval<bool>("gun.UpgradeMaxed(3)"));
+    EXPECT_FALSE(fEval<bool>("gun.Disrupted()"));
+    ASSERT_TRUE(fRun("gun.TurretType = 2; gun.SellingDisabled = true;"));
+    EXPECT_EQ(turret->mTurretType, 2);
+    EXPECT_TRUE(turret->fSellingDisabled());
+    EXPECT_TRUE(fEval<bool>("TurretLogic.Convert(gun) == gun || TurretLogic.Convert(gun) != null"));
+    fRun("gun <- null;");
 }
 } // namespace
 } // namespace Gav
