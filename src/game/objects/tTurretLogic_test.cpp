@@ -16,6 +16,7 @@
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
 
 #include <gtest/gtest.h>
 
@@ -541,7 +542,49 @@ TEST_F(TurretGoal, IdleSendsTargetAcquiredAndTheSingleBankUseGoalNoAltFire)
     EXPECT_TRUE(fSent(GAME_EVENT_TARGET_LOST));
 }
 
+TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
+{
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(10);
+    weapon->fSetAIFireOverride(true);
+    mTurret->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    EXPECT_FALSE(mTurret->fAICanAct());
+    tTurretIdleGoal idle;
+    fStart(idle);
+    fProcess(idle, 0.2f, 0.1f);
+    EXPECT_FALSE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
+    mTurret->fStateEvents()->fSetAuthority(true);
+    fProcess(idle, 0.1f, 0.1f);
+    EXPECT_TRUE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
+    // Under a player's control the first user's machine acts: a user of another machine does not.
+    const tPlayerPtr remote(new tPlayer());
+    mTurret->fAddUser(remote.fGetRawPtr());
+    EXPECT_FALSE(mTurret->fAICanAct());
+    mTurret->fRemoveUser(remote.fGetRawPtr());
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    mTurret->fAddUser(local.fGetRawPtr());
+    EXPECT_TRUE(mTurret->fAICanAct());
+    mTurret->fRemoveUser(local.fGetRawPtr());
+}
+
 // Economy ----------------------------------------------------------------------------------------
+
+TEST_F(Turret, ADestroyedTurretRefundsItsTeamAndCountsLossesAndKills)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    turret->fSetTeam(0);
+    mPlayer->fSetTeam(0);
+    turret->fPerkState()->fSetRefundFactor(0.5f);
+    mPlayer->fSetMoney(0);
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
+    // No upgrade file: the invested value is 0, so nothing is refunded.
+    EXPECT_EQ(mPlayer->fMoney(), 0);
+    EXPECT_EQ(mPlayer->fStats().fStat(tStringPtr("SESSION_STATS_TURRETS_LOST")), 1.0f);
+    mPlayer->fSetTeam(1);
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
+    EXPECT_EQ(mPlayer->fStats().fStat(tStringPtr("SESSION_STATS_TURRETS_DESTROYED")), 1.0f);
+}
+
 
 TEST_F(Turret, WithoutAnUpgradeTableEveryTrackIsMaxedAndConstructionStillRises)
 {
@@ -763,6 +806,24 @@ TEST_F(Turret, TheScriptClassesAreTurretLogicAndTheTwelveGoals)
     EXPECT_TRUE(turret->fSellingDisabled());
     EXPECT_TRUE(fEval<bool>("TurretLogic.Convert(gun) == gun || TurretLogic.Convert(gun) != null"));
     fRun("gun <- null;");
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretUpgrades, TheCashRefundIsTheFlooredShareOfTheInvestedValue)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    turret->fSetTeam(0);
+    mPlayer->fSetTeam(0);
+    mPlayer->fSetMoney(0);
+    // 100 x 0.255 = 25.5, floored.
+    turret->fPerkState()->fSetRefundFactor(0.255f);
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
+    EXPECT_EQ(mPlayer->fMoney(), 25);
 }
 } // namespace
 } // namespace Gav
