@@ -179,7 +179,6 @@ void tTurretLogic::fOnSpawn()
     fUpdateAimDirection();
     fBuildTracks();
     fApplyEntityUpgradeLevels();
-    fReapplyShotStats();
     if (mClockEntity && owner != nullptr)
     {
         mClockEntity->fReparent(owner);

@@ -411,7 +411,8 @@ private:
     void fSpin(Ekr::f32 s);
     void fSetStationsEnabled(bool on);
     void fSpawnClock(tPlayer* player);
-    void fReapplyShotStats();
+    // Back upright after construction or a stat upgrade: takes damage, stations on, status hidden.
+    void fRiseFromUpgrade();
     void fKeyFrameFire(const Ekr::tStringPtr& parameter);
     bool fOwned() const;
 

@@ -291,12 +291,6 @@ void tTurretLogic::fSetStationsEnabled(bool on)
     }
 }
 
-void tTurretLogic::fReapplyShotStats()
-{
-    // The shot statistics of the upgrade row were added to the weapons when it was found; a
-    // weapon made later (an upgrade's rebuild) gets them again here.
-}
-
 void tTurretLogic::fSpawnClock(tPlayer* player)
 {
     tEntity* owner = fOwnerEntity();
@@ -440,17 +434,7 @@ void tTurretLogic::fUpgradeFinished()
 {
     if (mConstructing)
     {
-        mFlipDown = false;
-        mFlipping = true;
-        mUpgrading = false;
-        mConstructing = false;
-        fSetTakesDamage(true);
-        fSetStationsEnabled(true);
-        fReapplyShotStats();
-        if (mStatusIndicator)
-        {
-            mStatusIndicator->fHideStatus();
-        }
+        fRiseFromUpgrade();
     }
     else if (!mUpgradeUnitId.fEmpty())
     {
@@ -472,13 +456,17 @@ void tTurretLogic::fFinishStatUpgrade()
     fPostAudioEvent(cAudioUpgradeApplied);
     fApplyUpgradeStep(row);
     // The build site learns its new owner player once build sites keep one.
+    fRiseFromUpgrade();
+}
+
+void tTurretLogic::fRiseFromUpgrade()
+{
     mFlipDown = false;
     mFlipping = true;
     mUpgrading = false;
     mConstructing = false;
     fSetTakesDamage(true);
     fSetStationsEnabled(true);
-    fReapplyShotStats();
     if (mStatusIndicator)
     {
         mStatusIndicator->fHideStatus();
