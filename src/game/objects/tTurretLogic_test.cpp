@@ -827,3 +827,56 @@ TEST_F(TurretUpgrades, TheCashRefundIsTheFlooredShareOfTheInvestedValue)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretUpgrades, TheUpgradeGoalTimesTheStepAndASwitchHandsOverWhenItsFlipEnds)
+{
+    tTurretLogic* turret = fTurret("GUN", {5.0f, 0.0f, 0.0f});
+    mPlayer->fSetMoney(100);
+    ASSERT_TRUE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), 0));
+    tTurretUpgradeGoal goal;
+    goal.fOnInsertion(turret);
+    goal.fOnActivate();
+    EXPECT_EQ(goal.fTotalTime(), 2.0f) << "the step's build time";
+    goal.fOnProcess(Ekr::AI::tGoalRef(), 1.0f);
+    EXPECT_FLOAT_EQ(turret->fStatusIndicator()->mProgress, 0.5f);
+    turret->fUpgradeFinished();
+
+    // A switch to another unit: the new turret starts turned over on the old one's base and
+    // deletes the old turret when its flip ends; a scene not loaded yet changes nothing more.
+    tTurretLogic* next = nullptr;
+    bool loaded = false;
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mSpawnUnitScene = [&](const tStringPtr& unitId, const tStringPtr&, Ekr::tEntity& parent) -> Ekr::tEntity*
+    {
+        if (!loaded)
+        {
+            return nullptr;
+        }
+        next = fTurret(unitId.fCStr(), {}, &parent);
+        return next->fOwnerEntity();
+    };
+    tTurretLogic::fSetHost(host);
+    turret->fQuickSwitchTo(tStringPtr("ARC"));
+    EXPECT_TRUE(turret->fFlipping());
+    EXPECT_EQ(next, nullptr);
+    loaded = true;
+    Ekr::tRefCounterPtr<Ekr::tEntity> old(turret->fOwnerEntity());
+    turret->fQuickSwitchTo(tStringPtr("ARC"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->fCreationType(), tUnitLogic::cCreationFromBuildSite);
+    EXPECT_TRUE(next->fFlipping());
+    EXPECT_EQ(next->fBaseEntity(), turret->fBaseEntity());
+    for (s32 i = 0; i < 300 && next->fFlipping(); ++i)
+    {
+        next->fMoveST(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(next->fFlipping());
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(old->fParent(), nullptr) << "the old turret is gone";
+}
+} // namespace
+} // namespace Gav
