@@ -50,7 +50,8 @@ protected:
         fExportGoals(fVm());
         // The game's rows, in their order.
         for (void (*exporter)(tScriptVm&) :
-             {&tUnitLogic::fExportScriptInterface, &ObjectScriptExports::fExportTurretLogic, &ObjectScriptExports::fExportCharacterLogic,
+             {&tUnitLogic::fExportScriptInterface, &ObjectScriptExports::fExportTurretLogic,
+              &ObjectScriptExports::fExportCharacterLogic,
               &ObjectScriptExports::fExportUserControllableCharacterLogic,
               &ObjectScriptExports::fExportWheeledVehicleLogic, &ObjectScriptExports::fExportAirborneLogic,
               &ObjectScriptExports::fExportUnitPath, &WeaponScriptExports::fExportWeapon,

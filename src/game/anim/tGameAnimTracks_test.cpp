@@ -123,7 +123,8 @@ TEST_F(GameAnimTracks, PitchBlendsFollowTheWeaponsPitch)
     weaponDesc->mMinPitch = -10.0f;
     weaponDesc->mMaxPitch = 30.0f;
     tRefCounterPtr<tTurretLogic> turret(new tTurretLogic());
-    tWeapon* weapon = turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*weaponDesc, tStringPtr(""), false);
+    tWeapon* weapon =
+        turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*weaponDesc, tStringPtr(""), false);
     ASSERT_NE(weapon, nullptr);
     weapon->fSetPitchClamped(20.0f);
     tPitchBlendTrackDesc turretDesc;

@@ -13,7 +13,8 @@ Ekr::tDevVarFloat gSpinMaxVelocity("Gameplay_Turrets_SpinMaxVelocity", 10.0f);
 Ekr::tDevVarS32 gSpinning("Gameplay_Turrets_Spinning", 0);
 Ekr::tDevVarS32 gUseSpinTest("Gameplay_Turrets_UseSpinTest", 1);
 Ekr::tDevVarFloat gSpinTest("Gameplay_Turrets_SpinTest", 0.0f);
-Ekr::tDevVarBool gIgnoreTeamOrientationForOnVehicle("Gameplay_Turrets_IgnoreTeamOrientationForOnVehicle", true);
+Ekr::tDevVarBool gIgnoreTeamOrientationForOnVehicle("Gameplay_Turrets_IgnoreTeamOrientationForOnVehicle",
+                                                    true);
 Ekr::tDevVarFloat gRepairTime("Gameplay_Turrets_RepairTime", 5.0f);
 Ekr::tDevVarFloat gRescuePercent("Gameplay_Turrets_RescuePercent", 0.1f);
 Ekr::tDevVarBool gUpgradesUnlockedInMP("Gameplay_Turrets_UpgradesUnlockedInMP", true);

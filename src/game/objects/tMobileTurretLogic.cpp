@@ -105,9 +105,8 @@ void tMobileTurretLogic::fDebugText(std::ostream& out)
 
 void tMobileTurretLogic::fExportScriptInterface(tScriptVm& vm)
 {
-    vm.fRootTable().fBind(
-        "MobileTurretLogic",
-        tScriptDerivedClass<tMobileTurretLogic, tAnimatedBreakableLogic, tScriptCountedAlloc<tMobileTurretLogic>>(
-            vm.fVm()));
+    vm.fRootTable().fBind("MobileTurretLogic",
+                          tScriptDerivedClass<tMobileTurretLogic, tAnimatedBreakableLogic,
+                                              tScriptCountedAlloc<tMobileTurretLogic>>(vm.fVm()));
 }
 } // namespace Gav

@@ -155,7 +155,8 @@ void tTurretUseGoal::fOnProcess(const tGoalRef& self, f32 dt)
         const tWeaponBank* alternative = station->fBankPtr(1);
         if (alternative->fAnyFiring())
         {
-            turret->fSendEvent(GAME_EVENT_ALT_FIRE_BEGIN, new tBoolEventContext(alternative->fIsContinuousFire()));
+            turret->fSendEvent(GAME_EVENT_ALT_FIRE_BEGIN,
+                               new tBoolEventContext(alternative->fIsContinuousFire()));
         }
         else if (alternative->fIsContinuousFire())
         {
@@ -501,8 +502,9 @@ void fExportScriptInterface(tScriptVm& vm)
                           tScriptDerivedClass<tTurretContinuousFireGoal, AI::tEkrAIGoal>(vm.fVm())
                               .fFunc("StillShouldFire", &tTurretContinuousFireGoal::fStillShouldFire)
                               .fVar("SpinningUp", &tTurretContinuousFireGoal::mSpinningUp));
-    vm.fRootTable().fBind("tTurretContinuousFireActiveGoal",
-                          tScriptDerivedClass<tTurretContinuousFireActiveGoal, tTurretContinuousFireGoal>(vm.fVm()));
+    vm.fRootTable().fBind(
+        "tTurretContinuousFireActiveGoal",
+        tScriptDerivedClass<tTurretContinuousFireActiveGoal, tTurretContinuousFireGoal>(vm.fVm()));
     fBindGoal<tTurretOneShotFireGoal>(vm, "TurretOneShotFireGoal");
 }
 } // namespace TurretGoals

@@ -284,6 +284,8 @@ void tTurretLogic::fOnDelete()
         callback.fCall();
     }
     mDeleteCallback = tScriptObject();
+    mMasterGoal.fRelease();
+    mMasterGoal = AI::tGoalRef();
     mSoldiers.fSetCount(0);
     mMasterTurretEntity.fRelease();
     mControlState->mUsers.clear();
@@ -350,6 +352,20 @@ void tTurretLogic::fActST(f32 frameTime)
 {
     tUnitLogic::fActST(frameTime);
     tUnitLogic::fTickPerks(frameTime);
+    // A copy: the goal may replace itself while it runs.
+    const AI::tGoalRef master = mMasterGoal;
+    if (AI::tGoal* goal = master.fGoal())
+    {
+        master.fActivate();
+        goal->fOnProcess(master, fScaledFrameTime(frameTime));
+    }
+}
+
+void tTurretLogic::fSetMasterGoal(const tScriptObject& goal)
+{
+    mMasterGoal.fRelease();
+    mMasterGoal = AI::tGoalRef(goal, 1.0f);
+    mMasterGoal.fOnInsertion(this);
 }
 
 void tTurretLogic::fAnimateMT(f32 frameTime)
@@ -484,6 +500,10 @@ void tTurretLogic::fKeyFrameFire(const tStringPtr& parameter)
 
 bool tTurretLogic::fHandleLogicEvent(const tLogicEvent& event)
 {
+    if (const AI::tGoalRef master = mMasterGoal; master.fGoal() != nullptr && master.fHandleLogicEvent(event))
+    {
+        return true;
+    }
     if (event.mId == GAME_EVENT_ANIMATION)
     {
         const tKeyFrameEventContext* context = event.fContextAs<tKeyFrameEventContext>();
@@ -501,7 +521,8 @@ bool tTurretLogic::fHandleLogicEvent(const tLogicEvent& event)
         const std::vector<tPlayer*> players = gHost.mPlayers ? gHost.mPlayers() : std::vector<tPlayer*>();
         if (const tPerkEffectState* perks = fPerkState())
         {
-            const s32 refund = static_cast<s32>(std::floor(static_cast<f32>(fInvestedValue()) * perks->fRefundFactor()));
+            const s32 refund =
+                static_cast<s32>(std::floor(static_cast<f32>(fInvestedValue()) * perks->fRefundFactor()));
             if (refund != 0)
             {
                 for (tPlayer* player : players)
@@ -562,8 +583,8 @@ void tTurretLogic::fDebugText(std::ostream& out)
             {
                 const tLogic* target = bank->fWeapon(k).fCurrentTarget();
                 const tEntity* entity = target != nullptr ? target->fOwnerEntity() : nullptr;
-                out << " +(" << i << ":" << j << ":" << k << ") Target: "
-                    << (entity != nullptr ? entity->fGetName() : "NONE") << "\n";
+                out << " +(" << i << ":" << j << ":" << k
+                    << ") Target: " << (entity != nullptr ? entity->fGetName() : "NONE") << "\n";
             }
         }
     }
@@ -634,7 +655,8 @@ void tTurretLogic::fStartRandomCrewAnim(s32 kind, f32 dt)
     mRandomAnimTimer = fDrawRandomAnimTime();
     for (u32 i = 0; i < mSoldiers.fCount(); ++i)
     {
-        mSoldiers[i]->fHandleLogicEvent(tLogicEvent(GAME_EVENT_RANDOM_CHARACTER_ANIM, new tIntEventContext(kind)));
+        mSoldiers[i]->fHandleLogicEvent(
+            tLogicEvent(GAME_EVENT_RANDOM_CHARACTER_ANIM, new tIntEventContext(kind)));
     }
 }
 

@@ -11,6 +11,7 @@
 // facing, spin and flip, tTurretLogicEconomy.cpp construction, upgrades, repair and selling.
 
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/goals/tGoal.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptObject.hpp"
@@ -181,7 +182,8 @@ public:
         // The player's profile: whether the step key is locked for it.
         std::function<bool(tPlayer& player, const Ekr::tStringPtr& stepKey)> mStepLocked;
         std::function<void(Ekr::s32 kind, bool flag, const Ekr::tStringPtr& unitId)> mTutorialEvent;
-        std::function<void(tPlayer& player, tAction action, Ekr::s32 track, tTurretLogic& turret)> mActionNode;
+        std::function<void(tPlayer& player, tAction action, Ekr::s32 track, tTurretLogic& turret)>
+            mActionNode;
         // The clock scene of the player's hero (large or small) below the turret's entity.
         std::function<Ekr::tEntity*(tPlayer* player, bool large, Ekr::tEntity& parent)> mSpawnClock;
         // The scene of a unit id and country spawned below the parent; null while it is not loaded.
@@ -270,6 +272,12 @@ public:
     const Ekr::tScriptObject& fDeleteCallback() const noexcept { return mDeleteCallback; }
     void fSetDeleteCallback(const Ekr::tScriptObject& callback) { mDeleteCallback = callback; }
 
+    // The turret's goal stack: a master goal (an "EkrAIGoal" the script sets) ticked on the act
+    // list, which pushes the turret goals as sub-goals; it is offered every logic event first.
+    void fSetMasterGoal(const Ekr::tScriptObject& goal);
+    Ekr::tScriptObject fMasterGoal() const { return mMasterGoal.fScriptObject(); }
+    const Ekr::AI::tGoalRef& fMasterGoalRef() const noexcept { return mMasterGoal; }
+
     // The goals' face (tTurretGoals).
     // Only one peer's AI acts: not while flipping; under user control where the first user is
     // local; otherwise where the unit's state events are authoritative or absent.
@@ -343,7 +351,10 @@ public:
     Ekr::f32 fTableTurnRate() const noexcept { return mTableTurnRate; }
     void fSetTableTurnRate(Ekr::f32 rate) noexcept { mTableTurnRate = rate; }
     bool fLocallyControlled() const noexcept { return fFirstUserIsLocal(); }
-    Ekr::Math::tVec3f fToAimFrame(const Ekr::Math::tVec3f& direction) const { return fWorldToLocalDir(direction); }
+    Ekr::Math::tVec3f fToAimFrame(const Ekr::Math::tVec3f& direction) const
+    {
+        return fWorldToLocalDir(direction);
+    }
     Ekr::Math::tVec3f fDesiredAimDirection() { return fComputeFacing(); }
 
     // Economy (tTurretLogicEconomy.cpp). Every "TryTo" checks everything before money moves and
@@ -416,6 +427,7 @@ private:
     void fKeyFrameFire(const Ekr::tStringPtr& parameter);
     bool fOwned() const;
 
+    Ekr::AI::tGoalRef mMasterGoal;
     Ekr::tRefCounterPtr<tTurretControlState> mControlState{new tTurretControlState()};
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mSoldiers;
     tHeroUpgrades mUpgradeTable;

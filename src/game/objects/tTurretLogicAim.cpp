@@ -202,7 +202,8 @@ tVec3f tTurretLogic::fComputeFacing()
              owner != nullptr)
     {
         // The weapon aims at its target's position.
-        result = fWorldToLocalDir(weapon->fCurrentTarget()->fOwnerEntity()->fGetPosition() - owner->fGetPosition());
+        result = fWorldToLocalDir(weapon->fCurrentTarget()->fOwnerEntity()->fGetPosition() -
+                                  owner->fGetPosition());
     }
     else if (tTurretLogic* master = fMasterTurret())
     {

@@ -202,7 +202,8 @@ bool tTurretLogic::fUpgradeLocked(tPlayer* player, s32 track) const
     {
         return true;
     }
-    if (fHost().mVersusOrCustomize && fHost().mVersusOrCustomize() && TurretDevVars::gUpgradesUnlockedInMP.mValue)
+    if (fHost().mVersusOrCustomize && fHost().mVersusOrCustomize() &&
+        TurretDevVars::gUpgradesUnlockedInMP.mValue)
     {
         return false;
     }
@@ -223,7 +224,8 @@ s32 tTurretLogic::fUpgradeCost(s32 track) const
 {
     const lip::tDataTable* steps = fStepTable();
     const s32 step = fNextStep(*mControlState, track);
-    return steps != nullptr && step >= 0 ? static_cast<s32>(tTableRowReader(*steps, step).fU32(cColStepCost)) : 0;
+    return steps != nullptr && step >= 0 ? static_cast<s32>(tTableRowReader(*steps, step).fU32(cColStepCost))
+                                         : 0;
 }
 
 tFilePathPtr tTurretLogic::fUpgradeIcon(s32 track) const
@@ -237,19 +239,23 @@ tStringPtr tTurretLogic::fUpgradeName(s32 track) const
 {
     const lip::tDataTable* steps = fStepTable();
     const s32 step = fNextStep(*mControlState, track);
-    return steps != nullptr && step >= 0 ? tTableRowReader(*steps, step).fString(cColStepName) : tStringPtr("");
+    return steps != nullptr && step >= 0 ? tTableRowReader(*steps, step).fString(cColStepName)
+                                         : tStringPtr("");
 }
 
 tStringPtr tTurretLogic::fUpgradeDesc(s32 track) const
 {
     const lip::tDataTable* steps = fStepTable();
     const s32 step = fNextStep(*mControlState, track);
-    return steps != nullptr && step >= 0 ? tTableRowReader(*steps, step).fString(cColStepDesc) : tStringPtr("");
+    return steps != nullptr && step >= 0 ? tTableRowReader(*steps, step).fString(cColStepDesc)
+                                         : tStringPtr("");
 }
 
 s32 tTurretLogic::fUpgradeStepCount(s32 track) const
 {
-    return fValidTrack(track) ? static_cast<s32>(mControlState->mTracks[static_cast<u32>(track)].mSteps.size()) : 0;
+    return fValidTrack(track)
+               ? static_cast<s32>(mControlState->mTracks[static_cast<u32>(track)].mSteps.size())
+               : 0;
 }
 
 s32 tTurretLogic::fUpgradeAppliedCount(s32 track) const
@@ -418,7 +424,8 @@ bool tTurretLogic::fPreviewUpgrade(tWeaponOverrides& overrides, s32 track) const
     }
     if (upgrades != nullptr)
     {
-        for (const lip::Str& key : tTableRowReader(*steps, step).fRead<tDataTableList<lip::Str>>(cColStepUpgrades))
+        for (const lip::Str& key :
+             tTableRowReader(*steps, step).fRead<tDataTableList<lip::Str>>(cColStepUpgrades))
         {
             const s32 u = upgrades->fRowIndex(fKeyString(key));
             if (u >= 0)
@@ -506,8 +513,9 @@ void tTurretLogic::fReplaceBy(const tStringPtr& unitId, bool isSwitch)
     Math::tMat3f placement = owner->fGetMatrix();
     if (isSwitch)
     {
-        placement = placement * Math::tMat3f(Math::tQuatf(Math::tAxisAnglef(Math::tVec3f(0.0f, 0.0f, 1.0f), cPi)),
-                                             Math::tVec3f(0.0f, 0.0f, 0.0f));
+        placement =
+            placement * Math::tMat3f(Math::tQuatf(Math::tAxisAnglef(Math::tVec3f(0.0f, 0.0f, 1.0f), cPi)),
+                                     Math::tVec3f(0.0f, 0.0f, 0.0f));
     }
     spawned->fMoveToXForm(placement);
     next->fSetCreationType(isSwitch ? cCreationFromBuildSite : fCreationType());
@@ -601,7 +609,8 @@ bool tTurretLogic::fTryToRepair(tPlayer* player)
     fSendEvent(GAME_EVENT_REPAIR_BEGIN);
     if (mStatusIndicator)
     {
-        mStatusIndicator->fShowStatusIcon(tFilePathPtr("gui\\textures\\cursor\\repair_wrench_indicator_g.png"));
+        mStatusIndicator->fShowStatusIcon(
+            tFilePathPtr("gui\\textures\\cursor\\repair_wrench_indicator_g.png"));
     }
     fPostAudioEvent(cAudioRepairBegin);
     return true;

@@ -85,12 +85,16 @@ void fScriptSetQuickSwitchCamera(tTurretLogic& turret, bool on)
 {
     turret.mQuickSwitchCamera = on;
 }
+void fScriptSetMasterGoal(tTurretLogic& turret, const Ekr::tScriptObject& goal)
+{
+    turret.fSetMasterGoal(goal);
+}
 } // namespace
 
 Ekr::tScriptObject tTurretLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
 {
     return Ekr::fScriptClassData<tTurretLogic>().fIsMade() ? Ekr::fMakeScriptInstance<tTurretLogic>(vm, this)
-                                                          : tUnitLogic::fMakeOwnScriptInstance(vm);
+                                                           : tUnitLogic::fMakeOwnScriptInstance(vm);
 }
 
 void tTurretLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
@@ -122,7 +126,8 @@ void tTurretLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
             .fProp("DeleteCallback", &fScriptDeleteCallback, &fScriptSetDeleteCallback)
             .fProp("TurretType", &fScriptTurretType, &fScriptSetTurretType)
             .fStaticFunc("Convert", &fScriptConvert)
-            .fFunc("Disrupted", &tTurretLogic::fDisrupted));
+            .fFunc("Disrupted", &tTurretLogic::fDisrupted)
+            .fProp("MasterGoal", &tTurretLogic::fMasterGoal, &fScriptSetMasterGoal));
     TurretGoals::fExportScriptInterface(vm);
 }
 } // namespace Gav

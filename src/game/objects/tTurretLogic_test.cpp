@@ -105,7 +105,9 @@ protected:
         unitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
         tUnitLogic::fSetHost(unitHost);
         tTurretLogic::tHost host;
-        host.mTutorialEvent = [this](s32 kind, bool flag, const tStringPtr&) { mTutorials.push_back({kind, flag}); };
+        host.mTutorialEvent = [this](s32 kind, bool flag, const tStringPtr&) {
+            mTutorials.push_back({kind, flag});
+        };
         host.mRefreshRadialMenu = [this](tPlayer&) { ++mMenuRefreshes; };
         host.mPlayers = [this] { return std::vector<tPlayer*>{mPlayer.fGetRawPtr()}; };
         tTurretLogic::fSetHost(host);
@@ -147,7 +149,8 @@ protected:
         {
             for (u32 w = 0; w < weapons; ++w)
             {
-                tWeapon* weapon = turret->fWeaponStation(0)->fEnsureBank(b)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false);
+                tWeapon* weapon = turret->fWeaponStation(0)->fEnsureBank(b)->fAddWeapon(
+                    *mWeaponDesc, tStringPtr(""), false);
                 weapon->fInstanceParams().mMuzzleCount = 3;
             }
         }
@@ -265,7 +268,8 @@ TEST_F(Turret, KeyFrameFireTakesTheMuzzleItsParameterNamesAndNoneOtherwise)
         Ekr::Anim::tKeyFrameEvent key;
         key.mType = tTurretLogic::cKeyFrameFire;
         key.mTag = tStringPtr(parameter);
-        turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(key)));
+        turret->fHandleLogicEvent(
+            Ekr::tLogicEvent(GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(key)));
     };
     // -2 is a shot without a target record; "x" and "7" (past the three muzzles) name no muzzle.
     for (const char* parameter : {"2", "", "x", "7", "0"})
@@ -547,7 +551,8 @@ TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
     tWeapon* weapon = mTurret->fWeapon0();
     weapon->fSetAmmoCount(10);
     weapon->fSetAIFireOverride(true);
-    mTurret->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    mTurret->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
     EXPECT_FALSE(mTurret->fAICanAct());
     tTurretIdleGoal idle;
     fStart(idle);
@@ -585,7 +590,6 @@ TEST_F(Turret, ADestroyedTurretRefundsItsTeamAndCountsLossesAndKills)
     EXPECT_EQ(mPlayer->fStats().fStat(tStringPtr("SESSION_STATS_TURRETS_DESTROYED")), 1.0f);
 }
 
-
 TEST_F(Turret, WithoutAnUpgradeTableEveryTrackIsMaxedAndConstructionStillRises)
 {
     tTurretLogic* turret = fTurret("GUN");
@@ -621,7 +625,9 @@ protected:
         fWriteRaw("data/upgrades.tabb", std::string(image.begin(), image.end()));
         mFile = mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("upgrades.tab")), this);
         tTurretLogic::tHost host = tTurretLogic::fHost();
-        host.mHeroUpgrades = [this] { return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 0, mFile}}; };
+        host.mHeroUpgrades = [this] {
+            return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 0, mFile}};
+        };
         tTurretLogic::fSetHost(host);
     }
     void TearDown() override
@@ -850,7 +856,8 @@ TEST_F(TurretUpgrades, TheUpgradeGoalTimesTheStepAndASwitchHandsOverWhenItsFlipE
     tTurretLogic* next = nullptr;
     bool loaded = false;
     tTurretLogic::tHost host = tTurretLogic::fHost();
-    host.mSpawnUnitScene = [&](const tStringPtr& unitId, const tStringPtr&, Ekr::tEntity& parent) -> Ekr::tEntity*
+    host.mSpawnUnitScene = [&](const tStringPtr& unitId, const tStringPtr&,
+                               Ekr::tEntity& parent) -> Ekr::tEntity*
     {
         if (!loaded)
         {
@@ -877,6 +884,32 @@ TEST_F(TurretUpgrades, TheUpgradeGoalTimesTheStepAndASwitchHandsOverWhenItsFlipE
     EXPECT_FALSE(next->fFlipping());
     mSceneGraph->fTick(0.0f);
     EXPECT_EQ(old->fParent(), nullptr) << "the old turret is gone";
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretGoal, TheTurretsScriptPushesTheIdleGoalBelowItsMasterGoal)
+{
+    Ekr::fExportGoals(fVm());
+    ObjectScriptExports::fExportTurretLogic(fVm());
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(10);
+    weapon->fSetAIFireOverride(true);
+    fVm().fRootTable().fSetInstance("gun", static_cast<tTurretLogic*>(mTurret));
+    ASSERT_TRUE(fRun("class TurretBrain extends AI.EkrAIGoal {"
+                     "  function PotentialEkrAI() { PushGoal(TurretIdleGoal()); } }"
+                     "brain <- TurretBrain(); brain.Setup(0, \"brain\", brain); brain.Persist();"
+                     "gun.MasterGoal = brain;"));
+    for (s32 i = 0; i < 3; ++i)
+    {
+        mTurret->fActST(0.1f);
+    }
+    EXPECT_TRUE(fSent(GAME_EVENT_USER_FIRE_BEGIN)) << "the idle goal below the master goal runs";
+    fRun("brain <- null; gun <- null;");
 }
 } // namespace
 } // namespace Gav
