@@ -7,7 +7,6 @@
 #include "engine/anim/files/tAnimPackFile.hpp"
 #include "engine/anim/keyframe/tKeyFrameTrack.hpp"
 #include "engine/scene/files/SceneScriptExports.hpp"
-#include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "game/anim/tAirborneAnimTrack.hpp"
@@ -46,8 +45,6 @@ protected:
         Anim::fRegisterAnimation();
         fVm().fReset();
         fVm().fRegisterEngineClasses();
-        // The turret's goal classes derive from the engine's goal classes.
-        fExportGoals(fVm());
         // The game's rows, in their order.
         for (void (*exporter)(tScriptVm&) :
              {&tUnitLogic::fExportScriptInterface, &ObjectScriptExports::fExportTurretLogic,
