@@ -676,11 +676,12 @@ bool tTurretLogic::fTryToSell(tPlayer* player)
         fHost().mPlayerAudio(*player, cAudioSold);
     }
     fTellActionNode(player, cActionSell, -1, *this);
+    // Last: an entity outside a scene graph is deleted at once, and this turret with it.
+    fPostHostTutorial(cTutorialTurretSell, false, fUnitId());
     if (tEntity* owner = fOwnerEntity())
     {
         owner->fDelete();
     }
-    fPostHostTutorial(cTutorialTurretSell, false, fUnitId());
     return true;
 }
 
