@@ -913,3 +913,30 @@ TEST_F(TurretGoal, TheTurretsScriptPushesTheIdleGoalBelowItsMasterGoal)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretGoal, ADisruptedTurretSpinsAboutTheUpAxisAndWindsDown)
+{
+    tTurretDisruptionGoal goal;
+    fStart(goal);
+    EXPECT_TRUE(mTurret->fIsSpinning());
+    const f32 dt = 0.1f;
+    mTurret->fMoveST(dt);
+    // 7 rad/s^2 for 0.1 s: 0.7 rad/s, turned by 0.07 rad about the world Y axis.
+    EXPECT_NEAR(mTurret->fSpinVelocity(), 0.7f, 1e-6f);
+    const tVec3f z = mTurret->fOwnerEntity()->fGetMatrix().fZAxis();
+    EXPECT_NEAR(std::atan2(z.x, z.z), 0.07f, 1e-5f);
+    EXPECT_NEAR(z.y, 0.0f, 1e-6f);
+    goal.fOnSuspend();
+    EXPECT_FALSE(mTurret->fSpinRequested());
+    for (s32 i = 0; i < 2; ++i)
+    {
+        mTurret->fMoveST(dt);
+    }
+    EXPECT_EQ(mTurret->fSpinVelocity(), 0.0f) << "9 rad/s^2 takes 0.7 rad/s to 0 within a step";
+}
+} // namespace
+} // namespace Gav
