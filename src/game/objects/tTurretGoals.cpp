@@ -377,9 +377,20 @@ void tTurretContinuousFireActiveGoal::fOnActivate()
     tTurretContinuousFireGoal::fOnActivate();
     tTurretLogic* turret = fTurret();
     tWeaponBank* bank = turret != nullptr ? turret->fBank0() : nullptr;
-    if (bank != nullptr && turret->fAICanAct() && turret->fStillShouldFire() && !bank->fHoldsFire())
+    if (bank == nullptr || !turret->fAICanAct())
     {
-        bank->fTryFire();
+        return;
+    }
+    if (turret->fStillShouldFire())
+    {
+        if (!bank->fHoldsFire())
+        {
+            bank->fTryFire();
+        }
+    }
+    else
+    {
+        fClearOneShotTimer();
     }
 }
 
@@ -419,6 +430,7 @@ void tTurretOneShotFireGoal::fOnActivate()
         fMarkAsComplete();
         return;
     }
+    turret->fApplyMotionStateToSoldiers(fMotionStateName(), false);
     if (turret->fUnderUserControl())
     {
         if (bank->fWantsLocks())

@@ -494,9 +494,12 @@ TEST_F(TurretGoal, OneShotWithNoWeaponReadyCompletesWithoutFiring)
 
 TEST_F(TurretGoal, WhileFlippingNothingFiresOrReloads)
 {
+    // An empty clip with rounds in the pool: the bank needs a reload the whole time.
     tWeapon* weapon = mTurret->fWeapon0();
     weapon->fSetAmmoCount(0);
+    weapon->fSetPool(10.0f);
     weapon->fSetAIFireOverride(true);
+    ASSERT_TRUE(mTurret->fBank0()->fNeedsReload());
     mTurret->fBeginConstruction(nullptr);
     ASSERT_TRUE(mTurret->fFlipping());
     EXPECT_FALSE(mTurret->fStillShouldFire());
@@ -517,9 +520,8 @@ TEST_F(TurretGoal, WhileFlippingNothingFiresOrReloads)
     {
         mTurret->fMoveST(1.0f / 30.0f);
     }
-    weapon->fSetAmmoCount(0);
     fProcess(idle, 0.1f, 0.1f);
-    EXPECT_TRUE(fSent(GAME_EVENT_RELOAD_START) || !mTurret->fBank0()->fNeedsReload());
+    EXPECT_TRUE(fSent(GAME_EVENT_RELOAD_START));
 }
 
 TEST_F(TurretGoal, IdleSendsTargetAcquiredAndTheSingleBankUseGoalNoAltFire)
@@ -937,6 +939,29 @@ TEST_F(TurretGoal, ADisruptedTurretSpinsAboutTheUpAxisAndWindsDown)
         mTurret->fMoveST(dt);
     }
     EXPECT_EQ(mTurret->fSpinVelocity(), 0.0f) << "9 rad/s^2 takes 0.7 rad/s to 0 within a step";
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretGoal, OneShotFiresOnceAndAsksForAReloadWhenTheClipRunsDry)
+{
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(1);
+    weapon->fSetAIFireOverride(true);
+    tTurretOneShotFireGoal goal;
+    fStart(goal);
+    EXPECT_FALSE(goal.fIsCompleted());
+    EXPECT_EQ(mShots.size(), 1u);
+    // An empty clip with rounds in the pool needs a reload.
+    weapon->fSetAmmoCount(0);
+    weapon->fSetPool(10.0f);
+    ASSERT_TRUE(mTurret->fBank0()->fNeedsReload());
+    goal.fOnSuspend();
+    EXPECT_TRUE(fSent(GAME_EVENT_RELOAD_START));
 }
 } // namespace
 } // namespace Gav
