@@ -116,6 +116,12 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 groupRefId = -1;
     GroupDescriptor descriptor;
+    // An add-peer result: the local member's session peer id, the remote peer, and on failure the
+    // remote side's reason.
+    S32 localPeerId = -1;
+    CopyableContainer<PeerDescriptor> peer;
+    Vorn::String reason;
+    NameId reasonId;
 };
 NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::group::resultEvent::Create", Group)
 NIMBRAL_SONVEL_EVENT_KIND(RequestAddPeer, "nimbral::sonvel::group::resultEvent::RequestAddPeer", Group)
@@ -132,6 +138,9 @@ public:
     S32 peerId = -1;
     Vorn::Vector<U8> peerKey;
     S32 requestId = -1;
+    // A join request: the requester's attachment (none when it sent none) and its peer.
+    OwnedDataContainer attachment;
+    CopyableContainer<PeerDescriptor> peer;
 };
 NIMBRAL_SONVEL_EVENT_KIND(AddPeerRequest, "nimbral::sonvel::group::outEvent::AddPeerRequest", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerConnected, "nimbral::sonvel::group::outEvent::PeerConnected", Notification)
