@@ -5,6 +5,7 @@
 #include "nimbral/services/PeerConnection.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/GroupTestDoubles.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -18,96 +19,10 @@ namespace nimbral::sonvel
 namespace
 {
 namespace events = group::ConnectionEvents;
-
-// A join attachment of the application.
-class LevelAttachment : public DataContainerOf<LevelAttachment, GroupJoinAttachment>
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(LevelAttachment, "nimbral::sonvel::LevelAttachment", GroupJoinAttachment)
-    auto Members() noexcept { return std::tie(level); }
-    CompressedUInt32Member level{nullptr};
-};
-
-// A player of the application, with a name.
-class NamedPlayer : public DataContainerOf<NamedPlayer, PlayerDescriptor>
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(NamedPlayer, "nimbral::sonvel::NamedPlayer", PlayerDescriptor)
-    auto Members() noexcept { return std::tie(name); }
-    TextMember name{nullptr};
-};
-
-// Keeps a copy of every message instead of sending it.
-class RecordingPeerConnection : public PeerConnection
-{
-public:
-    explicit RecordingPeerConnection(LogContext* log) : PeerConnection(log, nullptr) {}
-    ~RecordingPeerConnection() override
-    {
-        for (DataContainer* message : sent)
-            OwnedDataContainer::DestroyCopy(message);
-    }
-    bool SendMessage(DataContainer& message) noexcept override
-    {
-        sent.push_back(OwnedDataContainer::MakeCopy(message));
-        return true;
-    }
-    template <class T>
-    const T* Last() const
-    {
-        return !sent.empty() && sent.back() && IsA<T>(*sent.back()) ? static_cast<const T*>(sent.back()) : nullptr;
-    }
-    std::vector<DataContainer*> sent;
-};
-
-class RecordingOwner : public GroupConnectionOwner
-{
-public:
-    explicit RecordingOwner(LogContext* log) : mLog(log)
-    {
-        for (U8 b : {0xA1, 0xB2})
-            guid.PushBack(b);
-    }
-    ~RecordingOwner() override
-    {
-        for (auto& posted : events)
-            Event::Destroy(posted.second);
-    }
-    LogContext* GetLog() const noexcept override { return mLog; }
-    const Vorn::Vector<U8>& GetLocalGuid() const noexcept override { return guid; }
-    S32 GetJoinRequestHandler() const noexcept override { return 40; }
-    bool FindGroupMember(U32 sessionRefId, U32& localSessionPeerId) const noexcept override
-    {
-        localSessionPeerId = 1;
-        return sessionRefId == 3;
-    }
-    void Post(S32 handler, Event* event) noexcept override { events.push_back({handler, event}); }
-    template <class T>
-    const T* Last(S32 handler) const
-    {
-        return !events.empty() && events.back().first == handler && IsA<T>(*events.back().second)
-                   ? static_cast<const T*>(events.back().second)
-                   : nullptr;
-    }
-
-    LogContext* mLog;
-    Vorn::Vector<U8> guid;
-    std::vector<std::pair<S32, Event*>> events;
-};
-
-void FileClasses()
-{
-    OwnedDataContainer::FileClass<group::RequestMessage>();
-    OwnedDataContainer::FileClass<group::ResponseMessage>();
-    OwnedDataContainer::FileClass<group::DropMessage>();
-    OwnedDataContainer::FileClass<group::PeerConnectedMessage>();
-    OwnedDataContainer::FileClass<group::PlayerJoinedMessage>();
-    OwnedDataContainer::FileClass<group::PlayerLeftMessage>();
-    OwnedDataContainer::FileClass<group::PlayerUpdateMessage>();
-    OwnedDataContainer::FileClass<LevelAttachment>();
-    OwnedDataContainer::FileClass<PlayerDescriptor>();
-    OwnedDataContainer::FileClass<NamedPlayer>();
-}
+using GroupTesting::LevelAttachment;
+using GroupTesting::NamedPlayer;
+using GroupTesting::RecordingGroupOwner;
+using GroupTesting::RecordingPeerConnection;
 
 // What one test uses, made after the leak check starts and gone before it ends.
 struct Scope
@@ -127,7 +42,7 @@ struct Scope
     }
     Testing::CapturingLogContext log;
     ObjectFactory factory;
-    RecordingOwner owner{&log};
+    RecordingGroupOwner owner{&log};
     RecordingPeerConnection peer{&log};
 };
 
@@ -137,7 +52,7 @@ protected:
     void SetUp() override
     {
         // The process-wide tables (copy functions, interned names) fill once, before the check.
-        FileClasses();
+        GroupTesting::FileGroupTestClasses();
         for (const char* name : {"Initial", "Reaching", "Connected", "Disconnected", "WaitingForAccept",
                                  "WaitingForResponse", "WaitingForConnection", "INVALID", "REFUSED", "KICKED",
                                  "GROUP_FULL", "group"})

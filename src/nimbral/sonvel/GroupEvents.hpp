@@ -19,8 +19,8 @@ inline Vorn::Vector<U8> MakeGroupKey(const char* name) noexcept
 
 // What a group is, as the application gives it when it creates one: its name and secure key
 // (the name and key of the group's session descriptor), and two flags the constructor sets
-// (touched): the first is not read by the group layer, the second becomes the session descriptor's
-// LAN-discoverable flag. The game's own data for the group travels beside it, in data.
+// (touched): the first is not read by the group layer, the second becomes the last flag of the
+// group's session descriptor. The game's own data for the group travels beside it, in data.
 class GroupDescriptor : public DataContainerOf<GroupDescriptor>
 {
 public:
@@ -141,10 +141,19 @@ public:
     // A join request: the requester's attachment (none when it sent none) and its peer.
     OwnedDataContainer attachment;
     CopyableContainer<PeerDescriptor> peer;
+    // A gone member's reason; a player's GUID and descriptor.
+    U8 flag = 1;
+    Vorn::String reason;
+    NameId reasonId;
+    Vorn::Vector<U8> playerGuid;
+    OwnedDataContainer player;
 };
 NIMBRAL_SONVEL_EVENT_KIND(AddPeerRequest, "nimbral::sonvel::group::outEvent::AddPeerRequest", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerConnected, "nimbral::sonvel::group::outEvent::PeerConnected", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerDiscovered, "nimbral::sonvel::group::outEvent::PeerDiscovered", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerGone, "nimbral::sonvel::group::outEvent::PeerGone", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerJoined, "nimbral::sonvel::group::outEvent::PlayerJoined", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerLeft, "nimbral::sonvel::group::outEvent::PlayerLeft", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerUpdate, "nimbral::sonvel::group::outEvent::PlayerUpdate", Notification)
 } // namespace group::outEvent
 } // namespace nimbral::sonvel
