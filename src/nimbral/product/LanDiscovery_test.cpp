@@ -491,6 +491,16 @@ TEST_F(LanDiscoveryTest, HostAnswersOncePerDiscoverableSession)
     host->Lan().OnEvent(ended);
     EXPECT_EQ(ask(9).size(), 2u);
     EXPECT_TRUE(ask(10, APP_ID + 1).empty());
+    // A left session is no longer announced, and neither is a deleted one.
+    session::internal::outEvent::Leave leave;
+    leave.sessionRefId = first;
+    host->Lan().OnEvent(leave);
+    EXPECT_FALSE(host->Lan().GetSessions().Contains(first));
+    EXPECT_EQ(ask(11).size(), 1u);
+    session::internal::inEvent::SessionDeleted deletedSession;
+    deletedSession.sessionRefId = second;
+    host->Lan().OnEvent(deletedSession);
+    EXPECT_TRUE(ask(12).empty());
 }
 
 // Replies forged to the searcher's discovery socket: one for a session the searcher is itself in

@@ -591,7 +591,8 @@ EResult LanManager_Network::OnSessionEvent(Event& event) noexcept
     const bool deleted = IsA<in::SessionDeleted>(event);
     if (deleted || IsA<session::internal::outEvent::Leave>(event))
     {
-        const S32 sessionRefId = static_cast<const session::inEvent::Event&>(event).sessionRefId;
+        const S32 sessionRefId = deleted ? static_cast<const in::SessionDeleted&>(event).sessionRefId
+                                         : static_cast<const session::internal::outEvent::Leave&>(event).sessionRefId;
         traceRef(deleted ? "LanManager_Network::OnSessionDeleted " : "LanManager_Network::OnSessionLeave ",
                  sessionRefId);
         auto found = mSessions.Find(sessionRefId);
