@@ -403,6 +403,7 @@ void tGameAppBase::fStartupScript()
     fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();
     Effects::tFxSystem::fRegisterScriptExporter();
+    tGameEffects::fRegisterScriptExporter();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
@@ -689,7 +690,7 @@ void tGameAppBase::fTickApp()
             sceneGraph->fTick(fSimulationTime(time));
         }
         fTickWorld(time);
-        tGameEffects::fInstance().fTick(time);
+        tGameEffects::fInstance().fUpdate();
     }
     fRenderStep(time);
     if (!tAudioSystem::fIsDisabled() && mCore->mAudio)
