@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -315,6 +316,8 @@ tGameApp::~tGameApp()
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tWaveDesc::fSetHost(tWaveDesc::tHost());
+        // The game effects hold the players and the effects tables of this application's depot.
+        Ekr::tGameEffects::fInstance().fShutdown();
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();

@@ -11,6 +11,7 @@
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
@@ -112,6 +113,15 @@ void tGameApp::fInstallUnitHost()
         {
             source->fSetSwitch(group, value);
         }
+    };
+    // Unit effects (death voices, fire, key-frame events) play as game effects at the point.
+    host.mSpawnEffect = [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
+    {
+        Ekr::Math::tMat3f transform = at.fGetMatrix();
+        transform.fSetTranslation(point);
+        Ekr::tGameEffectParams params;
+        params.mTransform = &transform;
+        return Ekr::tGameEffects::fInstance().fPlayEffect(&at, name, params);
     };
     tWaveDesc::tHost waves;
     waves.mUnitTables = host.mUnitTables;
