@@ -19,6 +19,9 @@
 #include "engine/user/tUser.hpp"
 #include "engine/resource/tables/tDataTableViewBase.hpp"
 #include "engine/user/tCameraController.hpp"
+#include "animc/AnimCompiler.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "lipwriter/ImageWriter.hpp"
 #include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
@@ -411,6 +414,43 @@ TEST_F(GameEffects, PreloadsNameEveryFileAnEffectMaySpawn)
     effects.fPreloadEffect(tStringPtr("Missing"), collect);
     effects.fPreloadEffect(tStringPtr(""), collect);
     EXPECT_EQ(paths, std::vector<std::string>{"fx/plain.ekrml"});
+}
+
+TEST_F(GameEffects, LoadedAnimationPacksPreloadTheEffectsTheirEventsPlay)
+{
+    // Type 1 is the effect events' type; type 9 events are something else.
+    const char* const source = "pack\n"
+                               "anim fire length 1\n"
+                               "event 0.1 1 Plain\n"
+                               "event 0.2 9 Impact\n"
+                               "event 0.3 1 Missing\n"
+                               "event 0.4 1\n";
+    std::vector<u8> bytes;
+    std::string error;
+    ASSERT_TRUE(Tools::fCompileAnimSource(source, bytes, error)) << error;
+    const auto load = [&bytes]
+    {
+        lip::OwnedImage image(bytes);
+        tPinList pins;
+        EXPECT_EQ(fLoadInPlaceFile(image.fData(), image.fSize(), lip::cAnimPackFileType, pins), lip::tLoadResult::cOk);
+        fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(image.fData()), pins);
+    };
+    const auto permaCount = []
+    {
+        u32 count = 0;
+        u32 loaded = 0;
+        tGameEffects::fInstance().fPermaList()->fCountLoaded(count, loaded);
+        return count;
+    };
+    // The depot answers only for files that exist; their contents do not matter here.
+    fWriteRaw("data/fx/plain.ekrb", "scene");
+    ASSERT_NE(tGameEffects::fInstance().fPermaList(), nullptr);
+    EXPECT_EQ(permaCount(), 0u);
+    load();
+    EXPECT_EQ(permaCount(), 1u) << "only Plain's scene file";
+    tGameEffects::fInstance().fShutdown();
+    load(); // heard by nobody
+    EXPECT_EQ(tGameEffects::fInstance().fPermaList(), nullptr);
 }
 
 TEST_F(GameEffects, ScriptsPlayThroughTheGlobal)
