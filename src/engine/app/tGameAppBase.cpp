@@ -460,6 +460,30 @@ void tGameAppBase::fCreateScreen()
         return;
     }
     mCore->mScreen = new Gfx::tScreen(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    // Captures stop when a local user's debug menu opens and close the menus when they start.
+    Gfx::tScreen::tDebugMenuHooks menus;
+    menus.mAnyOpen = []
+    {
+        for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
+        {
+            if (user && user->fDevMenu().fIsOpen())
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    menus.mCloseAll = []
+    {
+        for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
+        {
+            if (user && user->fDevMenu().fIsOpen())
+            {
+                user->fDevMenu().fClose(*user);
+            }
+        }
+    };
+    Gfx::tScreen::fSetDebugMenuHooks(menus);
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
         sceneGraph->fSetScreen(mCore->mScreen.fGetRawPtr());
