@@ -16,10 +16,13 @@
 #include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/text/tEnumNames.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
+#include "engine/gfx/textures/tPlatformTexture.hpp"
+#include "platform/gfx/D3dx11.hpp"
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <cmath>
 
 namespace Ekr::Gfx
@@ -1544,6 +1547,37 @@ void tScreen::fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept
 const std::string& tScreen::fCaptureCommandLabel() noexcept
 {
     return gCaptureCommand.mLabel;
+}
+
+bool tScreen::fSaveBackBuffer(const std::string& path, u32 fileKind)
+{
+    D3d::tTexture2D* buffer = nullptr;
+    if (!mDevice || !mSwapChain || mSwapChain->GetBuffer(0, &buffer) != D3d::cOk || buffer == nullptr)
+    {
+        return false;
+    }
+    // The capture's folders are the host's (relative to the working folder), not engine paths.
+    std::vector<u8> bytes;
+    bool saved = D3d::D3DX11SaveTextureToMemory(mDevice->fImmediateContext(), buffer, fImageFileKind(fileKind),
+                                                &bytes) == D3d::cOk;
+    buffer->Release();
+    if (saved)
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        saved = !file.fail();
+        if (!saved)
+        {
+            std::error_code error;
+            std::filesystem::remove(path, error);
+        }
+    }
+    if (!saved)
+    {
+        fLogRaw(0, "Warning: the frame could not be saved to '%s'\n", path.c_str());
+    }
+    return saved;
 }
 
 void tScreen::fRecordCaptureCameras()

@@ -198,6 +198,10 @@ public:
     static void fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept;
     // The label the capture command shows.
     static const std::string& fCaptureCommandLabel() noexcept;
+    // Saves the back buffer as an image file of the kind (cTextureFilePng and the others) at the
+    // host path, for frames grabbed under `tScreenCapture::fFrameFileName`'s names; false (the path
+    // logged) when there is no back buffer or it cannot be written.
+    bool fSaveBackBuffer(const std::string& path, u32 fileKind);
     tPostEffectManager* fPostEffectManager() const noexcept { return mPostEffects.fGetRawPtr(); }
     // The post-effect stage of every drawn viewport whose sequence has passes in it.
     void fRunStage(u32 stage);
