@@ -127,8 +127,10 @@ bool fInScene(const tEntity& entity) noexcept
 
 tGameEffects& tGameEffects::fInstance()
 {
-    static tGameEffects instance;
-    return instance;
+    // Never destroyed: the notifiers it listens to may be gone before it at exit; the
+    // application lets go of what it holds through `fShutdown`.
+    static auto* instance = new tGameEffects;
+    return *instance;
 }
 
 tGameEffects::tGameEffects() noexcept
