@@ -54,10 +54,9 @@ public:
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fActST(f32 step) override { fUpdate(step); }
-    // Removable only once done: a parent that goes first leaves the system to finish.
-    bool fCanDelete() override { return mDone; }
-    // Orphaned: winds down (unless finishing or over already), runs on and keeps its world
-    // placement below the scene graph's root.
+    // Orphaned (moved below the scene graph's root when its parent goes without it): winds down
+    // (unless finishing or over already), runs on and keeps its world placement. The system
+    // still goes with its parent by default: levels unload by deleting their entity.
     void fMoveToSceneRoot() override;
     // With the state's bit in the mask: follows its parent again from where it was placed and
     // plays on; without it, unless paused, finishes up.

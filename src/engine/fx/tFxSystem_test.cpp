@@ -295,6 +295,7 @@ TEST_F(FxSystems, AnOrphanedSystemFinishesWhereItWas)
     system->fPause(true);
     scene->fTick(0.25f);
     ASSERT_TRUE(system->fAlive());
+    system->fMoveToSceneRoot();
     parent->fDelete();
     scene->fTick(0.25f);
     EXPECT_EQ(system->fParent(), &scene->fRootEntity());

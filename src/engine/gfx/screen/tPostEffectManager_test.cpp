@@ -157,6 +157,16 @@ protected:
         options.mShadowLayerCount = shadowLayers;
         return tScreenPtr(new tScreen(&device, nullptr, options));
     }
+    // The screen replaced by a full-screen one of 32 x 32.
+    void fReplaceWithFullScreen()
+    {
+        mScreen->fShutdown();
+        tScreenCreateOpts options;
+        options.mWidth = 32;
+        options.mHeight = 32;
+        options.mFullScreen = 1;
+        mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+    }
     void TearDown() override
     {
         if (mScreen)
@@ -374,12 +384,7 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
     std::filesystem::remove_all(root);
 
     // Full screen: nothing starts.
-    mScreen->fShutdown();
-    tScreenCreateOpts options;
-    options.mWidth = 32;
-    options.mHeight = 32;
-    options.mFullScreen = 1;
-    mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+    fReplaceWithFullScreen();
     mScreen->fStartCaptureNow(root.string());
     EXPECT_EQ(mScreen->fCapture(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(root));
@@ -437,12 +442,7 @@ TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
     }
 
     // Full screen: nothing starts and the label stays "start".
-    mScreen->fShutdown();
-    tScreenCreateOpts options;
-    options.mWidth = 32;
-    options.mHeight = 32;
-    options.mFullScreen = 1;
-    mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+    fReplaceWithFullScreen();
     command->fSetFromText("");
     EXPECT_EQ(mScreen->fCapture(), nullptr);
     command->fValueText(label, 0);
