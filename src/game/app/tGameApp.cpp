@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
@@ -316,6 +317,7 @@ tGameApp::~tGameApp()
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tWaveDesc::fSetHost(tWaveDesc::tHost());
+        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         // The game effects hold the players and the effects tables of this application's depot.
         Ekr::tGameEffects::fInstance().fShutdown();
     }

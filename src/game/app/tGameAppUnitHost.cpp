@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
@@ -123,6 +124,11 @@ void tGameApp::fInstallUnitHost()
         params.mTransform = &transform;
         return Ekr::tGameEffects::fInstance().fPlayEffect(&at, name, params);
     };
+    // The hallway mini-game's rocket plays its effects on itself.
+    tHallwayRocketLogic::tHost rocket;
+    rocket.mPlayEffect = [](tHallwayRocketLogic& logic, const char* effect)
+    { Ekr::tGameEffects::fInstance().fPlayEffect(logic.fOwnerEntity(), Ekr::tStringPtr(effect)); };
+    tHallwayRocketLogic::fSetHost(rocket);
     tWaveDesc::tHost waves;
     waves.mUnitTables = host.mUnitTables;
     tWaveDesc::fSetHost(std::move(waves));
