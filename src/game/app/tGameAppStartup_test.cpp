@@ -46,6 +46,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -843,6 +844,122 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
         EXPECT_TRUE(fTook(*walker, other));
         EXPECT_FALSE(fTook(*walker, taken));
     }
+    app.fShutdown();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The dev level as the running game draws it on OpenGL (Mesa's software rasteriser, pinned as
+// the engine's OpenGL tests pin it), read back from the swap chain's buffer. The view looks down
+// on the crate from its -z side, so its top (N.L = 0.8 under the sun along (0.6, -0.8, 0)) and its
+// front (facing -z, N.L = 0) show. The crate's texture is a checker of quarters (96, 48, 16) and
+// (224, 128, 32): a lit pixel is texel x (N.L x front + ambient), the sun's front colour
+// (1, 0.95, 0.85) and ambient (0.3, 0.3, 0.35).
+TEST_F(GameAppStartup, TheDevLevelDrawsItsCrateLitOnOpenGl)
+{
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    ::setenv("LP_NUM_THREADS", "1", 1);
+    struct tBackEnd
+    {
+        tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
+        ~tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
+    } const backEnd;
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    ASSERT_TRUE(app.fScreen() && app.fScreen()->fSwapChain() != nullptr);
+    Ekr::Gfx::tScreen& screen = *app.fScreen();
+    ASSERT_TRUE(screen.fDrawsDeferred());
+
+    // Nothing sets the level's start camera yet: the view is the default tripod at the origin,
+    // level with the ground, from where nothing the level draws is in sight (the clear colour is
+    // black, so such a frame reads back all zeros). The test places its own camera every frame.
+    Ekr::Gfx::tTripod tripod;
+    tripod.mEye = Ekr::Math::tVec3f(5.0f, 6.0f, -6.0f);
+    tripod.mLookAt = Ekr::Math::tVec3f(5.0f, 0.5f, 0.0f);
+    tripod.mUp = Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f);
+    const Ekr::Gfx::tCamera camera(Ekr::Gfx::tLens::fPerspective(0.1f, 500.0f, 1280.0f / 720.0f, 1.0f), tripod);
+    for (Ekr::u32 i = 0; i < 3; ++i)
+    {
+        screen.fViewport(0)->fSetCamera(camera);
+        app.fStep(1.0f / 60.0f);
+    }
+    Platform::D3d11::tTexture2D* buffer = nullptr;
+    ASSERT_EQ(screen.fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
+    std::vector<Ekr::u8> bytes;
+    Ekr::u32 pitch = 0;
+    screen.fDevice()->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
+    const Platform::D3d11::tTexture2DDesc desc = buffer->GetDesc();
+    buffer->Release();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * desc.mHeight);
+
+    // The pixel where a point of the world shows (rows top first).
+    const auto fPixel = [&](const Ekr::Math::tVec3f& world)
+    {
+        const Ekr::Math::tVec3f view = camera.fProject(world);
+        const Ekr::u32 x = static_cast<Ekr::u32>(view.x * static_cast<Ekr::f32>(desc.mWidth));
+        const Ekr::u32 y = static_cast<Ekr::u32>(view.y * static_cast<Ekr::f32>(desc.mHeight));
+        const Ekr::u8* p = &bytes[static_cast<std::size_t>(y) * pitch + x * 4u];
+        return Ekr::Math::tVec3f(p[0], p[1], p[2]);
+    };
+    const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
+    const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
+    const Ekr::Math::tVec3f front(1.0f, 0.95f, 0.85f);
+    const Ekr::Math::tVec3f ambient(0.3f, 0.3f, 0.35f);
+    // Which of the two lit texels a pixel is (0 dark, 1 light), -1 when it is neither within 2 per
+    // channel.
+    const auto fTexel = [&](const Ekr::Math::tVec3f& pixel, Ekr::f32 dot)
+    {
+        for (int which = 0; which < 2; ++which)
+        {
+            const Ekr::Math::tVec3f& texel = which == 0 ? dark : light;
+            bool near = true;
+            for (int c = 0; c < 3; ++c)
+            {
+                const Ekr::f32 expected = std::min(255.0f, texel[c] * (dot * front[c] + ambient[c]));
+                near = near && std::abs(pixel[c] - expected) <= 2.0f;
+            }
+            if (near)
+            {
+                return which;
+            }
+        }
+        return -1;
+    };
+    // The crate stands at (5, 0, 0), a unit cube on the ground; the centres of its faces' quarters.
+    for (const Ekr::f32 dot : {0.8f, 0.0f})
+    {
+        const bool top = dot > 0.0f;
+        const auto fQuarter = [&](Ekr::f32 a, Ekr::f32 b)
+        {
+            return top ? Ekr::Math::tVec3f(5.0f + a, 1.0f, b) : Ekr::Math::tVec3f(5.0f + a, 0.5f + b, -0.5f);
+        };
+        const auto fText = [&](Ekr::f32 a, Ekr::f32 b)
+        {
+            const Ekr::Math::tVec3f pixel = fPixel(fQuarter(a, b));
+            return std::string(top ? "top " : "front ") + std::to_string(pixel.x) + " " + std::to_string(pixel.y) +
+                   " " + std::to_string(pixel.z);
+        };
+        const int first = fTexel(fPixel(fQuarter(-0.25f, -0.25f)), dot);
+        const int second = fTexel(fPixel(fQuarter(0.25f, -0.25f)), dot);
+        EXPECT_NE(first, -1) << fText(-0.25f, -0.25f);
+        EXPECT_NE(second, -1) << fText(0.25f, -0.25f);
+        EXPECT_NE(first, second) << "the checker's neighbouring quarters differ";
+        EXPECT_EQ(fTexel(fPixel(fQuarter(0.25f, 0.25f)), dot), first) << fText(0.25f, 0.25f);
+        EXPECT_EQ(fTexel(fPixel(fQuarter(-0.25f, 0.25f)), dot), second) << fText(-0.25f, 0.25f);
+    }
+    // Beside the crate nothing is drawn: the ground is a collision box without a mesh.
+    EXPECT_EQ(fPixel(Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f)), Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f));
     app.fShutdown();
 }
 } // namespace
