@@ -131,6 +131,12 @@ public:
     static Math::tVec4f fMaterialProps(const tTerrainMaterial& material) noexcept;
     static Math::tVec4f fMaterialProps2(const tTerrainMaterial& material) noexcept;
 
+    // The pair of a shadow pass (list 0): the plain or compressed vertex shader, or in a point
+    // light's pass the one drawing the light's paraboloid halves; pixel shader 2.
+    static tShaderPair fShadowShaders(u32 passKind, bool compressed) noexcept;
+    // The vertex shader of list 0 that draws point lights' shadow halves.
+    static constexpr u8 cParaboloidShadowVertexShader = 3;
+
     bool fIsLit() const noexcept override { return true; }
     bool fHasDepthPrepass() const noexcept override { return true; }
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
@@ -185,6 +191,12 @@ public:
                             u8 (&key)[cKeySize]) noexcept;
 
     const tVertexFormat* fVertexFormat() const noexcept override { return &mVertexFormat; }
+    // The pair of a shadow pass (list 0): the plain or compressed vertex shader, or in a point
+    // light's pass the one drawing the light's paraboloid halves; pixel shader 2.
+    static tShaderPair fShadowShaders(u32 passKind, bool compressed) noexcept;
+    // The vertex shader of list 0 that draws point lights' shadow halves.
+    static constexpr u8 cParaboloidShadowVertexShader = 3;
+
     bool fIsLit() const noexcept override { return true; }
     bool fHasDepthPrepass() const noexcept override { return true; }
     // Not with per-object constants, nor when the file's third feature is set.
