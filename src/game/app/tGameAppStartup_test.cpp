@@ -854,12 +854,10 @@ namespace Gav
 namespace
 {
 // The dev level as the running game draws it on OpenGL (Mesa's software rasteriser, pinned as
-// the engine's OpenGL tests pin it), read back from the swap chain's buffer. The view looks down
-// on the crate from its -z side, so its top (N.L = 0.8 under the sun along (0.6, -0.8, 0)) and its
-// front (facing -z, N.L = 0) show. The crate's texture is a checker of quarters (96, 48, 16) and
-// (224, 128, 32): a lit pixel is texel x (N.L x front + ambient), the sun's front colour
-// (1, 0.95, 0.85) and ambient (0.3, 0.3, 0.35).
-TEST_F(GameAppStartup, TheDevLevelDrawsItsCrateLitOnOpenGl)
+// the engine's OpenGL tests pin it), read back from the swap chain's buffer, seen by cameras the
+// test places. A lit pixel is texel x (N.L x front + ambient) under the level's sun: it shines
+// along (0.6, -0.8, 0) with the front colour (1, 0.95, 0.85) and the ambient (0.3, 0.3, 0.35).
+TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
@@ -883,83 +881,127 @@ TEST_F(GameAppStartup, TheDevLevelDrawsItsCrateLitOnOpenGl)
 
     // Nothing sets the level's start camera yet: the view is the default tripod at the origin,
     // level with the ground, from where nothing the level draws is in sight (the clear colour is
-    // black, so such a frame reads back all zeros). The test places its own camera every frame.
-    Ekr::Gfx::tTripod tripod;
-    tripod.mEye = Ekr::Math::tVec3f(5.0f, 6.0f, -6.0f);
-    tripod.mLookAt = Ekr::Math::tVec3f(5.0f, 0.5f, 0.0f);
-    tripod.mUp = Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f);
-    const Ekr::Gfx::tCamera camera(Ekr::Gfx::tLens::fPerspective(0.1f, 500.0f, 1280.0f / 720.0f, 1.0f), tripod);
-    for (Ekr::u32 i = 0; i < 3; ++i)
-    {
-        screen.fViewport(0)->fSetCamera(camera);
-        app.fStep(1.0f / 60.0f);
-    }
-    Platform::D3d11::tTexture2D* buffer = nullptr;
-    ASSERT_EQ(screen.fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
+    // black, so such a frame reads back all zeros). The test places its camera every frame.
     std::vector<Ekr::u8> bytes;
     Ekr::u32 pitch = 0;
-    screen.fDevice()->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
-    const Platform::D3d11::tTexture2DDesc desc = buffer->GetDesc();
-    buffer->Release();
-    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * desc.mHeight);
-
-    // The pixel where a point of the world shows (rows top first).
-    const auto fPixel = [&](const Ekr::Math::tVec3f& world)
+    Ekr::u32 width = 0;
+    Ekr::u32 height = 0;
+    const auto fDrawFrom = [&](const Ekr::Math::tVec3f& eye, const Ekr::Math::tVec3f& lookAt)
+    {
+        Ekr::Gfx::tTripod tripod;
+        tripod.mEye = eye;
+        tripod.mLookAt = lookAt;
+        tripod.mUp = Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f);
+        const Ekr::Gfx::tCamera camera(Ekr::Gfx::tLens::fPerspective(0.1f, 500.0f, 1280.0f / 720.0f, 1.0f),
+                                       tripod);
+        for (Ekr::u32 i = 0; i < 3; ++i)
+        {
+            screen.fViewport(0)->fSetCamera(camera);
+            app.fStep(1.0f / 60.0f);
+        }
+        Platform::D3d11::tTexture2D* buffer = nullptr;
+        EXPECT_EQ(screen.fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
+        bytes.clear();
+        if (buffer != nullptr)
+        {
+            screen.fDevice()->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
+            width = buffer->GetDesc().mWidth;
+            height = buffer->GetDesc().mHeight;
+            buffer->Release();
+        }
+        EXPECT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * height);
+        return camera;
+    };
+    // The pixel where a point of the world shows (rows top first); black outside the frame.
+    const auto fPixel = [&](const Ekr::Gfx::tCamera& camera, const Ekr::Math::tVec3f& world)
     {
         const Ekr::Math::tVec3f view = camera.fProject(world);
-        const Ekr::u32 x = static_cast<Ekr::u32>(view.x * static_cast<Ekr::f32>(desc.mWidth));
-        const Ekr::u32 y = static_cast<Ekr::u32>(view.y * static_cast<Ekr::f32>(desc.mHeight));
+        const Ekr::u32 x = static_cast<Ekr::u32>(view.x * static_cast<Ekr::f32>(width));
+        const Ekr::u32 y = static_cast<Ekr::u32>(view.y * static_cast<Ekr::f32>(height));
+        if (x >= width || y >= height || bytes.size() < static_cast<std::size_t>(pitch) * height)
+        {
+            return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+        }
         const Ekr::u8* p = &bytes[static_cast<std::size_t>(y) * pitch + x * 4u];
         return Ekr::Math::tVec3f(p[0], p[1], p[2]);
     };
-    const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
-    const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
     const Ekr::Math::tVec3f front(1.0f, 0.95f, 0.85f);
     const Ekr::Math::tVec3f ambient(0.3f, 0.3f, 0.35f);
-    // Which of the two lit texels a pixel is (0 dark, 1 light), -1 when it is neither within 2 per
-    // channel.
-    const auto fTexel = [&](const Ekr::Math::tVec3f& pixel, Ekr::f32 dot)
+    const auto fLit = [&](const Ekr::Math::tVec3f& pixel, const Ekr::Math::tVec3f& texel, Ekr::f32 dot,
+                          Ekr::f32 slack)
     {
-        for (int which = 0; which < 2; ++which)
+        bool near = true;
+        for (int c = 0; c < 3; ++c)
         {
-            const Ekr::Math::tVec3f& texel = which == 0 ? dark : light;
-            bool near = true;
-            for (int c = 0; c < 3; ++c)
-            {
-                const Ekr::f32 expected = std::min(255.0f, texel[c] * (dot * front[c] + ambient[c]));
-                near = near && std::abs(pixel[c] - expected) <= 2.0f;
-            }
-            if (near)
-            {
-                return which;
-            }
+            const Ekr::f32 expected = std::min(255.0f, texel[c] * (dot * front[c] + ambient[c]));
+            near = near && std::abs(pixel[c] - expected) <= slack;
         }
-        return -1;
+        return near;
     };
-    // The crate stands at (5, 0, 0), a unit cube on the ground; the centres of its faces' quarters.
-    for (const Ekr::f32 dot : {0.8f, 0.0f})
+    const auto fText = [](const Ekr::Math::tVec3f& pixel)
     {
-        const bool top = dot > 0.0f;
-        const auto fQuarter = [&](Ekr::f32 a, Ekr::f32 b)
+        return std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + std::to_string(pixel.z);
+    };
+
+    // The crate, a unit cube on the ground at (5, 0, 0), seen from its -z side: its top (N.L 0.8)
+    // and its front (facing -z, N.L 0) show. Its texture is a checker of quarters (96, 48, 16) and
+    // (224, 128, 32); the centres of the faces' quarters are lit texels within 2 per channel,
+    // neighbouring quarters differ and diagonal ones match.
+    {
+        const Ekr::Gfx::tCamera camera =
+            fDrawFrom(Ekr::Math::tVec3f(5.0f, 6.0f, -6.0f), Ekr::Math::tVec3f(5.0f, 0.5f, 0.0f));
+        const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
+        const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
+        for (const Ekr::f32 dot : {0.8f, 0.0f})
         {
-            return top ? Ekr::Math::tVec3f(5.0f + a, 1.0f, b) : Ekr::Math::tVec3f(5.0f + a, 0.5f + b, -0.5f);
-        };
-        const auto fText = [&](Ekr::f32 a, Ekr::f32 b)
-        {
-            const Ekr::Math::tVec3f pixel = fPixel(fQuarter(a, b));
-            return std::string(top ? "top " : "front ") + std::to_string(pixel.x) + " " + std::to_string(pixel.y) +
-                   " " + std::to_string(pixel.z);
-        };
-        const int first = fTexel(fPixel(fQuarter(-0.25f, -0.25f)), dot);
-        const int second = fTexel(fPixel(fQuarter(0.25f, -0.25f)), dot);
-        EXPECT_NE(first, -1) << fText(-0.25f, -0.25f);
-        EXPECT_NE(second, -1) << fText(0.25f, -0.25f);
-        EXPECT_NE(first, second) << "the checker's neighbouring quarters differ";
-        EXPECT_EQ(fTexel(fPixel(fQuarter(0.25f, 0.25f)), dot), first) << fText(0.25f, 0.25f);
-        EXPECT_EQ(fTexel(fPixel(fQuarter(-0.25f, 0.25f)), dot), second) << fText(-0.25f, 0.25f);
+            const bool top = dot > 0.0f;
+            const auto fQuarter = [&](Ekr::f32 a, Ekr::f32 b)
+            {
+                return fPixel(camera, top ? Ekr::Math::tVec3f(5.0f + a, 1.0f, b)
+                                          : Ekr::Math::tVec3f(5.0f + a, 0.5f + b, -0.5f));
+            };
+            // 0 dark, 1 light, -1 neither.
+            const auto fTexel = [&](const Ekr::Math::tVec3f& pixel)
+            {
+                return fLit(pixel, dark, dot, 2.0f) ? 0 : fLit(pixel, light, dot, 2.0f) ? 1 : -1;
+            };
+            const int first = fTexel(fQuarter(-0.25f, -0.25f));
+            const int second = fTexel(fQuarter(0.25f, -0.25f));
+            SCOPED_TRACE(top ? "top" : "front");
+            EXPECT_NE(first, -1) << fText(fQuarter(-0.25f, -0.25f));
+            EXPECT_NE(second, -1) << fText(fQuarter(0.25f, -0.25f));
+            EXPECT_NE(first, second);
+            EXPECT_EQ(fTexel(fQuarter(0.25f, 0.25f)), first) << fText(fQuarter(0.25f, 0.25f));
+            EXPECT_EQ(fTexel(fQuarter(-0.25f, 0.25f)), second) << fText(fQuarter(-0.25f, 0.25f));
+        }
+        // Beside the crate nothing is drawn: the ground is a collision box without a mesh.
+        EXPECT_EQ(fPixel(camera, Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f)), Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f));
     }
-    // Beside the crate nothing is drawn: the ground is a collision box without a mesh.
-    EXPECT_EQ(fPixel(Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f)), Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f));
+
+    // The terrain, drawn from the geometry file the build wrote, in its grass colour
+    // (64, 160, 48). At its centre, (0, -0.2, 50), it is at height 0 of its hills
+    // 1.5 sin(x / 8) cos(z / 8); its normal there by central differences over cells of 2 is
+    // (-3 sin(1/4) / 4, 1, 0) normalised = (-0.18244, 0.98322, 0), so N.L = 0.89604. A quarter
+    // of the way in from its -x edge, at x = -8 (a vertex too), the slope is the other way:
+    // h(-10) - h(-6) = 1.5 (sin(-6/8) - sin(-10/8)) and N.L follows likewise.
+    {
+        const Ekr::Gfx::tCamera camera =
+            fDrawFrom(Ekr::Math::tVec3f(0.0f, 10.0f, 38.0f), Ekr::Math::tVec3f(0.0f, -0.2f, 50.0f));
+        const Ekr::Math::tVec3f grass(64.0f, 160.0f, 48.0f);
+        const auto fDot = [](Ekr::f32 x)
+        {
+            const Ekr::f32 dx = 1.5f * (std::sin((x + 2.0f) / 8.0f) - std::sin((x - 2.0f) / 8.0f)) / 4.0f;
+            const Ekr::f32 length = std::sqrt(dx * dx + 1.0f);
+            return (0.6f * dx + 0.8f) / length;
+        };
+        EXPECT_NEAR(fDot(0.0f), 0.89604f, 1e-4f);
+        for (const Ekr::f32 x : {0.0f, -8.0f})
+        {
+            const Ekr::f32 y = -0.2f + 1.5f * std::sin(x / 8.0f);
+            const Ekr::Math::tVec3f pixel = fPixel(camera, Ekr::Math::tVec3f(x, y, 50.0f));
+            EXPECT_TRUE(fLit(pixel, grass, fDot(x), 3.0f)) << x << ": " << fText(pixel);
+        }
+    }
     app.fShutdown();
 }
 } // namespace
