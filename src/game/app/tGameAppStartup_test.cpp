@@ -566,6 +566,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_crate", "levels\\props\\crate_vardia.ekrb"},
                                                   {"dev_decal", ""},
                                                   {"dev_ground", ""},
+                                                  {"dev_ground_mesh", ""},
                                                   {"dev_intro_0", ""},
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
@@ -579,14 +580,14 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
-    // The crate with its mesh, the tower, the windmill, the ground, the bridge with its unit's audio
-    // source and collision box, and the navigation scene, whose definition handed the baked tiers
-    // to the navigation manager; the fly-over's three points, the road's six,
-    // the decal, and the terrain with its four chunks and its ground-cover cloud, which holds the
-    // crate scene it strews (a scene reference and its mesh) as its template; the windmill's smoke
-    // (an effect system and its particle system) has joined the windmill by now; and the level's
-    // sun, a light entity of its own.
-    EXPECT_EQ(fEntities(), 31u);
+    // The crate with its mesh, the tower, the windmill, the ground and the mesh that shows it, the
+    // bridge with its unit's audio source and collision box, and the navigation scene, whose
+    // definition handed the baked tiers to the navigation manager; the fly-over's three points,
+    // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
+    // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
+    // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
+    // and the level's sun, a light entity of its own.
+    EXPECT_EQ(fEntities(), 32u);
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
@@ -880,8 +881,9 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     ASSERT_TRUE(screen.fDrawsDeferred());
 
     // Nothing sets the level's start camera yet: the view is the default tripod at the origin,
-    // level with the ground, from where nothing the level draws is in sight (the clear colour is
-    // black, so such a frame reads back all zeros). The test places its camera every frame.
+    // level with the ground, from where (before the ground had a mesh) nothing the level draws
+    // was in sight, and the clear colour is black, so such a frame read back all zeros. The test
+    // places its camera every frame.
     std::vector<Ekr::u8> bytes;
     Ekr::u32 pitch = 0;
     Ekr::u32 width = 0;
@@ -974,8 +976,15 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
             EXPECT_EQ(fTexel(fQuarter(0.25f, 0.25f)), first) << fText(fQuarter(0.25f, 0.25f));
             EXPECT_EQ(fTexel(fQuarter(-0.25f, 0.25f)), second) << fText(fQuarter(-0.25f, 0.25f));
         }
-        // Beside the crate nothing is drawn: the ground is a collision box without a mesh.
-        EXPECT_EQ(fPixel(camera, Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f)), Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f));
+        // The ground, facing up, in its sand colour (150, 130, 90): lit beside the crate, and at
+        // ambient in the crate's shadow, which falls along +x from its far side at 5.5 to
+        // 5.5 + 1 x 0.6 / 0.8 = 6.25 (the ground at (6, 0, 0) sees the sun through the crate at
+        // height 0.67).
+        const Ekr::Math::tVec3f sand(150.0f, 130.0f, 90.0f);
+        const Ekr::Math::tVec3f sunny = fPixel(camera, Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f));
+        EXPECT_TRUE(fLit(sunny, sand, 0.8f, 2.0f)) << fText(sunny);
+        const Ekr::Math::tVec3f shaded = fPixel(camera, Ekr::Math::tVec3f(6.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(fLit(shaded, sand, 0.0f, 2.0f)) << fText(shaded);
     }
 
     // The terrain, drawn from the geometry file the build wrote, in its grass colour

@@ -86,6 +86,8 @@ public:
     Math::tVec4f fShadowEpsilon(const tPassContext& pass) const noexcept;
 
     bool fIsLit() const noexcept override { return mLighting.mPS != 1 && mLighting.mPS != 2; }
+    // It has shadow-map passes (lists 2 and 3): its opaque instances are shadow casters.
+    bool fCastsShadows() const noexcept override { return true; }
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
     // The object's bone palette, when it has a skin.
     void fSetInstanceConstants(tMaterialConstantBlock& block, const tRenderRecord& instance) const override;
@@ -139,6 +141,8 @@ public:
 
     bool fIsLit() const noexcept override { return true; }
     bool fHasDepthPrepass() const noexcept override { return true; }
+    // Its shadow passes (list 0) draw the terrain into shadow maps.
+    bool fCastsShadows() const noexcept override { return true; }
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
 
     bool mUseCompressedVerts = false;
@@ -199,6 +203,8 @@ public:
 
     bool fIsLit() const noexcept override { return true; }
     bool fHasDepthPrepass() const noexcept override { return true; }
+    // Its shadow passes (list 0) draw the terrain into shadow maps.
+    bool fCastsShadows() const noexcept override { return true; }
     // Not with per-object constants, nor when the file's third feature is set.
     bool fSupportsInstancing() const noexcept override
     {

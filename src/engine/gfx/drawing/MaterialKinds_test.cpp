@@ -42,6 +42,16 @@ TEST(MaterialKinds, ShaderChoices)
     EXPECT_EQ(tFullBrightMaterial::fShaders(0, 3, 7), (tShaderPair{0, 3, 0, 7}));
 }
 
+// The kinds with shadow-map passes cast shadows (their opaque instances go to the caster list);
+// full-bright and solid-colour surfaces do not.
+TEST(MaterialKinds, KindsWithShadowPassesCastShadows)
+{
+    EXPECT_TRUE(tRefCounterPtr<tPhongMaterial>(new tPhongMaterial())->fCastsShadows());
+    EXPECT_TRUE(tRefCounterPtr<tHeightFieldMaterial>(new tHeightFieldMaterial())->fCastsShadows());
+    EXPECT_FALSE(tRefCounterPtr<tFullBrightMaterial>(new tFullBrightMaterial())->fCastsShadows());
+    EXPECT_FALSE(tRefCounterPtr<tSolidColorMaterial>(new tSolidColorMaterial())->fCastsShadows());
+}
+
 TEST(MaterialKinds, PhongTwoSidedShadowEpsilon)
 {
     tPassContext pass;
