@@ -138,6 +138,21 @@ protected:
     }
 
     std::string fRoot() { return mFolder.fPathOf("root"); }
+    // The sample tree the build compiled copied to the game root, the game started on it and run
+    // until the front end has handed over to the dev level; false when the level did not come.
+    bool fRunToTheDevLevel(tTestGameApp& app)
+    {
+        std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+        if (!app.fInitOnly("gavrolt"))
+        {
+            return false;
+        }
+        for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        return app.fCurrentLevelLoadInfo().mMapType == 5;
+    }
     // A package of one small file, written where the test says.
     void fWritePackage(const std::string& relative)
     {
@@ -743,14 +758,8 @@ namespace
 // level's bridge breaks and closes the branch over it, the units after it take the other one.
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
 {
-    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
     tTestGameApp app(fRoot());
-    ASSERT_TRUE(app.fInitOnly("gavrolt"));
-    for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
-    {
-        app.fStep(1.0f / 60.0f);
-    }
-    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    ASSERT_TRUE(fRunToTheDevLevel(app));
     tLevelLogic* level = app.fCurrentLevel().fGetRawPtr();
     Ekr::tEntity* root = app.fLevelEntity();
     ASSERT_TRUE(level != nullptr && root != nullptr);
@@ -868,14 +877,8 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
         tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
         ~tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
     } const backEnd;
-    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
     tTestGameApp app(fRoot());
-    ASSERT_TRUE(app.fInitOnly("gavrolt"));
-    for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
-    {
-        app.fStep(1.0f / 60.0f);
-    }
-    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    ASSERT_TRUE(fRunToTheDevLevel(app));
     ASSERT_TRUE(app.fScreen() && app.fScreen()->fSwapChain() != nullptr);
     Ekr::Gfx::tScreen& screen = *app.fScreen();
     ASSERT_TRUE(screen.fDrawsDeferred());
