@@ -330,7 +330,12 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
             return parser.fFail(line, geometry ? "'geometry' takes the path of a geometry file (.geob)"
                                                : "'texture' takes a texture (an image with a usage suffix)");
         }
-        (geometry ? block.mGeometry : block.mTexture) = path;
+        std::string& field = geometry ? block.mGeometry : block.mTexture;
+        if (!fOnce(!field.empty()))
+        {
+            return false;
+        }
+        field = path;
         return true;
     }
     if (block.mKind == "terrain" && word == "cover")

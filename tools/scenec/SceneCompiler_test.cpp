@@ -226,6 +226,7 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"scene\nterrain 4 4 2 2\ngeometry\n", "3: 'geometry' takes the path of a geometry file (.geob)"},
         {"scene\nterrain 4 4 2 2\ntexture a.nut\n", "3: 'texture' takes a texture (an image with a usage suffix)"},
         {"scene\nbox\ngeometry a.geob\n", "3: 'geometry' is no directive of a scene"},
+        {"scene\nterrain 4 4 2 2\ngeometry a.geob\ngeometry b.geob\n", "4: 'geometry' given twice"},
     };
     for (const auto& c : cases)
     {
