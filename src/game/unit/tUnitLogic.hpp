@@ -702,6 +702,9 @@ public:
     // out over "Gameplay_Units_ReachedGoalBoxFadeTimeS".
     void fReachedEnemyGoal();
     bool fReachedGoal() const noexcept { return mReachedGoal; }
+    // The damage the unit does to the goal box it reaches: the row's column 53, 0 without it.
+    static constexpr Ekr::s32 cColumnGoalDamage = 53;
+    Ekr::f32 fGoalDamage() const { return fRowFloat(cColumnGoalDamage); }
 
     // The unit's extra mode; writing one also sets the program-wide last extra mode.
     Ekr::s32 fExtraMode() const noexcept { return mExtraMode; }
@@ -773,6 +776,10 @@ public:
     void fAIFireTick();
     // Per frame on the main thread: every station's banks and weapons.
     void fUpdateWeapons(Ekr::f32 dt);
+    // The match is over: every bank of every station ends its fire; the unit also stops
+    // moving and its AI fire is off.
+    void fSilenceWeapons() override;
+    void fStopForEndGame() override;
     // The station of the crusher weapon, made on first use; whether crush targets are gathered.
     tWeaponStation& fCrusherStation();
     bool fCrusherEnabled() const noexcept { return mCrusherEnabled; }
