@@ -17,6 +17,7 @@
 #include "engine/scene/proximity/tProximity.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/unit/tHitRecord.hpp"
+#include "game/unit/tLevelEventCallbacks.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
@@ -825,14 +826,16 @@ public:
     // Regenerating: a positive rate, the delay run out and the health below 0.99.
     bool fIsRegeneratingHealth() const;
 
-    // Level events of the unit: 0 died, 1 reached an enemy goal, 3 at or below 0 hit points.
-    // Script functions registered for an event run with the unit's script instance as `this`
-    // and the entity's logic as their argument, in registration order.
+    // Level events of the unit (tLevelEventCallbacks): 0 died, 1 reached an enemy goal, 3 at or
+    // below 0 hit points; 2 and 4 only from script. Script functions registered for an event run
+    // with the unit's script instance as `this` and the entity's logic as their argument, in
+    // registration order.
     static constexpr Ekr::s32 cLevelEventCount = 5;
     static constexpr Ekr::s32 cLevelEventDied = 0;
     static constexpr Ekr::s32 cLevelEventReachedGoal = 1;
     static constexpr Ekr::s32 cLevelEventZeroHitPoints = 3;
     // False, and nothing is stored, for an event outside 0..4 or a value that is not a function.
+    // Firing a unit without a table, or an event outside 0..4, does nothing.
     bool fRegisterForLevelEvent(Ekr::s32 event, const Ekr::tScriptObject& function);
     void fFireLevelEvent(Ekr::s32 event);
     // The script instance's "OnTick" and "OnStageChanged", looked up when it is bound.
@@ -942,7 +945,7 @@ private:
     tWeaponDescPtr mCrusherWeapon;
     Ekr::f32 mCrusherDamageScale = 1.0f;
     Ekr::tScriptFunction mOnTick;
-    std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;
+    tLevelEventCallbacksPtr mLevelEvents;
     // Script-facing values the unit keeps for other parts of the game.
     Ekr::f32 mOutwardDamageModifier = 1.0f;
     Ekr::f32 mChildDamageTintBlend = 1.0f;

@@ -2598,6 +2598,43 @@ TEST_F(UnitLogicScript, ExtraModeRowSizeLocNamesAndLevelEvents)
     EXPECT_FALSE(fRun("again.UnitID = \"X\";"));
 }
 
+TEST_F(UnitLogicScript, LevelEventListsAreWalkedByIndexAndRefuseOtherEvents)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "SHORT");
+    const tUnit bare = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "LONG");
+    fSetUnit("unit", unit.mLogic);
+    fSetUnit("bare", bare.mLogic);
+    ASSERT_TRUE(fRun(cJoined));
+
+    // One function twice runs twice in order; one registered while its event fires runs in the
+    // same pass (only the first call registers it).
+    ASSERT_TRUE(fRun("heard <- []; added <- false;"
+                     "function Twice(logic) { heard.append(\"twice\"); }"
+                     "unit.RegisterForLevelEvent(2, Twice);"
+                     "unit.RegisterForLevelEvent(2, function(logic) {"
+                     "  heard.append(\"adder\");"
+                     "  if (!added) { added = true;"
+                     "    unit.RegisterForLevelEvent(2, function(l) { heard.append(\"late\"); }); } });"
+                     "unit.RegisterForLevelEvent(2, Twice);"
+                     "unit.FireLevelEvent(2);"));
+    EXPECT_EQ(fEval<std::string>("Joined()"), "twice,adder,twice,late");
+
+    // Events outside 0..4 raise a script error and touch no list; a unit without a table fires
+    // nothing.
+    EXPECT_FALSE(fRun("unit.RegisterForLevelEvent(5, Twice);"));
+    EXPECT_FALSE(fRun("unit.RegisterForLevelEvent(-1, Twice);"));
+    EXPECT_FALSE(fRun("unit.FireLevelEvent(5);"));
+    ASSERT_TRUE(fRun("heard <- []; bare.FireLevelEvent(0); unit.FireLevelEvent(4);"));
+    EXPECT_EQ(fEval<s32>("heard.len()"), 0);
+
+    // UNIT_DESTROYED once, however often the unit is hit after its death.
+    ASSERT_TRUE(fRun("unit.RegisterForLevelEvent(0, function(logic) { heard.append(\"died\"); });"));
+    unit.mLogic->fDestroy();
+    unit.mLogic->fDestroy();
+    EXPECT_EQ(fEval<std::string>("Joined()"), "died");
+}
+
 TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
@@ -2787,10 +2824,12 @@ TEST_F(UnitLogic, TheAIFireTickFiresReadyBanksEndsAndReloadsOnlyWithAuthority)
     unit.mLogic->fWeaponStation(0)->fSetTriggerHeld(true);
 
     // A remote copy of the unit leaves fire to its owner.
-    unit.mLogic->fSetStateEvents(tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    unit.mLogic->fSetStateEvents(
+        tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
     unit.mLogic->fAIFireTick();
     EXPECT_FALSE(weapon.fFiring());
-    unit.mLogic->fSetStateEvents(tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    unit.mLogic->fSetStateEvents(
+        tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
     unit.mLogic->fAIFireTick();
     EXPECT_TRUE(weapon.fFiring());
 
