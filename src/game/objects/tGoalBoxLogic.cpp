@@ -25,6 +25,14 @@ const tLogicClassToken tGoalBoxLogic::cClassToken{"tGoalBoxLogic"};
 
 namespace
 {
+const char* const cColourNames[4] = {"R", "G", "B", "A"};
+constexpr f32 cColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr f32 cColourMax[4] = {10.0f, 10.0f, 10.0f, 1.0f};
+constexpr f32 cEnteredColour[4] = {2.0f, 0.0f, 0.0f, 1.0f};
+tDevVarVector4 gEnteredColour("Gameplay_ToyBox_Tint_Entered", cEnteredColour, cColourMin, cColourMax, 2,
+                              cColourNames);
+tDevVarFloat gEnteredBlend("Gameplay_ToyBox_Tint_EnteredBlend", 0.2f);
+tDevVarFloat gEnteredFlashRate("Gameplay_ToyBox_Tint_EnteredFlashRate", 0.75f);
 tDevVarFloat gEnteredDuration("Gameplay_ToyBox_Tint_EnteredDuration", 3.0f);
 tDevVarS32 gCantLose("AAACheats_CantLose", 0);
 const tStringPtr& fZoneName()
@@ -33,6 +41,14 @@ const tStringPtr& fZoneName()
     return name;
 }
 } // namespace
+
+tGoalBoxLogic::tGoalBoxLogic()
+{
+    const Math::tVec4f colour(gEnteredColour.mValue[0], gEnteredColour.mValue[1], gEnteredColour.mValue[2],
+                              gEnteredColour.mValue[3]);
+    fTints().fResize(1);
+    fTints().fSetLayer(0, tUnitTintLayerPtr(new tUnitTintLayer(colour, gEnteredBlend, gEnteredFlashRate)));
+}
 
 tGoalBoxLogic::~tGoalBoxLogic() = default;
 
@@ -282,6 +298,15 @@ void tGoalBoxLogic::fTakeTeamHitPoints(f32 hitPoints)
 
 void tGoalBoxLogic::fStartEnteredTint()
 {
-    mEnteredTintLeft = gEnteredDuration;
+    if (tUnitTintLayer* layer = fTints().fLayer(0))
+    {
+        layer->fStart(1.0f, gEnteredDuration);
+    }
+}
+
+f32 tGoalBoxLogic::fEnteredTintLeft() const noexcept
+{
+    const tUnitTintLayer* layer = fTints().fLayer(0);
+    return layer != nullptr && layer->fTimer() > 0.0f ? layer->fTimer() : 0.0f;
 }
 } // namespace Gav

@@ -31,7 +31,8 @@ public:
 
     static constexpr const char* cEnemyScoreSound = "Play_UI_EnemyScore";
 
-    tGoalBoxLogic() = default;
+    // Its one tint layer is the "entered" flash.
+    tGoalBoxLogic();
     ~tGoalBoxLogic() override;
 
     // "GoalBoxLogic", derived from "AnimatedBreakableLogic" (bound before it).
@@ -77,7 +78,7 @@ public:
 
     // The "entered" tint: on for Gameplay_ToyBox_Tint_EnteredDuration seconds from each start.
     void fStartEnteredTint();
-    Ekr::f32 fEnteredTintLeft() const noexcept { return mEnteredTintLeft; }
+    Ekr::f32 fEnteredTintLeft() const noexcept;
     // Every local player's toy-box health display: the team's players hear tutorial event
     // GOALBOXTICKETSCHANGED with their team's health fraction and refresh their own display,
     // the others the enemy's. Counted.
@@ -100,7 +101,6 @@ private:
     Ekr::s32 mActive = 1;
     Ekr::tGrowableArray<tPathPoint> mPathPoints;
     Ekr::s32 mDestroyed = 0;
-    Ekr::f32 mEnteredTintLeft = 0.0f;
     Ekr::u32 mHealthUIRefreshes = 0;
 };
 } // namespace Gav

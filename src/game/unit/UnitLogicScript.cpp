@@ -292,6 +292,12 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("UnitStrategyCamIconTintPath", &fScriptUnitStrategyCamIconTintPath)
         .fFunc("GoalBoxCheck", &fScriptGoalBoxCheck)
         .fFunc("ReachedEnemyGoal", &tUnitLogic::fReachedEnemyGoal)
+        .fFunc("SetDamageTintColor", &tUnitLogic::fSetDamageTintColor)
+        .fFunc(
+            "FlashCriticalTint",
+            +[](tUnitLogic& unit, Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a, Ekr::f32 seconds,
+                Ekr::f32 rate) { unit.fFlashCriticalTint(Ekr::Math::tVec4f(r, g, b, a), seconds, rate); })
+        .fFunc("EnableRTSCursorPulse", &tUnitLogic::fEnableRTSCursorPulse)
         .fFunc("ExplodeIntoParts", &fScriptExplodeIntoParts)
         .fFunc("ExplodeIntoAllParts", &fScriptExplodeIntoAllParts)
         .fFunc("SetAlternateDebrisMesh", &tUnitLogic::fSetAlternateDebrisMesh)
