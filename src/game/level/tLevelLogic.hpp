@@ -38,6 +38,7 @@
 #include "game/level/tGameMode.hpp"
 #include "game/level/tLevelMatchOutlets.hpp"
 #include "game/level/tLevelPresentation.hpp"
+#include "game/level/tLevelScores.hpp"
 #include "game/level/tLevelServices.hpp"
 #include "game/level/tTriggerVolumeSet.hpp"
 #include "game/level/tWaveManager.hpp"
@@ -174,6 +175,10 @@ public:
         std::function<Ekr::f32()> mSessionTime;
         std::function<Ekr::s32(Ekr::u32 player)> mNetworkSlot;
         std::function<Ekr::s64()> mUtcClock;
+        // The level's goals (tLevelLogicGoals.cpp): whether a player may save statistics (not a
+        // guest), and the player's scores for this level (null without them).
+        std::function<bool(Ekr::u32 player)> mMaySaveStats;
+        std::function<tLevelScores*(Ekr::u32 player)> mLevelScores;
 
         // The outlets; the level's own recorders stand in for those not given.
         tLevelSound* mSound = nullptr;
@@ -255,6 +260,34 @@ public:
     // The match id: the network session's id, else the UTC time and a random number.
     std::string fMatchId() const;
     static std::string fMatchIdFrom(Ekr::s64 utcSeconds, Ekr::f32 r);
+    // The level's two goals (tLevelLogicGoals.cpp), for every local player that may save
+    // statistics. Awarding marks a goal complete (500 hero experience, an earned item, two
+    // statistics); failing marks an incomplete goal failed; progress is recorded for an
+    // incomplete goal and shown when above 0. A goal outside 0..1 changes nothing.
+    static constexpr Ekr::u32 cGoalPlayerSlots = 4;
+    struct tGoalRecord
+    {
+        Ekr::s32 mHasProgress = 0;
+        Ekr::s32 mFailed = 0;
+        Ekr::f32 mProgress = 0.0f;
+        Ekr::f32 mMaximum = 0.0f;
+    };
+    void fAwardRationTicket(Ekr::s32 goal);
+    void fFailRationTicket(Ekr::s32 goal);
+    void fRationTicketProgress(Ekr::s32 goal, Ekr::f32 progress, Ekr::f32 maximum);
+    // A local player that may save statistics has scores in which the goal is neither complete
+    // nor failed.
+    bool fRationTicketActive(Ekr::s32 goal) const;
+    // The has-progress value of the player slot; 0 for a slot of 4 or more or a goal of 2 or more.
+    Ekr::s32 fRationTicketHasProgress(Ekr::s32 goal, Ekr::s32 slot) const noexcept;
+    const tGoalRecord* fGoalRecord(Ekr::u32 slot, Ekr::s32 goal) const noexcept;
+    // Adds to the player's rank progress and shows the new rank; nothing for a player that may
+    // not save statistics or has no scores.
+    void fIncRankProgress(Ekr::u32 player, Ekr::s32 amount);
+    // The level script's hooks.
+    void fAddMiniGameTime(Ekr::f32 seconds) const { fCallScriptHook("AddMiniGameTime", seconds); }
+    void fExtraMiniGamePoints(Ekr::s32 points) const { fCallScriptHook("ExtraMiniGamePoints", points); }
+
     // The match-end report's repeats so far (logged at Gameplay_MultipleMatchEnds' level).
     Ekr::u32 fRepeatedMatchEnds() const noexcept { return mRepeatedMatchEnds; }
 
@@ -634,6 +667,9 @@ private:
     std::vector<Ekr::u32> fLocalPlayerList() const;
     Ekr::s32 fPlayerTeam(Ekr::u32 player) const;
     Ekr::u32 mRepeatedMatchEnds = 0;
+    // The local players that may save statistics, in slot order.
+    std::vector<Ekr::u32> fGoalPlayers() const;
+    tGoalRecord mGoalRecords[cGoalPlayerSlots][tLevelScores::cGoalCount];
 
     static tLevelLogic* gCurrent;
 

@@ -136,5 +136,59 @@ TEST_F(LevelMatchEnd, ProgressionMirrorsTheMusicStateAndTheIntroWaitsForItsTimer
     EXPECT_EQ(level->fRepeatedMatchEnds(), 1u);
     EXPECT_EQ(level->mProgression, tLevelLogic::cProgressionDefeat);
 }
+
+TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)
+{
+    tLevelScores scores[3];
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    // Player 2 is a local guest.
+    host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
+    host.mMaySaveStats = [](Ekr::u32 player) { return player != 2; };
+    host.mLevelScores = [&](Ekr::u32 player) { return &scores[player]; };
+    tLevelLogic::fSetHost(host);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+
+    // Player 1 has goal 0 already: only player 0 is rewarded, once.
+    scores[1].fSetGoalComplete(0);
+    ASSERT_TRUE(fRun("level.AwardRationTicket(0);"));
+    level->fAwardRationTicket(0);
+    EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{
+                                 "GoalHud 0 AwardRationTicket 0", "AddHeroXP 0 500", "AddEarnedItem 0 0 0",
+                                 "CountStat 0 SESSION_STATS_DECORATIONS_ACQUIRED 1.000000",
+                                 "CountChallengeStat 0 1.000000"}));
+    EXPECT_FALSE(scores[2].fGoalComplete(0));
+    EXPECT_FALSE(level->fRationTicketActive(0));
+
+    // A failed goal stays failed; a complete one is not failed.
+    mMatch.mCalls.clear();
+    level->fFailRationTicket(1);
+    level->fFailRationTicket(1);
+    level->fFailRationTicket(0);
+    EXPECT_EQ(mMatch.mCalls,
+              (std::vector<std::string>{"GoalHud 0 FailRationTicket 1", "GoalHud 1 FailRationTicket 1"}));
+    EXPECT_FALSE(level->fRationTicketActive(1));
+
+    // Progress 0 is recorded and shows nothing; goal 2 and slot 4 read 0.
+    mMatch.mCalls.clear();
+    scores[0] = tLevelScores();
+    level->fRationTicketProgress(0, 0.0f, 5.0f);
+    EXPECT_TRUE(mMatch.mCalls.empty());
+    EXPECT_EQ(level->fRationTicketHasProgress(0, 0), 1);
+    EXPECT_EQ(level->fRationTicketHasProgress(0, 1), 0); // complete for player 1
+    EXPECT_EQ(level->fRationTicketHasProgress(0, 2), 0); // the guest
+    EXPECT_EQ(fEval<Ekr::s32>("level.RationTicketHasProgress(2, 0)"), 0);
+    EXPECT_EQ(level->fRationTicketHasProgress(0, 4), 0);
+    level->fRationTicketProgress(0, 3.0f, 5.0f);
+    EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{"GoalHud 0 RationTicketProgress 0 3 5"}));
+    EXPECT_TRUE(level->fRationTicketActive(0));
+
+    // Rank progress: the guest is skipped.
+    mMatch.mCalls.clear();
+    level->fIncRankProgress(0, 3);
+    level->fIncRankProgress(2, 3);
+    EXPECT_EQ(scores[0].mRankProgress, 3);
+    EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{"GoalHud 0 AwardNewRank 3", "AddEarnedItem 0 1 3"}));
+}
 } // namespace
 } // namespace Gav

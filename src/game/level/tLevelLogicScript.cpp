@@ -169,6 +169,13 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("SetMatchEnded", &fScriptSetMatchEnded)
                           .fFunc("QuitNetGameEarly", &fScriptQuitNetGameEarly)
                           .fFunc("NukeGloablAudioState", &tLevel::fNukeAudioState)
+                          // The level's goals and scores.
+                          .fFunc("AwardRationTicket", &tLevel::fAwardRationTicket)
+                          .fFunc("FailRationTicket", &tLevel::fFailRationTicket)
+                          .fFunc("RationTicketProgress", &tLevel::fRationTicketProgress)
+                          .fFunc("RationTicketActive", &tLevel::fRationTicketActive)
+                          .fFunc("RationTicketHasProgress", &tLevel::fRationTicketHasProgress)
+                          .fFunc("IncRankProgress", &tLevel::fIncRankProgress)
                           // Registration of the level's objects.
                           .fFunc("RegisterCameraPoint", &tLevel::fRegisterCameraPoint)
                           .fFunc("CameraPointCount", &tLevel::fCameraPointCount)

@@ -1,12 +1,12 @@
 #pragma once
 
-// What the level's match end asks of the parts beside it that are not wired to it yet: the
-// network manager (the match ended), the players (session statistics, profile saves, the
-// match-left treatment, statistics, camera moves to the end-game camera), their online services
-// (the match-end report), the game session and the game UI data store (the in-game HUD's active
-// flag, the end-game screen). Each call is recorded in order, keeping the latest calls only, as
-// the level's other outlets do; the parts that own the real services derive from this class and
-// install themselves on the level's host.
+// What the level's match end and goals ask of the parts beside it that are not wired to it yet:
+// the network manager (the match ended), the players (session statistics, profile saves, the
+// match-left treatment, statistics, hero experience and earned items, camera moves to the
+// end-game camera), their online services (the match-end report), the game session, the game UI
+// data store (the in-game HUD's active flag, the end-game screen) and the level-goal HUD. Each call is
+// recorded in order, keeping the latest calls only, as the level's other outlets do; the parts that own the
+// real services derive from this class and install themselves on the level's host.
 
 #include "engine/base/core/Types.hpp"
 #include "game/level/tLevelServices.hpp"
@@ -75,6 +75,28 @@ public:
     // Moves the player's camera to the entity over the seconds.
     virtual void fMoveCamera(Ekr::u32 player, Ekr::tEntity& target, Ekr::f32 seconds);
     virtual void fOpenEndGameScreen() { fRecord("OpenEndGameScreen"); }
+    virtual void fAddHeroXP(Ekr::u32 player, Ekr::s32 amount)
+    {
+        fRecord("AddHeroXP " + std::to_string(player) + " " + std::to_string(amount));
+    }
+    // An earned item of the kind (0 a level goal, 1 a new rank) with its value.
+    virtual void fAddEarnedItem(Ekr::u32 player, Ekr::s32 kind, Ekr::s32 value)
+    {
+        fRecord("AddEarnedItem " + std::to_string(player) + " " + std::to_string(kind) + " " +
+                std::to_string(value));
+    }
+    // The statistic named in the "ChallengesBeatStat" column of the player's current hero.
+    virtual void fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount)
+    {
+        fRecord("CountChallengeStat " + std::to_string(player) + " " + std::to_string(amount));
+    }
+    // The level-goal HUD's function for the player's user ("AwardRationTicket", ...), with its
+    // arguments joined by spaces.
+    virtual void fGoalHud(Ekr::u32 player, const char* function, const std::string& arguments)
+    {
+        fRecord(std::string("GoalHud ") + std::to_string(player) + " " + function +
+                (arguments.empty() ? "" : " " + arguments));
+    }
 
     std::vector<std::string> mCalls;
     std::vector<tReport> mReports;
