@@ -25,12 +25,8 @@ const tLogicClassToken tGoalBoxLogic::cClassToken{"tGoalBoxLogic"};
 
 namespace
 {
-const char* const cColourNames[4] = {"R", "G", "B", "A"};
-constexpr f32 cColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-constexpr f32 cColourMax[4] = {10.0f, 10.0f, 10.0f, 1.0f};
 constexpr f32 cEnteredColour[4] = {2.0f, 0.0f, 0.0f, 1.0f};
-tDevVarVector4 gEnteredColour("Gameplay_ToyBox_Tint_Entered", cEnteredColour, cColourMin, cColourMax, 2,
-                              cColourNames);
+tTintColourVar gEnteredColour("Gameplay_ToyBox_Tint_Entered", cEnteredColour);
 tDevVarFloat gEnteredBlend("Gameplay_ToyBox_Tint_EnteredBlend", 0.2f);
 tDevVarFloat gEnteredFlashRate("Gameplay_ToyBox_Tint_EnteredFlashRate", 0.75f);
 tDevVarFloat gEnteredDuration("Gameplay_ToyBox_Tint_EnteredDuration", 3.0f);
@@ -44,10 +40,9 @@ const tStringPtr& fZoneName()
 
 tGoalBoxLogic::tGoalBoxLogic()
 {
-    const Math::tVec4f colour(gEnteredColour.mValue[0], gEnteredColour.mValue[1], gEnteredColour.mValue[2],
-                              gEnteredColour.mValue[3]);
     fTints().fResize(1);
-    fTints().fSetLayer(0, tUnitTintLayerPtr(new tUnitTintLayer(colour, gEnteredBlend, gEnteredFlashRate)));
+    fTints().fSetLayer(
+        0, tUnitTintLayerPtr(new tUnitTintLayer(gEnteredColour.fColour(), gEnteredBlend, gEnteredFlashRate)));
 }
 
 tGoalBoxLogic::~tGoalBoxLogic() = default;

@@ -16,35 +16,25 @@ using namespace Ekr;
 
 namespace
 {
-const char* const cColourNames[4] = {"R", "G", "B", "A"};
-constexpr f32 cColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-constexpr f32 cColourMax[4] = {10.0f, 10.0f, 10.0f, 1.0f};
 constexpr f32 cSelectionColour[4] = {0.3f, 0.75f, 0.3f, 1.0f};
 constexpr f32 cDamageColour[4] = {0.87f, 0.0f, 0.0f, 1.0f};
-tDevVarVector4 gSelectionColour("Gameplay_UnitTint_Selection", cSelectionColour, cColourMin, cColourMax, 2,
-                                cColourNames);
+tTintColourVar gSelectionColour("Gameplay_UnitTint_Selection", cSelectionColour);
 tDevVarFloat gSelectionBlend("Gameplay_UnitTint_SelectionBlend", 0.2f);
 tDevVarFloat gSelectionFlashRate("Gameplay_UnitTint_SelectionFlashRate", 1.0f);
 tDevVarFloat gSelectionMaxDistance("Gameplay_UnitTint_SelectionMaxDist", 35.0f);
-tDevVarVector4 gDamageColour("Gameplay_UnitTint_Damage", cDamageColour, cColourMin, cColourMax, 2,
-                             cColourNames);
+tTintColourVar gDamageColour("Gameplay_UnitTint_Damage", cDamageColour);
 tDevVarFloat gDamageBlend("Gameplay_UnitTint_DamageBlend", 0.822f);
 tDevVarFloat gDamageDuration("Gameplay_UnitTint_DamageDuration", 0.25f);
 tDevVarBool gDamageTintDisabled("TrailerControls_UnitLogic_DamageTintDisabled", false);
 tDevVarBool gCheckTintChanged("Perf_CheckTintChanged", true);
-
-Math::tVec4f fColourOf(const tDevVarVector4& variable)
-{
-    return Math::tVec4f(variable.mValue[0], variable.mValue[1], variable.mValue[2], variable.mValue[3]);
-}
 } // namespace
 
 tUnitLogic::tUnitLogic()
 {
     mTints.fSetLayer(tUnitTintStack::cSelection,
-                     tUnitTintLayerPtr(new tUnitTintLayer(fColourOf(gSelectionColour), gSelectionBlend)));
+                     tUnitTintLayerPtr(new tUnitTintLayer(gSelectionColour.fColour(), gSelectionBlend)));
     mTints.fSetLayer(tUnitTintStack::cDamage,
-                     tUnitTintLayerPtr(new tUnitTintLayer(fColourOf(gDamageColour), gDamageBlend)));
+                     tUnitTintLayerPtr(new tUnitTintLayer(gDamageColour.fColour(), gDamageBlend)));
 }
 
 void tUnitLogic::fSetStageCount(u32 count)
@@ -94,7 +84,7 @@ void tUnitLogic::fFlashCriticalTint(const Math::tVec4f& colour, f32 seconds, f32
 void tUnitLogic::fEnableRTSCursorPulse()
 {
     tUnitTintLayerPtr pulse(new tUnitSelectionPulse(*this, gSelectionMaxDistance));
-    pulse->mColour = fColourOf(gSelectionColour);
+    pulse->mColour = gSelectionColour.fColour();
     pulse->mBlend = gSelectionBlend;
     pulse->mFlashRate = gSelectionFlashRate;
     mTints.fSetLayer(tUnitTintStack::cPulse, pulse);

@@ -15,7 +15,15 @@ namespace
 {
 constexpr f32 cTwoPi = 6.28318530718f;
 constexpr f32 cFlashWeight = 0.05f;
+const char* const cColourNames[4] = {"R", "G", "B", "A"};
+constexpr f32 cColourMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+constexpr f32 cColourMax[4] = {10.0f, 10.0f, 10.0f, 1.0f};
 } // namespace
+
+tTintColourVar::tTintColourVar(const char* name, const f32 (&rgba)[4])
+    : tDevVarVector4(name, rgba, cColourMin, cColourMax, 2, cColourNames)
+{
+}
 
 bool tUnitTintLayer::fTick(f32 dt)
 {

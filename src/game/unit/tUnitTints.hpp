@@ -9,6 +9,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/math/tVector.hpp"
 
@@ -17,6 +18,18 @@
 namespace Gav
 {
 class tUnitLogic;
+
+// A tint colour the dev menu tunes: red, green and blue up to 10 (tints may over-brighten),
+// alpha up to 1.
+class tTintColourVar : public Ekr::tDevVarVector4
+{
+public:
+    tTintColourVar(const char* name, const Ekr::f32 (&rgba)[4]);
+    Ekr::Math::tVec4f fColour() const noexcept
+    {
+        return Ekr::Math::tVec4f(mValue[0], mValue[1], mValue[2], mValue[3]);
+    }
+};
 
 class tUnitTintLayer : public Ekr::tRefCounter
 {
