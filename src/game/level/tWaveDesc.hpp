@@ -9,6 +9,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 
 #include <functional>
 #include <vector>
@@ -100,6 +101,10 @@ public:
     Ekr::tFilePathPtr fIconPath() const;
     Ekr::tFilePathPtr fDisplayUnitTypeIconPath() const;
     tWaveList* fList() const noexcept { return mList; }
+    // The alive units of the wave that its live generators have launched.
+    Ekr::s32 fNumLaunchedUnits() const;
+
+    std::vector<Ekr::tEntityWeakPtr> mGenerators;
 
     std::vector<tWaveUnitEntry> mUnits;
     tWaveUnitEntry mDisplayUnit;
