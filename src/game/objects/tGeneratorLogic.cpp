@@ -471,6 +471,34 @@ tStringPtr tGeneratorLogic::fTableRowName(const tFilePathPtr& scenePath)
     return tStringPtr(text.c_str());
 }
 
+std::vector<u32> tGeneratorLogic::fParseUnitTypes(const char* cell)
+{
+    std::vector<u32> types;
+    const std::string text = cell != nullptr ? cell : "";
+    std::size_t begin = 0;
+    while (begin <= text.size())
+    {
+        std::size_t end = text.find(',', begin);
+        if (end == std::string::npos)
+        {
+            end = text.size();
+        }
+        const std::string piece = text.substr(begin, end - begin);
+        const std::size_t first = piece.find_first_not_of(" \t");
+        if (first != std::string::npos)
+        {
+            const std::string word = piece.substr(first, piece.find_last_not_of(" \t") - first + 1);
+            const s32 type = UNIT_TYPEValueStringToEnum(tStringPtr(word.c_str()));
+            if (type >= 0 && type < cUnitTypeCount)
+            {
+                types.push_back(static_cast<u32>(type));
+            }
+        }
+        begin = end + 1;
+    }
+    return types;
+}
+
 void tGeneratorLogic::fSetupByTable()
 {
     const tSceneRefEntity* scene = fLogicCast<tSceneRefEntity>(fOwnerEntity());
@@ -496,27 +524,8 @@ void tGeneratorLogic::fSetupByTable()
         fSetCountry(country);
     }
     mAnimPackPath = cells.fPath(3);
-    mUnitTypes.clear();
-    const std::string types = cells.fString(4).fEmpty() ? std::string() : std::string(cells.fString(4).fCStr());
-    std::size_t begin = 0;
-    while (begin <= types.size())
-    {
-        std::size_t end = types.find(',', begin);
-        if (end == std::string::npos)
-        {
-            end = types.size();
-        }
-        std::string piece = types.substr(begin, end - begin);
-        const auto first = piece.find_first_not_of(" \t");
-        const auto last = piece.find_last_not_of(" \t");
-        piece = first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
-        const s32 type = piece.empty() ? -1 : UNIT_TYPEValueStringToEnum(tStringPtr(piece.c_str()));
-        if (type >= 0 && type < cUnitTypeCount)
-        {
-            mUnitTypes.push_back(static_cast<u32>(type));
-        }
-        begin = end + 1;
-    }
+    const tStringPtr types = cells.fString(4);
+    mUnitTypes = fParseUnitTypes(types.fEmpty() ? "" : types.fCStr());
     mAutoLaunch = cells.fU32(5) != 0 || fRoundBased();
     mIsOneShot = cells.fU32(6) != 0;
     if (!mUnitTypes.empty() && (!fIsAutoLaunchEnabled() || fRoundBased()))

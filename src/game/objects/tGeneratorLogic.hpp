@@ -124,6 +124,10 @@ public:
     void fSetupByTable();
     // The row name of a scene path: the source extension, backslashes.
     static Ekr::tStringPtr fTableRowName(const Ekr::tFilePathPtr& scenePath);
+    // The unit types of a cell: UNIT_TYPE value strings separated by commas, blanks around them
+    // ignored; a piece that names no type below 15 is dropped.
+    static std::vector<Ekr::u32> fParseUnitTypes(const char* cell);
+    Ekr::f32 fPulseTimer() const noexcept { return mPulseTimer; }
     const Ekr::tStringPtr& fTableDrivenDebugTypeName() const noexcept { return mDebugTypeName; }
     const Ekr::tFilePathPtr& fTableDrivenAnimPackPath() const noexcept { return mAnimPackPath; }
     const std::vector<Ekr::u32>& fUnitTypes() const noexcept { return mUnitTypes; }

@@ -547,18 +547,18 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
         }
         return;
     }
+    // A unit the sweep already dropped is not counted out twice.
+    const auto alive = std::find_if(group.mAliveUnits.begin(), group.mAliveUnits.end(),
+                                    [entity](const tRefCounterPtr<tEntity>& unit) { return unit.fGetRawPtr() == entity; });
+    if (alive == group.mAliveUnits.end())
+    {
+        return;
+    }
     // A launched unit that leaves is not made again.
+    tRefCounterPtr<tEntity> keep(entity);
+    fEraseUnordered(group.mAliveUnits, static_cast<std::size_t>(alive - group.mAliveUnits.begin()));
     fUncountAlive(unit);
     fFireUnitCount();
-    tRefCounterPtr<tEntity> keep(entity);
-    for (std::size_t i = 0; i < group.mAliveUnits.size(); ++i)
-    {
-        if (group.mAliveUnits[i].fGetRawPtr() == entity)
-        {
-            fEraseUnordered(group.mAliveUnits, i);
-            break;
-        }
-    }
     const u32 players = gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
     if (players != mKillsByPlayer.size())
     {
