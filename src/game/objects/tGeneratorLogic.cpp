@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/files/tSceneRefEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -452,21 +453,7 @@ tStringPtr tGeneratorLogic::fTableRowName(const tFilePathPtr& scenePath)
     }
     // The row is keyed by the source path of the scene, written with backslashes; it is only
     // compared with the table's row names.
-    std::string text = scenePath.fCStr();
-    const auto fReplaceEnding = [&text](const char* from, const char* to)
-    {
-        const std::string ending(from);
-        if (text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0)
-        {
-            text.replace(text.size() - ending.size(), ending.size(), to);
-            return true;
-        }
-        return false;
-    };
-    if (!fReplaceEnding(".mshb", ".mshml"))
-    {
-        fReplaceEnding(".ekrb", ".ekrml");
-    }
+    std::string text = fSceneSourcePath(scenePath.fView());
     std::replace(text.begin(), text.end(), '/', '\\');
     return tStringPtr(text.c_str());
 }
@@ -526,8 +513,8 @@ void tGeneratorLogic::fSetupByTable()
     mAnimPackPath = cells.fPath(3);
     const tStringPtr types = cells.fString(4);
     mUnitTypes = fParseUnitTypes(types.fEmpty() ? "" : types.fCStr());
-    mAutoLaunch = cells.fU32(5) != 0 || fRoundBased();
-    mIsOneShot = cells.fU32(6) != 0;
+    mAutoLaunch = cells.fRead<bool>(5) || fRoundBased();
+    mIsOneShot = cells.fRead<bool>(6);
     if (!mUnitTypes.empty() && (!fIsAutoLaunchEnabled() || fRoundBased()))
     {
         if (tEntity* owner = fOwnerEntity())

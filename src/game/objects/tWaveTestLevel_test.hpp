@@ -93,6 +93,11 @@ protected:
             entity->fAcquireLogic(unit);
         }
         entity->fAttachAndSpawn(&level);
+        // No unit row gives hit points here.
+        if (tUnitLogic* unit = tUnitLogic::fFromEntity(entity))
+        {
+            unit->fSetHitPoints(10.0f);
+        }
         mProduced.push_back({mTime, id});
         return entity;
     }
