@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -360,6 +362,272 @@ TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
     EXPECT_TRUE(gate->fIsOneShot());
     // Served types without automatic launching make the generator selectable.
     EXPECT_TRUE(gate->fOwnerEntity()->fHasAnyGameTag(tUnitLogic::cTagSelectable));
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::tStringPtr;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+// The generator at the origin with a road: the exit path E -> E2 ahead of its doors, a trench
+// T -> Tb (length 10) to the right, a captain trench C -> Cb to the left, and the path start
+// G -> G2 -> G3 further on, whose last two points carry the drop tag. Play has begun.
+class WaveRoutes : public Generator
+{
+protected:
+    void SetUp() override
+    {
+        Generator::SetUp();
+        mExit = fLinked("E", {0.0f, 0.0f, 3.0f}, "E2", {0.0f, 0.0f, 6.0f}, tWaypointLogic::PATH_TYPE_EXIT_GENERATOR_PATH);
+        mTrench = fLinked("T", {10.0f, 0.0f, 0.0f}, "Tb", {10.0f, 0.0f, 10.0f}, tWaypointLogic::PATH_TYPE_TRENCH_PATH);
+        mCaptain =
+            fLinked("C", {-10.0f, 0.0f, 0.0f}, "Cb", {-10.0f, 0.0f, 10.0f}, tWaypointLogic::PATH_TYPE_CAPTAIN_TRENCH_PATH);
+        mGround = fPoint("G", {0.0f, 0.0f, 20.0f});
+        mG2 = fPoint("G2", {0.0f, 0.0f, 30.0f});
+        mG3 = fPoint("G3", {0.0f, 0.0f, 40.0f});
+        mGround->fLinkNext(*mG2);
+        mG2->fLinkNext(*mG3);
+        mG2->fAddGameTags(tWaveSpawn::cTagDropsSmoke);
+        mG3->fAddGameTags(tWaveSpawn::cTagDropsSmoke);
+        ASSERT_TRUE(mLevel->fRegisterPathStart(mExit, tLevelLogic::cExitGenStart));
+        ASSERT_TRUE(mLevel->fRegisterPathStart(mTrench, tLevelLogic::cTrenchStart));
+        ASSERT_TRUE(mLevel->fRegisterPathStart(mCaptain, tLevelLogic::cTrenchStart));
+        ASSERT_TRUE(mLevel->fRegisterPathStart(mGround, tLevelLogic::cPathStart));
+        mLevel->fBeginPlay();
+        fMakeGenerator();
+        mGenerator->fSetDropSmokeEkrml(Ekr::tFilePathPtr("fx/smoke.ekrb"));
+    }
+
+    Ekr::tPathEntity* fLinked(const char* a, const tVec3f& at, const char* b, const tVec3f& bt, Ekr::s32 type)
+    {
+        Ekr::tPathEntity* start = fPoint(a, at);
+        Ekr::tPathEntity* end = fPoint(b, bt);
+        start->fLinkNext(*end);
+        fWaypoint(start).fSetPathType(type);
+        fWaypoint(end).fSetPathType(type);
+        return start;
+    }
+    // The unit's sequence as start names, trench distances and holds: "E:-1:0 T:3:1 G:-1:0".
+    static std::string fRoute(tRoadWalker& unit)
+    {
+        std::string route;
+        for (u32 i = 0; i < unit.mPath.fSequenceCount(); ++i)
+        {
+            const tPathSequenceEntry& entry = *unit.mPath.fSequenceEntry(i);
+            char text[64];
+            std::snprintf(text, sizeof text, "%s%s:%g:%d", i == 0 ? "" : " ", entry.mPath->fGetName(),
+                          static_cast<double>(entry.mDistance), entry.mWaitAtEnd);
+            route += text;
+        }
+        return route;
+    }
+    // The trench slot the spawn holds the unit in.
+    static u32 fSlotOf(const tWaveSpawn& spawn, const char* id, const Ekr::tEntity* unit)
+    {
+        for (const tWaveSpawn::tHeldUnit& held : spawn.fGroup(tStringPtr(id))->mHeld)
+        {
+            if (held.mEntity.fGetRawPtr() == unit)
+            {
+                return held.mSlot;
+            }
+        }
+        ADD_FAILURE() << "not held";
+        return 0;
+    }
+
+    Ekr::tPathEntity* mExit = nullptr;
+    Ekr::tPathEntity* mTrench = nullptr;
+    Ekr::tPathEntity* mCaptain = nullptr;
+    Ekr::tPathEntity* mGround = nullptr;
+    Ekr::tPathEntity* mG2 = nullptr;
+    Ekr::tPathEntity* mG3 = nullptr;
+};
+
+TEST_F(WaveRoutes, ReadyingUnitsWaitInTheirTrenchSlotsThenGoOn)
+{
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 10, 0.5f);
+    wave->fSetDisplayUnit(fEntry("D", 0.0f));
+    tWaveSpawn* spawn = mGenerator->fStartWave(*wave, 10);
+    ASSERT_NE(spawn, nullptr);
+    mGenerator->fStartGenerating();
+    fFrames(6.0f);
+    ASSERT_EQ(mProduced.size(), 10u);
+    // The lead waits in the captain trench, the others each at their slot's tenth of the trench.
+    const u32 leadSlot = fSlotOf(*spawn, "D", mUnits[0].fGetRawPtr());
+    EXPECT_EQ(fRoute(fWalker(0)), "E:-1:0 C:" + std::to_string(leadSlot) + ":1 G:-1:0");
+    std::vector<u32> slots;
+    for (u32 i = 1; i < 10; ++i)
+    {
+        const u32 slot = fSlotOf(*spawn, "A", mUnits[i].fGetRawPtr());
+        slots.push_back(slot);
+        EXPECT_EQ(fRoute(fWalker(i)), "E:-1:0 T:" + std::to_string(slot) + ":1 G:-1:0") << i;
+        EXPECT_FALSE(fUnit(i).fInvalidPath());
+    }
+    std::sort(slots.begin(), slots.end());
+    EXPECT_EQ(std::unique(slots.begin(), slots.end()), slots.end()) << "distinct slots";
+    EXPECT_TRUE(mArrows.empty()) << "held units carry no arrows";
+
+    // The launch releases them; a unit made after it goes straight on.
+    mGenerator->fLaunchWave(*wave, 10);
+    EXPECT_TRUE(fUnit(3).fTrenchReleased());
+    EXPECT_TRUE(fUnit(3).fWaveLaunched());
+    ASSERT_EQ(mArrows.size(), 1u) << "one unit, for player 0, who fights the generator's team";
+    EXPECT_EQ(mArrows[0].mPlayer, 0u);
+    EXPECT_FLOAT_EQ(mArrows[0].mSeconds, 8.0f);
+    const tWaveDescPtr later = fWave({fEntry("A", 0.0f)}, 1, 0.5f);
+    mGenerator->fLaunchWave(*later, 1);
+    mGenerator->fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 11u);
+    EXPECT_EQ(fRoute(fWalker(10)), "E:-1:0 G:-1:0");
+    EXPECT_EQ(mArrows.size(), 2u) << "each spawn shows its arrows once";
+
+    // A goal path that reaches no goal box is not valid: the unit is still sent down it, flagged.
+    mGround->fAddGameTags(0x20000);
+    mLevel->fPreparePathStarts();
+    const tWaveDescPtr lost = fWave({fEntry("A", 0.0f)}, 1, 0.5f);
+    mGenerator->fLaunchWave(*lost, 1);
+    mGenerator->fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 12u);
+    EXPECT_EQ(fRoute(fWalker(11)), "E:-1:0 G:-1:0");
+    EXPECT_TRUE(fUnit(11).fInvalidPath());
+}
+
+TEST_F(WaveRoutes, AircraftWithAFlightPathGetNoGroundSegment)
+{
+    const tWaveDescPtr wave = fWave({fEntry("AIR", 0.0f)}, 1, 0.5f);
+    mGenerator->fLaunchWave(*wave, 1);
+    mGenerator->fStartGenerating();
+    fFrame();
+    ASSERT_EQ(mProduced.size(), 1u);
+    EXPECT_EQ(fRoute(fWalker(0)), "E:-1:0 G:-1:0") << "no flight path: routed like a ground unit";
+
+    Ekr::tPathEntity* flight = fPoint("F", {0.0f, 0.0f, 50.0f});
+    ASSERT_TRUE(mLevel->fRegisterPathStart(flight, tLevelLogic::cFlightPathStart));
+    const tWaveDescPtr second = fWave({fEntry("AIR", 0.0f)}, 1, 0.5f);
+    mGenerator->fLaunchWave(*second, 1);
+    fUnit(0).fDestroy();
+    mGenerator->fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 2u);
+    EXPECT_EQ(fRoute(fWalker(1)), "E:-1:0");
+}
+
+TEST_F(WaveRoutes, TheFirstVehicleOfASpawnMarksTheDropPointsOnce)
+{
+    // G3 leads back to G2: the walk still ends.
+    mG3->fLinkNext(*mG2);
+    const tWaveDescPtr infantry = fWave({fEntry("I", 0.0f), fEntry("BOSS", 0.0f)}, 2, 0.5f);
+    mGenerator->fLaunchWave(*infantry, 2);
+    mGenerator->fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 2u);
+    EXPECT_TRUE(mSmokes.empty()) << "infantry and bosses drop no smoke";
+
+    const tWaveDescPtr vehicles = fWave({fEntry("V", 0.0f)}, 2, 0.5f);
+    mGenerator->fLaunchWave(*vehicles, 2);
+    mGenerator->fStartGenerating();
+    fFrames(2.0f);
+    ASSERT_EQ(mProduced.size(), 4u);
+    ASSERT_EQ(mSmokes.size(), 2u);
+    EXPECT_EQ(mSmokes[0]->fGetPosition(), mG2->fGetPosition());
+    EXPECT_EQ(mSmokes[1]->fGetPosition(), mG3->fGetPosition());
+    ASSERT_NE(fUnit(2).fCargoIfAny(), nullptr);
+    EXPECT_EQ(fUnit(2).fCargoIfAny()->fSmokeMarkerCount(), 2u);
+    EXPECT_EQ(fUnit(3).fCargoIfAny(), nullptr) << "the second vehicle drops none";
+
+    // Once the spawn and the carrier let go of the markers, the smoke goes.
+    mGenerator->fStopGenerating();
+    fUnit(2).fCargo().fReset();
+    EXPECT_FALSE(mSmokes[0]->fIsDeletedOrQueued()) << "the units still hold their spawn";
+    fUnit(2).fDestroy();
+    fUnit(3).fDestroy();
+    EXPECT_TRUE(mSmokes[0]->fIsDeletedOrQueued());
+    EXPECT_TRUE(mSmokes[1]->fIsDeletedOrQueued());
+}
+
+TEST_F(WaveRoutes, ArrowsFollowTheTutorialSwitches)
+{
+    mLevel->mTutDisableLaunchArrows = 1;
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 0.5f);
+    mGenerator->fLaunchWave(*wave, 2);
+    mGenerator->fStartGenerating();
+    fFrames(1.0f);
+    EXPECT_TRUE(mArrows.empty());
+    EXPECT_TRUE(mGenerator->fWaveSpawn(0)->fArrowsShown()) << "not tried again";
+
+    // Allied arrows: the players of the generator's team, already while the wave readies.
+    mLevel->mTutDisableLaunchArrows = 0;
+    mLevel->mTutAllyLaunchArrows = 1;
+    const tWaveDescPtr readying = fWave({fEntry("A", 0.0f)}, 1, 0.5f);
+    mGenerator->fStartWave(*readying, 1);
+    mGenerator->fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mArrows.size(), 1u);
+    EXPECT_EQ(mArrows[0].mPlayer, 1u);
+}
+
+TEST_F(WaveRoutes, AnAdoptedUnitGetsNoTrench)
+{
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 1, 0.5f);
+    tWaveSpawn* spawn = mGenerator->fStartWave(*wave, 1);
+    ASSERT_NE(spawn, nullptr);
+    Ekr::tEntity& level = *mLevel->fOwnerEntity();
+    tRoadWalker& dropped = *static_cast<tRoadWalker*>(tUnitLogic::fFromEntity(fSpawnScene(level, Ekr::tFilePathPtr("units/b.ekrb"))));
+    spawn->fAdoptUnit(dropped);
+    spawn->fAssignAdoptedPath(dropped, tVec3f(1.0f, 0.0f, 4.0f));
+    EXPECT_EQ(fRoute(dropped), "E:-1:0 G:-1:0");
+    EXPECT_EQ(spawn->fAliveCount(), 1u);
+    EXPECT_EQ(spawn->fSpawnedCount(), 0u);
+    EXPECT_EQ(spawn->fTotal(), 1u);
+}
+
+TEST_F(WaveRoutes, AWaveWalksFromTheGeneratorDownTheRoad)
+{
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f), fEntry("B", 0.0f)}, 3, 1.0f);
+    mGenerator->fLaunchWave(*wave, 3);
+    mGenerator->fStartGenerating();
+    // Each frame: the generator, then every walker a step at 10 units a second.
+    for (u32 frame = 0; frame < 200; ++frame)
+    {
+        fFrame(0.1f);
+        for (u32 i = 0; i < mUnits.size(); ++i)
+        {
+            if (fWalker(i).mPath.fSequenceIndex() >= 0)
+            {
+                fWalker(i).fStep(10.0f, 0.1f);
+            }
+        }
+    }
+    ASSERT_EQ(fProducedIds(), "ABA");
+    for (u32 i = 0; i < 3; ++i)
+    {
+        tRoadWalker& walker = fWalker(i);
+        EXPECT_EQ(walker.mPath.fSequenceIndex(), -1) << i << " finished its route";
+        // At the end, off the line by at most its lane.
+        EXPECT_LT((mUnits[i]->fGetPosition() - mG3->fGetPosition()).fLength(), 3.0f) << i;
+        // Out of the doors first, then down the road.
+        ASSERT_GE(walker.mReached.size(), 2u);
+        EXPECT_EQ(walker.mReached.back(), mG3) << i;
+        EXPECT_NE(std::find(walker.mReached.begin(), walker.mReached.end(), mGround), walker.mReached.end());
+    }
+    EXPECT_EQ(mGenerator->fWaveSpawnCount(), 1u);
+    EXPECT_FALSE(mGenerator->fDoorsOpen()) << "every unit is out";
+    // The units at the end are destroyed: the wave is done and leaves the generator.
+    for (u32 i = 0; i < 3; ++i)
+    {
+        fUnit(i).fDestroy();
+    }
+    fFrame();
+    EXPECT_EQ(mGenerator->fWaveSpawnCount(), 0u);
+    EXPECT_EQ(mGenerator->fLaunchedUnitCount(), 0);
 }
 } // namespace
 } // namespace Gav
