@@ -59,7 +59,8 @@ TEST(NetActionRecords, TheNineClassesAreMadeByTheirIdsOnly)
     EXPECT_EQ(static_cast<tWaveLaunchedAction&>(*launched).mListIndex, 0u);
     EXPECT_EQ(static_cast<tWaveLaunchedAction&>(*launched).mTotalIndex, 0u);
     const tNetActionRecordPtr target = tNetActionRecord::fCreate(0x64ada4dc);
-    EXPECT_EQ(static_cast<tBarrageTargetAction&>(*target).mTransform, Ekr::Math::tMat3f::cIdentity);
+    const Ekr::Math::tMat3f& transform = static_cast<tBarrageTargetAction&>(*target).mTransform;
+    EXPECT_EQ(std::memcmp(&transform, &Ekr::Math::tMat3f::cIdentity, sizeof transform), 0);
 
     // The query answers the class's id and the base's.
     tWaveSkippedAction skipped;
