@@ -28,6 +28,7 @@
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
@@ -315,6 +316,7 @@ tGameApp::~tGameApp()
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tWaveDesc::fSetHost(tWaveDesc::tHost());
+        tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();
