@@ -620,6 +620,13 @@ TEST_F(WaveRoutes, AWaveWalksFromTheGeneratorDownTheRoad)
     }
     EXPECT_EQ(mGenerator->fWaveSpawnCount(), 1u);
     EXPECT_FALSE(mGenerator->fDoorsOpen()) << "every unit is out";
+    // The HUD lists the launched units by icon: two A, one B.
+    const auto& listed = mLevel->fPresentation().mLaunchedWavesUI;
+    ASSERT_EQ(listed.fCount(), 2u);
+    EXPECT_EQ(listed[0].mIconPath, Ekr::tFilePathPtr("gui/a_wave.png"));
+    EXPECT_EQ(listed[0].mCount, 2u);
+    EXPECT_EQ(listed[0].mUnitTypeIconPath, tWaveUnitEntry::fUnitTypeIconPath(UNIT_TYPE_INFANTRY));
+    EXPECT_EQ(listed[1].mCount, 1u);
     // The units at the end are destroyed: the wave is done and leaves the generator.
     for (u32 i = 0; i < 3; ++i)
     {
@@ -628,6 +635,10 @@ TEST_F(WaveRoutes, AWaveWalksFromTheGeneratorDownTheRoad)
     fFrame();
     EXPECT_EQ(mGenerator->fWaveSpawnCount(), 0u);
     EXPECT_EQ(mGenerator->fLaunchedUnitCount(), 0);
+    // Records that drop to 0 stay listed.
+    ASSERT_EQ(listed.fCount(), 2u);
+    EXPECT_EQ(listed[0].mCount, 0u);
+    EXPECT_EQ(listed[1].mCount, 0u);
 }
 } // namespace
 } // namespace Gav

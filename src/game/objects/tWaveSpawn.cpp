@@ -483,7 +483,14 @@ std::string tWaveSpawn::fIconKey(const tStringPtr& unitId, const tStringPtr& cou
 void tWaveSpawn::fCountAlive(tUnitLogic& unit)
 {
     ++mAlive;
-    ++mAliveByIcon[fIconKey(unit.fUnitId(), unit.fCountry())];
+    const std::string icon = fIconKey(unit.fUnitId(), unit.fCountry());
+    ++mAliveByIcon[icon];
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level != nullptr && unit.fOwnerEntity() != nullptr)
+    {
+        level->fOnWaveUnitSpawned(*unit.fOwnerEntity(), unit.fUnitType(), tFilePathPtr(icon.c_str()),
+                                  tWaveUnitEntry::fUnitTypeIconPath(unit.fUnitType()));
+    }
 }
 
 void tWaveSpawn::fUncountAlive(tUnitLogic& unit)
@@ -493,10 +500,16 @@ void tWaveSpawn::fUncountAlive(tUnitLogic& unit)
     {
         --mAlive;
     }
-    auto icon = mAliveByIcon.find(fIconKey(unit.fUnitId(), unit.fCountry()));
+    const std::string key = fIconKey(unit.fUnitId(), unit.fCountry());
+    auto icon = mAliveByIcon.find(key);
+    // The level's display counted only the units this spawn counted.
     if (icon != mAliveByIcon.end() && icon->second > 0)
     {
         --icon->second;
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fOnWaveUnitRemoved(tFilePathPtr(key.c_str()));
+        }
     }
 }
 
