@@ -124,7 +124,8 @@ public:
 };
 
 // A wave list launched its wave of the total index; and skipped it.
-class tWaveLaunchedAction : public tNetActionRecordOf<tWaveLaunchedAction, 0xafbd7d59, 0>
+template <typename tDerived, Ekr::Rtti::tClassId cId, Ekr::u32 cKind>
+class tWaveIndexAction : public tNetActionRecordOf<tDerived, cId, cKind>
 {
 public:
     template <typename tArchive>
@@ -137,17 +138,12 @@ public:
     Ekr::u32 mTotalIndex = 0;
 };
 
-class tWaveSkippedAction : public tNetActionRecordOf<tWaveSkippedAction, 0x0ee6c56e, 1>
+class tWaveLaunchedAction : public tWaveIndexAction<tWaveLaunchedAction, 0xafbd7d59, 0>
 {
-public:
-    template <typename tArchive>
-    void fArchive(tArchive& archive)
-    {
-        archive.fU32(mListIndex);
-        archive.fU32(mTotalIndex);
-    }
-    Ekr::u32 mListIndex = 0;
-    Ekr::u32 mTotalIndex = 0;
+};
+
+class tWaveSkippedAction : public tWaveIndexAction<tWaveSkippedAction, 0x0ee6c56e, 1>
+{
 };
 
 // A player bought an offensive wave; launched one at a generator.

@@ -363,17 +363,6 @@ TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
     // Served types without automatic launching make the generator selectable.
     EXPECT_TRUE(gate->fOwnerEntity()->fHasAnyGameTag(tUnitLogic::cTagSelectable));
 }
-} // namespace
-} // namespace Gav
-
-namespace Gav
-{
-namespace
-{
-using Ekr::f32;
-using Ekr::tStringPtr;
-using Ekr::u32;
-using Ekr::Math::tVec3f;
 
 // The generator at the origin with a road: the exit path E -> E2 ahead of its doors, a trench
 // T -> Tb (length 10) to the right, a captain trench C -> Cb to the left, and the path start
