@@ -308,6 +308,29 @@ TEST_F(Generator, WithoutChildrenTheEntityStandsInAndTheSweepDoesNotCatchUp)
     EXPECT_EQ(placed.fLaunchIndicatorPosition(), tVec3f(1.0f, 6.0f, 0.0f));
 }
 
+TEST_F(Generator, DeletedMidWaveItStopsAndRemovalsStillCount)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    ASSERT_TRUE(mLevel->fRegisterGenerator(mGeneratorEntity.fGetRawPtr()));
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 4, 1.0f);
+    generator.fLaunchWave(*wave, 4);
+    generator.fStartGenerating();
+    fFrames(2.0f);
+    ASSERT_EQ(mProduced.size(), 2u);
+    const tWaveSpawnPtr spawn(generator.fWaveSpawn(0));
+    ASSERT_EQ(mArrows.size(), 1u);
+    mGeneratorEntity->fDeleteImmediate();
+    mGenerator = nullptr;
+    EXPECT_EQ(mLevel->fGeneratorCount(), 0u) << "it left the level's registry";
+    EXPECT_EQ(spawn->fGenerator(), nullptr);
+    spawn->fTick(5.0f, Ekr::Math::tMat3f::cIdentity);
+    EXPECT_EQ(mProduced.size(), 2u);
+    fUnit(0).fDestroy();
+    EXPECT_EQ(spawn->fAliveCount(), 1u);
+    EXPECT_EQ(fUnit(0).fWaveSpawn(), nullptr) << "the unit let go of its spawn";
+}
+
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
 {
     EXPECT_EQ(tGeneratorLogic::fParseUnitTypes("INFANTRY, VEHICLE,FOO"), (std::vector<u32>{3, 2}));
