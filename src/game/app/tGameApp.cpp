@@ -1,5 +1,7 @@
 #include "game/app/tGameApp.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
 
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -319,6 +321,9 @@ tGameApp::~tGameApp()
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tWaveDesc::fSetHost(tWaveDesc::tHost());
         tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
+        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
+        // The game effects hold the players and the effects tables of this application's depot.
+        Ekr::tGameEffects::fInstance().fShutdown();
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();
