@@ -51,6 +51,15 @@ public:
 
 namespace Detect
 {
+// The base of the detection's results.
+class ResultEvent : public nimbral::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::punch::Detect::ResultEvent", nimbral::ResultEvent)
+    using nimbral::ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // The local NAT type and the public address seen from outside.
 class DetermineNATTypeResult : public ResultEvent
 {
@@ -59,7 +68,9 @@ public:
                          ResultEvent)
     using ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // 0 "Unknown", 1 "Strict", 2 "Moderate", 3 "Open"; the detail text says why ("v(0)wk(o)ft(ei)mt(ei)").
     S32 natType = 0;
+    Vorn::String detail;
     Vorn::String publicAddress;
 };
 } // namespace Detect

@@ -10,6 +10,23 @@ namespace nimbral::punch
 {
 namespace Traversal
 {
+// The base of the traversal module's results.
+class ResultEvent : public nimbral::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::punch::Traversal::ResultEvent", nimbral::ResultEvent)
+    using nimbral::ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The base of what the traversal module asks of the session layer.
+class OutEvent : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(OutEvent, "nimbral::punch::Traversal::OutEvent", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // A request id travels as the request's cookie and comes back as its result's.
 class ServerLoginResult : public ResultEvent
 {
@@ -50,11 +67,22 @@ public:
     IpAddress connectedAddress;
 };
 
-// A datagram the module wants sent: the registered header, then its payload.
-class SendRawPacketEvent : public Event
+// Told to a requester whose seek a later request took over.
+class EndpointHandlerReplacedEvent : public ResultEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendRawPacketEvent, "nimbral::punch::Traversal::SendRawPacketEvent", Event)
+    NIMBRAL_DYNAMIC_TYPE(EndpointHandlerReplacedEvent, "nimbral::punch::Traversal::EndpointHandlerReplacedEvent",
+                         ResultEvent)
+    using ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    TraversalEndpoint endpoint;
+};
+
+// A datagram the module wants sent: the registered header, then its payload.
+class SendRawPacketEvent : public OutEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SendRawPacketEvent, "nimbral::punch::Traversal::SendRawPacketEvent", OutEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     IpAddress destination;
     Vorn::Vector<U8> bytes;
