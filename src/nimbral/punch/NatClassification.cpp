@@ -1,5 +1,7 @@
 #include "nimbral/punch/NatClassification.hpp"
 
+#include "nimbral/base/TextUtil.hpp"
+
 namespace nimbral::punch::NatClassification
 {
 S32 GetNatType(S32 mapping, S32 filtering) noexcept

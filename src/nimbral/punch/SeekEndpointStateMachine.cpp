@@ -68,8 +68,9 @@ EResult SeekEndpointStateMachine::Initialize(Event& event) noexcept
             AddCandidate(*address);
     if (init.probeInterval)
         mProbeInterval = init.probeInterval;
-    if (init.globalTimeout)
-        mGlobalTimeout = init.globalTimeout;
+    // Taken as given: a lifetime of 0 means 11 probe intervals while probing, and ending at once
+    // after connecting.
+    mGlobalTimeout = init.globalTimeout;
     if (init.keepAlivePeriod)
         mKeepAlivePeriod = init.keepAlivePeriod;
     return EResult::Ok;

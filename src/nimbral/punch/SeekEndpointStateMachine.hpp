@@ -17,7 +17,7 @@ public:
     TraversalEndpoint endpoint;
     S32 handler = -1;
     U64 cookie = 0;
-    // 0 keeps the machine's value.
+    // 0 keeps the machine's value, except for the global time-out, where 0 means 11 probe intervals.
     U32 probeInterval = 0;
     U32 probeLimit = 10;
     U32 globalTimeout = 0;

@@ -91,7 +91,7 @@ Vorn::String ReadRelayNatText(const U8* message) noexcept
 {
     Vorn::String text;
     for (U32 i = NAT_TEXT_OFFSET; i < RELAY_SIZE && message[i] != 0; ++i)
-        text << char(message[i]);
+        text.Append(char(message[i]));
     return text;
 }
 
