@@ -77,6 +77,8 @@ public:
     U32 GetSignature() const noexcept { return mSignature; }
     const IpAddress& GetBoundAddress() const noexcept { return mBound; }
     const IpAddress& GetMpePublicAddress() const noexcept { return mMpePublic; }
+    // The session socket's local address as registered (unset without a packet handler).
+    const IpAddress& GetMpeLocalAddress() const noexcept { return mMpeLocal; }
     U32 GetUnansweredKeepAlives() const noexcept { return mUnansweredKeepAlives; }
     U32 GetKeepAlivePeriod() const noexcept { return mKeepAlivePeriod; }
     U32 GetProbeKeepAlivePeriod() const noexcept { return mProbeKeepAlivePeriod; }

@@ -172,7 +172,7 @@ public:
     // Every endpoint's punch GUID must have the punch GUID form.
     EResult ConnectEndPoints(const Vorn::Vector<TraversalEndpoint>& endpoints, U32 keepAliveMs, S32 resultHandler,
                              U64 requestId) noexcept;
-    // The header (1 to 500 bytes) goes in front of every datagram the module sends from then on.
+    // The header (1 to 500 bytes, or none with a count of 0) goes in front of every datagram the module sends from then on.
     EResult RegisterPacketHandler(S32 packetHandler, const IpAddress& localAddress, const U8* header, U32 count,
                                   S32 receiveHandler, U64 requestId) noexcept;
     EResult UnregisterPacketHandler(S32 packetHandler, S32 resultHandler, U64 requestId) noexcept;
