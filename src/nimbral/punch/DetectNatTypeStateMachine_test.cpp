@@ -1,5 +1,6 @@
 #include "nimbral/punch/Client.hpp"
 #include "nimbral/punch/DetectNatTypeStateMachine.hpp"
+#include "nimbral/punch/NATDetectImplNetwork.hpp"
 #include "nimbral/testing/PunchTestHost.hpp"
 
 #include "support/PunchServers.hpp"
@@ -173,6 +174,46 @@ TEST_F(DetectMachineTest, StrangersAndShortRepliesAreIgnored)
     EXPECT_STREQ(machine.GetCurrentStateName(), "Filter1");
     EXPECT_EQ(servers.mRequests.size(), 2u);
     EXPECT_TRUE(Results().empty());
+}
+} // namespace
+} // namespace nimbral::punch
+
+namespace nimbral::punch
+{
+namespace
+{
+// The detection actor: a socket that cannot be bound answers the request with that failure at
+// once (instead of leaving it unanswered); a stop during a detection cancels it with Failed.
+TEST(DetectActorTest, FailedInitialisationAndStopAnswerTheRequester)
+{
+    Testing::PunchTestHost host;
+    TestSupport::tUdpSocket taken;
+    ASSERT_TRUE(taken.fOpen("0.0.0.0", 0));
+    ClientParams parameters;
+    parameters.detectionLocalPort = taken.fPort();
+    parameters.detectionServer1 = IpAddress("127.0.0.6", 9);
+    parameters.detectionServer2 = IpAddress("127.0.0.7", 9);
+    NATDetectImplNetwork actor(host);
+    ASSERT_EQ(actor.OnLocalInit(parameters, nullptr).GetCode(), EResult::Ok);
+    ASSERT_EQ(actor.OnStartup().GetCode(), EResult::Ok);
+    inEvent::DetermineNATType request;
+    request.SetReplyTo(DETECT_REQUESTER);
+    EXPECT_EQ(actor.NetInvoke(request).GetCode(), EResult::OkAsync);
+    host.Pump();
+    auto results = host.Results<Detect::DetermineNATTypeResult>(DETECT_REQUESTER);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->GetResult().GetCode(), EResult::BindFailure);
+
+    taken.fClose();
+    EXPECT_EQ(actor.NetInvoke(request).GetCode(), EResult::OkAsync);
+    EXPECT_STREQ(actor.GetMachine()->GetCurrentStateName(), "Filter1");
+    actor.OnShutdown();
+    host.Pump();
+    results = host.Results<Detect::DetermineNATTypeResult>(DETECT_REQUESTER);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1]->GetResult().GetCode(), EResult::Failed);
+    EXPECT_STREQ(results[1]->detail.CStr(), "v(0)wk(-)");
+    EXPECT_EQ(actor.GetRefId(), -1);
 }
 } // namespace
 } // namespace nimbral::punch
