@@ -79,8 +79,8 @@ bool tUdpSocket::fSend(const std::string& ip, uint16_t port, const std::vector<u
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     inet_pton(AF_INET, ip.c_str(), &address.sin_addr);
-    return sendto(mHandle, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ==
-           ssize_t(bytes.size());
+    return sendto(mHandle, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&address),
+                  sizeof(address)) == ssize_t(bytes.size());
 }
 
 bool tUdpSocket::fReceive(std::vector<uint8_t>& bytes, std::string& ip, uint16_t& port) const
@@ -166,8 +166,9 @@ void tTraversalServer::fAnswer(const std::vector<uint8_t>& bytes, const std::str
                 answer = 3;
             if (answer == 0 || answer == 1)
                 mClients[key] = tClient{ip, port};
-            fReply(ip, port, 103, answer, mChallengeResultSignatureSet ? mChallengeResultSignature : mSignature,
-                   serverGuid, payload);
+            fReply(ip, port, 103, answer,
+                   mChallengeResultSignatureSet ? mChallengeResultSignature : mSignature, serverGuid,
+                   payload);
             break;
         }
         case 104: // Logout

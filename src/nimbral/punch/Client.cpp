@@ -149,8 +149,7 @@ punch::Client* PunchCreateClient(Core* core, const InterfaceVersion& version) no
             return nullptr;
         }
     }
-    punch::Client* client =
-        NewObject<punch::Client>(*core, product ? product->GetRefId() : handler, product);
+    punch::Client* client = NewObject<punch::Client>(*core, product ? product->GetRefId() : handler, product);
     if (!client)
     {
         if (product)

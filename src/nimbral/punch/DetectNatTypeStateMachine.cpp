@@ -10,12 +10,13 @@ namespace nimbral::punch
 DetectNatTypeStateMachine::DetectNatTypeStateMachine(PunchHost& host) noexcept
     : PunchStateMachine(host, "DetectNatType", LOG_PUNCHDETECT),
       mSocket(Socket::CreateSocket(host.GetLogContext(), Socket::UDP, 0, host.GetSocketObserver())),
-      mPacketTimer(NameId("PacketTimeout").GetId()), mGlobalTimer(NameId("GlobalTimeout").GetId()), mIdle("Idle"),
-      mInit("Init"), mFilter1("Filter1"), mFilter2("Filter2"), mFilter3("Filter3"), mMap1("Map1"), mMap2("Map2"),
-      mTerminated("Terminated")
+      mPacketTimer(NameId("PacketTimeout").GetId()), mGlobalTimer(NameId("GlobalTimeout").GetId()),
+      mIdle("Idle"), mInit("Init"), mFilter1("Filter1"), mFilter2("Filter2"), mFilter3("Filter3"),
+      mMap1("Map1"), mMap2("Map2"), mTerminated("Terminated")
 {
     using M = DetectNatTypeStateMachine;
-    for (const NameId* state : {&mIdle, &mInit, &mFilter1, &mFilter2, &mFilter3, &mMap1, &mMap2, &mTerminated})
+    for (const NameId* state :
+         {&mIdle, &mInit, &mFilter1, &mFilter2, &mFilter3, &mMap1, &mMap2, &mTerminated})
         AddState(*state);
     SetInitialState(mIdle);
     Add<M, detectNatType::EventInitialize>(mIdle, &M::Initialize, mInit);
@@ -85,8 +86,7 @@ EResult DetectNatTypeStateMachine::Initialize(Event& event) noexcept
     }
     mLocal.SetPort(mSocket->GetIpAddress().GetPort());
     Log(LOG_INFO, [&](Vorn::String& line) { line << "Bound to " << mLocal.ToString() << "."; });
-    Log(LOG_INFO,
-        [&](Vorn::String& line)
+    Log(LOG_INFO, [&](Vorn::String& line)
         { line << "Using Server1(" << mServer1.ToString() << ") Server2(" << mServer2.ToString() << ")."; });
     if (mHost.GetSocketScheduler())
     {
@@ -184,8 +184,9 @@ void DetectNatTypeStateMachine::ReportSuccess() noexcept
     Log(LOG_TRACE,
         [&](Vorn::String& line)
         {
-            line << "NAT type detected: NatType(" << NatClassification::GetTypeName(type) << ") Detailed(F="
-                 << NatClassification::GetBehaviourName(mFiltering) << " M=" << NatClassification::GetBehaviourName(mMapping) << ") \"" << detail << "\".";
+            line << "NAT type detected: NatType(" << NatClassification::GetTypeName(type)
+                 << ") Detailed(F=" << NatClassification::GetBehaviourName(mFiltering)
+                 << " M=" << NatClassification::GetBehaviourName(mMapping) << ") \"" << detail << "\".";
         });
     Detect::DetermineNATTypeResult result(EResult::Ok, mCookie);
     result.natType = type;

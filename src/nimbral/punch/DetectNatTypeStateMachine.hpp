@@ -23,28 +23,21 @@ public:
 class EventBaseReceiveCommand : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(EventBaseReceiveCommand, "nimbral::punch::detectNatType::EventBaseReceiveCommand", Event)
+    NIMBRAL_DYNAMIC_TYPE(EventBaseReceiveCommand, "nimbral::punch::detectNatType::EventBaseReceiveCommand",
+                         Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     IpAddress publicAddress;
 };
 
-#define NIMBRAL_PUNCH_DETECT_EVENT(Name, Base)                                                                    \
-    class Name : public Base                                                                                      \
-    {                                                                                                             \
-    public:                                                                                                       \
-        NIMBRAL_DYNAMIC_TYPE(Name, "nimbral::punch::detectNatType::" #Name, Base)                                \
-        Event* Clone() const noexcept override { return CloneAs(*this); }                                         \
-    };
-NIMBRAL_PUNCH_DETECT_EVENT(EventStart, Event)
-NIMBRAL_PUNCH_DETECT_EVENT(EventPacketTimeout, Event)
-NIMBRAL_PUNCH_DETECT_EVENT(EventGlobalTimeout, Event)
-NIMBRAL_PUNCH_DETECT_EVENT(EventMaxPacketSent, Event)
-NIMBRAL_PUNCH_DETECT_EVENT(EventResolved, Event)
-NIMBRAL_PUNCH_DETECT_EVENT(EventCancel, Event)
-NIMBRAL_PUNCH_DETECT_EVENT(EventReceiveCommandReply, EventBaseReceiveCommand)
-NIMBRAL_PUNCH_DETECT_EVENT(EventReceiveCommandReplyNextPort, EventBaseReceiveCommand)
-NIMBRAL_PUNCH_DETECT_EVENT(EventReceiveCommandReplyNextServer, EventBaseReceiveCommand)
-#undef NIMBRAL_PUNCH_DETECT_EVENT
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventStart, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventPacketTimeout, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventGlobalTimeout, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventMaxPacketSent, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventResolved, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventCancel, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventReceiveCommandReply, EventBaseReceiveCommand)
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventReceiveCommandReplyNextPort, EventBaseReceiveCommand)
+NIMBRAL_PUNCH_MACHINE_EVENT("detectNatType", EventReceiveCommandReplyNextServer, EventBaseReceiveCommand)
 } // namespace detectNatType
 
 // Finds how the NAT in front of this machine filters (Filter1 to Filter3) and maps (Map1, Map2)

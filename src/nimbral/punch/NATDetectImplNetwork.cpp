@@ -10,7 +10,8 @@ NATDetectImplNetwork::~NATDetectImplNetwork()
     OnLocalFree();
 }
 
-EResult NATDetectImplNetwork::OnLocalInit(const ClientParams& parameters, const NATTraversalEngine* traversal) noexcept
+EResult NATDetectImplNetwork::OnLocalInit(const ClientParams& parameters,
+                                          const NATTraversalEngine* traversal) noexcept
 {
     mParameters = parameters;
     mTraversal = traversal;
@@ -48,8 +49,10 @@ EResult NATDetectImplNetwork::NetInvoke(Event& event) noexcept
     if (!IsA<inEvent::DetermineNATType>(event) || !mMachine)
         return EResult::NotImplemented;
     WriteLogLine(mHost.GetLogContext(), LogChannel(LOG_PUNCHDETECT), LOG_INFO,
-                 [&](Vorn::String& line)
-                 { line << "[[E_IN ]] Event(punch::inEvent::DetermineNATType, " << U64(uintptr_t(&event)) << ")"; });
+                 [&](Vorn::String& line) {
+                     line << "[[E_IN ]] Event(punch::inEvent::DetermineNATType, " << U64(uintptr_t(&event))
+                          << ")";
+                 });
     detectNatType::EventInitialize init;
     init.localAddress = IpAddress("0.0.0.0", mParameters.detectionLocalPort);
     if (mTraversal && mTraversal->GetMpeLocalAddress().IsSet())

@@ -17,7 +17,8 @@ NATTraversalEngine::NATTraversalEngine(PunchHost& host) noexcept
     : mHost(host), mKeepAliveTimer(NameId("ClientServerKeepAlive").GetId()),
       mCleanupTimer(NameId("CleanupExhaustedEndpoints").GetId()),
       mEchoTimer(NameId("PublicAddressPacketTimeout").GetId()),
-      mResolveTimer(NameId("ResolvedPublicAddressTimeout").GetId()), mSeamlessTimer(NameId("SeamlessLoginRetry").GetId())
+      mResolveTimer(NameId("ResolvedPublicAddressTimeout").GetId()),
+      mSeamlessTimer(NameId("SeamlessLoginRetry").GetId())
 {
     SetSeamlessRetryBounds(30 * 1000, 120 * 1000);
 }
@@ -180,15 +181,17 @@ void NATTraversalEngine::SendMpeToMpe(const IpAddress& destination, U8* message,
 {
     if (mPacketHandler == -1)
     {
-        Log(LOG_INFO, [](Vorn::String& line) { line << "NATTraversalEngine::SendMpeToMpe: Mpe handler not set."; });
+        Log(LOG_INFO,
+            [](Vorn::String& line) { line << "NATTraversalEngine::SendMpeToMpe: Mpe handler not set."; });
         return;
     }
     TraversalMessage::Write16(message, U16(count));
     Log(LOG_INFO,
         [&](Vorn::String& line)
         {
-            line << "[[M_OUT]] Command(" << TraversalHeader::GetCommandName(TraversalMessage::Read16(message + 2))
-                 << ") from Mpe(" << mMpeLocal.ToString() << ") to Mpe(" << destination.ToString() << ").";
+            line << "[[M_OUT]] Command("
+                 << TraversalHeader::GetCommandName(TraversalMessage::Read16(message + 2)) << ") from Mpe("
+                 << mMpeLocal.ToString() << ") to Mpe(" << destination.ToString() << ").";
         });
     Traversal::SendRawPacketEvent send;
     send.destination = destination;
@@ -201,7 +204,8 @@ void NATTraversalEngine::SendMpeToMpe(const IpAddress& destination, U8* message,
         Log(LOG_INFO,
             [&](Vorn::String& line)
             {
-                line << "NATTraversalEngine::SendMpeToMpe: Failed to invoke SendRawPacketEvent for packet from Mpe("
+                line << "NATTraversalEngine::SendMpeToMpe: Failed to invoke SendRawPacketEvent for packet "
+                        "from Mpe("
                      << mMpeLocal.ToString() << ") to Mpe(" << destination.ToString()
                      << "). error:" << delivered.ToString();
             });
@@ -215,10 +219,11 @@ void NATTraversalEngine::SendMpeToServer(U8* message, U32 count) noexcept
         Log(LOG_INFO,
             [&](Vorn::String& line)
             {
-                line << (mPacketHandler == -1 ? "TraversalEngine::SendMpeToServer: Mpe handler not set. Cannot send "
-                                                "Command("
-                                              : "TraversalEngine::SendMpeToServer: client is not logged in. Cannot "
-                                                "send Command(")
+                line << (mPacketHandler == -1
+                             ? "TraversalEngine::SendMpeToServer: Mpe handler not set. Cannot send "
+                               "Command("
+                             : "TraversalEngine::SendMpeToServer: client is not logged in. Cannot "
+                               "send Command(")
                      << name << ").";
             });
         return;
@@ -242,7 +247,8 @@ void NATTraversalEngine::SendMpeToServer(U8* message, U32 count) noexcept
         Log(LOG_INFO,
             [&](Vorn::String& line)
             {
-                line << "NATTraversalEngine::SendMpeToServer: Failed to invoke SendRawPacketEvent for packet from "
+                line << "NATTraversalEngine::SendMpeToServer: Failed to invoke SendRawPacketEvent for packet "
+                        "from "
                         "Mpe("
                      << mMpeLocal.ToString() << ") to Server(" << mServer.ToString()
                      << "). error:" << delivered.ToString();
@@ -256,15 +262,16 @@ void NATTraversalEngine::SendLoginCommand(const TraversalHeader& body) noexcept
     SendToServer(message, TraversalHeader::Size);
 }
 
-void NATTraversalEngine::SendProbeRequest(const PunchGuid& target, const IpAddress& address, U32 time) noexcept
+void NATTraversalEngine::SendProbeRequest(const PunchGuid& target, const IpAddress& address,
+                                          U32 time) noexcept
 {
     U8 message[TraversalMessage::PROBE_SIZE];
     TraversalMessage::WriteProbe(message, TraversalHeader::ProbeRequest, mPunchGuid, target, time);
     Log(LOG_TRACE,
         [&](Vorn::String& line)
         {
-            line << "Send ProbeRequest to PunchGUID(" << target.ToString() << ") Address(" << address.ToString()
-                 << ").";
+            line << "Send ProbeRequest to PunchGUID(" << target.ToString() << ") Address("
+                 << address.ToString() << ").";
         });
     SendMpeToMpe(address, message, TraversalMessage::PROBE_SIZE);
 }
@@ -298,7 +305,8 @@ EResult NATTraversalEngine::LoginServer(S32 requester, U64 cookie) noexcept
 {
     if (mLogin)
     {
-        Log(LOG_INFO, [](Vorn::String& line) { line << "NATTraversalEngine::LoginServer: Already logged in."; });
+        Log(LOG_INFO,
+            [](Vorn::String& line) { line << "NATTraversalEngine::LoginServer: Already logged in."; });
         return EResult::Failed;
     }
     mLogin = NewObject<TraversalLoginStateMachine>(mHost, *this);
@@ -327,10 +335,11 @@ void NATTraversalEngine::StartLoginMachine(U32 kind) noexcept
 
 EResult NATTraversalEngine::NetInvoke(Event& event) noexcept
 {
-    Log(LOG_TRACE,
-        [](Vorn::String& line) { line << "NATTraversalEngine::NetInvoke() received event type nimbral::Event"; });
+    Log(LOG_TRACE, [](Vorn::String& line)
+        { line << "NATTraversalEngine::NetInvoke() received event type nimbral::Event"; });
     if (IsA<traversalLogin::TraversalLoginResult>(event))
-        return OnTraversalLoginStateMachineResult(static_cast<const traversalLogin::TraversalLoginResult&>(event));
+        return OnTraversalLoginStateMachineResult(
+            static_cast<const traversalLogin::TraversalLoginResult&>(event));
     return EResult::NotImplemented;
 }
 
@@ -371,8 +380,10 @@ EResult NATTraversalEngine::OnTraversalLoginStateMachineResult(
         {
             for (auto& entry : mSeeks)
             {
-                Log(LOG_TRACE, [&](Vorn::String& line)
-                    { line << "Seamless login: restart probe PunchGUID(" << entry.first.ToString() << ")."; });
+                Log(LOG_TRACE,
+                    [&](Vorn::String& line) {
+                        line << "Seamless login: restart probe PunchGUID(" << entry.first.ToString() << ").";
+                    });
                 traversalProbe::EventSeamlessLogin seamless;
                 entry.second->ProcessEvent(seamless);
             }
@@ -396,7 +407,8 @@ void NATTraversalEngine::Relogin(ReloginCause cause) noexcept
     ++mReloginCount;
     mLoggedIn = false;
     mSignature = 0;
-    Log(LOG_WARNING, [](Vorn::String& line) { line << "Connection lost with Punch Server, try to relog in."; });
+    Log(LOG_WARNING,
+        [](Vorn::String& line) { line << "Connection lost with Punch Server, try to relog in."; });
     if (!mLogin)
         mLogin = NewObject<TraversalLoginStateMachine>(mHost, *this);
     if (mLogin)
@@ -430,8 +442,8 @@ void NATTraversalEngine::SendClientServerKeepAlive() noexcept
     {
         // Keeps the session socket's mapping towards the server open.
         U8 echo[TraversalHeader::Size];
-        TraversalMessage::WriteHeader(echo, U16(TraversalHeader::Size), TraversalHeader::Echo, TraversalHeader::Ok,
-                                      mSignature, mPunchGuid);
+        TraversalMessage::WriteHeader(echo, U16(TraversalHeader::Size), TraversalHeader::Echo,
+                                      TraversalHeader::Ok, mSignature, mPunchGuid);
         SendMpeToServer(echo, TraversalHeader::Size);
     }
     ArmTimer(mKeepAliveTimer, mKeepAlivePeriod);
@@ -447,8 +459,8 @@ EResult NATTraversalEngine::Logout(S32 requester, U64 cookie) noexcept
         mLogin = nullptr;
     }
     U8 message[TraversalHeader::Size];
-    TraversalMessage::WriteHeader(message, U16(TraversalHeader::Size), TraversalHeader::Logout, TraversalHeader::Ok,
-                                  mSignature, mPunchGuid);
+    TraversalMessage::WriteHeader(message, U16(TraversalHeader::Size), TraversalHeader::Logout,
+                                  TraversalHeader::Ok, mSignature, mPunchGuid);
     SendToServer(message, TraversalHeader::Size);
     mLoginWanted = false;
     mServerSession = false;
@@ -464,8 +476,8 @@ EResult NATTraversalEngine::Logout(S32 requester, U64 cookie) noexcept
     return EResult::Ok;
 }
 
-EResult NATTraversalEngine::RegisterMpePacketHandler(S32 packetHandler, const IpAddress& local, const U8* bytes,
-                                                     U32 count) noexcept
+EResult NATTraversalEngine::RegisterMpePacketHandler(S32 packetHandler, const IpAddress& local,
+                                                     const U8* bytes, U32 count) noexcept
 {
     if (packetHandler == -1 || packetHandler == mPacketHandler)
     {
@@ -476,8 +488,8 @@ EResult NATTraversalEngine::RegisterMpePacketHandler(S32 packetHandler, const Ip
     }
     if (mPacketHandler != -1)
         UnregisterMpePacketHandler(mPacketHandler);
-    Log(LOG_TRACE,
-        [&](Vorn::String& line) { line << "Registering MPE packet handler RefId(" << packetHandler << ")."; });
+    Log(LOG_TRACE, [&](Vorn::String& line)
+        { line << "Registering MPE packet handler RefId(" << packetHandler << ")."; });
     mPacketHandler = packetHandler;
     mMpeLocal = local;
     mRegistered.Clear();
@@ -495,8 +507,8 @@ EResult NATTraversalEngine::UnregisterMpePacketHandler(S32 packetHandler) noexce
             { line << "NATTraversalEngine::UnregisterMpePacketHandler: " << failed.GetErrorName(); });
         return failed;
     }
-    Log(LOG_TRACE,
-        [&](Vorn::String& line) { line << "Unregistering MPE packet handler RefId(" << packetHandler << ")."; });
+    Log(LOG_TRACE, [&](Vorn::String& line)
+        { line << "Unregistering MPE packet handler RefId(" << packetHandler << ")."; });
     mPacketHandler = -1;
     mMpeLocal = IpAddress();
     mRegistered.Clear();
@@ -514,8 +526,10 @@ EResult NATTraversalEngine::ResolveMpePublicAddress(S32 requester, U64 cookie) n
     if (mResolveRequester != -1)
     {
         Log(LOG_TRACE,
-            [](Vorn::String& line)
-            { line << "ResolveMpePublicAddress error: A previous fetch public address request is not terminated."; });
+            [](Vorn::String& line) {
+                line << "ResolveMpePublicAddress error: A previous fetch public address request is not "
+                        "terminated.";
+            });
         return EResult::Failed;
     }
     mResolveRequester = requester;
@@ -528,8 +542,8 @@ EResult NATTraversalEngine::ResolveMpePublicAddress(S32 requester, U64 cookie) n
 void NATTraversalEngine::SendEcho() noexcept
 {
     U8 echo[TraversalHeader::Size];
-    TraversalMessage::WriteHeader(echo, U16(TraversalHeader::Size), TraversalHeader::Echo, TraversalHeader::Ok,
-                                  mSignature, mPunchGuid);
+    TraversalMessage::WriteHeader(echo, U16(TraversalHeader::Size), TraversalHeader::Echo,
+                                  TraversalHeader::Ok, mSignature, mPunchGuid);
     SendMpeToServer(echo, TraversalHeader::Size);
     // Also armed while logged out: the echo goes out as soon as a login lets it.
     ArmTimer(mEchoTimer, ECHO_REPEAT_MS);
@@ -540,8 +554,11 @@ void NATTraversalEngine::CompleteResolve(const IpAddress& address) noexcept
     KillTimer(mEchoTimer);
     KillTimer(mResolveTimer);
     mMpePublic = address;
-    Log(LOG_INFO, [&](Vorn::String& line)
-        { line << "[[E_OUT]] Traversal::PublicAddressResolved mpePublicAddress(" << mMpePublic.ToString() << ")"; });
+    Log(LOG_INFO,
+        [&](Vorn::String& line) {
+            line << "[[E_OUT]] Traversal::PublicAddressResolved mpePublicAddress(" << mMpePublic.ToString()
+                 << ")";
+        });
     Traversal::PublicAddressResolved resolved(EResult::Ok, mResolveCookie);
     resolved.address = mMpePublic;
     const S32 requester = mResolveRequester;
@@ -561,15 +578,16 @@ void NATTraversalEngine::ProcessResolveMpePublicAddressFailure() noexcept
             });
         return;
     }
-    Log(LOG_INFO, [](Vorn::String& line) { line << "Resolved public address failed. Server doesn't reply."; });
+    Log(LOG_INFO,
+        [](Vorn::String& line) { line << "Resolved public address failed. Server doesn't reply."; });
     KillTimer(mEchoTimer);
     KillTimer(mResolveTimer);
     mMpePublic = IpAddress("0.0.0.0", 0);
     Log(LOG_INFO,
         [&](Vorn::String& line)
         {
-            line << "[[E_OUT]] Traversal::PublicAddressResolved failed mpePublicAddress(" << mMpePublic.ToString()
-                 << ")";
+            line << "[[E_OUT]] Traversal::PublicAddressResolved failed mpePublicAddress("
+                 << mMpePublic.ToString() << ")";
         });
     Traversal::PublicAddressResolved resolved(EResult::Failed, mResolveCookie);
     resolved.address = mMpePublic;
@@ -578,8 +596,8 @@ void NATTraversalEngine::ProcessResolveMpePublicAddressFailure() noexcept
     mHost.Deliver(resolved, requester);
 }
 
-EResult NATTraversalEngine::PrepareNATTraversal(const Vorn::Vector<TraversalEndpoint>& endpoints, U32 lifetime,
-                                                S32 requester, U64 cookie) noexcept
+EResult NATTraversalEngine::PrepareNATTraversal(const Vorn::Vector<TraversalEndpoint>& endpoints,
+                                                U32 lifetime, S32 requester, U64 cookie) noexcept
 {
     if (mPacketHandler == -1)
     {
@@ -590,7 +608,8 @@ EResult NATTraversalEngine::PrepareNATTraversal(const Vorn::Vector<TraversalEndp
     }
     if (endpoints.IsEmpty())
     {
-        Log(LOG_INFO, [](Vorn::String& line) { line << "NATTraversalEngine::PrepareNATTraversal: no enpoints to prepare."; });
+        Log(LOG_INFO, [](Vorn::String& line)
+            { line << "NATTraversalEngine::PrepareNATTraversal: no enpoints to prepare."; });
         return EResult::Ok;
     }
     EResult answer = EResult::Ok;
@@ -608,14 +627,15 @@ EResult NATTraversalEngine::PrepareNATTraversal(const Vorn::Vector<TraversalEndp
                 answer = failed;
             continue;
         }
-        Log(LOG_TRACE, [&](Vorn::String& line) { line << "PrepareNATTraversal for target = " << endpoint.ToString(); });
+        Log(LOG_TRACE,
+            [&](Vorn::String& line) { line << "PrepareNATTraversal for target = " << endpoint.ToString(); });
         AddEndpointToSeek(target, endpoint, lifetime, requester, cookie, mLoggedIn);
     }
     return answer;
 }
 
-bool NATTraversalEngine::AddEndpointToSeek(const PunchGuid& target, const TraversalEndpoint& endpoint, U32 lifetime,
-                                           S32 requester, U64 cookie, bool relay) noexcept
+bool NATTraversalEngine::AddEndpointToSeek(const PunchGuid& target, const TraversalEndpoint& endpoint,
+                                           U32 lifetime, S32 requester, U64 cookie, bool relay) noexcept
 {
     const auto usable = [](const IpAddress& address) { return address.IsSet() && address.GetPort() != 0; };
     if (mPacketHandler == -1 || (!usable(endpoint.publicAddress) && !usable(endpoint.localAddress)))
@@ -631,8 +651,9 @@ bool NATTraversalEngine::AddEndpointToSeek(const PunchGuid& target, const Traver
                 [&](Vorn::String& line)
                 {
                     line << "AddEndpointToSeek: A probe already exist for PunchGUID(" << text
-                         << (seek->IsTerminated() ? ") but it is terminated, creating a new one."
-                                                  : ") but the endpoint is not the same, creating a new one.");
+                         << (seek->IsTerminated()
+                                 ? ") but it is terminated, creating a new one."
+                                 : ") but the endpoint is not the same, creating a new one.");
                 });
             DeleteObject(seek);
             mSeeks.Erase(found);
@@ -662,7 +683,8 @@ bool NATTraversalEngine::AddEndpointToSeek(const PunchGuid& target, const Traver
         DeleteObject(seek);
         return false;
     }
-    Log(LOG_INFO, [&](Vorn::String& line) { line << "AddEndpointToSeek: Creating a probe for PunchGUID(" << text << ")."; });
+    Log(LOG_INFO, [&](Vorn::String& line)
+        { line << "AddEndpointToSeek: Creating a probe for PunchGUID(" << text << ")."; });
     traversalProbe::EventInitialize init;
     init.endpoint = endpoint;
     init.handler = requester;
@@ -684,8 +706,10 @@ bool NATTraversalEngine::CancelAllProbes() noexcept
     {
         auto first = mSeeks.Begin();
         SeekEndpointStateMachine* seek = first->second;
-        Log(LOG_TRACE, [&](Vorn::String& line)
-            { line << "CancelAllProbes: Canceling probe with PunchGUID(" << first->first.ToString() << ")."; });
+        Log(LOG_TRACE,
+            [&](Vorn::String& line) {
+                line << "CancelAllProbes: Canceling probe with PunchGUID(" << first->first.ToString() << ").";
+            });
         mSeeks.Erase(first);
         traversalProbe::EventCancel cancel;
         seek->ProcessEvent(cancel);
@@ -738,7 +762,8 @@ void NATTraversalEngine::OnTimer(const U32* idLocation) noexcept
     }
     else if (timer == mResolveTimer)
     {
-        Log(LOG_TRACE, [](Vorn::String& line) { line << "OnTimerExhausted: Resolved public address timeout."; });
+        Log(LOG_TRACE,
+            [](Vorn::String& line) { line << "OnTimerExhausted: Resolved public address timeout."; });
         ProcessResolveMpePublicAddressFailure();
     }
     else if (timer == mSeamlessTimer)
@@ -763,15 +788,16 @@ EResult NATTraversalEngine::ProcessTraversalServerCommand(const IpAddress& sourc
         [&](Vorn::String& line)
         {
             line << "[[M_IN ]] Command(" << TraversalHeader::GetCommandName(header.command) << ") ResultCode("
-                 << TraversalHeader::GetResultName(header.result) << ") from address(" << source.ToString() << ").";
+                 << TraversalHeader::GetResultName(header.result) << ") from address(" << source.ToString()
+                 << ").";
         });
     const auto unsupported = [&]
     { Log(LOG_TRACE, [](Vorn::String& line) { line << "Rejecting command, unsupported result code."; }); };
     const bool fromServer = IsFromServer(source);
     const U16 command = header.command;
     const bool serverCommand = command == TraversalHeader::ChallengeRequest ||
-                               command == TraversalHeader::ChallengeResult || command == TraversalHeader::Logout ||
-                               command == TraversalHeader::EchoReply ||
+                               command == TraversalHeader::ChallengeResult ||
+                               command == TraversalHeader::Logout || command == TraversalHeader::EchoReply ||
                                command == TraversalHeader::RelayHolePunchRequest;
     if (serverCommand && !fromServer)
     {
@@ -786,7 +812,8 @@ EResult NATTraversalEngine::ProcessTraversalServerCommand(const IpAddress& sourc
         case TraversalHeader::ChallengeResult:
             if (!mLogin)
                 return EResult::Ok;
-            if (command == TraversalHeader::ChallengeRequest && header.result == TraversalHeader::Ok && count < 30)
+            if (command == TraversalHeader::ChallengeRequest && header.result == TraversalHeader::Ok &&
+                count < 30)
                 return EResult::Ok;
             return mLogin->ReceiveMessage(header, bytes, count);
         case TraversalHeader::Logout:
@@ -812,8 +839,8 @@ EResult NATTraversalEngine::ProcessTraversalServerCommand(const IpAddress& sourc
                 if (mResolveRequester != -1)
                     CompleteResolve(TraversalMessage::ReadAddress(bytes + TraversalHeader::Size));
                 else
-                    Log(LOG_TRACE,
-                        [](Vorn::String& line) { line << "Rejecting command, no result handler refId defined."; });
+                    Log(LOG_TRACE, [](Vorn::String& line)
+                        { line << "Rejecting command, no result handler refId defined."; });
             }
             else
                 unsupported();
@@ -841,13 +868,16 @@ EResult NATTraversalEngine::ProcessTraversalServerCommand(const IpAddress& sourc
                 HandleRelay(header, bytes);
             return EResult::Ok;
         default:
-            Log(LOG_TRACE, [&](Vorn::String& line)
-                { line << "Received an invalid message of size " << count << " from " << source.ToString(); });
+            Log(LOG_TRACE,
+                [&](Vorn::String& line) {
+                    line << "Received an invalid message of size " << count << " from " << source.ToString();
+                });
             return EResult::Failed;
     }
 }
 
-void NATTraversalEngine::HandleProbe(const TraversalHeader& header, const IpAddress& source, const U8* bytes) noexcept
+void NATTraversalEngine::HandleProbe(const TraversalHeader& header, const IpAddress& source,
+                                     const U8* bytes) noexcept
 {
     PunchGuid addressed;
     addressed.Read(bytes + TraversalHeader::Size, PunchGuid::WireSize);

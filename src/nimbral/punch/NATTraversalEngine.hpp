@@ -43,15 +43,16 @@ public:
 
     EResult LoginServer(S32 requester, U64 cookie) noexcept;
     EResult Logout(S32 requester, U64 cookie) noexcept;
-    EResult RegisterMpePacketHandler(S32 packetHandler, const IpAddress& local, const U8* bytes, U32 count) noexcept;
+    EResult RegisterMpePacketHandler(S32 packetHandler, const IpAddress& local, const U8* bytes,
+                                     U32 count) noexcept;
     EResult UnregisterMpePacketHandler(S32 packetHandler) noexcept;
     EResult ResolveMpePublicAddress(S32 requester, U64 cookie) noexcept;
     EResult PrepareNATTraversal(const Vorn::Vector<TraversalEndpoint>& endpoints, U32 lifetime, S32 requester,
                                 U64 cookie) noexcept;
     // A traversal message from the traversal socket or handed over by the session layer.
     EResult ProcessTraversalServerCommand(const IpAddress& source, const U8* bytes, U32 count) noexcept;
-    bool AddEndpointToSeek(const PunchGuid& target, const TraversalEndpoint& endpoint, U32 lifetime, S32 requester,
-                           U64 cookie, bool relay) noexcept;
+    bool AddEndpointToSeek(const PunchGuid& target, const TraversalEndpoint& endpoint, U32 lifetime,
+                           S32 requester, U64 cookie, bool relay) noexcept;
     bool CancelAllProbes() noexcept;
 
     // The periods of the parameters, raised to 8000 ms when smaller.

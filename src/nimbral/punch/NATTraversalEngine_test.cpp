@@ -50,7 +50,10 @@ public:
                                                       U32(bytes.size() - MARK.size()));
     }
     IpAddress Address() const { return IpAddress(socket.fIp().c_str(), socket.fPort()); }
-    EResult Register() { return mEngine.RegisterMpePacketHandler(GetRefId(), Address(), MARK.data(), U32(MARK.size())); }
+    EResult Register()
+    {
+        return mEngine.RegisterMpePacketHandler(GetRefId(), Address(), MARK.data(), U32(MARK.size()));
+    }
 
     TestSupport::tUdpSocket socket;
     int sent = 0;
@@ -65,7 +68,8 @@ struct ClientSide
 {
     ClientSide(const TestSupport::tTraversalServer& server, const char* sessionIp)
     {
-        EXPECT_EQ(engine.Initialise(IpAddress(server.fIp().c_str(), server.fPort()), 0).GetCode(), EResult::Ok);
+        EXPECT_EQ(engine.Initialise(IpAddress(server.fIp().c_str(), server.fPort()), 0).GetCode(),
+                  EResult::Ok);
         engine.SetKeepAlivePeriods(8000, 8000);
         engine.Start();
         rig = std::make_unique<SessionSocketRig>(host, engine, sessionIp);
@@ -116,8 +120,8 @@ protected:
         side.host.ClearResults();
         if (side.engine.LoginServer(REQUESTER, MakeCookie(3, 4)).GetCode() != EResult::OkAsync)
             return false;
-        return RunUntil([&] { return !side.host.Results<Traversal::ServerLoginResult>(REQUESTER).empty(); }, 5000,
-                        {&side}) &&
+        return RunUntil([&] { return !side.host.Results<Traversal::ServerLoginResult>(REQUESTER).empty(); },
+                        5000, {&side}) &&
                side.engine.IsLoggedIn();
     }
     // A message of the command from the address: its header, then the payload bytes given.
@@ -161,11 +165,13 @@ TEST_F(TraversalEngineTest, LoginResolveLogout)
     EXPECT_EQ(a->rig->Register().GetCode(), EResult::Failed);
     ASSERT_EQ(a->engine.ResolveMpePublicAddress(REQUESTER, 9).GetCode(), EResult::Ok);
     EXPECT_EQ(a->engine.ResolveMpePublicAddress(REQUESTER, 9).GetCode(), EResult::Failed);
-    ASSERT_TRUE(RunUntil([&] { return !a->host.Results<Traversal::PublicAddressResolved>(REQUESTER).empty(); },
+    ASSERT_TRUE(RunUntil([&]
+                         { return !a->host.Results<Traversal::PublicAddressResolved>(REQUESTER).empty(); },
                          2000, {a.get()}));
     const auto* resolved = a->host.Results<Traversal::PublicAddressResolved>(REQUESTER)[0];
     EXPECT_GT(resolved->GetResult().GetCode(), 0);
-    EXPECT_EQ(std::string(resolved->address.ToString().CStr()), std::string(a->rig->Address().ToString().CStr()));
+    EXPECT_EQ(std::string(resolved->address.ToString().CStr()),
+              std::string(a->rig->Address().ToString().CStr()));
 
     EXPECT_EQ(a->engine.Logout(REQUESTER, 5).GetCode(), EResult::Ok);
     ASSERT_TRUE(RunUntil([&] { return server.fCount(104) == 1; }, 1000, {a.get()}));
@@ -251,8 +257,9 @@ TEST_F(TraversalEngineTest, DispatcherCases)
     Feed(*a, stranger, TraversalHeader::ProbeRequest, 0, 41);
     EXPECT_FALSE(a->host.Logged("Invalid PunchGUID."));
     Feed(*a, stranger, TraversalHeader::ProbeRequest, 0, 42);
-    EXPECT_TRUE(a->host.Logged("Rejecting Command(ProbeRequest) from PunchGUID(0000.0000.0001.0000-00000000:0000), "
-                               "Invalid PunchGUID."));
+    EXPECT_TRUE(
+        a->host.Logged("Rejecting Command(ProbeRequest) from PunchGUID(0000.0000.0001.0000-00000000:0000), "
+                       "Invalid PunchGUID."));
     // One addressed to us is answered although nobody seeks its sender.
     std::vector<U8> own(18, 0);
     a->engine.GetPunchGuid().Write(own.data());
@@ -263,11 +270,13 @@ TEST_F(TraversalEngineTest, DispatcherCases)
 
     // Relays: result 2 only logged, 99 bytes ignored, a stranger's ignored, 100 bytes start a seek.
     Feed(*a, Server(), TraversalHeader::RelayHolePunchRequest, TraversalHeader::InvalidDestination, 24);
-    EXPECT_TRUE(a->host.Logged("Server reject Command(RelayHolePunchRequest), the destination PunchGuid is invalid."));
+    EXPECT_TRUE(a->host.Logged(
+        "Server reject Command(RelayHolePunchRequest), the destination PunchGuid is invalid."));
     std::vector<U8> relay(100, 0);
     U8 guidAddress[4] = {10, 0, 0, 9};
-    TraversalMessage::WriteRelay(relay.data(), 0, PunchGuid(3074, guidAddress, 3074), a->engine.GetPunchGuid(),
-                                 IpAddress("127.0.0.3", 4001), IpAddress("81.2.3.5", 4002), "far");
+    TraversalMessage::WriteRelay(relay.data(), 0, PunchGuid(3074, guidAddress, 3074),
+                                 a->engine.GetPunchGuid(), IpAddress("127.0.0.3", 4001),
+                                 IpAddress("81.2.3.5", 4002), "far");
     EXPECT_EQ(a->engine.ProcessTraversalServerCommand(Server(), relay.data(), 99).GetCode(), EResult::Ok);
     EXPECT_EQ(a->engine.ProcessTraversalServerCommand(stranger, relay.data(), 100).GetCode(), EResult::Ok);
     EXPECT_EQ(a->engine.GetSeekCount(), 0u);
@@ -280,7 +289,8 @@ TEST_F(TraversalEngineTest, DispatcherCases)
     EXPECT_TRUE(a->host.Logged("): A probe already exist for PunchGUID("));
 
     // Commands a client never receives, and a stranger's challenge.
-    for (U16 command : {U16(TraversalHeader::LoginRequest), U16(TraversalHeader::ChallengeRespond), U16(TraversalHeader::Echo), U16(111)})
+    for (U16 command : {U16(TraversalHeader::LoginRequest), U16(TraversalHeader::ChallengeRespond),
+                        U16(TraversalHeader::Echo), U16(111)})
         EXPECT_EQ(Feed(*a, Server(), command, 0, 24).GetCode(), EResult::Failed);
     EXPECT_TRUE(a->host.Logged("Received an invalid message of size 24 from "));
     const U32 signature = a->engine.GetSignature();
@@ -309,7 +319,8 @@ TEST_F(TraversalEngineTest, PrepareAndShutdown)
     }
     const EResult answer = a->engine.PrepareNATTraversal(endpoints, 30000, REQUESTER, MakeCookie(1, 2));
     EXPECT_EQ(answer.GetCode(), EResult::Failed);
-    EXPECT_EQ(std::string(answer.GetErrorFeed().CStr()), ", " + std::string(EResult(EResult::Failed).GetErrorName().CStr()));
+    EXPECT_EQ(std::string(answer.GetErrorFeed().CStr()),
+              ", " + std::string(EResult(EResult::Failed).GetErrorName().CStr()));
     EXPECT_EQ(a->engine.GetSeekCount(), 1u);
 
     a->host.log.mLines.clear();
@@ -319,7 +330,8 @@ TEST_F(TraversalEngineTest, PrepareAndShutdown)
     {
         if (a->host.log.mLines[i].text.find("Command(Logout)") != std::string::npos && !logout)
             logout = i + 1;
-        if (a->host.log.mLines[i].text.find("CancelAllProbes: Canceling probe") != std::string::npos && !cancel)
+        if (a->host.log.mLines[i].text.find("CancelAllProbes: Canceling probe") != std::string::npos &&
+            !cancel)
             cancel = i + 1;
     }
     EXPECT_NE(logout, 0u);
@@ -369,8 +381,9 @@ TEST_F(TraversalEngineTest, TwoClientsReachEachOther)
         ASSERT_EQ(side->rig->Register().GetCode(), EResult::Ok);
         ASSERT_EQ(side->engine.ResolveMpePublicAddress(REQUESTER, 0).GetCode(), EResult::Ok);
     }
-    ASSERT_TRUE(RunUntil([&] { return a->engine.GetMpePublicAddress().IsSet() && b.engine.GetMpePublicAddress().IsSet(); },
-                         3000, both));
+    ASSERT_TRUE(RunUntil(
+        [&] { return a->engine.GetMpePublicAddress().IsSet() && b.engine.GetMpePublicAddress().IsSet(); },
+        3000, both));
 
     TraversalEndpoint bEndpoint;
     bEndpoint.punchGuid = b.engine.GetPunchGuid().ToString();
@@ -378,11 +391,12 @@ TEST_F(TraversalEngineTest, TwoClientsReachEachOther)
     Vorn::Vector<TraversalEndpoint> endpoints;
     endpoints.PushBack(bEndpoint);
     ASSERT_EQ(a->engine.PrepareNATTraversal(endpoints, 30000, REQUESTER, 1).GetCode(), EResult::Ok);
-    ASSERT_TRUE(RunUntil([&] { return !a->host.Results<Traversal::EndpointConnectedEvent>(REQUESTER).empty(); }, 3000,
-                         both));
+    ASSERT_TRUE(RunUntil(
+        [&] { return !a->host.Results<Traversal::EndpointConnectedEvent>(REQUESTER).empty(); }, 3000, both));
     const auto* direct = a->host.Results<Traversal::EndpointConnectedEvent>(REQUESTER)[0];
     EXPECT_GT(direct->GetResult().GetCode(), 0);
-    EXPECT_EQ(std::string(direct->connectedAddress.ToString().CStr()), std::string(b.rig->Address().ToString().CStr()));
+    EXPECT_EQ(std::string(direct->connectedAddress.ToString().CStr()),
+              std::string(b.rig->Address().ToString().CStr()));
     a->engine.CancelAllProbes();
     b.engine.CancelAllProbes();
     a->host.Pump();
@@ -393,11 +407,12 @@ TEST_F(TraversalEngineTest, TwoClientsReachEachOther)
     endpoints.Clear();
     endpoints.PushBack(bEndpoint);
     ASSERT_EQ(a->engine.PrepareNATTraversal(endpoints, 30000, REQUESTER, 2).GetCode(), EResult::Ok);
-    ASSERT_TRUE(RunUntil([&] { return !a->host.Results<Traversal::EndpointConnectedEvent>(REQUESTER).empty(); }, 4000,
-                         both));
+    ASSERT_TRUE(RunUntil(
+        [&] { return !a->host.Results<Traversal::EndpointConnectedEvent>(REQUESTER).empty(); }, 4000, both));
     const auto* relayed = a->host.Results<Traversal::EndpointConnectedEvent>(REQUESTER)[0];
     EXPECT_GT(relayed->GetResult().GetCode(), 0);
-    EXPECT_EQ(std::string(relayed->connectedAddress.ToString().CStr()), std::string(b.rig->Address().ToString().CStr()));
+    EXPECT_EQ(std::string(relayed->connectedAddress.ToString().CStr()),
+              std::string(b.rig->Address().ToString().CStr()));
     EXPECT_GE(server.fCount(110), 1u);
     EXPECT_NE(b.engine.FindSeek(a->engine.GetPunchGuid()), nullptr);
 
@@ -408,13 +423,14 @@ TEST_F(TraversalEngineTest, TwoClientsReachEachOther)
     const IpAddress mpePublic = a->engine.GetMpePublicAddress();
     ASSERT_EQ(a->engine.ResolveMpePublicAddress(REQUESTER, 0).GetCode(), EResult::Ok);
     server.mSilent[106] = true;
-    for (U16 command : {U16(TraversalHeader::ChallengeRequest), U16(TraversalHeader::ChallengeResult), U16(TraversalHeader::KeepAlive),
-                        U16(TraversalHeader::EchoReply), U16(TraversalHeader::RelayHolePunchRequest)})
+    for (U16 command : {U16(TraversalHeader::ChallengeRequest), U16(TraversalHeader::ChallengeResult),
+                        U16(TraversalHeader::KeepAlive), U16(TraversalHeader::EchoReply),
+                        U16(TraversalHeader::RelayHolePunchRequest)})
     {
         std::vector<U8> bytes(100, 0);
-        TraversalMessage::WriteHeader(bytes.data(), 100, command,
-                                      command == TraversalHeader::EchoReply ? 0 : TraversalHeader::InvalidPunchGuid,
-                                      0, PunchGuid());
+        TraversalMessage::WriteHeader(
+            bytes.data(), 100, command,
+            command == TraversalHeader::EchoReply ? 0 : TraversalHeader::InvalidPunchGuid, 0, PunchGuid());
         TraversalMessage::WriteAddress(bytes.data() + 24, IpAddress("6.6.6.6", 666));
         spoofer.fSend("127.0.0.1", a->engine.GetBoundAddress().GetPort(), bytes);
         std::vector<U8> framed(MARK);

@@ -80,11 +80,16 @@ EResult NATTraversalImplNetwork::NetInvoke(Event& event) noexcept
     {
         received("ConnectEndPoints");
         const auto& connect = static_cast<const traversal::inEvent::ConnectEndPoints&>(event);
-        const EResult result = mEngine.PrepareNATTraversal(connect.endpoints, connect.keepAliveMs, requester, cookie);
+        const EResult result =
+            mEngine.PrepareNATTraversal(connect.endpoints, connect.keepAliveMs, requester, cookie);
         if (result.HasFailed())
         {
-            Log(LOG_INFO, [&](Vorn::String& line)
-                { line << "NATTraversalImplNetwork::OnConnectEndPoints: PrepareNATTraversal failed " << result.GetErrorName(); });
+            Log(LOG_INFO,
+                [&](Vorn::String& line)
+                {
+                    line << "NATTraversalImplNetwork::OnConnectEndPoints: PrepareNATTraversal failed "
+                         << result.GetErrorName();
+                });
             return result;
         }
         return EResult::OkAsync;
@@ -95,8 +100,11 @@ EResult NATTraversalImplNetwork::NetInvoke(Event& event) noexcept
         const EResult result = mEngine.ResolveMpePublicAddress(requester, cookie);
         if (result.HasFailed())
         {
-            Log(LOG_INFO, [&](Vorn::String& line)
-                { line << "NATTraversalImplNetwork::OnResolvePublicAddress: failed " << result.GetErrorName(); });
+            Log(LOG_INFO,
+                [&](Vorn::String& line) {
+                    line << "NATTraversalImplNetwork::OnResolvePublicAddress: failed "
+                         << result.GetErrorName();
+                });
             return result;
         }
         return EResult::OkAsync;

@@ -71,8 +71,8 @@ public:
 class EndpointHandlerReplacedEvent : public ResultEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(EndpointHandlerReplacedEvent, "nimbral::punch::Traversal::EndpointHandlerReplacedEvent",
-                         ResultEvent)
+    NIMBRAL_DYNAMIC_TYPE(EndpointHandlerReplacedEvent,
+                         "nimbral::punch::Traversal::EndpointHandlerReplacedEvent", ResultEvent)
     using ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     TraversalEndpoint endpoint;
@@ -109,7 +109,8 @@ public:
 class ResolvePublicAddress : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ResolvePublicAddress, "nimbral::punch::traversal::inEvent::ResolvePublicAddress", Event)
+    NIMBRAL_DYNAMIC_TYPE(ResolvePublicAddress, "nimbral::punch::traversal::inEvent::ResolvePublicAddress",
+                         Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -137,8 +138,8 @@ public:
 class UnregisterPacketHandler : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(UnregisterPacketHandler, "nimbral::punch::traversal::inEvent::UnregisterPacketHandler",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(UnregisterPacketHandler,
+                         "nimbral::punch::traversal::inEvent::UnregisterPacketHandler", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 packetHandler = -1;
 };
@@ -162,7 +163,9 @@ public:
     static constexpr U32 MAX_HEADER_BYTES = 500;
     static constexpr U32 MAX_PAYLOAD_BYTES = 2000;
 
-    PunchClient(Core& core, S32 traversalHandler) noexcept : mCore(core), mTraversalHandler(traversalHandler) {}
+    PunchClient(Core& core, S32 traversalHandler) noexcept : mCore(core), mTraversalHandler(traversalHandler)
+    {
+    }
     PunchClient(const PunchClient&) = delete;
     PunchClient& operator=(const PunchClient&) = delete;
 
@@ -170,11 +173,12 @@ public:
     EResult LogoutServer(S32 resultHandler, U64 requestId) noexcept;
     EResult ResolvePublicAddress(S32 resultHandler, U64 requestId) noexcept;
     // Every endpoint's punch GUID must have the punch GUID form.
-    EResult ConnectEndPoints(const Vorn::Vector<TraversalEndpoint>& endpoints, U32 keepAliveMs, S32 resultHandler,
-                             U64 requestId) noexcept;
-    // The header (1 to 500 bytes, or none with a count of 0) goes in front of every datagram the module sends from then on.
-    EResult RegisterPacketHandler(S32 packetHandler, const IpAddress& localAddress, const U8* header, U32 count,
-                                  S32 receiveHandler, U64 requestId) noexcept;
+    EResult ConnectEndPoints(const Vorn::Vector<TraversalEndpoint>& endpoints, U32 keepAliveMs,
+                             S32 resultHandler, U64 requestId) noexcept;
+    // The header (1 to 500 bytes, or none with a count of 0) goes in front of every datagram the module sends
+    // from then on.
+    EResult RegisterPacketHandler(S32 packetHandler, const IpAddress& localAddress, const U8* header,
+                                  U32 count, S32 receiveHandler, U64 requestId) noexcept;
     EResult UnregisterPacketHandler(S32 packetHandler, S32 resultHandler, U64 requestId) noexcept;
     // A payload of 1 to 2000 bytes from a set address and port.
     EResult ReceivePacket(const IpAddress& source, const U8* payload, U32 count, S32 resultHandler,

@@ -172,15 +172,16 @@ TEST(PunchClientChecksTest, MalformedRequestsAreRefused)
         U32 count;
         bool accepted;
     };
-    for (const Case& c : {Case{bytes.data(), 500, true}, Case{bytes.data(), 501, false}, Case{nullptr, 0, true},
-                          Case{bytes.data(), 0, false}, Case{nullptr, 3, false}})
+    for (const Case& c : {Case{bytes.data(), 500, true}, Case{bytes.data(), 501, false},
+                          Case{nullptr, 0, true}, Case{bytes.data(), 0, false}, Case{nullptr, 3, false}})
         EXPECT_EQ(client->RegisterPacketHandler(7, local, c.data, c.count, -1, 0).GetCode() >= 0, c.accepted)
             << c.count;
     EXPECT_EQ(client->RegisterPacketHandler(7, IpAddress("0.0.0.0", 3074), bytes.data(), 4, -1, 0).GetCode(),
               EResult::Failed);
     EXPECT_EQ(client->RegisterPacketHandler(7, IpAddress("127.0.0.2", 0), bytes.data(), 4, -1, 0).GetCode(),
               EResult::Failed);
-    for (const Case& c : {Case{bytes.data(), 2000, true}, Case{bytes.data(), 2001, false}, Case{bytes.data(), 0, false}})
+    for (const Case& c :
+         {Case{bytes.data(), 2000, true}, Case{bytes.data(), 2001, false}, Case{bytes.data(), 0, false}})
         EXPECT_EQ(client->ReceivePacket(local, c.data, c.count, -1, 0).GetCode() >= 0, c.accepted) << c.count;
     core->Update();
     size_t connects = 0, registers = 0, receives = 0;
@@ -189,7 +190,8 @@ TEST(PunchClientChecksTest, MalformedRequestsAreRefused)
         if (IsA<traversal::inEvent::ConnectEndPoints>(*event))
         {
             ++connects;
-            EXPECT_EQ(static_cast<const traversal::inEvent::ConnectEndPoints*>(event)->endpoints.Count(), 17u);
+            EXPECT_EQ(static_cast<const traversal::inEvent::ConnectEndPoints*>(event)->endpoints.Count(),
+                      17u);
         }
         registers += IsA<traversal::inEvent::RegisterPacketHandler>(*event);
         receives += IsA<traversal::inEvent::ReceivePacket>(*event);

@@ -6,6 +6,15 @@
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/punch/PunchHost.hpp"
 
+// An event of a machine's family that adds no field: "nimbral::punch::<family>::<name>".
+#define NIMBRAL_PUNCH_MACHINE_EVENT(Family, Name, Base)                                                      \
+    class Name : public Base                                                                                 \
+    {                                                                                                        \
+    public:                                                                                                  \
+        NIMBRAL_DYNAMIC_TYPE(Name, "nimbral::punch::" Family "::" #Name, Base)                               \
+        Event* Clone() const noexcept override { return CloneAs(*this); }                                    \
+    };
+
 namespace nimbral::punch
 {
 // The common ground of the punch client's three protocol machines: a table-driven StateMachine on
@@ -38,8 +47,8 @@ protected:
     template <class Machine, class EventType>
     void Add(const NameId& from, EResult (Machine::*action)(Event&), const NameId& to) noexcept
     {
-        AddTransition(from, EventType::GetStaticType(), MemberAction<Machine>(static_cast<Machine&>(*this), action),
-                      to);
+        AddTransition(from, EventType::GetStaticType(),
+                      MemberAction<Machine>(static_cast<Machine&>(*this), action), to);
     }
 
     // The timer is named by the id at the location, which must live as long as the machine.

@@ -93,8 +93,7 @@ void SeekEndpointStateMachine::TakeOver(const traversalProbe::EventExtendLifetim
                      << mEndpoint.natDescription << "\" ResolvedAddress(" << mResolved.ToString() << ").";
             });
         Log(LOG_INFO,
-            [&](Vorn::String& line)
-            {
+            [&](Vorn::String& line) {
                 line << "[[E_OUT]] Traversal::EndpointHandlerReplacedEvent PunchGuid(" << mEndpoint.punchGuid
                      << ")";
             });
@@ -208,7 +207,8 @@ EResult SeekEndpointStateMachine::ActionRefresh(Event& event) noexcept
         [&](Vorn::String& line)
         {
             line << "SeekEndpointStateMachine::ActionRefresh PunchGuid(" << mEndpoint.punchGuid
-                 << ") globalTimeout=" << mGlobalTimeout << " ResolvedAddress(" << mResolved.ToString() << ").";
+                 << ") globalTimeout=" << mGlobalTimeout << " ResolvedAddress(" << mResolved.ToString()
+                 << ").";
         });
     StartTimer(mGlobalTimer, GlobalTimeout());
     return EResult::Ok;
@@ -263,8 +263,8 @@ void SeekEndpointStateMachine::ReportConnected() noexcept
     Log(LOG_TRACE,
         [&](Vorn::String& line)
         {
-            line << "Endpoint connected: PunchGuid(" << mEndpoint.punchGuid << ") \"" << mEndpoint.natDescription
-                 << "\" ResolvedAddress(" << mResolved.ToString() << ").";
+            line << "Endpoint connected: PunchGuid(" << mEndpoint.punchGuid << ") \""
+                 << mEndpoint.natDescription << "\" ResolvedAddress(" << mResolved.ToString() << ").";
         });
     Log(LOG_INFO, [&](Vorn::String& line)
         { line << "[[E_OUT]] Traversal::EndpointConnectedEvent PunchGuid(" << mEndpoint.punchGuid << ")"; });
@@ -281,8 +281,8 @@ void SeekEndpointStateMachine::ReportFailure(const char* reason) noexcept
     Log(LOG_INFO,
         [&](Vorn::String& line)
         {
-            line << "[[E_OUT]] Traversal::EndpointConnectedEvent PunchGuid(" << mEndpoint.punchGuid << ") Result("
-                 << reason << ")";
+            line << "[[E_OUT]] Traversal::EndpointConnectedEvent PunchGuid(" << mEndpoint.punchGuid
+                 << ") Result(" << reason << ")";
         });
     Traversal::EndpointConnectedEvent failed(EResult::Failed, mCookie);
     failed.endpoint = mEndpoint;

@@ -62,21 +62,13 @@ public:
     U32 sendTime = 0;
 };
 
-#define NIMBRAL_PUNCH_PROBE_EVENT(Name)                                                                           \
-    class Name : public Event                                                                                     \
-    {                                                                                                             \
-    public:                                                                                                       \
-        NIMBRAL_DYNAMIC_TYPE(Name, "nimbral::punch::traversalProbe::" #Name, Event)                              \
-        Event* Clone() const noexcept override { return CloneAs(*this); }                                         \
-    };
-NIMBRAL_PUNCH_PROBE_EVENT(EventStart)
-NIMBRAL_PUNCH_PROBE_EVENT(EventProbeTimeout)
-NIMBRAL_PUNCH_PROBE_EVENT(EventKeepAliveTimeout)
-NIMBRAL_PUNCH_PROBE_EVENT(EventGlobalTimeout)
-NIMBRAL_PUNCH_PROBE_EVENT(EventMaxProbeReached)
-NIMBRAL_PUNCH_PROBE_EVENT(EventSeamlessLogin)
-NIMBRAL_PUNCH_PROBE_EVENT(EventCancel)
-#undef NIMBRAL_PUNCH_PROBE_EVENT
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalProbe", EventStart, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalProbe", EventProbeTimeout, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalProbe", EventKeepAliveTimeout, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalProbe", EventGlobalTimeout, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalProbe", EventMaxProbeReached, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalProbe", EventSeamlessLogin, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalProbe", EventCancel, Event)
 } // namespace traversalProbe
 
 // What a seek asks the traversal engine to send for it.

@@ -98,7 +98,8 @@ TEST_F(SeekMachineTest, UnansweredSeekFailsAfterTenSweeps)
     ASSERT_EQ(Connected(FIRST).size(), 1u);
     EXPECT_LT(Connected(FIRST)[0]->GetResult().GetCode(), 0);
     EXPECT_EQ(Connected(FIRST)[0]->GetCookie(), MakeCookie(5, 6));
-    EXPECT_TRUE(host.Logged("Traversal::EndpointConnectedEvent PunchGuid(" + std::string(TARGET) + ") Result(Timeout)"));
+    EXPECT_TRUE(host.Logged("Traversal::EndpointConnectedEvent PunchGuid(" + std::string(TARGET) +
+                            ") Result(Timeout)"));
     EXPECT_STREQ(machine.GetCurrentStateName(), "Failed");
     EXPECT_EQ(sender.Count("relay"), 4u);
     host.Advance(490);
@@ -114,7 +115,8 @@ TEST_F(SeekMachineTest, UnansweredSeekFailsAfterTenSweeps)
 TEST_F(SeekMachineTest, ProbeRequestAddsACandidateAndReplyConnects)
 {
     Start(Endpoint("192.168.1.5"), 60000, false);
-    EXPECT_EQ(sender.sent, (std::vector<std::string>{"probe 192.168.1.5:3074 1000", "probe 81.2.3.4:3074 1000"}));
+    EXPECT_EQ(sender.sent,
+              (std::vector<std::string>{"probe 192.168.1.5:3074 1000", "probe 81.2.3.4:3074 1000"}));
     traversalProbe::EventCommandProbeRequest request;
     request.sender = IpAddress("81.2.3.4", 40000);
     machine.ProcessEvent(request);

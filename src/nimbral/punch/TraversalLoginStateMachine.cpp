@@ -7,8 +7,9 @@ namespace nimbral::punch
 
 TraversalLoginStateMachine::TraversalLoginStateMachine(PunchHost& host, TraversalLoginSender& sender) noexcept
     : PunchStateMachine(host, "TraversalLogin", LOG_PUNCHTRAVERSAL), mSender(sender),
-      mLoginTimeout(NameId("LoginTimeout").GetId()), mChallengeTimeout(NameId("ChallengeResponseTimeout").GetId()),
-      mUnknown("Unknown"), mInit("Init"), mLogin("Login"), mChallenged("Challenged"), mTerminated("Terminated")
+      mLoginTimeout(NameId("LoginTimeout").GetId()),
+      mChallengeTimeout(NameId("ChallengeResponseTimeout").GetId()), mUnknown("Unknown"), mInit("Init"),
+      mLogin("Login"), mChallenged("Challenged"), mTerminated("Terminated")
 {
     using M = TraversalLoginStateMachine;
     for (const NameId* state : {&mUnknown, &mInit, &mLogin, &mChallenged, &mTerminated})
@@ -119,7 +120,8 @@ EResult TraversalLoginStateMachine::ReceiveMessage(const TraversalHeader& header
         {
             line << "TraversalLoginStateMachine::ReceiveMessage Command("
                  << TraversalHeader::GetCommandName(header.command) << ") ResultCode("
-                 << TraversalHeader::GetResultName(header.result) << ") Signature(" << header.signature << ").";
+                 << TraversalHeader::GetResultName(header.result) << ") Signature(" << header.signature
+                 << ").";
         });
     const auto unsupported = [&]
     { Log(LOG_TRACE, [](Vorn::String& line) { line << "Rejecting command, unsupported result code."; }); };
@@ -162,7 +164,8 @@ EResult TraversalLoginStateMachine::ReceiveMessage(const TraversalHeader& header
             {
                 mSignature = header.signature;
                 mPunchGuid = TraversalMessage::WithPublicAddress(mPunchGuid, mPublicAddress);
-                Log(LOG_TRACE, [](Vorn::String& line) { line << "Received already login code (AlreadyLogin)."; });
+                Log(LOG_TRACE,
+                    [](Vorn::String& line) { line << "Received already login code (AlreadyLogin)."; });
                 Post(traversalLogin::EventReceiveChallengeSuccess());
                 return EResult::Ok;
             }
@@ -185,8 +188,8 @@ void TraversalLoginStateMachine::OnTimerExhausted(U32 timer) noexcept
     U8* retries = nullptr;
     if (timer == mLoginTimeout)
     {
-        Log(LOG_TRACE,
-            [](Vorn::String& line) { line << "TraversalLoginStateMachine::OnTimerExhausted: Login timeout."; });
+        Log(LOG_TRACE, [](Vorn::String& line)
+            { line << "TraversalLoginStateMachine::OnTimerExhausted: Login timeout."; });
         retries = &mLoginRetries;
     }
     else if (timer == mChallengeTimeout)

@@ -19,28 +19,21 @@ public:
     U8 challengeRetries = 0;
     PunchGuid punchGuid;
 };
-#define NIMBRAL_PUNCH_LOGIN_EVENT(Name)                                                                           \
-    class Name : public Event                                                                                     \
-    {                                                                                                             \
-    public:                                                                                                       \
-        NIMBRAL_DYNAMIC_TYPE(Name, "nimbral::punch::traversalLogin::" #Name, Event)                              \
-        Event* Clone() const noexcept override { return CloneAs(*this); }                                         \
-    };
-NIMBRAL_PUNCH_LOGIN_EVENT(EventRepeatOnTimeout)
-NIMBRAL_PUNCH_LOGIN_EVENT(EventReceiveChallengeRequest)
-NIMBRAL_PUNCH_LOGIN_EVENT(EventReceiveChallengeSuccess)
-NIMBRAL_PUNCH_LOGIN_EVENT(EventReceiveChallengeFailure)
-NIMBRAL_PUNCH_LOGIN_EVENT(EventReceiveChallengeRestart)
-NIMBRAL_PUNCH_LOGIN_EVENT(EventGlobalTimeout)
-NIMBRAL_PUNCH_LOGIN_EVENT(EventCancel)
-#undef NIMBRAL_PUNCH_LOGIN_EVENT
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalLogin", EventRepeatOnTimeout, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalLogin", EventReceiveChallengeRequest, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalLogin", EventReceiveChallengeSuccess, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalLogin", EventReceiveChallengeFailure, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalLogin", EventReceiveChallengeRestart, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalLogin", EventGlobalTimeout, Event)
+NIMBRAL_PUNCH_MACHINE_EVENT("traversalLogin", EventCancel, Event)
 
 // The outcome of one login attempt: the result with its text, the signature and the public
 // address the server saw.
 class TraversalLoginResult : public ResultEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(TraversalLoginResult, "nimbral::punch::traversalLogin::TraversalLoginResult", ResultEvent)
+    NIMBRAL_DYNAMIC_TYPE(TraversalLoginResult, "nimbral::punch::traversalLogin::TraversalLoginResult",
+                         ResultEvent)
     using ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 signature = 0;

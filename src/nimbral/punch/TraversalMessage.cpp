@@ -56,7 +56,8 @@ PunchGuid WithPublicAddress(const PunchGuid& guid, const IpAddress& address) noe
     return PunchGuid(guid.GetLocalPort(), bytes, address.GetPort());
 }
 
-void WriteHeader(U8* out, U16 length, U16 command, U16 result, U32 signature, const PunchGuid& sender) noexcept
+void WriteHeader(U8* out, U16 length, U16 command, U16 result, U32 signature,
+                 const PunchGuid& sender) noexcept
 {
     TraversalHeader header;
     header.length = length;
@@ -74,8 +75,8 @@ void WriteProbe(U8* out, U16 command, const PunchGuid& sender, const PunchGuid& 
     Write32(out + 38, time);
 }
 
-void WriteRelay(U8* out, U32 signature, const PunchGuid& sender, const PunchGuid& target, const IpAddress& local,
-                const IpAddress& publicAddress, const char* natText) noexcept
+void WriteRelay(U8* out, U32 signature, const PunchGuid& sender, const PunchGuid& target,
+                const IpAddress& local, const IpAddress& publicAddress, const char* natText) noexcept
 {
     std::memset(out, 0, RELAY_SIZE);
     WriteHeader(out, U16(RELAY_SIZE), TraversalHeader::RelayHolePunchRequest, TraversalHeader::Ok, signature,

@@ -37,12 +37,13 @@ bool SameAddress(const IpAddress& a, const IpAddress& b) noexcept;
 PunchGuid WithPublicAddress(const PunchGuid& guid, const IpAddress& address) noexcept;
 
 // A header of the size given; the rest of the buffer is the caller's.
-void WriteHeader(U8* out, U16 length, U16 command, U16 result, U32 signature, const PunchGuid& sender) noexcept;
+void WriteHeader(U8* out, U16 length, U16 command, U16 result, U32 signature,
+                 const PunchGuid& sender) noexcept;
 // "ProbeRequest" or "ProbeReply": 42 bytes, signature 0.
 void WriteProbe(U8* out, U16 command, const PunchGuid& sender, const PunchGuid& target, U32 time) noexcept;
 // "RelayHolePunchRequest": 100 bytes; the NAT text is cut to 49 characters.
-void WriteRelay(U8* out, U32 signature, const PunchGuid& sender, const PunchGuid& target, const IpAddress& local,
-                const IpAddress& publicAddress, const char* natText) noexcept;
+void WriteRelay(U8* out, U32 signature, const PunchGuid& sender, const PunchGuid& target,
+                const IpAddress& local, const IpAddress& publicAddress, const char* natText) noexcept;
 // The NAT text of a relay request: up to its first zero byte, never beyond byte 99.
 Vorn::String ReadRelayNatText(const U8* message) noexcept;
 

@@ -29,7 +29,8 @@ TEST(TraversalMessageTest, DetectionRepliesNeedTheirWholeAddress)
 
     U8 request[13];
     WriteDetectRequest(request, Detect_ReplyNextPort, 255);
-    EXPECT_EQ(std::vector<U8>(request, request + 13), (std::vector<U8>{0, 13, 0, 2, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::vector<U8>(request, request + 13),
+              (std::vector<U8>{0, 13, 0, 2, 255, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_STREQ(GetDetectKindName(4), "ReplyNextServerStep2");
     EXPECT_STREQ(GetDetectKindName(5), "Unknown");
 }
@@ -42,8 +43,8 @@ TEST(TraversalMessageTest, RelayRequestLayout)
     const PunchGuid sender(3074, guidAddress, 50000);
     const PunchGuid target;
     U8 message[RELAY_SIZE];
-    WriteRelay(message, 0x01020304, sender, target, IpAddress("192.168.1.2", 3075), IpAddress("81.2.3.4", 0x1234),
-               "nat");
+    WriteRelay(message, 0x01020304, sender, target, IpAddress("192.168.1.2", 3075),
+               IpAddress("81.2.3.4", 0x1234), "nat");
     EXPECT_EQ(Read16(message), 100);
     EXPECT_EQ(Read16(message + 2), 110);
     EXPECT_EQ(Read32(message + 6), 0x01020304u);
