@@ -18,6 +18,8 @@ EResult ProductPunchClientImpl_Main::PostStep(S32 kind) noexcept
     const EResult posted = mCore.PostNetworkStep(kind, &mNetwork, param, second, this);
     if (posted.HasFailed())
         mCore.RemoveProductStep();
+    else
+        ++mStepsInFlight;
     return posted;
 }
 
@@ -71,6 +73,7 @@ EResult ProductPunchClientImpl_Main::OnEvent(Event& event) noexcept
 EResult ProductPunchClientImpl_Main::OnProductImplNetworkStepResult(S32 kind, const EResult& result) noexcept
 {
     mCore.RemoveProductStep();
+    --mStepsInFlight;
     // A network step never answers later than its own result.
     const EResult outcome = result.GetCode() == EResult::OkAsync ? EResult(EResult::Failed) : result;
     if (outcome.HasFailed())

@@ -30,7 +30,8 @@ public:
     // -1 outside the started span; read from any thread.
     S32 GetDetectionHandler() const noexcept { return mDetectionHandler.load(std::memory_order_acquire); }
     S32 GetTraversalHandler() const noexcept { return mTraversalHandler.load(std::memory_order_acquire); }
-    bool IsBusy() const noexcept { return mPendingKind != 0; }
+    // A step sequence runs or a network step has not reported yet.
+    bool IsBusy() const noexcept { return mPendingKind != 0 || mStepsInFlight != 0; }
     ProductPunchClientImpl_Network& GetNetwork() noexcept { return mNetwork; }
 
 protected:
@@ -54,6 +55,7 @@ private:
     std::atomic<S32> mTraversalHandler{-1};
     // The step sequence running (0 none, 2 starting, 3 stopping) and who waits for it.
     S32 mPendingKind = 0;
+    S32 mStepsInFlight = 0;
     S32 mRequester = -1;
     U64 mCookie = 0;
 };
