@@ -526,7 +526,8 @@ EResult NATTraversalEngine::ResolveMpePublicAddress(S32 requester, U64 cookie) n
     if (mResolveRequester != -1)
     {
         Log(LOG_TRACE,
-            [](Vorn::String& line) {
+            [](Vorn::String& line)
+            {
                 line << "ResolveMpePublicAddress error: A previous fetch public address request is not "
                         "terminated.";
             });
@@ -736,6 +737,55 @@ const SeekEndpointStateMachine* NATTraversalEngine::FindSeek(const PunchGuid& ta
 {
     const auto found = mSeeks.Find(target);
     return found == mSeeks.End() ? nullptr : found->second;
+}
+
+bool NATTraversalEngine::GetResolvedEndpoint(const PunchGuid& target, const IpAddress& host,
+                                             IpAddress& resolved) const noexcept
+{
+    const SeekEndpointStateMachine* seek = FindSeek(target);
+    if (!seek || !seek->GetResolvedAddress().IsSet() ||
+        seek->GetResolvedAddress().GetIPv4() != host.GetIPv4())
+        return false;
+    resolved = seek->GetResolvedAddress();
+    return true;
+}
+
+S32 NATTraversalEngine::GetRoundTrip(const PunchGuid& target, const IpAddress& host,
+                                     bool& usedUp) const noexcept
+{
+    const SeekEndpointStateMachine* seek = FindSeek(target);
+    if (!seek || seek->GetResolvedAddress().GetIPv4() != host.GetIPv4())
+    {
+        usedUp = true;
+        return -1;
+    }
+    usedUp = seek->GetProbeSweeps() >= SeekEndpointStateMachine::PROBE_SWEEP_LIMIT;
+    return S32(seek->GetRoundTrip());
+}
+
+void NATTraversalEngine::LogSeekEndpoints() const noexcept
+{
+    Log(LOG_TRACE, [](Vorn::String& line) { line << "NATTraversalEngine Seek Endpoint List:"; });
+    for (const auto& entry : mSeeks)
+    {
+        const SeekEndpointStateMachine& seek = *entry.second;
+        Log(LOG_TRACE,
+            [&](Vorn::String& line)
+            {
+                line << "  PunchGuid(" << entry.first.ToString() << ") State(" << seek.GetCurrentStateName()
+                     << ") ResolvedAddress("
+                     << (seek.GetResolvedAddress().IsSet() ? seek.GetResolvedAddress().ToString()
+                                                           : Vorn::String("NONE"))
+                     << ")";
+            });
+        for (const auto& candidate : seek.GetCandidates())
+            Log(LOG_TRACE,
+                [&](Vorn::String& line)
+                {
+                    line << "  Address(" << candidate.address.ToString() << ") Rtt("
+                         << S32(candidate.smallestRoundTrip) << ")";
+                });
+    }
 }
 
 void NATTraversalEngine::OnTimer(const U32* idLocation) noexcept

@@ -85,6 +85,15 @@ public:
     U32 GetProbeKeepAlivePeriod() const noexcept { return mProbeKeepAlivePeriod; }
     U32 GetReloginCount() const noexcept { return mReloginCount; }
     const SeekEndpointStateMachine* FindSeek(const PunchGuid& target) const noexcept;
+    // Whether the seek of the GUID resolved the endpoint at the host of the address (ports not
+    // compared); the resolved address, with its port, is handed back.
+    bool GetResolvedEndpoint(const PunchGuid& target, const IpAddress& host,
+                             IpAddress& resolved) const noexcept;
+    // The seek's round trip (-1 without a seek at that host) and whether its probe sweeps are used
+    // up (also without one).
+    S32 GetRoundTrip(const PunchGuid& target, const IpAddress& host, bool& usedUp) const noexcept;
+    // Logs every seek with its state, resolved address and candidates.
+    void LogSeekEndpoints() const noexcept;
     U32 GetSeekCount() const noexcept { return mSeeks.Count(); }
 
 private:

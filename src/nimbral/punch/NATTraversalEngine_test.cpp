@@ -397,6 +397,20 @@ TEST_F(TraversalEngineTest, TwoClientsReachEachOther)
     EXPECT_GT(direct->GetResult().GetCode(), 0);
     EXPECT_EQ(std::string(direct->connectedAddress.ToString().CStr()),
               std::string(b.rig->Address().ToString().CStr()));
+    // The seek map's queries: resolved at B's host (any port), nothing at another host.
+    IpAddress resolvedAt;
+    EXPECT_TRUE(
+        a->engine.GetResolvedEndpoint(b.engine.GetPunchGuid(), IpAddress("127.0.0.3", 1), resolvedAt));
+    EXPECT_TRUE(TraversalMessage::SameAddress(resolvedAt, b.rig->Address()));
+    bool usedUp = false;
+    EXPECT_GE(a->engine.GetRoundTrip(b.engine.GetPunchGuid(), b.rig->Address(), usedUp), 0);
+    EXPECT_FALSE(usedUp);
+    EXPECT_FALSE(
+        a->engine.GetResolvedEndpoint(b.engine.GetPunchGuid(), IpAddress("127.0.0.9", 1), resolvedAt));
+    EXPECT_EQ(a->engine.GetRoundTrip(b.engine.GetPunchGuid(), IpAddress("127.0.0.9", 1), usedUp), -1);
+    EXPECT_TRUE(usedUp);
+    a->engine.LogSeekEndpoints();
+    EXPECT_TRUE(a->host.Logged("State(Done) ResolvedAddress(127.0.0.3:"));
     a->engine.CancelAllProbes();
     b.engine.CancelAllProbes();
     a->host.Pump();
