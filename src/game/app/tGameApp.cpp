@@ -1,5 +1,7 @@
 #include "game/app/tGameApp.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
 
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -32,6 +34,7 @@
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/objects/tBreakableSaveState.hpp"
+#include "game/objects/tTurretLogic.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
@@ -235,6 +238,7 @@ tGameApp::tGameApp()
     // The units' save states that rewind points rebuild by class id.
     tUnitSaveState::fRegisterLoadInPlace();
     tBreakableSaveState::fRegisterLoadInPlace();
+    tTurretSaveRecord::fRegisterLoadInPlace();
     // A player's profile page that the overlay cannot show is left to the player's own menu.
     Ekr::tUser::fSetProfileFallback([](void*) {});
 
@@ -315,6 +319,9 @@ tGameApp::~tGameApp()
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tWaveDesc::fSetHost(tWaveDesc::tHost());
+        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
+        // The game effects hold the players and the effects tables of this application's depot.
+        Ekr::tGameEffects::fInstance().fShutdown();
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();
