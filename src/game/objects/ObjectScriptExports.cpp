@@ -29,11 +29,6 @@ Ekr::tScriptObject fIKLegs(tUserControllableCharacterLogic& character)
     return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &character.fIKLegs());
 }
 
-tUnitPath& fCharacterUnitPath(tCharacterLogic& character)
-{
-    return character.fUnitPath();
-}
-
 // The unit path's members that take or give entities and events.
 Ekr::tScriptObject fPathWaypoint(tUnitPath& path)
 {
@@ -101,10 +96,7 @@ void fExportTurretLogic(Ekr::tScriptVm& vm)
 
 void fExportCharacterLogic(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind(
-        "CharacterLogic",
-        tScriptDerivedClass<tCharacterLogic, tLogic, tScriptNoConstructor<tCharacterLogic>>(vm.fVm()).fProp(
-            "UnitPath", &fCharacterUnitPath));
+    tCharacterLogic::fExportScriptInterface(vm);
 }
 
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm)
