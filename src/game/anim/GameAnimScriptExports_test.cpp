@@ -212,8 +212,11 @@ TEST_F(GameAnimScript, EveryClassPushesItsTrackAndRefusesWhatItLacks)
             anims += std::string("d.") + anim + " = a; ";
         }
         ASSERT_TRUE(fRun("d <- Anim." + name + "(); " + anims));
-        // Unset, the object reads as an instance of its class that wraps nothing.
-        EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " instanceof " + c.mObjectClass));
+        // Unset, the object reads as an instance of its class that wraps nothing; a unit (a
+        // soldier) keeps one instance of its own and reads as null.
+        const std::string unset = std::string("d.") + c.mObjectProperty;
+        EXPECT_TRUE(fEval<bool>("(" + unset + " == null && \"" + c.mObjectClass +
+                                "\".find(\"CharacterLogic\") != null) || " + unset + " instanceof " + c.mObjectClass));
         const u32 before = fTracks().fCount();
         const std::string lacksObject =
             "Squirrel Error?: " + name + " push: the description has no " + c.mObjectProperty;

@@ -91,6 +91,7 @@ public:
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
+    Ekr::tScriptObject fNewScriptInstance(HSQUIRRELVM vm) override { return fNewScriptInstanceAs(vm, this); }
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
@@ -217,6 +218,13 @@ public:
     Ekr::Math::tMat3f mParentRelativeXform = Ekr::Math::tMat3f::cIdentity;
 
 protected:
+    // An instance of T's script class for the soldier where the VM made it, else the unit's.
+    template <class T>
+    Ekr::tScriptObject fNewScriptInstanceAs(HSQUIRRELVM vm, T* self)
+    {
+        return Ekr::fScriptClassData<T>().fIsMade() ? Ekr::fMakeScriptInstance<T>(vm, self)
+                                                     : tUnitLogic::fNewScriptInstance(vm);
+    }
     // A random idle interval from the unit's objective generator.
     static Ekr::f32 fRandomAnimInterval();
     // The explosion launch of a killing blast and the stun of a stunning weapon.
