@@ -216,7 +216,8 @@ TEST_F(GameAnimScript, EveryClassPushesItsTrackAndRefusesWhatItLacks)
         // soldier) keeps one instance of its own and reads as null.
         const std::string unset = std::string("d.") + c.mObjectProperty;
         EXPECT_TRUE(fEval<bool>("(" + unset + " == null && \"" + c.mObjectClass +
-                                "\".find(\"CharacterLogic\") != null) || " + unset + " instanceof " + c.mObjectClass));
+                                "\".find(\"CharacterLogic\") != null) || " + unset + " instanceof " +
+                                c.mObjectClass));
         const u32 before = fTracks().fCount();
         const std::string lacksObject =
             "Squirrel Error?: " + name + " push: the description has no " + c.mObjectProperty;

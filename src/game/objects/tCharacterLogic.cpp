@@ -241,6 +241,12 @@ void tCharacterLogic::fThinkST(f32 frameTime)
     if (mUnitPath.fGetRawPtr() != nullptr)
     {
         mUnitPath->fUpdate(dt);
+        // A soldier whose route ended inside an enemy goal box's zone reaches that goal.
+        if (mUnitPath->fSequenceIndex() < 0 && mUnitPath->fPathMode() == tUnitPath::PATH_MODE_STOP &&
+            !fReachedGoal() && fGoalBoxCheck())
+        {
+            fReachedEnemyGoal();
+        }
     }
     fUpdateWeapons(dt);
     mMelee->mPending.clear();

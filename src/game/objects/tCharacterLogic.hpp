@@ -223,7 +223,7 @@ protected:
     Ekr::tScriptObject fNewScriptInstanceAs(HSQUIRRELVM vm, T* self)
     {
         return Ekr::fScriptClassData<T>().fIsMade() ? Ekr::fMakeScriptInstance<T>(vm, self)
-                                                     : tUnitLogic::fNewScriptInstance(vm);
+                                                    : tUnitLogic::fNewScriptInstance(vm);
     }
     // A random idle interval from the unit's objective generator.
     static Ekr::f32 fRandomAnimInterval();

@@ -4,6 +4,7 @@
 
 #include "game/objects/tInfantryGoal.hpp"
 
+#include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -34,14 +35,16 @@ void fSetFloat(tCharacterLogic& character, Ekr::f32 value)
     character.*tMember = value;
 }
 
-tUnitPath* fScriptUnitPath(tCharacterLogic& character)
+// Null once the soldier was deleted.
+Ekr::tScriptObject fScriptUnitPath(tCharacterLogic& character)
 {
-    return character.fUnitPath();
+    tUnitPath* path = character.fUnitPath();
+    return path != nullptr ? Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), path) : Ekr::tScriptObject();
 }
 // Soldiers never walk a context's own path.
-tUnitPath* fContextUnitPath(tCharacterLogic&)
+Ekr::tScriptObject fContextUnitPath(tCharacterLogic&)
 {
-    return nullptr;
+    return Ekr::tScriptObject();
 }
 void fContextAnimJumpLanded(tCharacterLogic& character)
 {
