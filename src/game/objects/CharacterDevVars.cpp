@@ -32,4 +32,7 @@ Ekr::tDevVarFloat gNetworkSpeedFastDistance("Network_SpeedFastDistance", 16.0f);
 Ekr::tDevVarFloat gNetworkSpeedFast("Network_SpeedFast", 1.8f);
 Ekr::tDevVarFloat gNetworkSpeedNormal("Network_SpeedNormal", 1.0f);
 Ekr::tDevVarBool gFootsteps("Debug_Audio_Enable_Footsteps", false);
+
+Ekr::tDevVarFloat gMeleeTargetAngle("Character_Melee_TargetAngle", 120.0f, 0.0f, 180.0f);
+Ekr::tDevVarFloat gMeleeCharRadius("Character_Melee_CharRadius", 1.0f, 0.1f, 100.0f);
 } // namespace Gav::CharacterDevVars

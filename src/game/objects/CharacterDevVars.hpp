@@ -36,4 +36,7 @@ extern Ekr::tDevVarFloat gNetworkSpeedFastDistance;
 extern Ekr::tDevVarFloat gNetworkSpeedFast;
 extern Ekr::tDevVarFloat gNetworkSpeedNormal;
 extern Ekr::tDevVarBool gFootsteps;
+
+extern Ekr::tDevVarFloat gMeleeTargetAngle;
+extern Ekr::tDevVarFloat gMeleeCharRadius;
 } // namespace Gav::CharacterDevVars

@@ -249,7 +249,13 @@ void tCharacterLogic::fThinkST(f32 frameTime)
         }
     }
     fUpdateWeapons(dt);
+    // Swings resolve after the physics step that moved the soldier.
+    const std::vector<tWeaponPtr> pending = std::move(mMelee->mPending);
     mMelee->mPending.clear();
+    for (const tWeaponPtr& weapon : pending)
+    {
+        fResolveMeleeHit(*weapon);
+    }
     if (mOneShotAnimating >= 0.0f)
     {
         mOneShotAnimating -= dt;

@@ -159,8 +159,33 @@ public:
     void fUpdateAITargeting(Ekr::f32 dt);
     // Key frames of kinds 7, 11 and 12; true when the event counts as handled.
     bool fHandleFireKeyFrame(Ekr::u32 kind, const Ekr::tStringPtr& tag);
+    // Queues the record for the peers when the unit replicates its state events.
+    void fQueueWeaponAction(const tWeaponActionRecord& record);
     const std::vector<tWeaponActionRecord>& fWeaponActionRecords() const noexcept { return mActionRecords; }
     Ekr::u8 fCurrentBank() const noexcept { return mCurrentBank; }
+
+    // Melee ------------------------------------------------------------------------------------
+
+    // The weapon the soldier strikes with: the current weapon's linked melee weapon when the
+    // flag is set (none yet: weapons carry no linked weapon), else the current weapon.
+    tWeapon* fMeleeWeapon(bool useMelee) const noexcept;
+    tWeapon* fCurrentLinkedWeapon() const noexcept { return nullptr; }
+    void fQueueMeleeHit(bool useMelee);
+    void fSetLunging(bool lunging) noexcept { mMelee->mLunging = lunging ? 1 : 0; }
+    // The lunge lasts the seconds and covers the melee weapon's minimum range.
+    void fStartLunge(Ekr::f32 seconds, bool useMelee);
+    void fEndMelee() noexcept;
+    // The apex of the target cone: behind the soldier along its ground facing by the soldier's
+    // radius over the tangent of half the cone's opening.
+    Ekr::Math::tVec3f fMeleeConeApex(Ekr::Math::tVec3f& facing) const;
+    // The best living enemy unit within the cone and the melee weapon's reach, kept as the
+    // target the soldier lunges at; null when none qualifies.
+    Ekr::tEntity* fChooseMeleeTarget(bool useMelee);
+    // A soldier under user control faces its melee target and, while lunging, moves toward it
+    // in place of its root motion.
+    void fLungeTransform(Ekr::Math::tMat3f& matrix, Ekr::f32 dt);
+    // The swing's hit. The hit volumes are not built yet, so a swing hits nothing.
+    void fResolveMeleeHit(tWeapon& weapon);
 
     // Script-facing state --------------------------------------------------------------------
 
@@ -229,7 +254,6 @@ protected:
     static Ekr::f32 fRandomAnimInterval();
     // The explosion launch of a killing blast and the stun of a stunning weapon.
     void fExplosionReaction(const tHitRecord& hit, const tDamageResult& result);
-    void fQueueRecord(const tWeaponActionRecord& record);
 
     Ekr::tAnimatable mAnimatable;
     Ekr::Physics::tCharacter mPhysics;

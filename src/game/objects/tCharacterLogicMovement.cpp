@@ -31,10 +31,13 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
     {
         // The frame's root motion moves the soldier; the controller grounds the result.
         tMat3f matrix = owner->fGetMatrix();
-        if (const Ekr::tSceneSkeleton* skeleton = mAnimatable.fSkeleton())
+        // A lunge moves the soldier in place of its root motion.
+        const Ekr::tSceneSkeleton* skeleton = mAnimatable.fSkeleton();
+        if (skeleton != nullptr && mMelee->mLunging == 0)
         {
             skeleton->fApplyRefFrameDelta(matrix);
         }
+        fLungeTransform(matrix, dt);
         mPhysics.fSetTransform(matrix);
         mPhysics.fUpdate(*this, dt, fUnderUserControl());
         if (mParachuting != 0 && mChuteOpen != 0)

@@ -3,6 +3,7 @@
 #include "game/objects/tCharacterLogic.hpp"
 
 #include "game/objects/tInfantryGoal.hpp"
+#include "game/objects/tInfantryMeleeGoal.hpp"
 
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -107,6 +108,7 @@ void fScriptSetMasterGoal(tCharacterLogic& character, const Ekr::tScriptObject& 
 void tCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     tInfantryGoal::fExportScriptInterface(vm);
+    tInfantryMeleeGoal::fExportScriptInterface(vm);
     vm.fRootTable().fBind(
         "CharacterLogic",
         Ekr::tScriptDerivedClass<tCharacterLogic, tUnitLogic, Ekr::tScriptCountedAlloc<tCharacterLogic>>(

@@ -6,6 +6,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
@@ -80,6 +81,9 @@ void tCharacterLogic::fRefreshWeaponEnables()
             bank->fSetEnabled(i == mCurrentBank);
         }
     }
+    // The melee target search reaches as far as the current weapon.
+    const tWeapon* weapon = fCurrentWeapon();
+    mMelee->mTargetRange = weapon != nullptr ? weapon->fDesc().fMaxRange(&weapon->fOverrides()) : 0.0f;
 }
 
 void tCharacterLogic::fStopFiring()
@@ -93,7 +97,7 @@ void tCharacterLogic::fStopFiring()
     }
 }
 
-void tCharacterLogic::fQueueRecord(const tWeaponActionRecord& record)
+void tCharacterLogic::fQueueWeaponAction(const tWeaponActionRecord& record)
 {
     if (fStateEvents() != nullptr)
     {
@@ -139,12 +143,12 @@ bool tCharacterLogic::fHandleFireKeyFrame(u32 kind, const Ekr::tStringPtr& tag)
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 1;
         record.mTarget = target->fNetId();
-        fQueueRecord(record);
+        fQueueWeaponAction(record);
         weapon.fEndFire();
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 2;
         record.mTarget = -1;
-        fQueueRecord(record);
+        fQueueWeaponAction(record);
         return true;
     }
     if (weapon.fOwnerIsPlayerControlled() || target == nullptr)
@@ -165,7 +169,7 @@ bool tCharacterLogic::fHandleFireKeyFrame(u32 kind, const Ekr::tStringPtr& tag)
         record.mAmmoCount = static_cast<Ekr::u16>(weapon.fAmmoCount());
         record.mAction = 2;
     }
-    fQueueRecord(record);
+    fQueueWeaponAction(record);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "game/objects/CharacterDevVars.hpp"
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tInfantryGoal.hpp"
+#include "game/objects/tInfantryMeleeGoal.hpp"
 #include "game/objects/tRoadTestLevel_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
@@ -122,6 +123,7 @@ protected:
         entity->fMoveTo(position);
         soldier = soldier != nullptr ? soldier : new tCharacterLogic();
         soldier->fSetTeam(TEAM_1);
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
         entity->fAcquireLogic(soldier);
         if (runCycle)
         {
@@ -512,6 +514,79 @@ TEST_F(Soldiers, ScriptSeesTheCharacterLogic)
     ASSERT_TRUE(fRun("soldier.MasterGoal = InfantryMotionBase();"));
     EXPECT_NE(Ekr::AI::fGoalCast<tInfantryGoal>(soldier->fMasterGoal().fGoal()), nullptr);
     EXPECT_TRUE(fEval<bool>("soldier.MasterGoal instanceof InfantryMotionBase"));
+}
+
+// Counts the fire presses that reach the soldier.
+class tCountingSoldier : public tCharacterLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mFirePresses += event.mId == tInfantryMeleeGoal::GAME_EVENT_USER_FIRE_BEGIN ? 1 : 0;
+        return tCharacterLogic::fHandleLogicEvent(event);
+    }
+    u32 mFirePresses = 0;
+};
+
+Ekr::tLogicEvent fKeyFrame(u32 kind, const char* tag)
+{
+    Ekr::Anim::tKeyFrameEvent keyFrame;
+    keyFrame.mType = kind;
+    keyFrame.mTag = Ekr::tStringPtr(tag);
+    return Ekr::tLogicEvent(tCharacterLogic::GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(keyFrame));
+}
+
+TEST_F(Soldiers, MeleeConeLungeAndTheFirePressHeldThroughTheSwing)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tCountingSoldier* soldier = new tCountingSoldier();
+    fSoldier({0.0f, 0.0f, 0.0f}, false, soldier);
+    soldier->fSetControllingPlayer(0);
+    // 120 degrees and radius 1: the apex lies 1 / tan(60 degrees) behind.
+    tVec3f facing;
+    const tVec3f apex = soldier->fMeleeConeApex(facing);
+    EXPECT_EQ(facing, tVec3f(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(apex.z, -0.57735f, 1e-5f);
+
+    // An enemy 1.5 ahead; one behind is never chosen.
+    tCharacterLogic* near = fSoldier({0.0f, 0.0f, 1.5f}, false);
+    tCharacterLogic* behind = fSoldier({0.0f, 0.0f, -1.0f}, false);
+    for (tCharacterLogic* enemy : {near, behind})
+    {
+        enemy->fSetTeam(TEAM_0);
+        enemy->fSetHitPoints(10.0f);
+    }
+    soldier->fMelee()->mTargetRange = 5.0f;
+    EXPECT_EQ(soldier->fChooseMeleeTarget(false), near->fOwnerEntity());
+
+    // A 0.2 s lunge at a target 1.5 away: within two radii already, speed 0; at 3.0, 1 m in
+    // 0.2 s.
+    tInfantryMeleeGoal* goal = new tInfantryMeleeGoal();
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(goal));
+    soldier->fActST(0.0f);
+    ASSERT_TRUE(goal->fIsActive());
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameLunge, "0.2")));
+    tMat3f matrix = soldier->fOwnerEntity()->fGetMatrix();
+    soldier->fLungeTransform(matrix, 1.0f / 30.0f);
+    EXPECT_EQ(soldier->fMelee()->mLungeSpeed, 0.0f);
+    EXPECT_EQ(matrix.fTranslation(), tVec3f(0.0f, 0.0f, 0.0f));
+    near->fOwnerEntity()->fMoveTo({0.0f, 0.0f, 3.0f});
+    soldier->fLungeTransform(matrix, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(soldier->fMelee()->mLungeSpeed, 5.0f);
+    EXPECT_NEAR(matrix.fTranslation().z, 5.0f / 30.0f, 1e-5f);
+    // Tag "0" lasts 0.2 s.
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameLunge, "0")));
+    EXPECT_FLOAT_EQ(soldier->fMelee()->mLungeTime, 0.2f);
+
+    // A fire press during the swing is held, then reaches the soldier once after kind 17.
+    EXPECT_TRUE(soldier->fHandleLogicEvent(Ekr::tLogicEvent(tInfantryMeleeGoal::GAME_EVENT_USER_FIRE_BEGIN)));
+    EXPECT_TRUE(goal->fHasDeferredEvent());
+    EXPECT_EQ(soldier->mFirePresses, 1u) << "the press itself";
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameEnd, "")));
+    EXPECT_TRUE(goal->fDone());
+    EXPECT_FALSE(goal->fHasDeferredEvent());
+    EXPECT_EQ(soldier->mFirePresses, 2u) << "handed on once after the swing";
+    EXPECT_EQ(soldier->fMelee()->mLunging, 0u);
 }
 } // namespace
 } // namespace Gav

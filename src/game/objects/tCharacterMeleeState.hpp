@@ -21,6 +21,8 @@ public:
     Ekr::u32 mLunging = 0;
     Ekr::Math::tVec3f mDirection{0.0f, 0.0f, 1.0f};
     Ekr::tEntityWeakPtr mTarget;
+    // The reach of the target search around the soldier (the current weapon's maximum range).
+    Ekr::f32 mTargetRange = 0.0f;
     std::vector<tWeaponPtr> mPending;
 };
 
