@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
@@ -314,6 +315,7 @@ tGameApp::~tGameApp()
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
+        tCharacterLogic::fSetContextTableSource(nullptr);
         tWaveDesc::fSetHost(tWaveDesc::tHost());
     }
     mCurrentLevel.fRelease();

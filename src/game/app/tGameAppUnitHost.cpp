@@ -3,6 +3,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/level/tUnitTables.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
@@ -117,6 +118,14 @@ void tGameApp::fInstallUnitHost()
     waves.mUnitTables = host.mUnitTables;
     tWaveDesc::fSetHost(std::move(waves));
     tUnitLogic::fSetHost(host);
+    // Soldiers read their context moves from the kept context-animation table.
+    tCharacterLogic::fSetContextTableSource(
+        []() -> const Ekr::lip::tDataTable*
+        {
+            const tGameApp* app = tGameApp::fInstance();
+            const Ekr::lip::tDataTableFile* file = app != nullptr ? app->fLevelTable(cContextAnimsTable) : nullptr;
+            return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+        });
 
     // Cargo rows come from the kept Cargo table; simple cargo names a unit row of the carrier's
     // country.

@@ -8,6 +8,8 @@ Ekr::tDevVarFloat gOneShotTestProbability("Gameplay_Character_Run_OneShotTestPro
 Ekr::tDevVarFloat gRandomAnimMin("Gameplay_Character_RandomAnimMin", 5.0f);
 Ekr::tDevVarFloat gRandomAnimMax("Gameplay_Character_RandomAnimMax", 10.0f);
 Ekr::tDevVarFloat gContextRadius("Perf_CharacterContextRadius", 5.0f);
+Ekr::tDevVarBool gDoContext("Perf_DoCharacterContext", true);
+Ekr::tDevVarFloat gContextInflate("Gameplay_Character_ContextAnims_InflateAmount", 0.2f);
 Ekr::tDevVarBool gRenderSkeleton("Debug_Character_RenderSkeleton", false);
 Ekr::tDevVarBool gRenderTarget("Gameplay_Character_Debug_RenderTarget", false);
 

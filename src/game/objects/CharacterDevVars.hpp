@@ -12,6 +12,8 @@ extern Ekr::tDevVarFloat gOneShotTestProbability;
 extern Ekr::tDevVarFloat gRandomAnimMin;
 extern Ekr::tDevVarFloat gRandomAnimMax;
 extern Ekr::tDevVarFloat gContextRadius;
+extern Ekr::tDevVarBool gDoContext;
+extern Ekr::tDevVarFloat gContextInflate;
 extern Ekr::tDevVarBool gRenderSkeleton;
 extern Ekr::tDevVarBool gRenderTarget;
 

@@ -262,6 +262,7 @@ void tCharacterLogic::fThinkST(f32 frameTime)
     }
     fAIData().fSetValue(AIFLAG_ONE_SHOT_FLAVOR_ANIMATING, mOneShotAnimating > 0.00001f ? 1 : 0, nullptr);
     fUpdateAITargeting(dt);
+    fUpdateContextAnim();
     mRandomAnimTimer -= dt;
     if (mRandomAnimTimer < 0.0f)
     {

@@ -27,10 +27,16 @@
 namespace Ekr
 {
 class tScriptVm;
+namespace lip
+{
+struct tDataTable;
 }
+} // namespace Ekr
 
 namespace Gav
 {
+class tContextBoxLogic;
+
 class tCharacterLogic : public tUnitLogic
 {
 public:
@@ -127,6 +133,8 @@ public:
     const Ekr::AI::tGoalRef& fMasterGoal() const noexcept { return mMasterGoal; }
     // Turns the matrix's forward axis toward the direction by the rate (a fraction per 1/60 s);
     // false when the step left is 0.001 radians or less and the matrix was left as it was.
+    // The horizontal part of the direction, normalised; forward (0, 0, 1) when it has none.
+    static Ekr::Math::tVec3f fGroundDirection(Ekr::Math::tVec3f direction) noexcept;
     static bool fTurnToward(Ekr::Math::tMat3f& matrix, const Ekr::Math::tVec3f& direction, Ekr::f32 rate,
                             Ekr::f32 dt) noexcept;
 
@@ -163,6 +171,33 @@ public:
     void fQueueWeaponAction(const tWeaponActionRecord& record);
     const std::vector<tWeaponActionRecord>& fWeaponActionRecords() const noexcept { return mActionRecords; }
     Ekr::u8 fCurrentBank() const noexcept { return mCurrentBank; }
+
+    // Context animations -------------------------------------------------------------------------
+
+    static constexpr Ekr::u32 GAME_EVENT_CONTEXT_ANIM_START = 18;
+    static constexpr Ekr::u32 GAME_EVENT_CONTEXT_ANIM_END = 19;
+    static constexpr Ekr::s32 cEnumSurfaceType = 26;
+    // The context-animation table ("DataTables/ContextAnims.tab"), as the game keeps it; null
+    // while none is loaded (no context then has a row).
+    using tContextTableSource = const Ekr::lip::tDataTable* (*)();
+    static void fSetContextTableSource(tContextTableSource source) noexcept;
+    static const Ekr::lip::tDataTable* fContextTable() noexcept;
+    // The row of the box: its CONTEXT_ANIM_TYPE value when 0..8, else the row named as its
+    // entity; -1 for none.
+    static Ekr::s32 fContextRowOf(const tContextBoxLogic& box) noexcept;
+    // The boxes near the soldier, then the first one it stands in that faces its way closely
+    // enough (boxes grow while a context runs).
+    void fScanContext();
+    void fChooseContext();
+    // START with the row's record when the chosen context changed to one the filters allow,
+    // END when it changed to none; then the surface type under the feet.
+    void fUpdateContextAnim();
+    // Launches the soldier across the running context to the box's far side.
+    void fContextAnimJump();
+    Ekr::s32 fContextRow() const noexcept { return mContextRow; }
+    Ekr::s32 fContextCandidateRow() const noexcept { return mContextCandidateRow; }
+    Ekr::f32 fContextCandidateDepth() const noexcept { return mContextCandidateDepth; }
+    tContextBoxLogic* fContextBox() const noexcept;
 
     // Melee ------------------------------------------------------------------------------------
 
@@ -274,6 +309,13 @@ protected:
     Ekr::tGrowableArray<Ekr::tEntity*> mGroundNormalProbes;
     Ekr::f32 mOneShotAnimating = -1.0f;
     tCharacterMeleeStatePtr mMelee;
+    Ekr::tEntityWeakPtr mContext;
+    Ekr::tEntityWeakPtr mContextCandidate;
+    Ekr::f32 mContextCandidateDepth = 0.0f;
+    Ekr::s32 mContextRow = 0;
+    Ekr::s32 mContextCandidateRow = 0;
+    // The boxes this physics step found near the soldier.
+    std::vector<tContextBoxLogic*> mContextList;
     Ekr::AI::tGoalRef mMasterGoal;
     std::vector<tWeaponActionRecord> mActionRecords;
 };

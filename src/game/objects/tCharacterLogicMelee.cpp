@@ -21,19 +21,12 @@ using Ekr::Math::tVec3f;
 
 namespace
 {
-tVec3f fGround(tVec3f v)
+tVec3f fFlatOffset(tVec3f v)
 {
     v.y = 0.0f;
     return v;
 }
-// The horizontal unit vector, or forward when it has no length.
-tVec3f fGroundUnit(const tVec3f& v)
-{
-    const tVec3f g = fGround(v);
-    const f32 length = g.fLength();
-    return length > 0.0f ? g / length : tVec3f(0.0f, 0.0f, 1.0f);
-}
-f32 fHalfAngle()
+f32 fMeleeHalfAngle()
 {
     return CharacterDevVars::gMeleeTargetAngle.mValue * 3.14159265f / 180.0f / 2.0f;
 }
@@ -72,9 +65,9 @@ void tCharacterLogic::fEndMelee() noexcept
 tVec3f tCharacterLogic::fMeleeConeApex(tVec3f& facing) const
 {
     const Ekr::tEntity* owner = fOwnerEntity();
-    facing = owner != nullptr ? fGroundUnit(owner->fGetMatrix().fZAxis()) : tVec3f(0.0f, 0.0f, 1.0f);
+    facing = owner != nullptr ? fGroundDirection(owner->fGetMatrix().fZAxis()) : tVec3f(0.0f, 0.0f, 1.0f);
     const tVec3f position = owner != nullptr ? owner->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
-    return position - facing * (CharacterDevVars::gMeleeCharRadius.mValue / std::tan(fHalfAngle()));
+    return position - facing * (CharacterDevVars::gMeleeCharRadius.mValue / std::tan(fMeleeHalfAngle()));
 }
 
 Ekr::tEntity* tCharacterLogic::fChooseMeleeTarget(bool useMelee)
@@ -89,7 +82,7 @@ Ekr::tEntity* tCharacterLogic::fChooseMeleeTarget(bool useMelee)
     const tVec3f apex = fMeleeConeApex(facing);
     const tVec3f position = owner->fGetPosition();
     mMelee->mDirection = facing;
-    const f32 alpha = fHalfAngle();
+    const f32 alpha = fMeleeHalfAngle();
     const tWeapon* weapon = fMeleeWeapon(useMelee);
     const f32 reach = mMelee->mTargetRange;
     // The accepted targets in search order; the best is nearest the facing line.
@@ -108,12 +101,12 @@ Ekr::tEntity* tCharacterLogic::fChooseMeleeTarget(bool useMelee)
             continue;
         }
         const tVec3f at = entity->fGetPosition();
-        const tVec3f offset = fGround(at - position);
+        const tVec3f offset = fFlatOffset(at - position);
         if (std::fabs(offset.x) > reach || std::fabs(at.y - position.y) > 1.0f || std::fabs(offset.z) > reach)
         {
             continue;
         }
-        const f32 dot = fGroundUnit(at - apex).fDot(facing);
+        const f32 dot = fGroundDirection(at - apex).fDot(facing);
         if (dot < 0.0f || std::acos(std::clamp(dot, -1.0f, 1.0f)) >= alpha || offset.fDot(facing) < 0.0f)
         {
             continue;
@@ -131,17 +124,17 @@ Ekr::tEntity* tCharacterLogic::fChooseMeleeTarget(bool useMelee)
     if (best != nullptr)
     {
         // Among the targets inside the strip from the soldier to the best one, the nearest.
-        const tVec3f toBest = fGround(best->fGetPosition() - position);
+        const tVec3f toBest = fFlatOffset(best->fGetPosition() - position);
         const tVec3f centre = position + toBest * 0.5f;
         const f32 halfLength = 0.5f * toBest.fLength();
-        const tVec3f axis = fGroundUnit(toBest);
+        const tVec3f axis = fGroundDirection(toBest);
         const tVec3f side(-axis.z, 0.0f, axis.x);
         const f32 bestDistance = toBest.fLengthSquared();
         f32 nearest = 0.0f;
         for (Ekr::tEntity* entity : accepted)
         {
-            const tVec3f from = fGround(entity->fGetPosition() - centre);
-            const f32 distance = fGround(entity->fGetPosition() - position).fLengthSquared();
+            const tVec3f from = fFlatOffset(entity->fGetPosition() - centre);
+            const f32 distance = fFlatOffset(entity->fGetPosition() - position).fLengthSquared();
             if (std::fabs(from.fDot(axis)) <= halfLength &&
                 std::fabs(from.fDot(side)) <= CharacterDevVars::gMeleeCharRadius.mValue &&
                 distance <= bestDistance && (winner == nullptr || distance <= nearest))
@@ -154,7 +147,7 @@ Ekr::tEntity* tCharacterLogic::fChooseMeleeTarget(bool useMelee)
     mMelee->mTarget.fReset(winner);
     if (winner != nullptr)
     {
-        mMelee->mDirection = fGroundUnit(winner->fGetPosition() - position);
+        mMelee->mDirection = fGroundDirection(winner->fGetPosition() - position);
     }
     return winner;
 }
@@ -180,7 +173,7 @@ void tCharacterLogic::fLungeTransform(tMat3f& matrix, f32 dt)
     const tVec3f& d = melee.mDirection;
     if (std::fabs(d.x) > 0.00001f || std::fabs(d.y) > 0.00001f || std::fabs(d.z) > 0.00001f)
     {
-        matrix.fSetOrientation(fGroundUnit(d), tVec3f(0.0f, 1.0f, 0.0f));
+        matrix.fSetOrientation(fGroundDirection(d), tVec3f(0.0f, 1.0f, 0.0f));
     }
     if (melee.mLunging != 0 && melee.mLungeTime > 0.0f)
     {

@@ -58,6 +58,15 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
             v.z = (dz * spread - v.z) * lerp + v.z;
         }
     }
+    if (mParentRelative == 0 && CharacterDevVars::gDoContext.mValue)
+    {
+        fScanContext();
+    }
+    if (mParentRelative == 0)
+    {
+        fChooseContext();
+    }
+    mContextList.clear();
     const tVec3f p = mPhysics.fPosition();
     if (std::fabs(dt) > 0.00001f && !mPhysics.fTestFlag(Standard::STANDARD_PHYSICS_FALLING) &&
         !mPhysics.fTestFlag(Standard::STANDARD_PHYSICS_PENDING_VELOCITY) &&
@@ -218,6 +227,13 @@ void tCharacterLogic::fExplosionReaction(const tHitRecord& hit, const tDamageRes
             fStartPersistentEffect(cBehaviourFire, 10.0f);
         }
     }
+}
+
+tVec3f tCharacterLogic::fGroundDirection(tVec3f direction) noexcept
+{
+    direction.y = 0.0f;
+    const f32 length = direction.fLength();
+    return length > 0.0f ? direction / length : tVec3f(0.0f, 0.0f, 1.0f);
 }
 
 bool tCharacterLogic::fTurnToward(tMat3f& matrix, const tVec3f& direction, f32 rate, f32 dt) noexcept

@@ -2,6 +2,7 @@
 
 #include "game/objects/tCharacterLogic.hpp"
 
+#include "game/objects/tContextBoxLogic.hpp"
 #include "game/objects/tInfantryGoal.hpp"
 #include "game/objects/tInfantryMeleeGoal.hpp"
 
@@ -109,6 +110,7 @@ void tCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     tInfantryGoal::fExportScriptInterface(vm);
     tInfantryMeleeGoal::fExportScriptInterface(vm);
+    tContextBoxLogic::fExportScriptInterface(vm);
     vm.fRootTable().fBind(
         "CharacterLogic",
         Ekr::tScriptDerivedClass<tCharacterLogic, tUnitLogic, Ekr::tScriptCountedAlloc<tCharacterLogic>>(
@@ -118,6 +120,7 @@ void tCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
             .fFunc("IsWithinLevelBounds", &tCharacterLogic::fIsWithinLevelBounds)
             .fProp("ContextAnimActive", &fFlag<&tCharacterLogic::mContextAnimActive>,
                    &fSetFlag<&tCharacterLogic::mContextAnimActive>)
+            .fFunc("ContextAnimJump", &tCharacterLogic::fContextAnimJump)
             .fFunc("ContextAnimJumpLanded", &fContextAnimJumpLanded)
             .fProp("SurfaceTypeEnum", &fSurfaceType)
             .fProp("ChuteOpen", &fFlag<&tCharacterLogic::mChuteOpen>, &fSetFlag<&tCharacterLogic::mChuteOpen>)

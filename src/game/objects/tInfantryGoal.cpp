@@ -36,14 +36,6 @@ tCharacterLogic* fCharacterOf(Ekr::tLogic* owner)
     return entity != nullptr ? Ekr::fLogicCast<tCharacterLogic>(entity->fLogic()) : nullptr;
 }
 
-// The horizontal part of the direction, normalised; forward when it has none.
-tVec3f fFlat(tVec3f direction)
-{
-    direction.y = 0.0f;
-    const f32 length = direction.fLength();
-    return length > 0.0f ? direction / length : tVec3f(0.0f, 0.0f, 1.0f);
-}
-
 void fTurnOwner(tCharacterLogic& character, const tVec3f& direction, f32 rate, f32 dt)
 {
     Ekr::tEntity* owner = character.fOwnerEntity();
@@ -173,7 +165,7 @@ void tInfantryGoal::fMove(f32 dt)
         mCharacter->fAIData().fValue(tCharacterLogic::AIFLAG_ONE_SHOT_FLAVOR_ANIMATING) == 0 &&
         s > CharacterDevVars::gOrientationThrottleZeroEpsilon.mValue)
     {
-        fTurnOwner(*mCharacter, fFlat(direction), CharacterDevVars::gTurnLerpFactor.mValue, dt);
+        fTurnOwner(*mCharacter, tCharacterLogic::fGroundDirection(direction), CharacterDevVars::gTurnLerpFactor.mValue, dt);
     }
     mCharacter->mIdleRun = std::clamp(s, 0.0f, CharacterDevVars::gPathThrottleMax.mValue);
 }
@@ -227,7 +219,7 @@ void tInfantryAimGoal::fOnProcess(const Ekr::AI::tGoalRef& self, f32 dt)
         fEffectCheck();
         if (const tUnitPath* path = mCharacter->fUnitPath())
         {
-            fTurnOwner(*mCharacter, fFlat(path->fFacing()), 0.2f, dt);
+            fTurnOwner(*mCharacter, tCharacterLogic::fGroundDirection(path->fFacing()), 0.2f, dt);
         }
     }
     tEkrAIGoal::fOnProcess(self, dt);
