@@ -123,7 +123,8 @@ void tGameApp::fInstallUnitHost()
         []() -> const Ekr::lip::tDataTable*
         {
             const tGameApp* app = tGameApp::fInstance();
-            const Ekr::lip::tDataTableFile* file = app != nullptr ? app->fLevelTable(cContextAnimsTable) : nullptr;
+            const Ekr::lip::tDataTableFile* file =
+                app != nullptr ? app->fLevelTable(cContextAnimsTable) : nullptr;
             return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
         });
 
@@ -133,7 +134,8 @@ void tGameApp::fInstallUnitHost()
     cargo.mCargoRow = [this](const Ekr::tStringPtr& row, tCargoRecord& out)
     {
         const Ekr::lip::tDataTableFile* file = fKeptTable(cCargoTable);
-        const Ekr::lip::tDataTable* table = file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+        const Ekr::lip::tDataTable* table =
+            file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
         const Ekr::s32 index = table != nullptr ? table->fRowIndex(row) : -1;
         if (index < 0)
         {

@@ -31,19 +31,22 @@ std::atomic<tCharacterLogic::tContextTableSource> gContextTableSource{nullptr};
 // The table's cell, or the default of its kind past the row's columns or rows.
 Ekr::tStringPtr fContextString(const Ekr::lip::tDataTable& table, s32 row, s32 column)
 {
-    return row >= 0 && static_cast<u32>(row) < table.fRowCount() && static_cast<u32>(column) < table.fColCount()
+    return row >= 0 && static_cast<u32>(row) < table.fRowCount() &&
+                   static_cast<u32>(column) < table.fColCount()
                ? table.fReadString(row, column)
                : Ekr::tStringPtr("");
 }
 f32 fContextFloat(const Ekr::lip::tDataTable& table, s32 row, s32 column)
 {
-    return row >= 0 && static_cast<u32>(row) < table.fRowCount() && static_cast<u32>(column) < table.fColCount()
+    return row >= 0 && static_cast<u32>(row) < table.fRowCount() &&
+                   static_cast<u32>(column) < table.fColCount()
                ? table.fReadFloat(row, column)
                : 0.0f;
 }
 s32 fContextInt(const Ekr::lip::tDataTable& table, s32 row, s32 column)
 {
-    return row >= 0 && static_cast<u32>(row) < table.fRowCount() && static_cast<u32>(column) < table.fColCount()
+    return row >= 0 && static_cast<u32>(row) < table.fRowCount() &&
+                   static_cast<u32>(column) < table.fColCount()
                ? table.fReadInt(row, column)
                : 0;
 }
@@ -212,7 +215,8 @@ void tCharacterLogic::fUpdateContextAnim()
                 mContextAnimActive = record->mAnimLoop.fEmpty() ? 1 : 0;
                 mContextAnimJump = record->mJumping != 0 ? 1 : 0;
                 const s32 forceAlign = record->mForceAlign;
-                owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_CONTEXT_ANIM_START, record.fGetRawPtr()));
+                owner->fHandleLogicEvent(
+                    Ekr::tLogicEvent(GAME_EVENT_CONTEXT_ANIM_START, record.fGetRawPtr()));
                 if (forceAlign != 0 && fCreationType() != cCreationDisplayPurposes)
                 {
                     Ekr::Math::tMat3f matrix = owner->fGetMatrix();
@@ -264,8 +268,8 @@ void tCharacterLogic::fContextAnimJump()
     flat.y = 0.0f;
     const f32 horizontal = flat.fLength();
     f32 angle = 0.0f;
-    if (!Ekr::fBallisticLaunchAngle(angle, speed, Ekr::Math::tVec2f(horizontal, landing.y - p.y), mPhysics.mGravity,
-                                    false))
+    if (!Ekr::fBallisticLaunchAngle(angle, speed, Ekr::Math::tVec2f(horizontal, landing.y - p.y),
+                                    mPhysics.mGravity, false))
     {
         return;
     }

@@ -1,12 +1,16 @@
 #include "game/objects/tCharacterLogic.hpp"
 
 #include "game/objects/CharacterDevVars.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/tContextAnimEvent.hpp"
+#include "game/objects/tContextBoxLogic.hpp"
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tInfantryGoal.hpp"
 #include "game/objects/tInfantryMeleeGoal.hpp"
 #include "game/objects/tRoadTestLevel_test.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -64,8 +68,15 @@ public:
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
     {
         mEvents.push_back(event.mId);
+        if (const tContextAnimEvent* record = event.fContextAs<tContextAnimEvent>())
+        {
+            mAnimBegin = record->mAnimBegin;
+            mFilterCount = record->mFilterTags.fCount();
+        }
         return false;
     }
+    Ekr::tStringPtr mAnimBegin;
+    u32 mFilterCount = 0;
     u32 fCount(u32 id) const { return static_cast<u32>(std::count(mEvents.begin(), mEvents.end(), id)); }
     std::vector<u32> mEvents;
 };
@@ -587,6 +598,115 @@ TEST_F(Soldiers, MeleeConeLungeAndTheFirePressHeldThroughTheSwing)
     EXPECT_FALSE(goal->fHasDeferredEvent());
     EXPECT_EQ(soldier->mFirePresses, 2u) << "handed on once after the swing";
     EXPECT_EQ(soldier->fMelee()->mLunging, 0u);
+}
+
+// Rows 0-2 of the context table: none, barbed wire (no loop, within 90 degrees, filter "wire"),
+// a jump (a loop, within 45 degrees, filters "jump" and "leap").
+const char* const cContextSource =
+    "[table ContextAnims]\n"
+    "row | Begin:s | End:s | Loop:s | MoveTo:s | AlignTo:s | Filters:s | Angle:n | NoPhysics:Int | "
+    "Jumping:Int\n"
+    "NONE\n"
+    "BARBED_WIRE | WireBegin | WireEnd | | | | wire | 90\n"
+    "JUMP_DIRECTION | JumpBegin | JumpEnd | JumpLoop | | | jump\\,leap | 45 | 0 | 0\n";
+
+const Ekr::lip::tDataTable* gContextTable = nullptr;
+
+class SoldierContexts : public Soldiers, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        Soldiers::SetUp();
+        ASSERT_TRUE(fLoad(cContextSource));
+        gContextTable = mTables.fFile()->fTable(0);
+        tCharacterLogic::fSetContextTableSource([] { return gContextTable; });
+        fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    }
+    void TearDown() override
+    {
+        tCharacterLogic::fSetContextTableSource(nullptr);
+        gContextTable = nullptr;
+        fUnload();
+        Soldiers::TearDown();
+    }
+    // A context box of the type, 2 x 2 x 2 about the centre, facing +z or -z.
+    tContextBoxLogic* fContextBox(Ekr::s32 type, const tVec3f& centre, bool facingAway = false)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tMat3f matrix = tMat3f::cIdentity;
+        if (facingAway)
+        {
+            matrix.fSetOrientation(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f));
+        }
+        matrix.fSetTranslation(centre);
+        entity->fMoveToXForm(matrix);
+        entity->fSetEnumValue(tContextBoxLogic::cEnumContextAnimType, type);
+        tContextBoxLogic* box = new tContextBoxLogic();
+        entity->fAcquireLogic(box);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(entity);
+        return box;
+    }
+    static void fStep(tCharacterLogic& soldier)
+    {
+        soldier.fPhysicsMT(1.0f / 30.0f);
+        soldier.fThinkST(1.0f / 30.0f);
+    }
+};
+
+TEST_F(SoldierContexts, WithoutFiltersEveryContextStartsAndDisjointFiltersStartNone)
+{
+    fContextBox(1, {0.0f, 0.5f, 0.0f});
+    tCharacterLogic* free = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    tEventRecorder& heard = fRecord(*free);
+    fStep(*free);
+    EXPECT_EQ(heard.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_START), 1u);
+    EXPECT_EQ(heard.mAnimBegin, Ekr::tStringPtr("WireBegin"));
+    EXPECT_EQ(heard.mFilterCount, 1u);
+    EXPECT_EQ(free->fContextRow(), 1);
+    EXPECT_EQ(free->mContextAnimActive, 1) << "a move without a loop holds until script ends it";
+    EXPECT_FLOAT_EQ(free->fContextCandidateDepth(), 1.5f) << "half height 1 less -0.5 up the box";
+
+    tCharacterLogic* picky = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    picky->fAddContextAnimFilter(Ekr::tStringPtr("tank"));
+    tEventRecorder& quiet = fRecord(*picky);
+    fStep(*picky);
+    EXPECT_EQ(quiet.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_START), 0u);
+    EXPECT_EQ(picky->fContextRow(), 1) << "the row is recorded all the same";
+    EXPECT_EQ(picky->mContextAnimActive, 0);
+    // Leaving the box ends the context.
+    picky->fOwnerEntity()->fMoveTo({10.0f, 0.0f, 0.0f});
+    fStep(*picky);
+    EXPECT_EQ(quiet.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_END), 1u);
+    EXPECT_EQ(picky->fContextRow(), 0);
+}
+
+TEST_F(SoldierContexts, ARunningContextsBoxIsInflatedAndABoxFacingAwayIsSkipped)
+{
+    // 0.1 outside the box's side: not in it while nothing runs; in it while it runs.
+    fContextBox(2, {0.0f, 0.5f, 0.0f});
+    tCharacterLogic* soldier = fSoldier({1.1f, 0.0f, 0.0f}, false);
+    soldier->fAddContextAnimFilter(Ekr::tStringPtr("leap"));
+    tEventRecorder& heard = fRecord(*soldier);
+    fStep(*soldier);
+    EXPECT_EQ(soldier->fContextCandidateRow(), 0);
+    soldier->fOwnerEntity()->fMoveTo({0.5f, 0.0f, 0.0f});
+    fStep(*soldier);
+    ASSERT_EQ(soldier->fContextRow(), 2);
+    EXPECT_EQ(heard.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_START), 1u) << "one of its filters";
+    EXPECT_EQ(soldier->mContextAnimActive, 0) << "a looped move may change at once";
+    soldier->fOwnerEntity()->fMoveTo({1.1f, 0.0f, 0.0f});
+    fStep(*soldier);
+    EXPECT_EQ(soldier->fContextCandidateRow(), 2);
+    EXPECT_EQ(heard.fCount(tCharacterLogic::GAME_EVENT_CONTEXT_ANIM_END), 0u);
+
+    // Of two boxes about the soldier, the one facing away (more than 45 degrees) is skipped.
+    fContextBox(2, {20.0f, 0.5f, 0.0f}, true);
+    fContextBox(1, {20.0f, 0.5f, 0.0f});
+    tCharacterLogic* other = fSoldier({20.0f, 0.0f, 0.0f}, false);
+    fStep(*other);
+    EXPECT_EQ(other->fContextCandidateRow(), 1);
 }
 } // namespace
 } // namespace Gav

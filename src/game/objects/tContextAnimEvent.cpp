@@ -18,7 +18,8 @@ namespace
 // script owns the new record either way.
 tContextAnimEvent fContextAnimConvert(const tScriptObject& context)
 {
-    if (const tContextAnimEvent* source = Ekr::fEventContextCast<tContextAnimEvent>(Ekr::fScriptEventContext(context)))
+    if (const tContextAnimEvent* source =
+            Ekr::fEventContextCast<tContextAnimEvent>(Ekr::fScriptEventContext(context)))
     {
         return *source;
     }

@@ -85,9 +85,11 @@ bool tContextBoxLogic::fContains(const tVec3f& point, f32 inflate) const noexcep
 
 void tContextBoxLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind("ContextBoxLogic",
-                          Ekr::tScriptDerivedClass<tContextBoxLogic, Ekr::tLogic, Ekr::tScriptCountedAlloc<tContextBoxLogic>>(vm.fVm())
-                              .fVar("HalfExtents", &tContextBoxLogic::mHalfExtents)
-                              .fVar("Disabled", &tContextBoxLogic::mDisabled));
+    vm.fRootTable().fBind(
+        "ContextBoxLogic",
+        Ekr::tScriptDerivedClass<tContextBoxLogic, Ekr::tLogic, Ekr::tScriptCountedAlloc<tContextBoxLogic>>(
+            vm.fVm())
+            .fVar("HalfExtents", &tContextBoxLogic::mHalfExtents)
+            .fVar("Disabled", &tContextBoxLogic::mDisabled));
 }
 } // namespace Gav

@@ -165,7 +165,8 @@ void tInfantryGoal::fMove(f32 dt)
         mCharacter->fAIData().fValue(tCharacterLogic::AIFLAG_ONE_SHOT_FLAVOR_ANIMATING) == 0 &&
         s > CharacterDevVars::gOrientationThrottleZeroEpsilon.mValue)
     {
-        fTurnOwner(*mCharacter, tCharacterLogic::fGroundDirection(direction), CharacterDevVars::gTurnLerpFactor.mValue, dt);
+        fTurnOwner(*mCharacter, tCharacterLogic::fGroundDirection(direction),
+                   CharacterDevVars::gTurnLerpFactor.mValue, dt);
     }
     mCharacter->mIdleRun = std::clamp(s, 0.0f, CharacterDevVars::gPathThrottleMax.mValue);
 }
