@@ -219,9 +219,30 @@ void tCharacterLogic::fActST(f32 frameTime)
     }
 }
 
+void tCharacterLogic::fBindAnimationParameters()
+{
+    Ekr::Anim::tMotionMapInstance* instance = mAnimatable.fMotionMapInstance();
+    if (instance == nullptr || instance == mBoundMotionMap || fIsUserControllable())
+    {
+        return;
+    }
+    mBoundMotionMap = instance;
+    const std::pair<const char*, const f32*> parameters[] = {{"IdleRun", &mIdleRun},   {"RunSpeed", &mRunSpeed},
+                                                             {"RunCelebrate", &mRunCelebrate}, {"RunFire", &mRunFire},
+                                                             {"RunGas", &mRunGas},     {"RunAlt", &mRunAlt}};
+    for (const auto& [name, value] : parameters)
+    {
+        if (Ekr::Anim::tBlendInput* input = instance->fFindBlendInput(Ekr::tStringPtr(name)))
+        {
+            input->mValueSource = value;
+        }
+    }
+}
+
 void tCharacterLogic::fAnimateMT(f32 frameTime)
 {
     tUnitLogic::fAnimateMT(frameTime);
+    fBindAnimationParameters();
     mAnimatable.fAnimate(fScaledFrameTime(frameTime));
 }
 

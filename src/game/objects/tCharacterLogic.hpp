@@ -145,6 +145,10 @@ public:
     void fUpdateFalling();
     void fSetParentRelative(bool disablePhysics);
     void fClearParentRelativeUntilLand();
+    // The motion map's inputs "IdleRun", "RunSpeed", "RunCelebrate", "RunFire", "RunGas" and
+    // "RunAlt" read the soldier's floats of those names (not for a user-controllable soldier,
+    // whose tracks read it directly); done once per motion-map instance, as it appears.
+    void fBindAnimationParameters();
     // "RunSpeed" from the movement speed, the throttle scale and the throttle.
     void fApplyMovementSpeedToRunAnimation();
     // True inside the current level's bounds box (bounds included); false without a level.
@@ -318,5 +322,6 @@ protected:
     std::vector<tContextBoxLogic*> mContextList;
     Ekr::AI::tGoalRef mMasterGoal;
     std::vector<tWeaponActionRecord> mActionRecords;
+    const Ekr::Anim::tMotionMapInstance* mBoundMotionMap = nullptr;
 };
 } // namespace Gav
