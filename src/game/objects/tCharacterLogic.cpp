@@ -227,9 +227,9 @@ void tCharacterLogic::fBindAnimationParameters()
         return;
     }
     mBoundMotionMap = instance;
-    const std::pair<const char*, const f32*> parameters[] = {{"IdleRun", &mIdleRun},   {"RunSpeed", &mRunSpeed},
-                                                             {"RunCelebrate", &mRunCelebrate}, {"RunFire", &mRunFire},
-                                                             {"RunGas", &mRunGas},     {"RunAlt", &mRunAlt}};
+    const std::pair<const char*, const f32*> parameters[] = {
+        {"IdleRun", &mIdleRun}, {"RunSpeed", &mRunSpeed}, {"RunCelebrate", &mRunCelebrate},
+        {"RunFire", &mRunFire}, {"RunGas", &mRunGas},     {"RunAlt", &mRunAlt}};
     for (const auto& [name, value] : parameters)
     {
         if (Ekr::Anim::tBlendInput* input = instance->fFindBlendInput(Ekr::tStringPtr(name)))
@@ -269,7 +269,7 @@ void tCharacterLogic::fThinkST(f32 frameTime)
             fReachedEnemyGoal();
         }
     }
-    fUpdateWeapons(dt);
+    // The stations' update already ran in the unit's act step, once a frame.
     // Swings resolve after the physics step that moved the soldier.
     const std::vector<tWeaponPtr> pending = std::move(mMelee->mPending);
     mMelee->mPending.clear();

@@ -708,5 +708,22 @@ TEST_F(SoldierContexts, ARunningContextsBoxIsInflatedAndABoxFacingAwayIsSkipped)
     fStep(*other);
     EXPECT_EQ(other->fContextCandidateRow(), 1);
 }
+
+TEST_F(Soldiers, TheMotionMapsRunInputsReadTheSoldiersFloats)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    Ekr::tRefCounterPtr<Ekr::Anim::tMotionMapInstance> map(new Ekr::Anim::tMotionMapInstance());
+    Ekr::Anim::tBlendInput& idleRun = map->fAddBlendInput(Ekr::tStringPtr("IdleRun"), false);
+    Ekr::Anim::tBlendInput& runSpeed = map->fAddBlendInput(Ekr::tStringPtr("RunSpeed"), false);
+    Ekr::Anim::tBlendInput& other = map->fAddBlendInput(Ekr::tStringPtr("Other"), false);
+    soldier->fAnimatable()->fSetMotionMapInstance(map.fGetRawPtr());
+    soldier->fAnimateMT(1.0f / 30.0f);
+    soldier->mIdleRun = 0.25f;
+    soldier->mRunSpeed = 1.5f;
+    soldier->fAnimateMT(1.0f / 30.0f);
+    EXPECT_EQ(idleRun.fValue(), 0.25f);
+    EXPECT_EQ(runSpeed.fValue(), 1.5f);
+    EXPECT_EQ(other.mValueSource, nullptr);
+}
 } // namespace
 } // namespace Gav
