@@ -14,7 +14,9 @@
 #include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneSkeleton.hpp"
 
 #include <gtest/gtest.h>
@@ -724,6 +726,62 @@ TEST_F(Soldiers, TheMotionMapsRunInputsReadTheSoldiersFloats)
     EXPECT_EQ(idleRun.fValue(), 0.25f);
     EXPECT_EQ(runSpeed.fValue(), 1.5f);
     EXPECT_EQ(other.mValueSource, nullptr);
+}
+
+// 64 soldiers walk their road through the scene graph's run lists, spread over 4 workers, and
+// end where the same soldiers end on the main thread alone: each step touches only its soldier.
+TEST_F(Soldiers, SixtyFourSoldiersWalkAlikeOnFourWorkersAndOnTheMainThread)
+{
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 10});
+    Ekr::tPathEntity* p1 = fPoint("p1", {10, 0, 30});
+    p0->fLinkNext(*p1);
+    std::vector<std::vector<tVec3f>> ends;
+    for (const Ekr::s32 workers : {4, 0})
+    {
+        SCOPED_TRACE(workers);
+        // The one-shot tests draw from the subjective generator: both runs draw alike.
+        Ekr::tRandom::fSeedObjectiveRand(7);
+        Ekr::tRandom::fSubjectiveRand().fSetState(11);
+        Ekr::tRefCounterPtr<Ekr::tSceneGraph> graph(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(workers)));
+        Ekr::tRefCounterPtr<Ekr::tEntity> floor(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-60.0f, -1.0f, -60.0f), tVec3f(60.0f, 0.0f, 60.0f)), false));
+        floor->fAddGameTags(tCharacterLogic::cTagGround);
+        floor->fAttachAndSpawn(&graph->fRootEntity());
+        std::vector<tCharacterLogic*> soldiers;
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> bodies;
+        for (u32 i = 0; i < 64; ++i)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> body(new Ekr::tEntity());
+            body->fMoveTo(tVec3f(static_cast<f32>(i % 8) - 4.0f, 0.0f, static_cast<f32>(i / 8) - 8.0f));
+            tCharacterLogic* soldier = new tCharacterLogic();
+            soldier->fSetTeam(TEAM_1);
+            body->fAcquireLogic(soldier);
+            soldier->fAnimatable()->fSetSkeleton(new tRunCycle(*soldier));
+            body->fAttachAndSpawn(&graph->fRootEntity());
+            soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+            soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+            soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+            soldier->fUnitPath()->fStartPathSequence();
+            soldiers.push_back(soldier);
+            bodies.push_back(body);
+        }
+        for (int frame = 0; frame < 240; ++frame)
+        {
+            graph->fBeginFrame();
+            graph->fTick(1.0f / 30.0f);
+            graph->fStartCoRender();
+            graph->fJoinCoRender();
+        }
+        std::vector<tVec3f> at;
+        for (tCharacterLogic* soldier : soldiers)
+        {
+            at.push_back(fPosition(*soldier));
+            EXPECT_GT(at.back().z, 10.0f) << "past p0";
+        }
+        ends.push_back(at);
+        graph->fClear();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
 }
 } // namespace
 } // namespace Gav
