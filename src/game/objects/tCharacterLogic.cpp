@@ -5,6 +5,7 @@
 #include "game/objects/tPathContext.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/scene/files/tSceneRefEntity.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
@@ -38,13 +39,12 @@ const Ekr::tStringPtr& fProbeName()
     return name;
 }
 
-// A child that only wraps a scene reference stands for what it wraps.
+// A scene-reference wrapper stands for its first child, repeatedly.
 Ekr::tEntity* fUnwrapped(Ekr::tEntity* child)
 {
-    while (child != nullptr && child->fLogic() == nullptr && child->fChildCount() == 1 &&
-           child->fGetNameStr().fEmpty())
+    while (child != nullptr && Ekr::fLogicCast<Ekr::tSceneRefEntity>(child) != nullptr)
     {
-        child = child->fChild(0);
+        child = child->fChildCount() > 0 ? child->fChild(0) : nullptr;
     }
     return child;
 }
