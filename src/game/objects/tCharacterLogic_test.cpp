@@ -783,5 +783,47 @@ TEST_F(Soldiers, SixtyFourSoldiersWalkAlikeOnFourWorkersAndOnTheMainThread)
     }
     EXPECT_EQ(ends[0], ends[1]);
 }
+
+TEST_F(Soldiers, AReplicaCatchesUpAtOnePointEightWhenMoreThanFourBehind)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    soldier->fSetRandomTargetingTime(0.0f, 0.0f);
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(new tInfantryGoal()));
+    tUnitPath& path = *soldier->fUnitPath();
+    path.fResetNetTarget(1, true);
+    struct tCase
+    {
+        f32 mBehind;
+        f32 mModifier;
+        f32 mRun;
+    };
+    // 5 behind: 25 above 16; 3 behind: 9; the run blend is the squared distance, at most 4.
+    for (const tCase& c : {tCase{5.0f, 1.8f, 4.0f}, tCase{3.0f, 1.0f, 4.0f}, tCase{0.3f, 1.0f, 0.0f}})
+    {
+        SCOPED_TRACE(c.mBehind);
+        path.fSetNetSegment({0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, c.mBehind});
+        soldier->fActST(1.0f / 30.0f);
+        EXPECT_EQ(soldier->fMovementSpeedModifier(), c.mModifier);
+        EXPECT_EQ(soldier->mIdleRun, c.mRun);
+    }
+}
+
+TEST_F(Soldiers, DisabledTargetingOnlyCountsTheFireDelayDown)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    soldier->fWeaponStation(0)->fEnsureBank(0);
+    // A random-targeting draw with chance 0 turns targeting off.
+    soldier->fSetRandomTargetingTime(10.0f, 10.0f);
+    soldier->fSetRandomTargetingChance(0.0f);
+    soldier->fActST(1.0f / 30.0f);
+    ASSERT_FALSE(soldier->fTargetingEnabled());
+    soldier->fAIData().fSetValue(tCharacterLogic::AIFLAG_HAS_TARGET, 1, nullptr);
+    soldier->fAIData().fSetValue(tCharacterLogic::AIFLAG_IN_COVER, 1, nullptr);
+    soldier->fSetAIFireDelay(1.0f);
+    soldier->fUpdateAITargeting(0.25f);
+    EXPECT_FLOAT_EQ(soldier->fAIFireDelay(), 0.75f);
+    EXPECT_EQ(soldier->fAIData().fValue(tCharacterLogic::AIFLAG_HAS_TARGET), 1u);
+    EXPECT_EQ(soldier->fAIData().fValue(tCharacterLogic::AIFLAG_IN_COVER), 1u);
+}
 } // namespace
 } // namespace Gav
