@@ -8,6 +8,7 @@
 #include "engine/math/tQuaternion.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 
@@ -101,6 +102,46 @@ void tCharacterLogic::fMoveST(f32 frameTime)
     {
         owner->fMoveToXForm(mPhysics.mTransform);
     }
+    fAlignToGround(dt);
+}
+
+void tCharacterLogic::fAlignToGround(f32 dt)
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (mGroundNormalProbes.fCount() == 0 || owner == nullptr || fSceneGraph() == nullptr)
+    {
+        return;
+    }
+    tVec3f sum(0.0f, 0.0f, 0.0f);
+    u32 hits = 0;
+    for (u32 i = 0; i < mGroundNormalProbes.fCount(); ++i)
+    {
+        const tVec3f q = mGroundNormalProbes[i]->fGetPosition();
+        const tVec3f top(q.x, q.y + 50.0f, q.z);
+        Ekr::tEntityQueryFilter query(nullptr, cTagGround, 0);
+        query.fQueryRay(*fSceneGraph(), Ekr::Math::tRayf(top, top + tVec3f(0.0f, -100.0f, 0.0f)));
+        if (query.mBestT >= 0.0f && query.mBestT <= 1.0f)
+        {
+            sum += query.mBestNormal;
+            ++hits;
+        }
+    }
+    const f32 length = sum.fLength();
+    if (hits == 0 || length <= 0.0f)
+    {
+        return;
+    }
+    const tVec3f n = sum / length;
+    tMat3f matrix = owner->fGetMatrix();
+    tVec3f up = matrix.fYAxis();
+    up = up + (n - up) * (CharacterDevVars::gGroundNormalLerpRate.mValue * dt);
+    const f32 upLength = up.fLength();
+    if (upLength <= 0.0f)
+    {
+        return;
+    }
+    matrix.fSetOrientationYX(up / upLength, matrix.fXAxis());
+    owner->fMoveToXForm(matrix);
 }
 
 void tCharacterLogic::fUpdateFalling()

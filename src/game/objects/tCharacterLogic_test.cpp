@@ -825,5 +825,42 @@ TEST_F(Soldiers, DisabledTargetingOnlyCountsTheFireDelayDown)
     EXPECT_EQ(soldier->fAIData().fValue(tCharacterLogic::AIFLAG_HAS_TARGET), 1u);
     EXPECT_EQ(soldier->fAIData().fValue(tCharacterLogic::AIFLAG_IN_COVER), 1u);
 }
+
+TEST_F(Soldiers, GroundNormalProbesTiltTheSoldierOntoASlope)
+{
+    // Ground turned 20 degrees about z: its up is (-sin 20, cos 20, 0).
+    const f32 angle = 20.0f * 0.017453292f;
+    Ekr::tRefCounterPtr<Ekr::tEntity> slope(new Ekr::tBoxEntity(
+        Ekr::Math::tAabbf(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f)), false));
+    slope->fAddGameTags(tCharacterLogic::cTagGround);
+    tMat3f turned = tMat3f::cIdentity;
+    turned.fSetOrientationYX(tVec3f(-std::sin(angle), std::cos(angle), 0.0f), tVec3f(1.0f, 0.0f, 0.0f));
+    slope->fMoveToXForm(turned);
+    slope->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mKept.push_back(slope);
+
+    // One soldier without probes, one with a probe child.
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    Ekr::tRefCounterPtr<Ekr::tEntity> body(new Ekr::tEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> probe(new Ekr::tEntity());
+    probe->fSetName(Ekr::tStringPtr("groundNormalProbe"));
+    probe->fReparent(body.fGetRawPtr());
+    tCharacterLogic* probed = new tCharacterLogic();
+    probed->fSetTeam(TEAM_1);
+    body->fAcquireLogic(probed);
+    body->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mSoldiers.push_back(body);
+    for (int i = 0; i < 60; ++i)
+    {
+        fFrame(*probed, 1.0f / 30.0f);
+        fFrame(*soldier, 1.0f / 30.0f);
+    }
+    const tVec3f up = probed->fOwnerEntity()->fGetMatrix().fYAxis();
+    EXPECT_NEAR(up.x, -std::sin(angle), 1e-3f);
+    EXPECT_NEAR(up.y, std::cos(angle), 1e-3f);
+    EXPECT_NEAR(up.z, 0.0f, 1e-3f);
+    EXPECT_EQ(soldier->fOwnerEntity()->fGetMatrix().fYAxis(), tVec3f(0.0f, 1.0f, 0.0f))
+        << "no probe, no tilt";
+}
 } // namespace
 } // namespace Gav
