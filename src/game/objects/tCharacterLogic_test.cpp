@@ -8,6 +8,7 @@
 #include "game/objects/tInfantryGoal.hpp"
 #include "game/objects/tInfantryMeleeGoal.hpp"
 #include "game/objects/tRoadTestLevel_test.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -861,6 +862,40 @@ TEST_F(Soldiers, GroundNormalProbesTiltTheSoldierOntoASlope)
     EXPECT_NEAR(up.z, 0.0f, 1e-3f);
     EXPECT_EQ(soldier->fOwnerEntity()->fGetMatrix().fYAxis(), tVec3f(0.0f, 1.0f, 0.0f))
         << "no probe, no tilt";
+}
+
+TEST_F(Soldiers, KeyFramesFireAtTheCurrentTargetAndQueueTheirRecords)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    soldier->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    desc->mClipSize = 10;
+    desc->mAIClipSize = 10;
+    desc->mPoolSize = 100;
+    tWeapon* weapon = soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true);
+    ASSERT_NE(weapon, nullptr);
+    soldier->fRefreshWeaponEnables();
+    EXPECT_EQ(soldier->fCurrentWeapon(), weapon);
+
+    // No current target: a shoot-once frame fires nothing and goes on to the unit.
+    EXPECT_FALSE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameShootOnce, Ekr::tStringPtr("0,0")));
+    EXPECT_TRUE(soldier->fWeaponActionRecords().empty());
+
+    tCharacterLogic* enemy = fSoldier({0.0f, 0.0f, 10.0f}, false);
+    weapon->fSetCurrentTarget(enemy);
+    ASSERT_EQ(weapon->fCurrentTarget(), enemy);
+    EXPECT_TRUE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameShootOnce, Ekr::tStringPtr("0,0")));
+    ASSERT_EQ(soldier->fWeaponActionRecords().size(), 2u);
+    EXPECT_EQ(soldier->fWeaponActionRecords()[0].mAction, 1);
+    EXPECT_EQ(soldier->fWeaponActionRecords()[0].mTarget, enemy->fNetId());
+    EXPECT_EQ(soldier->fWeaponActionRecords()[1].mAction, 2);
+    EXPECT_EQ(soldier->fWeaponActionRecords()[1].mTarget, -1);
+    // An end-fire frame without a begin still ends fire and queues its record; it goes on.
+    EXPECT_FALSE(soldier->fHandleFireKeyFrame(tCharacterLogic::cKeyFrameEndFire, Ekr::tStringPtr("")));
+    ASSERT_EQ(soldier->fWeaponActionRecords().size(), 3u);
+    EXPECT_EQ(soldier->fWeaponActionRecords()[2].mAction, 2);
+    EXPECT_FALSE(weapon->fFiring());
 }
 } // namespace
 } // namespace Gav
