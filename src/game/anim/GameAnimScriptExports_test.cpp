@@ -212,12 +212,17 @@ TEST_F(GameAnimScript, EveryClassPushesItsTrackAndRefusesWhatItLacks)
             anims += std::string("d.") + anim + " = a; ";
         }
         ASSERT_TRUE(fRun("d <- Anim." + name + "(); " + anims));
-        // Unset, the object reads as an instance of its class that wraps nothing; a unit (a
-        // soldier) keeps one instance of its own and reads as null.
-        const std::string unset = std::string("d.") + c.mObjectProperty;
-        EXPECT_TRUE(fEval<bool>("(" + unset + " == null && \"" + c.mObjectClass +
-                                "\".find(\"CharacterLogic\") != null) || " + unset + " instanceof " +
-                                c.mObjectClass));
+        // Unset, the object reads as an instance of its class that wraps nothing; a unit (the
+        // turret, a soldier) reads as null, as every unit script is handed.
+        const std::string objectClass = c.mObjectClass;
+        if (objectClass == "TurretLogic" || objectClass.find("CharacterLogic") != std::string::npos)
+        {
+            EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " == null"));
+        }
+        else
+        {
+            EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " instanceof " + c.mObjectClass));
+        }
         const u32 before = fTracks().fCount();
         const std::string lacksObject =
             "Squirrel Error?: " + name + " push: the description has no " + c.mObjectProperty;

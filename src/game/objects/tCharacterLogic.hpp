@@ -97,7 +97,7 @@ public:
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    Ekr::tScriptObject fNewScriptInstance(HSQUIRRELVM vm) override { return fNewScriptInstanceAs(vm, this); }
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override { return fOwnScriptInstanceAs(vm, this); }
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
@@ -287,10 +287,10 @@ public:
 protected:
     // An instance of T's script class for the soldier where the VM made it, else the unit's.
     template <class T>
-    Ekr::tScriptObject fNewScriptInstanceAs(HSQUIRRELVM vm, T* self)
+    Ekr::tScriptObject fOwnScriptInstanceAs(HSQUIRRELVM vm, T* self)
     {
         return Ekr::fScriptClassData<T>().fIsMade() ? Ekr::fMakeScriptInstance<T>(vm, self)
-                                                    : tUnitLogic::fNewScriptInstance(vm);
+                                                    : tUnitLogic::fMakeOwnScriptInstance(vm);
     }
     // A random idle interval from the unit's objective generator.
     static Ekr::f32 fRandomAnimInterval();

@@ -14,7 +14,7 @@ class tUserControllableCharacterLogic : public tCharacterLogic
 {
 public:
     bool fIsUserControllable() const override { return true; }
-    Ekr::tScriptObject fNewScriptInstance(HSQUIRRELVM vm) override { return fNewScriptInstanceAs(vm, this); }
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override { return fOwnScriptInstanceAs(vm, this); }
     Ekr::f32 fMoveInputMagnitude() const noexcept { return mMoveInputMagnitude; }
     const Ekr::Math::tVec3f& fLocalMoveDirection() const noexcept { return mLocalMoveDirection; }
     bool fSprinting() const noexcept { return mSprinting; }

@@ -344,12 +344,12 @@ void tUnitLogic::fPushScriptInstance(HSQUIRRELVM vm)
 {
     if (mScriptInstance.fIsNull() || !mScriptInstance.fIsLive() || mScriptInstance.fVm() != vm)
     {
-        mScriptInstance = fNewScriptInstance(vm);
+        mScriptInstance = fMakeOwnScriptInstance(vm);
     }
     sq_pushobject(vm, mScriptInstance.fGetObject());
 }
 
-Ekr::tScriptObject tUnitLogic::fNewScriptInstance(HSQUIRRELVM vm)
+Ekr::tScriptObject tUnitLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
 {
     return Ekr::fMakeScriptInstance<tUnitLogic>(vm, this);
 }
