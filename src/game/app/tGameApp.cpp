@@ -1,6 +1,8 @@
 #include "game/app/tGameApp.hpp"
 #include "game/objects/tCharacterLogic.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
 
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -319,6 +321,9 @@ tGameApp::~tGameApp()
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tCharacterLogic::fSetContextTableSource(nullptr);
         tWaveDesc::fSetHost(tWaveDesc::tHost());
+        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
+        // The game effects hold the players and the effects tables of this application's depot.
+        Ekr::tGameEffects::fInstance().fShutdown();
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();

@@ -1,5 +1,6 @@
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 
+#include "nimbral/base/TextUtil.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
