@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
@@ -319,6 +320,7 @@ tGameApp::~tGameApp()
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
+        tCharacterLogic::fSetContextTableSource(nullptr);
         tWaveDesc::fSetHost(tWaveDesc::tHost());
         tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());

@@ -31,11 +31,6 @@ Ekr::tScriptObject fIKLegs(tUserControllableCharacterLogic& character)
     return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &character.fIKLegs());
 }
 
-tUnitPath& fCharacterUnitPath(tCharacterLogic& character)
-{
-    return character.fUnitPath();
-}
-
 // The unit path's members that take or give entities and events.
 Ekr::tScriptObject fPathWaypoint(tUnitPath& path)
 {
@@ -106,10 +101,7 @@ void fExportMobileTurretLogic(Ekr::tScriptVm& vm)
 
 void fExportCharacterLogic(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind(
-        "CharacterLogic",
-        tScriptDerivedClass<tCharacterLogic, tLogic, tScriptNoConstructor<tCharacterLogic>>(vm.fVm()).fProp(
-            "UnitPath", &fCharacterUnitPath));
+    tCharacterLogic::fExportScriptInterface(vm);
 }
 
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm)

@@ -303,6 +303,8 @@ public:
         cCameraAnchorCount
     };
     const Ekr::Math::tVec3f& fTargetOffset() const noexcept { return mTargetOffset; }
+    // Derived units aim others at their own point (a spawn's "targetOffset" child still wins).
+    void fSetTargetOffset(const Ekr::Math::tVec3f& offset) noexcept { mTargetOffset = offset; }
     const Ekr::Math::tVec3f& fHealthBarOffset() const noexcept { return mHealthBarOffset; }
     Ekr::u32 fCollisionShapeCount() const noexcept { return mCollisionShapes.fCount(); }
     // The nearest point of the collision shapes to the point; the entity's position without
@@ -736,6 +738,7 @@ public:
     Ekr::s32 fInAlarmZone() const noexcept { return mInAlarmZone; }
     void fSetInAlarmZone(Ekr::s32 in);
     Ekr::f32 fMovementSpeedModifier() const noexcept { return mMovementSpeedModifier; }
+    void fSetMovementSpeedModifier(Ekr::f32 modifier) noexcept { mMovementSpeedModifier = modifier; }
 
     // Persistent effects: gas, fire or stun a hit leaves on the unit, hurting it every frame
     // until its time runs out.
