@@ -326,6 +326,8 @@ StreamPacker_Main::OnSessionPeerDiscovered(const session::internal::inEvent::Pee
     if (!mCommon || !mNetwork)
         return EResult::Failed;
     PeerStream* stream = nullptr;
+    if (StreamPackerElement* object = mObjects.GetElement(session))
+        object->OnSessionLocalPeer(session, event.localPeerId);
     if (peer != event.localPeerId)
     {
         StreamPackerElement* peerChannel = mPeerChannels.GetElement(session);
