@@ -65,7 +65,7 @@ protected:
         ASSERT_EQ(registry().Validate(&factory).GetCode(), EResult::Ok);
 
         CoreSettings settings;
-        settings.useNetworkThread = 0;
+        settings.useNetworkThread = threaded ? 1 : 0;
         settings.logOutput = log.output;
         settings.defaultLogLevel = 3;
         core = CreateCore();
@@ -101,8 +101,8 @@ protected:
     void Open()
     {
         mainHalf = NewObject<ObjectManager_Main>(3, managerSettings);
-        networkHalf =
-            NewObject<ObjectManager_Network>(3, managerSettings.networkCore, &registry(), managerSettings.owner);
+        networkHalf = NewObject<ObjectManager_Network>(3, managerSettings.networkCore, &registry(),
+                                                       managerSettings.owner);
         mainHalf->Link(networkHalf);
     }
     void Close()
@@ -159,6 +159,7 @@ protected:
         return mainHalf->NetInvoke(request);
     }
 
+    bool threaded = false;
     ObjectFactory factory;
     std::unique_ptr<ObjectTypeRegistry_Common> registryHolder;
     ObjectTypeRegistry_Common& registry() { return *registryHolder; }
@@ -256,8 +257,9 @@ TEST_F(ObjectManagerTest, CreateRequestsAndTheirRefusals)
     EXPECT_EQ(networkHalf->GetProxyCount(), 1u);
     bool refusedClass = false;
     for (const Event* event : app.events)
-        refusedClass |= IsA<ResultEvent>(*event) &&
-                        static_cast<const ResultEvent&>(*event).GetResult().GetCode() == EResult::UnregisteredObjectTypeId;
+        refusedClass |=
+            IsA<ResultEvent>(*event) && static_cast<const ResultEvent&>(*event).GetResult().GetCode() ==
+                                            EResult::UnregisteredObjectTypeId;
     EXPECT_TRUE(refusedClass);
 }
 
@@ -303,7 +305,8 @@ TEST_F(ObjectManagerTest, ForwardingOfPerObjectRequests)
     EXPECT_EQ(Request<in::Delete>(-1).GetCode(), EResult::InvalidObjectReferenceId);
     EXPECT_EQ(Request<in::DeleteWithDescriptor>(-1).GetCode(), EResult::OkAsync);
     Pump();
-    EXPECT_TRUE(log.Contains("ObjectManager_Network::NetInvoke - netEvent.IsA<object::inEvent::DeleteWithDescriptor>"));
+    EXPECT_TRUE(log.Contains(
+        "ObjectManager_Network::NetInvoke - netEvent.IsA<object::inEvent::DeleteWithDescriptor>"));
     EXPECT_EQ(mainHalf->NetInvokeFunction(4).GetCode(), EResult::NotImplemented);
     EXPECT_TRUE(log.Contains("ObjectManager_Main::NetInvoke - Not Implemented (Function 4)"));
     Event unknown;
@@ -403,10 +406,12 @@ TEST_F(ObjectManagerTest, GroupObserversThroughTheMainHalf)
     EXPECT_EQ(mainHalf->NetInvoke(add).GetCode(), EResult::Ok);
     EXPECT_EQ(mainHalf->NetInvoke(add).GetCode(), EResult::Failed);
     Pump();
-    EXPECT_TRUE(log.Contains("ObjectManager_Common::ActivateObjectGroupObserver (objectGroupType - NetObjectGroup.Towers)"));
+    EXPECT_TRUE(log.Contains(
+        "ObjectManager_Common::ActivateObjectGroupObserver (objectGroupType - NetObjectGroup.Towers)"));
     S32 observer = -1;
-    EXPECT_EQ(mainHalf->GetCommon()->GetGroupObservers().Resolve(nullptr, observer, add.groupType, 1).GetCode(),
-              EResult::Ok);
+    EXPECT_EQ(
+        mainHalf->GetCommon()->GetGroupObservers().Resolve(nullptr, observer, add.groupType, 1).GetCode(),
+        EResult::Ok);
     EXPECT_NE(observer, -1);
 
     objectObserver::inEvent::RemoveGroupObserver remove;
@@ -460,7 +465,7 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     {
         CreateReplicaEvent create;
         TowerDescriptor tower;
-    Tower(tower, 3);
+        Tower(tower, 3);
         ObjectDescriptor plain;
         plain.SetObjectType(NameId("Tower"));
         ASSERT_EQ(create.descriptor.Set(registered ? static_cast<DataContainer*>(&tower) : &plain).GetCode(),
@@ -476,7 +481,8 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     in::RefuseReplaceGoneMasterCandidacy refuse;
     refuse.objectRefId = 99;
     EXPECT_EQ(networkHalf->NetInvoke(refuse).GetCode(), EResult::Ok);
-    EXPECT_TRUE(log.Contains("object::inEvent::RefuseReplaceGoneMasterCandidacy: Proxy not found (ObjectRefId 99)"));
+    EXPECT_TRUE(
+        log.Contains("object::inEvent::RefuseReplaceGoneMasterCandidacy: Proxy not found (ObjectRefId 99)"));
     in::AcceptReplaceGoneMasterCandidacy accept;
     accept.objectRefId = 99;
     EXPECT_EQ(networkHalf->NetInvoke(accept).GetCode(), EResult::ProxyNotFound);
@@ -516,7 +522,8 @@ TEST_F(ObjectManagerTest, ProxyTableKeepsTheFirstOfTwo)
     EXPECT_EQ(networkHalf->GetNetObject(10), nullptr);
     EXPECT_TRUE(log.Contains("ObjectManager_Network::GetNetObject - Proxy is unbounded.(ObjectRefId 10)"));
     EXPECT_EQ(networkHalf->GetNetObject(12), nullptr);
-    EXPECT_TRUE(log.Contains("ObjectManager_Network::GetNetObject - Object proxy not found.(ObjectRefId 12)"));
+    EXPECT_TRUE(
+        log.Contains("ObjectManager_Network::GetNetObject - Object proxy not found.(ObjectRefId 12)"));
     EXPECT_EQ(networkHalf->RemoveProxyWithHandleId(10).GetCode(), EResult::Ok);
     EXPECT_EQ(networkHalf->RemoveProxyWithHandleId(10).GetCode(), EResult::Failed);
     EXPECT_EQ(networkHalf->FindProxyWithObjectGUID(ObjectGUID(&a, 1)), nullptr);
@@ -530,25 +537,28 @@ TEST(ObjectProxyTest, ActivationNeedsConsistentModes)
         const NameId& mode;
         bool activates;
     };
-    for (const Case& c : {Case{ReplicationMode::ManualMode(), false}, Case{ReplicationMode::SimulationCameraMode(), true},
-                          Case{ReplicationMode::EverySessionPeerMode(), true},
-                          Case{ReplicationMode::UniqueSessionPeerMode(), false}})
+    for (const Case& c :
+         {Case{ReplicationMode::ManualMode(), false}, Case{ReplicationMode::SimulationCameraMode(), true},
+          Case{ReplicationMode::EverySessionPeerMode(), true},
+          Case{ReplicationMode::UniqueSessionPeerMode(), false}})
     {
         ObjectProxy proxy;
         proxy.setUp = 1;
         proxy.handle = 4;
         proxy.replicationMode.mode = c.mode;
-        ASSERT_EQ(proxy.migrationSettings.SetGiveMasterRole(MigrationSettings::Active(), true).GetCode(), EResult::Ok);
+        ASSERT_EQ(proxy.migrationSettings.SetGiveMasterRole(MigrationSettings::Active(), true).GetCode(),
+                  EResult::Ok);
         in::Activate activate;
         activate.objectRefId = 4;
         EXPECT_EQ(proxy.Activate(activate).HasSucceeded(), c.activates) << c.mode.GetText();
         EXPECT_EQ(proxy.active, c.activates ? 1 : 0);
     }
     ObjectProxy proxy;
-    EXPECT_EQ(proxy.ToString(),
-              Vorn::String("-- ObjectRefId(invalid).  Role(Master)  (Not active)  Bound(false) "
-                           "-- ReplicationMode(ObjectReplicationMode.EverySessionPeerMode)-- MigrationMode(") +
-                  proxy.migrationSettings.ToText() + ")");
+    EXPECT_EQ(
+        proxy.ToString(),
+        Vorn::String("-- ObjectRefId(invalid).  Role(Master)  (Not active)  Bound(false) "
+                     "-- ReplicationMode(ObjectReplicationMode.EverySessionPeerMode)-- MigrationMode(") +
+            proxy.migrationSettings.ToText() + ")");
 }
 
 // The module's protocol: the channel's two broadcast and twelve unicast entries, whose messages the
@@ -561,5 +571,139 @@ TEST_F(ObjectManagerTest, ObjectManagerChannelEntries)
     EXPECT_EQ(channels[0].entries.Count(), 14u);
     EXPECT_TRUE(registry().HaveChannelTypesPassed());
     EXPECT_TRUE(factory.HasEntry(NameId("nimbral::sonvel::MasterDeleteReplicaEvent").GetId()));
+}
+
+namespace
+{
+class ObjectManagerThreadTest : public ObjectManagerTest
+{
+protected:
+    ObjectManagerThreadTest() { threaded = true; }
+
+    // Runs the main thread's dispatcher until the condition holds (10 s at most).
+    template <class Condition>
+    bool WaitFor(Condition condition)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
+                return false;
+            core->Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return true;
+    }
+    // The answers the application heard with the cookie's tag.
+    size_t Answers(U32 tag, S32 code)
+    {
+        size_t count = 0;
+        for (const Event* event : app.events)
+            if (IsA<ResultEvent>(*event) && event->GetOperationTag() == tag &&
+                static_cast<const ResultEvent&>(*event).GetResult().GetCode() == code)
+                ++count;
+        return count;
+    }
+};
+} // namespace
+
+// Two sessions' objects are created, activated and deleted from the main thread while the network
+// thread handles them; the main update and memento requests touch the tables meanwhile (run
+// under tsan).
+TEST_F(ObjectManagerThreadTest, TwoSessionsCreateUseAndDeleteObjectsWhileTheNetworkThreadRuns)
+{
+    constexpr U32 OBJECTS = 60;
+    CoreImplMain& main = core->GetHolder().GetMain();
+    ObjectManager_Main* mains[2] = {};
+    ObjectManager_Network* networks[2] = {};
+    // Sessions open under the engine lock, as the stream packer opens them.
+    main.Lock();
+    for (U32 i = 0; i < 2; ++i)
+    {
+        mains[i] = NewObject<ObjectManager_Main>(S32(i + 1), managerSettings);
+        networks[i] = NewObject<ObjectManager_Network>(S32(i + 1), managerSettings.networkCore, &registry(),
+                                                       managerSettings.owner);
+        mains[i]->Link(networks[i]);
+    }
+    main.Unlock();
+
+    std::vector<std::unique_ptr<TowerDescriptor>> towers;
+    for (U32 round = 0; round < 3; ++round)
+    {
+        app.Clear();
+        // Create: 1, activate: 2, use: 3, delete: 4 in the cookie's tag; the object in the user data.
+        for (U32 n = 0; n < OBJECTS; ++n)
+        {
+            auto tower = std::make_unique<TowerDescriptor>();
+            const U8 guid[2] = {U8(round), U8(n)};
+            tower->SetObjectType(NameId("Tower"));
+            tower->SetGuid(guid, 2);
+            in::Create request;
+            request.SetReplyTo(app.GetRefId());
+            request.SetCookie(MakeCookie(1, n));
+            request.sessionRefId = S32(n % 2 + 1);
+            request.container = tower.get();
+            request.handlerRefId = app.GetRefId();
+            EXPECT_GE(mains[n % 2]->NetInvoke(request).GetCode(), EResult::Ok);
+            towers.push_back(std::move(tower));
+        }
+        std::vector<S32> ids(OBJECTS, -1);
+        ASSERT_TRUE(WaitFor([&] { return app.Count<object::resultEvent::Create>() == OBJECTS; }));
+        for (const Event* event : app.events)
+            if (IsA<object::resultEvent::Create>(*event))
+            {
+                const auto& result = static_cast<const object::resultEvent::Create&>(*event);
+                EXPECT_EQ(result.GetResult().GetCode(), EResult::Ok);
+                ids[event->GetUserData()] = result.objectRefId;
+            }
+        const auto each = [&](U32 tag, auto make)
+        {
+            for (U32 n = 0; n < OBJECTS; ++n)
+            {
+                auto request = make();
+                request.SetReplyTo(app.GetRefId());
+                request.SetCookie(MakeCookie(tag, n));
+                request.objectRefId = ids[n];
+                EXPECT_GE(mains[n % 2]->NetInvoke(request).GetCode(), EResult::Ok);
+                if (n % 8 != 0)
+                    continue;
+                for (ObjectManager_Main* half : mains)
+                {
+                    EXPECT_EQ(half->Update().GetCode(), EResult::Ok);
+                }
+            }
+        };
+        each(2, [] { return in::Activate(); });
+        ASSERT_TRUE(WaitFor([&] { return Answers(2, EResult::Ok) == OBJECTS; }));
+        each(3,
+             []
+             {
+                 in::SynchronizeMemento sync;
+                 sync.memento = 5;
+                 return sync;
+             });
+        each(3, [] { return in::Refresh(); });
+        main.Lock();
+        EXPECT_EQ(mains[0]->GetCommon()->GetObjectCount() + mains[1]->GetCommon()->GetObjectCount(), OBJECTS);
+        main.Unlock();
+        each(4, [] { return in::Delete(); });
+        ASSERT_TRUE(WaitFor([&] { return Answers(4, EResult::Ok) == OBJECTS; }));
+        main.Lock();
+        for (U32 i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(mains[i]->GetCommon()->GetObjectCount(), 0u);
+            EXPECT_EQ(networks[i]->GetProxyCount(), 0u);
+        }
+        main.Unlock();
+    }
+    main.Lock();
+    for (U32 i = 0; i < 2; ++i)
+    {
+        mains[i]->OnSessionLeave(S32(i + 1));
+        DeleteObject(mains[i]);
+        DeleteObject(networks[i]);
+    }
+    main.Unlock();
+    towers.clear();
 }
 } // namespace nimbral::sonvel
