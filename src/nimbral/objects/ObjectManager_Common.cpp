@@ -24,7 +24,7 @@ Vorn::String GuidText(const ObjectDescriptor* descriptor) noexcept
 
 ObjectManager_Common::ObjectManager_Common(const Parameters& parameters, U32 localPeer) noexcept
     : mParameters(parameters), mLocalPeer(localPeer), mGroupObservers(parameters.locking),
-      mObjectTableLock(parameters.locking)
+      mObserver(parameters.maxPeers, parameters.locking), mObjectTableLock(parameters.locking)
 {
     mNetIdTables.Resize(parameters.maxPeers);
     mSessionPeers.Resize(parameters.maxPeers);

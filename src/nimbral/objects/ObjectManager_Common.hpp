@@ -3,6 +3,7 @@
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/objects/ObjectGroupObservers.hpp"
+#include "nimbral/objects/ObjectObserverImplementation.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 
 #include "vorn/containers/Vector.hpp"
@@ -93,6 +94,8 @@ public:
     // Moves every delayed-delete deadline on, as a session host migration stops the session clock.
     void ShiftDelayedDeletes(U32 milliseconds) noexcept;
     ObjectGroupObservers& GetGroupObservers() noexcept { return mGroupObservers; }
+    // The register of the session's objects and their pending work.
+    ObjectObserverImplementation& GetObserver() noexcept { return mObserver; }
 
     // A descriptor a peer sent must be of the class its object type registered; Failed for an
     // unknown type or any other class, so that nothing is made from it.
@@ -171,6 +174,7 @@ private:
     U32 mLocalPeer;
     Vorn::Vector<DelayedDelete> mDelayedDeletes;
     ObjectGroupObservers mGroupObservers;
+    ObjectObserverImplementation mObserver;
     OptionalLock mObjectTableLock;
     Vorn::Vector<GuidEntry> mObjectsByGuid;
     U16 mLastObjectNetId = 0;

@@ -370,6 +370,7 @@ void ObjectManager_Main::OnPeerDiscovered(S32 sessionPeerId, const ByteVector& p
               { line << "ObjectManager_Main::OnSessionPeerDiscovered : Accept connection"; });
     if (ObjectManager_Network* network = Network())
         network->SetPeerPersistentId(sessionPeerId, persistentId);
+    mCommon->GetObserver().OnPeerDiscovered(engine, U32(sessionPeerId));
     record->ready = ready;
     record->present = 1;
     record->routeAdded = 0;
@@ -447,6 +448,7 @@ void ObjectManager_Main::OnSessionPeerGone(S32, S32 sessionPeerId, const PeerDes
     // The routes toward the peer go; master loss and the dead objects' routes come with the
     // peer-loss handling.
     mCommon->VisitObjects([&](NetObject& object) { object.RemoveRoute(U32(sessionPeerId)); });
+    mCommon->GetObserver().OnPeerGone(engine, U32(sessionPeerId));
     if (ObjectManager_Network* network = Network())
         network->ErasePeerPersistentId(sessionPeerId);
 }

@@ -493,7 +493,8 @@ EResult ObjectManager_Network::OnCreate(const object::internal::inEvent::Create&
         // migration settings' conflict handling.
         RemoveProxyWithHandleId(request.objectRefId);
         ObjectLog(mCore,
-                  [](Vorn::String& line) {
+                  [](Vorn::String& line)
+                  {
                       line << "ObjectManager_Network::Create - A master object with the same id already "
                               "exist in the session";
                   });
@@ -564,6 +565,7 @@ EResult ObjectManager_Network::CreateNetObject(ObjectProxy& proxy, NetObject*& c
         DeleteObject(object);
         return inserted;
     }
+    mCommon->GetObserver().OnAdd(mCore, *object);
     created = object;
     return inserted;
 }
@@ -617,6 +619,7 @@ void ObjectManager_Network::DestroyNetObject(NetObject* object) noexcept
         DeleteObject(object);
         return;
     }
+    mCommon->GetObserver().OnRemove(mCore, *object);
     mCommon->RemoveFromGuidIndex(*object);
     for (U32 peer = 0; peer < mCommon->GetParameters().maxPeers; ++peer)
         if (const U16 netId = object->GetNetId(peer))
