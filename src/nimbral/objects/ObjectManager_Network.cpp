@@ -570,16 +570,19 @@ EResult ObjectManager_Network::CreateNetObject(ObjectProxy& proxy, NetObject*& c
     return inserted;
 }
 
+ObjectProxy* ObjectManager_Network::FindTracedProxy(S32 handle, const char* name) noexcept
+{
+    ObjectProxy* proxy = FindProxyWithHandleId(handle);
+    Trace("[[E_IN ]]", name,
+          proxy ? NetworkGuidDetails(proxy->guid) : NetworkHandleDetails("Proxy not found ", handle));
+    return proxy;
+}
+
 EResult ObjectManager_Network::OnActivate(const object::inEvent::Activate& request) noexcept
 {
-    ObjectProxy* proxy = FindProxyWithHandleId(request.objectRefId);
+    ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::Activate");
     if (!proxy)
-    {
-        Trace("[[E_IN ]]", "object::inEvent::Activate",
-              NetworkHandleDetails("Proxy not found ", request.objectRefId));
         return EResult::ProxyNotFound;
-    }
-    Trace("[[E_IN ]]", "object::inEvent::Activate", NetworkGuidDetails(proxy->guid));
     if (proxy->Activate(request).HasFailed())
     {
         ObjectLog(mCore,
@@ -632,14 +635,9 @@ void ObjectManager_Network::DestroyNetObject(NetObject* object) noexcept
 
 EResult ObjectManager_Network::OnDelete(const object::inEvent::Delete& request) noexcept
 {
-    ObjectProxy* proxy = FindProxyWithHandleId(request.objectRefId);
+    ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::Delete");
     if (!proxy)
-    {
-        Trace("[[E_IN ]]", "object::inEvent::Delete",
-              NetworkHandleDetails("Proxy not found ", request.objectRefId));
         return EResult::ProxyNotFound;
-    }
-    Trace("[[E_IN ]]", "object::inEvent::Delete", NetworkGuidDetails(proxy->guid));
     // The replicas on other peers are told by the deletion protocol; here the object leaves the
     // session's tables, its proxy goes and its reference id no longer reaches the application.
     if (proxy->bound && proxy->netObject)

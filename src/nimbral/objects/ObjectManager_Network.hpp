@@ -87,6 +87,8 @@ protected:
 private:
     struct Row;
     EResult OnCreate(const object::internal::inEvent::Create& request) noexcept;
+    // The request's proxy, traced with its GUID or as not found.
+    ObjectProxy* FindTracedProxy(S32 handle, const char* name) noexcept;
     EResult OnActivate(const object::inEvent::Activate& request) noexcept;
     EResult CreateNetObject(ObjectProxy& proxy, NetObject*& created) noexcept;
     EResult OnDelete(const object::inEvent::Delete& request) noexcept;

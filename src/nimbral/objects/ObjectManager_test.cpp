@@ -707,3 +707,29 @@ TEST_F(ObjectManagerThreadTest, TwoSessionsCreateUseAndDeleteObjectsWhileTheNetw
     towers.clear();
 }
 } // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+// The object side's session rule: creations and scans by their session field, observer requests
+// by their base's session, other object requests by bits 21 to 27 of the object reference id.
+TEST(ObjectSessionRuleTest, RequestsFindTheirSession)
+{
+    StreamElementRule rule;
+    rule.kind = StreamElementKind::MainObject;
+    in::Create create;
+    create.sessionRefId = 4;
+    in::Scan scan;
+    scan.sessionRefId = 7;
+    objectObserver::inEvent::AddGroupObserver add;
+    add.sessionRefId = 9;
+    in::Delete remove;
+    remove.objectRefId = S32((3u << 21) | 0x80000011u);
+    peerChannel::inEvent::AddChannelHandler other;
+    other.sessionRefId = 2;
+    EXPECT_EQ(rule.GetEventSessionIndex(create), 4);
+    EXPECT_EQ(rule.GetEventSessionIndex(scan), 7);
+    EXPECT_EQ(rule.GetEventSessionIndex(add), 9);
+    EXPECT_EQ(rule.GetEventSessionIndex(remove), 3);
+    EXPECT_EQ(rule.GetEventSessionIndex(other), -1);
+}
+} // namespace nimbral::sonvel

@@ -41,10 +41,7 @@ EResult ObjectProxy::Bind(NetObject* object, const ObjectGUID& objectGuid) noexc
 {
     if (role != ROLE_MASTER || !setUp || !active || !object)
         return EResult::Failed;
-    bound = 1;
-    netObject = object;
-    guid = objectGuid;
-    object->SetProxy(this);
+    Attach(object, objectGuid);
     return EResult::Ok;
 }
 
@@ -54,15 +51,10 @@ EResult ObjectProxy::ResolveMaster(CoreImpl* core, NetObject* object, const Obje
 {
     if (bound || !setUp || role != ROLE_REPLICA || !object)
         return EResult::Failed;
-    activationTime = time;
-    majorVersion = major;
-    minorVersion = minor;
+    SetVersion(time, major, minor);
     replicationMode = mode;
     migrationSettings = settings;
-    bound = 1;
-    netObject = object;
-    guid = objectGuid;
-    object->SetProxy(this);
+    Attach(object, objectGuid);
     if (handler != -1)
     {
         WriteLogLine(core, LogChannel(LOG_NETOBJECT), LOG_INFO,
@@ -82,11 +74,23 @@ EResult ObjectProxy::ResolveMaster(CoreImpl* core, NetObject* object, const Obje
 void ObjectProxy::SetMaster(U32 time, U16 major, U16 minor) noexcept
 {
     role = ROLE_MASTER;
+    SetVersion(time, major, minor);
+    Unbind();
+}
+
+void ObjectProxy::SetVersion(U32 time, U16 major, U16 minor) noexcept
+{
     activationTime = time;
     majorVersion = major;
     minorVersion = minor;
-    netObject = nullptr;
-    bound = 0;
+}
+
+void ObjectProxy::Attach(NetObject* object, const ObjectGUID& objectGuid) noexcept
+{
+    bound = 1;
+    netObject = object;
+    guid = objectGuid;
+    object->SetProxy(this);
 }
 
 void ObjectProxy::ResetToReplica() noexcept

@@ -72,5 +72,10 @@ public:
     U8 setUp = 0;
     U8 active = 0;
     U8 bound = 0;
+
+private:
+    void SetVersion(U32 activationTime, U16 majorVersion, U16 minorVersion) noexcept;
+    // Binds the proxy and makes it the object's proxy.
+    void Attach(NetObject* object, const ObjectGUID& guid) noexcept;
 };
 } // namespace nimbral::sonvel
