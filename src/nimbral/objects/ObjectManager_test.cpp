@@ -425,6 +425,38 @@ TEST_F(ObjectManagerTest, GroupObserversThroughTheMainHalf)
     EXPECT_EQ(mainHalf->NetInvoke(add).GetCode(), EResult::Ok);
 }
 
+// The replica's initialisation: the service unicasts open and close it around ReplicaResolved to
+// the object's handler; a removed own handler gives -999996 without the failure line.
+TEST_F(ObjectManagerTest, ReplicaResolvedStartsTheInitialisationSequence)
+{
+    Open();
+    ObjectManager_Common& common = *mainHalf->GetCommon();
+    object::internal::inEvent::InvokeReplicaResolved resolved;
+    resolved.objectRefId = 5 << 21;
+    resolved.peer = 2;
+    resolved.notificationRefId = app.GetRefId();
+    const U8 guid = 0x11;
+    resolved.guid = ObjectGUID(&guid, 1);
+    EXPECT_EQ(mainHalf->NetInvoke(resolved).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_EQ(app.Count<object::outEvent::ReplicaResolved>(), 1u);
+    EXPECT_EQ(log.CountContaining("netEvent.IsA<object::inEvent::SendMasterUnicast>"), 2u);
+
+    Testing::RecordingHandler gone;
+    CoreImplMain& main = core->GetHolder().GetMain();
+    ASSERT_TRUE(main.AddHandler(&gone).HasSucceeded());
+    const S32 stale = gone.GetRefId();
+    main.RemoveHandler(&gone);
+    const S32 own = common.mainHandlerRefId;
+    common.mainHandlerRefId = stale;
+    app.Clear();
+    EXPECT_EQ(common.OnInvokeReplicaResolved(&main, resolved).GetCode(), EResult::HandlerAlreadyRemoved);
+    EXPECT_FALSE(log.Contains("Fail to start replica initialization sequence"));
+    Pump();
+    EXPECT_EQ(app.Count<object::outEvent::ReplicaResolved>(), 0u);
+    common.mainHandlerRefId = own;
+}
+
 // The network half's dispatch: broadcast entries are not looked at in unicasts; a delete-replica
 // message for an unknown net id is not a failure; a creation message whose descriptor is not its
 // type's class is refused; a refused candidacy for an unknown handle is still Ok; functions and
