@@ -25,7 +25,9 @@ class tJsonWriter
 {
 public:
     tJsonWriter() = default;
-    virtual ~tJsonWriter() = default;
+    tJsonWriter(const tJsonWriter& other);
+    tJsonWriter& operator=(const tJsonWriter& other);
+    virtual ~tJsonWriter();
 
     bool fBeginObject();
     bool fEndObject();
@@ -69,33 +71,60 @@ public:
     bool fGetTextWide(char16_t* buffer, u32* size) const;
 
 private:
-    // The text is the first mLength characters of mText, whose whole count is room to write
-    // into: an append copies straight in, and the room at least doubles when it runs out.
+    // The text is the concatenation of its chunks, each written once and never moved: an append
+    // that does not fit the last chunk's room opens a new chunk at least twice its size, so
+    // growing never copies what is written. Appends write at the cursor, in the last chunk up to
+    // its end; a chunk's length is kept when the next chunk opens. No chunk is empty.
+    struct tChunk
+    {
+        char* mText = nullptr;
+        u32 mLength = 0;
+        u32 mRoom = 0;
+    };
+
     void fAppend(const char* text, u32 length)
     {
-        if (length == 0 || (length > mText.fCount() - mLength && !fMakeRoom(length)))
+        if (length > static_cast<std::size_t>(mEnd - mCursor))
         {
+            fAppendToNewChunk(text, length);
             return;
         }
-        std::memcpy(mText.fBegin() + mLength, text, length);
-        mLength += length;
+        if (length != 0)
+        {
+            std::memcpy(mCursor, text, length);
+            mCursor += length;
+        }
     }
     void fAppend(char c)
     {
-        if (mLength == mText.fCount() && !fMakeRoom(1))
+        if (mCursor == mEnd)
         {
+            fAppendToNewChunk(&c, 1);
             return;
         }
-        mText[mLength++] = c;
+        *mCursor++ = c;
     }
-    // False, the text unchanged, when the heap gives no larger block.
-    bool fMakeRoom(u32 more);
+    // Opens a new last chunk and appends there; the text stays unchanged when it would pass
+    // 32 bits or the heap gives no block.
+    void fAppendToNewChunk(const char* text, u32 length);
+    // Opens a new last chunk with room for `length` more characters at the cursor; false, the
+    // text unchanged, when it cannot.
+    bool fOpenChunk(u64 length);
+    // Stores the last chunk's length from the cursor.
+    void fCloseLastChunk() noexcept;
+    void fFreeChunks() noexcept;
     void fAppendString(std::string_view text);
     void fRemoveTrailingCommas() noexcept;
-    // The finished text: without its final comma.
-    std::string_view fFinished() const noexcept;
+    // The whole text's length, and the finished text's: without its final comma.
+    u32 fLength() const noexcept;
+    u32 fFinishedLength() const noexcept;
+    // Copies the first `length` characters of the text to `out`.
+    void fCopyText(char* out, u32 length) const noexcept;
 
-    tGrowableArray<char> mText;
-    u32 mLength = 0;
+    tGrowableArray<tChunk> mChunks;
+    // The length of every chunk but the last.
+    u32 mClosedLength = 0;
+    char* mCursor = nullptr;
+    char* mEnd = nullptr;
 };
 } // namespace Ekr

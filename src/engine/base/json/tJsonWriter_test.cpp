@@ -129,8 +129,20 @@ TEST(tJsonWriter, NumbersAndCents)
     {
         f64 mValue;
         const char* mText;
-    } numbers[] = {{3.0, "3"},     {0.25, "0.25"},  {123456.7, "123457"},
-                   {-1.5, "-1.5"}, {1e10, "1e+10"}, {1e-7, "1e-07"}};
+    } numbers[] = {{3.0, "3"},
+                   {0.25, "0.25"},
+                   {123456.7, "123457"},
+                   {-1.5, "-1.5"},
+                   {1e10, "1e+10"},
+                   {1e-7, "1e-07"},
+                   // Whole numbers on either side of six digits, and both zeros.
+                   {999999.0, "999999"},
+                   {-999999.0, "-999999"},
+                   {1e6, "1e+06"},
+                   {-1e6, "-1e+06"},
+                   {1234567.0, "1.23457e+06"},
+                   {0.0, "0"},
+                   {-0.0, "-0"}};
     for (const auto& test : numbers)
     {
         tJsonWriter writer;
@@ -197,6 +209,35 @@ TEST(tJsonWriter, LongTextsSurviveGrowthAndCopies)
     EXPECT_EQ(fJsonWriterText(writer), expected);
     const tJsonWriter copy(writer);
     EXPECT_EQ(fJsonWriterText(copy), expected);
+}
+
+// Closing removes every trailing comma wherever the text's growth left them: after arrays of
+// 0 to 120 nulls and one to three extra commas, whatever the lengths at which the text grew.
+TEST(tJsonWriter, TrailingCommasGoWhereverTheTextGrew)
+{
+    for (int nulls = 0; nulls <= 120; ++nulls)
+    {
+        for (int commas = 1; commas <= 3; ++commas)
+        {
+            tJsonWriter writer;
+            writer.fBeginArray();
+            std::string expected = "[";
+            for (int i = 0; i < nulls; ++i)
+            {
+                writer.fNull();
+                expected += i == 0 ? "null" : ",null";
+            }
+            for (int i = 0; i < commas; ++i)
+            {
+                writer.fComma();
+            }
+            writer.fEndArray();
+            writer.fBool(true);
+            expected += "],true";
+            ASSERT_EQ(fJsonWriterText(writer), expected) << nulls << " nulls, " << commas << " commas";
+            ASSERT_EQ(writer.fTextLength(), expected.size() + 1);
+        }
+    }
 }
 
 TEST(tJsonWriter, RoundTripThroughTheReader)
