@@ -30,7 +30,8 @@ ObjectManager_Main::ObjectManager_Main(S32 sessionRefId, const Settings& setting
 
 ObjectManager_Main::~ObjectManager_Main()
 {
-    OnSessionLeave(mSessionRefId);
+    // The session's network side may be gone already: its channel goes with it.
+    Stop(false);
 }
 
 void ObjectManager_Main::Link(StreamPackerElement* network) noexcept
@@ -78,9 +79,15 @@ EResult ObjectManager_Main::OnSessionCreated() noexcept
 
 EResult ObjectManager_Main::OnSessionLeave(S32) noexcept
 {
+    return Stop(true);
+}
+
+EResult ObjectManager_Main::Stop(bool detachChannel) noexcept
+{
     if (!mStarted)
         return EResult::Ok;
-    ChannelHandler(false);
+    if (detachChannel)
+        ChannelHandler(false);
     if (mSettings.core)
     {
         if (mCommon->networkHandlerRefId != -1)

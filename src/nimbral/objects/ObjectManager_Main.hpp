@@ -100,6 +100,7 @@ private:
     };
 
     bool IsStarted() const noexcept;
+    EResult Stop(bool detachChannel) noexcept;
     ObjectManager_Network* Network() const noexcept { return mCommon ? mCommon->GetNetwork() : nullptr; }
     U32 Ticks() const noexcept;
     EResult Refuse(const Event& event) noexcept;

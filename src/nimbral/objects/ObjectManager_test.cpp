@@ -457,6 +457,25 @@ TEST_F(ObjectManagerTest, ReplicaResolvedStartsTheInitialisationSequence)
     common.mainHandlerRefId = own;
 }
 
+// The session's start gives the network half the "PeerChannel.ObjectManager" channel's messages;
+// its leave takes them back.
+TEST_F(ObjectManagerTest, StartAttachesTheObjectManagerChannel)
+{
+    Testing::RecordingHandler dispatch;
+    managerSettings.networkDispatch = &dispatch;
+    Open();
+    ASSERT_EQ(dispatch.Count<peerChannel::inEvent::AddChannelHandler>(), 1u);
+    const auto& add = static_cast<const peerChannel::inEvent::AddChannelHandler&>(*dispatch.events[0]);
+    EXPECT_EQ(add.channelTypeId, NameId("PeerChannel.ObjectManager"));
+    EXPECT_EQ(add.sessionRefId, 3);
+    EXPECT_EQ(add.handlerRefId, mainHalf->GetCommon()->networkHandlerRefId);
+    EXPECT_EQ(HandlerRefId::ThreadOf(add.handlerRefId), 1u);
+    EXPECT_EQ(mainHalf->OnSessionLeave(3).GetCode(), EResult::Ok);
+    EXPECT_EQ(dispatch.Count<peerChannel::inEvent::RemoveChannelHandler>(), 1u);
+    Close();
+    dispatch.Clear();
+}
+
 // The network half's dispatch: broadcast entries are not looked at in unicasts; a delete-replica
 // message for an unknown net id is not a failure; a creation message whose descriptor is not its
 // type's class is refused; a refused candidacy for an unknown handle is still Ok; functions and
