@@ -47,7 +47,8 @@ protected:
         fVm().fRegisterEngineClasses();
         // The game's rows, in their order.
         for (void (*exporter)(tScriptVm&) :
-             {&ObjectScriptExports::fExportTurretLogic, &ObjectScriptExports::fExportCharacterLogic,
+             {&tUnitLogic::fExportScriptInterface, &ObjectScriptExports::fExportTurretLogic,
+              &ObjectScriptExports::fExportCharacterLogic,
               &ObjectScriptExports::fExportUserControllableCharacterLogic,
               &ObjectScriptExports::fExportWheeledVehicleLogic, &ObjectScriptExports::fExportAirborneLogic,
               &ObjectScriptExports::fExportUnitPath, &WeaponScriptExports::fExportWeapon,
@@ -211,8 +212,16 @@ TEST_F(GameAnimScript, EveryClassPushesItsTrackAndRefusesWhatItLacks)
             anims += std::string("d.") + anim + " = a; ";
         }
         ASSERT_TRUE(fRun("d <- Anim." + name + "(); " + anims));
-        // Unset, the object reads as an instance of its class that wraps nothing.
-        EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " instanceof " + c.mObjectClass));
+        // Unset, the object reads as an instance of its class that wraps nothing; a unit (the
+        // turret) reads as null, as every unit script is handed.
+        if (std::string(c.mObjectClass) == "TurretLogic")
+        {
+            EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " == null"));
+        }
+        else
+        {
+            EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " instanceof " + c.mObjectClass));
+        }
         const u32 before = fTracks().fCount();
         const std::string lacksObject =
             "Squirrel Error?: " + name + " push: the description has no " + c.mObjectProperty;

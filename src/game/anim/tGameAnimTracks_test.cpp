@@ -15,6 +15,7 @@
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,11 +122,11 @@ TEST_F(GameAnimTracks, PitchBlendsFollowTheWeaponsPitch)
     const tRefCounterPtr<tWeaponDesc> weaponDesc = tWeaponDesc::fCreate();
     weaponDesc->mMinPitch = -10.0f;
     weaponDesc->mMaxPitch = 30.0f;
-    const tWeaponPtr weaponPtr(new tWeapon(*weaponDesc, {}));
-    tWeapon& weapon = *weaponPtr;
-    weapon.fSetPitchClamped(20.0f);
     tRefCounterPtr<tTurretLogic> turret(new tTurretLogic());
-    turret->mFirstWeapon = &weapon;
+    tWeapon* weapon =
+        turret->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*weaponDesc, tStringPtr(""), false);
+    ASSERT_NE(weapon, nullptr);
+    weapon->fSetPitchClamped(20.0f);
     tPitchBlendTrackDesc turretDesc;
     turretDesc.mLowAnim = fAnim("a");
     turretDesc.mHighAnim = fAnim("b");
@@ -140,7 +141,7 @@ TEST_F(GameAnimTracks, PitchBlendsFollowTheWeaponsPitch)
     tPitchBlendMuzzleTrackDesc muzzleDesc;
     muzzleDesc.mLowAnim = fAnim("a");
     muzzleDesc.mHighAnim = fAnim("b");
-    muzzleDesc.mWeapon = &weapon;
+    muzzleDesc.mWeapon = weapon;
     muzzleDesc.mTimeScale = 3.0f;
     tPitchBlendMuzzleTrack* muzzle = tPitchBlendMuzzleTrack::fPush(muzzleDesc, *mSkeleton);
     ASSERT_NE(muzzle, nullptr);
@@ -158,7 +159,7 @@ TEST_F(GameAnimTracks, PitchBlendsFollowTheWeaponsPitch)
     };
     for (const tCase& c : {tCase{0.0f, 0.5f, 1.0f}, tCase{120.0f, 1.0f, 1.0f}, tCase{-120.0f, 0.0f, 0.0f}})
     {
-        weapon.fSetPitchClamped(c.mPitch);
+        weapon->fSetPitchClamped(c.mPitch);
         muzzle->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
         flat->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
         EXPECT_FLOAT_EQ(fScale(*muzzle, 1), c.mHigh) << c.mPitch;
@@ -224,11 +225,14 @@ TEST_F(GameAnimTracks, TreadsPlayOneSecondPerWheelRevolution)
 }
 TEST_F(GameAnimTracks, TurretOrientTurnsSmoothlyAndReplacesItsPredecessor)
 {
+    // The turret looks at its idle target while it has nothing to shoot at.
     tRefCounterPtr<tEntity> mount(new tEntity());
+    tRefCounterPtr<tEntity> idle(new tEntity());
     tRefCounterPtr<tTurretLogic> turret(new tTurretLogic());
     turret->fSetOwnerEntity(mount.fGetRawPtr());
-    turret->mTableTurnRate = 2.0f;
-    turret->mDesiredAimDirection = Math::tVec3f(1.0f, 0.0f, 0.0f);
+    turret->fSetTableTurnRate(2.0f);
+    idle->fMoveTo(Math::tVec3f(10.0f, 0.0f, 0.0f));
+    turret->fSetIdleTarget(idle.fGetRawPtr());
     tTurretOrientTrackDesc desc;
     desc.mTurret = turret.fGetRawPtr();
     desc.mTag = tStringPtr("mine");
@@ -242,12 +246,14 @@ TEST_F(GameAnimTracks, TurretOrientTurnsSmoothlyAndReplacesItsPredecessor)
     first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
     EXPECT_NEAR(first->fAngle(), quarter / 30.0f, 1e-6f);
     // Within five degrees it still turns a share only.
-    turret->mDesiredAimDirection = Math::tVec3f(std::sin(0.05f), 0.0f, std::cos(0.05f));
+    idle->fMoveTo(Math::tVec3f(std::sin(0.05f), 0.0f, std::cos(0.05f)));
     first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
     EXPECT_NEAR(first->fAngle(), 0.05f / 30.0f, 1e-6f);
     // Under a local player's control the last turn stays.
-    turret->mLocallyControlled = true;
-    turret->mDesiredAimDirection = Math::tVec3f(-1.0f, 0.0f, 0.0f);
+    const tPlayerPtr player(new tPlayer(tRefCounterPtr<tUser>(new tUser(false))));
+    turret->fAddUser(player.fGetRawPtr());
+    ASSERT_TRUE(turret->fLocallyControlled());
+    idle->fMoveTo(Math::tVec3f(-1.0f, 0.0f, 0.0f));
     first->fStep(*mSkeleton, 1.0f / 60.0f, 0, 1.0f);
     EXPECT_NEAR(first->fAngle(), 0.05f / 30.0f, 1e-6f);
 

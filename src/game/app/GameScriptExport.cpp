@@ -203,7 +203,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"ProximityLogic", nullptr}, // 41
     {"DropLogic", nullptr}, // 42
     {"", nullptr}, // 43
-    {"MobileTurretLogic", nullptr}, // 44
+    {"MobileTurretLogic", &fExportClass<ObjectScriptExports::fExportMobileTurretLogic>}, // 44
     {"BatteryChargerLogic", nullptr}, // 45
     {"EquipmentManagerItem, EquipmentManager", nullptr}, // 46
     {"Cargo", &fExportClass<tCargo::fExportScriptInterface>}, // 47

@@ -32,6 +32,7 @@
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/objects/tBreakableSaveState.hpp"
+#include "game/objects/tTurretLogic.hpp"
 #include "game/multiplayer/StartNetworking.hpp"
 #include "game/online/OnlineServices.hpp"
 #include "game/online/Orvia.hpp"
@@ -235,6 +236,7 @@ tGameApp::tGameApp()
     // The units' save states that rewind points rebuild by class id.
     tUnitSaveState::fRegisterLoadInPlace();
     tBreakableSaveState::fRegisterLoadInPlace();
+    tTurretSaveRecord::fRegisterLoadInPlace();
     // A player's profile page that the overlay cannot show is left to the player's own menu.
     Ekr::tUser::fSetProfileFallback([](void*) {});
 

@@ -301,6 +301,8 @@ public:
     // platforms of that size.
     bool fRegisterBuildSite(Ekr::tEntity* entity, Ekr::s32 size);
     Ekr::u32 fPlatformCount(Ekr::s32 size) const noexcept;
+    // The platform of that size (0 small, 1 large) at the index; null beyond them.
+    Ekr::tEntity* fPlatform(Ekr::s32 size, Ekr::u32 index) const noexcept;
     // The first platform of that name, large platforms searched first; null when none.
     Ekr::tEntity* fPlatformNamed(const Ekr::tStringPtr& name) const noexcept;
     Ekr::tEntity* fFindBuildSiteAt(Ekr::s32 x, Ekr::s32 z) const noexcept;
@@ -445,6 +447,10 @@ public:
     void fFireBarrageActivated();
     void fFireBarrageEnded();
     bool fTurretMenuChanged() const noexcept { return mTurretMenuChanged != 0; }
+    // The tutorial switches that keep players from selling, repairing and upgrading turrets.
+    bool fTutDisableSell() const noexcept { return mTutDisableSell != 0; }
+    bool fTutDisableRepair() const noexcept { return mTutDisableRepair != 0; }
+    bool fTutDisableUpgrade() const noexcept { return mTutDisableUpgrade != 0; }
     // Tutorials may be skipped (a development aid).
     static bool fAllowDebugSkip() noexcept;
 

@@ -291,6 +291,11 @@ u32 tLevelLogic::fPlatformCount(s32 size) const noexcept
     return size >= 0 && size <= 1 ? mPlatforms[size].fCount() : 0;
 }
 
+tEntity* tLevelLogic::fPlatform(s32 size, u32 index) const noexcept
+{
+    return index < fPlatformCount(size) ? mPlatforms[size][index].fGetRawPtr() : nullptr;
+}
+
 tEntity* tLevelLogic::fPlatformNamed(const tStringPtr& name) const noexcept
 {
     for (const tEntityRefs* platforms : {&mPlatforms[1], &mPlatforms[0]})

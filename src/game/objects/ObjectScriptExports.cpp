@@ -3,6 +3,7 @@
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tBreakableLogic.hpp"
 #include "game/objects/tCharacterLogic.hpp"
+#include "game/objects/tMobileTurretLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tWaypointLogic.hpp"
@@ -94,9 +95,12 @@ Ekr::f32 fDistanceToTarget(tUnitPath& path)
 
 void fExportTurretLogic(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind(
-        "TurretLogic",
-        tScriptDerivedClass<tTurretLogic, tLogic, tScriptNoConstructor<tTurretLogic>>(vm.fVm()));
+    tTurretLogic::fExportScriptInterface(vm);
+}
+
+void fExportMobileTurretLogic(Ekr::tScriptVm& vm)
+{
+    tMobileTurretLogic::fExportScriptInterface(vm);
 }
 
 void fExportCharacterLogic(Ekr::tScriptVm& vm)

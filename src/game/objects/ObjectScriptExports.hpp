@@ -14,6 +14,7 @@ class tScriptVm;
 namespace Gav::ObjectScriptExports
 {
 void fExportTurretLogic(Ekr::tScriptVm& vm);
+void fExportMobileTurretLogic(Ekr::tScriptVm& vm);
 // "CharacterLogic" before the soldier's class, which derives from it.
 void fExportCharacterLogic(Ekr::tScriptVm& vm);
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm);

@@ -344,9 +344,14 @@ void tUnitLogic::fPushScriptInstance(HSQUIRRELVM vm)
 {
     if (mScriptInstance.fIsNull() || !mScriptInstance.fIsLive() || mScriptInstance.fVm() != vm)
     {
-        mScriptInstance = Ekr::fMakeScriptInstance<tUnitLogic>(vm, this);
+        mScriptInstance = fMakeOwnScriptInstance(vm);
     }
     sq_pushobject(vm, mScriptInstance.fGetObject());
+}
+
+Ekr::tScriptObject tUnitLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
+{
+    return Ekr::fMakeScriptInstance<tUnitLogic>(vm, this);
 }
 
 bool tUnitLogic::fBindScriptInstance(const Ekr::tScriptObject& instance)

@@ -206,6 +206,9 @@ public:
     // weakly: the instance takes no count and is cut off when the unit is deleted, so calls on
     // a kept instance raise "'this' pointer is NULL!" instead of reaching a freed unit.
     void fPushScriptInstance(HSQUIRRELVM vm);
+    // A new instance of the unit's own script class standing for it; derived units whose class
+    // script sees answer theirs.
+    virtual Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm);
     // Makes a script-made instance of "UnitLogic" or of a script class derived from it (which
     // script makes without a unit) the unit's instance. False, and nothing changes, for any
     // other value or an instance that already stands for a unit.

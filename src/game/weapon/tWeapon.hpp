@@ -132,6 +132,7 @@ public:
     bool fAIFireOverride() const noexcept { return mAIFireOverride != 0; }
     void fSetTriggerHeld(bool held) noexcept { mTriggerHeld = held ? 1 : 0; }
     void fSetFireRateScale(Ekr::f32 scale) noexcept { mFireRateScale = scale; }
+    Ekr::f32 fFireRateScale() const noexcept { return mFireRateScale; }
 
     // Targets.
     Ekr::tLogic* fCurrentTarget() const noexcept { return mCurrentTarget.fGet(); }

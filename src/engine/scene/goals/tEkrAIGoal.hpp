@@ -67,6 +67,8 @@ public:
     void fSetMotionState(const tStringPtr& name, const tScriptObject& context, bool timed);
     void fSetOneShotTimer(f32 seconds) noexcept;
     void fAddOneShotTime(f32 seconds) noexcept { mTotalTime += seconds; }
+    // The goal no longer ends on its one-shot timer.
+    void fClearOneShotTimer() noexcept { mTimed = false; }
     void fPersist() noexcept { mPersistent = true; }
     void fSetOnProcess(const tEkrAIOnProcess& value) noexcept { mOnProcess = value; }
     // References a motion state of the owner's motion map; nothing when it is unknown or
@@ -87,6 +89,8 @@ public:
     u32 fChildPriority() const noexcept { return mChildLevel; }
     s32 fExitMode() const noexcept { return mExitMode; }
     const tStringPtr& fName() const noexcept { return mName; }
+    // The motion state the goal's script data names; empty without one.
+    const tStringPtr& fMotionStateName() const noexcept { return mMotionState; }
     f32 fElapsedTime() const noexcept { return mElapsedTime; }
     f32 fTotalTime() const noexcept { return mTotalTime; }
     bool fIsTimed() const noexcept { return mTimed; }

@@ -1,0 +1,967 @@
+#include "game/objects/tTurretLogic.hpp"
+
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/TurretDevVars.hpp"
+#include "game/objects/tBuildSiteLogic.hpp"
+#include "game/objects/tMobileTurretLogic.hpp"
+#include "game/objects/tTurretGoals.hpp"
+#include "game/objects/tVehicleLogic.hpp"
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/goals/GoalScriptExports.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::tStringPtr;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+// The units of the fixture (country "USA"): GUN has 100 hit points, sells for 40 and repairs for
+// 30; ARC turns in steps of 0.5 rad (28.6478898 degrees) and is a large unit (attribute size 1).
+std::string fUnitsSource()
+{
+    std::string header = "row";
+    for (s32 c = 0; c <= 30; ++c)
+    {
+        header += " | c" + std::to_string(c) + (c == 5 ? ":s" : ":n");
+    }
+    const auto row = [](const char* name, const char* facing, const char* size)
+    {
+        std::string text = name;
+        for (s32 c = 0; c <= 30; ++c)
+        {
+            std::string cell;
+            if (c == 5)
+            {
+                cell = "TURRET";
+            }
+            else if (c == 7)
+            {
+                cell = size;
+            }
+            else if (c == 8)
+            {
+                cell = "40";
+            }
+            else if (c == 9)
+            {
+                cell = "30";
+            }
+            else if (c >= 18 && c <= 22)
+            {
+                cell = "100";
+            }
+            else if (c == 30)
+            {
+                cell = facing;
+            }
+            text += " | " + cell;
+        }
+        return text + "\n";
+    };
+    return "[table USA]\n" + header + "\n" + row("GUN", "0", "0") + row("ARC", "28.6478898", "1");
+}
+
+// The upgrade file of the fixture's hero: GUN's tracks 0 and 1 have one step each, track 2 two.
+const char* const cUpgradeSource = "[table Turrets]\n"
+                                   "row | c0:s | c1:s | c2:s | c3:n | c4:s | c5:s[] | c6:s[] | c7:s[]\n"
+                                   "gun | | | GUN | 100 | | RANGE1 | RATE1 | ARMOR1, ARMOR2\n"
+                                   "[table Steps]\n"
+                                   "row | c0:s | c1:s | c2:s | c3:s | c4:f | c5:n | c6:n | c7:n | c8:n\n"
+                                   "RANGE1 | Range | Longer | a | b | gui/range.png | | | 2 | 50\n"
+                                   "RATE1 | Rate | Faster | | | gui/rate.png | | | 2 | 60\n"
+                                   "ARMOR1 | Armor | Tougher | | | gui/armor.png | | | 2 | 70\n"
+                                   "ARMOR2 | Armor 2 | Toughest | | | gui/armor2.png | | | 2 | 80\n";
+
+class Turret : public tLevelLogicTestVm, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        tUnitLogic::fExportScriptInterface(fVm());
+        ASSERT_TRUE(fLoad(fUnitsSource().c_str()));
+        tUnitLogic::tHost unitHost;
+        unitHost.mUnitTables = [this] { return &mTables; };
+        unitHost.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        tUnitLogic::fSetHost(unitHost);
+        tTurretLogic::tHost host;
+        host.mTutorialEvent = [this](s32 kind, bool flag, const tStringPtr&) {
+            mTutorials.push_back({kind, flag});
+        };
+        host.mRefreshRadialMenu = [this](tPlayer&) { ++mMenuRefreshes; };
+        host.mPlayers = [this] { return std::vector<tPlayer*>{mPlayer.fGetRawPtr()}; };
+        tTurretLogic::fSetHost(host);
+        mLevel = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(mLevel, nullptr);
+        tWeapon::fSetShotHooks({[this](tWeapon&, tScreenTarget* target)
+                                { mShots.push_back(target != nullptr ? target->mMuzzleIndex : -2); },
+                                {},
+                                {}});
+        mWeaponDesc->mMinPitch = -10.0f;
+        mWeaponDesc->mMaxPitch = 30.0f;
+    }
+    void TearDown() override
+    {
+        tWeapon::fSetShotHooks({});
+        mTurrets.clear();
+        mSceneGraph->fRootEntity().fClearChildren();
+        tTurretLogic::fSetHost(tTurretLogic::tHost());
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        fUnload();
+        tLevelLogicTestVm::TearDown();
+    }
+
+    // A turret of the unit id below the parent (the root by default), spawned; with weapons in
+    // bank 0 of station 0 when asked for.
+    tTurretLogic* fTurret(const char* unitId, const tVec3f& position = {0.0f, 0.0f, 0.0f},
+                          Ekr::tEntity* parent = nullptr, u32 weapons = 0, u32 banks = 1,
+                          tTurretLogic* turret = nullptr)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(position);
+        if (turret == nullptr)
+        {
+            turret = new tTurretLogic();
+        }
+        turret->fSetUnitId(tStringPtr(unitId));
+        turret->fSetCountry(tStringPtr("USA"));
+        for (u32 b = 0; b < banks && weapons > 0; ++b)
+        {
+            for (u32 w = 0; w < weapons; ++w)
+            {
+                tWeapon* weapon = turret->fWeaponStation(0)->fEnsureBank(b)->fAddWeapon(
+                    *mWeaponDesc, tStringPtr(""), false);
+                weapon->fInstanceParams().mMuzzleCount = 3;
+            }
+        }
+        entity->fAcquireLogic(turret);
+        entity->fAttachAndSpawn(parent != nullptr ? parent : &mSceneGraph->fRootEntity());
+        mTurrets.push_back(entity);
+        return turret;
+    }
+
+    std::vector<u32> fRunLists(const Ekr::tLogic& logic)
+    {
+        std::vector<u32> lists;
+        for (u32 i = 0; i < Ekr::cRunListCount; ++i)
+        {
+            if (logic.fRunListSlot(i) != Ekr::tLogic::cNotInList)
+            {
+                lists.push_back(i);
+            }
+        }
+        return lists;
+    }
+
+    // A turret that records the logic events its entity receives.
+    struct tRecordingTurret : tTurretLogic
+    {
+        bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+        {
+            mEvents.push_back(event.mId);
+            return tTurretLogic::fHandleLogicEvent(event);
+        }
+        std::vector<u32> mEvents;
+    };
+
+    tLevelLogic* mLevel = nullptr;
+    Ekr::tRefCounterPtr<tWeaponDesc> mWeaponDesc = tWeaponDesc::fCreate();
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mTurrets;
+    std::vector<s32> mShots;
+    std::vector<u32> mAudio;
+    std::vector<std::pair<s32, bool>> mTutorials;
+    u32 mMenuRefreshes = 0;
+    tPlayerPtr mPlayer{new tPlayer()};
+};
+
+// Logic ------------------------------------------------------------------------------------------
+
+TEST_F(Turret, WithoutAStationItSpawnsShowsNoTargetLinesAndTellsItsCrewAmmoZero)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    EXPECT_EQ(turret->fWeaponStationCount(), 0u);
+    std::ostringstream text;
+    turret->fDebugText(text);
+    EXPECT_EQ(text.str().rfind("tTurretLogic:\n", 0), 0u);
+    EXPECT_EQ(text.str().find("Target:"), std::string::npos);
+    fVm().fRootTable().fBind("crew", turret->fCrewMotionParameters());
+    EXPECT_EQ(fEval<s32>("crew.AmmoCount"), 0);
+    EXPECT_FLOAT_EQ(fEval<f32>("crew.TimeScale"), 1.0f);
+    fRun("crew <- null;");
+
+    // Only passenger seats join the crew.
+    Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tEntity());
+    box->fAcquireLogic(new tUnitLogic());
+    turret->fOnUpgradeChild(box.fGetRawPtr());
+    turret->fOnUpgradeChild(nullptr);
+    EXPECT_EQ(turret->fCrewCount(), 0u);
+    Ekr::tRefCounterPtr<Ekr::tEntity> seat(new Ekr::tEntity());
+    seat->fAcquireLogic(new tVehiclePassengerLogic());
+    turret->fOnUpgradeChild(seat.fGetRawPtr());
+    EXPECT_EQ(turret->fCrewCount(), 1u);
+}
+
+TEST_F(Turret, PausingLeavesExactlyItsSixRunListsAndResumingRejoinsThem)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    const std::vector<u32> all{0, 1, 4, 6, 8, 10};
+    EXPECT_EQ(fRunLists(*turret), all);
+    turret->fOnPause(1);
+    EXPECT_EQ(fRunLists(*turret), std::vector<u32>{});
+    turret->fOnPause(0);
+    EXPECT_EQ(fRunLists(*turret), all);
+}
+
+TEST_F(Turret, ALevelTurretSnapsOntoALargeBuildSiteNearerThanOnePointFive)
+{
+    // A large site with one platform at the origin.
+    Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+    site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> platform(new Ekr::tEntity());
+    platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
+    tBuildSiteLogic* pad = new tBuildSiteLogic();
+    platform->fAcquireLogic(pad);
+    platform->fAttachAndSpawn(site.fGetRawPtr());
+    ASSERT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), 1));
+
+    tTurretLogic* near = fTurret("GUN", {1.49f, 0.0f, 0.0f});
+    EXPECT_EQ(near->fCreationType(), tUnitLogic::cCreationFromBuildSite);
+    EXPECT_EQ(near->fOwnerEntity()->fParent(), platform.fGetRawPtr());
+    EXPECT_EQ(pad->fTurret(), near->fOwnerEntity());
+    near->fOwnerEntity()->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(pad->fTurret(), nullptr) << "a deleted turret leaves its site";
+
+    tTurretLogic* far = fTurret("GUN", {1.5f, 0.0f, 0.0f});
+    EXPECT_EQ(far->fCreationType(), tUnitLogic::cCreationFromLevel);
+    EXPECT_EQ(far->fOwnerEntity()->fParent(), &mSceneGraph->fRootEntity());
+}
+
+TEST_F(Turret, KeyFrameFireTakesTheMuzzleItsParameterNamesAndNoneOtherwise)
+{
+    tTurretLogic* turret = fTurret("GUN", {}, nullptr, 1);
+    tWeapon* weapon = turret->fWeapon0();
+    ASSERT_NE(weapon, nullptr);
+    weapon->fSetAmmoCount(10);
+    const auto fire = [&](const char* parameter)
+    {
+        Ekr::Anim::tKeyFrameEvent key;
+        key.mType = tTurretLogic::cKeyFrameFire;
+        key.mTag = tStringPtr(parameter);
+        turret->fHandleLogicEvent(
+            Ekr::tLogicEvent(GAME_EVENT_ANIMATION, new Ekr::tKeyFrameEventContext(key)));
+    };
+    // -2 is a shot without a target record; "x" and "7" (past the three muzzles) name no muzzle.
+    for (const char* parameter : {"2", "", "x", "7", "0"})
+    {
+        fire(parameter);
+    }
+    EXPECT_EQ(mShots, (std::vector<s32>{2, -2, -2, -2, 0}));
+}
+
+TEST_F(Turret, TheDeleteCallbackIsCalledUnlessNullAndReleasedEitherWay)
+{
+    ASSERT_TRUE(fRun("calls <- 0; function OnGone() { ::calls += 1; }"));
+    tTurretLogic* called = fTurret("GUN");
+    called->fSetDeleteCallback(fVm().fRootTable().fGetSlot("OnGone"));
+    called->fOwnerEntity()->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(fEval<s32>("calls"), 1);
+    EXPECT_TRUE(called->fDeleteCallback().fIsNull());
+    tTurretLogic* none = fTurret("GUN");
+    none->fSetDeleteCallback(Ekr::tScriptObject());
+    none->fOwnerEntity()->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(fEval<s32>("calls"), 1);
+}
+
+TEST_F(Turret, TheQuickSaveRecordRoundTripsAndRefusesLyingText)
+{
+    tTurretSaveRecord::fRegisterLoadInPlace();
+    tTurretLogic* turret = fTurret("GUN", {3.0f, 0.0f, 4.0f});
+    const tUnitSaveStatePtr state = turret->fCreateSaveState(true);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->fClassId(), 640227524u);
+    EXPECT_EQ(state->fSize(), 76u);
+    Ekr::tBinaryStream writer;
+    ASSERT_TRUE(state->fSerialize(writer));
+    const std::vector<Ekr::u8> bytes(writer.fBuffer().fBegin(), writer.fBuffer().fEnd());
+    // Unit id "GUN" (4 + 3), "USA" (4 + 3), three bytes, twelve floats.
+    ASSERT_EQ(bytes.size(), 7u + 7u + 3u + 48u);
+    const tUnitSaveStatePtr read = tUnitSaveState::fCreate(tTurretSaveRecord::cClassId);
+    ASSERT_TRUE(read);
+    Ekr::tBinaryStream reader(bytes.data(), static_cast<u32>(bytes.size()));
+    ASSERT_TRUE(read->fSerialize(reader));
+    const auto& record = static_cast<const tTurretSaveRecord&>(*read);
+    EXPECT_EQ(record.mUnitId, tStringPtr("GUN"));
+    EXPECT_EQ(record.mFacingStep, 255);
+    EXPECT_FLOAT_EQ(record.mTransform.fTranslation().z, 4.0f);
+    // A text length past the bytes, and a cut record, are refused.
+    std::vector<Ekr::u8> lying = bytes;
+    lying[0] = 0xFF;
+    Ekr::tBinaryStream lyingReader(lying.data(), static_cast<u32>(lying.size()));
+    EXPECT_FALSE(read->fSerialize(lyingReader));
+    Ekr::tBinaryStream cut(bytes.data(), static_cast<u32>(bytes.size() - 1));
+    EXPECT_FALSE(read->fSerialize(cut));
+    // Ghosts make none.
+    turret->fSetCreationType(tUnitLogic::cCreationGhost);
+    EXPECT_FALSE(turret->fCreateSaveState(true));
+}
+
+// Aiming -----------------------------------------------------------------------------------------
+
+TEST_F(Turret, TheBaseIsTheFirstMountOrSiteOnTheWayUp)
+{
+    // A build site below a vehicle: the walk stops at the site, so the turret stands on the level.
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    truck->fAcquireLogic(vehicle);
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> pad(new Ekr::tEntity());
+    pad->fAcquireLogic(new tBuildSiteLogic());
+    pad->fAttachAndSpawn(truck.fGetRawPtr());
+    tTurretLogic* onSite = fTurret("GUN", {}, pad.fGetRawPtr());
+    EXPECT_FALSE(onSite->fOnVehicle());
+    EXPECT_EQ(onSite->fBaseEntity(), mLevel->fOwnerEntity());
+    // Straight on the vehicle it rides the vehicle.
+    tTurretLogic* onTruck = fTurret("GUN", {}, truck.fGetRawPtr());
+    EXPECT_TRUE(onTruck->fOnVehicle());
+    EXPECT_EQ(onTruck->fBaseEntity(), truck.fGetRawPtr());
+}
+
+TEST_F(Turret, FacingIsClampedToTheConeAndAZeroRequestGivesZ)
+{
+    // 0.8 rad off the axis with a half-angle of 0.5: exactly on the edge, in the same plane.
+    const tVec3f axis(0.0f, 0.0f, 1.0f);
+    const tVec3f dir(std::sin(0.8f), 0.0f, std::cos(0.8f));
+    const tVec3f clamped = tTurretLogic::fClampToCone(axis, 0.5f, dir);
+    EXPECT_NEAR(std::acos(clamped.fDot(axis)), 0.5f, 1e-5f);
+    EXPECT_NEAR(clamped.y, 0.0f, 1e-6f);
+    EXPECT_GT(clamped.x, 0.0f);
+    const tVec3f inside(std::sin(0.3f), 0.0f, std::cos(0.3f));
+    EXPECT_EQ(tTurretLogic::fClampToCone(axis, 0.5f, inside).x, inside.x);
+
+    // A turret whose idle target is where it stands asks for the Z axis.
+    tTurretLogic* turret = fTurret("GUN", {2.0f, 0.0f, 2.0f});
+    Ekr::tRefCounterPtr<Ekr::tEntity> target(new Ekr::tEntity());
+    target->fMoveTo(tVec3f(2.0f, 0.0f, 2.0f));
+    turret->fSetIdleTarget(target.fGetRawPtr());
+    const tVec3f facing = turret->fComputeFacing();
+    EXPECT_EQ(facing.z, 1.0f);
+    EXPECT_EQ(facing.x, 0.0f);
+
+    // ARC turns in 0.5 rad steps: its facing keeps within the cone around its constraint axis.
+    tTurretLogic* arc = fTurret("ARC");
+    ASSERT_NE(arc->fFacingIndex(), -1);
+    EXPECT_NEAR(arc->fFacingStepAngle(), 0.5f, 1e-6f);
+    target->fMoveTo(tVec3f(-10.0f, 0.0f, 0.0f));
+    arc->fSetIdleTarget(target.fGetRawPtr());
+    EXPECT_NEAR(std::acos(arc->fComputeFacing().fDot(arc->fFacingDir())), 0.5f, 1e-4f);
+}
+
+TEST_F(Turret, TheFlipSpringAndTheSpinFollowTheirRates)
+{
+    // From 1.0 toward 0 with b 0.12, e 0.23, T 0.1 at 30 frames a second.
+    tTurretLogic::tFlipLerp flip{1.0f, 0.12f, 0.23f, 0.1f, 0.0f};
+    const f32 dt = 1.0f / 30.0f;
+    flip.fStep(0.0f, dt);
+    EXPECT_NEAR(flip.mValue, 0.88f, 1e-6f) << "the first step takes 12 %";
+    for (s32 i = 0; i < 3; ++i)
+    {
+        flip.fStep(0.0f, dt);
+    }
+    const f32 before = flip.mValue;
+    flip.fStep(0.0f, dt);
+    EXPECT_NEAR(flip.mValue, before * 0.77f, 1e-6f) << "after 0.1 s each step takes 23 %";
+
+    // A turret rising after construction ends its flip on the first step below 0.01.
+    tTurretLogic* turret = fTurret("GUN");
+    turret->fBeginConstruction(nullptr);
+    turret->fUpgradeFinished();
+    ASSERT_TRUE(turret->fFlipping());
+    s32 steps = 0;
+    f32 last = 1.0f;
+    while (turret->fFlipping() && steps < 1000)
+    {
+        last = turret->fFlipLerp().mValue;
+        turret->fMoveST(dt);
+        ++steps;
+    }
+    EXPECT_FALSE(turret->fFlipping());
+    EXPECT_GE(last, 0.01f);
+    EXPECT_LT(turret->fFlipLerp().mValue, 0.01f);
+
+    // Spin: 7 rad/s^2 up to 10 rad/s (10/7 s), 9 rad/s^2 down (10/9 s).
+    f32 v = 0.0f;
+    const f32 up = 10.0f / 7.0f / 100.0f;
+    for (s32 i = 0; i < 100; ++i)
+    {
+        v = tTurretLogic::fStepSpinVelocity(v, true, up);
+    }
+    EXPECT_NEAR(v, 10.0f, 1e-4f);
+    EXPECT_EQ(tTurretLogic::fStepSpinVelocity(v, true, 0.1f), 10.0f);
+    const f32 down = 10.0f / 9.0f / 100.0f;
+    for (s32 i = 0; i < 99; ++i)
+    {
+        v = tTurretLogic::fStepSpinVelocity(v, false, down);
+    }
+    EXPECT_GT(v, 0.0f);
+    v = tTurretLogic::fStepSpinVelocity(v, false, down);
+    v = tTurretLogic::fStepSpinVelocity(v, false, down);
+    EXPECT_EQ(v, 0.0f);
+}
+
+// Goals ------------------------------------------------------------------------------------------
+
+class TurretGoal : public Turret
+{
+protected:
+    void SetUp() override
+    {
+        Turret::SetUp();
+        mTurret = static_cast<tRecordingTurret*>(fTurret("GUN", {}, nullptr, 1, 1, new tRecordingTurret()));
+    }
+    // Runs the goal's activation and processes it for the seconds in steps of dt.
+    template <typename tGoalClass>
+    tGoalClass& fStart(tGoalClass& goal)
+    {
+        goal.fOnInsertion(mTurret);
+        goal.fOnActivate();
+        return goal;
+    }
+    void fProcess(Ekr::AI::tEkrAIGoal& goal, f32 seconds, f32 dt)
+    {
+        const Ekr::AI::tGoalRef self;
+        for (f32 t = 0.0f; t < seconds - 1e-4f; t += dt)
+        {
+            goal.fOnProcess(self, dt);
+        }
+    }
+    bool fSent(u32 id) const
+    {
+        return std::find(mTurret->mEvents.begin(), mTurret->mEvents.end(), id) != mTurret->mEvents.end();
+    }
+
+    tRecordingTurret* mTurret = nullptr;
+};
+
+TEST_F(TurretGoal, ContinuousFireSpinningUpScalesTheFireRateByProgress)
+{
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(10);
+    weapon->fSetAIFireOverride(true);
+    tTurretContinuousFireGoal goal;
+    goal.mSpinningUp = 1;
+    goal.fSetOneShotTimer(2.0f);
+    fStart(goal);
+    fProcess(goal, 0.5f, 0.25f);
+    EXPECT_TRUE(goal.fStillShouldFire());
+    EXPECT_FALSE(goal.fIsCompleted());
+    EXPECT_NEAR(weapon->fFireRateScale(), 0.25f, 1e-6f);
+    // Without the ramp the activation puts the full rate back.
+    tTurretContinuousFireGoal plain;
+    fStart(plain);
+    EXPECT_EQ(weapon->fFireRateScale(), 1.0f);
+}
+
+TEST_F(TurretGoal, OneShotWithNoWeaponReadyCompletesWithoutFiring)
+{
+    tTurretOneShotFireGoal goal;
+    fStart(goal);
+    EXPECT_TRUE(goal.fIsCompleted());
+    EXPECT_TRUE(mShots.empty());
+}
+
+TEST_F(TurretGoal, WhileFlippingNothingFiresOrReloads)
+{
+    // An empty clip with rounds in the pool: the bank needs a reload the whole time.
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(0);
+    weapon->fSetPool(10.0f);
+    weapon->fSetAIFireOverride(true);
+    ASSERT_TRUE(mTurret->fBank0()->fNeedsReload());
+    mTurret->fBeginConstruction(nullptr);
+    ASSERT_TRUE(mTurret->fFlipping());
+    EXPECT_FALSE(mTurret->fStillShouldFire());
+    EXPECT_FALSE(mTurret->fAICanAct());
+    tTurretIdleGoal idle;
+    fStart(idle);
+    fProcess(idle, 0.5f, 0.1f);
+    tTurretContinuousFireGoal fire;
+    fStart(fire);
+    fProcess(fire, 0.5f, 0.1f);
+    EXPECT_FALSE(fire.fStillShouldFire());
+    EXPECT_FALSE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
+    EXPECT_FALSE(fSent(GAME_EVENT_RELOAD_START));
+    EXPECT_TRUE(mShots.empty());
+    // Risen, the empty clip asks for a reload.
+    mTurret->fUpgradeFinished();
+    for (s32 i = 0; i < 200 && mTurret->fFlipping(); ++i)
+    {
+        mTurret->fMoveST(1.0f / 30.0f);
+    }
+    fProcess(idle, 0.1f, 0.1f);
+    EXPECT_TRUE(fSent(GAME_EVENT_RELOAD_START));
+}
+
+TEST_F(TurretGoal, IdleSendsTargetAcquiredAndTheSingleBankUseGoalNoAltFire)
+{
+    tTurretIdleGoal idle;
+    fStart(idle);
+    fProcess(idle, 0.1f, 0.1f);
+    EXPECT_FALSE(fSent(6u));
+    mTurret->fWeapon0()->fSetCurrentTarget(mLevel);
+    fProcess(idle, 0.1f, 0.1f);
+    EXPECT_TRUE(fSent(6u)) << "GAME_EVENT_TARGET_ACQUIRED";
+
+    // A single bank under a player's control sends no alternative fire; without a user and
+    // without targets the use goal says the target is lost.
+    mTurret->fAddUser(mPlayer.fGetRawPtr());
+    tTurretUseGoal use;
+    fStart(use);
+    fProcess(use, 0.2f, 0.1f);
+    EXPECT_FALSE(fSent(GAME_EVENT_ALT_FIRE_BEGIN));
+    EXPECT_FALSE(fSent(GAME_EVENT_ALT_FIRE_END));
+    mTurret->fRemoveUser(mPlayer.fGetRawPtr());
+    mTurret->fWeapon0()->fClearCurrentTarget();
+    fProcess(use, 0.1f, 0.1f);
+    EXPECT_TRUE(fSent(GAME_EVENT_TARGET_LOST));
+}
+
+TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
+{
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(10);
+    weapon->fSetAIFireOverride(true);
+    mTurret->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    EXPECT_FALSE(mTurret->fAICanAct());
+    tTurretIdleGoal idle;
+    fStart(idle);
+    fProcess(idle, 0.2f, 0.1f);
+    EXPECT_FALSE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
+    mTurret->fStateEvents()->fSetAuthority(true);
+    fProcess(idle, 0.1f, 0.1f);
+    EXPECT_TRUE(fSent(GAME_EVENT_USER_FIRE_BEGIN));
+    // Under a player's control the first user's machine acts: a user of another machine does not.
+    const tPlayerPtr remote(new tPlayer());
+    mTurret->fAddUser(remote.fGetRawPtr());
+    EXPECT_FALSE(mTurret->fAICanAct());
+    mTurret->fRemoveUser(remote.fGetRawPtr());
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    mTurret->fAddUser(local.fGetRawPtr());
+    EXPECT_TRUE(mTurret->fAICanAct());
+    mTurret->fRemoveUser(local.fGetRawPtr());
+}
+
+// Economy ----------------------------------------------------------------------------------------
+
+TEST_F(Turret, ADestroyedTurretRefundsItsTeamAndCountsLossesAndKills)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    turret->fSetTeam(0);
+    mPlayer->fSetTeam(0);
+    turret->fPerkState()->fSetRefundFactor(0.5f);
+    mPlayer->fSetMoney(0);
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
+    // No upgrade file: the invested value is 0, so nothing is refunded.
+    EXPECT_EQ(mPlayer->fMoney(), 0);
+    EXPECT_EQ(mPlayer->fStats().fStat(tStringPtr("SESSION_STATS_TURRETS_LOST")), 1.0f);
+    mPlayer->fSetTeam(1);
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
+    EXPECT_EQ(mPlayer->fStats().fStat(tStringPtr("SESSION_STATS_TURRETS_DESTROYED")), 1.0f);
+}
+
+TEST_F(Turret, WithoutAnUpgradeTableEveryTrackIsMaxedAndConstructionStillRises)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    for (s32 track : {0, 1, 2, 3, -1})
+    {
+        EXPECT_TRUE(turret->fUpgradeMaxed(track)) << track;
+        EXPECT_TRUE(turret->fUpgradeLocked(mPlayer.fGetRawPtr(), track)) << track;
+        EXPECT_EQ(turret->fUpgradeCost(track), 0) << track;
+        EXPECT_EQ(turret->fUpgradeName(track), tStringPtr("")) << track;
+        EXPECT_TRUE(turret->fUpgradeIcon(track).fEmpty()) << track;
+    }
+    EXPECT_EQ(turret->fUpgradeDuration(), 1.0f);
+    turret->fBeginConstruction(mPlayer.fGetRawPtr());
+    EXPECT_TRUE(turret->fUpgrading());
+    EXPECT_FALSE(turret->fTakesDamage());
+    turret->fUpgradeFinished();
+    EXPECT_FALSE(turret->fUpgrading());
+    EXPECT_FALSE(turret->fConstructing());
+    EXPECT_TRUE(turret->fFlipping());
+    EXPECT_FALSE(turret->fFlipDown()) << "it rises";
+    EXPECT_TRUE(turret->fTakesDamage());
+}
+
+class TurretUpgrades : public Turret
+{
+protected:
+    void SetUp() override
+    {
+        Turret::SetUp();
+        std::vector<Ekr::u8> image;
+        std::string error;
+        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(cUpgradeSource, image, error)) << error;
+        fWriteRaw("data/upgrades.tabb", std::string(image.begin(), image.end()));
+        mFile = mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("upgrades.tab")), this);
+        tTurretLogic::tHost host = tTurretLogic::fHost();
+        host.mHeroUpgrades = [this] {
+            return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 0, mFile}};
+        };
+        tTurretLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        mFile = Ekr::tResourcePtr();
+        Turret::TearDown();
+    }
+    Ekr::tResourcePtr mFile;
+};
+
+TEST_F(TurretUpgrades, TracksCostAndTheLastStepOfTrackTwoFiresTheTutorialFlag)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    ASSERT_EQ(turret->fUpgradeRow(), 0);
+    EXPECT_EQ(turret->fInvestedValue(), 100);
+    EXPECT_EQ(turret->fUpgradeStepCount(2), 2);
+    EXPECT_EQ(turret->fUpgradeCost(0), 50);
+    EXPECT_EQ(turret->fUpgradeName(1), tStringPtr("Rate"));
+    EXPECT_EQ(turret->fUpgradeCost(3), 0);
+
+    // A refused purchase leaves the money and the turret as they were.
+    mPlayer->fSetMoney(49);
+    EXPECT_FALSE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), 0));
+    EXPECT_EQ(mPlayer->fMoney(), 49);
+    EXPECT_EQ(turret->fUpgradeStepCount(0), 1);
+    EXPECT_FALSE(turret->fUpgrading());
+
+    mPlayer->fSetMoney(1000);
+    const auto buy = [&](s32 track)
+    {
+        ASSERT_TRUE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), track)) << track;
+        EXPECT_TRUE(turret->fUpgrading());
+        EXPECT_FALSE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), track == 0 ? 1 : 0)) << "one at a time";
+        turret->fUpgradeFinished();
+        EXPECT_FALSE(turret->fUpgrading());
+    };
+    buy(0);
+    buy(1);
+    buy(2);
+    EXPECT_EQ(mPlayer->fMoney(), 1000 - 50 - 60 - 70);
+    EXPECT_EQ(turret->fInvestedValue(), 100 + 50 + 60 + 70);
+    buy(2);
+    ASSERT_EQ(mTutorials.size(), 4u);
+    EXPECT_EQ(mTutorials.back(), (std::pair<s32, bool>{tTurretLogic::cTutorialTurretUpgrade, true}));
+    EXPECT_FALSE(mTutorials[2].second);
+    EXPECT_EQ(turret->fUpgradeAppliedCount(2), 2);
+    EXPECT_TRUE(turret->fUpgradeMaxed(2));
+}
+
+TEST_F(Turret, RepairsRestoreByProgressRescueAtTenPercentAndSellingChecksFirst)
+{
+    EXPECT_FLOAT_EQ(tTurretLogic::fRepairHitPoints(0.25f, 0.5f, 25.0f, 100.0f), 62.5f);
+    EXPECT_FLOAT_EQ(tTurretLogic::fRepairHitPoints(0.25f, 0.5f, 70.0f, 100.0f), 70.0f) << "never lowers";
+    EXPECT_FLOAT_EQ(tTurretLogic::fRepairHitPoints(0.25f, 1.0f, 25.0f, 100.0f), 100.0f);
+
+    tTurretLogic* turret = fTurret("GUN");
+    ASSERT_FLOAT_EQ(turret->fMaxHitPoints(), 100.0f);
+    EXPECT_FALSE(turret->fShouldRepair());
+    mPlayer->fSetMoney(100);
+    EXPECT_FALSE(turret->fTryToRepair(mPlayer.fGetRawPtr())) << "nothing to repair";
+    EXPECT_EQ(mPlayer->fMoney(), 100);
+
+    const tStringPtr rescued("SESSION_STATS_RESCUED");
+    for (const auto& [health, rescue] : {std::pair<f32, bool>{10.0f, true}, {10.01f, false}})
+    {
+        turret->fSetHitPoints(health);
+        const f32 before = mPlayer->fStats().fStat(rescued);
+        ASSERT_TRUE(turret->fTryToRepair(mPlayer.fGetRawPtr())) << health;
+        EXPECT_EQ(mPlayer->fStats().fStat(rescued) - before, rescue ? 1.0f : 0.0f) << health;
+        EXPECT_EQ(mTutorials.back(), (std::pair<s32, bool>{tTurretLogic::cTutorialTurretRepair, rescue}));
+        EXPECT_FALSE(turret->fTryToSell(mPlayer.fGetRawPtr())) << "not while repairing";
+        turret->fRepairFinished();
+        EXPECT_FLOAT_EQ(turret->fHitPoints(), 100.0f);
+    }
+    EXPECT_EQ(mPlayer->fMoney(), 100 - 30 - 30);
+
+    // The repair goal: from 25 % it shows 62.5 % at half progress; a repair of duration 0
+    // reports progress 0.
+    turret->fSetHitPoints(25.0f);
+    ASSERT_TRUE(turret->fTryToRepair(mPlayer.fGetRawPtr()));
+    tTurretRepairGoal repair;
+    repair.fOnInsertion(turret);
+    repair.fOnActivate();
+    EXPECT_TRUE(turret->fSpinRequested());
+    repair.fOnProcess(Ekr::AI::tGoalRef(), 2.5f);
+    EXPECT_FLOAT_EQ(turret->fHitPoints(), 62.5f);
+    repair.fOnSuspend();
+    EXPECT_FALSE(turret->fRepairing());
+    EXPECT_FALSE(turret->fSpinRequested());
+    repair.fSetOneShotTimer(0.0f);
+    EXPECT_EQ(repair.fProgress(), 0.0f);
+
+    // Selling while disrupted fails and refreshes the menu; undisrupted it pays the sell value.
+    turret->fSetDisrupted(true);
+    const s32 money = mPlayer->fMoney();
+    EXPECT_FALSE(turret->fTryToSell(mPlayer.fGetRawPtr()));
+    EXPECT_EQ(mPlayer->fMoney(), money);
+    EXPECT_EQ(mMenuRefreshes, 3u) << "two refusals while repairing, one while disrupted";
+    turret->fSetDisrupted(false);
+    EXPECT_TRUE(turret->fTryToSell(mPlayer.fGetRawPtr()));
+    EXPECT_EQ(mPlayer->fMoney(), money + 40);
+}
+
+// Mobile turret ------------------------------------------------------------------------------------
+
+TEST_F(Turret, AMobileTurretPitchesItsSeatsWeaponsToItsDriversCamera)
+{
+    Ekr::Math::tMat3f camera = Ekr::Math::tMat3f::cIdentity;
+    bool hasCamera = true;
+    tMobileTurretLogic::fSetPlayerCamera(
+        [&](s32, Ekr::Math::tMat3f& out)
+        {
+            out = camera;
+            return hasCamera;
+        });
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    truck->fAcquireLogic(vehicle);
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    tMobileTurretLogic* mobile = new tMobileTurretLogic();
+    gun->fAcquireLogic(mobile);
+    gun->fAttachAndSpawn(truck.fGetRawPtr());
+    const tWeaponPtr mine(new tWeapon(*mWeaponDesc, {}));
+    const tWeaponPtr other(new tWeapon(*mWeaponDesc, {}));
+    tVehicleSeat seat;
+    seat.mEntity.fReset(gun.fGetRawPtr());
+    seat.mWeapons.push_back(mine);
+    tVehicleSeat otherSeat;
+    otherSeat.mEntity.fReset(truck.fGetRawPtr());
+    otherSeat.mWeapons.push_back(other);
+    vehicle->fSeats().push_back(seat);
+    vehicle->fSeats().push_back(otherSeat);
+
+    // Looking straight up asks 90 degrees, clamped to the weapon's 30.
+    const f32 initial = mine->fPitch();
+    camera.fSetZAxis(tVec3f(0.0f, 1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(tMobileTurretLogic::fCameraPitch(camera), 90.0f);
+    mobile->fMoveST(0.1f);
+    EXPECT_EQ(mine->fPitch(), initial) << "no controlling player";
+    vehicle->fSetControllingPlayer(0);
+    mobile->fMoveST(0.1f);
+    EXPECT_EQ(mine->fPitch(), 30.0f);
+    EXPECT_EQ(other->fPitch(), initial) << "another entity's seat";
+    hasCamera = false;
+    camera.fSetZAxis(tVec3f(0.0f, -1.0f, 0.0f));
+    mobile->fMoveST(0.1f);
+    EXPECT_EQ(mine->fPitch(), 30.0f) << "no viewport";
+    tMobileTurretLogic::fSetPlayerCamera({});
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(Turret, TheScriptClassesAreTurretLogicAndTheTwelveGoals)
+{
+    Ekr::fExportGoals(fVm());
+    ObjectScriptExports::fExportTurretLogic(fVm());
+    EXPECT_TRUE(fEval<bool>("TurretLogic() instanceof UnitLogic"));
+    for (const char* name :
+         {"TurretUseGoal", "TurretIdleGoal", "TurretAimGoal", "TurretChargingGoal", "TurretReloadGoal",
+          "TurretUpgradeGoal", "TurretRepairGoal", "TurretDisruptionGoal", "TurretControlGoal",
+          "TurretContinuousFireGoal", "tTurretContinuousFireActiveGoal", "TurretOneShotFireGoal"})
+    {
+        EXPECT_TRUE(fEval<bool>(std::string(name) + "() instanceof AI.EkrAIGoal")) << name;
+    }
+    EXPECT_TRUE(fEval<bool>("tTurretContinuousFireActiveGoal() instanceof TurretContinuousFireGoal"));
+    ASSERT_TRUE(fRun("g <- TurretContinuousFireGoal(); g.SpinningUp = 1;"));
+    EXPECT_EQ(fEval<s32>("g.SpinningUp"), 1);
+    EXPECT_FALSE(fEval<bool>("g.StillShouldFire()")) << "a goal without a turret";
+    fRun("g <- null;");
+    tTurretLogic* turret = fTurret("GUN");
+    fVm().fRootTable().fSetInstance("gun", turret);
+    EXPECT_EQ(fEval<s32>("gun.UpgradeCost(3)"), 0);
+    EXPECT_TRUE(fEval<bool>("gun.UpgradeMaxed(3)"));
+    EXPECT_FALSE(fEval<bool>("gun.Disrupted()"));
+    ASSERT_TRUE(fRun("gun.TurretType = 2; gun.SellingDisabled = true;"));
+    EXPECT_EQ(turret->mTurretType, 2);
+    EXPECT_TRUE(turret->fSellingDisabled());
+    EXPECT_TRUE(fEval<bool>("TurretLogic.Convert(gun) == gun || TurretLogic.Convert(gun) != null"));
+    fRun("gun <- null;");
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretUpgrades, TheCashRefundIsTheFlooredShareOfTheInvestedValue)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    turret->fSetTeam(0);
+    mPlayer->fSetTeam(0);
+    mPlayer->fSetMoney(0);
+    // 100 x 0.255 = 25.5, floored.
+    turret->fPerkState()->fSetRefundFactor(0.255f);
+    turret->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_UNIT_DESTROYED));
+    EXPECT_EQ(mPlayer->fMoney(), 25);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretUpgrades, TheUpgradeGoalTimesTheStepAndASwitchHandsOverWhenItsFlipEnds)
+{
+    tTurretLogic* turret = fTurret("GUN", {5.0f, 0.0f, 0.0f});
+    mPlayer->fSetMoney(100);
+    ASSERT_TRUE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), 0));
+    tTurretUpgradeGoal goal;
+    goal.fOnInsertion(turret);
+    goal.fOnActivate();
+    EXPECT_EQ(goal.fTotalTime(), 2.0f) << "the step's build time";
+    goal.fOnProcess(Ekr::AI::tGoalRef(), 1.0f);
+    EXPECT_FLOAT_EQ(turret->fStatusIndicator()->mProgress, 0.5f);
+    turret->fUpgradeFinished();
+
+    // A switch to another unit: the new turret starts turned over on the old one's base and
+    // deletes the old turret when its flip ends; a scene not loaded yet changes nothing more.
+    tTurretLogic* next = nullptr;
+    bool loaded = false;
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mSpawnUnitScene = [&](const tStringPtr& unitId, const tStringPtr&,
+                               Ekr::tEntity& parent) -> Ekr::tEntity*
+    {
+        if (!loaded)
+        {
+            return nullptr;
+        }
+        next = fTurret(unitId.fCStr(), {}, &parent);
+        return next->fOwnerEntity();
+    };
+    tTurretLogic::fSetHost(host);
+    turret->fQuickSwitchTo(tStringPtr("ARC"));
+    EXPECT_TRUE(turret->fFlipping());
+    EXPECT_EQ(next, nullptr);
+    loaded = true;
+    Ekr::tRefCounterPtr<Ekr::tEntity> old(turret->fOwnerEntity());
+    turret->fQuickSwitchTo(tStringPtr("ARC"));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->fCreationType(), tUnitLogic::cCreationFromBuildSite);
+    EXPECT_TRUE(next->fFlipping());
+    EXPECT_EQ(next->fBaseEntity(), turret->fBaseEntity());
+    for (s32 i = 0; i < 300 && next->fFlipping(); ++i)
+    {
+        next->fMoveST(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(next->fFlipping());
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(old->fParent(), nullptr) << "the old turret is gone";
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretGoal, TheTurretsScriptPushesTheIdleGoalBelowItsMasterGoal)
+{
+    Ekr::fExportGoals(fVm());
+    ObjectScriptExports::fExportTurretLogic(fVm());
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(10);
+    weapon->fSetAIFireOverride(true);
+    fVm().fRootTable().fSetInstance("gun", static_cast<tTurretLogic*>(mTurret));
+    ASSERT_TRUE(fRun("class TurretBrain extends AI.EkrAIGoal {"
+                     "  function PotentialEkrAI() { PushGoal(TurretIdleGoal()); } }"
+                     "brain <- TurretBrain(); brain.Setup(0, \"brain\", brain); brain.Persist();"
+                     "gun.MasterGoal = brain;"));
+    for (s32 i = 0; i < 3; ++i)
+    {
+        mTurret->fActST(0.1f);
+    }
+    EXPECT_TRUE(fSent(GAME_EVENT_USER_FIRE_BEGIN)) << "the idle goal below the master goal runs";
+    fRun("brain <- null; gun <- null;");
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretGoal, ADisruptedTurretSpinsAboutTheUpAxisAndWindsDown)
+{
+    tTurretDisruptionGoal goal;
+    fStart(goal);
+    EXPECT_TRUE(mTurret->fIsSpinning());
+    const f32 dt = 0.1f;
+    mTurret->fMoveST(dt);
+    // 7 rad/s^2 for 0.1 s: 0.7 rad/s, turned by 0.07 rad about the world Y axis.
+    EXPECT_NEAR(mTurret->fSpinVelocity(), 0.7f, 1e-6f);
+    const tVec3f z = mTurret->fOwnerEntity()->fGetMatrix().fZAxis();
+    EXPECT_NEAR(std::atan2(z.x, z.z), 0.07f, 1e-5f);
+    EXPECT_NEAR(z.y, 0.0f, 1e-6f);
+    goal.fOnSuspend();
+    EXPECT_FALSE(mTurret->fSpinRequested());
+    for (s32 i = 0; i < 2; ++i)
+    {
+        mTurret->fMoveST(dt);
+    }
+    EXPECT_EQ(mTurret->fSpinVelocity(), 0.0f) << "9 rad/s^2 takes 0.7 rad/s to 0 within a step";
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+TEST_F(TurretGoal, OneShotFiresOnceAndAsksForAReloadWhenTheClipRunsDry)
+{
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(1);
+    weapon->fSetAIFireOverride(true);
+    tTurretOneShotFireGoal goal;
+    fStart(goal);
+    EXPECT_FALSE(goal.fIsCompleted());
+    EXPECT_EQ(mShots.size(), 1u);
+    // An empty clip with rounds in the pool needs a reload.
+    weapon->fSetAmmoCount(0);
+    weapon->fSetPool(10.0f);
+    ASSERT_TRUE(mTurret->fBank0()->fNeedsReload());
+    goal.fOnSuspend();
+    EXPECT_TRUE(fSent(GAME_EVENT_RELOAD_START));
+}
+} // namespace
+} // namespace Gav
