@@ -403,6 +403,7 @@ void tGameAppBase::fStartupScript()
     fRegisterVehicleScriptExporters();
     tUberBreakableLogic::fRegisterScriptExporter();
     Effects::tFxSystem::fRegisterScriptExporter();
+    tGameEffects::fRegisterScriptExporter();
     Anim::fRegisterAnimation();
     vm.fRegisterEngineClasses();
     fExportScriptInterface(vm);
@@ -459,6 +460,30 @@ void tGameAppBase::fCreateScreen()
         return;
     }
     mCore->mScreen = new Gfx::tScreen(mCore->mDevice.fGetRawPtr(), fSceneGraph(), options);
+    // Captures stop when a local user's debug menu opens and close the menus when they start.
+    Gfx::tScreen::tDebugMenuHooks menus;
+    menus.mAnyOpen = []
+    {
+        for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
+        {
+            if (user && user->fDevMenu().fIsOpen())
+            {
+                return true;
+            }
+        }
+        return false;
+    };
+    menus.mCloseAll = []
+    {
+        for (const tRefCounterPtr<tUser>& user : tUser::fLocalUsers())
+        {
+            if (user && user->fDevMenu().fIsOpen())
+            {
+                user->fDevMenu().fClose(*user);
+            }
+        }
+    };
+    Gfx::tScreen::fSetDebugMenuHooks(menus);
     if (tSceneGraph* const sceneGraph = fSceneGraph())
     {
         sceneGraph->fSetScreen(mCore->mScreen.fGetRawPtr());
@@ -689,7 +714,7 @@ void tGameAppBase::fTickApp()
             sceneGraph->fTick(fSimulationTime(time));
         }
         fTickWorld(time);
-        tGameEffects::fInstance().fTick(time);
+        tGameEffects::fInstance().fUpdate();
     }
     fRenderStep(time);
     if (!tAudioSystem::fIsDisabled() && mCore->mAudio)

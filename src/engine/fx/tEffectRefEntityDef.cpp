@@ -39,6 +39,7 @@ void fEffectRefSpawn(const tEntityDef& def, const tSpawnRequest& request)
         tResourcePtr(Effects::fRequestSubResource(request, ref.mReferenceFile.get())), ref.mLoopCount,
         (ref.mStartupFlags & tEffectRefEntityDef::cStartupLocalSpace) != 0,
         (ref.mStartupFlags & tEffectRefEntityDef::cStartupSystemSwitch) != 0, ref.mPreLoadTime);
+    system->fSetStateMask(ref.mStateMask);
     // State bit 0 clear: the effect waits, paused, until it is switched on.
     if ((ref.mStateMask & 1u) == 0)
     {

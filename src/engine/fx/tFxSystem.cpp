@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/tFxAnimatedLight.hpp"
 #include "engine/fx/tFxFile.hpp"
 #include "engine/fx/tFxMeshSystem.hpp"
@@ -22,6 +23,13 @@
 namespace Ekr::Effects
 {
 const tLogicClassToken tFxSystem::cClassToken{"Effects::tFxSystem"};
+
+namespace
+{
+tDevVarBool gDisableParticles("Debug_Effects_DisableParticles", false);
+tDevVarBool gLockedToParentFixOverride("Debug_Effects_UseLockedToParentStateChangeFixOverride", false);
+tDevVarBool gLockedToParentFix("Debug_Effects_UseLockedToParentStateChangeFix", false);
+} // namespace
 
 tFxSystem::tFxSystem(const tResourcePtr& file, s32 loopCount, bool localSpace, bool systemSwitch,
                      f32 startTime)
@@ -112,6 +120,10 @@ void tFxSystem::fSetScreenSpace()
 
 void tFxSystem::fApplySettings()
 {
+    if (!mSettingsApplied && mFile)
+    {
+        mFile->fOnLoadComplete().fAttach(mReloadObserver);
+    }
     mSettingsApplied = true;
     if (mLod)
     {
@@ -253,17 +265,87 @@ void tFxSystem::fApplyAttractorChanges()
 
 tLogic* tFxSystem::fQueryDerived(const tLogicClassToken& token)
 {
-    return &token == &cClassToken ? this : tEntity::fQueryDerived(token);
+    return &token == &cClassToken ? this : tStateableEntity::fQueryDerived(token);
 }
 
 void tFxSystem::fOnSpawn()
 {
-    tEntity::fOnSpawn();
+    tStateableEntity::fOnSpawn();
+    if (gDisableParticles)
+    {
+        mTime = 0.0f;
+        mLifetime = 0.5f;
+        mLoop = false;
+        mLoopsLeft = 1;
+        return;
+    }
     fRunListInsert(cRunListActST);
     if (mChildrenBuilt && !mSettingsApplied)
     {
         fGather();
         fApplySettings();
+    }
+    if ((fStateMask() & 1u) == 0)
+    {
+        // Switched off: it stays where it was spawned until its state comes on.
+        mSavedLocal = fParentRelative();
+        fSetLockedToParent(false);
+    }
+}
+
+void tFxSystem::fSetFollowParent(bool follow)
+{
+    if (follow && !fLockedToParent())
+    {
+        fSetParentRelativeXForm(mSavedLocal);
+    }
+    fSetLockedToParent(follow);
+}
+
+void tFxSystem::fStateMaskEnable(s32 state)
+{
+    if (state >= 0 && state < 16 && (fStateMask() & (1u << state)) != 0)
+    {
+        fSetFollowParent(true);
+        fPause(false);
+    }
+    else if (!mPaused)
+    {
+        fFinishUp();
+    }
+}
+
+void tFxSystem::fMoveToSceneRoot()
+{
+    if (!mFinishing && !(!mAlive && !mPaused && mDone))
+    {
+        fFinishUp();
+    }
+    fPause(false);
+    const Math::tMat3f world = fGetMatrix();
+    tStateableEntity::fMoveToSceneRoot();
+    fMoveToXForm(world);
+}
+
+void tFxSystem::fOnFileReloaded(void* object, tResource&, u32 success)
+{
+    auto& system = *static_cast<tFxSystem*>(object);
+    if (success == 0 || !system.mSettingsApplied)
+    {
+        return;
+    }
+    system.fClearChildren();
+    system.mParticleSystems.fSetCount(0);
+    system.mAttractors.fSetCount(0);
+    system.mMeshSystems.fSetCount(0);
+    system.mLights.fSetCount(0);
+    system.mChildrenBuilt = false;
+    system.mSettingsApplied = false;
+    // In a scene graph the new children attach at its next tick; the update sets them up then.
+    if (system.fBuildChildren() && system.fChildCount() != 0)
+    {
+        system.fGather();
+        system.fApplySettings();
     }
 }
 
@@ -327,6 +409,10 @@ void tFxSystem::fFinishUp()
 
 void tFxSystem::fUpdate(f32 step)
 {
+    if (gLockedToParentFixOverride)
+    {
+        fSetFollowParent(gLockedToParentFix);
+    }
     if (mRemoveable && !mCollected)
     {
         fDelete();

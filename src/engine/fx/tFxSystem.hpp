@@ -17,7 +17,7 @@
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/resource/depot/tResource.hpp"
-#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tStateableEntity.hpp"
 
 #include <memory>
 
@@ -38,7 +38,7 @@ class tParticleAttractor;
 class tFxMeshSystem;
 class tFxAnimatedLight;
 
-class tFxSystem : public tEntity
+class tFxSystem : public tStateableEntity
 {
 public:
     static const tLogicClassToken cClassToken;
@@ -54,6 +54,15 @@ public:
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     void fOnSpawn() override;
     void fActST(f32 step) override { fUpdate(step); }
+    // Orphaned (moved below the scene graph's root when its parent goes without it): winds down
+    // (unless finishing or over already), runs on and keeps its world placement. The system
+    // still goes with its parent by default: levels unload by deleting their entity.
+    void fMoveToSceneRoot() override;
+    // With the state's bit in the mask: follows its parent again from where it was placed and
+    // plays on; without it, unless paused, finishes up.
+    void fStateMaskEnable(s32 state) override;
+    // Switched on after being off, the parent-relative matrix saved at spawn is restored.
+    void fSetFollowParent(bool follow);
 
     // Stores the flag and passes it on.
     void fPause(bool paused);
@@ -152,8 +161,12 @@ private:
     template <typename tVisit>
     void fForEachNamedSystem(const char* name, tVisit&& visit);
     void fApplyAttractorChanges();
+    // A reloaded file: the children go at once and are spawned, gathered and set up again.
+    static void fOnFileReloaded(void* system, tResource& file, u32 success);
 
     tResourcePtr mFile;
+    tResource::tObserver mReloadObserver{this, &fOnFileReloaded};
+    Math::tMat3f mSavedLocal = Math::tMat3f::cIdentity;
     tGrowableArray<tAttractorChange> mAddIgnores;
     tGrowableArray<tAttractorChange> mRemoveIgnores;
     f32 mFadeDuration = 1.0f;

@@ -248,6 +248,90 @@ TEST_F(FxSystems, ScriptsFastForwardFadeAndSwitchAttractors)
     scene->fClear();
 }
 
+TEST_F(FxSystems, StateMasksHoldASystemInPlaceUntilItsStateComesOn)
+{
+    const tResourcePtr file = fEffect("fx\\state.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    const tRefCounterPtr<tEntity> parent(new tEntity);
+    parent->fAttachAndSpawn(&scene->fRootEntity());
+    // States 1 and 2 only: bit 0 clear, so it starts paused (as its placement pauses it) and
+    // does not follow its parent.
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    system->fSetStateMask(0x6);
+    system->fPause(true);
+    Math::tMat3f offset = Math::tMat3f::cIdentity;
+    offset.fSetTranslation(Math::tVec3f(1.0f, 0.0f, 0.0f));
+    system->fSetParentRelativeXForm(offset);
+    system->fAttachAndSpawn(parent.fGetRawPtr());
+    EXPECT_FALSE(system->fLockedToParent());
+    parent->fMoveTo(Math::tVec3f(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(system->fGetPosition().x, 1.0f);
+
+    system->fStateMaskEnable(0); // not in the mask, but paused: nothing
+    EXPECT_TRUE(system->fPaused());
+    EXPECT_FALSE(system->fFinishing());
+    system->fStateMaskEnable(1); // in the mask: back on its parent, from where it was placed
+    EXPECT_FALSE(system->fPaused());
+    EXPECT_TRUE(system->fLockedToParent());
+    EXPECT_EQ(system->fGetPosition().x, 6.0f);
+    EXPECT_TRUE(system->fAlive());
+    system->fStateMaskEnable(3); // not in the mask, playing: winds down
+    EXPECT_TRUE(system->fFinishing());
+    EXPECT_FALSE(system->fAlive());
+    scene->fClear();
+}
+
+TEST_F(FxSystems, AnOrphanedSystemFinishesWhereItWas)
+{
+    const tResourcePtr file = fEffect("fx\\orphan.fxb", "effect\nlifetime 1\n" + fPuffs("a", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tEntity> parent(new tEntity);
+    parent->fAttachAndSpawn(&scene->fRootEntity());
+    parent->fMoveTo(Math::tVec3f(2.0f, 0.0f, 3.0f));
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    system->fAttachAndSpawn(parent.fGetRawPtr());
+    system->fPause(true);
+    scene->fTick(0.25f);
+    ASSERT_TRUE(system->fAlive());
+    system->fMoveToSceneRoot();
+    parent->fDelete();
+    scene->fTick(0.25f);
+    EXPECT_EQ(system->fParent(), &scene->fRootEntity());
+    EXPECT_EQ(system->fGetPosition(), Math::tVec3f(2.0f, 0.0f, 3.0f));
+    EXPECT_TRUE(system->fFinishing());
+    EXPECT_FALSE(system->fPaused());
+    // Its particles (a second each) die out, then it goes.
+    for (u32 tick = 0; tick < 40 && !system->fIsDeletedOrQueued(); ++tick)
+    {
+        scene->fTick(0.1f);
+    }
+    EXPECT_TRUE(system->fDone());
+    EXPECT_TRUE(system->fIsDeletedOrQueued());
+    scene->fClear();
+}
+
+TEST_F(FxSystems, AReloadedFileRebuildsTheChildren)
+{
+    const tResourcePtr file = fEffect("fx\\reload.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1"));
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    system->fAttachAndSpawn(&scene->fRootEntity());
+    ASSERT_EQ(system->fParticleSystems().fCount(), 1u);
+    system->fPause(true);
+    fEffect("fx\\reload.fxb", "effect\nlifetime 3\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1"));
+    ASSERT_TRUE(file->fReloadIfChanged(false));
+    ASSERT_TRUE(file->fIsLoaded());
+    scene->fTick(0.1f); // the new children attach, then the update sets them up
+    ASSERT_EQ(system->fParticleSystems().fCount(), 2u);
+    EXPECT_EQ(system->fChildCount(), 2u);
+    EXPECT_EQ(system->fLifetime(), 3.0f);
+    EXPECT_EQ(system->fParticleSystems()[1]->mDuration, 3.0f) << "the settings reach the new children";
+    scene->fClear();
+}
+
 TEST_F(FxSystems, AFadeOfNoLengthEndsAtOnceWithNoEmission)
 {
     const tResourcePtr file = fEffect("fx\\fade.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1"));

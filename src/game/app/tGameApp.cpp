@@ -1,5 +1,7 @@
 #include "game/app/tGameApp.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
 
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -317,6 +319,9 @@ tGameApp::~tGameApp()
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tWaveDesc::fSetHost(tWaveDesc::tHost());
+        tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
+        // The game effects hold the players and the effects tables of this application's depot.
+        Ekr::tGameEffects::fInstance().fShutdown();
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();

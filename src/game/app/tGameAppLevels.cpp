@@ -2,6 +2,8 @@
 
 #include "game/app/tGameApp.hpp"
 
+#include "engine/fx/tGameEffects.hpp"
+
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -487,6 +489,13 @@ void tGameApp::fStartLevel()
     mDifficultyOverride = -1;
     mFromSaveGame = mSaveGameBeingLoaded ? 1 : 0;
     fLayOutViewports();
+    // The players see the level's game effects.
+    Ekr::tGameEffects& effects = Ekr::tGameEffects::fInstance();
+    effects.fClearListeners();
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        effects.fAddListener(player.fGetRawPtr());
+    }
     fRunPlayerHook(mPlayers, &tPlayer::fOnLevelStart);
 }
 

@@ -3,6 +3,8 @@
 
 #include "game/app/tGameApp.hpp"
 
+#include "engine/fx/tGameEffects.hpp"
+
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -153,6 +155,7 @@ void tGameApp::fTeamPlayers(s32 team, tGrowableArray<tPlayer*>& out) const
 
 void tGameApp::fRemovePlayer(const tPlayer* player)
 {
+    Ekr::tGameEffects::fInstance().fRemoveListener(player);
     const s32 index = fPlayerIndex(player);
     if (index >= 0)
     {

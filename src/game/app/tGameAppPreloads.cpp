@@ -2,6 +2,7 @@
 // once at start-up and kept for the application's life.
 
 #include "game/app/tGameApp.hpp"
+#include "game/effects/GameEffectsSetup.hpp"
 #include "game/app/tCreditsTable.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -253,6 +254,7 @@ void tGameApp::fPreload()
     fRequest(unkept, fScript("dlc_imports.nut"), tMode::cList);
     fRequest(mKeptTables[cEffectsMapTable], fTableId("datatables\\effectsmap.tab"), tMode::cDepotWait);
     fRequest(mKeptTables[cEffectsTable], fTableId("datatables\\effects.tab"), tMode::cDepotWait);
+    fSetupGameEffects(mKeptTables[cEffectsTable], mKeptTables[cEffectsMapTable]);
     fRequest(mKeptTables[cHerosTable], fTableId("datatables\\heros.tab"), tMode::cDepotWait);
     fSharePlayerTables();
 

@@ -29,6 +29,7 @@
 #include "platform/window/Window.hpp"
 #include "platform/xinput/XInput.hpp"
 #include "engine/fx/tFxSystem.hpp"
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/fx/tParticleSystem.hpp"
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfxscene/tLightEntity.hpp"
@@ -739,6 +740,53 @@ namespace
 // On the dev level a chain of path points leads from its start past a drop point to a fork, whose
 // two branches end in a goal box's zone: a unit given the start walks to the goal box; once the
 // level's bridge breaks and closes the branch over it, the units after it take the other one.
+TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
+{
+    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(app.fInitOnly("gavrolt"));
+    const auto fFrames = [&app](Ekr::u32 count)
+    {
+        for (Ekr::u32 i = 0; i < count; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+    };
+    fFrames(122);
+    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    Ekr::tEntity* windmill = app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_windmill"), false);
+    ASSERT_NE(windmill, nullptr);
+    Ekr::tGameEffects& effects = Ekr::tGameEffects::fInstance();
+    ASSERT_TRUE(effects.fIsSetUp());
+    EXPECT_EQ(effects.fListenerCount(), app.fPlayers().fCount()) << "the players listen from the level's start";
+
+    // "DevSmoke" is placed once at the windmill, below the scene's root, and its scene's script
+    // starts the smoke, whose particles then rise.
+    Ekr::tEntity* played = effects.fPlayEffect(windmill, Ekr::tStringPtr("DevSmoke"));
+    ASSERT_NE(played, nullptr);
+    fFrames(1); // attached at the scene graph's tick
+    EXPECT_EQ(played->fParent(), &app.fSceneGraph()->fRootEntity());
+    EXPECT_EQ(played->fGetPosition(), windmill->fGetPosition());
+    fFrames(30);
+    const Ekr::Effects::tFxSystem* smoke = nullptr;
+    played->fForEachChild(
+        [&smoke](Ekr::tEntity& child)
+        {
+            if (auto* system = Ekr::fLogicCast<Ekr::Effects::tFxSystem>(&child))
+            {
+                smoke = system;
+            }
+        });
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_EQ(smoke->fParticleSystems().fCount(), 1u);
+    EXPECT_GT(smoke->fParticleSystems()[0]->fList().fParticleCount(), 0u);
+    // The map of the sample tree renames "Impact" under the key "dev".
+    Ekr::tGameEffectParams params;
+    params.mMapKey = Ekr::tStringPtr("dev");
+    EXPECT_NE(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact"), params), nullptr);
+    EXPECT_EQ(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact")), nullptr);
+}
+
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
 {
     std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);

@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
@@ -11,6 +12,7 @@
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/fx/tGameEffects.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
@@ -113,6 +115,20 @@ void tGameApp::fInstallUnitHost()
             source->fSetSwitch(group, value);
         }
     };
+    // Unit effects (death voices, fire, key-frame events) play as game effects at the point.
+    host.mSpawnEffect = [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
+    {
+        Ekr::Math::tMat3f transform = at.fGetMatrix();
+        transform.fSetTranslation(point);
+        Ekr::tGameEffectParams params;
+        params.mTransform = &transform;
+        return Ekr::tGameEffects::fInstance().fPlayEffect(&at, name, params);
+    };
+    // The hallway mini-game's rocket plays its effects on itself.
+    tHallwayRocketLogic::tHost rocket;
+    rocket.mPlayEffect = [](tHallwayRocketLogic& logic, const char* effect)
+    { Ekr::tGameEffects::fInstance().fPlayEffect(logic.fOwnerEntity(), Ekr::tStringPtr(effect)); };
+    tHallwayRocketLogic::fSetHost(rocket);
     tWaveDesc::tHost waves;
     waves.mUnitTables = host.mUnitTables;
     tWaveDesc::fSetHost(std::move(waves));

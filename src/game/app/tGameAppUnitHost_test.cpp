@@ -7,6 +7,8 @@
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/fx/tGameEffects.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,16 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     host.mPostPlayerAudio(0, Ekr::tStringPtr("Play_HitConfirm"));
     host.mPlayerAudioSwitch(0, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
     host.mPlayerAudioSwitch(-1, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
+
+    // Unit effects play as game effects: with no effects table bound nothing plays. A player
+    // without cameras sees no effect.
+    ASSERT_TRUE(host.mSpawnEffect);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> at(new Ekr::tEntity);
+    EXPECT_EQ(host.mSpawnEffect(Ekr::tStringPtr("Voc_Death"), *at, Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f), 1.0f),
+              nullptr);
+    const Ekr::tGameEffectViewer viewer = local->fEffectViewer(at.fGetRawPtr());
+    EXPECT_FALSE(viewer.mCamera);
+    EXPECT_EQ(viewer.mFullStrength, 0u);
 
     // A removed unit leaves its owner's hands, not another unit's owner.
     const Ekr::tRefCounterPtr<tUnitLogic> held(new tUnitLogic());

@@ -73,7 +73,7 @@ tPlayer::~tPlayer()
 
 Ekr::tLogic* tPlayer::fQueryDerived(const Ekr::tLogicClassToken& token)
 {
-    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
+    return &token == &cClassToken ? this : tGameEffectsListener::fQueryDerived(token);
 }
 
 // Binding ---------------------------------------------------------------------------------------
@@ -176,6 +176,17 @@ tPlayerViewInfo tPlayer::fViewInfo(const void* entity) const
     return info;
 }
 
+Ekr::tGameEffectViewer tPlayer::fEffectViewer(const Ekr::tEntity* target) const
+{
+    const tPlayerViewInfo info = fViewInfo(target);
+    Ekr::tGameEffectViewer viewer;
+    viewer.mCamera = info.mCamera;
+    viewer.mUser = info.mUser;
+    viewer.mPosition = info.mFocus;
+    viewer.mFullStrength = info.mIsCurrentUnit;
+    return viewer;
+}
+
 void tPlayer::fDebugPrint(std::ostream& out) const
 {
     out << " Team: " << mTeam << " Country: " << mCountry.fView();
@@ -270,6 +281,7 @@ void tPlayer::fOnEnterGameplay()
 void tPlayer::fTick(Ekr::f32 dt)
 {
     ++mTicks;
+    fUpdatePersistentEffects();
     if (mInGameplay == 0)
     {
         if (fSceneGraph() == nullptr || !fSceneGraph()->fIsPaused())
@@ -412,6 +424,7 @@ void tPlayer::fOnLevelEnd()
 
 void tPlayer::fResetForLevel()
 {
+    fClearPersistentEffects();
     fSetMoney(0);
     fNewSessionStats();
     mStatsRecorder = new tPlayerStatsRecorder(*this);

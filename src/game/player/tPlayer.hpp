@@ -30,6 +30,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tCamera.hpp"
+#include "engine/fx/tGameEffectsListener.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
@@ -62,7 +63,7 @@ struct tPlayerViewInfo
     Ekr::u32 mIsCurrentUnit = 0;
 };
 
-class tPlayer : public Ekr::tLogic
+class tPlayer : public Ekr::tGameEffectsListener
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
@@ -109,6 +110,8 @@ public:
     Ekr::Math::tRect fComputeViewportSafeRect() const;
     // About the current unit, unless the top camera rides a shell; else about the top camera.
     tPlayerViewInfo fViewInfo(const void* entity) const;
+    // The game effects' view of the player: its view info, full strength on its own unit.
+    Ekr::tGameEffectViewer fEffectViewer(const Ekr::tEntity* target) const override;
     // The unit logic the player controls; null when none. Forgotten at every level reset.
     Ekr::tLogic* fCurrentUnitLogic() const noexcept { return mCurrentUnit; }
     void fSetCurrentUnitLogic(Ekr::tLogic* unit) noexcept { mCurrentUnit = unit; }

@@ -22,11 +22,11 @@ EResult GroupController::CreateGroup(ResultRelayer& relayer, const char* name,
 {
     relayer.Arm(this);
     sonvel::GroupDescriptor descriptor;
-    descriptor.SetName(name);
-    descriptor.option.Set(1);
+    descriptor.name.Set(name);
+    descriptor.firstFlag.Set(true);
     if (descriptorData && !descriptor.data.SetCopy(*descriptorData))
         return EResult::Failed;
-    descriptor.open.Set(openFlag ? 1 : 0);
+    descriptor.secondFlag.Set(openFlag);
     return sonvel::group::inEvent::PostCreate(descriptor, GetRefId(), relayer.GetRefId(), 0, 0);
 }
 
@@ -192,8 +192,7 @@ void GroupController::OnCreateGroupSucceeded(const GroupResult& event) noexcept
         return;
     record->groupRefId = event.groupRefId;
     record->descriptor = event.descriptor;
-    for (U32 i = 0; i < event.descriptor.key.GetCount(); ++i)
-        record->key.PushBack(event.descriptor.key.GetData()[i]);
+    record->key = sonvel::MakeGroupKey(event.descriptor.name.Get().CStr());
     // A second answer for the same id replaces the record it had.
     RemoveGroup(event.groupRefId);
     if (!mGroups.Insert(event.groupRefId, record).second)

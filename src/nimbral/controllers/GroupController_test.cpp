@@ -90,9 +90,9 @@ TEST_F(GroupControllerTest, CreateGroupFillsTheDescriptor)
     scope.Create(12, "arena");
     auto* create = scope.engine.Last<sonvel::group::inEvent::Create>();
     EXPECT_TRUE(create->descriptor.name.Get() == "arena");
-    EXPECT_EQ(create->descriptor.option.Get(), 1u);
-    EXPECT_TRUE(create->descriptor.option.IsTouched());
-    EXPECT_EQ(create->descriptor.open.Get(), 1u);
+    EXPECT_TRUE(create->descriptor.firstFlag.Get());
+    EXPECT_TRUE(create->descriptor.firstFlag.IsTouched());
+    EXPECT_TRUE(create->descriptor.secondFlag.Get());
     EXPECT_EQ(create->groupHandlerRefId, scope.controller.GetRefId());
     GroupRecord* record = scope.controller.FindGroup(12);
     ASSERT_NE(record, nullptr);

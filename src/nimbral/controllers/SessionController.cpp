@@ -43,14 +43,6 @@ void SessionReleasePlayers(Vorn::Set<sonvel::PlayerDescriptor*>& players) noexce
     players.Clear();
 }
 
-sonvel::SessionKey SessionKeyOfText(const Vorn::String& text) noexcept
-{
-    sonvel::SessionKey key;
-    for (U32 i = 0; i < text.Length(); ++i)
-        key.PushBack(U8(text.CStr()[i]));
-    return key;
-}
-
 constexpr U32 SESSION_TAG_LEAVE = 1;
 constexpr U32 SESSION_TAG_DISSOLVE = 2;
 constexpr U32 SESSION_TAG_NONE = U32(-2);
@@ -74,11 +66,9 @@ EResult DefaultSessionController::CreateSession(ResultRelayer& relayer,
     sonvel::SessionKey sessionKey = key;
     if (sessionKey.IsEmpty())
     {
-        Vorn::String generated;
-        const EResult asked = SonvelGenerateSessionId(generated);
+        const EResult asked = SonvelGenerateSessionId(sessionKey);
         if (asked.GetCode() < EResult::Ok)
             return asked;
-        sessionKey = SessionKeyOfText(generated);
     }
     sonvel::SessionDescriptor filled = descriptor;
     // Each setter marks its field changed only when the value differs. The descriptor has no member

@@ -281,6 +281,7 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mSessions.Attach(mCore, mNetworkInitResult.sessionHandler, this);
     mNetworkStartup.sessionMainHandler = IsGroupMode() ? -1 : mSessions.GetRefId();
     mPlayers.Attach(mCore, mNetworkInitResult.playerHandler, this);
+    mLan.SetNetworkHandler(mCore, mNetworkInitResult.lanHandler);
     mNetworkStartup.main = this;
     mNetworkStartup.streamPacker = &mStreamPacker;
     mNetworkStartup.sessionTime = mTimes;
@@ -569,6 +570,12 @@ EResult ProductSonvelImpl_Main::OnSyncEvent(const CallRecord&, void* data) noexc
                    "function.IsA<time::inFunc::Function> && functionReturn.IsA<time::inFunc::FunctionReturn>",
                    function, true);
         return mTimes ? mTimes->OnSyncEvent(CallRecord(), function) : EResult(EResult::ModuleNotAvailable);
+    }
+    if (IsA<lan::inFunc::GenerateSessionId>(*function))
+    {
+        // Answered with or without LAN discovery: sessions created without a key need an id.
+        EngineLine(mCore, LOG_NETINVOKE, "function.IsA<lan::inFunc::Function> ", function, true);
+        return mLan.OnFunction(*function);
     }
     if (IsA<engine::inFunc::IsRunning>(*function))
     {

@@ -64,8 +64,8 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     AddActor(&mPeerManager, &mPeerManagerInit, &mPeerManagerStartup);
     AddActor(&mStats, nullptr, nullptr);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
-    AddActor(&mLan, nullptr, nullptr);
-    mLan.AttachLog(&core);
+    AddActor(&mLan, nullptr, &mLanStartup);
+    mLan.Attach(&core, init.settings.socketCreationFlag);
     if (!mTimes)
         mTimes = NewObject<session::SessionTimeManager_Network>(&core, mClock);
     // Group mode has a group manager and neither session nor player manager.
@@ -137,6 +137,10 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     if (parameters.lanEnabled && parameters.internetMode != 0)
         return EResult::Failed;
     SkipStartup(&mLan, !parameters.lanEnabled);
+    mLanStartup.peerManager = &mPeerManager;
+    mLanStartup.engineParameters = &parameters;
+    mLanStartup.applicationDescriptor = startup.applicationDescriptor;
+    mLanStartup.factory = mInit.factory;
     const EResult result = StartupAllActors();
     if (result.HasFailed())
         return result;
@@ -155,6 +159,7 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     observers.observer = startup.streamPackerMainHandler;
     observers.chatterManager = startup.chatterHandler;
     observers.playerManager = mPlayers ? mPlayers->GetRefId() : -1;
+    observers.lanManager = parameters.lanEnabled ? mLan.GetRefId() : -1;
     mSessions->SetObservers(observers);
     mSessions->SetTimeManager(mTimes);
     if (mTimes->Startup(mPeerManager, *mSessions).HasFailed() ||
@@ -206,6 +211,8 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
         mPlayers->Update();
     if (mTimes)
         mTimes->Update();
+    if (mLan.GetInitState() == Actor::STARTED)
+        mLan.Update(flags);
     if (mStats.GetInitState() == Actor::STARTED)
         mStats.Update(flags);
     return EResult::Ok;

@@ -60,6 +60,7 @@ public:
     void MarkModuleStarted() noexcept override;
 
     PeerManager_Network& GetPeerManager() noexcept { return mPeerManager; }
+    LanManager_Network& GetLanManager() noexcept { return mLan; }
     StreamPacker_Network& GetStreamPacker() noexcept { return mStreamPacker; }
     BanManager_Network& GetBanManager() noexcept { return mBans; }
     StreamPacketPort& GetPort() noexcept { return mPort; }
@@ -109,6 +110,7 @@ private:
     PeerManagerNetInitParams mPeerManagerInit;
     PeerManagerNetStartupParams mPeerManagerStartup;
     StreamPackerManagerNetStartupParams mStreamPackerStartup;
+    LanManagerNetStartupParams mLanStartup;
     bool mStarted = false;
     std::atomic<bool> mShuttingDown{false};
     NetworkUpdatePacer mPacer;

@@ -3,6 +3,7 @@
 #include "nimbral/base/Crc.hpp"
 #include "nimbral/stream/BitStream.hpp"
 
+#include "nimbral/protocol/GroupMessages.hpp"
 #include "nimbral/protocol/PlayerAttachments.hpp"
 #include "nimbral/protocol/PlayerMessages.hpp"
 #include "nimbral/protocol/SessionHostMigrationMessages.hpp"
@@ -86,6 +87,12 @@ using PlayerClassList =
 
 using SingleClassList = ProtocolClassList<SecureKey, PeerDescriptor>;
 
+// The group manager's; not part of the session protocol's checksum.
+using GroupClassList =
+    ProtocolClassList<group::RequestMessage, group::ResponseMessage, group::DropMessage, group::PeerConnectedMessage,
+                      group::PlayerJoinedMessage, group::PlayerUpdateMessage, group::PlayerLeftMessage,
+                      GroupJoinAttachment, SessionDescriptor, PlayerDescriptor>;
+
 // Classes that are never registered but whose names are ids all the same.
 using BaseClassList =
     ProtocolClassList<session::SessionBaseMessage, session::SessionRefIdBaseMessage,
@@ -113,6 +120,16 @@ const ProtocolTypes& GetProtocolTypes() noexcept
     return types;
 }
 } // namespace
+
+EResult group::RegisterGroupClasses(ObjectFactory& factory) noexcept
+{
+    return GroupClassList::Register(factory);
+}
+
+void group::UnregisterGroupClasses(ObjectFactory& factory) noexcept
+{
+    GroupClassList::Unregister(factory);
+}
 
 EResult RegisterSessionClasses(ObjectFactory& factory) noexcept
 {

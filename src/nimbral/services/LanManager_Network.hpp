@@ -1,14 +1,146 @@
 #pragma once
 
+#include "nimbral/base/Timer.hpp"
+#include "nimbral/net/IpAddress.hpp"
+#include "nimbral/protocol/PeerDescriptor.hpp"
+#include "nimbral/protocol/SecureKey.hpp"
+#include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/services/ModuleManager.hpp"
+
+#include "vorn/containers/Map.hpp"
+#include "vorn/containers/Vector.hpp"
+
+namespace nimbral
+{
+class BitStream;
+class CoreImpl;
+class DataContainer;
+class ObjectFactory;
+class Socket;
+} // namespace nimbral
 
 namespace nimbral::sonvel
 {
-// The network thread's half of LAN discovery, made when the start-up switches LAN discovery on. It starts and
-// stops with the engine; it takes no requests yet.
+class ApplicationDescriptor;
+class PeerManager_Network;
+namespace engine
+{
+class SEngineParamStartUp;
+}
+
+namespace lan::inEvent::internal
+{
+// The network half's request to itself: send a discovery request with the id.
+class BroadcastLanDiscovery2 : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(BroadcastLanDiscovery2, "nimbral::sonvel::lan::inEvent::internal::BroadcastLanDiscovery2",
+                         nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 requestId = 0;
+};
+} // namespace lan::inEvent::internal
+
+// One session the local peer belongs to, as LAN discovery follows it.
+struct LanSessionEntry
+{
+    S32 sessionRefId = -1;
+    Vorn::Vector<U8> sessionId;
+    S32 localPeerId = -1;
+    bool isHost = false;
+    bool isMigrating = false;
+    SessionDescriptor sessionDescriptor;
+    PeerDescriptor hostPeerDescriptor;
+};
+
+// The network thread's half of LAN discovery. It owns two UDP sockets: the matchmaking socket on
+// the LAN port takes discovery requests and answers each with one datagram per session the local
+// peer hosts (not while it migrates, nor when the session's descriptor is not LAN-discoverable);
+// the discovery socket sends requests (broadcast, or to 127.0.0.1 in loopback mode) and takes the
+// replies, each of which becomes a DiscoveredSession event for the discovery handler unless the
+// local peer is in that session. Every datagram starts with the LAN packet header; one whose header,
+// payload or objects do not read (unregistered types, wrong kinds, lying lengths) is dropped and
+// the next one is read. It follows the sessions through the session manager's notices.
 class LanManager_Network : public ModuleManager
 {
 public:
-    LanManager_Network() noexcept : ModuleManager("LanManager_Network") {}
+    // Work buffers: the packet header's 16-bit size admits no larger datagram than 8191 bytes; a
+    // receive takes at most one UDP datagram.
+    static constexpr U32 SEND_BUFFER_BYTES = 8192;
+    static constexpr U32 RECEIVE_BUFFER_BYTES = 65536;
+    // Time a run may spend on datagrams of one socket before it leaves the rest for the next update.
+    static constexpr U32 RUN_BUDGET_MS = 3;
+
+    LanManager_Network() noexcept;
+    ~LanManager_Network() override;
+
+    // The core half the module posts through and logs to; the socket creation flag of the engine's
+    // initialisation parameters.
+    void Attach(CoreImpl* core, bool socketCreationFlag) noexcept;
+    EResult OnEvent(Event& event) noexcept override;
+
+    // Reads and handles the datagrams waiting on the socket (the matchmaking or discovery one).
+    EResult Run(Socket* socket) noexcept;
+    EResult HandlePacket(Socket* socket, const IpAddress& source, BitStream& reader) noexcept;
+    EResult BroadcastLanDiscovery(U32 requestId) noexcept;
+
+    U16 GetDiscoveryPort() const noexcept { return mDiscoveryPort; }
+    S32 GetDiscoveryHandler() const noexcept { return mDiscoveryHandler; }
+    Socket* GetMatchmakingSocket() const noexcept { return mMatchmaking; }
+    Socket* GetDiscoverySocket() const noexcept { return mDiscovery; }
+    const Vorn::Map<S32, LanSessionEntry*>& GetSessions() const noexcept { return mSessions; }
+    // The application id the module's datagrams carry (0 without a default application descriptor).
+    U64 GetApplicationId() const noexcept;
+
+    // The object encoding of the LAN payload: the most derived type id in 32 bits, then the
+    // members. A read creates the object through the factory and answers Failed, creating nothing,
+    // for an unknown type, a product that is no data container or members that do not read.
+    static EResult WriteLanObject(BitStream& writer, DataContainer& object) noexcept;
+    static EResult ReadLanObject(BitStream& reader, ObjectFactory& factory, DataContainer*& object) noexcept;
+
+protected:
+    // LanManagerNetStartupParams: opens the matchmaking socket, then the discovery socket.
+    EResult OnStartup(ActorParam* params, ActorResult* extra) noexcept override;
+    // Runs the matchmaking socket, then the discovery socket.
+    EResult OnUpdate(U32 flags) noexcept override;
+    EResult OnShutdown() noexcept override;
+
+private:
+    EResult OpenMatchmakingSocket() noexcept;
+    EResult OpenDiscoverySocket() noexcept;
+    IpAddress BindAddress(U16 port) const noexcept;
+    void CloseSocket(Socket*& socket) noexcept;
+    bool CheckForData(Socket* socket) noexcept;
+    EResult SendUnreliablePacketToAddress(Socket* socket, const IpAddress& destination,
+                                          const BitStream& payload) noexcept;
+    EResult HandleRequest(Socket* socket, const IpAddress& source, BitStream& reader) noexcept;
+    EResult HandleReply(const IpAddress& source, BitStream& reader) noexcept;
+    bool IsOwnSession(const SessionDescriptor& descriptor) const noexcept;
+    // Reads an object that must be of kind T; null (and nothing kept) otherwise.
+    template <class T>
+    T* ReadKind(BitStream& reader) noexcept;
+    void Release(DataContainer* object) noexcept;
+
+    EResult OnSessionEvent(Event& event) noexcept;
+    EResult OnDiscoverSession(const Event& event) noexcept;
+    template <class Build>
+    void Trace(Build build) const noexcept;
+
+    CoreImpl* mCore = nullptr;
+    bool mSocketCreationFlag = false;
+    Socket* mMatchmaking = nullptr;
+    Socket* mDiscovery = nullptr;
+    U16 mDiscoveryPort = 0;
+    SecureKey mLocalSecureKey;
+    Vorn::Map<S32, LanSessionEntry*> mSessions;
+    PeerManager_Network* mPeerManager = nullptr;
+    const engine::SEngineParamStartUp* mParameters = nullptr;
+    const ApplicationDescriptor* mApplication = nullptr;
+    ObjectFactory* mFactory = nullptr;
+    S32 mDiscoveryHandler = -1;
+    Timer mClock;
+    U8* mSendBuffer = nullptr;
+    U8* mPayloadBuffer = nullptr;
+    U8* mReceiveBuffer = nullptr;
 };
 } // namespace nimbral::sonvel

@@ -135,6 +135,8 @@ public:
     // The session's reports, each to its receivers in a fixed order; the guarded ones at most once.
     void NotifyCreateSuccess(S32 requester, U64 cookie) noexcept;
     void NotifySessionCreated() noexcept;
+    // The record's id, descriptor, host and local peer, as every SessionCreated carries them.
+    void FillSessionCreated(internal::inEvent::SessionCreated& event) const noexcept;
     void NotifyDeleted(S32 requester, U64 cookie) noexcept;
     // Sets the leaving state.
     void NotifyLeave(const char* reasonText, const NameId& reasonId) noexcept;

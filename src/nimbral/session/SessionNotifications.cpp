@@ -37,6 +37,15 @@ T* Session::MakeNotification() const noexcept
     return event;
 }
 
+void Session::FillSessionCreated(internal::inEvent::SessionCreated& event) const noexcept
+{
+    event.sessionRefId = S32(info.sessionRefId);
+    event.descriptor = descriptor;
+    event.hostPeerDescriptor = GetHostPeerDescriptor();
+    event.hostPeerId = GetHostPeerId();
+    event.localPeerId = S32(info.localPeerId);
+}
+
 void Session::NotifyCreateSuccess(S32 requester, U64 cookie) noexcept
 {
     Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify CreateSuccess."; });
@@ -53,10 +62,7 @@ void Session::NotifyCreateSuccess(S32 requester, U64 cookie) noexcept
     {
         auto* event = NewObject<internal::inEvent::SessionCreated>();
         if (event)
-        {
-            event->sessionRefId = S32(info.sessionRefId);
-            event->descriptor = descriptor;
-        }
+            FillSessionCreated(*event);
         return event;
     };
     TraceReceiver("Notify CreateSuccess - Observer.");
@@ -131,8 +137,7 @@ void Session::NotifySessionCreated() noexcept
         TraceReceiver(receiver.line);
         if (auto* event = NewObject<internal::inEvent::SessionCreated>())
         {
-            event->sessionRefId = S32(info.sessionRefId);
-            event->descriptor = descriptor;
+            FillSessionCreated(*event);
             mManager.Post(receiver.handler, event, 1);
         }
     }
@@ -302,7 +307,11 @@ void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
     if (lanManagerHandlerId != -1)
     {
         TraceReceiver("Notify HostMigrationEnd - LanManager.");
-        mManager.Post(lanManagerHandlerId, ended(), 1);
+        // LAN discovery keeps the new host's descriptor for its replies.
+        auto* event = ended();
+        if (event)
+            event->data.Set(GetHostPeerDescriptor());
+        mManager.Post(lanManagerHandlerId, event, 1);
     }
     TraceReceiver("Notify HostMigrationEnd - PlayerManager.");
     mManager.NotifyObservers(ended());

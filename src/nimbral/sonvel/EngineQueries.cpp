@@ -35,7 +35,7 @@ EResult SonvelIsEngineRunning(bool& running) noexcept
     return result;
 }
 
-EResult SonvelGenerateSessionId(Vorn::String& sessionId) noexcept
+EResult SonvelGenerateSessionId(Vorn::Vector<U8>& sessionId) noexcept
 {
     sonvel::lan::inFunc::GenerateSessionId function;
     const EResult result = SonvelCallFunction(function);

@@ -31,13 +31,14 @@ public:
 
 namespace lan::inFunc
 {
-// A new session id text, used as the key of a session created without one.
+// A new session id, used as the key of a session created without one: 8 bytes, most significant
+// first, that grow with time.
 class GenerateSessionId : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(GenerateSessionId, "nimbral::sonvel::lan::inFunc::GenerateSessionId", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
-    Vorn::String sessionId;
+    Vorn::Vector<U8> sessionId;
 };
 } // namespace lan::inFunc
 } // namespace nimbral::sonvel
@@ -50,7 +51,8 @@ EResult SonvelCallFunction(Event& function) noexcept;
 // Failed when there is no engine (the id is then -1).
 EResult SonvelGetCurrentSessionRefId(S32& sessionRefId) noexcept;
 EResult SonvelIsEngineRunning(bool& running) noexcept;
-EResult SonvelGenerateSessionId(Vorn::String& sessionId) noexcept;
+// The caller's bytes stay as they are on failure.
+EResult SonvelGenerateSessionId(Vorn::Vector<U8>& sessionId) noexcept;
 
 // EngineNotCreated without an engine.
 EResult UnregisterFactoryEntry(U32 typeId) noexcept;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nimbral/data/RecordMember.hpp"
+#include "nimbral/protocol/GroupMessages.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
 
 // The group module's descriptor, requests, answers and notifications, with the fields the group
@@ -15,48 +17,31 @@ inline Vorn::Vector<U8> MakeGroupKey(const char* name) noexcept
     return bytes;
 }
 
-// What a group is: its name, its key, one option word and whether it is open. The game's own data
-// for the group travels beside it.
-class GroupDescriptor : public DataContainer
+// What a group is, as the application gives it when it creates one: its name and secure key
+// (the name and key of the group's session descriptor), and two flags the constructor sets
+// (touched): the first is not read by the group layer, the second becomes the last flag of the
+// group's session descriptor. The game's own data for the group travels beside it, in data.
+class GroupDescriptor : public DataContainerOf<GroupDescriptor>
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(GroupDescriptor, "nimbral::sonvel::GroupDescriptor", DataContainer)
 
-    GroupDescriptor() noexcept = default;
-    GroupDescriptor(const GroupDescriptor& other) noexcept : DataContainer() { *this = other; }
+    GroupDescriptor() noexcept
+    {
+        firstFlag.Touch();
+        secondFlag.Touch();
+    }
+    GroupDescriptor(const GroupDescriptor& other) noexcept : DataContainerOf() { *this = other; }
+    // Takes the values and the touched flags.
     GroupDescriptor& operator=(const GroupDescriptor&) noexcept = default;
 
-    // Takes the name and the key made from it.
-    void SetName(const char* text) noexcept
-    {
-        name.Set(text);
-        const Vorn::Vector<U8> bytes = MakeGroupKey(text);
-        key.Set(bytes.Data(), bytes.Count());
-    }
-
-    void Accept(DataVisitor& visitor) noexcept override
-    {
-        name.Accept(visitor);
-        key.Accept(visitor);
-        option.Accept(visitor);
-        open.Accept(visitor);
-    }
-    void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
+    auto Members() noexcept { return std::tie(name, secureKey, firstFlag, secondFlag); }
 
     TextMember name{this};
-    ByteVectorMember key{this};
-    UInt32Member option{this};
-    UInt32Member open{this};
+    RecordMember<SecureKey> secureKey{this};
+    BoolMember firstFlag{this, true};
+    BoolMember secondFlag{this, true};
     OwnedDataContainer data;
-};
-
-// The data a peer sends when it asks to join a group; the engine makes it through the factory.
-class GroupJoinAttachment : public DataContainer
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(GroupJoinAttachment, "nimbral::sonvel::GroupJoinAttachment", DataContainer)
-    void Accept(DataVisitor&) noexcept override {}
-    void AssignFrom(const DataContainer&) noexcept override {}
 };
 
 namespace group::inEvent
@@ -131,6 +116,12 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 groupRefId = -1;
     GroupDescriptor descriptor;
+    // An add-peer result: the local member's session peer id, the remote peer, and on failure the
+    // remote side's reason.
+    S32 localPeerId = -1;
+    CopyableContainer<PeerDescriptor> peer;
+    Vorn::String reason;
+    NameId reasonId;
 };
 NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::group::resultEvent::Create", Group)
 NIMBRAL_SONVEL_EVENT_KIND(RequestAddPeer, "nimbral::sonvel::group::resultEvent::RequestAddPeer", Group)
@@ -147,10 +138,22 @@ public:
     S32 peerId = -1;
     Vorn::Vector<U8> peerKey;
     S32 requestId = -1;
+    // A join request: the requester's attachment (none when it sent none) and its peer.
+    OwnedDataContainer attachment;
+    CopyableContainer<PeerDescriptor> peer;
+    // A gone member's reason; a player's GUID and descriptor.
+    U8 flag = 1;
+    Vorn::String reason;
+    NameId reasonId;
+    Vorn::Vector<U8> playerGuid;
+    OwnedDataContainer player;
 };
 NIMBRAL_SONVEL_EVENT_KIND(AddPeerRequest, "nimbral::sonvel::group::outEvent::AddPeerRequest", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerConnected, "nimbral::sonvel::group::outEvent::PeerConnected", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerDiscovered, "nimbral::sonvel::group::outEvent::PeerDiscovered", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerGone, "nimbral::sonvel::group::outEvent::PeerGone", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerJoined, "nimbral::sonvel::group::outEvent::PlayerJoined", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerLeft, "nimbral::sonvel::group::outEvent::PlayerLeft", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PlayerUpdate, "nimbral::sonvel::group::outEvent::PlayerUpdate", Notification)
 } // namespace group::outEvent
 } // namespace nimbral::sonvel

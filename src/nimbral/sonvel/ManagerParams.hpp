@@ -240,6 +240,8 @@ public:
     void* coreMember = nullptr;
     const engine::SEngineParamStartUp* engineParameters = nullptr;
     const ApplicationDescriptor* applicationDescriptor = nullptr;
+    // The engine's factory, which makes the objects read from LAN datagrams.
+    ObjectFactory* factory = nullptr;
 };
 
 // The product implementation: what the game's creation and start-up entries hand its main half, and

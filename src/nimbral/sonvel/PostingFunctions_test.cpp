@@ -259,15 +259,15 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      [](S32 r, U32 t, U32 u)
                      {
                          sv::GroupDescriptor descriptor;
-                         descriptor.SetName("g1");
+                         descriptor.name.Set("g1");
+                         descriptor.secureKey.Get().value.Set(0x99);
                          return gi::PostCreate(descriptor, 12, r, t, u);
                      },
                      PostingFields<gi::Create>(
                          [](const gi::Create& e)
                          {
                              EXPECT_TRUE(e.descriptor.name.Get() == "g1");
-                             ASSERT_EQ(e.descriptor.key.GetCount(), 2u);
-                             EXPECT_EQ(e.descriptor.key.GetData()[0], 'g');
+                             EXPECT_EQ(e.descriptor.secureKey.Get().value.Get(), 0x99u);
                              EXPECT_EQ(e.groupHandlerRefId, 12);
                          })});
     cases.push_back({"RequestAddPeer",

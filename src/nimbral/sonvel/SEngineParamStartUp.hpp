@@ -47,7 +47,14 @@ public:
     // 0 for a LAN game, 1 for an internet game, 2 for no network at all (no socket, no packets).
     S32 internetMode = 0;
     bool lanEnabled = false;
-    bool lanReuseAddress = false;
+    // LAN discovery: the matchmaking socket's port (requests go there) and whether it asks for
+    // address reuse; the discovery socket's port (0: any free one, which requests then carry);
+    // loopback sends requests to 127.0.0.1 instead of broadcasting them, and both LAN sockets then
+    // take datagrams from 127.0.0.1.
+    bool lanReuseAddress = true;
+    U16 lanPort = 6200;
+    U16 lanDiscoveryPort = 6300;
+    bool lanLoopback = false;
     // The address text the main socket binds to when useBindAddress is set (else any address).
     char bindAddress[BIND_ADDRESS_SIZE] = {};
     bool useBindAddress = false;

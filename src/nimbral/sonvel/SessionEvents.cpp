@@ -196,9 +196,10 @@ EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& pla
 
 namespace lan::inEvent
 {
-EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData, U32 requestId) noexcept
 {
     DiscoverSession request;
+    request.requestId = requestId;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 

@@ -285,6 +285,8 @@ class DiscoverSession : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(DiscoverSession, "nimbral::sonvel::lan::inEvent::DiscoverSession", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // Copied into the request and back into every DiscoveredSession it brings.
+    U32 requestId = 0;
 };
 
 class SetDiscoveryHandler : public Event
@@ -295,20 +297,23 @@ public:
     S32 handlerRefId = -1;
 };
 
-EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData, U32 requestId = 0) noexcept;
 EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace lan::inEvent
 
 namespace lan::outEvent
 {
-// A session found on the local network: its key and the data it announces.
+// A session found on the local network, once per reply: the request's id, the session's key (its
+// descriptor's id bytes), its descriptor (in data) and its host's peer descriptor.
 class DiscoveredSession : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DiscoveredSession, "nimbral::sonvel::lan::outEvent::DiscoveredSession", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 requestId = 0;
     SessionKey sessionKey;
     OwnedDataContainer data;
+    CopyableContainer<PeerDescriptor> hostPeerDescriptor;
 };
 } // namespace lan::outEvent
 } // namespace nimbral::sonvel

@@ -295,13 +295,17 @@ public:
     SessionInfo info;
 };
 
-// The session exists; its descriptor's mesh flag is the mode the object elements take.
+// The session exists; its descriptor's mesh flag is the mode the object elements take. The host's
+// peer descriptor and PeerId and the local PeerId tell LAN discovery whether the local peer hosts.
 class SessionCreated : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SessionCreated, "nimbral::sonvel::session::internal::inEvent::SessionCreated", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
     SessionDescriptor descriptor;
+    CopyableContainer<PeerDescriptor> hostPeerDescriptor;
+    S32 hostPeerId = -1;
+    S32 localPeerId = -1;
 };
 
 // A peer of the session, the local one included: its id, the session's reference id on that peer,

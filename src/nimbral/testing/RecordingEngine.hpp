@@ -68,7 +68,11 @@ public:
         else if (IsA<sonvel::time::inFunc::GetSessionTimeInMsFunction>(function))
             static_cast<sonvel::time::inFunc::GetSessionTimeInMsFunction&>(function).value = sessionTimeMs;
         else if (IsA<sonvel::lan::inFunc::GenerateSessionId>(function))
-            static_cast<sonvel::lan::inFunc::GenerateSessionId&>(function).sessionId = generatedId.c_str();
+        {
+            auto& generated = static_cast<sonvel::lan::inFunc::GenerateSessionId&>(function).sessionId;
+            for (char c : generatedId)
+                generated.PushBack(U8(c));
+        }
         else
             return EResult::NotImplemented;
         return EResult::Ok;

@@ -10,10 +10,17 @@
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
 #include "engine/gfx/screen/tGlScreenTest_test.hpp"
+#include "engine/gfx/textures/tPlatformTexture.hpp"
+#include "platform/gfx/ImageFile.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace Ekr::Gfx
 {
@@ -205,6 +212,30 @@ TEST_F(GlScreenFrame, MultithreadingOffGivesTheSamePixels)
     const tScopedDevVar off("Renderer_Settings_EnableMultithreading", "false");
     EXPECT_EQ(fFrame(), threaded);
 }
+TEST_F(GlScreenFrame, ASavedFrameReadsBackAsTheBackBuffer)
+{
+    const std::vector<u8> bytes = fFrame();
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cWidth) * cHeight * 4);
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("gavrolt_saved_frame_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    const std::string path = tScreenCapture::fFrameFileName(root.string(), "shot", "png", 7);
+    EXPECT_EQ(std::filesystem::path(path).filename(), "shot_0007.png");
+    ASSERT_TRUE(mScreen->fSaveBackBuffer(path, cTextureFilePng));
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<u8> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Platform::D3d11::ImageFile::tImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::D3d11::ImageFile::fReadPng(png.data(), png.size(), image, error)) << error;
+    ASSERT_EQ(image.mWidth, cWidth);
+    ASSERT_EQ(image.mHeight, cHeight);
+    ASSERT_TRUE(Platform::D3d11::ImageFile::fConvert(image, Platform::D3d11::cFormatR8G8B8A8Unorm));
+    EXPECT_EQ(image.mSubresources[0], bytes);
+    std::filesystem::remove_all(root);
+    EXPECT_FALSE(mScreen->fSaveBackBuffer((root / "missing" / "x.png").string(), cTextureFilePng))
+        << "a folder that does not exist";
+}
+
 // The same split drawn deferred: the quads go through the G-buffer and a directional light
 // lights them, the screen-space quad is drawn over the lit result.
 class GlDeferredScreenFrame : public GlScreenFrame

@@ -7,6 +7,8 @@
 #include "platform/gfx/D3d11.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -154,6 +156,16 @@ protected:
         options.mShadowResolution = shadowResolution;
         options.mShadowLayerCount = shadowLayers;
         return tScreenPtr(new tScreen(&device, nullptr, options));
+    }
+    // The screen replaced by a full-screen one of 32 x 32.
+    void fReplaceWithFullScreen()
+    {
+        mScreen->fShutdown();
+        tScreenCreateOpts options;
+        options.mWidth = 32;
+        options.mHeight = 32;
+        options.mFullScreen = 1;
+        mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
     }
     void TearDown() override
     {
@@ -372,16 +384,81 @@ TEST_F(PostEffectSequences, TheDebugViewNamesTheViewportsAndCapturesWriteTheirCa
     std::filesystem::remove_all(root);
 
     // Full screen: nothing starts.
-    mScreen->fShutdown();
-    tScreenCreateOpts options;
-    options.mWidth = 32;
-    options.mHeight = 32;
-    options.mFullScreen = 1;
-    mScreen = new tScreen(mDevice.fGetRawPtr(), nullptr, options);
+    fReplaceWithFullScreen();
     mScreen->fStartCaptureNow(root.string());
     EXPECT_EQ(mScreen->fCapture(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(root));
 }
+// The capture command starts a capture in "~captures" and stops it; with the debug menu switch on,
+// starting closes the menus and a menu opened again stops the capture at the frame's end.
+TEST_F(PostEffectSequences, TheCaptureCommandTogglesItsCaptureAndItsLabel)
+{
+    static bool sMenuOpen = false;
+    static u32 sCloses = 0;
+    tScreen::fSetDebugMenuHooks({[] { return sMenuOpen; },
+                                 []
+                                 {
+                                     ++sCloses;
+                                     sMenuOpen = false;
+                                 }});
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("gavrolt_capture_command_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    std::filesystem::current_path(root);
+    tDevVarBase* command = tDevMenu::fInstance().fFindVariable("Renderer_Capture_PerformCapture");
+    ASSERT_NE(command, nullptr);
+    std::string label;
+
+    mScreen = fScreen(*mDevice);
+    sMenuOpen = true;
+    command->fSetFromText("");
+    ASSERT_NE(mScreen->fCapture(), nullptr);
+    command->fValueText(label, 0);
+    EXPECT_EQ(label, "stop");
+    EXPECT_EQ(sCloses, 1u);
+    EXPECT_FALSE(sMenuOpen);
+    EXPECT_EQ(std::filesystem::path(mScreen->fCapture()->fFolder()).parent_path(), "~captures");
+    mScreen->fEndFrame();
+    ASSERT_NE(mScreen->fCapture(), nullptr) << "the menu is closed";
+    EXPECT_EQ(mScreen->fCapture()->mFrameCounter, 1u);
+    sMenuOpen = true;
+    mScreen->fEndFrame();
+    EXPECT_EQ(mScreen->fCapture(), nullptr) << "opening the menu stopped it";
+    command->fValueText(label, 0);
+    EXPECT_EQ(label, "start");
+
+    // Pressed twice with the switch off: started and stopped, the menu left open.
+    {
+        const tScopedDevVar manual("Renderer_Capture_AutoDevMenuOnOff", "false");
+        command->fSetFromText("");
+        EXPECT_NE(mScreen->fCapture(), nullptr);
+        mScreen->fEndFrame();
+        EXPECT_NE(mScreen->fCapture(), nullptr);
+        command->fSetFromText("");
+        EXPECT_EQ(mScreen->fCapture(), nullptr);
+        EXPECT_TRUE(sMenuOpen);
+        EXPECT_EQ(sCloses, 1u);
+    }
+
+    // Full screen: nothing starts and the label stays "start".
+    fReplaceWithFullScreen();
+    command->fSetFromText("");
+    EXPECT_EQ(mScreen->fCapture(), nullptr);
+    command->fValueText(label, 0);
+    EXPECT_EQ(label, "start");
+    // The gamma commands keep their labels.
+    tDevVarBase* gamma = tDevMenu::fInstance().fFindVariable("Renderer_Debug_Gamma_05Mid");
+    ASSERT_NE(gamma, nullptr);
+    gamma->fSetFromText("");
+    gamma->fValueText(label, 0);
+    EXPECT_EQ(label, "50%");
+
+    tScreen::fSetDebugMenuHooks({});
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(root);
+}
+
 // The screen's shadow layers filtered by the manager's own sequences: each cascade is drawn
 // into shadow set 2, blurred across into set 3 and down into its layer of set 0 over the
 // cascade's window; point lights keep their slices of set 1.

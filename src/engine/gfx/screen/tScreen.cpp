@@ -16,10 +16,13 @@
 #include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/text/tEnumNames.hpp"
 #include "engine/gfx/textures/tTextureFile.hpp"
+#include "engine/gfx/textures/tPlatformTexture.hpp"
+#include "platform/gfx/D3dx11.hpp"
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <cmath>
 
 namespace Ekr::Gfx
@@ -55,6 +58,37 @@ const char* const cDebugViewNames[] = {"None",
                                        "Ambient Occlusion (RG16)"};
 const tEnumNames cDebugViews("", cDebugViewNames, 14);
 tDevVarEnum gDebugView("Renderer_Debug_GBufferDebugDisplay", 0, cDebugViews);
+tDevVarBool gCaptureAutoDevMenu("Renderer_Capture_AutoDevMenuOnOff", true);
+
+// The screen the capture and gamma commands act on: the newest one.
+tScreen* gCommandScreen = nullptr;
+tScreen::tDebugMenuHooks gDebugMenuHooks;
+
+void fOnCaptureCommand(void*, tDevVarCallbackArgs& args)
+{
+    if (gCommandScreen != nullptr)
+    {
+        gCommandScreen->fPerformCaptureCommand(args);
+    }
+    else
+    {
+        args.mText = "start";
+    }
+}
+// The gamma commands keep their labels.
+template <int tPercent>
+void fOnGammaCommand(void*, tDevVarCallbackArgs& args)
+{
+    if (gCommandScreen != nullptr)
+    {
+        gCommandScreen->fSetGamma(static_cast<f32>(tPercent) / 100.0f);
+    }
+    args.mText = std::to_string(tPercent) + "%";
+}
+tDevVarCallback gCaptureCommand("Renderer_Capture_PerformCapture", "start", {nullptr, &fOnCaptureCommand});
+tDevVarCallback gGammaLow("Renderer_Debug_Gamma_00Low", "0%", {nullptr, &fOnGammaCommand<0>});
+tDevVarCallback gGammaMid("Renderer_Debug_Gamma_05Mid", "50%", {nullptr, &fOnGammaCommand<50>});
+tDevVarCallback gGammaHigh("Renderer_Debug_Gamma_10High", "100%", {nullptr, &fOnGammaCommand<100>});
 tDevVarS32 gFillMode("Renderer_FillMode", 0, 0, 2);
 tDevVarBool gDrawBoundingVolumes("Debug_SceneGraph_BVH_Render", false);
 tDevVarBool gBoundingVolumeObjectsOnly("Debug_SceneGraph_BVH_RenderObjectsOnly", true);
@@ -131,6 +165,7 @@ tScreen::tScreen(tDevice* device, tRenderScene* scene, const tScreenCreateOpts& 
     : mDevice(device), mScene(scene), mOptions(options), mWidth(options.mWidth), mHeight(options.mHeight),
       mRootCanvas(new Gui::tCanvasFrame), mFullScreen(options.mFullScreen != 0)
 {
+    gCommandScreen = this;
     mScreenSpace.mRecords.fReserve(128);
     // Texture files take their mip bias from the detail the screen was made with.
     fSetTextureDetail(options.mTextureDetail);
@@ -254,6 +289,10 @@ bool tScreen::fDrawsDeferred() const noexcept
 
 tScreen::~tScreen()
 {
+    if (gCommandScreen == this)
+    {
+        gCommandScreen = nullptr;
+    }
     mCommandLists.reset();
     fReleaseDeferredResources();
     fReleaseDefaults();
@@ -1039,6 +1078,10 @@ void tScreen::fEndFrame()
     {
         ++mCapture->mFrameCounter;
     }
+    if (fShouldStopCapture())
+    {
+        fStopCapture();
+    }
     if (mRenderTimerRunning)
     {
         mRenderTime = fSecondsSince(mRenderStart);
@@ -1466,6 +1509,75 @@ void tScreen::fStopCapture()
         mCapture->fWriteCameraFile();
         mCapture.fRelease();
     }
+}
+
+void tScreen::fPerformCaptureCommand(tDevVarCallbackArgs& args)
+{
+    if (mCapture)
+    {
+        fStopCapture();
+    }
+    else
+    {
+        fStartCaptureNow("~captures");
+    }
+    args.mText = mCapture ? "stop" : "start";
+    gCaptureCommand.mLabel = args.mText;
+    if (mCapture && gCaptureAutoDevMenu && gDebugMenuHooks.mCloseAll != nullptr)
+    {
+        gDebugMenuHooks.mCloseAll();
+    }
+}
+
+bool tScreen::fShouldStopCapture()
+{
+    if (!gCaptureAutoDevMenu || !mCapture || gDebugMenuHooks.mAnyOpen == nullptr || !gDebugMenuHooks.mAnyOpen())
+    {
+        return false;
+    }
+    gCaptureCommand.mLabel = "start";
+    return true;
+}
+
+void tScreen::fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept
+{
+    gDebugMenuHooks = hooks;
+}
+
+const std::string& tScreen::fCaptureCommandLabel() noexcept
+{
+    return gCaptureCommand.mLabel;
+}
+
+bool tScreen::fSaveBackBuffer(const std::string& path, u32 fileKind)
+{
+    D3d::tTexture2D* buffer = nullptr;
+    if (!mDevice || !mSwapChain || mSwapChain->GetBuffer(0, &buffer) != D3d::cOk || buffer == nullptr)
+    {
+        return false;
+    }
+    // The capture's folders are the host's (relative to the working folder), not engine paths.
+    std::vector<u8> bytes;
+    bool saved = D3d::D3DX11SaveTextureToMemory(mDevice->fImmediateContext(), buffer, fImageFileKind(fileKind),
+                                                &bytes) == D3d::cOk;
+    buffer->Release();
+    if (saved)
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        saved = !file.fail();
+        if (!saved)
+        {
+            std::error_code error;
+            std::filesystem::remove(path, error);
+        }
+    }
+    if (!saved)
+    {
+        fLogRaw(0, "Warning: the frame could not be saved to '%s'\n", path.c_str());
+    }
+    return saved;
 }
 
 void tScreen::fRecordCaptureCameras()

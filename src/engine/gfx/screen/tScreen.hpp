@@ -37,11 +37,13 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Ekr
 {
 class tResourceDepot;
+struct tDevVarCallbackArgs;
 
 namespace Gfx
 {
@@ -179,6 +181,27 @@ public:
     void fStopCapture();
     void fRecordCaptureCameras();
     const tScreenCapture* fCapture() const noexcept { return mCapture.fGetRawPtr(); }
+    // The command "Renderer_Capture_PerformCapture": stops a running capture or starts one in
+    // "~captures", labels the command with the next action ("start" or "stop") and, with
+    // "Renderer_Capture_AutoDevMenuOnOff", closes the debug menus once a capture runs.
+    void fPerformCaptureCommand(tDevVarCallbackArgs& args);
+    // True when "Renderer_Capture_AutoDevMenuOnOff" is on, a capture runs and a local user's
+    // debug menu is open (the command is labelled "start" again); each frame's end then stops it.
+    bool fShouldStopCapture();
+    // The debug menus live above the screen: the application tells it whether one is open and
+    // how to close them.
+    struct tDebugMenuHooks
+    {
+        bool (*mAnyOpen)() = nullptr;
+        void (*mCloseAll)() = nullptr;
+    };
+    static void fSetDebugMenuHooks(const tDebugMenuHooks& hooks) noexcept;
+    // The label the capture command shows.
+    static const std::string& fCaptureCommandLabel() noexcept;
+    // Saves the back buffer as an image file of the kind (cTextureFilePng and the others) at the
+    // host path, for frames grabbed under `tScreenCapture::fFrameFileName`'s names; false (the path
+    // logged) when there is no back buffer or it cannot be written.
+    bool fSaveBackBuffer(const std::string& path, u32 fileKind);
     tPostEffectManager* fPostEffectManager() const noexcept { return mPostEffects.fGetRawPtr(); }
     // The post-effect stage of every drawn viewport whose sequence has passes in it.
     void fRunStage(u32 stage);
