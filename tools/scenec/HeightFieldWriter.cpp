@@ -29,13 +29,61 @@ void fWriteNode(ImageWriter& writer, u32 at, const std::vector<Gfx::tHeightField
         }
     }
 }
+// The logical grid of a source: its sizes, the heights (missing ones 0) and their smoothed
+// normals.
+struct tGrid
+{
+    explicit tGrid(const tHeightFieldSource& source)
+        : mRez(Gfx::tHeightField::fComputeRez(source.mLengthX, source.mLengthZ, source.mResX, source.mResZ,
+                                              source.mChunkQuadsX, source.mChunkQuadsZ))
+    {
+        const u64 count = static_cast<u64>(mRez.mLogicalResX) * mRez.mLogicalResZ;
+        mHeights.assign(source.mHeights.begin(),
+                        source.mHeights.begin() +
+                            static_cast<std::ptrdiff_t>(std::min<u64>(count, source.mHeights.size())));
+        mHeights.resize(count, 0.f);
+        mCellX = mRez.mLengthX / static_cast<f32>(std::max(mRez.mLogicalResX, 2u) - 1);
+        mCellZ = mRez.mLengthZ / static_cast<f32>(std::max(mRez.mLogicalResZ, 2u) - 1);
+    }
+    f32 fHeightAt(s64 i, s64 j) const
+    {
+        i = std::clamp<s64>(i, 0, s64(mRez.mLogicalResX) - 1);
+        j = std::clamp<s64>(j, 0, s64(mRez.mLogicalResZ) - 1);
+        return mHeights[static_cast<u64>(i + j * mRez.mLogicalResX)];
+    }
+    // Central differences: the smoothed normal of the surface through the neighbours.
+    Math::tVec3f fNormalAt(s64 i, s64 j) const
+    {
+        const f32 dx = (fHeightAt(i + 1, j) - fHeightAt(i - 1, j)) / (2.f * mCellX);
+        const f32 dz = (fHeightAt(i, j + 1) - fHeightAt(i, j - 1)) / (2.f * mCellZ);
+        const Math::tVec3f normal(-dx, 1.f, -dz);
+        return normal / normal.fLength();
+    }
+    Math::tVec3f fPositionAt(u32 i, u32 j) const
+    {
+        return Math::tVec3f(static_cast<f32>(i) * mCellX - mRez.mLengthX / 2.f, fHeightAt(i, j),
+                            static_cast<f32>(j) * mCellZ - mRez.mLengthZ / 2.f);
+    }
+    // The logical vertices a chunk covers, [first, last] on each axis.
+    void fChunkRange(u32 x, u32 z, u32& x0, u32& x1, u32& z0, u32& z1) const
+    {
+        x0 = std::min(x * mRez.mChunkQuadsX, mRez.mLogicalResX - 1);
+        x1 = std::min((x + 1) * mRez.mChunkQuadsX, mRez.mLogicalResX - 1);
+        z0 = std::min(z * mRez.mChunkQuadsZ, mRez.mLogicalResZ - 1);
+        z1 = std::min((z + 1) * mRez.mChunkQuadsZ, mRez.mLogicalResZ - 1);
+    }
+
+    Gfx::tHeightField::tRez mRez;
+    std::vector<f32> mHeights;
+    f32 mCellX = 0.f;
+    f32 mCellZ = 0.f;
+};
 } // namespace
 
 void fWriteHeightField(ImageWriter& writer, u32 def, const tHeightFieldSource& source)
 {
-    const Gfx::tHeightField::tRez rez =
-        Gfx::tHeightField::fComputeRez(source.mLengthX, source.mLengthZ, source.mResX, source.mResZ,
-                                       source.mChunkQuadsX, source.mChunkQuadsZ);
+    const tGrid grid(source);
+    const Gfx::tHeightField::tRez& rez = grid.mRez;
     const u32 rezAt = def + offsetof(tHeightFieldMesh, mRez);
     writer.fWrite<f32>(rezAt + offsetof(tHeightFieldRez, mWorldSpaceLengthX), rez.mLengthX);
     writer.fWrite<f32>(rezAt + offsetof(tHeightFieldRez, mWorldSpaceLengthZ), rez.mLengthZ);
@@ -51,18 +99,7 @@ void fWriteHeightField(ImageWriter& writer, u32 def, const tHeightFieldSource& s
     const u32 resX = rez.mLogicalResX;
     const u32 resZ = rez.mLogicalResZ;
     const u64 count = static_cast<u64>(resX) * resZ;
-    std::vector<f32> heights(source.mHeights.begin(),
-                             source.mHeights.begin() +
-                                 static_cast<std::ptrdiff_t>(std::min<u64>(count, source.mHeights.size())));
-    heights.resize(count, 0.f);
-    const f32 cellX = rez.mLengthX / static_cast<f32>(std::max(resX, 2u) - 1);
-    const f32 cellZ = rez.mLengthZ / static_cast<f32>(std::max(resZ, 2u) - 1);
-    const auto fHeightAt = [&](s64 i, s64 j)
-    {
-        i = std::clamp<s64>(i, 0, resX - 1);
-        j = std::clamp<s64>(j, 0, resZ - 1);
-        return heights[static_cast<u64>(i + j * resX)];
-    };
+    const std::vector<f32>& heights = grid.mHeights;
     const u32 verts = writer.fArray<tLogicalVertex>(def + offsetof(tHeightFieldMesh, mLogicalVerts),
                                                     static_cast<u32>(count));
     for (u32 j = 0; j < resZ; ++j)
@@ -71,12 +108,7 @@ void fWriteHeightField(ImageWriter& writer, u32 def, const tHeightFieldSource& s
         {
             const u64 index = i + static_cast<u64>(j) * resX;
             const u32 at = verts + static_cast<u32>(index * sizeof(tLogicalVertex));
-            // Central differences: the smoothed normal of the surface through the neighbours.
-            const f32 dx = (fHeightAt(i + 1, j) - fHeightAt(s64(i) - 1, j)) / (2.f * cellX);
-            const f32 dz = (fHeightAt(i, j + 1) - fHeightAt(i, s64(j) - 1)) / (2.f * cellZ);
-            Math::tVec3f normal(-dx, 1.f, -dz);
-            normal = normal / normal.fLength();
-            writer.fWrite(at + offsetof(tLogicalVertex, mNormal), normal);
+            writer.fWrite(at + offsetof(tLogicalVertex, mNormal), grid.fNormalAt(i, j));
             writer.fWrite<f32>(at + offsetof(tLogicalVertex, mHeight), heights[index]);
             writer.fWrite<u8>(at + offsetof(tLogicalVertex, mQuadState),
                               index < source.mQuadStates.size() ? source.mQuadStates[index] : u8(0));
@@ -101,17 +133,13 @@ void fWriteHeightField(ImageWriter& writer, u32 def, const tHeightFieldSource& s
             {
                 Math::tAabbf box;
                 box.fInvalidate();
-                const u32 x0 = std::min(x * rez.mChunkQuadsX, resX - 1);
-                const u32 x1 = std::min((x + 1) * rez.mChunkQuadsX, resX - 1);
-                const u32 z0 = std::min(z * rez.mChunkQuadsZ, resZ - 1);
-                const u32 z1 = std::min((z + 1) * rez.mChunkQuadsZ, resZ - 1);
+                u32 x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+                grid.fChunkRange(x, z, x0, x1, z0, z1);
                 for (u32 j = z0; j <= z1; ++j)
                 {
                     for (u32 i = x0; i <= x1; ++i)
                     {
-                        box.fGrow(Math::tVec3f(static_cast<f32>(i) * cellX - rez.mLengthX / 2.f,
-                                               fHeightAt(i, j),
-                                               static_cast<f32>(j) * cellZ - rez.mLengthZ / 2.f));
+                        box.fGrow(grid.fPositionAt(i, j));
                     }
                 }
                 writer.fWrite(chunks + (x + z * rez.mChunksX) * static_cast<u32>(sizeof(tChunkDescription)),
@@ -173,6 +201,65 @@ void fWriteHeightField(ImageWriter& writer, u32 def, const tHeightFieldSource& s
             }
         }
     }
+}
+
+tGeometrySource fHeightFieldGeometry(const tHeightFieldSource& source)
+{
+    const tGrid grid(source);
+    const Gfx::tHeightField::tRez& rez = grid.mRez;
+    tGeometrySource out;
+    const f32 lastX = static_cast<f32>(std::max(rez.mLogicalResX, 2u) - 1);
+    const f32 lastZ = static_cast<f32>(std::max(rez.mLogicalResZ, 2u) - 1);
+    for (u32 z = 0; z < rez.mChunksZ; ++z)
+    {
+        for (u32 x = 0; x < rez.mChunksX; ++x)
+        {
+            u32 x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+            grid.fChunkRange(x, z, x0, x1, z0, z1);
+            const u32 width = x1 - x0 + 1;
+            tGeometryVertexBuffer& vertices = out.mVertexBuffers.emplace_back();
+            vertices.mElements = fObjVertexElements();
+            vertices.mNumVerts = width * (z1 - z0 + 1);
+            for (u32 j = z0; j <= z1; ++j)
+            {
+                for (u32 i = x0; i <= x1; ++i)
+                {
+                    // Position, normal, white, texture coordinate: the OBJ meshes' layout.
+                    const Math::tVec3f position = grid.fPositionAt(i, j);
+                    const Math::tVec3f normal = grid.fNormalAt(i, j);
+                    const f32 values[] = {position.x, position.y, position.z, normal.x, normal.y, normal.z};
+                    const u32 white = 0xFFFFFFFFu;
+                    const f32 uv[] = {static_cast<f32>(i) / lastX, static_cast<f32>(j) / lastZ};
+                    const auto* bytes = reinterpret_cast<const u8*>(values);
+                    vertices.mBytes.insert(vertices.mBytes.end(), bytes, bytes + sizeof(values));
+                    bytes = reinterpret_cast<const u8*>(&white);
+                    vertices.mBytes.insert(vertices.mBytes.end(), bytes, bytes + sizeof(white));
+                    bytes = reinterpret_cast<const u8*>(uv);
+                    vertices.mBytes.insert(vertices.mBytes.end(), bytes, bytes + sizeof(uv));
+                }
+            }
+            // Two triangles a quad, counter-clockwise seen from above.
+            std::vector<u32> indices;
+            for (u32 j = 0; j + z0 < z1; ++j)
+            {
+                for (u32 i = 0; i + x0 < x1; ++i)
+                {
+                    const u32 a = i + j * width;
+                    const u32 b = a + 1;
+                    const u32 c = a + width;
+                    const u32 d = c + 1;
+                    indices.insert(indices.end(), {a, c, b, b, c, d});
+                }
+            }
+            const tGeometryIndexList& list =
+                out.mIndexLists.emplace_back(fTriangleList(indices, vertices.mNumVerts));
+            tGeometryLodGroup& group = out.mGroups.emplace_back();
+            group.mPointerStart = static_cast<u16>(out.mIndexLists.size() - 1);
+            group.mLods.push_back({tGeometryWindow{0, static_cast<u16>(std::min<u32>(list.mNumPrimitives, 0xFFFF)),
+                                                   static_cast<u16>(std::min<u32>(vertices.mNumVerts, 0xFFFF))}});
+        }
+    }
+    return out;
 }
 
 std::vector<u8> fHeightFieldSceneImage(const tHeightFieldSource& source,

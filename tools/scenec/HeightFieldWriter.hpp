@@ -5,6 +5,7 @@
 // quad tree, the chunk boxes, and the ground-cover layers laid over it.
 
 #include "engine/math/tMatrix3.hpp"
+#include "geoc/GeometryWriter.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <functional>
@@ -42,6 +43,10 @@ struct tHeightFieldSource
 // The definition record is at `def` (a tHeightFieldMeshEntityDef run with its class id); its
 // entity-definition part is the caller's.
 void fWriteHeightField(lip::ImageWriter& writer, u32 def, const tHeightFieldSource& source);
+// The terrain's drawn geometry: per render chunk a vertex buffer of its logical vertices (in the
+// terrain's space, with their smoothed normals and texture coordinates running 0 to 1 across the
+// whole terrain) and an index group of one level of detail, both numbered as the chunk.
+tGeometrySource fHeightFieldGeometry(const tHeightFieldSource& source);
 // A scene image of that one terrain, placed at the identity; `edit` may change the definition's
 // bytes before the image is finished (tests corrupt it so).
 std::vector<u8> fHeightFieldSceneImage(const tHeightFieldSource& source,

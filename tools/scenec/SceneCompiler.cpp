@@ -93,6 +93,9 @@ const char* const cSceneSourceHelp =
     "  hills HEIGHT                 gentle hills of up to HEIGHT: sin(x / 8) cos(z / 8) x HEIGHT\n"
     "  cover UNIT DIM FADE PATH N   a ground-cover layer of DIM x DIM cells of UNIT size, seen up\n"
     "                               to FADE away, placing the scene at PATH N times a cell\n"
+    "  geometry PATH                drawn from the geometry file PATH (.geob), which scenec writes\n"
+    "                               with --terrain=NAME from this source; lit by the scene's lights\n"
+    "  texture PATH                 the colour map of a drawn terrain, across the whole of it\n"
     "Of a mesh only:\n"
     "  texture PATH                 the colour map (an image with a usage suffix, as rock_d.png)\n"
     "  states MASK                  the damage states it shows in, bit s for state s (1 unless given)\n"
@@ -142,6 +145,8 @@ struct tBlock
     std::vector<u32> mWholes;
     std::vector<u32> mNext;
     f32 mHills = 0.f;
+    // A drawn terrain's geometry file.
+    std::string mGeometry;
     std::vector<std::vector<f32>> mCovers;
     std::vector<std::string> mCoverScenes;
 };
@@ -312,6 +317,25 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
             return count == 2 ? false : parser.fFail(line, "'hills' takes one height");
         }
         block.mHills = *height;
+        return true;
+    }
+    if (block.mKind == "terrain" && (word == "geometry" || word == "texture"))
+    {
+        const bool geometry = word == "geometry";
+        const std::string path =
+            count == 2 ? fCompiledPath(line.mWords[1], geometry ? FixedId::tGeometryFile : FixedId::tTextureFile)
+                       : std::string();
+        if (path.empty())
+        {
+            return parser.fFail(line, geometry ? "'geometry' takes the path of a geometry file (.geob)"
+                                               : "'texture' takes a texture (an image with a usage suffix)");
+        }
+        std::string& field = geometry ? block.mGeometry : block.mTexture;
+        if (!fOnce(!field.empty()))
+        {
+            return false;
+        }
+        field = path;
         return true;
     }
     if (block.mKind == "terrain" && word == "cover")
@@ -693,7 +717,8 @@ void fWriteLight(ImageWriter& writer, u32 def, const tBlock& object)
     writer.fWrite<f32>(def + offsetof(tLightEntityDef, mShadowBlur), 50.0f);
 }
 
-void fWriteTerrain(ImageWriter& writer, u32 def, const tBlock& object)
+// The height field a terrain object describes.
+tHeightFieldSource fTerrainSource(const tBlock& object)
 {
     tHeightFieldSource source;
     source.mLengthX = object.mArgs[0];
@@ -750,7 +775,38 @@ void fWriteTerrain(ImageWriter& writer, u32 def, const tBlock& object)
         }
         source.mGroundCover.push_back(std::move(cover));
     }
+    return source;
+}
+
+void fWriteTerrain(ImageWriter& writer, u32 def, const tBlock& object)
+{
+    const tHeightFieldSource source = fTerrainSource(object);
     fWriteHeightField(writer, def, source);
+    if (object.mGeometry.empty())
+    {
+        return;
+    }
+    writer.fPoint(def + offsetof(tHeightFieldMeshEntityDef, mGeometryFile),
+                  writer.fResourcePtrEntry(FixedId::tGeometryFile, object.mGeometry));
+    // The engine's height-field material over the colour map: one atlas tile, plain vertices,
+    // opaque.
+    const u32 material = writer.fRecords<lip::tHeightFieldMaterial>(1);
+    writer.fPoint(def + offsetof(tHeightFieldMeshEntityDef, mMaterial), material);
+    writer.fPoint(material + offsetof(tMaterial, mMaterialFile),
+                  writer.fResourcePtrEntry(FixedId::tMaterialFile,
+                                           fCompiledPath("shaders/engine/heightfield.mtlb", FixedId::tMaterialFile)));
+    writer.fWrite<u32>(material + offsetof(tMaterial, mRenderState) + offsetof(lip::tRenderState, mFlags),
+                       Gfx::tRenderState::cColorWrites | Gfx::tRenderState::cDepthTest |
+                           Gfx::tRenderState::cDepthWrites);
+    const u32 base = material + offsetof(lip::tHeightFieldMaterial, base);
+    if (!object.mTexture.empty())
+    {
+        writer.fPoint(base + offsetof(tHeightFieldMaterialBase, mDiffuseMap) + offsetof(lip::tTextureReference, mLip),
+                      writer.fResourcePtrEntry(FixedId::tTextureFile, object.mTexture));
+    }
+    writer.fWrite(base + offsetof(tHeightFieldMaterialBase, mWorldSpaceDims),
+                  Math::tVec2f(source.mLengthX, source.mLengthZ));
+    writer.fWrite(base + offsetof(tHeightFieldMaterialBase, mAtlasCount), Math::tVec2f(1.f, 1.f));
 }
 
 void fWriteKind(ImageWriter& writer, u32 def, const tBlock& object)
@@ -802,8 +858,11 @@ void fWriteKind(ImageWriter& writer, u32 def, const tBlock& object)
 }
 } // namespace
 
-bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::string& error,
-                         const tReadSceneFile& read)
+namespace
+{
+// The scene's own block and its objects, or false with the message of the first fault.
+bool fParseScene(std::string_view source, std::string& error, const tReadSceneFile& read, tBlock& scene,
+                 std::vector<tBlock>& objects)
 {
     const std::vector<tSourceLine> lines = fSourceLines(source);
     tSourceParser parser(error);
@@ -813,8 +872,6 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
                 ": a scene source starts with the directive 'scene'";
         return false;
     }
-    tBlock scene;
-    std::vector<tBlock> objects;
     for (std::size_t l = 1; l < lines.size(); ++l)
     {
         const tSourceLine& line = lines[l];
@@ -1003,7 +1060,19 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             object.mBounds = std::vector<f32>{-1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
         }
     }
+    return true;
+}
+} // namespace
 
+bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::string& error,
+                         const tReadSceneFile& read)
+{
+    tBlock scene;
+    std::vector<tBlock> objects;
+    if (!fParseScene(source, error, read, scene, objects))
+    {
+        return false;
+    }
     ImageWriter writer;
     writer.fRoot<tSceneGraphFile>();
     writer.fFileHeader(FixedId::tSceneGraphFile, cSceneGraphFileVersion);
@@ -1052,5 +1121,26 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
     }
     image = writer.fFinish();
     return true;
+}
+
+bool fCompileSceneTerrainGeometry(std::string_view source, const std::string& name, std::vector<u8>& image,
+                                  std::string& error, const tReadSceneFile& read)
+{
+    tBlock scene;
+    std::vector<tBlock> objects;
+    if (!fParseScene(source, error, read, scene, objects))
+    {
+        return false;
+    }
+    for (const tBlock& object : objects)
+    {
+        if (object.mKind == "terrain" && object.mName == name)
+        {
+            image = fWriteGeometryFile(fHeightFieldGeometry(fTerrainSource(object)));
+            return true;
+        }
+    }
+    error = "the scene has no terrain named '" + name + "'";
+    return false;
 }
 } // namespace Ekr::Tools

@@ -24,5 +24,10 @@ using tReadSceneFile = std::function<bool(const std::string& path, std::string& 
 bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::string& error,
                          const tReadSceneFile& read = {});
 
+// The geometry file of the scene's terrain of that name (what its 'geometry' property names), or
+// false with the message of the first fault or of a missing terrain.
+bool fCompileSceneTerrainGeometry(std::string_view source, const std::string& name, std::vector<u8>& image,
+                                  std::string& error, const tReadSceneFile& read = {});
+
 inline constexpr tSourceKind cSceneSourceKinds[] = {{".ekrml", ".ekrb"}};
 } // namespace Ekr::Tools

@@ -20,8 +20,11 @@
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "lipwriter/ImageWriter.hpp"
+#include "scenec/HeightFieldWriter.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace Ekr
 {
@@ -219,6 +222,11 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"scene\nskeleton a.sklb\nskeleton a.sklb\n", "3: 'skeleton' given twice"},
         {"scene\nload\n", "2: 'load' takes at least one path"},
         {"scene\nload a.nutb mill.xyz\n", "2: 'mill.xyz' is no resource file"},
+        {"scene\nterrain 4 4 2 2\ngeometry a.obj\n", "3: 'geometry' takes the path of a geometry file (.geob)"},
+        {"scene\nterrain 4 4 2 2\ngeometry\n", "3: 'geometry' takes the path of a geometry file (.geob)"},
+        {"scene\nterrain 4 4 2 2\ntexture a.nut\n", "3: 'texture' takes a texture (an image with a usage suffix)"},
+        {"scene\nbox\ngeometry a.geob\n", "3: 'geometry' is no directive of a scene"},
+        {"scene\nterrain 4 4 2 2\ngeometry a.geob\ngeometry b.geob\n", "4: 'geometry' given twice"},
     };
     for (const auto& c : cases)
     {
@@ -397,5 +405,91 @@ TEST(SceneCompiler, ALitMeshStoresThePhongMaterial)
     EXPECT_EQ(phong.mBumpDepth_SpecSize_Opacity_BackFaceFlip, Math::tVec4f(1.0f, 0.0f, 1.0f, 1.0f));
     EXPECT_EQ(fMaterial(1)->mClassId, Rtti::FixedId::tFullBrightMaterial);
     fUnloadInPlaceFile(file->base, pins);
+}
+
+// A drawn terrain names its geometry file and stores the engine's height-field material over its
+// colour map, one atlas tile across its lengths.
+TEST(SceneCompiler, ADrawnTerrainStoresItsGeometryAndMaterial)
+{
+    const tLoadedScene scene("scene\nterrain 6 4 2 2\nname t\ngeometry a/t.geob\ntexture a/g_d.png\n"
+                             "terrain 4 4 2 2\n");
+    ASSERT_NE(scene.mFile, nullptr);
+    ASSERT_EQ(scene.mFile->mObjects.fCount(), 2u);
+    const auto& drawn = reinterpret_cast<const lip::tHeightFieldMeshEntityDef&>(*scene.mFile->mObjects[0].get());
+    ASSERT_NE(drawn.mGeometryFile.get(), nullptr);
+    EXPECT_EQ(std::string(drawn.mGeometryFile.get()->base.mRawPath.begin()), "a\\t.geob");
+    const lip::tHeightFieldMaterial* material = drawn.mMaterial.get();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->base.base.mClassId, Rtti::FixedId::tHeightFieldMaterial);
+    EXPECT_EQ(std::string(material->base.base.mMaterialFile.get()->base.mRawPath.begin()),
+              "shaders\\engine\\heightfield.mtlb");
+    ASSERT_NE(material->base.mDiffuseMap.mLip.get(), nullptr);
+    EXPECT_EQ(std::string(material->base.mDiffuseMap.mLip.get()->base.mRawPath.begin()), "a\\g_d.pngb");
+    EXPECT_EQ(material->base.mWorldSpaceDims, Math::tVec2f(6.f, 4.f));
+    EXPECT_EQ(material->base.mAtlasCount, Math::tVec2f(1.f, 1.f));
+    EXPECT_EQ(material->base.mUseCompressedVerts, 0u);
+    const auto& plain = reinterpret_cast<const lip::tHeightFieldMeshEntityDef&>(*scene.mFile->mObjects[1].get());
+    EXPECT_EQ(plain.mGeometryFile.get(), nullptr) << "without 'geometry' a terrain is not drawn";
+    EXPECT_EQ(plain.mMaterial.get(), nullptr);
+
+    std::vector<u8> image;
+    std::string error;
+    EXPECT_TRUE(Tools::fCompileSceneTerrainGeometry("scene\nterrain 6 4 2 2\nname t\n", "t", image, error))
+        << error;
+    EXPECT_FALSE(image.empty());
+    EXPECT_FALSE(Tools::fCompileSceneTerrainGeometry("scene\nterrain 6 4 2 2\nname t\n", "u", image, error));
+    EXPECT_EQ(error, "the scene has no terrain named 'u'");
+    EXPECT_FALSE(Tools::fCompileSceneTerrainGeometry("scene\nterrain 0 4 2 2\n", "t", image, error));
+    EXPECT_EQ(error, "2: a terrain has lengths above 0 and at least one vertex and quad");
+}
+
+// A terrain's drawn geometry: 2 x 2 cells of size 1 with one quad a chunk give 2 x 2 chunks of
+// 2 x 2 vertices and two triangles each, numbered as the chunks.
+TEST(SceneCompiler, TerrainGeometryHasAVertexBufferAndIndexGroupPerChunk)
+{
+    Tools::tHeightFieldSource source;
+    source.mLengthX = source.mLengthZ = 2.f;
+    source.mResX = source.mResZ = 2;
+    source.mChunkQuadsX = source.mChunkQuadsZ = 1;
+    source.mHeights = {0.f, 1.f, 1.f, 2.f, 3.f, 3.f, 2.f, 3.f, 3.f};
+    const Tools::tGeometrySource geometry = Tools::fHeightFieldGeometry(source);
+    ASSERT_EQ(geometry.mVertexBuffers.size(), 4u);
+    ASSERT_EQ(geometry.mIndexLists.size(), 4u);
+    ASSERT_EQ(geometry.mGroups.size(), 4u);
+    for (u16 chunk = 0; chunk < 4; ++chunk)
+    {
+        EXPECT_EQ(geometry.mVertexBuffers[chunk].mNumVerts, 4u);
+        EXPECT_EQ(geometry.mVertexBuffers[chunk].mBytes.size(), 4u * Tools::tObjMesh::cVertexSize);
+        EXPECT_EQ(geometry.mGroups[chunk].mPointerStart, chunk);
+        ASSERT_EQ(geometry.mGroups[chunk].mLods.size(), 1u);
+        ASSERT_EQ(geometry.mGroups[chunk].mLods[0].size(), 1u);
+        EXPECT_EQ(geometry.mGroups[chunk].mLods[0][0].mNumFaces, 2u);
+        EXPECT_EQ(geometry.mGroups[chunk].mLods[0][0].mNumVerts, 4u);
+    }
+    // Counter-clockwise seen from above: (0, 0), (0, 1), (1, 0), then (1, 0), (0, 1), (1, 1).
+    const std::vector<u8>& list = geometry.mIndexLists[0].mBytes;
+    ASSERT_EQ(list.size(), 12u);
+    std::vector<u16> indices(6);
+    std::memcpy(indices.data(), list.data(), list.size());
+    EXPECT_EQ(indices, (std::vector<u16>{0, 2, 1, 1, 2, 3}));
+    // Chunk (1, 0)'s first vertex is logical vertex (1, 0) at (0, 1, -1): its normal by central
+    // differences is (-(1 - 0) / 2, 1, -(3 - 1) / 2) normalised = (-1/3, 2/3, -2/3), white, at the
+    // texture's (0.5, 0).
+    f32 vertex[6];
+    u32 colour = 0;
+    f32 uv[2];
+    const u8* bytes = geometry.mVertexBuffers[1].mBytes.data();
+    std::memcpy(vertex, bytes, sizeof(vertex));
+    std::memcpy(&colour, bytes + 24, 4);
+    std::memcpy(uv, bytes + 28, sizeof(uv));
+    EXPECT_FLOAT_EQ(vertex[0], 0.f);
+    EXPECT_FLOAT_EQ(vertex[1], 1.f);
+    EXPECT_FLOAT_EQ(vertex[2], -1.f);
+    EXPECT_NEAR(vertex[3], -1.f / 3.f, 1e-6f);
+    EXPECT_NEAR(vertex[4], 2.f / 3.f, 1e-6f);
+    EXPECT_NEAR(vertex[5], -2.f / 3.f, 1e-6f);
+    EXPECT_EQ(colour, 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(uv[0], 0.5f);
+    EXPECT_FLOAT_EQ(uv[1], 0.f);
 }
 } // namespace Ekr

@@ -257,7 +257,9 @@ void fHeightFieldSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         fPrepareRenderable(def, *entity);
         def.mProperties.fApplyTo(*entity, combined);
         root->fAddChild(entity.fGetRawPtr());
-        entity->fSetParentRelativeXForm(Math::tMat3f::cIdentity);
+        // Where the root is (a new entity's parent-relative matrix is the identity already, so
+        // setting it would not move the chunk off the origin).
+        entity->fMoveToXForm(root->fGetMatrix());
     }
     def.mProperties.fApplyAndAttach(*root, *request.mParent, combined);
     for (const lip::tGroundCoverCloudDef& cover : terrain.mGroundCoverDefs)

@@ -178,6 +178,33 @@ TEST_F(HeightField, ChunksSpawnBelowARootAndFadeWithDistance)
         chunk->fIntersectsFrustum(fBoxPlanes(tVec3f(-0.6f, -9.f, -0.6f), tVec3f(-0.4f, -8.f, -0.4f))));
 }
 
+// A placed terrain's chunks stand where its root is: they are drawn with their own matrix, and
+// their queries go through it too.
+TEST_F(HeightField, ChunksOfAPlacedTerrainStandWhereItIs)
+{
+    Math::tMat3f placement = Math::tMat3f::cIdentity;
+    placement.fSetTranslation(tVec3f(10.f, 2.f, -4.f));
+    const lip::tHeightFieldMeshEntityDef* def = fLoad(fTerrainImage(
+        fSmallField(), [&](lip::ImageWriter& writer, u32 at)
+        {
+            writer.fWrite(at + offsetof(lip::tEntityDef, mObjectToLocal), placement);
+            writer.fWrite(at + offsetof(lip::tEntityDef, mLocalToObject), placement.fInverse());
+        }));
+    ASSERT_NE(def, nullptr);
+    fSpawn(def->base.base, tSpawnRequest{mRoot.fGetRawPtr(), nullptr, nullptr});
+    ASSERT_EQ(mRoot->fChildCount(), 1u);
+    tEntity* root = mRoot->fChild(0);
+    ASSERT_EQ(root->fChildCount(), 1u);
+    auto* chunk = fLogicCast<tHeightFieldChunkEntity>(root->fChild(0));
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(chunk->fGetMatrix().fTranslation(), tVec3f(10.f, 2.f, -4.f));
+    EXPECT_EQ(chunk->mWorldMatrix, &chunk->fGetMatrix());
+    // Straight down onto cell (0, 0)'s centre, whose height is 1.5 above the terrain's 2.
+    tRayCastHit hit;
+    chunk->fRayCast(Math::tRayf(tVec3f(9.5f, 5.5f, -4.5f), tVec3f(9.5f, 1.5f, -4.5f)), hit);
+    EXPECT_FLOAT_EQ(hit.mFraction, 0.5f);
+}
+
 // One refusal reason per case: the file loads, but its terrain is not spawned.
 TEST_F(HeightField, TerrainsThatLieAboutTheirSizesDoNotSpawn)
 {

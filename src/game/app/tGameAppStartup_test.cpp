@@ -47,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -138,6 +139,21 @@ protected:
     }
 
     std::string fRoot() { return mFolder.fPathOf("root"); }
+    // The sample tree the build compiled copied to the game root, the game started on it and run
+    // until the front end has handed over to the dev level; false when the level did not come.
+    bool fRunToTheDevLevel(tTestGameApp& app)
+    {
+        std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
+        if (!app.fInitOnly("gavrolt"))
+        {
+            return false;
+        }
+        for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        return app.fCurrentLevelLoadInfo().mMapType == 5;
+    }
     // A package of one small file, written where the test says.
     void fWritePackage(const std::string& relative)
     {
@@ -566,6 +582,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_crate", "levels\\props\\crate_vardia.ekrb"},
                                                   {"dev_decal", ""},
                                                   {"dev_ground", ""},
+                                                  {"dev_ground_mesh", ""},
                                                   {"dev_intro_0", ""},
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
@@ -579,14 +596,14 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
-    // The crate with its mesh, the tower, the windmill, the ground, the bridge with its unit's audio
-    // source and collision box, and the navigation scene, whose definition handed the baked tiers
-    // to the navigation manager; the fly-over's three points, the road's six,
-    // the decal, and the terrain with its four chunks and its ground-cover cloud, which holds the
-    // crate scene it strews (a scene reference and its mesh) as its template; the windmill's smoke
-    // (an effect system and its particle system) has joined the windmill by now; and the level's
-    // sun, a light entity of its own.
-    EXPECT_EQ(fEntities(), 31u);
+    // The crate with its mesh, the tower, the windmill, the ground and the mesh that shows it, the
+    // bridge with its unit's audio source and collision box, and the navigation scene, whose
+    // definition handed the baked tiers to the navigation manager; the fly-over's three points,
+    // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
+    // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
+    // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
+    // and the level's sun, a light entity of its own.
+    EXPECT_EQ(fEntities(), 32u);
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
@@ -789,14 +806,8 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
 
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
 {
-    std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
     tTestGameApp app(fRoot());
-    ASSERT_TRUE(app.fInitOnly("gavrolt"));
-    for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
-    {
-        app.fStep(1.0f / 60.0f);
-    }
-    ASSERT_EQ(app.fCurrentLevelLoadInfo().mMapType, 5);
+    ASSERT_TRUE(fRunToTheDevLevel(app));
     tLevelLogic* level = app.fCurrentLevel().fGetRawPtr();
     Ekr::tEntity* root = app.fLevelEntity();
     ASSERT_TRUE(level != nullptr && root != nullptr);
@@ -890,6 +901,166 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
         EXPECT_TRUE(walker->fReachedGoal());
         EXPECT_TRUE(fTook(*walker, other));
         EXPECT_FALSE(fTook(*walker, taken));
+    }
+    app.fShutdown();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The dev level as the running game draws it on OpenGL (Mesa's software rasteriser, pinned as
+// the engine's OpenGL tests pin it), read back from the swap chain's buffer, seen by cameras the
+// test places. A lit pixel is texel x (N.L x front + ambient) under the level's sun: it shines
+// along (0.6, -0.8, 0) with the front colour (1, 0.95, 0.85) and the ambient (0.3, 0.3, 0.35).
+TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
+{
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    ::setenv("LP_NUM_THREADS", "1", 1);
+    struct tBackEnd
+    {
+        tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
+        ~tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
+    } const backEnd;
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app));
+    ASSERT_TRUE(app.fScreen() && app.fScreen()->fSwapChain() != nullptr);
+    Ekr::Gfx::tScreen& screen = *app.fScreen();
+    ASSERT_TRUE(screen.fDrawsDeferred());
+
+    // Nothing sets the level's start camera yet: the view is the default tripod at the origin,
+    // level with the ground, from where (before the ground had a mesh) nothing the level draws
+    // was in sight, and the clear colour is black, so such a frame read back all zeros. The test
+    // places its camera every frame.
+    std::vector<Ekr::u8> bytes;
+    Ekr::u32 pitch = 0;
+    Ekr::u32 width = 0;
+    Ekr::u32 height = 0;
+    const auto fDrawFrom = [&](const Ekr::Math::tVec3f& eye, const Ekr::Math::tVec3f& lookAt)
+    {
+        Ekr::Gfx::tTripod tripod;
+        tripod.mEye = eye;
+        tripod.mLookAt = lookAt;
+        tripod.mUp = Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f);
+        const Ekr::Gfx::tCamera camera(Ekr::Gfx::tLens::fPerspective(0.1f, 500.0f, 1280.0f / 720.0f, 1.0f),
+                                       tripod);
+        for (Ekr::u32 i = 0; i < 3; ++i)
+        {
+            screen.fViewport(0)->fSetCamera(camera);
+            app.fStep(1.0f / 60.0f);
+        }
+        Platform::D3d11::tTexture2D* buffer = nullptr;
+        EXPECT_EQ(screen.fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
+        bytes.clear();
+        if (buffer != nullptr)
+        {
+            screen.fDevice()->fImmediateContext()->ReadBack(buffer, 0, &bytes, &pitch);
+            width = buffer->GetDesc().mWidth;
+            height = buffer->GetDesc().mHeight;
+            buffer->Release();
+        }
+        EXPECT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * height);
+        return camera;
+    };
+    // The pixel where a point of the world shows (rows top first); black outside the frame.
+    const auto fPixel = [&](const Ekr::Gfx::tCamera& camera, const Ekr::Math::tVec3f& world)
+    {
+        const Ekr::Math::tVec3f view = camera.fProject(world);
+        const Ekr::u32 x = static_cast<Ekr::u32>(view.x * static_cast<Ekr::f32>(width));
+        const Ekr::u32 y = static_cast<Ekr::u32>(view.y * static_cast<Ekr::f32>(height));
+        if (x >= width || y >= height || bytes.size() < static_cast<std::size_t>(pitch) * height)
+        {
+            return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+        }
+        const Ekr::u8* p = &bytes[static_cast<std::size_t>(y) * pitch + x * 4u];
+        return Ekr::Math::tVec3f(p[0], p[1], p[2]);
+    };
+    const Ekr::Math::tVec3f front(1.0f, 0.95f, 0.85f);
+    const Ekr::Math::tVec3f ambient(0.3f, 0.3f, 0.35f);
+    const auto fLit = [&](const Ekr::Math::tVec3f& pixel, const Ekr::Math::tVec3f& texel, Ekr::f32 dot,
+                          Ekr::f32 slack)
+    {
+        bool near = true;
+        for (int c = 0; c < 3; ++c)
+        {
+            const Ekr::f32 expected = std::min(255.0f, texel[c] * (dot * front[c] + ambient[c]));
+            near = near && std::abs(pixel[c] - expected) <= slack;
+        }
+        return near;
+    };
+    const auto fText = [](const Ekr::Math::tVec3f& pixel)
+    {
+        return std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + std::to_string(pixel.z);
+    };
+
+    // The crate, a unit cube on the ground at (5, 0, 0), seen from its -z side: its top (N.L 0.8)
+    // and its front (facing -z, N.L 0) show. Its texture is a checker of quarters (96, 48, 16) and
+    // (224, 128, 32); the centres of the faces' quarters are lit texels within 2 per channel,
+    // neighbouring quarters differ and diagonal ones match.
+    {
+        const Ekr::Gfx::tCamera camera =
+            fDrawFrom(Ekr::Math::tVec3f(5.0f, 6.0f, -6.0f), Ekr::Math::tVec3f(5.0f, 0.5f, 0.0f));
+        const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
+        const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
+        for (const Ekr::f32 dot : {0.8f, 0.0f})
+        {
+            const bool top = dot > 0.0f;
+            const auto fQuarter = [&](Ekr::f32 a, Ekr::f32 b)
+            {
+                return fPixel(camera, top ? Ekr::Math::tVec3f(5.0f + a, 1.0f, b)
+                                          : Ekr::Math::tVec3f(5.0f + a, 0.5f + b, -0.5f));
+            };
+            // 0 dark, 1 light, -1 neither.
+            const auto fTexel = [&](const Ekr::Math::tVec3f& pixel)
+            {
+                return fLit(pixel, dark, dot, 2.0f) ? 0 : fLit(pixel, light, dot, 2.0f) ? 1 : -1;
+            };
+            const int first = fTexel(fQuarter(-0.25f, -0.25f));
+            const int second = fTexel(fQuarter(0.25f, -0.25f));
+            SCOPED_TRACE(top ? "top" : "front");
+            EXPECT_NE(first, -1) << fText(fQuarter(-0.25f, -0.25f));
+            EXPECT_NE(second, -1) << fText(fQuarter(0.25f, -0.25f));
+            EXPECT_NE(first, second);
+            EXPECT_EQ(fTexel(fQuarter(0.25f, 0.25f)), first) << fText(fQuarter(0.25f, 0.25f));
+            EXPECT_EQ(fTexel(fQuarter(-0.25f, 0.25f)), second) << fText(fQuarter(-0.25f, 0.25f));
+        }
+        // The ground, facing up, in its sand colour (150, 130, 90): lit beside the crate, and at
+        // ambient in the crate's shadow, which falls along +x from its far side at 5.5 to
+        // 5.5 + 1 x 0.6 / 0.8 = 6.25 (the ground at (6, 0, 0) sees the sun through the crate at
+        // height 0.67).
+        const Ekr::Math::tVec3f sand(150.0f, 130.0f, 90.0f);
+        const Ekr::Math::tVec3f sunny = fPixel(camera, Ekr::Math::tVec3f(7.0f, 0.0f, -1.0f));
+        EXPECT_TRUE(fLit(sunny, sand, 0.8f, 2.0f)) << fText(sunny);
+        const Ekr::Math::tVec3f shaded = fPixel(camera, Ekr::Math::tVec3f(6.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(fLit(shaded, sand, 0.0f, 2.0f)) << fText(shaded);
+    }
+
+    // The terrain, drawn from the geometry file the build wrote, in its grass colour
+    // (64, 160, 48). At its centre, (0, -0.2, 50), it is at height 0 of its hills
+    // 1.5 sin(x / 8) cos(z / 8); its normal there by central differences over cells of 2 is
+    // (-3 sin(1/4) / 4, 1, 0) normalised = (-0.18244, 0.98322, 0), so N.L = 0.89604. A quarter
+    // of the way in from its -x edge, at x = -8 (a vertex too), the slope is the other way:
+    // h(-10) - h(-6) = 1.5 (sin(-6/8) - sin(-10/8)) and N.L follows likewise.
+    {
+        const Ekr::Gfx::tCamera camera =
+            fDrawFrom(Ekr::Math::tVec3f(0.0f, 10.0f, 38.0f), Ekr::Math::tVec3f(0.0f, -0.2f, 50.0f));
+        const Ekr::Math::tVec3f grass(64.0f, 160.0f, 48.0f);
+        const auto fDot = [](Ekr::f32 x)
+        {
+            const Ekr::f32 dx = 1.5f * (std::sin((x + 2.0f) / 8.0f) - std::sin((x - 2.0f) / 8.0f)) / 4.0f;
+            const Ekr::f32 length = std::sqrt(dx * dx + 1.0f);
+            return (0.6f * dx + 0.8f) / length;
+        };
+        EXPECT_NEAR(fDot(0.0f), 0.89604f, 1e-4f);
+        for (const Ekr::f32 x : {0.0f, -8.0f})
+        {
+            const Ekr::f32 y = -0.2f + 1.5f * std::sin(x / 8.0f);
+            const Ekr::Math::tVec3f pixel = fPixel(camera, Ekr::Math::tVec3f(x, y, 50.0f));
+            EXPECT_TRUE(fLit(pixel, grass, fDot(x), 3.0f)) << x << ": " << fText(pixel);
+        }
     }
     app.fShutdown();
 }

@@ -185,13 +185,19 @@ void tHeightFieldMaterial::fAtlasUvOffsets(u32 atlasX, Math::tVec4f (&offsets)[c
     }
 }
 
+tShaderPair tHeightFieldMaterial::fShadowShaders(u32 passKind, bool compressed) noexcept
+{
+    const u8 vertex = passKind == cPassPointShadow ? cParaboloidShadowVertexShader : compressed ? u8(1) : u8(0);
+    return {0, vertex, 0, 2};
+}
+
 void tHeightFieldMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass,
                                           const tRenderBatch& batch)
 {
     const u8 compressed = mUseCompressedVerts ? 1 : 0;
     if (fShadowPass(pass.mPassKind))
     {
-        fBindPair(*this, {0, compressed, 0, 2}, device, pass, batch);
+        fBindPair(*this, fShadowShaders(pass.mPassKind, mUseCompressedVerts), device, pass, batch);
         return;
     }
     if (!fDeferredPass(pass.mPassKind) || !fBindPair(*this, {1, compressed, 1, 2}, device, pass, batch))

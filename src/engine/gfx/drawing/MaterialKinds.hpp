@@ -86,6 +86,8 @@ public:
     Math::tVec4f fShadowEpsilon(const tPassContext& pass) const noexcept;
 
     bool fIsLit() const noexcept override { return mLighting.mPS != 1 && mLighting.mPS != 2; }
+    // It has shadow-map passes (lists 2 and 3): its opaque instances are shadow casters.
+    bool fCastsShadows() const noexcept override { return true; }
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
     // The object's bone palette, when it has a skin.
     void fSetInstanceConstants(tMaterialConstantBlock& block, const tRenderRecord& instance) const override;
@@ -131,8 +133,16 @@ public:
     static Math::tVec4f fMaterialProps(const tTerrainMaterial& material) noexcept;
     static Math::tVec4f fMaterialProps2(const tTerrainMaterial& material) noexcept;
 
+    // The pair of a shadow pass (list 0): the plain or compressed vertex shader, or in a point
+    // light's pass the one drawing the light's paraboloid halves; pixel shader 2.
+    static tShaderPair fShadowShaders(u32 passKind, bool compressed) noexcept;
+    // The vertex shader of list 0 that draws point lights' shadow halves.
+    static constexpr u8 cParaboloidShadowVertexShader = 3;
+
     bool fIsLit() const noexcept override { return true; }
     bool fHasDepthPrepass() const noexcept override { return true; }
+    // Its shadow passes (list 0) draw the terrain into shadow maps.
+    bool fCastsShadows() const noexcept override { return true; }
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
 
     bool mUseCompressedVerts = false;
@@ -185,8 +195,16 @@ public:
                             u8 (&key)[cKeySize]) noexcept;
 
     const tVertexFormat* fVertexFormat() const noexcept override { return &mVertexFormat; }
+    // The pair of a shadow pass (list 0): the plain or compressed vertex shader, or in a point
+    // light's pass the one drawing the light's paraboloid halves; pixel shader 2.
+    static tShaderPair fShadowShaders(u32 passKind, bool compressed) noexcept;
+    // The vertex shader of list 0 that draws point lights' shadow halves.
+    static constexpr u8 cParaboloidShadowVertexShader = 3;
+
     bool fIsLit() const noexcept override { return true; }
     bool fHasDepthPrepass() const noexcept override { return true; }
+    // Its shadow passes (list 0) draw the terrain into shadow maps.
+    bool fCastsShadows() const noexcept override { return true; }
     // Not with per-object constants, nor when the file's third feature is set.
     bool fSupportsInstancing() const noexcept override
     {

@@ -30,11 +30,26 @@ TEST(MaterialKinds, ShaderChoices)
     // A point light's halves: the paraboloid vertex shader whatever the caster.
     EXPECT_EQ(tPhongMaterial::fShaders(2, 0, true, lighting, shadow), (tShaderPair{2, 15, 3, 6}));
     EXPECT_EQ(tPhongMaterial::fShaders(2, 0, false, lighting, shadow), (tShaderPair{2, 15, 3, 4}));
+    // The terrain's shadows: plain or compressed vertices, and the paraboloid halves (vertex
+    // shader 3 of list 0) for point lights whatever its vertices.
+    EXPECT_EQ(tHeightFieldMaterial::fShadowShaders(1, false), (tShaderPair{0, 0, 0, 2}));
+    EXPECT_EQ(tHeightFieldMaterial::fShadowShaders(1, true), (tShaderPair{0, 1, 0, 2}));
+    EXPECT_EQ(tHeightFieldMaterial::fShadowShaders(2, true), (tShaderPair{0, 3, 0, 2}));
 
     // Full-bright: pixel shader 2 in passes 4 and 5 whatever its slot.
     EXPECT_EQ(tFullBrightMaterial::fShaders(4, 0, 7), (tShaderPair{0, 0, 0, 2}));
     EXPECT_EQ(tFullBrightMaterial::fShaders(5, 3, 7), (tShaderPair{0, 3, 0, 2}));
     EXPECT_EQ(tFullBrightMaterial::fShaders(0, 3, 7), (tShaderPair{0, 3, 0, 7}));
+}
+
+// The kinds with shadow-map passes cast shadows (their opaque instances go to the caster list);
+// full-bright and solid-colour surfaces do not.
+TEST(MaterialKinds, KindsWithShadowPassesCastShadows)
+{
+    EXPECT_TRUE(tRefCounterPtr<tPhongMaterial>(new tPhongMaterial())->fCastsShadows());
+    EXPECT_TRUE(tRefCounterPtr<tHeightFieldMaterial>(new tHeightFieldMaterial())->fCastsShadows());
+    EXPECT_FALSE(tRefCounterPtr<tFullBrightMaterial>(new tFullBrightMaterial())->fCastsShadows());
+    EXPECT_FALSE(tRefCounterPtr<tSolidColorMaterial>(new tSolidColorMaterial())->fCastsShadows());
 }
 
 TEST(MaterialKinds, PhongTwoSidedShadowEpsilon)

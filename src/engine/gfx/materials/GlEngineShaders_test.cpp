@@ -47,7 +47,7 @@ TEST_F(GlEngineShaders, EveryFileCompilesWithThePairsItsKindBinds)
          {{{0, 12}, {1, 11}}, {{0, 12}, {1, 77}}, {{2, 10}, {3, 4}}, {{2, 14}, {3, 6}}, {{4, 12}, {5, 11}}}},
         {"heightfield.mtlml",
          Rtti::FixedId::tHeightFieldMaterial,
-         {{{0, 0}, {0, 2}}, {{0, 1}, {0, 2}}, {{1, 0}, {1, 2}}, {{1, 1}, {1, 2}}}},
+         {{{0, 0}, {0, 2}}, {{0, 1}, {0, 2}}, {{0, 3}, {0, 2}}, {{1, 0}, {1, 2}}, {{1, 1}, {1, 2}}}},
     };
     for (const tEngineFile& engine : files)
     {

@@ -1,5 +1,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 
+#include "engine/scene/world/tRenderableGroup.hpp"
+
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/nav/mesh/tNavMeshManager.hpp"
@@ -504,6 +506,19 @@ void tSceneGraph::fPrepareViewEntities(const Gfx::tCamera& camera)
         mViewEntities[i]->fPrepareForView(camera);
     }
 }
+
+void tSceneGraph::fPrepareForCamera(const Gfx::tCamera& camera)
+{
+    fPrepareViewEntities(camera);
+    for (u32 i = 0; i < mRenderableGroups.fCount(); ++i)
+    {
+        if (mRenderableGroups[i]->fIsActive())
+        {
+            mRenderableGroups[i]->fPrepareForCamera(camera);
+        }
+    }
+}
+
 void tSceneGraph::fUpdateEyeGroups(const Math::tVec3f& eye)
 {
     if (!mVisibilitySets)

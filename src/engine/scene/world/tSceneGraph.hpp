@@ -116,7 +116,8 @@ public:
     // What the screen reads ------------------------------------------------------------------
     // The visibility sets with volumes follow the eye.
     void fUpdateEyeGroups(const Math::tVec3f& eye) override;
-    void fPrepareForCamera(const Gfx::tCamera& camera) override { fPrepareViewEntities(camera); }
+    // The view entities, then the active renderable groups, get the frame's first camera.
+    void fPrepareForCamera(const Gfx::tCamera& camera) override;
     // The renderables of the two drawn sets whose boxes the render camera's frustum touches.
     void fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;
     // The debug lines and shapes gathered since the last tick, for the viewport.

@@ -4,7 +4,9 @@
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tCamera.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "engine/scene/world/tRenderableGroup.hpp"
 #include "engine/scene/world/tRunListEvents.hpp"
 #include "engine/scene/world/tSceneTestLogics_test.hpp"
 
@@ -508,5 +510,49 @@ TEST_P(SceneGraphWorkers, ForcedSerialListsRunOnTheMainThread)
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndFour, SceneGraphWorkers, ::testing::Values(1u, 4u));
+} // namespace
+} // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+// A renderable group that keeps the eyes it was prepared for.
+class tEyeGroup final : public tRenderableGroup
+{
+public:
+    explicit tEyeGroup(bool active) : mActive(active) {}
+    bool fIsActive() const override { return mActive; }
+    void fPrepareForCamera(const Gfx::tCamera& camera) override { mEyes.push_back(camera.fEye()); }
+
+    bool mActive;
+    std::vector<Math::tVec3f> mEyes;
+};
+
+// The screen hands the scene the frame's camera: spawned, active groups get it (after the view
+// entities), inactive ones and deleted ones do not.
+TEST_F(SceneGraph, ActiveRenderableGroupsArePreparedForTheCamera)
+{
+    const tRefCounterPtr<tEyeGroup> active(new tEyeGroup(true));
+    const tRefCounterPtr<tEyeGroup> inactive(new tEyeGroup(false));
+    active->fReparentDeferred(&fRoot());
+    inactive->fReparentDeferred(&fRoot());
+    Gfx::tTripod tripod;
+    tripod.mEye = Math::tVec3f(1.0f, 2.0f, 3.0f);
+    tripod.mLookAt = Math::tVec3f(1.0f, 2.0f, 4.0f);
+    tripod.mUp = Math::tVec3f(0.0f, 1.0f, 0.0f);
+    const Gfx::tCamera camera(Gfx::tLens(), tripod);
+    mSceneGraph->fPrepareForCamera(camera);
+    EXPECT_TRUE(active->mEyes.empty()) << "not spawned yet";
+    mSceneGraph->fTick(0.1f);
+    mSceneGraph->fPrepareForCamera(camera);
+    EXPECT_EQ(active->mEyes, (std::vector<Math::tVec3f>{tripod.mEye}));
+    EXPECT_TRUE(inactive->mEyes.empty());
+    active->fDelete();
+    inactive->fDelete();
+    mSceneGraph->fTick(0.1f);
+    mSceneGraph->fPrepareForCamera(camera);
+    EXPECT_EQ(active->mEyes.size(), 1u);
+}
 } // namespace
 } // namespace Ekr
