@@ -30,6 +30,7 @@
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
@@ -319,6 +320,7 @@ tGameApp::~tGameApp()
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tWaveDesc::fSetHost(tWaveDesc::tHost());
+        tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         // The game effects hold the players and the effects tables of this application's depot.
         Ekr::tGameEffects::fInstance().fShutdown();

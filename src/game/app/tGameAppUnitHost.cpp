@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
@@ -152,5 +153,14 @@ void tGameApp::fInstallUnitHost()
     cargo.mUnitScene = [this](const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)
     { return fDataTableFilePath(row, country); };
     tCargo::fSetHost(cargo);
+
+    // Generators find their rows in the first table of the kept Generators table.
+    tGeneratorLogic::tHost generators;
+    generators.mGeneratorTable = [this]() -> const Ekr::lip::tDataTable*
+    {
+        const Ekr::lip::tDataTableFile* file = fKeptTable(cGeneratorsTable);
+        return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    };
+    tGeneratorLogic::fSetHost(generators);
 }
 } // namespace Gav

@@ -2,6 +2,7 @@
 
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tBreakableLogic.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tMobileTurretLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
@@ -178,5 +179,10 @@ void fExportWaypointLogic(Ekr::tScriptVm& vm)
 void fExportBreakableLogic(Ekr::tScriptVm& vm)
 {
     tBreakableLogic::fExportScriptInterface(vm);
+}
+
+void fExportGeneratorLogic(Ekr::tScriptVm& vm)
+{
+    tGeneratorLogic::fExportScriptInterface(vm);
 }
 } // namespace Gav::ObjectScriptExports
