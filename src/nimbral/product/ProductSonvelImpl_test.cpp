@@ -24,6 +24,7 @@
 #include "vorn/testing/LeakChecked.hpp"
 
 #include "support/ChildProcess.hpp"
+#include "support/PunchServers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -1756,6 +1757,96 @@ TEST(PeerProgramTest, FragmentsWithoutEndDropThePeer)
     for (const std::string& line : a.Lines())
         EXPECT_EQ(line.rfind("channel ", 0), std::string::npos) << line;
     QuitBoth(a, b);
+}
+
+// Two peer programs on 127.0.0.2 and .3 find each other through NAT traversal, with the test's
+// traversal server on .4: each logs in, asks the server for its session socket's public address
+// (the echo reaches the server from that socket) and names itself by its punch GUID; B's home
+// session reaches A only at the address where A's session socket answered B's probe, and the
+// join runs over that connection. Spoofed server commands from .5 change nothing.
+TEST(PeerProgramTest, SessionsConnectThroughTraversalEndpoints)
+{
+    TestSupport::tTraversalServer server;
+    ASSERT_TRUE(server.fOpen("127.0.0.4"));
+    std::atomic<bool> serving{true};
+    std::mutex serverLock;
+    std::thread serve(
+        [&]
+        {
+            while (serving)
+            {
+                {
+                    std::lock_guard<std::mutex> lock(serverLock);
+                    server.fPoll();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    const std::vector<std::string> options = {"--traversal",
+                                              server.fIp() + ":" + std::to_string(server.fPort())};
+    // A logs in detail, so that its refusals show.
+    std::vector<std::string> detailed = options;
+    detailed.insert(detailed.end(), {"--log-level", "4"});
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b, detailed, options));
+    // "<address>:<port> <guid>/<punch GUID>": the GUID has its 33-character form.
+    for (PeerProcess* side : {&a, &b})
+    {
+        const std::string& peer = side->Peer();
+        const size_t slash = peer.find('/');
+        ASSERT_NE(slash, std::string::npos) << peer;
+        const std::string guid = peer.substr(slash + 1);
+        ASSERT_EQ(guid.size(), 33u) << guid;
+        EXPECT_EQ(guid[4], '.');
+        EXPECT_EQ(guid[19], '-');
+        EXPECT_EQ(guid[28], ':');
+    }
+    const std::string aAddress = a.Peer().substr(0, a.Peer().find(' '));
+    const std::string aGuid = a.Peer().substr(a.Peer().find('/') + 1);
+    EXPECT_TRUE(b.Await("PunchTraversal::OnEndpointConnectedEvent() succeed PunchGUID(" + aGuid + ") Public(" +
+                        aAddress + ")"));
+    {
+        std::lock_guard<std::mutex> lock(serverLock);
+        EXPECT_EQ(server.fLoggedIn(), 2u);
+        for (PeerProcess* side : {&a, &b})
+        {
+            const std::string address = side->Peer().substr(0, side->Peer().find(' '));
+            size_t echoes = 0;
+            for (const auto& received : server.mReceived)
+                echoes += received.command == 106 &&
+                          received.ip + ":" + std::to_string(received.port) == address;
+            EXPECT_GE(echoes, 1u) << address;
+        }
+    }
+
+    // A stranger on .5 plays the server towards A's session socket: a challenge, a relogin
+    // result and an echo reply naming another address.
+    TestSupport::tUdpSocket spoofer;
+    ASSERT_TRUE(spoofer.fOpen("127.0.0.5", 0));
+    const uint16_t aPort = uint16_t(std::stoi(aAddress.substr(aAddress.rfind(':') + 1)));
+    for (uint16_t command : {uint16_t(101), uint16_t(103), uint16_t(107)})
+    {
+        // The NAT packet header (kind 8, version 2), then a 100-byte traversal message.
+        std::vector<uint8_t> bytes = {0x80, 0, 0, 0, 0, 0, 0x02};
+        std::vector<uint8_t> message(100, 0);
+        message[1] = 100;
+        message[2] = uint8_t(command >> 8);
+        message[3] = uint8_t(command);
+        bytes.insert(bytes.end(), message.begin(), message.end());
+        spoofer.fSend("127.0.0.2", aPort, bytes);
+    }
+    EXPECT_TRUE(a.Await("Rejecting command, sender is not the traversal server: 127.0.0.5:"));
+    a.Send("info 1");
+    EXPECT_TRUE(a.Await("info 1 0 0"));
+    // No answer to the forged challenge, no new login.
+    EXPECT_EQ(a.Count("[[M_OUT]] Command(Challenge", 300), 0u);
+    EXPECT_EQ(a.Count("[[M_OUT]] Command(LoginRequest)", 0), 0u);
+    QuitBoth(a, b);
+    serving = false;
+    serve.join();
+    std::lock_guard<std::mutex> lock(serverLock);
+    EXPECT_EQ(server.fCount(104), 2u);
 }
 } // namespace
 } // namespace nimbral::sonvel
