@@ -1365,6 +1365,63 @@ TEST(PeerProgramTest, GroupFollowsItsHostIntoAnotherSessionOnOneTicket)
     EXPECT_TRUE(a.Await("bye"));
 }
 
+// A hosts 0c0d with B in it; C (127.0.0.4) hosts 0e0f, which A joins itself (PeerId 1 there, A's
+// session 2). A moves its group to 0e0f: C's game refuses it ("full"), A's game hears that the
+// move failed with that reason and B's game is never asked to follow. A moves it again and C
+// admits it: A is answered at once as a member already, and B is asked to follow.
+TEST(PeerProgramTest, RefusedGroupAndAHostAlreadyInTheTarget)
+{
+    PeerProcess a;
+    PeerProcess b;
+    PeerProcess c;
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
+    ASSERT_TRUE(c.Start("127.0.0.4"));
+    c.Send("create target 0e0f");
+    ASSERT_TRUE(c.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    a.Clear();
+    a.Send("requestticket " + c.Peer() + " 0e0f");
+    ASSERT_TRUE(c.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
+    c.Send("acceptticket 1 " + a.Peer());
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
+    a.Send("join");
+    ASSERT_TRUE(c.Await("(SRefId 1) Notify JoinRequest."));
+    c.Send("acceptjoin 1 1");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+
+    a.Clear();
+    b.Clear();
+    c.Clear();
+    a.Send("move 1 " + c.Peer() + " 0e0f");
+    ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
+    c.Send("refusegroup 1 0 full");
+    ASSERT_TRUE(a.Await("reason=full"));
+    for (const std::string& line : a.Lines())
+        if (line.find("reason=full") != std::string::npos)
+        {
+            EXPECT_EQ(line.rfind("result nimbral::sonvel::session::resultEvent::RequestJoin -", 0), 0u) << line;
+        }
+    EXPECT_EQ(b.Count("outEvent::FollowHost", 300), 0u);
+
+    a.Clear();
+    c.Clear();
+    a.Send("move 1 " + c.Peer() + " 0e0f");
+    ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
+    EXPECT_TRUE(c.Await(" req=1"));
+    c.Send("acceptgroup 1 1");
+    EXPECT_TRUE(a.Await("Player: OnRequestTicketResult Local Peer already in TargetSession"));
+    EXPECT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    for (const std::string& line : a.Lines())
+        if (line.rfind("result nimbral::sonvel::session::resultEvent::RequestJoin 1 ", 0) == 0)
+        {
+            EXPECT_EQ(line.substr(line.rfind(' ') + 1), "2") << line;
+        }
+    EXPECT_TRUE(b.Await("event nimbral::sonvel::session::outEvent::FollowHost 1 "));
+    a.Send("quit");
+    QuitBoth(b, c);
+    EXPECT_TRUE(a.Await("bye"));
+}
+
 // B joins A's session 0c0d (A's session 1, B PeerId 1), then, a member but not the host, sends A
 // session messages that only a host may send, naming PeerIds it has no say over. A ignores each:
 // it stays host, B stays in, and A's game hears of no peer gone and no dissolve.

@@ -16,7 +16,8 @@
 // request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "addplayer <n>" (a
 // local player of GUID A0 <n>), "move <srefid> <address>:<port> <guid> <session id hex> [confirm]"
 // (the session's group follows this peer into that host's session), "acceptgroup <srefid> <request
-// id>" (admits a group's JoinRequest), "follow <word>" (accepts a FollowHost notice by its first
+// id>" (admits a group's JoinRequest; "refusegroup <srefid> <request id> <reason>" refuses it),
+// "follow <word>" (accepts a FollowHost notice by its first
 // word), "confirmticket <srefid> <session id hex>" (uses a ticket the move let the game see first;
 // these notices print " a=<first word> req=<request id>" after the reason), "leave|secede|
 // dissolve <srefid>" (the reason is the command's name), "kick <srefid> <peer id>", "forge
@@ -253,6 +254,8 @@ public:
                 sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
+            if (IsA<session::ResultEvent>(event) && !static_cast<const session::ResultEvent&>(event).reason.IsEmpty())
+                line << " reason=" << OneLine(static_cast<const session::ResultEvent&>(event).reason.CStr());
             if (IsA<session::internal::resultEvent::RequestTicket>(event) &&
                 result.GetResult().HasSucceeded())
                 gTicket =
@@ -550,6 +553,18 @@ public:
             player::inEvent::AcceptJoinRequest accept;
             words >> accept.sessionRefId >> accept.requestId;
             engine->Post(accept, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "refusegroup")
+        {
+            player::inEvent::RefuseJoinRequest refuse;
+            std::string reason;
+            words >> refuse.sessionRefId >> refuse.requestId >> reason;
+            refuse.reason = Vorn::String(reason.c_str());
+            refuse.reasonId = NameId("REFUSED");
+            if (!engine)
+                return Error("no engine");
+            engine->Post(refuse, printer, ++mTag, 0);
             return true;
         }
         if (verb == "acceptjoin")
