@@ -21,8 +21,8 @@ namespace nimbral::sonvel
 ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clock, Engine* engine) noexcept
     : ProductImplNetwork("Sonvel"), mEngine(engine), mClock(clock ? *clock : mOwnClock),
       mBans(nullptr, clock), mPeerManager(nullptr, clock), mPort(mPeerManager), mTraffic(mPeerManager),
-      mNatPort(mPeerManager),
-      mStats(nullptr, clock), mStreamPacker(nullptr, clock), mSessionLink(mPeerManager)
+      mNatPort(mPeerManager), mStats(nullptr, clock), mStreamPacker(nullptr, clock),
+      mSessionLink(mPeerManager)
 {
 }
 

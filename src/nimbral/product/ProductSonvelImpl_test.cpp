@@ -1119,11 +1119,12 @@ private:
 // The joiner's home session asks the host for a ticket to the host's session 0c0d (its session
 // 1), the host's game accepts, the joiner joins with the ticket and, once the host's game has been
 // asked, it admits the joiner as the given PeerId.
-void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId)
+void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId,
+                       const std::string& sessionId = "0c0d")
 {
     host.Clear();
     joiner.Clear();
-    joiner.Send("requestticket " + host.Peer() + " 0c0d");
+    joiner.Send("requestticket " + host.Peer() + " " + sessionId);
     ASSERT_TRUE(host.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
     host.Send("acceptticket 1 " + joiner.Peer());
     ASSERT_TRUE(joiner.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
@@ -1378,14 +1379,7 @@ TEST(PeerProgramTest, RefusedGroupAndAHostAlreadyInTheTarget)
     ASSERT_TRUE(c.Start("127.0.0.4"));
     c.Send("create target 0e0f");
     ASSERT_TRUE(c.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
-    a.Clear();
-    a.Send("requestticket " + c.Peer() + " 0e0f");
-    ASSERT_TRUE(c.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
-    c.Send("acceptticket 1 " + a.Peer());
-    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
-    a.Send("join");
-    ASSERT_TRUE(c.Await("(SRefId 1) Notify JoinRequest."));
-    c.Send("acceptjoin 1 1");
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(c, a, 1, "0e0f"));
     ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
     ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
 
@@ -1399,7 +1393,8 @@ TEST(PeerProgramTest, RefusedGroupAndAHostAlreadyInTheTarget)
     for (const std::string& line : a.Lines())
         if (line.find("reason=full") != std::string::npos)
         {
-            EXPECT_EQ(line.rfind("result nimbral::sonvel::session::resultEvent::RequestJoin -", 0), 0u) << line;
+            EXPECT_EQ(line.rfind("result nimbral::sonvel::session::resultEvent::RequestJoin -", 0), 0u)
+                << line;
         }
     EXPECT_EQ(b.Count("outEvent::FollowHost", 300), 0u);
 
@@ -1861,8 +1856,8 @@ TEST(PeerProgramTest, SessionsConnectThroughTraversalEndpoints)
     }
     const std::string aAddress = a.Peer().substr(0, a.Peer().find(' '));
     const std::string aGuid = a.Peer().substr(a.Peer().find('/') + 1);
-    EXPECT_TRUE(b.Await("PunchTraversal::OnEndpointConnectedEvent() succeed PunchGUID(" + aGuid + ") Public(" +
-                        aAddress + ")"));
+    EXPECT_TRUE(b.Await("PunchTraversal::OnEndpointConnectedEvent() succeed PunchGUID(" + aGuid +
+                        ") Public(" + aAddress + ")"));
     {
         std::lock_guard<std::mutex> lock(serverLock);
         EXPECT_EQ(server.fLoggedIn(), 2u);
@@ -1871,8 +1866,8 @@ TEST(PeerProgramTest, SessionsConnectThroughTraversalEndpoints)
             const std::string address = side->Peer().substr(0, side->Peer().find(' '));
             size_t echoes = 0;
             for (const auto& received : server.mReceived)
-                echoes += received.command == 106 &&
-                          received.ip + ":" + std::to_string(received.port) == address;
+                echoes +=
+                    received.command == 106 && received.ip + ":" + std::to_string(received.port) == address;
             EXPECT_GE(echoes, 1u) << address;
         }
     }

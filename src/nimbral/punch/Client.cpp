@@ -77,7 +77,8 @@ EResult Client::Start(const ClientParams& parameters, S32 replyTo, U32 tag, U32 
         // The product's start runs as a step of the core's main half.
         ProductPunchClientImplMainStartupEvent step(mProduct);
         step.parameters = parameters;
-        posted = PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo, tag, userData);
+        posted =
+            PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo, tag, userData);
     }
     else
     {
@@ -106,7 +107,8 @@ EResult Client::Stop(S32 replyTo, U32 tag, U32 userData) noexcept
     if (mProduct)
     {
         core::internal::ProductImplMainStep step(PRODUCT_STEP_SHUTDOWN, mProduct);
-        posted = PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo, tag, userData);
+        posted =
+            PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo, tag, userData);
     }
     else
     {

@@ -39,13 +39,15 @@ void ProductPunchClientImpl_Main::Answer(const EResult& result) noexcept
 EResult ProductPunchClientImpl_Main::OnEvent(Event& event) noexcept
 {
     if (IsA<inEvent::Start>(event))
-        return Begin(&static_cast<const inEvent::Start&>(event).parameters, event.GetReplyTo(), event.GetCookie());
+        return Begin(&static_cast<const inEvent::Start&>(event).parameters, event.GetReplyTo(),
+                     event.GetCookie());
     if (IsA<inEvent::Stop>(event))
         return Begin(nullptr, event.GetReplyTo(), event.GetCookie());
     return EResult::NotImplemented;
 }
 
-EResult ProductPunchClientImpl_Main::OnMainStep(CoreImplMain&, core::internal::ProductImplMainStep& step) noexcept
+EResult ProductPunchClientImpl_Main::OnMainStep(CoreImplMain&,
+                                                core::internal::ProductImplMainStep& step) noexcept
 {
     if (step.kind == PRODUCT_STEP_STARTUP)
         return IsA<ProductPunchClientImplMainStartupEvent>(step)

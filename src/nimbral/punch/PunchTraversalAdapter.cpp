@@ -20,7 +20,8 @@ void PunchTraversalAdapter::Trace(Build build) const noexcept
     WriteLogLine(mLog, LogChannel(LOG_PEERMANAGER), LOG_INFO, build);
 }
 
-void PunchTraversalAdapter::Attach(NatPacketPort* port, CoreImpl* core, PunchClient* client, LogContext* log) noexcept
+void PunchTraversalAdapter::Attach(NatPacketPort* port, CoreImpl* core, PunchClient* client,
+                                   LogContext* log) noexcept
 {
     mPort = port;
     mCore = core;

@@ -99,7 +99,8 @@ public:
     EResult OnTicketRequest(const session::internal::outEvent::TicketRequest& request) noexcept;
     // The game's answer to a JoinRequest notice (by its request id): the ticket request is accepted,
     // or refused with the refusal's reason and closed.
-    EResult OnAnswerRequestJoin(const inEvent::PlayerRequest& answer, const inEvent::PlayerRefusal* refusal) noexcept;
+    EResult OnAnswerRequestJoin(const inEvent::PlayerRequest& answer,
+                                const inEvent::PlayerRefusal* refusal) noexcept;
     EResult OnJoinRequestInternal(const session::internal::outEvent::JoinRequestInternal& joins) noexcept;
     // The players a ticket's group was to bring and did not: told to the game even when none.
     EResult OnJoinRequestMissingPlayers(S32 sessionRefId, const DataContainer* ticketAttachment,

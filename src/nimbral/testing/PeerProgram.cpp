@@ -32,15 +32,15 @@
 // is forged so, see ForgingChannel); each message that arrives prints "channel <srefid> <sender>
 // <entry> <index> <bytes> whole|broken". The game's side of a host migration answers by itself
 // (candidacy accepted, election acknowledged, restart), and players that other peers add are
-// admitted into the sessions it hosts. The end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
-// elements (they send nothing), so the stream side answers the sessions as in a game.
-// Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
+// admitted into the sessions it hosts. The end of the input quits too. Sessions are made under key 0. Each
+// session gets quiet stream elements (they send nothing), so the stream side answers the sessions as in a
+// game. Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
 // before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
 // record is kept; default the engine's), --migration-ms <ms> and --rejoin-ms <ms> (a host migration's
-// deadline and the time between rejoin requests; default the engine's) and --emulate <seed> (the network emulator in front of
-// the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so reordered,
-// 5% sent twice) and --traversal <ip>:<port> (a punch client logs in to that traversal server and
+// deadline and the time between rejoin requests; default the engine's) and --emulate <seed> (the network
+// emulator in front of the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so
+// reordered, 5% sent twice) and --traversal <ip>:<port> (a punch client logs in to that traversal server and
 // peers are found through NAT traversal; the "ready" line's guid is then followed by "/" and the
 // local punch GUID, the form a peer's guid takes in the commands too).
 #include "nimbral/core/Core.hpp"
@@ -254,7 +254,8 @@ public:
                 sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
-            if (IsA<session::ResultEvent>(event) && !static_cast<const session::ResultEvent&>(event).reason.IsEmpty())
+            if (IsA<session::ResultEvent>(event) &&
+                !static_cast<const session::ResultEvent&>(event).reason.IsEmpty())
                 line << " reason=" << OneLine(static_cast<const session::ResultEvent&>(event).reason.CStr());
             if (IsA<session::internal::resultEvent::RequestTicket>(event) &&
                 result.GetResult().HasSucceeded())
@@ -1006,9 +1007,10 @@ int main(int argc, char** argv)
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {
-        std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
-                             "[--silence-ms <ms>] [--death-row-ms <ms>] [--migration-ms <ms>] [--rejoin-ms <ms>] "
-                             "[--emulate <seed>] [--traversal <ip>:<port>]\n");
+        std::fprintf(stderr,
+                     "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
+                     "[--silence-ms <ms>] [--death-row-ms <ms>] [--migration-ms <ms>] [--rejoin-ms <ms>] "
+                     "[--emulate <seed>] [--traversal <ip>:<port>]\n");
         return 2;
     }
     if (guid < 0)
