@@ -601,6 +601,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_road_fork", ""},
                                                   {"dev_road_right", ""},
                                                   {"dev_road_start", ""},
+                                                  {"dev_start_camera", ""},
                                                   {"dev_sun", ""},
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
@@ -611,8 +612,8 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
     // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
     // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
-    // and the level's sun, a light entity of its own.
-    EXPECT_EQ(fEntities(), 32u);
+    // the level's sun, a light entity of its own, and the camera point the players' view starts at.
+    EXPECT_EQ(fEntities(), 33u);
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
@@ -957,10 +958,19 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     EXPECT_EQ(sequence->mPassLists[Ekr::Gfx::tPostEffectManager::cPreAlphaStage].fCount(), 0u);
     ASSERT_EQ(sequence->mPassLists[Ekr::Gfx::tPostEffectManager::cPostAlphaStage].fCount(), 1u);
 
-    // Nothing sets the level's start camera yet: the view is the default tripod at the origin,
-    // level with the ground, from where (before the ground had a mesh) nothing the level draws
-    // was in sight, and the clear colour is black, so such a frame read back all zeros. The test
-    // places its camera every frame.
+    // The player's view starts at the level's camera point, 45 degrees down onto the crate at
+    // (5, 0, 0) from (5, 8, -8): the crate's centre is in the frame, near its middle.
+    {
+        const Ekr::Gfx::tCamera& start = screen.fViewport(0)->fCamera();
+        EXPECT_NEAR(start.fEye().x, 5.0f, 1e-3f);
+        EXPECT_NEAR(start.fEye().y, 8.0f, 1e-3f);
+        EXPECT_NEAR(start.fEye().z, -8.0f, 1e-3f);
+        const Ekr::Math::tVec3f crate = start.fProject(Ekr::Math::tVec3f(5.0f, 0.5f, 0.0f));
+        EXPECT_NEAR(crate.x, 0.5f, 0.01f);
+        EXPECT_GT(crate.y, 0.25f);
+        EXPECT_LT(crate.y, 0.75f);
+    }
+    // The test places its camera every frame for the pixels it checks.
     std::vector<Ekr::u8> bytes;
     Ekr::u32 pitch = 0;
     Ekr::u32 width = 0;
