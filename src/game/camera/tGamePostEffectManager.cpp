@@ -38,7 +38,7 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
         settings.mAmbientOcclusion = mAllowAO != 0 && (oneRow || !gCoopDisableAo) ? 1 : 0;
         settings.mFog = 1;
         settings.mDepthOfField = 1;
-        settings.mHdr = 1;
+        settings.mHdr = mHdrParamsGiven != 0 ? 1 : 0;
         settings.mFxaa = mAllowFXAA != 0 && (oneRow || !gCoopDisableFxaa) ? 1 : 0;
         fGetParams(settings);
         settings.mDofParams = fCurrentDepthOfField(i);
@@ -88,6 +88,7 @@ void tGamePostEffectManager::fSetHdrParams(const Ekr::Math::tVec4f& hdrParams,
 {
     mStoredSettings[7] = hdrParams;
     mStoredSettings[8] = toneMapParams;
+    mHdrParamsGiven = 1;
 }
 
 void tGamePostEffectManager::fCreateViewportRows(Ekr::Gfx::tScreen& screen, Ekr::u32 count)

@@ -7,6 +7,9 @@
 // screen and hands it to the screen, so every frame of a viewport that names a row's sequence
 // goes through its passes.
 //
+// The game camera tone-maps only once a scene has handed down its tone-map values: the key and
+// white point have no neutral value, and the defaults wash a dark scene out to white.
+//
 // Rows beyond the second get no sequence (an empty name is refused). The pause-camera and
 // film-grain sequences are built only once their overlay textures have loaded; nothing loads
 // them yet, so only the game camera's sequence and the debug views exist.
@@ -73,6 +76,7 @@ private:
     std::vector<tViewportPostEffects> mRows;
     // Until a scene hands down its values, the pass material's own defaults: all zeros would
     // scale the tone-mapped scene by a key of 0 (a black picture) and make its white point 0.
+    Ekr::s32 mHdrParamsGiven = 0;
     Ekr::Math::tVec4f mStoredSettings[9] = {
         {10.0f, 0.5f, 1.0f, 0.0f},    {32.0f, 8.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
         {0.0f, 100.0f, 0.0f, 1.0f},   {1.0f, 1.0f, 1.0f, 1.0f},  {0.0f, 100.0f, 0.0f, 0.0f},

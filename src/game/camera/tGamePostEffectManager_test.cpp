@@ -64,13 +64,19 @@ TEST_F(GamePostEffectManager, EachOfTheFirstTwoRowsHasTheGameCameraSequence)
     const Ekr::u32 debugViews = mManager->fSequenceCount();
     EXPECT_EQ(fGameCam(0), nullptr);
 
-    // One row: fog, depth of field and tone mapping, ambient occlusion and FXAA as allowed.
+    // One row: fog, depth of field, ambient occlusion and FXAA as allowed; tone mapping once a
+    // scene has handed down its values.
     mManager->fCreateViewportRows(*mScreen, 1);
     const tPostEffectSequence* one = fGameCam(0);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(mManager->fSequenceCount(), debugViews + 1);
     EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
     EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
+    EXPECT_EQ(fPass(*one, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
+    mManager->fSetHdrParams(tVec4f(0.0f, 1.0f, 0.0f, 0.0f), tVec4f(0.18f, 0.0f, 10000.0f, 1.0f));
+    mManager->fRebuildSequences(*mScreen);
+    one = fGameCam(0);
+    ASSERT_NE(one, nullptr);
     EXPECT_NE(fPass(*one, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
     EXPECT_NE(fPass(*one, tPostEffectManager::cPostAlphaStage, "FXAA"), nullptr);
     EXPECT_TRUE(mManager->fWantsAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
@@ -130,16 +136,21 @@ TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)
 TEST_F(GamePostEffectManager, TheScenesValuesReachTheSequencesWhenTheyAreRebuilt)
 {
     mManager->fCreateViewportRows(*mScreen, 1);
-    const tPostEffectPass* toneMap = fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map");
-    ASSERT_NE(toneMap, nullptr);
-    // Before a scene hands down its values, the pass material's own: key 0.18, white 1.
-    EXPECT_EQ(toneMap->mMaterial->mToneMapParams, tVec4f(0.18f, 0.0f, 10000.0f, 1.0f));
+    ASSERT_NE(fGameCam(0), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
+    // Before a scene hands down other values the depth of field's are the pass material's own.
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF")->mMaterial->mDofParams,
+              tVec4f(1.0f, 1.0f, 1.0f, 1.0f))
+        << "the row's, after the tick";
+    Ekr::Gfx::tPostEffectSettings defaults;
+    mManager->fGetParams(defaults);
+    EXPECT_EQ(defaults.mToneMapParams, tVec4f(0.18f, 0.0f, 10000.0f, 1.0f));
     const tVec4f hdr(0.5f, 2.0f, 0.0f, 0.0f);
     const tVec4f toneMap2(0.25f, 0.0f, 100.0f, 4.0f);
     mManager->fSetHdrParams(hdr, toneMap2);
-    EXPECT_EQ(toneMap->mMaterial->mToneMapParams, tVec4f(0.18f, 0.0f, 10000.0f, 1.0f)) << "not yet";
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr) << "not yet";
     mManager->fRebuildSequences(*mScreen);
-    toneMap = fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map");
+    const tPostEffectPass* toneMap = fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map");
     ASSERT_NE(toneMap, nullptr);
     EXPECT_EQ(toneMap->mMaterial->mToneMapParams, toneMap2);
     EXPECT_EQ(toneMap->mMaterial->mHdrParams, hdr);
