@@ -5,7 +5,7 @@
 #include "nimbral/product/NetworkUpdatePacer.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
-#include "nimbral/services/GroupManager_Network.hpp"
+#include "nimbral/session/GroupManager_Network.hpp"
 #include "nimbral/services/LanManager_Network.hpp"
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
@@ -111,6 +111,7 @@ private:
     PeerManagerNetStartupParams mPeerManagerStartup;
     StreamPackerManagerNetStartupParams mStreamPackerStartup;
     LanManagerNetStartupParams mLanStartup;
+    group::GroupManagerStartUpParam mGroupStartup;
     bool mStarted = false;
     std::atomic<bool> mShuttingDown{false};
     NetworkUpdatePacer mPacer;

@@ -474,8 +474,9 @@ TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
 }
 
 // Group mode (from the game's init request) makes a group manager on the network side and neither
-// session manager: session and player requests are refused with Failed and answered, group
-// requests reach the group manager, which takes none yet. With LAN discovery on but a socket mode
+// session manager: session requests are refused with Failed and answered; player and group
+// requests reach the group manager (which refuses a player it does not keep and a group without
+// a name). With LAN discovery on but a socket mode
 // other than 0, a short text of 64 characters or an empty name the start fails before any manager
 // has started.
 TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
@@ -543,8 +544,8 @@ TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
                 S32 answered;
             } cases[] = {
                 {create, EResult::Failed, EResult::Failed},
-                {remove, EResult::Failed, EResult::Failed},
-                {group, EResult::OkAsync, EResult::NotImplemented},
+                {remove, EResult::OkAsync, EResult::Failed},
+                {group, EResult::OkAsync, EResult::Failed},
             };
             for (const auto& entry : cases)
             {
