@@ -11,7 +11,7 @@
 #include "nimbral/sonvel/GroupEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
-#include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/testing/EngineSlots.hpp"
 #include "nimbral/testing/StreamPackerRig.hpp"
 #include "nimbral/transport/Packets.hpp"
 
@@ -36,18 +36,12 @@ using Notification = group::outEvent::Notification;
 
 // One engine of the process in group mode, in its own engine slot; its game's handler keeps
 // every event that reaches it.
-struct GroupEngine
+struct GroupEngine : Testing::SlotEngine
 {
-    U32 slot = 0;
     U8 guid = 0;
-    Core* core = nullptr;
-    ProductSonvelImpl_Main* product = nullptr;
-    Testing::RecordingHandler answers;
-    Testing::CapturedLog log;
     // Quiet stream elements, so that the stream side answers the groups as in a game.
     Testing::TestOwnerFactory elements;
 
-    void Select() const { SetCurrentEngineInstance(slot); }
     GroupManager_Network& Groups() { return *product->GetNetwork().GetGroupManager(); }
     PeerManager_Network& Peers() { return product->GetNetwork().GetPeerManager(); }
     template <class T>
@@ -59,18 +53,13 @@ struct GroupEngine
                 found.push_back(static_cast<const T*>(event));
         return found;
     }
-    template <class T>
-    size_t Count() const
-    {
-        return answers.Count<T>();
-    }
     EResult Post(Event& event)
     {
         return (Select(), GetEngineInstance()->Post(event, answers.GetRefId(), 0, 0));
     }
 };
 
-class GroupModeTest : public Vorn::Testing::LeakChecked
+class GroupModeTest : public Vorn::Testing::LeakChecked, public Testing::EngineSlots<GroupEngine>
 {
 protected:
     void SetUp() override
@@ -80,9 +69,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& engine : engines)
-            Stop(*engine);
-        engines.clear();
+        StopAll();
         SetEngineHalfFactory(nullptr);
         SetCurrentEngineInstance(0);
         DetachEngineThreadBinding();
@@ -90,22 +77,12 @@ protected:
 
     GroupEngine* Start(const char* address, U8 guid, U32 reachingTimeoutMs = 5000)
     {
-        auto engine = std::make_unique<GroupEngine>();
-        engine->slot = U32(engines.size());
-        engine->guid = guid;
-        engine->core = CreateCore();
         CoreSettings settings;
         settings.useNetworkThread = 0;
-        settings.logOutput = engine->log.output;
-        settings.defaultLogLevel = 3;
-        if (!engine->core->Startup(settings).HasSucceeded())
+        GroupEngine* raw = Open(settings);
+        if (!raw)
             return nullptr;
-        engine->Select();
-        CreateEngineInstance(*engine->core);
-        engine->product = static_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
-        engine->core->GetHolder().GetMain().AddHandler(&engine->answers);
-        GroupEngine* raw = engine.get();
-        engines.push_back(std::move(engine));
+        raw->guid = guid;
         engine::SEngineParamInit init;
         init.groupMode = true;
         if (SonvelInitEngine(init, -1, 0, 0).HasFailed())
@@ -120,12 +97,8 @@ protected:
         record.applicationDescriptor.Set(application);
         raw->product->Configure(&record, &raw->elements);
         if (SonvelStartEngine(parameters, application, raw->answers.GetRefId(), 1, 0).HasFailed() ||
-            !PumpUntil([&] { return raw->Count<engine::resultEvent::Startup>() == 1; }))
+            !Started(*raw))
             return nullptr;
-        const auto& started = static_cast<const ResultEvent&>(*raw->answers.events.back());
-        if (started.GetResult().HasFailed())
-            return nullptr;
-        raw->answers.Clear();
         group::inEvent::SetAddPeerRequestHandler handler;
         handler.handlerRefId = raw->answers.GetRefId();
         raw->Post(handler);
@@ -133,50 +106,6 @@ protected:
         raw->answers.Clear();
         return raw;
     }
-    void Stop(GroupEngine& engine)
-    {
-        if (!engine.core)
-            return;
-        engine.Select();
-        if (engine.product->GetInitState() == Actor::STARTED)
-        {
-            SonvelStopEngine(-1, 0, 0);
-            PumpUntil([&] { return engine.product->GetInitState() == Actor::SHUT_DOWN; });
-        }
-        engine.Select();
-        SonvelTerminateEngine(-1, 0, 0);
-        PumpUntil([&] { return engine.product->GetState() == ProductSonvelImpl_Main::STOPPED; });
-        engine.core->GetHolder().GetMain().RemoveHandler(&engine.answers);
-        engine.Select();
-        DestroyEngineInstance();
-        engine.core->Destroy();
-        engine.core = nullptr;
-    }
-    void Pump()
-    {
-        for (auto& engine : engines)
-        {
-            if (!engine->core)
-                continue;
-            engine->Select();
-            engine->core->Update();
-            engine->core->GetHolder().GetMain().UpdateNetwork(3);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    template <class Condition>
-    bool PumpUntil(Condition condition, int rounds = 5000)
-    {
-        for (int i = 0; i < rounds && !condition(); ++i)
-            Pump();
-        return condition();
-    }
-    void PumpFor(int rounds)
-    {
-        for (int i = 0; i < rounds; ++i)
-            Pump();
-    }
-
     // The group's reference id from the create result; -1 when it failed.
     S32 Create(GroupEngine& engine, const char* name)
     {
@@ -254,8 +183,6 @@ protected:
         }
         return joined;
     }
-
-    std::vector<std::unique_ptr<GroupEngine>> engines;
 };
 
 // A creates a group holding one local player and hears that player once, at peer id 0, after the

@@ -59,6 +59,16 @@ void GroupManager_Network::Trace(Build build) const noexcept
     WriteLogLine(mCore, LogChannel(LOG_GROUP), LOG_INFO, build);
 }
 
+void GroupManager_Network::TraceGuid(const char* handler, const Vorn::Vector<U8>& guid) const noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "GroupManager_Network::" << handler << " GUID:";
+            AppendGuid(line, guid.Data(), guid.Count());
+        });
+}
+
 LogContext* GroupManager_Network::GetLog() const noexcept
 {
     return mCore;
@@ -429,12 +439,7 @@ EResult GroupManager_Network::OnAddPlayer(const player::inEvent::PlayerRequest& 
     if (!player)
         return EResult::Failed;
     const Vorn::Vector<U8> guid = GuidOf(*player);
-    Trace(
-        [&](Vorn::String& line)
-        {
-            line << "GroupManager_Network::OnAddPlayer GUID:";
-            AppendGuid(line, guid.Data(), guid.Count());
-        });
+    TraceGuid("OnAddPlayer", guid);
     if (mLocalPlayers.Contains(guid))
         return EResult::Failed;
     OwnedDataContainer copy;
@@ -449,12 +454,7 @@ EResult GroupManager_Network::OnAddPlayer(const player::inEvent::PlayerRequest& 
 
 EResult GroupManager_Network::OnRemovePlayer(const player::inEvent::PlayerRequest& event) noexcept
 {
-    Trace(
-        [&](Vorn::String& line)
-        {
-            line << "GroupManager_Network::OnRemovePlayer GUID:";
-            AppendGuid(line, event.playerId.Data(), event.playerId.Count());
-        });
+    TraceGuid("OnRemovePlayer", event.playerId);
     auto found = mLocalPlayers.Find(event.playerId);
     if (found == mLocalPlayers.End())
         return EResult::Failed;
@@ -470,12 +470,7 @@ EResult GroupManager_Network::OnUpdatePlayer(const player::inEvent::PlayerReques
     if (!player)
         return EResult::Failed;
     const Vorn::Vector<U8> guid = GuidOf(*player);
-    Trace(
-        [&](Vorn::String& line)
-        {
-            line << "GroupManager_Network::OnUpdatePlayer GUID:";
-            AppendGuid(line, guid.Data(), guid.Count());
-        });
+    TraceGuid("OnUpdatePlayer", guid);
     auto found = mLocalPlayers.Find(guid);
     if (found == mLocalPlayers.End())
         return EResult::Failed;

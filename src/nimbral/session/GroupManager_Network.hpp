@@ -125,6 +125,7 @@ private:
     void Queue(Event* event) noexcept;
     template <class Build>
     void Trace(Build build) const noexcept;
+    void TraceGuid(const char* handler, const Vorn::Vector<U8>& guid) const noexcept;
 
     CoreImpl* mCore;
     ObjectFactory* mFactory = nullptr;
