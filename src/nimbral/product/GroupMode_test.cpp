@@ -378,7 +378,8 @@ TEST_F(GroupModeTest, ReferenceIdsAreRecycledAndACreateNeedsADescriptor)
 }
 
 // Two requests for one peer that nobody answers share one reach; each gets its own Failed answer
-// with "Peer Unreachable" once the reach times out, and the peer connection goes.
+// with "Peer Unreachable" once the reach times out, and the peer connection goes. A request for a
+// peer without an address fails at once.
 TEST_F(GroupModeTest, AnUnreachablePeerFailsEveryWaitingRequestOnce)
 {
     GroupEngine* a = Start("127.0.0.2", 0x0A, 300);
@@ -397,7 +398,18 @@ TEST_F(GroupModeTest, AnUnreachablePeerFailsEveryWaitingRequestOnce)
         request.peerDescriptor = nobody;
         a->Post(request);
     }
-    ASSERT_TRUE(PumpUntil([&] { return a->Groups().GetPendingRequestCount() == 2; }));
+    // A request without an address is refused at once.
+    group::inEvent::RequestAddPeer nowhere;
+    nowhere.groupRefId = first;
+    a->Post(nowhere);
+    const auto refused = [&]
+    {
+        size_t count = 0;
+        for (const ResultEvent* result : a->All<ResultEvent>())
+            count += result->GetResult().GetCode() == EResult::Failed;
+        return count;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return a->Groups().GetPendingRequestCount() == 2 && refused() == 1; }));
     EXPECT_EQ(a->Groups().GetPeerConnectionCount(), 1u);
     ASSERT_TRUE(PumpUntil([&] { return a->Count<group::resultEvent::RequestAddPeer>() == 2; }));
     PumpFor(50);

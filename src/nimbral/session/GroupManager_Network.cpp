@@ -313,6 +313,8 @@ EResult GroupManager_Network::OnRequestAddPeer(const group::inEvent::GroupReques
     Group* target = FindGroup(U32(event.groupRefId));
     if (!target)
         return EResult::InvalidSessionReferenceId;
+    if (!peer.address.IsTouched())
+        return EResult::Failed;
     auto* pending = NewObject<PendingAddPeer>();
     if (!pending)
         return EResult::Failed;
@@ -355,6 +357,14 @@ EResult GroupManager_Network::OnRequestAddPeer(const group::inEvent::GroupReques
         key.value.Set(event.secureKey);
         reach.secureKey = key;
         reaching->ProcessEvent(reach);
+        // A reach the peer manager refused at once (no address, a full table) would never end.
+        if (mPeerManager && !mPeerManager->FindPeerProxy(peer, event.secureKey))
+        {
+            mReaching.PopBack();
+            DeleteObject(reaching);
+            DeleteObject(pending);
+            return EResult::Failed;
+        }
     }
     mPending.PushBack(pending);
     return EResult::OkAsync;
