@@ -6,6 +6,7 @@
 //   event <class> <srefid> <peer id> <host peer id> <reason>   any other event
 //   log <text>                             a line of the engine's log
 //   info <srefid> <host peer id> <local peer id> | info <srefid> none
+//   event <group notice class> <srefid> <peer id> -1 <reason> req=<request id> [player=<GUID hex>]
 //   reach <code> | sent <code> | error <text> | bye
 //
 // Commands, one a line: "create <name> <session id hex>", "info <srefid>", "reach <address>:<port>
@@ -39,7 +40,7 @@
 // record is kept; default the engine's), --migration-ms <ms> and --rejoin-ms <ms> (a host migration's
 // deadline and the time between rejoin requests; default the engine's) and --emulate <seed> (the network emulator in front of
 // the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so reordered,
-// 5% sent twice).
+// 5% sent twice) and --groups 1 (group mode: the g... commands of GroupCommand).
 #include "nimbral/core/Core.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogOutput.hpp"
@@ -53,6 +54,7 @@
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/GroupEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/ChannelTestMessage.hpp"
@@ -246,6 +248,8 @@ public:
             S32 sessionRefId = -1;
             if (IsA<session::ResultEvent>(event))
                 sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
+            if (IsA<group::resultEvent::Group>(event))
+                sessionRefId = static_cast<const group::resultEvent::Group&>(event).groupRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
             if (IsA<session::internal::resultEvent::RequestTicket>(event) &&
@@ -278,6 +282,24 @@ public:
                 line << " a=" << notice.a << " req=" << notice.requestId;
             AnswerMigration(notice);
             AnswerAddPlayer(notice);
+        }
+        else if (IsA<group::outEvent::Notification>(event))
+        {
+            // A player's GUID follows its notice: " player=A0NN".
+            const auto& notice = static_cast<const group::outEvent::Notification&>(event);
+            line << "event " << event.GetType().GetName() << " " << notice.groupRefId << " " << notice.peerId
+                 << " -1 " << OneLine(notice.reason.CStr()) << " req=" << notice.requestId;
+            const auto* player = notice.player.Get() && IsA<PlayerDescriptor>(*notice.player.Get())
+                                     ? static_cast<const PlayerDescriptor*>(notice.player.Get())
+                                     : nullptr;
+            const U8* guid = player ? player->guid.GetData() : notice.playerGuid.Data();
+            const U32 count = player ? player->guid.GetCount() : notice.playerGuid.Count();
+            if (count != 0)
+            {
+                line << " player=";
+                for (U32 i = 0; i < count; ++i)
+                    line << "0123456789ABCDEF"[guid[i] >> 4] << "0123456789ABCDEF"[guid[i] & 15];
+            }
         }
         else
             line << "event " << event.GetType().GetName();
@@ -462,6 +484,9 @@ public:
             engine->Post(request, printer, ++mTag, 0);
             return true;
         }
+        if (verb == "gcreate" || verb == "gdelete" || verb == "gaccept" || verb == "grefuse" ||
+            verb == "gadd" || verb == "gwatch")
+            return GroupCommand(verb, words, engine, printer);
         if (verb == "join")
         {
             if (!engine)
@@ -754,6 +779,64 @@ private:
         return true;
     }
 
+    // Group mode: "gcreate <name>" (the program also takes the join requests), "gadd <srefid>
+    // <address>:<port> <guid>", "gaccept <srefid> <request id>", "grefuse <request id> <reason>",
+    // "gdelete <srefid>".
+    bool GroupCommand(const std::string& verb, std::istringstream& words, Engine* engine, S32 printer)
+    {
+        if (!engine)
+            return Error("no engine");
+        if (verb == "gcreate" || verb == "gwatch")
+        {
+            group::inEvent::SetAddPeerRequestHandler watch;
+            watch.handlerRefId = printer;
+            engine->Post(watch, printer, ++mTag, 0);
+            if (verb == "gwatch")
+                return true;
+            std::string name;
+            words >> name;
+            group::inEvent::Create create;
+            create.descriptor.name.Set(name.c_str());
+            create.groupHandlerRefId = printer;
+            engine->Post(create, printer, ++mTag, 0);
+            return true;
+        }
+        S32 first = 0;
+        if (verb == "gadd")
+        {
+            std::string address, guid;
+            words >> first >> address >> guid;
+            group::inEvent::RequestAddPeer request;
+            request.groupRefId = first;
+            if (!ParsePeer(address, guid, request.peerDescriptor))
+                return Error("arguments");
+            engine->Post(request, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "gaccept")
+        {
+            group::inEvent::AcceptAddPeerRequest accept;
+            words >> accept.groupRefId >> accept.requestId;
+            engine->Post(accept, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "grefuse")
+        {
+            group::inEvent::RefuseAddPeerRequest refuse;
+            std::string reason;
+            words >> refuse.requestId >> reason;
+            refuse.reason = reason.c_str();
+            refuse.reasonId = NameId("REFUSED");
+            engine->Post(refuse, printer, ++mTag, 0);
+            return true;
+        }
+        group::inEvent::Delete remove;
+        words >> remove.groupRefId;
+        remove.reason = "Delete";
+        engine->Post(remove, printer, ++mTag, 0);
+        return true;
+    }
+
     bool Error(const std::string& text)
     {
         PrintLine("error " + text);
@@ -778,6 +861,8 @@ struct Options
     U32 rejoinMs = 0;
     // 0: no emulator; otherwise the seed of its random numbers.
     S32 emulateSeed = 0;
+    // Group mode: groups in place of sessions.
+    bool groups = false;
 };
 
 int RunProgram(const Options& options)
@@ -855,6 +940,12 @@ int RunProgram(const Options& options)
         record.engineParameters = parameters;
         record.applicationDescriptor.Set(descriptor);
         product->Configure(&record, &elements);
+        if (options.groups)
+        {
+            engine::SEngineParamInit init;
+            init.groupMode = true;
+            SonvelInitEngine(init, -1, 0, 0);
+        }
         SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
         if (!program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
         {
@@ -936,6 +1027,8 @@ int main(int argc, char** argv)
             options.rejoinMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--emulate")
             options.emulateSeed = std::atoi(argv[i + 1]);
+        else if (option == "--groups")
+            options.groups = std::atoi(argv[i + 1]) != 0;
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {
