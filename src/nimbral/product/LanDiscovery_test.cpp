@@ -9,11 +9,11 @@
 #include "nimbral/protocol/LanManagerPacketHeader.hpp"
 #include "nimbral/sonvel/EngineAccess.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
-#include "nimbral/sonvel/FindAvailablePort.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/EngineSlots.hpp"
+#include "nimbral/testing/LoopbackPorts.hpp"
 
 #include "vorn/startup/StartUp.hpp"
 #include "vorn/testing/LeakChecked.hpp"
@@ -64,19 +64,7 @@ protected:
     {
         ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
         ProductSonvelImpl_Main::UseAsEngineHalf();
-        // A free port on both addresses the tests bind, from a start that differs between processes.
-        const U16 first = U16(20000 + (getpid() % 20000));
-        for (U32 port = first; port < first + 2000u && lanPort == 0; ++port)
-        {
-            bool free = true;
-            for (const char* address : {"127.0.0.1", "127.0.0.2", "127.0.0.3"})
-            {
-                IpAddress probe(address, U16(port));
-                free = free && FindAvailablePort(probe, 0, U16(port), U16(port + 1)).HasSucceeded();
-            }
-            if (free)
-                lanPort = U16(port);
-        }
+        lanPort = Testing::LoopbackPorts::FreeOnAll({"127.0.0.1", "127.0.0.2", "127.0.0.3"});
         ASSERT_NE(lanPort, 0);
     }
     void TearDown() override
@@ -576,6 +564,19 @@ TEST_F(LanDiscoveryTest, RequestAnswersAndSessionIds)
     EXPECT_EQ(searcher->Lan().OnEvent(unknown).GetCode(), EResult::Ok);
     session::inEvent::Create notLan;
     EXPECT_EQ(searcher->Lan().OnEvent(notLan).GetCode(), EResult::NotImplemented);
+}
+
+// The start-up defaults a game gets: the matchmaking socket on 6200 asking for address reuse, the
+// discovery socket on 6300, LAN discovery off and broadcasting (not loopback) once it is on.
+// Checked on the parameters, without binding those ports.
+TEST(LanDefaultsTest, MatchmakingOn6200WithReuseAndDiscoveryOn6300)
+{
+    const engine::SEngineParamStartUp defaults;
+    EXPECT_EQ(defaults.lanPort, 6200);
+    EXPECT_TRUE(defaults.lanReuseAddress);
+    EXPECT_EQ(defaults.lanDiscoveryPort, 6300);
+    EXPECT_FALSE(defaults.lanEnabled);
+    EXPECT_FALSE(defaults.lanLoopback);
 }
 } // namespace
 } // namespace nimbral::sonvel

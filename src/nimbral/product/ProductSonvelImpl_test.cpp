@@ -13,6 +13,7 @@
 #include "nimbral/sonvel/VoiceChatEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/LoopbackPorts.hpp"
 #include "nimbral/testing/NumberedChannel.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/EmulatorEvents.hpp"
@@ -1969,6 +1970,48 @@ TEST(PeerProgramTest, SessionsConnectThroughTraversalEndpoints)
     serve.join();
     std::lock_guard<std::mutex> lock(serverLock);
     EXPECT_EQ(server.fCount(104), 2u);
+}
+
+// A host program on 127.0.0.1 (where loopback requests go) hosts session 5a01; a searcher on .2
+// hears it once per request, under that request's id, with the session's id and name and the
+// host's own address, port and GUID; a third program of another application id (.3) hears
+// nothing, and the host never reads its request. The matchmaking port is a free one.
+TEST(PeerProgramTest, LanSearcherHearsTheHostOncePerRequestAndOtherApplicationsNothing)
+{
+    const U16 port = Testing::LoopbackPorts::FreeOnAll({"127.0.0.1", "127.0.0.2", "127.0.0.3"});
+    ASSERT_NE(port, 0);
+    const std::vector<std::string> lan = {"--lan", std::to_string(port)};
+    PeerProcess host;
+    PeerProcess searcher;
+    PeerProcess stranger;
+    ASSERT_TRUE(host.Start("127.0.0.1", lan));
+    ASSERT_TRUE(searcher.Start("127.0.0.2", lan));
+    std::vector<std::string> other = lan;
+    other.insert(other.end(), {"--application", "0102030405060709"});
+    ASSERT_TRUE(stranger.Start("127.0.0.3", other));
+    host.Send("create lan 5a01");
+    ASSERT_TRUE(host.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    ASSERT_TRUE(host.Await("LanManager_Network::OnSessionCreated "));
+
+    // The stranger's request leaves first: once the searcher's later one is answered, the host has
+    // had the stranger's too.
+    stranger.Send("discover 3");
+    ASSERT_TRUE(stranger.Await("BroadcastLanDiscovery - SendTo (RequestId 3)"));
+    const std::string heard = "discovered req=";
+    for (const char* request : {"11", "12"})
+    {
+        SCOPED_TRACE(request);
+        searcher.Clear();
+        searcher.Send(std::string("discover ") + request);
+        ASSERT_TRUE(searcher.Await(heard + request + " key=5A01 name=lan host=" + host.Peer()));
+        EXPECT_EQ(searcher.Count(heard, 300), 1u);
+    }
+    EXPECT_EQ(stranger.Count(heard, 0), 0u);
+    EXPECT_EQ(host.Count("HandlePacket - Request (RequestId 3)", 0), 0u);
+    EXPECT_EQ(host.Count("HandlePacket - Request (RequestId 11)", 0), 1u);
+    QuitBoth(host, searcher);
+    stranger.Send("quit");
+    EXPECT_TRUE(stranger.Await("bye"));
 }
 } // namespace
 } // namespace nimbral::sonvel

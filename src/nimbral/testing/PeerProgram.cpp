@@ -44,7 +44,11 @@
 // reordered, 5% sent twice) and --traversal <ip>:<port> (a punch client logs in to that traversal server and
 // peers are found through NAT traversal; the "ready" line's guid is then followed by "/" and the
 // local punch GUID, the form a peer's guid takes in the commands too), and --groups 1 (group mode:
-// the g... commands of GroupCommand).
+// the g... commands of GroupCommand), --lan <port> (LAN discovery in loopback mode: requests go to
+// 127.0.0.1 at that matchmaking port, the discovery port is any free one) and --application <hex id>
+// (the application id LAN requests and replies carry; default 0102030405060708). "discover <request
+// id>" searches the LAN; each session found prints "discovered req=<request id> key=<session id hex>
+// name=<name> host=<address>:<port> <guid>".
 #include "nimbral/core/Core.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogOutput.hpp"
@@ -58,6 +62,7 @@
 #include "nimbral/punch/Client.hpp"
 #include "nimbral/punch/ProductPunchClientImpl_Main.hpp"
 #include "nimbral/punch/PunchClient.hpp"
+#include "nimbral/services/LanManager_Network.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
@@ -239,6 +244,18 @@ void PrintLog(const LogRecord& record, void*)
         std::fprintf(stderr, "%s\n", record.text.CStr());
 }
 
+// Bytes in upper-case hexadecimal, two digits each.
+std::string Hex(const U8* bytes, U32 count)
+{
+    std::string text;
+    for (U32 i = 0; i < count; ++i)
+    {
+        text += "0123456789ABCDEF"[bytes[i] >> 4];
+        text += "0123456789ABCDEF"[bytes[i] & 15];
+    }
+    return text;
+}
+
 // Prints every event that reaches it.
 class EventPrinter : public Handler
 {
@@ -305,11 +322,20 @@ public:
             const U8* guid = player ? player->guid.GetData() : notice.playerGuid.Data();
             const U32 count = player ? player->guid.GetCount() : notice.playerGuid.Count();
             if (count != 0)
-            {
-                line << " player=";
-                for (U32 i = 0; i < count; ++i)
-                    line << "0123456789ABCDEF"[guid[i] >> 4] << "0123456789ABCDEF"[guid[i] & 15];
-            }
+                line << " player=" << Hex(guid, count);
+        }
+        else if (IsA<lan::outEvent::DiscoveredSession>(event))
+        {
+            // The host as a "ready" line names it: "<address>:<port> <guid>".
+            const auto& found = static_cast<const lan::outEvent::DiscoveredSession&>(event);
+            const PeerDescriptor& host = found.hostPeerDescriptor;
+            line << "discovered req=" << found.requestId << " key=" << Hex(found.sessionKey.Data(), found.sessionKey.Count());
+            const DataContainer* data = found.data.Get();
+            if (data && IsA<SessionDescriptor>(*data))
+                line << " name=" << static_cast<const SessionDescriptor*>(data)->name.Get().CStr();
+            line << " host=" << host.address.Get().ToString().CStr() << " "
+                 << (host.peerGuid.GetCount() == 1 ? std::to_string(unsigned(host.peerGuid.GetData()[0]))
+                                                   : Hex(host.peerGuid.GetData(), host.peerGuid.GetCount()));
         }
         else
             line << "event " << event.GetType().GetName();
@@ -462,6 +488,20 @@ public:
             if (!engine)
                 return Error("no engine");
             engine->Post(create, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "discover")
+        {
+            // The program's printer hears the sessions found; the handler is set once.
+            U32 requestId = 0;
+            words >> requestId;
+            LanManager_Network& lan = mProduct.GetNetwork().GetLanManager();
+            if (lan.GetDiscoveryHandler() != printer &&
+                (lan::inEvent::PostSetDiscoveryHandler(printer, -1, 0, 0).HasFailed() ||
+                 !PumpUntil([&] { return lan.GetDiscoveryHandler() == printer; }, 5000)))
+                return Error("discovery handler");
+            if (lan::inEvent::PostDiscoverSession(printer, ++mTag, 0, requestId).HasFailed())
+                return Error("discover");
             return true;
         }
         if (verb == "info")
@@ -899,6 +939,9 @@ struct Options
     std::string traversal;
     // Group mode: groups in place of sessions.
     bool groups = false;
+    // LAN discovery in loopback mode on this matchmaking port (0: no LAN discovery).
+    U16 lanPort = 0;
+    U64 applicationId = 0x0102030405060708ull;
 };
 
 int RunProgram(const Options& options)
@@ -978,6 +1021,13 @@ int RunProgram(const Options& options)
             parameters.sessionHostMigrationTimeoutMs = options.migrationMs;
         if (options.rejoinMs)
             parameters.sessionRejoinTimeoutMs = options.rejoinMs;
+        if (options.lanPort)
+        {
+            parameters.lanEnabled = true;
+            parameters.lanLoopback = true;
+            parameters.lanPort = options.lanPort;
+            parameters.lanDiscoveryPort = 0;
+        }
         if (options.emulateSeed)
         {
             Vorn::CoreSystem::GetRandom()->Seed(options.emulateSeed);
@@ -991,7 +1041,7 @@ int RunProgram(const Options& options)
         if (!registry.HaveChannelTypesPassed())
             std::fprintf(stderr, "channel types refused\n");
         DefaultApplicationDescriptor descriptor;
-        descriptor.applicationId.Set(0x0102030405060708ull);
+        descriptor.applicationId.Set(options.applicationId);
         // The start keeps the elements this configuration names.
         ProductSonvelImplMainStartupParams record;
         record.engineParameters = parameters;
@@ -1098,13 +1148,18 @@ int main(int argc, char** argv)
             options.traversal = argv[i + 1];
         else if (option == "--groups")
             options.groups = std::atoi(argv[i + 1]) != 0;
+        else if (option == "--lan")
+            options.lanPort = U16(std::strtoul(argv[i + 1], nullptr, 10));
+        else if (option == "--application")
+            options.applicationId = std::strtoull(argv[i + 1], nullptr, 16);
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {
         std::fprintf(stderr,
                      "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
                      "[--silence-ms <ms>] [--death-row-ms <ms>] [--migration-ms <ms>] [--rejoin-ms <ms>] "
-                     "[--emulate <seed>] [--traversal <ip>:<port>]\n");
+                     "[--emulate <seed>] [--traversal <ip>:<port>] [--groups 1] [--lan <port>] "
+                     "[--application <hex id>]\n");
         return 2;
     }
     if (guid < 0)
