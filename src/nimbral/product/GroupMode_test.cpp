@@ -264,6 +264,33 @@ TEST_F(GroupModeTest, MembersAskEachOtherInAndTheGameAcceptsOrRefuses)
     EXPECT_EQ(c->Count<group::outEvent::PeerDiscovered>(), 0u);
 }
 
+// Join request ids are 16 bits wide: after 65535 the next request takes 0, and the game's answer
+// under that id reaches it.
+TEST_F(GroupModeTest, JoinRequestIdsWrapAfter65535)
+{
+    GroupEngine* a = Start("127.0.0.2", 0x0A);
+    GroupEngine* b = Start("127.0.0.3", 0x0B);
+    ASSERT_TRUE(a && b);
+    const S32 groupA = Create(*a, "arena");
+    const S32 groupB = Create(*b, "arena");
+    ASSERT_TRUE(groupA > 0 && groupB > 0);
+    a->Groups().SetLastJoinRequestIdForTest(65534);
+    for (const S32 expected : {65535, 0})
+    {
+        SCOPED_TRACE(expected);
+        b->answers.Clear();
+        RequestAddPeer(*b, groupB, *a);
+        const S32 id = WaitForJoinRequest(*a, expected == 0 ? 2 : 1);
+        EXPECT_EQ(id, expected);
+        Answer(*a, groupA, id, false, "Closed");
+        ASSERT_TRUE(PumpUntil([&] { return b->Count<group::resultEvent::RequestAddPeer>() == 1; }));
+        const auto* refused = b->All<group::resultEvent::RequestAddPeer>()[0];
+        EXPECT_EQ(refused->GetResult().GetCode(), EResult::Failed);
+        EXPECT_EQ(refused->reason, Vorn::String("Closed"));
+    }
+    EXPECT_TRUE(PumpUntil([&] { return a->Groups().GetJoinRequestCount() == 0; }));
+}
+
 // A asks in B and C, and B asks in C, so that each pair is joined once. A player each engine
 // added before reaches the two others; one A adds later reaches them too. When C deletes its
 // group, A and B each hear once that C's member went, before C's player left.

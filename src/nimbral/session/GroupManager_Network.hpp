@@ -82,6 +82,8 @@ public:
     Group* FindGroup(U32 sessionRefId) const noexcept;
     U32 GetGroupCount() const noexcept { return mGroups.Count(); }
     U32 GetJoinRequestCount() const noexcept { return mJoinRequests.Count(); }
+    // The id the last incoming join request took; the next one takes the id after it (65535 wraps to 0).
+    void SetLastJoinRequestIdForTest(U16 id) noexcept { mLastJoinRequestId = id; }
     U32 GetPeerConnectionCount() const noexcept { return mPeerConnections.Count() + mReaching.Count(); }
     U32 GetLocalPlayerCount() const noexcept { return mLocalPlayers.Count(); }
     U32 GetPendingRequestCount() const noexcept { return mPending.Count(); }
