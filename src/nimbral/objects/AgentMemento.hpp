@@ -22,6 +22,19 @@ public:
     // Reports the memento to the application; until mementos are carried there is none to report.
     EResult ReportMemento(LogContext*, S32 /*objectRefId*/, bool /*force*/) noexcept { return EResult::Ok; }
 
+    bool IsSerializationNeeded(LogContext*, U32) noexcept override { return false; }
+    bool IsSerializationPeriodValid(LogContext*, U32, const U8*, F32, F32, bool, bool) noexcept override
+    {
+        return false;
+    }
+    void NetSerialize(LogContext*, void*, U32, BitStream&) noexcept override {}
+    EResult NetDeserialize(LogContext*, void*, U32, BitStream&) noexcept override { return EResult::Failed; }
+    EResult OnThresholdRaise(LogContext* engine, U32 peer) noexcept override;
+    EResult OnThresholdClear(LogContext* engine, U32 peer) noexcept override;
+
+protected:
+    CTransmissionHistory* CreatePeerRecord(LogContext* engine, U32 recordArg) noexcept override;
+
 private:
     const ProtocolEntry* mEntry = nullptr;
     U32 mParameters[3];

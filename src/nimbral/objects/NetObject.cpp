@@ -31,11 +31,36 @@ NetObject::NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& 
 
 NetObject::~NetObject()
 {
+    DetachObserver(nullptr);
     mAgents.ReleaseAgents(nullptr);
     if (mFactory)
         mFactory->Destroy(mDescriptor);
     else
         DeleteObject(mDescriptor);
+}
+
+void NetObject::AttachObserver(LogContext* engine, ObjectObserver* target, ObjectEventPoster* poster) noexcept
+{
+    DetachObserver(engine);
+    if (!target)
+        return;
+    mObserver = NewObject<AgentObserverImplementation>(*this, poster);
+    if (!mObserver)
+        return;
+    mObserver->Attach(engine, target);
+    mObserverPort.Set(mObserver);
+    mObserver->RequestSynchronize(engine);
+    mObserver->RequestUpdate(engine);
+}
+
+void NetObject::DetachObserver(LogContext* engine) noexcept
+{
+    if (!mObserver)
+        return;
+    mObserverPort.Set(nullptr);
+    mObserver->Detach(engine);
+    DeleteObject(mObserver);
+    mObserver = nullptr;
 }
 
 bool NetObject::IsRouteAllowed(U32 peer, bool manual) const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/core/OptionalLock.hpp"
+#include "nimbral/objects/AgentObserverImplementation.hpp"
 #include "nimbral/objects/AgentSet.hpp"
 #include "nimbral/objects/ObjectUtility.hpp"
 #include "nimbral/protocol/ObjectPeerRoles.hpp"
@@ -15,6 +16,8 @@ class ObjectFactory;
 
 namespace nimbral::sonvel
 {
+class ObjectEventPoster;
+class ObjectObserver;
 class ObjectProxy;
 
 // One replicated object as this peer knows it, master or replica: its identity, its ids per peer,
@@ -70,6 +73,13 @@ public:
     ObjectUtility& GetRoutes() noexcept { return mRoutes; }
     const ObjectUtility& GetRoutes() const noexcept { return mRoutes; }
     AgentSet& GetAgents() noexcept { return mAgents; }
+    AgentObserverPort& GetObserverPort() noexcept { return mObserverPort; }
+    AgentObserverImplementation* GetAgentObserver() const noexcept { return mObserver; }
+    // Replaces the object's observer by one reporting to the target (none: only the old one goes)
+    // and fires a synchronize and an update request at once.
+    void AttachObserver(LogContext* engine, ObjectObserver* target,
+                        ObjectEventPoster* poster = nullptr) noexcept;
+    void DetachObserver(LogContext* engine) noexcept;
     OptionalLock& GetLock() noexcept { return mLock; }
 
     S32 objectRefId = -1;
@@ -94,6 +104,8 @@ private:
     U8 mDeleted = 0;
     ObjectProxy* mProxy = nullptr;
     ObjectUtility mRoutes;
+    AgentObserverImplementation* mObserver = nullptr;
+    AgentObserverPort mObserverPort;
     AgentSet mAgents;
     OptionalLock mLock;
 };
