@@ -45,7 +45,8 @@ EResult AgentSet::CreateAgents(LogContext* engine, const ObjectTypeRecord& type)
             return EResult::Failed;
         }
         agent->Initialize(engine);
-        agent->Bind(entry);
+        // A memento type that cannot be made leaves the agent without members, logged.
+        agent->InitializeFromEntry(engine, entry);
         mAgents.PushBack(agent);
         mMementoMask |= 1u << ((mAgents.Count() - 1) % 32);
     }

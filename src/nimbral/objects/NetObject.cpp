@@ -4,11 +4,16 @@
 
 namespace nimbral::sonvel
 {
+namespace
+{
+const ReplicationServices DEFAULT_SERVICES;
+}
+
 NetObject::NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& roles, U32 maxPeers,
                      ObjectFactory* factory, bool locking) noexcept
     : mGuid(descriptor.GetGuid().GetData(), descriptor.GetGuid().GetCount()),
       mRole(roles.IsMaster() ? ROLE_MASTER : ROLE_REPLICA), mRoles(roles), mRoutes(*this, maxPeers),
-      mAgents(*this), mLock(locking)
+      mServices(&DEFAULT_SERVICES), mAgents(*this), mLock(locking)
 {
     mNetIds.Resize(maxPeers, U16(0));
     if (factory)
@@ -44,13 +49,18 @@ void NetObject::AttachObserver(LogContext* engine, ObjectObserver* target, Objec
     DetachObserver(engine);
     if (!target)
         return;
-    mObserver = NewObject<AgentObserverImplementation>(*this, poster);
+    mObserver = NewObject<AgentObserverImplementation>(*this, poster ? poster : mServices->poster);
     if (!mObserver)
         return;
     mObserver->Attach(engine, target);
     mObserverPort.Set(mObserver);
     mObserver->RequestSynchronize(engine);
     mObserver->RequestUpdate(engine);
+}
+
+void NetObject::SetServices(const ReplicationServices* services) noexcept
+{
+    mServices = services ? services : &DEFAULT_SERVICES;
 }
 
 void NetObject::DetachObserver(LogContext* engine) noexcept

@@ -3,6 +3,7 @@
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/objects/AgentObserverImplementation.hpp"
 #include "nimbral/objects/AgentSet.hpp"
+#include "nimbral/objects/ReplicationServices.hpp"
 #include "nimbral/objects/ObjectUtility.hpp"
 #include "nimbral/protocol/ObjectPeerRoles.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"
@@ -74,6 +75,9 @@ public:
     const ObjectUtility& GetRoutes() const noexcept { return mRoutes; }
     AgentSet& GetAgents() noexcept { return mAgents; }
     AgentObserverPort& GetObserverPort() noexcept { return mObserverPort; }
+    // What the agents use of the manager; the services outlive the object.
+    const ReplicationServices& GetServices() const noexcept { return *mServices; }
+    void SetServices(const ReplicationServices* services) noexcept;
     AgentObserverImplementation* GetAgentObserver() const noexcept { return mObserver; }
     // Replaces the object's observer by one reporting to the target (none: only the old one goes)
     // and fires a synchronize and an update request at once.
@@ -104,6 +108,7 @@ private:
     U8 mDeleted = 0;
     ObjectProxy* mProxy = nullptr;
     ObjectUtility mRoutes;
+    const ReplicationServices* mServices;
     AgentObserverImplementation* mObserver = nullptr;
     AgentObserverPort mObserverPort;
     AgentSet mAgents;
