@@ -161,15 +161,18 @@ protected:
         LeakChecked::TearDown();
     }
     // A master on peer 0 and its replica on peer 1, each with one memento agent of the type.
-    void Make(const char* memento, U16 kind = AgentMemento::KIND_PULL, U8 timestamped = 0)
+    void Make(const char* memento, U16 kind = AgentMemento::KIND_PULL, U8 timestamped = 0, U32 entries = 1)
     {
-        ProtocolEntry entry;
-        entry.entryId = NameId("Tower.State");
-        entry.kind = kind;
-        entry.messageTypeId = NameId(memento);
-        entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
-        entry.sessionTime = timestamped;
-        type->mementos.PushBack(entry);
+        for (U32 index = 0; index < entries; ++index)
+        {
+            ProtocolEntry entry;
+            entry.entryId = NameId(index ? "Tower.Aim" : "Tower.State");
+            entry.kind = kind;
+            entry.messageTypeId = NameId(memento);
+            entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
+            entry.sessionTime = timestamped;
+            type->mementos.PushBack(entry);
+        }
         ObjectDescriptor descriptor;
         const U8 guid = 0x7E;
         descriptor.SetGuid(&guid, 1);
@@ -184,8 +187,8 @@ protected:
             ASSERT_EQ(object->Build(log.get(), *type).GetCode(), EResult::Ok);
             object->AttachObserver(log.get(), &observer);
         }
-        M().OnSessionPeerDiscovered(log.get(), 0, 1, 0, &masterWindow);
-        R().OnSessionPeerDiscovered(log.get(), 0, 0, 0, &replicaWindow);
+        master->AddSessionPeer(log.get(), 1, &masterWindow);
+        replica->AddSessionPeer(log.get(), 0, &replicaWindow);
     }
     AgentMemento& M() { return static_cast<AgentMemento&>(*master->GetAgents().GetAgent(1)); }
     AgentMemento& R() { return static_cast<AgentMemento&>(*replica->GetAgents().GetAgent(1)); }
@@ -498,5 +501,101 @@ TEST_F(AgentMementoTest, UnknownMementoTypeLeavesNoMembers)
     M().Synchronize(log.get(), 3);
     M().Update(log.get());
     EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
+}
+
+// The object's part: three agents of which only agent 1 wrote give the mask 010 and agent 1's
+// payload; the replica with agent 2 deactivated becomes ready on its data, delivers it, and with
+// agent 2 active and silent it stays not ready.
+TEST_F(AgentMementoTest, ObjectPartCarriesTheWrittenAgents)
+{
+    Make("test::TriMemento", AgentMemento::KIND_PULL, 0, 2);
+    ASSERT_EQ(master->GetAgents().GetAgentCount(), 3u);
+    U32 mask = 0, code = 0;
+    ASSERT_EQ(master->IsSerializationNeeded2(log.get(), 1, mask, code).GetCode(), EResult::Ok);
+    EXPECT_EQ(code, 1u); // a master in state 0 sends nothing
+    master->SetState(NetObject::INITIALIZED);
+    ASSERT_EQ(master->ActivateMemento(log.get(), NameId("Tower.Aim").GetId(), false).GetCode(), EResult::Ok);
+    EXPECT_EQ(master->GetDeactivatedMask(), 0b100u);
+    app.write = [](DataContainer& memento) { static_cast<TriMemento&>(memento).b.Set(5); };
+    log->clock += 40;
+    master->Synchronize(log.get());
+    EXPECT_TRUE(master->IsReady());
+    master->Update(log.get());
+    master->IsSerializationNeeded2(log.get(), 1, mask, code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(mask, 0b010u);
+
+    BitStream stream(2048);
+    SerializeRecord record;
+    record.transmissionId = 1;
+    record.agentMask = mask;
+    record.bitLimit = 3 + 106;
+    U32 header = 0;
+    master->NetSerialize(log.get(), record, 1, stream, header);
+    EXPECT_EQ(stream.GetWritePosition(), 0u); // room for the mask, not for the payload
+    EXPECT_EQ(record.written, 0u);
+    record.bitLimit = 100000;
+    master->NetSerialize(log.get(), record, 1, stream, header);
+    EXPECT_EQ(record.written, 0b010u);
+    EXPECT_EQ(header, 6u);
+    EXPECT_EQ(Bits(stream), "010"
+                            "111" +
+                                Word(0) + Word(5) + Word(0) + Word(0xAB, 8));
+
+    replica->Synchronize(log.get());
+    EXPECT_FALSE(replica->IsReady()); // nothing received yet
+    ReceiveRecord receive;
+    receive.transmissionId = 1;
+    ASSERT_EQ(replica->NetDeserialize(log.get(), receive, 0, stream).GetCode(), EResult::Ok);
+    replica->Synchronize(log.get());
+    EXPECT_FALSE(replica->IsReady()); // agent 2 active and silent
+    replica->OnMementoActivation(log.get(), 0b100);
+    replica->Synchronize(log.get());
+    EXPECT_TRUE(replica->IsReady());
+    ASSERT_EQ(app.reads.size(), 1u);
+    EXPECT_EQ(app.reads[0].values, (std::vector<U32>{0, 5, 0}));
+
+    // Every cut of the object's part fails.
+    const U32 length = stream.GetWritePosition();
+    for (U32 cut = 0; cut < length; ++cut)
+    {
+        BitStream piece(2048);
+        piece.WriteBits(stream.GetData(), cut, false);
+        EXPECT_EQ(replica->NetDeserialize(log.get(), receive, 0, piece).GetCode(), EResult::Failed) << cut;
+    }
+}
+
+// An object whose only agent is the message agent: explicit memento operations are refused, an
+// empty agent mask writes nothing.
+TEST_F(AgentMementoTest, MessageAgentAloneRefusesMementoOperations)
+{
+    Make("test::TriMemento", AgentMemento::KIND_PULL, 0, 0);
+    master->SetState(NetObject::INITIALIZED);
+    EXPECT_EQ(master->SynchronizeMemento(log.get(), 1).GetCode(), EResult::Failed);
+    EXPECT_EQ(master->ActivateMemento(log.get(), 1, true).GetCode(), EResult::Failed);
+    EXPECT_EQ(master->SetRefreshRate(log.get(), -1, 1, 1, 2, 3).GetCode(), EResult::Failed);
+    EXPECT_EQ(replica->SynchronizeMemento(log.get(), 1).GetCode(), EResult::Failed);
+    EXPECT_TRUE(log->Contains("SynchronizeMemento invoke failed on "));
+    BitStream stream(64);
+    SerializeRecord record;
+    record.bitLimit = 512;
+    U32 header = 0;
+    master->NetSerialize(log.get(), record, 1, stream, header);
+    EXPECT_EQ(stream.GetWritePosition(), 0u);
+    EXPECT_EQ(record.written, 0u);
+    U32 mask = 0, code = 0;
+    master->IsSerializationNeeded2(log.get(), 1, mask, code);
+    EXPECT_EQ(code, 1u);
+}
+
+// A replica applying the deactivated mask 0b0100 deactivates agent 2 and activates 1 and 3.
+TEST_F(AgentMementoTest, ReplicaFollowsTheDeactivatedMask)
+{
+    Make("test::TriMemento", AgentMemento::KIND_PULL, 0, 3);
+    replica->OnMementoActivation(log.get(), 0b0100);
+    const auto& agents = replica->GetAgents();
+    EXPECT_TRUE(static_cast<AgentMemento*>(agents.GetAgent(1))->IsActive());
+    EXPECT_FALSE(static_cast<AgentMemento*>(agents.GetAgent(2))->IsActive());
+    EXPECT_TRUE(static_cast<AgentMemento*>(agents.GetAgent(3))->IsActive());
 }
 } // namespace nimbral::sonvel
