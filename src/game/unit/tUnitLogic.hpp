@@ -289,6 +289,8 @@ public:
         cCameraAnchorCount
     };
     const Ekr::Math::tVec3f& fTargetOffset() const noexcept { return mTargetOffset; }
+    // The factor the unit's own shots deal damage with (script "OutwardDamageModifier").
+    Ekr::f32 fOutwardDamageModifier() const noexcept { return mOutwardDamageModifier; }
     const Ekr::Math::tVec3f& fHealthBarOffset() const noexcept { return mHealthBarOffset; }
     Ekr::u32 fCollisionShapeCount() const noexcept { return mCollisionShapes.fCount(); }
     // The nearest point of the collision shapes to the point; the entity's position without

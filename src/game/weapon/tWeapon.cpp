@@ -126,13 +126,6 @@ bool tWeapon::fWantsToFire() const noexcept
     return (mTriggerHeld != 0 || fHasAITargetOverride()) && mEnabled != 0 && !fNeedsReload();
 }
 
-bool tWeapon::fIsAimingNearTarget() const noexcept
-{
-    const bool near = mDesc->mAlwaysNearTarget != 0 || std::fabs(mTargetPitch - mPitch) <= 1.0f;
-    const bool inRange = mDesc->mFireRange < 0.0f || mDesc->mFireRange > mAimDistance;
-    return near && inRange;
-}
-
 bool tWeapon::fReadyToShoot() const noexcept
 {
     if (!fCanFire())
@@ -243,6 +236,7 @@ void tWeapon::fUpdate(f32 dt)
     }
     mAimDelay -= dt;
     fUpdateTargets();
+    fUpdateAim();
     if (!fOwnerIsPlayerControlled())
     {
         fApproachTargetPitch(dt);
@@ -310,6 +304,45 @@ void tWeapon::fFire(tScreenTarget* target)
     {
         fUseAmmo(1);
     }
+}
+
+void tWeapon::fPostAudioEvent(u32 eventId)
+{
+    if (fHooks().mPostAudioEvent)
+    {
+        fHooks().mPostAudioEvent(*this, eventId);
+    }
+}
+
+void tWeapon::fOnFireStart()
+{
+    if (mDesc->mFireSoundMode == 0 && (mDesc->mSpinUp == 0 || mFireRateScale >= 1.0f))
+    {
+        mFireLoopPlaying = 1;
+        fPostAudioEvent(cFireLoopStartEvent);
+    }
+    else if (mDesc->mFireSoundMode == 1 || mDesc->mSpinUp != 0)
+    {
+        fPostAudioEvent(cFireOnceEvent);
+    }
+}
+
+void tWeapon::fOnFireStop()
+{
+    if (mFireLoopPlaying != 0)
+    {
+        mFireLoopPlaying = 0;
+        fPostAudioEvent(cFireLoopStopEvent);
+    }
+}
+
+bool tWeapon::fFireSoundDue(u32 muzzle) const noexcept
+{
+    if (mInstance->mParams.mMuzzleCount <= 1 || mDesc->mMuzzleMode == 1)
+    {
+        return true;
+    }
+    return mDesc->mMuzzleMode == 0 && muzzle == 0;
 }
 
 void tWeapon::fTakePendingShot()
