@@ -181,7 +181,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     tEntity* spawned = nullptr;
     if (gHost.mSpawnProjectile)
     {
-        spawned = gHost.mSpawnProjectile(*root, desc);
+        spawned = gHost.mSpawnProjectile(*root, weapon, muzzle);
     }
     else if (!desc.fProjectileFile(&overrides).fNull())
     {

@@ -25,7 +25,6 @@ namespace Gav
 {
 class tProjectileLogic;
 class tWeapon;
-class tWeaponDesc;
 struct tScreenTarget;
 
 class tWeaponShots
@@ -33,9 +32,9 @@ class tWeaponShots
 public:
     struct tHost
     {
-        // Spawns the descriptor's projectile scene below the level root; without it the
-        // descriptor's projectile file is spawned there.
-        std::function<Ekr::tEntity*(Ekr::tEntity& root, const tWeaponDesc& desc)> mSpawnProjectile;
+        // Spawns the projectile scene of the weapon's descriptor for a shot from the muzzle
+        // below the level root; without it the descriptor's projectile file is spawned there.
+        std::function<Ekr::tEntity*(Ekr::tEntity& root, tWeapon& weapon, Ekr::u32 muzzle)> mSpawnProjectile;
         // The muzzle flash of a shot at the muzzle transform (recorded until effects exist).
         std::function<void(tWeapon& weapon, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
             mSpawnMuzzleEffect;
