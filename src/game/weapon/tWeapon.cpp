@@ -98,6 +98,7 @@ void tWeapon::fOnDelete()
     fDeleteBeams();
     mCurrentTarget.fUnlink();
     mCandidateTarget.fUnlink();
+    mCandidateFresh = 0;
     mAITargetOverride.fUnlink();
     mHasTarget = 0;
     mPendingTarget.fRelease();
@@ -191,6 +192,11 @@ void tWeapon::fUpdateTargets()
 {
     if (fDoesOwnTargeting())
     {
+        if (mCandidateFresh == 0)
+        {
+            return;
+        }
+        mCandidateFresh = 0;
         tLogic* candidate = mCandidateTarget.fGet();
         if (candidate != mCurrentTarget.fGet())
         {

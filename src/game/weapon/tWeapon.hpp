@@ -163,8 +163,13 @@ public:
     Ekr::tLogic* fCurrentTarget() const noexcept { return mCurrentTarget.fGet(); }
     void fSetCurrentTarget(Ekr::tLogic* target);
     void fClearCurrentTarget();
-    // The best target of the last search; taken over by the next update.
-    void fSetCandidateTarget(Ekr::tLogic* target) { mCandidateTarget.fReset(target); }
+    // The best target of the last search; taken over by the next update, once: a second
+    // update before the next search keeps the current target.
+    void fSetCandidateTarget(Ekr::tLogic* target)
+    {
+        mCandidateTarget.fReset(target);
+        mCandidateFresh = 1;
+    }
     void fSetAITargetOverride(Ekr::tLogic* target) { mAITargetOverride.fReset(target); }
     Ekr::tLogic* fAITargetOverride() const noexcept { return mAITargetOverride.fGet(); }
     bool fHasAITargetOverride() const noexcept { return !mAITargetOverride.fIsNull(); }
@@ -306,6 +311,7 @@ private:
     Ekr::u32 mNextMuzzle = 0;
     Ekr::u8 mHighArc = 0;
     Ekr::u8 mFireLoopPlaying = 0;
+    Ekr::u8 mCandidateFresh = 0;
     Ekr::f32 mHeat = 0.0f;
     Ekr::f32 mMoveSpread = 0.0f;
     Ekr::u8 mHasTarget = 0;
