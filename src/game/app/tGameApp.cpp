@@ -1,5 +1,6 @@
 #include "game/app/tGameApp.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/tWeaponShots.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
@@ -320,6 +321,7 @@ tGameApp::~tGameApp()
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tWaveDesc::fSetHost(tWaveDesc::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
+        tWeaponShots::fUninstall();
         // The game effects hold the players and the effects tables of this application's depot.
         Ekr::tGameEffects::fInstance().fShutdown();
     }

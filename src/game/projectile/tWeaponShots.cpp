@@ -135,7 +135,8 @@ tVec3f tWeaponShots::fLaunchDirection(const tWeapon& weapon, const tMat3f& trans
     {
         d.y = 0.0f;
         f32 angle = 0.0f;
-        if (fBallisticLaunchAngleTo(angle, weapon.fProjectileSpeed(), from, aimPoint, weapon.fGravity(), false))
+        if (fBallisticLaunchAngleTo(angle, weapon.fProjectileSpeed(), from, aimPoint, weapon.fGravity(),
+                                    false))
         {
             tVec3f axis = d.fCross(cUp);
             const f32 length = axis.fLength();
@@ -149,8 +150,8 @@ tVec3f tWeaponShots::fLaunchDirection(const tWeapon& weapon, const tMat3f& trans
     return length >= 1e-6f ? d / length : transform.fZAxis();
 }
 
-tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f transform, tScreenTarget* target,
-                                            bool suppress)
+tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f transform,
+                                            tScreenTarget* target, bool suppress)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
@@ -187,7 +188,8 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     {
         spawned = root->fSpawnChildImmediate(desc.fProjectileFile(&overrides));
     }
-    tProjectileLogic* projectile = spawned != nullptr ? fLogicCast<tProjectileLogic>(spawned->fLogic()) : nullptr;
+    tProjectileLogic* projectile =
+        spawned != nullptr ? fLogicCast<tProjectileLogic>(spawned->fLogic()) : nullptr;
     if (projectile == nullptr)
     {
         if (spawned != nullptr)

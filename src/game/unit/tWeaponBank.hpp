@@ -136,7 +136,10 @@ public:
     Ekr::f32 fShotDelay() const noexcept { return mShotDelay; }
     Ekr::f32 fShotDelayTimer() const noexcept { return mShotDelayTimer; }
     bool fOnlyReloadWhenAllWeaponsEmpty() const noexcept { return mOnlyReloadWhenAllWeaponsEmpty != 0; }
-    void fSetOnlyReloadWhenAllWeaponsEmpty(bool value) noexcept { mOnlyReloadWhenAllWeaponsEmpty = value ? 1 : 0; }
+    void fSetOnlyReloadWhenAllWeaponsEmpty(bool value) noexcept
+    {
+        mOnlyReloadWhenAllWeaponsEmpty = value ? 1 : 0;
+    }
     const Ekr::tStringPtr& fMoStateFunctionName() const noexcept { return mMoStateFunctionName; }
     void fSetMoStateFunctionName(const Ekr::tStringPtr& name) { mMoStateFunctionName = name; }
     void fSetShowLockOnText(bool value) noexcept { mShowLockOnText = value ? 1 : 0; }

@@ -19,9 +19,10 @@ using Math::tVec3f;
 
 namespace
 {
-void fUnitTargetPoint(const tLogic& target, tVec3f& point, tVec3f& velocity)
+void fUnitTargetPoint(tLogic& target, tVec3f& point, tVec3f& velocity)
 {
-    tEntity* entity = target.fOwnerEntity();
+    tEntity* entity = fLogicCast<tEntity>(&target);
+    entity = entity != nullptr ? entity : target.fOwnerEntity();
     point = entity != nullptr ? entity->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
     velocity = tVec3f(0.0f, 0.0f, 0.0f);
     if (const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr)
@@ -58,8 +59,7 @@ void fConsider(const tWeapon& weapon, s32 team, tEntity* entity, s32 priority, c
     {
         return;
     }
-    const f32 angle =
-        std::acos(std::clamp(axis.fDot(tVec3f(d.x, 0.0f, d.z) / length), -1.0f, 1.0f));
+    const f32 angle = std::acos(std::clamp(axis.fDot(tVec3f(d.x, 0.0f, d.z) / length), -1.0f, 1.0f));
     const f32 distance = length * length;
     if (priority == best.mPriority &&
         (std::floor(angle) > std::floor(best.mAngle) ||
@@ -81,7 +81,7 @@ void tWeaponBank::fInstallTargetPoint() noexcept
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)
 {
-    const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
     if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsAliveAndDamageable() ||
         unit->fCreationType() == tUnitLogic::cCreationFromLevel || unit->fTeam() == team)
     {
@@ -106,7 +106,8 @@ tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* can
         best.mLogic = candidate;
         best.mAngle = 0.0f;
         best.mDistance = 0.0f;
-        best.mPriority = unit != nullptr ? desc.fTargetUnitTypeIndex(static_cast<u32>(unit->fUnitType())) : -1;
+        best.mPriority =
+            unit != nullptr ? desc.fTargetUnitTypeIndex(static_cast<u32>(unit->fUnitType())) : -1;
     }
     const tLevelLogic* level = tLevelLogic::fCurrent();
     if (level == nullptr)

@@ -15,6 +15,9 @@ public:
     {
         return fStraightPitchTo(point, pitch);
     }
-    Ekr::f32 fTimeToTarget(const Ekr::Math::tVec3f& point) const override { return fStraightTimeToTarget(point); }
+    Ekr::f32 fTimeToTarget(const Ekr::Math::tVec3f& point) const override
+    {
+        return fStraightTimeToTarget(point);
+    }
 };
 } // namespace Gav

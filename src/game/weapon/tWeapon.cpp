@@ -64,22 +64,22 @@ void tWeapon::fAddLiveProjectile(tLogic* projectile)
 
 void tWeapon::fRemoveLiveProjectile(const tLogic* projectile)
 {
-    std::erase_if(mLiveProjectiles,
-                  [projectile](const tEntityWeakPtr& live) { return live.fIsNull() || live.fGet() == projectile; });
+    std::erase_if(mLiveProjectiles, [projectile](const tEntityWeakPtr& live)
+                  { return live.fIsNull() || live.fGet() == projectile; });
 }
 
 u32 tWeapon::fLiveProjectileCount() const noexcept
 {
-    return static_cast<u32>(
-        std::count_if(mLiveProjectiles.begin(), mLiveProjectiles.end(), [](const tEntityWeakPtr& live) { return !live.fIsNull(); }));
+    return static_cast<u32>(std::count_if(mLiveProjectiles.begin(), mLiveProjectiles.end(),
+                                          [](const tEntityWeakPtr& live) { return !live.fIsNull(); }));
 }
 
 tLightEffectLogic* tWeapon::fSharedLightEffect(tEntity& parent)
 {
     if (mSharedLight.fLogic() == nullptr)
     {
-        tLightEffectLogic::fSpawn(mSharedLight, Math::tMat3f::cIdentity, parent, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f),
-                                  0.0f, 0.0f, 0.0f, true);
+        tLightEffectLogic::fSpawn(mSharedLight, Math::tMat3f::cIdentity, parent,
+                                  Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f), 0.0f, 0.0f, 0.0f, true);
         mSharedLight.fLogic()->fSetOn(false);
     }
     return mSharedLight.fLogic();

@@ -66,12 +66,12 @@ public:
     static Ekr::tDevVarBool& fParentedTargetingVar();
     // What a target logic gives its hunters: the point to aim at (its world position plus the
     // unit's target offset) and its velocity there. The unit library installs it; without it
-    // the point is the logic's entity position and the velocity zero.
-    using tTargetPointFunction = void (*)(const Ekr::tLogic& target, Ekr::Math::tVec3f& point,
+    // the point is the position of the entity (or of the logic's entity) and the velocity zero.
+    using tTargetPointFunction = void (*)(Ekr::tLogic& target, Ekr::Math::tVec3f& point,
                                           Ekr::Math::tVec3f& velocity);
     static void fSetTargetPointFunction(tTargetPointFunction function) noexcept;
     // The point to aim at on a logic (the origin for null).
-    static Ekr::Math::tVec3f fTargetPoint(const Ekr::tLogic* target);
+    static Ekr::Math::tVec3f fTargetPoint(Ekr::tLogic* target);
 
     tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params);
     ~tWeapon() override;
@@ -184,7 +184,7 @@ public:
     bool fInReachRing(const Ekr::Math::tVec3f& point) const noexcept;
     // The target point advanced by the target's velocity over the flight time and one
     // fifteenth of a second, when the descriptor leads.
-    Ekr::Math::tVec3f fLeadPoint(const Ekr::tLogic* target) const;
+    Ekr::Math::tVec3f fLeadPoint(Ekr::tLogic* target) const;
     // Per update: aim point, direction, distance, the pitch that reaches it and the yaw.
     void fUpdateAim();
     const Ekr::Math::tVec3f& fAimPoint() const noexcept { return mAimPoint; }

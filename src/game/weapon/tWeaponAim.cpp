@@ -29,7 +29,7 @@ const tEntity* fPivot(const tWeaponCreateParams& params) noexcept
     return turret != nullptr ? turret : params.mOwnerEntity.fGetEntity();
 }
 
-void fTargetPointAndVelocity(const tLogic& target, tVec3f& point, tVec3f& velocity)
+void fTargetPointAndVelocity(tLogic& target, tVec3f& point, tVec3f& velocity)
 {
     point = tVec3f(0.0f, 0.0f, 0.0f);
     velocity = tVec3f(0.0f, 0.0f, 0.0f);
@@ -37,9 +37,13 @@ void fTargetPointAndVelocity(const tLogic& target, tVec3f& point, tVec3f& veloci
     {
         function(target, point, velocity);
     }
-    else if (const tEntity* entity = target.fOwnerEntity())
+    else if (const tEntity* entity = fLogicCast<tEntity>(&target))
     {
         point = entity->fGetPosition();
+    }
+    else if (const tEntity* owner = target.fOwnerEntity())
+    {
+        point = owner->fGetPosition();
     }
 }
 } // namespace
@@ -49,7 +53,7 @@ void tWeapon::fSetTargetPointFunction(tTargetPointFunction function) noexcept
     gTargetPoint.store(function, std::memory_order_release);
 }
 
-tVec3f tWeapon::fTargetPoint(const tLogic* target)
+tVec3f tWeapon::fTargetPoint(tLogic* target)
 {
     tVec3f point(0.0f, 0.0f, 0.0f);
     tVec3f velocity;
@@ -60,7 +64,7 @@ tVec3f tWeapon::fTargetPoint(const tLogic* target)
     return point;
 }
 
-tVec3f tWeapon::fLeadPoint(const tLogic* target) const
+tVec3f tWeapon::fLeadPoint(tLogic* target) const
 {
     tVec3f point(0.0f, 0.0f, 0.0f);
     tVec3f velocity(0.0f, 0.0f, 0.0f);
@@ -166,7 +170,7 @@ void tWeapon::fUpdateAim()
     mWithinReach = 0;
     // A player's weapon takes its aim from the station's screen targeting, which is not here:
     // it keeps its aim.
-    const tLogic* target = fOwnerIsPlayerControlled() ? nullptr : mCurrentTarget.fGet();
+    tLogic* target = fOwnerIsPlayerControlled() ? nullptr : mCurrentTarget.fGet();
     if (target != nullptr)
     {
         mHasTarget = 1;
@@ -175,7 +179,7 @@ void tWeapon::fUpdateAim()
     else
     {
         mHasTarget = 0;
-        const tLogic* override = mAITargetOverride.fGet();
+        tLogic* override = mAITargetOverride.fGet();
         if (override == nullptr || fOwnerIsPlayerControlled())
         {
             mAimDirection = tVec3f(0.0f, 0.0f, 1.0f);
