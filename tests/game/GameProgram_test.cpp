@@ -73,6 +73,14 @@ public:
         {
             fs::create_directories(fRoot());
         }
+        // The program keeps its user folder in the tree, never in the user's own data folder;
+        // it draws on the machine's software OpenGL into a small window without shadows, which
+        // no test here looks at, so that a run costs little processor time.
+        const fs::path userFolder = mTree / "user" / "gavrolt" / "drives" / "l" / "gavrolt dellquist";
+        fs::create_directories(userFolder);
+        std::ofstream(userFolder / "gfxSettings.xml", std::ios::binary)
+            << "<GraphicsSettings Width=\"320\" Height=\"180\" FullScreen=\"0\" VSync=\"0\" Shadows=\"0\" "
+               "ShadowQuality=\"0\"/>\n";
     }
     fs::path fRoot() const { return mTree / "game" / "pcdx11"; }
     void fWrite(const std::string& name, const std::string& bytes) const
@@ -98,6 +106,11 @@ public:
                          [](const std::string& setting) { return setting.starts_with("SDL_AUDIODRIVER="); }))
         {
             environment.push_back("SDL_AUDIODRIVER=dummy");
+        }
+        if (std::none_of(environment.begin(), environment.end(),
+                         [](const std::string& setting) { return setting.starts_with("XDG_DATA_HOME="); }))
+        {
+            environment.push_back("XDG_DATA_HOME=" + (mTree / "user").string());
         }
         run.mEnvironment = std::move(environment);
         if (terminate)

@@ -213,8 +213,9 @@ TEST_F(GameAnimScript, EveryClassPushesItsTrackAndRefusesWhatItLacks)
         }
         ASSERT_TRUE(fRun("d <- Anim." + name + "(); " + anims));
         // Unset, the object reads as an instance of its class that wraps nothing; a unit (the
-        // turret) reads as null, as every unit script is handed.
-        if (std::string(c.mObjectClass) == "TurretLogic")
+        // turret, a soldier) reads as null, as every unit script is handed.
+        const std::string objectClass = c.mObjectClass;
+        if (objectClass == "TurretLogic" || objectClass.find("CharacterLogic") != std::string::npos)
         {
             EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " == null"));
         }
@@ -314,11 +315,11 @@ TEST_F(GameAnimScript, ASpawnedSoldierWalksItsOwnUnitPath)
     mSoldier->mSprinting = true;
     EXPECT_TRUE(fEval<bool>("soldier.Sprinting && soldier instanceof CharacterLogic"));
     ASSERT_TRUE(fRun("soldier.UnitPath.DistanceTolerance = 2.5;"));
-    EXPECT_EQ(mSoldier->fUnitPath().fDistanceTolerance(), 2.5f);
+    EXPECT_EQ(mSoldier->fUnitPath()->fDistanceTolerance(), 2.5f);
     // The path's target: its segment's end until a point target is set.
-    mSoldier->fUnitPath().fSetSegment({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, 0.0f);
+    mSoldier->fUnitPath()->fSetSegment({1.0f, 2.0f, 3.0f}, {0.0f, 0.0f, 1.0f}, 0.0f);
     EXPECT_EQ(fEval<Ekr::f32>("soldier.UnitPath.TargetPosition.z"), 3.0f);
-    mSoldier->fUnitPath().fSetPointTarget({-4.0f, 0.0f, 0.5f});
+    mSoldier->fUnitPath()->fSetPointTarget({-4.0f, 0.0f, 0.5f});
     EXPECT_EQ(fEval<Ekr::f32>("soldier.UnitPath.TargetPosition.x"), -4.0f);
     const std::string push =
         "local d = Anim.UnitPathTrack(); d.UnitPath = soldier.UnitPath; d.Push(skeleton);";
@@ -328,11 +329,14 @@ TEST_F(GameAnimScript, ASpawnedSoldierWalksItsOwnUnitPath)
     const tRefCounterPtr<tEntity> body(new tEntity());
     body->fAcquireLogic(mSoldier.fGetRawPtr());
     mSoldier->fOnSpawn();
-    EXPECT_EQ(mSoldier->fUnitPath().fOwnerEntity(), body.fGetRawPtr());
+    const tRefCounterPtr<tUnitPath> path(mSoldier->fUnitPath());
+    EXPECT_EQ(path->fOwnerEntity(), body.fGetRawPtr());
     ASSERT_TRUE(fRun(push));
     EXPECT_NE(Anim::fTrackCast<tUnitPathTrack>(fTop()), nullptr);
     mSoldier->fOnDelete();
-    EXPECT_EQ(mSoldier->fUnitPath().fOwnerEntity(), nullptr);
+    // The deleted soldier lets go of its path, which no longer follows it.
+    EXPECT_EQ(mSoldier->fUnitPath(), nullptr);
+    EXPECT_EQ(path->fOwnerEntity(), nullptr);
 }
 } // namespace
 } // namespace Gav

@@ -184,7 +184,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"AreaDamageLogic, InstaKillAreaDamageLogic", &fExportClass<ProjectileScriptExports::fExportAreaDamage>}, // 22
     {"RtsCursorLogic", nullptr}, // 23
     {"WaypointLogic", &fExportClass<ObjectScriptExports::fExportWaypointLogic>}, // 24
-    {"GeneratorLogic", nullptr}, // 25
+    {"GeneratorLogic", &fExportClass<ObjectScriptExports::fExportGeneratorLogic>}, // 25
     {"ProjectileLogic", &fExportClass<ProjectileScriptExports::fExportProjectiles>}, // 26
     {"LaserLogic", nullptr}, // 27
     {"BulletLogic", &fExportClass<ProjectileScriptExports::fExportBullets>}, // 28

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 
@@ -31,6 +32,7 @@
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
@@ -319,7 +321,9 @@ tGameApp::~tGameApp()
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
         tUnitLogic::fSetHost(tUnitLogic::tHost());
+        tCharacterLogic::fSetContextTableSource(nullptr);
         tWaveDesc::fSetHost(tWaveDesc::tHost());
+        tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         tWeaponShots::fUninstall();
         // The game effects hold the players and the effects tables of this application's depot.

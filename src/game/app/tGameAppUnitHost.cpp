@@ -3,7 +3,9 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/level/tUnitTables.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 #include "game/player/tPlayer.hpp"
@@ -136,6 +138,15 @@ void tGameApp::fInstallUnitHost()
     waves.mUnitTables = host.mUnitTables;
     tWaveDesc::fSetHost(std::move(waves));
     tUnitLogic::fSetHost(host);
+    // Soldiers read their context moves from the kept context-animation table.
+    tCharacterLogic::fSetContextTableSource(
+        []() -> const Ekr::lip::tDataTable*
+        {
+            const tGameApp* app = tGameApp::fInstance();
+            const Ekr::lip::tDataTableFile* file =
+                app != nullptr ? app->fLevelTable(cContextAnimsTable) : nullptr;
+            return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+        });
 
     // Cargo rows come from the kept Cargo table; simple cargo names a unit row of the carrier's
     // country.
@@ -143,7 +154,8 @@ void tGameApp::fInstallUnitHost()
     cargo.mCargoRow = [this](const Ekr::tStringPtr& row, tCargoRecord& out)
     {
         const Ekr::lip::tDataTableFile* file = fKeptTable(cCargoTable);
-        const Ekr::lip::tDataTable* table = file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+        const Ekr::lip::tDataTable* table =
+            file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
         const Ekr::s32 index = table != nullptr ? table->fRowIndex(row) : -1;
         if (index < 0)
         {
@@ -155,5 +167,14 @@ void tGameApp::fInstallUnitHost()
     cargo.mUnitScene = [this](const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)
     { return fDataTableFilePath(row, country); };
     tCargo::fSetHost(cargo);
+
+    // Generators find their rows in the first table of the kept Generators table.
+    tGeneratorLogic::tHost generators;
+    generators.mGeneratorTable = [this]() -> const Ekr::lip::tDataTable*
+    {
+        const Ekr::lip::tDataTableFile* file = fKeptTable(cGeneratorsTable);
+        return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    };
+    tGeneratorLogic::fSetHost(generators);
 }
 } // namespace Gav

@@ -533,6 +533,41 @@ void tLevelLogic::fOnWaveLaunched(const tWaveLaunch& wave)
     mPlayersNeedUpdate = 1;
 }
 
+void tLevelLogic::fOnWaveUnitSpawned(const tEntity& unit, s32 unitType, const tFilePathPtr& icon,
+                                     const tFilePathPtr& unitTypeIcon)
+{
+    const bool listed = unitType == UNIT_TYPE_VEHICLE || unitType == UNIT_TYPE_INFANTRY || unitType == UNIT_TYPE_AIR;
+    if (mLevelRunning == 0 || !listed || unit.fHasAllGameTags(0x2 | 0x40))
+    {
+        return;
+    }
+    mPlayersNeedUpdate = 1;
+    tGrowableArray<tLevelPresentation::tLaunchedWave>& waves = mPresentation->mLaunchedWavesUI;
+    for (u32 i = 0; i < waves.fCount(); ++i)
+    {
+        if (waves[i].mIconPath == icon && waves[i].mCount != 0)
+        {
+            ++waves[i].mCount;
+            return;
+        }
+    }
+    waves.fPushBack({icon, unitTypeIcon, 1});
+}
+
+void tLevelLogic::fOnWaveUnitRemoved(const tFilePathPtr& icon)
+{
+    tGrowableArray<tLevelPresentation::tLaunchedWave>& waves = mPresentation->mLaunchedWavesUI;
+    for (u32 i = 0; i < waves.fCount(); ++i)
+    {
+        if (waves[i].mIconPath == icon && waves[i].mCount != 0)
+        {
+            --waves[i].mCount;
+            mPlayersNeedUpdate = 1;
+            return;
+        }
+    }
+}
+
 void tLevelLogic::fQuitMatch()
 {
     if (mMatchEnded != 0 || mMapType == 0)

@@ -236,6 +236,13 @@ public:
     // that waves were launched; either makes the next frame refresh the players' unit display.
     void fOnWaveLaunched(const tWaveLaunch& wave);
     void fOnWaveKilled() noexcept { mPlayersNeedUpdate = 1; }
+    // A launched wave unit came out or is gone: the HUD's list of launched waves counts it by its
+    // icon. Only vehicles, infantry and aircraft are listed, while the level runs, and not units
+    // whose entity carries both game tags 2 and 0x40; a record that drops to 0 stays, and the
+    // next unit of its icon starts a new one.
+    void fOnWaveUnitSpawned(const Ekr::tEntity& unit, Ekr::s32 unitType, const Ekr::tFilePathPtr& icon,
+                            const Ekr::tFilePathPtr& unitTypeIcon);
+    void fOnWaveUnitRemoved(const Ekr::tFilePathPtr& icon);
 
     // Runs the call at the next ThinkST, after the calls queued before it.
     void fDeferCall(std::function<void()> call) { mDeferredCalls.fPushBack(std::move(call)); }

@@ -7,6 +7,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/level/tFrontEnd3DDisplay.hpp"
 #include "game/level/tVersusRoundState.hpp"
@@ -16,11 +17,13 @@ namespace Gav
 class tLevelPresentation : public Ekr::tRefCounter
 {
 public:
-    // A launched wave as the HUD lists it.
+    // Launched wave units of one icon as the HUD lists them, with the icon of their unit type
+    // and how many are still alive.
     struct tLaunchedWave
     {
-        Ekr::s32 mWaveIndex = -1;
-        Ekr::f32 mTime = 0.0f;
+        Ekr::tFilePathPtr mIconPath;
+        Ekr::tFilePathPtr mUnitTypeIconPath;
+        Ekr::u32 mCount = 0;
     };
     // The service of the front end's fly-in messages.
     struct tFlyInService

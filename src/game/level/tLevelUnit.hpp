@@ -17,6 +17,7 @@ class tUser;
 namespace Gav
 {
 class tLevelBuildSite;
+class tLevelGenerator;
 class tLevelGoalBox;
 
 class tLevelUnit : public Ekr::tLogic
@@ -44,6 +45,8 @@ public:
     virtual tLevelGoalBox* fGoalBox() noexcept { return nullptr; }
     // The unit's build-site face; null for every unit that is no build site.
     virtual tLevelBuildSite* fBuildSite() noexcept { return nullptr; }
+    // The unit's spawn-generator face; null for every unit that is no generator.
+    virtual tLevelGenerator* fLevelGenerator() noexcept { return nullptr; }
     // A trigger volume registered inside the unit, held weakly.
     virtual void fAddTriggerVolume(Ekr::tEntity* volume);
     Ekr::u32 fTriggerVolumeCount() const noexcept { return mTriggerVolumes.fCount(); }

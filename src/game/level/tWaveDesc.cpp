@@ -5,6 +5,7 @@
 #include "engine/script/tScriptVm.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelGenerator.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/level/tWaveList.hpp"
 
@@ -233,6 +234,19 @@ tFilePathPtr tWaveDesc::fDisplayUnitTypeIconPath() const
     return path.fNull() ? tFilePathPtr("") : path;
 }
 
+s32 tWaveDesc::fNumLaunchedUnits() const
+{
+    s32 count = 0;
+    for (const tEntityWeakPtr& generator : mGenerators)
+    {
+        if (const tLevelGenerator* live = tLevelGenerator::fFromEntity(generator.fGetEntity()))
+        {
+            count += live->fLaunchedUnitCountOfWave(*this);
+        }
+    }
+    return count;
+}
+
 void tWaveDesc::fExportScriptInterface(tScriptVm& vm)
 {
     vm.fRootTable().fBind("WaveDesc",
@@ -245,7 +259,8 @@ void tWaveDesc::fExportScriptInterface(tScriptVm& vm)
                               .fFunc("IsFunction", &fScriptIsFunction)
                               .fFunc("Name", &fScriptUnitID)
                               .fFunc("GameDollarCost", &fScriptGameDollarCost)
-                              .fFunc("TotalTimeForState", &fScriptTotalTimeForState));
+                              .fFunc("TotalTimeForState", &fScriptTotalTimeForState)
+                              .fFunc("NumLaunchedUnits", &tWaveDesc::fNumLaunchedUnits));
 }
 
 void tWaveDesc::fExportFlashInterface()

@@ -9,6 +9,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 
 #include <functional>
 #include <vector>
@@ -100,6 +101,18 @@ public:
     Ekr::tFilePathPtr fIconPath() const;
     Ekr::tFilePathPtr fDisplayUnitTypeIconPath() const;
     tWaveList* fList() const noexcept { return mList; }
+    // The alive units of the wave that its live generators have launched.
+    Ekr::s32 fNumLaunchedUnits() const;
+    // The units the generator at position j of mGenerators puts out: the count spread over all
+    // of them (gone ones included), the first count mod G taking one more.
+    Ekr::u32 fGeneratorShare(Ekr::u32 j) const noexcept
+    {
+        const Ekr::u32 generators = static_cast<Ekr::u32>(mGenerators.size());
+        const Ekr::u32 count = mUnitCount > 0 ? static_cast<Ekr::u32>(mUnitCount) : 0u;
+        return generators == 0 || j >= generators ? 0u : count / generators + (j < count % generators ? 1u : 0u);
+    }
+
+    std::vector<Ekr::tEntityWeakPtr> mGenerators;
 
     std::vector<tWaveUnitEntry> mUnits;
     tWaveUnitEntry mDisplayUnit;

@@ -100,6 +100,16 @@ TEST_F(WaveDesc, DerivedValuesFollowTimesEntriesAndList)
     barrage.mUnits.push_back(fEntry("BARRAGE_SPIN"));
     EXPECT_TRUE(barrage.fIsBarrageSpin());
 
+    // 7 units over 3 generators: 3, 2, 2; none past the last or without generators.
+    tWaveDesc spread(list.fGetRawPtr(), 7, 1.0f, 1.0f, 1.0f, 1.0f, 3, 0.0f);
+    EXPECT_EQ(spread.fGeneratorShare(0), 0u);
+    spread.mGenerators.resize(3);
+    EXPECT_EQ(spread.fGeneratorShare(0), 3u);
+    EXPECT_EQ(spread.fGeneratorShare(1), 2u);
+    EXPECT_EQ(spread.fGeneratorShare(2), 2u);
+    EXPECT_EQ(spread.fGeneratorShare(3), 0u);
+    EXPECT_EQ(spread.fNumLaunchedUnits(), 0) << "no live generator";
+
     // A copy has every field and a count of its own.
     tWaveDesc copy(*first);
     EXPECT_EQ(copy.fRefCount(), 0);

@@ -16,6 +16,7 @@
 
 namespace Ekr
 {
+class tLogic;
 class tScriptVm;
 } // namespace Ekr
 
@@ -27,6 +28,9 @@ class tWaveSpawnRecord : public Ekr::tRefCounter
 public:
     bool fFinished() const noexcept { return mFinished; }
     void fSetFinished() noexcept { mFinished = true; }
+    // A unit the record produced died (killed by the player of that index, -1 for none) or
+    // left the level; each unit tells it once.
+    virtual void fOnUnitGone(Ekr::tLogic& /*unit*/, Ekr::s32 /*killer*/) {}
 
 private:
     bool mFinished = false;

@@ -2,6 +2,7 @@
 
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tBreakableLogic.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tMobileTurretLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
@@ -28,11 +29,6 @@ using Ekr::tScriptNoConstructor;
 Ekr::tScriptObject fIKLegs(tUserControllableCharacterLogic& character)
 {
     return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &character.fIKLegs());
-}
-
-tUnitPath& fCharacterUnitPath(tCharacterLogic& character)
-{
-    return character.fUnitPath();
 }
 
 // The unit path's members that take or give entities and events.
@@ -105,10 +101,7 @@ void fExportMobileTurretLogic(Ekr::tScriptVm& vm)
 
 void fExportCharacterLogic(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind(
-        "CharacterLogic",
-        tScriptDerivedClass<tCharacterLogic, tLogic, tScriptNoConstructor<tCharacterLogic>>(vm.fVm()).fProp(
-            "UnitPath", &fCharacterUnitPath));
+    tCharacterLogic::fExportScriptInterface(vm);
 }
 
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm)
@@ -178,5 +171,10 @@ void fExportWaypointLogic(Ekr::tScriptVm& vm)
 void fExportBreakableLogic(Ekr::tScriptVm& vm)
 {
     tBreakableLogic::fExportScriptInterface(vm);
+}
+
+void fExportGeneratorLogic(Ekr::tScriptVm& vm)
+{
+    tGeneratorLogic::fExportScriptInterface(vm);
 }
 } // namespace Gav::ObjectScriptExports

@@ -26,4 +26,6 @@ void fExportUnitPath(Ekr::tScriptVm& vm);
 void fExportWaypointLogic(Ekr::tScriptVm& vm);
 // "BreakableLogic" and "AnimatedBreakableLogic".
 void fExportBreakableLogic(Ekr::tScriptVm& vm);
+// "GeneratorLogic", after "UnitLogic".
+void fExportGeneratorLogic(Ekr::tScriptVm& vm);
 } // namespace Gav::ObjectScriptExports

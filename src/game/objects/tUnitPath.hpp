@@ -110,6 +110,11 @@ public:
     void fAddSequenceEntry(const tPathSequenceEntry& entry) { mSequence.push_back(entry); }
     void fAddPath(Ekr::tPathEntity* start);
     Ekr::u32 fSequenceCount() const noexcept { return static_cast<Ekr::u32>(mSequence.size()); }
+    // Entry i of the sequence; null past the count.
+    const tPathSequenceEntry* fSequenceEntry(Ekr::u32 i) const noexcept
+    {
+        return i < mSequence.size() ? &mSequence[i] : nullptr;
+    }
     Ekr::s32 fSequenceIndex() const noexcept { return mSequenceIndex; }
     void fStartPathSequence();
     void fAdvancePathSequence();

@@ -13,6 +13,8 @@ namespace Gav
 class tUserControllableCharacterLogic : public tCharacterLogic
 {
 public:
+    bool fIsUserControllable() const override { return true; }
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override { return fOwnScriptInstanceAs(vm, this); }
     Ekr::f32 fMoveInputMagnitude() const noexcept { return mMoveInputMagnitude; }
     const Ekr::Math::tVec3f& fLocalMoveDirection() const noexcept { return mLocalMoveDirection; }
     bool fSprinting() const noexcept { return mSprinting; }

@@ -5,10 +5,14 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRandom.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
+#include "game/objects/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Gav
@@ -18,6 +22,7 @@ using namespace Ekr;
 namespace
 {
 tDevVarU32 gSpawnCountOverride("Gameplay_Waves_SpawnCountOverride", 0);
+tDevVarFloat gArrowDuration("Gameplay_Gui_WaveLaunchArrow_Duration", 8.0f);
 tWaveSpawn::tHost gHost;
 
 // Removes the element at the index: the last element takes its place.
@@ -63,6 +68,14 @@ tWaveSpawn::tWaveSpawn(tWaveDesc& wave, u32 count, tEntity* generator)
 
 tWaveSpawn::~tWaveSpawn() = default;
 
+tWaveSpawnSmokeMarker::~tWaveSpawnSmokeMarker()
+{
+    if (mSmoke && !mSmoke->fIsDeletedOrQueued())
+    {
+        mSmoke->fDelete();
+    }
+}
+
 void tWaveSpawn::fTick(f32 dt, const Math::tMat3f& spawnTransform)
 {
     if (!mGenerating)
@@ -96,6 +109,11 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* levelEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
     if (generator == nullptr || mSpawned >= mTotal || levelEntity == nullptr || mUnitEntries.empty())
+    {
+        return;
+    }
+    // A vehicle at the doors holds the unit back; the countdown goes on meanwhile.
+    if (const tGeneratorLogic* logic = tGeneratorLogic::fFromEntity(generator); logic != nullptr && logic->fIsBlocked())
     {
         return;
     }
@@ -155,7 +173,12 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     {
         unit->fSetTimeScale(entry.mTimeModifier);
     }
+    unit->fSetWaveSpawn(this);
     entity->fSetName(entry.mListName);
+    if (tUnitPath* path = unit->fUnitPath())
+    {
+        path->fSetOwnerEntity(entity);
+    }
 
     // At the spawn point, facing its way, without its scale.
     Math::tQuatf rotation(spawnTransform);
@@ -187,39 +210,268 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     }
     if (mLaunched)
     {
-        mDestroyValue += unit->fUnitAttributeDestroyValue();
-        if (mWave->mExcludeFromLiveUnitCount == 0)
-        {
-            fCountAlive(*unit);
-        }
-        group.mAliveUnits.emplace_back(entity);
+        fJoinAlive(*unit, group, *entity);
     }
     else
     {
+        const tLevelLogic* current = tLevelLogic::fCurrent();
+        if (!mArrowsShown && current != nullptr && current->mTutAllyLaunchArrows != 0)
+        {
+            fAttachLaunchArrows(*unit);
+        }
         group.mHeld.push_back({tRefCounterPtr<tEntity>(entity), slot});
     }
+    fAssignPath(*unit, spawnTransform.fTranslation(), fSlotFraction(slot), !mLaunched, lead);
     fAdvance();
+}
+
+void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tGroup& group, tEntity& entity)
+{
+    unit.fOnWaveLaunched();
+    mDestroyValue += unit.fUnitAttributeDestroyValue();
+    if (mWave->mExcludeFromLiveUnitCount == 0)
+    {
+        fCountAlive(unit);
+    }
+    fFireUnitCount();
+    group.mAliveUnits.emplace_back(&entity);
+    if (!mArrowsShown)
+    {
+        fAttachLaunchArrows(unit);
+    }
+}
+
+void tWaveSpawn::fFireUnitCount()
+{
+    // A subscriber may subscribe again while it hears: the list is copied first.
+    const std::vector<std::function<void(tWaveSpawn&)>> subscribers = mUnitCountEvent;
+    for (const auto& subscriber : subscribers)
+    {
+        subscriber(*this);
+    }
 }
 
 void tWaveSpawn::fLaunch()
 {
     for (auto& [key, group] : mGroups)
     {
-        for (tHeldUnit& held : group.mHeld)
+        // Taken first: a unit that leaves while it is released finds no held entry.
+        const std::vector<tHeldUnit> held = std::move(group.mHeld);
+        group.mHeld.clear();
+        for (const tHeldUnit& unitHeld : held)
         {
-            group.mAliveUnits.push_back(held.mEntity);
-            if (tUnitLogic* unit = tUnitLogic::fFromEntity(held.mEntity.fGetRawPtr()))
+            tUnitLogic* unit = tUnitLogic::fFromEntity(unitHeld.mEntity.fGetRawPtr());
+            if (unit == nullptr)
             {
-                mDestroyValue += unit->fUnitAttributeDestroyValue();
-                if (mWave->mExcludeFromLiveUnitCount == 0)
-                {
-                    fCountAlive(*unit);
-                }
+                group.mAliveUnits.push_back(unitHeld.mEntity);
+                continue;
+            }
+            unit->fSetTrenchReleased(true);
+            if (tUnitPath* path = unit->fUnitPath())
+            {
+                path->fResume();
+            }
+            fJoinAlive(*unit, group, *unitHeld.mEntity);
+        }
+    }
+    if (!mLaunched)
+    {
+        mLaunched = true;
+        const std::vector<std::function<void(tWaveSpawn&)>> subscribers = std::move(mLaunchEvent);
+        mLaunchEvent.clear();
+        for (const auto& subscriber : subscribers)
+        {
+            subscriber(*this);
+        }
+    }
+}
+
+void tWaveSpawn::fOnUnitGone(tLogic& unit, s32 killer)
+{
+    // Only unit logics keep a wave spawn.
+    fOnUnitRemoved(static_cast<tUnitLogic&>(unit), killer);
+}
+
+void tWaveSpawn::fAdoptUnit(tUnitLogic& unit)
+{
+    tEntity* entity = unit.fOwnerEntity();
+    if (entity == nullptr)
+    {
+        return;
+    }
+    mDestroyValue += unit.fUnitAttributeDestroyValue();
+    fCountAlive(unit);
+    fFireUnitCount();
+    // The group of the unit's own id; one made here has no trench slots.
+    mGroups[fKey(unit.fUnitId())].mAliveUnits.emplace_back(entity);
+    unit.fSetWaveSpawn(this);
+}
+
+void tWaveSpawn::fAssignAdoptedPath(tUnitLogic& unit, const Math::tVec3f& point)
+{
+    fAssignPath(unit, point, -1.0f, false, false);
+}
+
+void tWaveSpawn::fAssignPath(tUnitLogic& unit, Math::tVec3f point, f32 fraction, bool readying, bool lead)
+{
+    tUnitPath* path = unit.fUnitPath();
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (path == nullptr || level == nullptr)
+    {
+        return;
+    }
+    const tWaveList* list = mWave->fList();
+    const s32 player = list != nullptr && list->fPlayerSlot() != -1 ? list->fPlayerSlot() : tUnitPath::cNoFilter;
+    const s32 team = mWave->fTeam();
+    const auto fStarts = [level](tLevelLogic::tPathKind kind)
+    {
+        tGrowableArray<tPathEntity*> starts;
+        for (u32 i = 0; i < level->fPathStartCount(kind); ++i)
+        {
+            starts.fPushBack(level->fPathStart(kind, i));
+        }
+        return starts;
+    };
+    const auto fSegment = [path](tPathEntity* start, f32 distance, bool hold)
+    {
+        tPathSequenceEntry entry;
+        entry.mPath = tPathEntityRef(start);
+        entry.mDistance = distance;
+        entry.mWaitAtEnd = hold ? 1 : 0;
+        entry.mWaitOnArrival = 0;
+        entry.mRandomLane = 1;
+        entry.mRefreshEveryFrame = 0;
+        path->fAddSequenceEntry(entry);
+    };
+    // Starts that carry a unit type are for other kinds of units: the filter asks for none.
+    const s32 noUnitType = -1;
+
+    const tGrowableArray<tPathEntity*> exits = fStarts(tLevelLogic::cExitGenStart);
+    const s32 exit = tUnitPath::fFindPathStart(point, exits, mTrenchName, noUnitType, player, team, -1);
+    if (exit >= 0)
+    {
+        fSegment(exits[static_cast<u32>(exit)], -1.0f, false);
+    }
+    if (readying)
+    {
+        const tGrowableArray<tPathEntity*> trenches = fStarts(tLevelLogic::cTrenchStart);
+        const s32 kind = lead ? 2 : 1;
+        const s32 trench = tUnitPath::fFindPathStart(point, trenches, mTrenchName, noUnitType, player, team, kind);
+        if (trench >= 0)
+        {
+            const f32 distance = level->fTrenchLength(static_cast<u32>(trench)) * fraction;
+            tPathEntity* start = trenches[static_cast<u32>(trench)];
+            start->fPointAlongPath(distance, point);
+            fSegment(start, distance, true);
+        }
+    }
+    const s32 unitType = unit.fUnitType();
+    bool flies = false;
+    if (unitType == UNIT_TYPE_AIR)
+    {
+        const tGrowableArray<tPathEntity*> flights = fStarts(tLevelLogic::cFlightPathStart);
+        flies = tUnitPath::fFindPathStart(point, flights, mTrenchName, tUnitPath::cNoFilter, player, team, -1) >= 0;
+    }
+    if (!flies)
+    {
+        const tGrowableArray<tPathEntity*> grounds = fStarts(tLevelLogic::cPathStart);
+        const s32 ground = tUnitPath::fFindPathStart(point, grounds, mTrenchName, noUnitType, player, team, -1);
+        if (ground >= 0)
+        {
+            const u32 index = static_cast<u32>(ground);
+            if (!level->fPathStartValid(index))
+            {
+                unit.fSetInvalidPath(true);
+            }
+            fSegment(grounds[index], -1.0f, false);
+            const tGeneratorLogic* generator = tGeneratorLogic::fFromEntity(fGenerator());
+            if (level->fPathStartFlagged(index) && unitType != UNIT_TYPE_INFANTRY &&
+                unitType != UNIT_TYPE_BOSS && generator != nullptr &&
+                !generator->fDropSmokeEkrml().fEmpty())
+            {
+                fDropSmoke(unit, *grounds[index]);
             }
         }
-        group.mHeld.clear();
     }
-    mLaunched = true;
+    path->fStartPathSequence();
+}
+
+void tWaveSpawn::fDropSmoke(tUnitLogic& unit, tPathEntity& waypoint)
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    const tGeneratorLogic* generator = tGeneratorLogic::fFromEntity(fGenerator());
+    tEntity* levelEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
+    if (levelEntity == nullptr || generator == nullptr)
+    {
+        return;
+    }
+    const tFilePathPtr smoke = generator->fDropSmokeEkrml();
+    const auto fSmoked = [this](const tEntity* point)
+    {
+        return std::any_of(mSmokedWaypoints.begin(), mSmokedWaypoints.end(),
+                           [point](const tEntityWeakPtr& smoked) { return smoked.fGetEntity() == point; });
+    };
+    // Depth first in the order each point lists its next points; a point already walked ends
+    // that branch, so a chain that comes back on itself ends.
+    std::vector<tPathEntity*> visited;
+    std::vector<tPathEntity*> pending{&waypoint};
+    while (!pending.empty())
+    {
+        tPathEntity* point = pending.back();
+        pending.pop_back();
+        if (std::find(visited.begin(), visited.end(), point) != visited.end())
+        {
+            continue;
+        }
+        visited.push_back(point);
+        if (point->fHasAnyGameTag(cTagDropsSmoke) && !fSmoked(point))
+        {
+            tEntity* marker = gHost.mSpawnScene ? gHost.mSpawnScene(*levelEntity, smoke) : levelEntity->fSpawnChild(smoke);
+            if (marker != nullptr)
+            {
+                mSmokedWaypoints.emplace_back(point);
+                tRefCounterPtr<tWaveSpawnSmokeMarker> record(new tWaveSpawnSmokeMarker(*marker, *point));
+                mSmokeMarkers.push_back(record);
+                unit.fCargo().fAddSmokeMarker(record.fGetRawPtr());
+                marker->fMoveTo(point->fGetPosition());
+            }
+        }
+        for (u32 i = point->fNextPointCount(); i-- > 0;)
+        {
+            if (tPathEntity* next = point->fNextPoint(i))
+            {
+                pending.push_back(next);
+            }
+        }
+    }
+}
+
+void tWaveSpawn::fAttachLaunchArrows(tUnitLogic& unit)
+{
+    tEntity* entity = unit.fOwnerEntity();
+    if (fGenerator() == nullptr || entity == nullptr)
+    {
+        return;
+    }
+    mArrowsShown = true;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr || level->fGameMode().fIsFrontEnd() || level->mTutDisableLaunchArrows != 0 ||
+        !gHost.mAttachLaunchArrow)
+    {
+        return;
+    }
+    const s32 team = fGeneratorTeam();
+    const bool allies = level->mTutAllyLaunchArrows != 0;
+    const u32 players = gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
+    for (u32 player = 0; player < players; ++player)
+    {
+        const s32 shown = allies ? (gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1)
+                                 : (gHost.mPlayerEnemyTeam ? gHost.mPlayerEnemyTeam(player) : -1);
+        if (shown == team && gHost.mPlayerIsLocal && gHost.mPlayerIsLocal(player))
+        {
+            gHost.mAttachLaunchArrow(player, *entity, gArrowDuration.fValue());
+        }
+    }
 }
 
 std::string tWaveSpawn::fIconKey(const tStringPtr& unitId, const tStringPtr& country)
@@ -231,7 +483,14 @@ std::string tWaveSpawn::fIconKey(const tStringPtr& unitId, const tStringPtr& cou
 void tWaveSpawn::fCountAlive(tUnitLogic& unit)
 {
     ++mAlive;
-    ++mAliveByIcon[fIconKey(unit.fUnitId(), unit.fCountry())];
+    const std::string icon = fIconKey(unit.fUnitId(), unit.fCountry());
+    ++mAliveByIcon[icon];
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level != nullptr && unit.fOwnerEntity() != nullptr)
+    {
+        level->fOnWaveUnitSpawned(*unit.fOwnerEntity(), unit.fUnitType(), tFilePathPtr(icon.c_str()),
+                                  tWaveUnitEntry::fUnitTypeIconPath(unit.fUnitType()));
+    }
 }
 
 void tWaveSpawn::fUncountAlive(tUnitLogic& unit)
@@ -241,10 +500,16 @@ void tWaveSpawn::fUncountAlive(tUnitLogic& unit)
     {
         --mAlive;
     }
-    auto icon = mAliveByIcon.find(fIconKey(unit.fUnitId(), unit.fCountry()));
+    const std::string key = fIconKey(unit.fUnitId(), unit.fCountry());
+    auto icon = mAliveByIcon.find(key);
+    // The level's display counted only the units this spawn counted.
     if (icon != mAliveByIcon.end() && icon->second > 0)
     {
         --icon->second;
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fOnWaveUnitRemoved(tFilePathPtr(key.c_str()));
+        }
     }
 }
 
@@ -295,17 +560,18 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
         }
         return;
     }
-    // A launched unit that leaves is not made again.
-    fUncountAlive(unit);
-    tRefCounterPtr<tEntity> keep(entity);
-    for (std::size_t i = 0; i < group.mAliveUnits.size(); ++i)
+    // A unit the sweep already dropped is not counted out twice.
+    const auto alive = std::find_if(group.mAliveUnits.begin(), group.mAliveUnits.end(),
+                                    [entity](const tRefCounterPtr<tEntity>& unit) { return unit.fGetRawPtr() == entity; });
+    if (alive == group.mAliveUnits.end())
     {
-        if (group.mAliveUnits[i].fGetRawPtr() == entity)
-        {
-            fEraseUnordered(group.mAliveUnits, i);
-            break;
-        }
+        return;
     }
+    // A launched unit that leaves is not made again.
+    tRefCounterPtr<tEntity> keep(entity);
+    fEraseUnordered(group.mAliveUnits, static_cast<std::size_t>(alive - group.mAliveUnits.begin()));
+    fUncountAlive(unit);
+    fFireUnitCount();
     const u32 players = gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
     if (players != mKillsByPlayer.size())
     {
@@ -333,6 +599,10 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
                 gHost.mResetWaveChain(player);
             }
         }
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fOnWaveKilled();
+        }
     }
 }
 
@@ -359,6 +629,7 @@ void tWaveSpawn::fSweep()
             if (tUnitLogic* unit = tUnitLogic::fFromEntity(&entity))
             {
                 fUncountAlive(*unit);
+                fFireUnitCount();
             }
             if (fWipedOut())
             {

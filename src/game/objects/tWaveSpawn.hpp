@@ -7,9 +7,11 @@
 // when the wave is wiped out and tells the players who wiped it out. The generator holds it
 // while it works, and a player may hold it among his offensive waves.
 //
-// This form produces and counts; the routes its units take (out of the generator, into their
-// trench, down the nearest path start), smoke markers and launch arrows come with the
-// generator's routes, and the players' kills, bonus and chain are told through the host.
+// Each unit gets its route: out of the generator along the nearest exit path, into its trench
+// slot while the wave is only readying, then down the nearest path start (an aircraft with a
+// flight path in reach finds its own way). The first vehicle down a path with drop points drops
+// smoke markers on them for the cargo carriers, and one unit per wave carries the launch arrows
+// the local players see. The players' kills, bonus, chain and arrows are told through the host.
 
 #include "game/level/tWaveList.hpp"
 
@@ -17,6 +19,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
 
 #include <functional>
 #include <string>
@@ -26,6 +29,21 @@
 namespace Gav
 {
 class tUnitLogic;
+
+// A smoke marker a wave dropped on a waypoint; the marker's entity goes with it.
+class tWaveSpawnSmokeMarker : public Ekr::tRefCounter
+{
+public:
+    tWaveSpawnSmokeMarker(Ekr::tEntity& smoke, Ekr::tPathEntity& waypoint) : mSmoke(&smoke), mWaypoint(&waypoint) {}
+    ~tWaveSpawnSmokeMarker() override;
+
+    Ekr::tEntity* fSmoke() const noexcept { return mSmoke.fGetRawPtr(); }
+    Ekr::tEntity* fWaypoint() const noexcept { return mWaypoint.fGetEntity(); }
+
+private:
+    Ekr::tRefCounterPtr<Ekr::tEntity> mSmoke;
+    Ekr::tEntityWeakPtr mWaypoint;
+};
 
 class tWaveSpawn : public tWaveSpawnRecord
 {
@@ -41,8 +59,13 @@ public:
         std::function<void(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 destroyValue)> mAwardWaveBonus;
         // The player of the index loses his bonus chain (the wave got away from him).
         std::function<void(Ekr::u32 player)> mResetWaveChain;
-        // The team of the player of the index.
+        // The team of the player of the index, and the team it fights.
         std::function<Ekr::s32(Ekr::u32 player)> mPlayerTeam;
+        std::function<Ekr::s32(Ekr::u32 player)> mPlayerEnemyTeam;
+        // The player of the index has a user on this machine.
+        std::function<bool(Ekr::u32 player)> mPlayerIsLocal;
+        // The player's wave-launch arrow rides on the unit for the seconds.
+        std::function<void(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds)> mAttachLaunchArrow;
     };
     static void fSetHost(tHost host);
 
@@ -75,6 +98,19 @@ public:
     bool fIsDone() const noexcept { return mLaunched && fFinished() && mSpawned >= mTotal; }
     // The unit left the level; the killer is the index of the player who killed it, -1 for none.
     void fOnUnitRemoved(tUnitLogic& unit, Ekr::s32 killer);
+    void fOnUnitGone(Ekr::tLogic& unit, Ekr::s32 killer) override;
+    // A unit a cargo carrier of the wave dropped joins the wave's alive units (made and total
+    // stay), then walks from the point without a trench.
+    void fAdoptUnit(tUnitLogic& unit);
+    void fAssignAdoptedPath(tUnitLogic& unit, const Ekr::Math::tVec3f& point);
+    // Subscribers hear the launch once, and every change of the alive count.
+    void fSubscribeLaunch(std::function<void(tWaveSpawn&)> subscriber) { mLaunchEvent.push_back(std::move(subscriber)); }
+    void fSubscribeUnitCount(std::function<void(tWaveSpawn&)> subscriber)
+    {
+        mUnitCountEvent.push_back(std::move(subscriber));
+    }
+    Ekr::u32 fSmokeMarkerCount() const noexcept { return static_cast<Ekr::u32>(mSmokeMarkers.size()); }
+    bool fArrowsShown() const noexcept { return mArrowsShown; }
     // Drops the units that are gone without a removal.
     void fSweep();
     // Ends every unit at once: killed, or deleted a second later.
@@ -87,6 +123,7 @@ public:
     Ekr::u32 fAliveCountOfIcon(const tWaveUnitEntry& entry) const;
     Ekr::u32 fSpawnedCount() const noexcept { return mSpawned; }
     Ekr::u32 fTotal() const noexcept { return mTotal; }
+    Ekr::f32 fCountdown() const noexcept { return mCountdown; }
     bool fLaunched() const noexcept { return mLaunched; }
     Ekr::tEntity* fLeadUnit() const noexcept { return mLeadUnit.fGetEntity(); }
     Ekr::tEntity* fGenerator() const noexcept { return mGenerator.fGetEntity(); }
@@ -98,8 +135,22 @@ public:
         return mTotal > 0 ? static_cast<Ekr::f32>(slot) / static_cast<Ekr::f32>(mTotal) : 0.0f;
     }
 
+    // The unit's route from the point: exit, trench (while readying, holding at the fraction of
+    // the trench; a captain trench for the lead) and ground segments, then the path starts.
+    void fAssignPath(tUnitLogic& unit, Ekr::Math::tVec3f point, Ekr::f32 fraction, bool readying, bool lead);
+    // Smoke markers on every waypoint with tag bit 7 reachable from the waypoint that has none
+    // from this wave yet; each point is walked once.
+    void fDropSmoke(tUnitLogic& unit, Ekr::tPathEntity& waypoint);
+    // The launch arrows of the eligible local players ride on the unit; once per wave spawn.
+    void fAttachLaunchArrows(tUnitLogic& unit);
+
+    static constexpr Ekr::u32 cTagDropsSmoke = 1u << 7;
+
 private:
     void fSpawnOne(const Ekr::Math::tMat3f& spawnTransform);
+    void fFireUnitCount();
+    // A launched unit joins its group's alive units and the counts.
+    void fJoinAlive(tUnitLogic& unit, tGroup& group, Ekr::tEntity& entity);
     Ekr::s32 fGeneratorTeam() const;
     void fEndAll(bool kill);
     // The alive counts go by the unit's wave icon.
@@ -117,7 +168,11 @@ private:
     tWaveDescPtr mWave;
     std::unordered_map<std::string, tGroup> mGroups;
     Ekr::tEntityWeakPtr mLeadUnit;
+    std::vector<Ekr::tRefCounterPtr<tWaveSpawnSmokeMarker>> mSmokeMarkers;
+    std::vector<Ekr::tEntityWeakPtr> mSmokedWaypoints;
     std::vector<Ekr::u32> mKillsByPlayer;
+    std::vector<std::function<void(tWaveSpawn&)>> mLaunchEvent;
+    std::vector<std::function<void(tWaveSpawn&)>> mUnitCountEvent;
     Ekr::u32 mNextEntry = 0;
     Ekr::u32 mSpawned = 0;
     Ekr::u32 mAlive = 0;
@@ -126,6 +181,7 @@ private:
     Ekr::f32 mCountdown = 0.0f;
     Ekr::f32 mDestroyValue = 0.0f;
     bool mShutDown = false;
+    bool mArrowsShown = false;
     bool mLaunched = false;
     bool mGenerating = false;
     bool mLeadSpawned = false;

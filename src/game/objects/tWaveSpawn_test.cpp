@@ -1,7 +1,6 @@
 #include "game/objects/tWaveSpawn.hpp"
 
-#include "game/level/tTestUnitTables_test.hpp"
-#include "game/objects/tRoadTestLevel_test.hpp"
+#include "game/objects/tWaveTestLevel_test.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/math/tRandom.hpp"
@@ -21,72 +20,26 @@ using Ekr::f32;
 using Ekr::tStringPtr;
 using Ekr::u32;
 
-// Column 0 names each unit's scene; the ghost's scene gives no unit.
-const char* const cUnitsSource = "[table USA]\n"
-                                 "row | Entity:f | Wave:f\n"
-                                 "A | units/a.ekrb | gui/a_wave.png\n"
-                                 "B | units/b.ekrb | gui/b_wave.png\n"
-                                 "D | units/d.ekrb | gui/d_wave.png\n"
-                                 "GHOST | units/ghost.ekrb | gui/ghost_wave.png\n";
-
-class WaveSpawn : public tRoadTestLevel, public tTestUnitTables
+class WaveSpawn : public tWaveTestLevel
 {
 protected:
     void SetUp() override
     {
-        tRoadTestLevel::SetUp();
-        ASSERT_TRUE(fLoad(cUnitsSource));
-        Ekr::tRandom::fSeedObjectiveRand(7);
-        tWaveSpawn::tHost host;
-        // A unit scene is an entity with a unit logic of the unit id its file is named after.
-        host.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
-        {
-            const std::string text = path.fCStr();
-            const std::size_t slash = text.find_last_of("\\/");
-            std::string id = text.substr(slash + 1, text.find('.') - slash - 1);
-            std::transform(id.begin(), id.end(), id.begin(), [](char c) { return static_cast<char>(c - 32); });
-            Ekr::tEntity* entity = new Ekr::tEntity();
-            mUnits.emplace_back(entity);
-            if (id != "GHOST")
-            {
-                tUnitLogic* unit = new tUnitLogic();
-                unit->fSetUnitId(tStringPtr(id.c_str()));
-                unit->fSetCountry(tStringPtr("USA"));
-                entity->fAcquireLogic(unit);
-            }
-            entity->fAttachAndSpawn(&level);
-            mProduced.push_back({mTime, id});
-            return entity;
-        };
-        host.mPlayerCount = [] { return 2u; };
-        host.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
-        host.mAwardWaveBonus = [this](u32 player, Ekr::tEntity&, f32 value) { mBonuses.push_back({player, value}); };
-        host.mResetWaveChain = [this](u32 player) { mChainResets.push_back(player); };
-        tWaveSpawn::fSetHost(host);
+        tWaveTestLevel::SetUp();
         mGenerator = fMakeEntity("generator", {{1, 1}});
     }
     void TearDown() override
     {
-        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
         mSpawn.fRelease();
-        mUnits.clear();
         mGenerator.fRelease();
-        fUnload();
-        tRoadTestLevel::TearDown();
+        tWaveTestLevel::TearDown();
     }
 
-    static tWaveUnitEntry fEntry(const char* unit, f32 extra)
-    {
-        return tWaveUnitEntry(tStringPtr(unit), tStringPtr(unit), tStringPtr("USA"), extra, tStringPtr("list"));
-    }
     // A wave of the entries for team 1 with the unit interval, and a spawn of `count` of it.
     tWaveSpawn& fStart(std::vector<tWaveUnitEntry> entries, u32 count, f32 interval)
     {
-        mList = new tWaveList();
-        mList->fSetTeam(1);
-        mWave = new tWaveDesc(mList.fGetRawPtr(), static_cast<Ekr::s32>(count), 5.0f, 1.0f, interval, 2.0f, 1, 0.0f);
-        mWave->mUnits = std::move(entries);
-        mList->fAddWave(mWave);
+        mList.fRelease();
+        mWave = fWave(std::move(entries), count, interval);
         mSpawn = new tWaveSpawn(*mWave, count, mGenerator.fGetRawPtr());
         mSpawn->fSetGenerating(true);
         return *mSpawn;
@@ -99,22 +52,10 @@ protected:
             mSpawn->fTick(dt, Ekr::Math::tMat3f::cIdentity);
         }
     }
-    tUnitLogic& fUnit(u32 index) { return *tUnitLogic::fFromEntity(mUnits[index].fGetRawPtr()); }
 
-    struct tProduced
-    {
-        f32 mTime;
-        std::string mId;
-    };
     Ekr::tRefCounterPtr<Ekr::tEntity> mGenerator;
-    tWaveListPtr mList;
     tWaveDescPtr mWave;
     tWaveSpawnPtr mSpawn;
-    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
-    std::vector<tProduced> mProduced;
-    std::vector<std::pair<u32, f32>> mBonuses;
-    std::vector<u32> mChainResets;
-    f32 mTime = 0.0f;
 };
 
 std::string fIds(const std::vector<std::string>& ids)

@@ -234,6 +234,7 @@ void tCargo::fReset()
     mCurrent = tCargoRecord();
     mRecords.fSetCount(0);
     mDropPoints.fSetCount(0);
+    mSmokeMarkers.fSetCount(0);
 }
 
 void tCargo::fSendToOwner(Ekr::u32 id, Ekr::tEventContext* context)

@@ -125,6 +125,14 @@ public:
     bool fIsDropping() const noexcept { return mCurrent.mCount != 0; }
     bool fWaitingForEnd() const noexcept { return mWaitingForEnd != 0; }
     bool fDropFinished() const noexcept { return mDropFinished != 0; }
+    // The smoke markers the unit's wave dropped on its path; the carrier reads them as drop
+    // points. Held until the carrier leaves.
+    void fAddSmokeMarker(Ekr::tRefCounter* marker) { mSmokeMarkers.fPushBack(Ekr::tRefCounterPtr<Ekr::tRefCounter>(marker)); }
+    Ekr::u32 fSmokeMarkerCount() const noexcept { return mSmokeMarkers.fCount(); }
+    Ekr::tRefCounter* fSmokeMarker(Ekr::u32 index) const noexcept
+    {
+        return index < mSmokeMarkers.fCount() ? mSmokeMarkers[index].fGetRawPtr() : nullptr;
+    }
 
 private:
     // Spawns one unit of the current record at the drop point; null when the scene gives none.
@@ -138,6 +146,7 @@ private:
     Ekr::f32 mDropTimer = 0.0f;
     tCargoRecord mCurrent;
     Ekr::tGrowableArray<Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>>> mDropPoints;
+    Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tRefCounter>> mSmokeMarkers;
     Ekr::u8 mDroppingEnabled = 0;
     Ekr::u8 mDropFinished = 0;
     Ekr::u8 mHasEverDropped = 0;

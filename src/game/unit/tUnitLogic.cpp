@@ -1037,6 +1037,7 @@ void tUnitLogic::fOnDelete()
         fPostAudioEvent(cAudioVehicleCharacterRemoved);
     }
     fDeliveryBoxRemoved();
+    fLeaveWaveSpawn(-1);
     mHitPoints = 0.0f;
     for (u32 i = 0; i < mWeaponStations.fCount(); ++i)
     {

@@ -16,6 +16,7 @@
 #include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "game/level/tLevelUnit.hpp"
+#include "game/level/tWaveList.hpp"
 #include "game/unit/tHitRecord.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
@@ -242,6 +243,19 @@ public:
     bool fInAliveList() const noexcept { return mInAliveList; }
     // Whether the wave list that spawned the unit loops (false without one).
     void fSetWaveListLooping(bool looping) noexcept { mWaveListLooping = looping; }
+    // The wave spawn that produced the unit: the unit keeps it and tells it once of its death
+    // (with the killer player) or, failing that, of its removal; then lets it go.
+    void fSetWaveSpawn(tWaveSpawnRecord* spawn) { mWaveSpawn = spawn; }
+    tWaveSpawnRecord* fWaveSpawn() const noexcept { return mWaveSpawn.fGetRawPtr(); }
+    // The wave was launched with the unit in it (or it was produced after the launch).
+    void fOnWaveLaunched() noexcept { mWaveLaunched = true; }
+    bool fWaveLaunched() const noexcept { return mWaveLaunched; }
+    // The unit waited in a trench and the launch released it.
+    bool fTrenchReleased() const noexcept { return mTrenchReleased; }
+    void fSetTrenchReleased(bool released) noexcept { mTrenchReleased = released; }
+    // The unit was sent down a path start that is not valid.
+    bool fInvalidPath() const noexcept { return mInvalidPath; }
+    void fSetInvalidPath(bool invalid) noexcept { mInvalidPath = invalid; }
 
     // The entity's unit logic (the attached logic or an extra one), null when it has none.
     static tUnitLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
@@ -289,6 +303,8 @@ public:
         cCameraAnchorCount
     };
     const Ekr::Math::tVec3f& fTargetOffset() const noexcept { return mTargetOffset; }
+    // Derived units aim others at their own point (a spawn's "targetOffset" child still wins).
+    void fSetTargetOffset(const Ekr::Math::tVec3f& offset) noexcept { mTargetOffset = offset; }
     // The factor the unit's own shots deal damage with (script "OutwardDamageModifier").
     Ekr::f32 fOutwardDamageModifier() const noexcept { return mOutwardDamageModifier; }
     const Ekr::Math::tVec3f& fHealthBarOffset() const noexcept { return mHealthBarOffset; }
@@ -724,6 +740,7 @@ public:
     Ekr::s32 fInAlarmZone() const noexcept { return mInAlarmZone; }
     void fSetInAlarmZone(Ekr::s32 in);
     Ekr::f32 fMovementSpeedModifier() const noexcept { return mMovementSpeedModifier; }
+    void fSetMovementSpeedModifier(Ekr::f32 modifier) noexcept { mMovementSpeedModifier = modifier; }
 
     // Persistent effects: gas, fire or stun a hit leaves on the unit, hurting it every frame
     // until its time runs out.
@@ -883,6 +900,8 @@ private:
     void fAddToLevel();
     void fRemoveFromLevel();
     void fOnKilled(const tHitRecord& hit, Ekr::f32 amount);
+    // Tells the wave spawn, when the unit has one, that the unit is gone, and lets it go.
+    void fLeaveWaveSpawn(Ekr::s32 killer);
     void fOnDestroyedInScene();
     void fTickPersistentEffect(Ekr::f32 t);
     void fHoldTriggers(bool held);
@@ -970,6 +989,10 @@ private:
     std::vector<std::vector<Ekr::tEntityWeakPtr>> mLinkedChildren;
     std::vector<Ekr::tEntityWeakPtr> mAllLinkedChildren;
     bool mWaveListLooping = false;
+    bool mWaveLaunched = false;
+    bool mTrenchReleased = false;
+    bool mInvalidPath = false;
+    tWaveSpawnRecordPtr mWaveSpawn;
     Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
     bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;

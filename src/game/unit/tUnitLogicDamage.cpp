@@ -332,6 +332,7 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
         return;
     }
     mRemoved = true;
+    fLeaveWaveSpawn(hit.mSource.mAttackerPlayer);
     fFireLevelEvent(cLevelEventDied);
     const tHost& host = fHost();
     if (host.mKillCredit)
@@ -341,6 +342,17 @@ void tUnitLogic::fOnKilled(const tHitRecord& hit, f32 amount)
     if (host.mUnitLost)
     {
         host.mUnitLost(mTeam, *this, hit.mSource.mAttacker.fGetEntity());
+    }
+}
+
+void tUnitLogic::fLeaveWaveSpawn(s32 killer)
+{
+    // Let go first: the spawn may drop its own hold on the unit while it hears of it.
+    const tWaveSpawnRecordPtr spawn = mWaveSpawn;
+    mWaveSpawn.fRelease();
+    if (spawn)
+    {
+        spawn->fOnUnitGone(*this, killer);
     }
 }
 

@@ -216,7 +216,8 @@ EResult DefaultObjectHandler::SendReplicaMessage(ResultRelayer& relayer, U32 mes
 {
     objectHandlerRequests::SendReplicaMessage request;
     request.message = message;
-    request.container = container;
+    if (container)
+        request.container.SetCopy(*container);
     return PostArmed(relayer, request);
 }
 
@@ -225,7 +226,8 @@ EResult DefaultObjectHandler::SendMasterBroadcast(ResultRelayer& relayer, U32 me
 {
     objectHandlerRequests::SendMasterBroadcast request;
     request.message = message;
-    request.container = container;
+    if (container)
+        request.container.SetCopy(*container);
     return PostArmed(relayer, request);
 }
 
@@ -235,7 +237,8 @@ EResult DefaultObjectHandler::SendMasterUnicast(ResultRelayer& relayer, S32 peer
     objectHandlerRequests::SendMasterUnicast request;
     request.peer = peer;
     request.message = message;
-    request.container = container;
+    if (container)
+        request.container.SetCopy(*container);
     return PostArmed(relayer, request);
 }
 

@@ -3,56 +3,35 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
+#include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 
 namespace nimbral::sonvel
 {
-namespace
-{
-template <class Build>
-void ObserverLog(LogContext* engine, Build build) noexcept
-{
-    WriteLogLine(engine, LogChannel(LOG_NETOBJECT), LOG_INFO, build);
-}
-
-EResult Fail(LogContext* engine, S32 code = EResult::Failed) noexcept
-{
-    const EResult failed(code);
-    ObserverLog(engine, [&](Vorn::String& line) { line << failed.ToString(); });
-    return failed;
-}
-
-const char* NameText(const NameId& name) noexcept
-{
-    return name.GetText() ? name.GetText() : "";
-}
-
-} // namespace
-
 bool ObjectGroupObservers::BeginAdd(LogContext* engine, const NameId& type, U64 instance,
                                     S32 observerHandler) noexcept
 {
-    ObserverLog(engine,
-                [](Vorn::String& line) { line << "[[E_IN ]] objectObserver::inEvent::AddGroupObserver: "; });
+    ObjectLog(engine,
+              [](Vorn::String& line) { line << "[[E_IN ]] objectObserver::inEvent::AddGroupObserver: "; });
     if (observerHandler == -1)
     {
-        Fail(engine);
+        LogFailure(engine);
         return false;
     }
     mLock.Lock();
     if (mObservers.Contains(Key{type.GetId(), instance}))
     {
         mLock.Unlock();
-        Fail(engine);
+        LogFailure(engine);
         return false;
     }
-    ObserverLog(engine,
-                [&](Vorn::String& line)
-                {
-                    line << "ObjectManager_Main::AddObjectGroupObserver (ObjectGroupType " << NameText(type)
-                         << ")(ObjectGroupInstanceId " << instance << ")";
-                });
+    ObjectLog(engine,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Main::AddObjectGroupObserver (ObjectGroupType " << NameText(type)
+                       << ")(ObjectGroupInstanceId " << instance << ")";
+              });
     return true;
 }
 
@@ -65,19 +44,19 @@ void ObjectGroupObservers::EndAdd(const NameId& type, U64 instance, S32 handlerR
 EResult ObjectGroupObservers::Remove(LogContext* engine, const NameId& type, U64 instance,
                                      S32& handlerRefId) noexcept
 {
-    ObserverLog(engine, [](Vorn::String& line)
-                { line << "[[E_IN ]] objectObserver::inEvent::RemoveGroupObserver: "; });
+    ObjectLog(engine,
+              [](Vorn::String& line) { line << "[[E_IN ]] objectObserver::inEvent::RemoveGroupObserver: "; });
     handlerRefId = -1;
     OptionalLockScope held(mLock);
     auto found = mObservers.Find(Key{type.GetId(), instance});
     if (found == mObservers.End())
-        return Fail(engine, EResult::ObjectObserverAlreadyRemoved);
-    ObserverLog(engine,
-                [&](Vorn::String& line)
-                {
-                    line << "ObjectManager_Main::RemoveObjectGroupObserver (objectGroupType "
-                         << NameText(type) << ")(objectGroupInstance " << instance << ")";
-                });
+        return LogFailure(engine, EResult::ObjectObserverAlreadyRemoved);
+    ObjectLog(engine,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Main::RemoveObjectGroupObserver (objectGroupType " << NameText(type)
+                       << ")(objectGroupInstance " << instance << ")";
+              });
     handlerRefId = found->second.handlerRefId;
     mObservers.Erase(found);
     return EResult::Ok;
@@ -89,13 +68,13 @@ EResult ObjectGroupObservers::Activate(LogContext* engine, S32 handlerRefId, con
     OptionalLockScope held(mLock);
     auto found = mObservers.Find(Key{type.GetId(), instance});
     if (found == mObservers.End() || found->second.handlerRefId != handlerRefId)
-        return Fail(engine);
-    ObserverLog(engine,
-                [&](Vorn::String& line)
-                {
-                    line << "ObjectManager_Common::ActivateObjectGroupObserver (objectGroupType - "
-                         << NameText(type) << ")(objectGroupInstance - " << instance << ")";
-                });
+        return LogFailure(engine);
+    ObjectLog(engine,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Common::ActivateObjectGroupObserver (objectGroupType - "
+                       << NameText(type) << ")(objectGroupInstance - " << instance << ")";
+              });
     found->second.active = 1;
     return EResult::Ok;
 }
@@ -109,13 +88,13 @@ EResult ObjectGroupObservers::Resolve(LogContext* engine, S32& handlerRefId, con
     OptionalLockScope held(mLock);
     auto found = mObservers.Find(Key{type.GetId(), instance});
     if (found == mObservers.End() || !found->second.active)
-        return Fail(engine);
-    ObserverLog(engine,
-                [&](Vorn::String& line)
-                {
-                    line << "ObjectManager_Network::ResolveObjectGroupHanderCallerId(objectGroupType - "
-                         << NameText(type) << ")(objectGroupInstance - " << instance << ")";
-                });
+        return LogFailure(engine);
+    ObjectLog(engine,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Network::ResolveObjectGroupHanderCallerId(objectGroupType - "
+                       << NameText(type) << ")(objectGroupInstance - " << instance << ")";
+              });
     handlerRefId = found->second.handlerRefId;
     return EResult::Ok;
 }
@@ -125,24 +104,24 @@ EResult ObjectGroupObservers::Invoke(LogContext* engine, ObjectEventPoster& post
                                      const ObjectDescriptor& descriptor, const ReplicationMode& mode,
                                      const MigrationSettings& settings) noexcept
 {
-    ObserverLog(engine,
-                [&](Vorn::String& line)
-                {
-                    line << "ObjectManager_Common::InvokeObjectGroupObserver (ObjectRefId " << objectRefId
-                         << ")(Discovery " << (discovery ? "True" : "False") << ")(MasterPeerId "
-                         << masterPeerId << ")";
-                });
+    ObjectLog(engine,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Common::InvokeObjectGroupObserver (ObjectRefId " << objectRefId
+                       << ")(Discovery " << (discovery ? "True" : "False") << ")(MasterPeerId "
+                       << masterPeerId << ")";
+              });
     if (handlerRefId == -1)
         return EResult::Ok;
     const ObjectGUID guid(descriptor.GetGuid().GetData(), descriptor.GetGuid().GetCount());
-    ObserverLog(engine,
-                [&](Vorn::String& line)
-                {
-                    line << "[[E_OUT]] "
-                         << (discovery ? "objectObserver::outEvent::Discovered"
-                                       : "objectObserver::outEvent::Gone")
-                         << ": (GUID " << guid.ToString() << ") ";
-                });
+    ObjectLog(engine,
+              [&](Vorn::String& line)
+              {
+                  line << "[[E_OUT]] "
+                       << (discovery ? "objectObserver::outEvent::Discovered"
+                                     : "objectObserver::outEvent::Gone")
+                       << ": (GUID " << guid.ToString() << ") ";
+              });
     if (discovery)
     {
         objectObserver::outEvent::Discovered event;

@@ -54,6 +54,15 @@ public:
                           const MigrationSettings& settings) noexcept;
 
     U32 GetCount() noexcept;
+    // Empties the table, handing each observer's handler reference id to release.
+    template <class Release>
+    void Clear(Release release) noexcept
+    {
+        OptionalLockScope held(mLock);
+        for (auto& entry : mObservers)
+            release(entry.second.handlerRefId);
+        mObservers.Clear();
+    }
 
 private:
     // Ordered by type id, then instance (high word first), all unsigned.

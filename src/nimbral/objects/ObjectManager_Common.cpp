@@ -1,27 +1,33 @@
 #include "nimbral/objects/ObjectManager_Common.hpp"
 
+#include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/objects/NetObject.hpp"
+#include "nimbral/objects/ObjectLog.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/ReplicationMessages.hpp"
 
 namespace nimbral::sonvel
 {
 namespace
 {
-template <class Build>
-void ObjectLog(LogContext* engine, S32 level, Build build) noexcept
+Vorn::String GuidText(const ObjectDescriptor* descriptor) noexcept
 {
-    WriteLogLine(engine, LogChannel(LOG_NETOBJECT), level, build);
+    return descriptor
+               ? ObjectGUID(descriptor->GetGuid().GetData(), descriptor->GetGuid().GetCount()).ToString()
+               : Vorn::String();
 }
 
 } // namespace
 
 ObjectManager_Common::ObjectManager_Common(const Parameters& parameters, U32 localPeer) noexcept
     : mParameters(parameters), mLocalPeer(localPeer), mGroupObservers(parameters.locking),
-      mObjectTableLock(parameters.locking)
+      mObserver(parameters.maxPeers, parameters.locking), mObjectTableLock(parameters.locking)
 {
     mNetIdTables.Resize(parameters.maxPeers);
+    mSessionPeers.Resize(parameters.maxPeers);
 }
 
 ObjectManager_Common::~ObjectManager_Common() = default;
@@ -56,15 +62,14 @@ U32 ObjectManager_Common::GuidLowerBound(const ObjectGUID& guid) const noexcept
 
 EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& object) noexcept
 {
-    ObjectLog(engine, LOG_INFO,
-              [&](Vorn::String& line)
+    ObjectLog(engine, [&](Vorn::String& line)
               { line << "ObjectManager_Common::InsertNetObject " << object.Describe(); });
     const U32 local = mLocalPeer;
     const U16 maximum = mParameters.maxObjectNetId;
     const auto fail = [&]()
     {
         const EResult failed(EResult::Failed);
-        ObjectLog(engine, LOG_INFO, [&](Vorn::String& line) { line << failed.ToString(); });
+        ObjectLog(engine, [&](Vorn::String& line) { line << failed.ToString(); });
         return failed;
     };
     if (local >= mNetIdTables.Count() || maximum == 0)
@@ -96,9 +101,11 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
 
     object.SetNetId(local, candidate);
     table.Insert(table.Begin() + LowerBound(table, candidate), NetIdEntry{candidate, &object});
-    ObjectLog(engine, LOG_TRACE,
-              [&](Vorn::String& line)
-              { line << "*ObjectNetId : Inserting peer " << local << " ObjectNetId " << candidate; });
+    ObjectLog(
+        engine,
+        [&](Vorn::String& line)
+        { line << "*ObjectNetId : Inserting peer " << local << " ObjectNetId " << candidate; },
+        LOG_TRACE);
     OptionalLockScope held(mObjectTableLock);
     mObjectsByGuid.Insert(mObjectsByGuid.Begin() + GuidLowerBound(object.GetGuid()),
                           GuidEntry{&object.GetGuid(), &object});
@@ -107,9 +114,11 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
 
 EResult ObjectManager_Common::RemovePeerNetId(LogContext* engine, U32 peer, U16 netId) noexcept
 {
-    ObjectLog(engine, LOG_TRACE,
-              [&](Vorn::String& line)
-              { line << "*ObjectNetId : Removing peer " << peer << " ObjectNetId " << netId; });
+    ObjectLog(
+        engine,
+        [&](Vorn::String& line)
+        { line << "*ObjectNetId : Removing peer " << peer << " ObjectNetId " << netId; },
+        LOG_TRACE);
     if (peer >= mNetIdTables.Count())
         return EResult::Failed;
     NetIdTable& table = mNetIdTables[peer];
@@ -175,6 +184,133 @@ EResult ObjectManager_Common::CheckDescriptorClass(const ObjectTypeRegistry_Comm
     const ObjectTypeRecord* type = registry.FindObjectType(descriptor.GetObjectType().GetId());
     if (!type || type->descriptorTypeId.GetId() != GetMostDerivedTypeId(descriptor))
         return EResult::Failed;
+    return EResult::Ok;
+}
+
+CoreImpl* ObjectManager_Common::GetCore(LogContext* engine) const noexcept
+{
+    return engine && engine->GetThreadIndex() == 1 && mNetworkCore ? mNetworkCore : mMainCore;
+}
+
+EResult ObjectManager_Common::Post(LogContext* engine, Event& event, S32 target, S32 flag) noexcept
+{
+    CoreImpl* core = GetCore(engine);
+    if (!core)
+        return EResult::Failed;
+    event.SetSender(core);
+    return core->TrySync(core, &event, target, flag);
+}
+
+EResult ObjectManager_Common::Create(LogContext* engine, const object::inEvent::Create& request) noexcept
+{
+    const ObjectDescriptor* descriptor = request.container && IsA<ObjectDescriptor>(*request.container)
+                                             ? static_cast<const ObjectDescriptor*>(request.container)
+                                             : nullptr;
+    const Vorn::String guidText = GuidText(descriptor);
+    ObjectLog(engine,
+              [&](Vorn::String& line)
+              {
+                  line << "[[E_IN ]] object::inEvent::Create: (GUID " << guidText << ") (Descriptor "
+                       << (descriptor ? descriptor->Describe() : Vorn::String()) << ")(Role "
+                       << (request.role == 0 ? "Master" : "Replica") << ")";
+              });
+    // Without a descriptor there is nothing to create either.
+    if (request.sessionRefId == -1 || request.handlerRefId == -1 || !descriptor)
+    {
+        const EResult failed(EResult::Failed);
+        PostCreateResult(engine, failed, request.GetReplyTo(), request.GetCookie(), -1, descriptor,
+                         request.role, request.sessionRefId);
+        ObjectLog(engine, [&](Vorn::String& line) { line << failed.ToString(); });
+        return failed;
+    }
+    ObjectLog(engine, [&](Vorn::String& line)
+              { line << "ObjectManager_Common::Create ObjectDescriptor=" << descriptor->Describe(); });
+    CoreImpl* core = GetCore(engine);
+    S32 objectRefId = -1;
+    if (!core || core->AddHandlerReference(&objectRefId, request.handlerRefId,
+                                           U32(request.sessionRefId) & 0x7Fu, "ObjectManager_Common", 1819)
+                     .HasFailed())
+    {
+        const EResult failed(EResult::Failed);
+        PostCreateResult(engine, failed, request.GetReplyTo(), request.GetCookie(), -1, descriptor,
+                         request.role, request.sessionRefId);
+        return failed;
+    }
+    object::internal::inEvent::Create create;
+    create.SetReplyTo(request.GetReplyTo());
+    create.SetCookie(request.GetCookie());
+    create.objectRefId = objectRefId;
+    create.role = request.role;
+    if (!create.descriptor.SetCopy(*descriptor))
+        create.descriptor.Set(*descriptor);
+    create.notificationRefId = objectRefId;
+    create.applicationHandlerRefId = request.handlerRefId;
+    create.activationTime = core->GetClockMilliseconds();
+    const EResult posted = Post(engine, create, networkHandlerRefId, 0);
+    if (posted.GetCode() < 0)
+        core->RemoveHandler(objectRefId);
+    return posted;
+}
+
+EResult ObjectManager_Common::PostCreateResult(LogContext* engine, const EResult& result, S32 replyTo,
+                                               U64 cookie, S32 objectRefId,
+                                               const ObjectDescriptor* descriptor, U32 role,
+                                               S32 requestSessionRefId) noexcept
+{
+    object::resultEvent::Create created(result, cookie);
+    created.objectRefId = objectRefId;
+    created.role = role;
+    created.sessionRefId = objectRefId != -1 ? S32((U32(objectRefId) >> 21) & 0x7Fu) : requestSessionRefId;
+    if (descriptor && !created.descriptor.SetCopy(*descriptor))
+        created.descriptor.Set(*descriptor);
+    ObjectLog(engine, [&](Vorn::String& line)
+              { line << "[[E_OUT]] object::resultEvent::Create: (GUID " << GuidText(descriptor) << ") "; });
+    if (replyTo != -1)
+        Post(engine, created, replyTo, 0);
+    return EResult::Ok;
+}
+
+EResult ObjectManager_Common::OnInvokeReplicaResolved(
+    LogContext* engine, const object::internal::inEvent::InvokeReplicaResolved& event) noexcept
+{
+    const Vorn::String guidText = event.guid.ToString();
+    ObjectLog(engine,
+              [&](Vorn::String& line) {
+                  line << "[[E_IN ]] object::internal::inEvent::InvokeReplicaResolved: (GUID " << guidText
+                       << ") ";
+              });
+    const S32 own = engine && engine->GetThreadIndex() == 1 ? networkHandlerRefId : mainHandlerRefId;
+    const auto sequence = [&](bool end)
+    {
+        CServiceUnicastDataContainer marker;
+        marker.flag.Set(end);
+        marker.replicaNetId = event.replicaNetId;
+        object::inEvent::SendMasterUnicast unicast;
+        unicast.objectRefId = event.objectRefId;
+        unicast.peer = event.peer;
+        unicast.message = NameId("ProtocolEntryId.ServiceUnicastEntry").GetId();
+        unicast.container.Set(marker);
+        return Post(engine, unicast, own, 1);
+    };
+    const EResult started = sequence(false);
+    if (started.GetCode() < 0)
+    {
+        if (started.GetCode() != EResult::HandlerAlreadyRemoved)
+            ObjectLog(engine,
+                      [](Vorn::String& line)
+                      {
+                          line << "ObjectManager_Common::OnInvokeReplicaResolved - Fail to start replica "
+                                  "initialization sequence";
+                      });
+        return started;
+    }
+    ObjectLog(engine, [&](Vorn::String& line)
+              { line << "[[E_OUT]] object::outEvent::ReplicaResolved: (GUID " << guidText << ") "; });
+    object::outEvent::ReplicaResolved resolved;
+    resolved.objectRefId = event.objectRefId;
+    resolved.peer = event.peer;
+    Post(engine, resolved, event.notificationRefId, 1);
+    sequence(true);
     return EResult::Ok;
 }
 } // namespace nimbral::sonvel

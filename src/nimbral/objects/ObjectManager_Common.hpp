@@ -3,20 +3,34 @@
 #include "nimbral/base/EResult.hpp"
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/objects/ObjectGroupObservers.hpp"
+#include "nimbral/objects/ObjectObserverImplementation.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 
 #include "vorn/containers/Vector.hpp"
 
+#include <atomic>
+
 namespace nimbral
 {
+class CoreImpl;
+class Event;
 class LogContext;
-}
+} // namespace nimbral
 
 namespace nimbral::sonvel
 {
 class NetObject;
 class ObjectDescriptor;
+class ObjectManager_Network;
 class ObjectTypeRegistry_Common;
+namespace object::inEvent
+{
+class Create;
+}
+namespace object::internal::inEvent
+{
+class InvokeReplicaResolved;
+}
 
 // The object table of one session, shared by the session's two object-manager halves: every live
 // object by GUID, one table of object net ids per peer, the objects waiting to be destroyed and the
@@ -80,11 +94,75 @@ public:
     // Moves every delayed-delete deadline on, as a session host migration stops the session clock.
     void ShiftDelayedDeletes(U32 milliseconds) noexcept;
     ObjectGroupObservers& GetGroupObservers() noexcept { return mGroupObservers; }
+    // The register of the session's objects and their pending work.
+    ObjectObserverImplementation& GetObserver() noexcept { return mObserver; }
 
     // A descriptor a peer sent must be of the class its object type registered; Failed for an
     // unknown type or any other class, so that nothing is made from it.
     static EResult CheckDescriptorClass(const ObjectTypeRegistry_Common& registry,
                                         const ObjectDescriptor& descriptor) noexcept;
+
+    // What the session layer told the object manager of one session peer.
+    struct SessionPeer
+    {
+        U32 ready = 0;
+        U8 present = 0;
+        U8 routeAdded = 0;
+        U32 sessionStep = 0;
+    };
+
+    // The session's halves: the cores each posts through (the thread of the engine given to an
+    // operation picks one) and the handler reference ids they are registered under.
+    void SetCores(CoreImpl* main, CoreImpl* network) noexcept
+    {
+        mMainCore = main;
+        mNetworkCore = network;
+    }
+    CoreImpl* GetCore(LogContext* engine) const noexcept;
+    CoreImpl* GetMainCore() const noexcept { return mMainCore; }
+    CoreImpl* GetNetworkCore() const noexcept { return mNetworkCore; }
+    // The network half while it lives.
+    void SetNetwork(ObjectManager_Network* network) noexcept { mNetwork = network; }
+    ObjectManager_Network* GetNetwork() const noexcept { return mNetwork; }
+    // Hands the event to the target: flag 1 delivers at once on the target's own thread, 0 queues.
+    EResult Post(LogContext* engine, Event& event, S32 target, S32 flag) noexcept;
+
+    // A new object: registers its reference id (a forward to the object's handler, tagged with the
+    // session) and hands the creation to the network half, which answers the requester.
+    EResult Create(LogContext* engine, const object::inEvent::Create& request) noexcept;
+    // Posts object::resultEvent::Create to the requester; Ok whatever the post gave.
+    EResult PostCreateResult(LogContext* engine, const EResult& result, S32 replyTo, U64 cookie,
+                             S32 objectRefId, const ObjectDescriptor* descriptor, U32 role,
+                             S32 requestSessionRefId) noexcept;
+    // The master's side of a peer's new replica: the service unicasts that open and close the
+    // replica's initialisation, with ReplicaResolved to the object's handler between them.
+    EResult OnInvokeReplicaResolved(LogContext* engine,
+                                    const object::internal::inEvent::InvokeReplicaResolved& event) noexcept;
+
+    // Calls visit(object) for every object in GUID order, holding the object-table lock.
+    template <class Visit>
+    void VisitObjects(Visit visit) noexcept
+    {
+        OptionalLockScope held(mObjectTableLock);
+        for (const GuidEntry& entry : mObjectsByGuid)
+            visit(*entry.object);
+    }
+    OptionalLock& GetObjectTableLock() noexcept { return mObjectTableLock; }
+
+    SessionPeer* GetSessionPeer(U32 peer) noexcept
+    {
+        return peer < mSessionPeers.Count() ? &mSessionPeers[peer] : nullptr;
+    }
+    U32 GetSessionPeerCount() const noexcept { return mSessionPeers.Count(); }
+
+    S32 sessionRefId = -1;
+    U32 sessionStep = 0;
+    S32 mainHandlerRefId = -1;
+    S32 networkHandlerRefId = -1;
+    // Set while the main half's update runs: the network half then destroys no dead object.
+    std::atomic<bool> updating{false};
+    bool hostMigrationRunning = false;
+    S32 hostPeerId = -1;
 
 private:
     using NetIdTable = Vorn::Vector<NetIdEntry>;
@@ -96,9 +174,14 @@ private:
     U32 mLocalPeer;
     Vorn::Vector<DelayedDelete> mDelayedDeletes;
     ObjectGroupObservers mGroupObservers;
+    ObjectObserverImplementation mObserver;
     OptionalLock mObjectTableLock;
     Vorn::Vector<GuidEntry> mObjectsByGuid;
     U16 mLastObjectNetId = 0;
     Vorn::Vector<NetIdTable> mNetIdTables;
+    Vorn::Vector<SessionPeer> mSessionPeers;
+    CoreImpl* mMainCore = nullptr;
+    CoreImpl* mNetworkCore = nullptr;
+    ObjectManager_Network* mNetwork = nullptr;
 };
 } // namespace nimbral::sonvel

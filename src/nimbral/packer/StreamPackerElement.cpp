@@ -2,6 +2,7 @@
 
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 
 namespace nimbral::sonvel
@@ -17,9 +18,14 @@ S32 StreamElementRule::GetEventSessionIndex(const Event& event) const noexcept
                        : -1;
         case StreamElementKind::MainObject:
         case StreamElementKind::NetworkObject:
-            // A new object has no id yet: its request names its session.
+            // A new object has no id yet: its request names its session, as do scans and the
+            // group observers' requests.
             if (IsA<object::inEvent::Create>(event))
                 return static_cast<const object::inEvent::Create&>(event).sessionRefId;
+            if (IsA<object::inEvent::Scan>(event))
+                return static_cast<const object::inEvent::Scan&>(event).sessionRefId;
+            if (IsA<objectObserver::inEvent::Event>(event))
+                return static_cast<const objectObserver::inEvent::Event&>(event).sessionRefId;
             return IsA<object::ObjectEvent>(event) ? SessionRefIdOfObject(event.GetObjectRefId()) : -1;
         default:
             return -1;

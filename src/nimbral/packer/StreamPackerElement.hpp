@@ -18,6 +18,8 @@ public:
     virtual EResult OnSessionDescriptorUpdate(S32, const SessionDescriptor&) noexcept { return EResult::Ok; }
     // The main half's element learns its network half's element of the same session.
     virtual void Link(StreamPackerElement*) noexcept {}
+    // The session's own peer id, as each discovered peer's notice brings it.
+    virtual void OnSessionLocalPeer(S32, S32) noexcept {}
 };
 
 // The kinds of per-session table the two halves of the packer hold.

@@ -5,6 +5,7 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
@@ -174,7 +175,7 @@ EResult StreamPacker_Main::Dispatch(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<peerChannel::inEvent::Event> ", event);
         return sessions ? mPeerChannels.InvokeEvent(event) : EResult(EResult::ModuleOnlyInSession);
     }
-    if (IsA<object::inEvent::Event>(event))
+    if (IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event))
     {
         InvokeLine(mLog,
                    "netEvent.IsA<object::inEvent::Event> || netEvent.IsA<objectObserver::inEvent::Event> ",
@@ -326,6 +327,8 @@ StreamPacker_Main::OnSessionPeerDiscovered(const session::internal::inEvent::Pee
     if (!mCommon || !mNetwork)
         return EResult::Failed;
     PeerStream* stream = nullptr;
+    if (StreamPackerElement* object = mObjects.GetElement(session))
+        object->OnSessionLocalPeer(session, event.localPeerId);
     if (peer != event.localPeerId)
     {
         StreamPackerElement* peerChannel = mPeerChannels.GetElement(session);

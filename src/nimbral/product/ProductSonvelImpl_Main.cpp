@@ -8,6 +8,7 @@
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
@@ -330,7 +331,8 @@ bool IsSessionRequest(const Event& event) noexcept
 // The requests that need a started engine.
 bool NeedsStartedEngine(const Event& event) noexcept
 {
-    return IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event) ||
+    return IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event) ||
+           IsA<simulation::inEvent::Event>(event) ||
            IsSessionRequest(event) || IsA<group::inEvent::Event>(event) ||
            IsA<peerChannel::inEvent::Event>(event) || IsA<emulator::inEvent::Event>(event) ||
            IsA<ban::inEvent::Event>(event) || IsA<QOS::inEvent::Event>(event);
@@ -492,7 +494,8 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
                                               : "event.IsA<peer::inEvent::Event> ");
         return HasSockets() ? mPeerManager.NetInvoke(event) : EResult(EResult::ModuleNotAvailable);
     }
-    if (IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event))
+    if (IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event) ||
+        IsA<simulation::inEvent::Event>(event))
     {
         trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> || "
               "event.IsA<simulation::inEvent::Event> ");

@@ -5,6 +5,7 @@
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 #include "nimbral/session/SessionTimeEvents.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
@@ -285,7 +286,8 @@ EResult ProductSonvelImpl_Network::NetInvoke(Event& event) noexcept
             !mPeerManagerStartup.engineParameters || mPeerManagerStartup.engineParameters->internetMode != 2;
         return sockets ? mPeerManager.OnEvent(event) : EResult(EResult::ModuleNotAvailable);
     }
-    if (IsA<object::inEvent::Event>(event) || IsA<simulation::inEvent::Event>(event))
+    if (IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event) ||
+        IsA<simulation::inEvent::Event>(event))
     {
         trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> || "
               "event.IsA<simulation::inEvent::Event> ");

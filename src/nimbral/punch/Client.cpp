@@ -1,6 +1,8 @@
 #include "nimbral/punch/Client.hpp"
 
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/punch/ProductPunchClientImpl_Main.hpp"
+#include "nimbral/punch/PunchClient.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 
 #include <atomic>
@@ -36,33 +38,95 @@ void Client::Release() noexcept
         DeleteClient(this);
 }
 
+Client::~Client()
+{
+    if (mProduct)
+    {
+        mCore.RemoveHandler(mProduct);
+        DeleteObject(mProduct);
+    }
+}
+
 EResult Client::Post(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
 {
     return PostRequest(mCore, mRequestHandler, event, replyTo, tag, userData);
 }
 
+S32 Client::GetStartState() noexcept
+{
+    mStateLock.Lock();
+    const S32 state = mStartState;
+    mStateLock.Unlock();
+    return state;
+}
+
 EResult Client::Start(const ClientParams& parameters, S32 replyTo, U32 tag, U32 userData) noexcept
 {
+    mStateLock.Lock();
+    if (mStartState != Start_Idle)
+    {
+        mStateLock.Unlock();
+        return EResult::Failed;
+    }
+    mStartState = Start_Posting;
+    mStateLock.Unlock();
     inEvent::Start request;
     request.parameters = parameters;
-    return Post(request, replyTo, tag, userData);
+    const EResult posted = Post(request, replyTo, tag, userData);
+    mStateLock.Lock();
+    mStartState = posted.HasFailed() ? Start_Failed : Start_Started;
+    mStateLock.Unlock();
+    return posted;
 }
 
 EResult Client::Stop(S32 replyTo, U32 tag, U32 userData) noexcept
 {
+    mStateLock.Lock();
+    if (mStartState != Start_Started)
+    {
+        const bool idle = mStartState == Start_Idle;
+        mStateLock.Unlock();
+        return idle ? EResult(EResult::Ok) : EResult(EResult::Failed);
+    }
+    mStartState = Start_Stopping;
+    mStateLock.Unlock();
     inEvent::Stop request;
-    return Post(request, replyTo, tag, userData);
+    const EResult posted = Post(request, replyTo, tag, userData);
+    mStateLock.Lock();
+    mStartState = posted.HasFailed() ? Start_Failed : Start_Idle;
+    mStateLock.Unlock();
+    return posted;
 }
+
+S32 Client::TargetOf(bool detection) const noexcept
+{
+    if (!mProduct)
+        return mRequestHandler;
+    return detection ? mProduct->GetDetectionHandler() : mProduct->GetTraversalHandler();
+}
+
 EResult Client::DetermineNATType(S32 replyTo, U32 tag, U32 userData) noexcept
 {
+    const S32 target = TargetOf(true);
+    if (target == -1)
+        return EResult::Failed;
     inEvent::DetermineNATType request;
-    return Post(request, replyTo, tag, userData);
+    return PostRequest(mCore, target, request, replyTo, tag, userData);
 }
 
 EResult Client::ResolvePublicAddress(S32 replyTo, U32 tag, U32 userData) noexcept
 {
+    const S32 target = TargetOf(false);
+    if (target == -1)
+        return EResult::Failed;
     inEvent::ResolvePublicAddress request;
-    return Post(request, replyTo, tag, userData);
+    return PostRequest(mCore, target, request, replyTo, tag, userData);
+}
+
+PunchClient* Client::CreateTraversalClient() noexcept
+{
+    const S32 target = mProduct ? mProduct->GetTraversalHandler() : -1;
+    return target == -1 ? nullptr : CreatePunchClient(&mCore, target);
 }
 } // namespace nimbral::punch
 
@@ -73,8 +137,26 @@ punch::Client* PunchCreateClient(Core* core, const InterfaceVersion& version) no
     CheckInterfaceVersion(version);
     if (!core)
         return nullptr;
-    punch::Client* client =
-        NewObject<punch::Client>(*core, punch::gClientRequestHandler.load(std::memory_order_acquire));
+    const S32 handler = punch::gClientRequestHandler.load(std::memory_order_acquire);
+    punch::ProductPunchClientImpl_Main* product = nullptr;
+    if (handler == -1)
+    {
+        // The client's own product serves its start and stop on the main thread.
+        product = NewObject<punch::ProductPunchClientImpl_Main>(core->GetHolder().GetMain());
+        if (!product || core->AddHandler(product, __FILE__, __LINE__).HasFailed())
+        {
+            DeleteObject(product);
+            return nullptr;
+        }
+    }
+    punch::Client* client = NewObject<punch::Client>(*core, product ? product->GetRefId() : handler, product);
+    if (!client)
+    {
+        if (product)
+            core->RemoveHandler(product);
+        DeleteObject(product);
+        return nullptr;
+    }
     if (client)
         punch::gCurrentClient.store(client, std::memory_order_release);
     return client;

@@ -65,7 +65,9 @@ EResult PunchClient::ConnectEndPoints(const Vorn::Vector<TraversalEndpoint>& end
 EResult PunchClient::RegisterPacketHandler(S32 packetHandler, const IpAddress& localAddress, const U8* header,
                                            U32 count, S32 receiveHandler, U64 requestId) noexcept
 {
-    if (packetHandler == -1 || !IsUsable(localAddress) || !header || count == 0 || count > MAX_HEADER_BYTES)
+    // Either 1 to 500 bytes, or none at all.
+    if (packetHandler == -1 || !IsUsable(localAddress) || (header == nullptr) != (count == 0) ||
+        count > MAX_HEADER_BYTES)
         return EResult::Failed;
     traversal::inEvent::RegisterPacketHandler request;
     request.packetHandler = packetHandler;

@@ -10,6 +10,23 @@ namespace nimbral::punch
 {
 namespace Traversal
 {
+// The base of the traversal module's results.
+class ResultEvent : public nimbral::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::punch::Traversal::ResultEvent", nimbral::ResultEvent)
+    using nimbral::ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The base of what the traversal module asks of the session layer.
+class OutEvent : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(OutEvent, "nimbral::punch::Traversal::OutEvent", Event)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // A request id travels as the request's cookie and comes back as its result's.
 class ServerLoginResult : public ResultEvent
 {
@@ -50,11 +67,22 @@ public:
     IpAddress connectedAddress;
 };
 
-// A datagram the module wants sent: the registered header, then its payload.
-class SendRawPacketEvent : public Event
+// Told to a requester whose seek a later request took over.
+class EndpointHandlerReplacedEvent : public ResultEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendRawPacketEvent, "nimbral::punch::Traversal::SendRawPacketEvent", Event)
+    NIMBRAL_DYNAMIC_TYPE(EndpointHandlerReplacedEvent,
+                         "nimbral::punch::Traversal::EndpointHandlerReplacedEvent", ResultEvent)
+    using ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    TraversalEndpoint endpoint;
+};
+
+// A datagram the module wants sent: the registered header, then its payload.
+class SendRawPacketEvent : public OutEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SendRawPacketEvent, "nimbral::punch::Traversal::SendRawPacketEvent", OutEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     IpAddress destination;
     Vorn::Vector<U8> bytes;
@@ -81,7 +109,8 @@ public:
 class ResolvePublicAddress : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ResolvePublicAddress, "nimbral::punch::traversal::inEvent::ResolvePublicAddress", Event)
+    NIMBRAL_DYNAMIC_TYPE(ResolvePublicAddress, "nimbral::punch::traversal::inEvent::ResolvePublicAddress",
+                         Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -109,8 +138,8 @@ public:
 class UnregisterPacketHandler : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(UnregisterPacketHandler, "nimbral::punch::traversal::inEvent::UnregisterPacketHandler",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(UnregisterPacketHandler,
+                         "nimbral::punch::traversal::inEvent::UnregisterPacketHandler", Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 packetHandler = -1;
 };
@@ -134,7 +163,9 @@ public:
     static constexpr U32 MAX_HEADER_BYTES = 500;
     static constexpr U32 MAX_PAYLOAD_BYTES = 2000;
 
-    PunchClient(Core& core, S32 traversalHandler) noexcept : mCore(core), mTraversalHandler(traversalHandler) {}
+    PunchClient(Core& core, S32 traversalHandler) noexcept : mCore(core), mTraversalHandler(traversalHandler)
+    {
+    }
     PunchClient(const PunchClient&) = delete;
     PunchClient& operator=(const PunchClient&) = delete;
 
@@ -142,11 +173,12 @@ public:
     EResult LogoutServer(S32 resultHandler, U64 requestId) noexcept;
     EResult ResolvePublicAddress(S32 resultHandler, U64 requestId) noexcept;
     // Every endpoint's punch GUID must have the punch GUID form.
-    EResult ConnectEndPoints(const Vorn::Vector<TraversalEndpoint>& endpoints, U32 keepAliveMs, S32 resultHandler,
-                             U64 requestId) noexcept;
-    // The header (1 to 500 bytes) goes in front of every datagram the module sends from then on.
-    EResult RegisterPacketHandler(S32 packetHandler, const IpAddress& localAddress, const U8* header, U32 count,
-                                  S32 receiveHandler, U64 requestId) noexcept;
+    EResult ConnectEndPoints(const Vorn::Vector<TraversalEndpoint>& endpoints, U32 keepAliveMs,
+                             S32 resultHandler, U64 requestId) noexcept;
+    // The header (1 to 500 bytes, or none with a count of 0) goes in front of every datagram the module sends
+    // from then on.
+    EResult RegisterPacketHandler(S32 packetHandler, const IpAddress& localAddress, const U8* header,
+                                  U32 count, S32 receiveHandler, U64 requestId) noexcept;
     EResult UnregisterPacketHandler(S32 packetHandler, S32 resultHandler, U64 requestId) noexcept;
     // A payload of 1 to 2000 bytes from a set address and port.
     EResult ReceivePacket(const IpAddress& source, const U8* payload, U32 count, S32 resultHandler,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "nimbral/events/Event.hpp"
+#include "nimbral/protocol/Identifiers.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/ReplicationMode.hpp"
 
 namespace nimbral
@@ -35,6 +37,27 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
+// The requests about one existing object (every request but a creation, a scan and a peer's
+// replication switch).
+class ObjectEvent : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ObjectEvent, "nimbral::sonvel::object::inEvent::ObjectEvent", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// An object message to send: the session step the sender was in (0: the network half's) and the
+// send's option word.
+class ObjectMessageEvent : public ObjectEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ObjectMessageEvent, "nimbral::sonvel::object::inEvent::ObjectMessageEvent",
+                         ObjectEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 sessionStep = 0;
+    U32 option = 0;
+};
+
 class Create : public Event
 {
 public:
@@ -48,18 +71,19 @@ public:
     S32 handlerRefId = -1;
 };
 
-class Delete : public Event
+class Delete : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Delete, "nimbral::sonvel::object::inEvent::Delete", Event)
+    NIMBRAL_DYNAMIC_TYPE(Delete, "nimbral::sonvel::object::inEvent::Delete", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    U8 flag = 0;
 };
 
-class DeleteWithDescriptor : public Event
+class DeleteWithDescriptor : public ObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DeleteWithDescriptor, "nimbral::sonvel::object::inEvent::DeleteWithDescriptor",
-                         Event)
+                         ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -71,123 +95,228 @@ public:
     bool enable = false;
 };
 
-class Activate : public Event
+class Activate : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Activate, "nimbral::sonvel::object::inEvent::Activate", Event)
+    NIMBRAL_DYNAMIC_TYPE(Activate, "nimbral::sonvel::object::inEvent::Activate", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class AcquireMasterRole : public Event
+class AcquireMasterRole : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(AcquireMasterRole, "nimbral::sonvel::object::inEvent::AcquireMasterRole", Event)
+    NIMBRAL_DYNAMIC_TYPE(AcquireMasterRole, "nimbral::sonvel::object::inEvent::AcquireMasterRole",
+                         ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class GiveMasterRole : public Event
+class GiveMasterRole : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::inEvent::GiveMasterRole", Event)
+    NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::inEvent::GiveMasterRole", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 peer = -1;
     const DataContainer* descriptor = nullptr;
 };
 
-class AcceptGiveMasterRole : public Event
+class AcceptGiveMasterRole : public ObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AcceptGiveMasterRole, "nimbral::sonvel::object::inEvent::AcceptGiveMasterRole",
-                         Event)
+                         ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class AcceptReplaceGoneMasterCandidacy : public Event
+class AcceptReplaceGoneMasterCandidacy : public ObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AcceptReplaceGoneMasterCandidacy,
-                         "nimbral::sonvel::object::inEvent::AcceptReplaceGoneMasterCandidacy", Event)
+                         "nimbral::sonvel::object::inEvent::AcceptReplaceGoneMasterCandidacy", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class MementoActivation : public Event
+class MementoActivation : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MementoActivation, "nimbral::sonvel::object::inEvent::MementoActivation", Event)
+    NIMBRAL_DYNAMIC_TYPE(MementoActivation, "nimbral::sonvel::object::inEvent::MementoActivation",
+                         ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
     bool active = false;
 };
 
-class Refresh : public Event
+class Refresh : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Refresh, "nimbral::sonvel::object::inEvent::Refresh", Event)
+    NIMBRAL_DYNAMIC_TYPE(Refresh, "nimbral::sonvel::object::inEvent::Refresh", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class SetRefreshRate : public Event
+class SetRefreshRate : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SetRefreshRate, "nimbral::sonvel::object::inEvent::SetRefreshRate", Event)
+    NIMBRAL_DYNAMIC_TYPE(SetRefreshRate, "nimbral::sonvel::object::inEvent::SetRefreshRate", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
     U32 secondMemento = 0;
     U32 rates[4] = {0, 0, 0, 0};
 };
 
-class SendReplicaMessage : public Event
+class SendReplicaMessage : public ObjectMessageEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendReplicaMessage, "nimbral::sonvel::object::inEvent::SendReplicaMessage", Event)
+    NIMBRAL_DYNAMIC_TYPE(SendReplicaMessage, "nimbral::sonvel::object::inEvent::SendReplicaMessage",
+                         ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 message = 0;
-    const DataContainer* container = nullptr;
+    // The message, a copy of the event's own.
+    OwnedDataContainer container;
 };
 
-class SendMasterBroadcast : public Event
+class SendMasterBroadcast : public ObjectMessageEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendMasterBroadcast, "nimbral::sonvel::object::inEvent::SendMasterBroadcast", Event)
+    NIMBRAL_DYNAMIC_TYPE(SendMasterBroadcast, "nimbral::sonvel::object::inEvent::SendMasterBroadcast",
+                         ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 message = 0;
-    const DataContainer* container = nullptr;
+    // The message, a copy of the event's own.
+    OwnedDataContainer container;
 };
 
-class SendMasterUnicast : public Event
+class SendMasterUnicast : public ObjectMessageEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendMasterUnicast, "nimbral::sonvel::object::inEvent::SendMasterUnicast", Event)
+    NIMBRAL_DYNAMIC_TYPE(SendMasterUnicast, "nimbral::sonvel::object::inEvent::SendMasterUnicast",
+                         ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 peer = -1;
     U32 message = 0;
-    const DataContainer* container = nullptr;
+    // The message, a copy of the event's own.
+    OwnedDataContainer container;
 };
 
-class SynchronizeMemento : public Event
+class SynchronizeMemento : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SynchronizeMemento, "nimbral::sonvel::object::inEvent::SynchronizeMemento", Event)
+    NIMBRAL_DYNAMIC_TYPE(SynchronizeMemento, "nimbral::sonvel::object::inEvent::SynchronizeMemento",
+                         ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
 };
 
-class SetReplicationMode : public Event
+class SetReplicationMode : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SetReplicationMode, "nimbral::sonvel::object::inEvent::SetReplicationMode", Event)
+    NIMBRAL_DYNAMIC_TYPE(SetReplicationMode, "nimbral::sonvel::object::inEvent::SetReplicationMode",
+                         ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     ReplicationMode mode;
 };
 
-class SetMigrationMode : public Event
+class SetMigrationMode : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SetMigrationMode, "nimbral::sonvel::object::inEvent::SetMigrationMode", Event)
+    NIMBRAL_DYNAMIC_TYPE(SetMigrationMode, "nimbral::sonvel::object::inEvent::SetMigrationMode", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     MigrationSettings mode;
 };
+
+// Asks the network half for the objects of the session; the two words select them (-1: all).
+class Scan : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Scan, "nimbral::sonvel::object::inEvent::Scan", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
+    S32 selection = -1;
+};
+
+class UpdateObjectDescriptor : public ObjectEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(UpdateObjectDescriptor, "nimbral::sonvel::object::inEvent::UpdateObjectDescriptor",
+                         ObjectEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The object's replica on the peer (the peer field) is to be made or removed.
+class AddReplica : public ObjectEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddReplica, "nimbral::sonvel::object::inEvent::AddReplica", ObjectEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class RemoveReplica : public ObjectEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoveReplica, "nimbral::sonvel::object::inEvent::RemoveReplica", ObjectEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class RefuseGiveMasterRole : public ObjectEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RefuseGiveMasterRole, "nimbral::sonvel::object::inEvent::RefuseGiveMasterRole",
+                         ObjectEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class RefuseReplaceGoneMasterCandidacy : public ObjectEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RefuseReplaceGoneMasterCandidacy,
+                         "nimbral::sonvel::object::inEvent::RefuseReplaceGoneMasterCandidacy", ObjectEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
 } // namespace inEvent
+
+// Requests between the two halves of a session's object manager.
+namespace internal::inEvent
+{
+// The main half's creation handed to the network half: the new object's reference id (also its
+// notification address), the role word, an owned copy of the descriptor, the application's
+// handler and the session time of the creation. Reply-to and cookie are the requester's.
+class Create : public object::inEvent::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::object::internal::inEvent::Create", object::inEvent::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    const ObjectDescriptor* GetDescriptor() const noexcept
+    {
+        return static_cast<const ObjectDescriptor*>(descriptor.Get());
+    }
+    U32 role = 0;
+    OwnedDataContainer descriptor;
+    S32 notificationRefId = -1;
+    S32 applicationHandlerRefId = -1;
+    U32 activationTime = 0;
+};
+
+// A published master's replica to be made on a peer (the peer field).
+class CreateReplica : public object::inEvent::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(CreateReplica, "nimbral::sonvel::object::internal::inEvent::CreateReplica",
+                         object::inEvent::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+};
+
+// A peer made its replica of a master here: the main side starts the replica's initialisation.
+class InvokeReplicaResolved : public object::inEvent::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(InvokeReplicaResolved,
+                         "nimbral::sonvel::object::internal::inEvent::InvokeReplicaResolved",
+                         object::inEvent::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    OwnedDataContainer descriptor;
+    S32 notificationRefId = -1;
+    ObjectGUID guid;
+    U16 replicaNetId = 0;
+};
+} // namespace internal::inEvent
 
 namespace resultEvent
 {
@@ -199,6 +328,10 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 GetObjectRefId() const noexcept override { return objectRefId; }
     S32 objectRefId = -1;
+    U32 role = 0;
+    // The session of the object, or of the request when no object was made.
+    S32 sessionRefId = -1;
+    OwnedDataContainer descriptor;
 };
 } // namespace resultEvent
 

@@ -6,6 +6,7 @@
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
+#include "nimbral/sonvel/ReplicationMessages.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -453,15 +454,71 @@ const ProtocolEntry* ObjectTypeRegistry_Common::FindObjectEntry(U32 typeHash, U1
     }
 }
 
-EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry) noexcept
+EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry, ObjectFactory* factory) noexcept
 {
     registry::inEvent::AddObjectGroupType group;
     group.groupTypeId = NameId("NetObjectGroup.Default", false, false);
     registry::inEvent::AddPeerChannelType channel;
     channel.channelTypeId = NameId("PeerChannel.ObjectManager", false, false);
-    const EResult first = registry.NetInvoke(group);
-    const EResult second = registry.NetInvoke(channel);
-    return first.HasFailed() ? first : second;
+    EResult result = registry.NetInvoke(group);
+    const auto keep = [&result](const EResult& next)
+    {
+        if (!result.HasFailed())
+            result = next;
+    };
+    keep(registry.NetInvoke(channel));
+    struct Entry
+    {
+        const char* kind;
+        const char* name;
+        const DynamicType& message;
+    };
+    const Entry entries[] = {
+        {"PeerBroadcasr", "PeerChannel.ObjectManager.MasterDeletedBroadcast",
+         MasterDeletedEvent::GetStaticType()},
+        {"PeerBroadcasr", "PeerChannel.ObjectManager.MementoActivationBroadcast",
+         MementoActivationEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.CreateReplicaUnicast",
+         CreateReplicaEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.DeleteReplicaUnicast",
+         DeleteReplicaEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.MasterDeletedUnicast",
+         MasterDeletedEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.MementoActivationUnicast",
+         MementoActivationEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.ReplicaCreatedUnicast",
+         ReplicaCreatedEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.GiveMasterRoleUnicast",
+         GiveMasterRoleEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.AcquireMasterRoleUnicast",
+         AcquireMasterRoleEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.ReplicaReadyUnicast", ReplicaReadyEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.GiveMasterRoleFailUnicast",
+         GiveMasterRoleFailEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.AcquireMasterRoleFailUnicast",
+         AcquireMasterRoleFailEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.RecreateReplicaUnicast",
+         RecreateReplicaEvent::GetStaticType()},
+        {"PeerUnicast", "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast",
+         MasterDeleteReplicaEvent::GetStaticType()},
+    };
+    for (const Entry& entry : entries)
+    {
+        registry::inEvent::AddPeerChannelProtocolEntry add;
+        add.protocolId = channel.channelTypeId;
+        add.kind = entry.kind;
+        add.entryId = NameId(entry.name, false, false);
+        add.messageTypeId = entry.message.GetEntry(entry.message.GetDepth() - 1);
+        add.transport = "ReliableOrdered";
+        add.sessionTime = 1;
+        keep(registry.NetInvoke(add));
+    }
+    // The messages must be made by name when they arrive.
+    if (!factory)
+        factory = ObjectFactory::GetCurrent();
+    if (factory)
+        keep(RegisterReplicationMessageEntries(*factory));
+    return result;
 }
 
 void ObjectTypeRegistry_Common::Clear() noexcept

@@ -164,8 +164,9 @@ private:
     bool mChannelTypesFailed = false;
 };
 
-// The module's own declarations: the object group "NetObjectGroup.Default" and the channel type
-// "PeerChannel.ObjectManager" (its entries come with the replication messages). The first failure
-// is answered; the sequence goes on past it.
-EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry) noexcept;
+// The module's own declarations: the object group "NetObjectGroup.Default", the channel type
+// "PeerChannel.ObjectManager" with its broadcast and unicast entries, and the factory entries of
+// their messages (in the factory given, else the current one). The first failure is answered; the
+// sequence goes on past it.
+EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry, ObjectFactory* factory = nullptr) noexcept;
 } // namespace nimbral::sonvel

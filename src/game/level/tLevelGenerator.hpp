@@ -1,0 +1,45 @@
+#pragma once
+
+// What the level's waves ask of a spawn generator: to start and launch a wave's units, whether
+// it has put out every unit it holds, to stop, to be primed for an upcoming wave, and the units
+// of a wave it has out. The generator's unit answers it through tLevelUnit::fLevelGenerator.
+
+#include "engine/base/core/Types.hpp"
+
+namespace Ekr
+{
+class tEntity;
+}
+
+namespace Gav
+{
+class tWaveDesc;
+class tWaveSpawnRecord;
+
+class tLevelGenerator
+{
+public:
+    virtual ~tLevelGenerator() = default;
+
+    // The entity's generator, null when its unit is none.
+    static tLevelGenerator* fFromEntity(Ekr::tEntity* entity) noexcept;
+
+    // A wave spawn of `count` units of the wave, not yet launched; null when the generator is
+    // destroyed or the wave has no units.
+    virtual tWaveSpawnRecord* fStartWave(tWaveDesc& wave, Ekr::u32 count) = 0;
+    // Launches the wave's spawn not yet launched, or starts and launches one.
+    virtual void fLaunchWave(tWaveDesc& wave, Ekr::u32 count) = 0;
+    // Destroyed, or every held wave spawn has produced its count.
+    virtual bool fIsClear() const = 0;
+    // Drops every held wave spawn; their units stay.
+    virtual void fStopGenerating() = 0;
+    // Primed for an upcoming wave: the doors stay shut and the readying signal is given.
+    virtual void fSetReadying(bool readying) = 0;
+    virtual bool fReadying() const noexcept = 0;
+    // The alive units of the wave's launched spawns.
+    virtual Ekr::s32 fLaunchedUnitCountOfWave(const tWaveDesc& wave) const = 0;
+    virtual void fKillAllWaveUnits() = 0;
+    virtual void fRemoveAllWaveUnits() = 0;
+    virtual void fReleaseTrenched() = 0;
+};
+} // namespace Gav

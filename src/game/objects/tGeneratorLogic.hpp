@@ -1,0 +1,164 @@
+#pragma once
+
+// A spawn generator (script class "GeneratorLogic"): the building or gate where a wave's units
+// enter the level. It is a unit (it has a team and hit points and can be destroyed) with doors.
+// The wave lists hand it waves to start and launch; it runs one wave spawn per wave, strictly one
+// after the other, ticks them at its spawn point while play runs, and holds production back
+// while a vehicle stands in its spawn area. It opens its doors while a wave still has units to
+// put out, signals the readying of an upcoming wave, and fires a flare when a wave launches.
+// "SetupByTable" reads its row of "DataTables/Generators.tab" (the unit types it serves and its
+// launching options) by the source path of the scene it was spawned from.
+//
+// Children it looks for by name: "spawnPoint" (where units appear), "verreyPoint" (where the
+// flare goes up), "launchIndicatorOffset" (where the readying meter floats) and the shapes named
+// "spawnProximity" (the area a vehicle blocks); the generator's own entity stands in for the
+// first two, (0, 5, 0) for the third, and without the shapes nothing blocks it.
+//
+// Its own wave manager and the versus offers come with the wave manager; the flare goes out
+// through the host.
+
+#include "game/level/tLevelGenerator.hpp"
+#include "game/objects/tBreakableLogic.hpp"
+#include "game/objects/tWaveSpawn.hpp"
+
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/scene/proximity/tProximity.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace Ekr
+{
+class tScriptVm;
+namespace lip
+{
+struct tDataTable;
+}
+} // namespace Ekr
+
+namespace Gav
+{
+class tGeneratorLogic : public tAnimatedBreakableLogic, public tLevelGenerator
+{
+public:
+    static const Ekr::tLogicClassToken cClassToken;
+
+    // The logic events the generator posts to its entity.
+    static constexpr Ekr::u32 cEventDoorsOpened = 48;
+    static constexpr Ekr::u32 cEventDoorsClosed = 49;
+    static constexpr Ekr::u32 cEventReadying = 50;
+    // An entity with this tag fires no flare at a launch.
+    static constexpr Ekr::u32 cTagNoFlare = 1u << 24;
+    static constexpr Ekr::f32 cPulseSeconds = 0.5f;
+
+    // What the generator asks of the game. Every member may be empty.
+    struct tHost
+    {
+        // The first table of "DataTables/Generators.tab"; null while it is not loaded.
+        std::function<const Ekr::lip::tDataTable*()> mGeneratorTable;
+        // A flare goes up at the position on behalf of the generator.
+        std::function<void(tGeneratorLogic& generator, const Ekr::Math::tVec3f& position)> mFireFlare;
+    };
+    static void fSetHost(tHost host);
+
+    tGeneratorLogic();
+    ~tGeneratorLogic() override;
+
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+    // The entity's logic when it is a generator, else null.
+    static tGeneratorLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
+
+    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
+    void fOnSpawn() override;
+    void fOnDelete() override;
+    // The breakable's lists, and the co-render list of the spawn area.
+    void fOnPause(Ekr::u32 pauseMask) override;
+    void fMoveST(Ekr::f32 frameTime) override;
+    // Refreshes the spawn area's query; nothing else is touched off the main thread.
+    void fCoRenderMT(Ekr::f32 frameTime) override;
+    void fDebugText(std::ostream& out) override;
+    bool fIsUsable() const override { return true; }
+    tLevelGenerator* fLevelGenerator() noexcept override { return this; }
+
+    // The waves.
+    tWaveSpawn* fStartWave(tWaveDesc& wave, Ekr::u32 count) override;
+    void fLaunchWave(tWaveDesc& wave, Ekr::u32 count) override;
+    bool fIsClear() const override;
+    void fStopGenerating() override;
+    void fStartGenerating();
+    void fPauseGenerating();
+    void fSetReadying(bool readying) override { mReadying = readying; }
+    bool fReadying() const noexcept override { return mReadying; }
+    Ekr::s32 fLaunchedUnitCountOfWave(const tWaveDesc& wave) const override;
+    void fKillAllWaveUnits() override;
+    void fRemoveAllWaveUnits() override;
+    void fReleaseTrenched() override;
+    // Alive units of every launched spawn; of the wave's launched spawns by the entry's icon.
+    Ekr::s32 fLaunchedUnitCount() const;
+    Ekr::s32 fLaunchedUnitCountOfEntry(const tWaveDesc& wave, Ekr::u32 entry) const;
+    Ekr::u32 fWaveSpawnCount() const noexcept { return static_cast<Ekr::u32>(mWaveSpawns.size()); }
+    tWaveSpawn* fWaveSpawn(Ekr::u32 index) const noexcept
+    {
+        return index < mWaveSpawns.size() ? mWaveSpawns[index].fGetRawPtr() : nullptr;
+    }
+    // By unit types: every unit of the wave is of a type the generator serves; else the wave's
+    // trench name is the generator's path name.
+    bool fServesWave(const tWaveDesc& wave, bool byUnitTypes) const;
+    // The value string of the entity's PATH_NAMES value, else the entity's name.
+    Ekr::tStringPtr fPathName() const;
+
+    // Hit points at or below 0: no new waves, doors shut.
+    bool fIsDown() const noexcept { return fHitPoints() <= 0.0f; }
+    // A vehicle stands in the spawn area.
+    bool fIsBlocked() const { return mProximity.fEntityCount() > 0; }
+    bool fDoorsOpen() const noexcept { return mDoorsOpen; }
+    Ekr::tEntity* fSpawnPoint() const noexcept { return mSpawnPoint.fGetEntity(); }
+    Ekr::tEntity* fVerreyPoint() const noexcept { return mVerreyPoint.fGetEntity(); }
+    const Ekr::Math::tVec3f& fLaunchIndicatorPosition() const noexcept { return mLaunchIndicatorOffset; }
+    Ekr::tProximity& fProximity() noexcept { return mProximity; }
+
+    // The table row.
+    void fSetupByTable();
+    // The row name of a scene path: the source extension, backslashes.
+    static Ekr::tStringPtr fTableRowName(const Ekr::tFilePathPtr& scenePath);
+    // The unit types of a cell: UNIT_TYPE value strings separated by commas, blanks around them
+    // ignored; a piece that names no type below 15 is dropped.
+    static std::vector<Ekr::u32> fParseUnitTypes(const char* cell);
+    Ekr::f32 fPulseTimer() const noexcept { return mPulseTimer; }
+    const Ekr::tStringPtr& fTableDrivenDebugTypeName() const noexcept { return mDebugTypeName; }
+    const Ekr::tFilePathPtr& fTableDrivenAnimPackPath() const noexcept { return mAnimPackPath; }
+    const std::vector<Ekr::u32>& fUnitTypes() const noexcept { return mUnitTypes; }
+    bool fIsOneShot() const noexcept { return mIsOneShot; }
+    bool fAutoLaunch() const noexcept { return mAutoLaunch; }
+    // The table's switch and "Gameplay_Waves_EnableAutoLaunch".
+    bool fIsAutoLaunchEnabled() const;
+    const Ekr::tFilePathPtr& fDropSmokeEkrml() const noexcept { return mDropSmokeEkrml; }
+    void fSetDropSmokeEkrml(const Ekr::tFilePathPtr& path) { mDropSmokeEkrml = path; }
+
+private:
+    void fFindPoints();
+    void fSetupProximity();
+    void fUpdateDoors();
+    // The level's game mode is round-based.
+    static bool fRoundBased();
+
+    std::vector<tWaveSpawnPtr> mWaveSpawns;
+    bool mDoorsOpen = false;
+    bool mReadying = false;
+    bool mReadyingSignalled = false;
+    Ekr::tEntityWeakPtr mSpawnPoint;
+    Ekr::tEntityWeakPtr mVerreyPoint;
+    Ekr::f32 mPulseTimer = cPulseSeconds;
+    Ekr::tProximity mProximity;
+    Ekr::tFilePathPtr mDropSmokeEkrml;
+    Ekr::tStringPtr mDebugTypeName;
+    Ekr::tFilePathPtr mAnimPackPath;
+    std::vector<Ekr::u32> mUnitTypes;
+    bool mAutoLaunch = false;
+    bool mIsOneShot = false;
+    Ekr::Math::tVec3f mLaunchIndicatorOffset{0.0f, 5.0f, 0.0f};
+};
+} // namespace Gav

@@ -1,0 +1,724 @@
+#include "nimbral/objects/ObjectManager_Network.hpp"
+
+#include "nimbral/actors/Actor.hpp"
+#include "nimbral/core/CoreImpl.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/log/Logger.hpp"
+#include "nimbral/objects/NetObject.hpp"
+#include "nimbral/objects/ObjectLog.hpp"
+#include "nimbral/objects/ObjectManager_Common.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/ReplicationMessages.hpp"
+
+namespace nimbral::sonvel
+{
+namespace
+{
+Vorn::String NetworkGuidDetails(const ObjectGUID& guid) noexcept
+{
+    Vorn::String text;
+    text << ": (GUID " << guid.ToString() << ") ";
+    return text;
+}
+
+Vorn::String NetworkHandleDetails(const char* what, S32 handle) noexcept
+{
+    Vorn::String text;
+    text << ": " << what << "(ObjectRefId " << U32(handle) << ")";
+    return text;
+}
+
+U32 NetworkEntryHash(const char* name) noexcept
+{
+    return NameId(name, false, false).GetId();
+}
+} // namespace
+
+// One row of the dispatch: the class tested, the text logged before the handler runs (none for
+// null) and the handler.
+struct ObjectManager_Network::Row
+{
+    const DynamicType& type;
+    const char* text;
+    EResult (*handle)(ObjectManager_Network& self, Event& event) noexcept;
+};
+
+ObjectManager_Network::ObjectManager_Network(S32 sessionRefId, CoreImpl* core,
+                                             const ObjectTypeRegistry_Common* registry,
+                                             const Actor* owner) noexcept
+    : mSessionRefId(sessionRefId), mCore(core), mRegistry(registry), mOwner(owner)
+{
+}
+
+ObjectManager_Network::~ObjectManager_Network()
+{
+    if (mCommon)
+    {
+        if (mCommon->networkHandlerRefId != -1 && mCore)
+            mCore->RemoveHandler(mCommon->networkHandlerRefId);
+        mCommon->networkHandlerRefId = -1;
+        mCommon->SetNetwork(nullptr);
+    }
+    ReleaseObjects();
+    for (ObjectProxy* proxy : mFreeProxies)
+        DeleteObject(proxy);
+}
+
+void ObjectManager_Network::SetCommon(ObjectManager_Common* common) noexcept
+{
+    mCommon = common;
+    if (common)
+        common->SetNetwork(this);
+}
+
+void ObjectManager_Network::ReleaseObjects() noexcept
+{
+    Vorn::Vector<S32> handles;
+    for (auto& entry : mHandles)
+        handles.PushBack(S32(entry.first));
+    for (S32 handle : handles)
+    {
+        ObjectProxy* proxy = FindProxyWithHandleId(handle);
+        if (proxy && proxy->netObject)
+            DestroyNetObject(proxy->netObject);
+        RemoveProxyWithHandleId(handle);
+    }
+}
+
+bool ObjectManager_Network::IsStarted() const noexcept
+{
+    return !mOwner || mOwner->GetInitState() == Actor::STARTED;
+}
+
+void ObjectManager_Network::Trace(const char* tag, const char* name, const Vorn::String& details) noexcept
+{
+    ObjectLog(mCore, [&](Vorn::String& line) { line << tag << " " << name << details; });
+}
+
+EResult ObjectManager_Network::OnSyncEvent(const CallRecord&, void*) noexcept
+{
+    return NetInvokeFunction(0);
+}
+
+EResult ObjectManager_Network::NetInvokeFunction(U32 function) noexcept
+{
+    WriteLogLine(mCore, LogChannel(LOG_NETINVOKE), LOG_INFO,
+                 [&](Vorn::String& line) {
+                     line << "ObjectManager_Network::NetInvoke - Not Implemented (Function " << function
+                          << ")";
+                 });
+    return EResult::NotImplemented;
+}
+
+EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
+{
+    if (!IsStarted())
+        return EResult::Ok;
+    if (mCommon && IsA<object::inEvent::ObjectMessageEvent>(event))
+    {
+        auto& message = static_cast<object::inEvent::ObjectMessageEvent&>(event);
+        if (message.sessionStep == 0)
+            message.sessionStep = mCommon->sessionStep;
+    }
+    using Self = ObjectManager_Network;
+    namespace in = object::inEvent;
+    namespace internal = object::internal::inEvent;
+    const auto notBuilt = [](Self&, Event&) noexcept { return EResult(EResult::NotImplemented); };
+    static const Row rows[] = {
+        {in::Create::GetStaticType(), "netEvent.IsA<object::inEvent::Create> ",
+         [](Self& self, Event& e) noexcept
+         {
+             return self.mCommon ? self.mCommon->Create(self.mCore, static_cast<in::Create&>(e))
+                                 : EResult(EResult::Failed);
+         }},
+        {peerChannel::outEvent::PeerBroadcast::GetStaticType(),
+         "netEvent.IsA<peerChannel::outEvent::PeerBroadcast> ",
+         [](Self& self, Event& e) noexcept
+         { return self.OnPeerBroadcast(static_cast<peerChannel::outEvent::Message&>(e)); }},
+        {peerChannel::outEvent::PeerUnicast::GetStaticType(), "netEvent.IsA<object::outEvent::PeerUnicast> ",
+         [](Self& self, Event& e) noexcept
+         { return self.OnPeerUnicast(static_cast<peerChannel::outEvent::Message&>(e)); }},
+        {in::UpdateObjectDescriptor::GetStaticType(),
+         "netEvent.IsA<object::inEvent::UpdateObjectDescriptor> ", notBuilt},
+        {in::SetReplicationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetReplicationMode> ",
+         notBuilt},
+        {in::SetMigrationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetMigrationMode> ", notBuilt},
+        {in::AddReplica::GetStaticType(), "netEvent.IsA<object::inEvent::AddReplica> ", notBuilt},
+        {in::RemoveReplica::GetStaticType(), "netEvent.IsA<object::inEvent::RemoveReplica> ", notBuilt},
+        {in::Activate::GetStaticType(), "netEvent.IsA<object::inEvent::Activate> ",
+         [](Self& self, Event& e) noexcept { return self.OnActivate(static_cast<in::Activate&>(e)); }},
+        {in::AcceptGiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcceptGiveMasterRole> ",
+         notBuilt},
+        {in::RefuseGiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::RefuseGiveMasterRole> ",
+         notBuilt},
+        {in::AcceptReplaceGoneMasterCandidacy::GetStaticType(),
+         "netEvent.IsA<object::inEvent::AcceptReplaceGoneMasterCandidacy> ",
+         [](Self& self, Event& e) noexcept
+         {
+             const S32 handle = static_cast<in::ObjectEvent&>(e).objectRefId;
+             NetObject* object = self.GetNetObject(handle);
+             if (!object)
+             {
+                 self.Trace("[[E_IN ]]", "object::inEvent::AcceptReplaceGoneMasterCandidacy",
+                            NetworkHandleDetails("Object not found ", handle));
+                 return EResult(EResult::ProxyNotFound);
+             }
+             self.Trace("[[E_IN ]]", "object::inEvent::AcceptReplaceGoneMasterCandidacy",
+                        NetworkGuidDetails(object->GetGuid()));
+             // Replacing a gone master comes with the master-loss handling.
+             return EResult(EResult::NotImplemented);
+         }},
+        {in::RefuseReplaceGoneMasterCandidacy::GetStaticType(),
+         "netEvent.IsA<object::inEvent::RefuseReplaceGoneMasterCandidacy> ",
+         [](Self& self, Event& e) noexcept
+         {
+             const S32 handle = static_cast<in::ObjectEvent&>(e).objectRefId;
+             const ObjectProxy* proxy = self.FindProxyWithHandleId(handle);
+             self.Trace("[[E_IN ]]", "object::inEvent::RefuseReplaceGoneMasterCandidacy",
+                        proxy ? NetworkGuidDetails(proxy->guid)
+                              : NetworkHandleDetails("Proxy not found ", handle));
+             return EResult(EResult::Ok);
+         }},
+        {in::Delete::GetStaticType(), "netEvent.IsA<object::inEvent::Delete> ",
+         [](Self& self, Event& e) noexcept { return self.OnDelete(static_cast<in::Delete&>(e)); }},
+        {in::DeleteWithDescriptor::GetStaticType(), "netEvent.IsA<object::inEvent::DeleteWithDescriptor> ",
+         notBuilt},
+        {internal::Create::GetStaticType(), "netEvent.IsA<object::internal::inEvent::Create> ",
+         [](Self& self, Event& e) noexcept
+         {
+             const auto& create = static_cast<internal::Create&>(e);
+             const EResult result = self.OnCreate(create);
+             if (result.GetCode() < 0 && self.mCore)
+                 self.mCore->RemoveHandler(create.objectRefId);
+             return result;
+         }},
+        {internal::CreateReplica::GetStaticType(), "netEvent.IsA<object::internal::inEvent::CreateReplica> ",
+         notBuilt},
+        {in::Refresh::GetStaticType(), "netEvent.IsA<object::inEvent::Refresh> ", notBuilt},
+        {in::SendReplicaMessage::GetStaticType(), "netEvent.IsA<object::inEvent::SendReplicaMessage> ",
+         [](Self& self, Event& e) noexcept
+         {
+             return self.OnObjectMessage(static_cast<in::ObjectMessageEvent&>(e),
+                                         "object::inEvent::SendReplicaMessage");
+         }},
+        {in::SendMasterBroadcast::GetStaticType(), "netEvent.IsA<object::inEvent::SendMasterBroadcast> ",
+         [](Self& self, Event& e) noexcept
+         {
+             return self.OnObjectMessage(static_cast<in::ObjectMessageEvent&>(e),
+                                         "object::inEvent::SendMasterBroadcast");
+         }},
+        {in::SendMasterUnicast::GetStaticType(), "netEvent.IsA<object::inEvent::SendMasterUnicast> ",
+         [](Self& self, Event& e) noexcept
+         {
+             return self.OnObjectMessage(static_cast<in::ObjectMessageEvent&>(e),
+                                         "object::inEvent::SendMasterUnicast");
+         }},
+        {objectObserver::internal::inEvent::ScanForReplica::GetStaticType(),
+         "netEvent.IsA<objectObserver::internal::inEvent::ScanForReplica> ",
+         [](Self& self, Event& e) noexcept
+         {
+             // The replicas already present are reported by the replica protocol; the observer
+             // becomes active here.
+             const auto& scan = static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e);
+             if (!self.mCommon)
+                 return EResult(EResult::Failed);
+             return self.mCommon->GetGroupObservers().Activate(self.mCore, scan.observerHandlerRefId,
+                                                               scan.groupType, scan.groupInstance);
+         }},
+        {in::AcquireMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcquireMasterRole> ",
+         notBuilt},
+        {in::GiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::GiveMasterRole> ", notBuilt},
+        {in::Scan::GetStaticType(), "netEvent.IsA<object::inEvent::Scan> ", notBuilt},
+        {in::SetRefreshRate::GetStaticType(), nullptr, notBuilt},
+        {in::MementoActivation::GetStaticType(), nullptr, notBuilt},
+        {ResultEvent::GetStaticType(), "netEvent.IsA<sonvel::ResultEvent> ",
+         [](Self&, Event&) noexcept { return EResult(EResult::Ok); }},
+    };
+    const auto line = [&](const char* text)
+    {
+        WriteLogLine(mCore, LogChannel(LOG_NETINVOKE), LOG_INFO,
+                     [&](Vorn::String& out)
+                     {
+                         out << "ObjectManager_Network::NetInvoke - " << text << "(Event "
+                             << U64(reinterpret_cast<std::uintptr_t>(&event)) << ")";
+                     });
+    };
+    for (const Row& row : rows)
+        if (event.GetType().Contains(row.type))
+        {
+            if (row.text)
+                line(row.text);
+            return row.handle(*this, event);
+        }
+    line("Not Implemented ");
+    return EResult::NotImplemented;
+}
+
+// --- Proxy table -------------------------------------------------------------------------------
+
+EResult ObjectManager_Network::AddObjectProxy(ObjectProxy* proxy) noexcept
+{
+    if (!proxy)
+        return EResult::Failed;
+    const bool handleFree = !mHandles.Contains(U32(proxy->handle));
+    if (handleFree)
+        ObjectLog(
+            mCore, [&](Vorn::String& line)
+            { line << "ObjectManager_Network::AddObjectProxy (ObjectRefId " << U32(proxy->handle) << ")"; });
+    if (!handleFree || mGuids.Contains(proxy->guid))
+        return LogFailure(mCore);
+    OptionalLockScope held(mProxyLock);
+    mHandles.Insert(U32(proxy->handle), proxy);
+    mGuids.Insert(proxy->guid, proxy);
+    return EResult::Ok;
+}
+
+ObjectProxy* ObjectManager_Network::FindProxyWithHandleId(S32 handle) noexcept
+{
+    auto found = mHandles.Find(U32(handle));
+    if (found != mHandles.End())
+        return found->second;
+    ObjectLog(mCore,
+              [&](Vorn::String& line) {
+                  line << "ObjectManager_Network::FindProxyWithHandleId - Not found.(ObjectRefId "
+                       << U32(handle) << ")";
+              });
+    return nullptr;
+}
+
+ObjectProxy* ObjectManager_Network::FindProxyWithObjectGUID(const ObjectGUID& guid) noexcept
+{
+    auto found = mGuids.Find(guid);
+    if (found != mGuids.End())
+        return found->second;
+    ObjectLog(mCore,
+              [&](Vorn::String& line) {
+                  line << "ObjectManager_Network::FindProxyWithObjectGUID - Not found.(" << guid.ToString()
+                       << ")";
+              });
+    return nullptr;
+}
+
+EResult ObjectManager_Network::RemoveProxyWithHandleId(S32 handle) noexcept
+{
+    OptionalLockScope held(mProxyLock);
+    auto found = mHandles.Find(U32(handle));
+    if (found == mHandles.End())
+    {
+        ObjectLog(mCore,
+                  [&](Vorn::String& line) {
+                      line << "ObjectManager_Network::RemoveProxyWithHandleId - Not found.ObjectRefId "
+                           << U32(handle) << ")";
+                  });
+        return EResult::Failed;
+    }
+    ObjectProxy* proxy = found->second;
+    mHandles.Erase(found);
+    ObjectLog(mCore,
+              [&](Vorn::String& line) {
+                  line << "ObjectManager_Network::RemoveProxyWithHandleId ObjectRefId " << U32(handle) << ")";
+              });
+    auto byGuid = mGuids.Find(proxy->guid);
+    if (byGuid != mGuids.End() && byGuid->second == proxy)
+        mGuids.Erase(byGuid);
+    ReturnProxy(proxy);
+    return EResult::Ok;
+}
+
+NetObject* ObjectManager_Network::GetNetObject(S32 peer, U16 netId) noexcept
+{
+    NetObject* object = mCommon && peer >= 0 ? mCommon->FindByNetId(U32(peer), netId) : nullptr;
+    if (!object)
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::GetNetObject - Not found.(SessionPeerId " << U32(peer)
+                           << ")(ObjectNetId " << netId << ")";
+                  });
+    return object;
+}
+
+NetObject* ObjectManager_Network::GetNetObject(const ObjectGUID& guid) noexcept
+{
+    NetObject* object = mCommon ? mCommon->FindByGuid(guid) : nullptr;
+    if (!object)
+        ObjectLog(mCore,
+                  [&](Vorn::String& line) {
+                      line << "ObjectManager_Network::GetNetObject - Not found.(ObjectId " << guid.ToString()
+                           << ")";
+                  });
+    return object;
+}
+
+NetObject* ObjectManager_Network::GetNetObject(S32 handle) noexcept
+{
+    auto found = mHandles.Find(U32(handle));
+    const ObjectProxy* proxy = found != mHandles.End() ? found->second : nullptr;
+    if (proxy && proxy->bound)
+        return proxy->netObject;
+    ObjectLog(mCore,
+              [&](Vorn::String& line)
+              {
+                  line << (proxy ? "ObjectManager_Network::GetNetObject - Proxy is unbounded."
+                                 : "ObjectManager_Network::GetNetObject - Object proxy not found.")
+                       << "(ObjectRefId " << U32(handle) << ")";
+              });
+    return nullptr;
+}
+
+ObjectProxy* ObjectManager_Network::TakeProxy() noexcept
+{
+    if (mFreeProxies.IsEmpty())
+    {
+        // The pool grows 16 proxies at a time and has no upper bound.
+        for (U32 i = 0; i < 16; ++i)
+            if (ObjectProxy* made = NewObject<ObjectProxy>())
+                mFreeProxies.PushBack(made);
+        if (mFreeProxies.IsEmpty())
+            return nullptr;
+    }
+    ObjectProxy* proxy = mFreeProxies.Back();
+    mFreeProxies.PopBack();
+    return proxy;
+}
+
+void ObjectManager_Network::ReturnProxy(ObjectProxy* proxy) noexcept
+{
+    if (!proxy)
+        return;
+    proxy->ReleaseDescriptor();
+    // Back to the state of a new proxy.
+    proxy->role = ObjectProxy::ROLE_MASTER;
+    proxy->handler = -1;
+    proxy->handle = -1;
+    proxy->activationTime = 0;
+    proxy->minorVersion = 0;
+    proxy->majorVersion = 0;
+    proxy->replicationMode = ReplicationMode();
+    proxy->migrationSettings = MigrationSettings();
+    proxy->guid = ObjectGUID();
+    proxy->netObject = nullptr;
+    proxy->setUp = proxy->active = proxy->bound = 0;
+    if (!mFreeProxies.PushBack(proxy))
+        DeleteObject(proxy);
+}
+
+void ObjectManager_Network::SetPeerPersistentId(S32 peer, const ByteVector& id) noexcept
+{
+    *mPeerIds.FindOrInsert(peer) = id;
+}
+
+void ObjectManager_Network::ErasePeerPersistentId(S32 peer) noexcept
+{
+    mPeerIds.EraseKey(peer);
+}
+
+const ByteVector* ObjectManager_Network::GetPeerPersistentId(S32 peer) const noexcept
+{
+    auto found = mPeerIds.Find(peer);
+    return found != mPeerIds.End() ? &found->second : nullptr;
+}
+
+// --- Creation, activation, deletion --------------------------------------------------------------
+
+EResult ObjectManager_Network::OnCreate(const object::internal::inEvent::Create& request) noexcept
+{
+    const ObjectDescriptor* descriptor = request.GetDescriptor();
+    if (!descriptor || !mCommon)
+        return EResult::Failed;
+    const ObjectGUID guid(descriptor->GetGuid().GetData(), descriptor->GetGuid().GetCount());
+    Trace("[[E_IN ]]", "object::inEvent::Create",
+          [&]
+          {
+              Vorn::String details = NetworkGuidDetails(guid);
+              details << "(ObjectDescriptor " << descriptor->Describe() << ")";
+              return details;
+          }());
+    const ObjectTypeRecord* type =
+        mRegistry ? mRegistry->FindObjectType(descriptor->GetObjectType().GetId()) : nullptr;
+    if (!type || type->descriptorTypeId.GetId() == 0)
+        return EResult::UnregisteredObjectType;
+    if (type->descriptorTypeId.GetId() != GetMostDerivedTypeId(*descriptor))
+        return EResult::UnregisteredObjectTypeId;
+    if (!mRegistry->HasObjectGroupType(descriptor->GetGroup().GetId()))
+        return EResult::UnregisteredObjectGroupType;
+    const char* typeName = NameText(descriptor->GetObjectType());
+    const auto answer = [&](const EResult& result)
+    {
+        mCommon->PostCreateResult(mCore, result, request.GetReplyTo(), request.GetCookie(),
+                                  result.HasFailed() ? -1 : request.objectRefId, descriptor, request.role,
+                                  mSessionRefId);
+    };
+    ObjectProxy* proxy = TakeProxy();
+    if (!proxy)
+    {
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::Create - Proxy create failed.(ObjectRefId "
+                           << U32(request.objectRefId) << ")";
+                  });
+        answer(EResult::Failed);
+        return EResult::OkAsync;
+    }
+    const auto refuse = [&](const EResult& result, const char* what)
+    {
+        if (mCore)
+            mCore->RemoveHandler(request.objectRefId);
+        ReturnProxy(proxy);
+        ObjectLog(mCore, [&](Vorn::String& line)
+                  { line << "ObjectManager_Network::Create - " << what << typeName; });
+        answer(result);
+        return EResult(EResult::OkAsync);
+    };
+    const EResult setUp = proxy->SetUp(request);
+    if (setUp.HasFailed())
+        return refuse(setUp, "Failed OnCreate ");
+    const EResult added = AddObjectProxy(proxy);
+    if (added.HasFailed())
+        return refuse(added, "Failed AddObjectProxy ");
+    ObjectLog(mCore,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Network::Create " << typeName << "(Role "
+                       << (proxy->role == ObjectProxy::ROLE_MASTER ? "Master" : "Replica") << ")";
+              });
+    NetObject* present = GetNetObject(guid);
+    if (present && proxy->role == ObjectProxy::ROLE_MASTER)
+    {
+        // A master of that GUID is here already; handing the role over on a conflict comes with the
+        // migration settings' conflict handling.
+        RemoveProxyWithHandleId(request.objectRefId);
+        ObjectLog(mCore,
+                  [](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::Create - A master object with the same id already "
+                              "exist in the session";
+                  });
+        if (mCore)
+            mCore->RemoveHandler(request.objectRefId);
+        answer(EResult::Failed);
+        return EResult::OkAsync;
+    }
+    answer(EResult::Ok);
+    // A replica proxy is bound when its master's creation message arrives.
+    return EResult::OkAsync;
+}
+
+EResult ObjectManager_Network::CreateNetObject(ObjectProxy& proxy, NetObject*& created) noexcept
+{
+    created = nullptr;
+    if (proxy.role == ObjectProxy::ROLE_REPLICA || !mCommon || !proxy.GetDescriptor())
+        return LogFailure(mCore);
+    const ObjectDescriptor& descriptor = *proxy.GetDescriptor();
+    const SessionPeerId local(mCommon->GetLocalPeer());
+    const SessionPeerId host(mCommon->hostPeerId == -1 ? mCommon->GetLocalPeer() : U32(mCommon->hostPeerId));
+    const ObjectManager_Common::Parameters& parameters = mCommon->GetParameters();
+    auto* object = NewObject<NetObject>(descriptor, ObjectPeerRoles(host, local, local), parameters.maxPeers,
+                                        ObjectFactory::GetCurrent(), parameters.locking);
+    if (!object)
+        return LogFailure(mCore);
+    const ObjectTypeRecord* type =
+        mRegistry ? mRegistry->FindObjectType(descriptor.GetObjectType().GetId()) : nullptr;
+    const EResult built = type ? object->Build(mCore, *type) : EResult(EResult::Failed);
+    if (built.HasFailed())
+    {
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::CreateNetObject - Build failed.(ObjectId "
+                           << proxy.guid.ToString() << ")";
+                  });
+        DeleteObject(object);
+        return built;
+    }
+    ObjectLog(mCore,
+              [&](Vorn::String& line) {
+                  line << "ObjectManager_Network::CreateNetObject (ObjectId " << proxy.guid.ToString() << ")";
+              });
+    object->objectRefId = proxy.handle;
+    object->handlerRefId = proxy.handler;
+    object->activationTime = proxy.activationTime;
+    object->majorVersion = proxy.majorVersion;
+    object->minorVersion = proxy.minorVersion;
+    object->replicationMode = proxy.replicationMode;
+    object->migrationSettings = proxy.migrationSettings;
+    object->SetState(NetObject::INITIALIZED);
+    if (proxy.replicationMode.mode != ReplicationMode::ManualMode() &&
+        proxy.replicationMode.mode != ReplicationMode::SimulationCameraMode())
+        for (U32 peer = 0; peer < mCommon->GetSessionPeerCount(); ++peer)
+        {
+            const ObjectManager_Common::SessionPeer* record = mCommon->GetSessionPeer(peer);
+            if (!record->routeAdded || !object->IsRouteAllowed(peer, false))
+                continue;
+            ObjectLog(
+                mCore, [&](Vorn::String& line)
+                { line << "ObjectManager_Network::CreateNetObject - Adding route(Route " << peer << ")"; });
+            object->AddRoute(peer, mCore ? mCore->GetClockMilliseconds() : 0);
+        }
+    const EResult inserted = mCommon->InsertNetObject(mCore, *object);
+    if (inserted.HasFailed())
+    {
+        DeleteObject(object);
+        return inserted;
+    }
+    mCommon->GetObserver().OnAdd(mCore, *object);
+    created = object;
+    return inserted;
+}
+
+ObjectProxy* ObjectManager_Network::FindTracedProxy(S32 handle, const char* name) noexcept
+{
+    ObjectProxy* proxy = FindProxyWithHandleId(handle);
+    Trace("[[E_IN ]]", name,
+          proxy ? NetworkGuidDetails(proxy->guid) : NetworkHandleDetails("Proxy not found ", handle));
+    return proxy;
+}
+
+EResult ObjectManager_Network::OnActivate(const object::inEvent::Activate& request) noexcept
+{
+    ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::Activate");
+    if (!proxy)
+        return EResult::ProxyNotFound;
+    if (proxy->Activate(request).HasFailed())
+    {
+        ObjectLog(mCore,
+                  [](Vorn::String& line) { line << "ObjectManager_Network::Activate OnActivate Failed"; });
+        return EResult::Failed;
+    }
+    // A replica's proxy waits, active, for its master's creation message.
+    if (proxy->role != ObjectProxy::ROLE_MASTER)
+        return EResult::Ok;
+    NetObject* object = nullptr;
+    const EResult created = CreateNetObject(*proxy, object);
+    if (created.HasFailed())
+    {
+        ObjectLog(mCore, [](Vorn::String& line)
+                  { line << "ObjectManager_Network::Activate CreateNetObject Failed"; });
+        return created;
+    }
+    {
+        OptionalLockScope held(object->GetLock());
+        proxy->Bind(object, object->GetGuid());
+        // Publishing to the session's peers comes with the replica protocol.
+        object->published = 1;
+        object->migrationTarget = -1;
+    }
+    return created.GetCode() == EResult::OkAsync ? EResult(EResult::Ok) : created;
+}
+
+void ObjectManager_Network::DestroyNetObject(NetObject* object) noexcept
+{
+    if (!object)
+        return;
+    if (!mCommon)
+    {
+        // Without the table the object is in no index any more.
+        if (ObjectProxy* proxy = object->GetProxy())
+            proxy->Unbind();
+        DeleteObject(object);
+        return;
+    }
+    mCommon->GetObserver().OnRemove(mCore, *object);
+    mCommon->RemoveFromGuidIndex(*object);
+    for (U32 peer = 0; peer < mCommon->GetParameters().maxPeers; ++peer)
+        if (const U16 netId = object->GetNetId(peer))
+            if (mCommon->FindByNetId(peer, netId) == object)
+                mCommon->RemovePeerNetId(mCore, peer, netId);
+    if (ObjectProxy* proxy = object->GetProxy())
+        proxy->Unbind();
+    DeleteObject(object);
+}
+
+EResult ObjectManager_Network::OnDelete(const object::inEvent::Delete& request) noexcept
+{
+    ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::Delete");
+    if (!proxy)
+        return EResult::ProxyNotFound;
+    // The replicas on other peers are told by the deletion protocol; here the object leaves the
+    // session's tables, its proxy goes and its reference id no longer reaches the application.
+    if (proxy->bound && proxy->netObject)
+        DestroyNetObject(proxy->netObject);
+    const S32 handle = proxy->handle;
+    RemoveProxyWithHandleId(handle);
+    if (mCore)
+        mCore->RemoveHandler(handle);
+    return EResult::Ok;
+}
+
+// --- Replication messages ---------------------------------------------------------------------
+
+EResult ObjectManager_Network::OnPeerBroadcast(const peerChannel::outEvent::Message& message) noexcept
+{
+    const U32 entry = message.protocolEntryId.GetId();
+    // Deleted masters and memento activations come with the deletion and content protocols.
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedBroadcast") ||
+        entry == NetworkEntryHash("PeerChannel.ObjectManager.MementoActivationBroadcast"))
+        return EResult::NotImplemented;
+    return EResult::NotImplemented;
+}
+
+EResult ObjectManager_Network::OnPeerUnicast(const peerChannel::outEvent::Message& message) noexcept
+{
+    const U32 entry = message.protocolEntryId.GetId();
+    const DataContainer* data = message.container.Get();
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.CreateReplicaUnicast"))
+        return OnCreateReplicaMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeleteReplicaUnicast"))
+        return OnMasterDeleteReplica(data, message.peer);
+    // Every other entry of the channel is the replica protocol's, the hand-over's or the deletion's.
+    return EResult::NotImplemented;
+}
+
+EResult ObjectManager_Network::OnCreateReplicaMessage(const DataContainer* message, S32) noexcept
+{
+    // A descriptor that is not its type's registered class makes nothing.
+    const auto* create = message && IsA<CreateReplicaEvent>(*message)
+                             ? static_cast<const CreateReplicaEvent*>(message)
+                             : nullptr;
+    const DataContainer* held = create ? create->descriptor.Get() : nullptr;
+    if (!held || !IsA<ObjectDescriptor>(*held) || !mRegistry ||
+        ObjectManager_Common::CheckDescriptorClass(*mRegistry, static_cast<const ObjectDescriptor&>(*held))
+            .HasFailed())
+        return LogFailure(mCore);
+    // Building the replica is the replica protocol's.
+    return EResult::NotImplemented;
+}
+
+EResult ObjectManager_Network::OnMasterDeleteReplica(const DataContainer* message, S32 sender) noexcept
+{
+    if (!message || !IsA<MasterDeleteReplicaEvent>(*message))
+        return LogFailure(mCore);
+    const U16 netId = static_cast<const MasterDeleteReplicaEvent&>(*message).netId.Get();
+    NetObject* object = GetNetObject(sender, netId);
+    if (!object)
+    {
+        Vorn::String details;
+        details << ": (ObjectNetId" << netId << ")(SessionPeerId " << U32(sender) << ")";
+        Trace("[[M_IN ]]", "object::MasterDeleteReplica", details);
+        return EResult::NotAssigned;
+    }
+    ObjectProxy* proxy = object->GetProxy();
+    if (!proxy)
+        return EResult::NotAssigned;
+    Vorn::String details = NetworkGuidDetails(object->GetGuid());
+    details << "(SessionPeerId " << U32(sender) << ")";
+    Trace("[[M_IN ]]", "object::MasterDeleteReplica", details);
+    // Removing the replica toward the sender is the deletion protocol's.
+    return EResult::NotImplemented;
+}
+
+EResult ObjectManager_Network::OnObjectMessage(const object::inEvent::ObjectMessageEvent& event,
+                                               const char* name) noexcept
+{
+    const NetObject* object = GetNetObject(event.objectRefId);
+    Trace("[[E_IN ]]", name,
+          object ? NetworkGuidDetails(object->GetGuid())
+                 : NetworkHandleDetails("Object not found ", event.objectRefId));
+    // Forwarding object messages comes with the object content protocol.
+    return EResult::NotImplemented;
+}
+} // namespace nimbral::sonvel

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "nimbral/core/OptionalLock.hpp"
+#include "nimbral/objects/ObjectProxy.hpp"
+#include "nimbral/packer/StreamPackerElement.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+
+#include "vorn/containers/Map.hpp"
+
+namespace nimbral
+{
+class Actor;
+class CoreImpl;
+class DataContainer;
+} // namespace nimbral
+
+namespace nimbral::sonvel
+{
+class NetObject;
+class ObjectManager_Common;
+class ObjectTypeRegistry_Common;
+
+namespace peerChannel::outEvent
+{
+class Message;
+}
+
+// The network thread's half of one session's object manager. Every request about the session's
+// objects, the main half's internal requests and the peers' replication messages on the
+// "PeerChannel.ObjectManager" channel reach it as events; its dispatch tests each event's class in
+// a fixed order. It keeps the proxies that join the application's object reference ids to the net
+// objects of the session's object table.
+class ObjectManager_Network : public StreamPackerElement
+{
+public:
+    // The core is the network thread's (events it posts leave from that thread); the registry gives
+    // the object types; events are handled only while the owner actor, when given, is started.
+    ObjectManager_Network(S32 sessionRefId, CoreImpl* core, const ObjectTypeRegistry_Common* registry,
+                          const Actor* owner = nullptr) noexcept;
+    ~ObjectManager_Network() override;
+
+    // The session's shared part, set when the main half starts and cleared when it stops.
+    void SetCommon(ObjectManager_Common* common) noexcept;
+    // Destroys the session's net objects and proxies.
+    void ReleaseObjects() noexcept;
+    ObjectManager_Common* GetCommon() const noexcept { return mCommon; }
+    CoreImpl* GetCore() const noexcept { return mCore; }
+    S32 GetSessionRefId() const noexcept { return mSessionRefId; }
+
+    EResult OnEvent(Event& event) noexcept override { return NetInvoke(event); }
+    EResult OnSyncEvent(const CallRecord&, void* data) noexcept override;
+    EResult NetInvoke(Event& event) noexcept;
+    // No function is served.
+    EResult NetInvokeFunction(U32 function) noexcept;
+
+    // The proxy table. Both duplicate tests come before the lock; look-ups take none.
+    EResult AddObjectProxy(ObjectProxy* proxy) noexcept;
+    ObjectProxy* FindProxyWithHandleId(S32 handle) noexcept;
+    ObjectProxy* FindProxyWithObjectGUID(const ObjectGUID& guid) noexcept;
+    // Frees the proxy (and its descriptor) back to the pool.
+    EResult RemoveProxyWithHandleId(S32 handle) noexcept;
+    NetObject* GetNetObject(S32 peer, U16 netId) noexcept;
+    NetObject* GetNetObject(const ObjectGUID& guid) noexcept;
+    NetObject* GetNetObject(S32 handle) noexcept;
+    // A proxy from the pool, reset; null when memory runs out.
+    ObjectProxy* TakeProxy() noexcept;
+    void ReturnProxy(ObjectProxy* proxy) noexcept;
+    U32 GetProxyCount() const noexcept { return mHandles.Count(); }
+
+    // The persistent ids of the session's peers, kept by the main half as peers come and go.
+    void SetPeerPersistentId(S32 peer, const ByteVector& id) noexcept;
+    void ErasePeerPersistentId(S32 peer) noexcept;
+    const ByteVector* GetPeerPersistentId(S32 peer) const noexcept;
+
+    // The main half owns the object block of the session's packets.
+    bool SerializeContent(const PackContext&, BitStream&) noexcept override { return false; }
+    void DeserializeContent(const UnpackContext&, BitStream&) noexcept override {}
+    void OnSessionPeerDiscovered(S32, S32, const PeerDescriptor&, U32, U32,
+                                 TransmissionWindow&) noexcept override
+    {
+    }
+    void OnSessionPeerGone(S32, S32, const PeerDescriptor&, U32) noexcept override {}
+
+protected:
+    virtual bool IsStarted() const noexcept;
+
+private:
+    struct Row;
+    EResult OnCreate(const object::internal::inEvent::Create& request) noexcept;
+    // The request's proxy, traced with its GUID or as not found.
+    ObjectProxy* FindTracedProxy(S32 handle, const char* name) noexcept;
+    EResult OnActivate(const object::inEvent::Activate& request) noexcept;
+    EResult CreateNetObject(ObjectProxy& proxy, NetObject*& created) noexcept;
+    EResult OnDelete(const object::inEvent::Delete& request) noexcept;
+    EResult OnPeerBroadcast(const peerChannel::outEvent::Message& message) noexcept;
+    EResult OnPeerUnicast(const peerChannel::outEvent::Message& message) noexcept;
+    EResult OnCreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnMasterDeleteReplica(const DataContainer* message, S32 sender) noexcept;
+    EResult OnObjectMessage(const object::inEvent::ObjectMessageEvent& event, const char* name) noexcept;
+    // Takes the net object out of every table of the session and destroys it.
+    void DestroyNetObject(NetObject* object) noexcept;
+    void Trace(const char* tag, const char* name, const Vorn::String& details) noexcept;
+
+    S32 mSessionRefId;
+    CoreImpl* mCore;
+    const ObjectTypeRegistry_Common* mRegistry;
+    const Actor* mOwner;
+    ObjectManager_Common* mCommon = nullptr;
+    // Handles in unsigned order.
+    Vorn::Map<U32, ObjectProxy*> mHandles;
+    Vorn::Map<ObjectGUID, ObjectProxy*> mGuids;
+    OptionalLock mProxyLock{true};
+    Vorn::Vector<ObjectProxy*> mFreeProxies;
+    Vorn::Map<S32, ByteVector> mPeerIds;
+};
+} // namespace nimbral::sonvel

@@ -1,0 +1,786 @@
+#include "nimbral/objects/ObjectManager_Main.hpp"
+#include "nimbral/objects/ObjectManager_Network.hpp"
+
+#include "nimbral/actors/Actor.hpp"
+#include "nimbral/core/Core.hpp"
+#include "nimbral/core/CoreImplMain.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/objects/NetObject.hpp"
+#include "nimbral/services/SessionDemux.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
+
+#include "vorn/testing/LeakChecked.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+namespace in = object::inEvent;
+
+// A started or a stopped owner for the halves' state test.
+class OwnerActor : public PlainActor
+{
+public:
+    void Start()
+    {
+        Init(nullptr, nullptr, nullptr);
+        Startup(nullptr, nullptr);
+    }
+};
+
+// A game's descriptor class: the one registered for the "Tower" type.
+class TowerDescriptor : public DataContainerOf<TowerDescriptor, ObjectDescriptor>
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(TowerDescriptor, "test::ObjectManagerTower", ObjectDescriptor)
+    auto Members() noexcept { return std::tie(level); }
+    CompressedUInt32Member level{this};
+};
+
+// One session's two halves over a core without a network thread: the test pumps both
+// dispatchers, and an application handler on the main thread records what it is told.
+class ObjectManagerTest : public Vorn::Testing::LeakChecked
+{
+protected:
+    void SetUp() override
+    {
+        LeakChecked::SetUp();
+        registryHolder = std::make_unique<ObjectTypeRegistry_Common>();
+        ObjectFactory::SetCurrent(&factory);
+        RegisterDefaultFactoryEntry<TowerDescriptor>(factory);
+        OwnedDataContainer::FileClass<TowerDescriptor>();
+        ASSERT_EQ(registry().AddObjectType(NameId("Tower"), NameId("test::ObjectManagerTower"), 0).GetCode(),
+                  EResult::Ok);
+        ASSERT_EQ(RegisterObjectManagerProtocol(registry(), &factory).GetCode(), EResult::Ok);
+        ASSERT_EQ(registry().Validate(&factory).GetCode(), EResult::Ok);
+
+        CoreSettings settings;
+        settings.useNetworkThread = threaded ? 1 : 0;
+        settings.logOutput = log.output;
+        settings.defaultLogLevel = 3;
+        core = CreateCore();
+        ASSERT_NE(core, nullptr);
+        ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+        CoreImplMain& main = core->GetHolder().GetMain();
+        ASSERT_TRUE(main.AddHandler(&app).HasSucceeded());
+        owner.Start();
+        managerSettings.core = &main;
+        managerSettings.networkCore = main.GetNetworkCore();
+        managerSettings.registry = &registry();
+        managerSettings.owner = &owner;
+        managerSettings.ticks = &ticks;
+        managerSettings.table.maxPeers = 8;
+    }
+    void TearDown() override
+    {
+        Close();
+        if (core)
+        {
+            core->GetHolder().GetMain().RemoveHandler(&app);
+            app.Clear();
+            core->Destroy();
+        }
+        ObjectFactory::SetCurrent(nullptr);
+        UnregisterReplicationMessageEntries(factory);
+        factory.Clear();
+        registryHolder.reset();
+        LeakChecked::TearDown();
+    }
+
+    // Session 3's halves, linked and started.
+    void Open()
+    {
+        mainHalf = NewObject<ObjectManager_Main>(3, managerSettings);
+        networkHalf = NewObject<ObjectManager_Network>(3, managerSettings.networkCore, &registry(),
+                                                       managerSettings.owner);
+        mainHalf->Link(networkHalf);
+    }
+    void Close()
+    {
+        DeleteObject(mainHalf);
+        DeleteObject(networkHalf);
+        mainHalf = nullptr;
+        networkHalf = nullptr;
+    }
+    void Pump()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            core->NetworkUpdate(3);
+            core->Update();
+        }
+    }
+    static void Tower(ObjectDescriptor& tower, U8 guid)
+    {
+        tower.SetObjectType(NameId("Tower"));
+        tower.SetGuid(&guid, 1);
+    }
+    // The application's creation request for the descriptor.
+    EResult Create(DataContainer& descriptor, U32 role = 0, S32 session = 3)
+    {
+        in::Create request;
+        request.SetReplyTo(app.GetRefId());
+        request.SetCookie(77);
+        request.sessionRefId = session;
+        request.role = role;
+        request.container = &descriptor;
+        request.handlerRefId = app.GetRefId();
+        return mainHalf->NetInvoke(request);
+    }
+    // The reference id of the last successful creation the application heard of (-1: none).
+    S32 LastCreated()
+    {
+        S32 id = -1;
+        for (const Event* event : app.events)
+            if (IsA<object::resultEvent::Create>(*event))
+            {
+                const auto& result = static_cast<const object::resultEvent::Create&>(*event);
+                if (result.GetResult().GetCode() == EResult::Ok)
+                    id = result.objectRefId;
+            }
+        return id;
+    }
+    template <class T>
+    EResult Request(S32 objectRefId)
+    {
+        T request;
+        request.SetReplyTo(app.GetRefId());
+        request.objectRefId = objectRefId;
+        return mainHalf->NetInvoke(request);
+    }
+
+    bool threaded = false;
+    ObjectFactory factory;
+    std::unique_ptr<ObjectTypeRegistry_Common> registryHolder;
+    ObjectTypeRegistry_Common& registry() { return *registryHolder; }
+    Testing::CapturedLog log;
+    Testing::RecordingHandler app;
+    Testing::ManualClock ticks{1000};
+    OwnerActor owner;
+    Core* core = nullptr;
+    ObjectManager_Main::Settings managerSettings;
+    ObjectManager_Main* mainHalf = nullptr;
+    ObjectManager_Network* networkHalf = nullptr;
+};
+} // namespace
+
+// The application's road: a create is answered with an object reference id of the session, the
+// activation makes the net object, the delete takes it out of the table and frees its proxy.
+TEST_F(ObjectManagerTest, CreateActivateAndDeleteThroughBothHalves)
+{
+    Open();
+    TowerDescriptor tower;
+    Tower(tower, 0x2A);
+    EXPECT_GE(Create(tower).GetCode(), EResult::Ok);
+    Pump();
+    const S32 id = LastCreated();
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(SessionRefIdOfObject(id), 3);
+    EXPECT_EQ(networkHalf->GetProxyCount(), 1u);
+    EXPECT_EQ(mainHalf->GetCommon()->GetObjectCount(), 0u);
+    EXPECT_TRUE(log.Contains("Role Master)"));
+
+    EXPECT_EQ(Request<in::Activate>(id).GetCode(), EResult::OkAsync);
+    Pump();
+    const U8 guid = 0x2A;
+    NetObject* object = mainHalf->GetCommon()->FindByGuid(ObjectGUID(&guid, 1));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(networkHalf->GetNetObject(id), object);
+    EXPECT_EQ(object->objectRefId, id);
+    EXPECT_EQ(GetMostDerivedTypeId(object->GetDescriptor()), NameId("test::ObjectManagerTower").GetId());
+
+    // A second master of the same GUID is refused.
+    app.Clear();
+    EXPECT_GE(Create(tower).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_EQ(LastCreated(), -1);
+    EXPECT_EQ(networkHalf->GetProxyCount(), 1u);
+
+    EXPECT_EQ(Request<in::Delete>(id).GetCode(), EResult::OkAsync);
+    Pump();
+    EXPECT_EQ(mainHalf->GetCommon()->GetObjectCount(), 0u);
+    EXPECT_EQ(networkHalf->GetProxyCount(), 0u);
+    // The reference id no longer reaches the application.
+    EXPECT_EQ(core->GetHolder().GetMain().GetEventDispatcher()->FindHandler(id), nullptr);
+}
+
+// Roles print as the creation asked; a creation without a session or handler fails at once with a
+// result naming the request's session; an unregistered type is refused by the network half.
+TEST_F(ObjectManagerTest, CreateRequestsAndTheirRefusals)
+{
+    Open();
+    TowerDescriptor tower;
+    Tower(tower, 1);
+    Create(tower, 5);
+    EXPECT_TRUE(log.Contains("[[E_IN ]] object::inEvent::Create: (GUID 01) (Descriptor"));
+    EXPECT_TRUE(log.Contains("(Role Replica)"));
+    Pump();
+
+    app.Clear();
+    EXPECT_EQ(Create(tower, 0, -1).GetCode(), EResult::Failed);
+    Pump();
+    ASSERT_EQ(app.Count<object::resultEvent::Create>(), 1u);
+    for (const Event* event : app.events)
+        if (IsA<object::resultEvent::Create>(*event))
+        {
+            const auto& result = static_cast<const object::resultEvent::Create&>(*event);
+            EXPECT_EQ(result.GetResult().GetCode(), EResult::Failed);
+            EXPECT_EQ(result.sessionRefId, -1);
+            EXPECT_EQ(result.objectRefId, -1);
+            EXPECT_EQ(result.GetCookie(), 77u);
+        }
+
+    ObjectDescriptor other;
+    other.SetObjectType(NameId("Wall"));
+    app.Clear();
+    // The replica's proxy waits for its master; nothing is added to it.
+    EXPECT_EQ(networkHalf->GetProxyCount(), 1u);
+    Create(other);
+    Pump();
+    EXPECT_EQ(LastCreated(), -1);
+    EXPECT_EQ(networkHalf->GetProxyCount(), 1u);
+    // The same type with the base descriptor class is not the registered class either.
+    ObjectDescriptor plain;
+    plain.SetObjectType(NameId("Tower"));
+    Create(plain);
+    Pump();
+    EXPECT_EQ(networkHalf->GetProxyCount(), 1u);
+    bool refusedClass = false;
+    for (const Event* event : app.events)
+        refusedClass |=
+            IsA<ResultEvent>(*event) && static_cast<const ResultEvent&>(*event).GetResult().GetCode() ==
+                                            EResult::UnregisteredObjectTypeId;
+    EXPECT_TRUE(refusedClass);
+}
+
+// Outside the session's life the main half refuses and touches nothing; with its owner not
+// started it looks at nothing and answers Ok.
+TEST_F(ObjectManagerTest, RequestsOutsideTheSessionAndBeforeTheStart)
+{
+    mainHalf = NewObject<ObjectManager_Main>(3, managerSettings);
+    TowerDescriptor tower;
+    Tower(tower, 1);
+    EXPECT_EQ(Create(tower).GetCode(), EResult::Failed);
+    EXPECT_EQ(Request<in::Delete>(5 << 21).GetCode(), EResult::Failed);
+    Pump();
+    EXPECT_EQ(app.Count<object::resultEvent::Create>(), 1u);
+    EXPECT_EQ(mainHalf->GetCommon(), nullptr);
+    Close();
+
+    Open();
+    mainHalf->OnSessionLeave(3);
+    app.Clear();
+    EXPECT_EQ(Create(tower).GetCode(), EResult::Failed);
+    Pump();
+    EXPECT_EQ(app.Count<object::resultEvent::Create>(), 1u);
+    EXPECT_EQ(networkHalf->GetProxyCount(), 0u);
+    Close();
+
+    OwnerActor stopped;
+    managerSettings.owner = &stopped;
+    Open();
+    app.Clear();
+    EXPECT_EQ(Create(tower).GetCode(), EResult::Ok);
+    EXPECT_EQ(networkHalf->NetInvoke(*std::make_unique<in::Delete>()).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_TRUE(app.events.empty());
+    EXPECT_EQ(networkHalf->GetProxyCount(), 0u);
+}
+
+// Per-object requests need an object reference id, except a delete by descriptor; the main half
+// answers functions and unknown events as not implemented.
+TEST_F(ObjectManagerTest, ForwardingOfPerObjectRequests)
+{
+    Open();
+    EXPECT_EQ(Request<in::Delete>(-1).GetCode(), EResult::InvalidObjectReferenceId);
+    EXPECT_EQ(Request<in::DeleteWithDescriptor>(-1).GetCode(), EResult::OkAsync);
+    Pump();
+    EXPECT_TRUE(log.Contains(
+        "ObjectManager_Network::NetInvoke - netEvent.IsA<object::inEvent::DeleteWithDescriptor>"));
+    EXPECT_EQ(mainHalf->NetInvokeFunction(4).GetCode(), EResult::NotImplemented);
+    EXPECT_TRUE(log.Contains("ObjectManager_Main::NetInvoke - Not Implemented (Function 4)"));
+    Event unknown;
+    EXPECT_EQ(mainHalf->NetInvoke(unknown).GetCode(), EResult::NotImplemented);
+    // Memento synchronisations wait for the update.
+    EXPECT_EQ(Request<in::SynchronizeMemento>(9).GetCode(), EResult::Ok);
+    EXPECT_EQ(mainHalf->GetSyncRequestCount(), 1u);
+    EXPECT_EQ(mainHalf->Update().GetCode(), EResult::Ok);
+    EXPECT_EQ(mainHalf->GetSyncRequestCount(), 0u);
+}
+
+// Peers: one without service bit 0 gets no record; with automatic replication off a peer's
+// routes wait for EnableReplication, which works once; manual-mode masters get no route.
+TEST_F(ObjectManagerTest, PeerDiscoveryRoutesAndEnableReplication)
+{
+    Open();
+    TowerDescriptor tower;
+    Tower(tower, 7);
+    Create(tower);
+    Pump();
+    const S32 id = LastCreated();
+    Request<in::Activate>(id);
+    Pump();
+    const U8 guid = 7;
+    NetObject* object = mainHalf->GetCommon()->FindByGuid(ObjectGUID(&guid, 1));
+    ASSERT_NE(object, nullptr);
+    ObjectManager_Common& common = *mainHalf->GetCommon();
+
+    const ByteVector persistent;
+    mainHalf->OnPeerDiscovered(4, persistent, 1, 6, 0);
+    EXPECT_EQ(common.GetSessionPeer(4)->present, 0);
+    EXPECT_TRUE(log.Contains("ObjectManager_Main::OnSessionPeerDiscovered : reject connection"));
+    mainHalf->OnSessionPeerGone(3, 4, PeerDescriptor(), 6);
+    EXPECT_EQ(common.GetSessionPeer(4)->present, 0);
+
+    mainHalf->SetAutoReplicate(false);
+    mainHalf->OnPeerDiscovered(2, persistent, 2, 7, 0);
+    EXPECT_EQ(common.GetSessionPeer(2)->present, 1);
+    EXPECT_EQ(common.GetSessionPeer(2)->routeAdded, 0);
+    EXPECT_EQ(mainHalf->GetPendingRouteCount(), 1u);
+    EXPECT_EQ(object->GetRoutes().GetRoute(2), nullptr);
+
+    in::EnableReplication enable;
+    enable.peer = 2;
+    EXPECT_EQ(mainHalf->NetInvoke(enable).GetCode(), EResult::Ok);
+    EXPECT_EQ(common.GetSessionPeer(2)->routeAdded, 1);
+    EXPECT_NE(object->GetRoutes().GetRoute(2), nullptr);
+    EXPECT_TRUE(log.Contains("ObjectManager_Main::AddRouteToObjects - Create Replica (PeerId 2)(07)"));
+    EXPECT_EQ(mainHalf->NetInvoke(enable).GetCode(), EResult::Failed);
+
+    object->replicationMode.mode = ReplicationMode::ManualMode();
+    mainHalf->SetAutoReplicate(true);
+    mainHalf->OnPeerDiscovered(5, persistent, 3, 7, 0);
+    EXPECT_EQ(common.GetSessionPeer(5)->routeAdded, 1);
+    EXPECT_EQ(object->GetRoutes().GetRoute(5), nullptr);
+    mainHalf->OnSessionPeerGone(3, 2, PeerDescriptor(), 7);
+    EXPECT_EQ(common.GetSessionPeer(2)->present, 0);
+    EXPECT_EQ(object->GetRoutes().GetRoute(2), nullptr);
+}
+
+// A host migration of 2500 ms moves every delayed-delete deadline 2500 ms on, and each object
+// hears of the migration's start and end.
+TEST_F(ObjectManagerTest, HostMigrationMovesDelayedDeletes)
+{
+    Open();
+    TowerDescriptor tower;
+    Tower(tower, 9);
+    Create(tower);
+    Pump();
+    Request<in::Activate>(LastCreated());
+    Pump();
+    ObjectManager_Common& common = *mainHalf->GetCommon();
+    common.GetDelayedDeletes().PushBack({ObjectGUID(), 4000});
+    common.GetDelayedDeletes().PushBack({ObjectGUID(), 0xFFFFFF00u});
+    app.Clear();
+    EXPECT_EQ(mainHalf->OnSessionHostMigrationStart(3).GetCode(), EResult::Ok);
+    ticks.now += 2500;
+    EXPECT_EQ(mainHalf->OnSessionHostElected(3, 6).GetCode(), EResult::Ok);
+    EXPECT_EQ(mainHalf->OnSessionHostMigrationEnd(3, 1).GetCode(), EResult::Ok);
+    EXPECT_EQ(common.GetDelayedDeletes()[0].deadlineMs, 6500u);
+    EXPECT_EQ(common.GetDelayedDeletes()[1].deadlineMs, 0xFFFFFF00u + 2500u);
+    EXPECT_EQ(common.hostPeerId, 6);
+    Pump();
+    EXPECT_EQ(app.Count<object::outEvent::SessionMigrationStart>(), 1u);
+    EXPECT_EQ(app.Count<object::outEvent::SessionMigrationEnd>(), 1u);
+}
+
+// Group observers through the main half: a second add fails, the network half's scan activates
+// the entry, a second remove gives -999955.
+TEST_F(ObjectManagerTest, GroupObserversThroughTheMainHalf)
+{
+    Open();
+    objectObserver::inEvent::AddGroupObserver add;
+    add.groupType = NameId("NetObjectGroup.Towers");
+    add.groupInstance = 1;
+    add.observerHandlerRefId = app.GetRefId();
+    EXPECT_EQ(mainHalf->NetInvoke(add).GetCode(), EResult::Ok);
+    EXPECT_EQ(mainHalf->NetInvoke(add).GetCode(), EResult::Failed);
+    Pump();
+    EXPECT_TRUE(log.Contains(
+        "ObjectManager_Common::ActivateObjectGroupObserver (objectGroupType - NetObjectGroup.Towers)"));
+    S32 observer = -1;
+    EXPECT_EQ(
+        mainHalf->GetCommon()->GetGroupObservers().Resolve(nullptr, observer, add.groupType, 1).GetCode(),
+        EResult::Ok);
+    EXPECT_NE(observer, -1);
+
+    objectObserver::inEvent::RemoveGroupObserver remove;
+    remove.groupType = add.groupType;
+    remove.groupInstance = 1;
+    EXPECT_EQ(mainHalf->NetInvoke(remove).GetCode(), EResult::Ok);
+    EXPECT_EQ(core->GetHolder().GetMain().GetEventDispatcher()->FindHandler(observer), nullptr);
+    EXPECT_EQ(mainHalf->NetInvoke(remove).GetCode(), EResult::ObjectObserverAlreadyRemoved);
+    // One left registered goes with the session.
+    add.groupInstance = 2;
+    EXPECT_EQ(mainHalf->NetInvoke(add).GetCode(), EResult::Ok);
+}
+
+// The replica's initialisation: the service unicasts open and close it around ReplicaResolved to
+// the object's handler; a removed own handler gives -999996 without the failure line.
+TEST_F(ObjectManagerTest, ReplicaResolvedStartsTheInitialisationSequence)
+{
+    Open();
+    ObjectManager_Common& common = *mainHalf->GetCommon();
+    object::internal::inEvent::InvokeReplicaResolved resolved;
+    resolved.objectRefId = 5 << 21;
+    resolved.peer = 2;
+    resolved.notificationRefId = app.GetRefId();
+    const U8 guid = 0x11;
+    resolved.guid = ObjectGUID(&guid, 1);
+    EXPECT_EQ(mainHalf->NetInvoke(resolved).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_EQ(app.Count<object::outEvent::ReplicaResolved>(), 1u);
+    EXPECT_EQ(log.CountContaining("netEvent.IsA<object::inEvent::SendMasterUnicast>"), 2u);
+
+    Testing::RecordingHandler gone;
+    CoreImplMain& main = core->GetHolder().GetMain();
+    ASSERT_TRUE(main.AddHandler(&gone).HasSucceeded());
+    const S32 stale = gone.GetRefId();
+    main.RemoveHandler(&gone);
+    const S32 own = common.mainHandlerRefId;
+    common.mainHandlerRefId = stale;
+    app.Clear();
+    EXPECT_EQ(common.OnInvokeReplicaResolved(&main, resolved).GetCode(), EResult::HandlerAlreadyRemoved);
+    EXPECT_FALSE(log.Contains("Fail to start replica initialization sequence"));
+    Pump();
+    EXPECT_EQ(app.Count<object::outEvent::ReplicaResolved>(), 0u);
+    common.mainHandlerRefId = own;
+}
+
+// The session's start gives the network half the "PeerChannel.ObjectManager" channel's messages;
+// its leave takes them back.
+TEST_F(ObjectManagerTest, StartAttachesTheObjectManagerChannel)
+{
+    Testing::RecordingHandler dispatch;
+    managerSettings.networkDispatch = &dispatch;
+    Open();
+    ASSERT_EQ(dispatch.Count<peerChannel::inEvent::AddChannelHandler>(), 1u);
+    const auto& add = static_cast<const peerChannel::inEvent::AddChannelHandler&>(*dispatch.events[0]);
+    EXPECT_EQ(add.channelTypeId, NameId("PeerChannel.ObjectManager"));
+    EXPECT_EQ(add.sessionRefId, 3);
+    EXPECT_EQ(add.handlerRefId, mainHalf->GetCommon()->networkHandlerRefId);
+    EXPECT_EQ(HandlerRefId::ThreadOf(add.handlerRefId), 1u);
+    EXPECT_EQ(mainHalf->OnSessionLeave(3).GetCode(), EResult::Ok);
+    EXPECT_EQ(dispatch.Count<peerChannel::inEvent::RemoveChannelHandler>(), 1u);
+    Close();
+    dispatch.Clear();
+}
+
+// The network half's dispatch: broadcast entries are not looked at in unicasts; a delete-replica
+// message for an unknown net id is not a failure; a creation message whose descriptor is not its
+// type's class is refused; a refused candidacy for an unknown handle is still Ok; functions and
+// unknown events are not implemented.
+TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
+{
+    Open();
+    struct Case
+    {
+        bool broadcast;
+        const char* entry;
+        S32 expected;
+    };
+    MasterDeleteReplicaEvent remove;
+    remove.netId.Set(12);
+    const Case cases[] = {
+        {false, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::NotImplemented},
+        {true, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::NotImplemented},
+        {false, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", EResult::NotAssigned},
+        {false, "PeerChannel.Elsewhere.Entry", EResult::NotImplemented},
+    };
+    for (const Case& c : cases)
+    {
+        peerChannel::outEvent::PeerUnicast unicast;
+        peerChannel::outEvent::PeerBroadcast broadcast;
+        peerChannel::outEvent::Message& message =
+            c.broadcast ? static_cast<peerChannel::outEvent::Message&>(broadcast) : unicast;
+        message.peer = 2;
+        message.protocolEntryId = NameId(c.entry, false, false);
+        message.container.Set(remove);
+        EXPECT_EQ(networkHalf->NetInvoke(message).GetCode(), c.expected) << c.entry;
+    }
+    EXPECT_TRUE(log.Contains("[[M_IN ]] object::MasterDeleteReplica: (ObjectNetId12)(SessionPeerId 2)"));
+
+    // Descriptor classes: the registered one passes the check (and waits for the replica
+    // protocol), the base class does not.
+    for (const bool registered : {true, false})
+    {
+        CreateReplicaEvent create;
+        TowerDescriptor tower;
+        Tower(tower, 3);
+        ObjectDescriptor plain;
+        plain.SetObjectType(NameId("Tower"));
+        ASSERT_EQ(create.descriptor.Set(registered ? static_cast<DataContainer*>(&tower) : &plain).GetCode(),
+                  EResult::Ok);
+        peerChannel::outEvent::PeerUnicast unicast;
+        unicast.peer = 2;
+        unicast.protocolEntryId = NameId("PeerChannel.ObjectManager.CreateReplicaUnicast", false, false);
+        unicast.container.Set(create);
+        EXPECT_EQ(networkHalf->NetInvoke(unicast).GetCode(),
+                  registered ? EResult::NotImplemented : EResult::Failed);
+    }
+
+    in::RefuseReplaceGoneMasterCandidacy refuse;
+    refuse.objectRefId = 99;
+    EXPECT_EQ(networkHalf->NetInvoke(refuse).GetCode(), EResult::Ok);
+    EXPECT_TRUE(
+        log.Contains("object::inEvent::RefuseReplaceGoneMasterCandidacy: Proxy not found (ObjectRefId 99)"));
+    in::AcceptReplaceGoneMasterCandidacy accept;
+    accept.objectRefId = 99;
+    EXPECT_EQ(networkHalf->NetInvoke(accept).GetCode(), EResult::ProxyNotFound);
+    in::SendMasterUnicast send;
+    send.objectRefId = 99;
+    EXPECT_EQ(networkHalf->NetInvoke(send).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(send.sessionStep, mainHalf->GetCommon()->sessionStep);
+    EXPECT_EQ(networkHalf->NetInvokeFunction(1).GetCode(), EResult::NotImplemented);
+    Event unknown;
+    EXPECT_EQ(networkHalf->NetInvoke(unknown).GetCode(), EResult::NotImplemented);
+    ResultEvent answer(EResult::Failed, 0);
+    EXPECT_EQ(networkHalf->NetInvoke(answer).GetCode(), EResult::Ok);
+}
+
+// The proxy table keeps one proxy per handle and per GUID; an unbound proxy gives no net object.
+TEST_F(ObjectManagerTest, ProxyTableKeepsTheFirstOfTwo)
+{
+    Open();
+    ObjectProxy* first = networkHalf->TakeProxy();
+    ObjectProxy* second = networkHalf->TakeProxy();
+    ASSERT_TRUE(first && second);
+    const U8 a = 1, b = 2;
+    first->handle = 10;
+    first->guid = ObjectGUID(&a, 1);
+    second->handle = 10;
+    second->guid = ObjectGUID(&b, 1);
+    EXPECT_EQ(networkHalf->AddObjectProxy(first).GetCode(), EResult::Ok);
+    EXPECT_EQ(networkHalf->AddObjectProxy(second).GetCode(), EResult::Failed);
+    second->handle = 11;
+    second->guid = ObjectGUID(&a, 1);
+    EXPECT_EQ(networkHalf->AddObjectProxy(second).GetCode(), EResult::Failed);
+    EXPECT_EQ(networkHalf->FindProxyWithHandleId(10), first);
+    EXPECT_EQ(networkHalf->FindProxyWithObjectGUID(ObjectGUID(&a, 1)), first);
+    EXPECT_EQ(networkHalf->FindProxyWithHandleId(11), nullptr);
+    networkHalf->ReturnProxy(second);
+
+    EXPECT_EQ(networkHalf->GetNetObject(10), nullptr);
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::GetNetObject - Proxy is unbounded.(ObjectRefId 10)"));
+    EXPECT_EQ(networkHalf->GetNetObject(12), nullptr);
+    EXPECT_TRUE(
+        log.Contains("ObjectManager_Network::GetNetObject - Object proxy not found.(ObjectRefId 12)"));
+    EXPECT_EQ(networkHalf->RemoveProxyWithHandleId(10).GetCode(), EResult::Ok);
+    EXPECT_EQ(networkHalf->RemoveProxyWithHandleId(10).GetCode(), EResult::Failed);
+    EXPECT_EQ(networkHalf->FindProxyWithObjectGUID(ObjectGUID(&a, 1)), nullptr);
+}
+
+// Activation checks the modes: a master-role move needs a replication mode that follows it.
+TEST(ObjectProxyTest, ActivationNeedsConsistentModes)
+{
+    struct Case
+    {
+        const NameId& mode;
+        bool activates;
+    };
+    for (const Case& c :
+         {Case{ReplicationMode::ManualMode(), false}, Case{ReplicationMode::SimulationCameraMode(), true},
+          Case{ReplicationMode::EverySessionPeerMode(), true},
+          Case{ReplicationMode::UniqueSessionPeerMode(), false}})
+    {
+        ObjectProxy proxy;
+        proxy.setUp = 1;
+        proxy.handle = 4;
+        proxy.replicationMode.mode = c.mode;
+        ASSERT_EQ(proxy.migrationSettings.SetGiveMasterRole(MigrationSettings::Active(), true).GetCode(),
+                  EResult::Ok);
+        in::Activate activate;
+        activate.objectRefId = 4;
+        EXPECT_EQ(proxy.Activate(activate).HasSucceeded(), c.activates) << c.mode.GetText();
+        EXPECT_EQ(proxy.active, c.activates ? 1 : 0);
+    }
+    ObjectProxy proxy;
+    EXPECT_EQ(
+        proxy.ToString(),
+        Vorn::String("-- ObjectRefId(invalid).  Role(Master)  (Not active)  Bound(false) "
+                     "-- ReplicationMode(ObjectReplicationMode.EverySessionPeerMode)-- MigrationMode(") +
+            proxy.migrationSettings.ToText() + ")");
+}
+
+// The module's protocol: the channel's two broadcast and twelve unicast entries, whose messages the
+// factory can make, so that the registry validates.
+TEST_F(ObjectManagerTest, ObjectManagerChannelEntries)
+{
+    const PeerChannelTypes& channels = registry().GetPeerChannelTypes();
+    ASSERT_EQ(channels.Count(), 1u);
+    EXPECT_EQ(channels[0].channelTypeId, NameId("PeerChannel.ObjectManager"));
+    EXPECT_EQ(channels[0].entries.Count(), 14u);
+    EXPECT_TRUE(registry().HaveChannelTypesPassed());
+    EXPECT_TRUE(factory.HasEntry(NameId("nimbral::sonvel::MasterDeleteReplicaEvent").GetId()));
+}
+
+namespace
+{
+class ObjectManagerThreadTest : public ObjectManagerTest
+{
+protected:
+    ObjectManagerThreadTest() { threaded = true; }
+
+    // Runs the main thread's dispatcher until the condition holds (10 s at most).
+    template <class Condition>
+    bool WaitFor(Condition condition)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() - start > std::chrono::seconds(10))
+                return false;
+            core->Update();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return true;
+    }
+    // The answers the application heard with the cookie's tag.
+    size_t Answers(U32 tag, S32 code)
+    {
+        size_t count = 0;
+        for (const Event* event : app.events)
+            if (IsA<ResultEvent>(*event) && event->GetOperationTag() == tag &&
+                static_cast<const ResultEvent&>(*event).GetResult().GetCode() == code)
+                ++count;
+        return count;
+    }
+};
+} // namespace
+
+// Two sessions' objects are created, activated and deleted from the main thread while the network
+// thread handles them; the main update and memento requests touch the tables meanwhile (run
+// under tsan).
+TEST_F(ObjectManagerThreadTest, TwoSessionsCreateUseAndDeleteObjectsWhileTheNetworkThreadRuns)
+{
+    constexpr U32 OBJECTS = 60;
+    CoreImplMain& main = core->GetHolder().GetMain();
+    ObjectManager_Main* mains[2] = {};
+    ObjectManager_Network* networks[2] = {};
+    // Sessions open under the engine lock, as the stream packer opens them.
+    main.Lock();
+    for (U32 i = 0; i < 2; ++i)
+    {
+        mains[i] = NewObject<ObjectManager_Main>(S32(i + 1), managerSettings);
+        networks[i] = NewObject<ObjectManager_Network>(S32(i + 1), managerSettings.networkCore, &registry(),
+                                                       managerSettings.owner);
+        mains[i]->Link(networks[i]);
+    }
+    main.Unlock();
+
+    std::vector<std::unique_ptr<TowerDescriptor>> towers;
+    for (U32 round = 0; round < 3; ++round)
+    {
+        app.Clear();
+        // Create: 1, activate: 2, use: 3, delete: 4 in the cookie's tag; the object in the user data.
+        for (U32 n = 0; n < OBJECTS; ++n)
+        {
+            auto tower = std::make_unique<TowerDescriptor>();
+            const U8 guid[2] = {U8(round), U8(n)};
+            tower->SetObjectType(NameId("Tower"));
+            tower->SetGuid(guid, 2);
+            in::Create request;
+            request.SetReplyTo(app.GetRefId());
+            request.SetCookie(MakeCookie(1, n));
+            request.sessionRefId = S32(n % 2 + 1);
+            request.container = tower.get();
+            request.handlerRefId = app.GetRefId();
+            EXPECT_GE(mains[n % 2]->NetInvoke(request).GetCode(), EResult::Ok);
+            towers.push_back(std::move(tower));
+        }
+        std::vector<S32> ids(OBJECTS, -1);
+        ASSERT_TRUE(WaitFor([&] { return app.Count<object::resultEvent::Create>() == OBJECTS; }));
+        for (const Event* event : app.events)
+            if (IsA<object::resultEvent::Create>(*event))
+            {
+                const auto& result = static_cast<const object::resultEvent::Create&>(*event);
+                EXPECT_EQ(result.GetResult().GetCode(), EResult::Ok);
+                ids[event->GetUserData()] = result.objectRefId;
+            }
+        const auto each = [&](U32 tag, auto make)
+        {
+            for (U32 n = 0; n < OBJECTS; ++n)
+            {
+                auto request = make();
+                request.SetReplyTo(app.GetRefId());
+                request.SetCookie(MakeCookie(tag, n));
+                request.objectRefId = ids[n];
+                EXPECT_GE(mains[n % 2]->NetInvoke(request).GetCode(), EResult::Ok);
+                if (n % 8 != 0)
+                    continue;
+                for (ObjectManager_Main* half : mains)
+                {
+                    EXPECT_EQ(half->Update().GetCode(), EResult::Ok);
+                }
+            }
+        };
+        each(2, [] { return in::Activate(); });
+        ASSERT_TRUE(WaitFor([&] { return Answers(2, EResult::Ok) == OBJECTS; }));
+        each(3,
+             []
+             {
+                 in::SynchronizeMemento sync;
+                 sync.memento = 5;
+                 return sync;
+             });
+        each(3, [] { return in::Refresh(); });
+        main.Lock();
+        EXPECT_EQ(mains[0]->GetCommon()->GetObjectCount() + mains[1]->GetCommon()->GetObjectCount(), OBJECTS);
+        main.Unlock();
+        each(4, [] { return in::Delete(); });
+        ASSERT_TRUE(WaitFor([&] { return Answers(4, EResult::Ok) == OBJECTS; }));
+        main.Lock();
+        for (U32 i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(mains[i]->GetCommon()->GetObjectCount(), 0u);
+            EXPECT_EQ(networks[i]->GetProxyCount(), 0u);
+        }
+        main.Unlock();
+    }
+    main.Lock();
+    for (U32 i = 0; i < 2; ++i)
+    {
+        mains[i]->OnSessionLeave(S32(i + 1));
+        DeleteObject(mains[i]);
+        DeleteObject(networks[i]);
+    }
+    main.Unlock();
+    towers.clear();
+}
+} // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+// The object side's session rule: creations and scans by their session field, observer requests
+// by their base's session, other object requests by bits 21 to 27 of the object reference id.
+TEST(ObjectSessionRuleTest, RequestsFindTheirSession)
+{
+    StreamElementRule rule;
+    rule.kind = StreamElementKind::MainObject;
+    in::Create create;
+    create.sessionRefId = 4;
+    in::Scan scan;
+    scan.sessionRefId = 7;
+    objectObserver::inEvent::AddGroupObserver add;
+    add.sessionRefId = 9;
+    in::Delete remove;
+    remove.objectRefId = S32((3u << 21) | 0x80000011u);
+    peerChannel::inEvent::AddChannelHandler other;
+    other.sessionRefId = 2;
+    EXPECT_EQ(rule.GetEventSessionIndex(create), 4);
+    EXPECT_EQ(rule.GetEventSessionIndex(scan), 7);
+    EXPECT_EQ(rule.GetEventSessionIndex(add), 9);
+    EXPECT_EQ(rule.GetEventSessionIndex(remove), 3);
+    EXPECT_EQ(rule.GetEventSessionIndex(other), -1);
+}
+} // namespace nimbral::sonvel

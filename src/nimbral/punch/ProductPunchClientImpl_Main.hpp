@@ -1,0 +1,62 @@
+#pragma once
+
+#include "nimbral/punch/ProductPunchClientImpl_Network.hpp"
+
+#include <atomic>
+
+namespace nimbral::punch
+{
+// The punch client's main-thread half: it serves the client's start and stop requests by running
+// the network half's steps (initialise and start; shut down and tear down) and answers the
+// requester once the last step has reported. Between the end of the start and the beginning of
+// the stop it knows where the two network actors receive requests.
+class ProductPunchClientImpl_Main : public ProductImplMain, public Handler
+{
+public:
+    static constexpr U32 MAJOR = 1;
+    static constexpr U32 MINOR = 6;
+
+    explicit ProductPunchClientImpl_Main(CoreImplMain& core) noexcept
+        : ProductImplMain("Punch Client"), mCore(core)
+    {
+    }
+    EResult OnEvent(Event& event) noexcept override;
+    EResult OnMainStep(CoreImplMain&, core::internal::ProductImplMainStep&) noexcept override
+    {
+        return EResult::NotImplemented;
+    }
+    EResult OnProductImplNetworkStepResult(S32 kind, const EResult& result) noexcept override;
+
+    // -1 outside the started span; read from any thread.
+    S32 GetDetectionHandler() const noexcept { return mDetectionHandler.load(std::memory_order_acquire); }
+    S32 GetTraversalHandler() const noexcept { return mTraversalHandler.load(std::memory_order_acquire); }
+    // A step sequence runs or a network step has not reported yet.
+    bool IsBusy() const noexcept { return mPendingKind != 0 || mStepsInFlight != 0; }
+    ProductPunchClientImpl_Network& GetNetwork() noexcept { return mNetwork; }
+
+protected:
+    EResult OnInit(ActorParam*, ActorResult*) noexcept override { return EResult::Ok; }
+    EResult OnStartup(ActorParam*, ActorResult*) noexcept override { return EResult::Ok; }
+    EResult OnUpdate(U32) noexcept override { return EResult::Ok; }
+    EResult OnShutdown() noexcept override { return EResult::Ok; }
+    EResult OnTeardown() noexcept override { return EResult::Ok; }
+
+private:
+    EResult PostStep(S32 kind) noexcept;
+    void Answer(const EResult& result) noexcept;
+    template <class Build>
+    void Log(Build build) noexcept;
+
+    CoreImplMain& mCore;
+    ProductPunchClientImpl_Network mNetwork;
+    ProductPunchClientImplNetworkInitParams mInit;
+    ProductPunchClientImplNetworkStartupResult mStartupResult;
+    std::atomic<S32> mDetectionHandler{-1};
+    std::atomic<S32> mTraversalHandler{-1};
+    // The step sequence running (0 none, 2 starting, 3 stopping) and who waits for it.
+    S32 mPendingKind = 0;
+    S32 mStepsInFlight = 0;
+    S32 mRequester = -1;
+    U64 mCookie = 0;
+};
+} // namespace nimbral::punch
