@@ -1,6 +1,5 @@
 #include "game/projectile/tWeaponShots.hpp"
 
-#include "game/level/tLevelLogic.hpp"
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/projectile/tBulletLogic.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
@@ -24,15 +23,12 @@ using Ekr::Math::tVec3f;
 // Shots in a level: the spawner makes a bullet per shot and records the muzzle; the weapon's
 // sounds and the projectiles' tracers are recorded. The shooter of team 0 stands at the origin
 // facing +z.
-class WeaponShots : public tProjectileScene
+class WeaponShots : public tProjectileLevelScene
 {
 protected:
     void SetUp() override
     {
-        tProjectileScene::SetUp();
-        mLevel = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
-        mLevel->fAcquireLogic(new tLevelLogic());
-        mLevel->fAttachAndSpawn(&fRoot());
+        tProjectileLevelScene::SetUp();
         tUnitLogic::tHost unitHost = tUnitLogic::fHost();
         unitHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
         tUnitLogic::fSetHost(unitHost);
@@ -75,8 +71,7 @@ protected:
     {
         tWeaponShots::fUninstall();
         mWeapons.clear();
-        mLevel.fRelease();
-        tProjectileScene::TearDown();
+        tProjectileLevelScene::TearDown();
     }
     template <class T = tDirectFireWeapon>
     T& fWeapon(u32 muzzles)
@@ -95,7 +90,6 @@ protected:
         return target;
     }
 
-    Ekr::tRefCounterPtr<Ekr::tEntity> mLevel;
     Ekr::tRandom mRandom{1};
     tWeaponDescPtr mDesc = tWeaponDesc::fCreate();
     std::vector<Ekr::tRefCounterPtr<tWeapon>> mWeapons;
