@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/tWeaponShots.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
@@ -352,6 +353,7 @@ tGameApp::~tGameApp()
         tWaveDesc::fSetHost(tWaveDesc::tHost());
         tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
+        tWeaponShots::fUninstall();
         // The game effects hold the players and the effects tables of this application's depot.
         Ekr::tGameEffects::fInstance().fShutdown();
     }
