@@ -26,6 +26,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace nimbral::sonvel
@@ -145,6 +146,16 @@ protected:
         GroupJoinAttachment attachment;
         request.joinAttachment.Set(attachment);
         requester.Post(request);
+    }
+    // Engines A (127.0.0.2) and B (.3) and their groups "arena" (0 for a group whose create failed;
+    // no group and a null engine for one that did not start).
+    std::tuple<GroupEngine*, GroupEngine*, S32, S32> StartPair()
+    {
+        GroupEngine* a = Start("127.0.0.2", 0x0A);
+        GroupEngine* b = Start("127.0.0.3", 0x0B);
+        if (!a || !b)
+            return {a, b, 0, 0};
+        return {a, b, Create(*a, "arena"), Create(*b, "arena")};
     }
     // The join request that reached the engine last; -1 when none did.
     S32 WaitForJoinRequest(GroupEngine& engine, size_t count)
@@ -268,12 +279,8 @@ TEST_F(GroupModeTest, MembersAskEachOtherInAndTheGameAcceptsOrRefuses)
 // under that id reaches it.
 TEST_F(GroupModeTest, JoinRequestIdsWrapAfter65535)
 {
-    GroupEngine* a = Start("127.0.0.2", 0x0A);
-    GroupEngine* b = Start("127.0.0.3", 0x0B);
-    ASSERT_TRUE(a && b);
-    const S32 groupA = Create(*a, "arena");
-    const S32 groupB = Create(*b, "arena");
-    ASSERT_TRUE(groupA > 0 && groupB > 0);
+    const auto [a, b, groupA, groupB] = StartPair();
+    ASSERT_TRUE(a && b && groupA > 0 && groupB > 0);
     a->Groups().SetLastJoinRequestIdForTest(65534);
     for (const S32 expected : {65535, 0})
     {
@@ -458,11 +465,8 @@ TEST_F(GroupModeTest, AnUnreachablePeerFailsEveryWaitingRequestOnce)
 // The receiving engine drops them all, keeps its group and member, and still serves the member.
 TEST_F(GroupModeTest, ForgedGroupPacketsAreDropped)
 {
-    GroupEngine* a = Start("127.0.0.2", 0x0A);
-    GroupEngine* b = Start("127.0.0.3", 0x0B);
-    ASSERT_TRUE(a && b);
-    const S32 groupA = Create(*a, "arena");
-    const S32 groupB = Create(*b, "arena");
+    const auto [a, b, groupA, groupB] = StartPair();
+    ASSERT_TRUE(a && b && groupA > 0 && groupB > 0);
     RequestAddPeer(*b, groupB, *a);
     const S32 id = WaitForJoinRequest(*a, 1);
     Answer(*a, groupA, id, true);
