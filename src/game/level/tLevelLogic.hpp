@@ -236,6 +236,21 @@ public:
     // that waves were launched; either makes the next frame refresh the players' unit display.
     void fOnWaveLaunched(const tWaveLaunch& wave);
     void fOnWaveKilled() noexcept { mPlayersNeedUpdate = 1; }
+    // The wave lists' calls: a list ran past its last wave (the script's "OnWaveListFinished"
+    // with the list); the manager found neither waves nor enemies left (the script's
+    // "OnNoWavesOrEnemiesLeft"); a list's countdown changed (each player's HUD refreshes).
+    void fOnWaveListFinished(tWaveList& list);
+    void fOnNoWavesOrEnemiesLeft();
+    void fRefreshPlayersWaveHud() noexcept { ++mWaveHudRefreshes; }
+    Ekr::u32 fWaveHudRefreshes() const noexcept { return mWaveHudRefreshes; }
+    // A trench start whose name holds the trench name (any case; an empty one matches every
+    // named start) and that has no unit type.
+    bool fHasTrenchStartFor(const Ekr::tStringPtr& trenchName) const;
+    // The registered generator entity of the index, null past the count.
+    Ekr::tEntity* fGeneratorEntity(Ekr::u32 index) const noexcept
+    {
+        return index < mGenerators.fCount() ? mGenerators[index].fGetRawPtr() : nullptr;
+    }
     // A launched wave unit came out or is gone: the HUD's list of launched waves counts it by its
     // icon. Only vehicles, infantry and aircraft are listed, while the level runs, and not units
     // whose entity carries both game tags 2 and 0x40; a record that drops to 0 stays, and the
@@ -557,6 +572,7 @@ public:
     Ekr::f32 mEndGameStopTimer = -1.0f;
     Ekr::s32 mPlayersNeedUpdate = 0;
     Ekr::s32 mActive3DUI = 0;
+    Ekr::u32 mWaveHudRefreshes = 0;
 
 private:
     using tEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
