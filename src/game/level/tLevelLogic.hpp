@@ -240,6 +240,17 @@ public:
     // with the list); the manager found neither waves nor enemies left (the script's
     // "OnNoWavesOrEnemiesLeft"); a list's countdown changed (each player's HUD refreshes).
     void fOnWaveListFinished(tWaveList& list);
+    // The script's wave lists ("AddWaveList", "AddAllyWaveList" with the local hero's row,
+    // "AddEnemyWaveList" with the enemy hero's name, "WaveList", "WaveListCount",
+    // "SetUIWaveList", "ShowWaveListUI"(0) clearing the HUD's list); without a wave manager
+    // each gives null or 0 and does nothing.
+    tWaveList* fAddWaveList(const Ekr::tStringPtr& name);
+    tWaveList* fAddAllyWaveList(const Ekr::tStringPtr& name);
+    tWaveList* fAddEnemyWaveList(const Ekr::tStringPtr& name);
+    tWaveList* fWaveList(Ekr::s32 index) const noexcept;
+    Ekr::u32 fWaveListCount() const noexcept;
+    void fSetUIWaveList(const Ekr::tStringPtr& name);
+    void fShowWaveListUI(Ekr::s32 index);
     void fOnNoWavesOrEnemiesLeft();
     void fRefreshPlayersWaveHud() noexcept { ++mWaveHudRefreshes; }
     Ekr::u32 fWaveHudRefreshes() const noexcept { return mWaveHudRefreshes; }

@@ -297,8 +297,8 @@ TEST_F(WaveList, TheNetworkAuthorityDecidesWhatARemoteCopyLaunches)
     tWaveList& remote = fList({{1.0f, 1.0f, 0}, {1.0f, 1.0f, 1}}, {&gate});
     const tPlayerActionNodePtr other(new tPlayerActionNode(1, false));
     remote.fSetOwnerActionNode(other);
-    level->mWaveManager->fAddWaveList(mLists[0]);
-    level->mWaveManager->fAddWaveList(mLists[1]);
+    level->mWaveManager->fAddList(mLists[0]);
+    level->mWaveManager->fAddList(mLists[1]);
 
     authority.fSetActive(true);
     authority.fUpdate(1.0f);
@@ -366,7 +366,7 @@ TEST_F(WaveList, AFunctionWaveCallsTheLevelAndScriptReadsTheList)
     tLevelLogic* level = fLevel();
     tWaveList& list = fList({{1.0f, 1.0f, 0}}, {});
     list.fWave(0)->mFunctionName = tStringPtr("OpenGate");
-    level->mWaveManager->fAddWaveList(mLists[0]);
+    level->mWaveManager->fAddList(mLists[0]);
     fVm().fRootTable().fSetInstance("list", &list);
     ASSERT_TRUE(fRun("list.Activate(); assert(list.IsActive()); assert(list.WaveCount == 1);"
                      "assert(list.CurrentUIWaveListID == 0); list.Saveable = false;"));
@@ -421,7 +421,7 @@ TEST_F(WaveManager, ALoopingSurvivalListHoldsTheReportBack)
         list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 1.0f, 1.0f));
         list->fSetLooping(true);
         list->fSetActive(true);
-        manager.fAddWaveList(list);
+        manager.fAddList(list);
         EXPECT_EQ(manager.fAllEnemyListsDone(survival), !survival) << survival;
         EXPECT_EQ(manager.fUIWaveList(), list.fGetRawPtr());
     }

@@ -122,7 +122,7 @@ bool tWaveManager::fAllEnemyGeneratorsClear()
     return true;
 }
 
-void tWaveManager::fAddWaveList(const tWaveListPtr& list)
+void tWaveManager::fAddList(const tWaveListPtr& list)
 {
     if (!list)
     {

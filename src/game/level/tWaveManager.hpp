@@ -12,17 +12,37 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+namespace Ekr::lip
+{
+struct tDataTable;
+struct tDataTableFile;
+} // namespace Ekr::lip
+
 namespace Gav
 {
 class tWaveManager : public Ekr::tRefCounter
 {
 public:
+    // What the managers ask of the game. Every member may be empty.
+    struct tHost
+    {
+        // The loaded level's data-table file that holds its wave-list tables; null without one.
+        std::function<const Ekr::lip::tDataTableFile*()> mLevelTableFile;
+        // The hero-table row of the local player's selected hero; empty without a player.
+        std::function<Ekr::tStringPtr()> mAllyHeroRow;
+        // The game mode's enemy hero name.
+        std::function<Ekr::tStringPtr()> mEnemyHeroName;
+    };
+    static void fSetHost(tHost host);
+    static const tHost& fHost() noexcept;
+
     explicit tWaveManager(const char* name = "UnnamedWaveManager", bool versus = false);
     ~tWaveManager() override;
 
@@ -47,9 +67,24 @@ public:
 
     // The list joins the manager; outside versus play it becomes the HUD's list when there is
     // none yet.
-    void fAddWaveList(const tWaveListPtr& list);
+    void fAddList(const tWaveListPtr& list);
     // A new wave list for the player of that id, registered with the manager.
     tWaveListPtr fCreateWaveListForPlayer(Ekr::s32 playerId);
+
+    // Wave tables. The list of the table of that name in the level's table file (null when
+    // there is none), added to the manager. The file's "METADATA" row of the name gives the
+    // list's country (column 0), looping (1), auto-ready on kill (2, default on) and team (3).
+    tWaveList* fAddWaveList(const Ekr::tStringPtr& name);
+    tWaveList* fAddWaveListFromFile(const Ekr::lip::tDataTableFile& file, const Ekr::tStringPtr& name);
+    // One row of a wave-list table: the wave, or nothing when its generators all fail.
+    void fReadWaveRow(tWaveList& list, const Ekr::lip::tDataTable& table, Ekr::u32 row, Ekr::s32 removeAfterLaunch);
+    // The list of a player's wave table (player slot and team given); added when asked.
+    tWaveListPtr fCreateWaveListForPlayer(Ekr::s32 slot, const Ekr::tStringPtr& country, Ekr::s32 team,
+                                          const Ekr::lip::tDataTable& table, bool add);
+    // The references of the level's generators named in the text, separated by ",".
+    static void fResolveGenerators(tWaveDesc& wave, const char* names);
+    // "Script,Name": the function name.
+    static bool fParseFunctionName(const char* rowName, Ekr::tStringPtr& functionName);
     const std::vector<tWaveListPtr>& fLists() const noexcept { return mLists; }
     tWaveList* fList(Ekr::u32 index) const noexcept
     {
