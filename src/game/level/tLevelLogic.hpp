@@ -444,8 +444,9 @@ public:
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAliveList(Ekr::u32 team, Ekr::u32 type) const noexcept;
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAllUnits() const noexcept { return mAllUnits; }
     Ekr::u32 fSpecialObjectCount() const noexcept { return mSpecialObjects.fCount(); }
-    // Living units by localisation key, country, team and whether their wave list loops; a unit
-    // with an empty key is not counted, and a count never goes below 0.
+    // Living units by localisation key, country, team and whether their wave list loops, kept
+    // by the wave manager (none without one); a unit with an empty key is not counted, and a
+    // count never goes below 0.
     void fCountAlive(const Ekr::tStringPtr& locKey, const Ekr::tStringPtr& country, Ekr::s32 team,
                      bool looping, bool alive);
     Ekr::u32 fAliveCount(const Ekr::tStringPtr& locKey, const Ekr::tStringPtr& country, Ekr::s32 team,
@@ -659,7 +660,6 @@ private:
     tEntityRefs mSpecialObjects;
     tWeakList mAlive[cTeamCount][cUnitTypeCount];
     tWeakList mAllUnits;
-    std::map<std::tuple<std::string, std::string, Ekr::s32, bool>, Ekr::u32> mAliveCounts;
 
     // Barrage and point registries.
     tEntityRefs mArtilleryBarragePoints[cTeamCount];

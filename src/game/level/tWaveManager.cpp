@@ -219,6 +219,13 @@ u32 tWaveManager::fRemoveLiveUnit(const tStringPtr& unitId, const tStringPtr& co
     return found->second;
 }
 
+u32 tWaveManager::fLiveUnitCount(const tStringPtr& unitId, const tStringPtr& country, s32 team,
+                                 bool fromLoopingList) const
+{
+    const auto found = mLiveUnits.find(tLiveKey(unitId.fCStr(), country.fCStr(), team, fromLoopingList));
+    return found != mLiveUnits.end() ? found->second : 0u;
+}
+
 u32 tWaveManager::fCountLiveEnemies() const
 {
     const s32 ownTeam = tWaveList::fPlayerTeam(0);

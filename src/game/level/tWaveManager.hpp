@@ -109,6 +109,8 @@ public:
                           bool fromLoopingList);
     Ekr::u32 fRemoveLiveUnit(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::s32 team,
                              bool fromLoopingList);
+    Ekr::u32 fLiveUnitCount(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::s32 team,
+                            bool fromLoopingList) const;
     // Live units of teams other than player 0's, not from looping lists; as of the last update.
     Ekr::u32 fAliveCount() const noexcept { return mAliveCount; }
     Ekr::u32 fCountLiveEnemies() const;
