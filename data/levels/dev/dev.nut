@@ -1,6 +1,6 @@
 // The development level's script: its level logic registers the level's objects, makes the
-// road's points waypoints and starts the windmill's smoke when it spawns, and three seconds into
-// the level it ends the game.
+// road's points waypoints, starts the windmill's smoke and puts the players' cameras at the
+// level's camera point when it spawns, and three seconds into the level it ends the game.
 //@standard 0 OnDevLevelCreate
 
 class DevLevelLogic extends LevelLogic
@@ -33,6 +33,16 @@ class DevLevelLogic extends LevelLogic
                 pending.push(point.NextPoint(i))
         }
         RegisterPathStart(start)
+        // The players' top-down cameras start at the level's camera points: player i at point
+        // i, the last point for those beyond.
+        RegisterCameraPoint(level.FirstChildWithName("dev_start_camera"))
+        local points = CameraPointCount()
+        for (local i = 0; i < ::GameApp.PlayerCount(); ++i)
+        {
+            local player = ::GameApp.GetPlayer(i)
+            player.ClearCameraStack()
+            player.PushRTSCamera(GetCameraPoint(i < points ? i : points - 1))
+        }
     }
 }
 

@@ -212,6 +212,8 @@ public:
 
     const tResourcePtr& fProjectResource() const noexcept { return mProjectResource; }
     const tResourcePtr& fDevFont() const noexcept { return mDevFont; }
+    // "Shaders/Engine/PostEffects.mtlb", loaded with the screen: the passes of post effects.
+    const tResourcePtr& fPostEffectsMaterial() const noexcept { return mPostEffectsMaterial; }
 
     tBuildStampReload& fBuildStampReload() noexcept { return mBuildStampReload; }
 

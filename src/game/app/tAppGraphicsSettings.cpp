@@ -44,6 +44,8 @@ bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder)
     fReadFlag(root, "FullScreen", mFullScreen);
     fReadFlag(root, "VSync", mVSync);
     fReadFlag(root, "Shadows", mShadowsOn);
+    fReadFlag(root, "AmbientOcclusion", mAmbientOcclusion);
+    fReadFlag(root, "AntiAliasing", mAntiAliasing);
     Ekr::s32 quality = 0;
     if (root.fQueryS32("ShadowQuality", quality) && quality >= 0 && quality <= 3)
     {

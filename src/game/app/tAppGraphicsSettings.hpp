@@ -1,11 +1,12 @@
 #pragma once
 
 // The player's graphics settings, kept in "gfxSettings.xml" in the user folder: the screen's
-// size and mode, vertical sync and the shadows. A missing or unreadable file leaves the
-// defaults.
+// size and mode, vertical sync, the shadows, ambient occlusion and anti-aliasing. A missing or unreadable
+// file leaves the defaults.
 //
 // The file's root element carries one attribute per setting:
-//   <GraphicsSettings Width="1920" Height="1080" FullScreen="1" VSync="1" Shadows="1" ShadowQuality="2"/>
+//   <GraphicsSettings Width="1920" Height="1080" FullScreen="1" VSync="1" Shadows="1" ShadowQuality="2"
+//                    AmbientOcclusion="0" AntiAliasing="1"/>
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -27,5 +28,8 @@ public:
     Ekr::u32 mVSync = 1;
     Ekr::u32 mShadowsOn = 1;
     Ekr::s32 mShadowQuality = 1;
+    // Off until the occlusion passes write their targets.
+    Ekr::u32 mAmbientOcclusion = 0;
+    Ekr::u32 mAntiAliasing = 1;
 };
 } // namespace Gav

@@ -617,9 +617,16 @@ void tGameApp::fSetListeningMode(Ekr::u32 mode)
 
 void tGameApp::fCreatePostEffects()
 {
-    mPostEffects = new tGamePostEffects;
+    mPostEffects = new tGamePostEffectManager;
     const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
-    mPostEffects->fSetShadowSettings(settings.mShadowQuality, settings.mShadowsOn);
+    mPostEffects->mAllowAO = settings.mAmbientOcclusion != 0 ? 1 : 0;
+    mPostEffects->mAllowFXAA = settings.mAntiAliasing != 0 ? 1 : 0;
+    mPostEffects->fSetMaterialFile(fPostEffectsMaterial().fGetRawPtr());
+    if (fScreen())
+    {
+        // The screen makes the manager's targets, which builds its sequences.
+        fScreen()->fSetPostEffectManager(mPostEffects.fGetRawPtr());
+    }
 }
 
 void tGameApp::fAfterPreloads()
@@ -1003,9 +1010,9 @@ void tGameApp::fTickApp()
     const bool frontEnd = mCurrentLevelLoadInfo.mMapType <= 0;
     if (mPostEffects)
     {
-        mPostEffects->fSetFrontEnd(frontEnd);
+        mPostEffects->mFrontEnd = frontEnd ? 1 : 0;
         const Ekr::tSceneGraph* const sceneGraph = fSceneGraph();
-        mPostEffects->fTick(frameTime, sceneGraph != nullptr ? sceneGraph->fPauseMask() : Ekr::u16{0});
+        mPostEffects->fTick(frameTime, sceneGraph != nullptr && sceneGraph->fPauseMask() != 0);
     }
     if (frontEnd)
     {

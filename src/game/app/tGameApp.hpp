@@ -25,7 +25,7 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptInstanceRef.hpp"
 #include "game/app/tGameAppSessionData.hpp"
-#include "game/app/tGamePostEffects.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 #include "game/app/tDebrisRecord.hpp"
 #include "game/app/tLevelLoadState.hpp"
 #include "game/app/tRewindSave.hpp"
@@ -619,7 +619,7 @@ public:
     tLobbyInfo& fLobbyInfo() noexcept;
     tLobbyInfo& fSecondLobbyInfo() noexcept { return mSessionData->mLobbyInfos[1]; }
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
-    const tGamePostEffectsPtr& fPostEffects() const noexcept { return mPostEffects; }
+    const tGamePostEffectManagerPtr& fPostEffects() const noexcept { return mPostEffects; }
     const Ekr::tLocalizedString& fProductName() const noexcept { return mProductName; }
     const Ekr::tLocalizedString& fProductVersion() const noexcept { return mProductVersion; }
     Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
@@ -660,7 +660,7 @@ private:
 
     Ekr::tLocalizedString mProductName;
     Ekr::tLocalizedString mProductVersion;
-    tGamePostEffectsPtr mPostEffects;
+    tGamePostEffectManagerPtr mPostEffects;
     Ekr::tGrowableArray<tPlayerPtr> mPlayers;
     tPlayerPtr mFrontEndPlayer;
     tPlayerPtr mJoiningPlayer;

@@ -3,6 +3,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/base/debug/Log.hpp"
@@ -445,6 +446,10 @@ void tGameApp::fStopLevel()
     mLevelActive = 0;
     mDismissedInLevel = 0;
     fRunPlayerHook(mPlayers, &tPlayer::fOnLevelEnd);
+    if (mPostEffects)
+    {
+        mPostEffects->fResetViewportRows();
+    }
 }
 
 bool tGameApp::fLoadLevelMap()
@@ -497,6 +502,11 @@ void tGameApp::fStartLevel()
         effects.fAddListener(player.fGetRawPtr());
     }
     fRunPlayerHook(mPlayers, &tPlayer::fOnLevelStart);
+    // A row of post effects per player: their viewports name its sequences.
+    if (mPostEffects && fScreen())
+    {
+        mPostEffects->fCreateViewportRows(*fScreen(), mPlayers.fCount());
+    }
 }
 
 void tGameApp::fBeginLevelSpawn()

@@ -141,12 +141,21 @@ protected:
     std::string fRoot() { return mFolder.fPathOf("root"); }
     // The sample tree the build compiled copied to the game root, the game started on it and run
     // until the front end has handed over to the dev level; false when the level did not come.
-    bool fRunToTheDevLevel(tTestGameApp& app)
+    // With a local player joined first when asked (a headless run has nobody pressing a key).
+    bool fRunToTheDevLevel(tTestGameApp& app, bool withPlayer = false)
     {
         std::filesystem::copy(GAV_SAMPLE_DATA_ROOT, fRoot(), std::filesystem::copy_options::recursive);
         if (!app.fInitOnly("gavrolt"))
         {
             return false;
+        }
+        if (withPlayer)
+        {
+            if (Ekr::tUser::fLocalUsers().fCount() == 0)
+            {
+                return false;
+            }
+            app.fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
         }
         for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType != 5; ++i)
         {
@@ -592,6 +601,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_road_fork", ""},
                                                   {"dev_road_right", ""},
                                                   {"dev_road_start", ""},
+                                                  {"dev_start_camera", ""},
                                                   {"dev_sun", ""},
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
@@ -602,8 +612,8 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
     // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
     // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
-    // and the level's sun, a light entity of its own.
-    EXPECT_EQ(fEntities(), 32u);
+    // the level's sun, a light entity of its own, and the camera point the players' view starts at.
+    EXPECT_EQ(fEntities(), 33u);
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
@@ -775,7 +785,8 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     ASSERT_NE(windmill, nullptr);
     Ekr::tGameEffects& effects = Ekr::tGameEffects::fInstance();
     ASSERT_TRUE(effects.fIsSetUp());
-    EXPECT_EQ(effects.fListenerCount(), app.fPlayers().fCount()) << "the players listen from the level's start";
+    EXPECT_EQ(effects.fListenerCount(), app.fPlayers().fCount())
+        << "the players listen from the level's start";
 
     // "DevSmoke" is placed once at the windmill, below the scene's root, and its scene's script
     // starts the smoke, whose particles then rise.
@@ -826,8 +837,8 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     Ekr::tPathEntity* left = fPoint("dev_bridge");
     Ekr::tPathEntity* right = fPoint("dev_road_right");
     Ekr::tPathEntity* end = fPoint("dev_road_end");
-    ASSERT_TRUE(start != nullptr && drop != nullptr && fork != nullptr && left != nullptr && right != nullptr &&
-                end != nullptr);
+    ASSERT_TRUE(start != nullptr && drop != nullptr && fork != nullptr && left != nullptr &&
+                right != nullptr && end != nullptr);
     ASSERT_EQ(level->fPathStartCount(tLevelLogic::cPathStart), 1u);
     EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 0), start);
     EXPECT_EQ(fork->fNextPointCount(), 2u);
@@ -925,16 +936,41 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
         tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
         ~tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cRecording); }
     } const backEnd;
+    // The frame goes through the game's post effects: the player's viewport names the game
+    // camera's sequence, the scene is lit into the manager's HDR target and the sequence writes
+    // the screen, the sun's shadow filtered on the way. Its effects are switched off here, which
+    // leaves the one copy every sequence ends with, so the screen shows the lit scene itself.
+    const Ekr::tScopedDevVar noFog{"Renderer_PostEffects_Allow_Fog", "false"};
+    const Ekr::tScopedDevVar noDof{"Renderer_PostEffects_Allow_DOF", "false"};
+    const Ekr::tScopedDevVar noHdr{"Renderer_PostEffects_Allow_HDR", "false"};
+    const Ekr::tScopedDevVar noFxaa{"Renderer_PostEffects_Allow_FXAA", "false"};
+    const Ekr::tScopedDevVar noAo{"Renderer_PostEffects_Allow_AO", "false"};
     tTestGameApp app(fRoot());
-    ASSERT_TRUE(fRunToTheDevLevel(app));
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
     ASSERT_TRUE(app.fScreen() && app.fScreen()->fSwapChain() != nullptr);
     Ekr::Gfx::tScreen& screen = *app.fScreen();
     ASSERT_TRUE(screen.fDrawsDeferred());
+    ASSERT_TRUE(app.fPostEffects() && screen.fPostEffectManager() == app.fPostEffects().fGetRawPtr());
+    EXPECT_EQ(app.fPostEffects()->fRowCount(), 1u);
+    const Ekr::Gfx::tPostEffectSequence* const sequence =
+        app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->mPassLists[Ekr::Gfx::tPostEffectManager::cPreAlphaStage].fCount(), 0u);
+    ASSERT_EQ(sequence->mPassLists[Ekr::Gfx::tPostEffectManager::cPostAlphaStage].fCount(), 1u);
 
-    // Nothing sets the level's start camera yet: the view is the default tripod at the origin,
-    // level with the ground, from where (before the ground had a mesh) nothing the level draws
-    // was in sight, and the clear colour is black, so such a frame read back all zeros. The test
-    // places its camera every frame.
+    // The player's view starts at the level's camera point, 45 degrees down onto the crate at
+    // (5, 0, 0) from (5, 8, -8): the crate's centre is in the frame, near its middle.
+    {
+        const Ekr::Gfx::tCamera& start = screen.fViewport(0)->fCamera();
+        EXPECT_NEAR(start.fEye().x, 5.0f, 1e-3f);
+        EXPECT_NEAR(start.fEye().y, 8.0f, 1e-3f);
+        EXPECT_NEAR(start.fEye().z, -8.0f, 1e-3f);
+        const Ekr::Math::tVec3f crate = start.fProject(Ekr::Math::tVec3f(5.0f, 0.5f, 0.0f));
+        EXPECT_NEAR(crate.x, 0.5f, 0.01f);
+        EXPECT_GT(crate.y, 0.25f);
+        EXPECT_LT(crate.y, 0.75f);
+    }
+    // The test places its camera every frame for the pixels it checks.
     std::vector<Ekr::u8> bytes;
     Ekr::u32 pitch = 0;
     Ekr::u32 width = 0;
@@ -952,6 +988,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
             screen.fViewport(0)->fSetCamera(camera);
             app.fStep(1.0f / 60.0f);
         }
+        EXPECT_EQ(screen.fViewport(0)->fName(), Ekr::tStringPtr("postEffectGameCam0"));
         Platform::D3d11::tTexture2D* buffer = nullptr;
         EXPECT_EQ(screen.fSwapChain()->GetBuffer(0, &buffer), Platform::D3d11::cOk);
         bytes.clear();
@@ -980,8 +1017,8 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     };
     const Ekr::Math::tVec3f front(1.0f, 0.95f, 0.85f);
     const Ekr::Math::tVec3f ambient(0.3f, 0.3f, 0.35f);
-    const auto fLit = [&](const Ekr::Math::tVec3f& pixel, const Ekr::Math::tVec3f& texel, Ekr::f32 dot,
-                          Ekr::f32 slack)
+    const auto fLit =
+        [&](const Ekr::Math::tVec3f& pixel, const Ekr::Math::tVec3f& texel, Ekr::f32 dot, Ekr::f32 slack)
     {
         bool near = true;
         for (int c = 0; c < 3; ++c)
@@ -992,9 +1029,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
         return near;
     };
     const auto fText = [](const Ekr::Math::tVec3f& pixel)
-    {
-        return std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + std::to_string(pixel.z);
-    };
+    { return std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + std::to_string(pixel.z); };
 
     // The crate, a unit cube on the ground at (5, 0, 0), seen from its -z side: its top (N.L 0.8)
     // and its front (facing -z, N.L 0) show. Its texture is a checker of quarters (96, 48, 16) and
@@ -1014,8 +1049,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
                                           : Ekr::Math::tVec3f(5.0f + a, 0.5f + b, -0.5f));
             };
             // 0 dark, 1 light, -1 neither.
-            const auto fTexel = [&](const Ekr::Math::tVec3f& pixel)
-            {
+            const auto fTexel = [&](const Ekr::Math::tVec3f& pixel) {
                 return fLit(pixel, dark, dot, 2.0f) ? 0 : fLit(pixel, light, dot, 2.0f) ? 1 : -1;
             };
             const int first = fTexel(fQuarter(-0.25f, -0.25f));

@@ -337,6 +337,7 @@ void tPlayer::fTick(Ekr::f32 dt)
                 mPostEffectSequence =
                     gGameCamEffects ? fSequenceName("postEffectGameCam", viewportIndex) : Ekr::tStringPtr();
             }
+            user->fViewport()->fSetName(mPostEffectSequence);
         }
     }
     if (mBot)

@@ -3,6 +3,7 @@
 #include "nimbral/core/CoreImplNetwork.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
+#include "nimbral/punch/PunchTraversal.hpp"
 #include "nimbral/session/SessionTimeEvents.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
@@ -20,12 +21,14 @@ namespace nimbral::sonvel
 ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clock, Engine* engine) noexcept
     : ProductImplNetwork("Sonvel"), mEngine(engine), mClock(clock ? *clock : mOwnClock),
       mBans(nullptr, clock), mPeerManager(nullptr, clock), mPort(mPeerManager), mTraffic(mPeerManager),
-      mStats(nullptr, clock), mStreamPacker(nullptr, clock), mSessionLink(mPeerManager)
+      mNatPort(mPeerManager), mStats(nullptr, clock), mStreamPacker(nullptr, clock),
+      mSessionLink(mPeerManager)
 {
 }
 
 ProductSonvelImpl_Network::~ProductSonvelImpl_Network()
 {
+    FreeNatTraversal();
     DeleteObject(mTimes);
     DeleteObject(mSessions);
     DeleteObject(mPlayers);
@@ -54,6 +57,17 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     mPeerManager.AttachCore(&core);
     mPeerManager.SetOwner(this);
     mPeerManager.SetSocketScheduler(core.GetSocketScheduler());
+    // The traversal talks to the punch client's actors and carries their datagrams over the peer
+    // manager's main socket; its handlers live on this thread.
+    mPeerManagerInit.natTraversal = init.settings.natTraversal;
+    if (init.settings.natTraversal && init.settings.punchClient && !mTraversal)
+    {
+        mTraversal = NewObject<punch::PunchTraversal>(&core);
+        if (!mTraversal)
+            return EResult::Failed;
+        mTraversal->OnLocalInit(&mNatPort, &core, init.settings.punchClient);
+        mPeerManager.SetNatTraversal(mTraversal);
+    }
     mBans.AttachCore(&core);
     mBans.SetOwner(this);
     mStats.AttachCore(&core);
@@ -230,9 +244,20 @@ EResult ProductSonvelImpl_Network::OnShutdown() noexcept
     return ShutdownAllActors();
 }
 
+void ProductSonvelImpl_Network::FreeNatTraversal() noexcept
+{
+    if (!mTraversal)
+        return;
+    mPeerManager.SetNatTraversal(nullptr);
+    mTraversal->OnLocalFree();
+    DeleteObject(mTraversal);
+    mTraversal = nullptr;
+}
+
 EResult ProductSonvelImpl_Network::OnTeardown() noexcept
 {
     const EResult result = TeardownAllActors();
+    FreeNatTraversal();
     if (mCore && mTimes && mTimes->GetRefId() != -1)
         mCore->RemoveHandler(mTimes);
     if (mCore && mSessions && mSessions->GetRefId() != -1)

@@ -3,6 +3,7 @@
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
 #include "nimbral/product/NetworkUpdatePacer.hpp"
+#include "nimbral/punch/PeerManagerNatPort.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
 #include "nimbral/services/GroupManager_Network.hpp"
@@ -19,6 +20,11 @@
 #include "nimbral/transport/SecureKeyManager_Network.hpp"
 
 #include <atomic>
+
+namespace nimbral::punch
+{
+class PunchTraversal;
+}
 
 namespace nimbral::sonvel
 {
@@ -78,6 +84,9 @@ public:
     const NetworkUpdatePacer& GetPacer() const noexcept { return mPacer; }
     // Made by the initialisation and kept until teardown; null before.
     session::SessionTimeManager_Network* GetSessionTimeManager() noexcept { return mTimes; }
+    // The peer manager's NAT traversal, made by the initialisation when the settings switch it on
+    // and name a punch client, and kept until teardown; null otherwise.
+    punch::PunchTraversal* GetNatTraversal() noexcept { return mTraversal; }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
@@ -88,6 +97,8 @@ protected:
     EResult OnTeardown() noexcept override;
 
 private:
+    void FreeNatTraversal() noexcept;
+
     CoreImplNetwork* mCore = nullptr;
     Engine* mEngine;
     Timer mOwnClock;
@@ -98,6 +109,8 @@ private:
     PeerManager_Network mPeerManager;
     PeerManagerPacketPort mPort;
     PeerManagerTrafficSource mTraffic;
+    punch::PeerManagerNatPort mNatPort;
+    punch::PunchTraversal* mTraversal = nullptr;
     stats::StatsManager mStats;
     StreamPacker_Network mStreamPacker;
     session::PeerManagerSessionLink mSessionLink;

@@ -24,6 +24,7 @@
 #include "vorn/testing/LeakChecked.hpp"
 
 #include "support/ChildProcess.hpp"
+#include "support/PunchServers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -1118,11 +1119,12 @@ private:
 // The joiner's home session asks the host for a ticket to the host's session 0c0d (its session
 // 1), the host's game accepts, the joiner joins with the ticket and, once the host's game has been
 // asked, it admits the joiner as the given PeerId.
-void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId)
+void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId,
+                       const std::string& sessionId = "0c0d")
 {
     host.Clear();
     joiner.Clear();
-    joiner.Send("requestticket " + host.Peer() + " 0c0d");
+    joiner.Send("requestticket " + host.Peer() + " " + sessionId);
     ASSERT_TRUE(host.Await("(SRefId 1) Received TicketRequest message (PeerDescriptorId "));
     host.Send("acceptticket 1 " + joiner.Peer());
     ASSERT_TRUE(joiner.Await("result nimbral::sonvel::session::internal::resultEvent::RequestTicket 1 "));
@@ -1359,6 +1361,57 @@ TEST(PeerProgramTest, GroupFollowsItsHostIntoAnotherSessionOnOneTicket)
     }
     EXPECT_EQ(a.Count(joined, 300), 1u);
     EXPECT_EQ(b.Count(joined, 0), 1u);
+    a.Send("quit");
+    QuitBoth(b, c);
+    EXPECT_TRUE(a.Await("bye"));
+}
+
+// A hosts 0c0d with B in it; C (127.0.0.4) hosts 0e0f, which A joins itself (PeerId 1 there, A's
+// session 2). A moves its group to 0e0f: C's game refuses it ("full"), A's game hears that the
+// move failed with that reason and B's game is never asked to follow. A moves it again and C
+// admits it: A is answered at once as a member already, and B is asked to follow.
+TEST(PeerProgramTest, RefusedGroupAndAHostAlreadyInTheTarget)
+{
+    PeerProcess a;
+    PeerProcess b;
+    PeerProcess c;
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
+    ASSERT_TRUE(c.Start("127.0.0.4"));
+    c.Send("create target 0e0f");
+    ASSERT_TRUE(c.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(c, a, 1, "0e0f"));
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+
+    a.Clear();
+    b.Clear();
+    c.Clear();
+    a.Send("move 1 " + c.Peer() + " 0e0f");
+    ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
+    c.Send("refusegroup 1 0 full");
+    ASSERT_TRUE(a.Await("reason=full"));
+    for (const std::string& line : a.Lines())
+        if (line.find("reason=full") != std::string::npos)
+        {
+            EXPECT_EQ(line.rfind("result nimbral::sonvel::session::resultEvent::RequestJoin -", 0), 0u)
+                << line;
+        }
+    EXPECT_EQ(b.Count("outEvent::FollowHost", 300), 0u);
+
+    a.Clear();
+    c.Clear();
+    a.Send("move 1 " + c.Peer() + " 0e0f");
+    ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
+    EXPECT_TRUE(c.Await(" req=1"));
+    c.Send("acceptgroup 1 1");
+    EXPECT_TRUE(a.Await("Player: OnRequestTicketResult Local Peer already in TargetSession"));
+    EXPECT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    for (const std::string& line : a.Lines())
+        if (line.rfind("result nimbral::sonvel::session::resultEvent::RequestJoin 1 ", 0) == 0)
+        {
+            EXPECT_EQ(line.substr(line.rfind(' ') + 1), "2") << line;
+        }
+    EXPECT_TRUE(b.Await("event nimbral::sonvel::session::outEvent::FollowHost 1 "));
     a.Send("quit");
     QuitBoth(b, c);
     EXPECT_TRUE(a.Await("bye"));
@@ -1756,6 +1809,96 @@ TEST(PeerProgramTest, FragmentsWithoutEndDropThePeer)
     for (const std::string& line : a.Lines())
         EXPECT_EQ(line.rfind("channel ", 0), std::string::npos) << line;
     QuitBoth(a, b);
+}
+
+// Two peer programs on 127.0.0.2 and .3 find each other through NAT traversal, with the test's
+// traversal server on .4: each logs in, asks the server for its session socket's public address
+// (the echo reaches the server from that socket) and names itself by its punch GUID; B's home
+// session reaches A only at the address where A's session socket answered B's probe, and the
+// join runs over that connection. Spoofed server commands from .5 change nothing.
+TEST(PeerProgramTest, SessionsConnectThroughTraversalEndpoints)
+{
+    TestSupport::tTraversalServer server;
+    ASSERT_TRUE(server.fOpen("127.0.0.4"));
+    std::atomic<bool> serving{true};
+    std::mutex serverLock;
+    std::thread serve(
+        [&]
+        {
+            while (serving)
+            {
+                {
+                    std::lock_guard<std::mutex> lock(serverLock);
+                    server.fPoll();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    const std::vector<std::string> options = {"--traversal",
+                                              server.fIp() + ":" + std::to_string(server.fPort())};
+    // A logs in detail, so that its refusals show.
+    std::vector<std::string> detailed = options;
+    detailed.insert(detailed.end(), {"--log-level", "4"});
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b, detailed, options));
+    // "<address>:<port> <guid>/<punch GUID>": the GUID has its 33-character form.
+    for (PeerProcess* side : {&a, &b})
+    {
+        const std::string& peer = side->Peer();
+        const size_t slash = peer.find('/');
+        ASSERT_NE(slash, std::string::npos) << peer;
+        const std::string guid = peer.substr(slash + 1);
+        ASSERT_EQ(guid.size(), 33u) << guid;
+        EXPECT_EQ(guid[4], '.');
+        EXPECT_EQ(guid[19], '-');
+        EXPECT_EQ(guid[28], ':');
+    }
+    const std::string aAddress = a.Peer().substr(0, a.Peer().find(' '));
+    const std::string aGuid = a.Peer().substr(a.Peer().find('/') + 1);
+    EXPECT_TRUE(b.Await("PunchTraversal::OnEndpointConnectedEvent() succeed PunchGUID(" + aGuid +
+                        ") Public(" + aAddress + ")"));
+    {
+        std::lock_guard<std::mutex> lock(serverLock);
+        EXPECT_EQ(server.fLoggedIn(), 2u);
+        for (PeerProcess* side : {&a, &b})
+        {
+            const std::string address = side->Peer().substr(0, side->Peer().find(' '));
+            size_t echoes = 0;
+            for (const auto& received : server.mReceived)
+                echoes +=
+                    received.command == 106 && received.ip + ":" + std::to_string(received.port) == address;
+            EXPECT_GE(echoes, 1u) << address;
+        }
+    }
+
+    // A stranger on .5 plays the server towards A's session socket: a challenge, a relogin
+    // result and an echo reply naming another address.
+    TestSupport::tUdpSocket spoofer;
+    ASSERT_TRUE(spoofer.fOpen("127.0.0.5", 0));
+    const uint16_t aPort = uint16_t(std::stoi(aAddress.substr(aAddress.rfind(':') + 1)));
+    for (uint16_t command : {uint16_t(101), uint16_t(103), uint16_t(107)})
+    {
+        // The NAT packet header (kind 8, version 2), then a 100-byte traversal message.
+        std::vector<uint8_t> bytes = {0x80, 0, 0, 0, 0, 0, 0x02};
+        std::vector<uint8_t> message(100, 0);
+        message[1] = 100;
+        message[2] = uint8_t(command >> 8);
+        message[3] = uint8_t(command);
+        bytes.insert(bytes.end(), message.begin(), message.end());
+        spoofer.fSend("127.0.0.2", aPort, bytes);
+    }
+    EXPECT_TRUE(a.Await("Rejecting command, sender is not the traversal server: 127.0.0.5:"));
+    a.Send("info 1");
+    EXPECT_TRUE(a.Await("info 1 0 0"));
+    // No answer to the forged challenge, no new login.
+    EXPECT_EQ(a.Count("[[M_OUT]] Command(Challenge", 300), 0u);
+    EXPECT_EQ(a.Count("[[M_OUT]] Command(LoginRequest)", 0), 0u);
+    QuitBoth(a, b);
+    serving = false;
+    serve.join();
+    std::lock_guard<std::mutex> lock(serverLock);
+    EXPECT_EQ(server.fCount(104), 2u);
 }
 } // namespace
 } // namespace nimbral::sonvel

@@ -1,5 +1,6 @@
 #include "nimbral/punch/Client.hpp"
 
+#include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/punch/ProductPunchClientImpl_Main.hpp"
 #include "nimbral/punch/PunchClient.hpp"
@@ -70,9 +71,21 @@ EResult Client::Start(const ClientParams& parameters, S32 replyTo, U32 tag, U32 
     }
     mStartState = Start_Posting;
     mStateLock.Unlock();
-    inEvent::Start request;
-    request.parameters = parameters;
-    const EResult posted = Post(request, replyTo, tag, userData);
+    EResult posted = EResult::Failed;
+    if (mProduct)
+    {
+        // The product's start runs as a step of the core's main half.
+        ProductPunchClientImplMainStartupEvent step(mProduct);
+        step.parameters = parameters;
+        posted =
+            PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo, tag, userData);
+    }
+    else
+    {
+        inEvent::Start request;
+        request.parameters = parameters;
+        posted = Post(request, replyTo, tag, userData);
+    }
     mStateLock.Lock();
     mStartState = posted.HasFailed() ? Start_Failed : Start_Started;
     mStateLock.Unlock();
@@ -90,8 +103,18 @@ EResult Client::Stop(S32 replyTo, U32 tag, U32 userData) noexcept
     }
     mStartState = Start_Stopping;
     mStateLock.Unlock();
-    inEvent::Stop request;
-    const EResult posted = Post(request, replyTo, tag, userData);
+    EResult posted = EResult::Failed;
+    if (mProduct)
+    {
+        core::internal::ProductImplMainStep step(PRODUCT_STEP_SHUTDOWN, mProduct);
+        posted =
+            PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo, tag, userData);
+    }
+    else
+    {
+        inEvent::Stop request;
+        posted = Post(request, replyTo, tag, userData);
+    }
     mStateLock.Lock();
     mStartState = posted.HasFailed() ? Start_Failed : Start_Idle;
     mStateLock.Unlock();

@@ -38,9 +38,29 @@ void ProductPunchClientImpl_Main::Answer(const EResult& result) noexcept
 
 EResult ProductPunchClientImpl_Main::OnEvent(Event& event) noexcept
 {
-    const bool start = IsA<inEvent::Start>(event);
-    if (!start && !IsA<inEvent::Stop>(event))
-        return EResult::NotImplemented;
+    if (IsA<inEvent::Start>(event))
+        return Begin(&static_cast<const inEvent::Start&>(event).parameters, event.GetReplyTo(),
+                     event.GetCookie());
+    if (IsA<inEvent::Stop>(event))
+        return Begin(nullptr, event.GetReplyTo(), event.GetCookie());
+    return EResult::NotImplemented;
+}
+
+EResult ProductPunchClientImpl_Main::OnMainStep(CoreImplMain&,
+                                                core::internal::ProductImplMainStep& step) noexcept
+{
+    if (step.kind == PRODUCT_STEP_STARTUP)
+        return IsA<ProductPunchClientImplMainStartupEvent>(step)
+                   ? Begin(&static_cast<const ProductPunchClientImplMainStartupEvent&>(step).parameters,
+                           step.GetReplyTo(), step.GetCookie())
+                   : EResult(EResult::Failed);
+    if (step.kind == PRODUCT_STEP_SHUTDOWN)
+        return Begin(nullptr, step.GetReplyTo(), step.GetCookie());
+    return EResult::NotImplemented;
+}
+
+EResult ProductPunchClientImpl_Main::Begin(const ClientParams* start, S32 replyTo, U64 cookie) noexcept
+{
     if (mPendingKind != 0)
         return EResult::Failed;
     if (start)
@@ -49,7 +69,7 @@ EResult ProductPunchClientImpl_Main::OnEvent(Event& event) noexcept
             return EResult::Failed;
         Log([](Vorn::String& line)
             { line << "Starting Nimbral NAT Client v" << MAJOR << "." << MINOR << " $Change: 137926 $"; });
-        mInit.parameters = static_cast<const inEvent::Start&>(event).parameters;
+        mInit.parameters = *start;
         mStartupResult = ProductPunchClientImplNetworkStartupResult();
     }
     else
@@ -60,13 +80,12 @@ EResult ProductPunchClientImpl_Main::OnEvent(Event& event) noexcept
         mDetectionHandler.store(-1, std::memory_order_release);
         mTraversalHandler.store(-1, std::memory_order_release);
     }
-    const S32 kind = start ? PRODUCT_STEP_INIT : PRODUCT_STEP_SHUTDOWN;
-    const EResult posted = PostStep(kind);
+    const EResult posted = PostStep(start ? PRODUCT_STEP_INIT : PRODUCT_STEP_SHUTDOWN);
     if (posted.HasFailed())
         return posted;
     mPendingKind = start ? PRODUCT_STEP_STARTUP : PRODUCT_STEP_SHUTDOWN;
-    mRequester = event.GetReplyTo();
-    mCookie = event.GetCookie();
+    mRequester = replyTo;
+    mCookie = cookie;
     return EResult::OkAsync;
 }
 

@@ -6,10 +6,28 @@
 
 namespace nimbral::punch
 {
+// The start step of the punch client's main half, posted to the core's product-step handler: the
+// parameters to start with; the requester is the step's reply handler and cookie.
+class ProductPunchClientImplMainStartupEvent : public core::internal::ProductImplMainStep
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ProductPunchClientImplMainStartupEvent,
+                         "nimbral::punch::ProductPunchClientImplMainStartupEvent",
+                         core::internal::ProductImplMainStep)
+    explicit ProductPunchClientImplMainStartupEvent(ProductImplMain* actor = nullptr) noexcept
+        : ProductImplMainStep(PRODUCT_STEP_STARTUP, actor)
+    {
+    }
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    ClientParams parameters;
+};
+
 // The punch client's main-thread half: it serves the client's start and stop requests by running
 // the network half's steps (initialise and start; shut down and tear down) and answers the
 // requester once the last step has reported. Between the end of the start and the beginning of
-// the stop it knows where the two network actors receive requests.
+// the stop it knows where the two network actors receive requests. The requests come as product
+// steps (kind 2 must be a ProductPunchClientImplMainStartupEvent, kind 3 stops, other kinds are
+// not implemented) or, from a client without the core's step handler, as inEvent::Start and Stop.
 class ProductPunchClientImpl_Main : public ProductImplMain, public Handler
 {
 public:
@@ -21,10 +39,7 @@ public:
     {
     }
     EResult OnEvent(Event& event) noexcept override;
-    EResult OnMainStep(CoreImplMain&, core::internal::ProductImplMainStep&) noexcept override
-    {
-        return EResult::NotImplemented;
-    }
+    EResult OnMainStep(CoreImplMain&, core::internal::ProductImplMainStep& step) noexcept override;
     EResult OnProductImplNetworkStepResult(S32 kind, const EResult& result) noexcept override;
 
     // -1 outside the started span; read from any thread.
@@ -42,6 +57,8 @@ protected:
     EResult OnTeardown() noexcept override { return EResult::Ok; }
 
 private:
+    // Starts (with the parameters) or stops for the requester.
+    EResult Begin(const ClientParams* start, S32 replyTo, U64 cookie) noexcept;
     EResult PostStep(S32 kind) noexcept;
     void Answer(const EResult& result) noexcept;
     template <class Build>

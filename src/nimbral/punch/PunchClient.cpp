@@ -11,7 +11,7 @@ PunchClient* CreatePunchClient(Core* core, S32 traversalHandler) noexcept
 
 void PunchClient::Release() noexcept
 {
-    if (--mRefCount == 0)
+    if (mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
         DeleteObject(this);
 }
 

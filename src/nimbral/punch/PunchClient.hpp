@@ -4,6 +4,8 @@
 #include "nimbral/punch/TraversalEndpoint.hpp"
 #include "vorn/containers/Vector.hpp"
 
+#include <atomic>
+
 // The traversal module as its users see it: its requests, the events it answers with, and the
 // client that checks each request and posts it to the module's handler.
 namespace nimbral::punch
@@ -185,7 +187,7 @@ public:
                           U64 requestId) noexcept;
 
     void SetTraversalHandler(S32 refId) noexcept { mTraversalHandler = refId; }
-    void AddRef() noexcept { ++mRefCount; }
+    void AddRef() noexcept { mRefCount.fetch_add(1, std::memory_order_relaxed); }
     // The last release destroys the client.
     void Release() noexcept;
 
@@ -195,7 +197,8 @@ private:
 
     Core& mCore;
     S32 mTraversalHandler;
-    S32 mRefCount = 1;
+    // Taken and dropped by the game's thread and the network thread.
+    std::atomic<S32> mRefCount{1};
 };
 
 // A client of the core posting to the handler (null without a core); its one reference is the

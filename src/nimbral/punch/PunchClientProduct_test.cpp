@@ -1,4 +1,5 @@
 #include "nimbral/core/Core.hpp"
+#include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/punch/Client.hpp"
 #include "nimbral/punch/ProductPunchClientImpl_Main.hpp"
 #include "nimbral/punch/PunchClient.hpp"
@@ -123,6 +124,23 @@ TEST_F(PunchProductTest, StartRequestsStop)
     EXPECT_EQ(traversal->LoginServer(0, results.GetRefId(), 8).GetCode() >= 0, true);
     EXPECT_EQ(client->Stop(results.GetRefId(), 9, 0).GetCode(), EResult::Ok);
     traversal->Release();
+}
+
+// The main half's product steps: a start step that is not a ProductPunchClientImplMainStartupEvent
+// is refused, a stop before any start answers Ok, another kind is not implemented; the client's
+// start goes through the core's step handler and succeeds.
+TEST_F(PunchProductTest, ProductStepsOfTheMainHalf)
+{
+    CoreImplMain& main = core->GetHolder().GetMain();
+    ProductPunchClientImpl_Main& product = *client->GetProduct();
+    core::internal::ProductImplMainStep plainStart(PRODUCT_STEP_STARTUP, &product);
+    EXPECT_EQ(product.OnMainStep(main, plainStart).GetCode(), EResult::Failed);
+    core::internal::ProductImplMainStep stop(PRODUCT_STEP_SHUTDOWN, &product);
+    EXPECT_EQ(product.OnMainStep(main, stop).GetCode(), EResult::Ok);
+    core::internal::ProductImplMainStep other(PRODUCT_STEP_TEARDOWN, &product);
+    EXPECT_EQ(product.OnMainStep(main, other).GetCode(), EResult::NotImplemented);
+    ASSERT_TRUE(Start());
+    EXPECT_NE(product.GetTraversalHandler(), -1);
 }
 
 // A traversal server address that cannot be bound to fails the start with the engine's error.

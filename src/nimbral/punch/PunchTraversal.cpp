@@ -1,7 +1,7 @@
 #include "nimbral/punch/PunchTraversal.hpp"
 
 #include "nimbral/base/TextUtil.hpp"
-#include "nimbral/core/Core.hpp"
+#include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/punch/PunchClient.hpp"
 
@@ -18,7 +18,7 @@ void PunchTraversal::Trace(Build build) const noexcept
     WriteLogLine(mLog, LogChannel(LOG_PEERMANAGER), LOG_INFO, build);
 }
 
-EResult PunchTraversal::OnLocalInit(NatPacketPort* port, Core* core, PunchClient* client) noexcept
+EResult PunchTraversal::OnLocalInit(NatPacketPort* port, CoreImpl* core, PunchClient* client) noexcept
 {
     mCore = core;
     mClient = client;

@@ -44,15 +44,15 @@ public:
 
     // The port its datagrams go through, the core its handlers live on and the client (one
     // reference is taken until OnLocalFree).
-    EResult OnLocalInit(NatPacketPort* port, Core* core, PunchClient* client) noexcept;
+    EResult OnLocalInit(NatPacketPort* port, CoreImpl* core, PunchClient* client) noexcept;
     EResult OnLocalFree() noexcept;
     // Logs in and starts the adapter (a refusal of either is only logged); Ok.
-    EResult OnStartup(U64 value, U16 port) noexcept;
+    EResult OnStartup(U64 value, U16 port) noexcept override;
     // Stops the adapter, logs out, forgets every probe; Ok, also a second time.
-    EResult OnShutdown() noexcept;
+    EResult OnShutdown() noexcept override;
     // True once the question is settled: the address then holds the public address, or the empty
     // address when none could be had; false while the answer is pending.
-    bool ResolvePublicAddress(IpAddress& address) noexcept;
+    bool ResolvePublicAddress(IpAddress& address) noexcept override;
 
     // A probe for the peer (Ok and nothing more when it has one); Failed when the module refuses.
     EResult StartProbePeer(const sonvel::PeerDescriptor& peer, U32 keepAliveMs) noexcept;
@@ -75,7 +75,7 @@ public:
 
     S32 GetLoginState() const noexcept { return mLoginState; }
     S32 GetResolveState() const noexcept { return mResolveState; }
-    const Vorn::String& GetPunchGuid() const noexcept { return mPunchGuid; }
+    const Vorn::String& GetPunchGuid() const noexcept override { return mPunchGuid; }
     PunchTraversalAdapter& GetAdapter() noexcept { return mAdapter; }
 
 private:
@@ -91,7 +91,7 @@ private:
     U64 NextRequestId() noexcept { return U64(mNextRequestId++); }
 
     LogContext* mLog;
-    Core* mCore = nullptr;
+    CoreImpl* mCore = nullptr;
     PunchClient* mClient = nullptr;
     U32 mNextRequestId = 1;
     S32 mLoginState = Login_NotStarted;

@@ -1,7 +1,7 @@
 #include "nimbral/punch/PunchTraversalAdapter.hpp"
 
 #include "nimbral/base/TextUtil.hpp"
-#include "nimbral/core/Core.hpp"
+#include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/punch/PunchClient.hpp"
@@ -20,7 +20,8 @@ void PunchTraversalAdapter::Trace(Build build) const noexcept
     WriteLogLine(mLog, LogChannel(LOG_PEERMANAGER), LOG_INFO, build);
 }
 
-void PunchTraversalAdapter::Attach(NatPacketPort* port, Core* core, PunchClient* client, LogContext* log) noexcept
+void PunchTraversalAdapter::Attach(NatPacketPort* port, CoreImpl* core, PunchClient* client,
+                                   LogContext* log) noexcept
 {
     mPort = port;
     mCore = core;

@@ -6,7 +6,7 @@
 
 namespace nimbral
 {
-class Core;
+class CoreImpl;
 namespace sonvel
 {
 class BasePacket;
@@ -50,7 +50,7 @@ public:
     PunchTraversalAdapter(const PunchTraversalAdapter&) = delete;
     PunchTraversalAdapter& operator=(const PunchTraversalAdapter&) = delete;
 
-    void Attach(NatPacketPort* port, Core* core, PunchClient* client, LogContext* log) noexcept;
+    void Attach(NatPacketPort* port, CoreImpl* core, PunchClient* client, LogContext* log) noexcept;
     // Writes the header, registers with the module and takes the NAT packets of the port (the
     // local address: the bind address, else the host's first IPv4 address, with the port given).
     // A refusal leaves nothing set up and is answered.
@@ -75,7 +75,7 @@ private:
     void DropTemplate() noexcept;
 
     NatPacketPort* mPort = nullptr;
-    Core* mCore = nullptr;
+    CoreImpl* mCore = nullptr;
     PunchClient* mClient = nullptr;
     LogContext* mLog = nullptr;
     sonvel::NatPacket* mTemplate = nullptr;

@@ -94,7 +94,7 @@ protected:
         ASSERT_TRUE(core->Startup(settings).HasSucceeded());
         core->AddHandler(&module, __FILE__, __LINE__);
         client = CreatePunchClient(core, module.GetRefId());
-        traversal.OnLocalInit(&port, core, client);
+        traversal.OnLocalInit(&port, &core->GetHolder().GetMain(), client);
     }
     void TearDown() override
     {
@@ -319,7 +319,7 @@ TEST(PunchTraversalSocketTest, ModuleDatagramsTravelOverTheMainSockets)
         {
             host.GetCore().AddHandler(&module, __FILE__, __LINE__);
             client = CreatePunchClient(&host.GetCore(), module.GetRefId());
-            traversal.OnLocalInit(&port, &host.GetCore(), client);
+            traversal.OnLocalInit(&port, &host.GetCore().GetHolder().GetMain(), client);
             traversal.OnStartup(0, host.Descriptor().address.Get().GetPort());
             ResultEvent registered(EResult::Ok, PunchTraversalAdapter::REGISTER_REQUEST_ID);
             traversal.GetAdapter().OnEvent(registered);

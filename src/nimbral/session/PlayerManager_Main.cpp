@@ -27,11 +27,13 @@ EResult PlayerManager_Main::NetInvoke(Event& event) noexcept
         {inEvent::UpdatePlayer::GetStaticType(), "player::inEvent::UpdatePlayer"},
         {inEvent::RequestJoin::GetStaticType(), "player::inEvent::RequestJoin"},
         {inEvent::AcceptJoinRequest::GetStaticType(), "player::inEvent::AcceptJoinRequest"},
+        {inEvent::RefuseJoinRequest::GetStaticType(), "player::inEvent::RefuseJoinRequest"},
         {inEvent::AcceptTicket::GetStaticType(), "player::inEvent::AcceptTicket"},
         {inEvent::RefuseTicket::GetStaticType(), "player::inEvent::RefuseTicket"},
         {inEvent::AcceptFollowHost::GetStaticType(), "player::inEvent::AcceptFollowHost"},
         {inEvent::RefuseFollowHost::GetStaticType(), "player::inEvent::RefuseFollowHost"},
         {inEvent::AcceptAddPlayerRequest::GetStaticType(), "player::inEvent::AcceptAddPlayerRequest"},
+        {inEvent::RefuseAddPlayerRequest::GetStaticType(), "player::inEvent::RefuseAddPlayerRequest"},
         {session::resultEvent::RequestJoin::GetStaticType(), "session::resultEvent::RequestJoin"},
     };
     for (const Route& route : routes)

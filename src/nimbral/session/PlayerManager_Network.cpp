@@ -842,6 +842,33 @@ void PlayerManager_Network::PostMoveFailed(const PendingJoin& pending, S32 sessi
     mSessions->PostToMain(pending.requester, failed);
 }
 
+EResult PlayerManager_Network::OnRequestJoin(const inEvent::RequestJoinSessionRefId& request) noexcept
+{
+    Trace(
+        [&](Vorn::String& line)
+        {
+            line << "Player: OnRequestJoin (Source SessionRefId " << request.sourceSessionRefId
+                 << ", Destination SessionRefId " << request.targetSessionRefId << ").";
+        });
+    const session::Session* target = FindSession(request.targetSessionRefId);
+    if (!target)
+        return EResult::Failed;
+    // The target's host, or during a migration the host it migrates to.
+    inEvent::RequestJoin move;
+    move.sourceSessionRefId = request.sourceSessionRefId;
+    move.targetPeer.AssignFrom(target->GetHostPeerDescriptor());
+    const ByteVectorMember& id = target->GetSessionId();
+    for (U32 i = 0; i < id.GetCount(); ++i)
+        move.sessionKey.PushBack(id.GetData()[i]);
+    move.targetSecureKey = target->GetSessionDescriptor().secureKey.Get().value.Get();
+    move.joinAttachment = request.joinAttachment;
+    move.sessionHandlerRefId = request.sessionHandlerRefId;
+    move.confirm = request.confirm;
+    move.SetReplyTo(request.GetReplyTo());
+    move.SetCookie(request.GetCookie());
+    return OnRequestJoin(move);
+}
+
 EResult PlayerManager_Network::OnRequestJoin(const inEvent::RequestJoin& request) noexcept
 {
     const S32 source = request.sourceSessionRefId;
@@ -1131,18 +1158,33 @@ EResult PlayerManager_Network::OnTicketRequest(const session::internal::outEvent
     return mSessions->PostToMain(session->handlerRefId, notice);
 }
 
-EResult PlayerManager_Network::OnAcceptRequestJoin(const inEvent::PlayerRequest& accept) noexcept
+EResult PlayerManager_Network::OnAnswerRequestJoin(const inEvent::PlayerRequest& answer,
+                                                   const inEvent::PlayerRefusal* refusal) noexcept
 {
     for (U32 i = 0; i < mGroupRequests.Count(); ++i)
-        if (mGroupRequests[i].id == accept.requestId && mGroupRequests[i].sessionRefId == accept.sessionRefId)
+        if (mGroupRequests[i].id == answer.requestId && mGroupRequests[i].sessionRefId == answer.sessionRefId)
         {
-            session::inEvent::AcceptTicketRequest answer;
-            answer.sessionRefId = accept.sessionRefId;
-            answer.requester = mGroupRequests[i].requester;
-            answer.SetReplyTo(accept.GetReplyTo());
-            answer.SetCookie(accept.GetCookie());
+            const CopyableContainer<PeerDescriptor> requester = mGroupRequests[i].requester;
             mGroupRequests.Erase(mGroupRequests.begin() + i);
-            return mSessions->OnEvent(answer);
+            if (refusal)
+            {
+                // The refusal ends the requester's ticket request.
+                session::inEvent::RefuseTicketRequest refuse;
+                refuse.sessionRefId = answer.sessionRefId;
+                refuse.requester = requester;
+                refuse.reason = refusal->reason;
+                refuse.reasonId = refusal->reasonId;
+                refuse.close = true;
+                refuse.SetReplyTo(answer.GetReplyTo());
+                refuse.SetCookie(answer.GetCookie());
+                return mSessions->OnEvent(refuse);
+            }
+            session::inEvent::AcceptTicketRequest accept;
+            accept.sessionRefId = answer.sessionRefId;
+            accept.requester = requester;
+            accept.SetReplyTo(answer.GetReplyTo());
+            accept.SetCookie(answer.GetCookie());
+            return mSessions->OnEvent(accept);
         }
     return EResult::Failed;
 }
@@ -1277,7 +1319,12 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
         if (IsA<inEvent::AcceptJoinRequest>(event))
         {
             line("netEvent.IsA<player::inEvent::AcceptJoinRequest> ");
-            return OnAcceptRequestJoin(request);
+            return OnAnswerRequestJoin(request, nullptr);
+        }
+        if (IsA<inEvent::RefuseJoinRequest>(event))
+        {
+            line("netEvent.IsA<player::inEvent::RefuseJoinRequest> ");
+            return OnAnswerRequestJoin(request, &static_cast<const inEvent::PlayerRefusal&>(event));
         }
         if (IsA<inEvent::AcceptFollowHost>(event))
         {
@@ -1298,6 +1345,11 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
             return OnRefuseAddPlayerRequest(request.playerId, request.sessionRefId, refuse.reason.CStr(),
                                             refuse.reasonId);
         }
+    }
+    if (IsA<inEvent::RequestJoinSessionRefId>(event))
+    {
+        line("netEvent.IsA<player::inEvent::RequestJoinSessionRefId> ");
+        return OnRequestJoin(static_cast<const inEvent::RequestJoinSessionRefId&>(event));
     }
     if (IsA<inEvent::RequestJoin>(event))
     {

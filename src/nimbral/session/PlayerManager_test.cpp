@@ -584,5 +584,51 @@ TEST_F(PlayerManagerTest, MissingPlayersAreThoseNoJoinedPeerBrought)
                                   "main 51 outEvent::JoinRequestMissingPlayers"}));
     EXPECT_EQ(LastNotice("main 51 outEvent::JoinRequestMissingPlayers").a, 0);
 }
+
+// A move into a session this peer knows by its reference id asks that session's host for a ticket
+// to its session id (an unknown reference id fails, nothing pending). This peer is already a
+// connected member of that session: the returning ticket still goes to the group, and the
+// requester gets Ok at once with the session's fields, nothing left pending.
+TEST_F(PlayerManagerTest, MoveIntoAKnownSessionThisPeerIsAlreadyIn)
+{
+    Hosted();
+    Session* target = Joined();
+    target->hostDescriptor = target->FindSessionPeer(0)->peerDescriptor;
+    manager.Clear();
+    inEvent::RequestJoinSessionRefId move;
+    move.sourceSessionRefId = 1;
+    move.targetSessionRefId = 7;
+    move.SetReplyTo(60);
+    move.SetCookie(5);
+    EXPECT_EQ(players.OnEvent(move).GetCode(), EResult::Failed);
+    EXPECT_TRUE(Logged("Player: OnRequestJoin (Source SessionRefId 1, Destination SessionRefId 7)."));
+    EXPECT_EQ(players.GetPendingJoinCount(), 0u);
+    move.targetSessionRefId = 2;
+    players.OnEvent(move);
+    EXPECT_TRUE(Logged("Player: OnRequestJoin (Source SessionRefId 1, Destination SessionId32, "
+                       "HostPeerDescriptor 127.0.0.3:4000"));
+    EXPECT_EQ(players.GetPendingJoinCount(), 1u);
+
+    internal::resultEvent::RequestTicket got(EResult(EResult::Ok), 0);
+    got.sessionRefId = 1;
+    got.request.peer = target->hostDescriptor;
+    const U8 targetId = 0x32;
+    got.request.ticket.sessionId.Set(&targetId, 1);
+    got.request.ticket.peerDescriptor.Set(target->hostDescriptor);
+    manager.Clear();
+    EXPECT_EQ(players.OnEvent(got).GetCode(), EResult::Ok);
+    EXPECT_TRUE(Logged("Player: OnRequestTicketResult Local Peer already in TargetSession"));
+    EXPECT_EQ(players.GetPendingJoinCount(), 0u);
+    ASSERT_EQ(manager.CountPosts("main 60 resultEvent::RequestJoin"), 1u);
+    size_t at = 0;
+    while (manager.posts[at] != "main 60 resultEvent::RequestJoin")
+        ++at;
+    const auto& done = static_cast<const session::resultEvent::RequestJoin&>(*manager.events[at]);
+    EXPECT_EQ(done.GetResult().GetCode(), EResult::Ok);
+    EXPECT_EQ(done.GetCookie(), 5u);
+    EXPECT_EQ(done.sessionRefId, 2);
+    EXPECT_EQ(done.localPeerId, 1);
+    EXPECT_EQ(done.host, 0);
+}
 } // namespace
 } // namespace nimbral::sonvel::player

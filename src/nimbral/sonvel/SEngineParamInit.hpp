@@ -2,6 +2,11 @@
 
 #include "nimbral/core/ProductImpl.hpp"
 
+namespace nimbral::punch
+{
+class PunchClient;
+}
+
 namespace nimbral::sonvel::engine
 {
 // The engine's initialisation parameters; copied field by field.
@@ -17,5 +22,10 @@ public:
     U32 maximumSessions = 1;
     U32 maximumPeers = 32;
     U32 maximumObjects = 1024;
+    // NAT traversal for the peer manager: peers are found through the traversal module this client
+    // reaches (set, it must outlive the engine's run; the engine takes its own reference). The
+    // switch without a client only logs that the traversal cannot start.
+    bool natTraversal = false;
+    punch::PunchClient* punchClient = nullptr;
 };
 } // namespace nimbral::sonvel::engine

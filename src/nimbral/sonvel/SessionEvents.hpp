@@ -121,6 +121,17 @@ public:
     bool confirm = false;
 };
 
+// The same move into a session this peer knows (by its reference id): the destination's host,
+// session id and key come from that session.
+class RequestJoinSessionRefId : public RequestJoin
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RequestJoinSessionRefId, "nimbral::sonvel::player::inEvent::RequestJoinSessionRefId",
+                         RequestJoin)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 targetSessionRefId = -1;
+};
+
 // The requests about one player, a ticket or a pending request: the player's data or id, the
 // session, and the two words of a follow-host request.
 class PlayerRequest : public Event
@@ -151,16 +162,20 @@ NIMBRAL_SONVEL_EVENT_KIND(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::
                           PlayerRequest)
 NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPlayerRequest, "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest",
                           PlayerRequest)
-// A host's game refuses a player into its session, with its reason.
-class RefuseAddPlayerRequest : public PlayerRequest
+// A host's game refuses, with its reason: a player into its session, or a group's join request
+// (by its request id).
+class PlayerRefusal : public PlayerRequest
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
-                         PlayerRequest)
+    NIMBRAL_DYNAMIC_TYPE(PlayerRefusal, "nimbral::sonvel::player::inEvent::PlayerRefusal", PlayerRequest)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     Vorn::String reason;
     NameId reasonId;
 };
+NIMBRAL_SONVEL_EVENT_KIND(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
+                          PlayerRefusal)
+NIMBRAL_SONVEL_EVENT_KIND(RefuseJoinRequest, "nimbral::sonvel::player::inEvent::RefuseJoinRequest",
+                          PlayerRefusal)
 
 // Posting functions, as for the session requests. The player's data travels as a copy of its own
 // class: Failed, posting nothing, when its class cannot be copied.

@@ -16,7 +16,8 @@
 // request), "join" (joins with the kept ticket), "acceptjoin <srefid> <peer id>", "addplayer <n>" (a
 // local player of GUID A0 <n>), "move <srefid> <address>:<port> <guid> <session id hex> [confirm]"
 // (the session's group follows this peer into that host's session), "acceptgroup <srefid> <request
-// id>" (admits a group's JoinRequest), "follow <word>" (accepts a FollowHost notice by its first
+// id>" (admits a group's JoinRequest; "refusegroup <srefid> <request id> <reason>" refuses it),
+// "follow <word>" (accepts a FollowHost notice by its first
 // word), "confirmticket <srefid> <session id hex>" (uses a ticket the move let the game see first;
 // these notices print " a=<first word> req=<request id>" after the reason), "leave|secede|
 // dissolve <srefid>" (the reason is the command's name), "kick <srefid> <peer id>", "forge
@@ -31,15 +32,17 @@
 // is forged so, see ForgingChannel); each message that arrives prints "channel <srefid> <sender>
 // <entry> <index> <bytes> whole|broken". The game's side of a host migration answers by itself
 // (candidacy accepted, election acknowledged, restart), and players that other peers add are
-// admitted into the sessions it hosts. The end of the input quits too. Sessions are made under key 0. Each session gets quiet stream
-// elements (they send nothing), so the stream side answers the sessions as in a game.
-// Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
+// admitted into the sessions it hosts. The end of the input quits too. Sessions are made under key 0. Each
+// session gets quiet stream elements (they send nothing), so the stream side answers the sessions as in a
+// game. Arguments: --address <ip> (required), --guid <byte> (default: the address's last number),
 // --log-level <0-4> (default 3), --silence-ms <ms> (how long a connected peer may stay silent
 // before it is given up; default the engine's) and --death-row-ms <ms> (how long a gone peer's
 // record is kept; default the engine's), --migration-ms <ms> and --rejoin-ms <ms> (a host migration's
-// deadline and the time between rejoin requests; default the engine's) and --emulate <seed> (the network emulator in front of
-// the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so reordered,
-// 5% sent twice).
+// deadline and the time between rejoin requests; default the engine's) and --emulate <seed> (the network
+// emulator in front of the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so
+// reordered, 5% sent twice) and --traversal <ip>:<port> (a punch client logs in to that traversal server and
+// peers are found through NAT traversal; the "ready" line's guid is then followed by "/" and the
+// local punch GUID, the form a peer's guid takes in the commands too).
 #include "nimbral/core/Core.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogOutput.hpp"
@@ -50,6 +53,9 @@
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionPeerMessages.hpp"
 #include "nimbral/protocol/SessionTableMessage.hpp"
+#include "nimbral/punch/Client.hpp"
+#include "nimbral/punch/ProductPunchClientImpl_Main.hpp"
+#include "nimbral/punch/PunchClient.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
@@ -248,6 +254,9 @@ public:
                 sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
+            if (IsA<session::ResultEvent>(event) &&
+                !static_cast<const session::ResultEvent&>(event).reason.IsEmpty())
+                line << " reason=" << OneLine(static_cast<const session::ResultEvent&>(event).reason.CStr());
             if (IsA<session::internal::resultEvent::RequestTicket>(event) &&
                 result.GetResult().HasSucceeded())
                 gTicket =
@@ -347,21 +356,33 @@ bool ParseHex(const std::string& text, std::vector<U8>& bytes)
     return true;
 }
 
-// "<ip>:<port>" and a guid byte as a peer descriptor; false when either does not read.
-bool ParsePeer(const std::string& address, const std::string& guid, CopyableContainer<PeerDescriptor>& peer)
+// "<ip>:<port>" as an address; false when it does not read.
+bool ParseAddress(const std::string& address, IpAddress& ip)
 {
     const size_t colon = address.rfind(':');
     if (colon == std::string::npos)
         return false;
     const unsigned long port = std::strtoul(address.c_str() + colon + 1, nullptr, 10);
-    const unsigned long id = std::strtoul(guid.c_str(), nullptr, 10);
-    if (port == 0 || port > 0xFFFF || id > 0xFF)
+    if (port == 0 || port > 0xFFFF)
         return false;
-    IpAddress ip;
     ip.SetAddressText(address.substr(0, colon).c_str(), U16(port));
+    return true;
+}
+
+// "<ip>:<port>" and a guid byte as a peer descriptor, the byte followed by "/<punch GUID>" for a
+// peer found through NAT traversal; false when either does not read.
+bool ParsePeer(const std::string& address, const std::string& guid, CopyableContainer<PeerDescriptor>& peer)
+{
+    IpAddress ip;
+    const size_t slash = guid.find('/');
+    const unsigned long id = std::strtoul(guid.substr(0, slash).c_str(), nullptr, 10);
+    if (!ParseAddress(address, ip) || id > 0xFF)
+        return false;
     const U8 guidByte = U8(id);
     peer.address.Set(ip);
     peer.peerGuid.Set(&guidByte, 1);
+    if (slash != std::string::npos)
+        peer.punchGuid.Set(guid.substr(slash + 1).c_str());
     return true;
 }
 
@@ -533,6 +554,18 @@ public:
             player::inEvent::AcceptJoinRequest accept;
             words >> accept.sessionRefId >> accept.requestId;
             engine->Post(accept, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "refusegroup")
+        {
+            player::inEvent::RefuseJoinRequest refuse;
+            std::string reason;
+            words >> refuse.sessionRefId >> refuse.requestId >> reason;
+            refuse.reason = Vorn::String(reason.c_str());
+            refuse.reasonId = NameId("REFUSED");
+            if (!engine)
+                return Error("no engine");
+            engine->Post(refuse, printer, ++mTag, 0);
             return true;
         }
         if (verb == "acceptjoin")
@@ -778,6 +811,8 @@ struct Options
     U32 rejoinMs = 0;
     // 0: no emulator; otherwise the seed of its random numbers.
     S32 emulateSeed = 0;
+    // "<ip>:<port>" of a traversal server: peers are then found through NAT traversal.
+    std::string traversal;
 };
 
 int RunProgram(const Options& options)
@@ -821,6 +856,27 @@ int RunProgram(const Options& options)
         EventPrinter printer;
         core->GetHolder().GetMain().AddHandler(&printer);
         PeerProgram program(*core, *product);
+        // NAT traversal: the punch client starts first, and the engine's peer manager finds peers
+        // through its traversal actor.
+        punch::Client* punchClient = nullptr;
+        punch::PunchClient* traversal = nullptr;
+        if (!options.traversal.empty())
+        {
+            punch::ClientParams punchParameters;
+            punchClient = PunchCreateClient(core);
+            if (!punchClient || !ParseAddress(options.traversal, punchParameters.traversalServer) ||
+                punchClient->Start(punchParameters, printer.GetRefId(), 0, 0).HasFailed() ||
+                !program.PumpUntil([&] { return !punchClient->GetProduct()->IsBusy(); }, 10000) ||
+                !(traversal = punchClient->CreateTraversalClient()))
+            {
+                PrintLine("error punch");
+                status = 1;
+            }
+            engine::SEngineParamInit init;
+            init.natTraversal = true;
+            init.punchClient = traversal;
+            SonvelInitEngine(init, printer.GetRefId(), 0, 0);
+        }
         engine::SEngineParamStartUp parameters;
         std::strncpy(parameters.bindAddress, address.c_str(), sizeof(parameters.bindAddress) - 1);
         parameters.useBindAddress = true;
@@ -856,21 +912,23 @@ int RunProgram(const Options& options)
         record.applicationDescriptor.Set(descriptor);
         product->Configure(&record, &elements);
         SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
-        if (!program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
+        if (status == 0 &&
+            !program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
         {
             PrintLine("error start");
             status = 1;
         }
-        else if (options.emulateSeed && !program.Emulate(printer.GetRefId()))
+        if (status == 0 && options.emulateSeed && !program.Emulate(printer.GetRefId()))
         {
             PrintLine("error emulator");
             status = 1;
         }
-        else
+        if (status == 0)
         {
             const PeerDescriptor& local = product->GetNetwork().GetPeerManager().GetLocalPeerDescriptor();
+            const std::string punchGuid = local.punchGuid.Get().CStr();
             PrintLine("ready " + std::string(local.address.Get().ToString().CStr()) + " " +
-                      std::to_string(unsigned(guid)));
+                      std::to_string(unsigned(guid)) + (punchGuid.empty() ? "" : "/" + punchGuid));
             gReady = true;
             std::string pending;
             bool running = true;
@@ -898,6 +956,14 @@ int RunProgram(const Options& options)
             program.PumpUntil([&] { return product->GetInitState() == Actor::SHUT_DOWN; }, 5000);
             SonvelTerminateEngine(-1, 0, 0);
             program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }, 5000);
+        }
+        if (punchClient)
+        {
+            punchClient->Stop(-1, 0, 0);
+            program.PumpUntil([&] { return !punchClient->GetProduct()->IsBusy(); }, 5000);
+            if (traversal)
+                traversal->Release();
+            punchClient->Release();
         }
         core->GetHolder().GetMain().RemoveHandler(&printer);
     }
@@ -936,12 +1002,15 @@ int main(int argc, char** argv)
             options.rejoinMs = U32(std::strtoul(argv[i + 1], nullptr, 10));
         else if (option == "--emulate")
             options.emulateSeed = std::atoi(argv[i + 1]);
+        else if (option == "--traversal")
+            options.traversal = argv[i + 1];
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {
-        std::fprintf(stderr, "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
-                             "[--silence-ms <ms>] [--death-row-ms <ms>] [--migration-ms <ms>] [--rejoin-ms <ms>] "
-                             "[--emulate <seed>]\n");
+        std::fprintf(stderr,
+                     "usage: nimbral_peer --address <ip> [--guid <0-255>] [--log-level <0-4>] "
+                     "[--silence-ms <ms>] [--death-row-ms <ms>] [--migration-ms <ms>] [--rejoin-ms <ms>] "
+                     "[--emulate <seed>] [--traversal <ip>:<port>]\n");
         return 2;
     }
     if (guid < 0)

@@ -82,7 +82,9 @@ EResult PeerManager_Network::OnInit(ActorParam* params, ActorResult*) noexcept
 {
     if (params && IsA<PeerManagerNetInitParams>(*params))
         mNatTraversal = static_cast<PeerManagerNetInitParams*>(params)->natTraversal;
-    if (mNatTraversal)
+    if (mNatTraversal && mPunch)
+        Log(LOG_PEERMANAGER, LOG_INFO, [](Vorn::String& line) { line << "PunchTraversal initialized."; });
+    else if (mNatTraversal)
         Log(LOG_PEERMANAGER, LOG_ERROR,
             [](Vorn::String& line)
             {
@@ -161,6 +163,11 @@ EResult PeerManager_Network::OnStartup(ActorParam* params, ActorResult*) noexcep
                                                           Vorn::ObjectPool::NO_LIMIT, 0.0f);
     if (!mBuffers || !mPeerPackets)
         return EResult::Failed;
+    if (mPunch && mParameters.internetMode != 2)
+    {
+        Log(LOG_PEERMANAGER, LOG_INFO, [](Vorn::String& line) { line << "PunchTraversal is starting up."; });
+        mPunch->OnStartup(0, mLocalPeer.address.Get().GetPort());
+    }
     return EResult::OkAsync;
 }
 
@@ -227,6 +234,8 @@ EResult PeerManager_Network::OnUpdate(U32) noexcept
     if (mNetworkState == 2)
     {
         // Without NAT traversal the public address is the local one, known at once.
+        if (!ResolvePublicAddress())
+            return EResult::Ok;
         mNetworkState = 3;
         if (mListener)
         {
@@ -337,8 +346,34 @@ EResult PeerManager_Network::OnUpdate(U32) noexcept
     return EResult::Ok;
 }
 
+bool PeerManager_Network::ResolvePublicAddress() noexcept
+{
+    if (!mPunch)
+        return true;
+    IpAddress address;
+    if (!mPunch->ResolvePublicAddress(address))
+        return false;
+    mLocalPeer.punchGuid.Set(mPunch->GetPunchGuid().CStr());
+    mLocalPeer.natDescription.Set("v(0)wk(-)");
+    if (address.GetIPv4() == 0 || address.GetPort() == 0)
+        Log(LOG_PEERMANAGER, LOG_INFO,
+            [](Vorn::String& line) { line << "ResolvePublicAddress: can't connect to PunchServer."; });
+    else
+    {
+        // The bound address stays the local one; peers reach this one at the public address.
+        mLocalPeer.localAddress.Set(mLocalPeer.address.Get());
+        mLocalPeer.address.Set(address);
+        mLocalText = mLocalPeer.ToString();
+        Log(LOG_PEERMANAGER, LOG_INFO,
+            [&](Vorn::String& line) { line << "ResolvePublicAddress: " << address.ToString(); });
+    }
+    return true;
+}
+
 EResult PeerManager_Network::OnShutdown() noexcept
 {
+    if (mPunch)
+        mPunch->OnShutdown();
     mPing.Clear();
     RemoveAllPeerProxies();
     RemoveAllConnections();

@@ -273,6 +273,9 @@ private:
     // A resolving proxy takes the traversal's answer: the preferred address, else routing when its
     // connection has a routing group, else the idle state.
     void ManageNatResult(Connection* connection, PeerProxy& proxy) noexcept;
+    // Done at once without NAT traversal; otherwise once the traversal has settled the public
+    // address, which the local descriptor then carries with the traversal's name.
+    bool ResolvePublicAddress() noexcept;
     void ManageConnectionConfirmation(PeerProxy& proxy) noexcept;
     void ReceivePacketWithoutProxy(const IpAddress& from, PeerProxy*& proxy, PeerPacket* packet,
                                    bool& accepted) noexcept;

@@ -156,6 +156,98 @@ TEST_F(GlPostEffects, ACopyAndAGaussianBlurGiveTheComputedPixels)
     EXPECT_EQ(mismatches, 0u);
     EXPECT_GT(changed, 100u) << "the blur changed the image";
 }
+// The HDR chain's own kinds over the 64 x 64 image: the luminance pass writes log L (Rec. 709
+// weights, at least 0.0001), two 4 x 4 downsamples and the exponential pass reduce it to the
+// geometric mean e^(mean log L), and the tone map scales the image by key / mean and maps
+// l (1 + l / white^2) / (1 + l) (key 0.18, white 2, no bloom). Separately, a high pass above 0.5
+// and a 2 x 2 downsample give the means of max(c - 0.5, 0) over each 2 x 2 block. All within 1.
+TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
+{
+    const auto fFloatSet = [this](u32 side)
+    {
+        return tRenderToTexture::fCreateSingleColor(*mDevice, side, side, cTextureFormatR16Float, nullptr, 0,
+                                                    0, false);
+    };
+    const tRenderToTexture::tPtr logs = fFloatSet(64), sixteen = fFloatSet(16), four = fFloatSet(4),
+                                 mean = fFloatSet(1);
+    const tRenderToTexture::tPtr bloom = fSet();
+    tPostEffectPassList chain;
+    mManager.fAddLuminancePass(chain, *mSource, *logs);
+    mManager.fAddDownsample4x4Pass(chain, *logs, *sixteen);
+    mManager.fAddDownsample4x4Pass(chain, *sixteen, *four);
+    mManager.fAddExponentialPass(chain, *four, *mean);
+    mManager.fAddToneMapPass(chain, *mSource, *bloom, *mean, *mOutput, Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f),
+                             Math::tVec4f(0.18f, 0.0f, 0.0f, 2.0f));
+    const std::vector<u8> mapped = fRun(chain);
+    ASSERT_EQ(mapped.size(), static_cast<std::size_t>(cSide) * cSide * 4);
+    f64 logSum = 0.0;
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const f64 l =
+                (0.2126 * fSource(x, y, 0) + 0.7152 * fSource(x, y, 1) + 0.0722 * fSource(x, y, 2)) / 255.0;
+            logSum += std::log(std::max(l, 0.0001));
+        }
+    }
+    const f64 scale = 0.18 / std::exp(logSum / (cSide * cSide));
+    u32 mismatches = 0;
+    u32 changed = 0;
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 l = fSource(x, y, channel) / 255.0 * scale;
+                const f64 expected = std::min(1.0, l * (1.0 + l / 4.0) / (1.0 + l)) * 255.0;
+                const u8 got = mapped[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel];
+                mismatches += std::abs(got - expected) > 1.0 ? 1 : 0;
+                changed += got != fSource(x, y, channel) ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(changed, 1000u) << "the tone map changed the image";
+
+    const tRenderToTexture::tPtr bright = fSet();
+    const tRenderToTexture::tPtr half = tRenderToTexture::fCreateSingleColor(
+        *mDevice, cSide / 2, cSide / 2, cTextureFormatR8G8B8A8, nullptr, 0, 0, false);
+    tPostEffectPassList bloomPasses;
+    mManager.fAddHighPassPass(bloomPasses, *mSource, *bright, Math::tVec4f(0.5f, 1.0f, 0.0f, 0.0f));
+    mManager.fAddDownsample2x2Pass(bloomPasses, *bright, *half);
+    fRun(bloomPasses);
+    std::vector<u8> blooms;
+    u32 pitch = 0;
+    mDevice->fImmediateContext()->ReadBack(half->fColorTarget(0)->fPlatformHandle()->fResource(), 0, &blooms,
+                                           &pitch);
+    ASSERT_EQ(blooms.size(), static_cast<std::size_t>(pitch) * (cSide / 2));
+    mismatches = 0;
+    u32 lit = 0;
+    for (u32 y = 0; y < cSide / 2; ++y)
+    {
+        for (u32 x = 0; x < cSide / 2; ++x)
+        {
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                f64 sum = 0.0;
+                for (u32 i = 0; i < 4; ++i)
+                {
+                    // What the high pass wrote, as the 8-bit target stored it.
+                    const f64 above =
+                        std::max(fSource(2 * x + (i & 1), 2 * y + (i >> 1), channel) / 255.0 - 0.5, 0.0);
+                    sum += std::round(above * 255.0);
+                }
+                const u8 got = blooms[static_cast<std::size_t>(y) * pitch + x * 4 + channel];
+                mismatches += std::abs(got - sum / 4.0) > 1.0 ? 1 : 0;
+                lit += got > 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(lit, 100u);
+}
+
 // A shadow layer's filter over a depth step at x = 32 (0.2 left, 0.8 right), filter scale 0.5
 // (radius 3: taps i = -3..3 one texel apart, sigma 1) and depth range 4: across the edge each
 // pixel is log(sum w_i exp(4 d(x + i))) / 4, the vertical pass leaving the constant columns as
@@ -175,7 +267,8 @@ TEST_F(GlPostEffects, AShadowLayersFilterSoftensTheEdgeBetweenItsDepths)
     }
     mDevice->fImmediateContext()->UpdateSubresource(depth->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
                                                     nullptr, step.data(), cSide * 4, 0);
-    const tPostEffectPassListPtr filter = mManager.fCreateBlurPassList(*depth, *temporary, *mOutput, 0, *mDevice);
+    const tPostEffectPassListPtr filter =
+        mManager.fCreateBlurPassList(*depth, *temporary, *mOutput, 0, *mDevice);
     for (tPostEffectPass& pass : filter->mPasses)
     {
         pass.mMaterial->fSetMaterialFile(&mFile->fFile());
@@ -183,11 +276,12 @@ TEST_F(GlPostEffects, AShadowLayersFilterSoftensTheEdgeBetweenItsDepths)
     Math::tRect whole;
     whole.mRight = 1.0f;
     whole.mBottom = 1.0f;
-    mManager.fRenderShadowFilter(*mScreen, *filter, whole, Math::tVec2f(0.5f, 0.5f), Math::tVec4f(4, 4, 4, 4));
+    mManager.fRenderShadowFilter(*mScreen, *filter, whole, Math::tVec2f(0.5f, 0.5f),
+                                 Math::tVec4f(4, 4, 4, 4));
     std::vector<u8> bytes;
     u32 pitch = 0;
-    mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0, &bytes,
-                                           &pitch);
+    mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                           &bytes, &pitch);
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cSide) * cSide * 4);
     const f64 w0 = 1.0 / std::sqrt(2.0 * 3.14159265358979);
     for (u32 y : {8u, 31u, 50u})
@@ -197,7 +291,8 @@ TEST_F(GlPostEffects, AShadowLayersFilterSoftensTheEdgeBetweenItsDepths)
             f64 sum = 0.0;
             for (s32 i = -3; i <= 3; ++i)
             {
-                sum += w0 * std::exp(-(i * i) / 2.0) * std::exp(4.0 * depths[static_cast<s32>(x) + i < 32 ? 0 : 1]);
+                sum += w0 * std::exp(-(i * i) / 2.0) *
+                       std::exp(4.0 * depths[static_cast<s32>(x) + i < 32 ? 0 : 1]);
             }
             const f64 expected = std::log(sum) / 4.0 * 255.0;
             const u8 got = bytes[(static_cast<std::size_t>(y) * cSide + x) * 4];
@@ -227,8 +322,8 @@ TEST_F(GlPostEffects, AShadowLayersFilterSoftensTheEdgeBetweenItsDepths)
     }
     mManager.fRenderShadowFilter(*mScreen, *fromDepth, whole, Math::tVec2f(0.5f, 0.5f),
                                  Math::tVec4f(4, 4, 4, 4));
-    mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0, &bytes,
-                                           &pitch);
+    mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                           &bytes, &pitch);
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(cSide) * cSide * 4);
     EXPECT_NEAR(bytes[(20 * cSide + 20) * 4], 127.5, 1.0) << "the depth read as a value, not compared";
 }

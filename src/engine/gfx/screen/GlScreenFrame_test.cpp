@@ -6,6 +6,8 @@
 #include "engine/gfx/screen/tScreen.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/materials/tMaterialFile.hpp"
+#include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/device/tGlDeviceTest_test.hpp"
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
@@ -309,6 +311,46 @@ TEST_F(GlDeferredScreenFrame, EachViewportsQuadIsLitByTheFramesLight)
     const tScopedDevVar forward("Renderer_Deferred", "false");
     const std::vector<u8> unlit = fFrame();
     EXPECT_TRUE(fNear(fAt(unlit, 10, 10), {255, 0, 0, 255}));
+}
+
+// With a post-effect manager the left viewport names a sequence: it is lit into the manager's
+// HDR target, whose copy (the pass every sequence ends with) writes the screen; the right one
+// names none and is lit into the scene target set as without a manager. Both show the lit
+// pixels of a frame without the manager, within 1 for the half floats of the HDR target.
+TEST_F(GlDeferredScreenFrame, ThroughAPostEffectSequenceOrWithoutOneTheViewportShowsItsLitQuad)
+{
+    const std::vector<u8> plain = fFrame();
+    ASSERT_EQ(plain.size(), static_cast<std::size_t>(cWidth) * cHeight * 4);
+    auto effects = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("posteffects.mtlml"));
+    ASSERT_EQ(effects->fResult(), lip::tLoadResult::cOk);
+    ASSERT_TRUE(fBuildMaterialFileRuntime(effects->fFile(), *mDevice));
+    const tPostEffectManagerPtr manager(new tPostEffectManager());
+    mScreen->fSetPostEffectManager(manager.fGetRawPtr());
+    const tStringPtr name("gameCam");
+    ASSERT_TRUE(manager->fCreateSequence(tPostEffectSettings(), nullptr, *mScreen, name, nullptr));
+    tPostEffectSequence& sequence = const_cast<tPostEffectSequence&>(*manager->fFindSequence(name));
+    for (tPostEffectPassList& list : sequence.mPassLists)
+    {
+        for (tPostEffectPass& pass : list.mPasses)
+        {
+            pass.mMaterial->fSetMaterialFile(&effects->fFile());
+        }
+    }
+    mScreen->fViewport(0)->fSetName(name);
+    const std::vector<u8> managed = fFrame();
+    ASSERT_EQ(managed.size(), plain.size());
+    for (u32 y : {0u, cHeight / 2, cHeight - 1})
+    {
+        for (u32 x : {0u, 31u, 32u, 47u, 56u})
+        {
+            const std::vector<u8> expected = fAt(plain, x, y);
+            EXPECT_TRUE(fNear(fAt(managed, x, y), std::vector<f32>(expected.begin(), expected.end()), 1.0f))
+                << x << ", " << y;
+        }
+    }
+    // Not black: the left quad's red is the light's share.
+    EXPECT_TRUE(fNear(fAt(managed, 10, 10), {fLit(0), 0.0f, 0.0f, 255.0f}, 2.0f));
+    mScreen->fSetPostEffectManager(nullptr);
 }
 
 TEST_F(GlDeferredScreenFrame, MultithreadingOffGivesTheSameLitPixels)

@@ -113,8 +113,9 @@ public:
     // Renders a shadow layer's filter sequence with the screen camera over a window of the
     // target (normalised), every pass given the filter scale (`mBlurScale`) and the layer's
     // depth range (`mTransformMul`).
-    virtual void fRenderShadowFilter(tScreen& screen, tPostEffectPassList& sequence, const Math::tRect& window,
-                                     const Math::tVec2f& filterScale, const Math::tVec4f& depthRange);
+    virtual void fRenderShadowFilter(tScreen& screen, tPostEffectPassList& sequence,
+                                     const Math::tRect& window, const Math::tVec2f& filterScale,
+                                     const Math::tVec4f& depthRange);
     virtual void fOnScreenResized(u32 width, u32 height)
     {
         (void)width;
@@ -145,6 +146,28 @@ public:
     // The owner's nine parameter vectors (ambient occlusion to tone map) into the settings; the
     // enable flags are left alone. The base writes nothing.
     virtual void fGetParams(tPostEffectSettings& settings) const { (void)settings; }
+    // The owner's sequences built again for the screen, and the scene's values handed down for
+    // them (they reach the sequences at the next rebuild). The base does nothing.
+    virtual void fRebuildSequences(tScreen& screen) { (void)screen; }
+    virtual void fSetAmbientOcclusionParams(const Math::tVec4f& params, const Math::tVec4f& blurParams)
+    {
+        (void)params;
+        (void)blurParams;
+    }
+    virtual void fSetFogParams(const Math::tVec4f& colour, const Math::tVec4f& params,
+                               const Math::tVec4f& verticalColour, const Math::tVec4f& verticalParams)
+    {
+        (void)colour;
+        (void)params;
+        (void)verticalColour;
+        (void)verticalParams;
+    }
+    virtual void fSetDofParams(const Math::tVec4f& params) { (void)params; }
+    virtual void fSetHdrParams(const Math::tVec4f& hdrParams, const Math::tVec4f& toneMapParams)
+    {
+        (void)hdrParams;
+        (void)toneMapParams;
+    }
 
     // The deferred renderer's debug views as sequences (each only when its source exists; a
     // name already present is skipped): the G-buffer targets, the specular channels, every

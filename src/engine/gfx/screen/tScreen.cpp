@@ -1531,7 +1531,8 @@ void tScreen::fPerformCaptureCommand(tDevVarCallbackArgs& args)
 
 bool tScreen::fShouldStopCapture()
 {
-    if (!gCaptureAutoDevMenu || !mCapture || gDebugMenuHooks.mAnyOpen == nullptr || !gDebugMenuHooks.mAnyOpen())
+    if (!gCaptureAutoDevMenu || !mCapture || gDebugMenuHooks.mAnyOpen == nullptr ||
+        !gDebugMenuHooks.mAnyOpen())
     {
         return false;
     }
@@ -1558,8 +1559,8 @@ bool tScreen::fSaveBackBuffer(const std::string& path, u32 fileKind)
     }
     // The capture's folders are the host's (relative to the working folder), not engine paths.
     std::vector<u8> bytes;
-    bool saved = D3d::D3DX11SaveTextureToMemory(mDevice->fImmediateContext(), buffer, fImageFileKind(fileKind),
-                                                &bytes) == D3d::cOk;
+    bool saved = D3d::D3DX11SaveTextureToMemory(mDevice->fImmediateContext(), buffer,
+                                                fImageFileKind(fileKind), &bytes) == D3d::cOk;
     buffer->Release();
     if (saved)
     {
@@ -1736,8 +1737,12 @@ void tScreen::fLightViewport(u32 index)
     // The G-buffer is read from now on.
     mDevice->fImmediateContext()->OMSetRenderTargets(0, nullptr, nullptr);
     fSetCurrentTargetSet(nullptr);
+    // The manager's scene target is where the viewport's sequence reads the lit scene; a
+    // viewport naming no sequence of the manager draws the rest of its world into the scene
+    // target set, so it is lit there too.
     tRenderToTexture* target = mSceneTargets.fGetRawPtr();
-    if (mPostEffects && gRenderPostEffects && mPostEffects->fSceneTarget() != nullptr)
+    if (mPostEffects && gRenderPostEffects && mPostEffects->fSceneTarget() != nullptr &&
+        mPostEffects->fSequenceTarget(viewport.fName()) != nullptr)
     {
         target = mPostEffects->fSceneTarget();
     }

@@ -1,0 +1,173 @@
+#include "game/camera/tGamePostEffectManager.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::Gfx::tPostEffectManager;
+using Ekr::Gfx::tPostEffectPass;
+using Ekr::Gfx::tPostEffectSequence;
+using Ekr::Math::tVec4f;
+
+class GamePostEffectManager : public Ekr::Gfx::tRecordingDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        tRecordingDeviceTest::SetUp();
+        Ekr::Gfx::tScreenCreateOpts options;
+        options.mWidth = 32;
+        options.mHeight = 32;
+        mScreen = new Ekr::Gfx::tScreen(mDevice.fGetRawPtr(), nullptr, options);
+        mScreen->fSetPostEffectManager(mManager.fGetRawPtr());
+    }
+    void TearDown() override
+    {
+        mScreen->fShutdown();
+        mScreen.fRelease();
+        mManager.fRelease();
+        tRecordingDeviceTest::TearDown();
+    }
+    const tPostEffectSequence* fGameCam(Ekr::u32 row) const
+    {
+        return mManager->fFindSequence(tGamePostEffectManager::fGameCamSequenceName(row));
+    }
+    // The sequence's first pass of the name in the stage, or null.
+    static const tPostEffectPass* fPass(const tPostEffectSequence& sequence, Ekr::u32 stage, const char* name)
+    {
+        for (const tPostEffectPass& pass : sequence.mPassLists[stage].mPasses)
+        {
+            if (std::string(pass.mName) == name)
+            {
+                return &pass;
+            }
+        }
+        return nullptr;
+    }
+
+    tGamePostEffectManagerPtr mManager{new tGamePostEffectManager()};
+    Ekr::Gfx::tScreenPtr mScreen;
+};
+
+TEST_F(GamePostEffectManager, EachOfTheFirstTwoRowsHasTheGameCameraSequence)
+{
+    // Without rows only the debug views exist.
+    ASSERT_NE(mManager->fSequenceCount(), 0u);
+    const Ekr::u32 debugViews = mManager->fSequenceCount();
+    EXPECT_EQ(fGameCam(0), nullptr);
+
+    // One row: fog, depth of field, ambient occlusion and FXAA as allowed; tone mapping once a
+    // scene has handed down its values.
+    mManager->fCreateViewportRows(*mScreen, 1);
+    const tPostEffectSequence* one = fGameCam(0);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(mManager->fSequenceCount(), debugViews + 1);
+    EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
+    EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
+    EXPECT_EQ(fPass(*one, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
+    mManager->fSetHdrParams(tVec4f(0.0f, 1.0f, 0.0f, 0.0f), tVec4f(0.18f, 0.0f, 10000.0f, 1.0f));
+    mManager->fRebuildSequences(*mScreen);
+    one = fGameCam(0);
+    ASSERT_NE(one, nullptr);
+    EXPECT_NE(fPass(*one, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
+    EXPECT_NE(fPass(*one, tPostEffectManager::cPostAlphaStage, "FXAA"), nullptr);
+    EXPECT_TRUE(mManager->fWantsAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
+
+    // Two rows (split screen, the co-op switches on by default): no occlusion, no FXAA. A third
+    // row has no name and gets nothing.
+    mManager->fCreateViewportRows(*mScreen, 3);
+    EXPECT_EQ(mManager->fRowCount(), 3u);
+    EXPECT_EQ(mManager->fSequenceCount(), debugViews + 2);
+    for (Ekr::u32 row = 0; row < 2; ++row)
+    {
+        const tPostEffectSequence* sequence = fGameCam(row);
+        ASSERT_NE(sequence, nullptr) << row;
+        EXPECT_EQ(fPass(*sequence, tPostEffectManager::cPostAlphaStage, "FXAA"), nullptr);
+        EXPECT_FALSE(mManager->fWantsAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(row)));
+        EXPECT_NE(fPass(*sequence, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
+    }
+    EXPECT_TRUE(tGamePostEffectManager::fGameCamSequenceName(2).fEmpty());
+
+    // The settings' switches, then new targets (a resize) build the rows' sequences again.
+    mManager->mAllowAO = 0;
+    mManager->mAllowFXAA = 0;
+    mManager->fCreateViewportRows(*mScreen, 1);
+    ASSERT_NE(fGameCam(0), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "FXAA"), nullptr);
+    EXPECT_FALSE(mManager->fWantsAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
+    mManager->fCreateTargets(*mScreen);
+    EXPECT_NE(fGameCam(0), nullptr);
+}
+
+TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)
+{
+    mManager->fCreateViewportRows(*mScreen, 1);
+    ASSERT_NE(fGameCam(0), nullptr);
+    const tPostEffectPass* dof = fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF");
+    ASSERT_NE(dof, nullptr);
+    // The default record's depth of field is all ones.
+    EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    mManager->fSetDepthOfField(0, tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
+    mManager->fTick(0.016f, false);
+    EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(5.0f, 6.0f, 7.0f, 8.0f));
+    {
+        // The dev values replace every viewport's: focal distance 30, width 0, blur 20 and 100.
+        const Ekr::tScopedDevVar dev{"Renderer_PostEffects_GameCam_UseDevMenuValues", "true"};
+        mManager->fTick(0.016f, false);
+        EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(30.0f, 0.0f, 20.0f, 100.0f));
+    }
+    // A reset goes back to the default look.
+    mManager->fResetViewportRows();
+    mManager->fTick(0.016f, false);
+    EXPECT_EQ(dof->mMaterial->mDofParams, tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    // Out of range is ignored.
+    mManager->fSetDepthOfField(4, tVec4f(2.0f, 2.0f, 2.0f, 2.0f));
+    EXPECT_EQ(mManager->fCurrentDepthOfField(4), tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+TEST_F(GamePostEffectManager, TheScenesValuesReachTheSequencesWhenTheyAreRebuilt)
+{
+    mManager->fCreateViewportRows(*mScreen, 1);
+    ASSERT_NE(fGameCam(0), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
+    // Before a scene hands down other values the depth of field's are the pass material's own.
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF")->mMaterial->mDofParams,
+              tVec4f(1.0f, 1.0f, 1.0f, 1.0f))
+        << "the row's, after the tick";
+    Ekr::Gfx::tPostEffectSettings defaults;
+    mManager->fGetParams(defaults);
+    EXPECT_EQ(defaults.mToneMapParams, tVec4f(0.18f, 0.0f, 10000.0f, 1.0f));
+    const tVec4f hdr(0.5f, 2.0f, 0.0f, 0.0f);
+    const tVec4f toneMap2(0.25f, 0.0f, 100.0f, 4.0f);
+    mManager->fSetHdrParams(hdr, toneMap2);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr) << "not yet";
+    mManager->fRebuildSequences(*mScreen);
+    const tPostEffectPass* toneMap = fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map");
+    ASSERT_NE(toneMap, nullptr);
+    EXPECT_EQ(toneMap->mMaterial->mToneMapParams, toneMap2);
+    EXPECT_EQ(toneMap->mMaterial->mHdrParams, hdr);
+
+    Ekr::Gfx::tPostEffectSettings settings;
+    const tVec4f fog(1.0f, 2.0f, 3.0f, 4.0f);
+    mManager->fSetFogParams(fog, fog * 2.0f, fog * 3.0f, fog * 4.0f);
+    mManager->fSetAmbientOcclusionParams(fog * 5.0f, fog * 6.0f);
+    mManager->fSetDofParams(fog * 7.0f);
+    mManager->fGetParams(settings);
+    EXPECT_EQ(settings.mAoParams, fog * 5.0f);
+    EXPECT_EQ(settings.mAoBlurParams, fog * 6.0f);
+    EXPECT_EQ(settings.mFogColor, fog);
+    EXPECT_EQ(settings.mVerticalFogParams, fog * 4.0f);
+    EXPECT_EQ(settings.mDofParams, fog * 7.0f);
+    EXPECT_EQ(settings.mToneMapParams, toneMap2);
+    EXPECT_EQ(settings.mFog, 0u) << "the switches are left alone";
+}
+} // namespace
+} // namespace Gav
