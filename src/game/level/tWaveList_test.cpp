@@ -1,6 +1,6 @@
 #include "game/level/tWaveList.hpp"
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/tFakeGenerator_test.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/level/tWaveManager.hpp"
@@ -18,44 +18,6 @@ using Ekr::f32;
 using Ekr::s32;
 using Ekr::tStringPtr;
 using Ekr::u32;
-
-// A generator that records what it is asked: each launch as (wave id, count); clear unless told.
-class tFakeGenerator : public tLevelUnit, public tLevelGenerator
-{
-public:
-    s32 fTeam() const noexcept override { return mTeam; }
-    s32 fUnitType() const noexcept override { return 0; }
-    f32 fHitPoints() const noexcept override { return 1.0f; }
-    bool fIsDestroyed() const noexcept override { return false; }
-    void fDealDamage(f32, s32) override {}
-    void fDestroy() override {}
-    bool fIsBossWithBar() const noexcept override { return false; }
-    void fSetBossWithBar(bool) noexcept override {}
-    tLevelGenerator* fLevelGenerator() noexcept override { return this; }
-
-    tWaveSpawnRecord* fStartWave(tWaveDesc& wave, u32 count) override
-    {
-        mStarted.push_back({wave.mWaveId, count});
-        return nullptr;
-    }
-    void fLaunchWave(tWaveDesc& wave, u32 count) override { mLaunched.push_back({wave.mWaveId, count}); }
-    bool fIsClear() const override { return mClear; }
-    void fStopGenerating() override { ++mStops; }
-    void fSetReadying(bool readying) override { mReadying = readying; }
-    bool fReadying() const noexcept override { return mReadying; }
-    s32 fLaunchedUnitCountOfWave(const tWaveDesc&) const override { return 0; }
-    void fKillAllWaveUnits() override { ++mKills; }
-    void fRemoveAllWaveUnits() override {}
-    void fReleaseTrenched() override {}
-
-    std::vector<std::pair<s32, u32>> mLaunched;
-    std::vector<std::pair<s32, u32>> mStarted;
-    s32 mTeam = 1;
-    bool mClear = true;
-    bool mReadying = false;
-    u32 mStops = 0;
-    u32 mKills = 0;
-};
 
 class WaveList : public tLevelLogicTestVm
 {

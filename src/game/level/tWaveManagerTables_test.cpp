@@ -1,8 +1,7 @@
 #include "game/level/tWaveManager.hpp"
 
-#include "game/level/tLevelGenerator.hpp"
+#include "game/level/tFakeGenerator_test.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/level/tLevelUnit.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -20,31 +19,6 @@ using Ekr::f32;
 using Ekr::s32;
 using Ekr::tStringPtr;
 using Ekr::u32;
-
-// A generator unit that launches nothing.
-class tIdleGenerator : public tLevelUnit, public tLevelGenerator
-{
-public:
-    s32 fTeam() const noexcept override { return 1; }
-    s32 fUnitType() const noexcept override { return 0; }
-    f32 fHitPoints() const noexcept override { return 1.0f; }
-    bool fIsDestroyed() const noexcept override { return false; }
-    void fDealDamage(f32, s32) override {}
-    void fDestroy() override {}
-    bool fIsBossWithBar() const noexcept override { return false; }
-    void fSetBossWithBar(bool) noexcept override {}
-    tLevelGenerator* fLevelGenerator() noexcept override { return this; }
-    tWaveSpawnRecord* fStartWave(tWaveDesc&, u32) override { return nullptr; }
-    void fLaunchWave(tWaveDesc&, u32) override {}
-    bool fIsClear() const override { return true; }
-    void fStopGenerating() override {}
-    void fSetReadying(bool) override {}
-    bool fReadying() const noexcept override { return false; }
-    s32 fLaunchedUnitCountOfWave(const tWaveDesc&) const override { return 0; }
-    void fKillAllWaveUnits() override {}
-    void fRemoveAllWaveUnits() override {}
-    void fReleaseTrenched() override {}
-};
 
 // Two wave lists and their settings. "Main": row 2 is a continuation; "Script,OpenGate" with no
 // generator, "Script,OpenGate,Now", "Script,OpenGate,"; "GenA, GenB"; a lone unknown generator;
@@ -103,7 +77,7 @@ protected:
             entity->fSetName(tStringPtr(name));
             if (std::string(name) != "Plain")
             {
-                entity->fAcquireLogic(new tIdleGenerator());
+                entity->fAcquireLogic(new tFakeGenerator());
             }
             entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
             level->fRegisterGenerator(entity.fGetRawPtr());
