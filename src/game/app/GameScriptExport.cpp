@@ -13,6 +13,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/tGoalBoxLogic.hpp"
 #include "game/projectile/ProjectileScriptExports.hpp"
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
@@ -193,7 +194,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"SubMissile", &fExportClass<ProjectileScriptExports::fExportSubMissile>}, // 31
     {"RocketLogic, HallwayRocket", &fExportClass<ProjectileScriptExports::fExportRockets>}, // 32
     {"BreakableLogic, AnimatedBreakableLogic", &fExportClass<ObjectScriptExports::fExportBreakableLogic>}, // 33
-    {"GoalBoxLogic", nullptr}, // 34
+    {"GoalBoxLogic", &fExportClass<tGoalBoxLogic::fExportScriptInterface>}, // 34
     {"LandMineLogic", &fExportClass<ProjectileScriptExports::fExportLandMines>}, // 35
     {"PickupLogic", nullptr}, // 36
     {"LightEffectLogic", &fExportClass<tLightEffectLogic::fExportScriptInterface>}, // 37

@@ -288,6 +288,34 @@ tGameApp::tGameApp()
         matchTime = mCurrentLevelLoadInfo.mTime;
         overtime = mCurrentLevelLoadInfo.mOvertime;
     };
+    // The players the match end reads and sets.
+    const auto player = [this](Ekr::u32 index) -> tPlayer*
+    { return index < mPlayers.fCount() ? mPlayers[index].fGetRawPtr() : nullptr; };
+    host.mLocalPlayers = [this]
+    {
+        std::vector<Ekr::u32> local;
+        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+        {
+            if (mPlayers[i] && mPlayers[i]->fIsLocalUser())
+            {
+                local.push_back(i);
+            }
+        }
+        return local;
+    };
+    host.mPlayerTeam = [player](Ekr::u32 index)
+    { return player(index) != nullptr ? player(index)->fTeam() : -1; };
+    host.mVictorious = [player](Ekr::u32 index)
+    { return player(index) != nullptr ? player(index)->fVictorious() : 0; };
+    host.mSetVictorious = [player](Ekr::u32 index, Ekr::s32 victorious)
+    {
+        if (tPlayer* found = player(index))
+        {
+            found->fSetVictorious(victorious);
+        }
+    };
+    host.mNetworkSlot = [player](Ekr::u32 index)
+    { return player(index) != nullptr ? player(index)->fNetSlotIndex() : -1; };
     // The level's environment scene, loaded at once below the level's entity.
     host.mLoadEnvironmentScene = [this](Ekr::tEntity& owner) -> Ekr::tEntity*
     {

@@ -15,6 +15,8 @@ class tEntity;
 
 namespace Gav
 {
+class tLevelUnit;
+
 class tLevelGoalBox
 {
 public:
@@ -35,5 +37,11 @@ public:
     virtual Ekr::f32 fGoalBoxMaxHitPoints() const = 0;
     // Hit points over the maximum, 0..1.
     virtual Ekr::f32 fGoalBoxHealthFraction() const = 0;
+    // An enemy unit reached the goal box; a goal box that keeps no score ignores it.
+    virtual void fOnEnemyReached(tLevelUnit&) {}
+    // The level stops every goal box from taking damage at the match end, and at the end of the
+    // presentation deals the destroyed one the rest of its hit points.
+    virtual void fSetGoalBoxTakesDamage(bool) {}
+    virtual void fTakeRemainingDamage() {}
 };
 } // namespace Gav

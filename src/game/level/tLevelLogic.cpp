@@ -28,7 +28,8 @@ tDevVarS32 gMinimumStartingMoney("AAACheats_MinimumStartingMoney", 0);
 tDevVarS32 gMinimumStartingMoneyPlayer0("AAACheats_MinimumStartingMoneyPlayer0", 0);
 tDevVarFloat gOffenseDefaultTime("Gameplay_Offense_DefaultTime", 300.0f);
 tDevVarFloat gNukeStateDuration("Gameplay_Audio_NukeStateDuration", 5.0f);
-tDevVarFloat gNukeExposureMax("Renderer_PostEffects_Nuke_ExposureMax", 1.0f);
+tDevVarFloat gNukeExposureMax("Renderer_PostEffects_Nuke_ExposureMax", 1.1f);
+constexpr u32 cSoundNukeState = 700239502u;
 
 struct tHostAndOutlets
 {
@@ -294,18 +295,7 @@ void tLevelLogic::fActST(f32 frameTime)
         }
     }
     tLevelPresentation& presentation = *mPresentation;
-    if (presentation.mEndGameBeginTimer > 0.0f)
-    {
-        presentation.mEndGameBeginTimer -= frameTime;
-    }
-    if (presentation.mEndGameScreenTimer > 0.0f)
-    {
-        presentation.mEndGameScreenTimer -= frameTime;
-        if (presentation.mEndGameScreenTimer <= 0.0f)
-        {
-            mUnitTimeMultiplier = 0.001f;
-        }
-    }
+    fTickEndGame(frameTime);
     if (mMatchEnded == 0 && mGameMode.fIsOffense())
     {
         fOffenseCountdown(frameTime);
@@ -391,9 +381,22 @@ void tLevelLogic::fOffenseCountdown(f32 frameTime)
             fHud().fCall(0, "tInGameRoot.fTimer_Show", std::to_string(static_cast<s32>(second)));
         }
     }
-    else if (previous > 0.0f && fHost().mEndMatch)
+    else if (previous > 0.0f)
     {
-        fHost().mEndMatch(0, 2);
+        fEndMatch(false, 2);
+    }
+}
+
+void tLevelLogic::fNukeAudioState()
+{
+    mNukeTimer = gNukeStateDuration;
+    if (mGameMode.fIsFrontEnd())
+    {
+        mNukeTimer = 0.8f * gNukeStateDuration.fValue();
+    }
+    else
+    {
+        fSound().fSetState(cSoundFrontEndGroup, cSoundNukeState);
     }
 }
 
@@ -575,10 +578,7 @@ void tLevelLogic::fQuitMatch()
         return;
     }
     const tHost& host = fHost();
-    if (host.mEndMatch)
-    {
-        host.mEndMatch(1, 2);
-    }
+    fEndMatch(true, 2);
     if (host.mSaveProfiles)
     {
         host.mSaveProfiles();

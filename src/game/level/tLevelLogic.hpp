@@ -36,7 +36,9 @@
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/tGameMode.hpp"
+#include "game/level/tLevelMatchOutlets.hpp"
 #include "game/level/tLevelPresentation.hpp"
+#include "game/level/tLevelScores.hpp"
 #include "game/level/tLevelServices.hpp"
 #include "game/level/tTriggerVolumeSet.hpp"
 #include "game/level/tWaveManager.hpp"
@@ -160,22 +162,40 @@ public:
         std::function<void()> mSaveProfiles;
         // The world position of the primary player's open radial menu; false while none is open.
         std::function<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
-        // The match ends with the reason and outcome (the offense countdown ran out).
+        // The match ended with the reason and outcome (told after the level's own match end).
         std::function<void(Ekr::s32 reason, Ekr::s32 outcome)> mEndMatch;
+        // The match end (tLevelLogicMatchEnd.cpp): a player's team (-1 for none) and victory
+        // flag, the network session's id ("" without one), the session's total seconds, a
+        // player's network slot (-1 while it has none), and the platform clock's seconds since
+        // 1970 UTC.
+        std::function<Ekr::s32(Ekr::u32 player)> mPlayerTeam;
+        std::function<Ekr::s32(Ekr::u32 player)> mVictorious;
+        std::function<void(Ekr::u32 player, Ekr::s32 victorious)> mSetVictorious;
+        std::function<std::string()> mSessionId;
+        std::function<Ekr::f32()> mSessionTime;
+        std::function<Ekr::s32(Ekr::u32 player)> mNetworkSlot;
+        std::function<Ekr::s64()> mUtcClock;
+        // The level's goals (tLevelLogicGoals.cpp): whether a player may save statistics (not a
+        // guest), and the player's scores for this level (null without them).
+        std::function<bool(Ekr::u32 player)> mMaySaveStats;
+        std::function<tLevelScores*(Ekr::u32 player)> mLevelScores;
 
         // The outlets; the level's own recorders stand in for those not given.
         tLevelSound* mSound = nullptr;
         tLevelHud* mHud = nullptr;
         tLevelPostEffects* mPostEffects = nullptr;
         tLevelProfile* mProfile = nullptr;
+        tLevelMatchOutlets* mMatch = nullptr;
     };
     // Installed by the application; an empty host answers nothing.
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
-    tLevelSound& fSound() noexcept;
-    tLevelHud& fHud() noexcept;
-    tLevelPostEffects& fPostEffects() noexcept;
-    tLevelProfile& fProfile() noexcept;
+    // The outlets are the host's; they need no level.
+    static tLevelSound& fSound() noexcept;
+    static tLevelHud& fHud() noexcept;
+    static tLevelPostEffects& fPostEffects() noexcept;
+    static tLevelProfile& fProfile() noexcept;
+    static tLevelMatchOutlets& fMatchOutlets() noexcept;
 
     tLevelLogic();
     ~tLevelLogic() override;
@@ -217,6 +237,59 @@ public:
 
     bool fIsLevelWon() const noexcept { return mLevelWon != 0; }
     void fSetLevelWon(bool won) noexcept { mLevelWon = won ? 1 : 0; }
+
+    // Progression and match end (tLevelLogicMatchEnd.cpp).
+    static constexpr Ekr::s32 cProgressionIntro = 0;
+    static constexpr Ekr::s32 cProgressionVictory = 4;
+    static constexpr Ekr::s32 cProgressionDefeat = 5;
+    static constexpr Ekr::u32 cSoundProgressionGroup = 977495075u;
+    // The state of a progression value 0..5 in the progression group; 0 for any other value.
+    static Ekr::u32 fProgressionState(Ekr::s32 progression) noexcept;
+    // Stores the value; with an audio source the state group follows and the intro (0) starts
+    // the intro timer from the neutral audio time.
+    void fSetCurrentLevelProgression(Ekr::s32 progression);
+    // The nuke sound state and its exposure boost.
+    void fNukeAudioState();
+    // Ends the match once: quit leaves progression and victory flags alone; outcome 0 makes
+    // every player victorious, 1 none, 2 keeps their flags. A repeated call only reports.
+    void fEndMatch(bool quit, Ekr::s32 outcome);
+    // Called once by the goal box whose first lethal hit ended the match.
+    void fOnGoalBoxDestroyed(Ekr::tEntity* goalBox);
+    // The end-game transition, when its begin timer ran out.
+    void fBeginEndGameTransition();
+    // The match id: the network session's id, else the UTC time and a random number.
+    std::string fMatchId() const;
+    static std::string fMatchIdFrom(Ekr::s64 utcSeconds, Ekr::f32 r);
+    // The level's two goals (tLevelLogicGoals.cpp), for every local player that may save
+    // statistics. Awarding marks a goal complete (500 hero experience, an earned item, two
+    // statistics); failing marks an incomplete goal failed; progress is recorded for an
+    // incomplete goal and shown when above 0. A goal outside 0..1 changes nothing.
+    static constexpr Ekr::u32 cGoalPlayerSlots = 4;
+    struct tGoalRecord
+    {
+        Ekr::s32 mHasProgress = 0;
+        Ekr::s32 mFailed = 0;
+        Ekr::f32 mProgress = 0.0f;
+        Ekr::f32 mMaximum = 0.0f;
+    };
+    void fAwardRationTicket(Ekr::s32 goal);
+    void fFailRationTicket(Ekr::s32 goal);
+    void fRationTicketProgress(Ekr::s32 goal, Ekr::f32 progress, Ekr::f32 maximum);
+    // A local player that may save statistics has scores in which the goal is neither complete
+    // nor failed.
+    bool fRationTicketActive(Ekr::s32 goal) const;
+    // The has-progress value of the player slot; 0 for a slot of 4 or more or a goal of 2 or more.
+    Ekr::s32 fRationTicketHasProgress(Ekr::s32 goal, Ekr::s32 slot) const noexcept;
+    const tGoalRecord* fGoalRecord(Ekr::u32 slot, Ekr::s32 goal) const noexcept;
+    // Adds to the player's rank progress and shows the new rank; nothing for a player that may
+    // not save statistics or has no scores.
+    void fIncRankProgress(Ekr::u32 player, Ekr::s32 amount);
+    // The level script's hooks.
+    void fAddMiniGameTime(Ekr::f32 seconds) const { fCallScriptHook("AddMiniGameTime", seconds); }
+    void fExtraMiniGamePoints(Ekr::s32 points) const { fCallScriptHook("ExtraMiniGamePoints", points); }
+
+    // The match-end report's repeats so far (logged at Gameplay_MultipleMatchEnds' level).
+    Ekr::u32 fRepeatedMatchEnds() const noexcept { return mRepeatedMatchEnds; }
 
     // Path cameras, from the player that plays them.
     void fPathCameraStarted();
@@ -623,6 +696,15 @@ private:
     // Counts the offense time down: the HUD timer shows each new whole second, and the match
     // ends at 0.
     void fOffenseCountdown(Ekr::f32 frameTime);
+    // The end-game timers of ActST: the final unit's presentation, the transition, the screen.
+    void fTickEndGame(Ekr::f32 frameTime);
+    // The indices of the local players (none without the host's list).
+    std::vector<Ekr::u32> fLocalPlayerList() const;
+    Ekr::s32 fPlayerTeam(Ekr::u32 player) const;
+    Ekr::u32 mRepeatedMatchEnds = 0;
+    // The local players that may save statistics, in slot order.
+    std::vector<Ekr::u32> fGoalPlayers() const;
+    tGoalRecord mGoalRecords[cGoalPlayerSlots][tLevelScores::cGoalCount];
 
     static tLevelLogic* gCurrent;
 

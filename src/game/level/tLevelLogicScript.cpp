@@ -142,6 +142,16 @@ void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
 {
     level->fDestroyTurretsByTeam(team);
 }
+
+void fScriptSetMatchEnded(tLevel* level, bool quit)
+{
+    level->fEndMatch(quit, 2);
+}
+
+void fScriptQuitNetGameEarly(tLevel* level)
+{
+    level->fEndMatch(true, 2);
+}
 } // namespace
 
 void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
@@ -171,6 +181,18 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("SetActive3DUI", &fScriptSetActive3DUI)
                           .fFunc("SetRootMenu", &fScriptSetRootMenu)
                           .fFunc("GetRootMenu", &fScriptGetRootMenu)
+                          // Progression and the match end.
+                          .fFunc("SetCurrentLevelProgression", &tLevel::fSetCurrentLevelProgression)
+                          .fFunc("SetMatchEnded", &fScriptSetMatchEnded)
+                          .fFunc("QuitNetGameEarly", &fScriptQuitNetGameEarly)
+                          .fFunc("NukeGloablAudioState", &tLevel::fNukeAudioState)
+                          // The level's goals and scores.
+                          .fFunc("AwardRationTicket", &tLevel::fAwardRationTicket)
+                          .fFunc("FailRationTicket", &tLevel::fFailRationTicket)
+                          .fFunc("RationTicketProgress", &tLevel::fRationTicketProgress)
+                          .fFunc("RationTicketActive", &tLevel::fRationTicketActive)
+                          .fFunc("RationTicketHasProgress", &tLevel::fRationTicketHasProgress)
+                          .fFunc("IncRankProgress", &tLevel::fIncRankProgress)
                           // Registration of the level's objects.
                           .fFunc("RegisterCameraPoint", &tLevel::fRegisterCameraPoint)
                           .fFunc("CameraPointCount", &tLevel::fCameraPointCount)
@@ -268,5 +290,12 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fVar("TutDisableRTSRings", &tLevel::mTutDisableRTSRings)
                           .fVar("TutAllowSpeedBonus", &tLevel::mTutAllowSpeedBonus)
                           .fVar("TutAllyLaunchArrows", &tLevel::mTutAllyLaunchArrows));
+    vm.fConstTable()
+        .fSetInt("LEVEL_PROGRESSION_INTRO", 0)
+        .fSetInt("LEVEL_PROGRESSION_PLAYING", 1)
+        .fSetInt("LEVEL_PROGRESSION_MINIGAME", 2)
+        .fSetInt("LEVEL_PROGRESSION_BOSS", 3)
+        .fSetInt("LEVEL_PROGRESSION_VICTORY", 4)
+        .fSetInt("LEVEL_PROGRESSION_DEFEAT", 5);
 }
 } // namespace Gav

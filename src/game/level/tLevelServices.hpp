@@ -44,7 +44,8 @@ public:
         {
             cEvent,
             cState,
-            cSwitch
+            cSwitch,
+            cNamedEvent
         };
         tKind mKind;
         Ekr::u32 mId;    // the event, or the state group
@@ -56,6 +57,11 @@ public:
     virtual ~tLevelSound() = default;
     // A sound event on the application's audio source.
     virtual void fPostEvent(Ekr::u32 eventId) { fRecordCall(mCalls, tCall{tCall::cEvent, eventId, 0, {}}); }
+    // A sound event by name on the application's global audio source.
+    virtual void fPostNamedEvent(const char* name)
+    {
+        fRecordCall(mCalls, tCall{tCall::cNamedEvent, 0, 0, name});
+    }
     virtual void fSetState(Ekr::u32 group, Ekr::u32 state)
     {
         fRecordCall(mCalls, tCall{tCall::cState, group, state, {}});

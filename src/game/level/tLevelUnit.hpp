@@ -58,6 +58,9 @@ public:
     // The unit's own logic keeps them; a unit without one ignores them.
     virtual void fSetViewer(Ekr::tUser*) {}
     virtual void fSetUser(Ekr::tUser*) {}
+    // The match is over: every weapon of the unit stops firing; the unit stops.
+    virtual void fSilenceWeapons() {}
+    virtual void fStopForEndGame() {}
 
 private:
     Ekr::tGrowableArray<Ekr::tEntityWeakPtr> mTriggerVolumes;

@@ -2,12 +2,20 @@
 
 #include "game/objects/tWaypointLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tTutorialEvent.hpp"
+#include "game/unit/tWeaponBank.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <string>
 
 namespace Gav
 {
@@ -17,13 +25,25 @@ const tLogicClassToken tGoalBoxLogic::cClassToken{"tGoalBoxLogic"};
 
 namespace
 {
+constexpr f32 cEnteredColour[4] = {2.0f, 0.0f, 0.0f, 1.0f};
+tTintColourVar gEnteredColour("Gameplay_ToyBox_Tint_Entered", cEnteredColour);
+tDevVarFloat gEnteredBlend("Gameplay_ToyBox_Tint_EnteredBlend", 0.2f);
+tDevVarFloat gEnteredFlashRate("Gameplay_ToyBox_Tint_EnteredFlashRate", 0.75f);
 tDevVarFloat gEnteredDuration("Gameplay_ToyBox_Tint_EnteredDuration", 3.0f);
+tDevVarS32 gCantLose("AAACheats_CantLose", 0);
 const tStringPtr& fZoneName()
 {
     static const tStringPtr name("zone");
     return name;
 }
 } // namespace
+
+tGoalBoxLogic::tGoalBoxLogic()
+{
+    fTints().fResize(1);
+    fTints().fSetLayer(
+        0, tUnitTintLayerPtr(new tUnitTintLayer(gEnteredColour.fColour(), gEnteredBlend, gEnteredFlashRate)));
+}
 
 tGoalBoxLogic::~tGoalBoxLogic() = default;
 
@@ -37,9 +57,22 @@ tGoalBoxLogic* tGoalBoxLogic::fFromEntity(tEntity* entity) noexcept
     return static_cast<tGoalBoxLogic*>(fLogicCast<tGoalBoxLogic>(tLevelUnit::fFromEntity(entity)));
 }
 
+void tGoalBoxLogic::fExportScriptInterface(tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "GoalBoxLogic",
+        tScriptDerivedClass<tGoalBoxLogic, tAnimatedBreakableLogic, tScriptCountedAlloc<tGoalBoxLogic>>(
+            vm.fVm())
+            .fFunc(
+                "Activate", +[](tGoalBoxLogic* box) { box->fSetActive(1); })
+            .fFunc(
+                "Deactivate", +[](tGoalBoxLogic* box) { box->fSetActive(0); })
+            .fFunc("IsActive", &tGoalBoxLogic::fIsActive));
+}
+
 void tGoalBoxLogic::fOnSpawn()
 {
-    tUnitLogic::fOnSpawn();
+    tAnimatedBreakableLogic::fOnSpawn();
     fRefreshHealthUI();
     if (tEntity* owner = fOwnerEntity())
     {
@@ -58,20 +91,136 @@ void tGoalBoxLogic::fOnSpawn()
 void tGoalBoxLogic::fOnDelete()
 {
     mPathPoints.fSetCount(0);
-    tUnitLogic::fOnDelete();
+    tAnimatedBreakableLogic::fOnDelete();
+}
+
+bool tGoalBoxLogic::fWarnsTeam(const tHitRecord& hit) const
+{
+    if (const tLevelLogic* level = tLevelLogic::fCurrent();
+        level != nullptr && level->fGameMode().fIsNetworked())
+    {
+        return true;
+    }
+    const tUnitLogic* attacker = tUnitLogic::fFromEntity(hit.mSource.mAttacker.fGetEntity());
+    const tWeaponStation* station = attacker != nullptr ? attacker->fWeaponStationPtr(0) : nullptr;
+    if (station == nullptr)
+    {
+        return false;
+    }
+    for (u32 i = station->fBankCount(); i-- > 0;)
+    {
+        const tWeaponBank* bank = station->fBankPtr(i);
+        if (bank != nullptr && bank->fWeaponCount() > 0 && bank->fWeapon(0).fCurrentTarget() != nullptr)
+        {
+            return bank->fWeapon(0).fCurrentTarget() == this;
+        }
+    }
+    return false;
 }
 
 void tGoalBoxLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
 {
     if (result.mBefore != result.mAfter)
     {
+        if (fWarnsTeam(hit))
+        {
+            const tLevelLogic::tHost& levelHost = tLevelLogic::fHost();
+            const tUnitLogic::tHost& unitHost = tUnitLogic::fHost();
+            const u32 players = levelHost.mPlayerCount ? levelHost.mPlayerCount() : 0;
+            for (u32 player = 0; player < players; ++player)
+            {
+                if (unitHost.mPlayerTeam && unitHost.mPlayerTeam(static_cast<s32>(player)) == fTeam())
+                {
+                    tLevelLogic::fHud().fCall(
+                        static_cast<s32>(player), "tInGameRoot.fShowOnScreenMessage",
+                        ON_SCREEN_MESSAGEEnumToValueString(ON_SCREEN_MESSAGE_TOY_BOX_UNDER_ATTACK).fCStr());
+                }
+            }
+        }
         if (tLevelLogic* level = tLevelLogic::fCurrent())
         {
             level->fShareGoalBoxHitPoints(fOwnerEntity());
         }
     }
-    tUnitLogic::fApplyDamage(hit, result);
+    tAnimatedBreakableLogic::fApplyDamage(hit, result);
     fRefreshHealthUI();
+}
+
+bool tGoalBoxLogic::fInterceptLethalDamage(const tHitRecord&, f32)
+{
+    if (mDestroyed != 0)
+    {
+        return false;
+    }
+    mDestroyed = 1;
+    if (tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        level->fOnGoalBoxDestroyed(fOwnerEntity());
+    }
+    return true;
+}
+
+void tGoalBoxLogic::fTakeRemainingDamage()
+{
+    fSetTakesDamage(true);
+    fDealDamage(fHitPoints(), TEAM_NONE);
+}
+
+void tGoalBoxLogic::fOnEnemyReached(tLevelUnit& arrived)
+{
+    fStartEnteredTint();
+    tUnitLogic* found = fLogicCast<tUnitLogic>(&arrived);
+    if (found == nullptr)
+    {
+        return;
+    }
+    tUnitLogic& unit = *found;
+    // Copies of the unit on the other machines only flash; its authority scores.
+    if (!unit.fHitPointsAuthoritative())
+    {
+        return;
+    }
+    tLevelLogic::fSound().fPostNamedEvent(cEnemyScoreSound);
+    if (gCantLose.fValue() != 0)
+    {
+        return;
+    }
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = unit.fTeam();
+    source.mAttacker.fReset(unit.fOwnerEntity());
+    hit.fSetSource(source);
+    hit.mAmount = unit.fGoalDamage();
+    fReceiveHit(hit);
+}
+
+void tGoalBoxLogic::fRefreshHealthUI()
+{
+    ++mHealthUIRefreshes;
+    const tLevelLogic::tHost& levelHost = tLevelLogic::fHost();
+    const tUnitLogic::tHost& unitHost = tUnitLogic::fHost();
+    if (!levelHost.mLocalPlayers)
+    {
+        return;
+    }
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    const std::string team = std::to_string(fTeam());
+    for (const u32 player : levelHost.mLocalPlayers())
+    {
+        const s32 playerTeam = unitHost.mPlayerTeam ? unitHost.mPlayerTeam(static_cast<s32>(player)) : -1;
+        if (playerTeam == fTeam())
+        {
+            tTutorialEvent event = tTutorialEvent::fConstruct(TUTORIAL_EVENT_GOALBOXTICKETSCHANGED, -1);
+            event.mExtra = level != nullptr ? level->fToyBoxHealthPercent(playerTeam) : 0.0f;
+            tTutorialEvent::fFire(event);
+            tLevelLogic::fHud().fCall(static_cast<s32>(player), "tInGameRoot.fRefreshToyBoxHealthUI", team);
+        }
+        else
+        {
+            tLevelLogic::fHud().fCall(static_cast<s32>(player), "tInGameRoot.fRefreshEnemyToyBoxHealthUI",
+                                      team);
+        }
+    }
 }
 
 bool tGoalBoxLogic::fZoneContains(const Math::tVec3f& point) const
@@ -95,6 +244,14 @@ void tGoalBoxLogic::fAddPathPoint(tEntity* waypoint)
     point.mWaypoint.fReset(waypoint);
     point.mOpen = mActive;
     mPathPoints.fPushBack(point);
+    // A path end attached to an inactive goal box closes at once.
+    if (mActive == 0)
+    {
+        if (tWaypointLogic* logic = tWaypointLogic::fFromEntity(waypoint))
+        {
+            logic->fSetAccessible(0);
+        }
+    }
 }
 
 void tGoalBoxLogic::fSetActive(s32 active)
@@ -136,6 +293,15 @@ void tGoalBoxLogic::fTakeTeamHitPoints(f32 hitPoints)
 
 void tGoalBoxLogic::fStartEnteredTint()
 {
-    mEnteredTintLeft = gEnteredDuration;
+    if (tUnitTintLayer* layer = fTints().fLayer(0))
+    {
+        layer->fStart(1.0f, gEnteredDuration);
+    }
+}
+
+f32 tGoalBoxLogic::fEnteredTintLeft() const noexcept
+{
+    const tUnitTintLayer* layer = fTints().fLayer(0);
+    return layer != nullptr && layer->fTimer() > 0.0f ? layer->fTimer() : 0.0f;
 }
 } // namespace Gav

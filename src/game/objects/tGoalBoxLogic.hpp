@@ -1,18 +1,21 @@
 #pragma once
 
-// The goal box: the unit a level defends. Enemy paths end inside its zone, a box-shaped child
-// entity named "zone" (the last such child wins; a child that is no shape entity leaves no
-// zone). The level hands it the waypoints where those paths end; deactivating the goal box
-// closes them, activating opens them again. A goal box of a team that was hurt hands its hit
-// points to the others of the team, which flash their "entered" tint.
+// The goal box (script class "GoalBoxLogic", an animated breakable): the unit a level defends.
+// Enemy paths end inside its zone, a box-shaped child entity named "zone" (the last such child
+// wins; a child that is no shape entity leaves no zone). The level hands it the waypoints where
+// those paths end; deactivating the goal box closes them, activating opens them again.
 //
-// This is the goal box's unit face for the level; arrivals, the lethal hit that ends the match,
-// the team warning and the health display come with the match end.
+// An enemy that arrives flashes it red and, where this machine is the authority of the unit's
+// state, plays "Play_UI_EnemyScore" and hurts it by the unit's goal damage (the row's column 53).
+// The first lethal hit is handed to the level, which ends the match; the goal box keeps its hit
+// points until the level deals it the rest. A hit that changed its health warns its team (online,
+// or when the attacker aims its first station at it), hands its hit points to the team's other
+// goal boxes, which flash, and refreshes every local player's toy-box health display.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/level/tLevelGoalBox.hpp"
-#include "game/unit/tUnitLogic.hpp"
+#include "game/objects/tBreakableLogic.hpp"
 
 namespace Ekr
 {
@@ -21,13 +24,19 @@ class tShapeEntity;
 
 namespace Gav
 {
-class tGoalBoxLogic : public tUnitLogic, public tLevelGoalBox
+class tGoalBoxLogic : public tAnimatedBreakableLogic, public tLevelGoalBox
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
 
-    tGoalBoxLogic() noexcept = default;
+    static constexpr const char* cEnemyScoreSound = "Play_UI_EnemyScore";
+
+    // Its one tint layer is the "entered" flash.
+    tGoalBoxLogic();
     ~tGoalBoxLogic() override;
+
+    // "GoalBoxLogic", derived from "AnimatedBreakableLogic" (bound before it).
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tGoalBoxLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
@@ -35,8 +44,17 @@ public:
     void fOnSpawn() override;
     // Drops the path ends.
     void fOnDelete() override;
-    // A hit that changed the health hands the hit points to the team's other goal boxes.
+    // The team warning and the sharing for a hit that changed the health, the unit's handling,
+    // then the health display.
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
+    // The first lethal hit goes to the level (true: not applied); later ones are applied.
+    bool fInterceptLethalDamage(const tHitRecord& hit, Ekr::f32 amount) override;
+    // An enemy unit arrived in the zone.
+    void fOnEnemyReached(tLevelUnit& unit) override;
+    bool fDestroyedOnce() const noexcept { return mDestroyed != 0; }
+    void fSetGoalBoxTakesDamage(bool on) override { fSetTakesDamage(on); }
+    // Takes damage again and takes a hit of its remaining hit points.
+    void fTakeRemainingDamage() override;
 
     tLevelGoalBox* fGoalBox() noexcept override { return this; }
     bool fZoneContains(const Ekr::Math::tVec3f& point) const override;
@@ -60,12 +78,18 @@ public:
 
     // The "entered" tint: on for Gameplay_ToyBox_Tint_EnteredDuration seconds from each start.
     void fStartEnteredTint();
-    Ekr::f32 fEnteredTintLeft() const noexcept { return mEnteredTintLeft; }
-    // The players' toy-box health display was refreshed (count).
+    Ekr::f32 fEnteredTintLeft() const noexcept;
+    // Every local player's toy-box health display: the team's players hear tutorial event
+    // GOALBOXTICKETSCHANGED with their team's health fraction and refresh their own display,
+    // the others the enemy's. Counted.
     Ekr::u32 fHealthUIRefreshes() const noexcept { return mHealthUIRefreshes; }
-    void fRefreshHealthUI() noexcept { ++mHealthUIRefreshes; }
+    void fRefreshHealthUI();
 
 private:
+    // The hit warns the team: online play, or an attacker whose first station's highest bank
+    // with a target aims its first weapon at this goal box.
+    bool fWarnsTeam(const tHitRecord& hit) const;
+
     struct tPathPoint
     {
         Ekr::tEntityWeakPtr mWaypoint;
@@ -77,7 +101,6 @@ private:
     Ekr::s32 mActive = 1;
     Ekr::tGrowableArray<tPathPoint> mPathPoints;
     Ekr::s32 mDestroyed = 0;
-    Ekr::f32 mEnteredTintLeft = 0.0f;
     Ekr::u32 mHealthUIRefreshes = 0;
 };
 } // namespace Gav

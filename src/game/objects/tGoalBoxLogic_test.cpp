@@ -2,12 +2,16 @@
 #include "game/objects/tWaypointLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace Gav
 {
@@ -162,6 +166,15 @@ TEST_F(GoalBox, DeactivatingClosesThePathEndsAndActivatingOpensThem)
     EXPECT_TRUE(goalBox->fPathPointOpen(1));
     EXPECT_EQ(goalBox->fIsActive(), 1);
 
+    // A waypoint attached while the box is inactive closes at once; activating opens it.
+    goalBox->fSetActive(0);
+    Ekr::tPathEntity* late = fWaypoint("late", tVec3f(0.0f));
+    late->fAcquireLogic(new tWaypointLogic());
+    goalBox->fAddPathPoint(late);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(late)->fAccessible(), 0);
+    goalBox->fSetActive(1);
+    EXPECT_EQ(tWaypointLogic::fFromEntity(late)->fAccessible(), 1);
+
     // A path end with a waypoint closes for the units, with the single track leading to it.
     Ekr::tPathEntity* before = fWaypoint("before", tVec3f(0.0f, 0.0f, -5.0f));
     Ekr::tPathEntity* end = fWaypoint("end", tVec3f(0.0f));
@@ -210,6 +223,275 @@ TEST_F(GoalBox, ATeamsGoalBoxesShareHitPointsAndTheQueriesReadThem)
     EXPECT_EQ(result.mInt, 62);
     ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(level, "GetMaxToyBoxHitPoints", {TEAM_NONE}, result));
     EXPECT_EQ(result.mInt, 100);
+}
+
+// Units with rows: the goal box (100 hit points), the raider (goal damage 30 in column 53) and
+// the scout (a row of 20 columns: no goal damage).
+std::string fArrivalUnits()
+{
+    std::string header = "[table DEFAULT]\nrow";
+    for (Ekr::s32 c = 0; c <= 53; ++c)
+    {
+        header += " | c" + std::to_string(c) + (c == 5 ? ":s" : ":n");
+    }
+    const auto row = [](const char* name, const char* type, const char* hitPoints, const char* goalDamage)
+    {
+        std::string text = std::string("\n") + name;
+        for (Ekr::s32 c = 0; c <= 53; ++c)
+        {
+            text += " | ";
+            text += c == 5 ? type : c == 18 ? hitPoints : c == 53 ? goalDamage : "";
+        }
+        return text;
+    };
+    return header + row("BOX", "TOY_BOX", "100", "") + row("RAIDER", "INFANTRY", "10", "30") +
+           row("SCOUT", "INFANTRY", "10", "") + "\n";
+}
+
+class GoalBoxArrivals : public GoalBox, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        GoalBox::SetUp();
+        ASSERT_TRUE(fLoad(fArrivalUnits().c_str()));
+        tUnitLogic::tHost unitHost;
+        unitHost.mUnitTables = [this] { return &mTables; };
+        unitHost.mPlayerTeam = [](Ekr::s32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
+        tUnitLogic::fSetHost(unitHost);
+        tLevelLogic::tHost host = tLevelLogic::fHost();
+        host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1}; };
+        host.mPlayerTeam = [](Ekr::u32 player) { return player == 0 ? TEAM_0 : TEAM_1; };
+        host.mMatch = &mMatch;
+        tLevelLogic::fSetHost(host);
+        mPlayerCount = 2;
+    }
+    void TearDown() override
+    {
+        mKept.clear();
+        mSceneGraph->fRootEntity().fClearChildren();
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        fUnload();
+        GoalBox::TearDown();
+    }
+
+    tGoalBoxLogic* fBox(const char* name, Ekr::s32 team)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fSetName(Ekr::tStringPtr(name));
+        fAddChild(*entity, new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-1.0f), tVec3f(1.0f)), false),
+                  "zone");
+        tGoalBoxLogic* box = new tGoalBoxLogic();
+        box->fSetUnitId(Ekr::tStringPtr("BOX"));
+        box->fSetTeam(team);
+        box->fSetUnitType(UNIT_TYPE_TOY_BOX);
+        entity->fAcquireLogic(box);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(entity);
+        EXPECT_TRUE(mLevel->fRegisterGoalBox(entity.fGetRawPtr()));
+        return box;
+    }
+    tUnitLogic* fUnit(const char* id, Ekr::s32 team)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tUnitLogic* unit = new tUnitLogic();
+        unit->fSetUnitId(Ekr::tStringPtr(id));
+        unit->fSetTeam(team);
+        entity->fAcquireLogic(unit);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(entity);
+        return unit;
+    }
+    std::vector<tLevelSound::tCall> fScoreSounds() const
+    {
+        std::vector<tLevelSound::tCall> found;
+        for (const tLevelSound::tCall& call : mSound.mCalls)
+        {
+            if (call.mKind == tLevelSound::tCall::cNamedEvent)
+            {
+                found.push_back(call);
+            }
+        }
+        return found;
+    }
+    Ekr::u32 fHudCalls(const char* path) const
+    {
+        Ekr::u32 count = 0;
+        for (const tLevelHud::tCall& call : mHud.mCalls)
+        {
+            count += call.mPath == path ? 1 : 0;
+        }
+        return count;
+    }
+
+    tLevelMatchOutlets mMatch;
+};
+
+TEST_F(GoalBoxArrivals, AnEnemyArrivingFlashesScoresAndHurtsByItsGoalDamage)
+{
+    struct tCase
+    {
+        const char* mName;
+        const char* mUnitId;
+        bool mAuthority;
+        Ekr::s32 mCantLose;
+        bool mSound;
+        Ekr::f32 mHitPoints;
+    };
+    const tCase cases[] = {
+        {"authority", "RAIDER", true, 0, true, 70.0f},
+        {"remote copy only flashes", "RAIDER", false, 0, false, 100.0f},
+        {"cheat: no damage", "RAIDER", true, 1, true, 100.0f},
+        {"no column 53", "SCOUT", true, 0, true, 100.0f},
+    };
+    for (const tCase& c : cases)
+    {
+        mSound.mCalls.clear();
+        mHud.mCalls.clear();
+        tGoalBoxLogic* box = fBox(c.mName, TEAM_0);
+        ASSERT_EQ(box->fHitPoints(), 100.0f) << c.mName;
+        tUnitLogic* raider = fUnit(c.mUnitId, TEAM_1);
+        if (!c.mAuthority)
+        {
+            raider->fSetHitPointComponent(
+                Ekr::tRefCounterPtr<tHitPointSyncComponent>(new tHitPointSyncComponent(false)));
+        }
+        {
+            const Ekr::tScopedDevVar cantLose("AAACheats_CantLose", std::to_string(c.mCantLose));
+            box->fOnEnemyReached(*raider);
+        }
+        EXPECT_EQ(box->fEnteredTintLeft(), 3.0f) << c.mName;
+        EXPECT_EQ(fScoreSounds().size(), c.mSound ? 1u : 0u) << c.mName;
+        if (c.mSound)
+        {
+            EXPECT_EQ(fScoreSounds()[0].mText, "Play_UI_EnemyScore");
+        }
+        EXPECT_EQ(box->fHitPoints(), c.mHitPoints) << c.mName;
+        // The match is offline and the raider aims at nothing: never a team warning.
+        EXPECT_EQ(fHudCalls("tInGameRoot.fShowOnScreenMessage"), 0u) << c.mName;
+    }
+}
+
+TEST_F(GoalBoxArrivals, ATeamsBoxesShareRealHitsAndOnlineTheTeamIsWarned)
+{
+    tGoalBoxLogic* hurt = fBox("hurt", TEAM_0);
+    tGoalBoxLogic* mate = fBox("mate", TEAM_0);
+    tUnitLogic* raider = fUnit("RAIDER", TEAM_1);
+    const Ekr::u32 refreshes = hurt->fHealthUIRefreshes();
+
+    // Zero damage: no warning, no sharing, but the display is refreshed.
+    hurt->fDealDamage(0.0f, TEAM_1);
+    EXPECT_EQ(mate->fEnteredTintLeft(), 0.0f);
+    EXPECT_EQ(hurt->fHealthUIRefreshes(), refreshes + 1);
+
+    // Offline, an attacker aiming at nothing: shared and flashed on the other box only.
+    mHud.mCalls.clear();
+    hurt->fOnEnemyReached(*raider);
+    EXPECT_EQ(mate->fHitPoints(), 70.0f);
+    EXPECT_EQ(mate->fEnteredTintLeft(), 3.0f);
+    EXPECT_EQ(fHudCalls("tInGameRoot.fShowOnScreenMessage"), 0u);
+    // Each refresh: player 0 (team 0) its own display, player 1 the enemy's.
+    EXPECT_GE(fHudCalls("tInGameRoot.fRefreshToyBoxHealthUI"), 1u);
+    EXPECT_GE(fHudCalls("tInGameRoot.fRefreshEnemyToyBoxHealthUI"), 1u);
+
+    // Online every player of the box's team hears that it is under attack.
+    mMode.fAdd(tGameMode::cNetworked);
+    tLevelLogic* online = fSpawnLevel("online", "DevLevel()");
+    ASSERT_NE(online, nullptr);
+    mLevel = online;
+    tGoalBoxLogic* box = fBox("onlineBox", TEAM_0);
+    mHud.mCalls.clear();
+    box->fDealDamage(10.0f, TEAM_1);
+    EXPECT_EQ(mHud.mCalls[0],
+              (tLevelHud::tCall{0, "tInGameRoot.fShowOnScreenMessage", "TOY_BOX_UNDER_ATTACK"}));
+    EXPECT_EQ(fHudCalls("tInGameRoot.fShowOnScreenMessage"), 1u);
+}
+
+TEST_F(GoalBoxArrivals, TheFirstLethalHitEndsTheMatchOnceAndTheEndGameRuns)
+{
+    std::vector<Ekr::s32> victorious = {0, 1};
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> voice;
+    std::vector<bool> cinematic;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mVictorious = [&](Ekr::u32 player) { return victorious[player]; };
+    host.mSetVictorious = [&](Ekr::u32 player, Ekr::s32 value) { victorious[player] = value; };
+    host.mSetVoiceRelations = [&](Ekr::s32 a, Ekr::s32 b) { voice.emplace_back(a, b); };
+    host.mSetCinematic = [&](bool on) { cinematic.push_back(on); };
+    host.mUtcClock = [] { return Ekr::s64(1766102400); }; // 2025-12-19 00:00:00 UTC
+    tLevelLogic::fSetHost(host);
+    mRandom = 0.5f;
+
+    tGoalBoxLogic* box = fBox("box", TEAM_0);
+    fAddChild(*box->fOwnerEntity(), new Ekr::tEntity(), "EndGameCamera");
+    tGoalBoxLogic* enemyBox = fBox("enemyBox", TEAM_1);
+    fAddChild(*enemyBox->fOwnerEntity(), new Ekr::tEntity(), "EndGameCamera");
+    tUnitLogic* raider = fUnit("RAIDER", TEAM_1);
+    box->fSetHitPoints(30.0f);
+
+    // The lethal arrival: the box keeps its hit points and hands the end to the level.
+    box->fOnEnemyReached(*raider);
+    EXPECT_EQ(box->fHitPoints(), 30.0f);
+    EXPECT_TRUE(box->fDestroyedOnce());
+    EXPECT_FALSE(box->fTakesDamage());
+    EXPECT_FALSE(enemyBox->fTakesDamage());
+    EXPECT_EQ(mLevel->mMatchEnded, 0); // at the next ThinkST
+    mLevel->fThinkST(0.0f);
+    EXPECT_EQ(mLevel->mMatchEnded, 1);
+    // Player 1 was victorious already (outcome 2 keeps the flags): won.
+    EXPECT_EQ(victorious, (std::vector<Ekr::s32>{0, 1}));
+    EXPECT_TRUE(mLevel->fIsLevelWon());
+    EXPECT_EQ(mLevel->mProgression, tLevelLogic::cProgressionVictory);
+    EXPECT_EQ(mSound.mCalls.back(),
+              (tLevelSound::tCall{tLevelSound::tCall::cState, 977495075u, 3852177649u, {}}));
+    ASSERT_EQ(mMatch.mReports.size(), 2u);
+    EXPECT_EQ(mMatch.mReports[1].mMatchId, "2025-12-19 00:00:002147483648");
+    EXPECT_EQ(mMatch.mReports[1].mVictorious, 1);
+    EXPECT_EQ(mMatch.mReports[1].mQuitReason, "");
+    EXPECT_EQ(mMatch.mCalls[0], "CountStat 1 SESSION_STATS_KILLED_TOY_BOX 1.000000"); // the other team only
+    EXPECT_EQ(mMatch.mCalls[1], "NetworkMatchEnded");
+
+    // A second end only reports.
+    mLevel->fEndMatch(true, 1);
+    EXPECT_EQ(mLevel->fRepeatedMatchEnds(), 1u);
+    EXPECT_EQ(mMatch.mReports.size(), 2u);
+    EXPECT_EQ(victorious, (std::vector<Ekr::s32>{0, 1}));
+
+    // The timeline in half seconds: the transition at 2.0, the screen at 3.0, the box's end at
+    // 3.5 (1.5 + 2.0).
+    mMatch.mCalls.clear();
+    for (int step = 1; step <= 7; ++step)
+    {
+        mLevel->fActST(0.5f);
+        if (step == 3)
+        {
+            EXPECT_TRUE(mMatch.mCalls.empty());
+        }
+        if (step == 4)
+        {
+            EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{"MoveCamera 0 EndGameCamera 1.500000",
+                                                               "MoveCamera 1 EndGameCamera 1.500000",
+                                                               "MatchLeft 0", "MatchLeft 1"}));
+            EXPECT_EQ(voice, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{1, 0}}));
+            EXPECT_EQ(cinematic, std::vector<bool>{true});
+            EXPECT_EQ(fHudCalls("tInGameRoot.fEndOfMatch"), 2u);
+        }
+        if (step == 6)
+        {
+            EXPECT_EQ(mMatch.mCalls.back(), "OpenEndGameScreen");
+            EXPECT_EQ(mLevel->mUnitTimeMultiplier, 0.001f);
+            EXPECT_EQ(box->fHitPoints(), 30.0f);
+        }
+    }
+    EXPECT_LE(box->fHitPoints(), 0.0f);
+    EXPECT_TRUE(box->fIsDestroyed());
+    EXPECT_EQ(mLevel->mUnitTimeMultiplier, 0.1f);
+
+    // The wave lists pause 60 s after the end.
+    tWaveManager& waves = *mLevel->mWaveManager;
+    mLevel->fThinkST(59.5f);
+    EXPECT_EQ(waves.fPauses(), 0u);
+    mLevel->fThinkST(1.0f);
+    EXPECT_EQ(waves.fPauses(), 1u);
 }
 } // namespace
 } // namespace Gav

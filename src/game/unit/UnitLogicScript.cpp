@@ -194,9 +194,38 @@ void fScriptSetFireEffect(tUnitLogic& unit, s32 slot, const Ekr::tStringPtr& eff
 {
     unit.fSetFireEffect(slot, effect);
 }
-void fScriptRegisterForLevelEvent(tUnitLogic& unit, s32 event, const Ekr::tScriptObject& function)
+// An event outside 0..4 is a script error that touches no list.
+SQInteger fScriptRegisterForLevelEvent(HSQUIRRELVM vm)
 {
-    unit.fRegisterForLevelEvent(event, function);
+    tUnitLogic* unit = Ekr::fScriptInstancePointer<tUnitLogic>(vm, 1);
+    SQInteger event = 0;
+    if (unit == nullptr)
+    {
+        return sq_throwerror(vm, "'this' pointer is NULL!");
+    }
+    if (sq_gettop(vm) < 3 || SQ_FAILED(sq_getinteger(vm, 2, &event)) || event < 0 ||
+        event >= tLevelEventCallbacks::cEventCount)
+    {
+        return sq_throwerror(vm, "RegisterForLevelEvent takes a level event 0 to 4 and a function");
+    }
+    unit->fRegisterForLevelEvent(static_cast<s32>(event), Ekr::tScriptObject(vm, SQInteger(3)));
+    return 0;
+}
+SQInteger fScriptFireLevelEvent(HSQUIRRELVM vm)
+{
+    tUnitLogic* unit = Ekr::fScriptInstancePointer<tUnitLogic>(vm, 1);
+    SQInteger event = 0;
+    if (unit == nullptr)
+    {
+        return sq_throwerror(vm, "'this' pointer is NULL!");
+    }
+    if (sq_gettop(vm) < 2 || SQ_FAILED(sq_getinteger(vm, 2, &event)) || event < 0 ||
+        event >= tLevelEventCallbacks::cEventCount)
+    {
+        return sq_throwerror(vm, "FireLevelEvent takes a level event 0 to 4");
+    }
+    unit->fFireLevelEvent(static_cast<s32>(event));
+    return 0;
 }
 // The unit's localisation texts: the country is not used.
 Ekr::tLocalizedString fScriptUnitLocName(const char*, const Ekr::tStringPtr& unitId)
@@ -263,6 +292,12 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("UnitStrategyCamIconTintPath", &fScriptUnitStrategyCamIconTintPath)
         .fFunc("GoalBoxCheck", &fScriptGoalBoxCheck)
         .fFunc("ReachedEnemyGoal", &tUnitLogic::fReachedEnemyGoal)
+        .fFunc("SetDamageTintColor", &tUnitLogic::fSetDamageTintColor)
+        .fFunc(
+            "FlashCriticalTint",
+            +[](tUnitLogic& unit, Ekr::f32 r, Ekr::f32 g, Ekr::f32 b, Ekr::f32 a, Ekr::f32 seconds,
+                Ekr::f32 rate) { unit.fFlashCriticalTint(Ekr::Math::tVec4f(r, g, b, a), seconds, rate); })
+        .fFunc("EnableRTSCursorPulse", &tUnitLogic::fEnableRTSCursorPulse)
         .fFunc("ExplodeIntoParts", &fScriptExplodeIntoParts)
         .fFunc("ExplodeIntoAllParts", &fScriptExplodeIntoAllParts)
         .fFunc("SetAlternateDebrisMesh", &tUnitLogic::fSetAlternateDebrisMesh)
@@ -282,9 +317,9 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fVar("UseDefaultEndTransition", &tUnitLogic::mUseDefaultEndTransition)
         .fProp("WeaponStationCount", &fScriptWeaponStationCount)
         .fSquirrelFunc("WeaponStation", &fScriptWeaponStation)
-        .fFunc("RegisterForLevelEvent", &fScriptRegisterForLevelEvent)
+        .fSquirrelFunc("RegisterForLevelEvent", &fScriptRegisterForLevelEvent)
         .fFunc("FindHitpointLinkedChildren", &tUnitLogic::fFindHitpointLinkedChildren)
-        .fFunc("FireLevelEvent", &tUnitLogic::fFireLevelEvent)
+        .fSquirrelFunc("FireLevelEvent", &fScriptFireLevelEvent)
         .fProp("TakesDamage", &fScriptTakesDamage, &fScriptSetTakesDamage)
         .fFunc("AddHealthBar", &tUnitLogic::fAddHealthBar)
         .fFunc("SetHealthBarColor", &tUnitLogic::fSetHealthBarColor)
@@ -393,38 +428,26 @@ namespace Gav
 bool tUnitLogic::fRegisterForLevelEvent(Ekr::s32 event, const Ekr::tScriptObject& function)
 {
     const SQObjectType type = function.fGetObjectCopy()._type;
-    if (event < 0 || event >= cLevelEventCount || (type != OT_CLOSURE && type != OT_NATIVECLOSURE))
+    if (!tLevelEventCallbacks::fIsEvent(event) || (type != OT_CLOSURE && type != OT_NATIVECLOSURE))
     {
         return false;
     }
     if (!mLevelEvents)
     {
-        mLevelEvents = std::make_unique<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>>();
+        mLevelEvents = tLevelEventCallbacksPtr(new tLevelEventCallbacks());
     }
-    (*mLevelEvents)[event].emplace_back(function.fVm(), mScriptInstance.fGetObject(), function.fGetObject());
+    mLevelEvents->fAdd(
+        event, Ekr::tScriptFunction(function.fVm(), mScriptInstance.fGetObject(), function.fGetObject()));
     return true;
 }
 
 void tUnitLogic::fFireLevelEvent(Ekr::s32 event)
 {
-    if (!mLevelEvents || event < 0 || event >= cLevelEventCount)
+    if (mLevelEvents)
     {
-        return;
-    }
-    Ekr::tEntity* owner = fOwnerEntity();
-    Ekr::tLogic* logic = owner != nullptr ? owner->fLogic() : nullptr;
-    // A copy: a function may register more.
-    const std::vector<Ekr::tScriptFunction> functions = (*mLevelEvents)[event];
-    for (const Ekr::tScriptFunction& function : functions)
-    {
-        if (logic == this)
-        {
-            function.fCall(this);
-        }
-        else
-        {
-            function.fCall(logic);
-        }
+        // Held: a function may delete the unit, which lets the table go.
+        const tLevelEventCallbacksPtr table = mLevelEvents;
+        table->fFire(event, *this);
     }
 }
 } // namespace Gav

@@ -1088,7 +1088,7 @@ void tUnitLogic::fOnDelete()
     mSelectionShapes.fSetCount(0);
     mPersistentHit.fRelease();
     mPersistentEffectEntity.fRelease();
-    mLevelEvents.reset();
+    mLevelEvents.fRelease();
     mStats.fRelease();
     mOnTick.fRelease();
     mSharedState->mOnStageChanged.fRelease();

@@ -18,12 +18,14 @@
 #include "game/level/tLevelUnit.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/unit/tHitRecord.hpp"
+#include "game/unit/tLevelEventCallbacks.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tPerkEffectState.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitSaveState.hpp"
 #include "game/unit/tUnitSharedState.hpp"
+#include "game/unit/tUnitTints.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
 
@@ -139,6 +141,8 @@ public:
         std::function<bool(Ekr::s32 team, const Ekr::Math::tVec3f& point)> mInsideTeamArea;
         // The level's default facing direction of a team; (0, 0, 1) without it.
         std::function<Ekr::Math::tVec3f(Ekr::s32 team)> mTeamFacing;
+        // The shown RTS cursors of the local players, appended.
+        std::function<void(std::vector<tUnitSelectionPulse::tCursor>& cursors)> mRtsCursors;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -197,7 +201,8 @@ public:
         cCreationDisplayPurposes = 4,
     };
 
-    tUnitLogic() noexcept = default;
+    // With the selection and damage tint layers.
+    tUnitLogic();
     // Cuts the script instance off the unit.
     ~tUnitLogic() override;
 
@@ -479,7 +484,8 @@ public:
     Ekr::f32 fThrottleScale() const noexcept { return mSharedState->mThrottleScale; }
     void fSetThrottleScale(Ekr::f32 scale) noexcept { mSharedState->mThrottleScale = scale; }
     Ekr::u32 fStageCount() const noexcept { return mSharedState->mStageCount; }
-    void fSetStageCount(Ekr::u32 count) noexcept { mSharedState->mStageCount = count > 0 ? count : 1; }
+    // Two or more stages add the critical-stage tint layer.
+    void fSetStageCount(Ekr::u32 count);
     // The stage of a health fraction (0 at full health, at most count - 1) and where in its
     // band the fraction lies, in [0, 1).
     static Ekr::u32 fStageIndex(Ekr::f32 fraction, Ekr::u32 count) noexcept;
@@ -703,7 +709,35 @@ public:
     void fRefreshSelectionTint() noexcept
     {
         mSelectionTint = mHighlighted || (mSelected && mSharedState->mControllingPlayer < 0) ? 1.0f : 0.0f;
+        if (tUnitTintLayer* layer =
+                mTints.fCount() >= 2 ? mTints.fLayer(tUnitTintStack::cSelection) : nullptr)
+        {
+            layer->fSetTarget(mSelectionTint);
+        }
     }
+
+    // Presentation (tUnitLogicPresentation.cpp). The tint layers; derived units replace them.
+    tUnitTintStack& fTints() noexcept { return mTints; }
+    const tUnitTintStack& fTints() const noexcept { return mTints; }
+    // A hit flashes the damage layer for Gameplay_UnitTint_DamageDuration with the blend.
+    void fFlashDamageTint(Ekr::f32 blend);
+    void fSetDamageTintColor(const Ekr::Math::tVec4f& colour);
+    void fFlashCriticalTint(const Ekr::Math::tVec4f& colour, Ekr::f32 seconds, Ekr::f32 rate);
+    // Script "EnableRTSCursorPulse": layer 0 glows while a friendly cursor is near.
+    void fEnableRTSCursorPulse();
+    // 1 - fade-in left / fade-in during a fade-in, else lifetime left / lifetime during a timed
+    // removal, else 1.
+    Ekr::f32 fTintAlpha() const noexcept;
+    // Ticks the layers and, when anything changed, the entity takes the stack's colour with
+    // the alpha; nothing for a ghost. The derived units' updates call it.
+    void fUpdateTint(Ekr::f32 dt);
+    const Ekr::Math::tVec4f& fDrawnTint() const noexcept { return mDrawnTint; }
+    // The cost the purchase text shows.
+    void fSetPurchaseCost(Ekr::s32 cost) noexcept { mPurchaseCost = cost; }
+    Ekr::s32 fPurchaseCost() const noexcept { return mPurchaseCost; }
+    // Class, "\n", "Cost_NoFormat", " ", the money string of the cost, "\n\n", name, "\n",
+    // purchase description.
+    Ekr::tLocalizedString fPurchaseText() const;
     // The icons of the unit's row: unit type (column 4), strategy camera icon and its tint (58,
     // 59); empty without them.
     static constexpr Ekr::s32 cColumnUnitTypeIcon = 4;
@@ -718,6 +752,9 @@ public:
     // out over "Gameplay_Units_ReachedGoalBoxFadeTimeS".
     void fReachedEnemyGoal();
     bool fReachedGoal() const noexcept { return mReachedGoal; }
+    // The damage the unit does to the goal box it reaches: the row's column 53, 0 without it.
+    static constexpr Ekr::s32 cColumnGoalDamage = 53;
+    Ekr::f32 fGoalDamage() const { return fRowFloat(cColumnGoalDamage); }
 
     // The unit's extra mode; writing one also sets the program-wide last extra mode.
     Ekr::s32 fExtraMode() const noexcept { return mExtraMode; }
@@ -790,6 +827,10 @@ public:
     void fAIFireTick();
     // Per frame on the main thread: every station's banks and weapons.
     void fUpdateWeapons(Ekr::f32 dt);
+    // The match is over: every bank of every station ends its fire; the unit also stops
+    // moving and its AI fire is off.
+    void fSilenceWeapons() override;
+    void fStopForEndGame() override;
     // The station of the crusher weapon, made on first use; whether crush targets are gathered.
     tWeaponStation& fCrusherStation();
     bool fCrusherEnabled() const noexcept { return mCrusherEnabled; }
@@ -835,14 +876,16 @@ public:
     // Regenerating: a positive rate, the delay run out and the health below 0.99.
     bool fIsRegeneratingHealth() const;
 
-    // Level events of the unit: 0 died, 1 reached an enemy goal, 3 at or below 0 hit points.
-    // Script functions registered for an event run with the unit's script instance as `this`
-    // and the entity's logic as their argument, in registration order.
+    // Level events of the unit (tLevelEventCallbacks): 0 died, 1 reached an enemy goal, 3 at or
+    // below 0 hit points; 2 and 4 only from script. Script functions registered for an event run
+    // with the unit's script instance as `this` and the entity's logic as their argument, in
+    // registration order.
     static constexpr Ekr::s32 cLevelEventCount = 5;
     static constexpr Ekr::s32 cLevelEventDied = 0;
     static constexpr Ekr::s32 cLevelEventReachedGoal = 1;
     static constexpr Ekr::s32 cLevelEventZeroHitPoints = 3;
     // False, and nothing is stored, for an event outside 0..4 or a value that is not a function.
+    // Firing a unit without a table, or an event outside 0..4, does nothing.
     bool fRegisterForLevelEvent(Ekr::s32 event, const Ekr::tScriptObject& function);
     void fFireLevelEvent(Ekr::s32 event);
     // The script instance's "OnTick" and "OnStageChanged", looked up when it is bound.
@@ -945,6 +988,9 @@ private:
     bool mSelected = false;
     bool mHighlighted = false;
     Ekr::f32 mSelectionTint = 0.0f;
+    tUnitTintStack mTints;
+    Ekr::Math::tVec4f mDrawnTint{1.0f, 1.0f, 1.0f, 1.0f};
+    Ekr::s32 mPurchaseCost = 0;
     Ekr::tRefCounterPtr<tUnitHealthBar> mHealthBar;
     Ekr::tRefCounterPtr<tUnitIconMarker> mIconMarker;
     Ekr::tRefCounterPtr<Ekr::tProximity> mCrushProximity;
@@ -954,7 +1000,7 @@ private:
     tWeaponDescPtr mCrusherWeapon;
     Ekr::f32 mCrusherDamageScale = 1.0f;
     Ekr::tScriptFunction mOnTick;
-    std::unique_ptr<std::array<std::vector<Ekr::tScriptFunction>, cLevelEventCount>> mLevelEvents;
+    tLevelEventCallbacksPtr mLevelEvents;
     // Script-facing values the unit keeps for other parts of the game.
     Ekr::f32 mOutwardDamageModifier = 1.0f;
     Ekr::f32 mChildDamageTintBlend = 1.0f;

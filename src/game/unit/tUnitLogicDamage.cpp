@@ -205,7 +205,6 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
     {
         return false;
     }
-    static_cast<void>(childTransfer);
     const f32 max = fMaxHitPoints();
     const auto fraction = [&](f32 hitPoints)
     { return max > 0.0f ? std::clamp(hitPoints / max, 0.0f, 1.0f) : 0.0f; };
@@ -229,6 +228,10 @@ bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResul
         mHitPoints = mHitPointsMinPercent * max;
     }
     mLastDamageTeam = hit.mSource.mTeam;
+    if (amount > 0.0f)
+    {
+        fFlashDamageTint(childTransfer ? mChildDamageTintBlend : 1.0f);
+    }
     const tHost& host = fHost();
     tEntity* owner = fOwnerEntity();
     if (owner != nullptr && mUnitType == UNIT_TYPE_INFANTRY)

@@ -441,6 +441,10 @@ void tUnitLogic::fReachedEnemyGoal()
                                                 : box->fQueryEnumValue(tLevelLogic::cEnumTeam, TEAM_NONE);
             if (team != mTeam)
             {
+                if (tLevelGoalBox* goal = tLevelGoalBox::fFromEntity(box))
+                {
+                    goal->fOnEnemyReached(*this);
+                }
                 if (host.mGoalBoxTakesUnit)
                 {
                     host.mGoalBoxTakesUnit(*box, *this);

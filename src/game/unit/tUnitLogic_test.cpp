@@ -20,6 +20,8 @@
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 
+#include "engine/base/localisation/tLocMgr.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -357,6 +359,62 @@ TEST_F(UnitLogic, WideRowsGiveExtraTypesSizesAudioFacingAndFadeIn)
     EXPECT_EQ(h.fFacingIndex(), -1);
     EXPECT_FLOAT_EQ(h.fFacingDir().x, -1.0f);
     EXPECT_FLOAT_EQ(h.fFadeInLeft(), 0.0f);
+}
+
+TEST_F(UnitLogic, TintLayersFadesPurchaseTextAndTheCursorPulse)
+{
+    const tUnit turret = fSpawnUnit("TURRET", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "WIDE");
+    tUnitLogic& unit = *turret.mLogic;
+
+    // Selection: a controlled selected unit shows none, a highlighted one does.
+    ASSERT_GE(unit.fTints().fCount(), 3u);
+    unit.fSetSelected(true);
+    unit.fSetControllingPlayer(0);
+    EXPECT_EQ(unit.fTints().fLayer(tUnitTintStack::cSelection)->fTarget(), 0.0f);
+    unit.fSetHighlighted(true);
+    EXPECT_EQ(unit.fTints().fLayer(tUnitTintStack::cSelection)->fTarget(), 1.0f);
+
+    // A hit flashes the damage layer for 0.25 s; the layer's weight follows with its blend.
+    unit.fDealDamage(1.0f, TEAM_1);
+    const tUnitTintLayer& damage = *unit.fTints().fLayer(tUnitTintStack::cDamage);
+    EXPECT_EQ(damage.fTarget(), 1.0f);
+    EXPECT_EQ(damage.fTimer(), 0.25f);
+    unit.fUpdateTint(0.1f);
+    EXPECT_FLOAT_EQ(damage.fWeight(), 1.0f); // a direct hit's blend is 1
+    unit.fUpdateTint(0.2f);
+    EXPECT_EQ(damage.fTarget(), 0.0f);
+
+    // Half-way through a 1.5 s fade-in the unit is drawn at alpha 0.5.
+    unit.fStartFadeIn(1.5f);
+    unit.fAnimateMT(0.75f);
+    EXPECT_FLOAT_EQ(unit.fTintAlpha(), 0.5f);
+    unit.fUpdateTint(0.0f);
+    EXPECT_FLOAT_EQ(unit.fDrawnTint().w, 0.5f);
+
+    // The purchase text: class, cost label and "$150", blank line, name, description.
+    unit.fSetPurchaseCost(150);
+    const auto loc = [](const char* id)
+    { return Ekr::tLocMgr::fInstance().fLocString(tStringPtr(id)).fToCString(); };
+    EXPECT_EQ(unit.fPurchaseText().fToCString(), loc("TURRET_Class") + "\n" + loc("Cost_NoFormat") +
+                                                     " $150\n\n" + loc("TURRET") + "\n" +
+                                                     loc("TURRET_PurchaseDescription"));
+
+    // The cursor pulse: 1 - (d / 35)^2, only for cursors of the unit's team and country.
+    EXPECT_EQ(tUnitSelectionPulse::fAmplitude(35.0f * 35.0f, 35.0f), 0.0f);
+    EXPECT_FLOAT_EQ(tUnitSelectionPulse::fAmplitude(17.5f * 17.5f, 35.0f), 0.75f);
+    EXPECT_EQ(tUnitSelectionPulse::fAmplitude(0.0f, 35.0f), 1.0f);
+    unit.fSetControllingPlayer(-1);
+    tUnitSelectionPulse pulse(unit, 35.0f);
+    const Ekr::Math::tVec3f at = turret.mEntity->fGetPosition();
+    const tStringPtr wide("WIDE");
+    EXPECT_TRUE(pulse.fTickWithCursors(0.0f, {{TEAM_0, wide, at}}));
+    EXPECT_EQ(pulse.mIntensity, 1.0f);
+    pulse.fTickWithCursors(0.0f, {{TEAM_1, wide, at}, {TEAM_0, tStringPtr("USA"), at}});
+    EXPECT_EQ(pulse.mIntensity, 0.0f);
+    unit.fSetControllingPlayer(0);
+    pulse.fTickWithCursors(0.0f, {{TEAM_0, wide, at}});
+    EXPECT_EQ(pulse.mIntensity, 0.0f);
+    EXPECT_TRUE(pulse.fOutOfRange());
 }
 
 TEST_F(UnitLogic, FacingStepsWrapTurnTheTeamDirectionAndTurnGhosts)
@@ -2598,6 +2656,43 @@ TEST_F(UnitLogicScript, ExtraModeRowSizeLocNamesAndLevelEvents)
     EXPECT_FALSE(fRun("again.UnitID = \"X\";"));
 }
 
+TEST_F(UnitLogicScript, LevelEventListsAreWalkedByIndexAndRefuseOtherEvents)
+{
+    ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
+    const tUnit unit = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "SHORT");
+    const tUnit bare = fSpawnUnit("SOLDIER", {{tLevelLogic::cEnumTeam, TEAM_0}}, 0, "LONG");
+    fSetUnit("unit", unit.mLogic);
+    fSetUnit("bare", bare.mLogic);
+    ASSERT_TRUE(fRun(cJoined));
+
+    // One function twice runs twice in order; one registered while its event fires runs in the
+    // same pass (only the first call registers it).
+    ASSERT_TRUE(fRun("heard <- []; added <- false;"
+                     "function Twice(logic) { heard.append(\"twice\"); }"
+                     "unit.RegisterForLevelEvent(2, Twice);"
+                     "unit.RegisterForLevelEvent(2, function(logic) {"
+                     "  heard.append(\"adder\");"
+                     "  if (!added) { added = true;"
+                     "    unit.RegisterForLevelEvent(2, function(l) { heard.append(\"late\"); }); } });"
+                     "unit.RegisterForLevelEvent(2, Twice);"
+                     "unit.FireLevelEvent(2);"));
+    EXPECT_EQ(fEval<std::string>("Joined()"), "twice,adder,twice,late");
+
+    // Events outside 0..4 raise a script error and touch no list; a unit without a table fires
+    // nothing.
+    EXPECT_FALSE(fRun("unit.RegisterForLevelEvent(5, Twice);"));
+    EXPECT_FALSE(fRun("unit.RegisterForLevelEvent(-1, Twice);"));
+    EXPECT_FALSE(fRun("unit.FireLevelEvent(5);"));
+    ASSERT_TRUE(fRun("heard <- []; bare.FireLevelEvent(0); unit.FireLevelEvent(4);"));
+    EXPECT_EQ(fEval<s32>("heard.len()"), 0);
+
+    // UNIT_DESTROYED once, however often the unit is hit after its death.
+    ASSERT_TRUE(fRun("unit.RegisterForLevelEvent(0, function(logic) { heard.append(\"died\"); });"));
+    unit.mLogic->fDestroy();
+    unit.mLogic->fDestroy();
+    EXPECT_EQ(fEval<std::string>("Joined()"), "died");
+}
+
 TEST_F(UnitLogicScript, ABoundClassHearsTicksAndStages)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
@@ -2787,10 +2882,12 @@ TEST_F(UnitLogic, TheAIFireTickFiresReadyBanksEndsAndReloadsOnlyWithAuthority)
     unit.mLogic->fWeaponStation(0)->fSetTriggerHeld(true);
 
     // A remote copy of the unit leaves fire to its owner.
-    unit.mLogic->fSetStateEvents(tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    unit.mLogic->fSetStateEvents(
+        tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
     unit.mLogic->fAIFireTick();
     EXPECT_FALSE(weapon.fFiring());
-    unit.mLogic->fSetStateEvents(tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    unit.mLogic->fSetStateEvents(
+        tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
     unit.mLogic->fAIFireTick();
     EXPECT_TRUE(weapon.fFiring());
 

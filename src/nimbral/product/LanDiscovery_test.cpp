@@ -13,7 +13,7 @@
 #include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
-#include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/testing/EngineSlots.hpp"
 
 #include "vorn/startup/StartUp.hpp"
 #include "vorn/testing/LeakChecked.hpp"
@@ -42,21 +42,11 @@ U32 Crc(const char* name)
 }
 
 // One engine of the process, in its own engine slot, started with LAN discovery in loopback mode.
-struct LanEngine
+struct LanEngine : Testing::SlotEngine
 {
-    U32 slot = 0;
-    Core* core = nullptr;
-    ProductSonvelImpl_Main* product = nullptr;
-    Testing::RecordingHandler answers;
     Testing::CapturedLog log;
 
     LanManager_Network& Lan() { return product->GetNetwork().GetLanManager(); }
-    void Select() const { SetCurrentEngineInstance(slot); }
-    template <class T>
-    size_t Count() const
-    {
-        return answers.Count<T>();
-    }
     std::vector<const lan::outEvent::DiscoveredSession*> Found() const
     {
         std::vector<const lan::outEvent::DiscoveredSession*> found;
@@ -67,7 +57,7 @@ struct LanEngine
     }
 };
 
-class LanDiscoveryTest : public Vorn::Testing::LeakChecked
+class LanDiscoveryTest : public Vorn::Testing::LeakChecked, public Testing::EngineSlots<LanEngine>
 {
 protected:
     void SetUp() override
@@ -91,9 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& engine : engines)
-            Stop(*engine);
-        engines.clear();
+        StopAll();
         SetEngineHalfFactory(nullptr);
         SetCurrentEngineInstance(0);
         DetachEngineThreadBinding();
@@ -102,22 +90,13 @@ protected:
     // Starts an engine whose sockets bind the address; Failed when its start fails.
     LanEngine* Start(const char* address, U64 applicationId = APP_ID, U16 port = 0)
     {
-        auto engine = std::make_unique<LanEngine>();
-        engine->slot = U32(engines.size());
-        engine->log.keep = true;
-        engine->core = CreateCore();
         CoreSettings settings;
         settings.useNetworkThread = 0;
-        settings.logOutput = engine->log.output;
         settings.defaultLogLevel = 3;
-        if (!engine->core->Startup(settings).HasSucceeded())
+        LanEngine* raw =
+            Open(settings, [](LanEngine& engine, CoreSettings& own) { own.logOutput = engine.log.output; });
+        if (!raw)
             return nullptr;
-        engine->Select();
-        CreateEngineInstance(*engine->core);
-        engine->product = static_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
-        engine->core->GetHolder().GetMain().AddHandler(&engine->answers);
-        LanEngine* raw = engine.get();
-        engines.push_back(std::move(engine));
         engine::SEngineParamInit init;
         if (SonvelInitEngine(init, -1, 0, 0).HasFailed())
             return nullptr;
@@ -130,60 +109,10 @@ protected:
         DefaultApplicationDescriptor application;
         application.applicationId.Set(applicationId);
         if (SonvelStartEngine(parameters, application, raw->answers.GetRefId(), 1, 0).HasFailed() ||
-            !PumpUntil([&] { return raw->Count<engine::resultEvent::Startup>() == 1; }))
+            !Started(*raw))
             return nullptr;
-        const auto& started = static_cast<const ResultEvent&>(*raw->answers.events.back());
-        if (started.GetResult().HasFailed())
-            return nullptr;
-        raw->answers.Clear();
         return raw;
     }
-    void Stop(LanEngine& engine)
-    {
-        if (!engine.core)
-            return;
-        engine.Select();
-        if (engine.product->GetInitState() == Actor::STARTED)
-        {
-            SonvelStopEngine(-1, 0, 0);
-            PumpUntil([&] { return engine.product->GetInitState() == Actor::SHUT_DOWN; });
-        }
-        engine.Select();
-        SonvelTerminateEngine(-1, 0, 0);
-        PumpUntil([&] { return engine.product->GetState() == ProductSonvelImpl_Main::STOPPED; });
-        engine.core->GetHolder().GetMain().RemoveHandler(&engine.answers);
-        engine.Select();
-        DestroyEngineInstance();
-        engine.core->Destroy();
-        engine.core = nullptr;
-    }
-    // One main and one network update of every engine, each with its own slot current.
-    void Pump()
-    {
-        for (auto& engine : engines)
-        {
-            if (!engine->core)
-                continue;
-            engine->Select();
-            engine->core->Update();
-            engine->core->GetHolder().GetMain().UpdateNetwork(3);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    template <class Condition>
-    bool PumpUntil(Condition condition, int rounds = 5000)
-    {
-        for (int i = 0; i < rounds && !condition(); ++i)
-            Pump();
-        return condition();
-    }
-    // Lets the engines run a while (for what must not happen).
-    void PumpFor(int rounds)
-    {
-        for (int i = 0; i < rounds; ++i)
-            Pump();
-    }
-
     // A session the engine hosts; the session's reference id, -1 when the create failed.
     S32 Host(LanEngine& engine, const std::vector<U8>& id, bool discoverable = true)
     {

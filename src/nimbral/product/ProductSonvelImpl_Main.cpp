@@ -257,7 +257,8 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mStreamPackerStartup.elements = mElements;
     // The stream side's answers to the sessions (a discovered peer's streams are ready, a left
     // session's are closed) go to the network half's session manager.
-    mStreamPackerStartup.replyTarget = IsGroupMode() ? -1 : mNetworkInitResult.sessionHandler;
+    mStreamPackerStartup.replyTarget =
+        IsGroupMode() ? mNetworkInitResult.groupHandler : mNetworkInitResult.sessionHandler;
     // LAN discovery needs the engine's sockets; without it both LAN managers stay out.
     const engine::SEngineParamStartUp& parameters = mStartup.engineParameters;
     if (parameters.lanEnabled && parameters.internetMode != 0)
@@ -515,8 +516,8 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
     if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
     {
         trace("event.IsA<player::inEvent::Event> ");
-        // Groups take the place of sessions and their players in group mode.
-        return IsGroupMode() ? EResult(EResult::Failed) : mPlayers.NetInvoke(event);
+        // Groups take the place of sessions in group mode: the group manager keeps the players.
+        return IsGroupMode() ? Forward(event, mNetworkInitResult.groupHandler) : mPlayers.NetInvoke(event);
     }
     if (IsA<ban::inEvent::Event>(event))
     {

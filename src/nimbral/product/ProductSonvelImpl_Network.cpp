@@ -85,7 +85,7 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     // Group mode has a group manager and neither session nor player manager.
     const bool groups = init.settings.groupMode;
     if (groups && !mGroups)
-        mGroups = NewObject<GroupManager_Network>();
+        mGroups = NewObject<GroupManager_Network>(&core);
     if (!groups && !mSessions)
         mSessions = NewObject<session::SessionManager_Network>(&core, mClock, mSessionLink);
     if (!groups && !mPlayers)
@@ -100,8 +100,8 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         return EResult::Failed;
     if (mGroups)
     {
-        mGroups->AttachLog(&core);
-        AddActor(mGroups, nullptr, nullptr);
+        mGroups->SetFactory(init.factory);
+        AddActor(mGroups, nullptr, &mGroupStartup);
     }
     const EResult result = Init(&core, param, second);
     if (result.HasSucceeded())
@@ -155,6 +155,15 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mLanStartup.engineParameters = &parameters;
     mLanStartup.applicationDescriptor = startup.applicationDescriptor;
     mLanStartup.factory = mInit.factory;
+    mGroupStartup.peerManager = &mPeerManager;
+    mGroupStartup.sessionTime = mTimes;
+    mGroupStartup.streamPackerMainHandler = startup.streamPackerMainHandler;
+    mGroupStartup.lanNetworkHandler = parameters.lanEnabled ? mLan.GetRefId() : -1;
+    mGroupStartup.chatterHandler = startup.chatterHandler;
+    mGroupStartup.statistics = &mStats;
+    mGroupStartup.localGuid.Clear();
+    for (U32 i = 0; i < parameters.keyLength && i < engine::SEngineParamStartUp::KEY_BLOCK_SIZE; ++i)
+        mGroupStartup.localGuid.PushBack(parameters.key[i]);
     const EResult result = StartupAllActors();
     if (result.HasFailed())
         return result;
@@ -165,7 +174,8 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
         return EResult::OkAsync;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
     mSessions->SetJoinTimeout(parameters.sessionJoinTimeoutMs);
-    mSessions->SetMigrationTimeouts(parameters.sessionHostMigrationTimeoutMs, parameters.sessionRejoinTimeoutMs);
+    mSessions->SetMigrationTimeouts(parameters.sessionHostMigrationTimeoutMs,
+                                    parameters.sessionRejoinTimeoutMs);
     mSessions->SetTimeoutsEnabled(parameters.sessionTimeoutsEnabled);
     mSessions->AttachCore(mCore, startup.main);
     mSessions->SetMainHandlerId(startup.sessionMainHandler);
@@ -223,6 +233,8 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
     }
     if (mPlayers)
         mPlayers->Update();
+    if (mGroups && mGroups->GetInitState() == Actor::STARTED)
+        mGroups->Update();
     if (mTimes)
         mTimes->Update();
     if (mLan.GetInitState() == Actor::STARTED)
@@ -332,7 +344,8 @@ EResult ProductSonvelImpl_Network::NetInvoke(Event& event) noexcept
     if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
     {
         trace("event.IsA<player::inEvent::Event> ");
-        return mGroups ? EResult(EResult::Failed) : EResult(EResult::NotImplemented);
+        // In group mode the group manager keeps the local players and spreads them to the groups.
+        return mGroups ? mGroups->OnEvent(event) : EResult(EResult::NotImplemented);
     }
     if (IsA<session_time::internal::inEvent::Event>(event))
     {

@@ -6,7 +6,7 @@
 #include "nimbral/punch/PeerManagerNatPort.hpp"
 #include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
-#include "nimbral/services/GroupManager_Network.hpp"
+#include "nimbral/session/GroupManager_Network.hpp"
 #include "nimbral/services/LanManager_Network.hpp"
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
@@ -124,6 +124,7 @@ private:
     PeerManagerNetStartupParams mPeerManagerStartup;
     StreamPackerManagerNetStartupParams mStreamPackerStartup;
     LanManagerNetStartupParams mLanStartup;
+    group::GroupManagerStartUpParam mGroupStartup;
     bool mStarted = false;
     std::atomic<bool> mShuttingDown{false};
     NetworkUpdatePacer mPacer;

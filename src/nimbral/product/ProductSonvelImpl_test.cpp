@@ -475,8 +475,9 @@ TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
 }
 
 // Group mode (from the game's init request) makes a group manager on the network side and neither
-// session manager: session and player requests are refused with Failed and answered, group
-// requests reach the group manager, which takes none yet. With LAN discovery on but a socket mode
+// session manager: session requests are refused with Failed and answered; player and group
+// requests reach the group manager (which refuses a player it does not keep and a group without
+// a name). With LAN discovery on but a socket mode
 // other than 0, a short text of 64 characters or an empty name the start fails before any manager
 // has started.
 TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
@@ -544,8 +545,8 @@ TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
                 S32 answered;
             } cases[] = {
                 {create, EResult::Failed, EResult::Failed},
-                {remove, EResult::Failed, EResult::Failed},
-                {group, EResult::OkAsync, EResult::NotImplemented},
+                {remove, EResult::OkAsync, EResult::Failed},
+                {group, EResult::OkAsync, EResult::Failed},
             };
             for (const auto& entry : cases)
             {
@@ -1744,6 +1745,75 @@ TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
     EXPECT_LE(unreliable.size(), 200u);
     EXPECT_EQ(broken, 0);
     QuitBoth(a, b);
+}
+
+// Three peer programs in group mode (127.0.0.2 to .4), each with a group and a player (A0 01, 02,
+// 03): B and C join A's group, then C also joins B's, so every pair is linked once. Each hears the
+// two other players. When C deletes its group, A and B each hear once that C's member (2 on both
+// sides) went, and then that C's player left.
+TEST(PeerProgramTest, GroupOfThreeProcessesSpreadsPlayersAndReportsALeaverOnce)
+{
+    PeerProcess a;
+    PeerProcess b;
+    PeerProcess c;
+    const std::vector<std::string> groups = {"--groups", "1"};
+    ASSERT_TRUE(a.Start("127.0.0.2", groups));
+    ASSERT_TRUE(b.Start("127.0.0.3", groups));
+    ASSERT_TRUE(c.Start("127.0.0.4", groups));
+    int number = 0;
+    for (PeerProcess* peer : {&a, &b, &c})
+    {
+        peer->Send("addplayer " + std::to_string(++number));
+        peer->Send("gcreate mesh");
+        ASSERT_TRUE(peer->Await("result nimbral::sonvel::group::resultEvent::Create 1 "));
+    }
+    const auto join = [](PeerProcess& asker, PeerProcess& target, const std::string& request)
+    {
+        const std::string added = "result nimbral::sonvel::group::resultEvent::RequestAddPeer 1 ";
+        const size_t before = asker.Count(added, 0);
+        asker.Send("gadd 1 " + target.Peer());
+        ASSERT_TRUE(target.Await("outEvent::AddPeerRequest -1 -1 -1  req=" + request));
+        target.Send("gaccept 1 " + request);
+        for (int i = 0; i < 300 && asker.Count(added, 0) == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_EQ(asker.Count(added, 0), before + 1);
+    };
+    join(b, a, "1");
+    join(c, a, "2");
+    join(b, c, "1");
+    for (const auto& [peer, others] :
+         {std::pair<PeerProcess*, std::vector<std::string>>{&a, {"A002", "A003"}},
+          {&b, {"A001", "A003"}},
+          {&c, {"A001", "A002"}}})
+        for (const std::string& other : others)
+            EXPECT_TRUE(peer->Await("player=" + other)) << other;
+    a.Clear();
+    b.Clear();
+    c.Send("gdelete 1");
+    for (PeerProcess* peer : {&a, &b})
+    {
+        ASSERT_TRUE(peer->Await("outEvent::PlayerLeft 1 -1 -1"));
+        EXPECT_EQ(peer->Count("outEvent::PeerGone 1 2 ", 500), 1u);
+        EXPECT_EQ(peer->Count("outEvent::PlayerLeft 1 -1 -1", 0), 1u);
+        // The member goes before its player.
+        const std::vector<std::string> lines = peer->Lines();
+        size_t gone = lines.size();
+        size_t left = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            if (gone == lines.size() && lines[i].find("outEvent::PeerGone") != std::string::npos)
+                gone = i;
+            if (left == lines.size() && lines[i].find("outEvent::PlayerLeft") != std::string::npos)
+                left = i;
+        }
+        EXPECT_LT(gone, left);
+        EXPECT_NE(lines[left].find("player=A003"), std::string::npos) << lines[left];
+    }
+    for (PeerProcess* peer : {&a, &b, &c})
+    {
+        peer->Send("quit");
+        EXPECT_TRUE(peer->Await("bye"));
+    }
 }
 } // namespace
 } // namespace nimbral::sonvel

@@ -97,7 +97,8 @@ bool Group::AddGroupConnection(GroupConnection* connection) noexcept
     return true;
 }
 
-bool Group::RequestAddPeer(PeerConnection& peer, const DataContainer* joinAttachment, S32 resultHandler) noexcept
+bool Group::RequestAddPeer(PeerConnection& peer, const DataContainer* joinAttachment,
+                           S32 resultHandler) noexcept
 {
     Trace([](Vorn::String& line) { line << "Group::RequestAddPeer"; });
     U32 sessionPeerId = NO_ID;
@@ -250,8 +251,7 @@ void Group::OnMessage(U16 connectionId, const DataContainer& message) noexcept
         if (!member || !player)
             return;
         member->connection->AddPlayer(*player);
-        Trace([](Vorn::String& line) { line << "Group::NotifyPlayerJoined"; });
-        NotifyPlayer(MakeGroupEvent<group::outEvent::PlayerJoined>(), sessionPeerId, player, nullptr, 0);
+        NotifyPlayerJoined(sessionPeerId, *player);
     }
     else if (IsA<group::PlayerLeftMessage>(message))
     {
@@ -272,6 +272,12 @@ void Group::OnMessage(U16 connectionId, const DataContainer& message) noexcept
         Trace([](Vorn::String& line) { line << "Group::NotifyPlayerUpdate"; });
         NotifyPlayer(MakeGroupEvent<group::outEvent::PlayerUpdate>(), NO_ID, player, nullptr, 0);
     }
+}
+
+void Group::NotifyPlayerJoined(U32 sessionPeerId, const PlayerDescriptor& player) noexcept
+{
+    Trace([](Vorn::String& line) { line << "Group::NotifyPlayerJoined"; });
+    NotifyPlayer(MakeGroupEvent<group::outEvent::PlayerJoined>(), sessionPeerId, &player, nullptr, 0);
 }
 
 void Group::SendPlayerJoinedToAll(const PlayerDescriptor& player) noexcept
@@ -406,8 +412,8 @@ void Group::NotifyPeerGone(U32 sessionPeerId, const Member& member) noexcept
     }
 }
 
-void Group::NotifyPlayer(group::outEvent::Notification* event, U32 sessionPeerId, const PlayerDescriptor* player,
-                         const U8* guid, U32 guidCount) noexcept
+void Group::NotifyPlayer(group::outEvent::Notification* event, U32 sessionPeerId,
+                         const PlayerDescriptor* player, const U8* guid, U32 guidCount) noexcept
 {
     if (!event)
         return;

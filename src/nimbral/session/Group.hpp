@@ -51,7 +51,8 @@ public:
     // 31 member ids are taken.
     bool AddGroupConnection(GroupConnection* connection) noexcept;
     // The requesting side asks the peer to let it in; false when all member ids are taken.
-    bool RequestAddPeer(PeerConnection& peer, const DataContainer* joinAttachment, S32 resultHandler) noexcept;
+    bool RequestAddPeer(PeerConnection& peer, const DataContainer* joinAttachment,
+                        S32 resultHandler) noexcept;
     // Releases (with notices) and destroys the first member over the peer connection.
     bool RemoveConnection(const PeerConnection& peer) noexcept;
     EResult Disconnect(U32 sessionPeerId, const char* reason, const NameId& reasonId) noexcept;
@@ -62,6 +63,8 @@ public:
     void Update() noexcept;
     // A group message from the peer connection with the id (not the request).
     void OnMessage(U16 connectionId, const DataContainer& message) noexcept;
+    // Tells the group's handler of a player that joined through the member (0: a local player).
+    void NotifyPlayerJoined(U32 sessionPeerId, const PlayerDescriptor& player) noexcept;
     void SendPlayerJoinedToAll(const PlayerDescriptor& player) noexcept;
     void SendPlayerLeftToAll(const PlayerDescriptor& player) noexcept;
     void SendPlayerUpdateToAll(const PlayerDescriptor& player) noexcept;

@@ -78,12 +78,18 @@ public:
     // The factory type id of the attachment a joining peer sends.
     U32 attachmentTypeId = 0;
     Vorn::String reason;
+    NameId reasonId;
+    // An add-peer request: the peer, its key and the attachment it is sent (a GroupJoinAttachment).
+    CopyableContainer<PeerDescriptor> peerDescriptor;
+    U64 secureKey = 0;
+    OwnedDataContainer joinAttachment;
 };
 NIMBRAL_SONVEL_EVENT_KIND(RequestAddPeer, "nimbral::sonvel::group::inEvent::RequestAddPeer", GroupRequest)
 NIMBRAL_SONVEL_EVENT_KIND(DisconnectPeer, "nimbral::sonvel::group::inEvent::DisconnectPeer", GroupRequest)
 NIMBRAL_SONVEL_EVENT_KIND(Delete, "nimbral::sonvel::group::inEvent::Delete", GroupRequest)
 NIMBRAL_SONVEL_EVENT_KIND(SetAddPeerRequestHandler,
                           "nimbral::sonvel::group::inEvent::SetAddPeerRequestHandler", GroupRequest)
+NIMBRAL_SONVEL_EVENT_KIND(SetGroupHandler, "nimbral::sonvel::group::inEvent::SetGroupHandler", GroupRequest)
 NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPeerRequest, "nimbral::sonvel::group::inEvent::AcceptAddPeerRequest",
                           GroupRequest)
 NIMBRAL_SONVEL_EVENT_KIND(RefuseAddPeerRequest, "nimbral::sonvel::group::inEvent::RefuseAddPeerRequest",
@@ -122,6 +128,8 @@ public:
     CopyableContainer<PeerDescriptor> peer;
     Vorn::String reason;
     NameId reasonId;
+    // A created group's local GUID.
+    Vorn::Vector<U8> localGuid;
 };
 NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::group::resultEvent::Create", Group)
 NIMBRAL_SONVEL_EVENT_KIND(RequestAddPeer, "nimbral::sonvel::group::resultEvent::RequestAddPeer", Group)

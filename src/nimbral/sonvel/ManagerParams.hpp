@@ -227,6 +227,8 @@ public:
     S32 chatterHandler = -1;
     Vorn::Vector<S32> list;
     stats::StatsManager* statistics = nullptr;
+    // Sent with every group request and answer.
+    Vorn::Vector<U8> localGuid;
 };
 } // namespace group
 

@@ -6,6 +6,7 @@
 //   event <class> <srefid> <peer id> <host peer id> <reason>   any other event
 //   log <text>                             a line of the engine's log
 //   info <srefid> <host peer id> <local peer id> | info <srefid> none
+//   event <group notice class> <srefid> <peer id> -1 <reason> req=<request id> [player=<GUID hex>]
 //   reach <code> | sent <code> | error <text> | bye
 //
 // Commands, one a line: "create <name> <session id hex>", "info <srefid>", "reach <address>:<port>
@@ -42,7 +43,8 @@
 // emulator in front of the socket, seeded so: 10% of sent datagrams dropped, 10% held back 10-50 ms and so
 // reordered, 5% sent twice) and --traversal <ip>:<port> (a punch client logs in to that traversal server and
 // peers are found through NAT traversal; the "ready" line's guid is then followed by "/" and the
-// local punch GUID, the form a peer's guid takes in the commands too).
+// local punch GUID, the form a peer's guid takes in the commands too), and --groups 1 (group mode:
+// the g... commands of GroupCommand).
 #include "nimbral/core/Core.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogOutput.hpp"
@@ -59,6 +61,7 @@
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/GroupEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/ChannelTestMessage.hpp"
@@ -252,6 +255,8 @@ public:
             S32 sessionRefId = -1;
             if (IsA<session::ResultEvent>(event))
                 sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
+            if (IsA<group::resultEvent::Group>(event))
+                sessionRefId = static_cast<const group::resultEvent::Group&>(event).groupRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
             if (IsA<session::ResultEvent>(event) &&
@@ -287,6 +292,24 @@ public:
                 line << " a=" << notice.a << " req=" << notice.requestId;
             AnswerMigration(notice);
             AnswerAddPlayer(notice);
+        }
+        else if (IsA<group::outEvent::Notification>(event))
+        {
+            // A player's GUID follows its notice: " player=A0NN".
+            const auto& notice = static_cast<const group::outEvent::Notification&>(event);
+            line << "event " << event.GetType().GetName() << " " << notice.groupRefId << " " << notice.peerId
+                 << " -1 " << OneLine(notice.reason.CStr()) << " req=" << notice.requestId;
+            const auto* player = notice.player.Get() && IsA<PlayerDescriptor>(*notice.player.Get())
+                                     ? static_cast<const PlayerDescriptor*>(notice.player.Get())
+                                     : nullptr;
+            const U8* guid = player ? player->guid.GetData() : notice.playerGuid.Data();
+            const U32 count = player ? player->guid.GetCount() : notice.playerGuid.Count();
+            if (count != 0)
+            {
+                line << " player=";
+                for (U32 i = 0; i < count; ++i)
+                    line << "0123456789ABCDEF"[guid[i] >> 4] << "0123456789ABCDEF"[guid[i] & 15];
+            }
         }
         else
             line << "event " << event.GetType().GetName();
@@ -483,6 +506,9 @@ public:
             engine->Post(request, printer, ++mTag, 0);
             return true;
         }
+        if (verb == "gcreate" || verb == "gdelete" || verb == "gaccept" || verb == "grefuse" ||
+            verb == "gadd" || verb == "gwatch")
+            return GroupCommand(verb, words, engine, printer);
         if (verb == "join")
         {
             if (!engine)
@@ -787,6 +813,64 @@ private:
         return true;
     }
 
+    // Group mode: "gcreate <name>" (the program also takes the join requests), "gadd <srefid>
+    // <address>:<port> <guid>", "gaccept <srefid> <request id>", "grefuse <request id> <reason>",
+    // "gdelete <srefid>".
+    bool GroupCommand(const std::string& verb, std::istringstream& words, Engine* engine, S32 printer)
+    {
+        if (!engine)
+            return Error("no engine");
+        if (verb == "gcreate" || verb == "gwatch")
+        {
+            group::inEvent::SetAddPeerRequestHandler watch;
+            watch.handlerRefId = printer;
+            engine->Post(watch, printer, ++mTag, 0);
+            if (verb == "gwatch")
+                return true;
+            std::string name;
+            words >> name;
+            group::inEvent::Create create;
+            create.descriptor.name.Set(name.c_str());
+            create.groupHandlerRefId = printer;
+            engine->Post(create, printer, ++mTag, 0);
+            return true;
+        }
+        S32 first = 0;
+        if (verb == "gadd")
+        {
+            std::string address, guid;
+            words >> first >> address >> guid;
+            group::inEvent::RequestAddPeer request;
+            request.groupRefId = first;
+            if (!ParsePeer(address, guid, request.peerDescriptor))
+                return Error("arguments");
+            engine->Post(request, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "gaccept")
+        {
+            group::inEvent::AcceptAddPeerRequest accept;
+            words >> accept.groupRefId >> accept.requestId;
+            engine->Post(accept, printer, ++mTag, 0);
+            return true;
+        }
+        if (verb == "grefuse")
+        {
+            group::inEvent::RefuseAddPeerRequest refuse;
+            std::string reason;
+            words >> refuse.requestId >> reason;
+            refuse.reason = reason.c_str();
+            refuse.reasonId = NameId("REFUSED");
+            engine->Post(refuse, printer, ++mTag, 0);
+            return true;
+        }
+        group::inEvent::Delete remove;
+        words >> remove.groupRefId;
+        remove.reason = "Delete";
+        engine->Post(remove, printer, ++mTag, 0);
+        return true;
+    }
+
     bool Error(const std::string& text)
     {
         PrintLine("error " + text);
@@ -813,6 +897,8 @@ struct Options
     S32 emulateSeed = 0;
     // "<ip>:<port>" of a traversal server: peers are then found through NAT traversal.
     std::string traversal;
+    // Group mode: groups in place of sessions.
+    bool groups = false;
 };
 
 int RunProgram(const Options& options)
@@ -911,6 +997,12 @@ int RunProgram(const Options& options)
         record.engineParameters = parameters;
         record.applicationDescriptor.Set(descriptor);
         product->Configure(&record, &elements);
+        if (options.groups)
+        {
+            engine::SEngineParamInit init;
+            init.groupMode = true;
+            SonvelInitEngine(init, -1, 0, 0);
+        }
         SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
         if (status == 0 &&
             !program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
@@ -1004,6 +1096,8 @@ int main(int argc, char** argv)
             options.emulateSeed = std::atoi(argv[i + 1]);
         else if (option == "--traversal")
             options.traversal = argv[i + 1];
+        else if (option == "--groups")
+            options.groups = std::atoi(argv[i + 1]) != 0;
     }
     if (address.empty() || guid > 255 || level < 0 || level > 4)
     {

@@ -1,0 +1,336 @@
+// The level's progression, its match end and the end-game sequence: the progression's music
+// state, the nuke sound state, the match ended once with victory or defeat and its report, the
+// goal box whose first lethal hit ends the match, and the timed steps from the end to the
+// end-game screen.
+
+#include "game/level/tLevelLogic.hpp"
+
+#include "game/level/tLevelGoalBox.hpp"
+#include "game/level/tLevelUnit.hpp"
+
+#include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
+#include "engine/base/text/tEnumNames.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <cmath>
+#include <ctime>
+#include <string>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+tDevVarFloat gBeginTransitionTime("EndGame_BeginTransitionTime", 2.0f);
+tDevVarFloat gShowScreenTime("EndGame_ShowScreenTime", 1.0f);
+tDevVarFloat gTransitionTime("EndGame_TransitionTime", 1.5f);
+tDevVarFloat gPostTransitionTime("EndGame_PostTransitionTime", 2.0f);
+tDevVarFloat gEndGameStopTimer("Gameplay_Waves_EndGameStopTimer", 60.0f);
+
+const char* const cReportLevels[] = {"None", "Log", "Warning", "Assert"};
+const tEnumNames& fReportLevelNames()
+{
+    static const tEnumNames names("", cReportLevels, 4);
+    return names;
+}
+// Registered with the program's start so that the menus list it before any match ends.
+tDevVarEnum gMultipleMatchEnds("Gameplay_MultipleMatchEnds", 2, fReportLevelNames());
+
+constexpr const char* cKilledToyBoxStat = "SESSION_STATS_KILLED_TOY_BOX";
+
+// The EndGame timings have no maximum and never go below 0.
+f32 fAtLeastZero(f32 value) noexcept
+{
+    return value > 0.0f ? value : 0.0f;
+}
+
+bool fUnitAlive(tEntity* entity)
+{
+    const tLevelUnit* unit = tLevelUnit::fFromEntity(entity);
+    return unit != nullptr && !unit->fIsDestroyed();
+}
+} // namespace
+
+tLevelMatchOutlets& tLevelLogic::fMatchOutlets() noexcept
+{
+    static tNeverDestroyed<tLevelMatchOutlets> fallback;
+    tLevelMatchOutlets* installed = fHost().mMatch;
+    return installed != nullptr ? *installed : fallback.fGet();
+}
+
+u32 tLevelLogic::fProgressionState(s32 progression) noexcept
+{
+    static constexpr u32 cStates[] = {1125500713u, 670611050u,  3310578182u,
+                                      1560169506u, 3852177649u, 2757408716u};
+    return progression >= 0 && progression < 6 ? cStates[progression] : 0;
+}
+
+void tLevelLogic::fSetCurrentLevelProgression(s32 progression)
+{
+    mIntroTimer = -1.0f;
+    mProgression = progression;
+    if (progression == cProgressionIntro)
+    {
+        mIntroTimer = mNeutralAudioTime;
+    }
+    if (const u32 state = fProgressionState(progression); state != 0)
+    {
+        fSound().fSetState(cSoundProgressionGroup, state);
+    }
+}
+
+std::vector<u32> tLevelLogic::fLocalPlayerList() const
+{
+    return fHost().mLocalPlayers ? fHost().mLocalPlayers() : std::vector<u32>();
+}
+
+s32 tLevelLogic::fPlayerTeam(u32 player) const
+{
+    return fHost().mPlayerTeam ? fHost().mPlayerTeam(player) : -1;
+}
+
+std::string tLevelLogic::fMatchIdFrom(s64 utcSeconds, f32 r)
+{
+    // Formed in 64 bits: a draw near 1 rounds up to 2^32, whose low 32 bits are 0.
+    const u64 wide = static_cast<u64>(std::floor(static_cast<f64>(r) * 4294967296.0 + 0.5));
+    const u32 number = static_cast<u32>(wide & 0xFFFFFFFFu);
+    return Time::tDateTime::fFromSeconds(utcSeconds, true).fFormat("%Y-%m-%d %H:%M:%S") +
+           std::to_string(number);
+}
+
+std::string tLevelLogic::fMatchId() const
+{
+    const tHost& host = fHost();
+    std::string id = host.mSessionId ? host.mSessionId() : std::string();
+    if (!id.empty())
+    {
+        return id;
+    }
+    const s64 now = host.mUtcClock ? host.mUtcClock() : static_cast<s64>(std::time(nullptr));
+    const f32 r = host.mRandom ? host.mRandom() : tRandom::fObjectiveRand().fFloatZeroToOne();
+    return fMatchIdFrom(now, r);
+}
+
+void tLevelLogic::fEndMatch(bool quit, s32 outcome)
+{
+    if (mMatchEnded != 0)
+    {
+        ++mRepeatedMatchEnds;
+        const u32 level = gMultipleMatchEnds;
+        if (level != 0)
+        {
+            static const char* const cPrefixes[] = {"", "", "Warning: ", "Assert: "};
+            fLogRaw(0, "%sthe match ended again (quit %d, outcome %d); the first end stands\n",
+                    cPrefixes[level < 4 ? level : 3], quit ? 1 : 0, outcome);
+        }
+        return;
+    }
+    mMatchEnded = 1;
+    mEndGameStopTimer = gEndGameStopTimer;
+    const tHost& host = fHost();
+    tLevelMatchOutlets& outlets = fMatchOutlets();
+    const bool survival = mGameMode.fIsSurvival();
+    const bool versus = mGameMode.fIsVersus();
+    outlets.fNetworkMatchEnded();
+
+    const u32 players = host.mPlayerCount ? host.mPlayerCount() : 0;
+    if (mGameMode.fIsCoOp())
+    {
+        std::vector<u32> all;
+        for (u32 i = 0; i < players; ++i)
+        {
+            all.push_back(i);
+        }
+        outlets.fStoreSessionStats(all, quit);
+    }
+    else
+    {
+        for (u32 i = 0; i < players; ++i)
+        {
+            outlets.fStoreSessionStats({i}, quit);
+        }
+    }
+
+    const std::string matchId = fMatchId();
+    const std::vector<u32> locals = fLocalPlayerList();
+    for (const u32 player : locals)
+    {
+        tLevelMatchOutlets::tReport report;
+        report.mPlayer = player;
+        report.mMatchId = matchId;
+        report.mQuitReason = quit ? (versus ? "Disconnect" : "Exited") : "";
+        report.mHasVictory = !survival;
+        report.mVictorious = !survival && host.mVictorious ? host.mVictorious(player) : 0;
+        report.mSessionTime = host.mSessionTime ? host.mSessionTime() : 0.0f;
+        const s32 slot = host.mNetworkSlot ? host.mNetworkSlot(player) : -1;
+        report.mSlot = slot >= 0 ? slot : static_cast<s32>(player);
+        outlets.fReportMatchEnd(report);
+        fHud().fCall(static_cast<s32>(player), "tInGameRoot.fSetIsVisibleLeaderboard", "false");
+    }
+    outlets.fSessionMatchEnded(quit);
+    for (const u32 player : locals)
+    {
+        outlets.fSaveProfile(player);
+    }
+    outlets.fSetInGameHudActive(false);
+
+    if (quit)
+    {
+        for (const u32 player : locals)
+        {
+            outlets.fMatchLeft(player);
+        }
+    }
+    else
+    {
+        if ((outcome == 0 || outcome == 1) && host.mSetVictorious)
+        {
+            for (u32 i = 0; i < players; ++i)
+            {
+                host.mSetVictorious(i, outcome == 0 ? 1 : 0);
+            }
+        }
+        bool won = false;
+        for (const u32 player : locals)
+        {
+            won = won || (host.mVictorious && host.mVictorious(player) != 0);
+        }
+        fSetLevelWon(won);
+        fSetCurrentLevelProgression(won ? cProgressionVictory : cProgressionDefeat);
+        mPresentation->mEndGameBeginTimer = fAtLeastZero(gBeginTransitionTime);
+    }
+    if (host.mEndMatch)
+    {
+        host.mEndMatch(quit ? 1 : 0, outcome);
+    }
+}
+
+void tLevelLogic::fOnGoalBoxDestroyed(tEntity* goalBox)
+{
+    mPresentation->mFinalUnit.fReset(goalBox);
+    for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+    {
+        if (tLevelGoalBox* box = tLevelGoalBox::fFromEntity(mGoalBoxes[i].fGetRawPtr()))
+        {
+            box->fSetGoalBoxTakesDamage(false);
+        }
+    }
+    fDeferCall(
+        [this]()
+        {
+            tEntity* finalUnit = mPresentation->mFinalUnit.fGetEntity();
+            if (fUnitAlive(finalUnit))
+            {
+                const s32 team = tLevelUnit::fFromEntity(finalUnit)->fTeam();
+                for (const u32 player : fLocalPlayerList())
+                {
+                    if (fPlayerTeam(player) != team)
+                    {
+                        fMatchOutlets().fCountStat(player, cKilledToyBoxStat, 1.0f);
+                    }
+                }
+            }
+            fEndMatch(false, 2);
+        });
+}
+
+void tLevelLogic::fTickEndGame(f32 frameTime)
+{
+    tLevelPresentation& presentation = *mPresentation;
+    tEntity* finalUnit = presentation.mFinalUnit.fGetEntity();
+    const f32 finalDelay = fAtLeastZero(gPostTransitionTime) + fAtLeastZero(gTransitionTime);
+    if (fUnitAlive(finalUnit) && presentation.mFinalUnitTime < finalDelay)
+    {
+        presentation.mFinalUnitTime += frameTime;
+        if (presentation.mFinalUnitTime >= finalDelay)
+        {
+            if (tLevelGoalBox* box = tLevelGoalBox::fFromEntity(finalUnit))
+            {
+                box->fTakeRemainingDamage();
+            }
+            mUnitTimeMultiplier = 0.1f;
+        }
+    }
+    if (presentation.mEndGameBeginTimer > 0.0f)
+    {
+        presentation.mEndGameBeginTimer -= frameTime;
+        if (presentation.mEndGameBeginTimer <= 0.0f)
+        {
+            fBeginEndGameTransition();
+        }
+    }
+    if (presentation.mEndGameScreenTimer > 0.0f)
+    {
+        presentation.mEndGameScreenTimer -= frameTime;
+        if (presentation.mEndGameScreenTimer <= 0.0f)
+        {
+            mUnitTimeMultiplier = 0.001f;
+            fMatchOutlets().fOpenEndGameScreen();
+        }
+    }
+}
+
+void tLevelLogic::fBeginEndGameTransition()
+{
+    for (u32 i = 0; i < mTurrets.fCount(); ++i)
+    {
+        if (tLevelUnit* turret = tLevelUnit::fFromEntity(mTurrets[i].fGetRawPtr()))
+        {
+            turret->fSilenceWeapons();
+        }
+    }
+    for (u32 i = 0; i < mAllUnits.fCount(); ++i)
+    {
+        if (tLevelUnit* unit = tLevelUnit::fFromEntity(mAllUnits[i].fGetEntity()))
+        {
+            unit->fStopForEndGame();
+        }
+    }
+    const tHost& host = fHost();
+    tLevelMatchOutlets& outlets = fMatchOutlets();
+    static const tStringPtr cameraName("EndGameCamera");
+    const std::vector<u32> locals = fLocalPlayerList();
+    const f32 transition = fAtLeastZero(gTransitionTime);
+    for (const u32 player : locals)
+    {
+        const s32 team = fPlayerTeam(player);
+        for (u32 i = 0; i < mGoalBoxes.fCount(); ++i)
+        {
+            tEntity* box = mGoalBoxes[i].fGetRawPtr();
+            const tLevelUnit* unit = tLevelUnit::fFromEntity(box);
+            const s32 boxTeam = unit != nullptr ? unit->fTeam() : box->fQueryEnumValue(cEnumTeam, -1);
+            if (boxTeam != team)
+            {
+                continue;
+            }
+            box->fForEachChild(
+                [&](tEntity& child)
+                {
+                    if (child.fGetNameStr() == cameraName)
+                    {
+                        outlets.fMoveCamera(player, child, transition);
+                    }
+                });
+        }
+    }
+    if (host.mSetCinematic)
+    {
+        host.mSetCinematic(true);
+    }
+    for (const u32 player : locals)
+    {
+        outlets.fMatchLeft(player);
+        fHud().fCall(static_cast<s32>(player), "tInGameRoot.fEndOfMatch");
+    }
+    if (host.mSetVoiceRelations)
+    {
+        host.mSetVoiceRelations(1, 0);
+    }
+    mPresentation->mEndGameScreenTimer = fAtLeastZero(gShowScreenTime);
+}
+} // namespace Gav

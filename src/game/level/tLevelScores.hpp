@@ -1,0 +1,28 @@
+#pragma once
+
+// A player's scores for the level being played, as the level's goals read and write them: which
+// of the level's two goals are complete and the rank progress. The player's profile keeps them;
+// the level reaches a player's scores through its host (none for a player without them).
+
+#include "engine/base/core/Types.hpp"
+
+namespace Gav
+{
+struct tLevelScores
+{
+    static constexpr Ekr::s32 cGoalCount = 2;
+    static bool fIsGoal(Ekr::s32 goal) noexcept { return goal >= 0 && goal < cGoalCount; }
+
+    bool fGoalComplete(Ekr::s32 goal) const noexcept { return fIsGoal(goal) && mGoalComplete[goal] != 0; }
+    void fSetGoalComplete(Ekr::s32 goal) noexcept
+    {
+        if (fIsGoal(goal))
+        {
+            mGoalComplete[goal] = 1;
+        }
+    }
+
+    Ekr::u8 mGoalComplete[cGoalCount] = {0, 0};
+    Ekr::u16 mRankProgress = 0;
+};
+} // namespace Gav
