@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/tWeaponShots.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/audio/tAudioSource.hpp"
@@ -355,6 +356,7 @@ tGameApp::~tGameApp()
         tWaveManager::fSetHost(tWaveManager::tHost());
         tWaveList::fSetHost(tWaveList::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
+        tWeaponShots::fUninstall();
         // The game effects hold the players and the effects tables of this application's depot.
         Ekr::tGameEffects::fInstance().fShutdown();
     }

@@ -376,10 +376,10 @@ void tTurretLogic::fAnimateMT(f32 frameTime)
 
 void tTurretLogic::fPreRenderST(f32 frameTime)
 {
-    for (u32 i = 0; i < fWeaponStationCount(); ++i)
-    {
-        fWeaponStationPtr(i)->fUpdate(frameTime);
-    }
+    // The unit's act step has already updated the weapon stations this frame (at the unit's
+    // time scale); a second update would run reloads and fire timers twice a frame and clear
+    // the target the first one took.
+    (void)frameTime;
 }
 
 void tTurretLogic::fCoRenderMT(f32 frameTime)

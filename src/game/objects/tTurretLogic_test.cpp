@@ -116,6 +116,7 @@ protected:
         tWeapon::fSetShotHooks({[this](tWeapon&, tScreenTarget* target)
                                 { mShots.push_back(target != nullptr ? target->mMuzzleIndex : -2); },
                                 {},
+                                {},
                                 {}});
         mWeaponDesc->mMinPitch = -10.0f;
         mWeaponDesc->mMaxPitch = 30.0f;

@@ -14,6 +14,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "tablec/TableCompiler.hpp"
@@ -164,5 +165,25 @@ protected:
     std::vector<Ekr::Math::tVec3f> mEffectPositions;
     std::vector<Ekr::Math::tVec3f> mEffectNormals;
     std::vector<Ekr::u32> mSounds;
+};
+
+// The scene with a level in it (the current level).
+class tProjectileLevelScene : public tProjectileScene
+{
+protected:
+    void SetUp() override
+    {
+        tProjectileScene::SetUp();
+        mLevel = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
+        mLevel->fAcquireLogic(new tLevelLogic());
+        mLevel->fAttachAndSpawn(&fRoot());
+        ASSERT_NE(tLevelLogic::fCurrent(), nullptr);
+    }
+    void TearDown() override
+    {
+        mLevel.fRelease();
+        tProjectileScene::TearDown();
+    }
+    Ekr::tRefCounterPtr<Ekr::tEntity> mLevel;
 };
 } // namespace Gav

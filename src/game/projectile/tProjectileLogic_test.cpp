@@ -347,23 +347,8 @@ namespace Gav
 namespace
 {
 // The level's default box: x and z within 500, y within 100, sides included.
-class ProjectileInALevel : public tProjectileScene
+class ProjectileInALevel : public tProjectileLevelScene
 {
-protected:
-    void SetUp() override
-    {
-        tProjectileScene::SetUp();
-        mLevel = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
-        mLevel->fAcquireLogic(new tLevelLogic());
-        mLevel->fAttachAndSpawn(&fRoot());
-        ASSERT_NE(tLevelLogic::fCurrent(), nullptr);
-    }
-    void TearDown() override
-    {
-        mLevel.fRelease();
-        tProjectileScene::TearDown();
-    }
-    Ekr::tRefCounterPtr<Ekr::tEntity> mLevel;
 };
 
 TEST_F(ProjectileInALevel, LeavingTheLevelEndsABulletWithOnlyItsEndSound)

@@ -310,6 +310,8 @@ public:
     const Ekr::Math::tVec3f& fTargetOffset() const noexcept { return mTargetOffset; }
     // Derived units aim others at their own point (a spawn's "targetOffset" child still wins).
     void fSetTargetOffset(const Ekr::Math::tVec3f& offset) noexcept { mTargetOffset = offset; }
+    // The factor the unit's own shots deal damage with (script "OutwardDamageModifier").
+    Ekr::f32 fOutwardDamageModifier() const noexcept { return mOutwardDamageModifier; }
     const Ekr::Math::tVec3f& fHealthBarOffset() const noexcept { return mHealthBarOffset; }
     Ekr::u32 fCollisionShapeCount() const noexcept { return mCollisionShapes.fCount(); }
     // The nearest point of the collision shapes to the point; the entity's position without

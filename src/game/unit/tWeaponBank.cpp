@@ -39,6 +39,7 @@ tWeaponBank::tWeaponBank(tUnitLogic* owner, tWeaponStation* station, u32 index) 
     : mStation(station), mMoStateFunctionName("FireOnce"), mBankId(static_cast<u8>(index))
 {
     mOwner.fReset(owner);
+    fInstallTargetPoint();
 }
 
 tWeaponBank::~tWeaponBank()

@@ -93,8 +93,18 @@ public:
 
     // Per frame: runs the shot delay down and updates every weapon.
     void fUpdate(Ekr::f32 dt);
-    // On a run-list worker: the weapons' target searches (none yet).
-    void fUpdateTargeting(Ekr::f32) {}
+    // On a run-list worker: every weapon that does its own targeting searches the level's unit
+    // lists for its candidate (tWeaponBankTargeting.cpp); only weapon members are written.
+    void fUpdateTargeting(Ekr::f32 dt);
+    // A live enemy unit that the weapon can reach: positive hit points, alive and damageable,
+    // not placed by the level, of another team, its target point in the weapon's reach ring and
+    // a pitch that reaches it.
+    static bool fIsValidTarget(const tWeapon& weapon, Ekr::s32 team, Ekr::tEntity* entity);
+    // The best target for the weapon: its descriptor's target types in priority order over the
+    // other teams' alive lists; within a priority the smaller whole number of radians off the
+    // turret heading wins, then the nearer; ties keep list order. A valid candidate starts as
+    // the best with angle and distance 0. Null when none.
+    static Ekr::tLogic* fSearchTargets(const tWeapon& weapon, Ekr::s32 team, Ekr::tLogic* candidate);
     void fApproachTargetPitch(Ekr::f32 dt);
 
     // Fire decisions. fTryFire re-arms the shot delay and fires every weapon that is ready.
@@ -126,7 +136,10 @@ public:
     Ekr::f32 fShotDelay() const noexcept { return mShotDelay; }
     Ekr::f32 fShotDelayTimer() const noexcept { return mShotDelayTimer; }
     bool fOnlyReloadWhenAllWeaponsEmpty() const noexcept { return mOnlyReloadWhenAllWeaponsEmpty != 0; }
-    void fSetOnlyReloadWhenAllWeaponsEmpty(bool value) noexcept { mOnlyReloadWhenAllWeaponsEmpty = value ? 1 : 0; }
+    void fSetOnlyReloadWhenAllWeaponsEmpty(bool value) noexcept
+    {
+        mOnlyReloadWhenAllWeaponsEmpty = value ? 1 : 0;
+    }
     const Ekr::tStringPtr& fMoStateFunctionName() const noexcept { return mMoStateFunctionName; }
     void fSetMoStateFunctionName(const Ekr::tStringPtr& name) { mMoStateFunctionName = name; }
     void fSetShowLockOnText(bool value) noexcept { mShowLockOnText = value ? 1 : 0; }
@@ -178,6 +191,8 @@ private:
         return false;
     }
     bool fWeaponAble(const tWeapon& weapon, bool lockVolley) const noexcept;
+    // Gives the weapons the units' target points (their offset and velocity) once.
+    static void fInstallTargetPoint() noexcept;
     void fReport(Ekr::u32 weaponIndex, Ekr::u32 ammo, Ekr::u8 action, const tScreenTarget* target);
 
     Ekr::tGrowableArray<tWeaponPtr> mWeapons;

@@ -15,6 +15,17 @@ public:
 
     using tWeapon::tWeapon;
 
+    // The arc that reaches the point; without one the last solvable pitch stays.
+    bool fComputePitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const override
+    {
+        return fBallisticPitchTo(point, pitch);
+    }
+    // The flight time at the barrel's pitch, with the slow shells' extra time; -1 without one.
+    Ekr::f32 fTimeToTarget(const Ekr::Math::tVec3f& point) const override
+    {
+        const Ekr::f32 time = fBallisticTimeToTarget(point);
+        return time < 0.0f ? time : time + fExtraFlightTime();
+    }
     // The time added to a shell's computed flight time.
     Ekr::f32 fExtraFlightTime() const noexcept
     {

@@ -10,5 +10,14 @@ class tDirectFireWeapon : public tWeapon
 {
 public:
     using tWeapon::tWeapon;
+
+    bool fComputePitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const override
+    {
+        return fStraightPitchTo(point, pitch);
+    }
+    Ekr::f32 fTimeToTarget(const Ekr::Math::tVec3f& point) const override
+    {
+        return fStraightTimeToTarget(point);
+    }
 };
 } // namespace Gav

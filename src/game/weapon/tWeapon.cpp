@@ -64,22 +64,22 @@ void tWeapon::fAddLiveProjectile(tLogic* projectile)
 
 void tWeapon::fRemoveLiveProjectile(const tLogic* projectile)
 {
-    std::erase_if(mLiveProjectiles,
-                  [projectile](const tEntityWeakPtr& live) { return live.fIsNull() || live.fGet() == projectile; });
+    std::erase_if(mLiveProjectiles, [projectile](const tEntityWeakPtr& live)
+                  { return live.fIsNull() || live.fGet() == projectile; });
 }
 
 u32 tWeapon::fLiveProjectileCount() const noexcept
 {
-    return static_cast<u32>(
-        std::count_if(mLiveProjectiles.begin(), mLiveProjectiles.end(), [](const tEntityWeakPtr& live) { return !live.fIsNull(); }));
+    return static_cast<u32>(std::count_if(mLiveProjectiles.begin(), mLiveProjectiles.end(),
+                                          [](const tEntityWeakPtr& live) { return !live.fIsNull(); }));
 }
 
 tLightEffectLogic* tWeapon::fSharedLightEffect(tEntity& parent)
 {
     if (mSharedLight.fLogic() == nullptr)
     {
-        tLightEffectLogic::fSpawn(mSharedLight, Math::tMat3f::cIdentity, parent, Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f),
-                                  0.0f, 0.0f, 0.0f, true);
+        tLightEffectLogic::fSpawn(mSharedLight, Math::tMat3f::cIdentity, parent,
+                                  Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f), 0.0f, 0.0f, 0.0f, true);
         mSharedLight.fLogic()->fSetOn(false);
     }
     return mSharedLight.fLogic();
@@ -98,6 +98,7 @@ void tWeapon::fOnDelete()
     fDeleteBeams();
     mCurrentTarget.fUnlink();
     mCandidateTarget.fUnlink();
+    mCandidateFresh = 0;
     mAITargetOverride.fUnlink();
     mHasTarget = 0;
     mPendingTarget.fRelease();
@@ -124,13 +125,6 @@ bool tWeapon::fCanFire() const noexcept
 bool tWeapon::fWantsToFire() const noexcept
 {
     return (mTriggerHeld != 0 || fHasAITargetOverride()) && mEnabled != 0 && !fNeedsReload();
-}
-
-bool tWeapon::fIsAimingNearTarget() const noexcept
-{
-    const bool near = mDesc->mAlwaysNearTarget != 0 || std::fabs(mTargetPitch - mPitch) <= 1.0f;
-    const bool inRange = mDesc->mFireRange < 0.0f || mDesc->mFireRange > mAimDistance;
-    return near && inRange;
 }
 
 bool tWeapon::fReadyToShoot() const noexcept
@@ -198,6 +192,11 @@ void tWeapon::fUpdateTargets()
 {
     if (fDoesOwnTargeting())
     {
+        if (mCandidateFresh == 0)
+        {
+            return;
+        }
+        mCandidateFresh = 0;
         tLogic* candidate = mCandidateTarget.fGet();
         if (candidate != mCurrentTarget.fGet())
         {
@@ -243,6 +242,7 @@ void tWeapon::fUpdate(f32 dt)
     }
     mAimDelay -= dt;
     fUpdateTargets();
+    fUpdateAim();
     if (!fOwnerIsPlayerControlled())
     {
         fApproachTargetPitch(dt);
@@ -310,6 +310,45 @@ void tWeapon::fFire(tScreenTarget* target)
     {
         fUseAmmo(1);
     }
+}
+
+void tWeapon::fPostAudioEvent(u32 eventId)
+{
+    if (fHooks().mPostAudioEvent)
+    {
+        fHooks().mPostAudioEvent(*this, eventId);
+    }
+}
+
+void tWeapon::fOnFireStart()
+{
+    if (mDesc->mFireSoundMode == 0 && (mDesc->mSpinUp == 0 || mFireRateScale >= 1.0f))
+    {
+        mFireLoopPlaying = 1;
+        fPostAudioEvent(cFireLoopStartEvent);
+    }
+    else if (mDesc->mFireSoundMode == 1 || mDesc->mSpinUp != 0)
+    {
+        fPostAudioEvent(cFireOnceEvent);
+    }
+}
+
+void tWeapon::fOnFireStop()
+{
+    if (mFireLoopPlaying != 0)
+    {
+        mFireLoopPlaying = 0;
+        fPostAudioEvent(cFireLoopStopEvent);
+    }
+}
+
+bool tWeapon::fFireSoundDue(u32 muzzle) const noexcept
+{
+    if (mInstance->mParams.mMuzzleCount <= 1 || mDesc->mMuzzleMode == 1)
+    {
+        return true;
+    }
+    return mDesc->mMuzzleMode == 0 && muzzle == 0;
 }
 
 void tWeapon::fTakePendingShot()

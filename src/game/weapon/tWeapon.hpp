@@ -50,6 +50,8 @@ struct tWeaponShotHooks
     std::function<bool(tWeapon&)> mSpawnBeams;
     // The reload effect at one muzzle (script "SpawnReloadEffect").
     std::function<void(tWeapon&, Ekr::s32 muzzle)> mSpawnReloadEffect;
+    // A sound event on the weapon's sound source; nothing is played without it.
+    std::function<void(tWeapon&, Ekr::u32 eventId)> mPostAudioEvent;
 };
 
 class tWeapon : public Ekr::tThreadSafeRefCounter
@@ -62,6 +64,14 @@ public:
     static const tWeaponShotHooks& fShotHooks();
     static Ekr::tDevVarBool& fInfiniteAmmoVar();
     static Ekr::tDevVarBool& fParentedTargetingVar();
+    // What a target logic gives its hunters: the point to aim at (its world position plus the
+    // unit's target offset) and its velocity there. The unit library installs it; without it
+    // the point is the position of the entity (or of the logic's entity) and the velocity zero.
+    using tTargetPointFunction = void (*)(Ekr::tLogic& target, Ekr::Math::tVec3f& point,
+                                          Ekr::Math::tVec3f& velocity);
+    static void fSetTargetPointFunction(tTargetPointFunction function) noexcept;
+    // The point to aim at on a logic (the origin for null).
+    static Ekr::Math::tVec3f fTargetPoint(Ekr::tLogic* target);
 
     tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params);
     ~tWeapon() override;
@@ -73,12 +83,27 @@ public:
     virtual bool fBeginFire(tScreenTarget* target, bool remote);
     virtual void fEndFire();
     virtual void fUpdate(Ekr::f32 dt);
-    virtual void fOnFireStart() {}
-    virtual void fOnFireStop() {}
+    // The fire sounds: the looped sound starts (fire-sound mode 0 without a spin-up below full
+    // rate) or the one-shot sound plays (mode 1, or a spin-up); the loop stops at the end.
+    static constexpr Ekr::u32 cFireLoopStartEvent = 0x8e7ae68cu;
+    static constexpr Ekr::u32 cFireLoopStopEvent = 0xa5f8b31eu;
+    static constexpr Ekr::u32 cFireOnceEvent = 0xc94a900du;
+    virtual void fOnFireStart();
+    virtual void fOnFireStop();
+    // Whether a shot from the muzzle plays the fire sound: with one muzzle, in alternate
+    // muzzle mode, or from muzzle 0 in mode 0.
+    bool fFireSoundDue(Ekr::u32 muzzle) const noexcept;
+    bool fFireLoopPlaying() const noexcept { return mFireLoopPlaying != 0; }
+    void fPostAudioEvent(Ekr::u32 eventId);
     virtual void fBeginUserControl(tPlayer*) {}
     virtual void fEndUserControl() {}
     // Takes one shot at the target through the shot hook (or just uses its rounds).
     virtual void fFire(tScreenTarget* target);
+    // The barrel pitch in degrees that reaches the point, written to pitch; true when one
+    // exists within the pitch limits. A plain weapon finds none.
+    virtual bool fComputePitchTo(const Ekr::Math::tVec3f&, Ekr::f32&) const { return false; }
+    // Seconds a shot takes to the point; -1 when unknown.
+    virtual Ekr::f32 fTimeToTarget(const Ekr::Math::tVec3f&) const { return -1.0f; }
 
     tWeaponDesc& fDesc() const noexcept { return *mDesc; }
     tWeaponOverrides& fOverrides() noexcept { return mOverrides; }
@@ -138,12 +163,50 @@ public:
     Ekr::tLogic* fCurrentTarget() const noexcept { return mCurrentTarget.fGet(); }
     void fSetCurrentTarget(Ekr::tLogic* target);
     void fClearCurrentTarget();
-    // The best target of the last search; taken over by the next update.
-    void fSetCandidateTarget(Ekr::tLogic* target) { mCandidateTarget.fReset(target); }
+    // The best target of the last search; taken over by the next update, once: a second
+    // update before the next search keeps the current target.
+    void fSetCandidateTarget(Ekr::tLogic* target)
+    {
+        mCandidateTarget.fReset(target);
+        mCandidateFresh = 1;
+    }
     void fSetAITargetOverride(Ekr::tLogic* target) { mAITargetOverride.fReset(target); }
     Ekr::tLogic* fAITargetOverride() const noexcept { return mAITargetOverride.fGet(); }
     bool fHasAITargetOverride() const noexcept { return !mAITargetOverride.fIsNull(); }
     void fSetAimDistance(Ekr::f32 distance) noexcept { mAimDistance = distance; }
+
+    // Aim. The first muzzle stands at the turret entity (else the owning unit's entity).
+    Ekr::Math::tVec3f fFirstMuzzlePosition() const noexcept;
+    // The forward axis of the turret entity (else the owner's) made horizontal; (0, 0, 1) when
+    // degenerate.
+    Ekr::Math::tVec3f fTurretHeading() const noexcept;
+    // The horizontal ring of minimum to maximum range (overrides applied) around the first muzzle.
+    bool fInReachRing(const Ekr::Math::tVec3f& point) const noexcept;
+    // The target point advanced by the target's velocity over the flight time and one
+    // fifteenth of a second, when the descriptor leads.
+    Ekr::Math::tVec3f fLeadPoint(Ekr::tLogic* target) const;
+    // Per update: aim point, direction, distance, the pitch that reaches it and the yaw.
+    void fUpdateAim();
+    const Ekr::Math::tVec3f& fAimPoint() const noexcept { return mAimPoint; }
+    const Ekr::Math::tVec3f& fAimDirection() const noexcept { return mAimDirection; }
+    Ekr::f32 fAimDistance() const noexcept { return mAimDistance; }
+    Ekr::f32 fYaw() const noexcept { return mYaw; }
+    // Straight and ballistic solutions the weapon classes choose from.
+    bool fStraightPitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const noexcept;
+    bool fBallisticPitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const noexcept;
+    Ekr::f32 fStraightTimeToTarget(const Ekr::Math::tVec3f& point) const noexcept;
+    Ekr::f32 fBallisticTimeToTarget(const Ekr::Math::tVec3f& point) const noexcept;
+    Ekr::f32 fProjectileSpeed() const noexcept { return mDesc->fProjectileSpeed(&mOverrides); }
+    // The descriptor's gravity (overrides applied), -9.8 when it gives none.
+    Ekr::f32 fGravity() const noexcept;
+    void fSetHighArc(bool high) noexcept { mHighArc = high ? 1 : 0; }
+    // The muzzle of the next alternating shot: advances the counter and gives it.
+    Ekr::u32 fAdvanceMuzzle() noexcept;
+    Ekr::u32 fNextMuzzle() const noexcept { return mNextMuzzle; }
+    bool fRemoteFire() const noexcept { return mRemoteFire != 0; }
+    // The target search's retarget timer (searches with the line-of-fire flag wait it out).
+    Ekr::f32& fRetargetTimer() noexcept { return mRetargetTimer; }
+    Ekr::tLogic* fCandidateTarget() const noexcept { return mCandidateTarget.fGet(); }
 
     // Pitch in degrees, kept within the descriptor's limits (overrides applied).
     Ekr::f32 fPitch() const noexcept { return mPitch; }
@@ -241,6 +304,14 @@ private:
     Ekr::f32 mFireTime = 0.0f;
     Ekr::f32 mFireRateScale = 1.0f;
     Ekr::f32 mAimDistance = 1e10f;
+    Ekr::Math::tVec3f mAimPoint{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mAimDirection{0.0f, 0.0f, 1.0f};
+    Ekr::f32 mYaw = 0.0f;
+    Ekr::f32 mRetargetTimer = 0.0f;
+    Ekr::u32 mNextMuzzle = 0;
+    Ekr::u8 mHighArc = 0;
+    Ekr::u8 mFireLoopPlaying = 0;
+    Ekr::u8 mCandidateFresh = 0;
     Ekr::f32 mHeat = 0.0f;
     Ekr::f32 mMoveSpread = 0.0f;
     Ekr::u8 mHasTarget = 0;

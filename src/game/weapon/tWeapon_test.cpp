@@ -7,8 +7,11 @@
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/tCannonWeapon.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace Gav
 {
@@ -337,6 +340,49 @@ TEST_F(WeaponTest, MeleeWeaponsNeedAKnownId)
     EXPECT_EQ(cannon->fSetMeleeWeapon(tStringPtr(""), mDescs), nullptr);
     EXPECT_EQ(cannon->fSetMeleeWeapon(tStringPtr("sword"), mDescs), nullptr);
     EXPECT_EQ(cannon->fMeleeWeapon(), melee) << "a failed call keeps the old melee weapon";
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::Math::tVec3f;
+
+// A cannon at the origin: shells at 20 under gravity 9.8, the barrel between -10 and 80 degrees.
+TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
+{
+    const tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mWeaponType = 1;
+    desc->mProjectileSpeed = 20.0f;
+    desc->mGravity = -9.8f;
+    desc->mMinPitch = -10.0f;
+    desc->mMaxPitch = 80.0f;
+    desc->mClipSize = 5;
+    const Ekr::tRefCounterPtr<tCannonWeapon> cannon(new tCannonWeapon(*desc, tWeaponCreateParams()));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> target(new Ekr::tEntity());
+
+    // 20 away on level ground: sin(2a) = 9.8 * 20 / 400 = 0.49, a = 14.67 degrees.
+    target->fMoveTo(tVec3f(0.0f, 0.0f, 20.0f));
+    cannon->fSetCandidateTarget(target.fGetRawPtr());
+    cannon->fUpdate(0.0f);
+    const f32 arc = 0.5f * std::asin(0.49f) * 57.295776f;
+    EXPECT_TRUE(cannon->fWithinReach());
+    EXPECT_NEAR(cannon->fTargetPitch(), arc, 1e-3f);
+    // 100 away is past the 40.8 reach: the arc stays, out of reach.
+    target->fMoveTo(tVec3f(0.0f, 0.0f, 100.0f));
+    cannon->fUpdate(0.0f);
+    EXPECT_FALSE(cannon->fWithinReach());
+    EXPECT_NEAR(cannon->fTargetPitch(), arc, 1e-3f);
+
+    // At 30 degrees a shell is back at its height after 2 * 20 * 0.5 / 9.8 s; type 6 adds 1.5 s.
+    cannon->fSetPitchClamped(30.0f);
+    const f32 flight = 2.0f * 20.0f * 0.5f / 9.8f;
+    EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 0.0f, 30.0f)), flight, 1e-4f);
+    desc->mWeaponType = tCannonWeapon::cSlowShellType;
+    EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 0.0f, 30.0f)), flight + 1.5f, 1e-4f);
 }
 } // namespace
 } // namespace Gav

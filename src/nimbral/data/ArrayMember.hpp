@@ -20,6 +20,8 @@ public:
     using DataMember::DataMember;
     // The elements are owned: an array is copied element by element (CopyFrom), never assigned.
     ArrayMemberBase& operator=(const ArrayMemberBase&) = delete;
+    // Its element count changes the memento's member walk.
+    bool RequiresFullRefresh() const noexcept override { return true; }
 
     virtual U32 GetCount() const noexcept = 0;
     // Adds new elements at the end or destroys elements from the end; false when an element cannot

@@ -104,6 +104,9 @@ public:
     virtual void Accept(DataVisitor& visitor) noexcept { visitor.Visit(*this); }
     // Frees what the member holds.
     virtual void Reset() noexcept {}
+    // Whether a change of the member makes a memento send all its members again (members whose
+    // shape changes with their value).
+    virtual bool RequiresFullRefresh() const noexcept { return false; }
     // False when the stream has no room for the whole member (the stream is then unchanged).
     virtual bool Serialize(BitStream& stream) const noexcept = 0;
     // Ok, or Failed when the stream holds no valid member.

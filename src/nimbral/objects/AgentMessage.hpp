@@ -22,6 +22,20 @@ public:
     const ProtocolEntries* GetBroadcastAndUnicastEntries() const noexcept { return mBroadcastAndUnicast; }
     U32 GetQueuedCount() const noexcept { return 0; }
 
+    // Nothing is queued yet, so nothing is sent and no block is read.
+    bool IsSerializationNeeded(LogContext*, U32) noexcept override { return false; }
+    bool IsSerializationPeriodValid(LogContext*, U32, const U8*, F32, F32, bool, bool) noexcept override
+    {
+        return true;
+    }
+    void NetSerialize(LogContext*, void*, U32, BitStream&) noexcept override {}
+    EResult NetDeserialize(LogContext*, void*, U32, BitStream&) noexcept override { return EResult::Failed; }
+    EResult OnThresholdRaise(LogContext* engine, U32 peer) noexcept override;
+    EResult OnThresholdClear(LogContext* engine, U32 peer) noexcept override;
+
+protected:
+    CTransmissionHistory* CreatePeerRecord(LogContext* engine, U32 recordArg) noexcept override;
+
 private:
     const ProtocolEntries* mBroadcastAndUnicast = nullptr;
     const ProtocolEntries* mMessages = nullptr;

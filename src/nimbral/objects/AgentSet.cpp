@@ -13,7 +13,7 @@ class ReleasingAgentVisitor : public AgentVisitor
 public:
     EResult Visit(LogContext* engine, U32, Agent& agent) noexcept override
     {
-        agent.ReleaseSession(engine);
+        agent.Release(engine);
         DeleteObject(&agent);
         return EResult::Ok;
     }
@@ -32,21 +32,21 @@ EResult AgentSet::CreateAgents(LogContext* engine, const ObjectTypeRecord& type)
     mEmpty = 0;
     mUnicast[0] = mUnicast[1] = type.hasUnicast ? 1 : 0;
     mAgents.Reserve(type.mementos.Count() + 1);
-    mMessageAgent.SetupSession(engine);
+    mMessageAgent.Initialize(engine);
     mAgents.PushBack(&mMessageAgent);
     mMessageAgent.Bind(&type.broadcastAndUnicast, &type.messages);
     for (const ProtocolEntry& entry : type.mementos)
     {
         // A set that cannot be made whole is taken back, so that a later creation starts clean.
         auto* agent = NewObject<AgentMemento>(mOwner, entry.mementoParameters);
-        const EResult prepared = agent ? agent->SetupSession(engine) : EResult(EResult::Failed);
-        if (prepared.GetCode() < 0)
+        if (!agent)
         {
-            DeleteObject(agent);
             ReleaseAgents(engine);
-            return prepared;
+            return EResult::Failed;
         }
-        agent->Bind(entry);
+        agent->Initialize(engine);
+        // A memento type that cannot be made leaves the agent without members, logged.
+        agent->InitializeFromEntry(engine, entry);
         mAgents.PushBack(agent);
         mMementoMask |= 1u << ((mAgents.Count() - 1) % 32);
     }
@@ -98,7 +98,8 @@ void AgentSet::ReleaseAgents(LogContext* engine) noexcept
     }
     mAgents.Clear();
     mEmpty = 1;
-    mMessageAgent.ReleaseSession(engine);
+    if (mCreated)
+        mMessageAgent.Release(engine);
     mMementoMask = 0;
     mCreated = 0;
 }

@@ -1,14 +1,26 @@
 #include "nimbral/objects/NetObject.hpp"
 
 #include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/objects/CAgentCommand.hpp"
+#include "nimbral/objects/ObjectGroupObservers.hpp"
+#include "nimbral/objects/ObjectLog.hpp"
+#include "nimbral/objects/SerializationRecords.hpp"
+#include "nimbral/services/SessionDemux.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel
 {
+namespace
+{
+const ReplicationServices DEFAULT_SERVICES;
+}
+
 NetObject::NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& roles, U32 maxPeers,
                      ObjectFactory* factory, bool locking) noexcept
     : mGuid(descriptor.GetGuid().GetData(), descriptor.GetGuid().GetCount()),
       mRole(roles.IsMaster() ? ROLE_MASTER : ROLE_REPLICA), mRoles(roles), mRoutes(*this, maxPeers),
-      mAgents(*this), mLock(locking)
+      mServices(&DEFAULT_SERVICES), mAgents(*this), mLock(locking)
 {
     mNetIds.Resize(maxPeers, U16(0));
     if (factory)
@@ -31,11 +43,41 @@ NetObject::NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& 
 
 NetObject::~NetObject()
 {
+    DetachObserver(nullptr);
     mAgents.ReleaseAgents(nullptr);
     if (mFactory)
         mFactory->Destroy(mDescriptor);
     else
         DeleteObject(mDescriptor);
+}
+
+void NetObject::AttachObserver(LogContext* engine, ObjectObserver* target, ObjectEventPoster* poster) noexcept
+{
+    DetachObserver(engine);
+    if (!target)
+        return;
+    mObserver = NewObject<AgentObserverImplementation>(*this, poster ? poster : mServices->poster);
+    if (!mObserver)
+        return;
+    mObserver->Attach(engine, target);
+    mObserverPort.Set(mObserver);
+    mObserver->RequestSynchronize(engine);
+    mObserver->RequestUpdate(engine);
+}
+
+void NetObject::SetServices(const ReplicationServices* services) noexcept
+{
+    mServices = services ? services : &DEFAULT_SERVICES;
+}
+
+void NetObject::DetachObserver(LogContext* engine) noexcept
+{
+    if (!mObserver)
+        return;
+    mObserverPort.Set(nullptr);
+    mObserver->Detach(engine);
+    DeleteObject(mObserver);
+    mObserver = nullptr;
 }
 
 bool NetObject::IsRouteAllowed(U32 peer, bool manual) const noexcept
@@ -99,5 +141,218 @@ void NetObject::SetProxy(ObjectProxy* proxy) noexcept
 {
     OptionalLockScope held(mLock);
     mProxy = proxy;
+}
+
+void NetObject::AddSessionPeer(LogContext* engine, U32 peer, TransmissionWindow* connection,
+                               U32 recordArg) noexcept
+{
+    CAddSessionPeer add(U32(SessionRefIdOfObject(objectRefId)), peer, connection, recordArg);
+    mAgents.VisitAgents(engine, AgentSet::SELECT_ALL, add, true);
+}
+
+void NetObject::RemoveSessionPeer(LogContext* engine, U32 peer) noexcept
+{
+    CRemoveSessionPeer remove(U32(SessionRefIdOfObject(objectRefId)), peer);
+    mAgents.VisitAgents(engine, AgentSet::SELECT_ALL, remove, true);
+}
+
+EResult NetObject::IsSerializationNeeded2(LogContext* engine, U32 peer, U32& agentMask, U32& code) noexcept
+{
+    agentMask = 0;
+    if (mObserver)
+        mObserver->ClearSerializeRequest(engine, peer);
+    // A master not yet set up and an object on its way out send nothing.
+    if ((mRole == ROLE_MASTER && mState == CONSTRUCTED) || mState == DELAYED_DELETE || mState == DELETED)
+    {
+        code = 1;
+        return EResult::Ok;
+    }
+    const U32 selection = mRole == ROLE_MASTER ? AgentSet::SELECT_ALL : AgentSet::SELECT_MESSAGE;
+    CIsSerializationNeeded needed(peer);
+    mAgents.VisitAgents(engine, selection, needed, true);
+    if (!needed.anyNeeded)
+    {
+        WriteLogLine(engine, LogChannel(LOG_NETOBJECT), LOG_TRACE,
+                     [](Vorn::String& line)
+                     { line << "NetObject::IsSerializationNeeded2 No CIsSerializationNeeded"; });
+        code = 1;
+        return EResult::Ok;
+    }
+    CIsSerializationPeriodValid valid(peer, needed.neededMask, 1.0f, false, false);
+    mAgents.VisitAgents(engine, selection, valid, true);
+    code = 1;
+    if (valid.validMask)
+    {
+        agentMask = valid.validMask;
+        code = 0;
+    }
+    // An agent whose period has not run out is asked again at a later packet.
+    if (!valid.allValid)
+        mObserverPort.RequestSerialize(engine, peer);
+    return EResult::Ok;
+}
+
+void NetObject::NetSerialize(LogContext* engine, SerializeRecord& record, U32 peer, BitStream& stream,
+                             U32& headerBits) noexcept
+{
+    record.written = 0;
+    if (mState == DELAYED_DELETE || mState == DELETED)
+        return;
+    const U32 count = mAgents.GetAgentCount();
+    const U32 start = stream.GetWritePosition();
+    if (count == 0 || count > 32 || start + count > record.bitLimit)
+        return;
+    for (U32 bit = 0; bit < count; ++bit)
+        if (!stream.WriteBit(false))
+        {
+            stream.SetWritePosition(start);
+            return;
+        }
+    headerBits += count;
+    CSerialize serialize(peer, record, stream, record.agentMask);
+    mAgents.VisitAgents(engine, record.forceAll ? AgentSet::SELECT_MEMENTOS : AgentSet::SELECT_ALL, serialize,
+                        true);
+    if (stream.GetWritePosition() > record.bitLimit || serialize.writtenMask == 0)
+    {
+        stream.SetWritePosition(start);
+        return;
+    }
+    if (!record.suppressReRequest && mObserver && serialize.writtenMask != record.agentMask)
+        mObserverPort.RequestSerialize(engine, peer);
+    const U32 end = stream.GetWritePosition();
+    stream.SetWritePosition(start);
+    for (U32 bit = count; bit-- > 0;)
+        stream.WriteBit((serialize.writtenMask >> bit) & 1);
+    stream.SetWritePosition(end);
+    record.written = serialize.writtenMask;
+    if (record.transmissionId != -1)
+        mRoutes.RecordRouteTransmission(engine, peer);
+}
+
+EResult NetObject::NetDeserialize(LogContext* engine, ReceiveRecord& record, U32 peer,
+                                  BitStream& stream) noexcept
+{
+    if (mState == DELETED || (mState == DELAYED_DELETE && !record.acceptWhileRemoving))
+        return EResult::Failed;
+    const U32 count = mAgents.GetAgentCount();
+    if (count == 0 || count > 32)
+        return EResult::Failed;
+    U32 mask = 0;
+    for (U32 bit = count; bit-- > 0;)
+    {
+        bool set = false;
+        if (!stream.ReadBit(set))
+            return EResult::Failed;
+        mask |= U32(set) << bit;
+    }
+    mReceivedMask |= mask;
+    CDeserialize deserialize(peer, record, stream, mask);
+    return mAgents.VisitAgents(engine, AgentSet::SELECT_ALL, deserialize, false);
+}
+
+void NetObject::Update(LogContext* engine) noexcept
+{
+    if (mRole == ROLE_MASTER && mState == CONSTRUCTED)
+        return;
+    if (mObserver)
+        mObserver->ClearUpdateLatch();
+    CUpdate update;
+    mAgents.VisitAgents(engine, AgentSet::SELECT_ALL, update, true);
+}
+
+void NetObject::Synchronize(LogContext* engine) noexcept
+{
+    if (mObserver)
+        mObserver->ClearSynchronizeLatch();
+    if (mState == DELETED)
+        return;
+    CSynchronize synchronize(objectRefId, mRole);
+    if (mReady)
+    {
+        if (mAgents.GetMementoMask())
+            mAgents.VisitAgents(engine, AgentSet::SELECT_MEMENTOS, synchronize, true);
+        return;
+    }
+    const U32 mementos = mAgents.GetMementoMask();
+    if (handlerRefId == -1)
+        return;
+    if (mRole == ROLE_REPLICA && mementos && ((mDeactivatedMask | mReceivedMask) & mementos) != mementos)
+        return;
+    if (!mSynchronizeIssued)
+    {
+        mAgents.VisitAgents(engine, AgentSet::SELECT_MEMENTOS, synchronize, true);
+        mSynchronizeIssued = 1;
+    }
+    if (mObserver)
+        mObserver->RequestSynchronize(engine);
+    mReadyTime = engine ? engine->GetClockMilliseconds() : 0;
+    ObjectLog(engine,
+              [&](Vorn::String& line)
+              {
+                  line << "[[E_OUT]] object::outEvent::Ready: (GUID " << mGuid.ToString()
+                       << ") (ReadyTimeInMs " << mReadyTime << ")";
+              });
+    object::outEvent::Ready ready;
+    ready.objectRefId = objectRefId;
+    ObjectEventPoster* poster = mServices->poster;
+    const EResult raised = poster ? poster->PostEvent(ready, handlerRefId) : EResult(EResult::Ok);
+    if (raised.HasFailed())
+        ObjectLog(
+            engine, [&](Vorn::String& line)
+            { line << "ObjectReady invoke failed on " << Describe() << " EResult:" << raised.ToString(); });
+    mReady = 1;
+}
+
+EResult NetObject::SynchronizeMemento(LogContext* engine, U32 entryId) noexcept
+{
+    if (mRole == ROLE_REPLICA || !mAgents.GetMementoMask())
+    {
+        if (mRole == ROLE_REPLICA)
+            ObjectLog(
+                engine,
+                [&](Vorn::String& line)
+                {
+                    line << "SynchronizeMemento invoke failed on " << Describe()
+                         << " EResult:" << EResult(EResult::Failed).ToString();
+                },
+                LOG_WARNING);
+        return EResult::Failed;
+    }
+    CForceSynchronizeMemento force;
+    return mAgents.VisitMementoAgent(engine, entryId, force);
+}
+
+EResult NetObject::ActivateMemento(LogContext* engine, U32 entryId, bool activate) noexcept
+{
+    if (mRole == ROLE_REPLICA || !mAgents.GetMementoMask())
+        return EResult::Failed;
+    CActivationMemento activation(mRole, activate);
+    const EResult result = mAgents.VisitMementoAgent(engine, entryId, activation);
+    if (!result.HasFailed())
+        mDeactivatedMask = (mDeactivatedMask | activation.deactivatedMask) & ~activation.activatedMask;
+    return result;
+}
+
+void NetObject::OnMementoActivation(LogContext* engine, U32 mask) noexcept
+{
+    if (mRole == ROLE_MASTER)
+        mDeactivatedMask |= mask;
+    else
+    {
+        mDeactivatedMask = mask;
+        CActivationMemento activation(mRole, true, mask);
+        mAgents.VisitAgents(engine, AgentSet::SELECT_MEMENTOS, activation, true);
+    }
+    if (mObserver)
+        mObserver->RequestSynchronize(engine);
+}
+
+EResult NetObject::SetRefreshRate(LogContext* engine, S32 peer, U32 entryId, U32 minimum, U32 maximum,
+                                  U32 third) noexcept
+{
+    if (mRole == ROLE_REPLICA || !mAgents.GetMementoMask())
+        return EResult::Failed;
+    CSetRefreshRate rate(peer, mRole, minimum, maximum, third);
+    return mAgents.VisitMementoAgent(engine, entryId, rate);
 }
 } // namespace nimbral::sonvel

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "nimbral/core/OptionalLock.hpp"
+#include "nimbral/objects/AgentObserverImplementation.hpp"
 #include "nimbral/objects/AgentSet.hpp"
+#include "nimbral/objects/ReplicationServices.hpp"
 #include "nimbral/objects/ObjectUtility.hpp"
 #include "nimbral/protocol/ObjectPeerRoles.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"
@@ -10,12 +12,18 @@
 
 namespace nimbral
 {
+class BitStream;
 class ObjectFactory;
-}
+} // namespace nimbral
 
 namespace nimbral::sonvel
 {
+class ObjectEventPoster;
+class ObjectObserver;
 class ObjectProxy;
+struct ReceiveRecord;
+struct SerializeRecord;
+class TransmissionWindow;
 
 // One replicated object as this peer knows it, master or replica: its identity, its ids per peer,
 // its roles, version and modes, its routes and its agents. The application never holds one; it
@@ -70,6 +78,40 @@ public:
     ObjectUtility& GetRoutes() noexcept { return mRoutes; }
     const ObjectUtility& GetRoutes() const noexcept { return mRoutes; }
     AgentSet& GetAgents() noexcept { return mAgents; }
+    AgentObserverPort& GetObserverPort() noexcept { return mObserverPort; }
+    // What the agents use of the manager; the services outlive the object.
+    const ReplicationServices& GetServices() const noexcept { return *mServices; }
+    void SetServices(const ReplicationServices* services) noexcept;
+    AgentObserverImplementation* GetAgentObserver() const noexcept { return mObserver; }
+    // Replaces the object's observer by one reporting to the target (none: only the old one goes)
+    // and fires a synchronize and an update request at once.
+    void AttachObserver(LogContext* engine, ObjectObserver* target,
+                        ObjectEventPoster* poster = nullptr) noexcept;
+    void DetachObserver(LogContext* engine) noexcept;
+
+    // Replication through the agents. Peers come and go with their routes.
+    void AddSessionPeer(LogContext* engine, U32 peer, TransmissionWindow* connection,
+                        U32 recordArg = 0) noexcept;
+    void RemoveSessionPeer(LogContext* engine, U32 peer) noexcept;
+    // The answer code: 0 with the agent mask to write, 1 nothing for the peer.
+    EResult IsSerializationNeeded2(LogContext* engine, U32 peer, U32& agentMask, U32& code) noexcept;
+    // Writes the n-bit agent mask and the payloads of the record's agents; record.written is what
+    // went out. Nothing of the object stays in the stream when it does not fit.
+    void NetSerialize(LogContext* engine, SerializeRecord& record, U32 peer, BitStream& stream,
+                      U32& headerBits) noexcept;
+    EResult NetDeserialize(LogContext* engine, ReceiveRecord& record, U32 peer, BitStream& stream) noexcept;
+    void Update(LogContext* engine) noexcept;
+    void Synchronize(LogContext* engine) noexcept;
+    EResult SynchronizeMemento(LogContext* engine, U32 entryId) noexcept;
+    EResult ActivateMemento(LogContext* engine, U32 entryId, bool activate) noexcept;
+    // A replica follows the master's deactivated mask.
+    void OnMementoActivation(LogContext* engine, U32 mask) noexcept;
+    EResult SetRefreshRate(LogContext* engine, S32 peer, U32 entryId, U32 minimum, U32 maximum,
+                           U32 third) noexcept;
+    bool IsReady() const noexcept { return mReady != 0; }
+    U32 GetReadyTime() const noexcept { return mReadyTime; }
+    U32 GetDeactivatedMask() const noexcept { return mDeactivatedMask; }
+    U32 GetReceivedMask() const noexcept { return mReceivedMask; }
     OptionalLock& GetLock() noexcept { return mLock; }
 
     S32 objectRefId = -1;
@@ -94,6 +136,14 @@ private:
     U8 mDeleted = 0;
     ObjectProxy* mProxy = nullptr;
     ObjectUtility mRoutes;
+    const ReplicationServices* mServices;
+    AgentObserverImplementation* mObserver = nullptr;
+    U32 mDeactivatedMask = 0;
+    U32 mReceivedMask = 0;
+    U32 mReadyTime = 0;
+    U8 mReady = 0;
+    U8 mSynchronizeIssued = 0;
+    AgentObserverPort mObserverPort;
     AgentSet mAgents;
     OptionalLock mLock;
 };

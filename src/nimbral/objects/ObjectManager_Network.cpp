@@ -565,7 +565,8 @@ EResult ObjectManager_Network::CreateNetObject(ObjectProxy& proxy, NetObject*& c
         DeleteObject(object);
         return inserted;
     }
-    mCommon->GetObserver().OnAdd(mCore, *object);
+    // The object's own observer tells the table's and fires its first synchronize and update.
+    object->AttachObserver(mCore, &mCommon->GetObserver());
     created = object;
     return inserted;
 }
@@ -622,7 +623,7 @@ void ObjectManager_Network::DestroyNetObject(NetObject* object) noexcept
         DeleteObject(object);
         return;
     }
-    mCommon->GetObserver().OnRemove(mCore, *object);
+    object->DetachObserver(mCore);
     mCommon->RemoveFromGuidIndex(*object);
     for (U32 peer = 0; peer < mCommon->GetParameters().maxPeers; ++peer)
         if (const U16 netId = object->GetNetId(peer))

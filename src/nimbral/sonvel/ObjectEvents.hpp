@@ -492,6 +492,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MementoTransmissionThresholdRaise,
                          "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdRaise", ObjectEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The memento protocol entry whose history crossed its threshold.
+    U32 entryId = 0;
 };
 
 class MementoTransmissionThresholdClear : public ObjectEvent
@@ -500,6 +502,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MementoTransmissionThresholdClear,
                          "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdClear", ObjectEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The memento protocol entry whose history crossed its threshold.
+    U32 entryId = 0;
 };
 
 class MessageTransmissionThresholdRaise : public ObjectEvent

@@ -1,0 +1,257 @@
+#include "game/projectile/tWeaponShots.hpp"
+
+#include "engine/math/Ballistics.hpp"
+#include "engine/math/tQuaternion.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/projectile/tProjectileLogic.hpp"
+#include "game/unit/tShotData.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/tScreenTarget.hpp"
+#include "game/weapon/tWeapon.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+using Math::tMat3f;
+using Math::tVec3f;
+
+namespace
+{
+constexpr f32 cDegToRad = 0.017453292f;
+const tVec3f cUp(0.0f, 1.0f, 0.0f);
+
+tWeaponShots::tHost gHost;
+
+// The identity turned to look along the direction with up (0, 1, 0), at the position.
+tMat3f fLookAlong(const tVec3f& direction, const tVec3f& position)
+{
+    tMat3f transform = tMat3f::cIdentity;
+    transform.fSetOrientation(direction, cUp);
+    transform.fSetTranslation(position);
+    return transform;
+}
+} // namespace
+
+void tWeaponShots::fInstall(const tHost& host)
+{
+    gHost = host;
+    tWeaponShotHooks hooks;
+    hooks.mFire = [](tWeapon& weapon, tScreenTarget* target) { fFire(weapon, target); };
+    hooks.mPostAudioEvent = [](tWeapon& weapon, u32 eventId)
+    {
+        if (gHost.mPostAudioEvent)
+        {
+            gHost.mPostAudioEvent(weapon, eventId);
+        }
+    };
+    tWeapon::fSetShotHooks(std::move(hooks));
+}
+
+void tWeaponShots::fUninstall()
+{
+    tWeapon::fSetShotHooks({});
+    gHost = tHost();
+}
+
+void tWeaponShots::fFire(tWeapon& weapon, tScreenTarget* target)
+{
+    const u32 muzzles = weapon.fInstanceParams().mMuzzleCount;
+    const tWeaponDesc& desc = weapon.fDesc();
+    for (u32 shot = 0; shot < desc.mShotsPerTrigger; ++shot)
+    {
+        if (target != nullptr && target->mMuzzleIndex != -1)
+        {
+            fFireMuzzle(weapon, static_cast<u32>(target->mMuzzleIndex), target);
+        }
+        else if (desc.mMuzzleMode == 1)
+        {
+            if (muzzles != 0)
+            {
+                fFireMuzzle(weapon, weapon.fAdvanceMuzzle(), target);
+            }
+        }
+        else
+        {
+            for (u32 m = 0; m < muzzles; ++m)
+            {
+                fFireMuzzle(weapon, m, target);
+            }
+        }
+    }
+}
+
+void tWeaponShots::fFireMuzzle(tWeapon& weapon, u32 muzzle, tScreenTarget* target)
+{
+    // The shot leaves along the turret heading, raised by the barrel's pitch.
+    tMat3f transform = fLookAlong(weapon.fTurretHeading(), weapon.fFirstMuzzlePosition());
+    fApplySpread(weapon, transform, weapon.fPitch() * cDegToRad);
+    fLaunchShot(weapon, muzzle, transform, target != nullptr && !target->mEntity.fIsNull() ? target : nullptr,
+                false);
+}
+
+f32 tWeaponShots::fSpreadAngle(const tWeapon& weapon) noexcept
+{
+    const tWeaponDesc& desc = weapon.fDesc();
+    const tWeaponOverrides* overrides = &weapon.fOverrides();
+    if (!weapon.fHasPlayer())
+    {
+        return desc.fAISpread(overrides);
+    }
+    const f32 lo = desc.fSpreadMin(overrides);
+    const f32 hi = desc.fSpreadMax(overrides);
+    return lo + (hi - lo) * weapon.fSpreadLevel();
+}
+
+void tWeaponShots::fApplySpread(const tWeapon& weapon, tMat3f& transform, f32 pitchOffset)
+{
+    const f32 s = fSpreadAngle(weapon);
+    // Two draws in a fixed order: they change play, so the sync recorder sees them.
+    tRandom& random = tUnitLogic::fRandom();
+    const f32 r1 = random.fFloatMinusOneToOne();
+    const f32 r2 = random.fFloatMinusOneToOne();
+    const tVec3f d = transform.fZAxis();
+    tVec3f side = d.fCross(cUp);
+    const f32 sideLength = side.fLength();
+    side = sideLength > 1e-6f ? side / sideLength : tVec3f(1.0f, 0.0f, 0.0f);
+    Math::tQuatf yaw;
+    yaw.fFromAxisAngle(cUp, r1 * s);
+    Math::tQuatf pitch;
+    pitch.fFromAxisAngle(side, r2 * s + pitchOffset);
+    const tVec3f turned = yaw.fRotate(pitch.fRotate(d));
+    const tVec3f position = transform.fTranslation();
+    transform = fLookAlong(turned, position);
+}
+
+tVec3f tWeaponShots::fLaunchDirection(const tWeapon& weapon, const tMat3f& transform, const tVec3f& aimPoint)
+{
+    const tVec3f from = transform.fTranslation();
+    tVec3f d = aimPoint - from;
+    if (weapon.fDesc().mWeaponType == 1)
+    {
+        d.y = 0.0f;
+        f32 angle = 0.0f;
+        if (fBallisticLaunchAngleTo(angle, weapon.fProjectileSpeed(), from, aimPoint, weapon.fGravity(),
+                                    false))
+        {
+            tVec3f axis = d.fCross(cUp);
+            const f32 length = axis.fLength();
+            axis = length > 1e-6f ? axis / length : tVec3f(1.0f, 0.0f, 0.0f);
+            Math::tQuatf raise;
+            raise.fFromAxisAngle(axis, angle);
+            d = raise.fRotate(d);
+        }
+    }
+    const f32 length = d.fLength();
+    return length >= 1e-6f ? d / length : transform.fZAxis();
+}
+
+tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f transform,
+                                            tScreenTarget* target, bool suppress)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
+    tWeaponDesc& desc = weapon.fDesc();
+    const tWeaponOverrides& overrides = weapon.fOverrides();
+    if (root == nullptr)
+    {
+        return nullptr;
+    }
+    // The aim point and the target entity.
+    tLogic* targetLogic = nullptr;
+    tVec3f aimPoint = weapon.fAimPoint();
+    if (target != nullptr && target->mEntity.fGet() != nullptr)
+    {
+        targetLogic = target->mEntity.fGet();
+        aimPoint = tWeapon::fTargetPoint(targetLogic);
+        if (target->mReAim != 0 || weapon.fRemoteFire())
+        {
+            transform = fLookAlong(aimPoint - transform.fTranslation(), transform.fTranslation());
+            fApplySpread(weapon, transform, 0.0f);
+        }
+    }
+    else
+    {
+        targetLogic = weapon.fCurrentTarget();
+    }
+
+    tEntity* spawned = nullptr;
+    if (gHost.mSpawnProjectile)
+    {
+        spawned = gHost.mSpawnProjectile(*root, weapon, muzzle);
+    }
+    else if (!desc.fProjectileFile(&overrides).fNull())
+    {
+        spawned = root->fSpawnChildImmediate(desc.fProjectileFile(&overrides));
+    }
+    tProjectileLogic* projectile =
+        spawned != nullptr ? fLogicCast<tProjectileLogic>(spawned->fLogic()) : nullptr;
+    if (projectile == nullptr)
+    {
+        if (spawned != nullptr)
+        {
+            spawned->fDelete();
+        }
+        return nullptr;
+    }
+    spawned->fMoveToXForm(transform);
+
+    // The damage source of the weapon.
+    tEntity* owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
+    tUnitLogic* ownerUnit = owner != nullptr ? tUnitLogic::fFromEntity(owner) : nullptr;
+    tShotData shot(ownerUnit != nullptr ? ownerUnit->fTeam() : 2);
+    shot.mSource.mPlayerWeapon = weapon.fOwnerIsPlayerControlled() ? 1 : 0;
+    shot.mSource.mPlayerMultiplier = weapon.fInstanceParams().mDamageScale;
+    shot.mSource.mDamageMultiplier = ownerUnit != nullptr ? ownerUnit->fOutwardDamageModifier() : 1.0f;
+    shot.mSource.mFinalMultiplier = weapon.fChargeFactor();
+    shot.mSource.mRemote = weapon.fRemoteFire() ? 1 : 0;
+    shot.mSource.mAttacker.fReset(ownerUnit);
+    shot.mDesc = tWeaponDescPtr(&desc);
+    shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
+    shot.mOwnerUnit.fReset(ownerUnit);
+    shot.mOverrides = overrides;
+    shot.mOverridesValid = true;
+    shot.mWeapon = tWeaponPtr(&weapon);
+    projectile->fSetShotData(shot);
+    projectile->fSetLauncher(owner);
+
+    // An arcing shot flies its solved arc, every other the launch transform's forward axis.
+    const f32 speed = weapon.fProjectileSpeed();
+    const tVec3f direction =
+        desc.mWeaponType == 1 ? fLaunchDirection(weapon, transform, aimPoint) : transform.fZAxis();
+    projectile->fSetSpeed(speed);
+    projectile->fSetLaunchVelocity(direction * speed);
+    projectile->fSetVelocity(direction * speed);
+    projectile->fSetTarget(targetLogic != nullptr ? targetLogic->fOwnerEntity() : nullptr, aimPoint);
+    if (desc.mProjectileRadius > 0.0f)
+    {
+        projectile->fSetProximityRadius(desc.mProjectileRadius);
+    }
+    projectile->fInitPhysics();
+    projectile->fAttachTracers();
+    projectile->fLaunch();
+    weapon.fAddLiveProjectile(projectile);
+    weapon.fResetCharge();
+
+    if (desc.mFirePerMuzzle == 0)
+    {
+        if (gHost.mSpawnMuzzleEffect && !suppress && !desc.fMuzzleEffectFile(&overrides).fNull())
+        {
+            gHost.mSpawnMuzzleEffect(weapon, desc.fMuzzleEffectFile(&overrides), transform);
+        }
+        if (!suppress)
+        {
+            weapon.fUseAmmo(1);
+            if (!weapon.fFireLoopPlaying() && weapon.fFireSoundDue(muzzle))
+            {
+                weapon.fOnFireStart();
+            }
+        }
+    }
+    return projectile;
+}
+} // namespace Gav

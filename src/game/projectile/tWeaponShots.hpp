@@ -1,0 +1,68 @@
+#pragma once
+
+// What a weapon does when it shoots: the trigger pull takes the descriptor's shots per trigger
+// from its muzzles (all at once, or in turn in alternate muzzle mode), each muzzle builds its
+// launch transform along the turret heading raised by the barrel's pitch with the random
+// spread, and the launch spawns the descriptor's projectile with the weapon's damage source
+// and uses one round. Installed as the weapons' shot hook; main thread only.
+//
+// Muzzles have no entities of their own yet: every muzzle stands at the weapon's first muzzle
+// position (the turret entity, else the owning unit's entity).
+
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/math/tMatrix3.hpp"
+#include "engine/math/tVector.hpp"
+
+#include <functional>
+
+namespace Ekr
+{
+class tEntity;
+class tLogic;
+} // namespace Ekr
+
+namespace Gav
+{
+class tProjectileLogic;
+class tWeapon;
+struct tScreenTarget;
+
+class tWeaponShots
+{
+public:
+    struct tHost
+    {
+        // Spawns the projectile scene of the weapon's descriptor for a shot from the muzzle
+        // below the level root; without it the descriptor's projectile file is spawned there.
+        std::function<Ekr::tEntity*(Ekr::tEntity& root, tWeapon& weapon, Ekr::u32 muzzle)> mSpawnProjectile;
+        // The muzzle flash of a shot at the muzzle transform (recorded until effects exist).
+        std::function<void(tWeapon& weapon, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
+            mSpawnMuzzleEffect;
+        // The weapon's sound events.
+        std::function<void(tWeapon& weapon, Ekr::u32 eventId)> mPostAudioEvent;
+    };
+    // Installs the shot hooks of every weapon with the host; fUninstall takes them away.
+    static void fInstall(const tHost& host);
+    static void fUninstall();
+
+    // One trigger pull.
+    static void fFire(tWeapon& weapon, tScreenTarget* target);
+    // One muzzle's shot: the launch transform and the launch.
+    static void fFireMuzzle(tWeapon& weapon, Ekr::u32 muzzle, tScreenTarget* target);
+    // Spawns the projectile and does the shot's bookkeeping; null when nothing was spawned
+    // (no level, no projectile scene, or a scene without a projectile logic), and then no round
+    // is used.
+    static tProjectileLogic* fLaunchShot(tWeapon& weapon, Ekr::u32 muzzle, Ekr::Math::tMat3f transform,
+                                         tScreenTarget* target, bool suppress);
+    // The spread angle in radians: the descriptor's AI spread without a player, else between
+    // the (zoomed) spread pair by the weapon's spread level.
+    static Ekr::f32 fSpreadAngle(const tWeapon& weapon) noexcept;
+    // Turns the transform's forward axis by two draws in [-1, 1) of the objective generator
+    // times the spread, in yaw about up and in pitch (plus the offset) about the side axis.
+    static void fApplySpread(const tWeapon& weapon, Ekr::Math::tMat3f& transform, Ekr::f32 pitchOffset);
+    // The launch direction from the transform to the aim point: for an arcing weapon (type 1)
+    // flattened and raised by the launch angle that reaches the point, flat when none does.
+    static Ekr::Math::tVec3f fLaunchDirection(const tWeapon& weapon, const Ekr::Math::tMat3f& transform,
+                                              const Ekr::Math::tVec3f& aimPoint);
+};
+} // namespace Gav

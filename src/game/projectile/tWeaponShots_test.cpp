@@ -1,0 +1,250 @@
+#include "game/projectile/tWeaponShots.hpp"
+
+#include "game/projectile/ProjectileScene_test.hpp"
+#include "game/projectile/tBulletLogic.hpp"
+#include "game/weapon/tCannonWeapon.hpp"
+#include "game/weapon/tDirectFireWeapon.hpp"
+
+#include "engine/math/tRandom.hpp"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+// Shots in a level: the spawner makes a bullet per shot and records the muzzle; the weapon's
+// sounds and the projectiles' tracers are recorded. The shooter of team 0 stands at the origin
+// facing +z.
+class WeaponShots : public tProjectileLevelScene
+{
+protected:
+    void SetUp() override
+    {
+        tProjectileLevelScene::SetUp();
+        tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+        unitHost.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
+        tUnitLogic::fSetHost(unitHost);
+        tProjectileLogic::tHost projectileHost = tProjectileLogic::fHost();
+        projectileHost.mTracerTypeCount = [] { return 8u; };
+        projectileHost.mAddTracer = [this](tProjectileLogic& projectile, u32 type)
+        {
+            mTracers.push_back({mShotIndex[&projectile], type});
+            return true;
+        };
+        tProjectileLogic::fSetHost(projectileHost);
+        tWeaponShots::tHost host;
+        host.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32 muzzle) -> Ekr::tEntity*
+        {
+            mMuzzles.push_back(muzzle);
+            if (!mSpawnBullets)
+            {
+                Ekr::tEntity* plain = new Ekr::tEntity();
+                plain->fAttachAndSpawn(&root);
+                return plain;
+            }
+            tBulletLogic* bullet = new tBulletLogic();
+            Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+            entity->fAcquireLogic(bullet);
+            entity->fAttachAndSpawn(&root);
+            fKeep(bullet);
+            mShotIndex[bullet] = static_cast<s32>(mBullets.size());
+            mBullets.push_back(bullet);
+            return entity.fGetRawPtr();
+        };
+        host.mPostAudioEvent = [this](tWeapon&, u32 id) { mWeaponSounds.push_back(id); };
+        tWeaponShots::fInstall(host);
+        mShooter = fSpawnUnit(tVec3f(0.0f, 0.0f, 0.0f), 0, 100.0f);
+        mDesc->mClipSize = 10;
+        mDesc->mAIClipSize = 10;
+        mDesc->mPoolSize = -1;
+        mDesc->mProjectileSpeed = 10.0f;
+    }
+    void TearDown() override
+    {
+        tWeaponShots::fUninstall();
+        mWeapons.clear();
+        tProjectileLevelScene::TearDown();
+    }
+    template <class T = tDirectFireWeapon>
+    T& fWeapon(u32 muzzles)
+    {
+        tWeaponCreateParams params;
+        params.mMuzzleCount = muzzles;
+        params.mOwnerEntity.fReset(mShooter->fOwnerEntity());
+        T* weapon = new T(*mDesc, params);
+        mWeapons.emplace_back(weapon);
+        return *weapon;
+    }
+    tScreenTargetPtr fTargetAt(const tVec3f& at)
+    {
+        tScreenTargetPtr target(new tScreenTarget());
+        target->mEntity.fReset(fSpawnUnit(at, 1, 100.0f));
+        return target;
+    }
+
+    Ekr::tRandom mRandom{1};
+    tWeaponDescPtr mDesc = tWeaponDesc::fCreate();
+    std::vector<Ekr::tRefCounterPtr<tWeapon>> mWeapons;
+    tUnitLogic* mShooter = nullptr;
+    bool mSpawnBullets = true;
+    std::vector<u32> mMuzzles;
+    std::vector<tBulletLogic*> mBullets;
+    std::map<const tProjectileLogic*, s32> mShotIndex;
+    std::vector<std::pair<s32, u32>> mTracers;
+    std::vector<u32> mWeaponSounds;
+};
+
+TEST_F(WeaponShots, MuzzleModesChooseTheMuzzlesAndHowOftenTheFireSoundPlays)
+{
+    struct tCase
+    {
+        s32 mMuzzleMode;
+        u32 mShotsPerTrigger;
+        u32 mTriggers;
+        std::vector<u32> mMuzzles;
+        u32 mSounds;
+        const char* mLabel;
+    };
+    const tCase cases[] = {
+        {0, 1, 2, {0, 1, 0, 1}, 2, "every muzzle per shot, the sound once per shot"},
+        {1, 1, 2, {1, 0}, 2, "alternating from a start at 0, the sound every shot"},
+        {1, 3, 1, {1, 0, 1}, 3, "three shots per trigger alternate"},
+    };
+    for (const tCase& c : cases)
+    {
+        mMuzzles.clear();
+        mWeaponSounds.clear();
+        mDesc->mMuzzleMode = c.mMuzzleMode;
+        mDesc->mShotsPerTrigger = static_cast<Ekr::u8>(c.mShotsPerTrigger);
+        tWeapon& weapon = fWeapon(2);
+        for (u32 t = 0; t < c.mTriggers; ++t)
+        {
+            weapon.fFire(nullptr);
+        }
+        EXPECT_EQ(mMuzzles, c.mMuzzles) << c.mLabel;
+        EXPECT_EQ(mWeaponSounds, std::vector<u32>(c.mSounds, tWeapon::cFireOnceEvent)) << c.mLabel;
+        EXPECT_EQ(weapon.fAmmoCount(), 10u - c.mMuzzles.size()) << c.mLabel << ": a round a projectile";
+        EXPECT_EQ(weapon.fLiveProjectileCount(), c.mMuzzles.size()) << c.mLabel;
+    }
+    // A looped fire sound starts once and stops at the end of fire.
+    mWeaponSounds.clear();
+    mDesc->mFireSoundMode = 0;
+    mDesc->mShotsPerTrigger = 1;
+    tWeapon& looped = fWeapon(1);
+    looped.fFire(nullptr);
+    looped.fFire(nullptr);
+    looped.fEndFire();
+    EXPECT_EQ(mWeaponSounds, (std::vector<u32>{tWeapon::cFireLoopStartEvent, tWeapon::cFireLoopStopEvent}));
+}
+
+TEST_F(WeaponShots, EveryFourthProjectileOfIntervalFourGetsTheTrailTracer)
+{
+    mDesc->mTracerType = 1;
+    mDesc->mPeriodicTracerType = 5;
+    mDesc->mPeriodicTracerInterval = 4;
+    tWeapon& weapon = fWeapon(1);
+    for (s32 i = 0; i < 8; ++i)
+    {
+        weapon.fFire(nullptr);
+    }
+    std::vector<s32> trails;
+    u32 plain = 0;
+    for (const auto& [shot, type] : mTracers)
+    {
+        if (type == 5)
+        {
+            trails.push_back(shot);
+        }
+        plain += type == 1 ? 1u : 0u;
+    }
+    EXPECT_EQ(trails, (std::vector<s32>{3, 7}));
+    EXPECT_EQ(plain, 8u);
+}
+
+TEST_F(WeaponShots, AnArcingShotFliesItsArcAndFlatWhenTheAimIsOutOfReach)
+{
+    mDesc->mWeaponType = 1;
+    mDesc->mGravity = -9.8f;
+    tCannonWeapon& cannon = fWeapon<tCannonWeapon>(1);
+    // 5 away at speed 10 under 9.8: sin(2a) = 9.8 * 5 / 100 = 0.49, a = 0.2560 rad.
+    cannon.fFire(fTargetAt(tVec3f(0.0f, 0.0f, 5.0f)).fGetRawPtr());
+    ASSERT_EQ(mBullets.size(), 1u);
+    const f32 angle = 0.5f * std::asin(0.49f);
+    EXPECT_NEAR(mBullets[0]->fVelocity().y, 10.0f * std::sin(angle), 1e-3f);
+    EXPECT_NEAR(mBullets[0]->fVelocity().z, 10.0f * std::cos(angle), 1e-3f);
+    // 50 away and 5 up is past the 10.2 reach: the shot flies level toward it.
+    cannon.fFire(fTargetAt(tVec3f(0.0f, 5.0f, 50.0f)).fGetRawPtr());
+    ASSERT_EQ(mBullets.size(), 2u);
+    EXPECT_NEAR(mBullets[1]->fVelocity().y, 0.0f, 1e-6f);
+    EXPECT_NEAR(mBullets[1]->fVelocity().z, 10.0f, 1e-5f);
+}
+
+TEST_F(WeaponShots, TheDamageSourceCarriesTheTeamTheRemoteFlagAndTheWeapon)
+{
+    tWeapon& weapon = fWeapon(1);
+    weapon.fFire(nullptr);
+    ASSERT_TRUE(weapon.fBeginFire(nullptr, true));
+    weapon.fUpdate(0.0f);
+    ASSERT_EQ(mBullets.size(), 2u);
+    EXPECT_EQ(mBullets[0]->fShotData().mSource.mRemote, 0);
+    EXPECT_EQ(mBullets[1]->fShotData().mSource.mRemote, 1) << "a shot begun remote";
+    for (const tBulletLogic* bullet : mBullets)
+    {
+        EXPECT_EQ(bullet->fShotData().fTeam(), 0);
+        EXPECT_EQ(bullet->fShotData().mSource.mAttacker.fGet(), mShooter);
+        EXPECT_EQ(bullet->fShotData().mWeapon.fGetRawPtr(), &weapon);
+        EXPECT_EQ(bullet->fShotData().mDesc.fGetRawPtr(), mDesc.fGetRawPtr());
+        EXPECT_EQ(bullet->fLauncher(), mShooter->fOwnerEntity());
+    }
+}
+
+TEST_F(WeaponShots, AShotWithoutAProjectileLogicUsesNoRoundAndLeavesNothing)
+{
+    mSpawnBullets = false;
+    tWeapon& weapon = fWeapon(1);
+    const u32 children = fRoot().fChildCount();
+    weapon.fFire(nullptr);
+    EXPECT_EQ(mMuzzles.size(), 1u);
+    EXPECT_EQ(weapon.fAmmoCount(), 10u);
+    EXPECT_EQ(weapon.fLiveProjectileCount(), 0u);
+    fFrame(0.0f);
+    EXPECT_EQ(fRoot().fChildCount(), children) << "the spawned scene is deleted";
+    // Without a level there is nothing to spawn under.
+    mSpawnBullets = true;
+    mLevel->fDelete();
+    fFrame(0.0f);
+    weapon.fFire(nullptr);
+    EXPECT_EQ(mMuzzles.size(), 1u);
+    EXPECT_EQ(weapon.fAmmoCount(), 10u);
+}
+
+TEST_F(WeaponShots, SpreadComesFromTheObjectiveGeneratorSoOneSeedGivesOneSpread)
+{
+    mDesc->mAISpread = 0.2f;
+    tWeapon& weapon = fWeapon(1);
+    mRandom.fSetState(7);
+    weapon.fFire(nullptr);
+    mRandom.fSetState(7);
+    weapon.fFire(nullptr);
+    ASSERT_EQ(mBullets.size(), 2u);
+    const tVec3f first = mBullets[0]->fVelocity();
+    const tVec3f second = mBullets[1]->fVelocity();
+    EXPECT_EQ(first.x, second.x);
+    EXPECT_EQ(first.y, second.y);
+    EXPECT_EQ(first.z, second.z);
+    // Spread turned it off the heading by at most the spread in yaw and pitch.
+    EXPECT_GT(std::fabs(first.x) + std::fabs(first.y), 1e-4f);
+    EXPECT_NEAR(first.fLength(), 10.0f, 1e-4f);
+    EXPECT_GT(first.z / 10.0f, std::cos(0.2f * std::sqrt(2.0f)));
+    EXPECT_NE(mRandom.fState(), 7u);
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,181 @@
+// The AI target search of a bank's weapons. It runs on the run-list workers, one unit per
+// worker: it reads the level's alive lists and other units' positions, hit points and teams
+// and writes only the weapon's candidate, which the weapon takes over in its next update.
+
+#include "game/unit/tWeaponBank.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+using Math::tVec3f;
+
+namespace
+{
+void fUnitTargetPoint(tLogic& target, tVec3f& point, tVec3f& velocity)
+{
+    tEntity* entity = fLogicCast<tEntity>(&target);
+    entity = entity != nullptr ? entity : target.fOwnerEntity();
+    point = entity != nullptr ? entity->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+    velocity = tVec3f(0.0f, 0.0f, 0.0f);
+    if (const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr)
+    {
+        point = point + unit->fTargetOffset();
+        velocity = unit->fVelocity();
+    }
+}
+
+struct tBest
+{
+    tLogic* mLogic = nullptr;
+    f32 mAngle = 1e10f;
+    f32 mDistance = 1e10f;
+    // -2 is worse than every priority; compared unsigned, as are -1 and every index.
+    s32 mPriority = -2;
+};
+
+bool fAdmits(s32 priority, const tBest& best) noexcept
+{
+    return static_cast<u32>(priority) <= static_cast<u32>(best.mPriority);
+}
+
+void fConsider(const tWeapon& weapon, s32 team, tEntity* entity, s32 priority, const tVec3f& from,
+               const tVec3f& axis, tBest& best)
+{
+    if (!fAdmits(priority, best) || !tWeaponBank::fIsValidTarget(weapon, team, entity))
+    {
+        return;
+    }
+    const tVec3f d = tWeapon::fTargetPoint(entity->fLogic()) - from;
+    const f32 length = d.fLength();
+    if (length < 0.01f)
+    {
+        return;
+    }
+    const f32 angle = std::acos(std::clamp(axis.fDot(tVec3f(d.x, 0.0f, d.z) / length), -1.0f, 1.0f));
+    const f32 distance = length * length;
+    if (priority == best.mPriority &&
+        (std::floor(angle) > std::floor(best.mAngle) ||
+         (std::floor(angle) == std::floor(best.mAngle) && distance > best.mDistance)))
+    {
+        return;
+    }
+    best.mLogic = entity->fLogic();
+    best.mAngle = angle;
+    best.mDistance = distance;
+    best.mPriority = priority;
+}
+} // namespace
+
+void tWeaponBank::fInstallTargetPoint() noexcept
+{
+    tWeapon::fSetTargetPointFunction(&fUnitTargetPoint);
+}
+
+bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)
+{
+    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+    if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsAliveAndDamageable() ||
+        unit->fCreationType() == tUnitLogic::cCreationFromLevel || unit->fTeam() == team)
+    {
+        return false;
+    }
+    const tVec3f point = tWeapon::fTargetPoint(unit);
+    if (!weapon.fInReachRing(point))
+    {
+        return false;
+    }
+    f32 pitch = 0.0f;
+    return weapon.fComputePitchTo(point, pitch);
+}
+
+tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* candidate)
+{
+    const tWeaponDesc& desc = weapon.fDesc();
+    tBest best;
+    if (candidate != nullptr)
+    {
+        const tUnitLogic* unit = fLogicCast<tUnitLogic>(candidate);
+        best.mLogic = candidate;
+        best.mAngle = 0.0f;
+        best.mDistance = 0.0f;
+        best.mPriority =
+            unit != nullptr ? desc.fTargetUnitTypeIndex(static_cast<u32>(unit->fUnitType())) : -1;
+    }
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr)
+    {
+        return best.mLogic;
+    }
+    const tVec3f from = weapon.fFirstMuzzlePosition();
+    const tVec3f axis = weapon.fTurretHeading();
+    const s32 types = static_cast<s32>(desc.mTargetUnitTypes.size());
+    for (s32 i = 0; i < types && fAdmits(i, best); ++i)
+    {
+        for (s32 t = 0; t < static_cast<s32>(tLevelLogic::cTeamCount); ++t)
+        {
+            if (t == team)
+            {
+                continue;
+            }
+            const tGrowableArray<tEntityWeakPtr>& list =
+                level->fAliveList(static_cast<u32>(t), desc.mTargetUnitTypes[static_cast<size_t>(i)]);
+            for (u32 e = 0; e < list.fCount(); ++e)
+            {
+                if (tEntity* entity = list[e].fGetEntity())
+                {
+                    fConsider(weapon, team, entity, i, from, axis, best);
+                }
+            }
+        }
+    }
+    return best.mLogic;
+}
+
+void tWeaponBank::fUpdateTargeting(f32 dt)
+{
+    const tUnitLogic* owner = fOwner();
+    const s32 team = owner != nullptr ? owner->fTeam() : 2;
+    for (u32 w = 0; w < mWeapons.fCount(); ++w)
+    {
+        tWeapon& weapon = *mWeapons[w];
+        // A later weapon of the bank takes its first weapon's target in its update.
+        if (tWeapon::fParentedTargetingVar() && weapon.fInstanceParams().mParentWeapon)
+        {
+            continue;
+        }
+        if (!weapon.fWantsToFire())
+        {
+            weapon.fSetCandidateTarget(nullptr);
+            continue;
+        }
+        if (tLogic* override = weapon.fAITargetOverride())
+        {
+            const tEntity* entity = override->fOwnerEntity();
+            const bool reach = entity != nullptr && weapon.fInReachRing(entity->fGetPosition());
+            weapon.fSetCandidateTarget(reach ? override : nullptr);
+            continue;
+        }
+        tLogic* candidate = weapon.fCurrentTarget();
+        f32& timer = weapon.fRetargetTimer();
+        timer -= dt;
+        if (timer > 0.0f)
+        {
+            weapon.fSetCandidateTarget(candidate);
+            continue;
+        }
+        if (candidate != nullptr && !fIsValidTarget(weapon, team, candidate->fOwnerEntity()))
+        {
+            candidate = nullptr;
+        }
+        weapon.fSetCandidateTarget(fSearchTargets(weapon, team, candidate));
+    }
+}
+} // namespace Gav

@@ -1,0 +1,183 @@
+#include "game/unit/tWeaponBank.hpp"
+
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tWeaponStation.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+using Math::tVec3f;
+
+// A level with a shooter of team 0 at the origin facing +z, holding one direct-fire weapon of
+// range 100 that targets unit types 3 (priority 0) and 7 (priority 1); enemies are placed
+// around it.
+class WeaponTargeting : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mLevel = tRefCounterPtr<tEntity>(new tEntity());
+        mLevel->fAcquireLogic(new tLevelLogic());
+        mLevel->fAttachAndSpawn(&mScene->fRootEntity());
+        mDesc->mClipSize = 10;
+        mDesc->mAIClipSize = 10;
+        mDesc->mPoolSize = -1;
+        mDesc->mMaxRange = 100.0f;
+        mDesc->mMinPitch = -90.0f;
+        mDesc->mMaxPitch = 90.0f;
+        mDesc->mTargetUnitTypes = {3, 7};
+        mShooter = fUnit(tVec3f(0.0f, 0.0f, 0.0f), 0, 3);
+        mWeapon = mShooter->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mDesc, tStringPtr(), false);
+        ASSERT_NE(mWeapon, nullptr);
+        mWeapon->fSetTriggerHeld(true);
+    }
+    void TearDown() override
+    {
+        mScene->fClear();
+        mUnits.clear();
+        mLevel.fRelease();
+    }
+    tUnitLogic* fUnit(const tVec3f& at, s32 team, s32 type, f32 hitPoints = 100.0f)
+    {
+        tRefCounterPtr<tEntity> entity(new tEntity());
+        tUnitLogic* unit = new tUnitLogic();
+        unit->fSetTeam(team);
+        unit->fSetUnitType(type);
+        unit->fSetCreationType(tUnitLogic::cCreationFromGenerator);
+        entity->fAcquireLogic(unit);
+        entity->fMoveTo(at);
+        entity->fAttachAndSpawn(&mScene->fRootEntity());
+        unit->fSetHitPoints(hitPoints);
+        mUnits.push_back(entity);
+        return unit;
+    }
+    // The target the weapon holds after one search on this thread and one update.
+    tLogic* fSearchAndTake()
+    {
+        mShooter->fWeaponStation(0)->fUpdateTargeting(1.0f / 30.0f);
+        mShooter->fWeaponStation(0)->fUpdate(1.0f / 30.0f);
+        return mWeapon->fCurrentTarget();
+    }
+
+    tRefCounterPtr<tSceneGraph> mScene{new tSceneGraph(new tLogicThreadPool(0))};
+    tRefCounterPtr<tEntity> mLevel;
+    tWeaponDescPtr mDesc = tWeaponDesc::fCreate();
+    std::vector<tRefCounterPtr<tEntity>> mUnits;
+    tUnitLogic* mShooter = nullptr;
+    tWeapon* mWeapon = nullptr;
+};
+
+TEST_F(WeaponTargeting, PriorityComesFirstThenWholeRadiansOffTheHeadingThenDistance)
+{
+    // Priority 1 straight ahead and near loses to priority 0 behind and far.
+    fUnit(tVec3f(0.0f, 0.0f, 5.0f), 1, 7);
+    tUnitLogic* behind = fUnit(tVec3f(0.0f, 0.0f, -90.0f), 1, 3);
+    EXPECT_EQ(fSearchAndTake(), behind);
+
+    // Within priority 0: 0.6 rad off the heading at 80 beats 1.2 rad off at 10 (whole radians 0
+    // against 1); between two of whole radian 0, the nearer wins.
+    behind->fOwnerEntity()->fDelete();
+    mWeapon->fClearCurrentTarget();
+    tUnitLogic* far = fUnit(tVec3f(80.0f * std::sin(0.6f), 0.0f, 80.0f * std::cos(0.6f)), 2, 3);
+    fUnit(tVec3f(10.0f * std::sin(1.2f), 0.0f, 10.0f * std::cos(1.2f)), 1, 3);
+    EXPECT_EQ(fSearchAndTake(), far);
+    mWeapon->fClearCurrentTarget();
+    tUnitLogic* nearer = fUnit(tVec3f(-40.0f * std::sin(0.3f), 0.0f, 40.0f * std::cos(0.3f)), 1, 3);
+    EXPECT_EQ(fSearchAndTake(), nearer);
+}
+
+TEST_F(WeaponTargeting, AValidCurrentTargetIsKeptUntilABetterPriorityAppears)
+{
+    tUnitLogic* first = fUnit(tVec3f(0.0f, 0.0f, 60.0f), 1, 7);
+    ASSERT_EQ(fSearchAndTake(), first);
+    // A nearer unit of the same priority does not take over; one of priority 0 does.
+    fUnit(tVec3f(0.0f, 0.0f, 5.0f), 1, 7);
+    EXPECT_EQ(fSearchAndTake(), first);
+    tUnitLogic* better = fUnit(tVec3f(0.0f, 0.0f, 90.0f), 1, 3);
+    EXPECT_EQ(fSearchAndTake(), better);
+    // Once it is out of range the search moves on.
+    better->fOwnerEntity()->fMoveTo(tVec3f(0.0f, 0.0f, 150.0f));
+    EXPECT_NE(fSearchAndTake(), better);
+}
+
+TEST_F(WeaponTargeting, OnlyLiveEnemiesOfListedTypesInTheRingAndPitchAreTaken)
+{
+    mDesc->mMinRange = 10.0f;
+    mDesc->mMinPitch = -5.0f;
+    mDesc->mMaxPitch = 20.0f;
+    struct tCase
+    {
+        tVec3f mAt;
+        s32 mTeam;
+        s32 mType;
+        f32 mHitPoints;
+        s32 mCreation;
+        bool mTaken;
+        const char* mLabel;
+    };
+    const tCase cases[] = {
+        {{0.0f, 0.0f, 50.0f}, 1, 3, 100.0f, tUnitLogic::cCreationFromGenerator, true, "an enemy in range"},
+        {{0.0f, 0.0f, 50.0f},
+         0,
+         3,
+         100.0f,
+         tUnitLogic::cCreationFromGenerator,
+         false,
+         "a unit of the own team"},
+        {{0.0f, 0.0f, 50.0f}, 1, 3, 0.0f, tUnitLogic::cCreationFromGenerator, false, "no hit points"},
+        {{0.0f, 0.0f, 50.0f}, 1, 4, 100.0f, tUnitLogic::cCreationFromGenerator, false, "a type not listed"},
+        {{0.0f, 0.0f, 50.0f}, 1, 3, 100.0f, tUnitLogic::cCreationFromLevel, false, "placed by the level"},
+        {{0.0f, 0.0f, 9.0f},
+         1,
+         3,
+         100.0f,
+         tUnitLogic::cCreationFromGenerator,
+         false,
+         "inside the minimum range"},
+        {{0.0f, 0.0f, 101.0f}, 1, 3, 100.0f, tUnitLogic::cCreationFromGenerator, false, "beyond the range"},
+        // 30 up at 40 away is 36.9 degrees above, past the 20-degree limit.
+        {{0.0f, 30.0f, 40.0f}, 1, 3, 100.0f, tUnitLogic::cCreationFromGenerator, false, "too steep"},
+    };
+    for (const tCase& c : cases)
+    {
+        tUnitLogic* unit = fUnit(c.mAt, c.mTeam, c.mType, c.mHitPoints);
+        unit->fSetCreationType(c.mCreation);
+        EXPECT_EQ(fSearchAndTake() == unit, c.mTaken) << c.mLabel;
+        unit->fOwnerEntity()->fDelete();
+        mWeapon->fClearCurrentTarget();
+    }
+}
+
+TEST_F(WeaponTargeting, TheAimFollowsTheTargetAndTheGateOpensWhenThePitchArrives)
+{
+    // 10 up at 10 away: 45 degrees up, aimed at from the turret's heading.
+    tUnitLogic* unit = fUnit(tVec3f(0.0f, 10.0f, 10.0f), 1, 3);
+    ASSERT_EQ(fSearchAndTake(), unit);
+    EXPECT_TRUE(mWeapon->fWithinReach());
+    EXPECT_NEAR(mWeapon->fTargetPitch(), 45.0f, 1e-3f);
+    EXPECT_NEAR(mWeapon->fAimDistance(), std::sqrt(200.0f), 1e-4f);
+    EXPECT_FALSE(mWeapon->fIsAimingNearTarget()) << "the barrel starts at -90 degrees";
+    for (s32 i = 0; i < 300 && !mWeapon->fIsAimingNearTarget(); ++i)
+    {
+        fSearchAndTake();
+    }
+    EXPECT_TRUE(mWeapon->fIsAimingNearTarget());
+    EXPECT_NEAR(mWeapon->fPitch(), 45.0f, 1.0f);
+    // Off to the side by 10 degrees the heading gate closes.
+    unit->fOwnerEntity()->fMoveTo(tVec3f(10.0f * std::sin(0.1745f), 10.0f, 10.0f * std::cos(0.1745f)));
+    fSearchAndTake();
+    EXPECT_FALSE(mWeapon->fIsAimingNearTarget());
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,216 @@
+// The weapon's aim: where its first muzzle stands, the point it aims at on its target, the
+// direction, distance and pitch that reach it, and the ring it may take targets in.
+
+#include "game/weapon/tWeapon.hpp"
+
+#include "engine/math/Ballistics.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tLogic.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace Gav
+{
+using namespace Ekr;
+using Math::tVec3f;
+
+namespace
+{
+constexpr f32 cRadToDeg = 57.295776f;
+constexpr f32 cDegToRad = 0.017453292f;
+
+std::atomic<tWeapon::tTargetPointFunction> gTargetPoint{nullptr};
+
+const tEntity* fPivot(const tWeaponCreateParams& params) noexcept
+{
+    const tEntity* turret = params.mTurretEntity.fGetEntity();
+    return turret != nullptr ? turret : params.mOwnerEntity.fGetEntity();
+}
+
+void fTargetPointAndVelocity(tLogic& target, tVec3f& point, tVec3f& velocity)
+{
+    point = tVec3f(0.0f, 0.0f, 0.0f);
+    velocity = tVec3f(0.0f, 0.0f, 0.0f);
+    if (const tWeapon::tTargetPointFunction function = gTargetPoint.load(std::memory_order_acquire))
+    {
+        function(target, point, velocity);
+    }
+    else if (const tEntity* entity = fLogicCast<tEntity>(&target))
+    {
+        point = entity->fGetPosition();
+    }
+    else if (const tEntity* owner = target.fOwnerEntity())
+    {
+        point = owner->fGetPosition();
+    }
+}
+} // namespace
+
+void tWeapon::fSetTargetPointFunction(tTargetPointFunction function) noexcept
+{
+    gTargetPoint.store(function, std::memory_order_release);
+}
+
+tVec3f tWeapon::fTargetPoint(tLogic* target)
+{
+    tVec3f point(0.0f, 0.0f, 0.0f);
+    tVec3f velocity;
+    if (target != nullptr)
+    {
+        fTargetPointAndVelocity(*target, point, velocity);
+    }
+    return point;
+}
+
+tVec3f tWeapon::fLeadPoint(tLogic* target) const
+{
+    tVec3f point(0.0f, 0.0f, 0.0f);
+    tVec3f velocity(0.0f, 0.0f, 0.0f);
+    if (target == nullptr)
+    {
+        return point;
+    }
+    fTargetPointAndVelocity(*target, point, velocity);
+    if (mDesc->mLeadTarget != 0 && velocity.fLengthSquared() > 0.0f)
+    {
+        const f32 time = fTimeToTarget(point);
+        point = point + velocity * (std::max(time, 0.0f) + 1.0f / 15.0f);
+    }
+    return point;
+}
+
+tVec3f tWeapon::fFirstMuzzlePosition() const noexcept
+{
+    const tEntity* pivot = fPivot(mInstance->mParams);
+    return pivot != nullptr ? pivot->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+}
+
+tVec3f tWeapon::fTurretHeading() const noexcept
+{
+    const tEntity* pivot = fPivot(mInstance->mParams);
+    tVec3f heading = pivot != nullptr ? pivot->fGetMatrix().fZAxis() : tVec3f(0.0f, 0.0f, 1.0f);
+    heading.y = 0.0f;
+    const f32 length = heading.fLength();
+    return length > 1e-6f ? heading / length : tVec3f(0.0f, 0.0f, 1.0f);
+}
+
+bool tWeapon::fInReachRing(const tVec3f& point) const noexcept
+{
+    const tVec3f from = fFirstMuzzlePosition();
+    const f32 dx = point.x - from.x;
+    const f32 dz = point.z - from.z;
+    const f32 d2 = dx * dx + dz * dz;
+    const f32 inner = mDesc->fMinRange(&mOverrides);
+    const f32 outer = mDesc->fMaxRange(&mOverrides);
+    return d2 >= inner * inner && d2 <= outer * outer;
+}
+
+f32 tWeapon::fGravity() const noexcept
+{
+    const f32 gravity = mDesc->fGravity(&mOverrides);
+    return gravity != 0.0f ? gravity : -9.8f;
+}
+
+bool tWeapon::fStraightPitchTo(const tVec3f& point, f32& pitch) const noexcept
+{
+    const tVec3f d = point - fFirstMuzzlePosition();
+    const f32 length = d.fLength();
+    // A point at the muzzle is taken along the default axis (0, 0, 1), which is level.
+    const f32 sine = length > 1e-6f ? d.y / length : 0.0f;
+    pitch = std::asin(std::clamp(sine, -1.0f, 1.0f)) * cRadToDeg;
+    return pitch >= std::min(fMinPitch(), fMaxPitch()) && pitch <= fMaxPitch();
+}
+
+bool tWeapon::fBallisticPitchTo(const tVec3f& point, f32& pitch) const noexcept
+{
+    f32 angle = 0.0f;
+    if (!fBallisticLaunchAngleTo(angle, fProjectileSpeed(), fFirstMuzzlePosition(), point, fGravity(),
+                                 mHighArc != 0))
+    {
+        return false;
+    }
+    pitch = angle * cRadToDeg;
+    return pitch >= std::min(fMinPitch(), fMaxPitch()) && pitch <= fMaxPitch();
+}
+
+f32 tWeapon::fStraightTimeToTarget(const tVec3f& point) const noexcept
+{
+    const f32 s = fProjectileSpeed();
+    const f32 d = (point - fFirstMuzzlePosition()).fLength();
+    const f32 a = mDesc->fProjectileAcceleration(&mOverrides);
+    if (std::fabs(a) <= 1e-5f)
+    {
+        return s > 0.0f ? d / s : -1.0f;
+    }
+    return (std::sqrt(2.0f * std::fabs(a) * d + s * s) + s) / a;
+}
+
+f32 tWeapon::fBallisticTimeToTarget(const tVec3f& point) const noexcept
+{
+    f32 time = -1.0f;
+    const f32 drop = fFirstMuzzlePosition().y - point.y;
+    if (!fBallisticFlightTime(time, mPitch * cDegToRad, fProjectileSpeed(), drop, fGravity()))
+    {
+        return -1.0f;
+    }
+    return time;
+}
+
+u32 tWeapon::fAdvanceMuzzle() noexcept
+{
+    const u32 count = mInstance->mParams.mMuzzleCount;
+    mNextMuzzle = count != 0 ? (mNextMuzzle + 1) % count : 0;
+    return mNextMuzzle;
+}
+
+void tWeapon::fUpdateAim()
+{
+    mWithinReach = 0;
+    // A player's weapon takes its aim from the station's screen targeting, which is not here:
+    // it keeps its aim.
+    tLogic* target = fOwnerIsPlayerControlled() ? nullptr : mCurrentTarget.fGet();
+    if (target != nullptr)
+    {
+        mHasTarget = 1;
+        mAimPoint = fLeadPoint(target);
+    }
+    else
+    {
+        mHasTarget = 0;
+        tLogic* override = mAITargetOverride.fGet();
+        if (override == nullptr || fOwnerIsPlayerControlled())
+        {
+            mAimDirection = tVec3f(0.0f, 0.0f, 1.0f);
+            mAimDistance = 1e10f;
+            return;
+        }
+        mAimPoint = fLeadPoint(override);
+    }
+    const tVec3f muzzle = fFirstMuzzlePosition();
+    const tVec3f d = mAimPoint - muzzle;
+    mAimDistance = d.fLength();
+    mAimDirection = mAimDistance > 1e-6f ? d / mAimDistance : tVec3f(0.0f, 0.0f, 1.0f);
+    f32 pitch = mTargetPitch;
+    mWithinReach = fComputePitchTo(mAimPoint, pitch) ? 1 : 0;
+    mTargetPitch = pitch;
+    mYaw = std::atan2(mAimPoint.x - muzzle.x, mAimPoint.z - muzzle.z);
+}
+
+bool tWeapon::fIsAimingNearTarget() const noexcept
+{
+    bool near = mDesc->mAlwaysNearTarget != 0;
+    if (!near && std::fabs(mTargetPitch - mPitch) <= 1.0f)
+    {
+        // The heading must lie within 5 degrees of the horizontal aim direction; a target
+        // straight above or below has no horizontal direction and passes.
+        tVec3f flat(mAimDirection.x, 0.0f, mAimDirection.z);
+        const f32 length = flat.fLength();
+        near = length <= 1e-6f ||
+               std::clamp(fTurretHeading().fDot(flat / length), -1.0f, 1.0f) >= std::cos(5.0f * cDegToRad);
+    }
+    const bool inRange = mDesc->mFireRange < 0.0f || mDesc->mFireRange > mAimDistance;
+    return near && inRange;
+}
+} // namespace Gav

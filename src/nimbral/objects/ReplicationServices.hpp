@@ -1,0 +1,34 @@
+#pragma once
+
+#include "nimbral/base/Types.hpp"
+#include "nimbral/packer/CTransmissionHistoryTouchedBits.hpp"
+
+namespace nimbral
+{
+class LogContext;
+class ObjectFactory;
+} // namespace nimbral
+
+namespace nimbral::sonvel
+{
+class ObjectEventPoster;
+
+// What the agents of a session's objects use of their manager: the factory their mementos are
+// made by, where object events and functions go, the start-up settings they read, the pool of
+// the memento histories' transmission records and the session clock.
+struct ReplicationServices
+{
+    ObjectFactory* factory = nullptr;
+    ObjectEventPoster* poster = nullptr;
+    TransmissionTouchedBitsPool* touchedBitsPool = nullptr;
+    U32 minimumSynchronizeIntervalMs = 30;
+    U32 mementoHistory = 24;
+    // The simulation manager's ratio for the object's peers, 0 to 1.
+    F32 simulationRatio = 0.0f;
+    // The session's clock; without one the calling context's clock stands in.
+    U32 (*sessionTime)(void* user, U32 sessionRefId) = nullptr;
+    void* sessionTimeUser = nullptr;
+
+    U32 GetSessionTime(LogContext* engine, U32 sessionRefId) const noexcept;
+};
+} // namespace nimbral::sonvel
