@@ -32,6 +32,7 @@
 #include "engine/web/tHttpSystem.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/level/tWaveManager.hpp"
 #include "game/objects/tGeneratorLogic.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tCreditsTable.hpp"
@@ -352,6 +353,8 @@ tGameApp::~tGameApp()
         tCharacterLogic::fSetContextTableSource(nullptr);
         tWaveDesc::fSetHost(tWaveDesc::tHost());
         tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
+        tWaveManager::fSetHost(tWaveManager::tHost());
+        tWaveList::fSetHost(tWaveList::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         tWeaponShots::fUninstall();
         // The game effects hold the players and the effects tables of this application's depot.

@@ -5,6 +5,7 @@
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/level/tWaveDesc.hpp"
+#include "game/level/tWaveManager.hpp"
 #include "game/objects/tGeneratorLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
@@ -176,5 +177,31 @@ void tGameApp::fInstallUnitHost()
         return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
     };
     tGeneratorLogic::fSetHost(generators);
+
+    // Wave lists read the level's wave tables from the current level's table file, and its
+    // players from the application's list.
+    tWaveManager::tHost waveTables;
+    waveTables.mLevelTableFile = [this] { return fLevelTable(cCurrentLevelTable); };
+    tWaveManager::fSetHost(waveTables);
+    tWaveList::tHost lists;
+    lists.mPlayerCount = [this] { return fPlayers().fCount(); };
+    lists.mPlayerTeam = [this](Ekr::u32 index)
+    {
+        const tPlayer* player = fPlayer(index);
+        return player != nullptr ? player->fTeam() : -1;
+    };
+    lists.mPlayerIsLocal = [this](Ekr::u32 index)
+    {
+        const tPlayer* player = fPlayer(index);
+        return player != nullptr && player->fIsLocalUser();
+    };
+    lists.mQueueOffensiveWave = [this](Ekr::s32 index, tWaveList& list)
+    {
+        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            player->fQueueOffensiveWave(&list);
+        }
+    };
+    tWaveList::fSetHost(lists);
 }
 } // namespace Gav

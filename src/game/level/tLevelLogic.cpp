@@ -113,7 +113,7 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
     }
     if (mGameMode.fIsVersus())
     {
-        mVersusWaveManager = new tWaveManager("VersusWaveManager", true);
+        mVersusWaveManager = new tVersusWaveManager();
         mWaveManager = mVersusWaveManager;
     }
     else if (host.mHasLevelDescription && host.mHasLevelDescription())

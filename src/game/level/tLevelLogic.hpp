@@ -309,6 +309,32 @@ public:
     // that waves were launched; either makes the next frame refresh the players' unit display.
     void fOnWaveLaunched(const tWaveLaunch& wave);
     void fOnWaveKilled() noexcept { mPlayersNeedUpdate = 1; }
+    // The wave lists' calls: a list ran past its last wave (the script's "OnWaveListFinished"
+    // with the list); the manager found neither waves nor enemies left (the script's
+    // "OnNoWavesOrEnemiesLeft"); a list's countdown changed (each player's HUD refreshes).
+    void fOnWaveListFinished(tWaveList& list);
+    // The script's wave lists ("AddWaveList", "AddAllyWaveList" with the local hero's row,
+    // "AddEnemyWaveList" with the enemy hero's name, "WaveList", "WaveListCount",
+    // "SetUIWaveList", "ShowWaveListUI"(0) clearing the HUD's list); without a wave manager
+    // each gives null or 0 and does nothing.
+    tWaveList* fAddWaveList(const Ekr::tStringPtr& name);
+    tWaveList* fAddAllyWaveList(const Ekr::tStringPtr& name);
+    tWaveList* fAddEnemyWaveList(const Ekr::tStringPtr& name);
+    tWaveList* fWaveList(Ekr::s32 index) const noexcept;
+    Ekr::u32 fWaveListCount() const noexcept;
+    void fSetUIWaveList(const Ekr::tStringPtr& name);
+    void fShowWaveListUI(Ekr::s32 index);
+    void fOnNoWavesOrEnemiesLeft();
+    void fRefreshPlayersWaveHud() noexcept { ++mWaveHudRefreshes; }
+    Ekr::u32 fWaveHudRefreshes() const noexcept { return mWaveHudRefreshes; }
+    // A trench start whose name holds the trench name (any case; an empty one matches every
+    // named start) and that has no unit type.
+    bool fHasTrenchStartFor(const Ekr::tStringPtr& trenchName) const;
+    // The registered generator entity of the index, null past the count.
+    Ekr::tEntity* fGeneratorEntity(Ekr::u32 index) const noexcept
+    {
+        return index < mGenerators.fCount() ? mGenerators[index].fGetRawPtr() : nullptr;
+    }
     // A launched wave unit came out or is gone: the HUD's list of launched waves counts it by its
     // icon. Only vehicles, infantry and aircraft are listed, while the level runs, and not units
     // whose entity carries both game tags 2 and 0x40; a record that drops to 0 stays, and the
@@ -491,8 +517,9 @@ public:
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAliveList(Ekr::u32 team, Ekr::u32 type) const noexcept;
     const Ekr::tGrowableArray<Ekr::tEntityWeakPtr>& fAllUnits() const noexcept { return mAllUnits; }
     Ekr::u32 fSpecialObjectCount() const noexcept { return mSpecialObjects.fCount(); }
-    // Living units by localisation key, country, team and whether their wave list loops; a unit
-    // with an empty key is not counted, and a count never goes below 0.
+    // Living units by localisation key, country, team and whether their wave list loops, kept
+    // by the wave manager (none without one); a unit with an empty key is not counted, and a
+    // count never goes below 0.
     void fCountAlive(const Ekr::tStringPtr& locKey, const Ekr::tStringPtr& country, Ekr::s32 team,
                      bool looping, bool alive);
     Ekr::u32 fAliveCount(const Ekr::tStringPtr& locKey, const Ekr::tStringPtr& country, Ekr::s32 team,
@@ -630,6 +657,7 @@ public:
     Ekr::f32 mEndGameStopTimer = -1.0f;
     Ekr::s32 mPlayersNeedUpdate = 0;
     Ekr::s32 mActive3DUI = 0;
+    Ekr::u32 mWaveHudRefreshes = 0;
 
 private:
     using tEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
@@ -714,7 +742,6 @@ private:
     tEntityRefs mSpecialObjects;
     tWeakList mAlive[cTeamCount][cUnitTypeCount];
     tWeakList mAllUnits;
-    std::map<std::tuple<std::string, std::string, Ekr::s32, bool>, Ekr::u32> mAliveCounts;
 
     // Barrage and point registries.
     tEntityRefs mArtilleryBarragePoints[cTeamCount];

@@ -991,20 +991,24 @@ void tLevelLogic::fAddToAliveLists(tLevelUnit& unit)
 void tLevelLogic::fCountAlive(const tStringPtr& locKey, const tStringPtr& country, s32 team, bool looping,
                               bool alive)
 {
-    if (locKey.fEmpty())
+    if (!mWaveManager)
     {
         return;
     }
-    u32& count = mAliveCounts[{locKey.fCStr(), country.fEmpty() ? "" : country.fCStr(), team, looping}];
-    count = alive ? count + 1 : (count > 0 ? count - 1 : 0);
+    if (alive)
+    {
+        mWaveManager->fAddLiveUnit(locKey, country, team, looping);
+    }
+    else
+    {
+        mWaveManager->fRemoveLiveUnit(locKey, country, team, looping);
+    }
 }
 
 u32 tLevelLogic::fAliveCount(const tStringPtr& locKey, const tStringPtr& country, s32 team,
                              bool looping) const
 {
-    const auto found = mAliveCounts.find(
-        {locKey.fEmpty() ? "" : locKey.fCStr(), country.fEmpty() ? "" : country.fCStr(), team, looping});
-    return found != mAliveCounts.end() ? found->second : 0;
+    return mWaveManager ? mWaveManager->fLiveUnitCount(locKey, country, team, looping) : 0u;
 }
 
 void tLevelLogic::fRemoveFromAliveLists(tLevelUnit& unit)

@@ -7,6 +7,7 @@
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -121,6 +122,22 @@ s32 fScriptActive3DUI(tLevel* level)
     return level->fActive3DUI();
 }
 
+// A counted instance of the list, null for none.
+tScriptObject fWaveListObject(tWaveList* list)
+{
+    HSQUIRRELVM vm = fCurrentScriptVm();
+    return list != nullptr && vm != nullptr ? fMakeCountedScriptInstance(vm, list) : tScriptObject();
+}
+template <tWaveList* (tLevel::*cAdd)(const tStringPtr&)>
+tScriptObject fScriptAddWaveList(tLevel* level, const tStringPtr& name)
+{
+    return fWaveListObject((level->*cAdd)(name));
+}
+tScriptObject fScriptWaveList(tLevel* level, s32 index)
+{
+    return fWaveListObject(level->fWaveList(index));
+}
+
 void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
 {
     level->fDestroyTurretsByTeam(team);
@@ -218,6 +235,15 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("RegisterPlayerSpawn", &tLevel::fRegisterPlayerSpawn)
                           .fFunc("RespawnEntity", &fScriptRespawnEntity)
                           .fFunc("DestroyTurretsByTeamIndex", &fDestroyTurretsByTeamIndex)
+                          // Wave lists.
+                          .fFunc("AddWaveList", &fScriptAddWaveList<&tLevel::fAddWaveList>)
+                          .fFunc("AddAllyWaveList", &fScriptAddWaveList<&tLevel::fAddAllyWaveList>)
+                          .fFunc("AddEnemyWaveList", &fScriptAddWaveList<&tLevel::fAddEnemyWaveList>)
+                          .fFunc("WaveList", &fScriptWaveList)
+                          .fFunc("GetWaveList", &fScriptWaveList)
+                          .fFunc("WaveListCount", &tLevel::fWaveListCount)
+                          .fFunc("SetUIWaveList", &tLevel::fSetUIWaveList)
+                          .fFunc("ShowWaveListUI", &tLevel::fShowWaveListUI)
                           // Tutorial events and switches.
                           .fFunc("HandleTutorialEvent", &tLevel::fHandleTutorialEvent)
                           .fFunc("HandleTutorialEventObj", &tLevel::fHandleTutorialEventObj)

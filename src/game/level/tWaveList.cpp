@@ -1,10 +1,20 @@
 #include "game/level/tWaveList.hpp"
 
-#include "engine/script/ScriptStack.hpp"
+#include "game/level/tLevelGenerator.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tWaveManager.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "engine/script/tScriptVm.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Gav
 {
@@ -12,6 +22,25 @@ using namespace Ekr;
 
 namespace
 {
+tDevVarBool gOffensiveCap("Gameplay_Waves_EnableOffensiveCap", false);
+tDevVarBool gBonusEveryTime("Gameplay_Survival_BonusEveryTime", false);
+tDevVarFloat gHealthAdd("Gameplay_Survival_HealthAdd", 0.3f);
+tDevVarFloat gHealthMax("Gameplay_Survival_HealthMax", 4.0f);
+tDevVarFloat gTimeAdd("Gameplay_Survival_TimeAdd", 0.05f);
+tDevVarFloat gTimeMax("Gameplay_Survival_TimeMax", 2.0f);
+
+tWaveList::tHost gHost;
+
+tGameMode fMode()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr ? level->fGameMode() : tGameMode();
+}
+bool fSingleOrCoOp(const tGameMode& mode)
+{
+    return mode.fIsSinglePlayer() || mode.fIsCoOp();
+}
+
 // Lists are made by the wave manager and the loaders, never by script.
 template <typename T>
 struct tScriptCountedNoConstructor
@@ -21,6 +50,11 @@ struct tScriptCountedNoConstructor
     static constexpr bool cCounted = true;
 };
 
+tScriptObject fScriptWaveObject(tWaveDesc* wave)
+{
+    HSQUIRRELVM vm = fCurrentScriptVm();
+    return wave != nullptr && vm != nullptr ? fMakeCountedScriptInstance(vm, wave) : tScriptObject();
+}
 tStringPtr fScriptName(tWaveList& list)
 {
     return list.fName();
@@ -29,26 +63,700 @@ bool fScriptIsActive(tWaveList& list)
 {
     return list.fActive();
 }
+void fScriptActivate(tWaveList& list)
+{
+    list.fSetActive(true);
+}
+void fScriptPause(tWaveList& list)
+{
+    list.fSetActive(false);
+}
+void fScriptReset(tWaveList& list)
+{
+    list.fReset();
+}
+void fScriptSetLooping(tWaveList& list, bool looping)
+{
+    list.fSetLooping(looping);
+}
+bool fScriptIsLooping(tWaveList& list)
+{
+    return list.fLooping();
+}
+void fScriptFinishReadying(tWaveList& list)
+{
+    list.fFinishReadying();
+}
 void fScriptSetHealthModifier(tWaveList& list, f32 modifier)
 {
     list.fSetHealthModifier(modifier);
 }
+void fScriptSetMakeSelectableUnits(tWaveList& list, bool on)
+{
+    list.mMakeSelectableUnits = on;
+}
 // The wave of the index, null out of range.
 tScriptObject fScriptWave(tWaveList& list, s32 index)
 {
-    tWaveDesc* wave = index >= 0 ? list.fWave(static_cast<u32>(index)) : nullptr;
-    HSQUIRRELVM vm = fCurrentScriptVm();
-    return wave != nullptr && vm != nullptr ? fMakeCountedScriptInstance(vm, wave) : tScriptObject();
+    return fScriptWaveObject(index >= 0 ? list.fWave(static_cast<u32>(index)) : nullptr);
+}
+tScriptObject fScriptCurrentWave(tWaveList& list)
+{
+    return fScriptWaveObject(list.fCurrentWave());
+}
+s32 fScriptTotalWaveIndex(tWaveList& list)
+{
+    return static_cast<s32>(list.fTotalIndex());
+}
+void fScriptKillEveryone(tWaveList& list)
+{
+    list.fKillEveryone();
+}
+void fScriptReleaseTrenched(tWaveList& list)
+{
+    list.fReleaseTrenched();
+}
+void fScriptAllowLaunchSFX(tWaveList& list, bool on)
+{
+    list.mAllowLaunchSFX = on;
+}
+s32 fScriptWaveCount(tWaveList& list)
+{
+    return static_cast<s32>(list.fWaveCount());
+}
+s32 fScriptUIWaveListID(tWaveList& list)
+{
+    return list.fCurrentUIWaveListID();
+}
+bool fScriptSurvivalMode(tWaveList& list)
+{
+    return list.fSurvivalMode();
+}
+
+tWaveList& fList(void* instance)
+{
+    return *static_cast<tWaveList*>(instance);
 }
 } // namespace
+
+void tWaveList::fSetHost(tHost host)
+{
+    gHost = std::move(host);
+}
+
+u32 tWaveList::fPlayerCount()
+{
+    return gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
+}
+
+s32 tWaveList::fPlayerTeam(u32 player)
+{
+    return gHost.mPlayerTeam ? gHost.mPlayerTeam(player) : -1;
+}
+
+tWaveList::~tWaveList()
+{
+    for (const tWaveDescPtr& wave : mWaves)
+    {
+        if (wave->mList == this)
+        {
+            wave->mList = nullptr;
+        }
+    }
+}
+
+const char* tWaveList::fStateName(s32 state) noexcept
+{
+    static const char* const cNames[] = {"Readying", "Waiting", "Launching", "Inactive", "StateCount"};
+    return state >= 0 && state <= cStateCount ? cNames[state] : "";
+}
+
+u32 tWaveList::fLaunchLimit() const noexcept
+{
+    return mSurvivalMode ? mSurvivalWaveCount : fWaveCount();
+}
+
+void tWaveList::fSetHealthModifier(f32 modifier) noexcept
+{
+    for (const tWaveDescPtr& wave : mWaves)
+    {
+        for (tWaveUnitEntry& unit : wave->mUnits)
+        {
+            unit.mHealthModifier = modifier;
+        }
+    }
+}
+
+u32 tWaveList::fUnitTypeMask() const noexcept
+{
+    u32 mask = 0;
+    for (const tWaveDescPtr& wave : mWaves)
+    {
+        for (const tWaveUnitEntry& unit : wave->mUnits)
+        {
+            mask |= unit.mUnitType >= 0 && unit.mUnitType < 15 ? 1u << unit.mUnitType : 0u;
+        }
+    }
+    return mask;
+}
+
+template <typename tVisit>
+void tWaveList::fForEachGroupWave(tVisit&& visit) const
+{
+    const u32 limit = fLaunchLimit();
+    for (u32 i = mCurrentIndex; i < limit && i < mWaves.size(); ++i)
+    {
+        if (i != mCurrentIndex && !mWaves[i]->fIsContinuation())
+        {
+            break;
+        }
+        visit(*mWaves[i]);
+    }
+}
+
+template <typename tVisit>
+void tWaveList::fForEachGenerator(tVisit&& visit) const
+{
+    for (const tWaveDescPtr& wave : mWaves)
+    {
+        for (const tEntityWeakPtr& reference : wave->mGenerators)
+        {
+            if (tLevelGenerator* generator = tLevelGenerator::fFromEntity(reference.fGetEntity()))
+            {
+                visit(*generator);
+            }
+        }
+    }
+}
+
+void tWaveList::fSetActive(bool active)
+{
+    if (active && mCurrentIndex < fWaveCount())
+    {
+        if (mState != cInactive)
+        {
+            fSetActive(false);
+        }
+        mSurvivalMode = fMode().fIsSurvival();
+        mVeryFirstWave = true;
+        fEnterReadying();
+        return;
+    }
+    fForEachGenerator([](tLevelGenerator& generator) { generator.fStopGenerating(); });
+    mTimer = 0.0f;
+    mState = cInactive;
+    fNotifyChange();
+}
+
+void tWaveList::fEnterReadying()
+{
+    if (mWaves.empty() || mCurrentIndex >= fLaunchLimit())
+    {
+        return;
+    }
+    mState = cReadying;
+    mTimer = mWaves[mCurrentIndex]->mReadyingTime;
+    mGeneratorsPrimed = false;
+    fNotifyChange();
+}
+
+void tWaveList::fNotifyChange()
+{
+    mPrevTimer = mTimer;
+    if (mRefreshHud)
+    {
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fRefreshPlayersWaveHud();
+        }
+    }
+}
+
+void tWaveList::fReset()
+{
+    fSetActive(false);
+    mCurrentIndex = 0;
+    mTotalIndex = 0;
+    mTimer = 0.0f;
+    mSkipToIndex = -1;
+    mLastSkipIndex = -1;
+    mAuthorisedIndex = -1;
+    mState = cInactive;
+    mVeryFirstWave = true;
+    fNotifyChange();
+}
+
+void tWaveList::fClear()
+{
+    mWaves.clear();
+    fReset();
+}
+
+void tWaveList::fSetTotalWaveIndex(u32 index) noexcept
+{
+    if (!mWaves.empty())
+    {
+        mTotalIndex = index;
+        mCurrentIndex = index % fWaveCount();
+    }
+}
+
+void tWaveList::fRemovePlayer(u32 player)
+{
+    mPlayers.erase(std::remove(mPlayers.begin(), mPlayers.end(), player), mPlayers.end());
+}
+
+bool tWaveList::fCanLaunch() const noexcept
+{
+    return !(mActionNode && !mActionNode->fIsLocal() &&
+             (mAuthorisedIndex == -1 || static_cast<s64>(mTotalIndex) > mAuthorisedIndex));
+}
+
+s32 tWaveList::fManagerIndex() const noexcept
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr && level->mWaveManager ? level->mWaveManager->fIndexOf(this) : -1;
+}
+
+void tWaveList::fUpdate(f32 dt)
+{
+    if (mState == cInactive)
+    {
+        return;
+    }
+    const bool canLaunch = fCanLaunch();
+    tWaveDesc* wave = fCurrentWave();
+    if (wave == nullptr)
+    {
+        return;
+    }
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level != nullptr)
+    {
+        dt *= level->mUnitTimeMultiplier;
+    }
+    mTimer = std::max(mTimer - dt, 0.0f);
+    if (mSkipToIndex != -1 && static_cast<s64>(mTotalIndex) <= mSkipToIndex)
+    {
+        mTimer = 0.0f;
+    }
+    const tGameMode mode = fMode();
+    if (mode.fIsNetworked() && mAuthorisedIndex != -1 && static_cast<s64>(mTotalIndex) <= mAuthorisedIndex)
+    {
+        mTimer = 0.0f;
+    }
+    if (std::floor(static_cast<f64>(mTimer)) != std::floor(static_cast<f64>(mPrevTimer)))
+    {
+        fNotifyChange();
+    }
+    if (mState == cReadying)
+    {
+        if (mTimer <= 0.0f)
+        {
+            mState = cWaiting;
+            mTimer = wave->mWaitingTime;
+            fNotifyChange();
+            if (!mGeneratorsPrimed)
+            {
+                fPrimeGenerators();
+            }
+            if (fSingleOrCoOp(mode) && gHost.mAddTimeSaved)
+            {
+                for (u32 player = 0; player < fPlayerCount(); ++player)
+                {
+                    if (fPlayerTeam(player) != mTeam)
+                    {
+                        gHost.mAddTimeSaved(player, wave->mWaitingTime);
+                    }
+                }
+            }
+        }
+        else if (!mGeneratorsPrimed && wave->mPrimeLeadTime > 0.0f &&
+                 wave->mReadyingTime - mTimer >= wave->mPrimeLeadTime)
+        {
+            fPrimeGenerators();
+        }
+    }
+    if (mState == cLaunching)
+    {
+        if (canLaunch && fFinishedLaunching())
+        {
+            fAdvance();
+        }
+        return;
+    }
+    if (mState != cWaiting)
+    {
+        return;
+    }
+    const bool skipped = fSingleOrCoOp(mode) && mLastSkipIndex != static_cast<s64>(mTotalIndex) && [this]
+    {
+        bool pressed = false;
+        for (u32 player = 0; player < fPlayerCount(); ++player)
+        {
+            if (fPlayerTeam(player) == mTeam || !gHost.mSkipPressed || !gHost.mSkipPressed(player))
+            {
+                continue;
+            }
+            pressed = true;
+            if (gHost.mIncStat)
+            {
+                gHost.mIncStat(player, "SESSION_STATS_SECONDS_SKIPPED", std::max(mTimer, 0.0f));
+            }
+            if (gHost.mPostEvent && gHost.mPlayerIsLocal && gHost.mPlayerIsLocal(player))
+            {
+                gHost.mPostEvent(player, cSkipSoundId);
+            }
+        }
+        return pressed;
+    }();
+    if (mTimer <= 0.0f && canLaunch)
+    {
+        if (gOffensiveCap && mode.fIsVersus())
+        {
+            if (!mActionNode)
+            {
+                fLaunchCurrentWave();
+            }
+            else if (mActionNode->fIsLocal() && !mOffensiveRegistered && gHost.mQueueOffensiveWave)
+            {
+                // The owner's offensive-wave queue launches the list when there is room.
+                mOffensiveRegistered = true;
+                gHost.mQueueOffensiveWave(mActionNode->fOwner(), *this);
+            }
+        }
+        else
+        {
+            fLaunchCurrentWave();
+        }
+    }
+    if (skipped)
+    {
+        if (mActionNode)
+        {
+            tRefCounterPtr<tWaveSkippedAction> action(new tWaveSkippedAction());
+            action->mListIndex = static_cast<u32>(std::max(fManagerIndex(), 0));
+            action->mTotalIndex = mTotalIndex;
+            mActionNode->fQueue(tNetActionRecordPtr(action.fGetRawPtr()));
+        }
+        mLastSkipIndex = static_cast<s32>(mTotalIndex);
+        if (canLaunch)
+        {
+            mTimer = 0.0f;
+        }
+    }
+}
+
+void tWaveList::fPrimeGenerators()
+{
+    if (mGeneratorsPrimed)
+    {
+        return;
+    }
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    const bool versus = fMode().fIsVersus();
+    fForEachGroupWave(
+        [&](tWaveDesc& wave)
+        {
+            for (u32 j = 0; j < wave.mGenerators.size(); ++j)
+            {
+                tLevelGenerator* generator = tLevelGenerator::fFromEntity(wave.mGenerators[j].fGetEntity());
+                if (generator == nullptr)
+                {
+                    continue;
+                }
+                generator->fSetReadying(true);
+                if (versus || level == nullptr || !level->fHasTrenchStartFor(wave.mTrenchName))
+                {
+                    continue;
+                }
+                generator->fStartWave(wave, wave.fGeneratorShare(j));
+            }
+        });
+    mGeneratorsPrimed = true;
+}
+
+bool tWaveList::fFinishedLaunching() const
+{
+    if (mWaves.empty() || mCurrentIndex >= fLaunchLimit())
+    {
+        return true;
+    }
+    bool clear = true;
+    fForEachGroupWave(
+        [&clear](const tWaveDesc& wave)
+        {
+            for (const tEntityWeakPtr& reference : wave.mGenerators)
+            {
+                const tLevelGenerator* generator = tLevelGenerator::fFromEntity(reference.fGetEntity());
+                clear = clear && (generator == nullptr || generator->fIsClear());
+            }
+        });
+    return clear;
+}
+
+void tWaveList::fLaunchCurrentWave()
+{
+    ++mLaunches;
+    if (fCurrentWave() == nullptr)
+    {
+        return;
+    }
+    mState = cLaunching;
+    mTimer = fCurrentWave()->mLaunchTime;
+    mOffensiveRegistered = false;
+    fNotifyChange();
+    if (mCurrentIndex >= fLaunchLimit())
+    {
+        return;
+    }
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    const bool versus = fMode().fIsVersus();
+    const bool localNode = mActionNode && mActionNode->fIsLocal();
+    bool barrage = false;
+    fForEachGroupWave(
+        [&](tWaveDesc& wave)
+        {
+            barrage = barrage || wave.fIsBarrageSpin();
+            for (u32 j = 0; j < wave.mGenerators.size(); ++j)
+            {
+                tEntity* entity = wave.mGenerators[j].fGetEntity();
+                tLevelGenerator* generator = tLevelGenerator::fFromEntity(entity);
+                if (generator == nullptr)
+                {
+                    continue;
+                }
+                if (versus && localNode)
+                {
+                    tRefCounterPtr<tGeneratorLaunchAction> action(new tGeneratorLaunchAction());
+                    action->mGenerator.mX = static_cast<s32>(entity->fGetPosition().x);
+                    action->mGenerator.mZ = static_cast<s32>(entity->fGetPosition().z);
+                    mActionNode->fQueue(tNetActionRecordPtr(action.fGetRawPtr()));
+                }
+                generator->fLaunchWave(wave, wave.fGeneratorShare(j));
+            }
+            if (!wave.mFunctionName.fEmpty() && level != nullptr)
+            {
+                level->fCallScriptHook(wave.mFunctionName.fCStr());
+            }
+        });
+    if (!mPlayers.empty() && !barrage && gHost.mIncStat)
+    {
+        for (u32 player : mPlayers)
+        {
+            gHost.mIncStat(player, "SESSION_STATS_VERSUS_WAVES_LAUNCHED", 1.0f);
+        }
+    }
+    if (localNode)
+    {
+        const s32 index = fManagerIndex();
+        if (index >= 0)
+        {
+            tRefCounterPtr<tWaveLaunchedAction> action(new tWaveLaunchedAction());
+            action->mListIndex = static_cast<u32>(index);
+            action->mTotalIndex = mTotalIndex;
+            mActionNode->fQueue(tNetActionRecordPtr(action.fGetRawPtr()));
+        }
+    }
+}
+
+void tWaveList::fAdvance()
+{
+    if (mState == cInactive)
+    {
+        return;
+    }
+    mVeryFirstWave = false;
+    do
+    {
+        if (mCurrentIndex < mWaves.size() && mWaves[mCurrentIndex]->mRemoveAfterLaunch != 0)
+        {
+            mWaves.erase(mWaves.begin() + mCurrentIndex);
+        }
+        else
+        {
+            ++mTotalIndex;
+            ++mCurrentIndex;
+        }
+    } while (mCurrentIndex < fLaunchLimit() && mCurrentIndex < mWaves.size() &&
+             mWaves[mCurrentIndex]->fIsContinuation());
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (mCurrentIndex >= fLaunchLimit())
+    {
+        if (!mLooping)
+        {
+            mTimer = 0.0f;
+            mState = cInactive;
+            if (level != nullptr)
+            {
+                level->fOnWaveListFinished(*this);
+            }
+            fNotifyChange();
+            return;
+        }
+        mCurrentIndex = 0;
+        // Held for the call: the script may drop its last reference.
+        const tWaveListPtr self(this);
+        if (level != nullptr)
+        {
+            level->fOnWaveListFinished(*this);
+        }
+        if (mSurvivalMode)
+        {
+            fSurvivalScaleUp(fLaunchLimit());
+            ++mSurvivalRound;
+            mSurvivalWaveCount = std::min(mSurvivalWaveCount + 1, fWaveCount());
+            if (gBonusEveryTime || mBonusWaveActive)
+            {
+                fSetActive(false);
+                return;
+            }
+        }
+    }
+    fEnterReadying();
+}
+
+void tWaveList::fSurvivalScaleUp(u32 limit) noexcept
+{
+    for (u32 i = 0; i < limit && i < mWaves.size(); ++i)
+    {
+        for (tWaveUnitEntry& unit : mWaves[i]->mUnits)
+        {
+            unit.mHealthModifier = std::min(unit.mHealthModifier + gHealthAdd.mValue, gHealthMax.mValue);
+            unit.mTimeModifier = std::min(unit.mTimeModifier + gTimeAdd.mValue, gTimeMax.mValue);
+        }
+    }
+}
+
+void tWaveList::fAutoFinishReadying()
+{
+    if (mState == cReadying && mAutoReadyOnKill && !mVeryFirstWave && fFinishedLaunching())
+    {
+        mTimer = 0.0f;
+    }
+}
+
+void tWaveList::fKillEveryone()
+{
+    fForEachGenerator([](tLevelGenerator& generator) { generator.fKillAllWaveUnits(); });
+}
+
+void tWaveList::fReleaseTrenched()
+{
+    fForEachGenerator([](tLevelGenerator& generator) { generator.fReleaseTrenched(); });
+}
+
+void tWaveList::fExpireUnits()
+{
+    fForEachGenerator([](tLevelGenerator& generator) { generator.fRemoveAllWaveUnits(); });
+}
+
+void tWaveList::fRemoveWave(u32 index)
+{
+    if (index >= mWaves.size())
+    {
+        return;
+    }
+    const u32 loops = mTotalIndex / fWaveCount();
+    mTotalIndex -= loops;
+    if (mAuthorisedIndex != -1)
+    {
+        mAuthorisedIndex -= static_cast<s32>(loops);
+    }
+    if (index < mCurrentIndex)
+    {
+        --mCurrentIndex;
+        --mTotalIndex;
+        if (mAuthorisedIndex != -1 && mAuthorisedIndex > static_cast<s64>(index))
+        {
+            --mAuthorisedIndex;
+        }
+    }
+    if (mWaves[index]->mList == this)
+    {
+        mWaves[index]->mList = nullptr;
+    }
+    mWaves.erase(mWaves.begin() + index);
+}
+
+s32 tWaveList::fWaveCountWithoutContinuations() const noexcept
+{
+    return static_cast<s32>(
+        std::count_if(mWaves.begin(), mWaves.end(), [](const tWaveDescPtr& wave) { return !wave->fIsContinuation(); }));
+}
+
+s32 tWaveList::fWaveIndexWithoutContinuations() const noexcept
+{
+    const auto end = mWaves.begin() + std::min<std::size_t>(mCurrentIndex, mWaves.size());
+    return static_cast<s32>(
+        std::count_if(mWaves.begin(), end, [](const tWaveDescPtr& wave) { return !wave->fIsContinuation(); }));
+}
+
+s32 tWaveList::fCurrentUIWaveListID() const noexcept
+{
+    if (mWaves.empty())
+    {
+        return 0;
+    }
+    s32 shown = 0;
+    for (u32 p = 1; p <= mTotalIndex; ++p)
+    {
+        shown += mWaves[p % mWaves.size()]->fIsShownInUI() ? 1 : 0;
+    }
+    return shown;
+}
 
 void tWaveList::fExportScriptInterface(tScriptVm& vm)
 {
     tWaveDesc::fExportScriptInterface(vm);
     vm.fRootTable().fBind("WaveList", tScriptClass<tWaveList, tScriptCountedNoConstructor<tWaveList>>(vm.fVm())
-                                          .fFunc("Name", &fScriptName)
+                                          .fFunc("Activate", &fScriptActivate)
+                                          .fFunc("Pause", &fScriptPause)
                                           .fFunc("IsActive", &fScriptIsActive)
+                                          .fFunc("SetLooping", &fScriptSetLooping)
+                                          .fFunc("IsLooping", &fScriptIsLooping)
+                                          .fFunc("Reset", &fScriptReset)
+                                          .fFunc("Name", &fScriptName)
+                                          .fFunc("FinishReadying", &fScriptFinishReadying)
                                           .fFunc("SetHealthModifier", &fScriptSetHealthModifier)
-                                          .fFunc("Wave", &fScriptWave));
+                                          .fFunc("SetMakeSelectableUnits", &fScriptSetMakeSelectableUnits)
+                                          .fFunc("Wave", &fScriptWave)
+                                          .fFunc("CurrentWave", &fScriptCurrentWave)
+                                          .fFunc("TotalWaveIndex", &fScriptTotalWaveIndex)
+                                          .fFunc("KillEveryone", &fScriptKillEveryone)
+                                          .fFunc("ReleaseTrenched", &fScriptReleaseTrenched)
+                                          .fFunc("AllowLaunchSFX", &fScriptAllowLaunchSFX)
+                                          .fProp("WaveCount", &fScriptWaveCount)
+                                          .fProp("CurrentUIWaveListID", &fScriptUIWaveListID)
+                                          .fProp("SurvivalMode", &fScriptSurvivalMode)
+                                          .fVar("Saveable", &tWaveList::mSaveable)
+                                          .fVar("BonusWave", &tWaveList::mBonusWave)
+                                          .fVar("BonusWaveActive", &tWaveList::mBonusWaveActive)
+                                          .fVar("DisableAIFire", &tWaveList::mDisableAIFire)
+                                          .fVar("AssignPickup", &tWaveList::mAssignPickup));
+}
+
+void tWaveList::fExportFlashInterface()
+{
+    using tFunction = tDataStoreFunction;
+    tWaveDesc::fExportFlashInterface();
+    tFuiDataStore& store = tFuiDataStore::fInstance();
+    const tDataStoreClass* waveClass = store.fFindClass("tWaveDesc");
+    store.fRegisterClass("tWaveList")
+        .fAddFunction({"WaveCount", tFunction::tIntFunction([](void* list, tFuiFunctionArgs&)
+                                                            { return static_cast<s32>(fList(list).fWaveCount()); })})
+        .fAddFunction({"GetWave", tFunction::tObjectFunction(
+                                      [waveClass](void* list, tFuiFunctionArgs& args)
+                                      {
+                                          const s32 index = args.fNextInt();
+                                          tWaveDesc* wave = index >= 0 ? fList(list).fWave(static_cast<u32>(index)) : nullptr;
+                                          return wave != nullptr ? tDataStoreObject{wave, waveClass} : tDataStoreObject();
+                                      })})
+        .fAddFunction({"GetState", tFunction::tIntFunction([](void* list, tFuiFunctionArgs&)
+                                                           { return fList(list).fState(); })})
+        .fAddFunction({"TimeRemaining", tFunction::tFloatFunction([](void* list, tFuiFunctionArgs&)
+                                                                  { return fList(list).fTimer(); })})
+        .fAddFunction({"CurrentWaveIndex", tFunction::tIntFunction([](void* list, tFuiFunctionArgs&)
+                                                                   { return static_cast<s32>(fList(list).fCurrentIndex()); })});
 }
 } // namespace Gav

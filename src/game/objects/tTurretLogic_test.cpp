@@ -283,7 +283,8 @@ TEST_F(Turret, KeyFrameFireTakesTheMuzzleItsParameterNamesAndNoneOtherwise)
 TEST_F(Turret, TheDeleteCallbackIsCalledUnlessNullAndReleasedEitherWay)
 {
     ASSERT_TRUE(fRun("calls <- 0; function OnGone() { ::calls += 1; }"));
-    tTurretLogic* called = fTurret("GUN");
+    // Held here, since the entity lets go of its logic when it is deleted.
+    const Ekr::tRefCounterPtr<tTurretLogic> called(fTurret("GUN"));
     called->fSetDeleteCallback(fVm().fRootTable().fGetSlot("OnGone"));
     called->fOwnerEntity()->fDelete();
     mSceneGraph->fTick(0.0f);

@@ -231,6 +231,10 @@ void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tGroup& group, tEntity& entity)
     mDestroyValue += unit.fUnitAttributeDestroyValue();
     if (mWave->mExcludeFromLiveUnitCount == 0)
     {
+        // The level's wave manager counts the unit among the live ones until it leaves.
+        const tWaveList* list = mWave->fList();
+        unit.fSetWaveListLooping(list != nullptr && list->fLooping());
+        unit.fAddToAliveList();
         fCountAlive(unit);
     }
     fFireUnitCount();

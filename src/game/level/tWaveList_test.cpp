@@ -1,0 +1,428 @@
+#include "game/level/tWaveList.hpp"
+
+#include "game/level/tFakeGenerator_test.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tLevelUnit.hpp"
+#include "game/level/tWaveManager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::tStringPtr;
+using Ekr::u32;
+
+class WaveList : public tLevelLogicTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        tWaveList::fExportScriptInterface(fVm());
+        // Player 0 of team 0 fights the lists of team 1; player 1 is of team 1.
+        tWaveList::tHost host;
+        host.mPlayerCount = [] { return 2u; };
+        host.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
+        host.mPlayerIsLocal = [](u32 player) { return player == 0; };
+        host.mSkipPressed = [this](u32 player) { return mSkipPressed[player]; };
+        host.mIncStat = [this](u32 player, const char* stat, f32 value)
+        { mStats.push_back({player, std::string(stat), value}); };
+        host.mAddTimeSaved = [this](u32 player, f32 seconds) { mTimeSaved.push_back({player, seconds}); };
+        host.mPostEvent = [this](u32 player, u32 id) { mEvents.push_back({player, id}); };
+        tWaveList::fSetHost(host);
+        ASSERT_TRUE(fRun("finished <- []; nothingLeft <- 0; called <- [];"
+                         "class WaveLevel extends LevelLogic {"
+                         "  function OnWaveListFinished(list) { ::finished.append(list.Name()); }"
+                         "  function OnNoWavesOrEnemiesLeft() { ::nothingLeft += 1; }"
+                         "  function OpenGate() { ::called.append(\"OpenGate\"); }"
+                         "}"));
+    }
+    void TearDown() override
+    {
+        mLists.clear();
+        mGenerators.clear();
+        fRun("finished <- null; called <- null;");
+        tWaveList::fSetHost(tWaveList::tHost());
+        tLevelLogicTestVm::TearDown();
+    }
+
+    tLevelLogic* fLevel()
+    {
+        tLevelLogic* level = fSpawnLevel("level", "WaveLevel()");
+        EXPECT_NE(level, nullptr);
+        return level;
+    }
+    tFakeGenerator& fGenerator()
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tFakeGenerator* generator = new tFakeGenerator();
+        entity->fAcquireLogic(generator);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mGenerators.push_back(entity);
+        return *generator;
+    }
+    // A list of team 1 named "Enemy" of waves (readying, waiting, id) launched at the generators.
+    tWaveList& fList(const std::vector<std::tuple<f32, f32, s32>>& waves, const std::vector<tFakeGenerator*>& at,
+                     s32 units = 4)
+    {
+        tWaveListPtr list(new tWaveList());
+        list->fSetName(tStringPtr("Enemy"));
+        list->fSetTeam(1);
+        for (const auto& [readying, waiting, id] : waves)
+        {
+            tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), units, readying, waiting, 1.0f, 2.0f, id));
+            wave->mUnits.push_back(tWaveUnitEntry(tStringPtr("A"), tStringPtr("A"), tStringPtr("USA"), 0.0f,
+                                                  tStringPtr("Enemy")));
+            for (tFakeGenerator* generator : at)
+            {
+                wave->mGenerators.emplace_back(generator->fOwnerEntity());
+            }
+            list->fAddWave(wave);
+        }
+        mLists.push_back(list);
+        return *list;
+    }
+    static std::string fLaunchedIds(const tFakeGenerator& generator)
+    {
+        std::string ids;
+        for (const auto& [id, count] : generator.mLaunched)
+        {
+            ids += std::to_string(id);
+        }
+        return ids;
+    }
+
+    struct tStat
+    {
+        u32 mPlayer;
+        std::string mName;
+        f32 mValue;
+    };
+    bool mSkipPressed[2] = {false, false};
+    std::vector<tStat> mStats;
+    std::vector<std::pair<u32, f32>> mTimeSaved;
+    std::vector<std::pair<u32, u32>> mEvents;
+    std::vector<tWaveListPtr> mLists;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;
+};
+
+// Waves 0 (2 s, 1 s), 1 (0, 0: a continuation) and 2 (1 s, 1 s): 0 and 1 go out in the same
+// frame; a first wave with both times 0 still readies and waits (all in its first update).
+TEST_F(WaveList, AGroupLaunchesTogetherAndAFirstZeroWaveStillReadies)
+{
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    tWaveList& list = fList({{2.0f, 1.0f, 0}, {0.0f, 0.0f, 1}, {1.0f, 1.0f, 2}}, {&gate});
+    list.fSetActive(true);
+    EXPECT_EQ(list.fState(), tWaveList::cReadying);
+    EXPECT_FLOAT_EQ(list.fTimer(), 2.0f);
+    gate.mClear = false;
+    list.fUpdate(2.0f);
+    EXPECT_EQ(list.fState(), tWaveList::cWaiting);
+    EXPECT_TRUE(gate.mReadying) << "primed when readying ends";
+    EXPECT_FLOAT_EQ(list.fTimer(), 1.0f);
+    list.fUpdate(1.0f);
+    EXPECT_EQ(list.fState(), tWaveList::cLaunching);
+    EXPECT_EQ(fLaunchedIds(gate), "01");
+    list.fUpdate(1.0f);
+    EXPECT_EQ(list.fState(), tWaveList::cLaunching) << "the generator is not clear";
+    gate.mClear = true;
+    list.fUpdate(0.1f);
+    EXPECT_EQ(list.fState(), tWaveList::cReadying);
+    EXPECT_EQ(list.fCurrentIndex(), 2u);
+    EXPECT_EQ(list.fTotalIndex(), 2u);
+    EXPECT_EQ(list.fCurrentUIWaveListID(), 1) << "position 1 is the continuation, 2 is shown";
+
+    tWaveList& zero = fList({{0.0f, 0.0f, 7}, {1.0f, 1.0f, 8}}, {&gate});
+    gate.mLaunched.clear();
+    zero.fSetActive(true);
+    EXPECT_EQ(zero.fState(), tWaveList::cReadying);
+    EXPECT_EQ(zero.fCurrentUIWaveListID(), 0) << "total index 0";
+    mTimeSaved.clear();
+    // Readying ends, waiting (0 s, the time saved) and the launch follow in the same update.
+    zero.fUpdate(0.0f);
+    EXPECT_EQ(zero.fState(), tWaveList::cLaunching);
+    ASSERT_EQ(mTimeSaved.size(), 1u);
+    EXPECT_FLOAT_EQ(mTimeSaved[0].second, 0.0f);
+    EXPECT_EQ(fLaunchedIds(gate), "7") << "wave 8 is no continuation";
+}
+
+// 7 units over 3 generators, the middle one gone: 3 and 2 go out, the gone one still counts.
+TEST_F(WaveList, UnitsAreSharedOverTheGeneratorsGoneOnesIncluded)
+{
+    fLevel();
+    tFakeGenerator& a = fGenerator();
+    tFakeGenerator& b = fGenerator();
+    tFakeGenerator& c = fGenerator();
+    tWaveList& list = fList({{1.0f, 1.0f, 0}}, {&a, &b, &c}, 7);
+    list.fSetActive(true);
+    list.fUpdate(1.0f);
+    mGenerators[1]->fDelete();
+    list.fUpdate(1.0f);
+    ASSERT_EQ(a.mLaunched.size(), 1u);
+    EXPECT_EQ(a.mLaunched[0].second, 3u);
+    ASSERT_EQ(c.mLaunched.size(), 1u);
+    EXPECT_EQ(c.mLaunched[0].second, 2u);
+    // The last wave launched: the list ends and tells the level script once.
+    list.fUpdate(0.1f);
+    EXPECT_FALSE(list.fActive());
+    EXPECT_TRUE(fRun("assert(finished.len() == 1 && finished[0] == \"Enemy\");"));
+    list.fUpdate(0.1f);
+    EXPECT_TRUE(fRun("assert(finished.len() == 1);"));
+}
+
+// A looping survival list of 5: round 1 plays wave 0, round 2 waves 0-1, ... all 5 from round 5;
+// each loop adds 0.3 health (up to 4.0) and 0.05 time (up to 2.0) to the waves in play.
+TEST_F(WaveList, ASurvivalListLetsOneMoreWaveInEachRoundAndToughensIt)
+{
+    mMode.fAdd(tGameMode::cSurvival);
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    tWaveList& list = fList({{1.0f, 1.0f, 0}, {1.0f, 1.0f, 1}, {1.0f, 1.0f, 2}, {1.0f, 1.0f, 3}, {1.0f, 1.0f, 4}},
+                            {&gate});
+    list.fSetLooping(true);
+    list.fSetActive(true);
+    ASSERT_TRUE(list.fSurvivalMode());
+    std::string rounds;
+    for (u32 round = 0; round < 21; ++round)
+    {
+        gate.mLaunched.clear();
+        const u32 waves = list.fLaunchLimit();
+        for (u32 i = 0; i < waves * 3; ++i)
+        {
+            list.fUpdate(1.0f);
+        }
+        rounds += fLaunchedIds(gate) + " ";
+        ASSERT_EQ(list.fSurvivalRound(), round + 1);
+    }
+    EXPECT_EQ(rounds.substr(0, 30), "0 01 012 0123 01234 01234 0123");
+    // Wave 0 was in play on all 21 loops, wave 4 on the 17 from the fifth.
+    EXPECT_FLOAT_EQ(list.fWave(0)->mUnits[0].mHealthModifier, 4.0f);
+    EXPECT_FLOAT_EQ(list.fWave(0)->mUnits[0].mTimeModifier, 2.0f);
+    EXPECT_FLOAT_EQ(list.fWave(4)->mUnits[0].mHealthModifier, 4.0f);
+    EXPECT_NEAR(list.fWave(4)->mUnits[0].mTimeModifier, 1.85f, 1e-4f);
+    EXPECT_TRUE(fRun("assert(finished.len() == 21);"));
+}
+
+// Skip while readying does nothing; while waiting it adds the seconds left to the skipping
+// player's statistic, posts the skip sound for a local player and launches at the next update.
+TEST_F(WaveList, SkipWorksOnlyWhileWaiting)
+{
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    tWaveList& list = fList({{2.0f, 5.0f, 0}}, {&gate});
+    list.fSetActive(true);
+    mSkipPressed[0] = true;
+    list.fUpdate(0.5f);
+    EXPECT_EQ(list.fState(), tWaveList::cReadying);
+    EXPECT_TRUE(mStats.empty());
+    mSkipPressed[0] = false;
+    list.fUpdate(1.5f);
+    ASSERT_EQ(list.fState(), tWaveList::cWaiting);
+    ASSERT_EQ(mTimeSaved.size(), 1u) << "only player 0 is of another team";
+    EXPECT_EQ(mTimeSaved[0].first, 0u);
+    EXPECT_FLOAT_EQ(mTimeSaved[0].second, 5.0f);
+    mSkipPressed[0] = true;
+    mSkipPressed[1] = true;
+    list.fUpdate(0.5f);
+    ASSERT_EQ(mStats.size(), 1u) << "player 1 is of the list's team";
+    EXPECT_EQ(mStats[0].mName, "SESSION_STATS_SECONDS_SKIPPED");
+    EXPECT_FLOAT_EQ(mStats[0].mValue, 4.5f);
+    ASSERT_EQ(mEvents.size(), 1u);
+    EXPECT_EQ(mEvents[0].second, tWaveList::cSkipSoundId);
+    EXPECT_FLOAT_EQ(list.fTimer(), 0.0f);
+    EXPECT_TRUE(gate.mLaunched.empty());
+    list.fUpdate(0.0f);
+    EXPECT_EQ(fLaunchedIds(gate), "0");
+    EXPECT_EQ(mStats.size(), 1u) << "one skip per wave";
+}
+
+// The authority queues what it launched and skipped; a remote copy online never launches
+// before an action of its own node authorises it, and actions from elsewhere change nothing.
+TEST_F(WaveList, TheNetworkAuthorityDecidesWhatARemoteCopyLaunches)
+{
+    mMode.fAdd(tGameMode::cNetworked);
+    tLevelLogic* level = fLevel();
+    ASSERT_TRUE(level->mWaveManager);
+    tFakeGenerator& gate = fGenerator();
+
+    tWaveList& authority = fList({{1.0f, 1.0f, 0}, {1.0f, 1.0f, 1}}, {&gate});
+    const tPlayerActionNodePtr local(new tPlayerActionNode(0, true));
+    authority.fSetOwnerActionNode(local);
+    tWaveList& remote = fList({{1.0f, 1.0f, 0}, {1.0f, 1.0f, 1}}, {&gate});
+    const tPlayerActionNodePtr other(new tPlayerActionNode(1, false));
+    remote.fSetOwnerActionNode(other);
+    level->mWaveManager->fAddList(mLists[0]);
+    level->mWaveManager->fAddList(mLists[1]);
+
+    authority.fSetActive(true);
+    authority.fUpdate(1.0f);
+    authority.fUpdate(1.0f);
+    ASSERT_EQ(local->fOutgoing().size(), 1u);
+    const auto* launched = static_cast<const tWaveLaunchedAction*>(local->fOutgoing()[0].mRecord.fGetRawPtr());
+    EXPECT_EQ(local->fOutgoing()[0].mKind, 0u);
+    EXPECT_EQ(launched->mListIndex, 0u);
+    EXPECT_EQ(launched->mTotalIndex, 0u);
+
+    remote.fSetActive(true);
+    for (u32 i = 0; i < 20; ++i)
+    {
+        remote.fUpdate(1.0f);
+    }
+    EXPECT_EQ(gate.mLaunched.size(), 1u) << "only the authority's launch";
+    EXPECT_EQ(remote.fTotalIndex(), 0u);
+
+    // Received through another node, or naming another list: dropped.
+    Ekr::tRefCounterPtr<tWaveLaunchedAction> record(new tWaveLaunchedAction());
+    record->mListIndex = 1;
+    record->mTotalIndex = 0;
+    const tPlayerActionNode::tAction action{0, tNetActionRecordPtr(record.fGetRawPtr())};
+    EXPECT_FALSE(local->fApply(action, level->mWaveManager.fGetRawPtr()));
+    record->mListIndex = 7;
+    EXPECT_FALSE(other->fApply(action, level->mWaveManager.fGetRawPtr()));
+    record->mListIndex = 0;
+    EXPECT_FALSE(other->fApply(action, level->mWaveManager.fGetRawPtr())) << "list 0 holds the local node";
+    const tPlayerActionNode::tAction wrongRecord{1, tNetActionRecordPtr(record.fGetRawPtr())};
+    EXPECT_FALSE(other->fApply(wrongRecord, level->mWaveManager.fGetRawPtr())) << "kind 1 with a launch record";
+    EXPECT_EQ(remote.fAuthorisedIndex(), -1);
+    EXPECT_EQ(authority.fAuthorisedIndex(), -1);
+    remote.fUpdate(1.0f);
+    EXPECT_EQ(gate.mLaunched.size(), 1u);
+
+    record->mListIndex = 1;
+    EXPECT_TRUE(other->fApply(action, level->mWaveManager.fGetRawPtr()));
+    EXPECT_EQ(remote.fAuthorisedIndex(), 0);
+    remote.fUpdate(0.0f);
+    EXPECT_EQ(gate.mLaunched.size(), 2u);
+    EXPECT_TRUE(other->fOutgoing().empty()) << "a remote copy sends nothing";
+}
+
+// Removing the wave before the current one keeps that wave current, with the loops taken out.
+TEST_F(WaveList, RemovingAnEarlierWaveKeepsTheCurrentOne)
+{
+    tWaveList& list = fList({{1.0f, 1.0f, 0}, {1.0f, 1.0f, 1}, {1.0f, 1.0f, 2}}, {});
+    list.fSetTotalWaveIndex(5);
+    list.fSetAuthorisedIndex(5);
+    ASSERT_EQ(list.fCurrentIndex(), 2u);
+    tWaveDesc* current = list.fCurrentWave();
+    list.fRemoveWave(0);
+    EXPECT_EQ(list.fCurrentWave(), current);
+    EXPECT_EQ(list.fCurrentIndex(), 1u);
+    // 5 - 1 loop - 1; the authorised index alike.
+    EXPECT_EQ(list.fTotalIndex(), 3u);
+    EXPECT_EQ(list.fAuthorisedIndex(), 3);
+    list.fRemoveWave(9);
+    EXPECT_EQ(list.fWaveCount(), 2u);
+}
+
+// A wave naming a level function calls it at launch; the script class reads the list.
+TEST_F(WaveList, AFunctionWaveCallsTheLevelAndScriptReadsTheList)
+{
+    tLevelLogic* level = fLevel();
+    tWaveList& list = fList({{1.0f, 1.0f, 0}}, {});
+    list.fWave(0)->mFunctionName = tStringPtr("OpenGate");
+    level->mWaveManager->fAddList(mLists[0]);
+    fVm().fRootTable().fSetInstance("list", &list);
+    ASSERT_TRUE(fRun("list.Activate(); assert(list.IsActive()); assert(list.WaveCount == 1);"
+                     "assert(list.CurrentUIWaveListID == 0); list.Saveable = false;"));
+    EXPECT_FALSE(list.mSaveable);
+    list.fUpdate(1.0f);
+    ASSERT_TRUE(fRun("list.FinishReadying();"));
+    list.fUpdate(1.0f);
+    EXPECT_TRUE(fRun("assert(called.len() == 1 && called[0] == \"OpenGate\");"));
+    ASSERT_TRUE(fRun("assert(list.CurrentWave().WaveID() == 0); list.Pause(); assert(!list.IsActive());"
+                     "list = null;"));
+}
+
+class WaveManager : public WaveList
+{
+};
+
+// Without a level every enemy generator is clear; the report comes once, again only after a
+// frame with enemies; removing a unit never added gives 0.
+TEST_F(WaveManager, NothingLeftIsReportedOncePerClearing)
+{
+    EXPECT_TRUE(tWaveManager::fAllEnemyGeneratorsClear());
+    tLevelLogic* level = fLevel();
+    tWaveManager& manager = *level->mWaveManager;
+    const tStringPtr unit("A"), usa("USA");
+    EXPECT_EQ(manager.fRemoveLiveUnit(unit, usa, 1, false), 0u);
+    manager.fUpdate(0.1f);
+    EXPECT_TRUE(fRun("assert(nothingLeft == 0);")) << "the flag starts set";
+    EXPECT_EQ(manager.fAddLiveUnit(unit, usa, 1, false), 1u);
+    EXPECT_EQ(manager.fAddLiveUnit(unit, usa, 1, true), 1u) << "a looping list's unit";
+    EXPECT_EQ(manager.fAddLiveUnit(unit, usa, 0, false), 1u) << "player 0's own team";
+    manager.fUpdate(0.1f);
+    EXPECT_EQ(manager.fAliveCount(), 1u);
+    EXPECT_EQ(manager.fRemoveLiveUnit(unit, usa, 1, false), 0u);
+    manager.fUpdate(0.1f);
+    manager.fUpdate(0.1f);
+    EXPECT_TRUE(fRun("assert(nothingLeft == 1);"));
+    manager.fAddLiveUnit(unit, usa, 1, false);
+    manager.fUpdate(0.1f);
+    manager.fRemoveLiveUnit(unit, usa, 1, false);
+    manager.fUpdate(0.1f);
+    EXPECT_TRUE(fRun("assert(nothingLeft == 2);"));
+}
+
+// A survival list that loops holds the report back while it runs; outside survival it does not.
+TEST_F(WaveManager, ALoopingSurvivalListHoldsTheReportBack)
+{
+    for (const bool survival : {true, false})
+    {
+        tWaveManager manager;
+        tWaveListPtr list(new tWaveList());
+        list->fSetTeam(1);
+        list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 1.0f, 1.0f));
+        list->fSetLooping(true);
+        list->fSetActive(true);
+        manager.fAddList(list);
+        EXPECT_EQ(manager.fAllEnemyListsDone(survival), !survival) << survival;
+        EXPECT_EQ(manager.fUIWaveList(), list.fGetRawPtr());
+    }
+}
+
+// Versus purchases: slot 5 is ignored; slots 2 and 3 buying two waves each give 2a, 3a, 2b, 3b.
+TEST_F(WaveManager, VersusPurchasesInterleaveTheTeamsSlots)
+{
+    tVersusWaveManager manager;
+    tWaveDesc wave;
+    EXPECT_EQ(manager.fAddPlayerWave(wave, 5, 1), 5);
+    EXPECT_EQ(manager.fList(1)->fWaveCount(), 0u);
+    const auto fBuy = [&](s32 slot, s32 id)
+    {
+        tWaveDesc bought(nullptr, 2, 1.0f, 1.0f);
+        bought.mWaveId = id;
+        bought.mGameDollarCost = 10 * slot + id;
+        EXPECT_EQ(manager.fAddPlayerWave(bought, slot, 1), 0);
+    };
+    fBuy(2, 0);
+    fBuy(2, 1);
+    fBuy(3, 0);
+    fBuy(3, 1);
+    tWaveList& list = *manager.fList(1);
+    ASSERT_EQ(list.fWaveCount(), 4u);
+    const s32 costs[] = {20, 30, 21, 31};
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(list.fWave(i)->fGameDollarCost(), costs[i]) << i;
+        EXPECT_EQ(list.fWave(i)->mWaveId, static_cast<s32>(i / 2)) << i;
+        EXPECT_EQ(list.fWave(i)->fList(), &list);
+    }
+    EXPECT_EQ(manager.fList(0)->fWaveCount(), 0u);
+    EXPECT_EQ(manager.fUIWaveList(), &list);
+    // The round starts: each pair goes out together.
+    manager.fLaunchTeamWaves(1);
+    EXPECT_TRUE(list.fActive());
+    EXPECT_FLOAT_EQ(list.fWave(1)->mWaitingTime, 0.0f);
+    EXPECT_EQ(manager.fSlotWaveCount(2), 0u);
+}
+} // namespace
+} // namespace Gav

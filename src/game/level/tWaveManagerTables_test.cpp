@@ -1,0 +1,204 @@
+#include "game/level/tWaveManager.hpp"
+
+#include "game/level/tFakeGenerator_test.hpp"
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::tStringPtr;
+using Ekr::u32;
+
+// Two wave lists and their settings. "Main": row 2 is a continuation; "Script,OpenGate" with no
+// generator, "Script,OpenGate,Now", "Script,OpenGate,"; "GenA, GenB"; a lone unknown generator;
+// count 5 at 2 s with launch time 0. "Second" has a misnamed column 9 and no METADATA row;
+// "Short" a METADATA row in a table without column 2.
+const char* const cWaveSource =
+    "[table METADATA]\n"
+    "row | Country:s | Loop:b | AutoReady:b | Team:Int\n"
+    "Main | USA | yes | no | 1\n"
+    "[table Main]\n"
+    "row | Gens:s | Display:s | Count:n | Ready:n | Wait:n | Interval:n | Launch:n | Trench:s | Lead:n | "
+    "UnitIconOverride:s | ExcludeFromLiveUnitCount:Int\n"
+    "A | GenA | | 3 | 5 | 1 | 1 | 4 | \\ north\\  | 0.5 | \\ ICON\\  | 1\n"
+    "B | GenA, GenB | | 2 | 4 | 2 | 1 | 3\n"
+    "C | GenB | | 2 | 0 | 0 | 1 | 3\n"
+    "Script\\,OpenGate | | | 0 | 1 | 1 | 0 | 1\n"
+    "Script\\,OpenGate\\,Now | | | 0 | 1 | 1 | 0 | 1\n"
+    "Script\\,OpenGate\\, | | | 0 | 1 | 1 | 0 | 1\n"
+    "D | Nowhere | | 1 | 1 | 1 | 1 | 1\n"
+    "E | GenB | TANK | 5 | 1 | 1 | 2 | 0\n"
+    "[table Second]\n"
+    "row | Gens:s | Display:s | Count:n | Ready:n | Wait:n | Interval:n | Launch:n | Trench:s | Lead:s | Icon:s\n"
+    "F | GenA | | 1 | 0 | 0 | 1 | 1 | | | OTHER\n"
+    "G | GenA | | 1 | 2 | 2 | 1 | 1\n"
+    "[table Hero]\n"
+    "row | Display:s | Count:n | Interval:n | Wait:n | Trench:s\n"
+    "H | | 4 | 0.5 | 3 | \\ t1\n";
+
+class WaveTables : public tLevelLogicTestVm, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        tWaveList::fExportScriptInterface(fVm());
+        ASSERT_TRUE(fLoad(cWaveSource));
+        tWaveManager::tHost host;
+        host.mLevelTableFile = [this] { return mTables.fFile(); };
+        host.mAllyHeroRow = [this] { return mHeroRow; };
+        tWaveManager::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        tWaveManager::fSetHost(tWaveManager::tHost());
+        mGenerators.clear();
+        fRun("level <- null;");
+        fUnload();
+        tLevelLogicTestVm::TearDown();
+    }
+    tLevelLogic* fLevelWithGenerators()
+    {
+        tLevelLogic* level = fSpawnLevel("level", "LevelLogic()");
+        for (const char* name : {"GenA", "GenB", "Plain"})
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+            entity->fSetName(tStringPtr(name));
+            if (std::string(name) != "Plain")
+            {
+                entity->fAcquireLogic(new tFakeGenerator());
+            }
+            entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+            level->fRegisterGenerator(entity.fGetRawPtr());
+            mGenerators.push_back(entity);
+        }
+        return level;
+    }
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;
+    tStringPtr mHeroRow;
+};
+
+TEST_F(WaveTables, RowsBecomeWavesWithTheirGeneratorsIdsAndTimes)
+{
+    tLevelLogic* level = fLevelWithGenerators();
+    ASSERT_TRUE(level->mWaveManager);
+    tWaveManager& manager = *level->mWaveManager;
+    EXPECT_EQ(manager.fAddWaveList(tStringPtr("Missing")), nullptr);
+    tWaveList* list = manager.fAddWaveList(tStringPtr("Main"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(manager.fUIWaveList(), list);
+    EXPECT_EQ(list->fCountry(), tStringPtr("USA"));
+    EXPECT_EQ(list->fTeam(), 1);
+    EXPECT_TRUE(list->fLooping());
+    // A, B, C, the three script rows, E; D's generator is unknown (its id is used up).
+    ASSERT_EQ(list->fWaveCount(), 7u);
+    const s32 ids[] = {0, 1, 1, 2, 3, 4, 6};
+    const u32 generators[] = {1, 2, 1, 0, 0, 0, 1};
+    for (u32 i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(list->fWave(i)->mWaveId, ids[i]) << i;
+        EXPECT_EQ(list->fWave(i)->mGenerators.size(), generators[i]) << i;
+    }
+    const tWaveDesc& a = *list->fWave(0);
+    EXPECT_EQ(a.mTrenchName, tStringPtr("north"));
+    EXPECT_FLOAT_EQ(a.mPrimeLeadTime, 0.5f);
+    EXPECT_EQ(a.mIconUnit, tStringPtr("ICON"));
+    EXPECT_EQ(a.mExcludeFromLiveUnitCount, 1u);
+    EXPECT_EQ(a.mUnits[0].mUnitId, tStringPtr("A"));
+    EXPECT_EQ(list->fWave(1)->mGenerators[1].fGetEntity(), mGenerators[1].fGetRawPtr());
+    EXPECT_EQ(list->fWave(3)->mFunctionName, tStringPtr("OpenGate"));
+    EXPECT_TRUE(list->fWave(4)->mFunctionName.fEmpty()) << "three parts";
+    EXPECT_EQ(list->fWave(5)->mFunctionName, tStringPtr("OpenGate")) << "the empty last part is dropped";
+    const tWaveDesc& e = *list->fWave(6);
+    EXPECT_FLOAT_EQ(e.mLaunchTime, 10.0f) << "5 units at 2 s";
+    EXPECT_EQ(e.mDisplayUnit.mUnitId, tStringPtr("TANK"));
+
+    // The second list continues the ids; its column 9 is misnamed; it has no METADATA row.
+    tWaveList* second = manager.fAddWaveList(tStringPtr("Second"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(manager.fUIWaveList(), list) << "the HUD keeps its list";
+    EXPECT_EQ(second->fWave(0)->mWaveId, 6);
+    EXPECT_EQ(second->fWave(1)->mWaveId, 7);
+    EXPECT_TRUE(second->fWave(0)->mIconUnit.fEmpty());
+    EXPECT_FLOAT_EQ(second->fWave(0)->mPrimeLeadTime, 0.0f) << "column 8 is no number column";
+    EXPECT_FALSE(second->fLooping());
+    EXPECT_EQ(second->fTeam(), 0);
+}
+
+// "METADATA" with its column 2 off turns auto-ready off; without column 2 it stays on (the
+// list's own default); a player's table gives waiting, interval and trench.
+TEST_F(WaveTables, MetadataAndAPlayersTable)
+{
+    const char* const cShort = "[table METADATA]\n"
+                               "row | Country:s | Loop:b\n"
+                               "Short | | yes\n"
+                               "[table Short]\n"
+                               "row | Gens:s\n"
+                               "A |\n";
+    fUnload();
+    ASSERT_TRUE(fLoad(cShort));
+    tWaveManager manager;
+    tWaveList* list = manager.fAddWaveList(tStringPtr("Short"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->fLooping());
+    // Auto-ready on: a list whose wave has been launched finishes readying when asked.
+    list->fSetActive(true);
+    list->fLaunchCurrentWave();
+    list->fAdvance();
+    ASSERT_EQ(list->fState(), tWaveList::cReadying);
+    list->fAutoFinishReadying();
+    EXPECT_FLOAT_EQ(list->fTimer(), 0.0f);
+
+    fUnload();
+    ASSERT_TRUE(fLoad(cWaveSource));
+    const Ekr::lip::tDataTable* hero = mTables.fFile()->fFindTable(tStringPtr("Hero"));
+    ASSERT_NE(hero, nullptr);
+    const tWaveListPtr mine = manager.fCreateWaveListForPlayer(2, tStringPtr("USA"), 0, *hero, true);
+    EXPECT_EQ(mine->fPlayerSlot(), 2);
+    ASSERT_EQ(mine->fWaveCount(), 1u);
+    const tWaveDesc& h = *mine->fWave(0);
+    EXPECT_EQ(h.mUnitCount, 4);
+    EXPECT_FLOAT_EQ(h.mWaitingTime, 3.0f);
+    EXPECT_FLOAT_EQ(h.mLaunchTime, 2.0f) << "4 units at 0.5 s";
+    EXPECT_EQ(h.mTrenchName, tStringPtr("t1"));
+    EXPECT_EQ(manager.fIndexOf(mine.fGetRawPtr()), 1);
+}
+
+// The level's wave-list calls, from script: without a manager each gives null or 0.
+TEST_F(WaveTables, TheLevelScriptAddsAndShowsLists)
+{
+    mMode.mState = tGameMode::cStateNormal;
+    tLevelLogic* level = fLevelWithGenerators();
+    mHeroRow = tStringPtr("Hero");
+    ASSERT_TRUE(fRun("local ally = level.AddAllyWaveList(\"Main\"); assert(ally == null);"
+                     "local main = level.AddWaveList(\"Main\"); assert(main.Name() == \"Main\");"
+                     "assert(level.WaveListCount() == 1); assert(level.WaveList(0).Name() == \"Main\");"
+                     "assert(level.WaveList(1) == null); level.SetUIWaveList(\"Main\");"));
+    ASSERT_NE(level->mWaveManager->fUIWaveList(), nullptr);
+    ASSERT_TRUE(fRun("level.ShowWaveListUI(1);"));
+    EXPECT_NE(level->mWaveManager->fUIWaveList(), nullptr);
+    ASSERT_TRUE(fRun("level.ShowWaveListUI(0);"));
+    EXPECT_EQ(level->mWaveManager->fUIWaveList(), nullptr);
+    mHeroRow = tStringPtr();
+    ASSERT_TRUE(fRun("assert(level.AddAllyWaveList(\"Second\").Name() == \"Second\");"));
+
+    level->mWaveManager.fRelease();
+    EXPECT_EQ(level->fWaveListCount(), 0u);
+    EXPECT_EQ(level->fAddWaveList(tStringPtr("Main")), nullptr);
+    EXPECT_EQ(level->fWaveList(0), nullptr);
+    level->fShowWaveListUI(0);
+    level->fSetUIWaveList(tStringPtr("Main"));
+}
+} // namespace
+} // namespace Gav
