@@ -486,6 +486,56 @@ TEST_F(TurretGoal, ContinuousFireSpinningUpScalesTheFireRateByProgress)
     EXPECT_EQ(weapon->fFireRateScale(), 1.0f);
 }
 
+TEST_F(TurretGoal, TheSpinUpScaleStretchesTheIntervalBetweenShots)
+{
+    // A continuous gun of interval 1/8 s: at the full rate a shot every 4 frames of 1/32 s.
+    mWeaponDesc->mContinuousFire = 1;
+    mWeaponDesc->mFireInterval = 0.125f;
+    mTurret = static_cast<tRecordingTurret*>(fTurret("GUN", {}, nullptr, 1, 1, new tRecordingTurret()));
+    tWeapon* weapon = mTurret->fWeapon0();
+    weapon->fSetAmmoCount(10);
+    weapon->fSetAIFireOverride(true);
+    tTurretContinuousFireGoal goal;
+    goal.mSpinningUp = 1;
+    goal.fSetOneShotTimer(2.0f);
+    fStart(goal);
+    fProcess(goal, 0.5f, 0.25f);
+    ASSERT_NEAR(weapon->fFireRateScale(), 0.25f, 1e-6f);
+    // The accumulator grows by 0.25 x 0.25 x dt = 1/512 s a frame: 64 frames (2 s) between shots.
+    ASSERT_TRUE(weapon->fBeginFire(nullptr, false));
+    std::vector<int> shotFrames;
+    for (int frame = 0; frame < 160; ++frame)
+    {
+        const size_t before = mShots.size();
+        weapon->fUpdate(1.0f / 32.0f);
+        if (mShots.size() != before)
+        {
+            shotFrames.push_back(frame);
+        }
+    }
+    ASSERT_EQ(shotFrames.size(), 3u) << "frames 0, 64 and 128";
+    EXPECT_EQ(shotFrames[0], 0) << "the first shot is immediate";
+    EXPECT_NEAR(shotFrames[1] - shotFrames[0], 64, 1);
+    EXPECT_NEAR(shotFrames[2] - shotFrames[1], 64, 1);
+    // Back at the full rate the interval is 4 frames again.
+    tTurretContinuousFireGoal plain;
+    fStart(plain);
+    ASSERT_EQ(weapon->fFireRateScale(), 1.0f);
+    shotFrames.clear();
+    for (int frame = 0; frame < 16; ++frame)
+    {
+        const size_t before = mShots.size();
+        weapon->fUpdate(1.0f / 32.0f);
+        if (mShots.size() != before)
+        {
+            shotFrames.push_back(frame);
+        }
+    }
+    ASSERT_GE(shotFrames.size(), 3u);
+    EXPECT_EQ(shotFrames[2] - shotFrames[1], 4);
+    weapon->fEndFire();
+}
+
 TEST_F(TurretGoal, OneShotWithNoWeaponReadyCompletesWithoutFiring)
 {
     tTurretOneShotFireGoal goal;
@@ -755,31 +805,51 @@ TEST_F(Turret, AMobileTurretPitchesItsSeatsWeaponsToItsDriversCamera)
     tMobileTurretLogic* mobile = new tMobileTurretLogic();
     gun->fAcquireLogic(mobile);
     gun->fAttachAndSpawn(truck.fGetRawPtr());
+    // A second weapon on the seat with limits of its own: -5 to 60 degrees.
+    const Ekr::tRefCounterPtr<tWeaponDesc> steepDesc = tWeaponDesc::fCreate();
+    steepDesc->mMinPitch = -5.0f;
+    steepDesc->mMaxPitch = 60.0f;
     const tWeaponPtr mine(new tWeapon(*mWeaponDesc, {}));
+    const tWeaponPtr steep(new tWeapon(*steepDesc, {}));
     const tWeaponPtr other(new tWeapon(*mWeaponDesc, {}));
     tVehicleSeat seat;
     seat.mEntity.fReset(gun.fGetRawPtr());
     seat.mWeapons.push_back(mine);
+    seat.mWeapons.push_back(steep);
     tVehicleSeat otherSeat;
     otherSeat.mEntity.fReset(truck.fGetRawPtr());
     otherSeat.mWeapons.push_back(other);
     vehicle->fSeats().push_back(seat);
     vehicle->fSeats().push_back(otherSeat);
 
-    // Looking straight up asks 90 degrees, clamped to the weapon's 30.
+    // Looking straight up asks 90 degrees, clamped by each weapon's own limit: 30 and 60.
     const f32 initial = mine->fPitch();
+    const f32 steepInitial = steep->fPitch();
     camera.fSetZAxis(tVec3f(0.0f, 1.0f, 0.0f));
     EXPECT_FLOAT_EQ(tMobileTurretLogic::fCameraPitch(camera), 90.0f);
     mobile->fMoveST(0.1f);
     EXPECT_EQ(mine->fPitch(), initial) << "no controlling player";
+    EXPECT_EQ(steep->fPitch(), steepInitial) << "no controlling player";
     vehicle->fSetControllingPlayer(0);
     mobile->fMoveST(0.1f);
     EXPECT_EQ(mine->fPitch(), 30.0f);
+    EXPECT_EQ(steep->fPitch(), 60.0f);
     EXPECT_EQ(other->fPitch(), initial) << "another entity's seat";
-    hasCamera = false;
+    // Straight down asks -90: the lower limits, -10 and -5.
     camera.fSetZAxis(tVec3f(0.0f, -1.0f, 0.0f));
     mobile->fMoveST(0.1f);
-    EXPECT_EQ(mine->fPitch(), 30.0f) << "no viewport";
+    EXPECT_EQ(mine->fPitch(), -10.0f);
+    EXPECT_EQ(steep->fPitch(), -5.0f);
+    // A pitch within both limits is taken as it is by both.
+    camera.fSetZAxis(tVec3f(0.0f, 0.5f, std::sqrt(0.75f)));
+    mobile->fMoveST(0.1f);
+    EXPECT_NEAR(mine->fPitch(), 30.0f, 1e-4f) << "asin(0.5) is 30 degrees";
+    EXPECT_NEAR(steep->fPitch(), 30.0f, 1e-4f);
+    hasCamera = false;
+    camera.fSetZAxis(tVec3f(0.0f, 1.0f, 0.0f));
+    mobile->fMoveST(0.1f);
+    EXPECT_NEAR(mine->fPitch(), 30.0f, 1e-4f) << "no viewport";
+    EXPECT_NEAR(steep->fPitch(), 30.0f, 1e-4f) << "no viewport";
     tMobileTurretLogic::fSetPlayerCamera({});
 }
 } // namespace
