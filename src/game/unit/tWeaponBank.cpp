@@ -1,6 +1,10 @@
 #include "game/unit/tWeaponBank.hpp"
 
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
@@ -378,6 +382,91 @@ void tWeaponBank::fSetEnabled(bool enabled)
     {
         mWeapons[i]->fSetEnabled(enabled);
     }
+}
+
+s32 tWeaponBank::fHandleInput(u32 inputSet, f32 dt)
+{
+    tPlayer* player = mWeapons.fCount() > 0 ? mWeapons[0]->fPlayer() : nullptr;
+    if (player == nullptr)
+    {
+        return cInputNothing;
+    }
+    const tGameController& controller = player->fGameController();
+    const u32 action = static_cast<u32>(mTriggerButton);
+    const bool down = controller.fButtonDown(inputSet, action);
+    const bool held = controller.fButtonHeld(inputSet, action);
+    const bool up = controller.fButtonUp(inputSet, action);
+    const bool pressed = down || held;
+    const auto sendToOwner = [this](u32 id)
+    {
+        tUnitLogic* owner = fOwner();
+        if (tEntity* entity = owner != nullptr ? owner->fOwnerEntity() : nullptr)
+        {
+            entity->fHandleLogicEvent(tLogicEvent(id, nullptr));
+        }
+    };
+    if (mMaxLocks > 0 && mLockVolley == 0 && pressed)
+    {
+        fBeginLockVolley();
+    }
+    s32 code = cInputNothing;
+    if (fIsContinuousFire())
+    {
+        if (fAnyFiring())
+        {
+            code = pressed ? cInputNothing : cInputEndFire;
+        }
+        else
+        {
+            code = pressed ? cInputFire : cInputNothing;
+        }
+    }
+    else if (fAnyHasChargeStage())
+    {
+        const bool reloading = fAnyReloading();
+        if (!reloading && down)
+        {
+            sendToOwner(GAME_EVENT_BEGIN_CHARGING);
+        }
+        else if (!reloading && held)
+        {
+            if (fChargeUp(dt) && fAnyChargedForAutoFire())
+            {
+                fLockCharge();
+                code = cInputFire;
+            }
+        }
+        else if (up)
+        {
+            sendToOwner(GAME_EVENT_STOP_CHARGING);
+            if (fAnyCharged())
+            {
+                fLockCharge();
+                code = cInputFire;
+            }
+        }
+        else if (!fAnyFiring())
+        {
+            fDischarge(dt);
+        }
+    }
+    else if (mLockVolley == 0)
+    {
+        code = down ? cInputFire : cInputNothing;
+    }
+    else
+    {
+        code = pressed ? cInputNothing : cInputFire;
+    }
+    if (code == cInputFire && !fAnyReadyToShoot())
+    {
+        code = cInputNothing;
+    }
+    if (code == cInputNothing && mLockVolley != 0)
+    {
+        code = cInputGatherLocks;
+    }
+    return code;
 }
 
 void tWeaponBank::fTakePlayer(tPlayer* player)

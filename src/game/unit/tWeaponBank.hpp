@@ -145,6 +145,18 @@ public:
     void fSetShowLockOnText(bool value) noexcept { mShowLockOnText = value ? 1 : 0; }
     bool fShowLockOnText() const noexcept { return mShowLockOnText != 0; }
 
+    // A player's input, read each frame for a player-controlled bank: the trigger action of the
+    // input set (a control profile) on the player's game controller. The answer is a fire
+    // decision; dt is the frame time a charge bank charges or discharges by.
+    enum tInputCode : Ekr::s32
+    {
+        cInputNothing = 0,
+        cInputFire = 1,
+        cInputEndFire = 2,
+        cInputGatherLocks = 3,
+    };
+    Ekr::s32 fHandleInput(Ekr::u32 inputSet, Ekr::f32 dt);
+
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();
     bool fTriggerHeld() const noexcept { return mTriggerHeld; }

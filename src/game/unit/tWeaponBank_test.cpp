@@ -1,6 +1,8 @@
 #include "game/unit/tWeaponBank.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "engine/user/tUser.hpp"
@@ -264,6 +266,134 @@ TEST_F(WeaponBankTest, LockVolleysFireOneShotPerLockOnRelease)
     EXPECT_TRUE(mBank->fCanTakeMoreLocks());
     mBank->fReleasePlayer();
     EXPECT_FALSE(mBank->fLockVolley());
+}
+
+// A player whose gamepad drives the bank's trigger action (35) in control profile 0.
+class WeaponBankInputTest : public WeaponBankTest
+{
+protected:
+    WeaponBankInputTest()
+    {
+        mGamepad->fSetConnected(true);
+        EXPECT_TRUE(mUser->fBindGamepad(mGamepad.fGetRawPtr()));
+        mDriver->fGameController().fSetGamepadBinding(0, tWeaponBank::cDefaultTriggerButton, 1);
+    }
+    ~WeaponBankInputTest() override { mUser->fBindGamepad(nullptr); }
+
+    // The trigger's previous and current state; then the bank's answer.
+    s32 fInput(bool before, bool now)
+    {
+        tGamepadState state;
+        state.mButtons = before ? 1u : 0u;
+        mGamepad->fPushState(state);
+        state.mButtons = now ? 1u : 0u;
+        mGamepad->fPushState(state);
+        return mBank->fHandleInput(0, 0.1f);
+    }
+
+    tRefCounterPtr<tUser> mUser{new tUser(false)};
+    tRefCounterPtr<tGamepad> mGamepad{new tGamepad(nullptr, 2)};
+    tPlayerPtr mDriver{new tPlayer(mUser)};
+};
+
+TEST_F(WeaponBankInputTest, ThePlainBankFiresWhenTheTriggerGoesDown)
+{
+    tWeapon& weapon = fAddReady(*mBank, fDesc());
+    mBank->fRefreshFromWeapons();
+    EXPECT_EQ(fInput(false, true), tWeaponBank::cInputNothing) << "no player";
+    mBank->fTakePlayer(mDriver.fGetRawPtr());
+    const struct
+    {
+        bool mBefore, mNow;
+        s32 mCode;
+    } cases[] = {{false, true, tWeaponBank::cInputFire},
+                 {true, true, tWeaponBank::cInputNothing},
+                 {true, false, tWeaponBank::cInputNothing},
+                 {false, false, tWeaponBank::cInputNothing}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(fInput(c.mBefore, c.mNow), c.mCode) << c.mBefore << c.mNow;
+    }
+    weapon.fSetAmmoCount(0);
+    EXPECT_EQ(fInput(false, true), tWeaponBank::cInputNothing) << "fire needs a weapon ready to shoot";
+}
+
+TEST_F(WeaponBankInputTest, ALockBankGathersWhileHeldAndFiresOnRelease)
+{
+    tWeaponDesc& desc = fDesc();
+    desc.mLockCount = 3;
+    fAddReady(*mBank, desc);
+    mBank->fRefreshFromWeapons();
+    mBank->fTakePlayer(mDriver.fGetRawPtr());
+    EXPECT_EQ(fInput(false, true), tWeaponBank::cInputGatherLocks);
+    EXPECT_TRUE(mBank->fLockVolley()) << "the press begins the volley";
+    EXPECT_EQ(fInput(true, true), tWeaponBank::cInputGatherLocks);
+    EXPECT_EQ(fInput(true, false), tWeaponBank::cInputFire) << "the release fires the volley";
+    mBank->fEndFire();
+    EXPECT_FALSE(mBank->fLockVolley());
+    EXPECT_EQ(fInput(false, false), tWeaponBank::cInputNothing);
+}
+
+TEST_F(WeaponBankInputTest, AContinuousBankStartsWhilePressedAndStopsOnRelease)
+{
+    tWeaponDesc& desc = fDesc();
+    desc.mContinuousFire = 1;
+    desc.mFireInterval = 0.125f;
+    tWeapon& weapon = fAddReady(*mBank, desc);
+    mBank->fRefreshFromWeapons();
+    mBank->fTakePlayer(mDriver.fGetRawPtr());
+    EXPECT_EQ(fInput(false, true), tWeaponBank::cInputFire);
+    EXPECT_EQ(fInput(true, true), tWeaponBank::cInputFire) << "held counts while nothing fires";
+    ASSERT_TRUE(weapon.fBeginFire(nullptr, false));
+    EXPECT_EQ(fInput(true, true), tWeaponBank::cInputNothing) << "firing and held";
+    EXPECT_EQ(fInput(true, false), tWeaponBank::cInputEndFire);
+    weapon.fEndFire();
+    EXPECT_EQ(fInput(false, false), tWeaponBank::cInputNothing);
+}
+
+TEST_F(WeaponBankInputTest, AChargeBankChargesWhileHeldAndFiresTheLockedCharge)
+{
+    // Charge 2 a second to a threshold of 0.5: frames of 0.1 s add 0.2 while held.
+    for (const bool autoFire : {false, true})
+    {
+        mBank = new tWeaponBank(nullptr, nullptr, 1);
+        tWeaponDesc& desc = fDesc();
+        desc.mChargeRate = 2.0f;
+        desc.mChargeThreshold = 0.5f;
+        desc.mFireAtChargeThreshold = autoFire ? 1 : 0;
+        tWeapon& weapon = fAddReady(*mBank, desc);
+        mBank->fRefreshFromWeapons();
+        mBank->fTakePlayer(mDriver.fGetRawPtr());
+        EXPECT_EQ(fInput(false, true), tWeaponBank::cInputNothing) << "the press only starts the charge";
+        EXPECT_EQ(weapon.fCharge(), 0.0f);
+        EXPECT_EQ(fInput(true, true), tWeaponBank::cInputNothing);
+        EXPECT_EQ(fInput(true, true), tWeaponBank::cInputNothing);
+        EXPECT_NEAR(weapon.fCharge(), 0.4f, 1e-6f);
+        if (autoFire)
+        {
+            EXPECT_EQ(fInput(true, true), tWeaponBank::cInputFire) << "the threshold fires at once";
+        }
+        else
+        {
+            EXPECT_EQ(fInput(true, true), tWeaponBank::cInputNothing) << "charged, waiting for the release";
+            EXPECT_EQ(fInput(true, false), tWeaponBank::cInputFire);
+        }
+        const f32 locked = weapon.fCharge();
+        EXPECT_NEAR(locked, 0.6f, 1e-6f);
+        EXPECT_FALSE(weapon.fChargeUp(0.1f)) << "the charge is locked for the shot";
+        EXPECT_EQ(weapon.fCharge(), locked);
+    }
+    // Released below the threshold nothing fires.
+    mBank = new tWeaponBank(nullptr, nullptr, 1);
+    tWeaponDesc& desc = fDesc();
+    desc.mChargeRate = 2.0f;
+    desc.mChargeThreshold = 0.5f;
+    fAddReady(*mBank, desc);
+    mBank->fRefreshFromWeapons();
+    mBank->fTakePlayer(mDriver.fGetRawPtr());
+    EXPECT_EQ(fInput(false, true), tWeaponBank::cInputNothing);
+    EXPECT_EQ(fInput(true, true), tWeaponBank::cInputNothing);
+    EXPECT_EQ(fInput(true, false), tWeaponBank::cInputNothing);
 }
 
 TEST_F(WeaponBankTest, TheSteppedVolleyCyclesItsLocksByShotsPerTrigger)
