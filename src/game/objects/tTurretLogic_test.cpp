@@ -464,19 +464,41 @@ protected:
         return std::find(mTurret->mEvents.begin(), mTurret->mEvents.end(), id) != mTurret->mEvents.end();
     }
 
+    // Arms weapon 0 and runs a spinning-up continuous-fire goal of a 2 s timer for 0.5 s.
+    tWeapon* fSpinUp(tTurretContinuousFireGoal& goal)
+    {
+        tWeapon* weapon = mTurret->fWeapon0();
+        weapon->fSetAmmoCount(10);
+        weapon->fSetAIFireOverride(true);
+        goal.mSpinningUp = 1;
+        goal.fSetOneShotTimer(2.0f);
+        fStart(goal);
+        fProcess(goal, 0.5f, 0.25f);
+        return weapon;
+    }
+    // Updates the weapon for the frames of 1/32 s and answers the frames it shot in.
+    std::vector<int> fShotFrames(tWeapon& weapon, int frames)
+    {
+        std::vector<int> shotFrames;
+        for (int frame = 0; frame < frames; ++frame)
+        {
+            const size_t before = mShots.size();
+            weapon.fUpdate(1.0f / 32.0f);
+            if (mShots.size() != before)
+            {
+                shotFrames.push_back(frame);
+            }
+        }
+        return shotFrames;
+    }
+
     tRecordingTurret* mTurret = nullptr;
 };
 
 TEST_F(TurretGoal, ContinuousFireSpinningUpScalesTheFireRateByProgress)
 {
-    tWeapon* weapon = mTurret->fWeapon0();
-    weapon->fSetAmmoCount(10);
-    weapon->fSetAIFireOverride(true);
     tTurretContinuousFireGoal goal;
-    goal.mSpinningUp = 1;
-    goal.fSetOneShotTimer(2.0f);
-    fStart(goal);
-    fProcess(goal, 0.5f, 0.25f);
+    tWeapon* weapon = fSpinUp(goal);
     EXPECT_TRUE(goal.fStillShouldFire());
     EXPECT_FALSE(goal.fIsCompleted());
     EXPECT_NEAR(weapon->fFireRateScale(), 0.25f, 1e-6f);
@@ -492,27 +514,12 @@ TEST_F(TurretGoal, TheSpinUpScaleStretchesTheIntervalBetweenShots)
     mWeaponDesc->mContinuousFire = 1;
     mWeaponDesc->mFireInterval = 0.125f;
     mTurret = static_cast<tRecordingTurret*>(fTurret("GUN", {}, nullptr, 1, 1, new tRecordingTurret()));
-    tWeapon* weapon = mTurret->fWeapon0();
-    weapon->fSetAmmoCount(10);
-    weapon->fSetAIFireOverride(true);
     tTurretContinuousFireGoal goal;
-    goal.mSpinningUp = 1;
-    goal.fSetOneShotTimer(2.0f);
-    fStart(goal);
-    fProcess(goal, 0.5f, 0.25f);
+    tWeapon* weapon = fSpinUp(goal);
     ASSERT_NEAR(weapon->fFireRateScale(), 0.25f, 1e-6f);
     // The accumulator grows by 0.25 x 0.25 x dt = 1/512 s a frame: 64 frames (2 s) between shots.
     ASSERT_TRUE(weapon->fBeginFire(nullptr, false));
-    std::vector<int> shotFrames;
-    for (int frame = 0; frame < 160; ++frame)
-    {
-        const size_t before = mShots.size();
-        weapon->fUpdate(1.0f / 32.0f);
-        if (mShots.size() != before)
-        {
-            shotFrames.push_back(frame);
-        }
-    }
+    std::vector<int> shotFrames = fShotFrames(*weapon, 160);
     ASSERT_EQ(shotFrames.size(), 3u) << "frames 0, 64 and 128";
     EXPECT_EQ(shotFrames[0], 0) << "the first shot is immediate";
     EXPECT_NEAR(shotFrames[1] - shotFrames[0], 64, 1);
@@ -521,16 +528,7 @@ TEST_F(TurretGoal, TheSpinUpScaleStretchesTheIntervalBetweenShots)
     tTurretContinuousFireGoal plain;
     fStart(plain);
     ASSERT_EQ(weapon->fFireRateScale(), 1.0f);
-    shotFrames.clear();
-    for (int frame = 0; frame < 16; ++frame)
-    {
-        const size_t before = mShots.size();
-        weapon->fUpdate(1.0f / 32.0f);
-        if (mShots.size() != before)
-        {
-            shotFrames.push_back(frame);
-        }
-    }
+    shotFrames = fShotFrames(*weapon, 16);
     ASSERT_GE(shotFrames.size(), 3u);
     EXPECT_EQ(shotFrames[2] - shotFrames[1], 4);
     weapon->fEndFire();
