@@ -1419,6 +1419,51 @@ TEST(PeerProgramTest, RefusedGroupAndAHostAlreadyInTheTarget)
     EXPECT_TRUE(a.Await("bye"));
 }
 
+// A hosts 0c0d with B in it; C (127.0.0.4) hosts 0e0f, which A is not in. C's game refuses A's
+// group ("full"), which leaves A's connection to C held by nothing (on the death row). A's second
+// request reaches C's game as a new group request (id 1), and C's acceptance of it reaches B as
+// FollowHost: once while the connection is still on the death row (it is taken back), once after
+// it expired on both sides (a new one is made).
+TEST(PeerProgramTest, SecondGroupRequestAfterARefusalIsAnswered)
+{
+    for (const bool expire : {false, true})
+    {
+        SCOPED_TRACE(expire ? "after the death row expired" : "from the death row");
+        const std::vector<std::string> options =
+            expire ? std::vector<std::string>{"--death-row-ms", "200"} : std::vector<std::string>{};
+        PeerProcess a;
+        PeerProcess b;
+        PeerProcess c;
+        ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b, options));
+        ASSERT_TRUE(c.Start("127.0.0.4", options));
+        c.Send("create target 0e0f");
+        ASSERT_TRUE(c.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+        a.Send("move 1 " + c.Peer() + " 0e0f");
+        ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
+        c.Send("refusegroup 1 0 full");
+        ASSERT_TRUE(a.Await("reason=full"));
+        ASSERT_TRUE(a.Await("SessionManager::DropPeer - Deathrow "));
+        if (expire)
+        {
+            ASSERT_TRUE(a.Await("UpdateDeathRow - Peer has expired"));
+            ASSERT_TRUE(c.Await("UpdateDeathRow - Peer has expired"));
+        }
+
+        a.Clear();
+        c.Clear();
+        a.Send("move 1 " + c.Peer() + " 0e0f");
+        ASSERT_TRUE(c.Await("event nimbral::sonvel::session::outEvent::JoinRequest 1 "));
+        ASSERT_TRUE(c.Await(" req=1"));
+        c.Send("acceptgroup 1 1");
+        EXPECT_TRUE(b.Await("event nimbral::sonvel::session::outEvent::FollowHost 1 "));
+        EXPECT_TRUE(a.Await("Player: OnRequestTicketResult - Success"));
+        EXPECT_EQ(a.Count("SessionManager_Network::AddPeer - Deathrow Peer", 0), expire ? 0u : 1u);
+        a.Send("quit");
+        QuitBoth(b, c);
+        EXPECT_TRUE(a.Await("bye"));
+    }
+}
+
 // B joins A's session 0c0d (A's session 1, B PeerId 1), then, a member but not the host, sends A
 // session messages that only a host may send, naming PeerIds it has no say over. A ignores each:
 // it stays host, B stays in, and A's game hears of no peer gone and no dissolve.
