@@ -374,14 +374,6 @@ void tTurretLogic::fAnimateMT(f32 frameTime)
     mAnimatable.fAnimate(fScaledFrameTime(frameTime));
 }
 
-void tTurretLogic::fPreRenderST(f32 frameTime)
-{
-    // The unit's act step has already updated the weapon stations this frame (at the unit's
-    // time scale); a second update would run reloads and fire timers twice a frame and clear
-    // the target the first one took.
-    (void)frameTime;
-}
-
 void tTurretLogic::fCoRenderMT(f32 frameTime)
 {
     tUnitLogic::fCoRenderMT(fScaledFrameTime(frameTime));

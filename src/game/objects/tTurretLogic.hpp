@@ -117,6 +117,9 @@ public:
         cTypeArtillery = 3,
         cTypeNone = 4,
     };
+    // The run lists a pause takes the turret off. Its weapon stations are updated once a frame,
+    // by the unit's act step (at the unit's time scale), not again on the pre-render list: a
+    // second update would run reloads and fire timers twice and clear the target just taken.
     static constexpr Ekr::u32 cRunLists[] = {0, 1, 4, 6, 8, 10};
     static constexpr Ekr::u32 cKeyFrameFire = 7;
     static constexpr Ekr::s32 cTrackCount = 3;
@@ -225,7 +228,6 @@ public:
     void fAnimateMT(Ekr::f32 frameTime) override;
     void fMoveST(Ekr::f32 frameTime) override;
     void fThinkST(Ekr::f32 frameTime) override;
-    void fPreRenderST(Ekr::f32 frameTime) override;
     void fCoRenderMT(Ekr::f32 frameTime) override;
     Ekr::f32 fSellValue() const override;
     Ekr::f32 fRepairCost() const override;
