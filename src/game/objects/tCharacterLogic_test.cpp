@@ -105,30 +105,6 @@ protected:
         tRoadTestLevel::TearDown();
     }
 
-    // Ground over the box, tagged as ground.
-    void fGround(const tVec3f& lo, const tVec3f& hi)
-    {
-        Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(Ekr::Math::tAabbf(lo, hi), false));
-        box->fAddGameTags(tCharacterLogic::cTagGround);
-        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        mKept.push_back(box);
-    }
-    // A goal box of team 0 whose zone covers the box.
-    void fGoalBox(const tVec3f& lo, const tVec3f& hi)
-    {
-        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
-        entity->fSetName(Ekr::tStringPtr("goalBox"));
-        Ekr::tRefCounterPtr<Ekr::tEntity> zone(new Ekr::tBoxEntity(Ekr::Math::tAabbf(lo, hi), false));
-        zone->fSetName(Ekr::tStringPtr("zone"));
-        zone->fReparent(entity.fGetRawPtr());
-        tGoalBoxLogic* goalBox = new tGoalBoxLogic();
-        goalBox->fSetTeam(TEAM_0);
-        goalBox->fSetUnitType(UNIT_TYPE_TOY_BOX);
-        entity->fAcquireLogic(goalBox);
-        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        mLevel->fRegisterGoalBox(entity.fGetRawPtr());
-        mKept.push_back(entity);
-    }
     // A soldier of team 1 spawned at the position, with the run cycle unless told otherwise.
     tCharacterLogic* fSoldier(const tVec3f& position, bool runCycle = true,
                               tCharacterLogic* soldier = nullptr)
@@ -166,7 +142,6 @@ protected:
     static tVec3f fPosition(const tCharacterLogic& soldier) { return soldier.fOwnerEntity()->fGetPosition(); }
 
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSoldiers;
-    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKept;
     f32 mExplosionProbability = 0.25f;
 };
 

@@ -1,0 +1,231 @@
+#include "game/objects/tWheeledVehicleLogic.hpp"
+
+#include "game/objects/tRoadTestLevel_test.hpp"
+
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+using Ekr::Physics::tVehicleDriveInput;
+
+constexpr f32 cFrame = 1.0f / 30.0f;
+
+// Four wheels of radius 0.5 and travel 0.5 at (+-1, -0.5, +-1.5) on a wheelbase of 3, steering
+// 0.5 rad at most about a pivot on the front axle, top speed 20: the chassis stands at 1 on flat
+// ground at 0.
+Ekr::Physics::tVehicleDescription fCar()
+{
+    Ekr::Physics::tVehicleDescription d;
+    for (u32 i = 0; i < 4; ++i)
+    {
+        Ekr::Physics::tVehicleWheelDesc wheel;
+        wheel.mFrame.fSetTranslation(tVec3f((i & 1) ? -1.0f : 1.0f, -0.5f, i < 2 ? 1.5f : -1.5f));
+        wheel.mRadius = 0.5f;
+        wheel.mTravel = 0.5f;
+        wheel.mSteerFactor = i < 2 ? 1.0f : 0.0f;
+        d.mWheels.fPushBack(wheel);
+    }
+    d.mQueryMaskA = tRoadTestLevel::cTagGround;
+    d.mHalfExtents = tVec3f(1.0f, 0.5f, 2.0f);
+    d.mMass = 1000.0f;
+    d.mAcceleration = 5.0f;
+    d.mBrakeDeceleration = 10.0f;
+    d.mRollingDrag = 1.0f;
+    d.mSpringForce = 0.2f;
+    d.mCompressDamping = 0.3f;
+    d.mExtendDamping = 0.3f;
+    d.mMaxSpeed = 20.0f;
+    d.mMaxSteerAngle = 0.5f;
+    d.mTopSpeedSteerFraction = 0.5f;
+    d.mLateralGrip = 1.0f;
+    d.mFrontAxleZ = 1.5f;
+    d.mRearAxleZ = -1.5f;
+    d.mSteerPivotZ = 1.5f;
+    return d;
+}
+
+class VehicleRoad : public tRoadTestLevel
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        Ekr::tEntityQueryFilter::fSetRaySets(Ekr::tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
+        fGround(tVec3f(-100.0f, -1.0f, -100.0f), tVec3f(100.0f, 0.0f, 100.0f));
+    }
+    void TearDown() override
+    {
+        mVehicles.clear();
+        Ekr::tEntityQueryFilter::fSetRaySets(-1, -1, -1);
+        tRoadTestLevel::TearDown();
+    }
+
+    // A vehicle of team 1 standing on the ground at (x, z), its nose along the heading (radians
+    // from +z toward +x).
+    tWheeledVehicleLogic& fVehicle(f32 x, f32 z, f32 heading = 0.0f)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tMat3f at = tMat3f::cIdentity;
+        at.fSetOrientation(tVec3f(std::sin(heading), 0.0f, std::cos(heading)), tVec3f(0.0f, 1.0f, 0.0f));
+        at.fSetTranslation(tVec3f(x, 1.0f, z));
+        entity->fMoveToXForm(at);
+        auto* vehicle = new tWheeledVehicleLogic();
+        vehicle->fSetTeam(TEAM_1);
+        vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
+        EXPECT_TRUE(vehicle->fDrivePhysics().fSetDescription(fCar()));
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        return *vehicle;
+    }
+    static void fStartPath(tWheeledVehicleLogic& vehicle, Ekr::tPathEntity* start)
+    {
+        vehicle.fUnitPath()->fAddSequenceEntry(fEntry(start));
+        vehicle.fUnitPath()->fStartPathSequence();
+    }
+    // One drive computation of a frame, its input returned.
+    static tVehicleDriveInput fDriveOnce(tWheeledVehicleLogic& vehicle, tVehicleDriveState& state, f32 dt = cFrame)
+    {
+        tVehicleDriveInput controls;
+        controls.mThrottle = 0.75f;
+        controls.mSteer = 0.5f;
+        state.fDriveAlongPath(controls, vehicle.fDrivePhysics(), vehicle, *vehicle.fUnitPath(), dt);
+        return controls;
+    }
+    // Frames in run-list order until the path stops or the cap runs out; the frames run.
+    static u32 fDrive(tWheeledVehicleLogic& vehicle, u32 cap, f32 dt = cFrame)
+    {
+        u32 frames = 0;
+        while (frames < cap && vehicle.fUnitPath()->fPathMode() == tUnitPath::PATH_MODE_FOLLOW)
+        {
+            vehicle.fActST(dt);
+            vehicle.fPhysicsMT(dt);
+            vehicle.fMoveST(dt);
+            vehicle.fThinkST(dt);
+            ++frames;
+        }
+        return frames;
+    }
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
+};
+} // namespace
+
+TEST(VehiclePathDrive, LookAheadFollowsTheSpeedWithinItsLimitsAndCornersSlowDown)
+{
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fLookAhead(2.0f), 4.0f);
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fLookAhead(6.5f), 6.5f);
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fLookAhead(20.0f), 10.0f);
+    // Straight on keeps the top speed, a right angle (or sharper) half of it, 45 deg three
+    // quarters.
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fCornerSpeed(20.0f, 0.0f), 20.0f);
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fCornerSpeed(20.0f, 1.57079633f), 10.0f);
+    EXPECT_FLOAT_EQ(tVehicleDriveState::fCornerSpeed(20.0f, 3.0f), 10.0f);
+    EXPECT_NEAR(tVehicleDriveState::fCornerSpeed(20.0f, 0.785398163f), 15.0f, 1e-4f);
+}
+
+TEST_F(VehicleRoad, WithoutAPointOrWhileWaitingTheVehicleBrakes)
+{
+    tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
+    tVehicleDriveState state;
+    // A fresh path has no point: the reset input with the brake on.
+    tVehicleDriveInput controls = fDriveOnce(vehicle, state);
+    EXPECT_EQ(controls.mBrake, 1.0f);
+    EXPECT_EQ(controls.mSteer, 0.0f);
+    EXPECT_EQ(controls.mThrottle, 0.0f);
+    EXPECT_EQ(controls.mTorqueScale, 1.0f);
+    EXPECT_EQ(controls.mMaxSpeedScale, 1.0f);
+
+    // A path that waits keeps its points and still brakes.
+    fStartPath(vehicle, fPoint("a", {0, 0, 20}));
+    vehicle.fUnitPath()->fWait();
+    ASSERT_GT(vehicle.fUnitPath()->fRingCount(), 0u);
+    controls = fDriveOnce(vehicle, state);
+    EXPECT_EQ(controls.mBrake, 1.0f);
+    EXPECT_EQ(controls.mSteer, 0.0f);
+    EXPECT_EQ(controls.mThrottle, 0.0f);
+    EXPECT_EQ(state.mAppliedSpeed, 0.0f);
+}
+
+TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBehind)
+{
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 20});
+    a->fLinkNext(*fPoint("b", {0, 0, 40}));
+
+    // Straight ahead: no steering, wanted 1 x 20 x 1; 0.2 x 20 = 4, then 4 + 0.2 x 16 = 7.2,
+    // and half a thirtieth moves half as far: 7.2 + 0.1 x 12.8 = 8.48.
+    tWheeledVehicleLogic& ahead = fVehicle(0.0f, 0.0f);
+    fStartPath(ahead, a);
+    tVehicleDriveState state;
+    tVehicleDriveInput controls = fDriveOnce(ahead, state);
+    EXPECT_NEAR(state.mAppliedSpeed, 4.0f, 1e-5f);
+    EXPECT_NEAR(controls.mSteer, 0.0f, 1e-5f);
+    EXPECT_GT(controls.mThrottle, 0.0f);
+    EXPECT_EQ(controls.mBrake, 0.0f);
+    fDriveOnce(ahead, state);
+    EXPECT_NEAR(state.mAppliedSpeed, 7.2f, 1e-4f);
+    fDriveOnce(ahead, state, cFrame * 0.5f);
+    EXPECT_NEAR(state.mAppliedSpeed, 8.48f, 1e-4f);
+
+    // Facing away, the point lies behind the pivot: the wanted speed becomes -0.5 x 20, and
+    // the first frame applies a fifth of it.
+    tWheeledVehicleLogic& away = fVehicle(5.0f, 0.0f, 3.14159265f);
+    fStartPath(away, a);
+    tVehicleDriveState behind;
+    controls = fDriveOnce(away, behind);
+    EXPECT_NEAR(behind.mAppliedSpeed, -2.0f, 1e-5f);
+    EXPECT_EQ(controls.mThrottle, -1.0f);
+}
+
+TEST_F(VehicleRoad, APointTooSharpToTurnToBacksOffAtFullLock)
+{
+    // From the origin toward (10, 0, 10): the look-ahead 4 gives (2.83, 2.83), 1.33 ahead of
+    // the pivot and 2.83 to the side, a circle of radius (2.83^2 + 1.33^2) / (2 x 2.83) = 1.73
+    // against the tightest 3 / tan(0.5) = 5.49 at rest: full lock, and backing off at half the
+    // wanted speed.
+    tWheeledVehicleLogic& vehicle = fVehicle(0.0f, 0.0f);
+    fStartPath(vehicle, fPoint("a", {10, 0, 10}));
+    tVehicleDriveState state;
+    const tVehicleDriveInput controls = fDriveOnce(vehicle, state);
+    EXPECT_FLOAT_EQ(controls.mSteer, 1.0f);
+    EXPECT_NEAR(state.mAppliedSpeed, -2.0f, 1e-5f);
+}
+
+TEST_F(VehicleRoad, AVehicleDrivesItsRoadIntoTheGoalBoxTheSameWayTwice)
+{
+    // A -> B straight on for 40, then a 45 deg bend to C, the goal box around C.
+    fGoalBox(tVec3f(16.0f, -1.0f, 56.0f), tVec3f(24.0f, 4.0f, 64.0f));
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* b = fPoint("b", {0, 0, 40});
+    Ekr::tPathEntity* c = fPoint("c", {20, 0, 60});
+    a->fLinkNext(*b);
+    b->fLinkNext(*c);
+    tVec3f ends[2];
+    for (u32 run = 0; run < 2; ++run)
+    {
+        tWheeledVehicleLogic& vehicle = fVehicle(0.0f, -5.0f);
+        fStartPath(vehicle, a);
+        // 68 m at no more than 20 m/s and 5 m/s^2 take about 6 s; a minute is far more than
+        // enough. The path ends once the vehicle is within 1 of C.
+        const u32 frames = fDrive(vehicle, 1800);
+        EXPECT_LT(frames, 1800u) << run;
+        const tVec3f end = vehicle.fOwnerEntity()->fGetPosition();
+        EXPECT_LT(std::hypot(end.x - 20.0f, end.z - 60.0f), 2.0f) << run;
+        EXPECT_TRUE(vehicle.fReachedGoal()) << run;
+        ends[run] = end;
+        mVehicles.back()->fDelete();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+}
+} // namespace Gav
