@@ -144,6 +144,7 @@ void tCharacterLogic::fOnSpawn()
     }
     mGroundNormalProbes.fSetCount(0);
     owner->fAllChildrenWithName(fProbeName(), mGroundNormalProbes, true);
+    fSetUpMelee();
     fRefreshWeaponEnables();
 }
 

@@ -226,7 +226,9 @@ public:
     // A soldier under user control faces its melee target and, while lunging, moves toward it
     // in place of its root motion.
     void fLungeTransform(Ekr::Math::tMat3f& matrix, Ekr::f32 dt);
-    // The swing's hit. The hit volumes are not built yet, so a swing hits nothing.
+    // The hit volumes from the "melee" shape entities below the soldier (spawn).
+    void fSetUpMelee();
+    // One queued swing: every unit its volumes touch that takes the hit gets it.
     void fResolveMeleeHit(tWeapon& weapon);
 
     // Script-facing state --------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "game/objects/CharacterDevVars.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
+
 #include "engine/math/tQuaternion.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -267,6 +269,11 @@ void tCharacterLogic::fExplosionReaction(const tHitRecord& hit, const tDamageRes
             mLaunchHeight = at.y;
             fStartPersistentEffect(cBehaviourFire, 10.0f);
         }
+    }
+    // A stunning blast holds the soldier for five seconds.
+    if (hit.mWeapon && hit.mWeapon->mAfterEffectKind == PERSISTENT_EFFECT_BEHAVIOR_STUN)
+    {
+        fHoldPersistentKind(PERSISTENT_EFFECT_BEHAVIOR_STUN, 5.0f);
     }
 }
 

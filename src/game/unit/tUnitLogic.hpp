@@ -853,6 +853,9 @@ public:
     // Hits each candidate once per the crusher weapon's fire interval, or destroys it without
     // a crusher weapon (a boss crusher or a pickup candidate also when it cannot be damaged).
     void fCrushTargets();
+    // A query over the volume entities (descendants of the owner), each its combined box placed
+    // in the owner's space, finding units by their collision and hit-detection volumes.
+    void fSetUpVolumeProximity(Ekr::tProximity& proximity, const Ekr::tGrowableArray<Ekr::tEntity*>& volumes) const;
     Ekr::u32 fCrushCandidateCount() const noexcept { return static_cast<Ekr::u32>(mCrushCandidates.size()); }
     bool fIsCrushed(const Ekr::tEntity* entity) const { return mCrushed.find(entity) != mCrushed.end(); }
     // The unit's velocity (zero for units that do not move themselves); broken-off pieces
@@ -875,6 +878,13 @@ public:
     void fResetHitPoints();
     // The persistent hit's behaviour (0 gas, 1 fire, 2 stun), -1 none.
     Ekr::s32 fPersistentKind() const noexcept { return mPersistentKind; }
+    // Marks the unit as held by the persistent behaviour for the seconds, with no visual or
+    // damage of its own (a stunning blast).
+    void fHoldPersistentKind(Ekr::s32 kind, Ekr::f32 seconds) noexcept
+    {
+        mPersistentKind = kind;
+        mPersistentTime = seconds;
+    }
     // Regenerating: a positive rate, the delay run out and the health below 0.99.
     bool fIsRegeneratingHealth() const;
 
