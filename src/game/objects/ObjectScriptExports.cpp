@@ -124,7 +124,9 @@ void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm)
     vm.fRootTable().fBind("WheeledVehicleLogic",
                           tScriptDerivedClass<tWheeledVehicleLogic, tUnitLogic,
                                               tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
-                              .fProp("UnitPath", &fVehicleUnitPath));
+                              .fProp("UnitPath", &fVehicleUnitPath)
+                              .fFunc("StopToDropCargo", &tVehicleLogic::fStopToDropCargo)
+                              .fFunc("ResumeFromDropCargo", &tVehicleLogic::fResumeFromDropCargo));
 }
 
 void fExportAirborneLogic(Ekr::tScriptVm& vm)

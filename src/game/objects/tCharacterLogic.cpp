@@ -369,16 +369,7 @@ bool tCharacterLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
                     return context != nullptr ? context->fWaypoint() : nullptr;
                 }())
             {
-                const s32 target = waypoint->fQueryEnumValue(cEnumTargetIndex, -1);
-                const s32 action = waypoint->fQueryEnumValue(cEnumWeaponAction, -1);
-                const s32 bank = waypoint->fQueryEnumValue(cEnumWeaponIndex, -1);
-                const s32 duration = waypoint->fQueryEnumValue(cEnumFiringDuration, -1);
-                fSetWeaponTargetIndex(bank, target);
-                fHandleWeaponAction(action, bank);
-                if (duration != -1)
-                {
-                    fSetAIFireDelay(static_cast<f32>(duration));
-                }
+                fApplyWaypointWeaponOrders(*waypoint);
             }
             break;
         case GAME_EVENT_CARGO_DROP_READY:
@@ -395,12 +386,9 @@ bool tCharacterLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
 
 bool tCharacterLogic::fOnWaypointReached(Ekr::tPathEntity* point, tPathContext* context)
 {
-    if (point != nullptr && point->fHasAnyGameTag(cTagDropCargo))
+    if (point != nullptr)
     {
-        if (tCargo* cargo = fCargoIfAny())
-        {
-            cargo->fDropCargo(point->fQueryEnumValue(cEnumCargoIndex, 5));
-        }
+        fDropCargoAtPoint(*point);
     }
     Ekr::tEntity* owner = fOwnerEntity();
     return owner != nullptr &&

@@ -63,14 +63,9 @@ public:
     static constexpr Ekr::u32 cKeyFrameShootOnce = 7;
     static constexpr Ekr::u32 cKeyFrameBeginFire = 11;
     static constexpr Ekr::u32 cKeyFrameEndFire = 12;
-    // Entity values a waypoint hands a soldier, and those the soldier reads of itself.
-    static constexpr Ekr::u32 cEnumCargoIndex = 22;
-    static constexpr Ekr::u32 cEnumWeaponAction = 25;
-    static constexpr Ekr::u32 cEnumTargetIndex = 42;
-    static constexpr Ekr::u32 cEnumFiringDuration = 92;
+    // Entity values the soldier reads of itself.
     static constexpr Ekr::u32 cEnumFilteredCollision = 101;
     static constexpr Ekr::u32 cTagGround = 1u << 0;
-    static constexpr Ekr::u32 cTagDropCargo = 1u << 7;
     static constexpr Ekr::s32 cUnitTypeBoss = 5;
     static constexpr Ekr::s32 cUnitTypeHero = 14;
     static constexpr Ekr::s32 cSurfaceTypeDirt = 3;

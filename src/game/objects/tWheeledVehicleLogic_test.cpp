@@ -228,4 +228,52 @@ TEST_F(VehicleRoad, AVehicleDrivesItsRoadIntoTheGoalBoxTheSameWayTwice)
     }
     EXPECT_EQ(ends[0], ends[1]);
 }
+
+TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
+{
+    // A -> drop -> C; the drop point carries FLAG_DROP_CARGO, CARGO_INDEX 0 and a firing
+    // duration of 7.
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* drop = fPoint("drop", {0, 0, 20});
+    Ekr::tPathEntity* c = fPoint("c", {0, 0, 40});
+    drop->fAddGameTags(tUnitLogic::cTagDropCargo);
+    drop->fSetEnumValue(tUnitLogic::cEnumCargoIndex, 0);
+    drop->fSetEnumValue(tUnitLogic::cEnumFiringDuration, 7);
+    a->fLinkNext(*drop);
+    drop->fLinkNext(*c);
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    tCargoRecord record;
+    record.mStopCarrier = 1;
+    truck.fCargo().fAddRecord(record);
+    fStartPath(truck, a);
+    u32 frames = 0;
+    while (frames < 600 && !truck.fCargo().fHasEverDropped())
+    {
+        fDrive(truck, 1);
+        ++frames;
+    }
+    ASSERT_TRUE(truck.fCargo().fHasEverDropped());
+    EXPECT_EQ(truck.fCargo().fCurrentCargo().mTriggerWaypoint, drop);
+    // The point's firing duration became the fire delay, run down by at most a frame since.
+    EXPECT_GT(truck.fAIFireDelay(), 7.0f - 2.0f * cFrame);
+    EXPECT_LE(truck.fAIFireDelay(), 7.0f);
+    // Reached again at once: handled once.
+    truck.fSetAIFireDelay(-1.0f);
+    EXPECT_TRUE(truck.fOnWaypointReached(drop, nullptr));
+    EXPECT_EQ(truck.fAIFireDelay(), -1.0f);
+
+    // The cargo stops its carrier: the path waits and moves on; then resumes.
+    EXPECT_TRUE(truck.fHandleLogicEvent(Ekr::tLogicEvent(tCargo::GAME_EVENT_CARGO_DROP_READY)));
+    EXPECT_TRUE(truck.fCargo().fDroppingEnabled());
+    tUnitPath& path = *truck.fUnitPath();
+    ASSERT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+    truck.fStopToDropCargo();
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_STOP);
+    truck.fResumeFromDropCargo();
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+    // A cargo that does not stop its carrier leaves the path alone.
+    truck.fCargo().fCurrentCargo().mStopCarrier = 0;
+    truck.fStopToDropCargo();
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+}
 } // namespace Gav

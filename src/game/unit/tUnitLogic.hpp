@@ -824,6 +824,18 @@ public:
     void fSetAIFireDelay(Ekr::f32 seconds) noexcept { mAIFireDelay = seconds; }
     Ekr::f32 fAIFireDelay() const noexcept { return mAIFireDelay; }
     void fTickAIFireDelay(Ekr::f32 dt);
+    // The entity values and the tag a path point gives its orders with.
+    static constexpr Ekr::u32 cEnumCargoIndex = 22;
+    static constexpr Ekr::u32 cEnumWeaponAction = 25;
+    static constexpr Ekr::u32 cEnumTargetIndex = 42;
+    static constexpr Ekr::u32 cEnumFiringDuration = 92;
+    static constexpr Ekr::u32 cTagDropCargo = 1u << 7;
+    // A reached path point's weapon orders: the target of its TARGET_INDEX for the bank of its
+    // WEAPON_INDEX, its WEAPON_ACTION, and its FIRING_DURATION (when given) as the AI fire delay.
+    void fApplyWaypointWeaponOrders(const Ekr::tEntity& point);
+    // A carrier at a FLAG_DROP_CARGO point drops the cargo of the point's CARGO_INDEX (5 without
+    // one); false when the point asks for no drop or the unit carries no cargo.
+    bool fDropCargoAtPoint(const Ekr::tEntity& point);
     // Drives the banks without a player: fire, end of fire, reloads, lock-on volleys. Only
     // where the unit's state events are authoritative or absent.
     void fAIFireTick();
