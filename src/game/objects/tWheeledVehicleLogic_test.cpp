@@ -3,6 +3,7 @@
 #include "game/objects/tRoadTestLevel_test.hpp"
 
 #include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/vehicles/VehicleTestSupport_test.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 
 #include <gtest/gtest.h>
@@ -21,39 +22,10 @@ using Ekr::Physics::tVehicleDriveInput;
 
 constexpr f32 cFrame = 1.0f / 30.0f;
 
-// Four wheels of radius 0.5 and travel 0.5 at (+-1, -0.5, +-1.5) on a wheelbase of 3, steering
-// 0.5 rad at most about a pivot on the front axle, top speed 20: the chassis stands at 1 on flat
-// ground at 0.
-Ekr::Physics::tVehicleDescription fCar()
-{
-    Ekr::Physics::tVehicleDescription d;
-    for (u32 i = 0; i < 4; ++i)
-    {
-        Ekr::Physics::tVehicleWheelDesc wheel;
-        wheel.mFrame.fSetTranslation(tVec3f((i & 1) ? -1.0f : 1.0f, -0.5f, i < 2 ? 1.5f : -1.5f));
-        wheel.mRadius = 0.5f;
-        wheel.mTravel = 0.5f;
-        wheel.mSteerFactor = i < 2 ? 1.0f : 0.0f;
-        d.mWheels.fPushBack(wheel);
-    }
-    d.mQueryMaskA = tRoadTestLevel::cTagGround;
-    d.mHalfExtents = tVec3f(1.0f, 0.5f, 2.0f);
-    d.mMass = 1000.0f;
-    d.mAcceleration = 5.0f;
-    d.mBrakeDeceleration = 10.0f;
-    d.mRollingDrag = 1.0f;
-    d.mSpringForce = 0.2f;
-    d.mCompressDamping = 0.3f;
-    d.mExtendDamping = 0.3f;
-    d.mMaxSpeed = 20.0f;
-    d.mMaxSteerAngle = 0.5f;
-    d.mTopSpeedSteerFraction = 0.5f;
-    d.mLateralGrip = 1.0f;
-    d.mFrontAxleZ = 1.5f;
-    d.mRearAxleZ = -1.5f;
-    d.mSteerPivotZ = 1.5f;
-    return d;
-}
+// The engine tests' car: four wheels on a wheelbase of 3, steering 0.5 rad at most about a pivot
+// on the front axle, top speed 20, acceleration 5; its chassis stands at 1 on flat ground at 0.
+// Its probes look for tag 1, the road level's ground.
+static_assert(Ekr::VehicleTest::cSolid == tRoadTestLevel::cTagGround);
 
 class VehicleRoad : public tRoadTestLevel
 {
@@ -83,7 +55,7 @@ protected:
         auto* vehicle = new tWheeledVehicleLogic();
         vehicle->fSetTeam(TEAM_1);
         vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
-        EXPECT_TRUE(vehicle->fDrivePhysics().fSetDescription(fCar()));
+        EXPECT_TRUE(vehicle->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
         entity->fAcquireLogic(vehicle);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         mVehicles.push_back(entity);
