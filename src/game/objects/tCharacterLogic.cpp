@@ -106,6 +106,15 @@ void tCharacterLogic::fOnSpawn()
     mUnitPath->fSetOwnerEntity(owner);
     mPhysics.fSetTransform(owner->fGetMatrix());
     mLastPosition = owner->fGetPosition();
+    // A soldier a player may take over is known to the level as such.
+    if (owner->fHasAnyGameTag(cTagControllable))
+    {
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fRegisterControllableUnit(owner);
+            mRegisteredControllable = 1;
+        }
+    }
     for (u32 i = 0; i < owner->fChildCount(); ++i)
     {
         Ekr::tEntity* child = fUnwrapped(owner->fChild(i));
@@ -129,6 +138,7 @@ void tCharacterLogic::fOnSpawn()
     {
         fPostSpawnHook();
     }
+    fApplySurfaceSwitch();
     for (u32 i = 0; i < fWeaponStationCount(); ++i)
     {
         if (tWeaponStation* station = fWeaponStationPtr(i))
@@ -142,6 +152,7 @@ void tCharacterLogic::fOnSpawn()
     {
         fTryToUse(fOwningPlayer());
     }
+    owner->fAddGameTags(cTagCharacter);
     mGroundNormalProbes.fSetCount(0);
     owner->fAllChildrenWithName(fProbeName(), mGroundNormalProbes, true);
     fSetUpMelee();

@@ -66,6 +66,9 @@ public:
     // Entity values the soldier reads of itself.
     static constexpr Ekr::u32 cEnumFilteredCollision = 101;
     static constexpr Ekr::u32 cTagGround = 1u << 0;
+    // The entity flags of a soldier a player may take over, and of any soldier's entity.
+    static constexpr Ekr::u32 cTagControllable = 1u << 1;
+    static constexpr Ekr::u32 cTagCharacter = 1u << 14;
     static constexpr Ekr::s32 cUnitTypeBoss = 5;
     static constexpr Ekr::s32 cUnitTypeHero = 14;
     static constexpr Ekr::s32 cSurfaceTypeDirt = 3;
@@ -196,6 +199,8 @@ public:
     void fUpdateContextAnim();
     // Launches the soldier across the running context to the box's far side.
     void fContextAnimJump();
+    // The audio source's "SURFACE_TYPE" switch follows the surface under the feet.
+    void fApplySurfaceSwitch();
     Ekr::s32 fContextRow() const noexcept { return mContextRow; }
     Ekr::s32 fContextCandidateRow() const noexcept { return mContextCandidateRow; }
     Ekr::f32 fContextCandidateDepth() const noexcept { return mContextCandidateDepth; }

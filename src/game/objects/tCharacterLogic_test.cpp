@@ -847,6 +847,26 @@ TEST_F(Soldiers, GroundNormalProbesTiltTheSoldierOntoASlope)
         << "no probe, no tilt";
 }
 
+TEST_F(Soldiers, ASelectableSoldierIsRegisteredAsControllableUntilItsDeletion)
+{
+    // Entity flag 1 (selectable) makes the soldier one a player may take over; every soldier's
+    // entity gets flag 14.
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr("hero_candidate"));
+    entity->fAddGameTags(tCharacterLogic::cTagControllable);
+    entity->fAcquireLogic(new tCharacterLogic());
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_NE(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+    EXPECT_EQ(mLevel->fFindControllableUnit(Ekr::tStringPtr("hero_candidate")), entity.fGetRawPtr());
+    EXPECT_TRUE(entity->fHasAnyGameTag(tCharacterLogic::cTagCharacter));
+    tCharacterLogic* plain = fSoldier({2.0f, 0.0f, 0.0f}, false);
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(plain->fOwnerEntity()), nullptr);
+    EXPECT_TRUE(plain->fOwnerEntity()->fHasAnyGameTag(tCharacterLogic::cTagCharacter));
+    entity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+}
+
 TEST_F(Soldiers, AQueuedSwingHitsTheEnemiesInsideItsMeleeVolumeOnce)
 {
     fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));

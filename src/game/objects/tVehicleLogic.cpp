@@ -42,9 +42,9 @@ bool tVehicleLogic::fOnWaypointReached(tPathEntity* point, tPathContext* context
         return true;
     }
     mLastWaypoint = point;
-    if (point != nullptr && fDropCargoAtPoint(*point))
+    if (point != nullptr)
     {
-        fCargoIfAny()->fCurrentCargo().mTriggerWaypoint = point;
+        fDropCargoAtPoint(*point);
     }
     tEntity* owner = fOwnerEntity();
     return owner != nullptr && owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_WAYPOINT_REACHED, context));

@@ -834,8 +834,9 @@ public:
     // WEAPON_INDEX, its WEAPON_ACTION, and its FIRING_DURATION (when given) as the AI fire delay.
     void fApplyWaypointWeaponOrders(const Ekr::tEntity& point);
     // A carrier at a FLAG_DROP_CARGO point drops the cargo of the point's CARGO_INDEX (5 without
-    // one); false when the point asks for no drop or the unit carries no cargo.
-    bool fDropCargoAtPoint(const Ekr::tEntity& point);
+    // one), the point becoming the drop's trigger point; false when the point asks for no drop or
+    // the unit carries no cargo.
+    bool fDropCargoAtPoint(Ekr::tEntity& point);
     // Drives the banks without a player: fire, end of fire, reloads, lock-on volleys. Only
     // where the unit's state events are authoritative or absent.
     void fAIFireTick();

@@ -279,7 +279,7 @@ void tUnitLogic::fApplyWaypointWeaponOrders(const tEntity& point)
     }
 }
 
-bool tUnitLogic::fDropCargoAtPoint(const tEntity& point)
+bool tUnitLogic::fDropCargoAtPoint(tEntity& point)
 {
     tCargo* cargo = fCargoIfAny();
     if (cargo == nullptr || !point.fHasAnyGameTag(cTagDropCargo))
@@ -287,6 +287,8 @@ bool tUnitLogic::fDropCargoAtPoint(const tEntity& point)
         return false;
     }
     cargo->fDropCargo(point.fQueryEnumValue(cEnumCargoIndex, 5));
+    // The drop remembers the point that set it off.
+    cargo->fCurrentCargo().mTriggerWaypoint = &point;
     return true;
 }
 } // namespace Gav
