@@ -69,6 +69,9 @@ public:
     // The entity flags of a soldier a player may take over, and of any soldier's entity.
     static constexpr Ekr::u32 cTagControllable = 1u << 1;
     static constexpr Ekr::u32 cTagCharacter = 1u << 14;
+    // The flag of the shapes that stop a steered soldier, and the entity value of a unit's type.
+    static constexpr Ekr::u32 cTagCollision = 1u << 3;
+    static constexpr Ekr::s32 cEnumUnitType = 2;
     static constexpr Ekr::s32 cUnitTypeBoss = 5;
     static constexpr Ekr::s32 cUnitTypeHero = 14;
     static constexpr Ekr::s32 cSurfaceTypeDirt = 3;
@@ -226,6 +229,10 @@ public:
     // A soldier under user control faces its melee target and, while lunging, moves toward it
     // in place of its root motion.
     void fLungeTransform(Ekr::Math::tMat3f& matrix, Ekr::f32 dt);
+    // The extra collision pass of a soldier its own user steers: the move of this physics step,
+    // as spheres of radius 1 standing 1 above the start and the end, pushed out of the shapes
+    // around.
+    void fResolveUserCollisions(const Ekr::Math::tVec3f& start, Ekr::f32 dt);
     // The hit volumes from the "melee" shape entities below the soldier (spawn).
     void fSetUpMelee();
     // One queued swing: every unit its volumes touch that takes the hit gets it.
@@ -325,6 +332,9 @@ protected:
     Ekr::s32 mContextCandidateRow = 0;
     // The boxes this physics step found near the soldier.
     std::vector<tContextBoxLogic*> mContextList;
+    // The shapes a soldier its own user steers is kept out of: collision-tagged ones (not those
+    // of its extra unit types) and those of its own collision filter, within the context radius.
+    Ekr::tRefCounterPtr<Ekr::tProximity> mCollisionProximity;
     Ekr::AI::tGoalRef mMasterGoal;
     std::vector<tWeaponActionRecord> mActionRecords;
     const Ekr::Anim::tMotionMapInstance* mBoundMotionMap = nullptr;

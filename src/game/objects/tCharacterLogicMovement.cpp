@@ -30,6 +30,7 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
     Ekr::tEntity* owner = fOwnerEntity();
+    const tVec3f start = mPhysics.fPosition();
     if (mParentRelative == 0 && owner != nullptr)
     {
         // The frame's root motion moves the soldier; the controller grounds the result.
@@ -65,6 +66,10 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
     {
         fScanContext();
     }
+    if (mParentRelative == 0 && fUnderUserControl() && fOwnedByUser())
+    {
+        fResolveUserCollisions(start, dt);
+    }
     if (mParentRelative == 0)
     {
         fChooseContext();
@@ -80,6 +85,56 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
         mPhysics.mVelocity = velocity;
     }
     mLastPosition = p;
+}
+
+void tCharacterLogic::fResolveUserCollisions(const tVec3f& start, f32 dt)
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    const s32 filter = owner->fQueryEnumValue(cEnumFilteredCollision, 0);
+    if (!mCollisionProximity)
+    {
+        mCollisionProximity = Ekr::tRefCounterPtr<Ekr::tProximity>(new Ekr::tProximity());
+        mCollisionProximity->fAddSphere(
+            Ekr::Math::tSpheref(tVec3f(0.0f, 0.0f, 0.0f), CharacterDevVars::gContextRadius.mValue));
+        mCollisionProximity->fFilter().fAddTag(cTagCollision);
+        mCollisionProximity->fFilter().fAddProperty(cEnumFilteredCollision, filter);
+    }
+    tMat3f at = tMat3f::cIdentity;
+    at.fSetTranslation(mPhysics.fPosition());
+    mCollisionProximity->fRefresh(owner, &at);
+    Ekr::tGrowableArray<Ekr::tEntity*> candidates;
+    mCollisionProximity->fTestEachEntity(
+        [&](Ekr::tEntity* entity)
+        {
+            if (entity->fHasAnyGameTag(cTagCollision))
+            {
+                const Ekr::tEntity* unit = entity->fFirstAncestorWithLogic();
+                const s32 type = unit != nullptr ? unit->fQueryEnumValue(cEnumUnitType, -1) : -1;
+                const Ekr::tGrowableArray<u32>& extra = fExtraUnitTypes();
+                bool skipped = false;
+                for (u32 i = 0; i < extra.fCount() && !skipped; ++i)
+                {
+                    skipped = type >= 0 && extra[i] == static_cast<u32>(type);
+                }
+                if (skipped)
+                {
+                    return true;
+                }
+                candidates.fPushBack(entity);
+            }
+            if (entity->fQueryEnumValue(cEnumFilteredCollision, -1) == filter)
+            {
+                candidates.fPushBack(entity);
+            }
+            return true;
+        });
+    const tVec3f up(0.0f, 1.0f, 0.0f);
+    mPhysics.fResolveCollisions(*this, dt, Ekr::Math::tSpheref(mPhysics.fPosition() + up, 1.0f),
+                                Ekr::Math::tSpheref(start + up, 1.0f), candidates);
 }
 
 void tCharacterLogic::fMoveST(f32 frameTime)

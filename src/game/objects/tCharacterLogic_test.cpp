@@ -867,6 +867,52 @@ TEST_F(Soldiers, ASelectableSoldierIsRegisteredAsControllableUntilItsDeletion)
     EXPECT_EQ(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
 }
 
+TEST_F(Soldiers, OnlyASoldierItsOwnUserSteersIsPushedOutOfWalls)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    // A wall from x = 0.5 on, flagged as collision.
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(0.5f, 0.0f, -3.0f), tVec3f(3.0f, 3.0f, 3.0f)), false));
+    wall->fAddGameTags(tCharacterLogic::cTagCollision);
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mKept.push_back(wall);
+    const tUnitLogic::tHost saved = tUnitLogic::fHost();
+    tUnitLogic::tHost host = saved;
+    host.mHasUser = [](Ekr::s32 player) { return player == 0; };
+    tUnitLogic::fSetHost(host);
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::s32 mController;
+        Ekr::s32 mOwner;
+        bool mPushed;
+    };
+    for (const tCase& c : {tCase{"steered by its own user", 0, 0, true}, tCase{"an AI soldier", -1, -1, false},
+                           tCase{"steered, owned by nobody's user", 1, 1, false}})
+    {
+        tCharacterLogic* soldier = fSoldier({-1.0f, 0.0f, 0.0f}, false);
+        soldier->fSetControllingPlayer(c.mController);
+        soldier->fSetOwningPlayer(c.mOwner);
+        fFrame(*soldier, 1.0f / 30.0f);
+        // Moved into the wall between two steps: a sphere of radius 1 from (-1, 1, 0) to
+        // (0.8, 1, 0) is pushed back to touch the wall's face at 0.5.
+        soldier->fOwnerEntity()->fMoveTo({0.8f, 0.0f, 0.0f});
+        soldier->fPhysicsMT(1.0f / 30.0f);
+        const f32 x = soldier->fPhysics().fPosition().x;
+        if (c.mPushed)
+        {
+            EXPECT_LE(x, -0.5f + 1e-3f) << c.mWhat;
+            EXPECT_GE(x, -1.0f) << c.mWhat << ": no farther back than it came from";
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(x, 0.8f) << c.mWhat;
+        }
+        soldier->fOwnerEntity()->fDelete();
+    }
+    tUnitLogic::fSetHost(saved);
+}
+
 TEST_F(Soldiers, AQueuedSwingHitsTheEnemiesInsideItsMeleeVolumeOnce)
 {
     fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
