@@ -69,6 +69,10 @@ tCharacterLogic::~tCharacterLogic()
     mMelee.fRelease();
     mGroundNormalProbes.fDeleteArray();
     mContextAnimFilters.fDeleteArray();
+    mCoverNext.fRelease();
+    mCoverPrevious.fRelease();
+    mCoverCandidate.fRelease();
+    mCover.fRelease();
     mPackage.fRelease();
     mParachute.fRelease();
     mUnitPath.fRelease();
@@ -296,6 +300,7 @@ void tCharacterLogic::fThinkST(f32 frameTime)
     fAIData().fSetValue(AIFLAG_ONE_SHOT_FLAVOR_ANIMATING, mOneShotAnimating > 0.00001f ? 1 : 0, nullptr);
     fUpdateAITargeting(dt);
     fUpdateContextAnim();
+    fSearchCover();
     mRandomAnimTimer -= dt;
     if (mRandomAnimTimer < 0.0f)
     {

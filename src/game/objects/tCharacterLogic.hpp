@@ -19,6 +19,7 @@
 #include "engine/scene/shapes/tCharacter.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "game/objects/tCharacterMeleeState.hpp"
+#include "game/objects/tCoverLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -51,6 +52,7 @@ public:
     static constexpr Ekr::u32 GAME_EVENT_RANDOM_CHARACTER_ANIM = 29;
     static constexpr Ekr::u32 GAME_EVENT_CARGO_DROP_READY = 36;
     static constexpr Ekr::u32 GAME_EVENT_REAPPLY_ONESHOT_MOTION_STATE = 38;
+    static constexpr Ekr::u32 GAME_EVENT_EXIT_COVER = 44;
     // The AI flags a soldier sets.
     static constexpr Ekr::u32 AIFLAG_HAS_TARGET = 1;
     static constexpr Ekr::u32 AIFLAG_IN_COVER = 3;
@@ -233,6 +235,27 @@ public:
     // as spheres of radius 1 standing 1 above the start and the end, pushed out of the shapes
     // around.
     void fResolveUserCollisions(const Ekr::Math::tVec3f& start, Ekr::f32 dt);
+    // Cover. The steered soldier's own logic enters cover and decides its exits; this class
+    // keeps the points and pins the soldier to its cover's front.
+    // While out of cover: the first cover at the soldier becomes the candidate (think step).
+    void fSearchCover();
+    // The matrix pinned to the current cover's front (x and z), kept while moving from the
+    // previous cover to the next, or turned to the locked facing while leaving.
+    Ekr::Math::tMat3f fCoverTransform(const Ekr::Math::tMat3f& matrix);
+    // false: leaving starts (unless the cover test said to leave at once, the facing locks onto
+    // the cover's forward axis and the entity hears GAME_EVENT_EXIT_COVER); true: the candidate
+    // becomes the cover.
+    void fLeaveCover(bool enter);
+    // Script "ExitCoverCompleted": the next cover (when moving to one) becomes the cover; the
+    // facing unlocks and the previous cover is let go.
+    void fExitCoverCompleted();
+    tCoverSpot* fCover() const noexcept { return mCover.fGetRawPtr(); }
+    tCoverSpot* fCoverCandidate() const noexcept { return mCoverCandidate.fGetRawPtr(); }
+    tCoverSpot* fCoverPrevious() const noexcept { return mCoverPrevious.fGetRawPtr(); }
+    void fSetCoverNext(const tCoverSpotPtr& next) { mCoverNext = next; }
+    Ekr::s32 fCoverState() const noexcept { return mCoverState; }
+    void fSetCoverState(Ekr::s32 state) noexcept { mCoverState = state; }
+    bool fFacingLocked() const noexcept { return mFacingLocked != 0; }
     // The hit volumes from the "melee" shape entities below the soldier (spawn).
     void fSetUpMelee();
     // One queued swing: every unit its volumes touch that takes the hit gets it.
@@ -318,6 +341,11 @@ protected:
     Ekr::u8 mCurrentBank = 0;
     Ekr::u8 mFacingLocked = 0;
     Ekr::Math::tVec3f mLockedFacing{0.0f, 0.0f, 0.0f};
+    tCoverSpotPtr mCover;
+    tCoverSpotPtr mCoverCandidate;
+    tCoverSpotPtr mCoverPrevious;
+    tCoverSpotPtr mCoverNext;
+    Ekr::s32 mCoverState = -1;
     Ekr::f32 mLaunchHeight = 1.0e10f;
     Ekr::f32 mRandomAnimTimer = 0.0f;
     Ekr::tRefCounterPtr<Ekr::tEntity> mPackage;

@@ -41,6 +41,7 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
         {
             skeleton->fApplyRefFrameDelta(matrix);
         }
+        matrix = fCoverTransform(matrix);
         fLungeTransform(matrix, dt);
         mPhysics.fSetTransform(matrix);
         mPhysics.fUpdate(*this, dt, fUnderUserControl());
@@ -61,6 +62,7 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
             v.x = (dx * spread - v.x) * lerp + v.x;
             v.z = (dz * spread - v.z) * lerp + v.z;
         }
+        mPhysics.mTransform = fCoverTransform(mPhysics.mTransform);
     }
     if (mParentRelative == 0 && CharacterDevVars::gDoContext.mValue)
     {
@@ -85,6 +87,72 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
         mPhysics.mVelocity = velocity;
     }
     mLastPosition = p;
+}
+
+void tCharacterLogic::fSearchCover()
+{
+    if (!mCover)
+    {
+        const Ekr::tEntity* owner = fOwnerEntity();
+        mCoverCandidate = owner != nullptr ? tCoverSpot::fFindAt(owner->fGetPosition(), nullptr) : tCoverSpotPtr();
+    }
+}
+
+tMat3f tCharacterLogic::fCoverTransform(const tMat3f& matrix)
+{
+    tMat3f out = matrix;
+    tCoverSpot* spot = mCover ? mCover.fGetRawPtr() : mCoverNext ? mCoverPrevious.fGetRawPtr() : nullptr;
+    if (spot != nullptr)
+    {
+        spot->fRefresh(out.fTranslation());
+        if (mCover)
+        {
+            const tVec3f at = spot->fPosition();
+            out.fSetTranslation(tVec3f(at.x, out.fTranslation().y, at.z));
+        }
+    }
+    else if (mFacingLocked != 0 && mLockedFacing.x != 0.0f && mLockedFacing.z != 0.0f)
+    {
+        out.fSetOrientation(fGroundDirection(mLockedFacing), tVec3f(0.0f, 1.0f, 0.0f));
+    }
+    return out;
+}
+
+void tCharacterLogic::fLeaveCover(bool enter)
+{
+    if (enter)
+    {
+        mCover = mCoverCandidate;
+        mCoverCandidate.fRelease();
+        return;
+    }
+    if (mCoverState != 2 && mCover)
+    {
+        mLockedFacing = mCover->fCoverBox().mAxes[2];
+        mFacingLocked = 1;
+        if (Ekr::tEntity* owner = fOwnerEntity())
+        {
+            owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_EXIT_COVER));
+        }
+    }
+    mCoverPrevious = mCover;
+    mCover.fRelease();
+    if (mCoverState == 2)
+    {
+        fExitCoverCompleted();
+    }
+}
+
+void tCharacterLogic::fExitCoverCompleted()
+{
+    if (mCoverNext)
+    {
+        mCoverCandidate = mCoverNext;
+        fLeaveCover(true);
+        mCoverNext.fRelease();
+    }
+    mFacingLocked = 0;
+    mCoverPrevious.fRelease();
 }
 
 void tCharacterLogic::fResolveUserCollisions(const tVec3f& start, f32 dt)
