@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -77,8 +78,9 @@ protected:
         return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR8G8B8A8, nullptr,
                                                     0, 0, false);
     }
-    // Runs the list over the whole output and reads it back.
-    std::vector<u8> fRun(tPostEffectPassList& list)
+    // Runs the list over the whole output (depth placed by the scene camera when given) and
+    // reads it back.
+    std::vector<u8> fRun(tPostEffectPassList& list, const tCamera* sceneCamera = nullptr)
     {
         for (tPostEffectPass& pass : list.mPasses)
         {
@@ -87,7 +89,7 @@ protected:
         Math::tRect whole;
         whole.mRight = 1.0f;
         whole.mBottom = 1.0f;
-        mManager.fRender(*mScreen, list, whole, true);
+        mManager.fRender(*mScreen, list, whole, true, sceneCamera);
         std::vector<u8> bytes;
         u32 pitch = 0;
         mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
@@ -246,6 +248,191 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_GT(lit, 100u);
+}
+
+// The passes that read depth, over an R32F depth image whose column x holds the depth of view
+// distance z = 2 + 1.5 x (d = f / (f - n) (1 - n / z), near 1, far 100) seen by a camera at the
+// origin looking along +z with a vertical angle of 90 degrees (so a pixel's view height is
+// z (1 - 2 v), v its row's centre over 64, the rows from the top). Worked out here from the
+// shaders' formulas: fog (colour (0.2, 0.4, 1) at intensity 0.5, start 10, range 50, from 0 to
+// 0.8) then vertical fog (red, start height 0, range 20, from 0 to 1); depth of field
+// (focus 30, width 20, blur lengths 10 and 40) towards a flat blue picture; linear depth z / 400.
+TEST_F(GlPostEffects, FogDepthOfFieldAndLinearDepthPlaceTheDepthWithTheSceneCamera)
+{
+    const tRenderToTexture::tPtr depth = tRenderToTexture::fCreateSingleColor(
+        *mDevice, cSide, cSide, cTextureFormatR32Float, nullptr, 0, 0, false);
+    std::vector<f32> depths(static_cast<std::size_t>(cSide) * cSide);
+    const auto fZ = [](u32 x) { return 2.0 + 1.5 * x; };
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            depths[static_cast<std::size_t>(y) * cSide + x] =
+                static_cast<f32>(100.0 / 99.0 * (1.0 - 1.0 / fZ(x)));
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(depth->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, depths.data(), cSide * 4, 0);
+    const tCamera camera(tLens::fPerspective(1.0f, 100.0f, 1.0f, 1.5707964f), tTripod());
+    const auto fPixel = [](const std::vector<u8>& bytes, u32 x, u32 y, u32 channel)
+    { return bytes[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel]; };
+
+    tPostEffectPassList fog;
+    mManager.fAddFogPass(fog, *mSource, *depth, *mOutput, Math::tVec4f(0.2f, 0.4f, 1.0f, 0.5f),
+                         Math::tVec4f(10.0f, 50.0f, 0.0f, 0.8f), Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f),
+                         Math::tVec4f(0.0f, 20.0f, 0.0f, 1.0f));
+    const std::vector<u8> fogged = fRun(fog, &camera);
+    ASSERT_EQ(fogged.size(), depths.size() * 4);
+    const f64 fogColour[3] = {0.1, 0.2, 0.5};
+    const f64 red[3] = {1.0, 0.0, 0.0};
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; y += 3)
+    {
+        for (u32 x = 0; x < cSide; x += 2)
+        {
+            const f64 z = fZ(x);
+            const f64 height = z * (1.0 - 2.0 * (y + 0.5) / cSide);
+            const f64 f = 0.8 * std::clamp((z - 10.0) / 50.0, 0.0, 1.0);
+            const f64 v = std::clamp(-height / 20.0, 0.0, 1.0);
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 s = fSource(x, y, channel) / 255.0;
+                const f64 expected = ((s + (fogColour[channel] - s) * f) * (1.0 - v) + red[channel] * v) * 255.0;
+                mismatches += std::abs(fPixel(fogged, x, y, channel) - expected) > 1.0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(fPixel(fogged, 2, 0, 1), fSource(2, 0, 1)) << "z 5, above the ground: no fog";
+
+    const tRenderToTexture::tPtr blue = fSet();
+    std::vector<u8> flat(static_cast<std::size_t>(cSide) * cSide * 4, 0);
+    for (std::size_t i = 0; i < flat.size(); i += 4)
+    {
+        flat[i + 2] = 255;
+        flat[i + 3] = 255;
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(blue->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, flat.data(), cSide * 4, 0);
+    tPostEffectPassList dof;
+    mManager.fAddDofPass(dof, *mSource, *blue, *depth, *mOutput, Math::tVec4f(30.0f, 20.0f, 10.0f, 40.0f),
+                         nullptr);
+    const std::vector<u8> focused = fRun(dof, &camera);
+    ASSERT_EQ(focused.size(), fogged.size());
+    mismatches = 0;
+    for (u32 y = 1; y < cSide; y += 5)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const f64 z = fZ(x);
+            const f64 blur = std::clamp(std::max((20.0 - z) * 0.1, (z - 40.0) * 0.025), 0.0, 1.0);
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 s = fSource(x, y, channel) / 255.0;
+                const f64 expected = (s + ((channel == 2 ? 1.0 : 0.0) - s) * blur) * 255.0;
+                mismatches += std::abs(fPixel(focused, x, y, channel) - expected) > 1.0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(fPixel(focused, 16, 9, 0), fSource(16, 9, 0)) << "z 26, in focus";
+
+    tPostEffectPassList linear;
+    mManager.fAddLinearDepthPass(linear, *depth, *mOutput);
+    const std::vector<u8> grey = fRun(linear, &camera);
+    ASSERT_EQ(grey.size(), fogged.size());
+    for (u32 x : {0u, 20u, 63u})
+    {
+        EXPECT_NEAR(fPixel(grey, x, 30, 0), fZ(x) / 400.0 * 255.0, 1.0) << x;
+    }
+}
+
+// Blending by the second source's alpha lays it over the first by that alpha (column x holds
+// alpha 4x over red); FXAA leaves flat regions and straight edges as they are and softens a
+// staircase edge only along it.
+TEST_F(GlPostEffects, BlendingByAlphaAndFxaaGiveTheExpectedPixels)
+{
+    const tRenderToTexture::tPtr over = fSet();
+    std::vector<u8> image(static_cast<std::size_t>(cSide) * cSide * 4, 0);
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            image[(static_cast<std::size_t>(y) * cSide + x) * 4] = 255;
+            image[(static_cast<std::size_t>(y) * cSide + x) * 4 + 3] = static_cast<u8>(x * 4);
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(over->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, image.data(), cSide * 4, 0);
+    tPostEffectPassList blend;
+    mManager.fAddBlendSrc1AlphaPass(blend, *mSource, *over, *mOutput);
+    const std::vector<u8> blended = fRun(blend);
+    ASSERT_EQ(blended.size(), image.size());
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; y += 2)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const f64 a = x * 4 / 255.0;
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 s = fSource(x, y, channel);
+                const f64 expected = s + ((channel == 0 ? 255.0 : 0.0) - s) * a;
+                mismatches +=
+                    std::abs(blended[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] - expected) > 1.0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+
+    // White where x > y (a staircase), and a straight edge: white from column 48 on (its rows
+    // 56 to 58 lie more than the longest tap of 4 rows from the staircase and the image's end).
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const u8 v = x > y || x >= 48 ? 255 : 0;
+            u8* const at = &image[(static_cast<std::size_t>(y) * cSide + x) * 4];
+            at[0] = at[1] = at[2] = v;
+            at[3] = 255;
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(over->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, image.data(), cSide * 4, 0);
+    tPostEffectPassList fxaa;
+    mManager.fAddFxaaPass(fxaa, *over, *mOutput);
+    const std::vector<u8> smoothed = fRun(fxaa);
+    ASSERT_EQ(smoothed.size(), image.size());
+    u32 flatChanged = 0;
+    u32 softened = 0;
+    for (u32 y = 2; y + 2 < cSide; ++y)
+    {
+        for (u32 x = 2; x + 2 < 46; ++x)
+        {
+            const u8 got = smoothed[(static_cast<std::size_t>(y) * cSide + x) * 4];
+            const s32 off = static_cast<s32>(x) - static_cast<s32>(y);
+            if (off < -1 || off > 2)
+            {
+                flatChanged += got != image[(static_cast<std::size_t>(y) * cSide + x) * 4] ? 1 : 0;
+            }
+            else
+            {
+                softened += got > 0 && got < 255 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(flatChanged, 0u) << "pixels whose neighbours all match stay";
+    EXPECT_GT(softened, 40u) << "the staircase's pixels take values between black and white";
+    u32 straightChanged = 0;
+    for (u32 y = 56; y + 5 < cSide; ++y)
+    {
+        for (u32 x = 46; x < 50; ++x)
+        {
+            const std::size_t at = (static_cast<std::size_t>(y) * cSide + x) * 4;
+            straightChanged += std::abs(smoothed[at] - image[at]) > 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(straightChanged, 0u) << "a straight edge is not aliased";
 }
 
 // A shadow layer's filter over a depth step at x = 32 (0.2 left, 0.8 right), filter scale 0.5

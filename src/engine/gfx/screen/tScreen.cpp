@@ -858,17 +858,23 @@ void tScreen::fMarker(const char* name) const
     }
 }
 
-void tScreen::fFillPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera, u32 passKind,
-                        const tRenderToTexture* target, const Math::tRect& rect) const
+tCameraMatrices tScreen::fCameraMatrices(const tCamera& camera) noexcept
 {
-    const tLens& lens = camera.fLens();
-    matrices.mNear = lens.mNear;
-    matrices.mFar = lens.mFar;
+    tCameraMatrices matrices;
+    matrices.mNear = camera.fLens().mNear;
+    matrices.mFar = camera.fLens().mFar;
     matrices.mEye = camera.fEye();
     matrices.mViewToWorld = camera.fCameraToWorld();
     matrices.mWorldToView = camera.fWorldToCamera();
     matrices.mViewToProjection = camera.fProjection();
     matrices.mWorldToProjection = camera.fWorldToProjection();
+    return matrices;
+}
+
+void tScreen::fFillPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera, u32 passKind,
+                        const tRenderToTexture* target, const Math::tRect& rect) const
+{
+    matrices = fCameraMatrices(camera);
     pass.mCamera = &matrices;
     pass.mPassKind = passKind;
     // Debug fill modes: 1 wireframe, 2 wireframe over the solid pass.
