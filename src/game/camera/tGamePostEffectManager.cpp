@@ -36,9 +36,9 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
         }
         Ekr::Gfx::tPostEffectSettings settings;
         settings.mAmbientOcclusion = mAllowAO != 0 && (oneRow || !gCoopDisableAo) ? 1 : 0;
-        settings.mFog = 1;
-        settings.mDepthOfField = 1;
-        settings.mHdr = mHdrParamsGiven != 0 ? 1 : 0;
+        settings.mFog = (mValuesGiven & cFogGiven) != 0 ? 1 : 0;
+        settings.mDepthOfField = (mValuesGiven & cDofGiven) != 0 ? 1 : 0;
+        settings.mHdr = (mValuesGiven & cHdrGiven) != 0 ? 1 : 0;
         settings.mFxaa = mAllowFXAA != 0 && (oneRow || !gCoopDisableFxaa) ? 1 : 0;
         fGetParams(settings);
         settings.mDofParams = fCurrentDepthOfField(i);
@@ -76,11 +76,13 @@ void tGamePostEffectManager::fSetFogParams(const Ekr::Math::tVec4f& colour, cons
     mStoredSettings[3] = params;
     mStoredSettings[4] = verticalColour;
     mStoredSettings[5] = verticalParams;
+    mValuesGiven |= cFogGiven;
 }
 
 void tGamePostEffectManager::fSetDofParams(const Ekr::Math::tVec4f& params)
 {
     mStoredSettings[6] = params;
+    mValuesGiven |= cDofGiven;
 }
 
 void tGamePostEffectManager::fSetHdrParams(const Ekr::Math::tVec4f& hdrParams,
@@ -88,7 +90,7 @@ void tGamePostEffectManager::fSetHdrParams(const Ekr::Math::tVec4f& hdrParams,
 {
     mStoredSettings[7] = hdrParams;
     mStoredSettings[8] = toneMapParams;
-    mHdrParamsGiven = 1;
+    mValuesGiven |= cHdrGiven;
 }
 
 void tGamePostEffectManager::fCreateViewportRows(Ekr::Gfx::tScreen& screen, Ekr::u32 count)

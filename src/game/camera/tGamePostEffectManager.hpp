@@ -7,8 +7,10 @@
 // screen and hands it to the screen, so every frame of a viewport that names a row's sequence
 // goes through its passes.
 //
-// The game camera tone-maps only once a scene has handed down its tone-map values: the key and
-// white point have no neutral value, and the defaults wash a dark scene out to white.
+// The game camera fogs, blurs by depth and tone-maps only once a scene has handed down the
+// values of that effect: the key and white point have no neutral value, and the defaults wash a
+// dark scene out to white; the default fog greys everything from the eye on, and the rows'
+// default depth of field (focus 1) blurs all beyond 2.5 units.
 //
 // Rows beyond the second get no sequence (an empty name is refused). The pause-camera and
 // film-grain sequences are built only once their overlay textures have loaded; nothing loads
@@ -76,7 +78,14 @@ private:
     std::vector<tViewportPostEffects> mRows;
     // Until a scene hands down its values, the pass material's own defaults: all zeros would
     // scale the tone-mapped scene by a key of 0 (a black picture) and make its white point 0.
-    Ekr::s32 mHdrParamsGiven = 0;
+    // The effects whose values a scene handed down: fog, depth of field, tone mapping.
+    enum : Ekr::u32
+    {
+        cFogGiven = 1,
+        cDofGiven = 2,
+        cHdrGiven = 4,
+    };
+    Ekr::u32 mValuesGiven = 0;
     Ekr::Math::tVec4f mStoredSettings[9] = {
         {10.0f, 0.5f, 1.0f, 0.0f},    {32.0f, 8.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
         {0.0f, 100.0f, 0.0f, 1.0f},   {1.0f, 1.0f, 1.0f, 1.0f},  {0.0f, 100.0f, 0.0f, 0.0f},
