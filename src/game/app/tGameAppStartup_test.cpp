@@ -606,14 +606,15 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
-    // The crate with its mesh, the tower, the windmill, the ground and the mesh that shows it, the
-    // bridge with its unit's audio source and collision box, and the navigation scene, whose
-    // definition handed the baked tiers to the navigation manager; the fly-over's three points,
+    // The crate with its mesh, the tower with its mesh, the windmill with its body's and its sails'
+    // meshes, the ground and the mesh that shows it, the bridge with its unit's audio source and
+    // collision box, and the navigation scene, whose definition handed the baked tiers to the
+    // navigation manager; the fly-over's three points,
     // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
     // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
     // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
     // the level's sun, a light entity of its own, and the camera point the players' view starts at.
-    EXPECT_EQ(fEntities(), 33u);
+    EXPECT_EQ(fEntities(), 36u);
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
