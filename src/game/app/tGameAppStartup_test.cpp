@@ -615,6 +615,27 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
     // the level's sun, a light entity of its own, and the camera point the players' view starts at.
     EXPECT_EQ(fEntities(), 36u);
+    // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
+    // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
+    // in the x-y plane (the turn spins them once a second).
+    {
+        const Ekr::tEntity* windmill =
+            app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_windmill"), false);
+        ASSERT_NE(windmill, nullptr);
+        const Ekr::tEntity* sails = windmill->fFirstChildWithName(Ekr::tStringPtr("windmill_sails"), true);
+        ASSERT_NE(sails, nullptr);
+        const Ekr::Math::tVec3f before = sails->fGetMatrix().fXAxis();
+        for (Ekr::u32 i = 0; i < 5; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        const Ekr::Math::tMat3f& now = sails->fGetMatrix();
+        EXPECT_NEAR(now.fTranslation().x, 0.0f, 1e-3f);
+        EXPECT_NEAR(now.fTranslation().y, 4.0f, 1e-3f);
+        EXPECT_NEAR(now.fTranslation().z, 8.7f, 1e-3f);
+        EXPECT_NEAR(now.fXAxis().z, 0.0f, 1e-3f) << "they turn in their own plane";
+        EXPECT_LT(now.fXAxis().fDot(before), 0.999f) << "they turned";
+    }
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
