@@ -435,6 +435,71 @@ TEST_F(GlPostEffects, BlendingByAlphaAndFxaaGiveTheExpectedPixels)
     EXPECT_EQ(straightChanged, 0u) << "a straight edge is not aliased";
 }
 
+// Film grain over the 64 x 64 image: the grain image's four channels (g) at the pixel, its red
+// read one column to the right (a smudge offset of 1/64) and its alpha one row down (a grain
+// offset of 1/64, wrapping at the edge), weigh the flickers (0.5, 0.25, -0.5, 0.2) as
+// s (1 + sum f (2 g - 1)), scaled by the exposure (1.2, 1, 0.8) in gContrast.
+TEST_F(GlPostEffects, FilmGrainLaysItsFourScrolledLayersOverTheScene)
+{
+    const tRenderToTexture::tPtr grain = fSet();
+    std::vector<u8> layers(static_cast<std::size_t>(cSide) * cSide * 4);
+    const auto fGrain = [](u32 x, u32 y, u32 channel) -> u8
+    {
+        switch (channel)
+        {
+        case 0: return static_cast<u8>(x * 4);
+        case 1: return static_cast<u8>(y * 4);
+        case 2: return static_cast<u8>((x + y) * 2);
+        default: return static_cast<u8>(96 + ((x * 5) ^ (y * 3)) % 128);
+        }
+    };
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            for (u32 channel = 0; channel < 4; ++channel)
+            {
+                layers[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] = fGrain(x, y, channel);
+            }
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(grain->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, layers.data(), cSide * 4, 0);
+    tPostEffectPassList list;
+    tPostEffectPass* pass = mManager.fAddFilmGrainPass(list, *mSource, grain->fTexture(0), cSide, cSide, *mOutput);
+    ASSERT_NE(pass, nullptr);
+    pass->mMaterial->mFilmGrainFlicker = Math::tVec4f(0.5f, 0.25f, -0.5f, 0.2f);
+    pass->mMaterial->mFilmGrainOffsets[0] = Math::tVec4f(1.0f / cSide, 0.0f, 0.0f, 0.0f);
+    pass->mMaterial->mFilmGrainOffsets[1] = Math::tVec4f(0.0f, 0.0f, 0.0f, 1.0f / cSide);
+    pass->mMaterial->mContrast = Math::tVec4f(1.2f, 1.0f, 0.8f, 1.0f);
+    const std::vector<u8> grained = fRun(list);
+    ASSERT_EQ(grained.size(), layers.size());
+    const f64 flicker[4] = {0.5, 0.25, -0.5, 0.2};
+    const f64 exposure[3] = {1.2, 1.0, 0.8};
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const f64 g[4] = {fGrain((x + 1) % cSide, y, 0) / 255.0, fGrain(x, y, 1) / 255.0,
+                              fGrain(x, y, 2) / 255.0, fGrain(x, (y + 1) % cSide, 3) / 255.0};
+            f64 sum = 0.0;
+            for (u32 i = 0; i < 4; ++i)
+            {
+                sum += flicker[i] * (2.0 * g[i] - 1.0);
+            }
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 expected =
+                    std::min(255.0, std::max(0.0, fSource(x, y, channel) * (1.0 + sum)) * exposure[channel]);
+                mismatches +=
+                    std::abs(grained[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] - expected) > 1.0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+}
+
 // A shadow layer's filter over a depth step at x = 32 (0.2 left, 0.8 right), filter scale 0.5
 // (radius 3: taps i = -3..3 one texel apart, sigma 1) and depth range 4: across the edge each
 // pixel is log(sum w_i exp(4 d(x + i))) / 4, the vertical pass leaving the constant columns as
