@@ -20,6 +20,11 @@
 
 #include <vector>
 
+namespace Ekr
+{
+class tScriptVm;
+}
+
 namespace Gav
 {
 class tGamePostEffectManager : public Ekr::Gfx::tPostEffectManager
@@ -57,6 +62,17 @@ public:
     // "Renderer_PostEffects_GameCam_UseDevMenuValues" is on.
     Ekr::Math::tVec4f fCurrentDepthOfField(Ekr::u32 index) const noexcept;
     void fSetDepthOfField(Ekr::u32 index, const Ekr::Math::tVec4f& dof) noexcept;
+    // The other values in force for a viewport; (1, 1, 1) by default and out of range.
+    Ekr::Math::tVec3f fCurrentSaturation(Ekr::u32 index) const noexcept;
+    Ekr::Math::tVec3f fCurrentContrast(Ekr::u32 index) const noexcept;
+    Ekr::Math::tVec3f fCurrentExposure(Ekr::u32 index) const noexcept;
+    Ekr::Math::tVec3f fCurrentBloom(Ekr::u32 index) const noexcept;
+
+    // Script class "PostEffects": static functions acting on every row of the manager the
+    // pointer holds when they are called ("SetSaturation", "SetContrast" and "SetExposure" on
+    // the values in force; "SetDepthOfField" and "SetBloom" on the base look too); nothing
+    // while it holds none.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm, const Ekr::tRefCounterPtr<tGamePostEffectManager>* manager);
 
     // "postEffectGameCam0" and "postEffectGameCam1"; the empty name for 2 or more.
     static Ekr::tStringPtr fGameCamSequenceName(Ekr::u32 index);
@@ -68,12 +84,29 @@ public:
     Ekr::s32 mAllowFXAA = 1;
 
 private:
+    // A viewport's look: depth of field, saturation, contrast, exposure and bloom.
+    struct tLook
+    {
+        Ekr::Math::tVec4f mDof{1.0f, 1.0f, 1.0f, 1.0f};
+        Ekr::Math::tVec3f mSaturation{1.0f, 1.0f, 1.0f};
+        Ekr::Math::tVec3f mContrast{1.0f, 1.0f, 1.0f};
+        Ekr::Math::tVec3f mExposure{1.0f, 1.0f, 1.0f};
+        Ekr::Math::tVec3f mBloom{1.0f, 1.0f, 1.0f};
+    };
     struct tViewportPostEffects
     {
         // The fog (0) and depth-of-field (1) passes of the game camera's sequence.
         Ekr::Gfx::tPostEffectHandles mGameCam;
-        Ekr::Math::tVec4f mDof{1.0f, 1.0f, 1.0f, 1.0f};
+        // The row's own look and the one in force.
+        tLook mBase;
+        tLook mCurrent;
     };
+    // Every row's look in force (and its base look when asked) takes the value of the script's
+    // manager.
+    template <typename tValue>
+    static void fSetEveryRow(tValue tLook::*field, const tValue& value, bool base);
+    // A value of the look in force, (1, 1, 1) out of range.
+    Ekr::Math::tVec3f fCurrent(Ekr::u32 index, Ekr::Math::tVec3f tLook::*value) const noexcept;
 
     std::vector<tViewportPostEffects> mRows;
     // Until a scene hands down its values, the pass material's own defaults: all zeros would

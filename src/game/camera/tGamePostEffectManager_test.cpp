@@ -3,6 +3,8 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/script/MathScriptApi.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,42 @@ TEST_F(GamePostEffectManager, TheScreenHandsTheLevelsCommittedValuesDown)
     Ekr::Gfx::tPostEffectSettings settings;
     mManager->fGetParams(settings);
     EXPECT_EQ(settings.mDofParams, tVec4f(40.0f, 10.0f, 15.0f, 60.0f));
+}
+// Script class "PostEffects": its functions set every row's look; saturation, contrast and
+// exposure only the look in force (a reset brings back the row's own), depth of field and bloom
+// the row's own look too. Without a manager they do nothing.
+TEST_F(GamePostEffectManager, ThePostEffectsScriptClassSetsEveryRowsLook)
+{
+    mManager->fCreateViewportRows(*mScreen, 2);
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    Ekr::Math::fExportScriptInterface(vm);
+    tGamePostEffectManager::fExportScriptInterface(vm, &mManager);
+    ASSERT_TRUE(vm.fCompileAndRun("PostEffects.SetSaturation(Math.Vec3.Construct(0.5, 0.6, 0.7));"
+                                  "PostEffects.SetContrast(Math.Vec3.Construct(2, 2, 2));"
+                                  "PostEffects.SetExposure(Math.Vec3.Construct(3, 3, 3));"
+                                  "PostEffects.SetDepthOfField(Math.Vec4.Construct(30, 10, 20, 100));"
+                                  "PostEffects.SetBloom(Math.Vec3.Construct(4, 5, 6));",
+                                  "effects.nut"));
+    for (Ekr::u32 row = 0; row < 2; ++row)
+    {
+        EXPECT_EQ(mManager->fCurrentSaturation(row), Ekr::Math::tVec3f(0.5f, 0.6f, 0.7f)) << row;
+        EXPECT_EQ(mManager->fCurrentContrast(row), Ekr::Math::tVec3f(2.0f, 2.0f, 2.0f)) << row;
+        EXPECT_EQ(mManager->fCurrentExposure(row), Ekr::Math::tVec3f(3.0f, 3.0f, 3.0f)) << row;
+        EXPECT_EQ(mManager->fCurrentDepthOfField(row), tVec4f(30.0f, 10.0f, 20.0f, 100.0f)) << row;
+        EXPECT_EQ(mManager->fCurrentBloom(row), Ekr::Math::tVec3f(4.0f, 5.0f, 6.0f)) << row;
+    }
+    EXPECT_EQ(mManager->fCurrentSaturation(2), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)) << "no such row";
+    mManager->fResetViewportRows();
+    EXPECT_EQ(mManager->fCurrentSaturation(1), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(mManager->fCurrentExposure(0), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(mManager->fCurrentDepthOfField(1), tVec4f(30.0f, 10.0f, 20.0f, 100.0f)) << "the row's own";
+    EXPECT_EQ(mManager->fCurrentBloom(0), Ekr::Math::tVec3f(4.0f, 5.0f, 6.0f)) << "the row's own";
+
+    tGamePostEffectManager::fExportScriptInterface(vm, nullptr);
+    EXPECT_TRUE(vm.fCompileAndRun("PostEffects.SetDepthOfField(Math.Vec4.Construct(1, 2, 3, 4));", "none.nut"));
+    EXPECT_EQ(mManager->fCurrentDepthOfField(0), tVec4f(30.0f, 10.0f, 20.0f, 100.0f));
+    vm.fReset();
 }
 } // namespace
 } // namespace Gav
