@@ -4,6 +4,7 @@
 // give the frame's passes, draws and shader-resource binds as the device recorded them.
 
 #include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/materials/EngineShaderSources_test.hpp"
 #include "engine/gfx/materials/tMaterialFile.hpp"
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
@@ -14,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,27 +23,13 @@ namespace
 using namespace Ekr;
 using namespace Ekr::Gfx;
 
-bool fReadShader(const std::string& name, std::string& text, std::string& error)
-{
-    std::ifstream file(std::string(GAV_SHADER_SOURCE_DIR) + "/engine/" + name, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot read " + name;
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    text = bytes.str();
-    return true;
-}
-
 void fPostEffectFrame(benchmark::State& state)
 {
     std::string source;
     std::string error;
     std::vector<u8> bytes;
-    if (!fReadShader("posteffects.mtlml", source, error) ||
-        !Tools::fCompileMaterialSource(source, &fReadShader, bytes, error))
+    if (!fReadEngineShaderSource("posteffects.mtlml", source, error) ||
+        !Tools::fCompileMaterialSource(source, &fReadEngineShaderSource, bytes, error))
     {
         state.SkipWithError(error.c_str());
         return;
