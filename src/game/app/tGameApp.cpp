@@ -323,6 +323,7 @@ tGameApp::tGameApp()
         const Ekr::tFilePathPtr& path = mCurrentLevelLoadInfo.mEnvironmentPath;
         return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
     };
+    fAddLevelHostHooks(host);
     tLevelLogic::fSetHost(host);
 
     fInstallUnitHost();
@@ -370,6 +371,7 @@ tGameApp::~tGameApp()
     mTimedCallbacks.fSetCount(0);
     mJoiningPlayer.fRelease();
     mFrontEndPlayer.fRelease();
+    mLevelPlayers.fSetCount(0);
     mPlayers.fSetCount(0);
     mPostEffects.fRelease();
 }

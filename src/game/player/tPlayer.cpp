@@ -431,6 +431,7 @@ void tPlayer::fResetForLevel()
     mStatsRecorder = new tPlayerStatsRecorder(*this);
     mLevelWon = 0;
     mNotAllowedToSaveStats = 0;
+    mLevelScores = tLevelScores();
     mCurrentUnit = nullptr;
     mControl->mSelectedUnit = nullptr;
     mTimeSaved = 0.0f;
@@ -451,6 +452,11 @@ void tPlayer::fResetForLevel()
     mPathRunning = 0;
     mPathFinished = 0;
     mAudioListener->fClearAudioZones();
+}
+
+bool tPlayer::fMaySaveStats() const noexcept
+{
+    return mNotAllowedToSaveStats == 0 && tPlayerProfile::fIsSignedInLocalUser(fUserPtr());
 }
 
 void tPlayer::fNewSessionStats()

@@ -13,6 +13,7 @@
 // later; until then the application's calls on them are counted.
 
 #include "game/controls/tGameController.hpp"
+#include "game/level/tLevelScores.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
@@ -52,6 +53,7 @@ class tCameraEntity;
 namespace Gav
 {
 class tPlayer;
+struct tFloatingText;
 
 // What a view of the player gives the renderer and the audio: the top camera controller, the
 // user, the point the view is about and whether the asked entity is the player's unit.
@@ -179,12 +181,24 @@ public:
 
     // Statistics ----------------------------------------------------------------------------
     tGameSessionStats& fStats() const noexcept { return *mSessionStats; }
+    // The level's statistics of a player kept from saving them (set for the rest of the level)
+    // are not saved; nor are those of a player without a signed-in local user of its own.
+    bool fIsNotAllowedToSaveStats() const noexcept { return mNotAllowedToSaveStats != 0; }
+    void fSetNotAllowedToSaveStats() noexcept { mNotAllowedToSaveStats = 1; }
+    bool fMaySaveStats() const noexcept;
+    // The player's scores for the level being played: cleared at every level reset.
+    tLevelScores& fLevelScores() noexcept { return mLevelScores; }
     // Renewed with the statistics for every level.
     tPlayerStatsRecorder& fStatsRecorder() const noexcept { return *mStatsRecorder; }
     tPerkManager& fPerkManager() const noexcept { return *mPerkManager; }
     // The length of the unit's velocity times dt goes to the hero's or the vehicle's distance;
     // other unit types travel nothing.
     void fCountDistanceTraveled(Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt);
+
+    // A text floating over the level for the player, handed to its host to show. The game
+    // makes no text entities: the text's entity is null.
+    Ekr::tEntity* fSpawnText(const tFloatingText& text);
+    Ekr::u32 mTextsSpawned = 0;
 
     // Kills and combos (tPlayerKills.cpp) --------------------------------------------------
     // A kill the player took part in: wave kills, the combo, the kill's value (times the combo
@@ -503,6 +517,7 @@ private:
     Ekr::u32 mTiltShiftDisable = 0;
     Ekr::u32 mLevelWon = 0;
     Ekr::u32 mNotAllowedToSaveStats = 0;
+    tLevelScores mLevelScores;
     Ekr::u32 mCameraPathEnabled = 1;
     Ekr::u32 mPathRunning = 0;
     Ekr::u32 mPathFinished = 0;

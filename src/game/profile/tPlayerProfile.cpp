@@ -73,15 +73,20 @@ bool tPlayerProfile::fLoadOrResetProfile(Ekr::tUser* user)
     return false;
 }
 
-bool tPlayerProfile::fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards) const
+bool tPlayerProfile::fIsSignedInLocalUser(const Ekr::tUser* user) noexcept
 {
-    if (!gSavingEnabled.load() || user == nullptr || !user->fIsLocal() || grantingRewards)
+    if (user == nullptr || !user->fIsLocal())
     {
         return false;
     }
     const Ekr::s32 state = user->fSignInState();
     return state != Ekr::SIGN_IN_NONE && state != Ekr::SIGN_IN_GUEST_OFFLINE &&
            state != Ekr::SIGN_IN_GUEST_ONLINE;
+}
+
+bool tPlayerProfile::fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards) const
+{
+    return gSavingEnabled.load() && !grantingRewards && fIsSignedInLocalUser(user);
 }
 
 bool tPlayerProfile::fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion,

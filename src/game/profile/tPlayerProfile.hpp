@@ -42,6 +42,8 @@ public:
     // Saving is on, the user is a local user who is signed in and no guest, and no rewards
     // are being granted.
     bool fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards = false) const;
+    // A local user signed in to an account of its own (no guest, not signed out).
+    static bool fIsSignedInLocalUser(const Ekr::tUser* user) noexcept;
     // Queues a save of the whole profile; `completion` (optional) hears when it has ended.
     // False, and nothing queued, when saving is not allowed.
     bool fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion = nullptr,

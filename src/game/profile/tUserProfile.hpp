@@ -191,6 +191,13 @@ public:
     template <typename tArchive>
     void fArchive(tArchive& archive);
 
+    // The level and wave of the last rewind point played; wave 0 means none.
+    void fSetLastPlayedRewind(Ekr::u8 level, Ekr::u8 wave) noexcept
+    {
+        mLastPlayedRewindLevel = level;
+        mLastPlayedRewindWave = wave;
+    }
+
     Ekr::u8 mLastPlayedRewindLevel = 0;
     Ekr::u8 mLastPlayedRewindWave = 0;
     Ekr::u8 mStorageDeviceId = 0;

@@ -1,0 +1,148 @@
+// What the level asks of the application besides the players' money and teams: the HUD's
+// player, the level's players, the cinematic flag, the session host, the level's identity, the
+// profile saves, the players' floating texts, the profile and match-end outlets; and the ranking
+// records the application submits at level load and at the end of gameplay.
+
+#include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppLevelOutlets.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerKill.hpp"
+
+#include <algorithm>
+
+namespace Gav
+{
+namespace
+{
+Ekr::u8 fByte(Ekr::s32 value) noexcept
+{
+    return static_cast<Ekr::u8>(std::clamp(value, 0, 255));
+}
+} // namespace
+
+void tGameAppLevelProfile::fRecordLevel(Ekr::s32 levelNumber, Ekr::s32 subIndex)
+{
+    tLevelProfile::fRecordLevel(levelNumber, subIndex);
+    if (tPlayer* const primary = mApp.fPlayer(0))
+    {
+        primary->fGetUserProfile()->fSetLastPlayedRewind(fByte(levelNumber), fByte(subIndex));
+    }
+}
+
+void tGameAppMatchOutlets::fSessionMatchEnded(bool quit)
+{
+    tLevelMatchOutlets::fSessionMatchEnded(quit);
+    mApp.fSessionData().mSession.fOnMatchEnded(quit);
+}
+
+void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
+{
+    tLevelMatchOutlets::fSaveProfile(player);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fSaveProfile();
+    }
+}
+
+void tGameAppMatchOutlets::fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount)
+{
+    tLevelMatchOutlets::fCountStat(player, stat, amount);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fStats().fIncStat(Ekr::tStringPtr(stat), amount);
+    }
+}
+
+void tGameAppMatchOutlets::fAddHeroXP(Ekr::u32 player, Ekr::s32 amount)
+{
+    tLevelMatchOutlets::fAddHeroXP(player, amount);
+    tPlayer* const found = mApp.fPlayer(player);
+    if (found != nullptr && amount > 0)
+    {
+        found->fHeroProgress().fAddHeroXP(static_cast<Ekr::u32>(amount));
+    }
+}
+
+void tGameApp::fSetHudPlayerIndex(Ekr::u32 index) noexcept
+{
+    const Ekr::s64 last = static_cast<Ekr::s64>(mPlayers.fCount()) - 1;
+    mHudPlayerIndex = static_cast<Ekr::s32>(std::min<Ekr::s64>(index, last));
+}
+
+void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
+{
+    host.mIsSessionHost = [this] { return !mNetwork || mNetwork->fIsGameSessionHost(); };
+    host.mSetHudPlayer = [this](Ekr::u32 index) { fSetHudPlayerIndex(index); };
+    host.mRefillLevelPlayers = [this](bool inLevel)
+    {
+        mLevelPlayers.fSetCount(0);
+        if (inLevel)
+        {
+            for (const tPlayerPtr& player : mPlayers)
+            {
+                mLevelPlayers.fPushBack(player);
+            }
+        }
+    };
+    host.mSetCinematic = [this](bool on) { mCinematic = on ? 1 : 0; };
+    // The level's row stands for its number; the record has no sub-index of the game mode, so
+    // the level's rewind wave stands in its place (the profile keeps the two as the last rewind
+    // point played; -1 is recorded as 0).
+    host.mLevelIdentity = [this](Ekr::s32& levelNumber, Ekr::s32& subIndex)
+    {
+        levelNumber = mCurrentLevelLoadInfo.mLevelIndex;
+        subIndex = mCurrentLevelLoadInfo.mHighestRewindableWaveIndex;
+    };
+    host.mSaveProfiles = [this]
+    {
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player)
+            {
+                player->fSaveProfile();
+            }
+        }
+    };
+    host.mSpawnPlayerText = [this](Ekr::u32 index, const tLevelText& text) -> Ekr::tEntity*
+    {
+        tPlayer* const player = fPlayer(index);
+        if (player == nullptr)
+        {
+            return nullptr;
+        }
+        tFloatingText floating;
+        floating.mText = text.mText;
+        floating.mPosition = text.mPosition;
+        floating.mColour = Ekr::Math::tVec3f(text.mColour.x, text.mColour.y, text.mColour.z);
+        floating.mScale = text.mScale;
+        floating.mDuration = text.mLifetime;
+        return player->fSpawnText(floating);
+    };
+    const auto player = [this](Ekr::u32 index) { return fPlayer(index); };
+    host.mMaySaveStats = [player](Ekr::u32 index)
+    { return player(index) != nullptr && player(index)->fMaySaveStats(); };
+    host.mLevelScores = [player](Ekr::u32 index) -> tLevelScores*
+    { return player(index) != nullptr ? &player(index)->fLevelScores() : nullptr; };
+
+    mSessionData->mLevelProfile = std::make_unique<tGameAppLevelProfile>(*this);
+    mSessionData->mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(*this);
+    host.mProfile = mSessionData->mLevelProfile.get();
+    host.mMatch = mSessionData->mMatchOutlets.get();
+}
+
+void tGameApp::fSubmitRankingStats(bool incomplete, bool frontEndMode)
+{
+    tRankingInputs& inputs = mSessionData->mRankingInputs;
+    inputs.mHeroTable = mSharedHeroTable;
+    inputs.mFrontEndMode = frontEndMode;
+    std::vector<tPlayer*> players;
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player)
+        {
+            players.push_back(player.fGetRawPtr());
+        }
+    }
+    mSessionData->mRankingWriter.fSubmitRankingStats(inputs, players, incomplete);
+}
+} // namespace Gav
