@@ -117,8 +117,6 @@ TEST_F(tGameAppScript, PlayersAndTheControlIndex)
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
 }
 
-// The UI's "gameApp": typed requests, a wrong kind refused naming the member's kind, and a mask
-// bit out of range changing nothing.
 // The members that take or give a unit logic are the application's: without a level there is no
 // unit of the name, and no unit to lock into changes nothing.
 TEST_F(tGameAppScript, PlayersLockIntoUnitsByNameOrDirectly)
@@ -129,6 +127,8 @@ TEST_F(tGameAppScript, PlayersLockIntoUnitsByNameOrDirectly)
     EXPECT_FALSE(mApp.fPlayer(0)->fHasPendingLock());
 }
 
+// The UI's "gameApp": typed requests, a wrong kind refused naming the member's kind, and a mask
+// bit out of range changing nothing.
 TEST_F(tGameAppScript, TheUIReachesTheApplicationAsGameApp)
 {
     Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();

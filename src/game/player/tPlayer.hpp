@@ -219,6 +219,9 @@ public:
         return mSessionStats->fCanOvercharge(currentUnitType);
     }
     Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
+    // The seconds the player saved the level (the score's time part).
+    Ekr::f32 fTimeSaved() const noexcept { return mTimeSaved; }
+    void fAddTimeSaved(Ekr::f32 seconds) noexcept { mTimeSaved += seconds; }
     void fSetLastKillValue(Ekr::s32 value) noexcept { mLastKillValue = value; }
     // Seconds until the action meter starts to drain again.
     Ekr::f32 fActionMeterDepletion() const noexcept { return mActionMeterDepletion; }
@@ -264,6 +267,8 @@ public:
     void fQueueOffensiveWave(tWaveList* list);
     void fAddOffensiveWave(tWaveSpawnRecord* record);
     Ekr::u32 fActiveOffensiveWaveCount() const noexcept { return mActiveOffensiveWaves.fCount(); }
+    // The most offensive waves active at once (Gameplay_Waves_MaxOffensive).
+    static Ekr::s32 fActiveOffensiveWaveMax() noexcept;
     Ekr::u32 fPendingOffensiveWaveCount() const noexcept { return mControl->mPendingOffensiveWaves.fCount(); }
     // Finished waves leave; queued lists launch while fewer than Gameplay_Waves_MaxOffensive
     // are active.
@@ -418,6 +423,8 @@ public:
     bool fLoadOrResetProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
     // A new default profile, its settings applied.
     void fResetProfile();
+    // Stores the profile's game variable and saves the profile.
+    void fSetGameVar(const Ekr::tStringPtr& name, Ekr::s32 value);
     bool fLoadProfile() { return mProfile.fLoadProfile(fUser()); }
     // For a player whose user has a viewport: the stored profile, or a saved default when it is
     // refused, then its settings applied.

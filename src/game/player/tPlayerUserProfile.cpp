@@ -38,6 +38,12 @@ void tPlayer::fResetAndSaveProfile()
     fSaveProfile();
 }
 
+void tPlayer::fSetGameVar(const Ekr::tStringPtr& name, Ekr::s32 value)
+{
+    mProfile.fProfile().fSetGameVar(name, value);
+    fSaveProfile();
+}
+
 bool tPlayer::fCanSaveProfile() const
 {
     return mProfile.fCanSaveProfile(fUserPtr(), mControl->mGrantingRewards != 0);

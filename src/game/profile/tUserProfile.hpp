@@ -167,8 +167,8 @@ public:
     bool fSpendTokens(Ekr::u32 cost) noexcept;
 
     // Game variables ---------------------------------------------------------------------------
-    // 0 for a variable never set.
-    Ekr::s32 fGameVar(const Ekr::tStringPtr& name) const;
+    // The fallback (0 unless given) for a variable never set.
+    Ekr::s32 fGameVar(const Ekr::tStringPtr& name, Ekr::s32 fallback = 0) const;
     void fSetGameVar(const Ekr::tStringPtr& name, Ekr::s32 value) { mGameVars[name] = value; }
 
     // Heroes -----------------------------------------------------------------------------------
