@@ -294,6 +294,17 @@ public:
     const Ekr::tGrowableArray<tPlayerPtr>& fLevelPlayers() const noexcept { return mLevelPlayers; }
     // A path camera plays.
     bool fCinematic() const noexcept { return mCinematic != 0; }
+    // The application's record of the last match end for the primary player: the reason (1 for
+    // a quit), the outcome and whether the player was victorious.
+    struct tMatchEndRecord
+    {
+        Ekr::s32 mReason = -1;
+        Ekr::s32 mOutcome = -1;
+        Ekr::s32 mVictorious = 0;
+        Ekr::u32 mCount = 0;
+    };
+    void fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome);
+    const tMatchEndRecord& fMatchEndRecord() const noexcept { return mMatchEndRecord; }
     // Every player with a user hands its ranking records of the current level to the ranking
     // writer (at level load and at the end of gameplay; incomplete for a level left unfinished).
     // The front-end mode adds the rows that count in the front end too.
@@ -693,6 +704,7 @@ private:
     Ekr::u32 mLevelSwitchPending = 0;
     Ekr::s32 mHudPlayerIndex = 0;
     Ekr::u32 mCinematic = 0;
+    tMatchEndRecord mMatchEndRecord;
     Ekr::tGrowableArray<tPlayerPtr> mLevelPlayers;
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;

@@ -1,7 +1,8 @@
 // What the level asks of the application besides the players' money and teams: the HUD's
-// player, the level's players, the cinematic flag, the session host, the level's identity, the
-// profile saves, the players' floating texts, the profile and match-end outlets; and the ranking
-// records the application submits at level load and at the end of gameplay.
+// player, the level's players, the cinematic flag, the voice relations, the session host, the
+// level's identity, the profile saves, the players' floating texts, the record of the match end,
+// the profile and match-end outlets; and the ranking records the application submits at level
+// load and at the end of gameplay.
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
@@ -69,6 +70,15 @@ void tGameApp::fSetHudPlayerIndex(Ekr::u32 index) noexcept
     mHudPlayerIndex = static_cast<Ekr::s32>(std::min<Ekr::s64>(index, last));
 }
 
+void tGameApp::fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome)
+{
+    const tPlayer* const primary = fPlayer(0);
+    mMatchEndRecord.mReason = reason;
+    mMatchEndRecord.mOutcome = outcome;
+    mMatchEndRecord.mVictorious = primary != nullptr ? primary->fVictorious() : 0;
+    ++mMatchEndRecord.mCount;
+}
+
 void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
 {
     host.mIsSessionHost = [this] { return !mNetwork || mNetwork->fIsGameSessionHost(); };
@@ -85,6 +95,14 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
         }
     };
     host.mSetCinematic = [this](bool on) { mCinematic = on ? 1 : 0; };
+    host.mSetVoiceRelations = [this](Ekr::s32 a, Ekr::s32 b)
+    {
+        if (mNetwork)
+        {
+            mNetwork->fSetupVoiceRelations(a, b);
+        }
+    };
+    host.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome) { fRecordMatchEnd(reason, outcome); };
     // The level's row stands for its number; the record has no sub-index of the game mode, so
     // the level's rewind wave stands in its place (the profile keeps the two as the last rewind
     // point played; -1 is recorded as 0).

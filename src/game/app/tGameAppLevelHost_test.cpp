@@ -151,6 +151,9 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     level->fEndMatch(true, 2);
     EXPECT_EQ(mApp.fSessionData().mSession.mMatchesEnded, 1u);
     EXPECT_EQ(mApp.fSessionData().mSession.mMatchesQuit, 1u);
+    EXPECT_EQ(mApp.fMatchEndRecord().mCount, 1u);
+    EXPECT_EQ(mApp.fMatchEndRecord().mReason, 1) << "a quit";
+    EXPECT_EQ(mApp.fMatchEndRecord().mOutcome, 2);
     EXPECT_EQ(mApp.fPlayer(0)->mProfileSaves, before[0] + 1);
     EXPECT_EQ(mApp.fPlayer(1)->mProfileSaves, before[1] + 1);
     const std::vector<std::string>& calls = tLevelLogic::fMatchOutlets().mCalls;
