@@ -53,6 +53,13 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     mHeroHost.reset(new tPlayerHeroHost(*this));
     mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
     mSessionStats->fSetLongTermStats(&mLongTermStats);
+    // A setting changed on the profile (a script, the options) is in effect at once.
+    mProfile.fSetSettingsApplier(
+        [this]
+        {
+            fApplyProfileSettings();
+            fOnPauseChanged(fSceneGraph() != nullptr && fSceneGraph()->fIsPaused() ? 1u : 0u);
+        });
     fCreateAudioSource();
     if (user)
     {
@@ -62,6 +69,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
 
 tPlayer::~tPlayer()
 {
+    mProfile.fSetSettingsApplier({});
     fUnbindUser();
     mControl->mUser.fRelease();
     fDeleteFromSceneGraph();

@@ -141,6 +141,35 @@ TEST_F(PlayerUserProfile, BindingAUserLoadsAppliesAndGrantsItsProfile)
     EXPECT_EQ(mHost.mApplied.size(), 2u);
 }
 
+// The owner applies a setting written on its profile at once, from the working block; a profile
+// it let go of, a copy, or one kept after the player went applies nothing.
+TEST_F(PlayerUserProfile, ASettingWrittenOnTheProfileIsAppliedByItsOwner)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fUserWithStoredProfile(nullptr);
+    tPlayerPtr player(new tPlayer(user));
+    const tUserProfilePtr first = player->fProfile().fProfilePtr();
+    const std::size_t before = mHost.mApplied.size();
+    first->fSettings().mMusicVolume = 50;
+    first->fApplySettings();
+    ASSERT_EQ(mHost.mApplied.size(), before + 1);
+    EXPECT_FLOAT_EQ(mHost.mApplied.back().mMusic, 0.5f);
+    EXPECT_EQ(first->fCommittedSettings().mMusicVolume, 100) << "committing is left to the options";
+
+    const tUserProfile copy = *first;
+    copy.fApplySettings();
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    first->fApplySettings();
+    EXPECT_EQ(mHost.mApplied.size(), before + 1);
+    const tUserProfilePtr second = player->fProfile().fProfilePtr();
+    second->fApplySettings();
+    EXPECT_EQ(mHost.mApplied.size(), before + 2);
+    EXPECT_FLOAT_EQ(mHost.mApplied.back().mMusic, 1.0f);
+
+    player.fRelease();
+    second->fApplySettings();
+    EXPECT_EQ(mHost.mApplied.size(), before + 2);
+}
+
 // Nothing stored: a default profile is saved at once. A user without a viewport loads nothing.
 TEST_F(PlayerUserProfile, AMissingProfileIsReplacedByASavedDefaultAndViewportlessUsersLoadNothing)
 {

@@ -24,6 +24,7 @@ void fSetSetting(tUserProfile* profile, s32 bit, bool on)
     if (bit >= 0 && bit < 32)
     {
         profile->fSetSetting(static_cast<tUserProfile::eSetting>(bit), on);
+        profile->fApplySettings();
     }
 }
 
@@ -41,6 +42,7 @@ void fSetPercent(tUserProfile* profile, f32 value)
     const s32 whole =
         std::isfinite(scaled) && std::fabs(scaled) < 2147483648.0f ? static_cast<s32>(scaled) : 0;
     profile->fSettings().*tMember = static_cast<u8>(whole & 0xFF);
+    profile->fApplySettings();
 }
 s32 fListeningMode(tUserProfile* profile)
 {
@@ -49,6 +51,7 @@ s32 fListeningMode(tUserProfile* profile)
 void fSetListeningMode(tUserProfile* profile, s32 mode)
 {
     profile->fSettings().mListeningMode = static_cast<u8>(mode & 0xFF);
+    profile->fApplySettings();
 }
 bool fLastPlayedRewindValid(tUserProfile* profile)
 {

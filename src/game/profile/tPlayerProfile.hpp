@@ -26,6 +26,13 @@ public:
     static void fSetSavingEnabled(bool enabled) noexcept;
 
     tPlayerProfile();
+    // The held profile is left without an applier.
+    ~tPlayerProfile();
+    tPlayerProfile(const tPlayerProfile&) = delete;
+    tPlayerProfile& operator=(const tPlayerProfile&) = delete;
+    // Whatever profile is held applies its settings through the applier (the owner's); the
+    // profile it replaces gets none.
+    void fSetSettingsApplier(std::function<void()> applier);
 
     tUserProfile& fProfile() const noexcept { return *mProfile; }
     const tUserProfilePtr& fProfilePtr() const noexcept { return mProfile; }
@@ -49,7 +56,7 @@ public:
     bool fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion = nullptr,
                       bool grantingRewards = false);
 
-    // What the game applies of the committed settings: volumes and brightness as fractions.
+    // What the game applies of the working settings: volumes and brightness as fractions.
     struct tAppliedSettings
     {
         Ekr::f32 mMusicVolume = 1.0f;
@@ -78,7 +85,10 @@ public:
     void fStoreStatsInHeroRecord(const std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>>& sessionValues);
 
 private:
+    void fHold(tUserProfilePtr profile);
+
     tUserProfilePtr mProfile;
+    std::function<void()> mSettingsApplier;
     bool mGrantingRewards = false;
 };
 } // namespace Gav

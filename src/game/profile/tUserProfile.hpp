@@ -11,6 +11,8 @@
 #include "game/uidata/tTableProgress.hpp"
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -151,12 +153,23 @@ public:
     // Settings ---------------------------------------------------------------------------------
     const tProfileSettings& fCommittedSettings() const noexcept { return mCommittedSettings; }
     tProfileSettings& fSettings() noexcept { return mSettings; }
+    const tProfileSettings& fSettings() const noexcept { return mSettings; }
     bool fSetting(eSetting bit) const noexcept { return (mCommittedSettings.mFlags >> bit & 1u) != 0; }
     void fSetSetting(eSetting bit, bool on) noexcept;
     // The working copy becomes the committed block (the one stored and applied).
     void fCommitSettings() noexcept { mCommittedSettings = mSettings; }
     // The working copy goes back to the committed block.
     void fRevertSettings() noexcept { mSettings = mCommittedSettings; }
+    // The profile's owner hands the working block to the game; a profile without an owner
+    // applies nothing. The owner takes its applier back before it goes.
+    void fSetSettingsApplier(std::function<void()> applier) { mApplySettings.mFunction = std::move(applier); }
+    void fApplySettings() const
+    {
+        if (mApplySettings.mFunction)
+        {
+            mApplySettings.mFunction();
+        }
+    }
 
     // Tokens -----------------------------------------------------------------------------------
     Ekr::u32 fTokens() const noexcept { return mSilverTokens; }
@@ -218,6 +231,15 @@ public:
 private:
     tProfileSettings mCommittedSettings;
     tProfileSettings mSettings;
+    // A copy of the profile has no owner: the applier is not copied.
+    struct tApplier
+    {
+        tApplier() = default;
+        tApplier(const tApplier&) noexcept {}
+        tApplier& operator=(const tApplier&) noexcept { return *this; }
+        std::function<void()> mFunction;
+    };
+    tApplier mApplySettings;
     const Ekr::lip::tDataTableFile* mWeeklyWarTable;
 };
 using tUserProfilePtr = Ekr::tRefCounterPtr<tUserProfile>;
