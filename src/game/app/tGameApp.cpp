@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/profile/UserProfileScript.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
@@ -350,6 +351,7 @@ tGameApp::~tGameApp()
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
+        UserProfileScript::fSetLevelDlcSource({});
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tCharacterLogic::fSetContextTableSource(nullptr);
         tWaveDesc::fSetHost(tWaveDesc::tHost());

@@ -8,6 +8,7 @@
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
+#include "game/profile/UserProfileScript.hpp"
 
 #include <algorithm>
 
@@ -141,6 +142,16 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
     { return player(index) != nullptr && player(index)->fMaySaveStats(); };
     host.mLevelScores = [player](Ekr::u32 index) -> tLevelScores*
     { return player(index) != nullptr ? &player(index)->fLevelScores() : nullptr; };
+
+    // The profile's script asks the level tables which level opens a DLC.
+    UserProfileScript::fSetLevelDlcSource(
+        {[this](Ekr::s32 table) { return fNumLevelsInTable(table); },
+         [this](Ekr::s32 table, Ekr::s32 row)
+         {
+             tLevelLoadInfo record;
+             fGetLevelLoadInfo(record, table, row);
+             return record.mDlcNumber;
+         }});
 
     mSessionData->mLevelProfile = std::make_unique<tGameAppLevelProfile>(*this);
     mSessionData->mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(*this);

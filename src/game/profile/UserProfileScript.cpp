@@ -6,6 +6,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace Gav::UserProfileScript
 {
@@ -66,6 +67,12 @@ s32 fLastPlayedRewindWave(tUserProfile* profile)
     return profile->mLastPlayedRewindWave;
 }
 
+tLevelDlcSource& fLevelDlcSource()
+{
+    static tLevelDlcSource source;
+    return source;
+}
+
 struct tConstant
 {
     const char* mName;
@@ -98,10 +105,34 @@ constexpr tConstant cConstants[] = {
 };
 } // namespace
 
+void fSetLevelDlcSource(tLevelDlcSource source)
+{
+    fLevelDlcSource() = std::move(source);
+}
+
+bool fIsFirstLevelInDlc(s32 table, s32 row, s32 dlc)
+{
+    const tLevelDlcSource& source = fLevelDlcSource();
+    if (!source.mRowCount || !source.mDlcNumber)
+    {
+        return false;
+    }
+    const Ekr::u32 rows = source.mRowCount(table);
+    for (Ekr::u32 i = 0; i < rows; ++i)
+    {
+        if (source.mDlcNumber(table, static_cast<s32>(i)) == dlc)
+        {
+            return static_cast<s32>(i) == row;
+        }
+    }
+    return false;
+}
+
 void fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     Ekr::tScriptClass<tUserProfile, Ekr::tScriptNoConstructor<tUserProfile>> profile(vm.fVm());
-    profile.fFunc("GetSetting", &fGetSetting)
+    profile.fStaticFunc("IsFirstLevelInDlc", &fIsFirstLevelInDlc)
+        .fFunc("GetSetting", &fGetSetting)
         .fFunc("SetSetting", &fSetSetting)
         .fProp("MusicVolume", &fPercent<&tProfileSettings::mMusicVolume>,
                &fSetPercent<&tProfileSettings::mMusicVolume>)
