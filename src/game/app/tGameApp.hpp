@@ -309,7 +309,8 @@ public:
     // writer (at level load and at the end of gameplay; incomplete for a level left unfinished).
     // The front-end mode adds the rows that count in the front end too.
     void fSubmitRankingStats(bool incomplete, bool frontEndMode);
-    // The ranking table and the level's rows the records are chosen from.
+    // The ranking table (the leaderboard services' board table when none is given) and the
+    // level's rows the records are chosen from.
     tRankingInputs& fRankingInputs() noexcept { return mSessionData->mRankingInputs; }
     const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
     void fSetCurrentLevel(const tLevelLogicPtr& level) { mCurrentLevel = level; }

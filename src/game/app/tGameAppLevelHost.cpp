@@ -10,6 +10,9 @@
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
 
+#include "engine/app/steam/tLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
+
 #include <algorithm>
 
 namespace Gav
@@ -144,14 +147,13 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
     { return player(index) != nullptr ? &player(index)->fLevelScores() : nullptr; };
 
     // The profile's script asks the level tables which level opens a DLC.
-    UserProfileScript::fSetLevelDlcSource(
-        {[this](Ekr::s32 table) { return fNumLevelsInTable(table); },
-         [this](Ekr::s32 table, Ekr::s32 row)
-         {
-             tLevelLoadInfo record;
-             fGetLevelLoadInfo(record, table, row);
-             return record.mDlcNumber;
-         }});
+    UserProfileScript::fSetLevelDlcSource({[this](Ekr::s32 table) { return fNumLevelsInTable(table); },
+                                           [this](Ekr::s32 table, Ekr::s32 row)
+                                           {
+                                               tLevelLoadInfo record;
+                                               fGetLevelLoadInfo(record, table, row);
+                                               return record.mDlcNumber;
+                                           }});
 
     mSessionData->mLevelProfile = std::make_unique<tGameAppLevelProfile>(*this);
     mSessionData->mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(*this);
@@ -161,7 +163,13 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
 
 void tGameApp::fSubmitRankingStats(bool incomplete, bool frontEndMode)
 {
-    tRankingInputs& inputs = mSessionData->mRankingInputs;
+    tRankingInputs inputs = mSessionData->mRankingInputs;
+    // Without a table of its own the rows are the leaderboard services' board table.
+    Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
+    if (inputs.mRankingTable == nullptr && boards != nullptr)
+    {
+        inputs.mRankingTable = &boards->fTable();
+    }
     inputs.mHeroTable = mSharedHeroTable;
     inputs.mFrontEndMode = frontEndMode;
     std::vector<tPlayer*> players;

@@ -1,5 +1,7 @@
 #include "game/app/tGameApp.hpp"
 
+#include "engine/app/steam/tLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
@@ -202,10 +204,15 @@ Complete | CompleteOnly | SESSION_STATS_KILLS | Max
     mApp.fUnloadLevel();
     EXPECT_EQ(writer.fPendingUsers(), 2u);
 
-    // Without a ranking table there is nothing to write.
+    // Without a ranking table there is nothing to write, unless the leaderboard services have
+    // a board table.
     mApp.fRankingInputs().mRankingTable = nullptr;
     mApp.fUnloadLevel();
     EXPECT_EQ(writer.fPendingUsers(), 2u);
+    Ekr::tLeaderboard::fSetBoardTable(new Ekr::tLeaderboardBoardTable(table, Ekr::tStringPtr("Ranking")));
+    mApp.fUnloadLevel();
+    Ekr::tLeaderboard::fSetBoardTable(nullptr);
+    EXPECT_EQ(writer.fPendingUsers(), 3u);
 }
 } // namespace
 } // namespace Gav
