@@ -531,6 +531,8 @@ public:
     tPlayer* fPlayerByNetId(Ekr::s32 netId) const noexcept;
     // The network id in a networked level, else the player id.
     tPlayer* fPlayerById(Ekr::s32 id) const noexcept;
+    // The player of a network slot in a networked level, else the player at that index.
+    tPlayer* fPlayerBySlot(Ekr::s32 slot) const noexcept;
     tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
     // Game controls pressed this frame, with the bindings of the UI row of the default
     // controller: a gamepad button or key that went down, or a mouse button pressed. The first

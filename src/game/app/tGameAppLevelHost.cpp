@@ -12,6 +12,7 @@
 
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
+#include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
 
@@ -83,6 +84,26 @@ void tGameApp::fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome)
     ++mMatchEndRecord.mCount;
 }
 
+tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
+{
+    if (slot < 0)
+    {
+        return nullptr;
+    }
+    if (!mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+    {
+        return fPlayer(static_cast<Ekr::u32>(slot));
+    }
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fNetSlotIndex() == slot)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
 void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
 {
     host.mIsSessionHost = [this] { return !mNetwork || mNetwork->fIsGameSessionHost(); };
@@ -139,6 +160,34 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
         floating.mScale = text.mScale;
         floating.mDuration = text.mLifetime;
         return player->fSpawnText(floating);
+    };
+    // The players' action nodes keep their controllable units and their generators in step; a
+    // generator belongs to the player its PLAYER_ID names, else to this machine's primary player
+    // while it hosts the session.
+    host.mTrackControllableUnit = [this](Ekr::s32 slot, Ekr::tEntity& unit, bool turret)
+    {
+        const tPlayer* const owner = fPlayerBySlot(slot);
+        if (owner != nullptr && owner->fActionNode() != nullptr)
+        {
+            owner->fActionNode()->fTrackUnit(unit, turret);
+        }
+    };
+    host.mOnlineGenerator = [this](Ekr::tEntity& generator, bool joins)
+    {
+        const tPlayer* owner = fPlayerBySlot(generator.fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1));
+        if (owner == nullptr && (!mNetwork || mNetwork->fIsGameSessionHost()))
+        {
+            owner = fPlayer(0);
+        }
+        tPlayerActionNode* const node = owner != nullptr ? owner->fActionNode() : nullptr;
+        if (node != nullptr && joins)
+        {
+            node->fAddGenerator(generator);
+        }
+        else if (node != nullptr)
+        {
+            node->fReleaseGenerator(generator);
+        }
     };
     const auto player = [this](Ekr::u32 index) { return fPlayer(index); };
     host.mMaySaveStats = [player](Ekr::u32 index)

@@ -7,6 +7,8 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/player/tPlayerKill.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -169,6 +171,54 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
     outlets.fAddHeroXP(9, 10);
 }
+// Controllable units join the action node of the player in their slot (by index offline, by
+// network slot online), once each; generators join the node of the player their PLAYER_ID names,
+// else the primary player's while this machine hosts; a level's end lets go of both. Players
+// without a node keep nothing.
+TEST_F(tGameAppLevelHost, ActionNodesKeepTheLevelsUnitsAndGenerators)
+{
+    mApp.fPlayer(1)->fSetActionNode(tPlayerActionNodePtr(new tPlayerActionNode(1, true)));
+    tPlayerActionNode& node = *mApp.fPlayer(1)->fActionNode();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
+    mHost.mTrackControllableUnit(1, *turret, true);
+    mHost.mTrackControllableUnit(1, *turret, false);
+    mHost.mTrackControllableUnit(1, *tank, false);
+    mHost.mTrackControllableUnit(0, *tank, false);
+    mHost.mTrackControllableUnit(6, *tank, false);
+    EXPECT_EQ(node.fTrackedUnitCount(), 2u);
+    EXPECT_EQ(node.fTrackedAsTurret(*turret), 1) << "the first registration stands";
+    EXPECT_EQ(node.fTrackedAsTurret(*tank), 0);
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> gate(new Ekr::tEntity);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> owned(new Ekr::tEntity);
+    owned->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
+    mHost.mOnlineGenerator(*gate, true);
+    mHost.mOnlineGenerator(*owned, true);
+    mHost.mOnlineGenerator(*owned, true);
+    EXPECT_EQ(node.fGeneratorCount(), 1u) << "the unowned gate goes to player 0, who has no node";
+    mApp.fPlayer(0)->fSetActionNode(tPlayerActionNodePtr(new tPlayerActionNode(0, true)));
+    mHost.mOnlineGenerator(*gate, true);
+    EXPECT_TRUE(mApp.fPlayer(0)->fActionNode()->fHasGenerator(*gate));
+    mHost.mOnlineGenerator(*gate, false);
+    EXPECT_EQ(mApp.fPlayer(0)->fActionNode()->fGeneratorCount(), 0u);
+
+    // Online the slot is the network slot.
+    tLevelLoadInfo online = mApp.fCurrentLevelLoadInfo();
+    online.mGameMode.fAdd(tGameMode::cNetworked);
+    mApp.fSetCurrentLevelLoadInfo(online);
+    mApp.fPlayer(1)->mNetSlotIndex = 5;
+    EXPECT_EQ(mApp.fPlayerBySlot(5), mApp.fPlayer(1));
+    EXPECT_EQ(mApp.fPlayerBySlot(1), nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> jeep(new Ekr::tEntity);
+    mHost.mTrackControllableUnit(5, *jeep, false);
+    EXPECT_TRUE(node.fTracksUnit(*jeep));
+
+    mApp.fPlayer(1)->fOnLevelEnd();
+    EXPECT_EQ(node.fTrackedUnitCount(), 0u);
+    EXPECT_EQ(node.fGeneratorCount(), 0u);
+}
+
 // At a level load and at the end of gameplay every player with a user hands its ranking
 // records to the writer; a player without one hands nothing.
 class tGameAppRankings : public tGameAppOnRoot

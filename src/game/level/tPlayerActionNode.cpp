@@ -4,6 +4,9 @@
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <algorithm>
 
 namespace Gav
 {
@@ -13,8 +16,8 @@ namespace
 {
 // The list at the record's index when that list holds the node; null (logged) otherwise.
 template <typename tRecord>
-tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tAction& action, tWaveManager* manager,
-                   const tRecord*& record)
+tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tAction& action,
+                   tWaveManager* manager, const tRecord*& record)
 {
     record = action.mRecord && action.mRecord->fClassId() == tRecord::cClassId
                  ? static_cast<const tRecord*>(action.mRecord.fGetRawPtr())
@@ -22,7 +25,8 @@ tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tActi
     tWaveList* list = record != nullptr && manager != nullptr ? manager->fList(record->mListIndex) : nullptr;
     if (list == nullptr || list->fActionNode() != &node || record->mTotalIndex > 0x7fffffffu)
     {
-        fLogPrint(LOG_GROUP_NONE, "Warning: a wave-list action (kind %u) names no list of its node; dropped.\n",
+        fLogPrint(LOG_GROUP_NONE,
+                  "Warning: a wave-list action (kind %u) names no list of its node; dropped.\n",
                   action.mKind);
         return nullptr;
     }
@@ -30,49 +34,114 @@ tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tActi
 }
 } // namespace
 
+tPlayerActionNode::tPlayerActionNode(s32 owner, bool local) noexcept : mOwner(owner), mLocal(local) {}
+
+tPlayerActionNode::~tPlayerActionNode() = default;
+
+void tPlayerActionNode::fTrackUnit(tEntity& unit, bool turret)
+{
+    if (!fTracksUnit(unit))
+    {
+        mUnits.push_back({tRefCounterPtr<tEntity>(&unit), turret});
+    }
+}
+
+bool tPlayerActionNode::fTracksUnit(const tEntity& unit) const noexcept
+{
+    return fTrackedAsTurret(unit) != -1;
+}
+
+s32 tPlayerActionNode::fTrackedAsTurret(const tEntity& unit) const noexcept
+{
+    for (const tTrackedUnit& tracked : mUnits)
+    {
+        if (tracked.mUnit.fGetRawPtr() == &unit)
+        {
+            return tracked.mTurret ? 1 : 0;
+        }
+    }
+    return -1;
+}
+
+void tPlayerActionNode::fUntrackUnit(const tEntity& unit)
+{
+    std::erase_if(mUnits,
+                  [&unit](const tTrackedUnit& tracked) { return tracked.mUnit.fGetRawPtr() == &unit; });
+}
+
+void tPlayerActionNode::fAddGenerator(tEntity& generator)
+{
+    if (!fHasGenerator(generator))
+    {
+        mGenerators.emplace_back(&generator);
+    }
+}
+
+bool tPlayerActionNode::fHasGenerator(const tEntity& generator) const noexcept
+{
+    return std::any_of(mGenerators.begin(), mGenerators.end(),
+                       [&generator](const tRefCounterPtr<tEntity>& held)
+                       { return held.fGetRawPtr() == &generator; });
+}
+
+void tPlayerActionNode::fReleaseGenerator(const tEntity& generator)
+{
+    std::erase_if(mGenerators, [&generator](const tRefCounterPtr<tEntity>& held)
+                  { return held.fGetRawPtr() == &generator; });
+}
+
+void tPlayerActionNode::fReleaseLevelObjects()
+{
+    mUnits.clear();
+    mGenerators.clear();
+}
+
 bool tPlayerActionNode::fApply(const tAction& action, tWaveManager* manager)
 {
     switch (action.mKind)
     {
-    case tWaveLaunchedAction::cActionKind:
-    {
-        const tWaveLaunchedAction* record = nullptr;
-        tWaveList* list = fListOf(*this, action, manager, record);
-        if (list != nullptr)
+        case tWaveLaunchedAction::cActionKind:
         {
-            list->fSetAuthorisedIndex(static_cast<s32>(record->mTotalIndex));
+            const tWaveLaunchedAction* record = nullptr;
+            tWaveList* list = fListOf(*this, action, manager, record);
+            if (list != nullptr)
+            {
+                list->fSetAuthorisedIndex(static_cast<s32>(record->mTotalIndex));
+            }
+            return list != nullptr;
         }
-        return list != nullptr;
-    }
-    case tWaveSkippedAction::cActionKind:
-    {
-        const tWaveSkippedAction* record = nullptr;
-        tWaveList* list = fListOf(*this, action, manager, record);
-        if (list != nullptr)
+        case tWaveSkippedAction::cActionKind:
         {
-            list->fSetSkipToIndex(static_cast<s32>(record->mTotalIndex));
+            const tWaveSkippedAction* record = nullptr;
+            tWaveList* list = fListOf(*this, action, manager, record);
+            if (list != nullptr)
+            {
+                list->fSetSkipToIndex(static_cast<s32>(record->mTotalIndex));
+            }
+            return list != nullptr;
         }
-        return list != nullptr;
-    }
-    case tGeneratorLaunchAction::cActionKind:
-    {
-        // The launch itself follows from the list's authorised index; the generator must
-        // stand where the record says.
-        const tLevelLogic* level = tLevelLogic::fCurrent();
-        const bool known = action.mRecord && action.mRecord->fClassId() == tGeneratorLaunchAction::cClassId &&
-                           level != nullptr;
-        const tGeneratorKey key =
-            known ? static_cast<const tGeneratorLaunchAction*>(action.mRecord.fGetRawPtr())->mGenerator : tGeneratorKey();
-        if (known && level->fFindGeneratorAt(key.mX, key.mZ) != nullptr)
+        case tGeneratorLaunchAction::cActionKind:
         {
-            return true;
+            // The launch itself follows from the list's authorised index; the generator must
+            // stand where the record says.
+            const tLevelLogic* level = tLevelLogic::fCurrent();
+            const bool known = action.mRecord &&
+                               action.mRecord->fClassId() == tGeneratorLaunchAction::cClassId &&
+                               level != nullptr;
+            const tGeneratorKey key =
+                known ? static_cast<const tGeneratorLaunchAction*>(action.mRecord.fGetRawPtr())->mGenerator
+                      : tGeneratorKey();
+            if (known && level->fFindGeneratorAt(key.mX, key.mZ) != nullptr)
+            {
+                return true;
+            }
+            break;
         }
-        break;
+        default:
+            break;
     }
-    default:
-        break;
-    }
-    fLogPrint(LOG_GROUP_NONE, "Warning: a network action of kind %u is not handled here; dropped.\n", action.mKind);
+    fLogPrint(LOG_GROUP_NONE, "Warning: a network action of kind %u is not handled here; dropped.\n",
+              action.mKind);
     return false;
 }
 } // namespace Gav

@@ -420,6 +420,10 @@ void tPlayer::fOnLevelEnd()
     mLevelWon = 0;
     mSaveDeviceChecked = 0;
     mDoesntWantRewind = 0;
+    if (mActionNode)
+    {
+        mActionNode->fReleaseLevelObjects();
+    }
     if (const Ekr::tAudioSystemPtr& audio = Ekr::tAudioSystem::fInstance())
     {
         audio->fSetStateById(audio->fIdFromName(Ekr::tStringPtr(cLevelEndStateGroup)), 0);

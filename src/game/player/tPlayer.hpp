@@ -14,6 +14,7 @@
 
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelScores.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
@@ -169,6 +170,11 @@ public:
     Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
     void fSetPlayerId(Ekr::s32 id) noexcept { mPlayerId = id; }
     Ekr::s32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
+    // The node that carries the player's actions between machines: null until a session gives
+    // one (never outside online play). It lets go of the level's units and generators at the
+    // level's end.
+    tPlayerActionNode* fActionNode() const noexcept { return mActionNode.fGetRawPtr(); }
+    void fSetActionNode(tPlayerActionNodePtr node) { mActionNode = std::move(node); }
     const Ekr::tStringPtr& fName() const noexcept { return mName; }
     // The user's name becomes the display name while the user is signed in; otherwise the
     // name stays.
@@ -525,6 +531,7 @@ private:
     Ekr::u32 mLevelWon = 0;
     Ekr::u32 mNotAllowedToSaveStats = 0;
     tLevelScores mLevelScores;
+    tPlayerActionNodePtr mActionNode;
     Ekr::u32 mCameraPathEnabled = 1;
     Ekr::u32 mPathRunning = 0;
     Ekr::u32 mPathFinished = 0;
