@@ -121,8 +121,7 @@ void tGameApp::fInstallUnitHost()
         }
     };
     // Unit effects (death voices, fire, key-frame events) play as game effects at the point.
-    host.mSpawnEffect =
-        [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
+    host.mSpawnEffect = [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
     {
         Ekr::Math::tMat3f transform = at.fGetMatrix();
         transform.fSetTranslation(point);

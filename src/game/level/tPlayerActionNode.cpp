@@ -16,8 +16,8 @@ namespace
 {
 // The list at the record's index when that list holds the node; null (logged) otherwise.
 template <typename tRecord>
-tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tAction& action,
-                   tWaveManager* manager, const tRecord*& record)
+tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tAction& action, tWaveManager* manager,
+                   const tRecord*& record)
 {
     record = action.mRecord && action.mRecord->fClassId() == tRecord::cClassId
                  ? static_cast<const tRecord*>(action.mRecord.fGetRawPtr())
@@ -25,8 +25,7 @@ tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tActi
     tWaveList* list = record != nullptr && manager != nullptr ? manager->fList(record->mListIndex) : nullptr;
     if (list == nullptr || list->fActionNode() != &node || record->mTotalIndex > 0x7fffffffu)
     {
-        fLogPrint(LOG_GROUP_NONE,
-                  "Warning: a wave-list action (kind %u) names no list of its node; dropped.\n",
+        fLogPrint(LOG_GROUP_NONE, "Warning: a wave-list action (kind %u) names no list of its node; dropped.\n",
                   action.mKind);
         return nullptr;
     }
@@ -65,8 +64,7 @@ s32 tPlayerActionNode::fTrackedAsTurret(const tEntity& unit) const noexcept
 
 void tPlayerActionNode::fUntrackUnit(const tEntity& unit)
 {
-    std::erase_if(mUnits,
-                  [&unit](const tTrackedUnit& tracked) { return tracked.mUnit.fGetRawPtr() == &unit; });
+    std::erase_if(mUnits, [&unit](const tTrackedUnit& tracked) { return tracked.mUnit.fGetRawPtr() == &unit; });
 }
 
 void tPlayerActionNode::fAddGenerator(tEntity& generator)
@@ -80,14 +78,13 @@ void tPlayerActionNode::fAddGenerator(tEntity& generator)
 bool tPlayerActionNode::fHasGenerator(const tEntity& generator) const noexcept
 {
     return std::any_of(mGenerators.begin(), mGenerators.end(),
-                       [&generator](const tRefCounterPtr<tEntity>& held)
-                       { return held.fGetRawPtr() == &generator; });
+                       [&generator](const tRefCounterPtr<tEntity>& held) { return held.fGetRawPtr() == &generator; });
 }
 
 void tPlayerActionNode::fReleaseGenerator(const tEntity& generator)
 {
-    std::erase_if(mGenerators, [&generator](const tRefCounterPtr<tEntity>& held)
-                  { return held.fGetRawPtr() == &generator; });
+    std::erase_if(mGenerators,
+                  [&generator](const tRefCounterPtr<tEntity>& held) { return held.fGetRawPtr() == &generator; });
 }
 
 void tPlayerActionNode::fReleaseLevelObjects()
@@ -100,48 +97,45 @@ bool tPlayerActionNode::fApply(const tAction& action, tWaveManager* manager)
 {
     switch (action.mKind)
     {
-        case tWaveLaunchedAction::cActionKind:
+    case tWaveLaunchedAction::cActionKind:
+    {
+        const tWaveLaunchedAction* record = nullptr;
+        tWaveList* list = fListOf(*this, action, manager, record);
+        if (list != nullptr)
         {
-            const tWaveLaunchedAction* record = nullptr;
-            tWaveList* list = fListOf(*this, action, manager, record);
-            if (list != nullptr)
-            {
-                list->fSetAuthorisedIndex(static_cast<s32>(record->mTotalIndex));
-            }
-            return list != nullptr;
+            list->fSetAuthorisedIndex(static_cast<s32>(record->mTotalIndex));
         }
-        case tWaveSkippedAction::cActionKind:
-        {
-            const tWaveSkippedAction* record = nullptr;
-            tWaveList* list = fListOf(*this, action, manager, record);
-            if (list != nullptr)
-            {
-                list->fSetSkipToIndex(static_cast<s32>(record->mTotalIndex));
-            }
-            return list != nullptr;
-        }
-        case tGeneratorLaunchAction::cActionKind:
-        {
-            // The launch itself follows from the list's authorised index; the generator must
-            // stand where the record says.
-            const tLevelLogic* level = tLevelLogic::fCurrent();
-            const bool known = action.mRecord &&
-                               action.mRecord->fClassId() == tGeneratorLaunchAction::cClassId &&
-                               level != nullptr;
-            const tGeneratorKey key =
-                known ? static_cast<const tGeneratorLaunchAction*>(action.mRecord.fGetRawPtr())->mGenerator
-                      : tGeneratorKey();
-            if (known && level->fFindGeneratorAt(key.mX, key.mZ) != nullptr)
-            {
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
+        return list != nullptr;
     }
-    fLogPrint(LOG_GROUP_NONE, "Warning: a network action of kind %u is not handled here; dropped.\n",
-              action.mKind);
+    case tWaveSkippedAction::cActionKind:
+    {
+        const tWaveSkippedAction* record = nullptr;
+        tWaveList* list = fListOf(*this, action, manager, record);
+        if (list != nullptr)
+        {
+            list->fSetSkipToIndex(static_cast<s32>(record->mTotalIndex));
+        }
+        return list != nullptr;
+    }
+    case tGeneratorLaunchAction::cActionKind:
+    {
+        // The launch itself follows from the list's authorised index; the generator must
+        // stand where the record says.
+        const tLevelLogic* level = tLevelLogic::fCurrent();
+        const bool known = action.mRecord && action.mRecord->fClassId() == tGeneratorLaunchAction::cClassId &&
+                           level != nullptr;
+        const tGeneratorKey key =
+            known ? static_cast<const tGeneratorLaunchAction*>(action.mRecord.fGetRawPtr())->mGenerator : tGeneratorKey();
+        if (known && level->fFindGeneratorAt(key.mX, key.mZ) != nullptr)
+        {
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    fLogPrint(LOG_GROUP_NONE, "Warning: a network action of kind %u is not handled here; dropped.\n", action.mKind);
     return false;
 }
 } // namespace Gav
