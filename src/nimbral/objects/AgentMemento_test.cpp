@@ -189,6 +189,11 @@ protected:
         }
         master->AddSessionPeer(log.get(), 1, &masterWindow);
         replica->AddSessionPeer(log.get(), 0, &replicaWindow);
+        // Linked routes: the master sends to peer 1 and the replica reads from peer 0.
+        master->AddRoute(1, 0);
+        master->GetRoutes().SetPeerLinkState(1, 1);
+        replica->AddRoute(0, 0);
+        replica->GetRoutes().SetPeerLinkState(1, 0);
     }
     AgentMemento& M() { return static_cast<AgentMemento&>(*master->GetAgents().GetAgent(1)); }
     AgentMemento& R() { return static_cast<AgentMemento&>(*replica->GetAgents().GetAgent(1)); }
