@@ -42,14 +42,18 @@ struct IncomingMessage
 class IncomingMessagePool
 {
 public:
-    IncomingMessagePool(U32 maximum) noexcept : mPool("IncomingMessage", 32, maximum, 0.0f) {}
+    explicit IncomingMessagePool(U32 maximum) noexcept
+        : mPool("IncomingMessage", maximum < 32 ? (maximum ? maximum : 1) : 32, maximum, 0.0f), mMaximum(maximum)
+    {
+    }
     // Null when the maximum is reached.
-    IncomingMessage* Acquire() noexcept { return mPool.Acquire(); }
+    IncomingMessage* Acquire() noexcept { return mPool.GetInUseCount() < mMaximum ? mPool.Acquire() : nullptr; }
     // Destroys the message's container through its factory.
     void Release(IncomingMessage* message) noexcept;
     U32 GetInUseCount() const noexcept { return mPool.GetInUseCount(); }
 
 private:
     Vorn::TypedPool<IncomingMessage> mPool;
+    U32 mMaximum;
 };
 } // namespace nimbral::sonvel
