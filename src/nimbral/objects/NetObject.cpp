@@ -252,26 +252,29 @@ EResult NetObject::SendMasterUnicast(LogContext* engine, ObjectOutgoingMessage* 
 }
 
 template <class Notice>
-EResult NetObject::NotifyHandler(LogContext* engine, const char* name) noexcept
+EResult NetObject::NotifyHandler(LogContext* engine, const char* name, ObjectEventPoster* poster) noexcept
 {
     if (handlerRefId == -1)
         return EResult::Ok;
     ObjectLog(engine, [&](Vorn::String& line) { line << "[[E_OUT]] " << name << ": (GUID " << mGuid.ToString() << ") "; });
     Notice notice;
     notice.objectRefId = objectRefId;
-    ObjectEventPoster* poster = mServices->poster;
+    if (!poster)
+        poster = mServices->poster;
     return poster ? poster->PostEvent(notice, handlerRefId) : EResult(EResult::Ok);
 }
 
-EResult NetObject::OnSessionMigrationStart(LogContext* engine) noexcept
+EResult NetObject::OnSessionMigrationStart(LogContext* engine, ObjectEventPoster* poster) noexcept
 {
-    return NotifyHandler<object::outEvent::SessionMigrationStart>(engine, "object::outEvent::SessionMigrationStart");
+    return NotifyHandler<object::outEvent::SessionMigrationStart>(engine, "object::outEvent::SessionMigrationStart",
+                                                                  poster);
 }
 
-EResult NetObject::OnSessionMigrationEnd(LogContext* engine, U32 hostPeer) noexcept
+EResult NetObject::OnSessionMigrationEnd(LogContext* engine, U32 hostPeer, ObjectEventPoster* poster) noexcept
 {
     mRoles.hostPeerId = SessionPeerId(hostPeer);
-    return NotifyHandler<object::outEvent::SessionMigrationEnd>(engine, "object::outEvent::SessionMigrationEnd");
+    return NotifyHandler<object::outEvent::SessionMigrationEnd>(engine, "object::outEvent::SessionMigrationEnd",
+                                                                poster);
 }
 
 EResult NetObject::InitializeFromDescriptor(LogContext* engine, const ObjectDescriptor& descriptor,

@@ -93,8 +93,9 @@ public:
     EResult SendMasterBroadcast(LogContext* engine, ObjectOutgoingMessage* message, U16 id, U32 sequence) noexcept;
     EResult SendMasterUnicast(LogContext* engine, ObjectOutgoingMessage* message, U16 id, U32 sequence) noexcept;
     // A session host migration, told to the object's handler.
-    EResult OnSessionMigrationStart(LogContext* engine) noexcept;
-    EResult OnSessionMigrationEnd(LogContext* engine, U32 hostPeer) noexcept;
+    // The poster given (none: the services') carries the notice.
+    EResult OnSessionMigrationStart(LogContext* engine, ObjectEventPoster* poster = nullptr) noexcept;
+    EResult OnSessionMigrationEnd(LogContext* engine, U32 hostPeer, ObjectEventPoster* poster = nullptr) noexcept;
     void SetRouteWord(U32 peer, U32 word) noexcept { mRoutes.SetRouteWord(peer, word); }
     // The descriptor's text and the roles.
     Vorn::String Describe() const noexcept;
@@ -171,7 +172,7 @@ public:
 private:
     void SynchronizeUntilReady(LogContext* engine, CSynchronize& synchronize) noexcept;
     template <class Notice>
-    EResult NotifyHandler(LogContext* engine, const char* name) noexcept;
+    EResult NotifyHandler(LogContext* engine, const char* name, ObjectEventPoster* poster) noexcept;
     EResult CheckMasterSend(LogContext* engine, ObjectOutgoingMessage* message) noexcept;
 
     ObjectGUID mGuid;
