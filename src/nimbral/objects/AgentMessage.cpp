@@ -326,8 +326,6 @@ void AgentMessage::Release(LogContext* engine) noexcept
     mDeliveryRead = mDeliveryCount = 0;
     mStoredCount = 0;
     mHistorySetting = 0;
-    DeleteObject(mAssembly);
-    mAssembly = nullptr;
 }
 
 void AgentMessage::OnSessionPeerDiscovered(LogContext* engine, U32 sessionRefId, U32 peer, U32 recordArg,
@@ -862,9 +860,33 @@ EResult AgentMessage::Assemble(LogContext*, U32 sender) noexcept
     while (through > 0 && !stored->At(through - 1)->Has(IncomingMessage::FLAG_LAST))
         --through;
     ObjectFactory* factory = GetOwner().GetServices().factory;
+    // The scratch stream holds the bits of the parts to join, never more than one assembly buffer.
+    U32 joinedBits = 0;
+    for (U32 index = 0; index < through; ++index)
+        if (!stored->At(index)->container)
+            joinedBits += stored->At(index)->sizeBits;
+    BitStream* scratch = nullptr;
+    if (joinedBits)
+    {
+        const U32 bytes = (joinedBits + 7) / 8;
+        scratch = NewObject<BitStream>(bytes < ASSEMBLY_BYTES ? bytes : ASSEMBLY_BYTES);
+        if (scratch && !scratch->GetData())
+        {
+            DeleteObject(scratch);
+            scratch = nullptr;
+        }
+    }
+    const EResult result = JoinStoredParts(*stored, through, scratch, factory);
+    DeleteObject(scratch);
+    return result;
+}
+
+EResult AgentMessage::JoinStoredParts(StoredQueue& stored, U32 through, BitStream* scratch,
+                                      ObjectFactory* factory) noexcept
+{
     for (U32 taken = 0; taken < through; ++taken)
     {
-        IncomingMessage* message = stored->Pop();
+        IncomingMessage* message = stored.Pop();
         --mStoredCount;
         if (message->container)
         {
@@ -872,20 +894,9 @@ EResult AgentMessage::Assemble(LogContext*, U32 sender) noexcept
                 Recycle(message);
             continue;
         }
-        if (!mAssembly)
-        {
-            mAssembly = NewObject<BitStream>(ASSEMBLY_BYTES);
-            if (mAssembly && !mAssembly->GetData())
-            {
-                DeleteObject(mAssembly);
-                mAssembly = nullptr;
-            }
-        }
-        if (!mAssembly || !mAssembly->WriteBits(message->payload, message->sizeBits, false))
+        if (!scratch || !scratch->WriteBits(message->payload, message->sizeBits, false))
         {
             // Nothing is written past the assembly buffer: the message being built is lost.
-            if (mAssembly)
-                mAssembly->SetWritePosition(0);
             Recycle(message);
             return EResult::Failed;
         }
@@ -901,14 +912,14 @@ EResult AgentMessage::Assemble(LogContext*, U32 sender) noexcept
             factory->Destroy(made);
             made = nullptr;
         }
-        mAssembly->SetReadPosition(0);
-        if (made && DeserializeDataContainer(static_cast<DataContainer&>(*made), *mAssembly).HasFailed())
+        scratch->SetReadPosition(0);
+        if (made && DeserializeDataContainer(static_cast<DataContainer&>(*made), *scratch).HasFailed())
         {
             factory->Destroy(made);
             made = nullptr;
         }
-        mAssembly->SetWritePosition(0);
-        mAssembly->SetReadPosition(0);
+        scratch->SetWritePosition(0);
+        scratch->SetReadPosition(0);
         if (!made)
         {
             Recycle(message);

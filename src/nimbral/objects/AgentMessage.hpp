@@ -6,6 +6,12 @@
 
 #include "vorn/containers/Map.hpp"
 
+namespace nimbral
+{
+class DataContainer;
+class ObjectFactory;
+} // namespace nimbral
+
 namespace nimbral::sonvel
 {
 class IncomingMessagePool;
@@ -192,6 +198,7 @@ private:
     bool StoreMessageForDelivery(LogContext* engine, IncomingMessage* message, const ProtocolEntry& row,
                                  U32 sender) noexcept;
     EResult Assemble(LogContext* engine, U32 sender) noexcept;
+    EResult JoinStoredParts(StoredQueue& stored, U32 through, BitStream* scratch, ObjectFactory* factory) noexcept;
     bool PushDelivery(IncomingMessage* message) noexcept;
     void HandleServiceMessaging(LogContext* engine, const ProtocolEntry& row, const IncomingMessage& message) noexcept;
     void DeliverMessageToHandler(LogContext* engine, const ProtocolEntry& row, const IncomingMessage& message,
@@ -212,6 +219,5 @@ private:
     Vorn::Vector<IncomingMessage*> mDeliveryQueue;
     U32 mDeliveryRead = 0;
     U32 mDeliveryCount = 0;
-    BitStream* mAssembly = nullptr;
 };
 } // namespace nimbral::sonvel

@@ -13,6 +13,7 @@
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
+#include "nimbral/testing/BitStrings.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -90,21 +91,8 @@ public:
     std::vector<std::string> seen;
 };
 
-std::string Bits(const BitStream& stream, U32 from = 0)
-{
-    std::string text;
-    for (U32 bit = from; bit < stream.GetWritePosition(); ++bit)
-        text += (stream.GetData()[bit / 8] >> (7 - bit % 8)) & 1 ? '1' : '0';
-    return text;
-}
-
-std::string Word(U32 value, U32 width = 32)
-{
-    std::string text;
-    for (U32 bit = width; bit-- > 0;)
-        text += (value >> bit) & 1 ? '1' : '0';
-    return text;
-}
+using Testing::BitsOf;
+using Testing::WordOf;
 
 ProtocolEntry Row(const NameId& id, U16 kind, const char* payload, U8 transport)
 {
@@ -332,8 +320,8 @@ TEST_F(AgentMessageTest, RunOfOneEntryTakesTheSharedHeader)
         expected += "111000100000"
                     "1"
                     "0" +
-                    Word(value);
-    EXPECT_EQ(Bits(*stream), expected);
+                    WordOf(value);
+    EXPECT_EQ(BitsOf(*stream), expected);
     EXPECT_EQ(M().GetQueuedCount(1), 0u);
 }
 
@@ -353,8 +341,8 @@ TEST_F(AgentMessageTest, MixedPartsChooseTheirLayout)
                                "01"
                                "111000100000"
                                "10" +
-                               Word(1) + "10" + "111000100000" + "10" + Word(2);
-    EXPECT_EQ(Bits(*stream), shared);
+                               WordOf(1) + "10" + "111000100000" + "10" + WordOf(2);
+    EXPECT_EQ(BitsOf(*stream), shared);
 
     // Ids 3 (no handle) and 4 (handle 5): the handle's part goes first, so the ids run 4, 3.
     master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 3), 0, 0);
@@ -369,8 +357,8 @@ TEST_F(AgentMessageTest, MixedPartsChooseTheirLayout)
                             "110100"
                             "111000100000"
                             "10" +
-                            Word(4) + "01" + "110011" + "111000100000" + "10" + Word(3);
-    EXPECT_EQ(Bits(*stream), own);
+                            WordOf(4) + "01" + "110011" + "111000100000" + "10" + WordOf(3);
+    EXPECT_EQ(BitsOf(*stream), own);
 }
 
 // Without room for the block nothing is written and the parts stay queued.
@@ -493,13 +481,13 @@ TEST_F(AgentMessageTest, ReplicaMessageReachesTheMaster)
     R().NetSerialize(log.get(), &record, 0, *stream);
     // count 1; a single part takes the common index (1 in 1 bit); unreliable: no id; size 32;
     // flags; payload.
-    EXPECT_EQ(Bits(*stream), "110001"
+    EXPECT_EQ(BitsOf(*stream), "110001"
                              "1"
                              "1"
                              "0"
                              "111000100000"
                              "10" +
-                                 Word(12));
+                                 WordOf(12));
     stream->SetReadPosition(0);
     ReceiveRecord receive;
     ASSERT_EQ(M().NetDeserialize(log.get(), &receive, 1, *stream).GetCode(), EResult::Ok);

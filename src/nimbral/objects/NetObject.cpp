@@ -203,7 +203,7 @@ U32 NetObject::SimulationSerialization(LogContext* engine, U32 peer) noexcept
 
 bool NetObject::HasProtocolEntry(bool masterSide, U32 entryId) const noexcept
 {
-    return const_cast<AgentSet&>(mAgents).GetMessageAgent().FindEntry(masterSide, entryId) != nullptr;
+    return mAgents.GetMessageAgent().FindEntry(masterSide, entryId) != nullptr;
 }
 
 EResult NetObject::CheckMasterSend(LogContext*, ObjectOutgoingMessage* message) noexcept
@@ -238,17 +238,16 @@ EResult NetObject::SendMasterBroadcast(LogContext* engine, ObjectOutgoingMessage
 EResult NetObject::SendMasterUnicast(LogContext* engine, ObjectOutgoingMessage* message, U16 id,
                                      U32 sequence) noexcept
 {
-    EResult result = CheckMasterSend(engine, message);
-    if (!result.HasFailed())
+    // The checks and the send are a broadcast's; only a unicast toward no route stops before.
+    if (!CheckMasterSend(engine, message).HasFailed() &&
+        !(message->targetPeer >= 0 && HasRoute(U32(message->targetPeer))))
     {
-        if (message->targetPeer >= 0 && HasRoute(U32(message->targetPeer)))
-            result = mAgents.GetMessageAgent().SendMessage(engine, message, id, sequence);
-        else
-            ObjectLog(engine, [&](Vorn::String& line) { line << result.ToString(); });
-    }
-    if (message)
+        const EResult ok(EResult::Ok);
+        ObjectLog(engine, [&](Vorn::String& line) { line << ok.ToString(); });
         message->Release();
-    return result;
+        return ok;
+    }
+    return SendMasterBroadcast(engine, message, id, sequence);
 }
 
 template <class Notice>
