@@ -112,6 +112,18 @@ void NetObject::AddRoute(U32 peer, U32 clockMs) noexcept
         migrationTarget = -1;
 }
 
+void NetObject::AddRoute(LogContext* engine, U32 peer, U32 recordArg, TransmissionWindow* link, U32 clockMs) noexcept
+{
+    ObjectLog(engine, [&](Vorn::String& line) { line << "Object::AddRoute " << Describe(); });
+    if (mObserver)
+    {
+        mObserver->RequestUpdate(engine);
+        mObserver->RequestSerialize(engine, peer);
+    }
+    AddSessionPeer(engine, peer, link, recordArg);
+    AddRoute(peer, clockMs);
+}
+
 void NetObject::RemoveRoute(U32 peer, LogContext* engine) noexcept
 {
     const NetObject& self = *this;

@@ -73,6 +73,9 @@ public:
     bool IsRouteAllowed(U32 peer, bool manual) const noexcept;
     // Adds the route when allowed; a route to the migration target ends the pending move.
     void AddRoute(U32 peer, U32 clockMs) noexcept;
+    // The same for a peer the agents now reach over the link: they make the peer's records, and
+    // the object asks for an update and to be serialised to the peer.
+    void AddRoute(LogContext* engine, U32 peer, U32 recordArg, TransmissionWindow* link, U32 clockMs) noexcept;
     bool HasRoute(U32 peer) const noexcept { return mRoutes.GetRoute(peer) != nullptr; }
     // The route is gone: the agents forget the peer, a master tells its handler the replica went,
     // and an object given to the peer alone is given to every peer again.

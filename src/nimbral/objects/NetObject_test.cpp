@@ -198,8 +198,10 @@ TEST_F(NetObjectTest, ManagerPassHandsWaitingObjectsToTheWriter)
     object->SetState(NetObject::INITIALIZED);
     object->AttachObserver(log.get(), &common.GetObserver());
     TransmissionWindow window;
-    object->AddSessionPeer(log.get(), 1, &window);
-    object->AddRoute(1, 0);
+    object->AddRoute(log.get(), 1, 0, &window, 0);
+    EXPECT_TRUE(object->HasRoute(1));
+    EXPECT_NE(object->GetAgents().GetMessageAgent().UsePeerRecord(1), nullptr);
+    EXPECT_TRUE(object->GetAgentObserver()->IsSerializeRequested(1));
     object->GetRoutes().SetPeerLinkState(1, 1);
     common.RunAgentPass(log.get(), 0);
     ASSERT_TRUE(object->IsReady());
