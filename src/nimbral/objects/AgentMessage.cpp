@@ -616,10 +616,10 @@ AgentMessage::ReceiveState* AgentMessage::UseReceiveState(U32 sender) noexcept
     return state.window && state.stored ? &state : nullptr;
 }
 
-bool AgentMessage::IsOverBound(U32 sender) const noexcept
+bool AgentMessage::IsFull(U32 sender) const noexcept
 {
     const ReceiveState& state = mReceiveStates[sender];
-    return (state.window ? state.window->GetHeldCount() : 0) + (state.stored ? state.stored->Count() : 0) >
+    return (state.window ? state.window->GetHeldCount() : 0) + (state.stored ? state.stored->Count() : 0) >=
            MAX_HELD_PARTS;
 }
 
@@ -683,16 +683,16 @@ EResult AgentMessage::NetDeserialize(LogContext* engine, void*, U32 sender, BitS
             else if (!ReadCompressedU16(stream, part.id))
                 return EResult::Failed;
         }
-        const EResult result = ReadMessage(engine, row, part, sender, stream);
-        ReleasePart(part);
-        if (result.HasFailed())
-            return result;
-        if (IsOverBound(sender))
+        if (IsFull(sender))
         {
             // A sender never makes this side hold more than one assembly buffer of one object.
             DropReceiveState(sender);
             return EResult::Failed;
         }
+        const EResult result = ReadMessage(engine, row, part, sender, stream);
+        ReleasePart(part);
+        if (result.HasFailed())
+            return result;
     }
     const EResult assembled = Assemble(engine, sender);
     if (mDeliveryCount)

@@ -187,7 +187,8 @@ private:
     const ProtocolEntry* RowOf(const IncomingMessage& message) const noexcept;
     ReceiveState* UseReceiveState(U32 sender) noexcept;
     void DropReceiveState(U32 sender) noexcept;
-    bool IsOverBound(U32 sender) const noexcept;
+    // The sender holds as many parts as it may.
+    bool IsFull(U32 sender) const noexcept;
     void ReleasePart(ReadPart& part) noexcept;
     void Recycle(IncomingMessage* message) noexcept;
     IncomingMessage* MakeMessage(const ProtocolEntry& row, ReadPart& part, U32 sender) noexcept;
