@@ -13,6 +13,7 @@
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/BitStrings.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/ObjectPair.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -139,8 +140,7 @@ protected:
     }
     void TearDown() override
     {
-        master.reset();
-        replica.reset();
+        pair.Reset();
         type.reset();
         pool.reset();
         factory.reset();
@@ -160,27 +160,7 @@ protected:
             entry.sessionTime = timestamped;
             type->mementos.PushBack(entry);
         }
-        ObjectDescriptor descriptor;
-        const U8 guid = 0x7E;
-        descriptor.SetGuid(&guid, 1);
-        const SessionPeerId host(0), remote(1);
-        master = std::make_unique<NetObject>(descriptor, ObjectPeerRoles(host, host, host), MEMENTO_PEERS);
-        replica = std::make_unique<NetObject>(descriptor, ObjectPeerRoles(host, host, remote), MEMENTO_PEERS);
-        for (NetObject* object : {master.get(), replica.get()})
-        {
-            object->SetServices(&services);
-            object->handlerRefId = 9;
-            object->objectRefId = 3;
-            ASSERT_EQ(object->Build(log.get(), *type).GetCode(), EResult::Ok);
-            object->AttachObserver(log.get(), &observer);
-        }
-        master->AddSessionPeer(log.get(), 1, &masterWindow);
-        replica->AddSessionPeer(log.get(), 0, &replicaWindow);
-        // Linked routes: the master sends to peer 1 and the replica reads from peer 0.
-        master->AddRoute(1, 0);
-        master->GetRoutes().SetPeerLinkState(1, 1);
-        replica->AddRoute(0, 0);
-        replica->GetRoutes().SetPeerLinkState(1, 0);
+        ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
     }
     AgentMemento& M() { return static_cast<AgentMemento&>(*master->GetAgents().GetAgent(1)); }
     AgentMemento& R() { return static_cast<AgentMemento&>(*replica->GetAgents().GetAgent(1)); }
@@ -225,8 +205,9 @@ protected:
     ObjectObserver observer;
     U32 sessionTime = 0;
     std::unique_ptr<ObjectTypeRecord> type = std::make_unique<ObjectTypeRecord>();
-    TransmissionWindow masterWindow, replicaWindow;
-    std::unique_ptr<NetObject> master, replica;
+    Testing::ObjectPair pair;
+    std::unique_ptr<NetObject>& master = pair.master;
+    std::unique_ptr<NetObject>& replica = pair.replica;
 };
 } // namespace
 

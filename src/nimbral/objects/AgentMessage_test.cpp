@@ -15,6 +15,7 @@
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/BitStrings.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/ObjectPair.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -139,31 +140,11 @@ protected:
                                     "nimbral::sonvel::CServiceMessageDataContainer", Transport::RELIABLE_ORDERED));
         type->messages.PushBack(
             Row(NameId("Tower.Ask"), EntryKind::REPLICA_MESSAGE, "test::Shot", Transport::UNRELIABLE));
-        ObjectDescriptor descriptor;
-        const U8 guid = 0x5A;
-        descriptor.SetGuid(&guid, 1);
-        const SessionPeerId host(0), remote(1);
-        master = std::make_unique<NetObject>(descriptor, ObjectPeerRoles(host, host, host), PEERS);
-        replica = std::make_unique<NetObject>(descriptor, ObjectPeerRoles(host, host, remote), PEERS);
-        for (NetObject* object : {master.get(), replica.get()})
-        {
-            object->SetServices(&services);
-            object->objectRefId = 3;
-            ASSERT_EQ(object->Build(log.get(), *type).GetCode(), EResult::Ok);
-            object->SetHandler(9);
-            object->AttachObserver(log.get(), &observer);
-        }
-        master->AddSessionPeer(log.get(), 1, &masterWindow);
-        replica->AddSessionPeer(log.get(), 0, &replicaWindow);
-        master->AddRoute(1, 0);
-        master->GetRoutes().SetPeerLinkState(1, 1);
-        replica->AddRoute(0, 0);
-        replica->GetRoutes().SetPeerLinkState(1, 0);
+        ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, PEERS, 0x5A, 9));
     }
     void TearDown() override
     {
-        master.reset();
-        replica.reset();
+        pair.Reset();
         type.reset();
         incoming.reset();
         transmissions.reset();
@@ -230,8 +211,9 @@ protected:
     AppPoster app;
     ObjectObserver observer;
     std::unique_ptr<ObjectTypeRecord> type;
-    TransmissionWindow masterWindow, replicaWindow;
-    std::unique_ptr<NetObject> master, replica;
+    Testing::ObjectPair pair;
+    std::unique_ptr<NetObject>& master = pair.master;
+    std::unique_ptr<NetObject>& replica = pair.replica;
 };
 } // namespace
 
