@@ -408,6 +408,41 @@ TEST_F(AgentMessageTest, MasterMessagesWaitForTheFirstServiceUnicast)
     EXPECT_EQ(incoming->GetInUseCount(), 0u);
 }
 
+// Through the objects: the master's decision names the message agent (mask 1), its part carries
+// the mask then the block, and the replica reads it and delivers the unicast when it becomes ready.
+TEST_F(AgentMessageTest, ObjectPartCarriesTheMessages)
+{
+    master->SetState(NetObject::INITIALIZED);
+    master->Synchronize(log.get());
+    ASSERT_TRUE(master->IsReady());
+    ServiceUnicast(false);
+    master->SendMasterUnicast(log.get(), ShotPart("Tower.Tell", 44, true, 1), 0, 0);
+    U32 mask = 0, code = 0;
+    ASSERT_EQ(master->IsSerializationNeeded2(log.get(), 1, mask, code).GetCode(), EResult::Ok);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(mask, 1u);
+    BitStream stream(1024);
+    SerializeRecord record;
+    record.transmissionId = 1;
+    record.bitLimit = 8192;
+    record.agentMask = mask;
+    U32 header = 0;
+    master->NetSerialize(log.get(), record, 1, stream, header);
+    EXPECT_EQ(record.written, 1u);
+    EXPECT_EQ(header, 1u);
+    ASSERT_GT(stream.GetWritePosition(), 1u);
+    EXPECT_EQ(BitsOf(stream).substr(0, 7), "1"
+                                           "110010"); // the mask, then a count of 2
+    EXPECT_EQ(M().GetQueuedCount(1), 0u);
+
+    ReceiveRecord receive;
+    ASSERT_EQ(replica->NetDeserialize(log.get(), receive, 0, stream).GetCode(), EResult::Ok);
+    EXPECT_EQ(replica->GetReceivedMask(), 1u);
+    replica->Synchronize(log.get());
+    EXPECT_TRUE(replica->IsReady());
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"unicast 0 44"}));
+}
+
 // Ids wrap: after the service unicast with id 65535 the next id is 0, and the window takes the
 // 12001 ids after the last one taken out, counting past 65535.
 TEST_F(AgentMessageTest, WindowIdsWrap)
