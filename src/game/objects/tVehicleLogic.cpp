@@ -60,6 +60,12 @@ bool tVehicleLogic::fHandleLogicEvent(const tLogicEvent& event)
                 if (const tEntity* point = context->fWaypoint())
                 {
                     fApplyWaypointWeaponOrders(*point);
+                    static const tStringPtr cBossSmash("BossSmash");
+                    tEntity* owner = fOwnerEntity();
+                    if (owner != nullptr && point->fGetNameStr() == cBossSmash)
+                    {
+                        owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_DO_SPECIAL_MOVE));
+                    }
                 }
             }
             break;

@@ -29,13 +29,15 @@ public:
     static tVehicleLogic* fFromEntityOrAncestor(Ekr::tEntity* entity) noexcept;
 
     static constexpr Ekr::u32 GAME_EVENT_WAYPOINT_REACHED = 10;
+    static constexpr Ekr::u32 GAME_EVENT_DO_SPECIAL_MOVE = 40;
 
     // A point reached twice in a row is handled once. A FLAG_DROP_CARGO point drops the cargo
     // of its index and becomes the drop's trigger point; the entity then hears
     // GAME_EVENT_WAYPOINT_REACHED, whose answer is the result.
     bool fOnWaypointReached(Ekr::tPathEntity* point, tPathContext* context) override;
-    // GAME_EVENT_WAYPOINT_REACHED gives the point's weapon orders; GAME_EVENT_CARGO_DROP_READY
-    // lets the cargo drop.
+    // GAME_EVENT_WAYPOINT_REACHED gives the point's weapon orders (and a point named "BossSmash"
+    // sends the entity GAME_EVENT_DO_SPECIAL_MOVE); GAME_EVENT_CARGO_DROP_READY lets the cargo
+    // drop.
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
     // Script "StopToDropCargo" and "ResumeFromDropCargo", for a cargo that stops its carrier:
     // the path waits and moves on to its next point, or resumes.

@@ -27,6 +27,18 @@ constexpr f32 cFrame = 1.0f / 30.0f;
 // Its probes look for tag 1, the road level's ground.
 static_assert(Ekr::VehicleTest::cSolid == tRoadTestLevel::cTagGround);
 
+// Counts the special moves its entity is told to make.
+class tCountingTruck : public tWheeledVehicleLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mSpecialMoves += event.mId == GAME_EVENT_DO_SPECIAL_MOVE ? 1 : 0;
+        return tWheeledVehicleLogic::fHandleLogicEvent(event);
+    }
+    u32 mSpecialMoves = 0;
+};
+
 class VehicleRoad : public tRoadTestLevel
 {
 protected:
@@ -45,14 +57,14 @@ protected:
 
     // A vehicle of team 1 standing on the ground at (x, z), its nose along the heading (radians
     // from +z toward +x).
-    tWheeledVehicleLogic& fVehicle(f32 x, f32 z, f32 heading = 0.0f)
+    tWheeledVehicleLogic& fVehicle(f32 x, f32 z, f32 heading = 0.0f, tWheeledVehicleLogic* vehicle = nullptr)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         tMat3f at = tMat3f::cIdentity;
         at.fSetOrientation(tVec3f(std::sin(heading), 0.0f, std::cos(heading)), tVec3f(0.0f, 1.0f, 0.0f));
         at.fSetTranslation(tVec3f(x, 1.0f, z));
         entity->fMoveToXForm(at);
-        auto* vehicle = new tWheeledVehicleLogic();
+        vehicle = vehicle != nullptr ? vehicle : new tWheeledVehicleLogic();
         vehicle->fSetTeam(TEAM_1);
         vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
         EXPECT_TRUE(vehicle->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
@@ -204,16 +216,17 @@ TEST_F(VehicleRoad, AVehicleDrivesItsRoadIntoTheGoalBoxTheSameWayTwice)
 TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
 {
     // A -> drop -> C; the drop point carries FLAG_DROP_CARGO, CARGO_INDEX 0 and a firing
-    // duration of 7.
+    // duration of 7; C is named "BossSmash".
     Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
     Ekr::tPathEntity* drop = fPoint("drop", {0, 0, 20});
-    Ekr::tPathEntity* c = fPoint("c", {0, 0, 40});
+    Ekr::tPathEntity* c = fPoint("BossSmash", {0, 0, 40});
     drop->fAddGameTags(tUnitLogic::cTagDropCargo);
     drop->fSetEnumValue(tUnitLogic::cEnumCargoIndex, 0);
     drop->fSetEnumValue(tUnitLogic::cEnumFiringDuration, 7);
     a->fLinkNext(*drop);
     drop->fLinkNext(*c);
-    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    tCountingTruck* counting = new tCountingTruck();
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f, 0.0f, counting);
     tCargoRecord record;
     record.mStopCarrier = 1;
     truck.fCargo().fAddRecord(record);
@@ -247,5 +260,11 @@ TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
     truck.fCargo().fCurrentCargo().mStopCarrier = 0;
     truck.fStopToDropCargo();
     EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+
+    // Driving on to the end: the point named "BossSmash" asks for the special move once.
+    EXPECT_EQ(counting->mSpecialMoves, 0u);
+    fDrive(truck, 600);
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_STOP);
+    EXPECT_EQ(counting->mSpecialMoves, 1u);
 }
 } // namespace Gav
