@@ -159,16 +159,20 @@ public:
 };
 } // namespace peerChannel::outEvent
 
-// What a game overrides to hear of peer-channel messages and of its requests' results.
-class PeerChannelObserver
+// The handler of one peer channel: what a game overrides to hear of its messages and of its
+// requests' results. Messages answer NotImplemented unless overridden, the rest Ok.
+class PeerChannelHandler
 {
 public:
-    virtual ~PeerChannelObserver() = default;
+    virtual ~PeerChannelHandler() = default;
     virtual EResult OnPeerBroadcast(const peerChannel::outEvent::PeerBroadcast&) noexcept
     {
-        return EResult::Ok;
+        return EResult::NotImplemented;
     }
-    virtual EResult OnPeerUnicast(const peerChannel::outEvent::PeerUnicast&) noexcept { return EResult::Ok; }
+    virtual EResult OnPeerUnicast(const peerChannel::outEvent::PeerUnicast&) noexcept
+    {
+        return EResult::NotImplemented;
+    }
     virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
     virtual EResult OnMessageTransmissionThresholdRaise(
         const peerChannel::outEvent::MessageTransmissionThresholdRaise&) noexcept
@@ -182,19 +186,19 @@ public:
     }
 };
 
-// Hands an event to the observer's operation for its type; NotImplemented for other events and
-// Failed without an observer.
-EResult DispatchPeerChannelEvent(PeerChannelObserver* observer, Event& event) noexcept;
+// Hands an event to the handler's operation for its exact type (a class derived from one of them,
+// a derived result event too, answers NotImplemented); Failed without a handler.
+EResult DispatchPeerChannelEvent(PeerChannelHandler* observer, Event& event) noexcept;
 
 // The handler that receives the peer channel's events for an observer.
 class PeerChannelObserverAdapter : public Handler
 {
 public:
-    explicit PeerChannelObserverAdapter(PeerChannelObserver* target = nullptr) noexcept : mTarget(target) {}
-    void SetTarget(PeerChannelObserver* target) noexcept { mTarget = target; }
+    explicit PeerChannelObserverAdapter(PeerChannelHandler* target = nullptr) noexcept : mTarget(target) {}
+    void SetTarget(PeerChannelHandler* target) noexcept { mTarget = target; }
     EResult OnEvent(Event& event) noexcept override { return DispatchPeerChannelEvent(mTarget, event); }
 
 private:
-    PeerChannelObserver* mTarget;
+    PeerChannelHandler* mTarget;
 };
 } // namespace nimbral::sonvel

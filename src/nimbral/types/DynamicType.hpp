@@ -66,6 +66,16 @@ bool IsAKindOf(const Object& object) noexcept
 {
     return IsA<T>(object);
 }
+// Whether the object's own type is T: a derived class does not pass for its base.
+inline bool IsExactly(const DynamicType& own, const DynamicType& type) noexcept
+{
+    return own.GetDepth() == type.GetDepth() && own.Contains(type);
+}
+template <class T, class Object>
+bool IsExactlyA(const Object& object) noexcept
+{
+    return IsExactly(object.GetType(), T::GetStaticType());
+}
 } // namespace nimbral
 
 // Declares a class's static descriptor and its override of GetType. The parent is a class with a
