@@ -113,8 +113,7 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
 
     // Without an engine a creation cannot be posted: its handler goes at once.
     SonvelDestroyEngine();
-    EXPECT_EQ(scope.controller.CreateObject(scope.relayer, 21, 0, first).GetCode(),
-              EResult::EngineNotCreated);
+    EXPECT_EQ(scope.controller.CreateObject(scope.relayer, 21, 0, first).GetCode(), EResult::Failed);
     EXPECT_EQ(scope.controller.GetPendingCount(), 0u);
     EXPECT_EQ(scope.controller.GetNextRequestId(), 4u);
 }

@@ -171,7 +171,7 @@ EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
 // Destroys the engine at the current index; EngineNotCreated when there is none.
 EResult SonvelDestroyEngine() noexcept;
 EResult SonvelEnableRegulator(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
-// Posts an in-event whose reply-to and cookie are set; EngineNotCreated without an engine.
+// Posts an in-event whose reply-to and cookie are set; Failed without an engine.
 EResult SonvelPostEvent(Event& event) noexcept;
 // Sets the event's reply-to and cookie, then posts it.
 EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept;
