@@ -513,7 +513,7 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
         // Groups take the place of sessions in group mode.
         return IsGroupMode() ? EResult(EResult::Failed) : mSessions.NetInvoke(event);
     }
-    if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
+    if (IsA<player::inEvent::Event>(event))
     {
         trace("event.IsA<player::inEvent::Event> ");
         // Groups take the place of sessions in group mode: the group manager keeps the players.

@@ -372,10 +372,9 @@ TEST(RuntimeTypeListTest, EveryRowHashesItsOwnNameAndHasADepthFromItsBases)
 
 // Classes whose chain still differs from the list, named relative to nimbral::sonvel (root
 // "nimbral::" kept): the parameter records derive from the core's actor parameter; functions are
-// events here; the session, player, group, connection, peer-channel and registry events keep the
-// intermediate bases that share their fields (SessionRequest, Notification, PlayerRequest,
-// GroupRequest, Send, Message, EntryEvent, ReasonEvent, Reached, RequestEvent) or lack their
-// namespace base. A class that comes to match must leave this list.
+// events here; the session, group and connection events keep intermediate bases of their own
+// (SessionRequest, Notification, GroupRequest, ReasonEvent, Reached, RequestEvent) or lack their
+// namespace base, and the second join request derives from the first. A class that comes to match must leave this list.
 const char* const kDiffering[] = {
         "nimbral::IProductParamInit", "engine::SEngineParamInit", "group::ConnectionEvents::Discovered",
         "group::ConnectionEvents::Reach", "group::ConnectionEvents::ReceivedRequest",
@@ -388,18 +387,7 @@ const char* const kDiffering[] = {
         "group::outEvent::PlayerLeft", "group::outEvent::PlayerUpdate", "group::resultEvent::Create",
         "group::resultEvent::RequestAddPeer", "lan::inFunc::GenerateSessionId",
         "lan::outEvent::DiscoveredSession", "object::outFunc::WriteMemento",
-        "object::outFunc::WriteSimulationInfo", "peerChannel::inEvent::SendPeerBroadcast",
-        "peerChannel::inEvent::SendPeerBroadcastExclude", "peerChannel::inEvent::SendPeerUnicast",
-        "peerChannel::outEvent::MessageTransmissionThresholdClear",
-        "peerChannel::outEvent::MessageTransmissionThresholdRaise", "peerChannel::outEvent::PeerBroadcast",
-        "peerChannel::outEvent::PeerUnicast", "player::inEvent::AcceptAddPlayerRequest",
-        "player::inEvent::AcceptFollowHost", "player::inEvent::AcceptJoinRequest",
-        "player::inEvent::AcceptTicket", "player::inEvent::RefuseAddPlayerRequest",
-        "player::inEvent::RefuseFollowHost", "player::inEvent::RefuseJoinRequest",
-        "player::inEvent::RefuseTicket", "player::inEvent::RemovePlayer", "player::inEvent::RequestAddPlayer",
-        "player::inEvent::RequestJoin", "player::inEvent::RequestJoinSessionRefId",
-        "player::inEvent::UpdatePlayer", "registry::inEvent::AddObjectMementoEntry",
-        "registry::inEvent::AddObjectProtocolEntry", "registry::inEvent::AddPeerChannelProtocolEntry",
+        "object::outFunc::WriteSimulationInfo", "player::inEvent::RequestJoinSessionRefId",
         "session::inEvent::AcceptHostCandidacy", "session::inEvent::Create", "session::inEvent::Dissolve",
         "session::inEvent::HostElectAcknowledge", "session::inEvent::Leave",
         "session::inEvent::RefuseHostCandidacy", "session::inEvent::Restart", "session::inEvent::Secede",
@@ -411,9 +399,8 @@ const char* const kDiffering[] = {
         "session::outEvent::PeerConnected", "session::outEvent::PeerDiscovered",
         "session::outEvent::PeerGone", "session::outEvent::PeerStreamOpen", "session::outEvent::PlayerJoined",
         "session::outEvent::PlayerUpdate", "session::outEvent::SessionDescriptorUpdate",
-        "session::resultEvent::AddPlayer", "simulation::outEvent::CameraReady",
-        "simulation::outFunc::WriteCameraState", "simulation::resultEvent::CreateCamera",
-        "time::inFunc::Function", "time::inFunc::GetSessionTimeInMs", "time::inFunc::GetSystemTimeInMs",
+        "session::resultEvent::AddPlayer", "simulation::outFunc::WriteCameraState", "time::inFunc::Function",
+        "time::inFunc::GetSessionTimeInMs", "time::inFunc::GetSystemTimeInMs",
         "group::ConnectionEvents::Gone", "group::ConnectionEvents::ResponseRefused",
         "group::ConnectionEvents::DisconnectPeer", "group::ConnectionEvents::Dropped",
 };

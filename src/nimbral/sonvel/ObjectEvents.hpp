@@ -22,6 +22,7 @@ namespace nimbral::sonvel::object
 class ObjectEvent : public Event
 {
 public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
     S32 GetObjectRefId() const noexcept override { return objectRefId; }
     S32 objectRefId = -1;
     S32 peer = -1;

@@ -51,8 +51,7 @@ public:
 class Send : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Send, "nimbral::sonvel::peerChannel::inEvent::Send", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     NameId channelTypeId;
     NameId protocolEntryId;
     S32 peer = -1;
@@ -64,14 +63,14 @@ public:
 class SendPeerUnicast : public Send
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendPeerUnicast, "nimbral::sonvel::peerChannel::inEvent::SendPeerUnicast", Send)
+    NIMBRAL_DYNAMIC_TYPE(SendPeerUnicast, "nimbral::sonvel::peerChannel::inEvent::SendPeerUnicast", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class SendPeerBroadcast : public Send
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcast, "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcast", Send)
+    NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcast, "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcast", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -80,7 +79,7 @@ class SendPeerBroadcastExclude : public Send
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcastExclude,
-                         "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcastExclude", Send)
+                         "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcastExclude", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -105,12 +104,19 @@ EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message
 
 namespace peerChannel::outEvent
 {
+// The base of the peer channels' notifications.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::peerChannel::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // A message another peer sent: its sender, kind, identifier (channel type and entry ids) and data.
 class Message : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Message, "nimbral::sonvel::peerChannel::outEvent::Message", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     S32 sessionRefId = -1;
     // The sender.
     S32 peer = -1;
@@ -126,15 +132,15 @@ public:
 class PeerBroadcast : public Message
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(PeerBroadcast, "nimbral::sonvel::peerChannel::outEvent::PeerBroadcast", Message)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(PeerBroadcast, "nimbral::sonvel::peerChannel::outEvent::PeerBroadcast", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class PeerUnicast : public Message
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(PeerUnicast, "nimbral::sonvel::peerChannel::outEvent::PeerUnicast", Message)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(PeerUnicast, "nimbral::sonvel::peerChannel::outEvent::PeerUnicast", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 // The channel's queue to a peer has grown past its limit, or is back under it.
@@ -143,7 +149,7 @@ class MessageTransmissionThresholdRaise : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdRaise,
                          "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdRaise", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     S32 peer = -1;
 };
@@ -153,7 +159,7 @@ class MessageTransmissionThresholdClear : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdClear,
                          "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdClear", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     S32 peer = -1;
 };

@@ -101,6 +101,13 @@ bool IsExactlyA(const Object& object) noexcept
         return GetStaticType();                                                                              \
     }
 
+// Marks a class that only shares fields between classes of a run-time type without being one of
+// its own: type tests against it do not compile (the classes deriving from it name their typed
+// base as the parent of their descriptor).
+#define NIMBRAL_NO_DYNAMIC_TYPE()                                                                            \
+    static const ::nimbral::DynamicType& GetStaticType() noexcept = delete;                                  \
+    static const ::nimbral::DynamicType& GetClassTypeId() noexcept = delete;
+
 namespace nimbral::Detail
 {
 template <class Parent>
