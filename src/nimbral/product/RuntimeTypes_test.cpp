@@ -386,7 +386,7 @@ const char* const kDiffering[] = {
         "group::outEvent::PeerDiscovered", "group::outEvent::PeerGone", "group::outEvent::PlayerJoined",
         "group::outEvent::PlayerLeft", "group::outEvent::PlayerUpdate", "group::resultEvent::Create",
         "group::resultEvent::RequestAddPeer", "lan::inFunc::GenerateSessionId",
-        "lan::outEvent::DiscoveredSession", "object::outFunc::WriteMemento",
+        "object::outFunc::WriteMemento",
         "object::outFunc::WriteSimulationInfo", "player::inEvent::RequestJoinSessionRefId",
         "session::inEvent::AcceptHostCandidacy", "session::inEvent::Create", "session::inEvent::Dissolve",
         "session::inEvent::HostElectAcknowledge", "session::inEvent::Leave",

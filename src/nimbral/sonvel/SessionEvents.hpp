@@ -333,13 +333,21 @@ EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 user
 
 namespace lan::outEvent
 {
+// The base of the LAN discovery's notifications.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::lan::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // A session found on the local network, once per reply: the request's id, the session's key (its
 // descriptor's id bytes), its descriptor (in data) and its host's peer descriptor.
 class DiscoveredSession : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DiscoveredSession, "nimbral::sonvel::lan::outEvent::DiscoveredSession", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 requestId = 0;
     SessionKey sessionKey;
     OwnedDataContainer data;
