@@ -98,6 +98,19 @@ TEST_F(EntryFunctionsTest, ConstantsAndSlotNeedNoEngine)
     core->Destroy();
 }
 
+// A caller built for another interface version is a programming error: the process stops
+// before anything is created (the fourth word is never read).
+TEST(EntryFunctionsDeathTest, AnotherInterfaceVersionStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    InterfaceVersion older;
+    older.minor = 5;
+    EXPECT_DEATH(CreateInstance(nullptr, older), "Nimbral interface version 1.5 is not 1.6");
+    InterfaceVersion other;
+    other.options = 0xFFFFFFFF;
+    EXPECT_EQ(CreateInstance(nullptr, other).GetCode(), EResult::Failed);
+}
+
 // A created engine before its start, then started in session mode and in group mode.
 TEST_F(EntryFunctionsTest, QueriesFollowTheEnginesStartAndItsMode)
 {
