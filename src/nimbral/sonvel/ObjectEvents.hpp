@@ -410,6 +410,10 @@ class ReplicaMessage : public ObjectProtocolEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(ReplicaMessage, "nimbral::sonvel::object::outEvent::ReplicaMessage", ObjectProtocolEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The message (the sender's, as for the master's messages), its protocol entry and serial.
+    const DataContainer* message = nullptr;
+    NameId entryId;
+    U32 serial = 0;
 };
 
 class MasterBroadcast : public ObjectProtocolEvent
@@ -419,6 +423,9 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The message, when the receiver takes it as a container (null otherwise); the sender's.
     const DataContainer* message = nullptr;
+    // Its protocol entry and serial.
+    NameId entryId;
+    U32 serial = 0;
 };
 
 class MasterUnicast : public ObjectProtocolEvent
@@ -428,6 +435,9 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The message, when the receiver takes it as a container (null otherwise); the sender's.
     const DataContainer* message = nullptr;
+    // Its protocol entry and serial.
+    NameId entryId;
+    U32 serial = 0;
 };
 
 class ReadMemento : public ObjectProtocolEvent
