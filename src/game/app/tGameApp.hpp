@@ -643,6 +643,9 @@ private:
     // gets the kill of the unit.
     void fInstallUnitHost();
     void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
+    // Hands projectiles and weapon shots their effects, tracers and muzzle flashes
+    // (tGameAppProjectileHost.cpp).
+    void fInstallProjectileHost();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();

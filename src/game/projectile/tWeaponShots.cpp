@@ -1,5 +1,6 @@
 #include "game/projectile/tWeaponShots.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/math/Ballistics.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRandom.hpp"
@@ -48,8 +49,37 @@ void tWeaponShots::fInstall(const tHost& host)
         {
             gHost.mPostAudioEvent(weapon, eventId);
         }
+        else if (tAudioSource* source = fSoundSource(weapon))
+        {
+            source->fPostEvent(eventId);
+        }
     };
     tWeapon::fSetShotHooks(std::move(hooks));
+}
+
+tAudioSource* tWeaponShots::fSoundSource(tWeapon& weapon)
+{
+    if (tEntity* made = weapon.fSoundEntity())
+    {
+        return fLogicCast<tAudioSource>(made);
+    }
+    // The source stands at the first muzzle: the turret entity, else the owning unit's.
+    const tWeaponCreateParams& params = weapon.fInstanceParams();
+    tEntity* at = params.mTurretEntity.fGetEntity();
+    if (at == nullptr)
+    {
+        at = params.mOwnerEntity.fGetEntity();
+    }
+    if (at == nullptr)
+    {
+        return nullptr;
+    }
+    tRefCounterPtr<tAudioSource> source(new tAudioSource("Turret Muzzle"));
+    source->fAttachAndSpawn(at);
+    source->fSetSwitchByName(tStringPtr("WEAPON_TYPE"), weapon.fDesc().mName);
+    source->fSetAudioParamByName("PLAYER_CONTROL", 0.0f);
+    weapon.fSetSoundEntity(source.fGetRawPtr());
+    return source.fGetRawPtr();
 }
 
 void tWeaponShots::fUninstall()

@@ -17,6 +17,7 @@
 
 namespace Ekr
 {
+class tAudioSource;
 class tEntity;
 class tLogic;
 } // namespace Ekr
@@ -38,12 +39,16 @@ public:
         // The muzzle flash of a shot at the muzzle transform (recorded until effects exist).
         std::function<void(tWeapon& weapon, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
             mSpawnMuzzleEffect;
-        // The weapon's sound events.
+        // The weapon's sound events; without it they play on the weapon's own source.
         std::function<void(tWeapon& weapon, Ekr::u32 eventId)> mPostAudioEvent;
     };
     // Installs the shot hooks of every weapon with the host; fUninstall takes them away.
     static void fInstall(const tHost& host);
     static void fUninstall();
+    // The weapon's own source named "Turret Muzzle" at its first muzzle, made on first use with
+    // the "WEAPON_TYPE" switch set to the descriptor's name and "PLAYER_CONTROL" at 0; null
+    // for a weapon standing nowhere.
+    static Ekr::tAudioSource* fSoundSource(tWeapon& weapon);
 
     // One trigger pull.
     static void fFire(tWeapon& weapon, tScreenTarget* target);

@@ -5,6 +5,7 @@
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/math/tRandom.hpp"
 
 #include <cmath>
@@ -245,6 +246,38 @@ TEST_F(WeaponShots, SpreadComesFromTheObjectiveGeneratorSoOneSeedGivesOneSpread)
     EXPECT_NEAR(first.fLength(), 10.0f, 1e-4f);
     EXPECT_GT(first.z / 10.0f, std::cos(0.2f * std::sqrt(2.0f)));
     EXPECT_NE(mRandom.fState(), 7u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Without the host's sound hook a weapon plays its sounds on one source of its own at its
+// first muzzle (the owning unit here), which goes with the weapon.
+TEST_F(WeaponShots, WithoutASoundHookTheWeaponSoundsFromItsOwnSource)
+{
+    tWeaponShots::tHost host;
+    tWeaponShots::fInstall(host);
+    tDirectFireWeapon& weapon = fWeapon(1);
+    EXPECT_EQ(weapon.fSoundEntity(), nullptr) << "made on the first sound";
+    weapon.fOnFireStart();
+    Ekr::tEntity* source = weapon.fSoundEntity();
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(Ekr::fLogicCast<Ekr::tAudioSource>(source), nullptr);
+    EXPECT_EQ(source->fParent(), mShooter->fOwnerEntity());
+    weapon.fOnFireStop();
+    EXPECT_EQ(tWeaponShots::fSoundSource(weapon), Ekr::fLogicCast<Ekr::tAudioSource>(source));
+    const Ekr::u32 children = mShooter->fOwnerEntity()->fChildCount();
+    weapon.fOnDelete();
+    EXPECT_EQ(weapon.fSoundEntity(), nullptr);
+    fFrame(0.01f);
+    EXPECT_EQ(mShooter->fOwnerEntity()->fChildCount(), children - 1);
+
+    tWeaponCreateParams nowhere;
+    tDirectFireWeapon loose(*mDesc, nowhere);
+    EXPECT_EQ(tWeaponShots::fSoundSource(loose), nullptr);
 }
 } // namespace
 } // namespace Gav

@@ -85,9 +85,19 @@ tLightEffectLogic* tWeapon::fSharedLightEffect(tEntity& parent)
     return mSharedLight.fLogic();
 }
 
+void tWeapon::fSetSoundEntity(tEntity* entity)
+{
+    mSoundEntity = tRefCounterPtr<tEntity>(entity);
+}
+
 void tWeapon::fOnDelete()
 {
     fOnFireStop();
+    if (mSoundEntity)
+    {
+        mSoundEntity->fDelete();
+        mSoundEntity.fRelease();
+    }
     mLiveProjectiles.clear();
     // The shared light goes when it is next dark.
     if (tLightEffectLogic* light = mSharedLight.fLogic())

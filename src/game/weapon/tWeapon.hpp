@@ -280,9 +280,14 @@ public:
     // Beams the shot hook spawned for the running fire.
     void fAddBeam(Ekr::tLogic* beam) { mBeams.emplace_back(beam); }
     void fSpawnReloadEffect(Ekr::s32 muzzle);
+    // The entity of the weapon's own sound source, made by the shot code on the first sound
+    // and deleted with the weapon.
+    Ekr::tEntity* fSoundEntity() const noexcept { return mSoundEntity.fGetRawPtr(); }
+    void fSetSoundEntity(Ekr::tEntity* entity);
 
 private:
     Ekr::u32 mTracerShots = 0;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mSoundEntity;
     std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
     tLightEffectHandle mSharedLight;
     bool fDoesOwnTargeting() const noexcept;
