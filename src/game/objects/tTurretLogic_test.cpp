@@ -15,7 +15,10 @@
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
+#include "engine/input/tGamepad.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tWeaponStation.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 
 #include <gtest/gtest.h>
@@ -596,6 +599,50 @@ TEST_F(TurretGoal, IdleSendsTargetAcquiredAndTheSingleBankUseGoalNoAltFire)
     mTurret->fWeapon0()->fClearCurrentTarget();
     fProcess(use, 0.1f, 0.1f);
     EXPECT_TRUE(fSent(GAME_EVENT_TARGET_LOST));
+}
+
+// A local user's trigger reaches the turret's gun: station 0 goes to the first user's player,
+// the targeting goal has bank 0 read the trigger in input set 2, and a press fires and tells
+// the turret while a held or open trigger fires nothing more; the last user leaving hands the
+// guns back to the AI.
+TEST_F(TurretGoal, AUsersTriggerFiresBankZeroThroughItsInput)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    const tPlayerPtr driver(new tPlayer(user));
+    driver->fGameController().fSetGamepadBinding(tTurretLogic::cUserInputSet, tWeaponBank::cDefaultTriggerButton,
+                                                 1);
+    tWeapon* weapon = mTurret->fWeapon0();
+    mTurret->fAddUser(driver.fGetRawPtr());
+    weapon->fSetAmmoCount(10); // after the hand-over, which cuts the clip to the player's
+    ASSERT_TRUE(driver->fIsLocalUser());
+    EXPECT_EQ(mTurret->fStation0()->fPlayer(), driver.fGetRawPtr());
+    EXPECT_EQ(weapon->fPlayer(), driver.fGetRawPtr());
+
+    const auto fTrigger = [&](bool before, bool now)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = before ? 1u : 0u;
+        pad->fPushState(state);
+        state.mButtons = now ? 1u : 0u;
+        pad->fPushState(state);
+        mTurret->mEvents.clear();
+        tTurretTargetingGoal targeting;
+        fStart(targeting);
+        return fSent(GAME_EVENT_USER_FIRE_BEGIN);
+    };
+    EXPECT_FALSE(fTrigger(false, false));
+    EXPECT_FALSE(weapon->fFiring()) << "no press, no fire";
+    EXPECT_TRUE(fTrigger(false, true));
+    EXPECT_TRUE(weapon->fFiring()) << "the press began bank 0's fire";
+    EXPECT_FALSE(fTrigger(true, true)) << "holding is no new press";
+
+    mTurret->fRemoveUser(driver.fGetRawPtr());
+    EXPECT_EQ(mTurret->fStation0()->fPlayer(), nullptr);
+    EXPECT_EQ(weapon->fPlayer(), nullptr);
+    user->fBindGamepad(nullptr);
 }
 
 TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)

@@ -334,6 +334,54 @@ TEST_F(WeaponBankInputTest, ALockBankGathersWhileHeldAndFiresOnRelease)
     EXPECT_EQ(fInput(false, false), tWeaponBank::cInputNothing);
 }
 
+// The station turns a bank's decision into fire: a plain bank fires on the press, a lock bank
+// fires its gathered volley on the release; the bank's weapons follow the station's player.
+TEST_F(WeaponBankInputTest, TheStationFiresOnTheBanksDecisionForItsPlayer)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeaponBank* plain = station->fEnsureBank(0);
+    tWeaponBank* locks = station->fEnsureBank(1);
+    ASSERT_TRUE(plain != nullptr && locks != nullptr);
+    tWeapon& gun = fAddReady(*plain, fDesc());
+    tWeaponDesc& lockDesc = fDesc();
+    lockDesc.mLockCount = 2;
+    tWeapon& launcher = fAddReady(*locks, lockDesc);
+    plain->fRefreshFromWeapons();
+    locks->fRefreshFromWeapons();
+    const auto fPress = [&](bool before, bool now, u32 bank)
+    {
+        tGamepadState state;
+        state.mButtons = before ? 1u : 0u;
+        mGamepad->fPushState(state);
+        state.mButtons = now ? 1u : 0u;
+        mGamepad->fPushState(state);
+        return station->fHandleBankInput(bank, 0, 0.1f);
+    };
+    EXPECT_EQ(fPress(false, true, 0), tWeaponBank::cInputNothing) << "no player yet";
+    EXPECT_TRUE(mShotTargets.empty());
+    station->fSetPlayer(mDriver.fGetRawPtr());
+    EXPECT_EQ(gun.fPlayer(), mDriver.fGetRawPtr());
+    EXPECT_EQ(launcher.fPlayer(), mDriver.fGetRawPtr());
+    EXPECT_EQ(fPress(false, true, 0), tWeaponBank::cInputFire);
+    EXPECT_TRUE(gun.fFiring()) << "the press began the plain bank's fire";
+    station->fUpdate(0.01f);
+    EXPECT_EQ(mShotTargets.size(), 1u) << "its shot leaves at the update";
+    EXPECT_EQ(fPress(false, true, 1), tWeaponBank::cInputGatherLocks);
+    locks->fAddLockTarget(fTarget().fGetRawPtr());
+    EXPECT_EQ(mShotTargets.size(), 1u) << "gathering fires nothing";
+    EXPECT_EQ(fPress(true, false, 1), tWeaponBank::cInputFire);
+    EXPECT_EQ(mShotTargets.size(), 2u) << "the release fired the volley of one lock";
+    EXPECT_FALSE(locks->fLockVolley());
+    EXPECT_EQ(fPress(false, true, 7), tWeaponBank::cInputNothing) << "no such bank";
+
+    station->fReleaseControl();
+    EXPECT_EQ(station->fPlayer(), nullptr);
+    EXPECT_EQ(gun.fPlayer(), nullptr);
+    EXPECT_EQ(fPress(false, true, 0), tWeaponBank::cInputNothing);
+    station->fSetPlayer(nullptr);
+    EXPECT_EQ(station->fPlayer(), nullptr) << "a null player takes nothing";
+}
+
 TEST_F(WeaponBankInputTest, AContinuousBankStartsWhilePressedAndStopsOnRelease)
 {
     tWeaponDesc& desc = fDesc();
