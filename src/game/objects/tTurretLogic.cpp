@@ -167,7 +167,8 @@ void tTurretLogic::fOnSpawn()
     tWeapon* weapon = fWeapon0();
     if (weapon != nullptr && fFacingIndex() != -1)
     {
-        // The aim cone of the weapon follows the constraint (the weapon keeps none yet).
+        // Weapon 0 aims within the constraint's step about the facing.
+        weapon->fSetAimCone(fLocalToWorldDir(fFacingDir()), fFacingStepAngle());
     }
     if (weapon != nullptr && weapon->fTurretEntity() == nullptr)
     {

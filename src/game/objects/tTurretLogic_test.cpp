@@ -376,12 +376,22 @@ TEST_F(Turret, FacingIsClampedToTheConeAndAZeroRequestGivesZ)
     EXPECT_EQ(facing.x, 0.0f);
 
     // ARC turns in 0.5 rad steps: its facing keeps within the cone around its constraint axis.
-    tTurretLogic* arc = fTurret("ARC");
+    tTurretLogic* arc = fTurret("ARC", {0.0f, 0.0f, 0.0f}, nullptr, 1);
     ASSERT_NE(arc->fFacingIndex(), -1);
     EXPECT_NEAR(arc->fFacingStepAngle(), 0.5f, 1e-6f);
     target->fMoveTo(tVec3f(-10.0f, 0.0f, 0.0f));
     arc->fSetIdleTarget(target.fGetRawPtr());
     EXPECT_NEAR(std::acos(arc->fComputeFacing().fDot(arc->fFacingDir())), 0.5f, 1e-4f);
+    // Its gun aims within that step of the facing: a point 0.6 rad off it is out of reach.
+    const tWeapon* gun = arc->fWeapon0();
+    ASSERT_NE(gun, nullptr);
+    EXPECT_TRUE(gun->fAimConeSet());
+    const tVec3f coneAxis = gun->fAimConeAxis();
+    const tVec3f world = arc->fLocalToWorldDir(arc->fFacingDir());
+    EXPECT_NEAR(coneAxis.fDot(world) / world.fLength(), 1.0f, 1e-5f);
+    const tVec3f at = arc->fOwnerEntity()->fGetPosition();
+    const f32 base = std::atan2(coneAxis.x, coneAxis.z);
+    EXPECT_FALSE(gun->fInReachRing(at + tVec3f(std::sin(base + 0.6f), 0.0f, std::cos(base + 0.6f)) * 5.0f));
 }
 
 TEST_F(Turret, TheFlipSpringAndTheSpinFollowTheirRates)

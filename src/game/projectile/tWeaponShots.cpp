@@ -4,7 +4,10 @@
 #include "engine/math/Ballistics.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/unit/tShotData.hpp"
@@ -55,6 +58,56 @@ void tWeaponShots::fInstall(const tHost& host)
         }
     };
     tWeapon::fSetShotHooks(std::move(hooks));
+    tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
+}
+
+bool tWeaponShots::fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to)
+{
+    const tEntity* owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
+    const tEntity* turret = weapon.fInstanceParams().mTurretEntity.fGetEntity();
+    const tEntity* anchor = turret != nullptr ? turret : owner;
+    const tSceneGraph* sceneGraph = anchor != nullptr ? anchor->fSceneGraph() : nullptr;
+    if (sceneGraph == nullptr)
+    {
+        return false;
+    }
+    Math::tRayf segment;
+    segment.mOrigin = from;
+    segment.mExtent = to - from;
+    tRayCastQuery query(3, true);
+    query.fCast(*sceneGraph, segment, tShapeEntity::fShapeSpatialSetIndex());
+    for (u32 i = 0; i < query.fHitCount(); ++i)
+    {
+        const tRayCastQuery::tHit& hit = query.fHits()[i];
+        if (hit.mT < 0.0f || hit.mT > 1.0f || hit.mEntity == nullptr)
+        {
+            continue;
+        }
+        // What the muzzle stands in (its ground, at the turret's base) is left behind.
+        const Math::tAabbf box = hit.mEntity->fCombinedWorldSpaceBox();
+        constexpr f32 cOnFace = 1e-4f;
+        if (from.x >= box.mMin.x - cOnFace && from.y >= box.mMin.y - cOnFace && from.z >= box.mMin.z - cOnFace &&
+            from.x <= box.mMax.x + cOnFace && from.y <= box.mMax.y + cOnFace && from.z <= box.mMax.z + cOnFace)
+        {
+            continue;
+        }
+        if ((owner != nullptr && (hit.mEntity == owner || hit.mEntity->fHasAncestor(owner))) ||
+            (turret != nullptr && (hit.mEntity == turret || hit.mEntity->fHasAncestor(turret))))
+        {
+            continue;
+        }
+        // Units move: only what stands still obstructs.
+        bool unit = false;
+        for (const tEntity* e = hit.mEntity; e != nullptr && !unit; e = e->fParent())
+        {
+            unit = tUnitLogic::fFromEntity(const_cast<tEntity*>(e)) != nullptr;
+        }
+        if (!unit)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 tAudioSource* tWeaponShots::fSoundSource(tWeapon& weapon)
@@ -85,6 +138,7 @@ tAudioSource* tWeaponShots::fSoundSource(tWeapon& weapon)
 void tWeaponShots::fUninstall()
 {
     tWeapon::fSetShotHooks({});
+    tWeapon::fSetLineOfFireFunction(nullptr);
     gHost = tHost();
 }
 

@@ -45,6 +45,11 @@ public:
     // Installs the shot hooks of every weapon with the host; fUninstall takes them away.
     static void fInstall(const tHost& host);
     static void fUninstall();
+    // Whether static scenery (an entity with no unit above it, outside the weapon's own unit)
+    // stands on the segment; installed as the weapons' line-of-fire test. Scenery holding the
+    // segment's start does not count: muzzles stand at their turret's base, on the ground.
+    static bool fLineOfFireBlocked(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
+                                   const Ekr::Math::tVec3f& to);
     // The weapon's own source named "Turret Muzzle" at its first muzzle, made on first use with
     // the "WEAPON_TYPE" switch set to the descriptor's name and "PLAYER_CONTROL" at 0; null
     // for a weapon standing nowhere.

@@ -281,3 +281,34 @@ TEST_F(WeaponShots, WithoutASoundHookTheWeaponSoundsFromItsOwnSource)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A weapon asking for a clear line of fire sees static scenery between its muzzle and the
+// point, not units (its own or others), not what the segment starts in, and nothing without
+// the flag.
+TEST_F(WeaponShots, TheLineOfFireIsBlockedOnlyByStaticScenery)
+{
+    tDirectFireWeapon& weapon = fWeapon(1);
+    const tVec3f point(0.0f, 0.0f, 30.0f);
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "the descriptor does not ask";
+    mDesc->mLineOfFire = 1;
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "open ground";
+    fSpawnUnit(tVec3f(0.0f, 0.0f, 15.0f), 1, 100.0f);
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "a unit on the way moves";
+    Ekr::tRefCounterPtr<Ekr::tBoxEntity> wall(new Ekr::tBoxEntity(
+        Ekr::Math::tAabbf(tVec3f(-2.0f, -2.0f, -0.5f), tVec3f(2.0f, 2.0f, 0.5f)), false));
+    wall->fMoveTo(tVec3f(0.0f, 0.0f, 20.0f));
+    wall->fAttachAndSpawn(&fRoot());
+    EXPECT_TRUE(weapon.fLineOfFireBlocked(point));
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(tVec3f(0.0f, 0.0f, 19.0f))) << "short of the wall";
+    wall->fMoveTo(tVec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "the muzzle stands in it";
+    tWeaponShots::fUninstall();
+    wall->fMoveTo(tVec3f(0.0f, 0.0f, 20.0f));
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "no test installed";
+}
+} // namespace
+} // namespace Gav

@@ -167,8 +167,14 @@ void tWeapon::fSetAIFireOverride(bool value)
 
 void tWeapon::fSetCurrentTarget(tLogic* target)
 {
+    if (target != nullptr && target == mCurrentTarget.fGet())
+    {
+        return;
+    }
     mCurrentTarget.fReset(target);
     mHasTarget = target != nullptr ? 1 : 0;
+    // A newly taken target waits out its cooldown before the AI fires at it.
+    mAimDelay = target != nullptr ? fTakeTargetCooldown(*target) : 0.0f;
 }
 
 void tWeapon::fClearCurrentTarget()

@@ -70,6 +70,18 @@ public:
     using tTargetPointFunction = void (*)(Ekr::tLogic& target, Ekr::Math::tVec3f& point,
                                           Ekr::Math::tVec3f& velocity);
     static void fSetTargetPointFunction(tTargetPointFunction function) noexcept;
+    // The aim delay a weapon that newly takes the target waits: the unit's target cooldown,
+    // which taking it raises, so that each further hunter waits longer. The unit library
+    // installs it; without it there is no delay.
+    using tTargetCooldownFunction = Ekr::f32 (*)(Ekr::tLogic& target);
+    static void fSetTargetCooldownFunction(tTargetCooldownFunction function) noexcept;
+    // Whether static scenery stands on the segment from the muzzle to the point, the owning
+    // unit's tree aside. The projectile library installs it; without it nothing obstructs.
+    using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
+                                         const Ekr::Math::tVec3f& to);
+    static void fSetLineOfFireFunction(tLineOfFireFunction function) noexcept;
+    // True when the descriptor asks for a clear line of fire and the segment is obstructed.
+    bool fLineOfFireBlocked(const Ekr::Math::tVec3f& point) const;
     // The point to aim at on a logic (the origin for null).
     static Ekr::Math::tVec3f fTargetPoint(Ekr::tLogic* target);
 
@@ -180,8 +192,17 @@ public:
     // The forward axis of the turret entity (else the owner's) made horizontal; (0, 0, 1) when
     // degenerate.
     Ekr::Math::tVec3f fTurretHeading() const noexcept;
-    // The horizontal ring of minimum to maximum range (overrides applied) around the first muzzle.
+    // The horizontal ring of minimum to maximum range (overrides applied) around the first
+    // muzzle and, while an aim cone is set, within its half-angle of the cone's axis.
     bool fInReachRing(const Ekr::Math::tVec3f& point) const noexcept;
+    // The cone a constrained turret may aim within: a horizontal axis and a half-angle in
+    // radians; the axis alone follows a carrier's turn.
+    void fSetAimCone(const Ekr::Math::tVec3f& axis, Ekr::f32 halfAngle) noexcept;
+    void fSetAimConeAxis(const Ekr::Math::tVec3f& axis) noexcept;
+    bool fAimConeSet() const noexcept { return mAimConeSet != 0; }
+    // The axis searches measure angles from: the cone's axis while set, else the heading.
+    Ekr::Math::tVec3f fAimConeAxis() const noexcept;
+    Ekr::f32 fAimDelay() const noexcept { return mAimDelay; }
     // The target point advanced by the target's velocity over the flight time and one
     // fifteenth of a second, when the descriptor leads.
     Ekr::Math::tVec3f fLeadPoint(Ekr::tLogic* target) const;
@@ -286,6 +307,7 @@ public:
     void fSetSoundEntity(Ekr::tEntity* entity);
 
 private:
+    static Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target);
     Ekr::u32 mTracerShots = 0;
     Ekr::tRefCounterPtr<Ekr::tEntity> mSoundEntity;
     std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
@@ -304,6 +326,9 @@ private:
     Ekr::tEntityWeakPtr mAITargetOverride;
     std::vector<Ekr::tEntityWeakPtr> mBeams;
     Ekr::f32 mAimDelay = 0.0f;
+    Ekr::Math::tVec3f mAimConeAxis{0.0f, 0.0f, 1.0f};
+    Ekr::f32 mAimConeHalfAngle = 0.0f;
+    Ekr::u8 mAimConeSet = 0;
     Ekr::f32 mTargetPitch = 0.0f;
     Ekr::f32 mPitch = 0.0f;
     Ekr::f32 mFireTime = 0.0f;
