@@ -116,9 +116,14 @@ tAudioSource* tWeaponShots::fSoundSource(tWeapon& weapon)
     {
         return fLogicCast<tAudioSource>(made);
     }
-    // The source stands at the first muzzle: the turret entity, else the owning unit's.
+    // The source stands at the first muzzle: its entity, the turret entity, else the owning
+    // unit's.
     const tWeaponCreateParams& params = weapon.fInstanceParams();
-    tEntity* at = params.mTurretEntity.fGetEntity();
+    tEntity* at = weapon.fMuzzleEntity(0);
+    if (at == nullptr)
+    {
+        at = params.mTurretEntity.fGetEntity();
+    }
     if (at == nullptr)
     {
         at = params.mOwnerEntity.fGetEntity();
@@ -171,8 +176,16 @@ void tWeaponShots::fFire(tWeapon& weapon, tScreenTarget* target)
 
 void tWeaponShots::fFireMuzzle(tWeapon& weapon, u32 muzzle, tScreenTarget* target)
 {
-    // The shot leaves along the turret heading, raised by the barrel's pitch.
-    tMat3f transform = fLookAlong(weapon.fTurretHeading(), weapon.fFirstMuzzlePosition());
+    // The shot leaves the muzzle along the turret heading raised by the barrel's pitch; a
+    // lock-on weapon's along the muzzle's own axis.
+    const tEntity* entity = weapon.fMuzzleEntity(muzzle);
+    const tVec3f start = entity != nullptr ? entity->fGetPosition() : weapon.fFirstMuzzlePosition();
+    tVec3f direction = weapon.fTurretHeading();
+    if (weapon.fDesc().mLockCount != 0 && entity != nullptr)
+    {
+        direction = entity->fGetMatrix().fZAxis();
+    }
+    tMat3f transform = fLookAlong(direction, start);
     fApplySpread(weapon, transform, weapon.fPitch() * cDegToRad);
     fLaunchShot(weapon, muzzle, transform, target != nullptr && !target->mEntity.fIsNull() ? target : nullptr,
                 false);

@@ -6,8 +6,8 @@
 // spread, and the launch spawns the descriptor's projectile with the weapon's damage source
 // and uses one round. Installed as the weapons' shot hook; main thread only.
 //
-// Muzzles have no entities of their own yet: every muzzle stands at the weapon's first muzzle
-// position (the turret entity, else the owning unit's entity).
+// A muzzle stands at its entity where the unit's scene has one, else at the weapon's first
+// muzzle position (the turret entity, else the owning unit's entity).
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tMatrix3.hpp"

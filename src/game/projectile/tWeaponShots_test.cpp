@@ -312,3 +312,34 @@ TEST_F(WeaponShots, TheLineOfFireIsBlockedOnlyByStaticScenery)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Shots leave from the muzzles' entities: in muzzle mode 0 both barrels fire, each from where
+// it stands; the weapon's first muzzle is the first barrel.
+TEST_F(WeaponShots, ShotsLeaveFromTheMuzzleEntities)
+{
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> barrels;
+    tWeaponCreateParams params;
+    params.mOwnerEntity.fReset(mShooter->fOwnerEntity());
+    for (const f32 x : {-1.0f, 1.0f})
+    {
+        barrels.emplace_back(new Ekr::tEntity());
+        barrels.back()->fMoveTo(tVec3f(x, 2.0f, 0.5f));
+        barrels.back()->fAttachAndSpawn(mShooter->fOwnerEntity());
+        params.mMuzzles.emplace_back(barrels.back().fGetRawPtr());
+    }
+    params.mMuzzleCount = 2;
+    mDesc->mMuzzleMode = 0;
+    tDirectFireWeapon* weapon = new tDirectFireWeapon(*mDesc, params);
+    mWeapons.emplace_back(weapon);
+    EXPECT_EQ(weapon->fFirstMuzzlePosition(), tVec3f(-1.0f, 2.0f, 0.5f));
+    tWeaponShots::fFire(*weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 2u);
+    EXPECT_EQ(mBullets[0]->fOwnerEntity()->fGetPosition(), tVec3f(-1.0f, 2.0f, 0.5f));
+    EXPECT_EQ(mBullets[1]->fOwnerEntity()->fGetPosition(), tVec3f(1.0f, 2.0f, 0.5f));
+}
+} // namespace
+} // namespace Gav

@@ -85,6 +85,43 @@ tWeapon* tWeaponBank::fAddWeapon(tWeaponDesc& desc, const tStringPtr& attachName
     return weapon.fGetRawPtr();
 }
 
+void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities, std::vector<tEntityWeakPtr>& muzzles)
+{
+    // An entity naming its muzzle index takes that place (the list grows to it); the others
+    // are appended; then the places left empty are closed by moving the last into them.
+    muzzles.clear();
+    for (tEntity* entity : entities)
+    {
+        const s32 index = entity->fQueryEnumValue(cEnumMuzzleIndex, -1);
+        if (index < 0)
+        {
+            muzzles.emplace_back(entity);
+            continue;
+        }
+        if (static_cast<u32>(index) >= cMaxMuzzles)
+        {
+            continue;
+        }
+        if (muzzles.size() <= static_cast<size_t>(index))
+        {
+            muzzles.resize(static_cast<size_t>(index) + 1);
+        }
+        muzzles[static_cast<size_t>(index)].fReset(entity);
+    }
+    for (size_t i = 0; i < muzzles.size();)
+    {
+        if (muzzles[i].fIsNull())
+        {
+            muzzles[i] = muzzles.back();
+            muzzles.pop_back();
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
 tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachName, bool recursive) const
 {
     tWeaponCreateParams params;
@@ -111,7 +148,8 @@ tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachN
         {
             root->fAllChildrenWithName(fWeaponName(), muzzles, true);
         }
-        params.mMuzzleCount = std::max(1u, muzzles.fCount());
+        fPlaceMuzzles(muzzles, params.mMuzzles);
+        params.mMuzzleCount = std::max(1u, static_cast<u32>(params.mMuzzles.size()));
     }
     switch (desc.mWeaponType)
     {

@@ -156,6 +156,12 @@ public:
         cInputGatherLocks = 3,
     };
     Ekr::s32 fHandleInput(Ekr::u32 inputSet, Ekr::f32 dt);
+    // The muzzle entities in place: an entity's muzzle index (game enumeration 23) is its
+    // place, one without joins the end, and empty places are closed (not keeping order).
+    static constexpr Ekr::s32 cEnumMuzzleIndex = 23;
+    static constexpr Ekr::u32 cMaxMuzzles = 64;
+    static void fPlaceMuzzles(const Ekr::tGrowableArray<Ekr::tEntity*>& entities,
+                              std::vector<Ekr::tEntityWeakPtr>& muzzles);
 
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();

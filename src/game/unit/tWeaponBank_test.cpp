@@ -567,3 +567,33 @@ TEST_F(WeaponStationScript, AUnitMakesItsStationsUpToTheIndexBelowSixtyFour)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Muzzle entities take the place their muzzle index names, the rest join the end, and empty
+// places close from the back: A(-1), B(2), C(0), D(-1) give C, D, B (C takes A's place 0);
+// an index past the limit places nothing.
+TEST(WeaponMuzzles, IndexedEntitiesTakeTheirPlacesAndGapsCloseFromTheBack)
+{
+    std::vector<tRefCounterPtr<tEntity>> kept;
+    tGrowableArray<tEntity*> entities;
+    for (const s32 index : {-1, 2, 0, -1, 100000})
+    {
+        kept.emplace_back(new tEntity());
+        if (index != -1)
+        {
+            kept.back()->fSetEnumValue(tWeaponBank::cEnumMuzzleIndex, index);
+        }
+        entities.fPushBack(kept.back().fGetRawPtr());
+    }
+    std::vector<tEntityWeakPtr> muzzles;
+    tWeaponBank::fPlaceMuzzles(entities, muzzles);
+    ASSERT_EQ(muzzles.size(), 3u);
+    EXPECT_EQ(muzzles[0].fGetEntity(), kept[2].fGetRawPtr());
+    EXPECT_EQ(muzzles[1].fGetEntity(), kept[3].fGetRawPtr());
+    EXPECT_EQ(muzzles[2].fGetEntity(), kept[1].fGetRawPtr());
+}
+} // namespace
+} // namespace Gav

@@ -187,8 +187,11 @@ public:
     bool fHasAITargetOverride() const noexcept { return !mAITargetOverride.fIsNull(); }
     void fSetAimDistance(Ekr::f32 distance) noexcept { mAimDistance = distance; }
 
-    // Aim. The first muzzle stands at the turret entity (else the owning unit's entity).
+    // Aim. The first muzzle stands at its entity, else at the turret entity (else the owning
+    // unit's entity).
     Ekr::Math::tVec3f fFirstMuzzlePosition() const noexcept;
+    // The muzzle's entity; null for a muzzle the unit's scene gives none.
+    Ekr::tEntity* fMuzzleEntity(Ekr::u32 muzzle) const noexcept;
     // The forward axis of the turret entity (else the owner's) made horizontal; (0, 0, 1) when
     // degenerate.
     Ekr::Math::tVec3f fTurretHeading() const noexcept;

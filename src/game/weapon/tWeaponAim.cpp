@@ -85,8 +85,18 @@ tVec3f tWeapon::fLeadPoint(tLogic* target) const
 
 tVec3f tWeapon::fFirstMuzzlePosition() const noexcept
 {
+    if (const tEntity* muzzle = fMuzzleEntity(0))
+    {
+        return muzzle->fGetPosition();
+    }
     const tEntity* pivot = fPivot(mInstance->mParams);
     return pivot != nullptr ? pivot->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+}
+
+tEntity* tWeapon::fMuzzleEntity(u32 muzzle) const noexcept
+{
+    const std::vector<tEntityWeakPtr>& muzzles = mInstance->mParams.mMuzzles;
+    return muzzle < muzzles.size() ? muzzles[muzzle].fGetEntity() : nullptr;
 }
 
 tVec3f tWeapon::fTurretHeading() const noexcept
