@@ -247,6 +247,18 @@ tVec3f tWeaponShots::fLaunchDirection(const tWeapon& weapon, const tMat3f& trans
     return length >= 1e-6f ? d / length : transform.fZAxis();
 }
 
+tWeaponDesc& tWeaponShots::fShotDesc(tWeapon& weapon) noexcept
+{
+    tWeaponDesc& desc = weapon.fDesc();
+    tWeaponDesc* charged = desc.mChargedDesc.fGetRawPtr();
+    if (charged != nullptr && weapon.fHasChargeStage() &&
+        (weapon.fCharge() >= 0.999f || !weapon.fOwnerIsPlayerControlled()))
+    {
+        return *charged;
+    }
+    return desc;
+}
+
 tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f transform,
                                             tScreenTarget* target, bool suppress)
 {
@@ -258,6 +270,8 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     {
         return nullptr;
     }
+    // The projectile, its damage and its flash come from the shot's descriptor.
+    tWeaponDesc& shotDesc = fShotDesc(weapon);
     // The aim point and the target entity.
     tLogic* targetLogic = nullptr;
     tVec3f aimPoint = weapon.fAimPoint();
@@ -281,9 +295,9 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     {
         spawned = gHost.mSpawnProjectile(*root, weapon, muzzle);
     }
-    else if (!desc.fProjectileFile(&overrides).fNull())
+    else if (!shotDesc.fProjectileFile(&overrides).fNull())
     {
-        spawned = root->fSpawnChildImmediate(desc.fProjectileFile(&overrides));
+        spawned = root->fSpawnChildImmediate(shotDesc.fProjectileFile(&overrides));
     }
     tProjectileLogic* projectile =
         spawned != nullptr ? fLogicCast<tProjectileLogic>(spawned->fLogic()) : nullptr;
@@ -307,7 +321,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     shot.mSource.mFinalMultiplier = weapon.fChargeFactor();
     shot.mSource.mRemote = weapon.fRemoteFire() ? 1 : 0;
     shot.mSource.mAttacker.fReset(ownerUnit);
-    shot.mDesc = tWeaponDescPtr(&desc);
+    shot.mDesc = tWeaponDescPtr(&shotDesc);
     shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
     shot.mOwnerUnit.fReset(ownerUnit);
     shot.mOverrides = overrides;
@@ -317,16 +331,16 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     projectile->fSetLauncher(owner);
 
     // An arcing shot flies its solved arc, every other the launch transform's forward axis.
-    const f32 speed = weapon.fProjectileSpeed();
+    const f32 speed = shotDesc.fProjectileSpeed(&overrides);
     const tVec3f direction =
         desc.mWeaponType == 1 ? fLaunchDirection(weapon, transform, aimPoint) : transform.fZAxis();
     projectile->fSetSpeed(speed);
     projectile->fSetLaunchVelocity(direction * speed);
     projectile->fSetVelocity(direction * speed);
     projectile->fSetTarget(targetLogic != nullptr ? targetLogic->fOwnerEntity() : nullptr, aimPoint);
-    if (desc.mProjectileRadius > 0.0f)
+    if (shotDesc.mProjectileRadius > 0.0f)
     {
-        projectile->fSetProximityRadius(desc.mProjectileRadius);
+        projectile->fSetProximityRadius(shotDesc.mProjectileRadius);
     }
     projectile->fInitPhysics();
     projectile->fAttachTracers();
@@ -336,9 +350,9 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
 
     if (desc.mFirePerMuzzle == 0)
     {
-        if (gHost.mSpawnMuzzleEffect && !suppress && !desc.fMuzzleEffectFile(&overrides).fNull())
+        if (gHost.mSpawnMuzzleEffect && !suppress && !shotDesc.fMuzzleEffectFile(&overrides).fNull())
         {
-            gHost.mSpawnMuzzleEffect(weapon, desc.fMuzzleEffectFile(&overrides), transform);
+            gHost.mSpawnMuzzleEffect(weapon, shotDesc.fMuzzleEffectFile(&overrides), transform);
         }
         if (!suppress)
         {

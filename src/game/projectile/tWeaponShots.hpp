@@ -26,6 +26,7 @@ namespace Gav
 {
 class tProjectileLogic;
 class tWeapon;
+class tWeaponDesc;
 struct tScreenTarget;
 
 class tWeaponShots
@@ -64,6 +65,9 @@ public:
     // is used.
     static tProjectileLogic* fLaunchShot(tWeapon& weapon, Ekr::u32 muzzle, Ekr::Math::tMat3f transform,
                                          tScreenTarget* target, bool suppress);
+    // The descriptor a shot is made of: a charging weapon's charged descriptor for a full
+    // charge (0.999 or more) or when no player with a user holds it, else its own.
+    static tWeaponDesc& fShotDesc(tWeapon& weapon) noexcept;
     // The spread angle in radians: the descriptor's AI spread without a player, else between
     // the (zoomed) spread pair by the weapon's spread level.
     static Ekr::f32 fSpreadAngle(const tWeapon& weapon) noexcept;

@@ -7,6 +7,8 @@
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include <cmath>
 #include <map>
@@ -340,6 +342,37 @@ TEST_F(WeaponShots, ShotsLeaveFromTheMuzzleEntities)
     ASSERT_EQ(mBullets.size(), 2u);
     EXPECT_EQ(mBullets[0]->fOwnerEntity()->fGetPosition(), tVec3f(-1.0f, 2.0f, 0.5f));
     EXPECT_EQ(mBullets[1]->fOwnerEntity()->fGetPosition(), tVec3f(1.0f, 2.0f, 0.5f));
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A charging weapon with a charged descriptor shoots that descriptor's projectile when the AI
+// holds it or the charge is full (0.999 or more), its own below that under a player.
+TEST_F(WeaponShots, AFullChargeOrTheAIShootsTheChargedDescriptor)
+{
+    tWeaponDescPtr charged = tWeaponDesc::fCreate();
+    charged->mProjectileSpeed = 40.0f;
+    mDesc->mChargeRate = 2.0f;
+    mDesc->mChargedDesc = charged;
+    tDirectFireWeapon& weapon = fWeapon(1);
+    EXPECT_EQ(&tWeaponShots::fShotDesc(weapon), charged.fGetRawPtr()) << "the AI's shots";
+    const tPlayerPtr driver(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    weapon.fTakePlayer(driver.fGetRawPtr());
+    weapon.fChargeUp(0.25f); // 0.5
+    EXPECT_EQ(&tWeaponShots::fShotDesc(weapon), mDesc.fGetRawPtr());
+    weapon.fChargeUp(0.2495f); // 0.999
+    EXPECT_EQ(&tWeaponShots::fShotDesc(weapon), charged.fGetRawPtr());
+    weapon.fSetAmmoCount(5);
+    tWeaponShots::fFire(weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 1u);
+    EXPECT_EQ(mBullets[0]->fShotData().mDesc.fGetRawPtr(), charged.fGetRawPtr());
+    EXPECT_NEAR(mBullets[0]->fVelocity().fLength(), 40.0f, 1e-3f) << "at the charged speed";
+    weapon.fReleasePlayer();
+    mDesc->mChargedDesc.fRelease();
 }
 } // namespace
 } // namespace Gav
