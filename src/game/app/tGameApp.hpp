@@ -321,6 +321,9 @@ public:
     // unless it ends in one, a data-table path ending in a single "b" gets another, and a scene
     // path has its closing "ml" replaced by "b".
     static Ekr::tResourceId fCompiledResourceId(Ekr::Rtti::tClassId type, const Ekr::tFilePathPtr& path);
+    // The resource a weapon override's file names: a scene or texture (by its extension) in its
+    // compiled form, any other file as named.
+    static Ekr::tResourceId fOverrideResourceId(const Ekr::tFilePathPtr& path);
 
     // Table services -------------------------------------------------------------------------
     // The data tables the preloads keep besides those of mDataTables, by their place in
