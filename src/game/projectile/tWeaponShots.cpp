@@ -10,6 +10,7 @@
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tShotData.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
@@ -247,6 +248,38 @@ tVec3f tWeaponShots::fLaunchDirection(const tWeapon& weapon, const tMat3f& trans
     return length >= 1e-6f ? d / length : transform.fZAxis();
 }
 
+tEntity* tWeaponShots::fEjectShell(tWeapon& weapon, u32 muzzle)
+{
+    const tFilePathPtr file = weapon.fDesc().fShellCasingFile(&weapon.fOverrides());
+    const std::vector<tWeaponCreateParams::tMuzzle>& muzzles = weapon.fInstanceParams().mMuzzles;
+    const tEntity* node = muzzle < muzzles.size() ? muzzles[muzzle].mShellCasing.fGetEntity() : nullptr;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
+    if (file.fNull() || node == nullptr || root == nullptr)
+    {
+        return nullptr;
+    }
+    tEntity* casing = root->fSpawnChildImmediate(file);
+    if (casing == nullptr)
+    {
+        return nullptr;
+    }
+    casing->fMoveToXForm(node->fGetMatrix());
+    // Out toward the direction node, else straight up.
+    tVec3f velocity(0.0f, 2.0f, 0.0f);
+    if (const tEntity* toward = muzzles[muzzle].mShellCasingDir.fGetEntity())
+    {
+        velocity = toward->fGetPosition() - node->fGetPosition();
+    }
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    const tDebrisSettings* settings =
+        host.mDebrisSettings ? host.mDebrisSettings(node->fQueryEnumValue(cEnumDebrisType, 5)) : nullptr;
+    // The weapons keep no carrier velocity yet: a casing leaves a still carrier.
+    tDebrisLogic::fSpawnOn(*casing, root, tVec3f(0.0f, 0.0f, 0.0f), velocity, 0.033333335f,
+                           settings != nullptr ? *settings : tDebrisSettings());
+    return casing;
+}
+
 tWeaponDesc& tWeaponShots::fShotDesc(tWeapon& weapon) noexcept
 {
     tWeaponDesc& desc = weapon.fDesc();
@@ -357,6 +390,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
         if (!suppress)
         {
             weapon.fUseAmmo(1);
+            fEjectShell(weapon, muzzle);
             if (!weapon.fFireLoopPlaying() && weapon.fFireSoundDue(muzzle))
             {
                 weapon.fOnFireStart();

@@ -65,6 +65,11 @@ public:
     // is used.
     static tProjectileLogic* fLaunchShot(tWeapon& weapon, Ekr::u32 muzzle, Ekr::Math::tMat3f transform,
                                          tScreenTarget* target, bool suppress);
+    // A spent casing: the descriptor's shell-casing scene at the muzzle's casing node below the
+    // level, thrown toward the node's direction node (else up at 2) as debris of the type the
+    // node's enumeration 14 names (5 without); null without scene, node or level.
+    static constexpr Ekr::s32 cEnumDebrisType = 14;
+    static Ekr::tEntity* fEjectShell(tWeapon& weapon, Ekr::u32 muzzle);
     // The descriptor a shot is made of: a charging weapon's charged descriptor for a full
     // charge (0.999 or more) or when no player with a user holds it, else its own.
     static tWeaponDesc& fShotDesc(tWeapon& weapon) noexcept;

@@ -2,6 +2,7 @@
 
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/projectile/tBulletLogic.hpp"
+#include "game/unit/tDebrisLogic.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
 
@@ -331,7 +332,7 @@ TEST_F(WeaponShots, ShotsLeaveFromTheMuzzleEntities)
         barrels.emplace_back(new Ekr::tEntity());
         barrels.back()->fMoveTo(tVec3f(x, 2.0f, 0.5f));
         barrels.back()->fAttachAndSpawn(mShooter->fOwnerEntity());
-        params.mMuzzles.emplace_back(barrels.back().fGetRawPtr());
+        params.mMuzzles.emplace_back().mEntity.fReset(barrels.back().fGetRawPtr());
     }
     params.mMuzzleCount = 2;
     mDesc->mMuzzleMode = 0;
@@ -373,6 +374,75 @@ TEST_F(WeaponShots, AFullChargeOrTheAIShootsTheChargedDescriptor)
     EXPECT_NEAR(mBullets[0]->fVelocity().fLength(), 40.0f, 1e-3f) << "at the charged speed";
     weapon.fReleasePlayer();
     mDesc->mChargedDesc.fRelease();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+Ekr::tEntity* fSpawnNamedScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+// A shot ejects the descriptor's casing at the muzzle's casing node, thrown toward the
+// direction node as debris of the node's type; no node or no scene, no casing.
+TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
+{
+    Ekr::tEntity::tSceneFileSpawning spawning;
+    spawning.mSpawnChildImmediate = &fSpawnNamedScene;
+    Ekr::tEntity::fSetSceneFileSpawning(spawning);
+    Ekr::s32 askedType = -1;
+    tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+    static tDebrisSettings sStill;
+    sStill.mScatterSpeed = 0.0f;
+    sStill.mUpSpeedMin = sStill.mUpSpeedMax = 0.0f;
+    sStill.mPushSpeed = 1.0f;
+    sStill.mPushVariance = 0.0f;
+    unitHost.mDebrisSettings = [&askedType](Ekr::s32 type) -> const tDebrisSettings*
+    {
+        askedType = type;
+        return &sStill;
+    };
+    tUnitLogic::fSetHost(unitHost);
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> nodes;
+    for (const tVec3f& at : {tVec3f(0.0f, 1.0f, 0.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(3.0f, 1.0f, 0.0f)})
+    {
+        nodes.emplace_back(new Ekr::tEntity());
+        nodes.back()->fMoveTo(at);
+        nodes.back()->fAttachAndSpawn(mShooter->fOwnerEntity());
+    }
+    nodes[1]->fSetEnumValue(tWeaponShots::cEnumDebrisType, 7);
+    tWeaponCreateParams params;
+    params.mOwnerEntity.fReset(mShooter->fOwnerEntity());
+    params.mMuzzles.emplace_back().mEntity.fReset(nodes[0].fGetRawPtr());
+    params.mMuzzles[0].mShellCasing.fReset(nodes[1].fGetRawPtr());
+    params.mMuzzles[0].mShellCasingDir.fReset(nodes[2].fGetRawPtr());
+    tDirectFireWeapon* weapon = new tDirectFireWeapon(*mDesc, params);
+    mWeapons.emplace_back(weapon);
+    EXPECT_EQ(tWeaponShots::fEjectShell(*weapon, 0), nullptr) << "the descriptor names no casing";
+    mDesc->mShellCasingFile = Ekr::tFilePathPtr("fx/casing.ekrml");
+    EXPECT_EQ(tWeaponShots::fEjectShell(*weapon, 1), nullptr) << "no such muzzle";
+    Ekr::tEntity* casing = tWeaponShots::fEjectShell(*weapon, 0);
+    ASSERT_NE(casing, nullptr);
+    EXPECT_EQ(askedType, 7);
+    EXPECT_EQ(casing->fParent(), mLevel.fGetRawPtr());
+    const tDebrisLogic* debris = Ekr::fLogicCast<tDebrisLogic>(casing->fLogic());
+    ASSERT_NE(debris, nullptr);
+    EXPECT_NEAR(debris->fVelocity().x, 3.0f, 1e-5f) << "toward the direction node, 3 away";
+    EXPECT_NEAR(debris->fVelocity().z, 0.0f, 1e-5f);
+    const tVec3f at = casing->fGetPosition();
+    EXPECT_NEAR(at.y, 1.0f, 0.2f);
+    EXPECT_GE(at.x, 0.0f) << "moved at most a thirtieth of a second along";
+    EXPECT_LE(at.x, 0.1f + 1e-5f);
+    mDesc->mShellCasingFile = Ekr::tFilePathPtr();
+    Ekr::tEntity::fSetSceneFileSpawning({});
 }
 } // namespace
 } // namespace Gav

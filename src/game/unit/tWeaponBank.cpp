@@ -32,6 +32,16 @@ const tStringPtr& fWeaponName()
     static const tStringPtr name("weapon");
     return name;
 }
+const tStringPtr& fShellCasingName()
+{
+    static const tStringPtr name("shellCasing");
+    return name;
+}
+const tStringPtr& fShellCasingDirName()
+{
+    static const tStringPtr name("shellCasingDir");
+    return name;
+}
 } // namespace
 
 void tWeaponBank::fSetFireRecordHook(tFireRecordHook hook)
@@ -85,32 +95,40 @@ tWeapon* tWeaponBank::fAddWeapon(tWeaponDesc& desc, const tStringPtr& attachName
     return weapon.fGetRawPtr();
 }
 
-void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities, std::vector<tEntityWeakPtr>& muzzles)
+void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities, const tGrowableArray<tEntity*>& casings,
+                                const tGrowableArray<tEntity*>& casingDirs,
+                                std::vector<tWeaponCreateParams::tMuzzle>& muzzles)
 {
-    // An entity naming its muzzle index takes that place (the list grows to it); the others
-    // are appended; then the places left empty are closed by moving the last into them.
+    using tMuzzle = tWeaponCreateParams::tMuzzle;
     muzzles.clear();
-    for (tEntity* entity : entities)
+    // The record at the entity's index, the list grown to it; null past the limit.
+    const auto fAt = [&muzzles](const tEntity& entity) -> tMuzzle*
     {
-        const s32 index = entity->fQueryEnumValue(cEnumMuzzleIndex, -1);
-        if (index < 0)
+        const s32 index = entity.fQueryEnumValue(cEnumMuzzleIndex, -1);
+        if (index < 0 || static_cast<u32>(index) >= cMaxMuzzles)
         {
-            muzzles.emplace_back(entity);
-            continue;
-        }
-        if (static_cast<u32>(index) >= cMaxMuzzles)
-        {
-            continue;
+            return nullptr;
         }
         if (muzzles.size() <= static_cast<size_t>(index))
         {
             muzzles.resize(static_cast<size_t>(index) + 1);
         }
-        muzzles[static_cast<size_t>(index)].fReset(entity);
+        return &muzzles[static_cast<size_t>(index)];
+    };
+    for (tEntity* entity : entities)
+    {
+        if (entity->fQueryEnumValue(cEnumMuzzleIndex, -1) < 0)
+        {
+            muzzles.emplace_back().mEntity.fReset(entity);
+        }
+        else if (tMuzzle* muzzle = fAt(*entity))
+        {
+            muzzle->mEntity.fReset(entity);
+        }
     }
     for (size_t i = 0; i < muzzles.size();)
     {
-        if (muzzles[i].fIsNull())
+        if (muzzles[i].mEntity.fIsNull())
         {
             muzzles[i] = muzzles.back();
             muzzles.pop_back();
@@ -120,6 +138,30 @@ void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities, std::v
             ++i;
         }
     }
+    const auto fPlaceNodes = [&](const tGrowableArray<tEntity*>& nodes, tEntityWeakPtr tMuzzle::*slot)
+    {
+        for (tEntity* node : nodes)
+        {
+            if (node->fQueryEnumValue(cEnumMuzzleIndex, -1) >= 0)
+            {
+                if (tMuzzle* muzzle = fAt(*node))
+                {
+                    (muzzle->*slot).fReset(node);
+                }
+                continue;
+            }
+            for (tMuzzle& muzzle : muzzles)
+            {
+                if ((muzzle.*slot).fIsNull())
+                {
+                    (muzzle.*slot).fReset(node);
+                    break;
+                }
+            }
+        }
+    };
+    fPlaceNodes(casings, &tMuzzle::mShellCasing);
+    fPlaceNodes(casingDirs, &tMuzzle::mShellCasingDir);
 }
 
 tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachName, bool recursive) const
@@ -146,9 +188,15 @@ tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachN
         root->fAllChildrenWithName(fWeaponName(), muzzles, searchRecursive);
         if (muzzles.fCount() == 0)
         {
+            searchRecursive = true;
             root->fAllChildrenWithName(fWeaponName(), muzzles, true);
         }
-        fPlaceMuzzles(muzzles, params.mMuzzles);
+        const bool nodesRecursive = searchRecursive;
+        tGrowableArray<tEntity*> casings;
+        tGrowableArray<tEntity*> casingDirs;
+        root->fAllChildrenWithName(fShellCasingName(), casings, nodesRecursive);
+        root->fAllChildrenWithName(fShellCasingDirName(), casingDirs, nodesRecursive);
+        fPlaceMuzzles(muzzles, casings, casingDirs, params.mMuzzles);
         params.mMuzzleCount = std::max(1u, static_cast<u32>(params.mMuzzles.size()));
     }
     switch (desc.mWeaponType)

@@ -157,11 +157,15 @@ public:
     };
     Ekr::s32 fHandleInput(Ekr::u32 inputSet, Ekr::f32 dt);
     // The muzzle entities in place: an entity's muzzle index (game enumeration 23) is its
-    // place, one without joins the end, and empty places are closed (not keeping order).
+    // place, one without joins the end, and empty places are closed (not keeping order); then
+    // the shell-casing nodes and their direction nodes, each at its index or in the first
+    // muzzle still without one. An index of cMaxMuzzles or more places nothing.
     static constexpr Ekr::s32 cEnumMuzzleIndex = 23;
     static constexpr Ekr::u32 cMaxMuzzles = 64;
     static void fPlaceMuzzles(const Ekr::tGrowableArray<Ekr::tEntity*>& entities,
-                              std::vector<Ekr::tEntityWeakPtr>& muzzles);
+                              const Ekr::tGrowableArray<Ekr::tEntity*>& casings,
+                              const Ekr::tGrowableArray<Ekr::tEntity*>& casingDirs,
+                              std::vector<tWeaponCreateParams::tMuzzle>& muzzles);
 
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();

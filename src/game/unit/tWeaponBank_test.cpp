@@ -574,7 +574,7 @@ namespace
 {
 // Muzzle entities take the place their muzzle index names, the rest join the end, and empty
 // places close from the back: A(-1), B(2), C(0), D(-1) give C, D, B (C takes A's place 0);
-// an index past the limit places nothing.
+// an index past the limit places nothing. Casing nodes come after the closing.
 TEST(WeaponMuzzles, IndexedEntitiesTakeTheirPlacesAndGapsCloseFromTheBack)
 {
     std::vector<tRefCounterPtr<tEntity>> kept;
@@ -588,12 +588,31 @@ TEST(WeaponMuzzles, IndexedEntitiesTakeTheirPlacesAndGapsCloseFromTheBack)
         }
         entities.fPushBack(kept.back().fGetRawPtr());
     }
-    std::vector<tEntityWeakPtr> muzzles;
-    tWeaponBank::fPlaceMuzzles(entities, muzzles);
+    // Casing nodes: one without an index goes to the first muzzle without one, one naming
+    // muzzle 1 to it, and a direction node naming muzzle 4 grows the list to five.
+    tGrowableArray<tEntity*> casings;
+    tGrowableArray<tEntity*> dirs;
+    for (const s32 index : {1, -1, 4})
+    {
+        kept.emplace_back(new tEntity());
+        if (index != -1)
+        {
+            kept.back()->fSetEnumValue(tWeaponBank::cEnumMuzzleIndex, index);
+        }
+        (index == 4 ? dirs : casings).fPushBack(kept.back().fGetRawPtr());
+    }
+    std::vector<tWeaponCreateParams::tMuzzle> muzzles;
+    tWeaponBank::fPlaceMuzzles(entities, tGrowableArray<tEntity*>(), tGrowableArray<tEntity*>(), muzzles);
     ASSERT_EQ(muzzles.size(), 3u);
-    EXPECT_EQ(muzzles[0].fGetEntity(), kept[2].fGetRawPtr());
-    EXPECT_EQ(muzzles[1].fGetEntity(), kept[3].fGetRawPtr());
-    EXPECT_EQ(muzzles[2].fGetEntity(), kept[1].fGetRawPtr());
+    EXPECT_EQ(muzzles[0].mEntity.fGetEntity(), kept[2].fGetRawPtr());
+    EXPECT_EQ(muzzles[1].mEntity.fGetEntity(), kept[3].fGetRawPtr());
+    EXPECT_EQ(muzzles[2].mEntity.fGetEntity(), kept[1].fGetRawPtr());
+    tWeaponBank::fPlaceMuzzles(entities, casings, dirs, muzzles);
+    ASSERT_EQ(muzzles.size(), 5u);
+    EXPECT_EQ(muzzles[1].mShellCasing.fGetEntity(), kept[5].fGetRawPtr());
+    EXPECT_EQ(muzzles[0].mShellCasing.fGetEntity(), kept[6].fGetRawPtr());
+    EXPECT_EQ(muzzles[4].mShellCasingDir.fGetEntity(), kept[7].fGetRawPtr());
+    EXPECT_TRUE(muzzles[4].mEntity.fIsNull()) << "a node's place need not have a muzzle";
 }
 } // namespace
 } // namespace Gav

@@ -95,8 +95,8 @@ tVec3f tWeapon::fFirstMuzzlePosition() const noexcept
 
 tEntity* tWeapon::fMuzzleEntity(u32 muzzle) const noexcept
 {
-    const std::vector<tEntityWeakPtr>& muzzles = mInstance->mParams.mMuzzles;
-    return muzzle < muzzles.size() ? muzzles[muzzle].fGetEntity() : nullptr;
+    const std::vector<tWeaponCreateParams::tMuzzle>& muzzles = mInstance->mParams.mMuzzles;
+    return muzzle < muzzles.size() ? muzzles[muzzle].mEntity.fGetEntity() : nullptr;
 }
 
 tVec3f tWeapon::fTurretHeading() const noexcept
