@@ -10,6 +10,7 @@
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/unit/tBankAudioSource.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tShotData.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -55,7 +56,14 @@ void tWeaponShots::fInstall(const tHost& host)
         }
         else if (tAudioSource* source = fSoundSource(weapon))
         {
-            source->fPostEvent(eventId);
+            if (tBankAudioSource* shared = fLogicCast<tBankAudioSource>(source))
+            {
+                shared->fPostOnce(eventId);
+            }
+            else
+            {
+                source->fPostEvent(eventId);
+            }
         }
     };
     tWeapon::fSetShotHooks(std::move(hooks));

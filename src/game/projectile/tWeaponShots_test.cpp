@@ -2,7 +2,9 @@
 
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/projectile/tBulletLogic.hpp"
+#include "game/unit/tBankAudioSource.hpp"
 #include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
 
@@ -443,6 +445,59 @@ TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
     EXPECT_LE(at.x, 0.1f + 1e-5f);
     mDesc->mShellCasingFile = Ekr::tFilePathPtr();
     Ekr::tEntity::fSetSceneFileSpawning({});
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Weapons asking for bank audio share the bank's one "Bank audio" source at the mean of their
+// first muzzles, and a repeated event is posted once; other weapons keep their own.
+TEST_F(WeaponShots, BankAudioWeaponsShareOneSourceThatSkipsRepeats)
+{
+    tWeaponShots::fInstall(tWeaponShots::tHost());
+    Ekr::tEntity* unit = mShooter->fOwnerEntity();
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> barrels;
+    for (const f32 x : {-1.0f, 3.0f})
+    {
+        barrels.emplace_back(new Ekr::tEntity());
+        barrels.back()->fSetName(Ekr::tStringPtr(x < 0.0f ? "left" : "right"));
+        barrels.back()->fMoveTo(tVec3f(x, 2.0f, 0.0f));
+        barrels.back()->fAttachAndSpawn(unit);
+        Ekr::tEntity* muzzle = new Ekr::tEntity();
+        muzzle->fSetName(Ekr::tStringPtr("weapon"));
+        muzzle->fAttachAndSpawn(barrels.back().fGetRawPtr());
+        muzzle->fMoveTo(tVec3f(x, x < 0.0f ? 2.5f : 3.5f, 0.0f));
+    }
+    mDesc->mBankAudio = 1;
+    tWeaponDescPtr own = tWeaponDesc::fCreate();
+    tWeaponBank* bank = mShooter->fWeaponStation(0)->fEnsureBank(0);
+    tWeapon* left = bank->fAddWeapon(*mDesc, Ekr::tStringPtr("left"), false);
+    tWeapon* right = bank->fAddWeapon(*mDesc, Ekr::tStringPtr("right"), false);
+    tWeapon* alone = bank->fAddWeapon(*own, Ekr::tStringPtr("right"), false);
+    ASSERT_TRUE(left != nullptr && right != nullptr && alone != nullptr);
+    bank->fRefreshFromWeapons();
+    tBankAudioSource* shared = bank->fBankAudioSource();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->fParent(), unit);
+    EXPECT_EQ(left->fSoundEntity(), shared);
+    EXPECT_EQ(right->fSoundEntity(), shared);
+    EXPECT_NE(alone->fSoundEntity(), shared);
+    // The muzzles stand 0.5 and 1.5 above their barrels: the mean of those parent-relative
+    // places.
+    const tVec3f mean = shared->fParentRelative().fTranslation();
+    EXPECT_NEAR(mean.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(mean.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(mean.z, 0.0f, 1e-5f);
+    left->fPostAudioEvent(tWeapon::cFireOnceEvent);
+    EXPECT_EQ(shared->fLastEvent(), tWeapon::cFireOnceEvent);
+    EXPECT_FALSE(shared->fPostOnce(tWeapon::cFireOnceEvent)) << "a repeat";
+    EXPECT_TRUE(shared->fPostOnce(tWeapon::cFireLoopStopEvent));
+    left->fOnDelete();
+    EXPECT_EQ(bank->fBankAudioSource(), shared) << "a weapon leaving keeps the shared source";
+    mDesc->mBankAudio = 0;
 }
 } // namespace
 } // namespace Gav

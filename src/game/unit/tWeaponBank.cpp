@@ -1,5 +1,7 @@
 #include "game/unit/tWeaponBank.hpp"
 
+#include "game/unit/tBankAudioSource.hpp"
+
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/controls/tGameController.hpp"
@@ -228,6 +230,11 @@ void tWeaponBank::fDeleteWeapons()
         mWeapons[i]->fOnDelete();
     }
     mWeapons.fSetCount(0);
+    if (mBankAudioSource)
+    {
+        mBankAudioSource->fDelete();
+        mBankAudioSource.fRelease();
+    }
     mOwner.fDetach();
     mStation = nullptr;
     mLocks.fSetCount(0);
@@ -251,6 +258,45 @@ void tWeaponBank::fRefreshFromWeapons()
         }
         mAnyHoldFlag |= desc.mHoldFire;
         mShotDelay = desc.mFireDelay;
+    }
+    fPlaceBankAudio();
+}
+
+void tWeaponBank::fPlaceBankAudio()
+{
+    tUnitLogic* owner = fOwner();
+    tEntity* entity = owner != nullptr ? owner->fOwnerEntity() : nullptr;
+    Math::tVec3f sum(0.0f, 0.0f, 0.0f);
+    Math::tVec3f forward(0.0f, 0.0f, 1.0f);
+    u32 asking = 0;
+    for (u32 i = 0; i < mWeapons.fCount() && entity != nullptr; ++i)
+    {
+        tWeapon& weapon = *mWeapons[i];
+        if (weapon.fDesc().mBankAudio == 0)
+        {
+            continue;
+        }
+        if (const tEntity* muzzle = weapon.fMuzzleEntity(0))
+        {
+            sum = sum + muzzle->fParentRelative().fTranslation();
+            forward = muzzle->fParentRelative().fZAxis();
+        }
+        if (!mBankAudioSource)
+        {
+            mBankAudioSource = tRefCounterPtr<tBankAudioSource>(new tBankAudioSource());
+            mBankAudioSource->fAttachAndSpawn(entity);
+            mBankAudioSource->fSetSwitchByName(tStringPtr("WEAPON_TYPE"), weapon.fDesc().mName);
+            mBankAudioSource->fSetAudioParamByName("PLAYER_CONTROL", 0.0f);
+        }
+        weapon.fSetSoundEntity(mBankAudioSource.fGetRawPtr(), false);
+        ++asking;
+    }
+    if (asking != 0)
+    {
+        Math::tMat3f placement = Math::tMat3f::cIdentity;
+        placement.fSetOrientation(forward, Math::tVec3f(0.0f, 1.0f, 0.0f));
+        placement.fSetTranslation(sum / static_cast<f32>(asking));
+        mBankAudioSource->fSetParentRelativeXForm(placement);
     }
 }
 

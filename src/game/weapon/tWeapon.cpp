@@ -85,19 +85,24 @@ tLightEffectLogic* tWeapon::fSharedLightEffect(tEntity& parent)
     return mSharedLight.fLogic();
 }
 
-void tWeapon::fSetSoundEntity(tEntity* entity)
+void tWeapon::fSetSoundEntity(tEntity* entity, bool owned)
 {
+    if (mSoundEntity && mSoundEntityOwned && mSoundEntity.fGetRawPtr() != entity)
+    {
+        mSoundEntity->fDelete();
+    }
     mSoundEntity = tRefCounterPtr<tEntity>(entity);
+    mSoundEntityOwned = owned;
 }
 
 void tWeapon::fOnDelete()
 {
     fOnFireStop();
-    if (mSoundEntity)
+    if (mSoundEntity && mSoundEntityOwned)
     {
         mSoundEntity->fDelete();
-        mSoundEntity.fRelease();
     }
+    mSoundEntity.fRelease();
     mLiveProjectiles.clear();
     // The shared light goes when it is next dark.
     if (tLightEffectLogic* light = mSharedLight.fLogic())

@@ -304,15 +304,16 @@ public:
     // Beams the shot hook spawned for the running fire.
     void fAddBeam(Ekr::tLogic* beam) { mBeams.emplace_back(beam); }
     void fSpawnReloadEffect(Ekr::s32 muzzle);
-    // The entity of the weapon's own sound source, made by the shot code on the first sound
-    // and deleted with the weapon.
+    // The entity of the weapon's sound source: its own, made by the shot code on the first
+    // sound and deleted with the weapon, or its bank's shared one (not owned).
     Ekr::tEntity* fSoundEntity() const noexcept { return mSoundEntity.fGetRawPtr(); }
-    void fSetSoundEntity(Ekr::tEntity* entity);
+    void fSetSoundEntity(Ekr::tEntity* entity, bool owned = true);
 
 private:
     static Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target);
     Ekr::u32 mTracerShots = 0;
     Ekr::tRefCounterPtr<Ekr::tEntity> mSoundEntity;
+    bool mSoundEntityOwned = true;
     std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
     tLightEffectHandle mSharedLight;
     bool fDoesOwnTargeting() const noexcept;
