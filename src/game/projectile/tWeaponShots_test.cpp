@@ -252,13 +252,7 @@ TEST_F(WeaponShots, SpreadComesFromTheObjectiveGeneratorSoOneSeedGivesOneSpread)
     EXPECT_GT(first.z / 10.0f, std::cos(0.2f * std::sqrt(2.0f)));
     EXPECT_NE(mRandom.fState(), 7u);
 }
-} // namespace
-} // namespace Gav
 
-namespace Gav
-{
-namespace
-{
 // Without the host's sound hook a weapon plays its sounds on one source of its own at its
 // first muzzle (the owning unit here), which goes with the weapon.
 TEST_F(WeaponShots, WithoutASoundHookTheWeaponSoundsFromItsOwnSource)
@@ -284,13 +278,7 @@ TEST_F(WeaponShots, WithoutASoundHookTheWeaponSoundsFromItsOwnSource)
     tDirectFireWeapon loose(*mDesc, nowhere);
     EXPECT_EQ(tWeaponShots::fSoundSource(loose), nullptr);
 }
-} // namespace
-} // namespace Gav
 
-namespace Gav
-{
-namespace
-{
 // A weapon asking for a clear line of fire sees static scenery between its muzzle and the
 // point, not units (its own or others), not what the segment starts in, and nothing without
 // the flag.
@@ -315,13 +303,7 @@ TEST_F(WeaponShots, TheLineOfFireIsBlockedOnlyByStaticScenery)
     wall->fMoveTo(tVec3f(0.0f, 0.0f, 20.0f));
     EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "no test installed";
 }
-} // namespace
-} // namespace Gav
 
-namespace Gav
-{
-namespace
-{
 // Shots leave from the muzzles' entities: in muzzle mode 0 both barrels fire, each from where
 // it stands; the weapon's first muzzle is the first barrel.
 TEST_F(WeaponShots, ShotsLeaveFromTheMuzzleEntities)
@@ -346,13 +328,7 @@ TEST_F(WeaponShots, ShotsLeaveFromTheMuzzleEntities)
     EXPECT_EQ(mBullets[0]->fOwnerEntity()->fGetPosition(), tVec3f(-1.0f, 2.0f, 0.5f));
     EXPECT_EQ(mBullets[1]->fOwnerEntity()->fGetPosition(), tVec3f(1.0f, 2.0f, 0.5f));
 }
-} // namespace
-} // namespace Gav
 
-namespace Gav
-{
-namespace
-{
 // A charging weapon with a charged descriptor shoots that descriptor's projectile when the AI
 // holds it or the charge is full (0.999 or more), its own below that under a player.
 TEST_F(WeaponShots, AFullChargeOrTheAIShootsTheChargedDescriptor)
@@ -377,13 +353,7 @@ TEST_F(WeaponShots, AFullChargeOrTheAIShootsTheChargedDescriptor)
     weapon.fReleasePlayer();
     mDesc->mChargedDesc.fRelease();
 }
-} // namespace
-} // namespace Gav
 
-namespace Gav
-{
-namespace
-{
 Ekr::tEntity* fSpawnNamedScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
 {
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
@@ -446,13 +416,7 @@ TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
     mDesc->mShellCasingFile = Ekr::tFilePathPtr();
     Ekr::tEntity::fSetSceneFileSpawning({});
 }
-} // namespace
-} // namespace Gav
 
-namespace Gav
-{
-namespace
-{
 // Weapons asking for bank audio share the bank's one "Bank audio" source at the mean of their
 // first muzzles, and a repeated event is posted once; other weapons keep their own.
 TEST_F(WeaponShots, BankAudioWeaponsShareOneSourceThatSkipsRepeats)
