@@ -10,6 +10,9 @@
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tGameSessionStats.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tBankAudioSource.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tShotData.hpp"
@@ -388,6 +391,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     projectile->fLaunch();
     weapon.fAddLiveProjectile(projectile);
     weapon.fResetCharge();
+    weapon.fAddToVolley(projectile);
 
     if (desc.mFirePerMuzzle == 0)
     {
@@ -405,6 +409,28 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
             }
         }
     }
+    weapon.fMarkShellCamEligible();
+    if (tPlayer* player = weapon.fPlayer())
+    {
+        // Every round counts towards the player's statistics of shots.
+        tGameSessionStats& stats = player->fStats();
+        stats.fIncStat(SessionStatIds::fAmmoExpended(), 1.0f);
+        if (!desc.mShotStat.fEmpty())
+        {
+            stats.fIncStat(desc.mShotStat, 1.0f);
+        }
+        for (const tStringPtr& stat : weapon.fPlayerShotStats())
+        {
+            stats.fIncStat(stat, 1.0f);
+        }
+    }
+    // The shot's origin in the firing unit's frame.
+    tVec3f origin = transform.fTranslation();
+    if (owner != nullptr)
+    {
+        origin = owner->fGetMatrix().fInverse().fXformPoint(origin);
+    }
+    weapon.fSetShotRecord(direction * speed, origin, spawned);
     return projectile;
 }
 } // namespace Gav

@@ -11,6 +11,8 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
 
 #include <cmath>
@@ -462,6 +464,40 @@ TEST_F(WeaponShots, BankAudioWeaponsShareOneSourceThatSkipsRepeats)
     left->fOnDelete();
     EXPECT_EQ(bank->fBankAudioSource(), shared) << "a weapon leaving keeps the shared source";
     mDesc->mBankAudio = 0;
+}
+// A shot leaves its record (velocity, origin in the firing unit's frame, projectile), starts a
+// new volley of a weapon that is not continuous, and counts in its player's statistics: the
+// rounds expended, the descriptor's statistic and the weapon's own; taking a player clears the
+// record.
+TEST_F(WeaponShots, AShotLeavesItsRecordItsVolleyAndItsPlayersStatistics)
+{
+    mShooter->fOwnerEntity()->fMoveTo(tVec3f(5.0f, 0.0f, 0.0f));
+    mDesc->mShotStat = Ekr::tStringPtr("RIFLE_SHOTS");
+    tDirectFireWeapon& weapon = fWeapon(1);
+    const tPlayerPtr driver(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    weapon.fTakePlayer(driver.fGetRawPtr());
+    weapon.fAddPlayerShotStat(Ekr::tStringPtr("kills"));
+    weapon.fSetAmmoCount(5);
+    tWeaponShots::fFire(weapon, nullptr);
+    tWeaponShots::fFire(weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 2u);
+    const tWeaponShotRecord& record = weapon.fShotRecord();
+    EXPECT_EQ(record.mValid, 1u);
+    EXPECT_EQ(record.mProjectile.fGet(), mBullets[1]->fOwnerEntity());
+    EXPECT_NEAR(record.mOrigin.fLength(), 0.0f, 1e-5f) << "the muzzle stands at the unit";
+    EXPECT_NEAR(record.mVelocity.fLength(), 10.0f, 1e-4f);
+    EXPECT_EQ(weapon.fVolleyCount(), 1u) << "each shot of a plain weapon starts a volley";
+    EXPECT_TRUE(weapon.fVolleyContains(mBullets[1]));
+    EXPECT_FALSE(weapon.fVolleyContains(mBullets[0]));
+    EXPECT_TRUE(weapon.fShellCamEligible());
+    tGameSessionStats& stats = driver->fStats();
+    EXPECT_FLOAT_EQ(stats.fStat(SessionStatIds::fAmmoExpended()), 2.0f);
+    EXPECT_FLOAT_EQ(stats.fStat(Ekr::tStringPtr("RIFLE_SHOTS")), 2.0f);
+    EXPECT_FLOAT_EQ(stats.fStat(Ekr::tStringPtr("kills")), 2.0f);
+    weapon.fTakePlayer(driver.fGetRawPtr());
+    EXPECT_EQ(weapon.fShotRecord().mValid, 0u);
+    weapon.fReleasePlayer();
+    mDesc->mShotStat = Ekr::tStringPtr();
 }
 } // namespace
 } // namespace Gav

@@ -85,6 +85,53 @@ tLightEffectLogic* tWeapon::fSharedLightEffect(tEntity& parent)
     return mSharedLight.fLogic();
 }
 
+void tWeapon::fSetShotRecord(const Math::tVec3f& velocity, const Math::tVec3f& origin, tEntity* projectile)
+{
+    mShotRecord.mVelocity = velocity;
+    mShotRecord.mOrigin = origin;
+    mShotRecord.mValid = 1;
+    mShotRecord.mProjectile.fReset(projectile);
+}
+
+void tWeapon::fInvalidateShotRecord() noexcept
+{
+    mShotRecord.mValid = 0;
+    mShotRecord.mProjectile.fDetach();
+}
+
+void tWeapon::fAddToVolley(tLogic* projectile)
+{
+    std::vector<tEntityWeakPtr>& volley = mInstance->mVolley;
+    if (!fIsContinuousFire() || mShellCamEligible == 0)
+    {
+        volley.clear();
+    }
+    std::erase_if(volley, [](const tEntityWeakPtr& live) { return live.fIsNull(); });
+    volley.emplace_back(projectile);
+}
+
+bool tWeapon::fVolleyContains(const tLogic* projectile) const noexcept
+{
+    for (const tEntityWeakPtr& live : mInstance->mVolley)
+    {
+        if (projectile != nullptr && live.fGet() == projectile)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+u32 tWeapon::fVolleyCount() const noexcept
+{
+    u32 count = 0;
+    for (const tEntityWeakPtr& live : mInstance->mVolley)
+    {
+        count += live.fIsNull() ? 0u : 1u;
+    }
+    return count;
+}
+
 void tWeapon::fSetSoundEntity(tEntity* entity, bool owned)
 {
     if (mSoundEntity && mSoundEntityOwned && mSoundEntity.fGetRawPtr() != entity)
@@ -103,6 +150,8 @@ void tWeapon::fOnDelete()
         mSoundEntity->fDelete();
     }
     mSoundEntity.fRelease();
+    fInvalidateShotRecord();
+    mInstance->mVolley.clear();
     mLiveProjectiles.clear();
     // The shared light goes when it is next dark.
     if (tLightEffectLogic* light = mSharedLight.fLogic())
@@ -313,6 +362,7 @@ void tWeapon::fUpdateFire(f32 dt)
         {
             fUseAmmo(1);
         }
+        fSetShotRecord(Math::tVec3f(0.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.0f), nullptr);
         if (!beams)
         {
             fFire(mPendingTarget.fGetRawPtr());
@@ -453,6 +503,7 @@ void tWeapon::fTakePlayer(tPlayer* player)
     mInstance->mPlayer.fReset(player);
     mHeat = 0.0f;
     mMoveSpread = 0.0f;
+    fInvalidateShotRecord();
     mAmmo = std::min(mAmmo, static_cast<u32>(fClipSize(true)));
     fBeginUserControl(player);
 }

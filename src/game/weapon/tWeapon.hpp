@@ -39,6 +39,18 @@ struct tWeaponInstance : Ekr::tThreadSafeRefCounter
 {
     tPlayerWeakPtr mPlayer;
     tWeaponCreateParams mParams;
+    // The projectiles of the current volley, which a shell camera follows.
+    std::vector<Ekr::tEntityWeakPtr> mVolley;
+};
+
+// The last shot, which the station collects each frame: its velocity, its origin in the firing
+// unit's frame and its projectile; a continuous tick stores a valid record with zero vectors.
+struct tWeaponShotRecord
+{
+    Ekr::Math::tVec3f mVelocity{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mOrigin{0.0f, 0.0f, 0.0f};
+    Ekr::u32 mValid = 0;
+    Ekr::tEntityWeakPtr mProjectile;
 };
 
 // The shot side of a weapon, filled in by the shot code: taking one shot at a target, spawning
@@ -304,6 +316,24 @@ public:
     // Beams the shot hook spawned for the running fire.
     void fAddBeam(Ekr::tLogic* beam) { mBeams.emplace_back(beam); }
     void fSpawnReloadEffect(Ekr::s32 muzzle);
+    // The last shot; invalidated when a player takes or leaves the weapon and at clean-up.
+    const tWeaponShotRecord& fShotRecord() const noexcept { return mShotRecord; }
+    void fSetShotRecord(const Ekr::Math::tVec3f& velocity, const Ekr::Math::tVec3f& origin,
+                        Ekr::tEntity* projectile);
+    void fInvalidateShotRecord() noexcept;
+    // The volley: emptied by a shot that starts a new one (any shot of a weapon that is not
+    // continuous or whose shell-camera chance has passed), then the shot's projectile joins.
+    void fAddToVolley(Ekr::tLogic* projectile);
+    bool fVolleyContains(const Ekr::tLogic* projectile) const noexcept;
+    void fClearVolley() noexcept { mInstance->mVolley.clear(); }
+    Ekr::u32 fVolleyCount() const noexcept;
+    // A shot opens the shell camera's chance for its volley.
+    void fMarkShellCamEligible() noexcept
+    {
+        mShellCamTimer = 0.0f;
+        mShellCamEligible = 1;
+    }
+    bool fShellCamEligible() const noexcept { return mShellCamEligible != 0; }
     // The entity of the weapon's sound source: its own, made by the shot code on the first
     // sound and deleted with the weapon, or its bank's shared one (not owned).
     Ekr::tEntity* fSoundEntity() const noexcept { return mSoundEntity.fGetRawPtr(); }
@@ -313,6 +343,9 @@ private:
     static Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target);
     Ekr::u32 mTracerShots = 0;
     Ekr::tRefCounterPtr<Ekr::tEntity> mSoundEntity;
+    tWeaponShotRecord mShotRecord;
+    Ekr::f32 mShellCamTimer = 0.0f;
+    Ekr::u8 mShellCamEligible = 0;
     bool mSoundEntityOwned = true;
     std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
     tLightEffectHandle mSharedLight;
