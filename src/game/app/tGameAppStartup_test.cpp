@@ -817,15 +817,10 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     params.mMapKey = Ekr::tStringPtr("dev");
     EXPECT_NE(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact"), params), nullptr);
     EXPECT_EQ(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact")), nullptr);
-}
 
-// On the dev level a bullet whose weapon names "DevImpact" as its hit effect strikes a wall of
-// dirt: the application's projectile host plays the effect where the bullet struck, the DIRT row's
-// scene (the sample smoke) below the scene's root; the bullet sounds from its own source.
-TEST_F(GameAppStartup, ABulletsImpactPlaysItsGameEffectOnTheDevLevel)
-{
-    tTestGameApp app(fRoot());
-    ASSERT_TRUE(fRunToTheDevLevel(app));
+    // A bullet whose weapon names "DevImpact" as its hit effect strikes a wall of dirt: the
+    // application's projectile host plays the effect where the bullet struck, the DIRT row's
+    // scene (the sample smoke) below the scene's root; the bullet sounds from its own source.
     Ekr::tEntity* root = app.fLevelEntity();
     ASSERT_TRUE(root != nullptr && tLevelLogic::fCurrent() != nullptr);
     ASSERT_EQ(tLevelLogic::fCurrent()->fOwnerEntity(), root);
@@ -844,6 +839,7 @@ TEST_F(GameAppStartup, ABulletsImpactPlaysItsGameEffectOnTheDevLevel)
     wall->fMoveTo({0.0f, -0.5f, 10.0f});
     wall->fAttachAndSpawn(root);
     Ekr::tEntity& sceneRoot = app.fSceneGraph()->fRootEntity();
+    fFrames(1); // the effects played above attach
     std::vector<Ekr::tEntity*> before;
     sceneRoot.fForEachChild([&before](Ekr::tEntity& child) { before.push_back(&child); });
 
@@ -867,32 +863,31 @@ TEST_F(GameAppStartup, ABulletsImpactPlaysItsGameEffectOnTheDevLevel)
     }
     ASSERT_TRUE(bullet->fIsDead()) << "9 units at 30 a second";
     app.fStep(1.0f / 60.0f); // the effect attaches at the scene graph's tick
-    std::vector<Ekr::tEntity*> played;
+    std::vector<Ekr::tEntity*> impacts;
     sceneRoot.fForEachChild(
         [&](Ekr::tEntity& child)
         {
             if (std::find(before.begin(), before.end(), &child) == before.end())
             {
-                played.push_back(&child);
+                impacts.push_back(&child);
             }
         });
-    ASSERT_EQ(played.size(), 1u);
-    const Ekr::Math::tVec3f at = played[0]->fGetPosition();
+    ASSERT_EQ(impacts.size(), 1u);
+    const Ekr::Math::tVec3f at = impacts[0]->fGetPosition();
     EXPECT_NEAR(at.x, 0.0f, 1e-4f);
     EXPECT_NEAR(at.y, -0.5f, 1e-4f);
     EXPECT_NEAR(at.z, 9.0f, 1e-3f) << "at the wall's near face";
-    const Ekr::Effects::tFxSystem* smoke = nullptr;
-    played[0]->fForEachChild(
-        [&smoke](Ekr::tEntity& child)
+    const Ekr::Effects::tFxSystem* impactSmoke = nullptr;
+    impacts[0]->fForEachChild(
+        [&impactSmoke](Ekr::tEntity& child)
         {
             if (auto* system = Ekr::fLogicCast<Ekr::Effects::tFxSystem>(&child))
             {
-                smoke = system;
+                impactSmoke = system;
             }
         });
-    EXPECT_NE(smoke, nullptr) << "the sample smoke's scene";
+    EXPECT_NE(impactSmoke, nullptr) << "the sample smoke's scene";
     wall->fDelete();
-    app.fShutdown();
 }
 
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
