@@ -395,9 +395,22 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
 
     if (desc.mFirePerMuzzle == 0)
     {
-        if (gHost.mSpawnMuzzleEffect && !suppress && !shotDesc.fMuzzleEffectFile(&overrides).fNull())
+        if (gHost.mSpawnMuzzleEffect && !suppress)
         {
-            gHost.mSpawnMuzzleEffect(weapon, shotDesc.fMuzzleEffectFile(&overrides), transform);
+            // The flash (the overcharge one while overcharged, when the descriptor has one) and
+            // the second muzzle effect with it.
+            tFilePathPtr flash = shotDesc.fMuzzleEffectFile(&overrides);
+            if (weapon.fInstanceParams().mOvercharged != 0 && !shotDesc.mOverchargeMuzzleEffectFile.fNull())
+            {
+                flash = shotDesc.mOverchargeMuzzleEffectFile;
+            }
+            for (const tFilePathPtr* effect : {&flash, &shotDesc.mSecondMuzzleEffectFile})
+            {
+                if (!effect->fNull())
+                {
+                    gHost.mSpawnMuzzleEffect(weapon, *effect, transform);
+                }
+            }
         }
         if (!suppress)
         {

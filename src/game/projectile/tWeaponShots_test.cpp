@@ -499,5 +499,36 @@ TEST_F(WeaponShots, AShotLeavesItsRecordItsVolleyAndItsPlayersStatistics)
     weapon.fReleasePlayer();
     mDesc->mShotStat = Ekr::tStringPtr();
 }
+// A shot's flash is the descriptor's muzzle flash, the overcharge flash while overcharged,
+// and the second muzzle effect comes with either; a suppressed shot shows none.
+TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffect)
+{
+    std::vector<std::string> flashes;
+    tWeaponShots::tHost host;
+    host.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+    {
+        tBulletLogic* bullet = new tBulletLogic();
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAcquireLogic(bullet);
+        entity->fAttachAndSpawn(&root);
+        fKeep(bullet);
+        return entity.fGetRawPtr();
+    };
+    host.mSpawnMuzzleEffect = [&flashes](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f&)
+    { flashes.emplace_back(effect.fView()); };
+    tWeaponShots::fInstall(host);
+    mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr("fx/flash.ekrml");
+    mDesc->mOverchargeMuzzleEffectFile = Ekr::tFilePathPtr("fx/hot.ekrml");
+    mDesc->mSecondMuzzleEffectFile = Ekr::tFilePathPtr("fx/smoke.ekrml");
+    tDirectFireWeapon& weapon = fWeapon(1);
+    tWeaponShots::fFire(weapon, nullptr);
+    weapon.fInstanceParams().mOvercharged = 1;
+    tWeaponShots::fFire(weapon, nullptr);
+    tWeaponShots::fLaunchShot(weapon, 0, Ekr::Math::tMat3f::cIdentity, nullptr, true);
+    EXPECT_EQ(flashes, (std::vector<std::string>{"fx\\flash.ekrml", "fx\\smoke.ekrml", "fx\\hot.ekrml",
+                                                 "fx\\smoke.ekrml"}));
+    mDesc->mMuzzleEffectFile = mDesc->mOverchargeMuzzleEffectFile = mDesc->mSecondMuzzleEffectFile =
+        Ekr::tFilePathPtr();
+}
 } // namespace
 } // namespace Gav
