@@ -116,11 +116,10 @@ protected:
         tTurretLogic::fSetHost(host);
         mLevel = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(mLevel, nullptr);
-        tWeapon::fSetShotHooks({[this](tWeapon&, tScreenTarget* target)
-                                { mShots.push_back(target != nullptr ? target->mMuzzleIndex : -2); },
-                                {},
-                                {},
-                                {}});
+        tWeaponShotHooks hooks;
+        hooks.mFire = [this](tWeapon&, tScreenTarget* target)
+        { mShots.push_back(target != nullptr ? target->mMuzzleIndex : -2); };
+        tWeapon::fSetShotHooks(std::move(hooks));
         mWeaponDesc->mMinPitch = -10.0f;
         mWeaponDesc->mMaxPitch = 30.0f;
     }

@@ -69,6 +69,18 @@ void tWeaponShots::fInstall(const tHost& host)
             }
         }
     };
+    hooks.mSetAudioParam = [](tWeapon& weapon, const char* name, f32 value)
+    {
+        // A shared bank source is the bank's: only a weapon's own source follows it.
+        if (gHost.mPostAudioEvent || weapon.fDesc().mBankAudio != 0)
+        {
+            return;
+        }
+        if (tAudioSource* source = fSoundSource(weapon))
+        {
+            source->fSetAudioParamByName(name, value);
+        }
+    };
     tWeapon::fSetShotHooks(std::move(hooks));
     tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
 }
@@ -147,7 +159,7 @@ tAudioSource* tWeaponShots::fSoundSource(tWeapon& weapon)
     tRefCounterPtr<tAudioSource> source(new tAudioSource("Turret Muzzle"));
     source->fAttachAndSpawn(at);
     source->fSetSwitchByName(tStringPtr("WEAPON_TYPE"), weapon.fDesc().mName);
-    source->fSetAudioParamByName("PLAYER_CONTROL", 0.0f);
+    source->fSetAudioParamByName("PLAYER_CONTROL", weapon.fHasPlayer() ? 1.0f : 0.0f);
     weapon.fSetSoundEntity(source.fGetRawPtr());
     return source.fGetRawPtr();
 }

@@ -391,6 +391,14 @@ void tWeapon::fPostAudioEvent(u32 eventId)
     }
 }
 
+void tWeapon::fSetAudioParam(const char* name, f32 value)
+{
+    if (fHooks().mSetAudioParam)
+    {
+        fHooks().mSetAudioParam(*this, name, value);
+    }
+}
+
 void tWeapon::fOnFireStart()
 {
     if (mDesc->mFireSoundMode == 0 && (mDesc->mSpinUp == 0 || mFireRateScale >= 1.0f))
@@ -506,6 +514,7 @@ void tWeapon::fTakePlayer(tPlayer* player)
     fInvalidateShotRecord();
     mAmmo = std::min(mAmmo, static_cast<u32>(fClipSize(true)));
     fBeginUserControl(player);
+    fSetAudioParam("PLAYER_CONTROL", 1.0f);
 }
 
 void tWeapon::fReleasePlayer()
@@ -518,6 +527,7 @@ void tWeapon::fReleasePlayer()
     }
     fClearCurrentTarget();
     mInstance->mPlayer.fUnlink();
+    fSetAudioParam("PLAYER_CONTROL", 0.0f);
 }
 
 void tWeapon::fSpawnReloadEffect(s32 muzzle)

@@ -64,6 +64,8 @@ struct tWeaponShotHooks
     std::function<void(tWeapon&, Ekr::s32 muzzle)> mSpawnReloadEffect;
     // A sound event on the weapon's sound source; nothing is played without it.
     std::function<void(tWeapon&, Ekr::u32 eventId)> mPostAudioEvent;
+    // A game parameter of the weapon's sound source ("PLAYER_CONTROL" as a player takes it).
+    std::function<void(tWeapon&, const char* name, Ekr::f32 value)> mSetAudioParam;
 };
 
 class tWeapon : public Ekr::tThreadSafeRefCounter
@@ -119,6 +121,7 @@ public:
     bool fFireSoundDue(Ekr::u32 muzzle) const noexcept;
     bool fFireLoopPlaying() const noexcept { return mFireLoopPlaying != 0; }
     void fPostAudioEvent(Ekr::u32 eventId);
+    void fSetAudioParam(const char* name, Ekr::f32 value);
     virtual void fBeginUserControl(tPlayer*) {}
     virtual void fEndUserControl() {}
     // Takes one shot at the target through the shot hook (or just uses its rounds).

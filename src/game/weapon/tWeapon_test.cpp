@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Gav
 {
@@ -203,6 +206,20 @@ TEST_F(WeaponTest, AParentedWeaponTakesItsParentsTarget)
     tWeapon::fParentedTargetingVar().mValue = 1;
     EXPECT_EQ(child->fCurrentTarget(), jeep.fGetRawPtr());
     EXPECT_TRUE(child->fHasTarget());
+}
+
+// The weapon's sound hears whether a player holds it: "PLAYER_CONTROL" 1 on the hand-over, 0
+// on the release.
+TEST_F(WeaponTest, TheSoundHearsThePlayersHandOver)
+{
+    std::vector<std::pair<std::string, f32>> params;
+    tWeaponShotHooks hooks = tWeapon::fShotHooks();
+    hooks.mSetAudioParam = [&params](tWeapon&, const char* name, f32 value) { params.emplace_back(name, value); };
+    tWeapon::fSetShotHooks(hooks);
+    const tWeaponPtr cannon = fMake("cannon");
+    cannon->fTakePlayer(mPlayer.fGetRawPtr());
+    cannon->fReleasePlayer();
+    EXPECT_EQ(params, (std::vector<std::pair<std::string, f32>>{{"PLAYER_CONTROL", 1.0f}, {"PLAYER_CONTROL", 0.0f}}));
 }
 
 TEST_F(WeaponTest, HandOverSwitchesClipAndReloadBetweenAIAndPlayer)
