@@ -53,6 +53,9 @@ u32 tEventThread::fThreadProcedure(void* argument)
         {
             break;
         }
+        // Cleared before the pass looks at any work: a wake from here on sets the event again
+        // and so asks for one more pass.
+        self->mWakePending.exchange(0, std::memory_order_acq_rel);
         self->fProcess();
     }
     self->fOnThreadExit();

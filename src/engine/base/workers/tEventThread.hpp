@@ -24,7 +24,15 @@ public:
     tEventThread(const tEventThread&) = delete;
     tEventThread& operator=(const tEventThread&) = delete;
 
-    void fWake() noexcept { mWakeEvent.fSignal(); }
+    // Only the first wake after a pass starts sets the event: later ones find a pass still to
+    // come that will see their work, and cost no call into the operating system.
+    void fWake() noexcept
+    {
+        if (mWakePending.exchange(1, std::memory_order_acq_rel) == 0)
+        {
+            mWakeEvent.fSignal();
+        }
+    }
     void fSetAffinity(s32 affinityMask) noexcept { mThread.fSetAffinity(affinityMask); }
     // Whether the thread was started and has not been stopped.
     bool fIsRunning() const noexcept { return mRunning.load(std::memory_order_acquire) != 0; }
@@ -46,6 +54,8 @@ private:
     static u32 fThreadProcedure(void* argument);
 
     std::atomic<u32> mRunning{0};
+    // Set by the wake that set the event, cleared as the pass it asked for starts.
+    std::atomic<u32> mWakePending{0};
     tThread mThread;
     tEvent mExitEvent;
     tEvent mWakeEvent;

@@ -51,21 +51,23 @@ void fSetRunListCall(tRunListCall call) noexcept
 
 tLogicThread::tLogicThread(u32 index) : tEventThread("LogicThread", static_cast<s32>(u32(1) << index))
 {
-    mDoneEvent.fCreate(true, true);
-    if (mDoneEvent.fIsCreated())
-    {
-        fStartThread();
-    }
+    fStartThread();
 }
 
 tLogicThread::~tLogicThread()
 {
     fStopThread();
-    mDoneEvent.fClose();
+}
+
+void tLogicThread::fStart(tLogicJobCount& done)
+{
+    mDone = &done;
+    mPending.store(1, std::memory_order_release);
+    fWake();
 }
 
 void tLogicThread::fStartRunList(s32 kind, f32 frameTime, tLogic* const* items, u32 first, u32 stride,
-                                 u32 count)
+                                 u32 count, tLogicJobCount& done)
 {
     mListKind = kind;
     mFrameTime = frameTime;
@@ -73,22 +75,26 @@ void tLogicThread::fStartRunList(s32 kind, f32 frameTime, tLogic* const* items, 
     mFirst = first;
     mStride = stride;
     mItemCount = count;
-    mDoneEvent.fReset();
-    fWake();
+    fStart(done);
 }
 
-void tLogicThread::fStartCallback(const tLogicThreadCallback* job, u32 first, u32 stride, u32 count)
+void tLogicThread::fStartCallback(const tLogicThreadCallback* job, u32 first, u32 stride, u32 count,
+                                  tLogicJobCount& done)
 {
     mCallbackJob = job;
     mFirst = first;
     mStride = stride;
     mItemCount = count;
-    mDoneEvent.fReset();
-    fWake();
+    fStart(done);
 }
 
-void tLogicThread::fRunPending()
+bool tLogicThread::fRunPending()
 {
+    // Taken once: by the worker, or by the waiting thread when the worker's thread is gone.
+    if (mPending.exchange(0, std::memory_order_acq_rel) == 0)
+    {
+        return false;
+    }
     if (mListItems != nullptr)
     {
         fVisitList(mListKind, mFrameTime, mListItems, mFirst, mStride, mItemCount);
@@ -100,7 +106,12 @@ void tLogicThread::fRunPending()
         fVisitCallback(*mCallbackJob, mFirst, mStride, mItemCount);
         mCallbackJob = nullptr;
     }
-    mDoneEvent.fSignal();
+    tLogicJobCount& done = *mDone;
+    if (done.mRunning.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        done.mDone.fSignal();
+    }
+    return true;
 }
 
 void tLogicThread::fProcess()
@@ -121,6 +132,11 @@ tLogicThreadPool::tLogicThreadPool(s32 requestedCount)
     mThreadCount = count < cMaxThreads ? count : cMaxThreads;
     if (mThreadCount == 0)
     {
+        return;
+    }
+    if (!mJob.mDone.fCreate(false, false))
+    {
+        mThreadCount = 0;
         return;
     }
     mThreads = new tLogicThread*[mThreadCount];
@@ -178,12 +194,14 @@ void tLogicThreadPool::fRunList(s32 kind, f32 frameTime, const tGrowableArray<tL
         return;
     }
     mPendingList = &list;
+    mJob.mRunning.store(selection.mStride, std::memory_order_relaxed);
     u32 first = 0;
     for (u32 i = mThreadCount; i-- > 0;)
     {
         if ((selection.mMask & (u32(1) << i)) != 0)
         {
-            mThreads[i]->fStartRunList(kind, frameTime, list.fBegin(), first++, selection.mStride, count);
+            mThreads[i]->fStartRunList(kind, frameTime, list.fBegin(), first++, selection.mStride, count,
+                                       mJob);
         }
     }
     if (waitNow)
@@ -205,12 +223,13 @@ void tLogicThreadPool::fRunCallback(const tLogicThreadCallback& job, u32 count, 
         fVisitCallback(job, 0, 1, count);
         return;
     }
+    mJob.mRunning.store(selection.mStride, std::memory_order_relaxed);
     u32 first = 0;
     for (u32 i = 0; i < mThreadCount; ++i)
     {
         if ((selection.mMask & (u32(1) << i)) != 0)
         {
-            mThreads[i]->fStartCallback(&job, first++, selection.mStride, count);
+            mThreads[i]->fStartCallback(&job, first++, selection.mStride, count, mJob);
         }
     }
     fWaitForWorkers();
@@ -234,20 +253,19 @@ u32 tLogicThreadPool::fEnableWorkers(u32 mask) noexcept
 
 void tLogicThreadPool::fWaitForWorkers()
 {
-    // Workers not given this job still have their done event set from their last one.
-    for (u32 i = 0; i < mThreadCount; ++i)
+    // The event may still be set by a job whose end was seen without a wait: the count decides.
+    while (mJob.mRunning.load(std::memory_order_acquire) != 0)
     {
-        tLogicThread& worker = *mThreads[i];
-        if ((mUsableMask & (u32(1) << i)) == 0)
+        if (mJob.mDone.fWait(cWaitSliceMs))
         {
             continue;
         }
-        while (!worker.fDoneEvent().fWait(cWaitSliceMs))
+        for (u32 i = 0; i < mThreadCount; ++i)
         {
-            if (!worker.fIsRunning())
+            if ((mUsableMask & (u32(1) << i)) != 0 && !mThreads[i]->fIsRunning())
             {
-                // Its thread is gone and will never finish the job: the share is run here.
-                worker.fRunPending();
+                // Its thread is gone and will never take the job: the share is run here.
+                mThreads[i]->fRunPending();
             }
         }
     }
