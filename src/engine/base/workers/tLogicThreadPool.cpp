@@ -2,6 +2,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tThread.hpp"
+#include "platform/thread/Event.hpp"
 
 #include <atomic>
 #include <bit>
@@ -106,10 +107,10 @@ bool tLogicThread::fRunPending()
         fVisitCallback(*mCallbackJob, mFirst, mStride, mItemCount);
         mCallbackJob = nullptr;
     }
-    tLogicJobCount& done = *mDone;
-    if (done.mRunning.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    std::atomic<u32>& running = mDone->mRunning;
+    if (running.fetch_sub(1, std::memory_order_acq_rel) == (tLogicJobCount::cWaiting | 1))
     {
-        done.mDone.fSignal();
+        Platform::fWakeWord(running, false);
     }
     return true;
 }
@@ -132,11 +133,6 @@ tLogicThreadPool::tLogicThreadPool(s32 requestedCount)
     mThreadCount = count < cMaxThreads ? count : cMaxThreads;
     if (mThreadCount == 0)
     {
-        return;
-    }
-    if (!mJob.mDone.fCreate(false, false))
-    {
-        mThreadCount = 0;
         return;
     }
     mThreads = new tLogicThread*[mThreadCount];
@@ -253,10 +249,17 @@ u32 tLogicThreadPool::fEnableWorkers(u32 mask) noexcept
 
 void tLogicThreadPool::fWaitForWorkers()
 {
-    // The event may still be set by a job whose end was seen without a wait: the count decides.
-    while (mJob.mRunning.load(std::memory_order_acquire) != 0)
+    std::atomic<u32>& running = mJob.mRunning;
+    for (u32 seen = running.load(std::memory_order_acquire); (seen & ~tLogicJobCount::cWaiting) != 0;
+         seen = running.load(std::memory_order_acquire))
     {
-        if (mJob.mDone.fWait(cWaitSliceMs))
+        // Marked as sleeping first, so that the share which ends the job knows to wake it.
+        if ((seen & tLogicJobCount::cWaiting) == 0 &&
+            !running.compare_exchange_weak(seen, seen | tLogicJobCount::cWaiting, std::memory_order_acq_rel))
+        {
+            continue;
+        }
+        if (Platform::fWaitOnWord(running, seen | tLogicJobCount::cWaiting, cWaitSliceMs))
         {
             continue;
         }
@@ -269,5 +272,6 @@ void tLogicThreadPool::fWaitForWorkers()
             }
         }
     }
+    running.store(0, std::memory_order_relaxed);
 }
 } // namespace Ekr

@@ -6,7 +6,7 @@
 // P workers taking part, the k-th of them takes the items k, k + P, k + 2P ... of the list:
 // the split needs no lock, and each item is visited by exactly one worker. The driving thread
 // (the main thread) waits on one count of the shares still running, which the worker that ends
-// the last share signals, so a job costs it one sleep at most. The pool also runs a plain
+// the last share wakes, so a job costs it one sleep at most. The pool also runs a plain
 // callback over an index range the same way.
 //
 // Every wait is bounded: a worker whose thread did not start never takes part in a job, and a
@@ -55,11 +55,12 @@ struct tLogicThreadCallback
     u32 (*mCallbackFunction)(void* userData, u32 index);
 };
 
-// The shares of one job still running, and the event the last of them sets.
+// The shares of one job still running; the top bit is set while the driving thread sleeps on
+// the count, and the share that ends the job then wakes it.
 struct tLogicJobCount
 {
+    static constexpr u32 cWaiting = 0x80000000u;
     std::atomic<u32> mRunning{0};
-    tEvent mDone;
 };
 
 class tLogicThread : public tEventThread
