@@ -4,6 +4,7 @@
 #include "engine/base/threads/tThread.hpp"
 #include "platform/thread/Event.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 
@@ -190,9 +191,10 @@ void tLogicThreadPool::fRunList(s32 kind, f32 frameTime, const tGrowableArray<tL
         return;
     }
     mPendingList = &list;
-    mJob.mRunning.store(selection.mStride, std::memory_order_relaxed);
+    // A worker whose first item lies past the end would visit nothing: it is not woken.
+    mJob.mRunning.store(std::min(selection.mStride, count), std::memory_order_relaxed);
     u32 first = 0;
-    for (u32 i = mThreadCount; i-- > 0;)
+    for (u32 i = mThreadCount; i-- > 0 && first < count;)
     {
         if ((selection.mMask & (u32(1) << i)) != 0)
         {
@@ -219,9 +221,9 @@ void tLogicThreadPool::fRunCallback(const tLogicThreadCallback& job, u32 count, 
         fVisitCallback(job, 0, 1, count);
         return;
     }
-    mJob.mRunning.store(selection.mStride, std::memory_order_relaxed);
+    mJob.mRunning.store(std::min(selection.mStride, count), std::memory_order_relaxed);
     u32 first = 0;
-    for (u32 i = 0; i < mThreadCount; ++i)
+    for (u32 i = 0; i < mThreadCount && first < count; ++i)
     {
         if ((selection.mMask & (u32(1) << i)) != 0)
         {

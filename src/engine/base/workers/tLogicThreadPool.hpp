@@ -4,7 +4,8 @@
 // logic object on each of its run lists; the lists whose names end in MT are split over a
 // fixed set of "LogicThread" workers, one per processor, worker i pinned to processor i. With
 // P workers taking part, the k-th of them takes the items k, k + P, k + 2P ... of the list:
-// the split needs no lock, and each item is visited by exactly one worker. The driving thread
+// the split needs no lock, and each item is visited by exactly one worker; a worker that would
+// get no item is not woken. The driving thread
 // (the main thread) waits on one count of the shares still running, which the worker that ends
 // the last share wakes, so a job costs it one sleep at most. The pool also runs a plain
 // callback over an index range the same way.

@@ -171,6 +171,14 @@ TEST_F(LogicThreadPool, ManyShortJobsEachWaitForAllTheirShares)
         tVisits called(5);
         pool.fRunCallback({&called, &fCallback}, 5, false);
         ASSERT_EQ(called.fWorkers(pool), (std::vector<u32>{0, 1, 2, 0, 1})) << round;
+        // Fewer items than workers: the job ends with the shares that have items.
+        tVisits few(2);
+        fMakeList(few, 2);
+        pool.fRunList(cRunListAnimateMT, 0.1f, mList, false, true);
+        ASSERT_EQ(few.fWorkers(pool), (std::vector<u32>{2, 1})) << round;
+        tVisits one(1);
+        pool.fRunCallback({&one, &fCallback}, 1, false);
+        ASSERT_EQ(one.fWorkers(pool), (std::vector<u32>{0})) << round;
     }
 }
 
