@@ -69,20 +69,4 @@ void tRTSCamera::fDepthOfField(Ekr::f32 (&out)[4]) const
     }
 }
 
-Ekr::u32 tShellCamera::fClassId() noexcept
-{
-    static const Ekr::u32 id = fNewClassId();
-    return id;
-}
-
-tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const Ekr::Math::tMat3f& start,
-                           const Ekr::Math::tMat3f& target, Ekr::f32 duration)
-    : tUseUnitCamera(viewport, player), mStart(start), mTarget(target), mDuration(duration)
-{
-}
-
-Ekr::tCameraController* tShellCamera::fQueryDerived(Ekr::u32 classId) noexcept
-{
-    return classId == fClassId() ? this : tUseUnitCamera::fQueryDerived(classId);
-}
 } // namespace Gav

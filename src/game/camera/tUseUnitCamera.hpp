@@ -59,25 +59,4 @@ public:
 private:
     bool mTiltShift;
 };
-
-// Follows a fired shell from a start pose to a target pose over a time.
-class tShellCamera : public tUseUnitCamera
-{
-public:
-    static Ekr::u32 fClassId() noexcept;
-
-    tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const Ekr::Math::tMat3f& start,
-                 const Ekr::Math::tMat3f& target, Ekr::f32 duration);
-
-    Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
-
-    const Ekr::Math::tMat3f& fStart() const noexcept { return mStart; }
-    const Ekr::Math::tMat3f& fTarget() const noexcept { return mTarget; }
-    Ekr::f32 fDuration() const noexcept { return mDuration; }
-
-private:
-    Ekr::Math::tMat3f mStart;
-    Ekr::Math::tMat3f mTarget;
-    Ekr::f32 mDuration;
-};
 } // namespace Gav

@@ -1,5 +1,6 @@
 #include "game/player/tPlayer.hpp"
 
+#include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/SessionStatIds.hpp"

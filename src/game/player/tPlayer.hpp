@@ -54,6 +54,8 @@ class tCameraEntity;
 namespace Gav
 {
 class tPlayer;
+class tShellCamera;
+struct tShellCameraWeapon;
 struct tFloatingText;
 
 // What a view of the player gives the renderer and the audio: the top camera controller, the
@@ -339,8 +341,10 @@ public:
     void fPushCameraEntityController(Ekr::tCameraEntity* camera);
     void fPushTiltShiftCamera();
     void fPopTiltShiftCamera() { fPopCamera(); }
-    // Looks along the top camera's view at the target (the default view when null).
-    void fPushShellCamera(const Ekr::Math::tMat3f* target, Ekr::f32 duration = 5.0f);
+    // Rides behind the shells (logics) with what the firing weapon lends; the camera pushed,
+    // null without a user or viewport.
+    tShellCamera* fPushShellCamera(const Ekr::tLogic* const* shells, Ekr::u32 count = 0,
+                                   const tShellCameraWeapon* weapon = nullptr);
     // Flies the view from the current camera to the pose over the time.
     void fPushFlyToCamera(const Ekr::Math::tMat3f& to, Ekr::f32 duration = 5.0f);
     // A local player's viewport camera at the transform, with the RTS lens.

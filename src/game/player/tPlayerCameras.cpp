@@ -7,6 +7,7 @@
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tFrontEndCamera.hpp"
+#include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 
 #include "engine/app/tGameAppBase.hpp"
@@ -204,17 +205,18 @@ void tPlayer::fPushTiltShiftCamera()
     fPushCamera(new tRTSCamera(user->fViewport(), this, true));
 }
 
-void tPlayer::fPushShellCamera(const Ekr::Math::tMat3f* target, Ekr::f32 duration)
+tShellCamera* tPlayer::fPushShellCamera(const Ekr::tLogic* const* shells, Ekr::u32 count,
+                                        const tShellCameraWeapon* weapon)
 {
     Ekr::tUser* const user = fUserPtr();
     if (user == nullptr || user->fViewport() == nullptr)
     {
-        return;
+        return nullptr;
     }
-    const Ekr::Gfx::tCamera& current = user->fViewport()->fCamera();
-    const Ekr::Math::tMat3f start = fCameraTransform(current);
-    fPushCamera(new tShellCamera(user->fViewport(), this, start,
-                                 target != nullptr ? *target : fDefaultViewTransform(), duration));
+    tShellCamera* const camera = new tShellCamera(user->fViewport(), this, shells, shells != nullptr ? count : 0,
+                                                  weapon != nullptr ? *weapon : tShellCameraWeapon{});
+    fPushCamera(camera);
+    return camera;
 }
 
 void tPlayer::fPushFlyToCamera(const Ekr::Math::tMat3f& to, Ekr::f32 duration)

@@ -1,5 +1,6 @@
 // The player's wave lists and offensive waves, and locking the player into a unit.
 
+#include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/player/tPlayer.hpp"
