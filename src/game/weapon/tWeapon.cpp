@@ -3,6 +3,7 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "game/camera/tShellCamera.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
 
@@ -183,7 +184,7 @@ bool tWeapon::fOwnerIsPlayerControlled() const noexcept
 
 bool tWeapon::fCanFire() const noexcept
 {
-    return mEnabled != 0 && mAmmo != 0 && !fIsReloading();
+    return mEnabled != 0 && mShellCamActive == 0 && mAmmo != 0 && !fIsReloading();
 }
 
 bool tWeapon::fWantsToFire() const noexcept
@@ -318,6 +319,10 @@ void tWeapon::fUpdate(f32 dt)
         fApproachTargetPitch(dt);
     }
     fUpdateFire(dt);
+    if (mDesc->mShellCam != 0)
+    {
+        fUpdateShellCam(dt);
+    }
     if (recovery != 0.0f)
     {
         mHeat = std::max(mHeat - recovery * dt, 0.0f);
@@ -519,6 +524,12 @@ void tWeapon::fTakePlayer(tPlayer* player)
 
 void tWeapon::fReleasePlayer()
 {
+    fClearShellCam();
+    mShellCamEligible = 0;
+    if (tPlayer* const player = fPlayer())
+    {
+        tShellCamera::fRemoveAll(player->fCameraStack());
+    }
     fEndFire();
     mAmmo = std::min(mAmmo, static_cast<u32>(mDesc->fAIClipSize(&mOverrides)));
     if (fHasPlayer())

@@ -337,6 +337,21 @@ public:
         mShellCamEligible = 1;
     }
     bool fShellCamEligible() const noexcept { return mShellCamEligible != 0; }
+    // The shell camera of a player's volley: after the descriptor's delay it follows the
+    // volley while the trigger is held (or always in muzzle mode 2); the chance is lost when the
+    // trigger is let go for more than the ineligibility time (at once for type 2). Firing is
+    // blocked while the camera runs.
+    void fUpdateShellCam(Ekr::f32 dt);
+    bool fCanShellCam() const noexcept;
+    // The camera ended.
+    void fClearShellCam() noexcept
+    {
+        mShellCamActive = 0;
+        mShellCamRequested = 0;
+    }
+    bool fShellCamActive() const noexcept { return mShellCamActive != 0; }
+    bool fShellCamRequested() const noexcept { return mShellCamRequested != 0; }
+    Ekr::f32 fShellCamTimer() const noexcept { return mShellCamTimer; }
     // The entity of the weapon's sound source: its own, made by the shot code on the first
     // sound and deleted with the weapon, or its bank's shared one (not owned).
     Ekr::tEntity* fSoundEntity() const noexcept { return mSoundEntity.fGetRawPtr(); }
@@ -349,6 +364,8 @@ private:
     tWeaponShotRecord mShotRecord;
     Ekr::f32 mShellCamTimer = 0.0f;
     Ekr::u8 mShellCamEligible = 0;
+    Ekr::u8 mShellCamActive = 0;
+    Ekr::u8 mShellCamRequested = 0;
     bool mSoundEntityOwned = true;
     std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
     tLightEffectHandle mSharedLight;

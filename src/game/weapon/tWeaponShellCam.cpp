@@ -1,0 +1,70 @@
+#include "game/weapon/tWeapon.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "game/camera/tShellCamera.hpp"
+#include "game/player/tPlayer.hpp"
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::u32;
+
+namespace
+{
+Ekr::tDevVarFloat gIneligibilityTimer("Gameplay_Weapon_ShellCam_IneligibilityTimer", 0.25f);
+constexpr Ekr::u16 cTypeNoGraceTime = 2;
+constexpr Ekr::s32 cMuzzleModeNoTrigger = 2;
+} // namespace
+
+bool tWeapon::fCanShellCam() const noexcept
+{
+    return fHasPlayer() && (mDesc->mMuzzleMode == cMuzzleModeNoTrigger || mTriggerHeld != 0);
+}
+
+void tWeapon::fUpdateShellCam(f32 dt)
+{
+    tPlayer* const player = fPlayer();
+    if (player == nullptr || player->fUser() == nullptr || mShellCamEligible == 0 || fVolleyCount() == 0)
+    {
+        return;
+    }
+    if (fIsContinuousFire() && !fIsReloading() && !fNeedsReload())
+    {
+        return;
+    }
+    mShellCamTimer += dt;
+    if (mShellCamActive == 0 && !fCanShellCam())
+    {
+        if (mDesc->mWeaponType == cTypeNoGraceTime || mShellCamTimer > gIneligibilityTimer.mValue)
+        {
+            mShellCamEligible = 0;
+        }
+        return;
+    }
+    if (mShellCamRequested != 0 || mShellCamTimer < mDesc->mShellCamDelay)
+    {
+        return;
+    }
+    std::vector<const Ekr::tLogic*> shells;
+    for (const Ekr::tEntityWeakPtr& live : mInstance->mVolley)
+    {
+        if (const Ekr::tLogic* const shell = live.fGet())
+        {
+            shells.push_back(shell);
+        }
+    }
+    tShellCameraWeapon lent;
+    lent.mPresent = true;
+    lent.mLerp = mDesc->mShellCamBlend;
+    lent.mLeanRateStart = mDesc->mShellCamParams.x;
+    lent.mLeanRateEnd = mDesc->mShellCamParams.y;
+    const tWeaponPtr self(this);
+    lent.mKeepsCamera = [self] { return self->fCanShellCam(); };
+    lent.mOnEnded = [self] { self->fClearShellCam(); };
+    if (player->fPushShellCamera(shells.data(), static_cast<u32>(shells.size()), &lent) != nullptr)
+    {
+        mShellCamRequested = 1;
+        mShellCamActive = 1;
+    }
+}
+} // namespace Gav
