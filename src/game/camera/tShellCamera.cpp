@@ -294,14 +294,18 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
     {
         tVec3f direction = tripod.mLookAt - tripod.mEye;
         direction.fNormalizeSafe();
-        if (!mGroundLocked && hooks.mGroundRay)
+        // After the followed shell has gone, the ray starts from the world of another.
+        Ekr::tLogic* followed = mFollowed.fGet();
+        if (followed == nullptr && mShells.fCount() > 0)
         {
-            Ekr::tLogic* const followed = mFollowed.fGet();
-            Ekr::tEntity* const ignore = followed != nullptr && hooks.mOwner ? hooks.mOwner(*followed) : nullptr;
+            followed = mShells[0].fGet();
+        }
+        if (!mGroundLocked && hooks.mGroundRay && followed != nullptr)
+        {
             const f32 length = gMinDistFromTerrain.mValue + cRayBack;
             const tVec3f from = tripod.mEye - direction * cRayBack;
             f32 t = 0.0f;
-            if (hooks.mGroundRay(from, direction * length, ignore, t) && t >= 0.0f && t <= 1.0f)
+            if (hooks.mGroundRay(from, direction * length, *followed, t) && t >= 0.0f && t <= 1.0f)
             {
                 mGroundLocked = true;
                 mLockedEye = (from + direction * (length * t)) - direction * (gMinDistFromTerrain.mValue - cRayBack);

@@ -55,12 +55,11 @@ public:
         std::function<void(Ekr::tLogic& shell)> mDetonate;
         // The shell's attach point for the camera, relative to the shell; false without one.
         std::function<bool(Ekr::tEntity& shell, Ekr::Math::tMat3f& point)> mAttachPoint;
-        // The first hit of the segment from..from+delta, the entity's tree aside, as a fraction.
+        // The first hit of the segment from..from+delta in the followed shell's world, the
+        // tree of the unit that fired it aside, as a fraction.
         std::function<bool(const Ekr::Math::tVec3f& from, const Ekr::Math::tVec3f& delta,
-                           Ekr::tEntity* ignore, Ekr::f32& t)>
+                           Ekr::tLogic& followed, Ekr::f32& t)>
             mGroundRay;
-        // The shell's owner entity, which the ground ray passes.
-        std::function<Ekr::tEntity*(Ekr::tLogic& shell)> mOwner;
         // The film exposure scale of the player's viewport row.
         std::function<void(tPlayer* player, Ekr::f32 scale)> mFilmExposure;
         // The player's time in the camera grows by dt.

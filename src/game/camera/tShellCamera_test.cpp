@@ -153,7 +153,7 @@ TEST_F(ShellCamera, TheGroundStopsTheEyeAndThenDetonatesTheShells)
 {
     std::vector<const Ekr::tLogic*> detonated;
     tShellCamera::tHooks hooks;
-    hooks.mGroundRay = [](const tVec3f& from, const tVec3f& delta, Ekr::tEntity*, f32& t)
+    hooks.mGroundRay = [](const tVec3f& from, const tVec3f& delta, Ekr::tLogic&, f32& t)
     {
         if (delta.z <= 0.0f)
         {

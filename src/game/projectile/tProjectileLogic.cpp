@@ -10,6 +10,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/camera/tShellCamera.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/unit/tExplosionLogic.hpp"
@@ -145,6 +146,7 @@ void tProjectileLogic::fLaunch()
 
 void tProjectileLogic::fOnDelete()
 {
+    fLeaveShellCamera();
     if (mShotData.mWeapon)
     {
         mShotData.mWeapon->fRemoveLiveProjectile(this);
@@ -487,6 +489,7 @@ void tProjectileLogic::fEnd()
 {
     fUpdateSound(false);
     mDead = true;
+    fLeaveShellCamera();
     if (mShotData.mWeapon)
     {
         mShotData.mWeapon->fRemoveLiveProjectile(this);
@@ -655,6 +658,10 @@ void tProjectileLogic::fInheritFrom(tProjectileLogic& other)
     mTimeMultiplier = other.mTimeMultiplier;
     mShareWeaponLight = other.mShareWeaponLight;
     mDamageScale = other.mDamageScale;
+    if (tShellCamera* camera = other.fShellCamera())
+    {
+        camera->fAddShell(this);
+    }
     // The sound goes on from the split projectile's place.
     if (other.mAudioSource)
     {

@@ -16,6 +16,7 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "engine/user/tCameraController.hpp"
 #include "game/unit/tShotData.hpp"
 
 #include <functional>
@@ -29,6 +30,8 @@ class tProximity;
 
 namespace Gav
 {
+class tPlayer;
+class tShellCamera;
 class tUnitLogic;
 
 class tProjectileLogic : public Ekr::tLogic
@@ -69,6 +72,9 @@ public:
         std::function<void(tProjectileLogic& projectile)> mStopTracers;
         // The subjective generator for looks (the tracer budget); 0.5 without it.
         std::function<Ekr::f32()> mSubjectiveRand;
+        // The player's aim and move sticks for steering under the shell camera; false (no
+        // input) without them.
+        std::function<bool(tPlayer& player, Ekr::Math::tVec2f& aim, Ekr::Math::tVec2f& move)> mSticks;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -119,6 +125,16 @@ public:
     // Whether a shell camera follows the projectile (shells refuse backward bounces then,
     // rockets note a fast flight in the shot).
     void fSetFollowedByCamera(bool followed) noexcept { mFollowedByCamera = followed; }
+    // The shell camera that follows the projectile, held until the flight ends; null lets it
+    // go and puts the time multiplier back to 1.
+    void fSetShellCamera(tShellCamera* camera);
+    tShellCamera* fShellCamera() const noexcept;
+    // Explodes where it is, as a hit on nothing (the shell camera stopping short of the ground).
+    void fDetonate();
+    // Gives the shell camera its way to steer, follow and detonate projectiles; fUninstall
+    // takes it away.
+    static void fInstallShellCameraHooks();
+    static void fUninstallShellCameraHooks();
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     void fOnSpawn() override;
@@ -181,6 +197,8 @@ protected:
     void fUpdateOwnSound(bool launch);
     void fAddTracer(Ekr::u32 type);
     void fSetRunListsActive(bool on);
+    // The flight ends for the shell camera: it lets the projectile go.
+    void fLeaveShellCamera();
     // The entity's place now, and the position of the next transform.
     Ekr::Math::tVec3f fPosition() const;
 
@@ -204,6 +222,7 @@ protected:
     Ekr::u8 mFirstStepFraction = 255;
     bool mForceFired = false;
     bool mFollowedByCamera = false;
+    Ekr::tCameraControllerPtr mShellCamera;
     Ekr::f32 mDamageScale = 1.0f;
     tExplosionOverride mExplosionOverride;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;

@@ -1,5 +1,7 @@
 #include "game/projectile/tShellLogic.hpp"
 
+#include "game/camera/tShellCamera.hpp"
+
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -231,6 +233,10 @@ void tShellLogic::fBurst(f32 dt)
         else
         {
             projectile->fInheritFrom(*this);
+        }
+        if (tShellCamera* camera = fShellCamera())
+        {
+            camera->fOnBurst();
         }
     }
     fEnd();

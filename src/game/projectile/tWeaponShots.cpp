@@ -83,6 +83,7 @@ void tWeaponShots::fInstall(const tHost& host)
     };
     tWeapon::fSetShotHooks(std::move(hooks));
     tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
+    tProjectileLogic::fInstallShellCameraHooks();
 }
 
 bool tWeaponShots::fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to)
@@ -168,6 +169,7 @@ void tWeaponShots::fUninstall()
 {
     tWeapon::fSetShotHooks({});
     tWeapon::fSetLineOfFireFunction(nullptr);
+    tProjectileLogic::fUninstallShellCameraHooks();
     gHost = tHost();
 }
 
