@@ -4,6 +4,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "game/camera/tShellCamera.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
 
 namespace Gav
@@ -133,6 +134,14 @@ void tProjectileLogic::fInstallShellCameraHooks()
         return true;
     };
     hooks.mGroundRay = &fGroundRay;
+    hooks.mTimeInCamera = [](tPlayer* player, f32 dt)
+    {
+        static const tStringPtr cStat("SESSION_STATS_TIME_IN_SHELLCAM");
+        if (player != nullptr)
+        {
+            player->fStats().fIncStat(cStat, dt);
+        }
+    };
     tShellCamera::fSetHooks(std::move(hooks));
 }
 

@@ -102,7 +102,8 @@ TEST_F(ProjectileShellCamera, ABurstHandsItsSubShellsToTheCamera)
 }
 
 // The camera steers its shells with the player's sticks: the move stick down slows the shell
-// from 1 towards 0.1 at 1.2 per second, 0.7 after 0.25 s.
+// from 1 towards 0.1 at 1.2 per second, 0.7 after 0.25 s; the player's time in the camera
+// counts the 0.25 s.
 TEST_F(ProjectileShellCamera, TheCameraSteersItsShellsWithTheSticks)
 {
     tProjectileLogic::tHost host = mHost;
@@ -119,6 +120,7 @@ TEST_F(ProjectileShellCamera, TheCameraSteersItsShellsWithTheSticks)
     const Ekr::tRefCounterPtr<tShellCamera> camera(new tShellCamera(nullptr, player.fGetRawPtr(), shells, 1));
     camera->fUpdateTripod(0.25f);
     EXPECT_NEAR(shell->fTimeMultiplier(), 0.7f, 1e-6f);
+    EXPECT_EQ(player->fStats().fStatValue(Ekr::tStringPtr("SESSION_STATS_TIME_IN_SHELLCAM")), 0.25f);
     camera->fOnRemoved();
 }
 } // namespace
