@@ -72,8 +72,8 @@ public:
         std::function<void(tProjectileLogic& projectile)> mStopTracers;
         // The subjective generator for looks (the tracer budget); 0.5 without it.
         std::function<Ekr::f32()> mSubjectiveRand;
-        // The player's aim and move sticks for steering under the shell camera; false (no
-        // input) without them.
+        // The player's aim and move sticks for steering under the shell camera (false: no
+        // input); without it the user's pad is read, the right stick aiming.
         std::function<bool(tPlayer& player, Ekr::Math::tVec2f& aim, Ekr::Math::tVec2f& move)> mSticks;
     };
     static void fSetHost(const tHost& host);

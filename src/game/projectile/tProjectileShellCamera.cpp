@@ -1,6 +1,8 @@
 #include "game/projectile/tProjectileLogic.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "game/camera/tShellCamera.hpp"
@@ -102,9 +104,19 @@ void tProjectileLogic::fInstallShellCameraHooks()
         }
         Math::tVec2f aim(0.0f, 0.0f);
         Math::tVec2f move(0.0f, 0.0f);
-        if (player != nullptr && fHost().mSticks && !fHost().mSticks(*player, aim, move))
+        if (player != nullptr && fHost().mSticks)
         {
-            aim = move = Math::tVec2f(0.0f, 0.0f);
+            if (!fHost().mSticks(*player, aim, move))
+            {
+                aim = move = Math::tVec2f(0.0f, 0.0f);
+            }
+        }
+        else if (player != nullptr && player->fUser() != nullptr && player->fUser()->fGamepad() != nullptr)
+        {
+            // The user's pad: the right stick aims, the left one moves.
+            const tGamepad& pad = *player->fUser()->fGamepad();
+            aim = pad.fRightStick();
+            move = pad.fLeftStick();
         }
         return projectile->fSteer(aim.x, move.y, dt);
     };
