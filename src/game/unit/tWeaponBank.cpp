@@ -728,6 +728,11 @@ bool tWeaponBank::fAnyReloading() const noexcept
     return fAny([](const tWeapon& weapon) { return weapon.fIsReloading(); });
 }
 
+bool tWeaponBank::fAnyShellCamActive() const noexcept
+{
+    return fAny([](const tWeapon& weapon) { return weapon.fShellCamActive(); });
+}
+
 bool tWeaponBank::fAnyAIFireOverride() const noexcept
 {
     return fAny([](const tWeapon& weapon) { return weapon.fAIFireOverride(); });

@@ -191,6 +191,7 @@ public:
     bool fAnyHasTarget() const noexcept;
     bool fAnyWantsToFire() const noexcept;
     bool fAnyReloading() const noexcept;
+    bool fAnyShellCamActive() const noexcept;
     bool fAnyAIFireOverride() const noexcept;
     bool fIsContinuousFire() const noexcept;
     bool fIsMelee() const noexcept;

@@ -201,6 +201,18 @@ bool tWeaponStation::fAnyReadyToShoot() const noexcept
     return false;
 }
 
+bool tWeaponStation::fAnyShellCamera() const noexcept
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        if (mBanks[i]->fAnyShellCamActive())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 void tWeaponStation::fSetTriggerHeld(bool held) noexcept
 {
     mTriggerHeld = held;

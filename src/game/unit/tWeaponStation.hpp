@@ -60,6 +60,8 @@ public:
     void fReloadIfNeeded();
     bool fAnyFiring() const noexcept;
     bool fAnyReadyToShoot() const noexcept;
+    // A shell camera follows a volley of one of the banks.
+    bool fAnyShellCamera() const noexcept;
 
     // A player takes the guns: every bank hands its weapons to the player (a null player does
     // nothing, another player's control is released first); the release hands them back to AI.
