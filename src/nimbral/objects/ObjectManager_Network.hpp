@@ -24,6 +24,7 @@ namespace peerChannel::outEvent
 {
 class Message;
 }
+class CreateReplicaEvent;
 
 // The network thread's half of one session's object manager. Every request about the session's
 // objects, the main half's internal requests and the peers' replication messages on the
@@ -67,6 +68,11 @@ public:
     void ReturnProxy(ObjectProxy* proxy) noexcept;
     U32 GetProxyCount() const noexcept { return mHandles.Count(); }
 
+    // Announces a new master to every peer the replication mode allows that has a route to it.
+    EResult PublishMasterObject(NetObject& object) noexcept;
+    // Sends the master's replica creation to the peer with the route's sequence as the cookie.
+    EResult CreateReplicaUnicast(S32 peer, NetObject& object) noexcept;
+
     // The persistent ids of the session's peers, kept by the main half as peers come and go.
     void SetPeerPersistentId(S32 peer, const ByteVector& id) noexcept;
     void ErasePeerPersistentId(S32 peer) noexcept;
@@ -95,6 +101,20 @@ private:
     EResult OnPeerBroadcast(const peerChannel::outEvent::Message& message) noexcept;
     EResult OnPeerUnicast(const peerChannel::outEvent::Message& message) noexcept;
     EResult OnCreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnReplicaCreatedMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnReplicaReadyMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnRecreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
+    // Settles a local object of the creation's GUID: true when the creation goes on (the local one
+    // was deleted, swapped marks that it was a master or replica given way), false with the answer.
+    bool SettleLocalObject(NetObject& local, const CreateReplicaEvent& create, S32 sender, bool& swapped,
+                           EResult& answer) noexcept;
+    EResult CreateNetObjectOnDiscovery(const CreateReplicaEvent& create, const ObjectDescriptor& descriptor,
+                                       S32 sender, NetObject*& created) noexcept;
+    EResult OnCreateReplica(const object::internal::inEvent::CreateReplica& request) noexcept;
+    // The replica's first step toward its master: ReplicaCreatedEvent with the creation's cookie.
+    EResult InitNetObject(ObjectProxy& proxy, NetObject& object) noexcept;
+    // A replica the proxy asks for again while its net object is marked deleted.
+    EResult RequestRecreate(NetObject& object) noexcept;
     EResult OnMasterDeleteReplica(const DataContainer* message, S32 sender) noexcept;
     EResult OnObjectMessage(const object::inEvent::ObjectMessageEvent& event, const char* name) noexcept;
     // Takes the net object out of every table of the session and destroys it.

@@ -510,8 +510,9 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     }
     EXPECT_TRUE(log.Contains("[[M_IN ]] object::MasterDeleteReplica: (ObjectNetId12)(SessionPeerId 2)"));
 
-    // Descriptor classes: the registered one passes the check (and waits for the replica
-    // protocol), the base class does not.
+    // Descriptor classes: from a peer of the session the registered one makes a replica, the base
+    // class makes nothing.
+    mainHalf->OnPeerDiscovered(2, ByteVector(), 1, 1, 0);
     for (const bool registered : {true, false})
     {
         CreateReplicaEvent create;
@@ -524,9 +525,10 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
         peerChannel::outEvent::PeerUnicast unicast;
         unicast.peer = 2;
         unicast.protocolEntryId = NameId("PeerChannel.ObjectManager.CreateReplicaUnicast", false, false);
+        create.masterNetId.Set(4);
         unicast.container.Set(create);
-        EXPECT_EQ(networkHalf->NetInvoke(unicast).GetCode(),
-                  registered ? EResult::NotImplemented : EResult::Failed);
+        EXPECT_EQ(networkHalf->NetInvoke(unicast).GetCode(), registered ? EResult::Ok : EResult::Failed);
+        EXPECT_EQ(mainHalf->GetCommon()->GetObjectCount(), 1u);
     }
 
     in::RefuseReplaceGoneMasterCandidacy refuse;
@@ -622,6 +624,374 @@ TEST_F(ObjectManagerTest, ObjectManagerChannelEntries)
     EXPECT_EQ(channels[0].entries.Count(), 14u);
     EXPECT_TRUE(registry().HaveChannelTypesPassed());
     EXPECT_TRUE(factory.HasEntry(NameId("nimbral::sonvel::MasterDeleteReplicaEvent").GetId()));
+}
+
+namespace
+{
+// Peer 0 (session 3, persistent id 0A) and peer 1 (session 4, id 0B) of one session, each with
+// its two halves on the one core; the peer channel between them is a queue the test delivers.
+class ReplicaPairTest : public ObjectManagerTest
+{
+protected:
+    struct Sent
+    {
+        S32 from;
+        S32 to;
+        NameId entry;
+        OwnedDataContainer message;
+    };
+    // The network side's dispatch: sends are queued (as copies), channel handlers ignored.
+    struct Wire : Handler
+    {
+        EResult OnEvent(Event& event) noexcept override
+        {
+            if (!IsA<peerChannel::inEvent::SendPeerUnicast>(event))
+                return EResult::Ok;
+            auto& send = static_cast<peerChannel::inEvent::SendPeerUnicast&>(event);
+            auto& sent = queue.emplace_back();
+            sent.from = send.sessionRefId == 3 ? 0 : 1;
+            sent.to = send.peer;
+            sent.entry = send.protocolEntryId;
+            sent.message.SetCopy(*send.container.Get());
+            return EResult::Ok;
+        }
+        std::vector<Sent> queue;
+    };
+
+    void SetUp() override
+    {
+        ObjectManagerTest::SetUp();
+        managerSettings.networkDispatch = &wire;
+        Open();
+        mainB = NewObject<ObjectManager_Main>(4, managerSettings);
+        networkB = NewObject<ObjectManager_Network>(4, managerSettings.networkCore, &registry(),
+                                                    managerSettings.owner);
+        mainB->Link(networkB);
+        mainHalf->OnSessionLocalPeer(3, 0);
+        mainB->OnSessionLocalPeer(4, 1);
+        const U8 a = 0x0A, b = 0x0B;
+        idA.PushBack(a);
+        idB.PushBack(b);
+        Common(0).localPersistentId = idA;
+        Common(1).localPersistentId = idB;
+        mainHalf->OnPeerDiscovered(1, idB, 1, 1, 0);
+        mainB->OnPeerDiscovered(0, idA, 1, 1, 0);
+    }
+    void TearDown() override
+    {
+        DeleteObject(mainB);
+        DeleteObject(networkB);
+        wire.queue.clear();
+        idA = ByteVector();
+        idB = ByteVector();
+        ObjectManagerTest::TearDown();
+    }
+    ObjectManager_Main& Main(S32 peer) { return peer == 0 ? *mainHalf : *mainB; }
+    ObjectManager_Network& Net(S32 peer) { return peer == 0 ? *networkHalf : *networkB; }
+    ObjectManager_Common& Common(S32 peer) { return *Main(peer).GetCommon(); }
+    // Delivers the queue until it is empty, pumping the core between messages; the results in order.
+    std::vector<S32> Deliver()
+    {
+        std::vector<S32> results;
+        while (!wire.queue.empty())
+        {
+            Sent sent = std::move(wire.queue.front());
+            wire.queue.erase(wire.queue.begin());
+            peerChannel::outEvent::PeerUnicast message;
+            message.peer = sent.from;
+            message.protocolEntryId = sent.entry;
+            message.container.SetCopy(*sent.message.Get());
+            results.push_back(Net(sent.to).NetInvoke(message).GetCode());
+            Pump();
+        }
+        return results;
+    }
+    size_t Queued(const char* entry) const
+    {
+        size_t count = 0;
+        for (const Sent& sent : wire.queue)
+            count += sent.entry == NameId(entry, false, false);
+        return count;
+    }
+    // The application's handle of a new object of the GUID on the peer (-1: refused).
+    S32 Make(S32 peer, U8 guid, U32 role, bool activate)
+    {
+        TowerDescriptor tower;
+        Tower(tower, guid);
+        in::Create request;
+        request.SetReplyTo(app.GetRefId());
+        request.sessionRefId = peer == 0 ? 3 : 4;
+        request.role = role;
+        request.container = &tower;
+        request.handlerRefId = app.GetRefId();
+        app.Clear();
+        Main(peer).NetInvoke(request);
+        Pump();
+        const S32 id = LastCreated();
+        if (activate && id != -1)
+        {
+            in::Activate activation;
+            activation.objectRefId = id;
+            Main(peer).NetInvoke(activation);
+            Pump();
+        }
+        return id;
+    }
+    NetObject* Object(S32 peer, U8 guid) { return Common(peer).FindByGuid(ObjectGUID(&guid, 1)); }
+
+    Wire wire;
+    ByteVector idA, idB;
+    ObjectManager_Main* mainB = nullptr;
+    ObjectManager_Network* networkB = nullptr;
+};
+} // namespace
+
+// A master on peer 0 is announced to peer 1, whose replica is bound when its application makes a
+// handle for it; the master accepts the replica's answer, learns its net id and opens its
+// initialisation. Answers with a foreign net id or cookie, and lying creations, change nothing.
+TEST_F(ReplicaPairTest, ReplicaHandshakeAndItsChecks)
+{
+    const S32 master = Make(0, 0x21, 0, true);
+    ASSERT_NE(master, -1);
+    ASSERT_EQ(Queued("PeerChannel.ObjectManager.CreateReplicaUnicast"), 1u);
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    NetObject* replica = Object(1, 0x21);
+    ASSERT_NE(replica, nullptr);
+    EXPECT_EQ(replica->GetRole(), NetObject::ROLE_REPLICA);
+    EXPECT_EQ(replica->GetState(), NetObject::CONSTRUCTED);
+    NetObject* original = Object(0, 0x21);
+    ASSERT_NE(original, nullptr);
+    const U16 masterNetId = original->GetNetId(0);
+    EXPECT_EQ(replica->GetNetId(0), masterNetId);
+    EXPECT_EQ(Common(1).FindByNetId(0, masterNetId), replica);
+    EXPECT_EQ(replica->cookie, original->GetRoutes().GetRouteSequence(1));
+
+    // The application of peer 1 takes the replica: MasterResolved, then the answer to the master.
+    const S32 handle = Make(1, 0x21, 1, true);
+    ASSERT_NE(handle, -1);
+    EXPECT_EQ(app.Count<object::outEvent::MasterResolved>(), 1u);
+    EXPECT_EQ(replica->GetState(), NetObject::INITIALIZED);
+    EXPECT_EQ(replica->objectRefId, handle);
+    ASSERT_EQ(Queued("PeerChannel.ObjectManager.ReplicaCreatedUnicast"), 1u);
+
+    // Copies of the answer with another master net id or cookie are ignored with their lines.
+    const Sent& answer = wire.queue.front();
+    for (const bool cookie : {false, true})
+    {
+        ReplicaCreatedEvent forged;
+        forged.AssignFrom(*answer.message.Get());
+        if (cookie)
+            forged.cookie.Set(forged.cookie.Get() + 1);
+        else
+            forged.masterNetId.Set(forged.masterNetId.Get() + 1);
+        peerChannel::outEvent::PeerUnicast message;
+        message.peer = 1;
+        message.protocolEntryId = NameId("PeerChannel.ObjectManager.ReplicaCreatedUnicast", false, false);
+        message.container.Set(forged);
+        EXPECT_EQ(networkHalf->NetInvoke(message).GetCode(), EResult::Ok);
+    }
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::OnReplicaCreatedMessage - Object has wrong cookie."));
+    EXPECT_TRUE(log.Contains("Message meant for another master ObjectNetId."));
+    EXPECT_EQ(original->GetNetId(1), 0u);
+    EXPECT_FALSE(original->GetRoutes().GetRoute(1)->linkState);
+
+    app.Clear();
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(original->GetNetId(1), replica->GetNetId(1));
+    EXPECT_TRUE(original->GetRoutes().GetRoute(1)->linkState);
+    EXPECT_EQ(app.Count<object::outEvent::ReplicaResolved>(), 1u);
+
+    // The master's ready notice names the replica's peer; an unknown net id is logged and answered Ok.
+    ReplicaReadyEvent ready;
+    ready.netId.Set(replica->GetNetId(1));
+    peerChannel::outEvent::PeerUnicast readyMessage;
+    readyMessage.peer = 1;
+    readyMessage.protocolEntryId = NameId("PeerChannel.ObjectManager.ReplicaReadyUnicast", false, false);
+    readyMessage.container.Set(ready);
+    app.Clear();
+    EXPECT_EQ(networkHalf->NetInvoke(readyMessage).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_EQ(app.Count<object::outEvent::ResolvedReplicaReady>(), 1u);
+    ready.netId.Set(999);
+    readyMessage.container.Set(ready);
+    EXPECT_EQ(networkHalf->NetInvoke(readyMessage).GetCode(), EResult::Ok);
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::OnReplicaReadyMessage - Object not found."));
+
+    // Creations that lie: the base descriptor class, net id 0, a sender that is no peer, this peer.
+    struct Lie
+    {
+        bool plainClass;
+        U16 netId;
+        S32 sender;
+    };
+    for (const Lie& lie : {Lie{true, 5, 0}, Lie{false, 0, 0}, Lie{false, 5, 6}, Lie{false, 5, 1}})
+    {
+        CreateReplicaEvent create;
+        TowerDescriptor tower;
+        Tower(tower, 0x55);
+        ObjectDescriptor plain;
+        plain.SetObjectType(NameId("Tower"));
+        plain.SetGuid(tower.GetGuid().GetData(), 1);
+        create.descriptor.Set(lie.plainClass ? static_cast<DataContainer*>(&plain) : &tower);
+        create.masterNetId.Set(lie.netId);
+        peerChannel::outEvent::PeerUnicast message;
+        message.peer = lie.sender;
+        message.protocolEntryId = NameId("PeerChannel.ObjectManager.CreateReplicaUnicast", false, false);
+        message.container.Set(create);
+        EXPECT_EQ(networkB->NetInvoke(message).GetCode(), EResult::Failed) << lie.sender;
+        EXPECT_EQ(Object(1, 0x55), nullptr);
+    }
+}
+
+// Two masters of one GUID: each peer weighs the other's creation the same way, and the one that
+// gives way becomes a replica of the other (bound to its handle).
+TEST_F(ReplicaPairTest, ConflictingMastersAreDecidedAlikeOnBothPeers)
+{
+    struct Case
+    {
+        U16 minorA, minorB;
+        U32 timeA, timeB;
+        bool disabledB;
+        const char* keptLine;
+        bool bothMasters;
+    };
+    const Case cases[] = {
+        {2, 1, 0, 0, false, "Keep local: sameMajorVersion && localMinorVersionBigger", false},
+        {1, 1, 5, 9, false, "Keep local: sameMajorVersion && sameMinorVersion && localSessionTimeSamller", false},
+        {1, 1, 5, 5, false, "localPeerIdSmaller", false},
+        {2, 1, 0, 0, true, "Replica creation over local master blocked", true},
+    };
+    U8 guid = 0x40;
+    for (const Case& c : cases)
+    {
+        ++guid;
+        const S32 a = Make(0, guid, 0, true);
+        const S32 b = Make(1, guid, 0, true);
+        ASSERT_NE(a, -1);
+        ASSERT_NE(b, -1);
+        wire.queue.clear();
+        NetObject* objectA = Object(0, guid);
+        NetObject* objectB = Object(1, guid);
+        objectA->minorVersion = c.minorA;
+        objectB->minorVersion = c.minorB;
+        objectA->activationTime = c.timeA;
+        objectB->activationTime = c.timeB;
+        objectA->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+        if (!c.disabledB)
+            objectB->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+        networkHalf->PublishMasterObject(*objectA);
+        networkB->PublishMasterObject(*objectB);
+        Deliver();
+        EXPECT_TRUE(log.Contains(c.keptLine)) << c.keptLine;
+        EXPECT_EQ(Object(0, guid), objectA);
+        EXPECT_EQ(objectA->GetRole(), NetObject::ROLE_MASTER);
+        NetObject* now = Object(1, guid);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->GetRole(), c.bothMasters ? NetObject::ROLE_MASTER : NetObject::ROLE_REPLICA) << c.keptLine;
+        if (!c.bothMasters)
+        {
+            EXPECT_TRUE(log.Contains("ObjectManager_Network::OnCreateReplicaMessage - Swapping to Replica"));
+            const ObjectProxy* proxy = networkB->FindProxyWithHandleId(b);
+            ASSERT_NE(proxy, nullptr);
+            EXPECT_EQ(proxy->role, ObjectProxy::ROLE_REPLICA);
+            EXPECT_EQ(proxy->netObject, now);
+            // The replica answered and the master took it.
+            EXPECT_EQ(objectA->GetNetId(1), now->GetNetId(1));
+        }
+    }
+
+    // Equal versions and times from a peer with the same persistent id: refused, nothing changes.
+    ++guid;
+    Make(0, guid, 0, true);
+    Make(1, guid, 0, true);
+    wire.queue.clear();
+    Common(1).localPersistentId = idA;
+    networkB->SetPeerPersistentId(0, idA);
+    for (S32 peer : {0, 1})
+    {
+        NetObject* object = Object(peer, guid);
+        object->activationTime = 7;
+        object->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+    }
+    networkHalf->PublishMasterObject(*Object(0, guid));
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Failed});
+    EXPECT_EQ(Object(1, guid)->GetRole(), NetObject::ROLE_MASTER);
+}
+
+// A master created over a local object of its GUID: one in delayed delete is replaced at once, one
+// whose conflict mode is active keeps the role and the creator becomes its replica; a replica
+// marked deleted asks its master once to be created again.
+TEST_F(ReplicaPairTest, CreatingOverALocalObject)
+{
+    const S32 first = Make(0, 0x61, 0, true);
+    NetObject* old = Object(0, 0x61);
+    ASSERT_NE(old, nullptr);
+    old->majorVersion = 3;
+    old->minorVersion = 4;
+    old->SetState(NetObject::DELAYED_DELETE);
+    // The application's handle went; the object waits in delayed delete.
+    networkHalf->RemoveProxyWithHandleId(first);
+    old->SetProxy(nullptr);
+    Common(0).GetDelayedDeletes().PushBack({old->GetGuid(), 14000});
+    const S32 again = Make(0, 0x61, 0, false);
+    ASSERT_NE(again, -1);
+    EXPECT_EQ(Object(0, 0x61), nullptr);
+    EXPECT_EQ(Common(0).GetDelayedDeletes().Count(), 0u);
+    EXPECT_EQ(app.Count<object::outEvent::MasterRoleLost>(), 0u);
+    const ObjectProxy* proxy = networkHalf->FindProxyWithHandleId(again);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->role, ObjectProxy::ROLE_MASTER);
+    EXPECT_EQ(proxy->majorVersion, 3u);
+    EXPECT_EQ(proxy->minorVersion, 5u);
+    EXPECT_EQ(proxy->bound, 0u);
+
+    // Peer 1 holds a replica (its conflict mode active) when its application creates a master.
+    Make(0, 0x62, 0, true);
+    Object(0, 0x62)->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+    wire.queue.clear();
+    networkHalf->PublishMasterObject(*Object(0, 0x62));
+    Deliver();
+    ASSERT_NE(Object(1, 0x62), nullptr);
+    const S32 creator = Make(1, 0x62, 0, false);
+    ASSERT_NE(creator, -1);
+    EXPECT_EQ(app.Count<object::outEvent::MasterRoleLost>(), 1u);
+    EXPECT_EQ(app.Count<object::outEvent::MasterResolved>(), 1u);
+    proxy = networkB->FindProxyWithHandleId(creator);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->role, ObjectProxy::ROLE_REPLICA);
+    EXPECT_EQ(proxy->netObject, Object(1, 0x62));
+
+    // A replica marked deleted: its new handle asks the master once; a second creation sends none.
+    Make(0, 0x63, 0, true);
+    Deliver();
+    NetObject* marked = Object(1, 0x63);
+    ASSERT_NE(marked, nullptr);
+    marked->deletedMark = 1;
+    EXPECT_NE(Make(1, 0x63, 1, false), -1);
+    EXPECT_EQ(Make(1, 0x63, 1, false), -1);
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.RecreateReplicaUnicast"), 1u);
+    // The master starts the route again and sends the creation anew.
+    Deliver();
+    EXPECT_TRUE(log.Contains("[[M_IN ]] object::RecreateReplica"));
+    EXPECT_TRUE(log.Contains("[[M_OUT]] object::CreateReplicaUnicast: (GUID 63) (SessionPeerId 1)"));
+
+    // A second activation fails; a unique-peer master naming no peer publishes to nobody.
+    const S32 unique = Make(0, 0x64, 0, false);
+    ObjectProxy* uniqueProxy = networkHalf->FindProxyWithHandleId(unique);
+    ASSERT_NE(uniqueProxy, nullptr);
+    uniqueProxy->replicationMode.mode = ReplicationMode::UniqueSessionPeerMode();
+    uniqueProxy->replicationMode.peer = -1;
+    wire.queue.clear();
+    in::Activate activation;
+    activation.objectRefId = unique;
+    EXPECT_EQ(mainHalf->NetInvoke(activation).GetCode(), EResult::OkAsync);
+    Pump();
+    EXPECT_TRUE(wire.queue.empty());
+    ASSERT_NE(Object(0, 0x64), nullptr);
+    EXPECT_EQ(Object(0, 0x64)->published, 1u);
+    app.Clear();
+    EXPECT_EQ(networkHalf->NetInvoke(activation).GetCode(), EResult::Failed);
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::Activate OnActivate Failed"));
 }
 
 namespace
