@@ -207,13 +207,7 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
          "netEvent.IsA<objectObserver::internal::inEvent::ScanForReplica> ",
          [](Self& self, Event& e) noexcept
          {
-             // The replicas already present are reported by the replica protocol; the observer
-             // becomes active here.
-             const auto& scan = static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e);
-             if (!self.mCommon)
-                 return EResult(EResult::Failed);
-             return self.mCommon->GetGroupObservers().Activate(self.mCore, scan.observerHandlerRefId,
-                                                               scan.groupType, scan.groupInstance);
+             return self.ScanForReplica(static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e));
          }},
         {in::AcquireMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcquireMasterRole> ",
          notBuilt},
@@ -685,10 +679,29 @@ EResult ObjectManager_Network::OnDelete(const object::inEvent::Delete& request) 
     ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::Delete");
     if (!proxy)
         return EResult::ProxyNotFound;
-    // The replicas on other peers are told by the deletion protocol; here the object leaves the
-    // session's tables, its proxy goes and its reference id no longer reaches the application.
-    if (proxy->bound && proxy->netObject)
-        DestroyNetObject(proxy->netObject);
+    // A master tells its replicas and leaves the session's tables; a replica is detached from its
+    // handle and stays until its master deletes it. The proxy goes and its reference id no longer
+    // reaches the application.
+    if (NetObject* object = proxy->bound ? proxy->netObject : nullptr)
+    {
+        if (object->GetRole() == NetObject::ROLE_MASTER)
+        {
+            if (object->published || object->migrationTarget != -1)
+                PeerBroadcastMasterDeleted(*object, proxy->replicationMode, object->migrationTarget != -1,
+                                           request.flag != 0);
+            DestroyNetObject(object);
+        }
+        else
+        {
+            {
+                OptionalLockScope held(object->GetLock());
+                object->handlerRefId = -1;
+                object->deletedMark = 1;
+            }
+            object->SetProxy(nullptr);
+        }
+        proxy->Unbind();
+    }
     const S32 handle = proxy->handle;
     RemoveProxyWithHandleId(handle);
     if (mCore)
@@ -702,9 +715,9 @@ EResult ObjectManager_Network::OnPeerBroadcast(const peerChannel::outEvent::Mess
 {
     const U32 entry = message.protocolEntryId.GetId();
     // Deleted masters and memento activations come with the deletion and content protocols.
-    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedBroadcast") ||
-        entry == NetworkEntryHash("PeerChannel.ObjectManager.MementoActivationBroadcast"))
-        return EResult::NotImplemented;
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedBroadcast"))
+        return OnMasterDeletedMessage(message.container.Get(), message.peer);
+    // Memento activations come with the content protocol.
     return EResult::NotImplemented;
 }
 
@@ -714,6 +727,8 @@ EResult ObjectManager_Network::OnPeerUnicast(const peerChannel::outEvent::Messag
     const DataContainer* data = message.container.Get();
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.CreateReplicaUnicast"))
         return OnCreateReplicaMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedUnicast"))
+        return OnMasterDeletedMessage(data, message.peer);
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.ReplicaCreatedUnicast"))
         return OnReplicaCreatedMessage(data, message.peer);
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.ReplicaReadyUnicast"))

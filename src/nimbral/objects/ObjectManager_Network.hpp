@@ -25,6 +25,10 @@ namespace peerChannel::outEvent
 class Message;
 }
 class CreateReplicaEvent;
+namespace objectObserver::internal::inEvent
+{
+class ScanForReplica;
+}
 
 // The network thread's half of one session's object manager. Every request about the session's
 // objects, the main half's internal requests and the peers' replication messages on the
@@ -68,6 +72,11 @@ public:
     void ReturnProxy(ObjectProxy* proxy) noexcept;
     U32 GetProxyCount() const noexcept { return mHandles.Count(); }
 
+    // A deleted replica waits this long for its master's role to reappear.
+    static constexpr U32 kDelayedDeleteMs = 4000;
+    // Tells the master's replicas of its deletion, by unicast or broadcast as the mode routes it.
+    EResult PeerBroadcastMasterDeleted(NetObject& object, const ReplicationMode& mode, bool delayed,
+                                       bool dissolve) noexcept;
     // Announces a new master to every peer the replication mode allows that has a route to it.
     EResult PublishMasterObject(NetObject& object) noexcept;
     // Sends the master's replica creation to the peer with the route's sequence as the cookie.
@@ -102,6 +111,10 @@ private:
     EResult OnPeerUnicast(const peerChannel::outEvent::Message& message) noexcept;
     EResult OnCreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
     EResult OnReplicaCreatedMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnMasterDeletedMessage(const DataContainer* message, S32 sender) noexcept;
+    // The replica's master is gone: its handler hears MasterGone, its group's observer Gone, and
+    // the object is detached from its handle.
+    void NotifyMasterGone(NetObject& object) noexcept;
     EResult OnReplicaReadyMessage(const DataContainer* message, S32 sender) noexcept;
     EResult OnRecreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
     // Settles a local object of the creation's GUID: true when the creation goes on (the local one
@@ -110,6 +123,9 @@ private:
                            EResult& answer) noexcept;
     EResult CreateNetObjectOnDiscovery(const CreateReplicaEvent& create, const ObjectDescriptor& descriptor,
                                        S32 sender, NetObject*& created) noexcept;
+    // Activates the group's observer and tells it of every discovered replica of the group that no
+    // handle took yet.
+    EResult ScanForReplica(const objectObserver::internal::inEvent::ScanForReplica& scan) noexcept;
     EResult OnCreateReplica(const object::internal::inEvent::CreateReplica& request) noexcept;
     // The replica's first step toward its master: ReplicaCreatedEvent with the creation's cookie.
     EResult InitNetObject(ObjectProxy& proxy, NetObject& object) noexcept;

@@ -8,6 +8,7 @@
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
@@ -43,14 +44,15 @@ ObjectGUID AsBytes(const ByteVector* bytes) noexcept
     return bytes ? ObjectGUID(bytes->Data(), bytes->Count()) : ObjectGUID();
 }
 
-// Hands one replication message to the session's peer channel; Failed without a dispatch.
-template <class Message>
+// Hands one replication message to the session's peer channel as the send event given (a
+// unicast to the peer, a broadcast, or a broadcast leaving the peer out); Failed without a dispatch.
+template <class Send = peerChannel::inEvent::SendPeerUnicast, class Message>
 EResult SendToPeer(const ObjectManager_Network& self, S32 peer, const char* entry, const Message& message) noexcept
 {
     ObjectManager_Common* common = self.GetCommon();
     if (!common || !common->networkDispatch)
         return EResult::Failed;
-    peerChannel::inEvent::SendPeerUnicast send;
+    Send send;
     send.sessionRefId = self.GetSessionRefId();
     send.peer = peer;
     send.channelTypeId = NameId("PeerChannel.ObjectManager", false, false);
@@ -187,6 +189,41 @@ EResult ObjectManager_Network::RequestRecreate(NetObject& object) noexcept
     RecreateReplicaEvent recreate;
     recreate.netId.Set(object.GetNetId(mCommon ? mCommon->GetLocalPeer() : 0));
     return SendToPeer(*this, S32(master), "PeerChannel.ObjectManager.RecreateReplicaUnicast", recreate);
+}
+
+EResult ObjectManager_Network::ScanForReplica(
+    const objectObserver::internal::inEvent::ScanForReplica& scan) noexcept
+{
+    Trace("[[E_IN ]]", "object::inEvent::ScanForReplica", ": ");
+    if (!mCommon)
+        return EResult::Failed;
+    const auto range = [&](Vorn::String& line)
+    {
+        line << "(objectGroupType - " << NameText(scan.groupType) << ")(objectGroupInstance - "
+             << scan.groupInstance << ")";
+    };
+    if (mCommon->GetGroupObservers()
+            .Activate(mCore, scan.observerHandlerRefId, scan.groupType, scan.groupInstance)
+            .HasFailed())
+    {
+        ObjectLog(mCore, [&](Vorn::String& line)
+                  { line << "ObjectManager_Network::ScanForReplica - Failed"; range(line); });
+        return EResult::Ok;
+    }
+    ObjectLog(mCore, [&](Vorn::String& line) { line << "ObjectManager_Network::ScanForReplica"; range(line); });
+    mCommon->VisitObjects(
+        [&](NetObject& object)
+        {
+            OptionalLockScope held(object.GetLock());
+            const ObjectDescriptor& descriptor = object.GetDescriptor();
+            if (object.GetRole() == NetObject::ROLE_REPLICA && object.GetState() == NetObject::CONSTRUCTED &&
+                descriptor.GetGroup() == scan.groupType && descriptor.GetValue() == scan.groupInstance)
+                ObjectGroupObservers::Invoke(mCore, mCommon->GetPoster(true), mSessionRefId,
+                                             scan.observerHandlerRefId, -1, true,
+                                             S32(object.GetRoles().masterPeerId.Get()), descriptor,
+                                             object.replicationMode, object.migrationSettings);
+        });
+    return EResult::Ok;
 }
 
 // --- Messages from peers -------------------------------------------------------------------------
@@ -591,5 +628,127 @@ EResult ObjectManager_Network::OnRecreateReplicaMessage(const DataContainer* mes
     if (object->published)
         CreateReplicaUnicast(sender, *object);
     return EResult::Ok;
+}
+} // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+// --- Deletion toward the replicas --------------------------------------------------------------
+
+EResult ObjectManager_Network::PeerBroadcastMasterDeleted(NetObject& object, const ReplicationMode& mode,
+                                                          bool delayed, bool dissolve) noexcept
+{
+    const ObjectGUID& guid = object.GetGuid();
+    ObjectLog(mCore,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Network::PeerBroadcastMasterDeleted (ObjectId " << guid.ToString()
+                       << ")(Replication Mode" << NameText(mode.mode) << ")(Delayed " << TrueFalse(delayed)
+                       << ")";
+              });
+    MasterDeletedEvent deleted;
+    deleted.netId.Set(object.GetNetId(mCommon ? mCommon->GetLocalPeer() : 0));
+    deleted.delayed.Set(delayed);
+    deleted.dissolve.Set(dissolve);
+    Vorn::String details = NetworkGuidDetails(guid);
+    if (mode.mode == ReplicationMode::UniqueSessionPeerMode() && mode.peer != -1)
+    {
+        details << "(SessionPeerId " << U32(mode.peer) << ")";
+        Trace("[[M_OUT]]", "object::MasterDeletedUnicast", details);
+        return SendToPeer(*this, mode.peer, "PeerChannel.ObjectManager.MasterDeletedUnicast", deleted);
+    }
+    if (mode.mode == ReplicationMode::ExcludeSessionPeerMode() && mode.peer != -1)
+    {
+        details << "(SessionPeerId " << U32(mode.peer) << ")";
+        Trace("[[M_OUT]]", "object::MasterDeletedBroadcast Exclude Peer", details);
+        return SendToPeer<peerChannel::inEvent::SendPeerBroadcastExclude>(
+            *this, mode.peer, "PeerChannel.ObjectManager.MasterDeletedBroadcast", deleted);
+    }
+    Trace("[[M_OUT]]", "object::MasterDeletedBroadcast", details);
+    return SendToPeer<peerChannel::inEvent::SendPeerBroadcast>(*this, -1,
+                                                               "PeerChannel.ObjectManager.MasterDeletedBroadcast", deleted);
+}
+
+EResult ObjectManager_Network::OnMasterDeletedMessage(const DataContainer* message, S32 sender) noexcept
+{
+    if (!message || !IsA<MasterDeletedEvent>(*message) || !mCommon)
+        return LogFailure(mCore);
+    const auto& deleted = static_cast<const MasterDeletedEvent&>(*message);
+    const U16 netId = U16(deleted.netId.Get());
+    NetObject* object = GetNetObject(sender, netId);
+    if (!object)
+    {
+        Vorn::String details;
+        details << ": (ObjectNetId" << netId << ")(SessionPeerId " << U32(sender) << ")";
+        Trace("[[M_IN ]]", "object::MasterDeleted", details);
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::OnMasterDeletedMessage - Object not found(SessionPeerId "
+                           << U32(sender) << ")(ObjectId " << netId << ")";
+                  });
+        return EResult::Ok;
+    }
+    const ObjectGUID guid = object->GetGuid();
+    Vorn::String details = NetworkGuidDetails(guid);
+    details << "(SessionPeerId " << U32(sender) << ")";
+    Trace("[[M_IN ]]", "object::MasterDeleted", details);
+    const U32 master = object->GetRoles().masterPeerId.Get();
+    if (object->GetRole() == NetObject::ROLE_MASTER || U32(sender) != master)
+    {
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::OnMasterDeletedMessage - Ignored message from peer "
+                           << U32(sender) << " because it isn't current master " << master << ".(ObjectId "
+                           << guid.ToString() << ")";
+                  });
+        return EResult::Ok;
+    }
+    ObjectLog(mCore,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Network::OnMasterDeletedMessage dissolve ="
+                       << U32(deleted.dissolve.Get() ? 1 : 0) << "(ObjectId " << guid.ToString() << ")";
+              });
+    if (deleted.delayed.Get())
+    {
+        // The master's role may yet arrive elsewhere: the replica waits out the delay.
+        object->SetState(NetObject::DELAYED_DELETE);
+        const U32 now = mCore ? mCore->GetClockMilliseconds() : 0;
+        mCommon->GetDelayedDeletes().PushBack({guid, now + kDelayedDeleteMs});
+        return EResult::Ok;
+    }
+    NotifyMasterGone(*object);
+    DestroyNetObject(object);
+    return EResult::Ok;
+}
+
+void ObjectManager_Network::NotifyMasterGone(NetObject& object) noexcept
+{
+    ObjectProxy* proxy = object.GetProxy();
+    const S32 handler = object.handlerRefId != -1 ? object.handlerRefId
+                        : proxy && proxy->bound ? proxy->handler
+                                                : -1;
+    const S32 master = S32(object.GetRoles().masterPeerId.Get());
+    if (handler != -1 && mCore)
+    {
+        Trace("[[E_OUT]]", "object::outEvent::MasterGone", NetworkGuidDetails(object.GetGuid()));
+        object::outEvent::MasterGone gone;
+        gone.objectRefId = object.objectRefId;
+        gone.peer = master;
+        mCore->Invoke(&gone, handler);
+    }
+    object.migrationTarget = -1;
+    if (proxy && proxy->bound)
+        proxy->Unbind();
+    S32 observer = -1;
+    const ObjectDescriptor& descriptor = object.GetDescriptor();
+    if (mCommon->GetGroupObservers().Resolve(mCore, observer, descriptor.GetGroup(), descriptor.GetValue()).HasSucceeded())
+        ObjectGroupObservers::Invoke(mCore, mCommon->GetPoster(true), mSessionRefId, observer, object.objectRefId,
+                                     false, master, descriptor, object.replicationMode, object.migrationSettings);
+    object.handlerRefId = -1;
+    object.deletedMark = 1;
+    object.SetProxy(nullptr);
 }
 } // namespace nimbral::sonvel

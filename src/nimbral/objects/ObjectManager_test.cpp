@@ -19,7 +19,9 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace nimbral::sonvel
 {
@@ -61,6 +63,7 @@ protected:
         OwnedDataContainer::FileClass<TowerDescriptor>();
         ASSERT_EQ(registry().AddObjectType(NameId("Tower"), NameId("test::ObjectManagerTower"), 0).GetCode(),
                   EResult::Ok);
+        ASSERT_EQ(registry().AddObjectGroupType(NameId("NetObjectGroup.Towers")).GetCode(), EResult::Ok);
         ASSERT_EQ(RegisterObjectManagerProtocol(registry(), &factory).GetCode(), EResult::Ok);
         ASSERT_EQ(registry().Validate(&factory).GetCode(), EResult::Ok);
 
@@ -493,7 +496,7 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     remove.netId.Set(12);
     const Case cases[] = {
         {false, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::NotImplemented},
-        {true, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::NotImplemented},
+        {true, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::Failed},
         {false, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", EResult::NotAssigned},
         {false, "PeerChannel.Elsewhere.Entry", EResult::NotImplemented},
     };
@@ -637,6 +640,7 @@ protected:
     {
         S32 from;
         S32 to;
+        bool broadcast = false;
         NameId entry;
         OwnedDataContainer message;
     };
@@ -645,17 +649,28 @@ protected:
     {
         EResult OnEvent(Event& event) noexcept override
         {
-            if (!IsA<peerChannel::inEvent::SendPeerUnicast>(event))
+            if (!IsA<peerChannel::inEvent::Send>(event))
                 return EResult::Ok;
-            auto& send = static_cast<peerChannel::inEvent::SendPeerUnicast&>(event);
+            auto& send = static_cast<peerChannel::inEvent::Send&>(event);
+            const S32 from = send.sessionRefId == 3 ? 0 : 1;
+            const bool unicast = IsA<peerChannel::inEvent::SendPeerUnicast>(send);
+            const bool exclude = IsA<peerChannel::inEvent::SendPeerBroadcastExclude>(send);
+            kinds.push_back(unicast   ? "unicast " + std::to_string(send.peer)
+                            : exclude ? "broadcast but " + std::to_string(send.peer)
+                                      : std::string("broadcast"));
+            // Two peers: a broadcast reaches the other one unless it is left out.
+            if (exclude && send.peer == 1 - from)
+                return EResult::Ok;
             auto& sent = queue.emplace_back();
-            sent.from = send.sessionRefId == 3 ? 0 : 1;
-            sent.to = send.peer;
+            sent.from = from;
+            sent.to = unicast ? send.peer : 1 - from;
+            sent.broadcast = !unicast;
             sent.entry = send.protocolEntryId;
             sent.message.SetCopy(*send.container.Get());
             return EResult::Ok;
         }
         std::vector<Sent> queue;
+        std::vector<std::string> kinds;
     };
 
     void SetUp() override
@@ -682,6 +697,7 @@ protected:
         DeleteObject(mainB);
         DeleteObject(networkB);
         wire.queue.clear();
+        wire.kinds.clear();
         idA = ByteVector();
         idB = ByteVector();
         ObjectManagerTest::TearDown();
@@ -697,7 +713,10 @@ protected:
         {
             Sent sent = std::move(wire.queue.front());
             wire.queue.erase(wire.queue.begin());
-            peerChannel::outEvent::PeerUnicast message;
+            peerChannel::outEvent::PeerUnicast unicast;
+            peerChannel::outEvent::PeerBroadcast broadcast;
+            peerChannel::outEvent::Message& message =
+                sent.broadcast ? static_cast<peerChannel::outEvent::Message&>(broadcast) : unicast;
             message.peer = sent.from;
             message.protocolEntryId = sent.entry;
             message.container.SetCopy(*sent.message.Get());
@@ -714,10 +733,15 @@ protected:
         return count;
     }
     // The application's handle of a new object of the GUID on the peer (-1: refused).
-    S32 Make(S32 peer, U8 guid, U32 role, bool activate)
+    S32 Make(S32 peer, U8 guid, U32 role, bool activate, const char* group = nullptr)
     {
         TowerDescriptor tower;
         Tower(tower, guid);
+        if (group)
+        {
+            tower.SetGroup(NameId(group));
+            tower.SetValue(1);
+        }
         in::Create request;
         request.SetReplyTo(app.GetRefId());
         request.sessionRefId = peer == 0 ? 3 : 4;
@@ -841,6 +865,115 @@ TEST_F(ReplicaPairTest, ReplicaHandshakeAndItsChecks)
         EXPECT_EQ(networkB->NetInvoke(message).GetCode(), EResult::Failed) << lie.sender;
         EXPECT_EQ(Object(1, 0x55), nullptr);
     }
+}
+
+// A replica no handle took is announced to its group's active observer, at its creation or by the
+// observer's scan; the default group's are announced to nobody.
+TEST_F(ReplicaPairTest, DiscoveredReplicasReachTheirGroupsObserver)
+{
+    objectObserver::inEvent::AddGroupObserver add;
+    add.groupType = NameId("NetObjectGroup.Towers");
+    add.groupInstance = 1;
+    add.observerHandlerRefId = app.GetRefId();
+    ASSERT_EQ(mainB->NetInvoke(add).GetCode(), EResult::Ok);
+    Pump();
+    ASSERT_NE(Make(0, 0x71, 0, true, "NetObjectGroup.Towers"), -1);
+    ASSERT_NE(Make(0, 0x72, 0, true), -1);
+    app.Clear();
+    Deliver();
+    Pump();
+    EXPECT_EQ(app.Count<objectObserver::outEvent::Discovered>(), 1u);
+    EXPECT_TRUE(log.Contains("[[E_OUT]] objectObserver::outEvent::Discovered: (GUID 71) "));
+
+    // A new observer of the group hears of the replica still waiting for a handle.
+    objectObserver::inEvent::RemoveGroupObserver remove;
+    remove.groupType = add.groupType;
+    remove.groupInstance = 1;
+    ASSERT_EQ(mainB->NetInvoke(remove).GetCode(), EResult::Ok);
+    app.Clear();
+    ASSERT_EQ(mainB->NetInvoke(add).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_EQ(app.Count<objectObserver::outEvent::Discovered>(), 1u);
+}
+
+// A master's deletion reaches its replicas as its replication mode routes it: at once (the replica's
+// handle hears MasterGone and is unbound), or delayed while the master was moving (4000 ms).
+TEST_F(ReplicaPairTest, DeletingAMasterReachesItsReplicas)
+{
+    ASSERT_NE(Make(0, 0x81, 0, true), -1);
+    Deliver();
+    const S32 replicaHandle = Make(1, 0x81, 1, true);
+    Deliver();
+    const S32 master = networkHalf->FindProxyWithObjectGUID(Object(0, 0x81)->GetGuid())->handle;
+    app.Clear();
+    wire.kinds.clear();
+    in::Delete remove;
+    remove.objectRefId = master;
+    EXPECT_EQ(mainHalf->NetInvoke(remove).GetCode(), EResult::OkAsync);
+    Pump();
+    EXPECT_EQ(wire.kinds, std::vector<std::string>{"broadcast"});
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(Object(0, 0x81), nullptr);
+    EXPECT_EQ(Object(1, 0x81), nullptr);
+    EXPECT_EQ(app.Count<object::outEvent::MasterGone>(), 1u);
+    const ObjectProxy* proxy = networkB->FindProxyWithHandleId(replicaHandle);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->bound, 0u);
+
+    // Unicast to the unique peer, broadcast but the excluded one, nothing for an unpublished master.
+    struct Route
+    {
+        NameId mode;
+        S32 peer;
+        bool published;
+        std::vector<std::string> sent;
+    };
+    const Route routes[] = {
+        {ReplicationMode::UniqueSessionPeerMode(), 1, true, {"unicast 1"}},
+        {ReplicationMode::ExcludeSessionPeerMode(), 1, true, {"broadcast but 1"}},
+        {ReplicationMode::EverySessionPeerMode(), -1, false, {}},
+    };
+    U8 guid = 0x90;
+    for (const Route& route : routes)
+    {
+        const S32 handle = Make(0, ++guid, 0, true);
+        ObjectProxy* owner = networkHalf->FindProxyWithHandleId(handle);
+        owner->replicationMode.mode = route.mode;
+        owner->replicationMode.peer = route.peer;
+        Object(0, guid)->published = route.published ? 1 : 0;
+        wire.queue.clear();
+        wire.kinds.clear();
+        remove.objectRefId = handle;
+        mainHalf->NetInvoke(remove);
+        Pump();
+        EXPECT_EQ(wire.kinds, route.sent) << guid;
+    }
+
+    // A master moving its role: the replica waits 4000 ms from now in delayed delete.
+    const S32 moving = Make(0, 0xA1, 0, true);
+    Deliver();
+    Object(0, 0xA1)->migrationTarget = 1;
+    remove.objectRefId = moving;
+    mainHalf->NetInvoke(remove);
+    Pump();
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    NetObject* waiting = Object(1, 0xA1);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->GetState(), NetObject::DELAYED_DELETE);
+    ASSERT_EQ(Common(1).GetDelayedDeletes().Count(), 1u);
+    const U32 left = Common(1).GetDelayedDeletes()[0].deadlineMs - networkB->GetCore()->GetClockMilliseconds();
+    EXPECT_LE(left, 4000u);
+    EXPECT_GE(left, 3900u);
+
+    // From a peer that does not hold the object's master: not found, nothing changes.
+    MasterDeletedEvent forged;
+    forged.netId.Set(waiting->GetNetId(0));
+    peerChannel::outEvent::PeerBroadcast message;
+    message.peer = 2;
+    message.protocolEntryId = NameId("PeerChannel.ObjectManager.MasterDeletedBroadcast", false, false);
+    message.container.Set(forged);
+    EXPECT_EQ(networkB->NetInvoke(message).GetCode(), EResult::Ok);
+    EXPECT_EQ(Object(1, 0xA1), waiting);
 }
 
 // Two masters of one GUID: each peer weighs the other's creation the same way, and the one that
