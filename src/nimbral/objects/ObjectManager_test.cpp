@@ -649,9 +649,10 @@ protected:
     {
         EResult OnEvent(Event& event) noexcept override
         {
-            if (!IsA<peerChannel::inEvent::Send>(event))
+            auto* sending = dynamic_cast<peerChannel::inEvent::Send*>(&event);
+            if (!sending)
                 return EResult::Ok;
-            auto& send = static_cast<peerChannel::inEvent::Send&>(event);
+            auto& send = *sending;
             const S32 from = send.sessionRefId == 3 ? 0 : 1;
             const bool unicast = IsA<peerChannel::inEvent::SendPeerUnicast>(send);
             const bool exclude = IsA<peerChannel::inEvent::SendPeerBroadcastExclude>(send);
