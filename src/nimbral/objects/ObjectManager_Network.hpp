@@ -115,6 +115,10 @@ private:
     // The replica's master is gone: its handler hears MasterGone, its group's observer Gone, and
     // the object is detached from its handle.
     void NotifyMasterGone(NetObject& object) noexcept;
+    // The object a peer's message names by the sender's net id, traced with its GUID, or traced and
+    // logged (the missing text, the id's label) as not found.
+    NetObject* FindNamedObject(S32 sender, U16 netId, const char* trace, const char* missing,
+                               const char* idLabel) noexcept;
     EResult OnReplicaReadyMessage(const DataContainer* message, S32 sender) noexcept;
     EResult OnRecreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
     // Settles a local object of the creation's GUID: true when the creation goes on (the local one

@@ -47,7 +47,8 @@ ObjectGUID AsBytes(const ByteVector* bytes) noexcept
 // Hands one replication message to the session's peer channel as the send event given (a
 // unicast to the peer, a broadcast, or a broadcast leaving the peer out); Failed without a dispatch.
 template <class Send = peerChannel::inEvent::SendPeerUnicast, class Message>
-EResult SendToPeer(const ObjectManager_Network& self, S32 peer, const char* entry, const Message& message) noexcept
+EResult SendToPeer(const ObjectManager_Network& self, S32 peer, const char* entry,
+                   const Message& message) noexcept
 {
     ObjectManager_Common* common = self.GetCommon();
     if (!common || !common->networkDispatch)
@@ -88,8 +89,10 @@ EResult ObjectManager_Network::PublishMasterObject(NetObject& object) noexcept
 {
     if (!mCommon || object.GetState() != NetObject::INITIALIZED)
         return LogFailure(mCore);
-    ObjectLog(mCore, [&](Vorn::String& line)
-              { line << "ObjectManager_Network::PublishMasterObject(" << object.GetGuid().ToString() << ")"; });
+    ObjectLog(mCore,
+              [&](Vorn::String& line) {
+                  line << "ObjectManager_Network::PublishMasterObject(" << object.GetGuid().ToString() << ")";
+              });
     const auto reaches = [&](U32 peer)
     {
         const ObjectManager_Common::SessionPeer* record = mCommon->GetSessionPeer(peer);
@@ -110,7 +113,8 @@ EResult ObjectManager_Network::PublishMasterObject(NetObject& object) noexcept
     return EResult::Ok;
 }
 
-EResult ObjectManager_Network::OnCreateReplica(const object::internal::inEvent::CreateReplica& request) noexcept
+EResult
+ObjectManager_Network::OnCreateReplica(const object::internal::inEvent::CreateReplica& request) noexcept
 {
     const S32 peer = request.peer;
     const ObjectManager_Common::SessionPeer* record =
@@ -191,8 +195,8 @@ EResult ObjectManager_Network::RequestRecreate(NetObject& object) noexcept
     return SendToPeer(*this, S32(master), "PeerChannel.ObjectManager.RecreateReplicaUnicast", recreate);
 }
 
-EResult ObjectManager_Network::ScanForReplica(
-    const objectObserver::internal::inEvent::ScanForReplica& scan) noexcept
+EResult
+ObjectManager_Network::ScanForReplica(const objectObserver::internal::inEvent::ScanForReplica& scan) noexcept
 {
     Trace("[[E_IN ]]", "object::inEvent::ScanForReplica", ": ");
     if (!mCommon)
@@ -206,11 +210,20 @@ EResult ObjectManager_Network::ScanForReplica(
             .Activate(mCore, scan.observerHandlerRefId, scan.groupType, scan.groupInstance)
             .HasFailed())
     {
-        ObjectLog(mCore, [&](Vorn::String& line)
-                  { line << "ObjectManager_Network::ScanForReplica - Failed"; range(line); });
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::ScanForReplica - Failed";
+                      range(line);
+                  });
         return EResult::Ok;
     }
-    ObjectLog(mCore, [&](Vorn::String& line) { line << "ObjectManager_Network::ScanForReplica"; range(line); });
+    ObjectLog(mCore,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Network::ScanForReplica";
+                  range(line);
+              });
     mCommon->VisitObjects(
         [&](NetObject& object)
         {
@@ -232,8 +245,9 @@ EResult ObjectManager_Network::OnCreateReplicaMessage(const DataContainer* messa
 {
     // Nothing is made from a creation that is not of the registered descriptor class of the type it
     // names, names no object net id, or comes from no peer of the session.
-    const auto* create =
-        message && IsA<CreateReplicaEvent>(*message) ? static_cast<const CreateReplicaEvent*>(message) : nullptr;
+    const auto* create = message && IsA<CreateReplicaEvent>(*message)
+                             ? static_cast<const CreateReplicaEvent*>(message)
+                             : nullptr;
     const DataContainer* held = create ? create->descriptor.Get() : nullptr;
     const ObjectManager_Common::SessionPeer* record =
         mCommon && sender >= 0 ? mCommon->GetSessionPeer(U32(sender)) : nullptr;
@@ -271,8 +285,8 @@ EResult ObjectManager_Network::OnCreateReplicaMessage(const DataContainer* messa
         if (mCommon->GetGroupObservers()
                 .Resolve(mCore, observer, descriptor.GetGroup(), descriptor.GetValue())
                 .HasSucceeded())
-            ObjectGroupObservers::Invoke(mCore, mCommon->GetPoster(true), mSessionRefId, observer, -1, true, sender,
-                                         object->GetDescriptor(), object->replicationMode,
+            ObjectGroupObservers::Invoke(mCore, mCommon->GetPoster(true), mSessionRefId, observer, -1, true,
+                                         sender, object->GetDescriptor(), object->replicationMode,
                                          object->migrationSettings);
         return EResult::Ok;
     }
@@ -289,13 +303,14 @@ EResult ObjectManager_Network::OnCreateReplicaMessage(const DataContainer* messa
     {
         if (create->migrationSettings.Get().GetResolveMasterConflict() != MigrationSettings::Active())
         {
-            ObjectLog(mCore,
-                      [&](Vorn::String& line)
-                      {
-                          line << "ObjectManager_Network::OnCreateReplicaMessage - Failed to resolve a replica "
-                                  "because a master proxy is locally present"
-                               << proxy->ToString() << " SenderPeerId=" << U32(sender);
-                      });
+            ObjectLog(
+                mCore,
+                [&](Vorn::String& line)
+                {
+                    line << "ObjectManager_Network::OnCreateReplicaMessage - Failed to resolve a replica "
+                            "because a master proxy is locally present"
+                         << proxy->ToString() << " SenderPeerId=" << U32(sender);
+                });
             DestroyNetObject(object);
             return EResult::Ok;
         }
@@ -343,13 +358,14 @@ bool ObjectManager_Network::SettleLocalObject(NetObject& local, const CreateRepl
         OptionalLockScope held(local.GetLock());
         if (master && AllMigrationDisabled(local.migrationSettings))
         {
-            ObjectLog(mCore,
-                      [&](Vorn::String& line)
-                      {
-                          line << "ObjectManager_Network::OnCreateReplicaMessage - Replica creation over local "
-                                  "master blocked, only possible when migration is enabled"
-                               << incoming.Describe() << " SenderPeerId=" << U32(sender);
-                      });
+            ObjectLog(
+                mCore,
+                [&](Vorn::String& line)
+                {
+                    line << "ObjectManager_Network::OnCreateReplicaMessage - Replica creation over local "
+                            "master blocked, only possible when migration is enabled"
+                         << incoming.Describe() << " SenderPeerId=" << U32(sender);
+                });
             answer = EResult::Ok;
             return false;
         }
@@ -423,7 +439,8 @@ EResult ObjectManager_Network::CreateNetObjectOnDiscovery(const CreateReplicaEve
     const ObjectManager_Common::Parameters& parameters = mCommon->GetParameters();
     const SessionPeerId master{U32(sender)};
     const SessionPeerId host(mCommon->hostPeerId == -1 ? U32(sender) : U32(mCommon->hostPeerId));
-    auto* object = NewObject<NetObject>(descriptor, ObjectPeerRoles(host, master, SessionPeerId(mCommon->GetLocalPeer())),
+    auto* object = NewObject<NetObject>(descriptor,
+                                        ObjectPeerRoles(host, master, SessionPeerId(mCommon->GetLocalPeer())),
                                         parameters.maxPeers, ObjectFactory::GetCurrent(), parameters.locking);
     if (!object)
         return LogFailure(mCore);
@@ -505,13 +522,14 @@ EResult ObjectManager_Network::OnReplicaCreatedMessage(const DataContainer* mess
         const U16 own = object->GetNetId(mCommon->GetLocalPeer());
         if (own != created.masterNetId.Get())
         {
-            ObjectLog(mCore,
-                      [&](Vorn::String& line)
-                      {
-                          line << "ObjectManager_Network::OnReplicaCreatedMessage - Message meant for another "
-                                  "master ObjectNetId.(Current master "
-                               << own << ")(Target master " << created.masterNetId.Get() << ")";
-                      });
+            ObjectLog(
+                mCore,
+                [&](Vorn::String& line)
+                {
+                    line << "ObjectManager_Network::OnReplicaCreatedMessage - Message meant for another "
+                            "master ObjectNetId.(Current master "
+                         << own << ")(Target master " << created.masterNetId.Get() << ")";
+                });
             return EResult::Ok;
         }
         if (object->GetRole() != NetObject::ROLE_MASTER || !routed)
@@ -519,12 +537,13 @@ EResult ObjectManager_Network::OnReplicaCreatedMessage(const DataContainer* mess
         const U16 sequence = object->GetRoutes().GetRouteSequence(U32(sender));
         if (sequence != cookie)
         {
-            ObjectLog(mCore,
-                      [&](Vorn::String& line)
-                      {
-                          line << "ObjectManager_Network::OnReplicaCreatedMessage - Object has wrong cookie.( Sent "
-                               << cookie << ")( Local " << sequence << ")";
-                      });
+            ObjectLog(
+                mCore,
+                [&](Vorn::String& line)
+                {
+                    line << "ObjectManager_Network::OnReplicaCreatedMessage - Object has wrong cookie.( Sent "
+                         << cookie << ")( Local " << sequence << ")";
+                });
             return EResult::Ok;
         }
     }
@@ -550,34 +569,41 @@ EResult ObjectManager_Network::OnReplicaCreatedMessage(const DataContainer* mess
     return EResult::Ok;
 }
 
+NetObject* ObjectManager_Network::FindNamedObject(S32 sender, U16 netId, const char* trace,
+                                                  const char* missing, const char* idLabel) noexcept
+{
+    NetObject* object = GetNetObject(sender, netId);
+    Vorn::String details;
+    if (!object)
+    {
+        details << ": (ObjectNetId" << netId << ")(SessionPeerId " << U32(sender) << ")";
+        Trace("[[M_IN ]]", trace, details);
+        ObjectLog(mCore, [&](Vorn::String& line)
+                  { line << missing << "(SessionPeerId " << U32(sender) << ")" << idLabel << netId << ")"; });
+        return nullptr;
+    }
+    details = NetworkGuidDetails(object->GetGuid());
+    details << "(SessionPeerId " << U32(sender) << ")";
+    Trace("[[M_IN ]]", trace, details);
+    return object;
+}
+
 EResult ObjectManager_Network::OnReplicaReadyMessage(const DataContainer* message, S32 sender) noexcept
 {
     if (!message || !IsA<ReplicaReadyEvent>(*message))
         return LogFailure(mCore);
     const U16 netId = U16(static_cast<const ReplicaReadyEvent&>(*message).netId.Get());
-    NetObject* object = GetNetObject(sender, netId);
+    NetObject* object =
+        FindNamedObject(sender, netId, "object::ReplicaReady",
+                        "ObjectManager_Network::OnReplicaReadyMessage - Object not found.", "(ObjectNetId ");
     if (!object)
-    {
-        Vorn::String details;
-        details << ": (ObjectNetId" << netId << ")(SessionPeerId " << U32(sender) << ")";
-        Trace("[[M_IN ]]", "object::ReplicaReady", details);
-        ObjectLog(mCore,
-                  [&](Vorn::String& line)
-                  {
-                      line << "ObjectManager_Network::OnReplicaReadyMessage - Object not found.(SessionPeerId "
-                           << U32(sender) << ")(ObjectNetId " << netId << ")";
-                  });
         return EResult::Ok;
-    }
-    Vorn::String details = NetworkGuidDetails(object->GetGuid());
-    details << "(SessionPeerId " << U32(sender) << ")";
-    Trace("[[M_IN ]]", "object::ReplicaReady", details);
     const bool routed = object->HasRoute(U32(sender));
     ObjectLog(mCore,
               [&](Vorn::String& line)
               {
-                  line << "ObjectManager_Network::OnReplicaReadyMessage (GUID " << object->GetGuid().ToString()
-                       << ")(Route Available " << TrueFalse(routed) << ")";
+                  line << "ObjectManager_Network::OnReplicaReadyMessage (GUID "
+                       << object->GetGuid().ToString() << ")(Route Available " << TrueFalse(routed) << ")";
               });
     if (!routed || object->handlerRefId == -1)
         return LogFailure(mCore);
@@ -595,29 +621,18 @@ EResult ObjectManager_Network::OnRecreateReplicaMessage(const DataContainer* mes
     if (!message || !IsA<RecreateReplicaEvent>(*message))
         return LogFailure(mCore);
     const U16 netId = U16(static_cast<const RecreateReplicaEvent&>(*message).netId.Get());
-    NetObject* object = GetNetObject(sender, netId);
+    NetObject* object = FindNamedObject(sender, netId, "object::RecreateReplica",
+                                        "ObjectManager_Network::OnRecreateReplicaMessage - Object not found.",
+                                        "(ObjectNetId");
     if (!object)
-    {
-        Vorn::String details;
-        details << ": (ObjectNetId" << netId << ")(SessionPeerId " << U32(sender) << ")";
-        Trace("[[M_IN ]]", "object::RecreateReplica", details);
-        ObjectLog(mCore,
-                  [&](Vorn::String& line)
-                  {
-                      line << "ObjectManager_Network::OnRecreateReplicaMessage - Object not found.(SessionPeerId "
-                           << U32(sender) << ")(ObjectNetId" << netId << ")";
-                  });
         return EResult::Ok;
-    }
-    Vorn::String details = NetworkGuidDetails(object->GetGuid());
-    details << "(SessionPeerId " << U32(sender) << ")";
-    Trace("[[M_IN ]]", "object::RecreateReplica", details);
     const bool routed = object->HasRoute(U32(sender));
     ObjectLog(mCore,
               [&](Vorn::String& line)
               {
                   line << "ObjectManager_Network::OnRecreateReplicaMessage (" << object->GetGuid().ToString()
-                       << ")(SessionPeerId " << U32(sender) << ")(Route Available " << TrueFalse(routed) << ")";
+                       << ")(SessionPeerId " << U32(sender) << ")(Route Available " << TrueFalse(routed)
+                       << ")";
               });
     if (!routed)
         return LogFailure(mCore);
@@ -665,8 +680,8 @@ EResult ObjectManager_Network::PeerBroadcastMasterDeleted(NetObject& object, con
             *this, mode.peer, "PeerChannel.ObjectManager.MasterDeletedBroadcast", deleted);
     }
     Trace("[[M_OUT]]", "object::MasterDeletedBroadcast", details);
-    return SendToPeer<peerChannel::inEvent::SendPeerBroadcast>(*this, -1,
-                                                               "PeerChannel.ObjectManager.MasterDeletedBroadcast", deleted);
+    return SendToPeer<peerChannel::inEvent::SendPeerBroadcast>(
+        *this, -1, "PeerChannel.ObjectManager.MasterDeletedBroadcast", deleted);
 }
 
 EResult ObjectManager_Network::OnMasterDeletedMessage(const DataContainer* message, S32 sender) noexcept
@@ -675,24 +690,12 @@ EResult ObjectManager_Network::OnMasterDeletedMessage(const DataContainer* messa
         return LogFailure(mCore);
     const auto& deleted = static_cast<const MasterDeletedEvent&>(*message);
     const U16 netId = U16(deleted.netId.Get());
-    NetObject* object = GetNetObject(sender, netId);
+    NetObject* object =
+        FindNamedObject(sender, netId, "object::MasterDeleted",
+                        "ObjectManager_Network::OnMasterDeletedMessage - Object not found", "(ObjectId ");
     if (!object)
-    {
-        Vorn::String details;
-        details << ": (ObjectNetId" << netId << ")(SessionPeerId " << U32(sender) << ")";
-        Trace("[[M_IN ]]", "object::MasterDeleted", details);
-        ObjectLog(mCore,
-                  [&](Vorn::String& line)
-                  {
-                      line << "ObjectManager_Network::OnMasterDeletedMessage - Object not found(SessionPeerId "
-                           << U32(sender) << ")(ObjectId " << netId << ")";
-                  });
         return EResult::Ok;
-    }
     const ObjectGUID guid = object->GetGuid();
-    Vorn::String details = NetworkGuidDetails(guid);
-    details << "(SessionPeerId " << U32(sender) << ")";
-    Trace("[[M_IN ]]", "object::MasterDeleted", details);
     const U32 master = object->GetRoles().masterPeerId.Get();
     if (object->GetRole() == NetObject::ROLE_MASTER || U32(sender) != master)
     {
@@ -728,8 +731,8 @@ void ObjectManager_Network::NotifyMasterGone(NetObject& object) noexcept
 {
     ObjectProxy* proxy = object.GetProxy();
     const S32 handler = object.handlerRefId != -1 ? object.handlerRefId
-                        : proxy && proxy->bound ? proxy->handler
-                                                : -1;
+                        : proxy && proxy->bound   ? proxy->handler
+                                                  : -1;
     const S32 master = S32(object.GetRoles().masterPeerId.Get());
     if (handler != -1 && mCore)
     {
@@ -744,9 +747,12 @@ void ObjectManager_Network::NotifyMasterGone(NetObject& object) noexcept
         proxy->Unbind();
     S32 observer = -1;
     const ObjectDescriptor& descriptor = object.GetDescriptor();
-    if (mCommon->GetGroupObservers().Resolve(mCore, observer, descriptor.GetGroup(), descriptor.GetValue()).HasSucceeded())
-        ObjectGroupObservers::Invoke(mCore, mCommon->GetPoster(true), mSessionRefId, observer, object.objectRefId,
-                                     false, master, descriptor, object.replicationMode, object.migrationSettings);
+    if (mCommon->GetGroupObservers()
+            .Resolve(mCore, observer, descriptor.GetGroup(), descriptor.GetValue())
+            .HasSucceeded())
+        ObjectGroupObservers::Invoke(mCore, mCommon->GetPoster(true), mSessionRefId, observer,
+                                     object.objectRefId, false, master, descriptor, object.replicationMode,
+                                     object.migrationSettings);
     object.handlerRefId = -1;
     object.deletedMark = 1;
     object.SetProxy(nullptr);

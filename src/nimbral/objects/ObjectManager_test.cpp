@@ -726,6 +726,16 @@ protected:
         }
         return results;
     }
+    // A message from the peer on the entry, handed to the network half given.
+    template <class Kind = peerChannel::outEvent::PeerUnicast, class Message>
+    S32 Receive(ObjectManager_Network& to, S32 from, const char* entry, const Message& body)
+    {
+        Kind message;
+        message.peer = from;
+        message.protocolEntryId = NameId(entry, false, false);
+        message.container.Set(body);
+        return to.NetInvoke(message).GetCode();
+    }
     size_t Queued(const char* entry) const
     {
         size_t count = 0;
@@ -809,11 +819,7 @@ TEST_F(ReplicaPairTest, ReplicaHandshakeAndItsChecks)
             forged.cookie.Set(forged.cookie.Get() + 1);
         else
             forged.masterNetId.Set(forged.masterNetId.Get() + 1);
-        peerChannel::outEvent::PeerUnicast message;
-        message.peer = 1;
-        message.protocolEntryId = NameId("PeerChannel.ObjectManager.ReplicaCreatedUnicast", false, false);
-        message.container.Set(forged);
-        EXPECT_EQ(networkHalf->NetInvoke(message).GetCode(), EResult::Ok);
+        EXPECT_EQ(Receive(*networkHalf, 1, "PeerChannel.ObjectManager.ReplicaCreatedUnicast", forged), EResult::Ok);
     }
     EXPECT_TRUE(log.Contains("ObjectManager_Network::OnReplicaCreatedMessage - Object has wrong cookie."));
     EXPECT_TRUE(log.Contains("Message meant for another master ObjectNetId."));
@@ -829,17 +835,12 @@ TEST_F(ReplicaPairTest, ReplicaHandshakeAndItsChecks)
     // The master's ready notice names the replica's peer; an unknown net id is logged and answered Ok.
     ReplicaReadyEvent ready;
     ready.netId.Set(replica->GetNetId(1));
-    peerChannel::outEvent::PeerUnicast readyMessage;
-    readyMessage.peer = 1;
-    readyMessage.protocolEntryId = NameId("PeerChannel.ObjectManager.ReplicaReadyUnicast", false, false);
-    readyMessage.container.Set(ready);
     app.Clear();
-    EXPECT_EQ(networkHalf->NetInvoke(readyMessage).GetCode(), EResult::Ok);
+    EXPECT_EQ(Receive(*networkHalf, 1, "PeerChannel.ObjectManager.ReplicaReadyUnicast", ready), EResult::Ok);
     Pump();
     EXPECT_EQ(app.Count<object::outEvent::ResolvedReplicaReady>(), 1u);
     ready.netId.Set(999);
-    readyMessage.container.Set(ready);
-    EXPECT_EQ(networkHalf->NetInvoke(readyMessage).GetCode(), EResult::Ok);
+    EXPECT_EQ(Receive(*networkHalf, 1, "PeerChannel.ObjectManager.ReplicaReadyUnicast", ready), EResult::Ok);
     EXPECT_TRUE(log.Contains("ObjectManager_Network::OnReplicaReadyMessage - Object not found."));
 
     // Creations that lie: the base descriptor class, net id 0, a sender that is no peer, this peer.
@@ -859,11 +860,9 @@ TEST_F(ReplicaPairTest, ReplicaHandshakeAndItsChecks)
         plain.SetGuid(tower.GetGuid().GetData(), 1);
         create.descriptor.Set(lie.plainClass ? static_cast<DataContainer*>(&plain) : &tower);
         create.masterNetId.Set(lie.netId);
-        peerChannel::outEvent::PeerUnicast message;
-        message.peer = lie.sender;
-        message.protocolEntryId = NameId("PeerChannel.ObjectManager.CreateReplicaUnicast", false, false);
-        message.container.Set(create);
-        EXPECT_EQ(networkB->NetInvoke(message).GetCode(), EResult::Failed) << lie.sender;
+        EXPECT_EQ(Receive(*networkB, lie.sender, "PeerChannel.ObjectManager.CreateReplicaUnicast", create),
+                  EResult::Failed)
+            << lie.sender;
         EXPECT_EQ(Object(1, 0x55), nullptr);
     }
 }
@@ -969,11 +968,9 @@ TEST_F(ReplicaPairTest, DeletingAMasterReachesItsReplicas)
     // From a peer that does not hold the object's master: not found, nothing changes.
     MasterDeletedEvent forged;
     forged.netId.Set(waiting->GetNetId(0));
-    peerChannel::outEvent::PeerBroadcast message;
-    message.peer = 2;
-    message.protocolEntryId = NameId("PeerChannel.ObjectManager.MasterDeletedBroadcast", false, false);
-    message.container.Set(forged);
-    EXPECT_EQ(networkB->NetInvoke(message).GetCode(), EResult::Ok);
+    EXPECT_EQ(Receive<peerChannel::outEvent::PeerBroadcast>(*networkB, 2,
+                                                            "PeerChannel.ObjectManager.MasterDeletedBroadcast", forged),
+              EResult::Ok);
     EXPECT_EQ(Object(1, 0xA1), waiting);
 }
 
