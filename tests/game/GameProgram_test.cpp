@@ -419,7 +419,9 @@ TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
         std::istringstream lines(result.mErrors);
         for (std::string line; std::getline(lines, line);)
         {
-            if (line.find("Key-frame event") != std::string::npos)
+            // The windmill's events; the footsteps of the level's wave go to its soldiers.
+            if (line.find("Key-frame event") != std::string::npos &&
+                line.find("'dev_windmill'") != std::string::npos)
             {
                 EXPECT_EQ(line, "Key-frame event 'creak' (type 7, 0.500 s) to 'dev_windmill': not handled");
                 events += line + "\n";
@@ -481,5 +483,65 @@ TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
 #endif
+}
+} // namespace
+
+namespace
+{
+// The wave lines of a run (the "WaveList" log group), in their order, without the lines of units
+// that leave after reaching the goal box: those come as their fade-out ends, near the end of the
+// level's three seconds.
+std::vector<std::string> fWaveLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        if ((line.starts_with("Wave ") || line.starts_with("Goal box ")) &&
+            line.find("reached the goal box") == std::string::npos)
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The main road of the development level, run twice: its script adds the level table's wave
+// list, whose one wave of four soldiers readies and waits a tenth of a second each, then
+// launches from the spawn generator "gen_north"; the soldiers come out a quarter of a second
+// apart and walk the generator's exit and the short road into the goal box's zone, 4 metres
+// from where they appear. The turret beside the road (a rifle of range 8 firing every half
+// second, 50 a hit) destroys a soldier of 50 hit points with each hit: it destroys three of
+// them as they come out, the fourth reaches the goal box and takes its 10 (the unit row's goal
+// damage) off the box's 100. The second run gives the same lines.
+TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRuns)
+{
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        const tGameTree tree;
+        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+        tree.fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
+        const TestSupport::tChildResult result =
+            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        const std::vector<std::string> lines = fWaveLines(result.mErrors);
+        const auto fCount = [&lines](const std::string& line)
+        { return std::count(lines.begin(), lines.end(), line); };
+        ASSERT_FALSE(lines.empty()) << result.mErrors;
+        EXPECT_EQ(lines.front(), "Wave launched from gen_north with 0 of 4 units out") << result.mErrors;
+        for (int unit = 1; unit <= 4; ++unit)
+        {
+            EXPECT_EQ(fCount("Wave unit SOLDIER " + std::to_string(unit) + " of 4 out of gen_north"), 1)
+                << result.mErrors;
+        }
+        EXPECT_EQ(fCount("Wave unit SOLDIER destroyed"), 3) << result.mErrors;
+        EXPECT_EQ(fCount("Goal box dev_goalbox hit by SOLDIER for 10: 90 of 100 hit points left"), 1)
+            << result.mErrors;
+        EXPECT_EQ(lines.size(), 9u) << result.mErrors;
+        runs.push_back(lines);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
 }
 } // namespace

@@ -590,11 +590,17 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
               (std::map<std::string, std::string>{{"dev_bridge", ""},
                                                   {"dev_crate", "levels\\props\\crate_vardia.ekrb"},
                                                   {"dev_decal", ""},
+                                                  {"dev_gen_exit", ""},
+                                                  {"dev_gen_exit_end", ""},
+                                                  {"dev_goal_road", ""},
+                                                  {"dev_goal_road_end", ""},
+                                                  {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
                                                   {"dev_ground", ""},
                                                   {"dev_ground_mesh", ""},
                                                   {"dev_intro_0", ""},
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
+                                                  {"dev_level_bounds", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
                                                   {"dev_road_drop", ""},
                                                   {"dev_road_end", ""},
@@ -605,15 +611,21 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_sun", ""},
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
-                                                  {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
+                                                  {"dev_turret", "levels\\dev\\dev_turret.ekrb"},
+                                                  {"dev_windmill", "levels\\dev\\windmill.ekrb"},
+                                                  {"gen_north", "levels\\dev\\dev_generator.ekrb"}}));
     // The crate with its mesh, the tower, the windmill, the ground and the mesh that shows it, the
     // bridge with its unit's audio source and collision box, and the navigation scene, whose
     // definition handed the baked tiers to the navigation manager; the fly-over's three points,
     // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
     // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
     // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
-    // the level's sun, a light entity of its own, and the camera point the players' view starts at.
-    EXPECT_EQ(fEntities(), 33u);
+    // the level's sun, a light entity of its own, and the camera point the players' view starts at
+    // (33); the level's bounds grid, and the main road: the spawn generator with its gate's mesh
+    // and spawn point, the goal box with its crate's mesh and its zone, the turret with its
+    // post's mesh, each of the three a unit with its audio source and collision box, and the four
+    // points of the generator's exit and the goal box's road (19). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 52u);
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(
@@ -635,8 +647,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it
-    // spawned, took its bounds from the ground (a cube of half size 24 x 0.5 x 24 at y -0.5) and
-    // ran the level's phases in order.
+    // spawned, took its bounds from its bounds grid (a cube of half size 24 x 15.5 x 24 at
+    // y 14.5: the ground's square from its underside at -1 up to 30) and ran the level's phases
+    // in order.
     const tLevelLogicPtr& level = app.fCurrentLevel();
     ASSERT_TRUE(level);
     EXPECT_EQ(tLevelLogic::fCurrent(), level.fGetRawPtr());
@@ -652,7 +665,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
         EXPECT_EQ(level->fCameraBox(team), ground) << team;
     }
     EXPECT_EQ(level->fBoundsMin(), Ekr::Math::tVec3f(-24.0f, -1.0f, -24.0f));
-    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(24.0f, 0.0f, 24.0f));
+    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(24.0f, 30.0f, 24.0f));
     ASSERT_TRUE(level->mWaveManager);
     EXPECT_EQ(level->mWaveManager->fName(), Ekr::tStringPtr("LevelWaveManager"));
     EXPECT_GT(level->mWaveManager->fUpdates(), 0u);
@@ -813,6 +826,8 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     params.mMapKey = Ekr::tStringPtr("dev");
     EXPECT_NE(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact"), params), nullptr);
     EXPECT_EQ(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact")), nullptr);
+    // The level's wave is out by now: its soldiers go with the level, before the scripts.
+    app.fShutdown();
 }
 
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
@@ -824,7 +839,7 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     ASSERT_TRUE(level != nullptr && root != nullptr);
 
     // The road comes with the level: its script made the points waypoints and registered the
-    // start.
+    // start, before the start of the main road's short road to its goal box.
     const auto fPoint = [&](const char* name)
     {
         Ekr::tPathEntity* point = level->fNamedPathPoint(Ekr::tStringPtr(name));
@@ -839,8 +854,9 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     Ekr::tPathEntity* end = fPoint("dev_road_end");
     ASSERT_TRUE(start != nullptr && drop != nullptr && fork != nullptr && left != nullptr &&
                 right != nullptr && end != nullptr);
-    ASSERT_EQ(level->fPathStartCount(tLevelLogic::cPathStart), 1u);
+    ASSERT_EQ(level->fPathStartCount(tLevelLogic::cPathStart), 2u);
     EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 0), start);
+    EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 1), fPoint("dev_goal_road"));
     EXPECT_EQ(fork->fNextPointCount(), 2u);
     EXPECT_TRUE(drop->fHasAnyGameTag(1u << 7)) << "the drop point carries FLAG_DROP_CARGO";
     EXPECT_EQ(drop->fQueryEnumValue(22, 5), 0) << "and its CARGO_INDEX";

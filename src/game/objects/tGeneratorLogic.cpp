@@ -179,6 +179,10 @@ void tGeneratorLogic::fOnDelete()
     mProximity.fClearShapes();
     mProximity.fClear();
     // The units stay in the world; they let go of their spawns as they leave.
+    for (const tWaveSpawnPtr& spawn : mWaveSpawns)
+    {
+        spawn->fLetGoOfUnspawnedUnits();
+    }
     mWaveSpawns.clear();
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {

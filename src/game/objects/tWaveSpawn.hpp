@@ -116,6 +116,10 @@ public:
     // Ends every unit at once: killed, or deleted a second later.
     void fKillAll();
     void fRemoveAll();
+    // Drops the spawn's hold on the units whose spawning is still pending. Such a unit already
+    // holds the spawn; should its level go before it spawns, nothing would delete it and the two
+    // would keep each other alive. Its generator's deletion calls this.
+    void fLetGoOfUnspawnedUnits();
 
     tWaveDesc* fWaveDesc() const noexcept { return mWave.fGetRawPtr(); }
     bool fIsOfWave(const tWaveDesc* wave) const noexcept { return mWave.fGetRawPtr() == wave; }
