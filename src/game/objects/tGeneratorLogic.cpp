@@ -279,6 +279,12 @@ tWaveSpawn* tGeneratorLogic::fStartWave(tWaveDesc& wave, u32 count)
     }
     tWaveSpawn* spawn = new tWaveSpawn(wave, count, fOwnerEntity());
     mWaveSpawns.emplace_back(spawn);
+    if (const tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        const tUnitLogic::tHost& host = tUnitLogic::fHost();
+        spawn->fWatchByLevel(host.mMainPlayerTeam ? host.mMainPlayerTeam() : -1,
+                             level->fGameMode().fHas(tGameMode::cRoundBased));
+    }
     return spawn;
 }
 

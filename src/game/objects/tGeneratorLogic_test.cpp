@@ -379,6 +379,27 @@ TEST_F(Generator, DeletedWithAUnitStillPendingItsSpawnLetsGoOfThatUnit)
     EXPECT_EQ(fUnit(0).fWaveSpawn(), nullptr) << "the unit that came out was still held and counted";
 }
 
+// The level hears of the launch of a wave spawn of the enemy's team (it makes the next frame
+// refresh the players' unit display), not of one of the primary player's own team.
+TEST_F(Generator, TheLevelWatchesTheSpawnsOfEnemyWavesOnly)
+{
+    for (const Ekr::s32 primaryTeam : {0, 1})
+    {
+        tUnitLogic::tHost host;
+        host.mMainPlayerTeam = [primaryTeam] { return primaryTeam; };
+        tUnitLogic::fSetHost(host);
+        mList = nullptr;
+        tGeneratorLogic& generator = fMakeGenerator();
+        const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+        mLevel->mPlayersNeedUpdate = 0;
+        generator.fLaunchWave(*wave, 2);
+        EXPECT_EQ(mLevel->mPlayersNeedUpdate, primaryTeam == 0 ? 1 : 0) << "primary team " << primaryTeam;
+        mGeneratorEntity->fDeleteImmediate();
+        mGenerator = nullptr;
+    }
+    tUnitLogic::fSetHost(tUnitLogic::tHost());
+}
+
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
 {
     EXPECT_EQ(tGeneratorLogic::fParseUnitTypes("INFANTRY, VEHICLE,FOO"), (std::vector<u32>{3, 2}));

@@ -658,6 +658,41 @@ void tWaveSpawn::fKillAll()
     fEndAll(true);
 }
 
+void tWaveSpawn::fWatchByLevel(s32 primaryTeam, bool roundBased)
+{
+    if (mWave->fTeam() == primaryTeam && !roundBased)
+    {
+        return;
+    }
+    // The level is looked up when the notice comes: it may have gone since.
+    fSubscribeLaunch(
+        [](tWaveSpawn& spawn)
+        {
+            tLevelLogic* level = tLevelLogic::fCurrent();
+            const tWaveList* list = spawn.mWave->fList();
+            if (level == nullptr)
+            {
+                return;
+            }
+            tLevelLogic::tWaveLaunch launch;
+            if (list != nullptr)
+            {
+                launch.mListLoops = list->fLooping();
+                launch.mCountedWaves = static_cast<u32>(list->fWaveCountWithoutContinuations());
+                launch.mCountedBefore = static_cast<u32>(list->fWaveIndexWithoutContinuations());
+            }
+            level->fOnWaveLaunched(launch);
+        });
+    fSubscribeUnitCount(
+        [](tWaveSpawn&)
+        {
+            if (tLevelLogic* level = tLevelLogic::fCurrent())
+            {
+                level->fOnWaveKilled();
+            }
+        });
+}
+
 void tWaveSpawn::fLetGoOfUnspawnedUnits()
 {
     for (auto& [key, group] : mGroups)

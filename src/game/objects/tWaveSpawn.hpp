@@ -109,6 +109,9 @@ public:
     {
         mUnitCountEvent.push_back(std::move(subscriber));
     }
+    // The current level hears of the launch and of every unit count change of a wave of a team
+    // other than the primary player's, and of every wave in round-based play.
+    void fWatchByLevel(Ekr::s32 primaryTeam, bool roundBased);
     Ekr::u32 fSmokeMarkerCount() const noexcept { return static_cast<Ekr::u32>(mSmokeMarkers.size()); }
     bool fArrowsShown() const noexcept { return mArrowsShown; }
     // Drops the units that are gone without a removal.
