@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/profile/UserProfileScript.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
@@ -323,6 +324,7 @@ tGameApp::tGameApp()
         const Ekr::tFilePathPtr& path = mCurrentLevelLoadInfo.mEnvironmentPath;
         return path.fEmpty() ? nullptr : owner.fSpawnChildImmediate(path);
     };
+    fAddLevelHostHooks(host);
     tLevelLogic::fSetHost(host);
 
     fInstallUnitHost();
@@ -349,6 +351,7 @@ tGameApp::~tGameApp()
     {
         Ekr::tRenderSettings::fSetVisibilityTest(nullptr);
         tLevelLogic::fSetHost(tLevelLogic::tHost());
+        UserProfileScript::fSetLevelDlcSource({});
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         tCharacterLogic::fSetContextTableSource(nullptr);
         tWaveDesc::fSetHost(tWaveDesc::tHost());
@@ -370,6 +373,7 @@ tGameApp::~tGameApp()
     mTimedCallbacks.fSetCount(0);
     mJoiningPlayer.fRelease();
     mFrontEndPlayer.fRelease();
+    mLevelPlayers.fSetCount(0);
     mPlayers.fSetCount(0);
     mPostEffects.fRelease();
 }

@@ -283,6 +283,35 @@ public:
     const Ekr::tGrowableArray<const char*>& fLevelPhases() const noexcept { return mLevelPhases; }
     void fClearLevelPhases() { mLevelPhases.fSetCount(0); }
     // The running level's logic; null between levels.
+    // What the level asks of the application beside the players' money and the match end
+    // (tGameAppLevelHost.cpp): the HUD's player, the level's players, the cinematic flag, the
+    // profile saves, the level's identity, the players' texts and the outlets.
+    void fAddLevelHostHooks(tLevelLogic::tHost& host);
+    // The HUD follows the player of the index, at most the last player's (-1 without players).
+    void fSetHudPlayerIndex(Ekr::u32 index) noexcept;
+    Ekr::s32 fHudPlayerIndex() const noexcept { return mHudPlayerIndex; }
+    // The level's players: emptied and, in a level, refilled with the players by the level.
+    const Ekr::tGrowableArray<tPlayerPtr>& fLevelPlayers() const noexcept { return mLevelPlayers; }
+    // A path camera plays.
+    bool fCinematic() const noexcept { return mCinematic != 0; }
+    // The application's record of the last match end for the primary player: the reason (1 for
+    // a quit), the outcome and whether the player was victorious.
+    struct tMatchEndRecord
+    {
+        Ekr::s32 mReason = -1;
+        Ekr::s32 mOutcome = -1;
+        Ekr::s32 mVictorious = 0;
+        Ekr::u32 mCount = 0;
+    };
+    void fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome);
+    const tMatchEndRecord& fMatchEndRecord() const noexcept { return mMatchEndRecord; }
+    // Every player with a user hands its ranking records of the current level to the ranking
+    // writer (at level load and at the end of gameplay; incomplete for a level left unfinished).
+    // The front-end mode adds the rows that count in the front end too.
+    void fSubmitRankingStats(bool incomplete, bool frontEndMode);
+    // The ranking table (the leaderboard services' board table when none is given) and the
+    // level's rows the records are chosen from.
+    tRankingInputs& fRankingInputs() noexcept { return mSessionData->mRankingInputs; }
     const tLevelLogicPtr& fCurrentLevel() const noexcept { return mCurrentLevel; }
     void fSetCurrentLevel(const tLevelLogicPtr& level) { mCurrentLevel = level; }
     bool fSpawningLevel() const noexcept { return mSpawningLevel != 0; }
@@ -502,6 +531,8 @@ public:
     tPlayer* fPlayerByNetId(Ekr::s32 netId) const noexcept;
     // The network id in a networked level, else the player id.
     tPlayer* fPlayerById(Ekr::s32 id) const noexcept;
+    // The player of a network slot in a networked level, else the player at that index.
+    tPlayer* fPlayerBySlot(Ekr::s32 slot) const noexcept;
     tPlayer* fPlayerByCountry(const Ekr::tStringPtr& country) const noexcept;
     // Game controls pressed this frame, with the bindings of the UI row of the default
     // controller: a gamepad button or key that went down, or a mouse button pressed. The first
@@ -674,6 +705,10 @@ private:
     Ekr::u32 mPlayerLeavingEnabled = 0;
     Ekr::u32 mCheckForPlayerJoinInput = 0;
     Ekr::u32 mLevelSwitchPending = 0;
+    Ekr::s32 mHudPlayerIndex = 0;
+    Ekr::u32 mCinematic = 0;
+    tMatchEndRecord mMatchEndRecord;
+    Ekr::tGrowableArray<tPlayerPtr> mLevelPlayers;
     // A difficulty that replaces the level's own; -1 for none.
     Ekr::s32 mDifficultyOverride = -1;
     Ekr::tGrowableArray<tTimedCallback> mTimedCallbacks;

@@ -1,5 +1,5 @@
 // What the Flash UI reaches of the application: the data-store class of the application and its
-// instance "gameApp", and the (empty, for now) class of the players it hands out.
+// instance "gameApp", and the class of the players it hands out.
 
 #include "game/app/tGameApp.hpp"
 
@@ -9,6 +9,7 @@
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/app/LevelScriptExports.hpp"
 #include "game/online/Orvia.hpp"
+#include "game/player/PlayerFui.hpp"
 
 namespace Gav
 {
@@ -83,7 +84,7 @@ tLoadScreen* tGameApp::fLoadScreen() const noexcept
 void tGameApp::fRegisterDataStore()
 {
     tFuiDataStore& store = tFuiDataStore::fInstance();
-    store.fRegisterClass(cPlayerDataStoreName);
+    PlayerFui::fAddMembers(store.fRegisterClass(cPlayerDataStoreName));
     store.fRegisterClass(cLevelLogicDataStoreName);
     store.fRegisterClass(cSessionDataStoreName);
     store.fRegisterClass(cDataStoreName)

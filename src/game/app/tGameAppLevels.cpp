@@ -259,6 +259,7 @@ void tGameApp::fRequestLevelLoad(const tLevelLoadInfo& record)
     }
     fResourceDepot().fClearRedirects();
     mNextLevelLoadInfo = record;
+    fSubmitRankingStats(false, record.mMapType == 0);
     fApplyLevelResourceOverrides();
 
     tGameMode& mode = mNextLevelLoadInfo.mGameMode;
@@ -414,6 +415,7 @@ void tGameApp::fBeginLevelSwitch()
 
 void tGameApp::fUnloadLevel()
 {
+    fSubmitRankingStats(false, mNextLevelLoadInfo.mMapType == 0);
     fRunPlayerHook(mPlayers, &tPlayer::fOnLeaveGameplay);
     if (mCurrentLevel)
     {

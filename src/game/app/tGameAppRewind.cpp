@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
+#include "game/level/tWaveList.hpp"
 
 namespace Gav
 {
@@ -20,6 +21,20 @@ bool fMapTypeKeepsRewindPoints(s32 mapType) noexcept
 }
 
 constexpr const char* cDefaultLoadScript = "gui/scripts/loadscreens/default_level_load.nut";
+
+// The profile keeps the last played rewind point's level and wave in a byte each.
+u8 fRewindByte(s32 value) noexcept
+{
+    return static_cast<u8>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// The wave the level has reached: the total index of its wave manager's first list; -1 without.
+s32 fLevelCurrentWave(const tLevelLogic* level) noexcept
+{
+    const tWaveList* const list =
+        level != nullptr && level->mWaveManager ? level->mWaveManager->fList(0) : nullptr;
+    return list != nullptr ? static_cast<s32>(list->fTotalIndex()) : -1;
+}
 } // namespace
 
 std::string tGameApp::fRewindSaveName(s32 wave, const tGameMode& mode)
@@ -96,6 +111,12 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
             entry.mDisplayName = cRewindSaveTitle;
             // The disk storage keeps one save folder for every user.
             fQueueSaveTask(new tSaveStorageTask(tSaveUserPtr(), entry, stream.fBuffer()));
+            // A player alone remembers the point as the last one played.
+            if (current.mGameMode.fIsSinglePlayer())
+            {
+                frontEnd->fGetUserProfile()->fSetLastPlayedRewind(fRewindByte(current.mLevelIndex),
+                                                                  fRewindByte(wave));
+            }
         }
     }
 
@@ -119,9 +140,21 @@ void tGameApp::fRewind(const tUser* user, s32 wave)
             return;
         }
     }
-    if (wave > mCurrentLevelLoadInfo.mHighestRewindableWaveIndex)
+    // A wave past the last point, unless it is the point the player last played, starts the
+    // level again.
+    const s32 lastPlayed = player != nullptr ? player->fGetUserProfile()->mLastPlayedRewindWave : -1;
+    if (wave > mCurrentLevelLoadInfo.mHighestRewindableWaveIndex && wave != lastPlayed)
     {
         fReloadCurrentLevel();
+        return;
+    }
+    // The first wave while the level is still at it: the level starts again (nothing online).
+    if (wave == 0 && wave == fLevelCurrentWave(mCurrentLevel.fGetRawPtr()))
+    {
+        if (!mode.fIsNetworked())
+        {
+            fReloadCurrentLevel();
+        }
         return;
     }
     if (mode.fIsNetworked() || player == nullptr)

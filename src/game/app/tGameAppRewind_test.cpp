@@ -2,6 +2,7 @@
 
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/save/SaveFolder.hpp"
+#include "game/level/tWaveList.hpp"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +169,55 @@ TEST_F(tGameAppRewindStorage, AWaveBeyondTheLastPointReloadsTheLevel)
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mMapType, tLevelLoadInfo::cFirstCampaignMapType);
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mHighestRewindableWaveIndex, -1);
     EXPECT_EQ(mApp.fNextLevelLoadInfo().mSkipBriefing, 1u);
+}
+
+// A point written for a player alone becomes its profile's last played point: a rewind to that
+// wave loads its save even when the level has no point of its own yet (a level started again),
+// while another wave past the level's last point starts the level again. Shared play leaves the
+// profile alone.
+TEST_F(tGameAppRewindStorage, APointPlayedAloneIsTheProfilesLastAndRewindsFromItsSave)
+{
+    mApp.fSaveRewindPoint(3, false);
+    fRunSaves();
+    const tUserProfile& profile = *mApp.fFrontEndPlayer()->fGetUserProfile();
+    EXPECT_EQ(profile.mLastPlayedRewindLevel, 2);
+    EXPECT_EQ(profile.mLastPlayedRewindWave, 3);
+
+    tLevelLoadInfo again = mApp.fCurrentLevelLoadInfo();
+    again.mHighestRewindableWaveIndex = -1;
+    mApp.fSetCurrentLevelLoadInfo(again);
+    Ekr::tUser* const user = mApp.fFrontEndPlayer()->fUserPtr();
+    mApp.fRewind(user, 3);
+    EXPECT_FALSE(mApp.fLevelSwitchPending());
+    ASSERT_TRUE(mApp.fLevelLoadState());
+    EXPECT_TRUE(mApp.fLevelLoadState()->fLoadsFromSave());
+    mApp.fCancelLevelLoadState();
+    mApp.fRewind(user, 4);
+    EXPECT_TRUE(mApp.fLevelSwitchPending());
+
+    tLevelLoadInfo coOp = mApp.fCurrentLevelLoadInfo();
+    coOp.mGameMode.fAdd(tGameMode::cCoOp);
+    mApp.fSetCurrentLevelLoadInfo(coOp);
+    mApp.fSaveRewindPoint(5, false);
+    fRunSaves();
+    EXPECT_EQ(profile.mLastPlayedRewindWave, 3) << "co-op writes its save only";
+}
+
+// Rewinding to the first wave while the level is still at it starts the level again instead of
+// loading the save.
+TEST_F(tGameAppRewindStorage, TheFirstWaveWhileTheLevelIsAtItReloads)
+{
+    mApp.fSaveRewindPoint(0, false);
+    fRunSaves();
+    const tLevelLogicPtr level(new tLevelLogic);
+    level->mWaveManager = new tWaveManager;
+    level->mWaveManager->fAddList(tWaveListPtr(new tWaveList));
+    mApp.fSetCurrentLevel(level);
+    Ekr::tUser* const user = mApp.fFrontEndPlayer()->fUserPtr();
+    mApp.fRewind(user, 0);
+    EXPECT_TRUE(mApp.fLevelSwitchPending());
+    EXPECT_FALSE(mApp.fLevelLoadState());
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 
 // In a networked level the session hears of the rewind; this machine (the host while no session

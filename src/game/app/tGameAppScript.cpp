@@ -7,6 +7,7 @@
 #include "game/app/GameScriptExport.hpp"
 #include "game/player/PlayerProfileScript.hpp"
 #include "game/player/PlayerScript.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
@@ -640,6 +641,19 @@ Ekr::s32 fScriptPlayerTeam(tPlayer* player)
     return player->fTeam();
 }
 
+// The player's lock into a unit: the level's unit of that name, or the unit given (null does
+// nothing); the unit's logic, null without one.
+tUnitLogic* fScriptLockInUnit(tPlayer* player, const Ekr::tStringPtr& name)
+{
+    Ekr::tLogic* const logic = player->fLockInUnit(name);
+    return logic != nullptr ? tUnitLogic::fFromEntity(logic->fOwnerEntity()) : nullptr;
+}
+
+void fScriptLockInUnitDirect(tPlayer* player, tUnitLogic* unit)
+{
+    player->fLockInUnitDirect(unit != nullptr ? unit->fOwnerEntity() : nullptr);
+}
+
 // The UI's shared colours (red, green, blue, alpha). Scripts get instances that refer to this
 // storage, not copies: a script that changes a component changes it for every later reader.
 Ekr::Math::tVec4f gColorDirtyWhite(0.9f, 0.8f, 0.6f, 1.0f);
@@ -665,6 +679,8 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
     Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>> player(vm.fVm());
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
     PlayerScript::fAddMembers(player);
+    // The unit logic sits above the player: the application binds the members that take one.
+    player.fFunc("LockInUnit", &fScriptLockInUnit).fFunc("LockInUnitDirect", &fScriptLockInUnitDirect);
     PlayerProfileScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);
 }

@@ -117,6 +117,16 @@ TEST_F(tGameAppScript, PlayersAndTheControlIndex)
     EXPECT_NE(mLog.fText().find("'this' pointer is NULL!"), std::string::npos);
 }
 
+// The members that take or give a unit logic are the application's: without a level there is no
+// unit of the name, and no unit to lock into changes nothing.
+TEST_F(tGameAppScript, PlayersLockIntoUnitsByNameOrDirectly)
+{
+    mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    EXPECT_TRUE(fEval<bool>("GameApp.GetPlayer(0).LockInUnit(\"Tank\") == null"));
+    ASSERT_TRUE(fRun("GameApp.GetPlayer(0).LockInUnitDirect(null);"));
+    EXPECT_FALSE(mApp.fPlayer(0)->fHasPendingLock());
+}
+
 // The UI's "gameApp": typed requests, a wrong kind refused naming the member's kind, and a mask
 // bit out of range changing nothing.
 TEST_F(tGameAppScript, TheUIReachesTheApplicationAsGameApp)

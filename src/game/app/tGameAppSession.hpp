@@ -61,6 +61,13 @@ public:
         mLastRewindRequest = wave;
         ++mRewindRequests;
     }
+    // The session's bookkeeping of a finished (or, with quit, abandoned) match; counted until
+    // sessions run.
+    void fOnMatchEnded(bool quit) noexcept
+    {
+        ++mMatchesEnded;
+        mMatchesQuit += quit ? 1u : 0u;
+    }
     // A level is about to load from a rewind save.
     void fOnSaveGameLoading() noexcept { ++mSaveGameLoads; }
     // Joins the session an invitation names (sessions and lobbies come later: it is counted).
@@ -93,6 +100,8 @@ public:
     Ekr::u32 mRewindRequests = 0;
     Ekr::s32 mLastRewindRequest = -1;
     Ekr::u32 mSaveGameLoads = 0;
+    Ekr::u32 mMatchesEnded = 0;
+    Ekr::u32 mMatchesQuit = 0;
     Ekr::u32 mInviteJoins = 0;
     Ekr::u64 mJoinedInvite = 0;
     Ekr::u32 mFrontEndLoadBehavior = cFrontEndLoadDestroySession;

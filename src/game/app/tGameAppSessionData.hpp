@@ -11,6 +11,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/resource/depot/tResourceLoadGroup.hpp"
 #include "game/app/tAppGraphicsSettings.hpp"
+#include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameAppSession.hpp"
 #include "game/app/tLobbyInfo.hpp"
 #include "game/app/tPlatformLaunch.hpp"
@@ -21,6 +22,7 @@
 #include "game/player/tLeaderboardWriteQueue.hpp"
 
 #include <functional>
+#include <memory>
 
 namespace Gav
 {
@@ -69,8 +71,14 @@ public:
     Ekr::tRefCounterPtr<Ekr::tResourceLoadGroup> mStoreCatalogue;
     // The local players' leaderboard results waiting for their upload; ticked every frame.
     tLeaderboardWriteQueue mLeaderboardWrites;
-    // The players' ranking records, queued as leaderboard writes at the frame's upload step.
+    // The players' ranking records, queued as leaderboard writes at the frame's upload step,
+    // and what their rows are chosen from: the ranking table (none until the leaderboard
+    // services give one) and the current level's rows. The hero table is the shared one.
     tRankingWriter mRankingWriter;
+    tRankingInputs mRankingInputs;
+    // The level's profile and match-end outlets.
+    std::unique_ptr<tGameAppLevelProfile> mLevelProfile;
+    std::unique_ptr<tGameAppMatchOutlets> mMatchOutlets;
     tGameApp* mOwner = nullptr;
     std::function<void()> mRebuildStore;
 };

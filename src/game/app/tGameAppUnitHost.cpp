@@ -2,6 +2,7 @@
 // statistics and audio, and the kill credit of the killing team's players.
 
 #include "game/app/tGameApp.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/level/tWaveDesc.hpp"
@@ -200,6 +201,36 @@ void tGameApp::fInstallUnitHost()
         if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
         {
             player->fQueueOffensiveWave(&list);
+        }
+    };
+    // A wave skipped by a player: its press, the seconds it skipped, the time it saved and the
+    // skip sound on its own source.
+    lists.mSkipPressed = [this](Ekr::u32 index)
+    {
+        const tPlayer* player = fPlayer(index);
+        return player != nullptr && player->fGameController().fButtonDown(tGameController::cProfileCamera,
+                                                                          GAME_CONTROLS_LAUNCH_WAVE);
+    };
+    lists.mIncStat = [this](Ekr::u32 index, const char* stat, Ekr::f32 value)
+    {
+        if (tPlayer* player = fPlayer(index))
+        {
+            player->fStats().fIncStat(Ekr::tStringPtr(stat), value);
+        }
+    };
+    lists.mAddTimeSaved = [this](Ekr::u32 index, Ekr::f32 seconds)
+    {
+        if (tPlayer* player = fPlayer(index))
+        {
+            player->fAddTimeSaved(seconds);
+        }
+    };
+    lists.mPostEvent = [this](Ekr::u32 index, Ekr::u32 eventId)
+    {
+        const tPlayer* player = fPlayer(index);
+        if (player != nullptr && player->fAudioSource() != nullptr)
+        {
+            player->fAudioSource()->fPostEvent(eventId);
         }
     };
     tWaveList::fSetHost(lists);

@@ -3,6 +3,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tWaveList.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -86,6 +87,37 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fKills()), 1.0f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fKills()), 0.0f);
     EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fKills()), 0.0f);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A wave skipped by a player counts its seconds in the player's statistics and the time it
+// saved on the player; the skip press is the player's LAUNCH_WAVE in the camera profile, which a
+// player without a user never presses.
+TEST(GameAppWaveListHost, SkipsReachThePlayersStatisticsTimeAndPress)
+{
+    tGameApp app;
+    const tPlayerPtr player(new tPlayer);
+    app.fAddPlayer(player);
+    const tWaveList::tHost& host = tWaveList::fHost();
+    ASSERT_TRUE(host.mSkipPressed && host.mIncStat && host.mAddTimeSaved && host.mPostEvent);
+    EXPECT_FALSE(host.mSkipPressed(0));
+    EXPECT_FALSE(host.mSkipPressed(4));
+    host.mIncStat(0, "SESSION_STATS_SECONDS_SKIPPED", 4.5f);
+    host.mIncStat(0, "SESSION_STATS_SECONDS_SKIPPED", 1.0f);
+    host.mIncStat(3, "SESSION_STATS_SECONDS_SKIPPED", 1.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_SECONDS_SKIPPED")), 5.5f);
+    host.mAddTimeSaved(0, 12.0f);
+    host.mAddTimeSaved(0, 3.0f);
+    host.mAddTimeSaved(2, 3.0f);
+    EXPECT_FLOAT_EQ(player->fTimeSaved(), 15.0f);
+    // The sound goes to the player's own source; none for a player out of range.
+    host.mPostEvent(0, tWaveList::cSkipSoundId);
+    host.mPostEvent(5, tWaveList::cSkipSoundId);
 }
 } // namespace
 } // namespace Gav

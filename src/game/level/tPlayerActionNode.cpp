@@ -4,6 +4,9 @@
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <algorithm>
 
 namespace Gav
 {
@@ -29,6 +32,66 @@ tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tActi
     return list;
 }
 } // namespace
+
+tPlayerActionNode::tPlayerActionNode(s32 owner, bool local) noexcept : mOwner(owner), mLocal(local) {}
+
+tPlayerActionNode::~tPlayerActionNode() = default;
+
+void tPlayerActionNode::fTrackUnit(tEntity& unit, bool turret)
+{
+    if (!fTracksUnit(unit))
+    {
+        mUnits.push_back({tRefCounterPtr<tEntity>(&unit), turret});
+    }
+}
+
+bool tPlayerActionNode::fTracksUnit(const tEntity& unit) const noexcept
+{
+    return fTrackedAsTurret(unit) != -1;
+}
+
+s32 tPlayerActionNode::fTrackedAsTurret(const tEntity& unit) const noexcept
+{
+    for (const tTrackedUnit& tracked : mUnits)
+    {
+        if (tracked.mUnit.fGetRawPtr() == &unit)
+        {
+            return tracked.mTurret ? 1 : 0;
+        }
+    }
+    return -1;
+}
+
+void tPlayerActionNode::fUntrackUnit(const tEntity& unit)
+{
+    std::erase_if(mUnits, [&unit](const tTrackedUnit& tracked) { return tracked.mUnit.fGetRawPtr() == &unit; });
+}
+
+void tPlayerActionNode::fAddGenerator(tEntity& generator)
+{
+    if (!fHasGenerator(generator))
+    {
+        mGenerators.emplace_back(&generator);
+    }
+}
+
+bool tPlayerActionNode::fHasGenerator(const tEntity& generator) const noexcept
+{
+    return std::any_of(mGenerators.begin(), mGenerators.end(),
+                       [&generator](const tRefCounterPtr<tEntity>& held) { return held.fGetRawPtr() == &generator; });
+}
+
+void tPlayerActionNode::fReleaseGenerator(const tEntity& generator)
+{
+    std::erase_if(mGenerators,
+                  [&generator](const tRefCounterPtr<tEntity>& held) { return held.fGetRawPtr() == &generator; });
+}
+
+void tPlayerActionNode::fReleaseLevelObjects()
+{
+    mUnits.clear();
+    mGenerators.clear();
+}
 
 bool tPlayerActionNode::fApply(const tAction& action, tWaveManager* manager)
 {

@@ -4,7 +4,8 @@
 // player's machine sends to the others. The node's local flag is set on the machine that owns
 // the node's player: queued actions go out from there; on the other machines they stay in the
 // node's own list. The transport between peers belongs to the player actions; this form keeps
-// the owner, the flag and both queues, and applies the received wave-list actions.
+// the owner, the flag and both queues, applies the received wave-list actions, and keeps the
+// units and generators it replicates for its player.
 
 #include "game/level/tNetActionRecord.hpp"
 
@@ -12,6 +13,11 @@
 #include "engine/base/core/tRefCounter.hpp"
 
 #include <vector>
+
+namespace Ekr
+{
+class tEntity;
+}
 
 namespace Gav
 {
@@ -27,7 +33,10 @@ public:
     };
 
     // For the player of that index (-1 for none); local on the owner's own machine.
-    tPlayerActionNode(Ekr::s32 owner, bool local) noexcept : mOwner(owner), mLocal(local) {}
+    tPlayerActionNode(Ekr::s32 owner, bool local) noexcept;
+    ~tPlayerActionNode() override;
+    tPlayerActionNode(const tPlayerActionNode&) = delete;
+    tPlayerActionNode& operator=(const tPlayerActionNode&) = delete;
 
     Ekr::s32 fOwner() const noexcept { return mOwner; }
     bool fIsLocal() const noexcept { return mLocal; }
@@ -54,11 +63,34 @@ public:
     // and logged. False when dropped.
     bool fApply(const tAction& action, tWaveManager* manager);
 
+    // The units the node keeps in step for its player, each once, as a turret or a vehicle.
+    void fTrackUnit(Ekr::tEntity& unit, bool turret);
+    bool fTracksUnit(const Ekr::tEntity& unit) const noexcept;
+    // -1 for a unit not tracked, else 1 for a turret and 0 for a vehicle.
+    Ekr::s32 fTrackedAsTurret(const Ekr::tEntity& unit) const noexcept;
+    void fUntrackUnit(const Ekr::tEntity& unit);
+    Ekr::u32 fTrackedUnitCount() const noexcept { return static_cast<Ekr::u32>(mUnits.size()); }
+    // The generators the node's player launches from in online play, each once.
+    void fAddGenerator(Ekr::tEntity& generator);
+    bool fHasGenerator(const Ekr::tEntity& generator) const noexcept;
+    void fReleaseGenerator(const Ekr::tEntity& generator);
+    Ekr::u32 fGeneratorCount() const noexcept { return static_cast<Ekr::u32>(mGenerators.size()); }
+    // Lets go of every unit and generator (the level they belong to ended).
+    void fReleaseLevelObjects();
+
 private:
+    struct tTrackedUnit
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> mUnit;
+        bool mTurret = false;
+    };
+
     Ekr::s32 mOwner;
     bool mLocal;
     std::vector<tAction> mOutgoing;
     std::vector<tAction> mReceived;
+    std::vector<tTrackedUnit> mUnits;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;
 };
 using tPlayerActionNodePtr = Ekr::tRefCounterPtr<tPlayerActionNode>;
 } // namespace Gav

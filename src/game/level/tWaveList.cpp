@@ -144,6 +144,11 @@ void tWaveList::fSetHost(tHost host)
     gHost = std::move(host);
 }
 
+const tWaveList::tHost& tWaveList::fHost() noexcept
+{
+    return gHost;
+}
+
 u32 tWaveList::fPlayerCount()
 {
     return gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;

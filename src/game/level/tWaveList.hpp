@@ -76,6 +76,7 @@ public:
         std::function<void(Ekr::s32 player, tWaveList& list)> mQueueOffensiveWave;
     };
     static void fSetHost(tHost host);
+    static const tHost& fHost() noexcept;
     // The host's player count and a player's team (-1 without one).
     static Ekr::u32 fPlayerCount();
     static Ekr::s32 fPlayerTeam(Ekr::u32 player);

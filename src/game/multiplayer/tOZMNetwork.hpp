@@ -48,6 +48,15 @@ public:
     void fEnableNetworking() noexcept { mNetworkingEnabled = 1; }
     bool fNetworkingEnabled() const noexcept { return mNetworkingEnabled != 0; }
     void fLeaveOnlineGame() noexcept { ++mOnlineGamesLeft; }
+    // Who hears whom in the session's voice chat (no session: the last request is kept).
+    void fSetupVoiceRelations(Ekr::s32 a, Ekr::s32 b) noexcept
+    {
+        mVoiceRelations[0] = a;
+        mVoiceRelations[1] = b;
+        ++mVoiceRelationRequests;
+    }
+    const Ekr::s32* fVoiceRelations() const noexcept { return mVoiceRelations; }
+    Ekr::u32 fVoiceRelationRequests() const noexcept { return mVoiceRelationRequests; }
     Ekr::u32 fOnlineGamesLeft() const noexcept { return mOnlineGamesLeft; }
     Ekr::u32 fTicks() const noexcept { return mTicks; }
 
@@ -56,6 +65,8 @@ private:
     Ekr::u32 mTicks = 0;
     Ekr::u32 mNetworkingEnabled = 0;
     Ekr::u32 mOnlineGamesLeft = 0;
+    Ekr::s32 mVoiceRelations[2] = {0, 0};
+    Ekr::u32 mVoiceRelationRequests = 0;
 };
 using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
 } // namespace Gav

@@ -23,14 +23,11 @@ void fApplyProfileSettings(tPlayer* player)
 // The stored value, or the default for a variable never set.
 Ekr::s32 fGetGameVar(tPlayer* player, const Ekr::tStringPtr& name, Ekr::s32 fallback)
 {
-    const tTextMap<Ekr::s32>& vars = player->fGetUserProfile()->mGameVars;
-    const auto found = vars.find(name);
-    return found != vars.end() ? found->second : fallback;
+    return player->fGetUserProfile()->fGameVar(name, fallback);
 }
 void fSetGameVar(tPlayer* player, const Ekr::tStringPtr& name, Ekr::s32 value)
 {
-    player->fGetUserProfile()->fSetGameVar(name, value);
-    player->fSaveProfile();
+    player->fSetGameVar(name, value);
 }
 } // namespace
 

@@ -41,10 +41,14 @@ function Run(p)
 )",
                                       "profile.nut"));
         const tPlayerPtr subject(new tPlayer);
+        // Each write of a setting is applied at once: the bit, the volume and the mode.
+        Ekr::u32 applied = 0;
+        subject->fProfile().fSetSettingsApplier([&applied] { ++applied; });
         Ekr::f32 result = 0.0f;
         ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
         // Intro 3, music 50, listening mode 258 kept in eight bits (2), seven control profiles.
         EXPECT_EQ(result, 700000.0f + 3000.0f + 50.0f + 2.0f);
+        EXPECT_EQ(applied, 3u);
         tUserProfile& profile = *subject->fGetUserProfile();
         EXPECT_EQ(profile.fGameVar(Ekr::tStringPtr("Intro")), 3);
         EXPECT_EQ(profile.fSettings().mMusicVolume, 50);

@@ -53,6 +53,13 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
     mHeroHost.reset(new tPlayerHeroHost(*this));
     mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
     mSessionStats->fSetLongTermStats(&mLongTermStats);
+    // A setting changed on the profile (a script, the options) is in effect at once.
+    mProfile.fSetSettingsApplier(
+        [this]
+        {
+            fApplyProfileSettings();
+            fOnPauseChanged(fSceneGraph() != nullptr && fSceneGraph()->fIsPaused() ? 1u : 0u);
+        });
     fCreateAudioSource();
     if (user)
     {
@@ -62,6 +69,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
 
 tPlayer::~tPlayer()
 {
+    mProfile.fSetSettingsApplier({});
     fUnbindUser();
     mControl->mUser.fRelease();
     fDeleteFromSceneGraph();
@@ -412,6 +420,10 @@ void tPlayer::fOnLevelEnd()
     mLevelWon = 0;
     mSaveDeviceChecked = 0;
     mDoesntWantRewind = 0;
+    if (mActionNode)
+    {
+        mActionNode->fReleaseLevelObjects();
+    }
     if (const Ekr::tAudioSystemPtr& audio = Ekr::tAudioSystem::fInstance())
     {
         audio->fSetStateById(audio->fIdFromName(Ekr::tStringPtr(cLevelEndStateGroup)), 0);
@@ -431,6 +443,7 @@ void tPlayer::fResetForLevel()
     mStatsRecorder = new tPlayerStatsRecorder(*this);
     mLevelWon = 0;
     mNotAllowedToSaveStats = 0;
+    mLevelScores = tLevelScores();
     mCurrentUnit = nullptr;
     mControl->mSelectedUnit = nullptr;
     mTimeSaved = 0.0f;
@@ -451,6 +464,11 @@ void tPlayer::fResetForLevel()
     mPathRunning = 0;
     mPathFinished = 0;
     mAudioListener->fClearAudioZones();
+}
+
+bool tPlayer::fMaySaveStats() const noexcept
+{
+    return mNotAllowedToSaveStats == 0 && tPlayerProfile::fIsSignedInLocalUser(fUserPtr());
 }
 
 void tPlayer::fNewSessionStats()

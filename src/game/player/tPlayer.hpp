@@ -13,6 +13,8 @@
 // later; until then the application's calls on them are counted.
 
 #include "game/controls/tGameController.hpp"
+#include "game/level/tLevelScores.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
@@ -52,6 +54,7 @@ class tCameraEntity;
 namespace Gav
 {
 class tPlayer;
+struct tFloatingText;
 
 // What a view of the player gives the renderer and the audio: the top camera controller, the
 // user, the point the view is about and whether the asked entity is the player's unit.
@@ -167,6 +170,11 @@ public:
     Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }
     void fSetPlayerId(Ekr::s32 id) noexcept { mPlayerId = id; }
     Ekr::s32 fNetSlotIndex() const noexcept { return mNetSlotIndex; }
+    // The node that carries the player's actions between machines: null until a session gives
+    // one (never outside online play). It lets go of the level's units and generators at the
+    // level's end.
+    tPlayerActionNode* fActionNode() const noexcept { return mActionNode.fGetRawPtr(); }
+    void fSetActionNode(tPlayerActionNodePtr node) { mActionNode = std::move(node); }
     const Ekr::tStringPtr& fName() const noexcept { return mName; }
     // The user's name becomes the display name while the user is signed in; otherwise the
     // name stays.
@@ -179,12 +187,24 @@ public:
 
     // Statistics ----------------------------------------------------------------------------
     tGameSessionStats& fStats() const noexcept { return *mSessionStats; }
+    // The level's statistics of a player kept from saving them (set for the rest of the level)
+    // are not saved; nor are those of a player without a signed-in local user of its own.
+    bool fIsNotAllowedToSaveStats() const noexcept { return mNotAllowedToSaveStats != 0; }
+    void fSetNotAllowedToSaveStats() noexcept { mNotAllowedToSaveStats = 1; }
+    bool fMaySaveStats() const noexcept;
+    // The player's scores for the level being played: cleared at every level reset.
+    tLevelScores& fLevelScores() noexcept { return mLevelScores; }
     // Renewed with the statistics for every level.
     tPlayerStatsRecorder& fStatsRecorder() const noexcept { return *mStatsRecorder; }
     tPerkManager& fPerkManager() const noexcept { return *mPerkManager; }
     // The length of the unit's velocity times dt goes to the hero's or the vehicle's distance;
     // other unit types travel nothing.
     void fCountDistanceTraveled(Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt);
+
+    // A text floating over the level for the player, handed to its host to show. The game
+    // makes no text entities: the text's entity is null.
+    Ekr::tEntity* fSpawnText(const tFloatingText& text);
+    Ekr::u32 mTextsSpawned = 0;
 
     // Kills and combos (tPlayerKills.cpp) --------------------------------------------------
     // A kill the player took part in: wave kills, the combo, the kill's value (times the combo
@@ -205,6 +225,9 @@ public:
         return mSessionStats->fCanOvercharge(currentUnitType);
     }
     Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
+    // The seconds the player saved the level (the score's time part).
+    Ekr::f32 fTimeSaved() const noexcept { return mTimeSaved; }
+    void fAddTimeSaved(Ekr::f32 seconds) noexcept { mTimeSaved += seconds; }
     void fSetLastKillValue(Ekr::s32 value) noexcept { mLastKillValue = value; }
     // Seconds until the action meter starts to drain again.
     Ekr::f32 fActionMeterDepletion() const noexcept { return mActionMeterDepletion; }
@@ -250,6 +273,8 @@ public:
     void fQueueOffensiveWave(tWaveList* list);
     void fAddOffensiveWave(tWaveSpawnRecord* record);
     Ekr::u32 fActiveOffensiveWaveCount() const noexcept { return mActiveOffensiveWaves.fCount(); }
+    // The most offensive waves active at once (Gameplay_Waves_MaxOffensive).
+    static Ekr::s32 fActiveOffensiveWaveMax() noexcept;
     Ekr::u32 fPendingOffensiveWaveCount() const noexcept { return mControl->mPendingOffensiveWaves.fCount(); }
     // Finished waves leave; queued lists launch while fewer than Gameplay_Waves_MaxOffensive
     // are active.
@@ -404,6 +429,8 @@ public:
     bool fLoadOrResetProfile() { return mProfile.fLoadOrResetProfile(fUser()); }
     // A new default profile, its settings applied.
     void fResetProfile();
+    // Stores the profile's game variable and saves the profile.
+    void fSetGameVar(const Ekr::tStringPtr& name, Ekr::s32 value);
     bool fLoadProfile() { return mProfile.fLoadProfile(fUser()); }
     // For a player whose user has a viewport: the stored profile, or a saved default when it is
     // refused, then its settings applied.
@@ -503,6 +530,8 @@ private:
     Ekr::u32 mTiltShiftDisable = 0;
     Ekr::u32 mLevelWon = 0;
     Ekr::u32 mNotAllowedToSaveStats = 0;
+    tLevelScores mLevelScores;
+    tPlayerActionNodePtr mActionNode;
     Ekr::u32 mCameraPathEnabled = 1;
     Ekr::u32 mPathRunning = 0;
     Ekr::u32 mPathFinished = 0;

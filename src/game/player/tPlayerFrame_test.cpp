@@ -321,6 +321,21 @@ TEST_F(PlayerFrame, APauseOrTheProfileStillsTheRumble)
     EXPECT_FALSE(mPad->fRumble().fIsPaused());
 }
 
+// A no-rumble setting applied on the profile (as a script's SetSetting does) stills the rumble at
+// once, without a pause change.
+TEST_F(PlayerFrame, TheNoRumbleSettingTakesEffectWhenApplied)
+{
+    mPlayer->fOnLevelSpawned();
+    tUserProfile& profile = *mPlayer->fGetUserProfile();
+    profile.fSetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE, true);
+    EXPECT_FALSE(mPad->fRumble().fIsPaused()) << "not applied yet";
+    profile.fApplySettings();
+    EXPECT_TRUE(mPad->fRumble().fIsPaused());
+    profile.fSetSetting(tUserProfile::SETTINGS_DISABLE_CONTROLLER_VIBE, false);
+    profile.fApplySettings();
+    EXPECT_FALSE(mPad->fRumble().fIsPaused());
+}
+
 // The viewport's post-effect sequence, chosen every tick.
 TEST_F(PlayerFrame, TheViewportsPostEffectSequenceFollowsThePauseLook)
 {

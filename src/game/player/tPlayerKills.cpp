@@ -41,6 +41,13 @@ bool fIsRealUnit(Ekr::s32 type) noexcept
 }
 } // namespace
 
+Ekr::tEntity* tPlayer::fSpawnText(const tFloatingText& text)
+{
+    ++mTextsSpawned;
+    fPlayerHost().fShowFloatingText(text);
+    return nullptr;
+}
+
 void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim, bool silent,
                       Ekr::u32 playerCount)
 {

@@ -4,6 +4,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 
 #include <utility>
@@ -11,6 +12,24 @@
 
 namespace Gav
 {
+namespace
+{
+// The debug command that reads the primary player's profile again from its user's storage: the
+// user's stored bytes are read on a worker, then, on the main thread, the player (held until
+// then) loads and applies them.
+void fReloadProfileCommand(void*, Ekr::tDevVarCallbackArgs& args)
+{
+    tPlayer* const player = fPlayerHost().fPrimaryPlayer();
+    if (player != nullptr && player->fUserPtr() != nullptr)
+    {
+        Ekr::tUser::fQueueProfileTask(player->fUserPtr(), [held = tPlayerPtr(player)](bool)
+                                      { held->fLoadAndApplyProfile(); });
+    }
+    args.mText = "Reload";
+}
+Ekr::tDevVarCallback gReloadProfile("AAACheats_ReloadProfile", "Reload", {nullptr, &fReloadProfileCommand});
+} // namespace
+
 void tPlayer::fResetProfile()
 {
     mProfile.fResetProfile();
@@ -35,6 +54,12 @@ void tPlayer::fLoadAndApplyProfile()
 void tPlayer::fResetAndSaveProfile()
 {
     fResetProfile();
+    fSaveProfile();
+}
+
+void tPlayer::fSetGameVar(const Ekr::tStringPtr& name, Ekr::s32 value)
+{
+    mProfile.fProfile().fSetGameVar(name, value);
     fSaveProfile();
 }
 

@@ -2,12 +2,14 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "LoadedTable.hpp"
+#include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "game/profile/ProfileStorage.hpp"
 #include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -139,6 +141,59 @@ TEST_F(PlayerUserProfile, BindingAUserLoadsAppliesAndGrantsItsProfile)
     mHost.mPrimary = player.fGetRawPtr();
     player->fApplyProfileSettings();
     EXPECT_EQ(mHost.mApplied.size(), 2u);
+}
+
+// The owner applies a setting written on its profile at once, from the working block; a profile
+// it let go of, a copy, or one kept after the player went applies nothing.
+TEST_F(PlayerUserProfile, ASettingWrittenOnTheProfileIsAppliedByItsOwner)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fUserWithStoredProfile(nullptr);
+    tPlayerPtr player(new tPlayer(user));
+    const tUserProfilePtr first = player->fProfile().fProfilePtr();
+    const std::size_t before = mHost.mApplied.size();
+    first->fSettings().mMusicVolume = 50;
+    first->fApplySettings();
+    ASSERT_EQ(mHost.mApplied.size(), before + 1);
+    EXPECT_FLOAT_EQ(mHost.mApplied.back().mMusic, 0.5f);
+    EXPECT_EQ(first->fCommittedSettings().mMusicVolume, 100) << "committing is left to the options";
+
+    const tUserProfile copy = *first;
+    copy.fApplySettings();
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    first->fApplySettings();
+    EXPECT_EQ(mHost.mApplied.size(), before + 1);
+    const tUserProfilePtr second = player->fProfile().fProfilePtr();
+    second->fApplySettings();
+    EXPECT_EQ(mHost.mApplied.size(), before + 2);
+    EXPECT_FLOAT_EQ(mHost.mApplied.back().mMusic, 1.0f);
+
+    player.fRelease();
+    second->fApplySettings();
+    EXPECT_EQ(mHost.mApplied.size(), before + 2);
+}
+
+// The reload command reads the primary player's stored profile again: what changed since is
+// gone once the main thread hands the read bytes to the player.
+TEST_F(PlayerUserProfile, TheReloadCommandReadsThePrimaryPlayersProfileAgain)
+{
+    tUserProfile stored;
+    stored.fAddTokens(77);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fUserWithStoredProfile(&stored);
+    const tPlayerPtr player(new tPlayer(user));
+    mHost.mPrimary = player.fGetRawPtr();
+    player->fGetUserProfile()->fAddTokens(10);
+    ASSERT_EQ(player->fGetUserProfile()->fTokens(), 87u);
+    Ekr::tDevVarBase* const command = Ekr::tDevMenu::fInstance().fFindVariable("AAACheats_ReloadProfile");
+    ASSERT_NE(command, nullptr);
+    command->fSetFromText("");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (player->fGetUserProfile()->fTokens() != 77u && std::chrono::steady_clock::now() < deadline)
+    {
+        Ekr::tUser::fUpdateLocalUsers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(player->fGetUserProfile()->fTokens(), 77u);
+    mHost.mPrimary = nullptr;
 }
 
 // Nothing stored: a default profile is saved at once. A user without a viewport loads nothing.

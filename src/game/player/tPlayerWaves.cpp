@@ -92,6 +92,11 @@ void tPlayer::fAddOffensiveWave(tWaveSpawnRecord* record)
     }
 }
 
+Ekr::s32 tPlayer::fActiveOffensiveWaveMax() noexcept
+{
+    return gMaxOffensiveWaves.mValue;
+}
+
 void tPlayer::fLaunchOffensiveWaves()
 {
     for (Ekr::u32 i = mActiveOffensiveWaves.fCount(); i-- > 0;)

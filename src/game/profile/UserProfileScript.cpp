@@ -6,6 +6,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
+#include <utility>
 
 namespace Gav::UserProfileScript
 {
@@ -24,6 +25,7 @@ void fSetSetting(tUserProfile* profile, s32 bit, bool on)
     if (bit >= 0 && bit < 32)
     {
         profile->fSetSetting(static_cast<tUserProfile::eSetting>(bit), on);
+        profile->fApplySettings();
     }
 }
 
@@ -41,6 +43,7 @@ void fSetPercent(tUserProfile* profile, f32 value)
     const s32 whole =
         std::isfinite(scaled) && std::fabs(scaled) < 2147483648.0f ? static_cast<s32>(scaled) : 0;
     profile->fSettings().*tMember = static_cast<u8>(whole & 0xFF);
+    profile->fApplySettings();
 }
 s32 fListeningMode(tUserProfile* profile)
 {
@@ -49,6 +52,7 @@ s32 fListeningMode(tUserProfile* profile)
 void fSetListeningMode(tUserProfile* profile, s32 mode)
 {
     profile->fSettings().mListeningMode = static_cast<u8>(mode & 0xFF);
+    profile->fApplySettings();
 }
 bool fLastPlayedRewindValid(tUserProfile* profile)
 {
@@ -61,6 +65,12 @@ s32 fLastPlayedRewindLevel(tUserProfile* profile)
 s32 fLastPlayedRewindWave(tUserProfile* profile)
 {
     return profile->mLastPlayedRewindWave;
+}
+
+tLevelDlcSource& fLevelDlcSource()
+{
+    static tLevelDlcSource source;
+    return source;
 }
 
 struct tConstant
@@ -95,10 +105,34 @@ constexpr tConstant cConstants[] = {
 };
 } // namespace
 
+void fSetLevelDlcSource(tLevelDlcSource source)
+{
+    fLevelDlcSource() = std::move(source);
+}
+
+bool fIsFirstLevelInDlc(s32 table, s32 row, s32 dlc)
+{
+    const tLevelDlcSource& source = fLevelDlcSource();
+    if (!source.mRowCount || !source.mDlcNumber)
+    {
+        return false;
+    }
+    const Ekr::u32 rows = source.mRowCount(table);
+    for (Ekr::u32 i = 0; i < rows; ++i)
+    {
+        if (source.mDlcNumber(table, static_cast<s32>(i)) == dlc)
+        {
+            return static_cast<s32>(i) == row;
+        }
+    }
+    return false;
+}
+
 void fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     Ekr::tScriptClass<tUserProfile, Ekr::tScriptNoConstructor<tUserProfile>> profile(vm.fVm());
-    profile.fFunc("GetSetting", &fGetSetting)
+    profile.fStaticFunc("IsFirstLevelInDlc", &fIsFirstLevelInDlc)
+        .fFunc("GetSetting", &fGetSetting)
         .fFunc("SetSetting", &fSetSetting)
         .fProp("MusicVolume", &fPercent<&tProfileSettings::mMusicVolume>,
                &fSetPercent<&tProfileSettings::mMusicVolume>)

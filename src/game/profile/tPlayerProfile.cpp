@@ -30,14 +30,36 @@ void tPlayerProfile::fSetSavingEnabled(bool enabled) noexcept
 
 tPlayerProfile::tPlayerProfile() : mProfile(new tUserProfile) {}
 
+tPlayerProfile::~tPlayerProfile()
+{
+    mProfile->fSetSettingsApplier({});
+}
+
+void tPlayerProfile::fSetSettingsApplier(std::function<void()> applier)
+{
+    mSettingsApplier = std::move(applier);
+    mProfile->fSetSettingsApplier(mSettingsApplier);
+}
+
+void tPlayerProfile::fHold(tUserProfilePtr profile)
+{
+    if (profile == mProfile)
+    {
+        return;
+    }
+    mProfile->fSetSettingsApplier({});
+    mProfile = std::move(profile);
+    mProfile->fSetSettingsApplier(mSettingsApplier);
+}
+
 void tPlayerProfile::fSetProfile(tUserProfilePtr profile)
 {
-    mProfile = profile ? std::move(profile) : tUserProfilePtr(new tUserProfile);
+    fHold(profile ? std::move(profile) : tUserProfilePtr(new tUserProfile));
 }
 
 void tPlayerProfile::fResetProfile()
 {
-    mProfile = tUserProfilePtr(new tUserProfile);
+    fHold(tUserProfilePtr(new tUserProfile));
 }
 
 bool tPlayerProfile::fLoadProfile(Ekr::tUser* user)
@@ -58,7 +80,7 @@ bool tPlayerProfile::fLoadProfile(Ekr::tUser* user)
     {
         return false;
     }
-    mProfile = loaded;
+    fHold(std::move(loaded));
     return true;
 }
 
@@ -73,15 +95,20 @@ bool tPlayerProfile::fLoadOrResetProfile(Ekr::tUser* user)
     return false;
 }
 
-bool tPlayerProfile::fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards) const
+bool tPlayerProfile::fIsSignedInLocalUser(const Ekr::tUser* user) noexcept
 {
-    if (!gSavingEnabled.load() || user == nullptr || !user->fIsLocal() || grantingRewards)
+    if (user == nullptr || !user->fIsLocal())
     {
         return false;
     }
     const Ekr::s32 state = user->fSignInState();
     return state != Ekr::SIGN_IN_NONE && state != Ekr::SIGN_IN_GUEST_OFFLINE &&
            state != Ekr::SIGN_IN_GUEST_ONLINE;
+}
+
+bool tPlayerProfile::fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards) const
+{
+    return gSavingEnabled.load() && !grantingRewards && fIsSignedInLocalUser(user);
 }
 
 bool tPlayerProfile::fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion,
@@ -104,7 +131,7 @@ bool tPlayerProfile::fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* c
 
 tPlayerProfile::tAppliedSettings tPlayerProfile::fAppliedSettings() const noexcept
 {
-    const tProfileSettings& settings = mProfile->fCommittedSettings();
+    const tProfileSettings& settings = mProfile->fSettings();
     tAppliedSettings applied;
     applied.mMusicVolume = settings.mMusicVolume * 0.01f;
     applied.mSfxVolume = settings.mSfxVolume * 0.01f;

@@ -26,6 +26,13 @@ public:
     static void fSetSavingEnabled(bool enabled) noexcept;
 
     tPlayerProfile();
+    // The held profile is left without an applier.
+    ~tPlayerProfile();
+    tPlayerProfile(const tPlayerProfile&) = delete;
+    tPlayerProfile& operator=(const tPlayerProfile&) = delete;
+    // Whatever profile is held applies its settings through the applier (the owner's); the
+    // profile it replaces gets none.
+    void fSetSettingsApplier(std::function<void()> applier);
 
     tUserProfile& fProfile() const noexcept { return *mProfile; }
     const tUserProfilePtr& fProfilePtr() const noexcept { return mProfile; }
@@ -42,12 +49,14 @@ public:
     // Saving is on, the user is a local user who is signed in and no guest, and no rewards
     // are being granted.
     bool fCanSaveProfile(const Ekr::tUser* user, bool grantingRewards = false) const;
+    // A local user signed in to an account of its own (no guest, not signed out).
+    static bool fIsSignedInLocalUser(const Ekr::tUser* user) noexcept;
     // Queues a save of the whole profile; `completion` (optional) hears when it has ended.
     // False, and nothing queued, when saving is not allowed.
     bool fSaveProfile(Ekr::tUser* user, Ekr::tSaveTask::tObserver* completion = nullptr,
                       bool grantingRewards = false);
 
-    // What the game applies of the committed settings: volumes and brightness as fractions.
+    // What the game applies of the working settings: volumes and brightness as fractions.
     struct tAppliedSettings
     {
         Ekr::f32 mMusicVolume = 1.0f;
@@ -76,7 +85,10 @@ public:
     void fStoreStatsInHeroRecord(const std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>>& sessionValues);
 
 private:
+    void fHold(tUserProfilePtr profile);
+
     tUserProfilePtr mProfile;
+    std::function<void()> mSettingsApplier;
     bool mGrantingRewards = false;
 };
 } // namespace Gav

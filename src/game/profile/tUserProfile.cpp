@@ -74,10 +74,10 @@ bool tUserProfile::fSpendTokens(Ekr::u32 cost) noexcept
     return true;
 }
 
-Ekr::s32 tUserProfile::fGameVar(const Ekr::tStringPtr& name) const
+Ekr::s32 tUserProfile::fGameVar(const Ekr::tStringPtr& name, Ekr::s32 fallback) const
 {
     const auto found = mGameVars.find(name);
-    return found != mGameVars.end() ? found->second : 0;
+    return found != mGameVars.end() ? found->second : fallback;
 }
 
 tHeroRecord* tUserProfile::fHeroRecord(const Ekr::tStringPtr& key) const

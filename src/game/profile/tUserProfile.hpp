@@ -11,6 +11,8 @@
 #include "game/uidata/tTableProgress.hpp"
 
 #include <array>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -151,12 +153,23 @@ public:
     // Settings ---------------------------------------------------------------------------------
     const tProfileSettings& fCommittedSettings() const noexcept { return mCommittedSettings; }
     tProfileSettings& fSettings() noexcept { return mSettings; }
+    const tProfileSettings& fSettings() const noexcept { return mSettings; }
     bool fSetting(eSetting bit) const noexcept { return (mCommittedSettings.mFlags >> bit & 1u) != 0; }
     void fSetSetting(eSetting bit, bool on) noexcept;
     // The working copy becomes the committed block (the one stored and applied).
     void fCommitSettings() noexcept { mCommittedSettings = mSettings; }
     // The working copy goes back to the committed block.
     void fRevertSettings() noexcept { mSettings = mCommittedSettings; }
+    // The profile's owner hands the working block to the game; a profile without an owner
+    // applies nothing. The owner takes its applier back before it goes.
+    void fSetSettingsApplier(std::function<void()> applier) { mApplySettings.mFunction = std::move(applier); }
+    void fApplySettings() const
+    {
+        if (mApplySettings.mFunction)
+        {
+            mApplySettings.mFunction();
+        }
+    }
 
     // Tokens -----------------------------------------------------------------------------------
     Ekr::u32 fTokens() const noexcept { return mSilverTokens; }
@@ -167,8 +180,8 @@ public:
     bool fSpendTokens(Ekr::u32 cost) noexcept;
 
     // Game variables ---------------------------------------------------------------------------
-    // 0 for a variable never set.
-    Ekr::s32 fGameVar(const Ekr::tStringPtr& name) const;
+    // The fallback (0 unless given) for a variable never set.
+    Ekr::s32 fGameVar(const Ekr::tStringPtr& name, Ekr::s32 fallback = 0) const;
     void fSetGameVar(const Ekr::tStringPtr& name, Ekr::s32 value) { mGameVars[name] = value; }
 
     // Heroes -----------------------------------------------------------------------------------
@@ -191,6 +204,13 @@ public:
     template <typename tArchive>
     void fArchive(tArchive& archive);
 
+    // The level and wave of the last rewind point played; wave 0 means none.
+    void fSetLastPlayedRewind(Ekr::u8 level, Ekr::u8 wave) noexcept
+    {
+        mLastPlayedRewindLevel = level;
+        mLastPlayedRewindWave = wave;
+    }
+
     Ekr::u8 mLastPlayedRewindLevel = 0;
     Ekr::u8 mLastPlayedRewindWave = 0;
     Ekr::u8 mStorageDeviceId = 0;
@@ -211,6 +231,15 @@ public:
 private:
     tProfileSettings mCommittedSettings;
     tProfileSettings mSettings;
+    // A copy of the profile has no owner: the applier is not copied.
+    struct tApplier
+    {
+        tApplier() = default;
+        tApplier(const tApplier&) noexcept {}
+        tApplier& operator=(const tApplier&) noexcept { return *this; }
+        std::function<void()> mFunction;
+    };
+    tApplier mApplySettings;
     const Ekr::lip::tDataTableFile* mWeeklyWarTable;
 };
 using tUserProfilePtr = Ekr::tRefCounterPtr<tUserProfile>;

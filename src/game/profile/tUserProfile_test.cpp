@@ -2,6 +2,7 @@
 
 #include "engine/base/files/tPlatformInfo.hpp"
 #include "game/profile/ProfileStorage.hpp"
+#include "game/profile/UserProfileScript.hpp"
 
 #include <gtest/gtest.h>
 
@@ -392,4 +393,28 @@ TEST(UserProfileArchive, TruncatedAndDamagedArchivesFailCleanly)
         fRead(damaged, read);
     }
 }
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The first row of the table that carries the DLC number opens it; a later row with the same
+// number does not, nor does anything without a source or without such a row.
+TEST(UserProfileScript, TheFirstLevelOfADlcIsTheFirstRowCarryingIt)
+{
+    EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 0, 0)) << "no source";
+    const Ekr::s32 dlcs[] = {0, 1, 0, 3, 1, 2, 2};
+    UserProfileScript::fSetLevelDlcSource(
+        {[](Ekr::s32 table) { return table == 3 ? 7u : 0u; },
+         [&dlcs](Ekr::s32, Ekr::s32 row) { return dlcs[row]; }});
+    EXPECT_TRUE(UserProfileScript::fIsFirstLevelInDlc(3, 5, 2));
+    EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 6, 2));
+    EXPECT_TRUE(UserProfileScript::fIsFirstLevelInDlc(3, 1, 1));
+    EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 4, 1));
+    EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 0, 9)) << "no row carries it";
+    EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(4, 0, 0)) << "an empty table";
+    UserProfileScript::fSetLevelDlcSource({});
+}
+} // namespace
 } // namespace Gav

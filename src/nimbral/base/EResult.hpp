@@ -44,6 +44,7 @@ public:
         ModuleOnlyInSession = -999964,
         TargetPeerNotPresent = -999962,
         InvalidObjectReferenceId = -999960,
+        NoRouteToTargetPeer = -999957,
         ObjectObserverAlreadyRemoved = -999955,
         InvalidSessionReferenceId = -999954,
         InvalidTicketGroup = -999953,

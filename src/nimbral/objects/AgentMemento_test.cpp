@@ -11,7 +11,9 @@
 #include "nimbral/packer/TransmissionSlot.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/stream/BitStream.hpp"
+#include "nimbral/testing/BitStrings.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/ObjectPair.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -114,22 +116,8 @@ public:
     std::vector<Read> reads;
 };
 
-// The bits of a stream from 0 to its write position as '0' and '1'.
-std::string Bits(BitStream& stream, U32 from = 0)
-{
-    std::string text;
-    for (U32 bit = from; bit < stream.GetWritePosition(); ++bit)
-        text += (stream.GetData()[bit / 8] >> (7 - bit % 8)) & 1 ? '1' : '0';
-    return text;
-}
-
-std::string Word(U32 value, U32 width = 32)
-{
-    std::string text;
-    for (U32 bit = width; bit-- > 0;)
-        text += (value >> bit) & 1 ? '1' : '0';
-    return text;
-}
+using Testing::BitsOf;
+using Testing::WordOf;
 
 class AgentMementoTest : public Vorn::Testing::LeakChecked
 {
@@ -152,8 +140,7 @@ protected:
     }
     void TearDown() override
     {
-        master.reset();
-        replica.reset();
+        pair.Reset();
         type.reset();
         pool.reset();
         factory.reset();
@@ -173,22 +160,7 @@ protected:
             entry.sessionTime = timestamped;
             type->mementos.PushBack(entry);
         }
-        ObjectDescriptor descriptor;
-        const U8 guid = 0x7E;
-        descriptor.SetGuid(&guid, 1);
-        const SessionPeerId host(0), remote(1);
-        master = std::make_unique<NetObject>(descriptor, ObjectPeerRoles(host, host, host), MEMENTO_PEERS);
-        replica = std::make_unique<NetObject>(descriptor, ObjectPeerRoles(host, host, remote), MEMENTO_PEERS);
-        for (NetObject* object : {master.get(), replica.get()})
-        {
-            object->SetServices(&services);
-            object->handlerRefId = 9;
-            object->objectRefId = 3;
-            ASSERT_EQ(object->Build(log.get(), *type).GetCode(), EResult::Ok);
-            object->AttachObserver(log.get(), &observer);
-        }
-        master->AddSessionPeer(log.get(), 1, &masterWindow);
-        replica->AddSessionPeer(log.get(), 0, &replicaWindow);
+        ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
     }
     AgentMemento& M() { return static_cast<AgentMemento&>(*master->GetAgents().GetAgent(1)); }
     AgentMemento& R() { return static_cast<AgentMemento&>(*replica->GetAgents().GetAgent(1)); }
@@ -233,8 +205,9 @@ protected:
     ObjectObserver observer;
     U32 sessionTime = 0;
     std::unique_ptr<ObjectTypeRecord> type = std::make_unique<ObjectTypeRecord>();
-    TransmissionWindow masterWindow, replicaWindow;
-    std::unique_ptr<NetObject> master, replica;
+    Testing::ObjectPair pair;
+    std::unique_ptr<NetObject>& master = pair.master;
+    std::unique_ptr<NetObject>& replica = pair.replica;
 };
 } // namespace
 
@@ -256,14 +229,14 @@ TEST_F(AgentMementoTest, ChangedMembersGoOutUnderTheirMask)
     ASSERT_TRUE(M().IsSerializationNeeded(log.get(), 1));
     EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 0));
     auto first = Send();
-    EXPECT_EQ(Bits(*first), "111" + Word(1) + Word(2) + Word(3) + Word(0xAB, 8));
+    EXPECT_EQ(BitsOf(*first), "111" + WordOf(1) + WordOf(2) + WordOf(3) + WordOf(0xAB, 8));
     EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
 
     Confirm();
     app.write = [](DataContainer& memento) { static_cast<TriMemento&>(memento).b.Set(7); };
     Cycle();
     auto second = Send();
-    EXPECT_EQ(Bits(*second), "010" + Word(7) + Word(0xAB, 8));
+    EXPECT_EQ(BitsOf(*second), "010" + WordOf(7) + WordOf(0xAB, 8));
 
     ASSERT_EQ(Receive(*first).GetCode(), EResult::Ok);
     R().Synchronize(log.get(), 3);
@@ -299,9 +272,9 @@ TEST_F(AgentMementoTest, TenMembersTakeEightAndTwoMaskBits)
     };
     Cycle();
     auto stream = Send();
-    EXPECT_EQ(Bits(*stream), "00000001"
+    EXPECT_EQ(BitsOf(*stream), "00000001"
                              "10" +
-                                 Word(8) + Word(9) + Word(0xAB, 8));
+                                 WordOf(8) + WordOf(9) + WordOf(0xAB, 8));
 }
 
 // A timestamped entry carries the time compressed: below 16 in 8 bits, with a non-zero top byte
@@ -336,9 +309,9 @@ TEST_F(AgentMementoTest, FullRefreshCarriesTheCount)
     app.write = [](DataContainer& memento) { static_cast<ShapeMemento&>(memento).shape.Set(4); };
     Cycle();
     auto stream = Send();
-    EXPECT_EQ(Bits(*stream), "1"
+    EXPECT_EQ(BitsOf(*stream), "1"
                              "00000011" +
-                                 Word(0) + Word(4) + Word(0) + Word(0xAB, 8));
+                                 WordOf(0) + WordOf(4) + WordOf(0) + WordOf(0xAB, 8));
 
     BitStream forged(64);
     forged.WriteBit(true);
@@ -388,8 +361,8 @@ TEST_F(AgentMementoTest, ReplicaDeliversTheUnionOnce)
     app.write = [](DataContainer& memento) { static_cast<TriMemento&>(memento).c.Set(13); };
     Cycle();
     auto two = Send();
-    EXPECT_EQ(Bits(*one).substr(0, 3), "001");
-    EXPECT_EQ(Bits(*two).substr(0, 3), "100");
+    EXPECT_EQ(BitsOf(*one).substr(0, 3), "001");
+    EXPECT_EQ(BitsOf(*two).substr(0, 3), "100");
     ASSERT_EQ(Receive(*one).GetCode(), EResult::Ok);
     ASSERT_EQ(Receive(*two).GetCode(), EResult::Ok);
     R().Synchronize(log.get(), 3);
@@ -450,7 +423,7 @@ TEST_F(AgentMementoTest, ReactivationResendsEverything)
     EXPECT_TRUE(M().IsForceSynchronize());
     Cycle();
     ASSERT_TRUE(M().IsSerializationNeeded(log.get(), 1));
-    EXPECT_EQ(Bits(*Send()).substr(0, 3), "111");
+    EXPECT_EQ(BitsOf(*Send()).substr(0, 3), "111");
 }
 
 // Hostile payloads: every cut of a valid payload, flipped bits and random bytes fail or read
@@ -538,9 +511,9 @@ TEST_F(AgentMementoTest, ObjectPartCarriesTheWrittenAgents)
     master->NetSerialize(log.get(), record, 1, stream, header);
     EXPECT_EQ(record.written, 0b010u);
     EXPECT_EQ(header, 6u);
-    EXPECT_EQ(Bits(stream), "010"
+    EXPECT_EQ(BitsOf(stream), "010"
                             "111" +
-                                Word(0) + Word(5) + Word(0) + Word(0xAB, 8));
+                                WordOf(0) + WordOf(5) + WordOf(0) + WordOf(0xAB, 8));
 
     replica->Synchronize(log.get());
     EXPECT_FALSE(replica->IsReady()); // nothing received yet

@@ -34,7 +34,7 @@ EResult AgentSet::CreateAgents(LogContext* engine, const ObjectTypeRecord& type)
     mAgents.Reserve(type.mementos.Count() + 1);
     mMessageAgent.Initialize(engine);
     mAgents.PushBack(&mMessageAgent);
-    mMessageAgent.Bind(&type.broadcastAndUnicast, &type.messages);
+    mMessageAgent.SetProtocolTables(&type.broadcastAndUnicast, &type.messages);
     for (const ProtocolEntry& entry : type.mementos)
     {
         // A set that cannot be made whole is taken back, so that a later creation starts clean.

@@ -44,6 +44,7 @@ public:
     U32 GetAgentCount() const noexcept { return mAgents.Count(); }
     Agent* GetAgent(U32 index) const noexcept { return index < mAgents.Count() ? mAgents[index] : nullptr; }
     AgentMessage& GetMessageAgent() noexcept { return mMessageAgent; }
+    const AgentMessage& GetMessageAgent() const noexcept { return mMessageAgent; }
     U32 GetMementoMask() const noexcept { return mMementoMask; }
     bool IsCreated() const noexcept { return mCreated != 0; }
     bool IsEmpty() const noexcept { return mEmpty != 0; }

@@ -4,6 +4,7 @@
 #include "nimbral/objects/CAgentCommand.hpp"
 #include "nimbral/objects/ObjectGroupObservers.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
+#include "nimbral/objects/ObjectOutgoingMessage.hpp"
 #include "nimbral/objects/SerializationRecords.hpp"
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
@@ -23,6 +24,8 @@ NetObject::NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& 
       mServices(&DEFAULT_SERVICES), mAgents(*this), mLock(locking)
 {
     mNetIds.Resize(maxPeers, U16(0));
+    for (U32& state : mRouteStates)
+        state = ROUTE_STATE_NONE;
     if (factory)
     {
         TypedObject* product = factory->Create(GetMostDerivedTypeId(descriptor));
@@ -109,11 +112,214 @@ void NetObject::AddRoute(U32 peer, U32 clockMs) noexcept
         migrationTarget = -1;
 }
 
-void NetObject::RemoveRoute(U32 peer) noexcept
+void NetObject::AddRoute(LogContext* engine, U32 peer, U32 recordArg, TransmissionWindow* link, U32 clockMs) noexcept
 {
-    mRoutes.RemoveRoute(peer);
+    ObjectLog(engine, [&](Vorn::String& line) { line << "Object::AddRoute " << Describe(); });
+    if (mObserver)
+    {
+        mObserver->RequestUpdate(engine);
+        mObserver->RequestSerialize(engine, peer);
+    }
+    AddSessionPeer(engine, peer, link, recordArg);
+    AddRoute(peer, clockMs);
+}
+
+void NetObject::RemoveRoute(U32 peer, LogContext* engine) noexcept
+{
+    const NetObject& self = *this;
+    if ((replicationMode.mode == ReplicationMode::ExcludeSessionPeerMode() ||
+         replicationMode.mode == ReplicationMode::UniqueSessionPeerMode()) &&
+        replicationMode.peer == S32(peer))
+    {
+        replicationMode.mode = ReplicationMode::EverySessionPeerMode();
+        replicationMode.peer = -1;
+    }
+    RemoveSessionPeer(engine, peer);
     if (migrationTarget == S32(peer))
         migrationTarget = -1;
+    if (mRole == ROLE_MASTER && handlerRefId != -1 && self.mRoutes.GetRoute(peer) &&
+        self.mRoutes.GetRoute(peer)->linkState)
+    {
+        ObjectLog(engine, [&](Vorn::String& line)
+                  { line << "[[E_OUT]] object::outEvent::ReplicaGone: (GUID " << mGuid.ToString() << ") "; });
+        object::outEvent::ReplicaGone gone;
+        gone.objectRefId = objectRefId;
+        gone.peer = S32(peer);
+        if (ObjectEventPoster* poster = mServices->poster)
+            poster->PostEvent(gone, handlerRefId);
+    }
+    mRoutes.RemoveRoute(peer);
+    if (!mObserver)
+        return;
+    if (replicationMode.mode != ReplicationMode::SimulationCameraMode() &&
+        mObserver->ClearSerializeRequest(engine, peer))
+        if (ObjectObserver* target = mObserver->GetCallback())
+            target->OnClearSerialize(engine, *this, peer);
+    mObserver->RequestUpdate(engine);
+}
+
+void NetObject::SimulationUpdate(LogContext* engine, U32 peer, bool relevant) noexcept
+{
+    if (peer >= ROUTE_STATE_COUNT)
+        return;
+    mRouteStates[peer] = ROUTE_STATE_NONE;
+    if (mRole != ROLE_MASTER || replicationMode.mode != ReplicationMode::SimulationCameraMode() ||
+        !hasSimulationCamera)
+        return;
+    if (HasRoute(peer))
+    {
+        if (!published || relevant)
+            return;
+        mObserverPort.RequestSerialize(engine, peer);
+        mRouteStates[peer] = ROUTE_STATE_REMOVE_PENDING;
+        ObjectLog(engine, [&](Vorn::String& line)
+                  { line << "Object::SimulationUpdate " << Describe() << " NoRemoveRoute"; });
+        return;
+    }
+    if (!published)
+    {
+        ObjectLog(engine,
+                  [&](Vorn::String& line)
+                  {
+                      line << "Object::SimulationUpdate - Attempting to check if route must be added on "
+                              "non-published object "
+                           << Describe();
+                  });
+        return;
+    }
+    if (!relevant)
+        return;
+    mObserverPort.RequestSerialize(engine, peer);
+    mRouteStates[peer] = ROUTE_STATE_ADD_PENDING;
+    ObjectLog(engine, [&](Vorn::String& line) { line << "Object::SimulationUpdate " << Describe() << " NoAddRoute"; });
+}
+
+U32 NetObject::SimulationSerialization(LogContext* engine, U32 peer) noexcept
+{
+    // A master not yet set up and an object on its way out send nothing.
+    if ((mRole == ROLE_MASTER && mState == CONSTRUCTED) || mState == DELAYED_DELETE || mState == DELETED)
+        return 1;
+    if (replicationMode.mode == ReplicationMode::SimulationCameraMode() && peer < ROUTE_STATE_COUNT &&
+        mRouteStates[peer] != ROUTE_STATE_NONE)
+    {
+        const U32 state = mRouteStates[peer];
+        ObjectLog(engine, [&](Vorn::String& line)
+                  { line << "Object::InternalIsSerializationNeeded::SimulationSerialization " << Describe() << state; });
+        mRouteStates[peer] = ROUTE_STATE_NONE;
+        return state;
+    }
+    if (HasRoute(peer) && mRoutes.GetRoute(peer)->linkState && (mRole == ROLE_REPLICA || mReady))
+        return 0;
+    return 1;
+}
+
+bool NetObject::HasProtocolEntry(bool masterSide, U32 entryId) const noexcept
+{
+    return mAgents.GetMessageAgent().FindEntry(masterSide, entryId) != nullptr;
+}
+
+EResult NetObject::CheckMasterSend(LogContext*, ObjectOutgoingMessage* message) noexcept
+{
+    if (mRole == ROLE_REPLICA || !message || message->stamp < mReadyTime)
+        return EResult::Failed;
+    return EResult::Ok;
+}
+
+EResult NetObject::SendReplicaMessage(LogContext* engine, ObjectOutgoingMessage* message, U16 id,
+                                      U32 sequence) noexcept
+{
+    const EResult result = mRole == ROLE_MASTER || !message
+                               ? EResult(EResult::Failed)
+                               : mAgents.GetMessageAgent().SendMessage(engine, message, id, sequence);
+    if (message)
+        message->Release();
+    return result;
+}
+
+EResult NetObject::SendMasterBroadcast(LogContext* engine, ObjectOutgoingMessage* message, U16 id,
+                                       U32 sequence) noexcept
+{
+    EResult result = CheckMasterSend(engine, message);
+    if (!result.HasFailed())
+        result = mAgents.GetMessageAgent().SendMessage(engine, message, id, sequence);
+    if (message)
+        message->Release();
+    return result;
+}
+
+EResult NetObject::SendMasterUnicast(LogContext* engine, ObjectOutgoingMessage* message, U16 id,
+                                     U32 sequence) noexcept
+{
+    // The checks and the send are a broadcast's; only a unicast toward no route stops before.
+    if (!CheckMasterSend(engine, message).HasFailed() &&
+        !(message->targetPeer >= 0 && HasRoute(U32(message->targetPeer))))
+    {
+        const EResult ok(EResult::Ok);
+        ObjectLog(engine, [&](Vorn::String& line) { line << ok.ToString(); });
+        message->Release();
+        return ok;
+    }
+    return SendMasterBroadcast(engine, message, id, sequence);
+}
+
+template <class Notice>
+EResult NetObject::NotifyHandler(LogContext* engine, const char* name, ObjectEventPoster* poster) noexcept
+{
+    if (handlerRefId == -1)
+        return EResult::Ok;
+    ObjectLog(engine, [&](Vorn::String& line) { line << "[[E_OUT]] " << name << ": (GUID " << mGuid.ToString() << ") "; });
+    Notice notice;
+    notice.objectRefId = objectRefId;
+    if (!poster)
+        poster = mServices->poster;
+    return poster ? poster->PostEvent(notice, handlerRefId) : EResult(EResult::Ok);
+}
+
+EResult NetObject::OnSessionMigrationStart(LogContext* engine, ObjectEventPoster* poster) noexcept
+{
+    return NotifyHandler<object::outEvent::SessionMigrationStart>(engine, "object::outEvent::SessionMigrationStart",
+                                                                  poster);
+}
+
+EResult NetObject::OnSessionMigrationEnd(LogContext* engine, U32 hostPeer, ObjectEventPoster* poster) noexcept
+{
+    mRoles.hostPeerId = SessionPeerId(hostPeer);
+    return NotifyHandler<object::outEvent::SessionMigrationEnd>(engine, "object::outEvent::SessionMigrationEnd",
+                                                                poster);
+}
+
+EResult NetObject::InitializeFromDescriptor(LogContext* engine, const ObjectDescriptor& descriptor,
+                                            const ObjectTypeRecord* type, S32 handler, U16 major, U16 minor,
+                                            U32 deactivatedMask) noexcept
+{
+    if (mAgents.IsCreated() || !type ||
+        (replicationMode.mode == ReplicationMode::SimulationCameraMode() && !type->flag) ||
+        type->descriptorTypeId.GetId() != GetMostDerivedTypeId(descriptor))
+        return EResult::Failed;
+    majorVersion = major;
+    minorVersion = minor;
+    if (mDescriptor != &descriptor)
+        mDescriptor->AssignFrom(descriptor);
+    const EResult built = mAgents.CreateAgents(engine, *type);
+    if (built.HasFailed())
+        return built;
+    SetHandler(handler);
+    if (!mAgents.GetMementoMask())
+        mSynchronizeIssued = 1;
+    else if (mRole == ROLE_REPLICA)
+    {
+        CActivationMemento activation(mRole, true, deactivatedMask);
+        mAgents.VisitAgents(engine, AgentSet::SELECT_MEMENTOS, activation, true);
+    }
+    mDeactivatedMask |= deactivatedMask;
+    return EResult::Ok;
+}
+
+void NetObject::SetHandler(S32 handler) noexcept
+{
+    handlerRefId = handler;
+    if (handler != -1)
+        mAgents.GetMessageAgent().OnHandlerSet();
 }
 
 Vorn::String NetObject::Describe() const noexcept
@@ -159,12 +365,12 @@ void NetObject::RemoveSessionPeer(LogContext* engine, U32 peer) noexcept
 EResult NetObject::IsSerializationNeeded2(LogContext* engine, U32 peer, U32& agentMask, U32& code) noexcept
 {
     agentMask = 0;
+    const U32 first = SimulationSerialization(engine, peer);
     if (mObserver)
         mObserver->ClearSerializeRequest(engine, peer);
-    // A master not yet set up and an object on its way out send nothing.
-    if ((mRole == ROLE_MASTER && mState == CONSTRUCTED) || mState == DELAYED_DELETE || mState == DELETED)
+    if (first != 0)
     {
-        code = 1;
+        code = first;
         return EResult::Ok;
     }
     const U32 selection = mRole == ROLE_MASTER ? AgentSet::SELECT_ALL : AgentSet::SELECT_MESSAGE;
@@ -234,6 +440,10 @@ EResult NetObject::NetDeserialize(LogContext* engine, ReceiveRecord& record, U32
 {
     if (mState == DELETED || (mState == DELAYED_DELETE && !record.acceptWhileRemoving))
         return EResult::Failed;
+    // A replica reads only from a master whose link is up.
+    if (mRole == ROLE_REPLICA && !record.acceptWhileRemoving &&
+        !(HasRoute(peer) && mRoutes.GetRoute(peer)->linkState))
+        return EResult::Failed;
     const U32 count = mAgents.GetAgentCount();
     if (count == 0 || count > 32)
         return EResult::Failed;
@@ -271,8 +481,18 @@ void NetObject::Synchronize(LogContext* engine) noexcept
     {
         if (mAgents.GetMementoMask())
             mAgents.VisitAgents(engine, AgentSet::SELECT_MEMENTOS, synchronize, true);
+        mAgents.GetMessageAgent().Synchronize(engine, objectRefId);
         return;
     }
+    SynchronizeUntilReady(engine, synchronize);
+    // Received messages go out once the object is ready; those the master sent before its
+    // replica was set up may go out before.
+    if (mAgents.IsCreated())
+        mAgents.GetMessageAgent().Synchronize(engine, objectRefId);
+}
+
+void NetObject::SynchronizeUntilReady(LogContext* engine, CSynchronize& synchronize) noexcept
+{
     const U32 mementos = mAgents.GetMementoMask();
     if (handlerRefId == -1)
         return;

@@ -20,6 +20,8 @@ namespace nimbral::sonvel
 {
 class ObjectEventPoster;
 class ObjectObserver;
+class ObjectOutgoingMessage;
+class CSynchronize;
 class ObjectProxy;
 struct ReceiveRecord;
 struct SerializeRecord;
@@ -49,16 +51,54 @@ public:
     NetObject(const NetObject&) = delete;
     NetObject& operator=(const NetObject&) = delete;
 
+    // Route states under simulation-camera relevance.
+    static constexpr U32 ROUTE_STATE_NONE = 1;
+    static constexpr U32 ROUTE_STATE_ADD_PENDING = 2;
+    static constexpr U32 ROUTE_STATE_REMOVE_PENDING = 3;
+    static constexpr U32 ROUTE_STATE_COUNT = 32;
+
     // Makes the object's agents for its type.
     EResult Build(LogContext* engine, const ObjectTypeRecord& type) noexcept
     {
         return mAgents.CreateAgents(engine, type);
     }
+    // The creation step: checks the descriptor against its type (null: not registered), stores it
+    // with the handler and version, makes the agents and applies the deactivated mask.
+    EResult InitializeFromDescriptor(LogContext* engine, const ObjectDescriptor& descriptor,
+                                     const ObjectTypeRecord* type, S32 handler, U16 major, U16 minor,
+                                     U32 deactivatedMask) noexcept;
+    // A handler for the object's events; a replica's message agent starts waiting for its master.
+    void SetHandler(S32 handler) noexcept;
     // Whether the object may be replicated to the peer; manual asks for the modes that need it.
     bool IsRouteAllowed(U32 peer, bool manual) const noexcept;
     // Adds the route when allowed; a route to the migration target ends the pending move.
     void AddRoute(U32 peer, U32 clockMs) noexcept;
-    void RemoveRoute(U32 peer) noexcept;
+    // The same for a peer the agents now reach over the link: they make the peer's records, and
+    // the object asks for an update and to be serialised to the peer.
+    void AddRoute(LogContext* engine, U32 peer, U32 recordArg, TransmissionWindow* link, U32 clockMs) noexcept;
+    bool HasRoute(U32 peer) const noexcept { return mRoutes.GetRoute(peer) != nullptr; }
+    // The route is gone: the agents forget the peer, a master tells its handler the replica went,
+    // and an object given to the peer alone is given to every peer again.
+    void RemoveRoute(U32 peer, LogContext* engine = nullptr) noexcept;
+    // Relevance of the peer changed (simulation-camera objects): a route to add or remove is noted
+    // for the next decision.
+    void SimulationUpdate(LogContext* engine, U32 peer, bool relevant) noexcept;
+    U32 GetRouteState(U32 peer) const noexcept
+    {
+        return peer < ROUTE_STATE_COUNT ? mRouteStates[peer] : ROUTE_STATE_NONE;
+    }
+    // Whether the master's (or the replicas') message table has the entry.
+    bool HasProtocolEntry(bool masterSide, U32 entryId) const noexcept;
+    // The three sends of the application's messages; the message's reference is released in all
+    // cases. A master message older than the object's readiness is refused; a unicast toward a
+    // peer without a route answers Ok and sends nothing.
+    EResult SendReplicaMessage(LogContext* engine, ObjectOutgoingMessage* message, U16 id, U32 sequence) noexcept;
+    EResult SendMasterBroadcast(LogContext* engine, ObjectOutgoingMessage* message, U16 id, U32 sequence) noexcept;
+    EResult SendMasterUnicast(LogContext* engine, ObjectOutgoingMessage* message, U16 id, U32 sequence) noexcept;
+    // A session host migration, told to the object's handler.
+    // The poster given (none: the services') carries the notice.
+    EResult OnSessionMigrationStart(LogContext* engine, ObjectEventPoster* poster = nullptr) noexcept;
+    EResult OnSessionMigrationEnd(LogContext* engine, U32 hostPeer, ObjectEventPoster* poster = nullptr) noexcept;
     void SetRouteWord(U32 peer, U32 word) noexcept { mRoutes.SetRouteWord(peer, word); }
     // The descriptor's text and the roles.
     Vorn::String Describe() const noexcept;
@@ -95,6 +135,9 @@ public:
     void RemoveSessionPeer(LogContext* engine, U32 peer) noexcept;
     // The answer code: 0 with the agent mask to write, 1 nothing for the peer.
     EResult IsSerializationNeeded2(LogContext* engine, U32 peer, U32& agentMask, U32& code) noexcept;
+    // The decision before the agents are asked: 0 go on, 1 nothing, 2 add the peer's replica,
+    // 3 remove it (the route state goes back to none).
+    U32 SimulationSerialization(LogContext* engine, U32 peer) noexcept;
     // Writes the n-bit agent mask and the payloads of the record's agents; record.written is what
     // went out. Nothing of the object stays in the stream when it does not fit.
     void NetSerialize(LogContext* engine, SerializeRecord& record, U32 peer, BitStream& stream,
@@ -124,8 +167,17 @@ public:
     U8 published = 0;
     U8 deletedMark = 0;
     S32 migrationTarget = -1;
+    // The object takes part in simulation-camera relevance; its camera data for the period check.
+    U8 hasSimulationCamera = 0;
+    U8 forceSerialization = 0;
+    U8 cameraData[16] = {};
 
 private:
+    void SynchronizeUntilReady(LogContext* engine, CSynchronize& synchronize) noexcept;
+    template <class Notice>
+    EResult NotifyHandler(LogContext* engine, const char* name, ObjectEventPoster* poster) noexcept;
+    EResult CheckMasterSend(LogContext* engine, ObjectOutgoingMessage* message) noexcept;
+
     ObjectGUID mGuid;
     Vorn::Vector<U16> mNetIds;
     U32 mRole;
@@ -143,6 +195,7 @@ private:
     U32 mReadyTime = 0;
     U8 mReady = 0;
     U8 mSynchronizeIssued = 0;
+    U32 mRouteStates[ROUTE_STATE_COUNT];
     AgentObserverPort mObserverPort;
     AgentSet mAgents;
     OptionalLock mLock;

@@ -3,6 +3,9 @@
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/objects/IncomingMessage.hpp"
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
@@ -22,15 +25,95 @@ Vorn::String GuidText(const ObjectDescriptor* descriptor) noexcept
 
 } // namespace
 
+struct ObjectManager_Common::Pools
+{
+    explicit Pools(U32 maxIncoming) noexcept : incoming(maxIncoming) {}
+    TransmissionMessagePool transmissions{"CTransmissionMessage.Object", 64, Vorn::ObjectPool::NO_LIMIT, 0.0f};
+    TransmissionTouchedBitsPool touchedBits{"CTransmissionTouchedBits.Object", 64, Vorn::ObjectPool::NO_LIMIT,
+                                            0.0f};
+    IncomingMessagePool incoming;
+};
+
 ObjectManager_Common::ObjectManager_Common(const Parameters& parameters, U32 localPeer) noexcept
     : mParameters(parameters), mLocalPeer(localPeer), mGroupObservers(parameters.locking),
       mObserver(parameters.maxPeers, parameters.locking), mObjectTableLock(parameters.locking)
 {
     mNetIdTables.Resize(parameters.maxPeers);
     mSessionPeers.Resize(parameters.maxPeers);
+    mPools = NewObject<Pools>(parameters.maxIncomingMessages);
+    if (mPools)
+    {
+        mServices.messageTransmissionPool = &mPools->transmissions;
+        mServices.touchedBitsPool = &mPools->touchedBits;
+        mServices.incomingPool = &mPools->incoming;
+    }
+    mServices.factory = ObjectFactory::GetCurrent();
+    // Agents run on the network thread: their events leave from its core.
+    mServices.poster = &mNetworkPoster;
 }
 
-ObjectManager_Common::~ObjectManager_Common() = default;
+ObjectManager_Common::~ObjectManager_Common()
+{
+    DeleteObject(mPools);
+}
+
+EResult ObjectManager_Common::CorePoster::PostEvent(Event& event, S32 target) noexcept
+{
+    CoreImpl* core = mNetwork && mCommon.GetNetworkCore() ? mCommon.GetNetworkCore() : mCommon.GetMainCore();
+    if (!core)
+        return EResult::Failed;
+    event.SetSender(core);
+    return core->TrySync(core, &event, target, 1);
+}
+
+ObjectEventPoster& ObjectManager_Common::GetPoster(bool network) noexcept
+{
+    return network ? static_cast<ObjectEventPoster&>(mNetworkPoster) : mMainPoster;
+}
+
+void ObjectManager_Common::RunAgentPass(LogContext* engine, U32 dispatcher) noexcept
+{
+    for (NetObject* object : mObserver.TakeUpdateList())
+        if (object->GetState() != NetObject::DELETED)
+            object->Update(engine);
+    for (NetObject* object : mObserver.TakeChangeList(dispatcher))
+        if (object->GetState() != NetObject::DELETED)
+            object->Synchronize(engine);
+}
+
+U32 ObjectManager_Common::SerializeForPeer(LogContext* engine, U32 peer, ObjectPartWriter& writer) noexcept
+{
+    U32 written = 0;
+    bool full = false;
+    for (bool wholeObjects : {true, false})
+    {
+        ObjectObserverImplementation::List waiting = mObserver.TakeSerializeList(peer, wholeObjects);
+        for (U32 index = 0; index < waiting.Count(); ++index)
+        {
+            NetObject& object = *waiting[index];
+            if (full)
+            {
+                // Left for the next packet.
+                mObserver.OnRequestSerialize(engine, object, peer, wholeObjects);
+                continue;
+            }
+            U32 mask = 0, code = 1;
+            object.IsSerializationNeeded2(engine, peer, mask, code);
+            if (code == 2 || code == 3)
+                writer.OnRouteDecision(engine, object, peer, code);
+            if (code != 0)
+                continue;
+            if (!writer.WritePart(engine, object, peer, mask))
+            {
+                full = true;
+                mObserver.OnRequestSerialize(engine, object, peer, wholeObjects);
+                continue;
+            }
+            ++written;
+        }
+    }
+    return written;
+}
 
 U32 ObjectManager_Common::LowerBound(const NetIdTable& table, U16 netId) noexcept
 {

@@ -4,6 +4,7 @@
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/objects/ObjectGroupObservers.hpp"
 #include "nimbral/objects/ObjectObserverImplementation.hpp"
+#include "nimbral/objects/ReplicationServices.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 
 #include "vorn/containers/Vector.hpp"
@@ -32,6 +33,18 @@ namespace object::internal::inEvent
 class InvokeReplicaResolved;
 }
 
+// Frames one object's part of a packet for a peer: called with the agent mask the object's decision
+// gave; it writes the object's identity and has the object write its part. False ends the pass
+// (the packet is full).
+class ObjectPartWriter
+{
+public:
+    virtual ~ObjectPartWriter() = default;
+    virtual bool WritePart(LogContext* engine, NetObject& object, U32 peer, U32 agentMask) noexcept = 0;
+    // The decision asked for the peer's replica to be added (code 2) or removed (code 3).
+    virtual void OnRouteDecision(LogContext*, NetObject&, U32, U32) noexcept {}
+};
+
 // The object table of one session, shared by the session's two object-manager halves: every live
 // object by GUID, one table of object net ids per peer, the objects waiting to be destroyed and the
 // replicas waiting for their delayed deletion. Both indexes are sorted vectors: look-ups (every
@@ -44,6 +57,8 @@ public:
         U32 maxPeers = 32;
         U16 maxObjectNetId = 0xFFFF;
         bool locking = true;
+        // What a session's peers can make this side hold of received object messages.
+        U32 maxIncomingMessages = 8192;
     };
     struct NetIdEntry
     {
@@ -96,6 +111,18 @@ public:
     ObjectGroupObservers& GetGroupObservers() noexcept { return mGroupObservers; }
     // The register of the session's objects and their pending work.
     ObjectObserverImplementation& GetObserver() noexcept { return mObserver; }
+    // What the session's objects and their agents use of the manager.
+    const ReplicationServices& GetServices() const noexcept { return mServices; }
+    ReplicationServices& GetServices() noexcept { return mServices; }
+    // The poster of the main half's (or the network half's) core.
+    ObjectEventPoster& GetPoster(bool network) noexcept;
+
+    // One pass of the agents under the engine lock: every object that asked for an update runs
+    // its update step, every changed object of the dispatcher its synchronize step.
+    void RunAgentPass(LogContext* engine, U32 dispatcher) noexcept;
+    // Every object waiting to serialise to the peer takes its decision; those with something to
+    // send go to the writer, those that could not write are asked again at the next pass.
+    U32 SerializeForPeer(LogContext* engine, U32 peer, ObjectPartWriter& writer) noexcept;
 
     // A descriptor a peer sent must be of the class its object type registered; Failed for an
     // unknown type or any other class, so that nothing is made from it.
@@ -165,6 +192,17 @@ public:
     S32 hostPeerId = -1;
 
 private:
+    class CorePoster : public ObjectEventPoster
+    {
+    public:
+        CorePoster(ObjectManager_Common& common, bool network) noexcept : mCommon(common), mNetwork(network) {}
+        EResult PostEvent(Event& event, S32 target) noexcept override;
+
+    private:
+        ObjectManager_Common& mCommon;
+        bool mNetwork;
+    };
+    struct Pools;
     using NetIdTable = Vorn::Vector<NetIdEntry>;
     // The first entry not below the id.
     static U32 LowerBound(const NetIdTable& table, U16 netId) noexcept;
@@ -183,5 +221,9 @@ private:
     CoreImpl* mMainCore = nullptr;
     CoreImpl* mNetworkCore = nullptr;
     ObjectManager_Network* mNetwork = nullptr;
+    CorePoster mMainPoster{*this, false};
+    CorePoster mNetworkPoster{*this, true};
+    Pools* mPools = nullptr;
+    ReplicationServices mServices;
 };
 } // namespace nimbral::sonvel

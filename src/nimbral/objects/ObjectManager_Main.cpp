@@ -320,18 +320,16 @@ EResult ObjectManager_Main::Update() noexcept
     if (!mStarted)
         return EResult::Ok;
     mCommon->updating.store(true, std::memory_order_release);
-    // Memento synchronisation comes with the memento agents: the requests are looked at once per
-    // frame and dropped.
+    // The frame's memento samplings, then the agents' pass, under the engine lock.
+    if (mSettings.core)
+        mSettings.core->Lock();
     for (const SyncRequest& request : mSyncRequests)
-    {
-        if (mSettings.core)
-            mSettings.core->Lock();
-        const NetObject* object = Network() ? Network()->GetNetObject(request.objectRefId) : nullptr;
-        (void)object;
-        if (mSettings.core)
-            mSettings.core->Unlock();
-    }
+        if (NetObject* object = Network() ? Network()->GetNetObject(request.objectRefId) : nullptr)
+            object->SynchronizeMemento(mSettings.core, request.memento);
     mSyncRequests.Clear();
+    mCommon->RunAgentPass(mSettings.core, 0);
+    if (mSettings.core)
+        mSettings.core->Unlock();
     mCommon->updating.store(false, std::memory_order_release);
     return EResult::Ok;
 }
@@ -460,21 +458,17 @@ void ObjectManager_Main::OnSessionPeerGone(S32, S32 sessionPeerId, const PeerDes
         network->ErasePeerPersistentId(sessionPeerId);
 }
 
-template <class Notice>
-void ObjectManager_Main::NotifyObjects(S32) noexcept
+void ObjectManager_Main::NotifyObjects(bool end, S32 hostPeer) noexcept
 {
-    Vorn::Vector<Vorn::Pair<S32, S32>> targets;
+    ObjectEventPoster& poster = mCommon->GetPoster(false);
     mCommon->VisitObjects(
         [&](NetObject& object)
-        { targets.PushBack(Vorn::Pair<S32, S32>(object.objectRefId, object.handlerRefId)); });
-    for (const Vorn::Pair<S32, S32>& target : targets)
-    {
-        if (target.second == -1)
-            continue;
-        Notice notice;
-        notice.objectRefId = target.first;
-        mCommon->Post(mSettings.core, notice, target.second, 1);
-    }
+        {
+            if (end)
+                object.OnSessionMigrationEnd(mSettings.core, U32(hostPeer), &poster);
+            else
+                object.OnSessionMigrationStart(mSettings.core, &poster);
+        });
 }
 
 EResult ObjectManager_Main::OnSessionHostMigrationStart(S32 sessionRefId) noexcept
@@ -488,7 +482,7 @@ EResult ObjectManager_Main::OnSessionHostMigrationStart(S32 sessionRefId) noexce
     if (!mStarted)
         return EResult::Ok;
     mCommon->hostMigrationRunning = true;
-    NotifyObjects<object::outEvent::SessionMigrationStart>(0);
+    NotifyObjects(false, -1);
     return EResult::Ok;
 }
 
@@ -505,7 +499,7 @@ EResult ObjectManager_Main::OnSessionHostElected(S32 sessionRefId, S32 hostPeerI
     return EResult::Ok;
 }
 
-EResult ObjectManager_Main::OnSessionHostMigrationEnd(S32 sessionRefId, S32 value) noexcept
+EResult ObjectManager_Main::OnSessionHostMigrationEnd(S32 sessionRefId, S32) noexcept
 {
     const U32 elapsed = Ticks() - mMigrationStartTick;
     if (mStarted)
@@ -517,7 +511,7 @@ EResult ObjectManager_Main::OnSessionHostMigrationEnd(S32 sessionRefId, S32 valu
               });
     if (!mStarted)
         return EResult::Ok;
-    NotifyObjects<object::outEvent::SessionMigrationEnd>(value);
+    NotifyObjects(true, mCommon->hostPeerId == -1 ? S32(mLocalPeerId) : mCommon->hostPeerId);
     mCommon->hostMigrationRunning = false;
     return EResult::Ok;
 }

@@ -108,9 +108,8 @@ private:
     EResult EnableReplication(const object::inEvent::EnableReplication& request) noexcept;
     EResult AddObjectGroupObserver(const NameId& type, U64 instance, S32 observer) noexcept;
     EResult RemoveObjectGroupObserver(const NameId& type, U64 instance) noexcept;
-    // Posts a migration notice to every object's handler.
-    template <class Notice>
-    void NotifyObjects(S32 value) noexcept;
+    // Tells every object of the migration's start (or its end with the new host).
+    void NotifyObjects(bool end, S32 hostPeer) noexcept;
     void ChannelHandler(bool add) noexcept;
 
     S32 mSessionRefId;

@@ -523,7 +523,10 @@ EResult ObjectManager_Network::CreateNetObject(ObjectProxy& proxy, NetObject*& c
         return LogFailure(mCore);
     const ObjectTypeRecord* type =
         mRegistry ? mRegistry->FindObjectType(descriptor.GetObjectType().GetId()) : nullptr;
-    const EResult built = type ? object->Build(mCore, *type) : EResult(EResult::Failed);
+    object->SetServices(&mCommon->GetServices());
+    object->replicationMode = proxy.replicationMode;
+    const EResult built = object->InitializeFromDescriptor(mCore, descriptor, type, proxy.handler,
+                                                           proxy.majorVersion, proxy.minorVersion, 0);
     if (built.HasFailed())
     {
         ObjectLog(mCore,
@@ -540,11 +543,7 @@ EResult ObjectManager_Network::CreateNetObject(ObjectProxy& proxy, NetObject*& c
                   line << "ObjectManager_Network::CreateNetObject (ObjectId " << proxy.guid.ToString() << ")";
               });
     object->objectRefId = proxy.handle;
-    object->handlerRefId = proxy.handler;
     object->activationTime = proxy.activationTime;
-    object->majorVersion = proxy.majorVersion;
-    object->minorVersion = proxy.minorVersion;
-    object->replicationMode = proxy.replicationMode;
     object->migrationSettings = proxy.migrationSettings;
     object->SetState(NetObject::INITIALIZED);
     if (proxy.replicationMode.mode != ReplicationMode::ManualMode() &&

@@ -255,6 +255,23 @@ ObjectObserverImplementation::List ObjectObserverImplementation::GetSerializeLis
     return copy;
 }
 
+ObjectObserverImplementation::List ObjectObserverImplementation::TakeChangeList(U32 index) noexcept
+{
+    OptionalLockScope held(mChangeLocks[index & 1]);
+    List taken;
+    taken.Swap(mChanges[index & 1]);
+    return taken;
+}
+
+ObjectObserverImplementation::List ObjectObserverImplementation::TakeSerializeList(U32 peer, bool full) noexcept
+{
+    OptionalLockScope held(mPeerLock);
+    List taken;
+    if (peer < mPeers.Count())
+        taken.Swap(full ? mPeers[peer].listB : mPeers[peer].listA);
+    return taken;
+}
+
 bool ObjectObserverImplementation::IsPeerActive(U32 peer) noexcept
 {
     OptionalLockScope held(mPeerLock);

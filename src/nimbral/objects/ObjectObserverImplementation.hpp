@@ -59,6 +59,9 @@ public:
     // Takes the whole update list at once, leaving it empty.
     List TakeUpdateList() noexcept;
     List GetSerializeList(U32 peer, bool full) noexcept;
+    // The same lists taken whole, leaving them empty.
+    List TakeChangeList(U32 index) noexcept;
+    List TakeSerializeList(U32 peer, bool full) noexcept;
     bool IsPeerActive(U32 peer) noexcept;
 
 private:

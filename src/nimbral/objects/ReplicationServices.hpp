@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/base/Types.hpp"
+#include "nimbral/packer/CTransmissionHistoryMessage.hpp"
 #include "nimbral/packer/CTransmissionHistoryTouchedBits.hpp"
 
 namespace nimbral
@@ -11,6 +12,7 @@ class ObjectFactory;
 
 namespace nimbral::sonvel
 {
+class IncomingMessagePool;
 class ObjectEventPoster;
 
 // What the agents of a session's objects use of their manager: the factory their mementos are
@@ -21,6 +23,10 @@ struct ReplicationServices
     ObjectFactory* factory = nullptr;
     ObjectEventPoster* poster = nullptr;
     TransmissionTouchedBitsPool* touchedBitsPool = nullptr;
+    // The message agents' transmission records and received messages (none: nothing is read).
+    TransmissionMessagePool* messageTransmissionPool = nullptr;
+    IncomingMessagePool* incomingPool = nullptr;
+    U32 messageHistory = 0;
     U32 minimumSynchronizeIntervalMs = 30;
     U32 mementoHistory = 24;
     // The simulation manager's ratio for the object's peers, 0 to 1.

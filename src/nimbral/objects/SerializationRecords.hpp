@@ -14,6 +14,8 @@ struct SerializeRecord
     // Every memento member goes out, whatever is pending.
     bool forceAll = false;
     bool suppressReRequest = false;
+    // Only messages with an attached handle go out.
+    bool readyOnly = false;
     U32 agentMask = 0;
     U32 written = 0;
 };

@@ -170,6 +170,7 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mTimes->SetOwner(startup.main);
     mTimes->SetMainHalf(mCore, startup.sessionTimeMainHandler);
     mTimes->SetStatistics(&mStats);
+    mSessionLink.SetStatistics(&mStats);
     if (!mSessions)
         return EResult::OkAsync;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);

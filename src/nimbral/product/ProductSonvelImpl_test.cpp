@@ -1627,6 +1627,45 @@ TEST(PeerProgramTest, SecedeAndLeaveReachEveryPeerOnce)
         EXPECT_EQ(peer->Count(cGone, 0), 1u);
     mesh.Quit();
 }
+
+// In the mesh, A (the host) hands the host role to C: every peer hears the migration start, C
+// elected in A's place and the migration end, once each; A's request is answered Ok when the
+// migration ends, and every summary then names C (PeerId 2) as host.
+TEST(PeerProgramTest, HostHandsItsRoleToAPeer)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--migration-ms", "8000", "--rejoin-ms", "400"}));
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+        peer->Clear();
+    mesh.a.Send("transfer 1 0"); // to itself: refused at once
+    EXPECT_TRUE(mesh.a.Await("result nimbral::sonvel::session::ResultEvent -1000000 "));
+    mesh.a.Send("transfer 1 2");
+    const std::string event = "event nimbral::sonvel::session::outEvent::";
+    const std::string start = event + "HostMigrationStart 1 ";
+    const std::string elected = event + "HostElected 1 0 2 ";
+    const std::string end = event + "HostMigrationEnd 1 ";
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+    {
+        EXPECT_TRUE(peer->Await(start, 30000));
+        EXPECT_TRUE(peer->Await(elected, 30000));
+        EXPECT_TRUE(peer->Await(end, 30000));
+    }
+    EXPECT_TRUE(mesh.a.Await("result nimbral::sonvel::session::ResultEvent 1 ", 30000));
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+        for (const std::string& once : {start, elected, end})
+            EXPECT_EQ(peer->Count(once, peer == &mesh.a ? 1000 : 0), 1u) << once;
+    for (auto [peer, local] : {std::pair{&mesh.a, "0"}, std::pair{&mesh.b, "1"}, std::pair{&mesh.c, "2"}})
+    {
+        bool summarised = false;
+        for (int attempt = 0; attempt < 50 && !summarised; ++attempt)
+        {
+            peer->Send("info 1");
+            summarised = peer->Count(std::string("info 1 2 ") + local, 100) > 0;
+        }
+        EXPECT_TRUE(summarised) << local;
+    }
+    mesh.Quit();
+}
 } // namespace
 } // namespace nimbral::sonvel
 

@@ -2,6 +2,7 @@
 
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/transport/Packets.hpp"
 
 namespace nimbral::sonvel::session
@@ -56,13 +57,23 @@ EResult PeerManagerSessionLink::Send(U8 type, U16 connection, U32 routingGroup, 
     PeerPacket* packet = nullptr;
     if (!mPeers.GetPacket(type, connection, routingGroup, packet) || !packet)
         return EResult::Failed;
+    // A player packet is reported by its id, with no peer.
+    const bool report = type == EPacketType_PlayerManager && mStats && mStats->IsEnabled(stats::STATS_PACKET);
+    const U32 packetId = packet->packetId;
+    if (report)
+        mStats->PostPacketBegin(-1, PACKET_PLAYER, packetId, 1);
     if (!packet->stream.WriteBitStream(bits))
     {
+        if (report)
+            mStats->PostPacketCancel();
         BasePacket* base = packet;
         mPeers.ReleasePacket(base);
         return EResult::Failed;
     }
-    return mPeers.SendPacket(nullptr, packet, routingGroup);
+    const EResult sent = mPeers.SendPacket(nullptr, packet, routingGroup);
+    if (report)
+        mStats->PostPacketEnd(packetId);
+    return sent;
 }
 
 void PeerManagerSessionLink::Flush() noexcept

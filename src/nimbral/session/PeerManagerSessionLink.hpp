@@ -6,6 +6,11 @@
 #include "nimbral/stream/BitStream.hpp"
 #include "vorn/containers/Vector.hpp"
 
+namespace nimbral::sonvel::stats
+{
+class StatsManager;
+}
+
 namespace nimbral::sonvel::session
 {
 // The session manager's drops, made at the network thread's peer manager.
@@ -46,6 +51,8 @@ public:
 
     // Sends what was held back while a peer report ran (the peer manager takes no packets then).
     void Flush() noexcept;
+    // Player packets are reported to the statistics' packet counts (none: not reported).
+    void SetStatistics(stats::StatsManager* statistics) noexcept { mStats = statistics; }
     ~PeerManagerSessionLink() override;
 
 private:
@@ -61,5 +68,6 @@ private:
 
     PeerManager_Network& mPeers;
     Vorn::Vector<Held> mHeld;
+    stats::StatsManager* mStats = nullptr;
 };
 } // namespace nimbral::sonvel::session

@@ -2,8 +2,10 @@
 #include "nimbral/protocol/ProtocolClasses.hpp"
 #include "nimbral/protocol/SessionJoinMessages.hpp"
 #include "nimbral/protocol/SessionTicketMessages.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/session/PeerManagerSessionLink.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/sonvel/StatsEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/transport/Packets.hpp"
@@ -322,6 +324,34 @@ TEST_F(SessionRoutingTest, PeerReportsKeepTheSharedRecordInStep)
     sessions->OnPeerUnreachable(999);
     EXPECT_EQ(sessions->GetLivePeers().count, live);
     EXPECT_FALSE(record->IsConnected());
+}
+
+// Player packets count in the packet statistics while those are on; session packets are not
+// player packets.
+TEST_F(SessionRoutingTest, PlayerPacketsCountInThePacketStatistics)
+{
+    stats::StatsManager statistics(nullptr, &clock);
+    ASSERT_EQ(statistics.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+    ASSERT_EQ(statistics.Startup(nullptr, nullptr).GetCode(), EResult::Ok);
+    link->SetStatistics(&statistics);
+    const U16 connection = a->Network().GetConnectionId(b->Descriptor(), kRoutingKey);
+    SessionReadyMessage message;
+    message.sessionRefId.Set(1);
+    ASSERT_EQ(link->SendPlayerMessageOnConnection(connection, 1, message).GetCode(), EResult::Ok);
+    EXPECT_EQ(statistics.GetState().GetPacketCounter(), 0u); // statistics off
+
+    stats::inEvent::SetFilter filter;
+    filter.filter = stats::STATS_PACKET;
+    ASSERT_EQ(statistics.NetInvoke(filter).GetCode(), EResult::Ok);
+    statistics.Update(2);
+    ASSERT_TRUE(statistics.IsEnabled(stats::STATS_PACKET));
+    ASSERT_EQ(link->SendPlayerMessageOnConnection(connection, 1, message).GetCode(), EResult::Ok);
+    EXPECT_EQ(statistics.GetState().GetPacketCounter(), 1u);
+    EXPECT_EQ(statistics.GetState().GetState(), stats::BandwidthStatsState::Initial); // begun and ended
+    ASSERT_EQ(link->SendSessionMessageOnConnection(connection, 1, message).GetCode(), EResult::Ok);
+    EXPECT_EQ(statistics.GetState().GetPacketCounter(), 1u);
+    link->SetStatistics(nullptr);
+    Tick(50);
 }
 } // namespace
 } // namespace nimbral::sonvel::session

@@ -385,6 +385,10 @@ class ReplicaMessage : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(ReplicaMessage, "nimbral::sonvel::object::outEvent::ReplicaMessage", ObjectEvent)
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The message (the sender's, as for the master's messages), its protocol entry and serial.
+    const DataContainer* message = nullptr;
+    NameId entryId;
+    U32 serial = 0;
 };
 
 class MasterBroadcast : public ObjectEvent
@@ -394,6 +398,9 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     // The message, when the receiver takes it as a container (null otherwise); the sender's.
     const DataContainer* message = nullptr;
+    // Its protocol entry and serial.
+    NameId entryId;
+    U32 serial = 0;
 };
 
 class MasterUnicast : public ObjectEvent
@@ -403,6 +410,9 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
     // The message, when the receiver takes it as a container (null otherwise); the sender's.
     const DataContainer* message = nullptr;
+    // Its protocol entry and serial.
+    NameId entryId;
+    U32 serial = 0;
 };
 
 class ReadMemento : public ObjectEvent

@@ -21,7 +21,8 @@
 // "follow <word>" (accepts a FollowHost notice by its first
 // word), "confirmticket <srefid> <session id hex>" (uses a ticket the move let the game see first;
 // these notices print " a=<first word> req=<request id>" after the reason), "leave|secede|
-// dissolve <srefid>" (the reason is the command's name), "kick <srefid> <peer id>", "forge
+// dissolve <srefid>" (the reason is the command's name), "kick <srefid> <peer id>", "transfer
+// <srefid> <peer id>" (hands the host role to that peer; -1 lets the election choose), "forge
 // <address>:<port> <guid> <srefid> peergone|dissolve|joinaccept|table <peer id>" (a session message
 // of that kind to the peer's session <srefid> on the connection made under the kept ticket's key,
 // every peer id in it the one given), "attach|detach <srefid>" (the program's handler takes the
@@ -678,12 +679,21 @@ public:
             PrintLine("forged " + kind);
             return true;
         }
-        if (verb == "leave" || verb == "secede" || verb == "dissolve" || verb == "kick")
+        if (verb == "leave" || verb == "secede" || verb == "dissolve" || verb == "kick" || verb == "transfer")
         {
             S32 sessionRefId = -1;
             words >> sessionRefId;
             if (!engine)
                 return Error("no engine");
+            if (verb == "transfer")
+            {
+                session::inEvent::TransferHost transfer;
+                transfer.sessionRefId = sessionRefId;
+                words >> transfer.host;
+                transfer.reason = "transfer";
+                engine->Post(transfer, printer, ++mTag, 0);
+                return true;
+            }
             if (verb == "kick")
             {
                 session::inEvent::Kick kick;

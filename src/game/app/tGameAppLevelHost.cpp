@@ -1,0 +1,234 @@
+// What the level asks of the application besides the players' money and teams: the HUD's
+// player, the level's players, the cinematic flag, the voice relations, the session host, the
+// level's identity, the profile saves, the players' floating texts, the record of the match end,
+// the profile and match-end outlets; and the ranking records the application submits at level
+// load and at the end of gameplay.
+
+#include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppLevelOutlets.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerKill.hpp"
+#include "game/profile/UserProfileScript.hpp"
+
+#include "engine/app/steam/tLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <algorithm>
+
+namespace Gav
+{
+namespace
+{
+Ekr::u8 fByte(Ekr::s32 value) noexcept
+{
+    return static_cast<Ekr::u8>(std::clamp(value, 0, 255));
+}
+} // namespace
+
+void tGameAppLevelProfile::fRecordLevel(Ekr::s32 levelNumber, Ekr::s32 subIndex)
+{
+    tLevelProfile::fRecordLevel(levelNumber, subIndex);
+    if (tPlayer* const primary = mApp.fPlayer(0))
+    {
+        primary->fGetUserProfile()->fSetLastPlayedRewind(fByte(levelNumber), fByte(subIndex));
+    }
+}
+
+void tGameAppMatchOutlets::fSessionMatchEnded(bool quit)
+{
+    tLevelMatchOutlets::fSessionMatchEnded(quit);
+    mApp.fSessionData().mSession.fOnMatchEnded(quit);
+}
+
+void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
+{
+    tLevelMatchOutlets::fSaveProfile(player);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fSaveProfile();
+    }
+}
+
+void tGameAppMatchOutlets::fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount)
+{
+    tLevelMatchOutlets::fCountStat(player, stat, amount);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fStats().fIncStat(Ekr::tStringPtr(stat), amount);
+    }
+}
+
+void tGameAppMatchOutlets::fAddHeroXP(Ekr::u32 player, Ekr::s32 amount)
+{
+    tLevelMatchOutlets::fAddHeroXP(player, amount);
+    tPlayer* const found = mApp.fPlayer(player);
+    if (found != nullptr && amount > 0)
+    {
+        found->fHeroProgress().fAddHeroXP(static_cast<Ekr::u32>(amount));
+    }
+}
+
+void tGameApp::fSetHudPlayerIndex(Ekr::u32 index) noexcept
+{
+    const Ekr::s64 last = static_cast<Ekr::s64>(mPlayers.fCount()) - 1;
+    mHudPlayerIndex = static_cast<Ekr::s32>(std::min<Ekr::s64>(index, last));
+}
+
+void tGameApp::fRecordMatchEnd(Ekr::s32 reason, Ekr::s32 outcome)
+{
+    const tPlayer* const primary = fPlayer(0);
+    mMatchEndRecord.mReason = reason;
+    mMatchEndRecord.mOutcome = outcome;
+    mMatchEndRecord.mVictorious = primary != nullptr ? primary->fVictorious() : 0;
+    ++mMatchEndRecord.mCount;
+}
+
+tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
+{
+    if (slot < 0)
+    {
+        return nullptr;
+    }
+    if (!mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+    {
+        return fPlayer(static_cast<Ekr::u32>(slot));
+    }
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player && player->fNetSlotIndex() == slot)
+        {
+            return player.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
+{
+    host.mIsSessionHost = [this] { return !mNetwork || mNetwork->fIsGameSessionHost(); };
+    host.mSetHudPlayer = [this](Ekr::u32 index) { fSetHudPlayerIndex(index); };
+    host.mRefillLevelPlayers = [this](bool inLevel)
+    {
+        mLevelPlayers.fSetCount(0);
+        if (inLevel)
+        {
+            for (const tPlayerPtr& player : mPlayers)
+            {
+                mLevelPlayers.fPushBack(player);
+            }
+        }
+    };
+    host.mSetCinematic = [this](bool on) { mCinematic = on ? 1 : 0; };
+    host.mSetVoiceRelations = [this](Ekr::s32 a, Ekr::s32 b)
+    {
+        if (mNetwork)
+        {
+            mNetwork->fSetupVoiceRelations(a, b);
+        }
+    };
+    host.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome) { fRecordMatchEnd(reason, outcome); };
+    // The level's row stands for its number; the record has no sub-index of the game mode, so
+    // the level's rewind wave stands in its place (the profile keeps the two as the last rewind
+    // point played; -1 is recorded as 0).
+    host.mLevelIdentity = [this](Ekr::s32& levelNumber, Ekr::s32& subIndex)
+    {
+        levelNumber = mCurrentLevelLoadInfo.mLevelIndex;
+        subIndex = mCurrentLevelLoadInfo.mHighestRewindableWaveIndex;
+    };
+    host.mSaveProfiles = [this]
+    {
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player)
+            {
+                player->fSaveProfile();
+            }
+        }
+    };
+    host.mSpawnPlayerText = [this](Ekr::u32 index, const tLevelText& text) -> Ekr::tEntity*
+    {
+        tPlayer* const player = fPlayer(index);
+        if (player == nullptr)
+        {
+            return nullptr;
+        }
+        tFloatingText floating;
+        floating.mText = text.mText;
+        floating.mPosition = text.mPosition;
+        floating.mColour = Ekr::Math::tVec3f(text.mColour.x, text.mColour.y, text.mColour.z);
+        floating.mScale = text.mScale;
+        floating.mDuration = text.mLifetime;
+        return player->fSpawnText(floating);
+    };
+    // The players' action nodes keep their controllable units and their generators in step; a
+    // generator belongs to the player its PLAYER_ID names, else to this machine's primary player
+    // while it hosts the session.
+    host.mTrackControllableUnit = [this](Ekr::s32 slot, Ekr::tEntity& unit, bool turret)
+    {
+        const tPlayer* const owner = fPlayerBySlot(slot);
+        if (owner != nullptr && owner->fActionNode() != nullptr)
+        {
+            owner->fActionNode()->fTrackUnit(unit, turret);
+        }
+    };
+    host.mOnlineGenerator = [this](Ekr::tEntity& generator, bool joins)
+    {
+        const tPlayer* owner = fPlayerBySlot(generator.fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1));
+        if (owner == nullptr && (!mNetwork || mNetwork->fIsGameSessionHost()))
+        {
+            owner = fPlayer(0);
+        }
+        tPlayerActionNode* const node = owner != nullptr ? owner->fActionNode() : nullptr;
+        if (node != nullptr && joins)
+        {
+            node->fAddGenerator(generator);
+        }
+        else if (node != nullptr)
+        {
+            node->fReleaseGenerator(generator);
+        }
+    };
+    const auto player = [this](Ekr::u32 index) { return fPlayer(index); };
+    host.mMaySaveStats = [player](Ekr::u32 index)
+    { return player(index) != nullptr && player(index)->fMaySaveStats(); };
+    host.mLevelScores = [player](Ekr::u32 index) -> tLevelScores*
+    { return player(index) != nullptr ? &player(index)->fLevelScores() : nullptr; };
+
+    // The profile's script asks the level tables which level opens a DLC.
+    UserProfileScript::fSetLevelDlcSource({[this](Ekr::s32 table) { return fNumLevelsInTable(table); },
+                                           [this](Ekr::s32 table, Ekr::s32 row)
+                                           {
+                                               tLevelLoadInfo record;
+                                               fGetLevelLoadInfo(record, table, row);
+                                               return record.mDlcNumber;
+                                           }});
+
+    mSessionData->mLevelProfile = std::make_unique<tGameAppLevelProfile>(*this);
+    mSessionData->mMatchOutlets = std::make_unique<tGameAppMatchOutlets>(*this);
+    host.mProfile = mSessionData->mLevelProfile.get();
+    host.mMatch = mSessionData->mMatchOutlets.get();
+}
+
+void tGameApp::fSubmitRankingStats(bool incomplete, bool frontEndMode)
+{
+    tRankingInputs inputs = mSessionData->mRankingInputs;
+    // Without a table of its own the rows are the leaderboard services' board table.
+    Ekr::tLeaderboardBoardTable* const boards = Ekr::tLeaderboard::fBoardTable();
+    if (inputs.mRankingTable == nullptr && boards != nullptr)
+    {
+        inputs.mRankingTable = &boards->fTable();
+    }
+    inputs.mHeroTable = mSharedHeroTable;
+    inputs.mFrontEndMode = frontEndMode;
+    std::vector<tPlayer*> players;
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        if (player)
+        {
+            players.push_back(player.fGetRawPtr());
+        }
+    }
+    mSessionData->mRankingWriter.fSubmitRankingStats(inputs, players, incomplete);
+}
+} // namespace Gav

@@ -1,0 +1,268 @@
+#include "game/app/tGameApp.hpp"
+
+#include "engine/app/steam/tLeaderboard.hpp"
+#include "engine/app/steam/tLeaderboardBoardTable.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/player/tPlayerKill.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+Ekr::tRefCounterPtr<Ekr::tUser> fLocalUser(Ekr::s32 signInState)
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = signInState;
+    return Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info));
+}
+
+// Two local players: a signed-in one and a guest.
+class tGameAppLevelHost : public ::testing::Test
+{
+protected:
+    tGameAppLevelHost()
+    {
+        mApp.fJoinLocalPlayer(fLocalUser(Ekr::SIGN_IN_OFFLINE));
+        mApp.fJoinLocalPlayer(fLocalUser(Ekr::SIGN_IN_GUEST_OFFLINE));
+        tLevelLoadInfo campaign;
+        campaign.mMapType = tLevelLoadInfo::cFirstCampaignMapType;
+        campaign.mLevelIndex = 2;
+        campaign.mGameMode.mState = tGameMode::cStateNormal;
+        mApp.fSetCurrentLevelLoadInfo(campaign);
+    }
+
+    tGameApp mApp;
+    const tLevelLogic::tHost& mHost = tLevelLogic::fHost();
+};
+
+TEST_F(tGameAppLevelHost, TheHudPlayerTheLevelPlayersAndTheCinematicFlag)
+{
+    mHost.mSetHudPlayer(1);
+    EXPECT_EQ(mApp.fHudPlayerIndex(), 1);
+    mHost.mSetHudPlayer(5);
+    EXPECT_EQ(mApp.fHudPlayerIndex(), 1) << "at most the last player";
+    mHost.mSetHudPlayer(0);
+    EXPECT_EQ(mApp.fHudPlayerIndex(), 0);
+
+    mHost.mRefillLevelPlayers(true);
+    ASSERT_EQ(mApp.fLevelPlayers().fCount(), 2u);
+    EXPECT_EQ(mApp.fLevelPlayers()[0].fGetRawPtr(), mApp.fPlayer(0));
+    EXPECT_EQ(mApp.fLevelPlayers()[1].fGetRawPtr(), mApp.fPlayer(1));
+    mHost.mRefillLevelPlayers(true);
+    EXPECT_EQ(mApp.fLevelPlayers().fCount(), 2u) << "emptied before it is filled";
+    mHost.mRefillLevelPlayers(false);
+    EXPECT_EQ(mApp.fLevelPlayers().fCount(), 0u) << "the front end has none";
+
+    EXPECT_FALSE(mApp.fCinematic());
+    mHost.mSetCinematic(true);
+    EXPECT_TRUE(mApp.fCinematic());
+    mHost.mSetCinematic(false);
+    EXPECT_FALSE(mApp.fCinematic());
+
+    EXPECT_TRUE(mHost.mIsSessionHost()) << "outside a session the game is its own host";
+
+    Ekr::s32 number = -5;
+    Ekr::s32 sub = -5;
+    mHost.mLevelIdentity(number, sub);
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(sub, -1) << "no rewind point yet";
+}
+
+TEST(tGameAppLevelHostEmpty, WithoutPlayersTheHudHasNone)
+{
+    tGameApp app;
+    tLevelLogic::fHost().mSetHudPlayer(0);
+    EXPECT_EQ(app.fHudPlayerIndex(), -1);
+    EXPECT_EQ(tLevelLogic::fHost().mSpawnPlayerText(0, tLevelText()), nullptr);
+    EXPECT_FALSE(tLevelLogic::fHost().mMaySaveStats(0));
+    EXPECT_EQ(tLevelLogic::fHost().mLevelScores(0), nullptr);
+}
+
+// Statistics are saved for a signed-in player until it is kept from saving them, never for a
+// guest; each player has its own scores; the profiles are saved for every player that may save.
+TEST_F(tGameAppLevelHost, StatisticsScoresTextsAndProfileSaves)
+{
+    EXPECT_TRUE(mHost.mMaySaveStats(0));
+    EXPECT_FALSE(mHost.mMaySaveStats(1)) << "a guest";
+    EXPECT_FALSE(mHost.mMaySaveStats(2)) << "no such player";
+    mApp.fPlayer(0)->fSetNotAllowedToSaveStats();
+    EXPECT_FALSE(mHost.mMaySaveStats(0));
+    mApp.fPlayer(0)->fResetForLevel();
+    EXPECT_TRUE(mHost.mMaySaveStats(0)) << "a new level allows it again";
+
+    tLevelScores* const scores = mHost.mLevelScores(1);
+    ASSERT_EQ(scores, &mApp.fPlayer(1)->fLevelScores());
+    scores->fSetGoalComplete(1);
+    EXPECT_FALSE(mHost.mLevelScores(0)->fGoalComplete(1));
+    EXPECT_EQ(mHost.mLevelScores(2), nullptr);
+    mApp.fPlayer(1)->fResetForLevel();
+    EXPECT_FALSE(scores->fGoalComplete(1)) << "cleared for the next level";
+
+    tLevelText text;
+    text.mText = "+50";
+    EXPECT_EQ(mHost.mSpawnPlayerText(1, text), nullptr) << "no text entities";
+    EXPECT_EQ(mApp.fPlayer(1)->mTextsSpawned, 1u);
+    EXPECT_EQ(mApp.fPlayer(0)->mTextsSpawned, 0u);
+    EXPECT_EQ(mHost.mSpawnPlayerText(7, text), nullptr);
+
+    const Ekr::u32 before[2] = {mApp.fPlayer(0)->mProfileSaves, mApp.fPlayer(1)->mProfileSaves};
+    mHost.mSaveProfiles();
+    EXPECT_EQ(mApp.fPlayer(0)->mProfileSaves, before[0] + 1);
+    EXPECT_EQ(mApp.fPlayer(1)->mProfileSaves, before[1] + 1);
+}
+
+// The level's record of a campaign level is the primary player's last played rewind point; the
+// byte fields keep what fits.
+TEST_F(tGameAppLevelHost, TheProfileOutletStoresTheRewindPointOfThePrimaryPlayer)
+{
+    struct tCase
+    {
+        Ekr::s32 mLevel;
+        Ekr::s32 mWave;
+        Ekr::u8 mStoredLevel;
+        Ekr::u8 mStoredWave;
+    };
+    const tCase cases[] = {{3, 0, 3, 0}, {2, 7, 2, 7}, {300, -1, 255, 0}};
+    for (const tCase& c : cases)
+    {
+        tLevelLogic::fProfile().fRecordLevel(c.mLevel, c.mWave);
+        const tUserProfile& profile = *mApp.fPlayer(0)->fGetUserProfile();
+        EXPECT_EQ(profile.mLastPlayedRewindLevel, c.mStoredLevel) << c.mLevel;
+        EXPECT_EQ(profile.mLastPlayedRewindWave, c.mStoredWave) << c.mLevel;
+        EXPECT_EQ(mApp.fPlayer(1)->fGetUserProfile()->mLastPlayedRewindWave, 0) << "only the primary player";
+    }
+    const std::vector<tLevelProfile::tLevelRecord> recorded = tLevelLogic::fProfile().mLevels;
+    ASSERT_GE(recorded.size(), 3u);
+    EXPECT_EQ(recorded.back(), (tLevelProfile::tLevelRecord{300, -1}));
+}
+
+// The end of a match reaches the application: the game session counts it, every local player
+// saves its profile; a goal's statistic and hero experience reach the player.
+TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
+{
+    const tLevelLogicPtr level(new tLevelLogic);
+    const Ekr::u32 before[2] = {mApp.fPlayer(0)->mProfileSaves, mApp.fPlayer(1)->mProfileSaves};
+    level->fEndMatch(true, 2);
+    EXPECT_EQ(mApp.fSessionData().mSession.mMatchesEnded, 1u);
+    EXPECT_EQ(mApp.fSessionData().mSession.mMatchesQuit, 1u);
+    EXPECT_EQ(mApp.fMatchEndRecord().mCount, 1u);
+    EXPECT_EQ(mApp.fMatchEndRecord().mReason, 1) << "a quit";
+    EXPECT_EQ(mApp.fMatchEndRecord().mOutcome, 2);
+    EXPECT_EQ(mApp.fPlayer(0)->mProfileSaves, before[0] + 1);
+    EXPECT_EQ(mApp.fPlayer(1)->mProfileSaves, before[1] + 1);
+    const std::vector<std::string>& calls = tLevelLogic::fMatchOutlets().mCalls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SessionMatchEnded quit"), calls.end())
+        << "still recorded";
+
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    outlets.fCountStat(1, "SESSION_STATS_GOALS", 2.0f);
+    outlets.fCountStat(1, "SESSION_STATS_GOALS", 1.5f);
+    EXPECT_FLOAT_EQ(mApp.fPlayer(1)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_GOALS")), 3.5f);
+    outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
+    outlets.fAddHeroXP(9, 10);
+}
+// Controllable units join the action node of the player in their slot (by index offline, by
+// network slot online), once each; generators join the node of the player their PLAYER_ID names,
+// else the primary player's while this machine hosts; a level's end lets go of both. Players
+// without a node keep nothing.
+TEST_F(tGameAppLevelHost, ActionNodesKeepTheLevelsUnitsAndGenerators)
+{
+    mApp.fPlayer(1)->fSetActionNode(tPlayerActionNodePtr(new tPlayerActionNode(1, true)));
+    tPlayerActionNode& node = *mApp.fPlayer(1)->fActionNode();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
+    mHost.mTrackControllableUnit(1, *turret, true);
+    mHost.mTrackControllableUnit(1, *turret, false);
+    mHost.mTrackControllableUnit(1, *tank, false);
+    mHost.mTrackControllableUnit(0, *tank, false);
+    mHost.mTrackControllableUnit(6, *tank, false);
+    EXPECT_EQ(node.fTrackedUnitCount(), 2u);
+    EXPECT_EQ(node.fTrackedAsTurret(*turret), 1) << "the first registration stands";
+    EXPECT_EQ(node.fTrackedAsTurret(*tank), 0);
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> gate(new Ekr::tEntity);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> owned(new Ekr::tEntity);
+    owned->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
+    mHost.mOnlineGenerator(*gate, true);
+    mHost.mOnlineGenerator(*owned, true);
+    mHost.mOnlineGenerator(*owned, true);
+    EXPECT_EQ(node.fGeneratorCount(), 1u) << "the unowned gate goes to player 0, who has no node";
+    mApp.fPlayer(0)->fSetActionNode(tPlayerActionNodePtr(new tPlayerActionNode(0, true)));
+    mHost.mOnlineGenerator(*gate, true);
+    EXPECT_TRUE(mApp.fPlayer(0)->fActionNode()->fHasGenerator(*gate));
+    mHost.mOnlineGenerator(*gate, false);
+    EXPECT_EQ(mApp.fPlayer(0)->fActionNode()->fGeneratorCount(), 0u);
+
+    // Online the slot is the network slot.
+    tLevelLoadInfo online = mApp.fCurrentLevelLoadInfo();
+    online.mGameMode.fAdd(tGameMode::cNetworked);
+    mApp.fSetCurrentLevelLoadInfo(online);
+    mApp.fPlayer(1)->mNetSlotIndex = 5;
+    EXPECT_EQ(mApp.fPlayerBySlot(5), mApp.fPlayer(1));
+    EXPECT_EQ(mApp.fPlayerBySlot(1), nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> jeep(new Ekr::tEntity);
+    mHost.mTrackControllableUnit(5, *jeep, false);
+    EXPECT_TRUE(node.fTracksUnit(*jeep));
+
+    mApp.fPlayer(1)->fOnLevelEnd();
+    EXPECT_EQ(node.fTrackedUnitCount(), 0u);
+    EXPECT_EQ(node.fGeneratorCount(), 0u);
+}
+
+// At a level load and at the end of gameplay every player with a user hands its ranking
+// records to the writer; a player without one hands nothing.
+class tGameAppRankings : public tGameAppOnRoot
+{
+};
+
+TEST_F(tGameAppRankings, LevelLoadsAndTheEndOfGameplaySubmitThePlayersRecords)
+{
+    const Ekr::tResourcePtr table = fTable("datatables/ranking.tab", R"(
+[table Ranking]
+row      | Filters:s[]  | RankingStatId:s     | RankingStatAggregation:s
+Kills    |              | SESSION_STATS_KILLS | Max
+Complete | CompleteOnly | SESSION_STATS_KILLS | Max
+)");
+    ASSERT_TRUE(table && table->fIsLoaded());
+    const Ekr::lip::tDataTableFile* file =
+        table->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
+    ASSERT_NE(file, nullptr);
+    mApp.fRankingInputs().mRankingTable = file->fTable(0);
+    mApp.fRankingInputs().mLevelRows = {Ekr::tStringPtr("Kills"), Ekr::tStringPtr("Complete")};
+    mApp.fJoinLocalPlayer(fLocalUser(Ekr::SIGN_IN_OFFLINE));
+    mApp.fAddPlayer(tPlayerPtr(new tPlayer));
+    mApp.fPlayer(0)->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_KILLS"), 7.0f);
+    mApp.fPlayer(1)->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_KILLS"), 9.0f);
+
+    const tRankingWriter& writer = mApp.fSessionData().mRankingWriter;
+    EXPECT_EQ(writer.fPendingUsers(), 0u);
+    tLevelLoadInfo level;
+    level.mMapType = 5;
+    level.mGameMode.mState = tGameMode::cStateNormal;
+    mApp.fRequestLevelLoad(level);
+    EXPECT_EQ(writer.fPendingUsers(), 1u) << "the player without a user hands nothing";
+    mApp.fUnloadLevel();
+    EXPECT_EQ(writer.fPendingUsers(), 2u);
+
+    // Without a ranking table there is nothing to write, unless the leaderboard services have
+    // a board table.
+    mApp.fRankingInputs().mRankingTable = nullptr;
+    mApp.fUnloadLevel();
+    EXPECT_EQ(writer.fPendingUsers(), 2u);
+    Ekr::tLeaderboard::fSetBoardTable(new Ekr::tLeaderboardBoardTable(table, Ekr::tStringPtr("Ranking")));
+    mApp.fUnloadLevel();
+    Ekr::tLeaderboard::fSetBoardTable(nullptr);
+    EXPECT_EQ(writer.fPendingUsers(), 3u);
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,39 @@
+#pragma once
+
+// The application's outlets of the level: the primary player's profile keeps the level's rewind
+// point, and the match end reaches the players (their profile saves, statistics and hero
+// experience) and the game session. What the game does not have yet stays recorded, as the
+// level's own outlets record it.
+
+#include "game/level/tLevelMatchOutlets.hpp"
+#include "game/level/tLevelServices.hpp"
+
+namespace Gav
+{
+class tGameApp;
+
+class tGameAppLevelProfile : public tLevelProfile
+{
+public:
+    explicit tGameAppLevelProfile(tGameApp& app) noexcept : mApp(app) {}
+    // Recorded, then stored as the last played rewind point of the primary player's profile
+    // (each value kept to its byte).
+    void fRecordLevel(Ekr::s32 levelNumber, Ekr::s32 subIndex) override;
+
+private:
+    tGameApp& mApp;
+};
+
+class tGameAppMatchOutlets : public tLevelMatchOutlets
+{
+public:
+    explicit tGameAppMatchOutlets(tGameApp& app) noexcept : mApp(app) {}
+    void fSessionMatchEnded(bool quit) override;
+    void fSaveProfile(Ekr::u32 player) override;
+    void fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount) override;
+    void fAddHeroXP(Ekr::u32 player, Ekr::s32 amount) override;
+
+private:
+    tGameApp& mApp;
+};
+} // namespace Gav

@@ -1,0 +1,126 @@
+#include "game/player/PlayerFui.hpp"
+
+#include "game/player/tPlayer.hpp"
+
+#include "engine/ui/tFuiDataStore.hpp"
+
+#include <algorithm>
+
+namespace Gav::PlayerFui
+{
+namespace
+{
+using Ekr::tDataStoreFunction;
+using Ekr::tDataStoreObject;
+using Ekr::tFuiFunctionArgs;
+
+tPlayer& fPlayer(void* instance)
+{
+    return *static_cast<tPlayer*>(instance);
+}
+
+tDataStoreFunction fInt(const char* name, Ekr::s32 (*function)(tPlayer&, tFuiFunctionArgs&))
+{
+    return {name, tDataStoreFunction::tIntFunction([function](void* player, tFuiFunctionArgs& args)
+                                                   { return function(fPlayer(player), args); })};
+}
+
+tDataStoreFunction fConstant(const char* name, Ekr::s32 value)
+{
+    return {name, tDataStoreFunction::tIntFunction([value](void*, tFuiFunctionArgs&) { return value; })};
+}
+
+tDataStoreFunction fNothing(const char* name)
+{
+    return {name, tDataStoreFunction::tVoidFunction([](void*, tFuiFunctionArgs&) {})};
+}
+
+// The raw value of a session statistic.
+tDataStoreFunction fStat(const char* name, const char* stat)
+{
+    return {name,
+            tDataStoreFunction::tFloatFunction([id = Ekr::tStringPtr(stat)](void* player, tFuiFunctionArgs&)
+                                               { return fPlayer(player).fStats().fStat(id); })};
+}
+
+tDataStoreObject fObject(void* instance, const char* className)
+{
+    tDataStoreObject object;
+    if (instance != nullptr)
+    {
+        object.mInstance = instance;
+        object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(className);
+    }
+    return object;
+}
+
+tDataStoreFunction fObjectOf(const char* name, tDataStoreObject (*function)(tPlayer&))
+{
+    return {name, tDataStoreFunction::tObjectFunction([function](void* player, tFuiFunctionArgs&)
+                                                      { return function(fPlayer(player)); })};
+}
+
+Ekr::f32 fMoneySaved(const tPlayer& player)
+{
+    const Ekr::f32 earned = player.fStats().fStat(Ekr::tStringPtr("SESSION_STATS_MONEY_EARNED"));
+    const Ekr::f32 spent = player.fStats().fStat(Ekr::tStringPtr("SESSION_STATS_MONEY_SPENT"));
+    return std::max(0.0f, std::min(earned - spent, earned));
+}
+} // namespace
+
+void fAddMembers(Ekr::tDataStoreClass& player)
+{
+    player.fAddFunction(fInt("team", [](tPlayer& p, tFuiFunctionArgs&) { return p.fTeam(); }))
+        .fAddFunction(fInt("playerId", [](tPlayer& p, tFuiFunctionArgs&) { return p.fPlayerId(); }))
+        .fAddFunction({"name", tDataStoreFunction::tTextFunction(
+                                   [](void* p, tFuiFunctionArgs&) {
+                                       return Ekr::tLocalizedString::fFromCString(fPlayer(p).fName().fCStr());
+                                   })})
+        .fAddFunction(fConstant("readyForMatch", 1))
+        .fAddFunction(fNothing("setReadyForMatch"))
+        .fAddFunction(fConstant("buyBarrage", 0))
+        .fAddFunction(fObjectOf("userProfile",
+                                [](tPlayer& p) { return fObject(p.fGetUserProfile(), cUserProfileClass); }))
+        .fAddFunction(fObjectOf("user", [](tPlayer& p) { return fObject(p.fUser(), cUserClass); }))
+        .fAddFunction(fObjectOf("gamecontroller", [](tPlayer& p)
+                                { return fObject(&p.fGameController(), cGameControllerClass); }))
+        .fAddFunction(fStat("defenseScore", "SESSION_STATS_DEFENSE_SUB_SCORE"))
+        .fAddFunction(fStat("aggressionScore", "SESSION_STATS_TIME_SUB_SCORE"))
+        .fAddFunction(fStat("profitScore", "SESSION_STATS_MONEY_SUB_SCORE"))
+        .fAddFunction(fStat("levelScore", "SESSION_STATS_SCORE"))
+        .fAddFunction(fStat("turretsBuilt", "SESSION_STATS_TURRETS_BUILT"))
+        .fAddFunction(fStat("turretsKilled", "SESSION_STATS_KILLED_TURRET"))
+        .fAddFunction(fStat("turretUpgradesUsed", "SESSION_STATS_TURRET_UPGRADES_USED"))
+        .fAddFunction(fStat("wavesSpawned", "SESSION_STATS_VERSUS_WAVES_LAUNCHED"))
+        .fAddFunction({"timeSaved", tDataStoreFunction::tFloatFunction([](void* p, tFuiFunctionArgs&)
+                                                                       { return fPlayer(p).fTimeSaved(); })})
+        .fAddFunction(fStat("moneyEarned", "SESSION_STATS_MONEY_EARNED"))
+        .fAddFunction(fStat("moneySpent", "SESSION_STATS_MONEY_SPENT"))
+        .fAddFunction({"moneySaved", tDataStoreFunction::tFloatFunction([](void* p, tFuiFunctionArgs&)
+                                                                        { return fMoneySaved(fPlayer(p)); })})
+        .fAddFunction(fConstant("shouldShowEmptyStoreMessage", 0))
+        .fAddFunction(fNothing("showEmptyStoreMessage"))
+        .fAddFunction(
+            fInt("IsLocalUser", [](tPlayer& p, tFuiFunctionArgs&) { return p.fIsLocalUser() ? 1 : 0; }))
+        .fAddFunction(
+            fInt("isLocalUser", [](tPlayer& p, tFuiFunctionArgs&) { return p.fIsLocalUser() ? 1 : 0; }))
+        .fAddFunction({"saveProfile", tDataStoreFunction::tVoidFunction([](void* p, tFuiFunctionArgs&)
+                                                                        { fPlayer(p).fSaveProfile(); })})
+        .fAddFunction(fInt("activeOffensiveWaveCount", [](tPlayer& p, tFuiFunctionArgs&)
+                           { return static_cast<Ekr::s32>(p.fActiveOffensiveWaveCount()); }))
+        .fAddFunction(fInt("activeOffensiveWaveMax",
+                           [](tPlayer&, tFuiFunctionArgs&) { return tPlayer::fActiveOffensiveWaveMax(); }))
+        .fAddFunction(fInt("GetGameVar",
+                           [](tPlayer& p, tFuiFunctionArgs& args)
+                           {
+                               const Ekr::tStringPtr name = args.fNextStringPtr();
+                               return p.fGetUserProfile()->fGameVar(name, args.fNextInt());
+                           }))
+        .fAddFunction({"SetGameVar", tDataStoreFunction::tVoidFunction(
+                                         [](void* p, tFuiFunctionArgs& args)
+                                         {
+                                             const Ekr::tStringPtr name = args.fNextStringPtr();
+                                             fPlayer(p).fSetGameVar(name, args.fNextInt());
+                                         })});
+}
+} // namespace Gav::PlayerFui

@@ -1,0 +1,90 @@
+#include "game/player/PlayerFui.hpp"
+
+#include "game/player/tPlayer.hpp"
+
+#include "engine/ui/tFuiDataStore.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+constexpr const char* cClass = "class Gav::tPlayer of PlayerFui_test";
+
+class PlayerFuiMembers : public ::testing::Test
+{
+protected:
+    PlayerFuiMembers()
+    {
+        PlayerFui::fAddMembers(Ekr::tFuiDataStore::fInstance().fRegisterClass(cClass));
+        mObject.mInstance = mPlayer.fGetRawPtr();
+        mObject.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(cClass);
+    }
+
+    Ekr::tDataStoreResult fAsk(const char* name, Ekr::tDataStoreResult::eKind kind,
+                               Ekr::tFuiFunctionArgs args = {})
+    {
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(mObject, name, kind, std::move(args), result)) << name;
+        return result;
+    }
+
+    tPlayerPtr mPlayer{new tPlayer};
+    Ekr::tDataStoreObject mObject;
+};
+
+// The level's scores read the session statistics raw; money saved is what was earned less what
+// was spent, never below 0 nor above what was earned.
+TEST_F(PlayerFuiMembers, ScoresAndMoneyComeFromTheSessionStatistics)
+{
+    mPlayer->fSetTeam(1);
+    mPlayer->fSetPlayerId(3);
+    EXPECT_EQ(fAsk("team", Ekr::tDataStoreResult::cInt).mInt, 1);
+    EXPECT_EQ(fAsk("playerId", Ekr::tDataStoreResult::cInt).mInt, 3);
+    EXPECT_EQ(fAsk("readyForMatch", Ekr::tDataStoreResult::cInt).mInt, 1);
+    EXPECT_EQ(fAsk("isLocalUser", Ekr::tDataStoreResult::cInt).mInt, 0) << "no user";
+    EXPECT_EQ(fAsk("user", Ekr::tDataStoreResult::cObject).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("userProfile", Ekr::tDataStoreResult::cObject).mObject.mInstance,
+              mPlayer->fGetUserProfile());
+
+    tGameSessionStats& stats = mPlayer->fStats();
+    stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 1234.0f);
+    stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT"), 6.0f);
+    EXPECT_FLOAT_EQ(fAsk("levelScore", Ekr::tDataStoreResult::cFloat).mFloat, 1234.0f);
+    EXPECT_FLOAT_EQ(fAsk("turretsBuilt", Ekr::tDataStoreResult::cFloat).mFloat, 6.0f);
+
+    struct tCase
+    {
+        Ekr::f32 mEarned;
+        Ekr::f32 mSpent;
+        Ekr::f32 mSaved;
+    };
+    const tCase cases[] = {{500.0f, 200.0f, 300.0f}, {100.0f, 250.0f, 0.0f}, {100.0f, -50.0f, 100.0f}};
+    for (const tCase& c : cases)
+    {
+        stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_MONEY_EARNED"), c.mEarned);
+        stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_MONEY_SPENT"), c.mSpent);
+        EXPECT_FLOAT_EQ(fAsk("moneySaved", Ekr::tDataStoreResult::cFloat).mFloat, c.mSaved) << c.mSpent;
+    }
+    mPlayer->fAddTimeSaved(2.5f);
+    EXPECT_FLOAT_EQ(fAsk("timeSaved", Ekr::tDataStoreResult::cFloat).mFloat, 2.5f);
+    EXPECT_EQ(fAsk("activeOffensiveWaveMax", Ekr::tDataStoreResult::cInt).mInt, 10);
+}
+
+// Game variables read their default until they are set; setting one stores it in the profile.
+TEST_F(PlayerFuiMembers, GameVariablesGoThroughTheProfile)
+{
+    EXPECT_EQ(
+        fAsk("GetGameVar", Ekr::tDataStoreResult::cInt, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{7}})
+            .mInt,
+        7);
+    fAsk("SetGameVar", Ekr::tDataStoreResult::cNone, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{2}});
+    EXPECT_EQ(
+        fAsk("GetGameVar", Ekr::tDataStoreResult::cInt, {Ekr::tFuiArgument{"Seen"}, Ekr::tFuiArgument{7}})
+            .mInt,
+        2);
+    EXPECT_EQ(mPlayer->fGetUserProfile()->fGameVar(Ekr::tStringPtr("Seen")), 2);
+}
+} // namespace
+} // namespace Gav
