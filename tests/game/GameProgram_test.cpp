@@ -513,7 +513,8 @@ std::vector<std::string> fWaveLines(const std::string& text)
 // from where they appear. The turret beside the road (a rifle of range 8 firing every half
 // second, 50 a hit) destroys a soldier of 50 hit points with each hit: it destroys three of
 // them as they come out, the fourth reaches the goal box and takes its 10 (the unit row's goal
-// damage) off the box's 100. The second run gives the same lines.
+// damage) off the box's 100. Once the fourth is out the list has sent its one wave and ends. The
+// second run gives the same lines.
 TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRuns)
 {
     std::vector<std::vector<std::string>> runs;
@@ -537,9 +538,16 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
                 << result.mErrors;
         }
         EXPECT_EQ(fCount("Wave unit SOLDIER destroyed"), 3) << result.mErrors;
+        // The list's one wave is out: the list ends.
+        const auto finished = std::find(lines.begin(), lines.end(), "Wave list dev_waves finished");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave list dev_waves finished"), 1)
+            << result.mErrors;
+        EXPECT_GT(
+            finished - std::find(lines.begin(), lines.end(), "Wave unit SOLDIER 4 of 4 out of gen_north"), 0)
+            << result.mErrors;
         EXPECT_EQ(fCount("Goal box dev_goalbox hit by SOLDIER for 10: 90 of 100 hit points left"), 1)
             << result.mErrors;
-        EXPECT_EQ(lines.size(), 9u) << result.mErrors;
+        EXPECT_EQ(lines.size(), 10u) << result.mErrors;
         runs.push_back(lines);
     }
     EXPECT_EQ(runs[0], runs[1]);

@@ -4,6 +4,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelUnit.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 
 #include <algorithm>
@@ -99,6 +100,7 @@ void tWaveManager::fUpdate(f32 frameTime)
         if (mNothingLeftReported == 0 && fAllEnemyGeneratorsClear())
         {
             mNothingLeftReported = 1;
+            fLogPrint(tWaveDesc::cLogGroup, "No waves or enemies left\n");
             tLevelLogic::fCurrent()->fOnNoWavesOrEnemiesLeft();
         }
     }
