@@ -3,6 +3,7 @@
 // what it writes to standard error.
 
 #include "pakbuild/PackageBuilder.hpp"
+#include "tablec/TableCompiler.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TempFolder.hpp"
 
@@ -548,6 +549,77 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
         EXPECT_EQ(fCount("Goal box dev_goalbox hit by SOLDIER for 10: 90 of 100 hit points left"), 1)
             << result.mErrors;
         EXPECT_EQ(lines.size(), 10u) << result.mErrors;
+        runs.push_back(lines);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+// The sample tree's units table with the goal box's hit points (columns 18 to 22) at 10: the
+// first soldier that reaches it ends the match.
+std::string fUnitsWithAWeakGoalBox()
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / "unitsshared.tab", std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.starts_with("DEV_GOALBOX "))
+        {
+            std::vector<std::string> cells;
+            std::istringstream row(line);
+            for (std::string cell; std::getline(row, cell, '|');)
+            {
+                cells.push_back(cell);
+            }
+            // The row name comes first: column c is cell c + 1.
+            cells.resize(std::max<std::size_t>(cells.size(), 24));
+            for (std::size_t column = 18; column <= 22; ++column)
+            {
+                cells[column + 1] = " 10 ";
+            }
+            line.clear();
+            for (std::size_t c = 0; c < cells.size(); ++c)
+            {
+                line += (c == 0 ? "" : "|") + cells[c];
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The main road with a goal box of 10 hit points, run twice: the soldier that reaches it takes
+// its 10, a lethal hit, which the goal box hands to the level (keeping its hit points) and
+// the match ends; the level's script sees the match ended and ends the game before its three
+// seconds are up, with status 0. The second run gives the same lines.
+TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
+{
+    std::vector<Ekr::u8> units;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(fUnitsWithAWeakGoalBox(), units, error)) << error;
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        const tGameTree tree;
+        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+        tree.fWrite("datatables/unitsshared.tabb", std::string(units.begin(), units.end()));
+        tree.fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
+        const TestSupport::tChildResult result =
+            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        const std::vector<std::string> lines = fWaveLines(result.mErrors);
+        const auto fAt = [&lines](const std::string& line)
+        { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+        const std::string destroyed = "Goal box dev_goalbox destroyed: the match ends";
+        const std::string hit = "Goal box dev_goalbox hit by SOLDIER for 10: 10 of 10 hit points left";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), destroyed), 1) << result.mErrors;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), hit), 1) << result.mErrors;
+        EXPECT_EQ(fAt(destroyed) + 1, fAt(hit)) << result.mErrors;
+        EXPECT_EQ(lines.back(), hit) << "nothing after the match end " << result.mErrors;
+        const std::vector<tLevelLine> levels = fLevelLines(result.mErrors);
+        ASSERT_EQ(levels.size(), 2u) << result.mErrors;
+        EXPECT_LT(fStoppedAfter(result.mErrors) - levels[1].mTime, 2.9)
+            << "ended by the match " << result.mErrors;
         runs.push_back(lines);
     }
     EXPECT_EQ(runs[0], runs[1]);

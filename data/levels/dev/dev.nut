@@ -1,8 +1,8 @@
 // The development level's script: its level logic registers the level's objects, makes the
 // road's points waypoints, starts the windmill's smoke, sends its wave list through the spawn
 // generator and puts the players' cameras at the level's camera point when it spawns, and three
-// seconds into the level it ends the game. The generator, the goal box and the turret get
-// their logics here.
+// seconds into the level, or when the match ends before, it ends the game. The generator, the
+// goal box and the turret get their logics here.
 //@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
@@ -31,6 +31,7 @@ class DevLevelLogic extends LevelLogic
         RegisterGenerator(level.FirstChildWithName("gen_north"))
         RegisterGoalBox(level.FirstChildWithName("dev_goalbox"))
         AddWaveList("dev_waves").Activate()
+        WatchTheMatch(this)
         // The players' top-down cameras start at the level's camera points: player i at point
         // i, the last point for those beyond.
         RegisterCameraPoint(level.FirstChildWithName("dev_start_camera"))
@@ -42,6 +43,16 @@ class DevLevelLogic extends LevelLogic
             player.PushRTSCamera(GetCameraPoint(i < points ? i : points - 1))
         }
     }
+}
+
+// The game ends with the match (when the goal box falls): the level's logic is looked at every
+// tenth of a second.
+function WatchTheMatch(logic)
+{
+    if (logic.MatchEnded)
+        Application.ExitGame(0)
+    else
+        GameApp.AddTimedCallback(0.1, function() : (logic) { WatchTheMatch(logic) })
 }
 
 // Gives the points of the chain that starts at the named point their waypoint logic, found by

@@ -155,6 +155,9 @@ bool tGoalBoxLogic::fInterceptLethalDamage(const tHitRecord&, f32)
         return false;
     }
     mDestroyed = 1;
+    const tEntity* owner = fOwnerEntity();
+    fLogPrint(tWaveDesc::cLogGroup, "Goal box %s destroyed: the match ends\n",
+              owner != nullptr ? owner->fGetName() : "");
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
         level->fOnGoalBoxDestroyed(fOwnerEntity());
