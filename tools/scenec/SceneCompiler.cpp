@@ -120,6 +120,8 @@ struct tBlock
     std::string mScript;
     std::string mCreate;
     std::string mSkeleton;
+    // The bone of the scene's skeleton the object hangs on (it keeps its place in the scene).
+    std::string mBone;
     std::vector<Ekr::tResourceId> mLoads;
     std::vector<u32> mTags;
     std::vector<std::pair<u32, u32>> mEnums;
@@ -174,9 +176,10 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
     const std::string& word = line.mWords[0];
     const std::size_t count = line.mWords.size();
     const auto fOnce = [&](bool given) { return !given || parser.fFail(line, "'" + word + "' given twice"); };
-    if (word == "name" || word == "create")
+    const bool object = !block.mPlace.empty() || !block.mMesh.empty() || block.mBox || !block.mKind.empty();
+    if (word == "name" || word == "create" || (word == "bone" && object))
     {
-        std::string& field = word == "name" ? block.mName : block.mCreate;
+        std::string& field = word == "name" ? block.mName : word == "create" ? block.mCreate : block.mBone;
         if (count != 2)
         {
             return parser.fFail(line, "'" + word + "' takes one word");
@@ -451,6 +454,10 @@ void fWriteProperties(ImageWriter& writer, u32 at, const tBlock& block)
     {
         writer.fPoint(at + offsetof(tEntityDefProperties, mOnEntityCreateOverride),
                       writer.fStringEntry(block.mCreate));
+    }
+    if (!block.mBone.empty())
+    {
+        writer.fPoint(at + offsetof(tEntityDefProperties, mBoneAttachment), writer.fStringEntry(block.mBone));
     }
     if (!block.mSkeleton.empty())
     {

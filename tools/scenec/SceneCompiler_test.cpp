@@ -130,7 +130,7 @@ TEST(SceneCompiler, TheSourceLoadsAsTheSceneItDescribes)
 TEST(SceneCompiler, ABoxIsAShapeDefinitionOfTheCubeItPlaces)
 {
     const tLoadedScene scene("scene\nbox pos 0 -0.5 0 scale 20 0.5 10\nname ground\ntags 4\n"
-                             "box\nbounds -2 -2 -2 2 2 2\n");
+                             "box\nbounds -2 -2 -2 2 2 2\nbone sails\n");
     ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
     ASSERT_EQ(scene.mFile->mObjects.fCount(), 2u);
     const lip::tEntityDef& def = *scene.mFile->mObjects[0].get();
@@ -150,6 +150,8 @@ TEST(SceneCompiler, ABoxIsAShapeDefinitionOfTheCubeItPlaces)
     const lip::tEntityDef& second = *scene.mFile->mObjects[1].get();
     ASSERT_NE(fAsShapeEntityDef(second), nullptr);
     EXPECT_EQ(second.mBounds.mMax, Math::tVec3f(2, 2, 2));
+    EXPECT_TRUE(fHoldsText(def.mProperties.mBoneAttachment, ""));
+    EXPECT_TRUE(fHoldsText(second.mProperties.mBoneAttachment, "sails")) << "it hangs on that bone";
 }
 
 TEST(SceneCompiler, AnEmptySceneLoads)
@@ -207,6 +209,9 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"scene\nbox\nlit\n", "3: 'lit' is no directive of a scene"},
         {"scene\nname a\nname b\n", "3: 'name' given twice"},
         {"scene\nname a b\n", "2: 'name' takes one word"},
+        {"scene\nbone sails\n", "2: 'bone' is no directive of a scene"},
+        {"scene\nbox\nbone a b\n", "3: 'bone' takes one word"},
+        {"scene\nbox\nbone a\nbone b\n", "4: 'bone' given twice"},
         {"scene\nscript levels/a.tab\n", "2: 'levels/a.tab' is no script file (.nut or .nutb)"},
         {"scene\nplace\n", "2: 'place' takes the path of a scene file"},
         {"scene\nplace levels/a.nut\n", "2: 'levels/a.nut' is no scene file (.ekrml or .ekrb)"},

@@ -196,6 +196,7 @@ void tMeshEntity::fUpdateRenderBatch(f32 fade, bool castShadow, bool keep)
 
 tAnimatable* tMeshEntity::fBindToSkeleton(tSceneSkeleton* skeleton)
 {
+    mDef->base.mProperties.fAttachToBone(*this, skeleton);
     const lip::tMesh* mesh = mDef->mMesh.get();
     const lip::tSkin* skin = mesh != nullptr ? mesh->mSkin.get() : nullptr;
     auto* animated = dynamic_cast<Anim::tAnimatedSkeleton*>(skeleton);

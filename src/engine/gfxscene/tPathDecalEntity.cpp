@@ -102,6 +102,7 @@ void fPathDecalSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         allocators.mMaterialFiles[Gfx::tDefaultAllocators::cDecalFile].fGetRawPtr());
     fSetDecalTexture(material->mDiffuseMap, decalDef.mDiffuseTexture.get(), depot);
     fSetDecalTexture(material->mNormalMap, decalDef.mNormalMap.get(), depot);
+    material->mAcceptsLights = decalDef.mAcceptsLights != 0 ? 1u : 0u;
     entity->fSetup(decalDef.mTriIndices.fBegin(), decalDef.mTriIndices.fCount(), decalDef.mVerts.fBegin(),
                    decalDef.mVerts.fCount(), material.fGetRawPtr(), allocators.mDecalVerts.fGetRawPtr(),
                    allocators.mIndices.fGetRawPtr());

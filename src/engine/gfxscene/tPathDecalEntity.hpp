@@ -93,7 +93,8 @@ public:
 private:
     tRefCounterPtr<tMaterial> mDecalMaterial;
     tDynamicGeometry mDecalGeometry{cNearSortByte};
-    tRenderState mDecalState;
+    // Starts as the engine's default state (a zero state writes no colour and tests no depth).
+    tRenderState mDecalState = tRenderState::fEngineDefault();
 };
 } // namespace Gfx
 } // namespace Ekr

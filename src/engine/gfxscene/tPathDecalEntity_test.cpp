@@ -100,9 +100,18 @@ TEST_F(PathDecalEntity, DecalsThatCannotBeDrawnHaveNoBatch)
 TEST_F(PathDecalEntity, TheDepthBiasBytesGoIntoTheDecalsOwnState)
 {
     ASSERT_TRUE(fSetup({0, 1, 2}));
+    // The state starts as the engine's default: colour written, depth tested and written
+    // (0x70), factors one and zero (0x10); the batch draws with it.
+    EXPECT_EQ(mDecal->fDecalState().mFlags, 0x70u);
+    EXPECT_EQ(mDecal->fDecalState().mSrcDstBlend, 0x10);
+    EXPECT_EQ(mDecal->fRenderBatch()->fState(), &mDecal->fDecalState());
     mDecal->fSetDepthBias(-1, 3);
     EXPECT_EQ(mDecal->fDecalState().mDepthBias, -1);
     EXPECT_EQ(mDecal->fDecalState().mSlopeScaleBias, 3);
+    // Lit only when the decal accepts lights (then it joins the G-buffer of deferred frames).
+    EXPECT_FALSE(mMaterial->fIsLit());
+    mMaterial->mAcceptsLights = 1;
+    EXPECT_TRUE(mMaterial->fIsLit());
     EXPECT_TRUE(mMaterial->mNormalMap.fIsNull());
     EXPECT_EQ(mMaterial->fVertexFormat(), &VertexFormats::fDecal());
 }

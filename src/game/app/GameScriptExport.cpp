@@ -8,6 +8,7 @@
 #include "game/app/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -103,6 +104,12 @@ void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
 void fExportGameController(tGameApp&, Ekr::tScriptVm& vm)
 {
     tGameController::fExportScriptInterface(vm);
+}
+
+// Only the manager's class of the row is built; its functions reach the application's manager.
+void fExportPostEffects(tGameApp& app, Ekr::tScriptVm& vm)
+{
+    tGamePostEffectManager::fExportScriptInterface(vm, &app.fPostEffects());
 }
 
 void fExportTiltShiftCamera(tGameApp&, Ekr::tScriptVm& vm)
@@ -221,7 +228,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"WaveList", &fExportWaveList}, // 58
     {"Barrage", nullptr}, // 59
     {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", nullptr}, // 60
-    {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", nullptr}, // 61
+    {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", &fExportPostEffects}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62
     {"ContextAnimEvent", &fExportContextAnimEvent}, // 63
     {"Weapon", &fExportClass<WeaponScriptExports::fExportWeapon>}, // 64

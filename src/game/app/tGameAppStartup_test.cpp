@@ -614,18 +614,40 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_turret", "levels\\dev\\dev_turret.ekrb"},
                                                   {"dev_windmill", "levels\\dev\\windmill.ekrb"},
                                                   {"gen_north", "levels\\dev\\dev_generator.ekrb"}}));
-    // The crate with its mesh, the tower, the windmill, the ground and the mesh that shows it, the
-    // bridge with its unit's audio source and collision box, and the navigation scene, whose
-    // definition handed the baked tiers to the navigation manager; the fly-over's three points,
+    // The crate with its mesh, the tower with its mesh, the windmill with its body's and its sails'
+    // meshes, the ground and the mesh that shows it, the bridge with its unit's audio source and
+    // collision box, and the navigation scene, whose definition handed the baked tiers to the
+    // navigation manager; the fly-over's three points,
     // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
     // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
     // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
     // the level's sun, a light entity of its own, and the camera point the players' view starts at
-    // (33); the level's bounds grid, and the main road: the spawn generator with its gate's mesh
+    // (36); the level's bounds grid, and the main road: the spawn generator with its gate's mesh
     // and spawn point, the goal box with its crate's mesh and its zone, the turret with its
     // post's mesh, each of the three a unit with its audio source and collision box, and the four
     // points of the generator's exit and the goal box's road (19). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 52u);
+    EXPECT_EQ(fEntities(), 55u);
+    // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
+    // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
+    // in the x-y plane (the turn spins them once a second).
+    {
+        const Ekr::tEntity* windmill =
+            app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_windmill"), false);
+        ASSERT_NE(windmill, nullptr);
+        const Ekr::tEntity* sails = windmill->fFirstChildWithName(Ekr::tStringPtr("windmill_sails"), true);
+        ASSERT_NE(sails, nullptr);
+        const Ekr::Math::tVec3f before = sails->fGetMatrix().fXAxis();
+        for (Ekr::u32 i = 0; i < 5; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        const Ekr::Math::tMat3f& now = sails->fGetMatrix();
+        EXPECT_NEAR(now.fTranslation().x, 0.0f, 1e-3f);
+        EXPECT_NEAR(now.fTranslation().y, 4.0f, 1e-3f);
+        EXPECT_NEAR(now.fTranslation().z, 8.7f, 1e-3f);
+        EXPECT_NEAR(now.fXAxis().z, 0.0f, 1e-3f) << "they turn in their own plane";
+        EXPECT_LT(now.fXAxis().fDot(before), 0.999f) << "they turned";
+    }
     // The fly-over is linked by its GUIDs and its first point carries the way-point camera's three
     // control records, made by the level script.
     auto* intro = Ekr::fLogicCast<Ekr::tPathEntity>(

@@ -2,6 +2,8 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 namespace Gav
 {
@@ -36,9 +38,9 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
         }
         Ekr::Gfx::tPostEffectSettings settings;
         settings.mAmbientOcclusion = mAllowAO != 0 && (oneRow || !gCoopDisableAo) ? 1 : 0;
-        settings.mFog = 1;
-        settings.mDepthOfField = 1;
-        settings.mHdr = mHdrParamsGiven != 0 ? 1 : 0;
+        settings.mFog = (mValuesGiven & cFogGiven) != 0 ? 1 : 0;
+        settings.mDepthOfField = (mValuesGiven & cDofGiven) != 0 ? 1 : 0;
+        settings.mHdr = (mValuesGiven & cHdrGiven) != 0 ? 1 : 0;
         settings.mFxaa = mAllowFXAA != 0 && (oneRow || !gCoopDisableFxaa) ? 1 : 0;
         fGetParams(settings);
         settings.mDofParams = fCurrentDepthOfField(i);
@@ -76,11 +78,13 @@ void tGamePostEffectManager::fSetFogParams(const Ekr::Math::tVec4f& colour, cons
     mStoredSettings[3] = params;
     mStoredSettings[4] = verticalColour;
     mStoredSettings[5] = verticalParams;
+    mValuesGiven |= cFogGiven;
 }
 
 void tGamePostEffectManager::fSetDofParams(const Ekr::Math::tVec4f& params)
 {
     mStoredSettings[6] = params;
+    mValuesGiven |= cDofGiven;
 }
 
 void tGamePostEffectManager::fSetHdrParams(const Ekr::Math::tVec4f& hdrParams,
@@ -88,7 +92,7 @@ void tGamePostEffectManager::fSetHdrParams(const Ekr::Math::tVec4f& hdrParams,
 {
     mStoredSettings[7] = hdrParams;
     mStoredSettings[8] = toneMapParams;
-    mHdrParamsGiven = 1;
+    mValuesGiven |= cHdrGiven;
 }
 
 void tGamePostEffectManager::fCreateViewportRows(Ekr::Gfx::tScreen& screen, Ekr::u32 count)
@@ -102,7 +106,7 @@ void tGamePostEffectManager::fResetViewportRows() noexcept
 {
     for (tViewportPostEffects& row : mRows)
     {
-        row.mDof = Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f);
+        row.mCurrent = row.mBase;
     }
 }
 
@@ -126,15 +130,74 @@ Ekr::Math::tVec4f tGamePostEffectManager::fCurrentDepthOfField(Ekr::u32 index) c
         return Ekr::Math::tVec4f(gDofFocalDist.mValue, gDofFocalWidth.mValue, gDofBlurNear.mValue,
                                  gDofBlurFar.mValue);
     }
-    return index < mRows.size() ? mRows[index].mDof : Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f);
+    return index < mRows.size() ? mRows[index].mCurrent.mDof : Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void tGamePostEffectManager::fSetDepthOfField(Ekr::u32 index, const Ekr::Math::tVec4f& dof) noexcept
 {
     if (index < mRows.size())
     {
-        mRows[index].mDof = dof;
+        mRows[index].mCurrent.mDof = dof;
     }
+}
+
+Ekr::Math::tVec3f tGamePostEffectManager::fCurrent(Ekr::u32 index, Ekr::Math::tVec3f tLook::*value) const noexcept
+{
+    return index < mRows.size() ? mRows[index].mCurrent.*value : Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f);
+}
+
+Ekr::Math::tVec3f tGamePostEffectManager::fCurrentSaturation(Ekr::u32 index) const noexcept
+{
+    return fCurrent(index, &tLook::mSaturation);
+}
+
+Ekr::Math::tVec3f tGamePostEffectManager::fCurrentContrast(Ekr::u32 index) const noexcept
+{
+    return fCurrent(index, &tLook::mContrast);
+}
+
+Ekr::Math::tVec3f tGamePostEffectManager::fCurrentExposure(Ekr::u32 index) const noexcept
+{
+    return fCurrent(index, &tLook::mExposure);
+}
+
+Ekr::Math::tVec3f tGamePostEffectManager::fCurrentBloom(Ekr::u32 index) const noexcept
+{
+    return fCurrent(index, &tLook::mBloom);
+}
+
+namespace
+{
+const tGamePostEffectManagerPtr* gScriptManager = nullptr;
+} // namespace
+
+template <typename tValue>
+void tGamePostEffectManager::fSetEveryRow(tValue tLook::*field, const tValue& value, bool base)
+{
+    if (gScriptManager == nullptr || !*gScriptManager)
+    {
+        return;
+    }
+    for (auto& row : (*gScriptManager)->mRows)
+    {
+        row.mCurrent.*field = value;
+        if (base)
+        {
+            row.mBase.*field = value;
+        }
+    }
+}
+
+void tGamePostEffectManager::fExportScriptInterface(Ekr::tScriptVm& vm, const tGamePostEffectManagerPtr* manager)
+{
+    gScriptManager = manager;
+    Ekr::tScriptClass<tGamePostEffectManager, Ekr::tScriptNoConstructor<tGamePostEffectManager>> effects(vm.fVm());
+    effects.fStaticFunc("SetSaturation", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mSaturation, v, false); });
+    effects.fStaticFunc("SetContrast", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mContrast, v, false); });
+    effects.fStaticFunc("SetExposure", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mExposure, v, false); });
+    effects.fStaticFunc("SetDepthOfField", +[](const Ekr::Math::tVec4f& v) { fSetEveryRow(&tLook::mDof, v, true); });
+    effects.fStaticFunc("SetBloom", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mBloom, v, true); });
+    vm.fRootTable().fBind("PostEffects", effects);
 }
 
 Ekr::tStringPtr tGamePostEffectManager::fGameCamSequenceName(Ekr::u32 index)

@@ -7,8 +7,10 @@
 // screen and hands it to the screen, so every frame of a viewport that names a row's sequence
 // goes through its passes.
 //
-// The game camera tone-maps only once a scene has handed down its tone-map values: the key and
-// white point have no neutral value, and the defaults wash a dark scene out to white.
+// The game camera fogs, blurs by depth and tone-maps only once a scene has handed down the
+// values of that effect: the key and white point have no neutral value, and the defaults wash a
+// dark scene out to white; the default fog greys everything from the eye on, and the rows'
+// default depth of field (focus 1) blurs all beyond 2.5 units.
 //
 // Rows beyond the second get no sequence (an empty name is refused). The pause-camera and
 // film-grain sequences are built only once their overlay textures have loaded; nothing loads
@@ -17,6 +19,11 @@
 #include "engine/gfx/screen/tPostEffectManager.hpp"
 
 #include <vector>
+
+namespace Ekr
+{
+class tScriptVm;
+}
 
 namespace Gav
 {
@@ -55,6 +62,17 @@ public:
     // "Renderer_PostEffects_GameCam_UseDevMenuValues" is on.
     Ekr::Math::tVec4f fCurrentDepthOfField(Ekr::u32 index) const noexcept;
     void fSetDepthOfField(Ekr::u32 index, const Ekr::Math::tVec4f& dof) noexcept;
+    // The other values in force for a viewport; (1, 1, 1) by default and out of range.
+    Ekr::Math::tVec3f fCurrentSaturation(Ekr::u32 index) const noexcept;
+    Ekr::Math::tVec3f fCurrentContrast(Ekr::u32 index) const noexcept;
+    Ekr::Math::tVec3f fCurrentExposure(Ekr::u32 index) const noexcept;
+    Ekr::Math::tVec3f fCurrentBloom(Ekr::u32 index) const noexcept;
+
+    // Script class "PostEffects": static functions acting on every row of the manager the
+    // pointer holds when they are called ("SetSaturation", "SetContrast" and "SetExposure" on
+    // the values in force; "SetDepthOfField" and "SetBloom" on the base look too); nothing
+    // while it holds none.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm, const Ekr::tRefCounterPtr<tGamePostEffectManager>* manager);
 
     // "postEffectGameCam0" and "postEffectGameCam1"; the empty name for 2 or more.
     static Ekr::tStringPtr fGameCamSequenceName(Ekr::u32 index);
@@ -66,17 +84,41 @@ public:
     Ekr::s32 mAllowFXAA = 1;
 
 private:
+    // A viewport's look: depth of field, saturation, contrast, exposure and bloom.
+    struct tLook
+    {
+        Ekr::Math::tVec4f mDof{1.0f, 1.0f, 1.0f, 1.0f};
+        Ekr::Math::tVec3f mSaturation{1.0f, 1.0f, 1.0f};
+        Ekr::Math::tVec3f mContrast{1.0f, 1.0f, 1.0f};
+        Ekr::Math::tVec3f mExposure{1.0f, 1.0f, 1.0f};
+        Ekr::Math::tVec3f mBloom{1.0f, 1.0f, 1.0f};
+    };
     struct tViewportPostEffects
     {
         // The fog (0) and depth-of-field (1) passes of the game camera's sequence.
         Ekr::Gfx::tPostEffectHandles mGameCam;
-        Ekr::Math::tVec4f mDof{1.0f, 1.0f, 1.0f, 1.0f};
+        // The row's own look and the one in force.
+        tLook mBase;
+        tLook mCurrent;
     };
+    // Every row's look in force (and its base look when asked) takes the value of the script's
+    // manager.
+    template <typename tValue>
+    static void fSetEveryRow(tValue tLook::*field, const tValue& value, bool base);
+    // A value of the look in force, (1, 1, 1) out of range.
+    Ekr::Math::tVec3f fCurrent(Ekr::u32 index, Ekr::Math::tVec3f tLook::*value) const noexcept;
 
     std::vector<tViewportPostEffects> mRows;
     // Until a scene hands down its values, the pass material's own defaults: all zeros would
     // scale the tone-mapped scene by a key of 0 (a black picture) and make its white point 0.
-    Ekr::s32 mHdrParamsGiven = 0;
+    // The effects whose values a scene handed down: fog, depth of field, tone mapping.
+    enum : Ekr::u32
+    {
+        cFogGiven = 1,
+        cDofGiven = 2,
+        cHdrGiven = 4,
+    };
+    Ekr::u32 mValuesGiven = 0;
     Ekr::Math::tVec4f mStoredSettings[9] = {
         {10.0f, 0.5f, 1.0f, 0.0f},    {32.0f, 8.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
         {0.0f, 100.0f, 0.0f, 1.0f},   {1.0f, 1.0f, 1.0f, 1.0f},  {0.0f, 100.0f, 0.0f, 0.0f},

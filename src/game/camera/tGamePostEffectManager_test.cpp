@@ -3,6 +3,8 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/script/MathScriptApi.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <gtest/gtest.h>
 
@@ -64,19 +66,24 @@ TEST_F(GamePostEffectManager, EachOfTheFirstTwoRowsHasTheGameCameraSequence)
     const Ekr::u32 debugViews = mManager->fSequenceCount();
     EXPECT_EQ(fGameCam(0), nullptr);
 
-    // One row: fog, depth of field, ambient occlusion and FXAA as allowed; tone mapping once a
-    // scene has handed down its values.
+    // One row: ambient occlusion and FXAA as allowed; fog, depth of field and tone mapping once
+    // a scene has handed down their values.
     mManager->fCreateViewportRows(*mScreen, 1);
     const tPostEffectSequence* one = fGameCam(0);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(mManager->fSequenceCount(), debugViews + 1);
-    EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
-    EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
+    EXPECT_EQ(fPass(*one, tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
+    EXPECT_EQ(fPass(*one, tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
     EXPECT_EQ(fPass(*one, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
+    mManager->fSetFogParams(tVec4f(1.0f, 1.0f, 1.0f, 0.0f), tVec4f(0.0f, 100.0f, 0.0f, 0.0f),
+                            tVec4f(1.0f, 1.0f, 1.0f, 0.0f), tVec4f(0.0f, 100.0f, 0.0f, 0.0f));
+    mManager->fSetDofParams(tVec4f(30.0f, 30.0f, 20.0f, 100.0f));
     mManager->fSetHdrParams(tVec4f(0.0f, 1.0f, 0.0f, 0.0f), tVec4f(0.18f, 0.0f, 10000.0f, 1.0f));
     mManager->fRebuildSequences(*mScreen);
     one = fGameCam(0);
     ASSERT_NE(one, nullptr);
+    EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
+    EXPECT_NE(fPass(*one, tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
     EXPECT_NE(fPass(*one, tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
     EXPECT_NE(fPass(*one, tPostEffectManager::cPostAlphaStage, "FXAA"), nullptr);
     EXPECT_TRUE(mManager->fWantsAmbientOcclusion(tGamePostEffectManager::fGameCamSequenceName(0)));
@@ -109,6 +116,7 @@ TEST_F(GamePostEffectManager, EachOfTheFirstTwoRowsHasTheGameCameraSequence)
 
 TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)
 {
+    mManager->fSetDofParams(tVec4f(30.0f, 30.0f, 20.0f, 100.0f));
     mManager->fCreateViewportRows(*mScreen, 1);
     ASSERT_NE(fGameCam(0), nullptr);
     const tPostEffectPass* dof = fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF");
@@ -135,10 +143,11 @@ TEST_F(GamePostEffectManager, TheTickWritesTheDepthOfFieldInForce)
 
 TEST_F(GamePostEffectManager, TheScenesValuesReachTheSequencesWhenTheyAreRebuilt)
 {
+    mManager->fSetDofParams(tVec4f(30.0f, 30.0f, 20.0f, 100.0f));
     mManager->fCreateViewportRows(*mScreen, 1);
     ASSERT_NE(fGameCam(0), nullptr);
     EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
-    // Before a scene hands down other values the depth of field's are the pass material's own.
+    // The depth of field's values are the row's, not the scene's.
     EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF")->mMaterial->mDofParams,
               tVec4f(1.0f, 1.0f, 1.0f, 1.0f))
         << "the row's, after the tick";
@@ -168,6 +177,76 @@ TEST_F(GamePostEffectManager, TheScenesValuesReachTheSequencesWhenTheyAreRebuilt
     EXPECT_EQ(settings.mDofParams, fog * 7.0f);
     EXPECT_EQ(settings.mToneMapParams, toneMap2);
     EXPECT_EQ(settings.mFog, 0u) << "the switches are left alone";
+}
+
+// The screen hands a level's committed scene values down and the sequences are built again with
+// them: the fog's two vectors as given, the tone mapping's (bloom cut-off 0.7, least and most
+// average luminance 0.05 and 8, burn-out 3) with (exposure 0.3, bloom factor 1.5) as the high
+// pass's (0.7, 1.5) and the tone map's (0.3, 0.05, 8, 3).
+TEST_F(GamePostEffectManager, TheScreenHandsTheLevelsCommittedValuesDown)
+{
+    mManager->fCreateViewportRows(*mScreen, 1);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
+    const tVec4f fog[4] = {tVec4f(0.5f, 0.6f, 0.7f, 0.25f), tVec4f(10.0f, 90.0f, 0.0f, 0.5f),
+                           tVec4f(0.1f, 0.2f, 0.3f, 1.0f), tVec4f(-2.0f, 8.0f, 0.0f, 0.4f)};
+    mScreen->fSetFog(fog);
+    mScreen->fSetDepthOfField(tVec4f(40.0f, 10.0f, 15.0f, 60.0f));
+    mScreen->fSetToneMapping(tVec4f(0.7f, 0.05f, 8.0f, 3.0f), Ekr::Math::tVec3f(0.3f, 1.5f, 0.0f));
+    mScreen->fCommitLightingAlt();
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog"), nullptr)
+        << "a spawned scene's values are not the level's";
+    mScreen->fCommitLighting();
+    ASSERT_NE(fGameCam(0), nullptr);
+    const tPostEffectPass* fogPass = fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog");
+    ASSERT_NE(fogPass, nullptr);
+    EXPECT_EQ(fogPass->mMaterial->mFogColor, fog[0]);
+    EXPECT_EQ(fogPass->mMaterial->mFogParams, fog[1]);
+    EXPECT_EQ(fogPass->mMaterial->mVerticalFogColor, fog[2]);
+    EXPECT_EQ(fogPass->mMaterial->mVerticalFogParams, fog[3]);
+    EXPECT_NE(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
+    const tPostEffectPass* toneMap = fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map");
+    ASSERT_NE(toneMap, nullptr);
+    EXPECT_EQ(toneMap->mMaterial->mHdrParams, tVec4f(0.7f, 1.5f, 0.0f, 0.0f));
+    EXPECT_EQ(toneMap->mMaterial->mToneMapParams, tVec4f(0.3f, 0.05f, 8.0f, 3.0f));
+    Ekr::Gfx::tPostEffectSettings settings;
+    mManager->fGetParams(settings);
+    EXPECT_EQ(settings.mDofParams, tVec4f(40.0f, 10.0f, 15.0f, 60.0f));
+}
+// Script class "PostEffects": its functions set every row's look; saturation, contrast and
+// exposure only the look in force (a reset brings back the row's own), depth of field and bloom
+// the row's own look too. Without a manager they do nothing.
+TEST_F(GamePostEffectManager, ThePostEffectsScriptClassSetsEveryRowsLook)
+{
+    mManager->fCreateViewportRows(*mScreen, 2);
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    Ekr::Math::fExportScriptInterface(vm);
+    tGamePostEffectManager::fExportScriptInterface(vm, &mManager);
+    ASSERT_TRUE(vm.fCompileAndRun("PostEffects.SetSaturation(Math.Vec3.Construct(0.5, 0.6, 0.7));"
+                                  "PostEffects.SetContrast(Math.Vec3.Construct(2, 2, 2));"
+                                  "PostEffects.SetExposure(Math.Vec3.Construct(3, 3, 3));"
+                                  "PostEffects.SetDepthOfField(Math.Vec4.Construct(30, 10, 20, 100));"
+                                  "PostEffects.SetBloom(Math.Vec3.Construct(4, 5, 6));",
+                                  "effects.nut"));
+    for (Ekr::u32 row = 0; row < 2; ++row)
+    {
+        EXPECT_EQ(mManager->fCurrentSaturation(row), Ekr::Math::tVec3f(0.5f, 0.6f, 0.7f)) << row;
+        EXPECT_EQ(mManager->fCurrentContrast(row), Ekr::Math::tVec3f(2.0f, 2.0f, 2.0f)) << row;
+        EXPECT_EQ(mManager->fCurrentExposure(row), Ekr::Math::tVec3f(3.0f, 3.0f, 3.0f)) << row;
+        EXPECT_EQ(mManager->fCurrentDepthOfField(row), tVec4f(30.0f, 10.0f, 20.0f, 100.0f)) << row;
+        EXPECT_EQ(mManager->fCurrentBloom(row), Ekr::Math::tVec3f(4.0f, 5.0f, 6.0f)) << row;
+    }
+    EXPECT_EQ(mManager->fCurrentSaturation(2), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)) << "no such row";
+    mManager->fResetViewportRows();
+    EXPECT_EQ(mManager->fCurrentSaturation(1), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(mManager->fCurrentExposure(0), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f));
+    EXPECT_EQ(mManager->fCurrentDepthOfField(1), tVec4f(30.0f, 10.0f, 20.0f, 100.0f)) << "the row's own";
+    EXPECT_EQ(mManager->fCurrentBloom(0), Ekr::Math::tVec3f(4.0f, 5.0f, 6.0f)) << "the row's own";
+
+    tGamePostEffectManager::fExportScriptInterface(vm, nullptr);
+    EXPECT_TRUE(vm.fCompileAndRun("PostEffects.SetDepthOfField(Math.Vec4.Construct(1, 2, 3, 4));", "none.nut"));
+    EXPECT_EQ(mManager->fCurrentDepthOfField(0), tVec4f(30.0f, 10.0f, 20.0f, 100.0f));
+    vm.fReset();
 }
 } // namespace
 } // namespace Gav

@@ -16,9 +16,7 @@ namespace Ekr::Gfx
 {
 tFileMaterial::tFileMaterial() noexcept
 {
-    // Opaque, depth tested and written, colour written, back faces culled.
-    mRenderState = tRenderState{
-        tRenderState::cColorWrites | tRenderState::cDepthTest | tRenderState::cDepthWrites, 0, 0x10, 0, 0};
+    mRenderState = tRenderState::fEngineDefault();
 }
 
 tFileMaterial::~tFileMaterial()

@@ -36,7 +36,7 @@ TEST_F(GlEngineShaders, EveryFileCompilesWithThePairsItsKindBinds)
         {"particle.mtlml", Rtti::FixedId::tParticleMaterial, {{{0, 0}, {0, 1}}}},
         {"fullbright.mtlml", Rtti::FixedId::tFullBrightMaterial, {{{0, 0}, {0, 1}}, {{0, 0}, {0, 2}}}},
         {"font.mtlml", Rtti::FixedId::tFontMaterial, {{{0, 1}, {0, 2}}}},
-        {"decal.mtlml", Rtti::FixedId::tDecalMaterial, {{{0, 0}, {0, 1}}}},
+        {"decal.mtlml", Rtti::FixedId::tDecalMaterial, {{{0, 0}, {0, 1}}, {{0, 2}, {0, 3}}}},
         {"projcursor.mtlml", Rtti::FixedId::tProjCursorMaterial, {{{0, 0}, {0, 1}}}},
         {"deferredshading.mtlml",
          Rtti::FixedId::tDeferredShadingMaterial,

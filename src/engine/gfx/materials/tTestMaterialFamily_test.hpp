@@ -7,6 +7,7 @@
 // of the material's vectors through glue (tTestShadingMaterial holds them). Pass 0 takes (any, v): vertex
 // list 0 shader 0, pixel list 1 shader v.
 
+#include "engine/gfx/materials/EngineShaderSources_test.hpp"
 #include "engine/gfx/materials/tMaterialFile.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/render/tMaterial.hpp"
@@ -85,21 +86,6 @@ inline std::vector<u8> fCompileTestMaterial(const std::string& source, std::stri
         EXPECT_TRUE(compiled) << error;
     }
     return compiled ? image : std::vector<u8>();
-}
-
-// Reads a file of the engine's material sources (data/shaders/engine).
-inline bool fReadEngineShaderSource(const std::string& name, std::string& text, std::string& error)
-{
-    std::ifstream file(std::string(GAV_SHADER_SOURCE_DIR) + "/engine/" + name, std::ios::binary);
-    if (!file)
-    {
-        error = "cannot read " + name;
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    text = bytes.str();
-    return true;
 }
 
 // The image of one of the engine's material sources ("phong.mtlml"); empty (and a failure)

@@ -346,6 +346,14 @@ void tPostEffectMaterial::fApplyForBatch(tDevice& device, const tPassContext& pa
     {
         block->fSetMatrix4x4(worldToProjection, pass.mCamera->mWorldToProjection);
     }
+    if (pass.mSceneCamera != nullptr)
+    {
+        // The passes reading depth place its points in the scene they work on.
+        static const tShaderConstant& projectionToView = fNamed("gProjectionToView");
+        static const tShaderConstant& projectionToWorld = fNamed("gProjectionToWorld");
+        block->fSetMatrix4x4(projectionToView, pass.mSceneCamera->mViewToProjection.fInverse());
+        block->fSetMatrix4x4(projectionToWorld, pass.mSceneCamera->mWorldToProjection.fInverse());
+    }
     if (mKind == cKindLogGaussBlurH || mKind == cKindLogGaussBlurV)
     {
         static const tShaderConstant& transformMul = fNamed("gTransformMul");

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -77,8 +78,9 @@ protected:
         return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR8G8B8A8, nullptr,
                                                     0, 0, false);
     }
-    // Runs the list over the whole output and reads it back.
-    std::vector<u8> fRun(tPostEffectPassList& list)
+    // Runs the list over the whole output (depth placed by the scene camera when given) and
+    // reads it back.
+    std::vector<u8> fRun(tPostEffectPassList& list, const tCamera* sceneCamera = nullptr)
     {
         for (tPostEffectPass& pass : list.mPasses)
         {
@@ -87,7 +89,7 @@ protected:
         Math::tRect whole;
         whole.mRight = 1.0f;
         whole.mBottom = 1.0f;
-        mManager.fRender(*mScreen, list, whole, true);
+        mManager.fRender(*mScreen, list, whole, true, sceneCamera);
         std::vector<u8> bytes;
         u32 pitch = 0;
         mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
@@ -246,6 +248,256 @@ TEST_F(GlPostEffects, TheToneMapAndTheBloomsPassesGiveTheComputedPixels)
     }
     EXPECT_EQ(mismatches, 0u);
     EXPECT_GT(lit, 100u);
+}
+
+// The passes that read depth, over an R32F depth image whose column x holds the depth of view
+// distance z = 2 + 1.5 x (d = f / (f - n) (1 - n / z), near 1, far 100) seen by a camera at the
+// origin looking along +z with a vertical angle of 90 degrees (so a pixel's view height is
+// z (1 - 2 v), v its row's centre over 64, the rows from the top). Worked out here from the
+// shaders' formulas: fog (colour (0.2, 0.4, 1) at intensity 0.5, start 10, range 50, from 0 to
+// 0.8) then vertical fog (red, start height 0, range 20, from 0 to 1); depth of field
+// (focus 30, width 20, blur lengths 10 and 40) towards a flat blue picture; linear depth z / 400.
+TEST_F(GlPostEffects, FogDepthOfFieldAndLinearDepthPlaceTheDepthWithTheSceneCamera)
+{
+    const tRenderToTexture::tPtr depth = tRenderToTexture::fCreateSingleColor(
+        *mDevice, cSide, cSide, cTextureFormatR32Float, nullptr, 0, 0, false);
+    std::vector<f32> depths(static_cast<std::size_t>(cSide) * cSide);
+    const auto fZ = [](u32 x) { return 2.0 + 1.5 * x; };
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            depths[static_cast<std::size_t>(y) * cSide + x] =
+                static_cast<f32>(100.0 / 99.0 * (1.0 - 1.0 / fZ(x)));
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(depth->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, depths.data(), cSide * 4, 0);
+    const tCamera camera(tLens::fPerspective(1.0f, 100.0f, 1.0f, 1.5707964f), tTripod());
+    const auto fPixel = [](const std::vector<u8>& bytes, u32 x, u32 y, u32 channel)
+    { return bytes[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel]; };
+
+    tPostEffectPassList fog;
+    mManager.fAddFogPass(fog, *mSource, *depth, *mOutput, Math::tVec4f(0.2f, 0.4f, 1.0f, 0.5f),
+                         Math::tVec4f(10.0f, 50.0f, 0.0f, 0.8f), Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f),
+                         Math::tVec4f(0.0f, 20.0f, 0.0f, 1.0f));
+    const std::vector<u8> fogged = fRun(fog, &camera);
+    ASSERT_EQ(fogged.size(), depths.size() * 4);
+    const f64 fogColour[3] = {0.1, 0.2, 0.5};
+    const f64 red[3] = {1.0, 0.0, 0.0};
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; y += 3)
+    {
+        for (u32 x = 0; x < cSide; x += 2)
+        {
+            const f64 z = fZ(x);
+            const f64 height = z * (1.0 - 2.0 * (y + 0.5) / cSide);
+            const f64 f = 0.8 * std::clamp((z - 10.0) / 50.0, 0.0, 1.0);
+            const f64 v = std::clamp(-height / 20.0, 0.0, 1.0);
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 s = fSource(x, y, channel) / 255.0;
+                const f64 expected = ((s + (fogColour[channel] - s) * f) * (1.0 - v) + red[channel] * v) * 255.0;
+                mismatches += std::abs(fPixel(fogged, x, y, channel) - expected) > 1.0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(fPixel(fogged, 2, 0, 1), fSource(2, 0, 1)) << "z 5, above the ground: no fog";
+
+    const tRenderToTexture::tPtr blue = fSet();
+    std::vector<u8> flat(static_cast<std::size_t>(cSide) * cSide * 4, 0);
+    for (std::size_t i = 0; i < flat.size(); i += 4)
+    {
+        flat[i + 2] = 255;
+        flat[i + 3] = 255;
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(blue->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, flat.data(), cSide * 4, 0);
+    tPostEffectPassList dof;
+    mManager.fAddDofPass(dof, *mSource, *blue, *depth, *mOutput, Math::tVec4f(30.0f, 20.0f, 10.0f, 40.0f),
+                         nullptr);
+    const std::vector<u8> focused = fRun(dof, &camera);
+    ASSERT_EQ(focused.size(), fogged.size());
+    mismatches = 0;
+    for (u32 y = 1; y < cSide; y += 5)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const f64 z = fZ(x);
+            const f64 blur = std::clamp(std::max((20.0 - z) * 0.1, (z - 40.0) * 0.025), 0.0, 1.0);
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 s = fSource(x, y, channel) / 255.0;
+                const f64 expected = (s + ((channel == 2 ? 1.0 : 0.0) - s) * blur) * 255.0;
+                mismatches += std::abs(fPixel(focused, x, y, channel) - expected) > 1.0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_EQ(fPixel(focused, 16, 9, 0), fSource(16, 9, 0)) << "z 26, in focus";
+
+    tPostEffectPassList linear;
+    mManager.fAddLinearDepthPass(linear, *depth, *mOutput);
+    const std::vector<u8> grey = fRun(linear, &camera);
+    ASSERT_EQ(grey.size(), fogged.size());
+    for (u32 x : {0u, 20u, 63u})
+    {
+        EXPECT_NEAR(fPixel(grey, x, 30, 0), fZ(x) / 400.0 * 255.0, 1.0) << x;
+    }
+}
+
+// Blending by the second source's alpha lays it over the first by that alpha (column x holds
+// alpha 4x over red); FXAA leaves flat regions and straight edges as they are and softens a
+// staircase edge only along it.
+TEST_F(GlPostEffects, BlendingByAlphaAndFxaaGiveTheExpectedPixels)
+{
+    const tRenderToTexture::tPtr over = fSet();
+    std::vector<u8> image(static_cast<std::size_t>(cSide) * cSide * 4, 0);
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            image[(static_cast<std::size_t>(y) * cSide + x) * 4] = 255;
+            image[(static_cast<std::size_t>(y) * cSide + x) * 4 + 3] = static_cast<u8>(x * 4);
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(over->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, image.data(), cSide * 4, 0);
+    tPostEffectPassList blend;
+    mManager.fAddBlendSrc1AlphaPass(blend, *mSource, *over, *mOutput);
+    const std::vector<u8> blended = fRun(blend);
+    ASSERT_EQ(blended.size(), image.size());
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; y += 2)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const f64 a = x * 4 / 255.0;
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 s = fSource(x, y, channel);
+                const f64 expected = s + ((channel == 0 ? 255.0 : 0.0) - s) * a;
+                mismatches +=
+                    std::abs(blended[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] - expected) > 1.0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
+
+    // White where x > y (a staircase), and a straight edge: white from column 48 on (its rows
+    // 56 to 58 lie more than the longest tap of 4 rows from the staircase and the image's end).
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const u8 v = x > y || x >= 48 ? 255 : 0;
+            u8* const at = &image[(static_cast<std::size_t>(y) * cSide + x) * 4];
+            at[0] = at[1] = at[2] = v;
+            at[3] = 255;
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(over->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, image.data(), cSide * 4, 0);
+    tPostEffectPassList fxaa;
+    mManager.fAddFxaaPass(fxaa, *over, *mOutput);
+    const std::vector<u8> smoothed = fRun(fxaa);
+    ASSERT_EQ(smoothed.size(), image.size());
+    u32 flatChanged = 0;
+    u32 softened = 0;
+    for (u32 y = 2; y + 2 < cSide; ++y)
+    {
+        for (u32 x = 2; x + 2 < 46; ++x)
+        {
+            const u8 got = smoothed[(static_cast<std::size_t>(y) * cSide + x) * 4];
+            const s32 off = static_cast<s32>(x) - static_cast<s32>(y);
+            if (off < -1 || off > 2)
+            {
+                flatChanged += got != image[(static_cast<std::size_t>(y) * cSide + x) * 4] ? 1 : 0;
+            }
+            else
+            {
+                softened += got > 0 && got < 255 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(flatChanged, 0u) << "pixels whose neighbours all match stay";
+    EXPECT_GT(softened, 40u) << "the staircase's pixels take values between black and white";
+    u32 straightChanged = 0;
+    for (u32 y = 56; y + 5 < cSide; ++y)
+    {
+        for (u32 x = 46; x < 50; ++x)
+        {
+            const std::size_t at = (static_cast<std::size_t>(y) * cSide + x) * 4;
+            straightChanged += std::abs(smoothed[at] - image[at]) > 1 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(straightChanged, 0u) << "a straight edge is not aliased";
+}
+
+// Film grain over the 64 x 64 image: the grain image's four channels (g) at the pixel, its red
+// read one column to the right (a smudge offset of 1/64) and its alpha one row down (a grain
+// offset of 1/64, wrapping at the edge), weigh the flickers (0.5, 0.25, -0.5, 0.2) as
+// s (1 + sum f (2 g - 1)), scaled by the exposure (1.2, 1, 0.8) in gContrast.
+TEST_F(GlPostEffects, FilmGrainLaysItsFourScrolledLayersOverTheScene)
+{
+    const tRenderToTexture::tPtr grain = fSet();
+    std::vector<u8> layers(static_cast<std::size_t>(cSide) * cSide * 4);
+    const auto fGrain = [](u32 x, u32 y, u32 channel) -> u8
+    {
+        switch (channel)
+        {
+        case 0: return static_cast<u8>(x * 4);
+        case 1: return static_cast<u8>(y * 4);
+        case 2: return static_cast<u8>((x + y) * 2);
+        default: return static_cast<u8>(96 + ((x * 5) ^ (y * 3)) % 128);
+        }
+    };
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            for (u32 channel = 0; channel < 4; ++channel)
+            {
+                layers[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] = fGrain(x, y, channel);
+            }
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(grain->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, layers.data(), cSide * 4, 0);
+    tPostEffectPassList list;
+    tPostEffectPass* pass = mManager.fAddFilmGrainPass(list, *mSource, grain->fTexture(0), cSide, cSide, *mOutput);
+    ASSERT_NE(pass, nullptr);
+    pass->mMaterial->mFilmGrainFlicker = Math::tVec4f(0.5f, 0.25f, -0.5f, 0.2f);
+    pass->mMaterial->mFilmGrainOffsets[0] = Math::tVec4f(1.0f / cSide, 0.0f, 0.0f, 0.0f);
+    pass->mMaterial->mFilmGrainOffsets[1] = Math::tVec4f(0.0f, 0.0f, 0.0f, 1.0f / cSide);
+    pass->mMaterial->mContrast = Math::tVec4f(1.2f, 1.0f, 0.8f, 1.0f);
+    const std::vector<u8> grained = fRun(list);
+    ASSERT_EQ(grained.size(), layers.size());
+    const f64 flicker[4] = {0.5, 0.25, -0.5, 0.2};
+    const f64 exposure[3] = {1.2, 1.0, 0.8};
+    u32 mismatches = 0;
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const f64 g[4] = {fGrain((x + 1) % cSide, y, 0) / 255.0, fGrain(x, y, 1) / 255.0,
+                              fGrain(x, y, 2) / 255.0, fGrain(x, (y + 1) % cSide, 3) / 255.0};
+            f64 sum = 0.0;
+            for (u32 i = 0; i < 4; ++i)
+            {
+                sum += flicker[i] * (2.0 * g[i] - 1.0);
+            }
+            for (u32 channel = 0; channel < 3; ++channel)
+            {
+                const f64 expected =
+                    std::min(255.0, std::max(0.0, fSource(x, y, channel) * (1.0 + sum)) * exposure[channel]);
+                mismatches +=
+                    std::abs(grained[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] - expected) > 1.0;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 // A shadow layer's filter over a depth step at x = 32 (0.2 left, 0.8 right), filter scale 0.5

@@ -392,7 +392,7 @@ void tPostEffectManager::fRenderShadowFilter(tScreen& screen, tPostEffectPassLis
 }
 
 void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect,
-                                 bool resolveLast)
+                                 bool resolveLast, const tCamera* sceneCamera)
 {
     tDevice* const device = screen.fDevice();
     if (device == nullptr)
@@ -401,17 +401,11 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
     }
     // The first pass sends every state again.
     device->fSetStateInvalid(1);
-    const tCamera& camera = screen.fScreenCamera();
-    tCameraMatrices matrices;
-    matrices.mNear = camera.fLens().mNear;
-    matrices.mFar = camera.fLens().mFar;
-    matrices.mEye = camera.fEye();
-    matrices.mViewToWorld = camera.fCameraToWorld();
-    matrices.mWorldToView = camera.fWorldToCamera();
-    matrices.mViewToProjection = camera.fProjection();
-    matrices.mWorldToProjection = camera.fWorldToProjection();
+    const tCameraMatrices matrices = tScreen::fCameraMatrices(screen.fScreenCamera());
+    const tCameraMatrices scene = sceneCamera != nullptr ? tScreen::fCameraMatrices(*sceneCamera) : matrices;
     tPassContext pass;
     pass.mCamera = &matrices;
+    pass.mSceneCamera = &scene;
     pass.mViewportTLBR = Math::tVec4f(rect.mTop, rect.mLeft, rect.mBottom, rect.mRight);
     for (u32 i = 0; i < list.mPasses.fCount(); ++i)
     {
@@ -693,7 +687,7 @@ bool tPostEffectManager::fHasPasses(const tStringPtr& sequence, u32 stage) const
 }
 
 void tPostEffectManager::fRenderStage(tScreen& screen, const tStringPtr& name, const Math::tRect& rect,
-                                      u32 stage, bool resolveLast)
+                                      u32 stage, bool resolveLast, const tCamera* sceneCamera)
 {
     const auto found = mSequences.find(name.fId());
     if (found == mSequences.end() || stage >= cStageCount)
@@ -702,14 +696,14 @@ void tPostEffectManager::fRenderStage(tScreen& screen, const tStringPtr& name, c
     }
     // The sequence stays alive while it renders.
     const tPostEffectSequencePtr sequence = found->second;
-    fRender(screen, sequence->mPassLists[stage], rect, resolveLast);
+    fRender(screen, sequence->mPassLists[stage], rect, resolveLast, sceneCamera);
 }
 
 void tPostEffectManager::fRunStage(tScreen& screen, const tViewport& viewport, u32 stage, bool first,
                                    bool last)
 {
     (void)first;
-    fRenderStage(screen, viewport.fName(), viewport.fRect(), stage, !last);
+    fRenderStage(screen, viewport.fName(), viewport.fRect(), stage, !last, &viewport.fCamera());
 }
 
 tRenderToTexture* tPostEffectManager::fSequenceTarget(const tStringPtr& sequence) const

@@ -31,6 +31,7 @@ namespace Ekr::Gfx
 class tRenderToTexture;
 class tScreen;
 class tViewport;
+class tCamera;
 
 // A named sequence: a pass list per stage, the set the screen draws the transparent objects
 // into, and the set over the screen's colour target its last pass writes.
@@ -139,7 +140,7 @@ public:
     u32 fSequenceCount() const noexcept { return static_cast<u32>(mSequences.size()); }
     // Renders the stage of the named sequence (nothing for an unknown name).
     void fRenderStage(tScreen& screen, const tStringPtr& name, const Math::tRect& rect, u32 stage,
-                      bool resolveLast);
+                      bool resolveLast, const tCamera* sceneCamera = nullptr);
     tRenderToTexture* fDisplayTarget(u32 i) const noexcept { return mDisplayTargets[i & 1].fGetRawPtr(); }
     tRenderToTexture* fHdrTarget(u32 i) const noexcept { return mHdrTargets[i & 1].fGetRawPtr(); }
 
@@ -251,7 +252,10 @@ public:
     // target's slice, clears it when asked, draws its quad and resolves the target, except the
     // last one when `resolveLast` is off (its target stays bound). Passes without a batch get
     // one made on the screen's device. Compute passes run only on devices with compute shaders.
-    void fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect, bool resolveLast);
+    // Passes that read depth place its points with the scene camera (the screen camera without
+    // one).
+    void fRender(tScreen& screen, tPostEffectPassList& list, const Math::tRect& rect, bool resolveLast,
+                 const tCamera* sceneCamera = nullptr);
 
 protected:
     tPostEffectMaterialPtr fNewMaterial(u16 kind, u16 vertexShader = 0) const;

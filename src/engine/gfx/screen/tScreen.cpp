@@ -588,6 +588,22 @@ void tScreen::fSetToneMapping(const Math::tVec4f& toneMap, const Math::tVec3f& e
 void tScreen::fCommitLighting()
 {
     mSceneLighting = mPendingLighting;
+    if (!mPostEffects)
+    {
+        return;
+    }
+    // The level's values handed down to the post effects, which build their sequences again.
+    const tSceneLighting& l = mSceneLighting;
+    mPostEffects->fSetAmbientOcclusionParams(l.mAmbientOcclusion,
+                                             Math::tVec4f(l.mBlurRadius, l.mBlurSharpness, 0.0f, 0.0f));
+    mPostEffects->fSetFogParams(l.mFog[0], l.mFog[1], l.mFog[2], l.mFog[3]);
+    mPostEffects->fSetDofParams(l.mDepthOfField);
+    // Tone mapping: (bloom cut-off, least and most average luminance, burn-out) with (exposure,
+    // bloom factor): the high pass's threshold and the bloom's scale, then the key, the two
+    // luminance limits and the white.
+    mPostEffects->fSetHdrParams(Math::tVec4f(l.mToneMapping.x, l.mExposure.y, 0.0f, 0.0f),
+                                Math::tVec4f(l.mExposure.x, l.mToneMapping.y, l.mToneMapping.z, l.mToneMapping.w));
+    mPostEffects->fRebuildSequences(*this);
 }
 
 void tScreen::fCommitLightingAlt()
@@ -858,17 +874,23 @@ void tScreen::fMarker(const char* name) const
     }
 }
 
-void tScreen::fFillPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera, u32 passKind,
-                        const tRenderToTexture* target, const Math::tRect& rect) const
+tCameraMatrices tScreen::fCameraMatrices(const tCamera& camera) noexcept
 {
-    const tLens& lens = camera.fLens();
-    matrices.mNear = lens.mNear;
-    matrices.mFar = lens.mFar;
+    tCameraMatrices matrices;
+    matrices.mNear = camera.fLens().mNear;
+    matrices.mFar = camera.fLens().mFar;
     matrices.mEye = camera.fEye();
     matrices.mViewToWorld = camera.fCameraToWorld();
     matrices.mWorldToView = camera.fWorldToCamera();
     matrices.mViewToProjection = camera.fProjection();
     matrices.mWorldToProjection = camera.fWorldToProjection();
+    return matrices;
+}
+
+void tScreen::fFillPass(tPassContext& pass, tCameraMatrices& matrices, const tCamera& camera, u32 passKind,
+                        const tRenderToTexture* target, const Math::tRect& rect) const
+{
+    matrices = fCameraMatrices(camera);
     pass.mCamera = &matrices;
     pass.mPassKind = passKind;
     // Debug fill modes: 1 wireframe, 2 wireframe over the solid pass.

@@ -169,6 +169,8 @@ public:
     // The 16:9 safe area of the scene target set in pixels.
     Math::tRect fComputeSafePixelRect() const noexcept;
     const tCamera& fScreenCamera() const noexcept { return mScreenCamera; }
+    // What the glue reads of a camera.
+    static tCameraMatrices fCameraMatrices(const tCamera& camera) noexcept;
 
     void fSetPostEffectManager(tPostEffectManager* manager);
     // With "Renderer_Debug_GBufferDebugDisplay" at 1 to 13, names every viewport's sequence

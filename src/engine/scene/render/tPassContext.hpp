@@ -64,6 +64,9 @@ struct tPassContext
     u32 mPassKind = 8;
     u32 mFillOverride = 0;
     const tCameraMatrices* mCamera = nullptr;
+    // Post-effect passes only: the camera of the viewport whose picture they work on (the
+    // passes that read its depth find the scene's points through it); null elsewhere.
+    const tCameraMatrices* mSceneCamera = nullptr;
     // (W, H, 1/W, 1/H) of the render target, and the viewport as fractions of it.
     Math::tVec4f mRenderTargetDims{1.0f, 1.0f, 1.0f, 1.0f};
     Math::tVec4f mViewportTLBR{0.0f, 0.0f, 1.0f, 1.0f};

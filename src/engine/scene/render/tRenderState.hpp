@@ -56,6 +56,12 @@ struct tRenderState
 
     constexpr bool operator==(const tRenderState& other) const noexcept = default;
 
+    // The engine's default: opaque, depth tested and written, colour written, back faces culled,
+    // factors one and zero.
+    static constexpr tRenderState fEngineDefault() noexcept
+    {
+        return tRenderState{cColorWrites | cDepthTest | cDepthWrites, 0, 0x10, 0, 0};
+    }
     // Both words set: differs from every state a material holds.
     static constexpr tRenderState fAllOnes() noexcept { return tRenderState{~0u, 0xFF, 0xFF, -1, -1}; }
     // Blending, colour writes and depth test without depth writes, factors one and one.
