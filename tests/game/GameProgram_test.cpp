@@ -19,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -353,6 +354,21 @@ double fStoppedAfter(const std::string& text)
     return seconds;
 }
 
+// The sample tree the build compiled, from its loose files, run in the tree with the files given
+// (name and bytes: option files, replaced files) and with frames of one sixtieth of a second back
+// to back, until the level's script ends the game.
+TestSupport::tChildResult fRunSampleTree(const tGameTree& tree,
+                                         const std::vector<std::pair<std::string, std::string>>& files)
+{
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    for (const auto& [name, bytes] : files)
+    {
+        fs::remove(tree.fRoot() / name);
+        tree.fWrite(name, bytes);
+    }
+    return tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+}
+
 // The sample tree the build compiled, run from its loose files and from its package alone, with
 // frames one sixtieth of a second of game time each and no waiting between them: the front end
 // comes up, its script asks for the development level two seconds in, the level's phases run in
@@ -411,10 +427,8 @@ TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
     for (int run = 0; run < 2; ++run)
     {
         const tGameTree tree;
-        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-        tree.fWrite("anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n");
         const TestSupport::tChildResult result =
-            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+            fRunSampleTree(tree, {{"anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n"}});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         std::string events;
         std::istringstream lines(result.mErrors);
@@ -522,10 +536,8 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
     for (int run = 0; run < 2; ++run)
     {
         const tGameTree tree;
-        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-        tree.fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
         const TestSupport::tChildResult result =
-            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+            fRunSampleTree(tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
@@ -600,11 +612,9 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
     for (int run = 0; run < 2; ++run)
     {
         const tGameTree tree;
-        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-        tree.fWrite("datatables/unitsshared.tabb", std::string(units.begin(), units.end()));
-        tree.fWrite("waves.ini", "Debug_Log_Flags_WaveList = 1\n");
         const TestSupport::tChildResult result =
-            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+            fRunSampleTree(tree, {{"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
+                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
