@@ -15,6 +15,7 @@
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/objects/tBreakableLogic.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
@@ -951,6 +952,48 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
         EXPECT_TRUE(fTook(*walker, other));
         EXPECT_FALSE(fTook(*walker, taken));
     }
+
+    // The sample soldier, spawned from its scene at the road start, walks the road by its run
+    // cycle under its script's infantry goal into the goal box; the soldiers' context-move table
+    // came with the preloads.
+    const Ekr::lip::tDataTableFile* contexts = app.fLevelTable(tGameApp::cContextAnimsTable);
+    ASSERT_NE(contexts, nullptr);
+    ASSERT_EQ(contexts->fTableCount(), 1u);
+    EXPECT_EQ(contexts->fTable(0)->fRowCount(), 9u) << "no move and the eight context types";
+    EXPECT_EQ(contexts->fTable(0)->fRowIndex(Ekr::tStringPtr("VAULT_OVER")), 7);
+    Ekr::tEntity* scene = root->fSpawnChildImmediate(Ekr::tFilePathPtr("units\\soldier\\soldier.ekrb"));
+    ASSERT_NE(scene, nullptr);
+    kept.emplace_back(scene);
+    tCharacterLogic* soldier = nullptr;
+    for (std::vector<Ekr::tEntity*> open{scene}; !open.empty() && soldier == nullptr;)
+    {
+        Ekr::tEntity* entity = open.back();
+        open.pop_back();
+        soldier = Ekr::fLogicCast<tCharacterLogic>(entity->fLogic());
+        for (Ekr::u32 i = 0; i < entity->fChildCount(); ++i)
+        {
+            open.push_back(entity->fChild(i));
+        }
+    }
+    ASSERT_NE(soldier, nullptr) << "the scene's script made its entity a soldier";
+    const Ekr::tRefCounterPtr<tCharacterLogic> held(soldier);
+    soldier->fSetTeam(1);
+    soldier->fOwnerEntity()->fMoveTo({0.0f, 0.0f, -20.0f});
+    soldier->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_road_start"));
+    // 37.2 m of road (5 + 5 + 12.8 + 14.4, by either branch) at the run cycle's 3 m/s: 12.4 s,
+    // 744 frames; 30 s is the cap.
+    Ekr::u32 frame = 0;
+    for (; frame < 1800 && !soldier->fReachedGoal(); ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(soldier->fReachedGoal());
+    EXPECT_GT(frame, 700u) << "it walked, no faster than its run cycle";
+    EXPECT_LT(frame, 1000u);
+    // Inside the goal box's zone.
+    const Ekr::Math::tVec3f at = soldier->fOwnerEntity()->fGetPosition();
+    EXPECT_LT(std::fabs(at.x), 3.0f);
+    EXPECT_LT(std::fabs(at.z - 12.0f), 3.0f);
     app.fShutdown();
 }
 } // namespace
