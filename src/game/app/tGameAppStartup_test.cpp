@@ -19,6 +19,10 @@
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/projectile/tBulletLogic.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
@@ -849,6 +853,78 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     params.mMapKey = Ekr::tStringPtr("dev");
     EXPECT_NE(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact"), params), nullptr);
     EXPECT_EQ(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact")), nullptr);
+
+    // A bullet whose weapon names "DevImpact" as its hit effect strikes a wall of dirt: the
+    // application's projectile host plays the effect where the bullet struck, the DIRT row's
+    // scene (the sample smoke) below the scene's root; the bullet sounds from its own source.
+    Ekr::tEntity* root = app.fLevelEntity();
+    ASSERT_TRUE(root != nullptr && tLevelLogic::fCurrent() != nullptr);
+    ASSERT_EQ(tLevelLogic::fCurrent()->fOwnerEntity(), root);
+    // The shot flies inside the ground's slab at y = -0.5 (within the level's bounds, which run
+    // from the ground's underside at -1 up to 30), with the ground made one that rays pass (tag
+    // 0x1000).
+    Ekr::tEntity* ground = root->fFirstChildWithName(Ekr::tStringPtr("dev_ground"), false);
+    ASSERT_NE(ground, nullptr);
+    ASSERT_EQ(tLevelLogic::fCurrent()->fBoundsMin().y, -1.0f);
+    ground->fForEachChild([](Ekr::tEntity& child) { child.fAddGameTags(0x1000); });
+    ground->fAddGameTags(0x1000);
+    // The wall's near face stands at z = 9 across the flight.
+    Ekr::tRefCounterPtr<Ekr::tBoxEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf({-2.0f, -2.0f, -1.0f}, {2.0f, 2.0f, 1.0f}), false));
+    wall->fSetEnumValue(tProjectileLogic::cEnumSurfaceType,
+                        SURFACE_TYPEValueStringToEnum(Ekr::tStringPtr("DIRT")));
+    wall->fMoveTo({0.0f, -0.5f, 10.0f});
+    wall->fAttachAndSpawn(root);
+    Ekr::tEntity& sceneRoot = app.fSceneGraph()->fRootEntity();
+    fFrames(1); // the effects played above attach
+    std::vector<Ekr::tEntity*> before;
+    sceneRoot.fForEachChild([&before](Ekr::tEntity& child) { before.push_back(&child); });
+
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mEffectName = Ekr::tStringPtr("DevImpact");
+    tShotData shot(0);
+    shot.mDesc = desc;
+    const Ekr::tRefCounterPtr<tBulletLogic> bullet(new tBulletLogic());
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fMoveTo({0.0f, -0.5f, 0.0f});
+    bullet->fSetForceFired(true);
+    bullet->fSetVelocity({0.0f, 0.0f, 30.0f});
+    entity->fAcquireLogic(bullet.fGetRawPtr());
+    entity->fAttachAndSpawn(root);
+    bullet->fSetShotData(shot);
+    ASSERT_NE(bullet->fAudioSource(), nullptr);
+    EXPECT_EQ(bullet->fAudioSource()->fParent(), entity.fGetRawPtr());
+    for (Ekr::u32 i = 0; i < 120 && !bullet->fIsDead(); ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(bullet->fIsDead()) << "9 units at 30 a second";
+    app.fStep(1.0f / 60.0f); // the effect attaches at the scene graph's tick
+    std::vector<Ekr::tEntity*> impacts;
+    sceneRoot.fForEachChild(
+        [&](Ekr::tEntity& child)
+        {
+            if (std::find(before.begin(), before.end(), &child) == before.end())
+            {
+                impacts.push_back(&child);
+            }
+        });
+    ASSERT_EQ(impacts.size(), 1u);
+    const Ekr::Math::tVec3f at = impacts[0]->fGetPosition();
+    EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.y, -0.5f, 1e-4f);
+    EXPECT_NEAR(at.z, 9.0f, 1e-3f) << "at the wall's near face";
+    const Ekr::Effects::tFxSystem* impactSmoke = nullptr;
+    impacts[0]->fForEachChild(
+        [&impactSmoke](Ekr::tEntity& child)
+        {
+            if (auto* system = Ekr::fLogicCast<Ekr::Effects::tFxSystem>(&child))
+            {
+                impactSmoke = system;
+            }
+        });
+    EXPECT_NE(impactSmoke, nullptr) << "the sample smoke's scene";
+    wall->fDelete();
     // The level's wave is out by now: its soldiers go with the level, before the scripts.
     app.fShutdown();
 }
