@@ -14,6 +14,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/tCoverLogic.hpp"
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/projectile/ProjectileScriptExports.hpp"
 #include "game/unit/tExplosionLogic.hpp"
@@ -235,7 +236,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"WeaponBank, WeaponStation", &fExportClass<tWeaponStation::fExportScriptInterface>}, // 65
     {"LevelLoadInfo", &fExportLevelLoadInfo}, // 66
     {"UserProfile", &fExportUserProfile}, // 67
-    {"CoverLogic", nullptr}, // 68
+    {"CoverLogic", &fExportClass<tCoverLogic::fExportScriptInterface>}, // 68
     {"UseUnitCamera", nullptr}, // 69
     {"RTSCamera", nullptr}, // 70
     {"FollowPathCamera", nullptr}, // 71

@@ -2,6 +2,7 @@
 #include "game/profile/UserProfileScript.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
@@ -360,6 +361,7 @@ tGameApp::~tGameApp()
         tWaveList::fSetHost(tWaveList::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         tWeaponShots::fUninstall();
+        tProjectileLogic::fSetHost(tProjectileLogic::tHost());
         // The game effects hold the players and the effects tables of this application's depot.
         Ekr::tGameEffects::fInstance().fShutdown();
     }

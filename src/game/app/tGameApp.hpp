@@ -350,6 +350,9 @@ public:
     // unless it ends in one, a data-table path ending in a single "b" gets another, and a scene
     // path has its closing "ml" replaced by "b".
     static Ekr::tResourceId fCompiledResourceId(Ekr::Rtti::tClassId type, const Ekr::tFilePathPtr& path);
+    // The resource a weapon override's file names: a scene or texture (by its extension) in its
+    // compiled form, any other file as named.
+    static Ekr::tResourceId fOverrideResourceId(const Ekr::tFilePathPtr& path);
 
     // Table services -------------------------------------------------------------------------
     // The data tables the preloads keep besides those of mDataTables, by their place in
@@ -674,6 +677,9 @@ private:
     // gets the kill of the unit.
     void fInstallUnitHost();
     void fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& unit);
+    // Hands projectiles and weapon shots their effects, tracers and muzzle flashes
+    // (tGameAppProjectileHost.cpp).
+    void fInstallProjectileHost();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();

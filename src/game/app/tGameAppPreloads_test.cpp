@@ -40,6 +40,32 @@ TEST(GameAppPreloadPaths, RequestsNameTheCompiledForm)
     EXPECT_EQ(tGameApp::fCompiledResourceId(FixedId::tScriptFile, tFilePathPtr()).mClassId, 0u);
 }
 
+// A weapon override's file is a scene or a texture by its extension, in its compiled form.
+TEST(GameAppPreloadPaths, WeaponOverrideFilesAreScenesOrTexturesByTheirExtension)
+{
+    struct tCase
+    {
+        const char* mPath;
+        Ekr::Rtti::tClassId mType;
+        const char* mCompiled;
+    };
+    const tCase cases[] = {
+        {"fx/flash.ekrml", FixedId::tSceneGraphFile, "fx\\flash.ekrb"},
+        {"units/gun.mshml", FixedId::tSceneGraphFile, "units\\gun.mshb"},
+        {"gui/icon.png", FixedId::tTextureFile, "gui\\icon.pngb"},
+        {"gui/icon.texb", FixedId::tTextureFile, "gui\\icon.texb"},
+    };
+    for (const tCase& c : cases)
+    {
+        const Ekr::tResourceId id = tGameApp::fOverrideResourceId(tFilePathPtr(c.mPath));
+        EXPECT_EQ(id.mClassId, c.mType) << c.mPath;
+        EXPECT_EQ(id.mPath.fView(), c.mCompiled) << c.mPath;
+    }
+    const tFilePathPtr script("gui/a.nutb");
+    EXPECT_EQ(tGameApp::fOverrideResourceId(script).mPath, Ekr::fResourceIdFromPath(script).mPath)
+        << "other files as named";
+}
+
 using GameAppPreloads = tGameAppOnRoot;
 
 TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
@@ -52,7 +78,7 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     const auto fWrite = [&](const char* path, const char* source)
     { fWriteRaw(std::string("data/") + path + "b", fCompiledTable(source)); };
     fWrite("datatables/unitsshared.tab", "[table USA]\nrow | Entity:f\ngrunt | units/grunt.ekrml\n");
-    fWrite("datatables/tracers.tab", "[table Tracers]\nrow | Texture:f\na |\nb |\n");
+    fWrite("datatables/tracers.tab", "[table Tracers]\nrow | Texture:f\na |\nb | fx/tracer_b.png\n");
     fWrite("datatables/vehiclesdefault.tab", "[table Vehicles]\nrow | Speed:n\njeep | 3\n");
     fWrite("datatables/perks.tab", "[table Perks]\nrow | Cost:n\nfast | 3\n[table Triggers]\nrow | Cost:n\n");
     fWrite("datatables/store.tab", "[table Store]\nrow | BoxEkrmlPath:s\n");
@@ -86,6 +112,11 @@ TEST_F(GameAppPreloads, TheTablesScriptsAndFilesAreKeptWhereTheirUsersLook)
     EXPECT_EQ(weapons.fDesc(tStringPtr("pistol")), nullptr);
     EXPECT_EQ(weapons.fTracerIndex(tStringPtr("b")), 1);
     EXPECT_EQ(weapons.fTracerIndex(tStringPtr("c")), -1);
+    // The descriptors' tracer files are the tracer rows' textures.
+    ASSERT_TRUE(weapons.fFileSources().mTracerTexture && weapons.fFileSources().mEffectFiles);
+    EXPECT_EQ(weapons.fFileSources().mTracerTexture(1), tFilePathPtr("fx/tracer_b.png"));
+    EXPECT_TRUE(weapons.fFileSources().mTracerTexture(0).fNull());
+    EXPECT_TRUE(weapons.fFileSources().mTracerTexture(9).fNull()) << "no such row";
     ASSERT_NE(mApp.fVehicleTable(tStringPtr("DEFAULT")), nullptr);
     EXPECT_EQ(mApp.fVehicleTable(tStringPtr("DEFAULT")),
               mApp.fKeptTableResource(tGameApp::cVehiclesDefaultTable));

@@ -15,9 +15,14 @@
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/objects/tBreakableLogic.hpp"
+#include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/projectile/tBulletLogic.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
 #include "platform/kernel/ProgramFolder.hpp"
@@ -835,6 +840,77 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     params.mMapKey = Ekr::tStringPtr("dev");
     EXPECT_NE(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact"), params), nullptr);
     EXPECT_EQ(effects.fPlayEffect(windmill, Ekr::tStringPtr("Impact")), nullptr);
+
+    // A bullet whose weapon names "DevImpact" as its hit effect strikes a wall of dirt: the
+    // application's projectile host plays the effect where the bullet struck, the DIRT row's
+    // scene (the sample smoke) below the scene's root; the bullet sounds from its own source.
+    Ekr::tEntity* root = app.fLevelEntity();
+    ASSERT_TRUE(root != nullptr && tLevelLogic::fCurrent() != nullptr);
+    ASSERT_EQ(tLevelLogic::fCurrent()->fOwnerEntity(), root);
+    // The dev level's bounds are its flat ground (y from -1 to 0), so the shot flies inside the
+    // ground's slab at y = -0.5, with the ground made one that rays pass (tag 0x1000).
+    Ekr::tEntity* ground = root->fFirstChildWithName(Ekr::tStringPtr("dev_ground"), false);
+    ASSERT_NE(ground, nullptr);
+    ASSERT_EQ(tLevelLogic::fCurrent()->fBoundsMax().y, 0.0f);
+    ground->fForEachChild([](Ekr::tEntity& child) { child.fAddGameTags(0x1000); });
+    ground->fAddGameTags(0x1000);
+    // The wall's near face stands at z = 9 across the flight.
+    Ekr::tRefCounterPtr<Ekr::tBoxEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf({-2.0f, -2.0f, -1.0f}, {2.0f, 2.0f, 1.0f}), false));
+    wall->fSetEnumValue(tProjectileLogic::cEnumSurfaceType,
+                        SURFACE_TYPEValueStringToEnum(Ekr::tStringPtr("DIRT")));
+    wall->fMoveTo({0.0f, -0.5f, 10.0f});
+    wall->fAttachAndSpawn(root);
+    Ekr::tEntity& sceneRoot = app.fSceneGraph()->fRootEntity();
+    fFrames(1); // the effects played above attach
+    std::vector<Ekr::tEntity*> before;
+    sceneRoot.fForEachChild([&before](Ekr::tEntity& child) { before.push_back(&child); });
+
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mEffectName = Ekr::tStringPtr("DevImpact");
+    tShotData shot(0);
+    shot.mDesc = desc;
+    const Ekr::tRefCounterPtr<tBulletLogic> bullet(new tBulletLogic());
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fMoveTo({0.0f, -0.5f, 0.0f});
+    bullet->fSetForceFired(true);
+    bullet->fSetVelocity({0.0f, 0.0f, 30.0f});
+    entity->fAcquireLogic(bullet.fGetRawPtr());
+    entity->fAttachAndSpawn(root);
+    bullet->fSetShotData(shot);
+    ASSERT_NE(bullet->fAudioSource(), nullptr);
+    EXPECT_EQ(bullet->fAudioSource()->fParent(), entity.fGetRawPtr());
+    for (Ekr::u32 i = 0; i < 120 && !bullet->fIsDead(); ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    ASSERT_TRUE(bullet->fIsDead()) << "9 units at 30 a second";
+    app.fStep(1.0f / 60.0f); // the effect attaches at the scene graph's tick
+    std::vector<Ekr::tEntity*> impacts;
+    sceneRoot.fForEachChild(
+        [&](Ekr::tEntity& child)
+        {
+            if (std::find(before.begin(), before.end(), &child) == before.end())
+            {
+                impacts.push_back(&child);
+            }
+        });
+    ASSERT_EQ(impacts.size(), 1u);
+    const Ekr::Math::tVec3f at = impacts[0]->fGetPosition();
+    EXPECT_NEAR(at.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(at.y, -0.5f, 1e-4f);
+    EXPECT_NEAR(at.z, 9.0f, 1e-3f) << "at the wall's near face";
+    const Ekr::Effects::tFxSystem* impactSmoke = nullptr;
+    impacts[0]->fForEachChild(
+        [&impactSmoke](Ekr::tEntity& child)
+        {
+            if (auto* system = Ekr::fLogicCast<Ekr::Effects::tFxSystem>(&child))
+            {
+                impactSmoke = system;
+            }
+        });
+    EXPECT_NE(impactSmoke, nullptr) << "the sample smoke's scene";
+    wall->fDelete();
 }
 
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
@@ -935,6 +1011,48 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
         EXPECT_TRUE(fTook(*walker, other));
         EXPECT_FALSE(fTook(*walker, taken));
     }
+
+    // The sample soldier, spawned from its scene at the road start, walks the road by its run
+    // cycle under its script's infantry goal into the goal box; the soldiers' context-move table
+    // came with the preloads.
+    const Ekr::lip::tDataTableFile* contexts = app.fLevelTable(tGameApp::cContextAnimsTable);
+    ASSERT_NE(contexts, nullptr);
+    ASSERT_EQ(contexts->fTableCount(), 1u);
+    EXPECT_EQ(contexts->fTable(0)->fRowCount(), 9u) << "no move and the eight context types";
+    EXPECT_EQ(contexts->fTable(0)->fRowIndex(Ekr::tStringPtr("VAULT_OVER")), 7);
+    Ekr::tEntity* scene = root->fSpawnChildImmediate(Ekr::tFilePathPtr("units\\soldier\\soldier.ekrb"));
+    ASSERT_NE(scene, nullptr);
+    kept.emplace_back(scene);
+    tCharacterLogic* soldier = nullptr;
+    for (std::vector<Ekr::tEntity*> open{scene}; !open.empty() && soldier == nullptr;)
+    {
+        Ekr::tEntity* entity = open.back();
+        open.pop_back();
+        soldier = Ekr::fLogicCast<tCharacterLogic>(entity->fLogic());
+        for (Ekr::u32 i = 0; i < entity->fChildCount(); ++i)
+        {
+            open.push_back(entity->fChild(i));
+        }
+    }
+    ASSERT_NE(soldier, nullptr) << "the scene's script made its entity a soldier";
+    const Ekr::tRefCounterPtr<tCharacterLogic> held(soldier);
+    soldier->fSetTeam(1);
+    soldier->fOwnerEntity()->fMoveTo({0.0f, 0.0f, -20.0f});
+    soldier->fUnitPath()->fStartNewPath(Ekr::tStringPtr("dev_road_start"));
+    // 37.2 m of road (5 + 5 + 12.8 + 14.4, by either branch) at the run cycle's 3 m/s: 12.4 s,
+    // 744 frames; 30 s is the cap.
+    Ekr::u32 frame = 0;
+    for (; frame < 1800 && !soldier->fReachedGoal(); ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    EXPECT_TRUE(soldier->fReachedGoal());
+    EXPECT_GT(frame, 700u) << "it walked, no faster than its run cycle";
+    EXPECT_LT(frame, 1000u);
+    // Inside the goal box's zone.
+    const Ekr::Math::tVec3f at = soldier->fOwnerEntity()->fGetPosition();
+    EXPECT_LT(std::fabs(at.x), 3.0f);
+    EXPECT_LT(std::fabs(at.z - 12.0f), 3.0f);
     app.fShutdown();
 }
 } // namespace

@@ -13,6 +13,9 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/tWeaponOverrides.hpp"
+#include "engine/fx/tGameEffects.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 #include <string>
 
@@ -238,8 +241,48 @@ void tGameApp::fPreloadWeapons()
                          fCompiledResourceId(scene ? Rtti::FixedId::tSceneGraphFile : Rtti::FixedId::tTextureFile, path),
                          false);
         });
+    // The tracers' textures and the game effects' scenes of the descriptors.
+    tWeaponDescTable::tFileSources sources;
+    sources.mTracerTexture = [this](u16 type)
+    {
+        const tTracerRecord* record = fTracerRecord(type);
+        return record != nullptr ? record->mTexturePath : tFilePathPtr();
+    };
+    sources.mEffectFiles = [](const tStringPtr& effect, const std::function<void(const tFilePathPtr&)>& visitor)
+    { Ekr::tGameEffects::fInstance().fPreloadEffect(effect, visitor); };
+    weapons.fSetFileSources(std::move(sources));
+    // A file an upgrade row or a script override names joins the resource list.
+    tWeaponOverrides::fSetPreloadHook(
+        [this](const tFilePathPtr& path)
+        {
+            tResourcePtr unkept;
+            fAddResource(unkept, fOverrideResourceId(path), false);
+        });
     // A root without the weapons table gives no descriptors: every look-up answers null.
     weapons.fLoad(mKeptTables[cWeaponsTable]);
+}
+
+tResourceId tGameApp::fOverrideResourceId(const tFilePathPtr& path)
+{
+    // Scenes and textures by their extension, in their compiled form; any other file as named.
+    const std::string_view text = path.fView();
+    const auto fEndsWith = [text](std::string_view end)
+    { return text.size() >= end.size() && text.substr(text.size() - end.size()) == end; };
+    for (const std::string_view scene : {".ekrml", ".ekrb", ".mshml", ".mshb"})
+    {
+        if (fEndsWith(scene))
+        {
+            return fCompiledResourceId(Rtti::FixedId::tSceneGraphFile, path);
+        }
+    }
+    for (const std::string_view texture : {".png", ".tga", ".bmp", ".dds", ".tatml", ".texb"})
+    {
+        if (fEndsWith(texture))
+        {
+            return fCompiledResourceId(Rtti::FixedId::tTextureFile, path);
+        }
+    }
+    return fResourceIdFromPath(path);
 }
 
 void tGameApp::fReleaseWeapons()
@@ -248,6 +291,8 @@ void tGameApp::fReleaseWeapons()
     weapons.fLoad(tResourcePtr());
     weapons.fSetTracerLookup(nullptr);
     weapons.fSetPreloadFile(nullptr);
+    weapons.fSetFileSources({});
+    tWeaponOverrides::fSetPreloadHook(nullptr);
 }
 
 // Reloads and the store ------------------------------------------------------------------------

@@ -9,7 +9,6 @@
 #include "game/level/tWaveManager.hpp"
 #include "game/objects/tGeneratorLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
-#include "game/projectile/tWeaponShots.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
@@ -134,8 +133,7 @@ void tGameApp::fInstallUnitHost()
     rocket.mPlayEffect = [](tHallwayRocketLogic& logic, const char* effect)
     { Ekr::tGameEffects::fInstance().fPlayEffect(logic.fOwnerEntity(), Ekr::tStringPtr(effect)); };
     tHallwayRocketLogic::fSetHost(rocket);
-    // Weapons shoot the projectile scenes of their descriptors.
-    tWeaponShots::fInstall(tWeaponShots::tHost());
+    fInstallProjectileHost();
     tWaveDesc::tHost waves;
     waves.mUnitTables = host.mUnitTables;
     tWaveDesc::fSetHost(std::move(waves));

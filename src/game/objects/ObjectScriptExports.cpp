@@ -31,6 +31,12 @@ Ekr::tScriptObject fIKLegs(tUserControllableCharacterLogic& character)
     return Ekr::fMakeCountedScriptInstance(Ekr::fCurrentScriptVm(), &character.fIKLegs());
 }
 
+// The vehicle's path, which lives as long as the vehicle.
+Ekr::tScriptObject fVehicleUnitPath(tWheeledVehicleLogic& vehicle)
+{
+    return Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), vehicle.fUnitPath());
+}
+
 // The unit path's members that take or give entities and events.
 Ekr::tScriptObject fPathWaypoint(tUnitPath& path)
 {
@@ -115,10 +121,12 @@ void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm)
 
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind(
-        "WheeledVehicleLogic",
-        tScriptDerivedClass<tWheeledVehicleLogic, tLogic, tScriptNoConstructor<tWheeledVehicleLogic>>(
-            vm.fVm()));
+    vm.fRootTable().fBind("WheeledVehicleLogic",
+                          tScriptDerivedClass<tWheeledVehicleLogic, tUnitLogic,
+                                              tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
+                              .fProp("UnitPath", &fVehicleUnitPath)
+                              .fFunc("StopToDropCargo", &tVehicleLogic::fStopToDropCargo)
+                              .fFunc("ResumeFromDropCargo", &tVehicleLogic::fResumeFromDropCargo));
 }
 
 void fExportAirborneLogic(Ekr::tScriptVm& vm)

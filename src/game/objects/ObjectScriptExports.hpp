@@ -2,7 +2,7 @@
 
 // The script classes of the gameplay objects that the game's animation tracks drive: "TurretLogic",
 // "CharacterLogic" (its "UnitPath"), "UserControllableCharacterLogic" (its leg targets, "IKLegs",
-// and "Sprinting"), "WheeledVehicleLogic",
+// and "Sprinting"), "WheeledVehicleLogic" (its "UnitPath"),
 // "AirborneLogic" and "UnitPath" ("DistanceTolerance"). Script cannot make them; the game hands its
 // objects to script as instances of these classes, and the track descriptions take them back.
 
@@ -18,6 +18,7 @@ void fExportMobileTurretLogic(Ekr::tScriptVm& vm);
 // "CharacterLogic" before the soldier's class, which derives from it.
 void fExportCharacterLogic(Ekr::tScriptVm& vm);
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm);
+// "WheeledVehicleLogic", after "UnitLogic".
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm);
 void fExportAirborneLogic(Ekr::tScriptVm& vm);
 // "PathContext" and "UnitPath" with the PATH_MODE_ constants.

@@ -69,6 +69,10 @@ tCharacterLogic::~tCharacterLogic()
     mMelee.fRelease();
     mGroundNormalProbes.fDeleteArray();
     mContextAnimFilters.fDeleteArray();
+    mCoverNext.fRelease();
+    mCoverPrevious.fRelease();
+    mCoverCandidate.fRelease();
+    mCover.fRelease();
     mPackage.fRelease();
     mParachute.fRelease();
     mUnitPath.fRelease();
@@ -106,6 +110,15 @@ void tCharacterLogic::fOnSpawn()
     mUnitPath->fSetOwnerEntity(owner);
     mPhysics.fSetTransform(owner->fGetMatrix());
     mLastPosition = owner->fGetPosition();
+    // A soldier a player may take over is known to the level as such.
+    if (owner->fHasAnyGameTag(cTagControllable))
+    {
+        if (tLevelLogic* level = tLevelLogic::fCurrent())
+        {
+            level->fRegisterControllableUnit(owner);
+            mRegisteredControllable = 1;
+        }
+    }
     for (u32 i = 0; i < owner->fChildCount(); ++i)
     {
         Ekr::tEntity* child = fUnwrapped(owner->fChild(i));
@@ -129,6 +142,7 @@ void tCharacterLogic::fOnSpawn()
     {
         fPostSpawnHook();
     }
+    fApplySurfaceSwitch();
     for (u32 i = 0; i < fWeaponStationCount(); ++i)
     {
         if (tWeaponStation* station = fWeaponStationPtr(i))
@@ -142,8 +156,10 @@ void tCharacterLogic::fOnSpawn()
     {
         fTryToUse(fOwningPlayer());
     }
+    owner->fAddGameTags(cTagCharacter);
     mGroundNormalProbes.fSetCount(0);
     owner->fAllChildrenWithName(fProbeName(), mGroundNormalProbes, true);
+    fSetUpMelee();
     fRefreshWeaponEnables();
 }
 
@@ -284,6 +300,7 @@ void tCharacterLogic::fThinkST(f32 frameTime)
     fAIData().fSetValue(AIFLAG_ONE_SHOT_FLAVOR_ANIMATING, mOneShotAnimating > 0.00001f ? 1 : 0, nullptr);
     fUpdateAITargeting(dt);
     fUpdateContextAnim();
+    fSearchCover();
     mRandomAnimTimer -= dt;
     if (mRandomAnimTimer < 0.0f)
     {
@@ -368,16 +385,7 @@ bool tCharacterLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
                     return context != nullptr ? context->fWaypoint() : nullptr;
                 }())
             {
-                const s32 target = waypoint->fQueryEnumValue(cEnumTargetIndex, -1);
-                const s32 action = waypoint->fQueryEnumValue(cEnumWeaponAction, -1);
-                const s32 bank = waypoint->fQueryEnumValue(cEnumWeaponIndex, -1);
-                const s32 duration = waypoint->fQueryEnumValue(cEnumFiringDuration, -1);
-                fSetWeaponTargetIndex(bank, target);
-                fHandleWeaponAction(action, bank);
-                if (duration != -1)
-                {
-                    fSetAIFireDelay(static_cast<f32>(duration));
-                }
+                fApplyWaypointWeaponOrders(*waypoint);
             }
             break;
         case GAME_EVENT_CARGO_DROP_READY:
@@ -394,12 +402,9 @@ bool tCharacterLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
 
 bool tCharacterLogic::fOnWaypointReached(Ekr::tPathEntity* point, tPathContext* context)
 {
-    if (point != nullptr && point->fHasAnyGameTag(cTagDropCargo))
+    if (point != nullptr)
     {
-        if (tCargo* cargo = fCargoIfAny())
-        {
-            cargo->fDropCargo(point->fQueryEnumValue(cEnumCargoIndex, 5));
-        }
+        fDropCargoAtPoint(*point);
     }
     Ekr::tEntity* owner = fOwnerEntity();
     return owner != nullptr &&

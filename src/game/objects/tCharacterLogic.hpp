@@ -19,6 +19,7 @@
 #include "engine/scene/shapes/tCharacter.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "game/objects/tCharacterMeleeState.hpp"
+#include "game/objects/tCoverLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -51,6 +52,7 @@ public:
     static constexpr Ekr::u32 GAME_EVENT_RANDOM_CHARACTER_ANIM = 29;
     static constexpr Ekr::u32 GAME_EVENT_CARGO_DROP_READY = 36;
     static constexpr Ekr::u32 GAME_EVENT_REAPPLY_ONESHOT_MOTION_STATE = 38;
+    static constexpr Ekr::u32 GAME_EVENT_EXIT_COVER = 44;
     // The AI flags a soldier sets.
     static constexpr Ekr::u32 AIFLAG_HAS_TARGET = 1;
     static constexpr Ekr::u32 AIFLAG_IN_COVER = 3;
@@ -63,14 +65,15 @@ public:
     static constexpr Ekr::u32 cKeyFrameShootOnce = 7;
     static constexpr Ekr::u32 cKeyFrameBeginFire = 11;
     static constexpr Ekr::u32 cKeyFrameEndFire = 12;
-    // Entity values a waypoint hands a soldier, and those the soldier reads of itself.
-    static constexpr Ekr::u32 cEnumCargoIndex = 22;
-    static constexpr Ekr::u32 cEnumWeaponAction = 25;
-    static constexpr Ekr::u32 cEnumTargetIndex = 42;
-    static constexpr Ekr::u32 cEnumFiringDuration = 92;
+    // Entity values the soldier reads of itself.
     static constexpr Ekr::u32 cEnumFilteredCollision = 101;
     static constexpr Ekr::u32 cTagGround = 1u << 0;
-    static constexpr Ekr::u32 cTagDropCargo = 1u << 7;
+    // The entity flags of a soldier a player may take over, and of any soldier's entity.
+    static constexpr Ekr::u32 cTagControllable = 1u << 1;
+    static constexpr Ekr::u32 cTagCharacter = 1u << 14;
+    // The flag of the shapes that stop a steered soldier, and the entity value of a unit's type.
+    static constexpr Ekr::u32 cTagCollision = 1u << 3;
+    static constexpr Ekr::s32 cEnumUnitType = 2;
     static constexpr Ekr::s32 cUnitTypeBoss = 5;
     static constexpr Ekr::s32 cUnitTypeHero = 14;
     static constexpr Ekr::s32 cSurfaceTypeDirt = 3;
@@ -201,6 +204,8 @@ public:
     void fUpdateContextAnim();
     // Launches the soldier across the running context to the box's far side.
     void fContextAnimJump();
+    // The audio source's "SURFACE_TYPE" switch follows the surface under the feet.
+    void fApplySurfaceSwitch();
     Ekr::s32 fContextRow() const noexcept { return mContextRow; }
     Ekr::s32 fContextCandidateRow() const noexcept { return mContextCandidateRow; }
     Ekr::f32 fContextCandidateDepth() const noexcept { return mContextCandidateDepth; }
@@ -226,7 +231,34 @@ public:
     // A soldier under user control faces its melee target and, while lunging, moves toward it
     // in place of its root motion.
     void fLungeTransform(Ekr::Math::tMat3f& matrix, Ekr::f32 dt);
-    // The swing's hit. The hit volumes are not built yet, so a swing hits nothing.
+    // The extra collision pass of a soldier its own user steers: the move of this physics step,
+    // as spheres of radius 1 standing 1 above the start and the end, pushed out of the shapes
+    // around.
+    void fResolveUserCollisions(const Ekr::Math::tVec3f& start, Ekr::f32 dt);
+    // Cover. The steered soldier's own logic enters cover and decides its exits; this class
+    // keeps the points and pins the soldier to its cover's front.
+    // While out of cover: the first cover at the soldier becomes the candidate (think step).
+    void fSearchCover();
+    // The matrix pinned to the current cover's front (x and z), kept while moving from the
+    // previous cover to the next, or turned to the locked facing while leaving.
+    Ekr::Math::tMat3f fCoverTransform(const Ekr::Math::tMat3f& matrix);
+    // false: leaving starts (unless the cover test said to leave at once, the facing locks onto
+    // the cover's forward axis and the entity hears GAME_EVENT_EXIT_COVER); true: the candidate
+    // becomes the cover.
+    void fLeaveCover(bool enter);
+    // Script "ExitCoverCompleted": the next cover (when moving to one) becomes the cover; the
+    // facing unlocks and the previous cover is let go.
+    void fExitCoverCompleted();
+    tCoverSpot* fCover() const noexcept { return mCover.fGetRawPtr(); }
+    tCoverSpot* fCoverCandidate() const noexcept { return mCoverCandidate.fGetRawPtr(); }
+    tCoverSpot* fCoverPrevious() const noexcept { return mCoverPrevious.fGetRawPtr(); }
+    void fSetCoverNext(const tCoverSpotPtr& next) { mCoverNext = next; }
+    Ekr::s32 fCoverState() const noexcept { return mCoverState; }
+    void fSetCoverState(Ekr::s32 state) noexcept { mCoverState = state; }
+    bool fFacingLocked() const noexcept { return mFacingLocked != 0; }
+    // The hit volumes from the "melee" shape entities below the soldier (spawn).
+    void fSetUpMelee();
+    // One queued swing: every unit its volumes touch that takes the hit gets it.
     void fResolveMeleeHit(tWeapon& weapon);
 
     // Script-facing state --------------------------------------------------------------------
@@ -309,6 +341,11 @@ protected:
     Ekr::u8 mCurrentBank = 0;
     Ekr::u8 mFacingLocked = 0;
     Ekr::Math::tVec3f mLockedFacing{0.0f, 0.0f, 0.0f};
+    tCoverSpotPtr mCover;
+    tCoverSpotPtr mCoverCandidate;
+    tCoverSpotPtr mCoverPrevious;
+    tCoverSpotPtr mCoverNext;
+    Ekr::s32 mCoverState = -1;
     Ekr::f32 mLaunchHeight = 1.0e10f;
     Ekr::f32 mRandomAnimTimer = 0.0f;
     Ekr::tRefCounterPtr<Ekr::tEntity> mPackage;
@@ -323,6 +360,9 @@ protected:
     Ekr::s32 mContextCandidateRow = 0;
     // The boxes this physics step found near the soldier.
     std::vector<tContextBoxLogic*> mContextList;
+    // The shapes a soldier its own user steers is kept out of: collision-tagged ones (not those
+    // of its extra unit types) and those of its own collision filter, within the context radius.
+    Ekr::tRefCounterPtr<Ekr::tProximity> mCollisionProximity;
     Ekr::AI::tGoalRef mMasterGoal;
     std::vector<tWeaponActionRecord> mActionRecords;
     const Ekr::Anim::tMotionMapInstance* mBoundMotionMap = nullptr;

@@ -7,6 +7,8 @@
 #include "game/objects/tContextAnimEvent.hpp"
 #include "game/objects/tContextBoxLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
+
 #include "engine/math/Ballistics.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -238,8 +240,21 @@ void tCharacterLogic::fUpdateContextAnim()
         if (surface != -1 && surface != mSurfaceType)
         {
             mSurfaceType = surface;
+            fApplySurfaceSwitch();
             owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_REAPPLY_MOTION_STATE));
         }
+    }
+}
+
+void tCharacterLogic::fApplySurfaceSwitch()
+{
+    static const Ekr::tStringPtr cGroup("SURFACE_TYPE");
+    Ekr::tAudioSource* source = fAudioSource();
+    const Ekr::tStringPtr& state =
+        GameFlags::fEnumToValueStringById(static_cast<u32>(cEnumSurfaceType), static_cast<u32>(mSurfaceType));
+    if (source != nullptr && !state.fEmpty())
+    {
+        source->fSetSwitchByName(cGroup, state);
     }
 }
 

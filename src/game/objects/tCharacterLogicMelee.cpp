@@ -7,6 +7,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -25,6 +26,11 @@ tVec3f fFlatOffset(tVec3f v)
 {
     v.y = 0.0f;
     return v;
+}
+const Ekr::tStringPtr& fMeleeVolumeName()
+{
+    static const Ekr::tStringPtr name("melee");
+    return name;
 }
 f32 fMeleeHalfAngle()
 {
@@ -181,5 +187,75 @@ void tCharacterLogic::fLungeTransform(tMat3f& matrix, f32 dt)
     }
 }
 
-void tCharacterLogic::fResolveMeleeHit(tWeapon&) {}
+void tCharacterLogic::fSetUpMelee()
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    tCharacterMeleeState& melee = *mMelee;
+    melee.mHitQuery->fClear();
+    melee.mHitQuery->fClearShapes();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    Ekr::tGrowableArray<Ekr::tEntity*> named;
+    owner->fAllChildrenWithName(fMeleeVolumeName(), named, true);
+    Ekr::tGrowableArray<Ekr::tEntity*> volumes;
+    for (u32 i = 0; i < named.fCount(); ++i)
+    {
+        if (Ekr::fLogicCast<Ekr::tShapeEntity>(named[i]) != nullptr)
+        {
+            volumes.fPushBack(named[i]);
+        }
+    }
+    fSetUpVolumeProximity(*melee.mHitQuery, volumes);
+    // A unit without collision shapes of its own is found by the box it gets at its spawn.
+    melee.mHitQuery->fFilter().fAddTag(cTagDummy);
+}
+
+void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    Ekr::tProximity& query = *mMelee->mHitQuery;
+    if (owner == nullptr || query.fShapes().fCount() == 0)
+    {
+        return;
+    }
+    query.fClear();
+    query.fRefresh(owner, nullptr);
+
+    // The swing's hit: the soldier's side and multipliers, the weapon's descriptor and damage
+    // kind, at the soldier.
+    tWeaponDesc& desc = weapon.fDesc();
+    const tStateEventSyncComponent* net = fStateEvents();
+    tDamageSource source;
+    source.mTeam = fTeam();
+    source.mPlayerWeapon = weapon.fOwnerIsPlayerControlled() ? 1 : 0;
+    source.mPlayerMultiplier = weapon.fInstanceParams().mDamageScale;
+    source.mDamageMultiplier = fOutwardDamageModifier();
+    source.mFinalMultiplier = weapon.fChargeFactor();
+    source.mRemote = net != nullptr && !net->fIsAuthority() ? 1 : 0;
+    source.mAttacker.fReset(owner);
+    const tHitRecordPtr hit(new tHitRecord());
+    hit->fSetSource(source);
+    hit->mWeapon = tWeaponDescPtr(&desc);
+    hit->mDamageType = desc.mDamageType;
+    hit->mPosition = owner->fGetPosition();
+
+    // Found units are collected first: a hit may delete what the query holds.
+    std::vector<Ekr::tEntityWeakPtr> found;
+    query.fTestEachEntity(
+        [&](Ekr::tEntity* entity)
+        {
+            found.emplace_back(entity);
+            return true;
+        });
+    for (const Ekr::tEntityWeakPtr& link : found)
+    {
+        tUnitLogic* unit = tUnitLogic::fFromEntity(link.fGetEntity());
+        if (unit != nullptr && unit != this && unit->fAcceptsShot(source) && unit->fIsAliveAndDamageable())
+        {
+            unit->fReceiveHit(*hit);
+        }
+    }
+}
 } // namespace Gav

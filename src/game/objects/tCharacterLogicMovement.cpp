@@ -5,6 +5,8 @@
 #include "game/objects/CharacterDevVars.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
+
 #include "engine/math/tQuaternion.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -28,6 +30,7 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
     Ekr::tEntity* owner = fOwnerEntity();
+    const tVec3f start = mPhysics.fPosition();
     if (mParentRelative == 0 && owner != nullptr)
     {
         // The frame's root motion moves the soldier; the controller grounds the result.
@@ -38,6 +41,7 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
         {
             skeleton->fApplyRefFrameDelta(matrix);
         }
+        matrix = fCoverTransform(matrix);
         fLungeTransform(matrix, dt);
         mPhysics.fSetTransform(matrix);
         mPhysics.fUpdate(*this, dt, fUnderUserControl());
@@ -58,10 +62,15 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
             v.x = (dx * spread - v.x) * lerp + v.x;
             v.z = (dz * spread - v.z) * lerp + v.z;
         }
+        mPhysics.mTransform = fCoverTransform(mPhysics.mTransform);
     }
     if (mParentRelative == 0 && CharacterDevVars::gDoContext.mValue)
     {
         fScanContext();
+    }
+    if (mParentRelative == 0 && fUnderUserControl() && fOwnedByUser())
+    {
+        fResolveUserCollisions(start, dt);
     }
     if (mParentRelative == 0)
     {
@@ -78,6 +87,122 @@ void tCharacterLogic::fPhysicsMT(f32 frameTime)
         mPhysics.mVelocity = velocity;
     }
     mLastPosition = p;
+}
+
+void tCharacterLogic::fSearchCover()
+{
+    if (!mCover)
+    {
+        const Ekr::tEntity* owner = fOwnerEntity();
+        mCoverCandidate = owner != nullptr ? tCoverSpot::fFindAt(owner->fGetPosition(), nullptr) : tCoverSpotPtr();
+    }
+}
+
+tMat3f tCharacterLogic::fCoverTransform(const tMat3f& matrix)
+{
+    tMat3f out = matrix;
+    tCoverSpot* spot = mCover ? mCover.fGetRawPtr() : mCoverNext ? mCoverPrevious.fGetRawPtr() : nullptr;
+    if (spot != nullptr)
+    {
+        spot->fRefresh(out.fTranslation());
+        if (mCover)
+        {
+            const tVec3f at = spot->fPosition();
+            out.fSetTranslation(tVec3f(at.x, out.fTranslation().y, at.z));
+        }
+    }
+    else if (mFacingLocked != 0 && mLockedFacing.x != 0.0f && mLockedFacing.z != 0.0f)
+    {
+        out.fSetOrientation(fGroundDirection(mLockedFacing), tVec3f(0.0f, 1.0f, 0.0f));
+    }
+    return out;
+}
+
+void tCharacterLogic::fLeaveCover(bool enter)
+{
+    if (enter)
+    {
+        mCover = mCoverCandidate;
+        mCoverCandidate.fRelease();
+        return;
+    }
+    if (mCoverState != 2 && mCover)
+    {
+        mLockedFacing = mCover->fCoverBox().mAxes[2];
+        mFacingLocked = 1;
+        if (Ekr::tEntity* owner = fOwnerEntity())
+        {
+            owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_EXIT_COVER));
+        }
+    }
+    mCoverPrevious = mCover;
+    mCover.fRelease();
+    if (mCoverState == 2)
+    {
+        fExitCoverCompleted();
+    }
+}
+
+void tCharacterLogic::fExitCoverCompleted()
+{
+    if (mCoverNext)
+    {
+        mCoverCandidate = mCoverNext;
+        fLeaveCover(true);
+        mCoverNext.fRelease();
+    }
+    mFacingLocked = 0;
+    mCoverPrevious.fRelease();
+}
+
+void tCharacterLogic::fResolveUserCollisions(const tVec3f& start, f32 dt)
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    const s32 filter = owner->fQueryEnumValue(cEnumFilteredCollision, 0);
+    if (!mCollisionProximity)
+    {
+        mCollisionProximity = Ekr::tRefCounterPtr<Ekr::tProximity>(new Ekr::tProximity());
+        mCollisionProximity->fAddSphere(
+            Ekr::Math::tSpheref(tVec3f(0.0f, 0.0f, 0.0f), CharacterDevVars::gContextRadius.mValue));
+        mCollisionProximity->fFilter().fAddTag(cTagCollision);
+        mCollisionProximity->fFilter().fAddProperty(cEnumFilteredCollision, filter);
+    }
+    tMat3f at = tMat3f::cIdentity;
+    at.fSetTranslation(mPhysics.fPosition());
+    mCollisionProximity->fRefresh(owner, &at);
+    Ekr::tGrowableArray<Ekr::tEntity*> candidates;
+    mCollisionProximity->fTestEachEntity(
+        [&](Ekr::tEntity* entity)
+        {
+            if (entity->fHasAnyGameTag(cTagCollision))
+            {
+                const Ekr::tEntity* unit = entity->fFirstAncestorWithLogic();
+                const s32 type = unit != nullptr ? unit->fQueryEnumValue(cEnumUnitType, -1) : -1;
+                const Ekr::tGrowableArray<u32>& extra = fExtraUnitTypes();
+                bool skipped = false;
+                for (u32 i = 0; i < extra.fCount() && !skipped; ++i)
+                {
+                    skipped = type >= 0 && extra[i] == static_cast<u32>(type);
+                }
+                if (skipped)
+                {
+                    return true;
+                }
+                candidates.fPushBack(entity);
+            }
+            if (entity->fQueryEnumValue(cEnumFilteredCollision, -1) == filter)
+            {
+                candidates.fPushBack(entity);
+            }
+            return true;
+        });
+    const tVec3f up(0.0f, 1.0f, 0.0f);
+    mPhysics.fResolveCollisions(*this, dt, Ekr::Math::tSpheref(mPhysics.fPosition() + up, 1.0f),
+                                Ekr::Math::tSpheref(start + up, 1.0f), candidates);
 }
 
 void tCharacterLogic::fMoveST(f32 frameTime)
@@ -267,6 +392,11 @@ void tCharacterLogic::fExplosionReaction(const tHitRecord& hit, const tDamageRes
             mLaunchHeight = at.y;
             fStartPersistentEffect(cBehaviourFire, 10.0f);
         }
+    }
+    // A stunning blast holds the soldier for five seconds.
+    if (hit.mWeapon && hit.mWeapon->mAfterEffectKind == PERSISTENT_EFFECT_BEHAVIOR_STUN)
+    {
+        fHoldPersistentKind(PERSISTENT_EFFECT_BEHAVIOR_STUN, 5.0f);
     }
 }
 

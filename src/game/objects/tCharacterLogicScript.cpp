@@ -86,8 +86,6 @@ void fScriptClearWeaponEnables(tCharacterLogic& character)
 {
     character.fClearWeaponEnables();
 }
-// Cover points are not placed yet: nothing is left to complete.
-void fExitCoverCompleted(tCharacterLogic&) {}
 Ekr::tStringPtr fSingleShotWeaponID(tCharacterLogic& character)
 {
     return character.mSingleShotWeaponID;
@@ -149,7 +147,7 @@ void tCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
             .fFunc("SwitchWeapons", &fScriptSwitchWeapons)
             .fFunc("RefreshWeaponEnables", &fScriptRefreshWeaponEnables)
             .fFunc("ClearWeaponEnables", &fScriptClearWeaponEnables)
-            .fFunc("ExitCoverCompleted", &fExitCoverCompleted)
+            .fFunc("ExitCoverCompleted", &tCharacterLogic::fExitCoverCompleted)
             .fFunc("StopFiring", &tCharacterLogic::fStopFiring)
             .fFunc("ApplyMovementSpeedToRunAnimation", &tCharacterLogic::fApplyMovementSpeedToRunAnimation)
             .fFunc("AddContextAnimFilter", &tCharacterLogic::fAddContextAnimFilter)

@@ -255,7 +255,6 @@ void tCharacterLogic::fUpdateAITargeting(f32 dt)
             fAIFireTick();
         }
     }
-    // No cover points yet: a soldier is never in cover.
-    fAIData().fSetValue(AIFLAG_IN_COVER, 0, nullptr);
+    fAIData().fSetValue(AIFLAG_IN_COVER, mCover ? 1 : 0, nullptr);
 }
 } // namespace Gav

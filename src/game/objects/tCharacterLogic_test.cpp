@@ -105,35 +105,19 @@ protected:
         tRoadTestLevel::TearDown();
     }
 
-    // Ground over the box, tagged as ground.
-    void fGround(const tVec3f& lo, const tVec3f& hi)
-    {
-        Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(Ekr::Math::tAabbf(lo, hi), false));
-        box->fAddGameTags(tCharacterLogic::cTagGround);
-        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        mKept.push_back(box);
-    }
-    // A goal box of team 0 whose zone covers the box.
-    void fGoalBox(const tVec3f& lo, const tVec3f& hi)
-    {
-        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
-        entity->fSetName(Ekr::tStringPtr("goalBox"));
-        Ekr::tRefCounterPtr<Ekr::tEntity> zone(new Ekr::tBoxEntity(Ekr::Math::tAabbf(lo, hi), false));
-        zone->fSetName(Ekr::tStringPtr("zone"));
-        zone->fReparent(entity.fGetRawPtr());
-        tGoalBoxLogic* goalBox = new tGoalBoxLogic();
-        goalBox->fSetTeam(TEAM_0);
-        goalBox->fSetUnitType(UNIT_TYPE_TOY_BOX);
-        entity->fAcquireLogic(goalBox);
-        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-        mLevel->fRegisterGoalBox(entity.fGetRawPtr());
-        mKept.push_back(entity);
-    }
-    // A soldier of team 1 spawned at the position, with the run cycle unless told otherwise.
+    // A soldier of team 1 spawned at the position, with the run cycle unless told otherwise;
+    // with body tags (0 or more), a box 2 high and 1 wide with those tags stands on its feet.
     tCharacterLogic* fSoldier(const tVec3f& position, bool runCycle = true,
-                              tCharacterLogic* soldier = nullptr)
+                              tCharacterLogic* soldier = nullptr, Ekr::s32 bodyTags = -1)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        if (bodyTags >= 0)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(
+                Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
+            box->fAddGameTags(static_cast<u32>(bodyTags));
+            box->fReparent(entity.fGetRawPtr());
+        }
         entity->fMoveTo(position);
         soldier = soldier != nullptr ? soldier : new tCharacterLogic();
         soldier->fSetTeam(TEAM_1);
@@ -166,7 +150,6 @@ protected:
     static tVec3f fPosition(const tCharacterLogic& soldier) { return soldier.fOwnerEntity()->fGetPosition(); }
 
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSoldiers;
-    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKept;
     f32 mExplosionProbability = 0.25f;
 };
 
@@ -862,6 +845,157 @@ TEST_F(Soldiers, GroundNormalProbesTiltTheSoldierOntoASlope)
     EXPECT_NEAR(up.z, 0.0f, 1e-3f);
     EXPECT_EQ(soldier->fOwnerEntity()->fGetMatrix().fYAxis(), tVec3f(0.0f, 1.0f, 0.0f))
         << "no probe, no tilt";
+}
+
+TEST_F(Soldiers, ASelectableSoldierIsRegisteredAsControllableUntilItsDeletion)
+{
+    // Entity flag 1 (selectable) makes the soldier one a player may take over; every soldier's
+    // entity gets flag 14.
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr("hero_candidate"));
+    entity->fAddGameTags(tCharacterLogic::cTagControllable);
+    entity->fAcquireLogic(new tCharacterLogic());
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    EXPECT_NE(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+    EXPECT_EQ(mLevel->fFindControllableUnit(Ekr::tStringPtr("hero_candidate")), entity.fGetRawPtr());
+    EXPECT_TRUE(entity->fHasAnyGameTag(tCharacterLogic::cTagCharacter));
+    tCharacterLogic* plain = fSoldier({2.0f, 0.0f, 0.0f}, false);
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(plain->fOwnerEntity()), nullptr);
+    EXPECT_TRUE(plain->fOwnerEntity()->fHasAnyGameTag(tCharacterLogic::cTagCharacter));
+    entity->fDelete();
+    mSceneGraph->fTick(0.0f);
+    EXPECT_EQ(mLevel->fControllableUnitPlacement(entity.fGetRawPtr()), nullptr);
+}
+
+TEST_F(Soldiers, OnlyASoldierItsOwnUserSteersIsPushedOutOfWalls)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    // A wall from x = 0.5 on, flagged as collision.
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(0.5f, 0.0f, -3.0f), tVec3f(3.0f, 3.0f, 3.0f)), false));
+    wall->fAddGameTags(tCharacterLogic::cTagCollision);
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mKept.push_back(wall);
+    const tUnitLogic::tHost saved = tUnitLogic::fHost();
+    tUnitLogic::tHost host = saved;
+    host.mHasUser = [](Ekr::s32 player) { return player == 0; };
+    tUnitLogic::fSetHost(host);
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::s32 mController;
+        Ekr::s32 mOwner;
+        bool mPushed;
+    };
+    for (const tCase& c : {tCase{"steered by its own user", 0, 0, true}, tCase{"an AI soldier", -1, -1, false},
+                           tCase{"steered, owned by nobody's user", 1, 1, false}})
+    {
+        tCharacterLogic* soldier = fSoldier({-1.0f, 0.0f, 0.0f}, false);
+        soldier->fSetControllingPlayer(c.mController);
+        soldier->fSetOwningPlayer(c.mOwner);
+        fFrame(*soldier, 1.0f / 30.0f);
+        // Moved into the wall between two steps: a sphere of radius 1 from (-1, 1, 0) to
+        // (0.8, 1, 0) is pushed back to touch the wall's face at 0.5.
+        soldier->fOwnerEntity()->fMoveTo({0.8f, 0.0f, 0.0f});
+        soldier->fPhysicsMT(1.0f / 30.0f);
+        const f32 x = soldier->fPhysics().fPosition().x;
+        if (c.mPushed)
+        {
+            EXPECT_LE(x, -0.5f + 1e-3f) << c.mWhat;
+            EXPECT_GE(x, -1.0f) << c.mWhat << ": no farther back than it came from";
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(x, 0.8f) << c.mWhat;
+        }
+        soldier->fOwnerEntity()->fDelete();
+    }
+    tUnitLogic::fSetHost(saved);
+}
+
+TEST_F(Soldiers, AQueuedSwingHitsTheEnemiesInsideItsMeleeVolumeOnce)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    // The melee volume: a box 1 wide, 1.5 to 2.5 in front of the soldier.
+    Ekr::tRefCounterPtr<Ekr::tEntity> soldierEntity(new Ekr::tEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> volume(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
+    volume->fSetName(Ekr::tStringPtr("melee"));
+    volume->fMoveTo(tVec3f(0.0f, 0.0f, 2.0f));
+    volume->fReparent(soldierEntity.fGetRawPtr());
+    tCharacterLogic* soldier = new tCharacterLogic();
+    soldier->fSetTeam(TEAM_1);
+    soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+    soldierEntity->fAcquireLogic(soldier);
+    soldierEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mSoldiers.push_back(soldierEntity);
+    ASSERT_EQ(soldier->fMelee()->mHitQuery->fShapes().fCount(), 1u);
+
+    // A bayonet of 4 damage.
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    desc->mDifficultyDamage.fill(4.0f);
+    desc->mClipSize = 10;
+    desc->mAIClipSize = 10;
+    desc->mPoolSize = 100;
+    ASSERT_NE(soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true), nullptr);
+    soldier->fRefreshWeaponEnables();
+
+    // An enemy inside the volume, one beyond it, a friend inside it, all with collision-tagged
+    // bodies; an enemy inside whose plain body is covered only by its default collision box.
+    const Ekr::s32 collision = 1 << 3;
+    tCharacterLogic* inside = fSoldier({0.0f, 0.0f, 2.0f}, false, nullptr, collision);
+    tCharacterLogic* beyond = fSoldier({0.0f, 0.0f, 4.0f}, false, nullptr, collision);
+    tCharacterLogic* friendly = fSoldier({0.3f, 0.0f, 2.2f}, false, nullptr, collision);
+    tCharacterLogic* plain = fSoldier({-0.4f, 0.0f, 1.8f}, false, nullptr, 0);
+    for (tCharacterLogic* other : {inside, beyond, friendly, plain})
+    {
+        other->fSetTeam(other == friendly ? TEAM_1 : TEAM_0);
+        other->fSetHitPoints(10.0f);
+    }
+
+    // Kind 11 under the melee goal queues the swing; the think step resolves it once.
+    tInfantryMeleeGoal* goal = new tInfantryMeleeGoal();
+    goal->fSetUseMeleeWeapon(false);
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(goal));
+    soldier->fActST(0.0f);
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameQueueHit, "")));
+    EXPECT_EQ(soldier->fMelee()->mPending.size(), 1u);
+    soldier->fThinkST(1.0f / 30.0f);
+    EXPECT_TRUE(soldier->fMelee()->mPending.empty());
+    EXPECT_FLOAT_EQ(inside->fHitPoints(), 6.0f);
+    EXPECT_FLOAT_EQ(plain->fHitPoints(), 6.0f);
+    EXPECT_FLOAT_EQ(beyond->fHitPoints(), 10.0f);
+    EXPECT_FLOAT_EQ(friendly->fHitPoints(), 10.0f);
+    // Nothing queued, nothing hit.
+    soldier->fThinkST(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(inside->fHitPoints(), 6.0f);
+
+    // A soldier without a melee volume swings at nothing.
+    tCharacterLogic* bare = fSoldier({0.0f, 0.0f, 1.0f}, false);
+    EXPECT_EQ(bare->fMelee()->mHitQuery->fShapes().fCount(), 0u);
+}
+
+TEST_F(Soldiers, AStunningBlastHoldsTheSoldierForFiveSeconds)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    const Ekr::tRefCounterPtr<tWeaponDesc> flash = tWeaponDesc::fCreate();
+    tHitRecord hit;
+    hit.mDamageType = tCharacterLogic::cDamageTypeExplosion;
+    hit.mPosition = tVec3f(1.0f, 0.0f, 0.0f);
+    hit.mWeapon = flash;
+    // A plain blast leaves no hold; a stunning one holds for 5 s; a bullet of the stunning
+    // weapon holds nothing.
+    soldier->fApplyDamage(hit, tDamageResult());
+    EXPECT_EQ(soldier->fPersistentKind(), -1);
+    flash->mAfterEffectKind = 2;
+    hit.mDamageType = 0;
+    soldier->fApplyDamage(hit, tDamageResult());
+    EXPECT_EQ(soldier->fPersistentKind(), -1);
+    hit.mDamageType = tCharacterLogic::cDamageTypeExplosion;
+    soldier->fApplyDamage(hit, tDamageResult());
+    EXPECT_EQ(soldier->fPersistentKind(), 2);
+    EXPECT_EQ(soldier->fPersistentTime(), 5.0f);
 }
 
 TEST_F(Soldiers, KeyFramesFireAtTheCurrentTargetAndQueueTheirRecords)

@@ -1,11 +1,15 @@
 #pragma once
 
-// A level with path points and waypoints on them, and walking units (tRoadWalker).
+// A level with path points and waypoints on them, walking units (tRoadWalker), ground boxes and
+// goal boxes.
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
+
+#include "engine/scene/shapes/tBoxEntity.hpp"
 
 #include <vector>
 
@@ -13,6 +17,10 @@ namespace Gav
 {
 class tRoadTestLevel : public tLevelLogicTestVm
 {
+public:
+    // The ground tag of the walking and driving units' probes.
+    static constexpr Ekr::u32 cTagGround = 1u << 0;
+
 protected:
     void SetUp() override
     {
@@ -28,6 +36,7 @@ protected:
         fRun("unit <- null; path <- null;");
         mWalkers.clear();
         mPoints.clear();
+        mKept.clear();
         tLevelLogicTestVm::TearDown();
     }
 
@@ -83,8 +92,34 @@ protected:
         return steps;
     }
 
+    // Ground over the box, tagged as ground.
+    void fGround(const Ekr::Math::tVec3f& lo, const Ekr::Math::tVec3f& hi)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(Ekr::Math::tAabbf(lo, hi), false));
+        box->fAddGameTags(cTagGround);
+        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(box);
+    }
+    // A goal box of team 0 whose zone covers the box.
+    void fGoalBox(const Ekr::Math::tVec3f& lo, const Ekr::Math::tVec3f& hi)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fSetName(Ekr::tStringPtr("goalBox"));
+        Ekr::tRefCounterPtr<Ekr::tEntity> zone(new Ekr::tBoxEntity(Ekr::Math::tAabbf(lo, hi), false));
+        zone->fSetName(Ekr::tStringPtr("zone"));
+        zone->fReparent(entity.fGetRawPtr());
+        tGoalBoxLogic* goalBox = new tGoalBoxLogic();
+        goalBox->fSetTeam(TEAM_0);
+        goalBox->fSetUnitType(UNIT_TYPE_TOY_BOX);
+        entity->fAcquireLogic(goalBox);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mLevel->fRegisterGoalBox(entity.fGetRawPtr());
+        mKept.push_back(entity);
+    }
+
     tLevelLogic* mLevel = nullptr;
     std::vector<Ekr::tRefCounterPtr<Ekr::tPathEntity>> mPoints;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mWalkers;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKept;
 };
 } // namespace Gav

@@ -46,7 +46,7 @@ bool fWeapon0Charges(const tTurretLogic& turret)
     return weapon != nullptr && weapon->fHasChargeStage();
 }
 
-void fTargetingProcess(tTurretLogic& turret)
+void fTargetingProcess(tTurretLogic& turret, f32 dt)
 {
     tWeaponBank* bank = turret.fBank0();
     if (fLocalUserDrives(turret))
@@ -55,7 +55,7 @@ void fTargetingProcess(tTurretLogic& turret)
         {
             turret.fShowCharge(false);
         }
-        turret.fUserFire();
+        turret.fUserFire(dt);
     }
     else if (turret.fAICanAct() && bank != nullptr && bank->fAnyReadyToShoot())
     {
@@ -87,7 +87,7 @@ void tTurretTargetingGoal::fOnProcess(const tGoalRef& self, f32 dt)
     tEkrAIGoal::fOnProcess(self, dt);
     if (tTurretLogic* turret = fTurret())
     {
-        fTargetingProcess(*turret);
+        fTargetingProcess(*turret, dt);
     }
 }
 
@@ -466,7 +466,7 @@ void tTurretOneShotFireGoal::fOnProcess(const tGoalRef& self, f32 dt)
     const tWeapon* weapon = turret->fWeapon0();
     if (turret->fUnderUserControl() && weapon != nullptr && weapon->fRapidFire())
     {
-        turret->fUserFire();
+        turret->fUserFire(dt);
     }
 }
 

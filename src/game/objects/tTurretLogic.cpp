@@ -167,7 +167,8 @@ void tTurretLogic::fOnSpawn()
     tWeapon* weapon = fWeapon0();
     if (weapon != nullptr && fFacingIndex() != -1)
     {
-        // The aim cone of the weapon follows the constraint (the weapon keeps none yet).
+        // Weapon 0 aims within the constraint's step about the facing.
+        weapon->fSetAimCone(fLocalToWorldDir(fFacingDir()), fFacingStepAngle());
     }
     if (weapon != nullptr && weapon->fTurretEntity() == nullptr)
     {
@@ -386,6 +387,25 @@ void tTurretLogic::fAddUser(tPlayer* player)
     if (player != nullptr)
     {
         mControlState->mUsers.push_back(tTurretUser{tPlayerPtr(player)});
+        fSyncStationPlayer();
+    }
+}
+
+void tTurretLogic::fSyncStationPlayer()
+{
+    tWeaponStation* station = fStation0();
+    if (station == nullptr)
+    {
+        return;
+    }
+    tPlayer* player = fFirstUserPlayer();
+    if (player == nullptr)
+    {
+        station->fReleaseControl();
+    }
+    else if (station->fPlayer() != player)
+    {
+        station->fSetPlayer(player);
     }
 }
 
@@ -397,6 +417,7 @@ void tTurretLogic::fRemoveUser(tPlayer* player)
         if (i->mPlayer.fGetRawPtr() == player)
         {
             users.erase(i);
+            fSyncStationPlayer();
             return;
         }
     }
@@ -414,6 +435,7 @@ void tTurretLogic::fEndAllUses()
         }
         users.pop_back();
     }
+    fSyncStationPlayer();
 }
 
 const tTurretUser* tTurretLogic::fAnyUser() const noexcept
@@ -767,14 +789,15 @@ bool tTurretLogic::fStillShouldFire() const
     return player == nullptr || (gHost.mFireHeld && gHost.mFireHeld(*player));
 }
 
-void tTurretLogic::fUserFire()
+void tTurretLogic::fUserFire(f32 dt)
 {
-    tWeaponBank* bank = fBank0();
-    if (mFlipping || (gHost.mFireLockout && gHost.mFireLockout()) || !fUnderUserControl() || bank == nullptr)
+    tWeaponStation* station = fStation0();
+    if (mFlipping || (gHost.mFireLockout && gHost.mFireLockout()) || !fUnderUserControl() ||
+        station == nullptr || station->fPlayer() == nullptr)
     {
         return;
     }
-    if (bank->fTryFire())
+    if (station->fHandleBankInput(0, cUserInputSet, dt) == tWeaponBank::cInputFire)
     {
         fSendEvent(GAME_EVENT_USER_FIRE_BEGIN);
     }

@@ -251,6 +251,8 @@ public:
     bool fUnderUserControl() const noexcept { return !mControlState->mUsers.empty(); }
     void fAddUser(tPlayer* player);
     void fRemoveUser(tPlayer* player);
+    // Station 0 belongs to the first user's player while the turret has users, else to AI.
+    void fSyncStationPlayer();
     // Ends every user's use, last first.
     void fEndAllUses();
     // The local primary player's record when it is a user, else the first; null without users.
@@ -285,7 +287,10 @@ public:
     // local; otherwise where the unit's state events are authoritative or absent.
     bool fAICanAct() const;
     bool fStillShouldFire() const;
-    void fUserFire();
+    // The user's trigger (input set 2) read by bank 0, which fires or stops on it; a fire
+    // decision tells the turret GAME_EVENT_USER_FIRE_BEGIN. dt charges a charge bank.
+    static constexpr Ekr::u32 cUserInputSet = 2;
+    void fUserFire(Ekr::f32 dt = 0.0f);
     bool fShouldPushAimGoal() const;
     void fSetTimedReload(bool on);
     // Shows the charge or the threshold of weapon 0 on the first user's charge display.

@@ -308,7 +308,13 @@ void tTurretLogic::fSyncWithMaster()
 
 void tTurretLogic::fThinkST(f32)
 {
-    // Carrier velocities and the aim cone's axis reach the banks and weapons once they keep them.
+    // A mounted, constrained turret turns with its mount: its cone's axis follows. Carrier
+    // velocities reach the banks once they keep them.
+    tWeapon* weapon = fWeapon0();
+    if (weapon != nullptr && fFacingIndex() != -1 && (mOnVehicle || mOnCharacter))
+    {
+        weapon->fSetAimConeAxis(fLocalToWorldDir(fFacingDir()));
+    }
 }
 
 void tTurretLogic::fMoveST(f32 frameTime)

@@ -15,7 +15,10 @@
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
+#include "engine/input/tGamepad.hpp"
 #include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tWeaponStation.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 
 #include <gtest/gtest.h>
@@ -113,11 +116,10 @@ protected:
         tTurretLogic::fSetHost(host);
         mLevel = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(mLevel, nullptr);
-        tWeapon::fSetShotHooks({[this](tWeapon&, tScreenTarget* target)
-                                { mShots.push_back(target != nullptr ? target->mMuzzleIndex : -2); },
-                                {},
-                                {},
-                                {}});
+        tWeaponShotHooks hooks;
+        hooks.mFire = [this](tWeapon&, tScreenTarget* target)
+        { mShots.push_back(target != nullptr ? target->mMuzzleIndex : -2); };
+        tWeapon::fSetShotHooks(std::move(hooks));
         mWeaponDesc->mMinPitch = -10.0f;
         mWeaponDesc->mMaxPitch = 30.0f;
     }
@@ -373,12 +375,22 @@ TEST_F(Turret, FacingIsClampedToTheConeAndAZeroRequestGivesZ)
     EXPECT_EQ(facing.x, 0.0f);
 
     // ARC turns in 0.5 rad steps: its facing keeps within the cone around its constraint axis.
-    tTurretLogic* arc = fTurret("ARC");
+    tTurretLogic* arc = fTurret("ARC", {0.0f, 0.0f, 0.0f}, nullptr, 1);
     ASSERT_NE(arc->fFacingIndex(), -1);
     EXPECT_NEAR(arc->fFacingStepAngle(), 0.5f, 1e-6f);
     target->fMoveTo(tVec3f(-10.0f, 0.0f, 0.0f));
     arc->fSetIdleTarget(target.fGetRawPtr());
     EXPECT_NEAR(std::acos(arc->fComputeFacing().fDot(arc->fFacingDir())), 0.5f, 1e-4f);
+    // Its gun aims within that step of the facing: a point 0.6 rad off it is out of reach.
+    const tWeapon* gun = arc->fWeapon0();
+    ASSERT_NE(gun, nullptr);
+    EXPECT_TRUE(gun->fAimConeSet());
+    const tVec3f coneAxis = gun->fAimConeAxis();
+    const tVec3f world = arc->fLocalToWorldDir(arc->fFacingDir());
+    EXPECT_NEAR(coneAxis.fDot(world) / world.fLength(), 1.0f, 1e-5f);
+    const tVec3f at = arc->fOwnerEntity()->fGetPosition();
+    const f32 base = std::atan2(coneAxis.x, coneAxis.z);
+    EXPECT_FALSE(gun->fInReachRing(at + tVec3f(std::sin(base + 0.6f), 0.0f, std::cos(base + 0.6f)) * 5.0f));
 }
 
 TEST_F(Turret, TheFlipSpringAndTheSpinFollowTheirRates)
@@ -596,6 +608,50 @@ TEST_F(TurretGoal, IdleSendsTargetAcquiredAndTheSingleBankUseGoalNoAltFire)
     mTurret->fWeapon0()->fClearCurrentTarget();
     fProcess(use, 0.1f, 0.1f);
     EXPECT_TRUE(fSent(GAME_EVENT_TARGET_LOST));
+}
+
+// A local user's trigger reaches the turret's gun: station 0 goes to the first user's player,
+// the targeting goal has bank 0 read the trigger in input set 2, and a press fires and tells
+// the turret while a held or open trigger fires nothing more; the last user leaving hands the
+// guns back to the AI.
+TEST_F(TurretGoal, AUsersTriggerFiresBankZeroThroughItsInput)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    const tPlayerPtr driver(new tPlayer(user));
+    driver->fGameController().fSetGamepadBinding(tTurretLogic::cUserInputSet, tWeaponBank::cDefaultTriggerButton,
+                                                 1);
+    tWeapon* weapon = mTurret->fWeapon0();
+    mTurret->fAddUser(driver.fGetRawPtr());
+    weapon->fSetAmmoCount(10); // after the hand-over, which cuts the clip to the player's
+    ASSERT_TRUE(driver->fIsLocalUser());
+    EXPECT_EQ(mTurret->fStation0()->fPlayer(), driver.fGetRawPtr());
+    EXPECT_EQ(weapon->fPlayer(), driver.fGetRawPtr());
+
+    const auto fTrigger = [&](bool before, bool now)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = before ? 1u : 0u;
+        pad->fPushState(state);
+        state.mButtons = now ? 1u : 0u;
+        pad->fPushState(state);
+        mTurret->mEvents.clear();
+        tTurretTargetingGoal targeting;
+        fStart(targeting);
+        return fSent(GAME_EVENT_USER_FIRE_BEGIN);
+    };
+    EXPECT_FALSE(fTrigger(false, false));
+    EXPECT_FALSE(weapon->fFiring()) << "no press, no fire";
+    EXPECT_TRUE(fTrigger(false, true));
+    EXPECT_TRUE(weapon->fFiring()) << "the press began bank 0's fire";
+    EXPECT_FALSE(fTrigger(true, true)) << "holding is no new press";
+
+    mTurret->fRemoveUser(driver.fGetRawPtr());
+    EXPECT_EQ(mTurret->fStation0()->fPlayer(), nullptr);
+    EXPECT_EQ(weapon->fPlayer(), nullptr);
+    user->fBindGamepad(nullptr);
 }
 
 TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)

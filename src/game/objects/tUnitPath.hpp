@@ -164,6 +164,8 @@ public:
     bool fUsesPointTarget() const noexcept { return mUsePointTarget != 0; }
     const Ekr::Math::tVec3f& fPointTarget() const noexcept { return mPointTarget; }
     bool fBudgetExhausted() const noexcept { return mBudgetExhausted != 0; }
+    // The mover went past the current target: the next update counts it as reached.
+    void fSetPassedTarget() noexcept { mPassedTarget = 1; }
     // Sets the current segment directly (movement code and tests of it): from the start along
     // the unit direction for the length; no next segment.
     void fSetSegment(const Ekr::Math::tVec3f& start, const Ekr::Math::tVec3f& direction, Ekr::f32 length);

@@ -1,5 +1,6 @@
 #include "game/projectile/tProjectileLogic.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/breakables/tUberBreakableLogic.hpp"
@@ -65,9 +66,7 @@ const tProjectileLogic::tHost& tProjectileLogic::fHost() noexcept
     return gHost;
 }
 
-tProjectileLogic::tProjectileLogic() : mProximity(new tProximity())
-{
-}
+tProjectileLogic::tProjectileLogic() : mProximity(new tProximity()) {}
 
 tProjectileLogic::~tProjectileLogic() = default;
 
@@ -160,6 +159,7 @@ void tProjectileLogic::fOnDelete()
     mTracerCount = 0;
     mFxSystems.fPauseAll(false);
     mFxSystems.fReleaseAll();
+    mAudioSource.fRelease();
     mShotData = tShotData();
     mLauncher.fDetach();
     mProximity->fClear();
@@ -172,9 +172,7 @@ Math::tVec3f tProjectileLogic::fPosition() const
     return owner != nullptr ? owner->fGetPosition() : mNextXForm.fTranslation();
 }
 
-void tProjectileLogic::fStep(f32)
-{
-}
+void tProjectileLogic::fStep(f32) {}
 
 void tProjectileLogic::fCoRenderMT(f32 frameTime)
 {
@@ -293,6 +291,10 @@ void tProjectileLogic::fActST(f32)
 
 void tProjectileLogic::fMoveST(f32)
 {
+    if (mAudioSource)
+    {
+        mAudioSource->fSetAudioParamByName("Speed", mTimeMultiplier);
+    }
     if (tEntity* owner = fOwnerEntity())
     {
         owner->fMoveToXForm(mNextXForm);
@@ -313,7 +315,8 @@ void tProjectileLogic::fOnHit(tEntity* entity)
     {
         const tLevelLogic* level = tLevelLogic::fCurrent();
         const tEntity* levelEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
-        if (entity == shooter || (entity != nullptr && shooter->fHasAncestor(entity) && entity != levelEntity) ||
+        if (entity == shooter ||
+            (entity != nullptr && shooter->fHasAncestor(entity) && entity != levelEntity) ||
             (entity != nullptr && entity->fHasAncestor(shooter)))
         {
             fIgnoreHit();
@@ -422,7 +425,8 @@ void tProjectileLogic::fSpawnImpactEffect(const Math::tMat3f& transform, const M
         return;
     }
     const tEntity* owner = fOwnerEntity();
-    const Math::tVec3f forward = owner != nullptr ? owner->fGetMatrix().fZAxis() : Math::tVec3f(0.0f, 0.0f, 1.0f);
+    const Math::tVec3f forward =
+        owner != nullptr ? owner->fGetMatrix().fZAxis() : Math::tVec3f(0.0f, 0.0f, 1.0f);
     gHost.mSpawnWeaponEffect(name, transform, mHitSurfaceType, normal, forward, mShotData);
 }
 
@@ -497,7 +501,12 @@ void tProjectileLogic::fEnd()
 
 void tProjectileLogic::fUpdateSound(bool launch)
 {
-    if (!gHost.mPostAudioEvent || (launch && gNoLaunchSound))
+    if (!gHost.mPostAudioEvent)
+    {
+        fUpdateOwnSound(launch);
+        return;
+    }
+    if (launch && gNoLaunchSound)
     {
         return;
     }
@@ -513,6 +522,32 @@ void tProjectileLogic::fUpdateSound(bool launch)
         }
     }
     gHost.mPostAudioEvent(*this, launch ? cLaunchEvent : cEndEvent);
+}
+
+void tProjectileLogic::fUpdateOwnSound(bool launch)
+{
+    if (launch && !mAudioSource)
+    {
+        if (tEntity* owner = fOwnerEntity())
+        {
+            mAudioSource = tRefCounterPtr<tAudioSource>(new tAudioSource("Projectile"));
+            mAudioSource->fAttachAndSpawn(owner);
+        }
+    }
+    if (!mAudioSource || (launch && gNoLaunchSound))
+    {
+        return;
+    }
+    if (launch && mShotData.mDesc)
+    {
+        mAudioSource->fSetSwitchByName(tStringPtr("WEAPON_TYPE"), mShotData.mDesc->mName);
+    }
+    else if (!launch && mHitSurfaceType >= 0)
+    {
+        mAudioSource->fSetSwitchByName(tStringPtr("SURFACE_TYPE"),
+                                       SURFACE_TYPEEnumToValueString(static_cast<u32>(mHitSurfaceType)));
+    }
+    mAudioSource->fPostEvent(launch ? cLaunchEvent : cEndEvent);
 }
 
 void tProjectileLogic::fAttachTracers()
@@ -605,13 +640,9 @@ f32 tProjectileLogic::fSteer(f32, f32, f32)
     return 0.0f;
 }
 
-void tProjectileLogic::fSetTarget(tEntity*, const Math::tVec3f&)
-{
-}
+void tProjectileLogic::fSetTarget(tEntity*, const Math::tVec3f&) {}
 
-void tProjectileLogic::fBurst(f32)
-{
-}
+void tProjectileLogic::fBurst(f32) {}
 
 void tProjectileLogic::fInheritFrom(tProjectileLogic& other)
 {
@@ -624,6 +655,16 @@ void tProjectileLogic::fInheritFrom(tProjectileLogic& other)
     mTimeMultiplier = other.mTimeMultiplier;
     mShareWeaponLight = other.mShareWeaponLight;
     mDamageScale = other.mDamageScale;
+    // The sound goes on from the split projectile's place.
+    if (other.mAudioSource)
+    {
+        mAudioSource = other.mAudioSource;
+        other.mAudioSource.fRelease();
+        if (tEntity* owner = fOwnerEntity())
+        {
+            mAudioSource->fReparentDeferred(owner);
+        }
+    }
     // A child spawned before it had the shot joins its flight lists now.
     fSetRunListsActive(true);
 }

@@ -6,7 +6,8 @@
 // enemy units and then by a ray swept over the step, writing only this projectile's members;
 // the act step on the main thread handles the hit (damage, impact effect, explosion, end) one
 // step after it was found, and deletes an ended projectile; the move step moves the entity.
-// Effects, sounds and tracers go through the host, which the game fills and tests record.
+// Effects and tracers go through the host, which the game fills and tests record; the sound
+// plays on the projectile's own source unless the host takes it.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -21,6 +22,7 @@
 
 namespace Ekr
 {
+class tAudioSource;
 class tEntity;
 class tProximity;
 } // namespace Ekr
@@ -50,12 +52,14 @@ public:
     struct tHost
     {
         // The weapon-effect spawner: an impact effect by name (an empty name spawns nothing).
-        std::function<void(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform, Ekr::s32 surfaceType,
-                           const Ekr::Math::tVec3f& normal, const Ekr::Math::tVec3f& direction,
-                           const tShotData& shot)>
+        std::function<void(const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform,
+                           Ekr::s32 surfaceType, const Ekr::Math::tVec3f& normal,
+                           const Ekr::Math::tVec3f& direction, const tShotData& shot)>
             mSpawnWeaponEffect;
-        // The projectile's sound: switches before the event, the event itself.
-        std::function<void(tProjectileLogic& projectile, const char* switchName, Ekr::s32 value)> mAudioSwitch;
+        // The projectile's sound: switches before the event, the event itself. Without the
+        // event hook the projectile plays on its own source.
+        std::function<void(tProjectileLogic& projectile, const char* switchName, Ekr::s32 value)>
+            mAudioSwitch;
         std::function<void(tProjectileLogic& projectile, Ekr::u32 eventId)> mPostAudioEvent;
         // Tracers: the number of tracer types, the tracers alive now, and a new tracer of the
         // type on the projectile entity (true when one was made); stopping them at the end.
@@ -155,6 +159,8 @@ public:
     Ekr::u32 fTracerCount() const noexcept { return mTracerCount; }
     const Ekr::Effects::tFxSystemList& fFxSystems() const noexcept { return mFxSystems; }
     Ekr::tEntity* fLauncher() const noexcept { return mLauncher.fGetEntity(); }
+    // The source named "Projectile" below the entity, made at launch; null before or without one.
+    Ekr::tAudioSource* fAudioSource() const noexcept { return mAudioSource.fGetRawPtr(); }
 
     Ekr::f32 mMinTimeMultiplier = 0.1f;
     Ekr::f32 mMaxTimeMultiplier = 1.2f;
@@ -171,6 +177,8 @@ protected:
     void fSpawnImpactEffect(const Ekr::Math::tMat3f& transform, const Ekr::Math::tVec3f& normal);
     void fSpawnExplosion(const Ekr::Math::tMat3f& transform);
     void fUpdateSound(bool launch);
+    // The sound on the projectile's own source: the source made at launch, its switch, the event.
+    void fUpdateOwnSound(bool launch);
     void fAddTracer(Ekr::u32 type);
     void fSetRunListsActive(bool on);
     // The entity's place now, and the position of the next transform.
@@ -198,6 +206,7 @@ protected:
     bool mFollowedByCamera = false;
     Ekr::f32 mDamageScale = 1.0f;
     tExplosionOverride mExplosionOverride;
+    Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
     Ekr::u32 mTracerCount = 0;
     // The effect systems of the projectile's tree, paused until it flies.
     Ekr::Effects::tFxSystemList mFxSystems;

@@ -2,7 +2,9 @@
 #include "game/projectile/tBulletLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
+#include "game/projectile/tTracerEntity.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
@@ -77,8 +79,8 @@ TEST_F(ProjectileLogic, RaysPassTheOwnTreeOtherProjectilesAndStillProjectiles)
     tBulletLogic* other = new tBulletLogic();
     Ekr::tRefCounterPtr<Ekr::tEntity> otherEntity(new Ekr::tEntity());
     otherEntity->fMoveTo(tVec3f(0.0f, 0.0f, 5.0f));
-    tHalfWayTarget* onOther = new tHalfWayTarget(tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)),
-                                                 tVec3f(0.0f, 0.0f, -1.0f));
+    tHalfWayTarget* onOther = new tHalfWayTarget(
+        tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), tVec3f(0.0f, 0.0f, -1.0f));
     otherEntity->fAddChild(onOther);
     otherEntity->fAcquireLogic(other);
     otherEntity->fAttachAndSpawn(&fRoot());
@@ -179,8 +181,9 @@ TEST_F(ProjectileLogic, NoExplosionWithoutSizeOrOverride)
         bullet->fOnHit(nullptr);
         fFrame(0.0f);
         Ekr::u32 explosions = 0;
-        fRoot().fForEachChild([&](Ekr::tEntity& child)
-                              { explosions += Ekr::fLogicCast<tExplosionLogic>(child.fLogic()) != nullptr ? 1 : 0; });
+        fRoot().fForEachChild(
+            [&](Ekr::tEntity& child)
+            { explosions += Ekr::fLogicCast<tExplosionLogic>(child.fLogic()) != nullptr ? 1 : 0; });
         EXPECT_EQ(explosions, c.mExplodes ? 1u : 0u) << c.mOverride << " " << c.mFullSize;
         EXPECT_TRUE(bullet->fIsDead());
         fRoot().fClearChildren();
@@ -220,7 +223,8 @@ TEST_F(ProjectileLogic, TracersFollowTheBudgetAndACapOfZeroAddsNone)
         Ekr::u32 mAdded;
     };
     // r = 0 passes while 1 - min(live, cap) / cap > 0: always but for a full budget.
-    for (const tCase c : {tCase{0, 100, 1}, tCase{99, 100, 1}, tCase{100, 100, 0}, tCase{5, 0, 0}, tCase{0, -1, 0}})
+    for (const tCase c :
+         {tCase{0, 100, 1}, tCase{99, 100, 1}, tCase{100, 100, 0}, tCase{5, 0, 0}, tCase{0, -1, 0}})
     {
         Ekr::tScopedDevVar cap("Perf_WeaponTracerCap", std::to_string(c.mCap));
         live = c.mLive;
@@ -364,6 +368,67 @@ TEST_F(ProjectileInALevel, LeavingTheLevelEndsABulletWithOnlyItsEndSound)
     EXPECT_TRUE(bullet->fIsDead());
     EXPECT_TRUE(mEffects.empty());
     EXPECT_EQ(mSounds, (std::vector<Ekr::u32>{tProjectileLogic::cLaunchEvent, tProjectileLogic::cEndEvent}));
+}
+
+// Without the host's sound hook the projectile plays on a source of its own below its entity,
+// made at launch and kept by a split-off child; nothing is made under the perf switch.
+TEST_F(ProjectileInALevel, WithoutASoundHookTheProjectileSoundsFromItsOwnSource)
+{
+    tProjectileLogic::tHost host = tProjectileLogic::fHost();
+    host.mPostAudioEvent = nullptr;
+    tProjectileLogic::fSetHost(host);
+    tShotData shot(0);
+    shot.mDesc = tWeaponDesc::fCreate();
+    tBulletLogic* bullet = new tBulletLogic();
+    fSpawnProjectile(bullet, tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 10.0f));
+    bullet->fSetShotData(shot);
+    Ekr::tAudioSource* source = bullet->fAudioSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->fParent(), bullet->fOwnerEntity());
+    bullet->fSetShotData(shot);
+    EXPECT_EQ(bullet->fAudioSource(), source) << "one source a projectile";
+
+    tBulletLogic* split = new tBulletLogic();
+    fSpawnProjectile(split, tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 10.0f));
+    split->fInheritFrom(*bullet);
+    EXPECT_EQ(split->fAudioSource(), source);
+    EXPECT_EQ(bullet->fAudioSource(), nullptr);
+    fFrame(0.1f);
+    EXPECT_EQ(source->fParent(), split->fOwnerEntity()) << "reparented at the next tick";
+    split->fOwnerEntity()->fDelete();
+    fFrame(0.1f);
+    EXPECT_EQ(split->fAudioSource(), nullptr);
+
+    Ekr::tScopedDevVar quiet("Perf_Audio_DisableProjectileAway", "true");
+    tBulletLogic* silent = new tBulletLogic();
+    fSpawnProjectile(silent, tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 10.0f));
+    silent->fSetShotData(shot);
+    EXPECT_NE(silent->fAudioSource(), nullptr) << "made, but the launch posts nothing";
+}
+
+// Tracers ride on their projectile and count while they are in a scene; stopping takes only
+// the tracers away (at the scene graph's next tick, as every deletion).
+TEST_F(ProjectileInALevel, TracersCountWhileInASceneAndStopWithoutTheirProjectile)
+{
+    const Ekr::s32 before = tTracerEntity::fLiveCount();
+    tBulletLogic* bullet = new tBulletLogic();
+    fSpawnProjectile(bullet, tVec3f(1.0f, 2.0f, 3.0f), tVec3f(0.0f, 0.0f, 10.0f));
+    Ekr::tEntity& entity = *bullet->fOwnerEntity();
+    Ekr::tEntity* other = new Ekr::tEntity();
+    other->fAttachAndSpawn(&entity);
+    const tTracerEntity* first = tTracerEntity::fAttach(entity, 2);
+    tTracerEntity::fAttach(entity, 5);
+    EXPECT_EQ(tTracerEntity::fLiveCount(), before + 2);
+    EXPECT_EQ(first->fType(), 2u);
+    EXPECT_EQ(first->fStart(), tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(tTracerEntity::fStopAll(entity), 2u);
+    fFrame(0.01f); // deletions wait for the scene graph's tick
+    EXPECT_EQ(tTracerEntity::fLiveCount(), before);
+    EXPECT_EQ(entity.fChildCount(), 1u) << "the other child stays";
+    tTracerEntity::fAttach(entity, 1);
+    entity.fDelete();
+    fFrame(0.01f);
+    EXPECT_EQ(tTracerEntity::fLiveCount(), before) << "deleted with the projectile";
 }
 
 TEST_F(ProjectileInALevel, TheHallwayRocketMayLeaveTheBoxOnlyOnTheHallwaySide)

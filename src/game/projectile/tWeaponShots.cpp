@@ -1,11 +1,20 @@
 #include "game/projectile/tWeaponShots.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/math/Ballistics.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tGameSessionStats.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tBankAudioSource.hpp"
+#include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tShotData.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
@@ -48,13 +57,117 @@ void tWeaponShots::fInstall(const tHost& host)
         {
             gHost.mPostAudioEvent(weapon, eventId);
         }
+        else if (tAudioSource* source = fSoundSource(weapon))
+        {
+            if (tBankAudioSource* shared = fLogicCast<tBankAudioSource>(source))
+            {
+                shared->fPostOnce(eventId);
+            }
+            else
+            {
+                source->fPostEvent(eventId);
+            }
+        }
+    };
+    hooks.mSetAudioParam = [](tWeapon& weapon, const char* name, f32 value)
+    {
+        // A shared bank source is the bank's: only a weapon's own source follows it.
+        if (gHost.mPostAudioEvent || weapon.fDesc().mBankAudio != 0)
+        {
+            return;
+        }
+        if (tAudioSource* source = fSoundSource(weapon))
+        {
+            source->fSetAudioParamByName(name, value);
+        }
     };
     tWeapon::fSetShotHooks(std::move(hooks));
+    tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
+}
+
+bool tWeaponShots::fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to)
+{
+    const tEntity* owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
+    const tEntity* turret = weapon.fInstanceParams().mTurretEntity.fGetEntity();
+    const tEntity* anchor = turret != nullptr ? turret : owner;
+    const tSceneGraph* sceneGraph = anchor != nullptr ? anchor->fSceneGraph() : nullptr;
+    if (sceneGraph == nullptr)
+    {
+        return false;
+    }
+    Math::tRayf segment;
+    segment.mOrigin = from;
+    segment.mExtent = to - from;
+    tRayCastQuery query(3, true);
+    query.fCast(*sceneGraph, segment, tShapeEntity::fShapeSpatialSetIndex());
+    for (u32 i = 0; i < query.fHitCount(); ++i)
+    {
+        const tRayCastQuery::tHit& hit = query.fHits()[i];
+        if (hit.mT < 0.0f || hit.mT > 1.0f || hit.mEntity == nullptr)
+        {
+            continue;
+        }
+        // What the muzzle stands in (its ground, at the turret's base) is left behind.
+        const Math::tAabbf box = hit.mEntity->fCombinedWorldSpaceBox();
+        constexpr f32 cOnFace = 1e-4f;
+        if (from.x >= box.mMin.x - cOnFace && from.y >= box.mMin.y - cOnFace && from.z >= box.mMin.z - cOnFace &&
+            from.x <= box.mMax.x + cOnFace && from.y <= box.mMax.y + cOnFace && from.z <= box.mMax.z + cOnFace)
+        {
+            continue;
+        }
+        if ((owner != nullptr && (hit.mEntity == owner || hit.mEntity->fHasAncestor(owner))) ||
+            (turret != nullptr && (hit.mEntity == turret || hit.mEntity->fHasAncestor(turret))))
+        {
+            continue;
+        }
+        // Units move: only what stands still obstructs.
+        bool unit = false;
+        for (const tEntity* e = hit.mEntity; e != nullptr && !unit; e = e->fParent())
+        {
+            unit = tUnitLogic::fFromEntity(const_cast<tEntity*>(e)) != nullptr;
+        }
+        if (!unit)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+tAudioSource* tWeaponShots::fSoundSource(tWeapon& weapon)
+{
+    if (tEntity* made = weapon.fSoundEntity())
+    {
+        return fLogicCast<tAudioSource>(made);
+    }
+    // The source stands at the first muzzle: its entity, the turret entity, else the owning
+    // unit's.
+    const tWeaponCreateParams& params = weapon.fInstanceParams();
+    tEntity* at = weapon.fMuzzleEntity(0);
+    if (at == nullptr)
+    {
+        at = params.mTurretEntity.fGetEntity();
+    }
+    if (at == nullptr)
+    {
+        at = params.mOwnerEntity.fGetEntity();
+    }
+    if (at == nullptr)
+    {
+        return nullptr;
+    }
+    tRefCounterPtr<tAudioSource> source(new tAudioSource("Turret Muzzle"));
+    source->fAttachAndSpawn(at);
+    source->fSetSwitchByName(tStringPtr("WEAPON_TYPE"), weapon.fDesc().mName);
+    source->fSetAudioParamByName("PLAYER_CONTROL", weapon.fHasPlayer() ? 1.0f : 0.0f);
+    weapon.fSetSoundEntity(source.fGetRawPtr());
+    return source.fGetRawPtr();
 }
 
 void tWeaponShots::fUninstall()
 {
     tWeapon::fSetShotHooks({});
+    tWeapon::fSetLineOfFireFunction(nullptr);
     gHost = tHost();
 }
 
@@ -87,8 +200,16 @@ void tWeaponShots::fFire(tWeapon& weapon, tScreenTarget* target)
 
 void tWeaponShots::fFireMuzzle(tWeapon& weapon, u32 muzzle, tScreenTarget* target)
 {
-    // The shot leaves along the turret heading, raised by the barrel's pitch.
-    tMat3f transform = fLookAlong(weapon.fTurretHeading(), weapon.fFirstMuzzlePosition());
+    // The shot leaves the muzzle along the turret heading raised by the barrel's pitch; a
+    // lock-on weapon's along the muzzle's own axis.
+    const tEntity* entity = weapon.fMuzzleEntity(muzzle);
+    const tVec3f start = entity != nullptr ? entity->fGetPosition() : weapon.fFirstMuzzlePosition();
+    tVec3f direction = weapon.fTurretHeading();
+    if (weapon.fDesc().mLockCount != 0 && entity != nullptr)
+    {
+        direction = entity->fGetMatrix().fZAxis();
+    }
+    tMat3f transform = fLookAlong(direction, start);
     fApplySpread(weapon, transform, weapon.fPitch() * cDegToRad);
     fLaunchShot(weapon, muzzle, transform, target != nullptr && !target->mEntity.fIsNull() ? target : nullptr,
                 false);
@@ -150,6 +271,50 @@ tVec3f tWeaponShots::fLaunchDirection(const tWeapon& weapon, const tMat3f& trans
     return length >= 1e-6f ? d / length : transform.fZAxis();
 }
 
+tEntity* tWeaponShots::fEjectShell(tWeapon& weapon, u32 muzzle)
+{
+    const tFilePathPtr file = weapon.fDesc().fShellCasingFile(&weapon.fOverrides());
+    const std::vector<tWeaponCreateParams::tMuzzle>& muzzles = weapon.fInstanceParams().mMuzzles;
+    const tEntity* node = muzzle < muzzles.size() ? muzzles[muzzle].mShellCasing.fGetEntity() : nullptr;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
+    if (file.fNull() || node == nullptr || root == nullptr)
+    {
+        return nullptr;
+    }
+    tEntity* casing = root->fSpawnChildImmediate(file);
+    if (casing == nullptr)
+    {
+        return nullptr;
+    }
+    casing->fMoveToXForm(node->fGetMatrix());
+    // Out toward the direction node, else straight up.
+    tVec3f velocity(0.0f, 2.0f, 0.0f);
+    if (const tEntity* toward = muzzles[muzzle].mShellCasingDir.fGetEntity())
+    {
+        velocity = toward->fGetPosition() - node->fGetPosition();
+    }
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    const tDebrisSettings* settings =
+        host.mDebrisSettings ? host.mDebrisSettings(node->fQueryEnumValue(cEnumDebrisType, 5)) : nullptr;
+    // The weapons keep no carrier velocity yet: a casing leaves a still carrier.
+    tDebrisLogic::fSpawnOn(*casing, root, tVec3f(0.0f, 0.0f, 0.0f), velocity, 0.033333335f,
+                           settings != nullptr ? *settings : tDebrisSettings());
+    return casing;
+}
+
+tWeaponDesc& tWeaponShots::fShotDesc(tWeapon& weapon) noexcept
+{
+    tWeaponDesc& desc = weapon.fDesc();
+    tWeaponDesc* charged = desc.mChargedDesc.fGetRawPtr();
+    if (charged != nullptr && weapon.fHasChargeStage() &&
+        (weapon.fCharge() >= 0.999f || !weapon.fOwnerIsPlayerControlled()))
+    {
+        return *charged;
+    }
+    return desc;
+}
+
 tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f transform,
                                             tScreenTarget* target, bool suppress)
 {
@@ -161,6 +326,8 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     {
         return nullptr;
     }
+    // The projectile, its damage and its flash come from the shot's descriptor.
+    tWeaponDesc& shotDesc = fShotDesc(weapon);
     // The aim point and the target entity.
     tLogic* targetLogic = nullptr;
     tVec3f aimPoint = weapon.fAimPoint();
@@ -184,9 +351,9 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     {
         spawned = gHost.mSpawnProjectile(*root, weapon, muzzle);
     }
-    else if (!desc.fProjectileFile(&overrides).fNull())
+    else if (!shotDesc.fProjectileFile(&overrides).fNull())
     {
-        spawned = root->fSpawnChildImmediate(desc.fProjectileFile(&overrides));
+        spawned = root->fSpawnChildImmediate(shotDesc.fProjectileFile(&overrides));
     }
     tProjectileLogic* projectile =
         spawned != nullptr ? fLogicCast<tProjectileLogic>(spawned->fLogic()) : nullptr;
@@ -210,7 +377,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     shot.mSource.mFinalMultiplier = weapon.fChargeFactor();
     shot.mSource.mRemote = weapon.fRemoteFire() ? 1 : 0;
     shot.mSource.mAttacker.fReset(ownerUnit);
-    shot.mDesc = tWeaponDescPtr(&desc);
+    shot.mDesc = tWeaponDescPtr(&shotDesc);
     shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
     shot.mOwnerUnit.fReset(ownerUnit);
     shot.mOverrides = overrides;
@@ -220,38 +387,75 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     projectile->fSetLauncher(owner);
 
     // An arcing shot flies its solved arc, every other the launch transform's forward axis.
-    const f32 speed = weapon.fProjectileSpeed();
+    const f32 speed = shotDesc.fProjectileSpeed(&overrides);
     const tVec3f direction =
         desc.mWeaponType == 1 ? fLaunchDirection(weapon, transform, aimPoint) : transform.fZAxis();
     projectile->fSetSpeed(speed);
     projectile->fSetLaunchVelocity(direction * speed);
     projectile->fSetVelocity(direction * speed);
     projectile->fSetTarget(targetLogic != nullptr ? targetLogic->fOwnerEntity() : nullptr, aimPoint);
-    if (desc.mProjectileRadius > 0.0f)
+    if (shotDesc.mProjectileRadius > 0.0f)
     {
-        projectile->fSetProximityRadius(desc.mProjectileRadius);
+        projectile->fSetProximityRadius(shotDesc.mProjectileRadius);
     }
     projectile->fInitPhysics();
     projectile->fAttachTracers();
     projectile->fLaunch();
     weapon.fAddLiveProjectile(projectile);
     weapon.fResetCharge();
+    weapon.fAddToVolley(projectile);
 
     if (desc.mFirePerMuzzle == 0)
     {
-        if (gHost.mSpawnMuzzleEffect && !suppress && !desc.fMuzzleEffectFile(&overrides).fNull())
+        if (gHost.mSpawnMuzzleEffect && !suppress)
         {
-            gHost.mSpawnMuzzleEffect(weapon, desc.fMuzzleEffectFile(&overrides), transform);
+            // The flash (the overcharge one while overcharged, when the descriptor has one) and
+            // the second muzzle effect with it.
+            tFilePathPtr flash = shotDesc.fMuzzleEffectFile(&overrides);
+            if (weapon.fInstanceParams().mOvercharged != 0 && !shotDesc.mOverchargeMuzzleEffectFile.fNull())
+            {
+                flash = shotDesc.mOverchargeMuzzleEffectFile;
+            }
+            for (const tFilePathPtr* effect : {&flash, &shotDesc.mSecondMuzzleEffectFile})
+            {
+                if (!effect->fNull())
+                {
+                    gHost.mSpawnMuzzleEffect(weapon, *effect, transform);
+                }
+            }
         }
         if (!suppress)
         {
             weapon.fUseAmmo(1);
+            fEjectShell(weapon, muzzle);
             if (!weapon.fFireLoopPlaying() && weapon.fFireSoundDue(muzzle))
             {
                 weapon.fOnFireStart();
             }
         }
     }
+    weapon.fMarkShellCamEligible();
+    if (tPlayer* player = weapon.fPlayer())
+    {
+        // Every round counts towards the player's statistics of shots.
+        tGameSessionStats& stats = player->fStats();
+        stats.fIncStat(SessionStatIds::fAmmoExpended(), 1.0f);
+        if (!desc.mShotStat.fEmpty())
+        {
+            stats.fIncStat(desc.mShotStat, 1.0f);
+        }
+        for (const tStringPtr& stat : weapon.fPlayerShotStats())
+        {
+            stats.fIncStat(stat, 1.0f);
+        }
+    }
+    // The shot's origin in the firing unit's frame.
+    tVec3f origin = transform.fTranslation();
+    if (owner != nullptr)
+    {
+        origin = owner->fGetMatrix().fInverse().fXformPoint(origin);
+    }
+    weapon.fSetShotRecord(direction * speed, origin, spawned);
     return projectile;
 }
 } // namespace Gav

@@ -6,8 +6,8 @@
 // spread, and the launch spawns the descriptor's projectile with the weapon's damage source
 // and uses one round. Installed as the weapons' shot hook; main thread only.
 //
-// Muzzles have no entities of their own yet: every muzzle stands at the weapon's first muzzle
-// position (the turret entity, else the owning unit's entity).
+// A muzzle stands at its entity where the unit's scene has one, else at the weapon's first
+// muzzle position (the turret entity, else the owning unit's entity).
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
@@ -17,6 +17,7 @@
 
 namespace Ekr
 {
+class tAudioSource;
 class tEntity;
 class tLogic;
 } // namespace Ekr
@@ -25,6 +26,7 @@ namespace Gav
 {
 class tProjectileLogic;
 class tWeapon;
+class tWeaponDesc;
 struct tScreenTarget;
 
 class tWeaponShots
@@ -38,12 +40,21 @@ public:
         // The muzzle flash of a shot at the muzzle transform (recorded until effects exist).
         std::function<void(tWeapon& weapon, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
             mSpawnMuzzleEffect;
-        // The weapon's sound events.
+        // The weapon's sound events; without it they play on the weapon's own source.
         std::function<void(tWeapon& weapon, Ekr::u32 eventId)> mPostAudioEvent;
     };
     // Installs the shot hooks of every weapon with the host; fUninstall takes them away.
     static void fInstall(const tHost& host);
     static void fUninstall();
+    // Whether static scenery (an entity with no unit above it, outside the weapon's own unit)
+    // stands on the segment; installed as the weapons' line-of-fire test. Scenery holding the
+    // segment's start does not count: muzzles stand at their turret's base, on the ground.
+    static bool fLineOfFireBlocked(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
+                                   const Ekr::Math::tVec3f& to);
+    // The weapon's own source named "Turret Muzzle" at its first muzzle, made on first use with
+    // the "WEAPON_TYPE" switch set to the descriptor's name and "PLAYER_CONTROL" at 0; null
+    // for a weapon standing nowhere.
+    static Ekr::tAudioSource* fSoundSource(tWeapon& weapon);
 
     // One trigger pull.
     static void fFire(tWeapon& weapon, tScreenTarget* target);
@@ -54,6 +65,14 @@ public:
     // is used.
     static tProjectileLogic* fLaunchShot(tWeapon& weapon, Ekr::u32 muzzle, Ekr::Math::tMat3f transform,
                                          tScreenTarget* target, bool suppress);
+    // A spent casing: the descriptor's shell-casing scene at the muzzle's casing node below the
+    // level, thrown toward the node's direction node (else up at 2) as debris of the type the
+    // node's enumeration 14 names (5 without); null without scene, node or level.
+    static constexpr Ekr::s32 cEnumDebrisType = 14;
+    static Ekr::tEntity* fEjectShell(tWeapon& weapon, Ekr::u32 muzzle);
+    // The descriptor a shot is made of: a charging weapon's charged descriptor for a full
+    // charge (0.999 or more) or when no player with a user holds it, else its own.
+    static tWeaponDesc& fShotDesc(tWeapon& weapon) noexcept;
     // The spread angle in radians: the descriptor's AI spread without a player, else between
     // the (zoomed) spread pair by the weapon's spread level.
     static Ekr::f32 fSpreadAngle(const tWeapon& weapon) noexcept;

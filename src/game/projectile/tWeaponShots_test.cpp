@@ -2,10 +2,18 @@
 
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/projectile/tBulletLogic.hpp"
+#include "game/unit/tBankAudioSource.hpp"
+#include "game/unit/tDebrisLogic.hpp"
+#include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tGameSessionStats.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include <cmath>
 #include <map>
@@ -245,6 +253,282 @@ TEST_F(WeaponShots, SpreadComesFromTheObjectiveGeneratorSoOneSeedGivesOneSpread)
     EXPECT_NEAR(first.fLength(), 10.0f, 1e-4f);
     EXPECT_GT(first.z / 10.0f, std::cos(0.2f * std::sqrt(2.0f)));
     EXPECT_NE(mRandom.fState(), 7u);
+}
+
+// Without the host's sound hook a weapon plays its sounds on one source of its own at its
+// first muzzle (the owning unit here), which goes with the weapon.
+TEST_F(WeaponShots, WithoutASoundHookTheWeaponSoundsFromItsOwnSource)
+{
+    tWeaponShots::tHost host;
+    tWeaponShots::fInstall(host);
+    tDirectFireWeapon& weapon = fWeapon(1);
+    EXPECT_EQ(weapon.fSoundEntity(), nullptr) << "made on the first sound";
+    weapon.fOnFireStart();
+    Ekr::tEntity* source = weapon.fSoundEntity();
+    ASSERT_NE(source, nullptr);
+    EXPECT_NE(Ekr::fLogicCast<Ekr::tAudioSource>(source), nullptr);
+    EXPECT_EQ(source->fParent(), mShooter->fOwnerEntity());
+    weapon.fOnFireStop();
+    EXPECT_EQ(tWeaponShots::fSoundSource(weapon), Ekr::fLogicCast<Ekr::tAudioSource>(source));
+    const Ekr::u32 children = mShooter->fOwnerEntity()->fChildCount();
+    weapon.fOnDelete();
+    EXPECT_EQ(weapon.fSoundEntity(), nullptr);
+    fFrame(0.01f);
+    EXPECT_EQ(mShooter->fOwnerEntity()->fChildCount(), children - 1);
+
+    tWeaponCreateParams nowhere;
+    tDirectFireWeapon loose(*mDesc, nowhere);
+    EXPECT_EQ(tWeaponShots::fSoundSource(loose), nullptr);
+}
+
+// A weapon asking for a clear line of fire sees static scenery between its muzzle and the
+// point, not units (its own or others), not what the segment starts in, and nothing without
+// the flag.
+TEST_F(WeaponShots, TheLineOfFireIsBlockedOnlyByStaticScenery)
+{
+    tDirectFireWeapon& weapon = fWeapon(1);
+    const tVec3f point(0.0f, 0.0f, 30.0f);
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "the descriptor does not ask";
+    mDesc->mLineOfFire = 1;
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "open ground";
+    fSpawnUnit(tVec3f(0.0f, 0.0f, 15.0f), 1, 100.0f);
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "a unit on the way moves";
+    Ekr::tRefCounterPtr<Ekr::tBoxEntity> wall(new Ekr::tBoxEntity(
+        Ekr::Math::tAabbf(tVec3f(-2.0f, -2.0f, -0.5f), tVec3f(2.0f, 2.0f, 0.5f)), false));
+    wall->fMoveTo(tVec3f(0.0f, 0.0f, 20.0f));
+    wall->fAttachAndSpawn(&fRoot());
+    EXPECT_TRUE(weapon.fLineOfFireBlocked(point));
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(tVec3f(0.0f, 0.0f, 19.0f))) << "short of the wall";
+    wall->fMoveTo(tVec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "the muzzle stands in it";
+    tWeaponShots::fUninstall();
+    wall->fMoveTo(tVec3f(0.0f, 0.0f, 20.0f));
+    EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "no test installed";
+}
+
+// Shots leave from the muzzles' entities: in muzzle mode 0 both barrels fire, each from where
+// it stands; the weapon's first muzzle is the first barrel.
+TEST_F(WeaponShots, ShotsLeaveFromTheMuzzleEntities)
+{
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> barrels;
+    tWeaponCreateParams params;
+    params.mOwnerEntity.fReset(mShooter->fOwnerEntity());
+    for (const f32 x : {-1.0f, 1.0f})
+    {
+        barrels.emplace_back(new Ekr::tEntity());
+        barrels.back()->fMoveTo(tVec3f(x, 2.0f, 0.5f));
+        barrels.back()->fAttachAndSpawn(mShooter->fOwnerEntity());
+        params.mMuzzles.emplace_back().mEntity.fReset(barrels.back().fGetRawPtr());
+    }
+    params.mMuzzleCount = 2;
+    mDesc->mMuzzleMode = 0;
+    tDirectFireWeapon* weapon = new tDirectFireWeapon(*mDesc, params);
+    mWeapons.emplace_back(weapon);
+    EXPECT_EQ(weapon->fFirstMuzzlePosition(), tVec3f(-1.0f, 2.0f, 0.5f));
+    tWeaponShots::fFire(*weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 2u);
+    EXPECT_EQ(mBullets[0]->fOwnerEntity()->fGetPosition(), tVec3f(-1.0f, 2.0f, 0.5f));
+    EXPECT_EQ(mBullets[1]->fOwnerEntity()->fGetPosition(), tVec3f(1.0f, 2.0f, 0.5f));
+}
+
+// A charging weapon with a charged descriptor shoots that descriptor's projectile when the AI
+// holds it or the charge is full (0.999 or more), its own below that under a player.
+TEST_F(WeaponShots, AFullChargeOrTheAIShootsTheChargedDescriptor)
+{
+    tWeaponDescPtr charged = tWeaponDesc::fCreate();
+    charged->mProjectileSpeed = 40.0f;
+    mDesc->mChargeRate = 2.0f;
+    mDesc->mChargedDesc = charged;
+    tDirectFireWeapon& weapon = fWeapon(1);
+    EXPECT_EQ(&tWeaponShots::fShotDesc(weapon), charged.fGetRawPtr()) << "the AI's shots";
+    const tPlayerPtr driver(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    weapon.fTakePlayer(driver.fGetRawPtr());
+    weapon.fChargeUp(0.25f); // 0.5
+    EXPECT_EQ(&tWeaponShots::fShotDesc(weapon), mDesc.fGetRawPtr());
+    weapon.fChargeUp(0.2495f); // 0.999
+    EXPECT_EQ(&tWeaponShots::fShotDesc(weapon), charged.fGetRawPtr());
+    weapon.fSetAmmoCount(5);
+    tWeaponShots::fFire(weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 1u);
+    EXPECT_EQ(mBullets[0]->fShotData().mDesc.fGetRawPtr(), charged.fGetRawPtr());
+    EXPECT_NEAR(mBullets[0]->fVelocity().fLength(), 40.0f, 1e-3f) << "at the charged speed";
+    weapon.fReleasePlayer();
+    mDesc->mChargedDesc.fRelease();
+}
+
+Ekr::tEntity* fSpawnNamedScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+// A shot ejects the descriptor's casing at the muzzle's casing node, thrown toward the
+// direction node as debris of the node's type; no node or no scene, no casing.
+TEST_F(WeaponShots, ACasingLeavesTheCasingNodeTowardItsDirectionNode)
+{
+    Ekr::tEntity::tSceneFileSpawning spawning;
+    spawning.mSpawnChildImmediate = &fSpawnNamedScene;
+    Ekr::tEntity::fSetSceneFileSpawning(spawning);
+    Ekr::s32 askedType = -1;
+    tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+    static tDebrisSettings sStill;
+    sStill.mScatterSpeed = 0.0f;
+    sStill.mUpSpeedMin = sStill.mUpSpeedMax = 0.0f;
+    sStill.mPushSpeed = 1.0f;
+    sStill.mPushVariance = 0.0f;
+    unitHost.mDebrisSettings = [&askedType](Ekr::s32 type) -> const tDebrisSettings*
+    {
+        askedType = type;
+        return &sStill;
+    };
+    tUnitLogic::fSetHost(unitHost);
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> nodes;
+    for (const tVec3f& at : {tVec3f(0.0f, 1.0f, 0.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(3.0f, 1.0f, 0.0f)})
+    {
+        nodes.emplace_back(new Ekr::tEntity());
+        nodes.back()->fMoveTo(at);
+        nodes.back()->fAttachAndSpawn(mShooter->fOwnerEntity());
+    }
+    nodes[1]->fSetEnumValue(tWeaponShots::cEnumDebrisType, 7);
+    tWeaponCreateParams params;
+    params.mOwnerEntity.fReset(mShooter->fOwnerEntity());
+    params.mMuzzles.emplace_back().mEntity.fReset(nodes[0].fGetRawPtr());
+    params.mMuzzles[0].mShellCasing.fReset(nodes[1].fGetRawPtr());
+    params.mMuzzles[0].mShellCasingDir.fReset(nodes[2].fGetRawPtr());
+    tDirectFireWeapon* weapon = new tDirectFireWeapon(*mDesc, params);
+    mWeapons.emplace_back(weapon);
+    EXPECT_EQ(tWeaponShots::fEjectShell(*weapon, 0), nullptr) << "the descriptor names no casing";
+    mDesc->mShellCasingFile = Ekr::tFilePathPtr("fx/casing.ekrml");
+    EXPECT_EQ(tWeaponShots::fEjectShell(*weapon, 1), nullptr) << "no such muzzle";
+    Ekr::tEntity* casing = tWeaponShots::fEjectShell(*weapon, 0);
+    ASSERT_NE(casing, nullptr);
+    EXPECT_EQ(askedType, 7);
+    EXPECT_EQ(casing->fParent(), mLevel.fGetRawPtr());
+    const tDebrisLogic* debris = Ekr::fLogicCast<tDebrisLogic>(casing->fLogic());
+    ASSERT_NE(debris, nullptr);
+    EXPECT_NEAR(debris->fVelocity().x, 3.0f, 1e-5f) << "toward the direction node, 3 away";
+    EXPECT_NEAR(debris->fVelocity().z, 0.0f, 1e-5f);
+    const tVec3f at = casing->fGetPosition();
+    EXPECT_NEAR(at.y, 1.0f, 0.2f);
+    EXPECT_GE(at.x, 0.0f) << "moved at most a thirtieth of a second along";
+    EXPECT_LE(at.x, 0.1f + 1e-5f);
+    mDesc->mShellCasingFile = Ekr::tFilePathPtr();
+    Ekr::tEntity::fSetSceneFileSpawning({});
+}
+
+// Weapons asking for bank audio share the bank's one "Bank audio" source at the mean of their
+// first muzzles, and a repeated event is posted once; other weapons keep their own.
+TEST_F(WeaponShots, BankAudioWeaponsShareOneSourceThatSkipsRepeats)
+{
+    tWeaponShots::fInstall(tWeaponShots::tHost());
+    Ekr::tEntity* unit = mShooter->fOwnerEntity();
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> barrels;
+    for (const f32 x : {-1.0f, 3.0f})
+    {
+        barrels.emplace_back(new Ekr::tEntity());
+        barrels.back()->fSetName(Ekr::tStringPtr(x < 0.0f ? "left" : "right"));
+        barrels.back()->fMoveTo(tVec3f(x, 2.0f, 0.0f));
+        barrels.back()->fAttachAndSpawn(unit);
+        Ekr::tEntity* muzzle = new Ekr::tEntity();
+        muzzle->fSetName(Ekr::tStringPtr("weapon"));
+        muzzle->fAttachAndSpawn(barrels.back().fGetRawPtr());
+        muzzle->fMoveTo(tVec3f(x, x < 0.0f ? 2.5f : 3.5f, 0.0f));
+    }
+    mDesc->mBankAudio = 1;
+    tWeaponDescPtr own = tWeaponDesc::fCreate();
+    tWeaponBank* bank = mShooter->fWeaponStation(0)->fEnsureBank(0);
+    tWeapon* left = bank->fAddWeapon(*mDesc, Ekr::tStringPtr("left"), false);
+    tWeapon* right = bank->fAddWeapon(*mDesc, Ekr::tStringPtr("right"), false);
+    tWeapon* alone = bank->fAddWeapon(*own, Ekr::tStringPtr("right"), false);
+    ASSERT_TRUE(left != nullptr && right != nullptr && alone != nullptr);
+    bank->fRefreshFromWeapons();
+    tBankAudioSource* shared = bank->fBankAudioSource();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->fParent(), unit);
+    EXPECT_EQ(left->fSoundEntity(), shared);
+    EXPECT_EQ(right->fSoundEntity(), shared);
+    EXPECT_NE(alone->fSoundEntity(), shared);
+    // The muzzles stand 0.5 and 1.5 above their barrels: the mean of those parent-relative
+    // places.
+    const tVec3f mean = shared->fParentRelative().fTranslation();
+    EXPECT_NEAR(mean.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(mean.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(mean.z, 0.0f, 1e-5f);
+    left->fPostAudioEvent(tWeapon::cFireOnceEvent);
+    EXPECT_EQ(shared->fLastEvent(), tWeapon::cFireOnceEvent);
+    EXPECT_FALSE(shared->fPostOnce(tWeapon::cFireOnceEvent)) << "a repeat";
+    EXPECT_TRUE(shared->fPostOnce(tWeapon::cFireLoopStopEvent));
+    left->fOnDelete();
+    EXPECT_EQ(bank->fBankAudioSource(), shared) << "a weapon leaving keeps the shared source";
+    mDesc->mBankAudio = 0;
+}
+// A shot leaves its record (velocity, origin in the firing unit's frame, projectile), starts a
+// new volley of a weapon that is not continuous, and counts in its player's statistics: the
+// rounds expended, the descriptor's statistic and the weapon's own; taking a player clears the
+// record.
+TEST_F(WeaponShots, AShotLeavesItsRecordItsVolleyAndItsPlayersStatistics)
+{
+    mShooter->fOwnerEntity()->fMoveTo(tVec3f(5.0f, 0.0f, 0.0f));
+    mDesc->mShotStat = Ekr::tStringPtr("RIFLE_SHOTS");
+    tDirectFireWeapon& weapon = fWeapon(1);
+    const tPlayerPtr driver(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    weapon.fTakePlayer(driver.fGetRawPtr());
+    weapon.fAddPlayerShotStat(Ekr::tStringPtr("kills"));
+    weapon.fSetAmmoCount(5);
+    tWeaponShots::fFire(weapon, nullptr);
+    tWeaponShots::fFire(weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 2u);
+    const tWeaponShotRecord& record = weapon.fShotRecord();
+    EXPECT_EQ(record.mValid, 1u);
+    EXPECT_EQ(record.mProjectile.fGet(), mBullets[1]->fOwnerEntity());
+    EXPECT_NEAR(record.mOrigin.fLength(), 0.0f, 1e-5f) << "the muzzle stands at the unit";
+    EXPECT_NEAR(record.mVelocity.fLength(), 10.0f, 1e-4f);
+    EXPECT_EQ(weapon.fVolleyCount(), 1u) << "each shot of a plain weapon starts a volley";
+    EXPECT_TRUE(weapon.fVolleyContains(mBullets[1]));
+    EXPECT_FALSE(weapon.fVolleyContains(mBullets[0]));
+    EXPECT_TRUE(weapon.fShellCamEligible());
+    tGameSessionStats& stats = driver->fStats();
+    EXPECT_FLOAT_EQ(stats.fStat(SessionStatIds::fAmmoExpended()), 2.0f);
+    EXPECT_FLOAT_EQ(stats.fStat(Ekr::tStringPtr("RIFLE_SHOTS")), 2.0f);
+    EXPECT_FLOAT_EQ(stats.fStat(Ekr::tStringPtr("kills")), 2.0f);
+    weapon.fTakePlayer(driver.fGetRawPtr());
+    EXPECT_EQ(weapon.fShotRecord().mValid, 0u);
+    weapon.fReleasePlayer();
+    mDesc->mShotStat = Ekr::tStringPtr();
+}
+// A shot's flash is the descriptor's muzzle flash, the overcharge flash while overcharged,
+// and the second muzzle effect comes with either; a suppressed shot shows none.
+TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffect)
+{
+    std::vector<std::string> flashes;
+    tWeaponShots::tHost host;
+    host.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+    {
+        tBulletLogic* bullet = new tBulletLogic();
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAcquireLogic(bullet);
+        entity->fAttachAndSpawn(&root);
+        fKeep(bullet);
+        return entity.fGetRawPtr();
+    };
+    host.mSpawnMuzzleEffect = [&flashes](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f&)
+    { flashes.emplace_back(effect.fView()); };
+    tWeaponShots::fInstall(host);
+    mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr("fx/flash.ekrml");
+    mDesc->mOverchargeMuzzleEffectFile = Ekr::tFilePathPtr("fx/hot.ekrml");
+    mDesc->mSecondMuzzleEffectFile = Ekr::tFilePathPtr("fx/smoke.ekrml");
+    tDirectFireWeapon& weapon = fWeapon(1);
+    tWeaponShots::fFire(weapon, nullptr);
+    weapon.fInstanceParams().mOvercharged = 1;
+    tWeaponShots::fFire(weapon, nullptr);
+    tWeaponShots::fLaunchShot(weapon, 0, Ekr::Math::tMat3f::cIdentity, nullptr, true);
+    EXPECT_EQ(flashes, (std::vector<std::string>{"fx\\flash.ekrml", "fx\\smoke.ekrml", "fx\\hot.ekrml",
+                                                 "fx\\smoke.ekrml"}));
+    mDesc->mMuzzleEffectFile = mDesc->mOverchargeMuzzleEffectFile = mDesc->mSecondMuzzleEffectFile =
+        Ekr::tFilePathPtr();
 }
 } // namespace
 } // namespace Gav

@@ -9,6 +9,8 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/events/tEventContext.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTable.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -21,6 +23,27 @@ namespace
 {
 Ekr::tDevVarFloat gCarrierDamageMod("Gameplay_Vehicle_CargoCarrierDamageMod", 1.0f);
 tCargo::tHost gCargoHost;
+// The level's ground (game flag 0), which a dropped unit is snapped onto.
+constexpr Ekr::u32 cTagGround = 1u << 0;
+
+// The entity stands on the highest ground found along the vertical line from 100 above it to 100
+// below; it stays where it is when there is none. (Cast upward from below, the ray would meet a
+// solid ground's underside first.)
+void fSnapToGround(Ekr::tEntity& entity)
+{
+    Ekr::tSceneGraph* sceneGraph = entity.fSceneGraph();
+    if (sceneGraph == nullptr)
+    {
+        return;
+    }
+    const Ekr::Math::tVec3f from = entity.fGetPosition() + Ekr::Math::tVec3f(0.0f, 100.0f, 0.0f);
+    Ekr::tEntityQueryFilter query(&entity, cTagGround, 0);
+    query.fQueryRay(*sceneGraph, Ekr::Math::tRayf(from, from - Ekr::Math::tVec3f(0.0f, 200.0f, 0.0f)));
+    if (query.mBestT >= 0.0f && query.mBestT <= 1.0f)
+    {
+        entity.fMoveTo(from - Ekr::Math::tVec3f(0.0f, 200.0f * query.mBestT, 0.0f));
+    }
+}
 } // namespace
 
 void tCargo::fSetHost(const tHost& host)
@@ -306,6 +329,10 @@ tUnitLogic* tCargo::fSpawnAt(Ekr::tEntity& dropPoint)
         placed.fSetYAxis(up);
         placed.fSetZAxis(z);
         spawned->fMoveToXForm(placed);
+    }
+    if (mCurrent.mSnapToGround != 0)
+    {
+        fSnapToGround(*spawned);
     }
     if (dropValue != -1)
     {

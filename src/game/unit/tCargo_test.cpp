@@ -6,6 +6,8 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,48 @@ TEST_F(CargoDrops, BatchesSpawnAtEveryDropPointOneIntervalApart)
     ASSERT_EQ(fast->mSpawnIndices.size(), 1u);
     fast->fCargo().fTick(3.0f);
     EXPECT_EQ(fast->mSpawnIndices, (std::vector<s32>{0, 1, 2, 3}));
+}
+
+TEST_F(CargoDrops, SnappedUnitsStandOnTheGroundBelowTheirDropPoint)
+{
+    Ekr::tEntityQueryFilter::fSetRaySets(Ekr::tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
+    // Ground (game flag 0) whose top is at 0.5 under x in -5..5.
+    Ekr::tRefCounterPtr<Ekr::tEntity> ground(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf({-5.0f, -1.0f, -5.0f}, {5.0f, 0.5f, 5.0f}), false));
+    ground->fAddGameTags(1u << 0);
+    ground->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    struct tCase
+    {
+        const char* mWhat;
+        Ekr::f32 mX;
+        bool mSnap;
+        Ekr::f32 mHeight;
+    };
+    for (const tCase& c : {tCase{"over the ground", 3.0f, true, 0.5f}, tCase{"beside it", 30.0f, true, 10.0f},
+                           tCase{"not asked", 3.0f, false, 10.0f}})
+    {
+        tCarrier* carrier = fCarrier({-1});
+        carrier->fOwnerEntity()->fMoveTo({c.mX, 10.0f, 0.0f});
+        tCargoRecord record = fRecord(1, 1.0f);
+        record.mSnapToGround = c.mSnap ? 1 : 0;
+        carrier->fCargo().fAddRecord(record);
+        carrier->fCargo().fDropCargo(0);
+        carrier->fCargo().fSetDroppingEnabled(true);
+        Ekr::tEntity* dropped = nullptr;
+        const auto fNewest = [&](Ekr::tEntity& child)
+        {
+            if (tUnitLogic::fFromEntity(&child) != nullptr)
+            {
+                dropped = &child;
+            }
+        };
+        carrier->fCargo().fTick(0.0f);
+        mLevel->fOwnerEntity()->fForEachChild(fNewest);
+        ASSERT_NE(dropped, nullptr) << c.mWhat;
+        EXPECT_EQ(dropped->fGetPosition(), Ekr::Math::tVec3f(c.mX, c.mHeight, 0.0f)) << c.mWhat;
+        dropped->fDelete();
+    }
+    Ekr::tEntityQueryFilter::fSetRaySets(-1, -1, -1);
 }
 
 TEST_F(CargoDrops, IndicesOneShotsAndDropPointLists)

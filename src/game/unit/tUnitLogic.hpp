@@ -824,6 +824,19 @@ public:
     void fSetAIFireDelay(Ekr::f32 seconds) noexcept { mAIFireDelay = seconds; }
     Ekr::f32 fAIFireDelay() const noexcept { return mAIFireDelay; }
     void fTickAIFireDelay(Ekr::f32 dt);
+    // The entity values and the tag a path point gives its orders with.
+    static constexpr Ekr::u32 cEnumCargoIndex = 22;
+    static constexpr Ekr::u32 cEnumWeaponAction = 25;
+    static constexpr Ekr::u32 cEnumTargetIndex = 42;
+    static constexpr Ekr::u32 cEnumFiringDuration = 92;
+    static constexpr Ekr::u32 cTagDropCargo = 1u << 7;
+    // A reached path point's weapon orders: the target of its TARGET_INDEX for the bank of its
+    // WEAPON_INDEX, its WEAPON_ACTION, and its FIRING_DURATION (when given) as the AI fire delay.
+    void fApplyWaypointWeaponOrders(const Ekr::tEntity& point);
+    // A carrier at a FLAG_DROP_CARGO point drops the cargo of the point's CARGO_INDEX (5 without
+    // one), the point becoming the drop's trigger point; false when the point asks for no drop or
+    // the unit carries no cargo.
+    bool fDropCargoAtPoint(Ekr::tEntity& point);
     // Drives the banks without a player: fire, end of fire, reloads, lock-on volleys. Only
     // where the unit's state events are authoritative or absent.
     void fAIFireTick();
@@ -853,6 +866,9 @@ public:
     // Hits each candidate once per the crusher weapon's fire interval, or destroys it without
     // a crusher weapon (a boss crusher or a pickup candidate also when it cannot be damaged).
     void fCrushTargets();
+    // A query over the volume entities (descendants of the owner), each its combined box placed
+    // in the owner's space, finding units by their collision and hit-detection volumes.
+    void fSetUpVolumeProximity(Ekr::tProximity& proximity, const Ekr::tGrowableArray<Ekr::tEntity*>& volumes) const;
     Ekr::u32 fCrushCandidateCount() const noexcept { return static_cast<Ekr::u32>(mCrushCandidates.size()); }
     bool fIsCrushed(const Ekr::tEntity* entity) const { return mCrushed.find(entity) != mCrushed.end(); }
     // The unit's velocity (zero for units that do not move themselves); broken-off pieces
@@ -875,6 +891,13 @@ public:
     void fResetHitPoints();
     // The persistent hit's behaviour (0 gas, 1 fire, 2 stun), -1 none.
     Ekr::s32 fPersistentKind() const noexcept { return mPersistentKind; }
+    // Marks the unit as held by the persistent behaviour for the seconds, with no visual or
+    // damage of its own (a stunning blast).
+    void fHoldPersistentKind(Ekr::s32 kind, Ekr::f32 seconds) noexcept
+    {
+        mPersistentKind = kind;
+        mPersistentTime = seconds;
+    }
     // Regenerating: a positive rate, the delay run out and the health below 0.99.
     bool fIsRegeneratingHealth() const;
 

@@ -95,10 +95,16 @@ void tUnitLogic::fSetUpCrusher()
         return;
     }
     mCrushProximity = tRefCounterPtr<tProximity>(new tProximity());
-    mCrushProximity->mFilterByLogicEnts = true;
-    mCrushProximity->mQueryInheritedProperties = true;
-    mCrushProximity->fFilter().fAddTag(cTagCollision | cTagHitDetectVolume);
+    fSetUpVolumeProximity(*mCrushProximity, volumes);
     mCrushProximity->fSetRefreshFrequency(cCrushRefreshSeconds);
+}
+
+void tUnitLogic::fSetUpVolumeProximity(tProximity& proximity, const tGrowableArray<tEntity*>& volumes) const
+{
+    const tEntity* owner = fOwnerEntity();
+    proximity.mFilterByLogicEnts = true;
+    proximity.mQueryInheritedProperties = true;
+    proximity.fFilter().fAddTag(cTagCollision | cTagHitDetectVolume);
     for (u32 i = 0; i < volumes.fCount(); ++i)
     {
         // The volume in the owner's space: its box carried by its placement under the owner.
@@ -108,7 +114,7 @@ void tUnitLogic::fSetUpCrusher()
         {
             toOwner = up->fParentRelative() * toOwner;
         }
-        mCrushProximity->fAddObb(Math::tObbf(volume->fCombinedObjectSpaceBox(), toOwner));
+        proximity.fAddObb(Math::tObbf(volume->fCombinedObjectSpaceBox(), toOwner));
     }
 }
 

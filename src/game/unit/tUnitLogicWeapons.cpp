@@ -265,4 +265,30 @@ void tUnitLogic::fUpdateWeapons(f32 dt)
         mWeaponStations[s]->fUpdate(dt);
     }
 }
+void tUnitLogic::fApplyWaypointWeaponOrders(const tEntity& point)
+{
+    const s32 target = point.fQueryEnumValue(cEnumTargetIndex, -1);
+    const s32 action = point.fQueryEnumValue(cEnumWeaponAction, -1);
+    const s32 bank = point.fQueryEnumValue(cEnumWeaponIndex, -1);
+    const s32 duration = point.fQueryEnumValue(cEnumFiringDuration, -1);
+    fSetWeaponTargetIndex(bank, target);
+    fHandleWeaponAction(action, bank);
+    if (duration != -1)
+    {
+        fSetAIFireDelay(static_cast<f32>(duration));
+    }
+}
+
+bool tUnitLogic::fDropCargoAtPoint(tEntity& point)
+{
+    tCargo* cargo = fCargoIfAny();
+    if (cargo == nullptr || !point.fHasAnyGameTag(cTagDropCargo))
+    {
+        return false;
+    }
+    cargo->fDropCargo(point.fQueryEnumValue(cEnumCargoIndex, 5));
+    // The drop remembers the point that set it off.
+    cargo->fCurrentCargo().mTriggerWaypoint = &point;
+    return true;
+}
 } // namespace Gav

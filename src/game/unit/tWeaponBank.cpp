@@ -1,5 +1,7 @@
 #include "game/unit/tWeaponBank.hpp"
 
+#include "game/unit/tBankAudioSource.hpp"
+
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/controls/tGameController.hpp"
@@ -30,6 +32,16 @@ tWeaponBank::tFireRecordHook& fFireRecordHook()
 const tStringPtr& fWeaponName()
 {
     static const tStringPtr name("weapon");
+    return name;
+}
+const tStringPtr& fShellCasingName()
+{
+    static const tStringPtr name("shellCasing");
+    return name;
+}
+const tStringPtr& fShellCasingDirName()
+{
+    static const tStringPtr name("shellCasingDir");
     return name;
 }
 } // namespace
@@ -85,6 +97,75 @@ tWeapon* tWeaponBank::fAddWeapon(tWeaponDesc& desc, const tStringPtr& attachName
     return weapon.fGetRawPtr();
 }
 
+void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities, const tGrowableArray<tEntity*>& casings,
+                                const tGrowableArray<tEntity*>& casingDirs,
+                                std::vector<tWeaponCreateParams::tMuzzle>& muzzles)
+{
+    using tMuzzle = tWeaponCreateParams::tMuzzle;
+    muzzles.clear();
+    // The record at the entity's index, the list grown to it; null past the limit.
+    const auto fAt = [&muzzles](const tEntity& entity) -> tMuzzle*
+    {
+        const s32 index = entity.fQueryEnumValue(cEnumMuzzleIndex, -1);
+        if (index < 0 || static_cast<u32>(index) >= cMaxMuzzles)
+        {
+            return nullptr;
+        }
+        if (muzzles.size() <= static_cast<size_t>(index))
+        {
+            muzzles.resize(static_cast<size_t>(index) + 1);
+        }
+        return &muzzles[static_cast<size_t>(index)];
+    };
+    for (tEntity* entity : entities)
+    {
+        if (entity->fQueryEnumValue(cEnumMuzzleIndex, -1) < 0)
+        {
+            muzzles.emplace_back().mEntity.fReset(entity);
+        }
+        else if (tMuzzle* muzzle = fAt(*entity))
+        {
+            muzzle->mEntity.fReset(entity);
+        }
+    }
+    for (size_t i = 0; i < muzzles.size();)
+    {
+        if (muzzles[i].mEntity.fIsNull())
+        {
+            muzzles[i] = muzzles.back();
+            muzzles.pop_back();
+        }
+        else
+        {
+            ++i;
+        }
+    }
+    const auto fPlaceNodes = [&](const tGrowableArray<tEntity*>& nodes, tEntityWeakPtr tMuzzle::*slot)
+    {
+        for (tEntity* node : nodes)
+        {
+            if (node->fQueryEnumValue(cEnumMuzzleIndex, -1) >= 0)
+            {
+                if (tMuzzle* muzzle = fAt(*node))
+                {
+                    (muzzle->*slot).fReset(node);
+                }
+                continue;
+            }
+            for (tMuzzle& muzzle : muzzles)
+            {
+                if ((muzzle.*slot).fIsNull())
+                {
+                    (muzzle.*slot).fReset(node);
+                    break;
+                }
+            }
+        }
+    };
+    fPlaceNodes(casings, &tMuzzle::mShellCasing);
+    fPlaceNodes(casingDirs, &tMuzzle::mShellCasingDir);
+}
+
 tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachName, bool recursive) const
 {
     tWeaponCreateParams params;
@@ -109,9 +190,16 @@ tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachN
         root->fAllChildrenWithName(fWeaponName(), muzzles, searchRecursive);
         if (muzzles.fCount() == 0)
         {
+            searchRecursive = true;
             root->fAllChildrenWithName(fWeaponName(), muzzles, true);
         }
-        params.mMuzzleCount = std::max(1u, muzzles.fCount());
+        const bool nodesRecursive = searchRecursive;
+        tGrowableArray<tEntity*> casings;
+        tGrowableArray<tEntity*> casingDirs;
+        root->fAllChildrenWithName(fShellCasingName(), casings, nodesRecursive);
+        root->fAllChildrenWithName(fShellCasingDirName(), casingDirs, nodesRecursive);
+        fPlaceMuzzles(muzzles, casings, casingDirs, params.mMuzzles);
+        params.mMuzzleCount = std::max(1u, static_cast<u32>(params.mMuzzles.size()));
     }
     switch (desc.mWeaponType)
     {
@@ -142,6 +230,11 @@ void tWeaponBank::fDeleteWeapons()
         mWeapons[i]->fOnDelete();
     }
     mWeapons.fSetCount(0);
+    if (mBankAudioSource)
+    {
+        mBankAudioSource->fDelete();
+        mBankAudioSource.fRelease();
+    }
     mOwner.fDetach();
     mStation = nullptr;
     mLocks.fSetCount(0);
@@ -165,6 +258,45 @@ void tWeaponBank::fRefreshFromWeapons()
         }
         mAnyHoldFlag |= desc.mHoldFire;
         mShotDelay = desc.mFireDelay;
+    }
+    fPlaceBankAudio();
+}
+
+void tWeaponBank::fPlaceBankAudio()
+{
+    tUnitLogic* owner = fOwner();
+    tEntity* entity = owner != nullptr ? owner->fOwnerEntity() : nullptr;
+    Math::tVec3f sum(0.0f, 0.0f, 0.0f);
+    Math::tVec3f forward(0.0f, 0.0f, 1.0f);
+    u32 asking = 0;
+    for (u32 i = 0; i < mWeapons.fCount() && entity != nullptr; ++i)
+    {
+        tWeapon& weapon = *mWeapons[i];
+        if (weapon.fDesc().mBankAudio == 0)
+        {
+            continue;
+        }
+        if (const tEntity* muzzle = weapon.fMuzzleEntity(0))
+        {
+            sum = sum + muzzle->fParentRelative().fTranslation();
+            forward = muzzle->fParentRelative().fZAxis();
+        }
+        if (!mBankAudioSource)
+        {
+            mBankAudioSource = tRefCounterPtr<tBankAudioSource>(new tBankAudioSource());
+            mBankAudioSource->fAttachAndSpawn(entity);
+            mBankAudioSource->fSetSwitchByName(tStringPtr("WEAPON_TYPE"), weapon.fDesc().mName);
+            mBankAudioSource->fSetAudioParamByName("PLAYER_CONTROL", 0.0f);
+        }
+        weapon.fSetSoundEntity(mBankAudioSource.fGetRawPtr(), false);
+        ++asking;
+    }
+    if (asking != 0)
+    {
+        Math::tMat3f placement = Math::tMat3f::cIdentity;
+        placement.fSetOrientation(forward, Math::tVec3f(0.0f, 1.0f, 0.0f));
+        placement.fSetTranslation(sum / static_cast<f32>(asking));
+        mBankAudioSource->fSetParentRelativeXForm(placement);
     }
 }
 

@@ -18,6 +18,7 @@
 
 namespace Gav
 {
+class tBankAudioSource;
 class tPlayer;
 class tUnitLogic;
 class tWeaponDescTable;
@@ -156,6 +157,18 @@ public:
         cInputGatherLocks = 3,
     };
     Ekr::s32 fHandleInput(Ekr::u32 inputSet, Ekr::f32 dt);
+    // The source the bank-audio weapons share; null until one asks.
+    tBankAudioSource* fBankAudioSource() const noexcept { return mBankAudioSource.fGetRawPtr(); }
+    // The muzzle entities in place: an entity's muzzle index (game enumeration 23) is its
+    // place, one without joins the end, and empty places are closed (not keeping order); then
+    // the shell-casing nodes and their direction nodes, each at its index or in the first
+    // muzzle still without one. An index of cMaxMuzzles or more places nothing.
+    static constexpr Ekr::s32 cEnumMuzzleIndex = 23;
+    static constexpr Ekr::u32 cMaxMuzzles = 64;
+    static void fPlaceMuzzles(const Ekr::tGrowableArray<Ekr::tEntity*>& entities,
+                              const Ekr::tGrowableArray<Ekr::tEntity*>& casings,
+                              const Ekr::tGrowableArray<Ekr::tEntity*>& casingDirs,
+                              std::vector<tWeaponCreateParams::tMuzzle>& muzzles);
 
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();
@@ -190,6 +203,7 @@ public:
     void fLockCharge();
 
 private:
+    void fPlaceBankAudio();
     template <typename tTest>
     bool fAny(tTest test) const noexcept
     {
@@ -208,6 +222,8 @@ private:
     void fReport(Ekr::u32 weaponIndex, Ekr::u32 ammo, Ekr::u8 action, const tScreenTarget* target);
 
     Ekr::tGrowableArray<tWeaponPtr> mWeapons;
+    // Shared by the weapons asking for bank audio (fRefreshFromWeapons makes and places it).
+    Ekr::tRefCounterPtr<tBankAudioSource> mBankAudioSource;
     Ekr::tEntityWeakPtr mOwner;
     tWeaponStation* mStation;
     Ekr::tStringPtr mMoStateFunctionName;

@@ -5,6 +5,7 @@
 #include "game/unit/tWeaponBank.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -30,6 +31,35 @@ void fUnitTargetPoint(tLogic& target, tVec3f& point, tVec3f& velocity)
         point = point + unit->fTargetOffset();
         velocity = unit->fVelocity();
     }
+}
+
+tDevVarFloat gTargetCooldownMax("Gameplay_Weapon_TargetCoolDownMax", 4.0f);
+tDevVarFloat gRetargetMinDelay("Gameplay_Weapon_Targeting_MinDelay", 1.0f);
+tDevVarFloat gRetargetMaxDelay("Gameplay_Weapon_Targeting_MaxDelay", 2.5f);
+
+// The retarget delay's draw in [0, 1). It only spaces searches out and is seen by no peer, so
+// each worker draws from a local generator of its own (the shared subjective one is not for
+// several threads at once).
+f32 fRetargetDraw()
+{
+    thread_local tRandom random(0x5EA2C4u);
+    return random.fFloatZeroToOne();
+}
+
+// The unit's target cooldown, raised by a second (up to the maximum) for the next hunter; the
+// unit's act step lowers it again with time. Main thread.
+f32 fUnitTargetCooldown(tLogic& target)
+{
+    tEntity* entity = fLogicCast<tEntity>(&target);
+    entity = entity != nullptr ? entity : target.fOwnerEntity();
+    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+    if (unit == nullptr)
+    {
+        return 0.0f;
+    }
+    const f32 cooldown = unit->fTargetCooldown();
+    unit->fSetTargetCooldown(std::min(cooldown + 1.0f, gTargetCooldownMax.fValue()));
+    return cooldown;
 }
 
 struct tBest
@@ -77,6 +107,7 @@ void fConsider(const tWeapon& weapon, s32 team, tEntity* entity, s32 priority, c
 void tWeaponBank::fInstallTargetPoint() noexcept
 {
     tWeapon::fSetTargetPointFunction(&fUnitTargetPoint);
+    tWeapon::fSetTargetCooldownFunction(&fUnitTargetCooldown);
 }
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)
@@ -93,7 +124,7 @@ bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entit
         return false;
     }
     f32 pitch = 0.0f;
-    return weapon.fComputePitchTo(point, pitch);
+    return weapon.fComputePitchTo(point, pitch) && !weapon.fLineOfFireBlocked(point);
 }
 
 tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* candidate)
@@ -115,7 +146,7 @@ tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* can
         return best.mLogic;
     }
     const tVec3f from = weapon.fFirstMuzzlePosition();
-    const tVec3f axis = weapon.fTurretHeading();
+    const tVec3f axis = weapon.fAimConeAxis();
     const s32 types = static_cast<s32>(desc.mTargetUnitTypes.size());
     for (s32 i = 0; i < types && fAdmits(i, best); ++i)
     {
@@ -176,6 +207,14 @@ void tWeaponBank::fUpdateTargeting(f32 dt)
             candidate = nullptr;
         }
         weapon.fSetCandidateTarget(fSearchTargets(weapon, team, candidate));
+        // Searches that cast for a clear line of fire wait a drawn delay before the next; the
+        // draw only spaces searches out, so it comes from the local generator.
+        if (weapon.fDesc().mLineOfFire != 0)
+        {
+            const f32 lo = gRetargetMinDelay.fValue();
+            const f32 hi = gRetargetMaxDelay.fValue();
+            timer = lo + fRetargetDraw() * (hi - lo);
+        }
     }
 }
 } // namespace Gav

@@ -181,3 +181,50 @@ TEST_F(WeaponTargeting, TheAimFollowsTheTargetAndTheGateOpensWhenThePitchArrives
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// An aim cone of half-angle 0.5 rad about +x: a unit 0.4 rad off the axis is taken, one
+// straight behind or 0.6 rad off never is, and searches measure angles from the axis.
+TEST_F(WeaponTargeting, AnAimConeBoundsTheTargetsAndGivesTheSearchItsAxis)
+{
+    mWeapon->fSetAimCone(tVec3f(2.0f, 0.5f, 0.0f), 0.5f);
+    EXPECT_TRUE(mWeapon->fAimConeSet());
+    EXPECT_EQ(mWeapon->fAimConeAxis(), tVec3f(1.0f, 0.0f, 0.0f)) << "made horizontal";
+    tUnitLogic* behind = fUnit(tVec3f(-50.0f, 0.0f, 0.0f), 1, 3);
+    tUnitLogic* wide = fUnit(tVec3f(50.0f * std::cos(0.6f), 0.0f, 50.0f * std::sin(0.6f)), 1, 3);
+    EXPECT_EQ(fSearchAndTake(), nullptr);
+    tUnitLogic* inside = fUnit(tVec3f(60.0f * std::cos(0.4f), 0.0f, -60.0f * std::sin(0.4f)), 1, 3);
+    EXPECT_EQ(fSearchAndTake(), inside);
+    EXPECT_FALSE(mWeapon->fInReachRing(behind->fOwnerEntity()->fGetPosition()));
+    EXPECT_FALSE(mWeapon->fInReachRing(wide->fOwnerEntity()->fGetPosition()));
+    EXPECT_FALSE(mWeapon->fInReachRing(tVec3f(0.001f, 0.0f, 0.0f))) << "no direction from the muzzle";
+    // The axis alone turns with a carrier; a degenerate axis keeps the last.
+    mWeapon->fSetAimConeAxis(tVec3f(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(mWeapon->fAimConeAxis(), tVec3f(1.0f, 0.0f, 0.0f));
+    mWeapon->fSetAimConeAxis(tVec3f(-1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(mWeapon->fInReachRing(behind->fOwnerEntity()->fGetPosition()));
+}
+
+// Each weapon that newly takes a unit waits out the unit's target cooldown before its AI fires,
+// and raises it by a second up to Gameplay_Weapon_TargetCoolDownMax (4): 0, 1, 2, 3, 4, 4.
+TEST_F(WeaponTargeting, EachFurtherHunterOfAUnitWaitsASecondLonger)
+{
+    tUnitLogic* target = fUnit(tVec3f(0.0f, 0.0f, 50.0f), 1, 3);
+    const f32 expected[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 4.0f};
+    for (const f32 delay : expected)
+    {
+        mWeapon->fClearCurrentTarget();
+        mWeapon->fSetCurrentTarget(target);
+        EXPECT_FLOAT_EQ(mWeapon->fAimDelay(), delay);
+    }
+    EXPECT_FLOAT_EQ(target->fTargetCooldown(), 4.0f);
+    mWeapon->fSetCurrentTarget(target);
+    EXPECT_FLOAT_EQ(target->fTargetCooldown(), 4.0f) << "keeping the target takes nothing";
+    mWeapon->fSetCurrentTarget(mLevel->fLogic());
+    EXPECT_FLOAT_EQ(mWeapon->fAimDelay(), 0.0f) << "no unit, no cooldown";
+}
+} // namespace
+} // namespace Gav

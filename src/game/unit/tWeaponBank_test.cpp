@@ -334,6 +334,54 @@ TEST_F(WeaponBankInputTest, ALockBankGathersWhileHeldAndFiresOnRelease)
     EXPECT_EQ(fInput(false, false), tWeaponBank::cInputNothing);
 }
 
+// The station turns a bank's decision into fire: a plain bank fires on the press, a lock bank
+// fires its gathered volley on the release; the bank's weapons follow the station's player.
+TEST_F(WeaponBankInputTest, TheStationFiresOnTheBanksDecisionForItsPlayer)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeaponBank* plain = station->fEnsureBank(0);
+    tWeaponBank* locks = station->fEnsureBank(1);
+    ASSERT_TRUE(plain != nullptr && locks != nullptr);
+    tWeapon& gun = fAddReady(*plain, fDesc());
+    tWeaponDesc& lockDesc = fDesc();
+    lockDesc.mLockCount = 2;
+    tWeapon& launcher = fAddReady(*locks, lockDesc);
+    plain->fRefreshFromWeapons();
+    locks->fRefreshFromWeapons();
+    const auto fPress = [&](bool before, bool now, u32 bank)
+    {
+        tGamepadState state;
+        state.mButtons = before ? 1u : 0u;
+        mGamepad->fPushState(state);
+        state.mButtons = now ? 1u : 0u;
+        mGamepad->fPushState(state);
+        return station->fHandleBankInput(bank, 0, 0.1f);
+    };
+    EXPECT_EQ(fPress(false, true, 0), tWeaponBank::cInputNothing) << "no player yet";
+    EXPECT_TRUE(mShotTargets.empty());
+    station->fSetPlayer(mDriver.fGetRawPtr());
+    EXPECT_EQ(gun.fPlayer(), mDriver.fGetRawPtr());
+    EXPECT_EQ(launcher.fPlayer(), mDriver.fGetRawPtr());
+    EXPECT_EQ(fPress(false, true, 0), tWeaponBank::cInputFire);
+    EXPECT_TRUE(gun.fFiring()) << "the press began the plain bank's fire";
+    station->fUpdate(0.01f);
+    EXPECT_EQ(mShotTargets.size(), 1u) << "its shot leaves at the update";
+    EXPECT_EQ(fPress(false, true, 1), tWeaponBank::cInputGatherLocks);
+    locks->fAddLockTarget(fTarget().fGetRawPtr());
+    EXPECT_EQ(mShotTargets.size(), 1u) << "gathering fires nothing";
+    EXPECT_EQ(fPress(true, false, 1), tWeaponBank::cInputFire);
+    EXPECT_EQ(mShotTargets.size(), 2u) << "the release fired the volley of one lock";
+    EXPECT_FALSE(locks->fLockVolley());
+    EXPECT_EQ(fPress(false, true, 7), tWeaponBank::cInputNothing) << "no such bank";
+
+    station->fReleaseControl();
+    EXPECT_EQ(station->fPlayer(), nullptr);
+    EXPECT_EQ(gun.fPlayer(), nullptr);
+    EXPECT_EQ(fPress(false, true, 0), tWeaponBank::cInputNothing);
+    station->fSetPlayer(nullptr);
+    EXPECT_EQ(station->fPlayer(), nullptr) << "a null player takes nothing";
+}
+
 TEST_F(WeaponBankInputTest, AContinuousBankStartsWhilePressedAndStopsOnRelease)
 {
     tWeaponDesc& desc = fDesc();
@@ -516,6 +564,55 @@ TEST_F(WeaponStationScript, AUnitMakesItsStationsUpToTheIndexBelowSixtyFour)
     EXPECT_EQ(unit->fWeaponStationPtr(3)->fBankCount(), 1u);
     EXPECT_FALSE(fRun("unit.WeaponStation(64);"));
     EXPECT_EQ(unit->fWeaponStationCount(), 4u);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Muzzle entities take the place their muzzle index names, the rest join the end, and empty
+// places close from the back: A(-1), B(2), C(0), D(-1) give C, D, B (C takes A's place 0);
+// an index past the limit places nothing. Casing nodes come after the closing.
+TEST(WeaponMuzzles, IndexedEntitiesTakeTheirPlacesAndGapsCloseFromTheBack)
+{
+    std::vector<tRefCounterPtr<tEntity>> kept;
+    tGrowableArray<tEntity*> entities;
+    for (const s32 index : {-1, 2, 0, -1, 100000})
+    {
+        kept.emplace_back(new tEntity());
+        if (index != -1)
+        {
+            kept.back()->fSetEnumValue(tWeaponBank::cEnumMuzzleIndex, index);
+        }
+        entities.fPushBack(kept.back().fGetRawPtr());
+    }
+    // Casing nodes: one without an index goes to the first muzzle without one, one naming
+    // muzzle 1 to it, and a direction node naming muzzle 4 grows the list to five.
+    tGrowableArray<tEntity*> casings;
+    tGrowableArray<tEntity*> dirs;
+    for (const s32 index : {1, -1, 4})
+    {
+        kept.emplace_back(new tEntity());
+        if (index != -1)
+        {
+            kept.back()->fSetEnumValue(tWeaponBank::cEnumMuzzleIndex, index);
+        }
+        (index == 4 ? dirs : casings).fPushBack(kept.back().fGetRawPtr());
+    }
+    std::vector<tWeaponCreateParams::tMuzzle> muzzles;
+    tWeaponBank::fPlaceMuzzles(entities, tGrowableArray<tEntity*>(), tGrowableArray<tEntity*>(), muzzles);
+    ASSERT_EQ(muzzles.size(), 3u);
+    EXPECT_EQ(muzzles[0].mEntity.fGetEntity(), kept[2].fGetRawPtr());
+    EXPECT_EQ(muzzles[1].mEntity.fGetEntity(), kept[3].fGetRawPtr());
+    EXPECT_EQ(muzzles[2].mEntity.fGetEntity(), kept[1].fGetRawPtr());
+    tWeaponBank::fPlaceMuzzles(entities, casings, dirs, muzzles);
+    ASSERT_EQ(muzzles.size(), 5u);
+    EXPECT_EQ(muzzles[1].mShellCasing.fGetEntity(), kept[5].fGetRawPtr());
+    EXPECT_EQ(muzzles[0].mShellCasing.fGetEntity(), kept[6].fGetRawPtr());
+    EXPECT_EQ(muzzles[4].mShellCasingDir.fGetEntity(), kept[7].fGetRawPtr());
+    EXPECT_TRUE(muzzles[4].mEntity.fIsNull()) << "a node's place need not have a muzzle";
 }
 } // namespace
 } // namespace Gav

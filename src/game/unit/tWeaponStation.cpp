@@ -79,6 +79,70 @@ void tWeaponStation::fRecomputeSummary()
     }
 }
 
+void tWeaponStation::fSetPlayer(tPlayer* player)
+{
+    if (player == nullptr)
+    {
+        return;
+    }
+    if (fPlayer() != nullptr)
+    {
+        fReleaseControl();
+    }
+    mPlayer.fReset(player);
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fTakePlayer(player);
+    }
+}
+
+void tWeaponStation::fReleaseControl()
+{
+    if (fPlayer() == nullptr)
+    {
+        return;
+    }
+    mPlayer.fReset(nullptr);
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReleasePlayer();
+    }
+}
+
+s32 tWeaponStation::fHandleBankInput(u32 bankIndex, u32 inputSet, f32 dt)
+{
+    tWeaponBank* bank = fBankPtr(bankIndex);
+    if (bank == nullptr)
+    {
+        return tWeaponBank::cInputNothing;
+    }
+    const s32 code = bank->fHandleInput(inputSet, dt);
+    if (code == tWeaponBank::cInputFire)
+    {
+        if (bank->fMaxLocks() > 0)
+        {
+            bank->fEndFire();
+        }
+        else
+        {
+            bank->fTryFire();
+        }
+    }
+    else if (code == tWeaponBank::cInputEndFire)
+    {
+        bank->fEndFire();
+    }
+    return code;
+}
+
+void tWeaponStation::fHandleInput(u32 inputSet, f32 dt)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        fHandleBankInput(i, inputSet, dt);
+    }
+}
+
 bool tWeaponStation::fTryFire()
 {
     bool fired = false;

@@ -8,6 +8,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
 #include "game/unit/tWeaponBank.hpp"
 
 namespace Ekr
@@ -60,6 +61,17 @@ public:
     bool fAnyFiring() const noexcept;
     bool fAnyReadyToShoot() const noexcept;
 
+    // A player takes the guns: every bank hands its weapons to the player (a null player does
+    // nothing, another player's control is released first); the release hands them back to AI.
+    void fSetPlayer(tPlayer* player);
+    void fReleaseControl();
+    tPlayer* fPlayer() const noexcept { return mPlayer.fGet(); }
+    // A player's buttons in the input set become bank fire: the bank's decision, then fire (a
+    // lock bank fires its gathered volley), end of fire, or nothing; the decision is answered.
+    Ekr::s32 fHandleBankInput(Ekr::u32 bankIndex, Ekr::u32 inputSet, Ekr::f32 dt);
+    // Every bank's input in order.
+    void fHandleInput(Ekr::u32 inputSet, Ekr::f32 dt);
+
     // Holds or releases the trigger of every bank.
     void fSetTriggerHeld(bool held) noexcept;
     // The script classes "WeaponStation" and "WeaponBank".
@@ -74,6 +86,7 @@ public:
 private:
     Ekr::tGrowableArray<tWeaponBankPtr> mBanks;
     Ekr::tEntityWeakPtr mOwner;
+    tPlayerWeakPtr mPlayer;
     Ekr::f32 mOuterRange = 0.0f;
     Ekr::f32 mInnerRange = 1e10f;
     bool mWantsLocks = false;

@@ -2,6 +2,7 @@
 
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/tWeaponTagLogic.hpp"
 
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -175,6 +176,7 @@ void fExportWeaponOverrides(tScriptVm& vm)
 
 void fExportWeapon(tScriptVm& vm)
 {
+    tWeaponTagLogic::fExportScriptInterface(vm);
     fExportWeaponOverrides(vm);
     vm.fRootTable().fBind("Weapon",
                           tScriptClass<tWeapon, tScriptNoConstructor<tWeapon>>(vm.fVm())

@@ -7,6 +7,7 @@
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/weapon/tWeaponTagLogic.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
 
 namespace Gav
@@ -124,6 +125,32 @@ TEST_F(WeaponScript, TheHudReadsAmmunitionAndArt)
     tDataStoreResult style;
     ASSERT_TRUE(tFuiDataStore::fExecute(weapon, "ammoDisplayStyle", {}, style));
     EXPECT_EQ(style.mText.fToCString(), "bars");
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Scripts make a weapon tag and fill its three names; code finds the tag through the logic's
+// class query, which answers only for the tag's own class and the logic base.
+TEST_F(WeaponScript, AWeaponTagCarriesItsNamesAndAnswersOnlyItsOwnClass)
+{
+    fRegisterSceneScriptExporters();
+    fVm().fReset();
+    fVm().fRegisterEngineClasses();
+    WeaponScriptExports::fExportWeapon(fVm());
+    EXPECT_TRUE(fRun("tag <- WeaponTagLogic(); tag.WeaponID = \"rifle\"; tag.MeleeWeaponID = \"knife\";"
+                     "tag.WeaponPlayerShotStat = \"kills\";"));
+    EXPECT_TRUE(fEval<bool>("tag.WeaponID == \"rifle\" && tag.MeleeWeaponID == \"knife\""));
+    EXPECT_TRUE(fEval<bool>("tag.WeaponPlayerShotStat == \"kills\""));
+    EXPECT_TRUE(fEval<bool>("WeaponTagLogic().WeaponID == \"\""));
+
+    const tRefCounterPtr<tWeaponTagLogic> tag(new tWeaponTagLogic());
+    EXPECT_EQ(fLogicCast<tWeaponTagLogic>(tag.fGetRawPtr()), tag.fGetRawPtr());
+    EXPECT_EQ(fLogicCast<tLightEffectLogic>(tag.fGetRawPtr()), nullptr);
+    EXPECT_TRUE(tag->mWeaponID.fEmpty() && tag->mWeaponPlayerShotStat.fEmpty() && tag->mMeleeWeaponID.fEmpty());
 }
 } // namespace
 } // namespace Gav

@@ -85,9 +85,73 @@ tLightEffectLogic* tWeapon::fSharedLightEffect(tEntity& parent)
     return mSharedLight.fLogic();
 }
 
+void tWeapon::fSetShotRecord(const Math::tVec3f& velocity, const Math::tVec3f& origin, tEntity* projectile)
+{
+    mShotRecord.mVelocity = velocity;
+    mShotRecord.mOrigin = origin;
+    mShotRecord.mValid = 1;
+    mShotRecord.mProjectile.fReset(projectile);
+}
+
+void tWeapon::fInvalidateShotRecord() noexcept
+{
+    mShotRecord.mValid = 0;
+    mShotRecord.mProjectile.fDetach();
+}
+
+void tWeapon::fAddToVolley(tLogic* projectile)
+{
+    std::vector<tEntityWeakPtr>& volley = mInstance->mVolley;
+    if (!fIsContinuousFire() || mShellCamEligible == 0)
+    {
+        volley.clear();
+    }
+    std::erase_if(volley, [](const tEntityWeakPtr& live) { return live.fIsNull(); });
+    volley.emplace_back(projectile);
+}
+
+bool tWeapon::fVolleyContains(const tLogic* projectile) const noexcept
+{
+    for (const tEntityWeakPtr& live : mInstance->mVolley)
+    {
+        if (projectile != nullptr && live.fGet() == projectile)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+u32 tWeapon::fVolleyCount() const noexcept
+{
+    u32 count = 0;
+    for (const tEntityWeakPtr& live : mInstance->mVolley)
+    {
+        count += live.fIsNull() ? 0u : 1u;
+    }
+    return count;
+}
+
+void tWeapon::fSetSoundEntity(tEntity* entity, bool owned)
+{
+    if (mSoundEntity && mSoundEntityOwned && mSoundEntity.fGetRawPtr() != entity)
+    {
+        mSoundEntity->fDelete();
+    }
+    mSoundEntity = tRefCounterPtr<tEntity>(entity);
+    mSoundEntityOwned = owned;
+}
+
 void tWeapon::fOnDelete()
 {
     fOnFireStop();
+    if (mSoundEntity && mSoundEntityOwned)
+    {
+        mSoundEntity->fDelete();
+    }
+    mSoundEntity.fRelease();
+    fInvalidateShotRecord();
+    mInstance->mVolley.clear();
     mLiveProjectiles.clear();
     // The shared light goes when it is next dark.
     if (tLightEffectLogic* light = mSharedLight.fLogic())
@@ -157,8 +221,14 @@ void tWeapon::fSetAIFireOverride(bool value)
 
 void tWeapon::fSetCurrentTarget(tLogic* target)
 {
+    if (target != nullptr && target == mCurrentTarget.fGet())
+    {
+        return;
+    }
     mCurrentTarget.fReset(target);
     mHasTarget = target != nullptr ? 1 : 0;
+    // A newly taken target waits out its cooldown before the AI fires at it.
+    mAimDelay = target != nullptr ? fTakeTargetCooldown(*target) : 0.0f;
 }
 
 void tWeapon::fClearCurrentTarget()
@@ -292,6 +362,7 @@ void tWeapon::fUpdateFire(f32 dt)
         {
             fUseAmmo(1);
         }
+        fSetShotRecord(Math::tVec3f(0.0f, 0.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.0f), nullptr);
         if (!beams)
         {
             fFire(mPendingTarget.fGetRawPtr());
@@ -317,6 +388,14 @@ void tWeapon::fPostAudioEvent(u32 eventId)
     if (fHooks().mPostAudioEvent)
     {
         fHooks().mPostAudioEvent(*this, eventId);
+    }
+}
+
+void tWeapon::fSetAudioParam(const char* name, f32 value)
+{
+    if (fHooks().mSetAudioParam)
+    {
+        fHooks().mSetAudioParam(*this, name, value);
     }
 }
 
@@ -432,8 +511,10 @@ void tWeapon::fTakePlayer(tPlayer* player)
     mInstance->mPlayer.fReset(player);
     mHeat = 0.0f;
     mMoveSpread = 0.0f;
+    fInvalidateShotRecord();
     mAmmo = std::min(mAmmo, static_cast<u32>(fClipSize(true)));
     fBeginUserControl(player);
+    fSetAudioParam("PLAYER_CONTROL", 1.0f);
 }
 
 void tWeapon::fReleasePlayer()
@@ -446,6 +527,7 @@ void tWeapon::fReleasePlayer()
     }
     fClearCurrentTarget();
     mInstance->mPlayer.fUnlink();
+    fSetAudioParam("PLAYER_CONTROL", 0.0f);
 }
 
 void tWeapon::fSpawnReloadEffect(s32 muzzle)

@@ -39,6 +39,18 @@ struct tWeaponInstance : Ekr::tThreadSafeRefCounter
 {
     tPlayerWeakPtr mPlayer;
     tWeaponCreateParams mParams;
+    // The projectiles of the current volley, which a shell camera follows.
+    std::vector<Ekr::tEntityWeakPtr> mVolley;
+};
+
+// The last shot, which the station collects each frame: its velocity, its origin in the firing
+// unit's frame and its projectile; a continuous tick stores a valid record with zero vectors.
+struct tWeaponShotRecord
+{
+    Ekr::Math::tVec3f mVelocity{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mOrigin{0.0f, 0.0f, 0.0f};
+    Ekr::u32 mValid = 0;
+    Ekr::tEntityWeakPtr mProjectile;
 };
 
 // The shot side of a weapon, filled in by the shot code: taking one shot at a target, spawning
@@ -52,6 +64,8 @@ struct tWeaponShotHooks
     std::function<void(tWeapon&, Ekr::s32 muzzle)> mSpawnReloadEffect;
     // A sound event on the weapon's sound source; nothing is played without it.
     std::function<void(tWeapon&, Ekr::u32 eventId)> mPostAudioEvent;
+    // A game parameter of the weapon's sound source ("PLAYER_CONTROL" as a player takes it).
+    std::function<void(tWeapon&, const char* name, Ekr::f32 value)> mSetAudioParam;
 };
 
 class tWeapon : public Ekr::tThreadSafeRefCounter
@@ -70,6 +84,18 @@ public:
     using tTargetPointFunction = void (*)(Ekr::tLogic& target, Ekr::Math::tVec3f& point,
                                           Ekr::Math::tVec3f& velocity);
     static void fSetTargetPointFunction(tTargetPointFunction function) noexcept;
+    // The aim delay a weapon that newly takes the target waits: the unit's target cooldown,
+    // which taking it raises, so that each further hunter waits longer. The unit library
+    // installs it; without it there is no delay.
+    using tTargetCooldownFunction = Ekr::f32 (*)(Ekr::tLogic& target);
+    static void fSetTargetCooldownFunction(tTargetCooldownFunction function) noexcept;
+    // Whether static scenery stands on the segment from the muzzle to the point, the owning
+    // unit's tree aside. The projectile library installs it; without it nothing obstructs.
+    using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
+                                         const Ekr::Math::tVec3f& to);
+    static void fSetLineOfFireFunction(tLineOfFireFunction function) noexcept;
+    // True when the descriptor asks for a clear line of fire and the segment is obstructed.
+    bool fLineOfFireBlocked(const Ekr::Math::tVec3f& point) const;
     // The point to aim at on a logic (the origin for null).
     static Ekr::Math::tVec3f fTargetPoint(Ekr::tLogic* target);
 
@@ -95,6 +121,7 @@ public:
     bool fFireSoundDue(Ekr::u32 muzzle) const noexcept;
     bool fFireLoopPlaying() const noexcept { return mFireLoopPlaying != 0; }
     void fPostAudioEvent(Ekr::u32 eventId);
+    void fSetAudioParam(const char* name, Ekr::f32 value);
     virtual void fBeginUserControl(tPlayer*) {}
     virtual void fEndUserControl() {}
     // Takes one shot at the target through the shot hook (or just uses its rounds).
@@ -175,13 +202,25 @@ public:
     bool fHasAITargetOverride() const noexcept { return !mAITargetOverride.fIsNull(); }
     void fSetAimDistance(Ekr::f32 distance) noexcept { mAimDistance = distance; }
 
-    // Aim. The first muzzle stands at the turret entity (else the owning unit's entity).
+    // Aim. The first muzzle stands at its entity, else at the turret entity (else the owning
+    // unit's entity).
     Ekr::Math::tVec3f fFirstMuzzlePosition() const noexcept;
+    // The muzzle's entity; null for a muzzle the unit's scene gives none.
+    Ekr::tEntity* fMuzzleEntity(Ekr::u32 muzzle) const noexcept;
     // The forward axis of the turret entity (else the owner's) made horizontal; (0, 0, 1) when
     // degenerate.
     Ekr::Math::tVec3f fTurretHeading() const noexcept;
-    // The horizontal ring of minimum to maximum range (overrides applied) around the first muzzle.
+    // The horizontal ring of minimum to maximum range (overrides applied) around the first
+    // muzzle and, while an aim cone is set, within its half-angle of the cone's axis.
     bool fInReachRing(const Ekr::Math::tVec3f& point) const noexcept;
+    // The cone a constrained turret may aim within: a horizontal axis and a half-angle in
+    // radians; the axis alone follows a carrier's turn.
+    void fSetAimCone(const Ekr::Math::tVec3f& axis, Ekr::f32 halfAngle) noexcept;
+    void fSetAimConeAxis(const Ekr::Math::tVec3f& axis) noexcept;
+    bool fAimConeSet() const noexcept { return mAimConeSet != 0; }
+    // The axis searches measure angles from: the cone's axis while set, else the heading.
+    Ekr::Math::tVec3f fAimConeAxis() const noexcept;
+    Ekr::f32 fAimDelay() const noexcept { return mAimDelay; }
     // The target point advanced by the target's velocity over the flight time and one
     // fifteenth of a second, when the descriptor leads.
     Ekr::Math::tVec3f fLeadPoint(Ekr::tLogic* target) const;
@@ -280,9 +319,37 @@ public:
     // Beams the shot hook spawned for the running fire.
     void fAddBeam(Ekr::tLogic* beam) { mBeams.emplace_back(beam); }
     void fSpawnReloadEffect(Ekr::s32 muzzle);
+    // The last shot; invalidated when a player takes or leaves the weapon and at clean-up.
+    const tWeaponShotRecord& fShotRecord() const noexcept { return mShotRecord; }
+    void fSetShotRecord(const Ekr::Math::tVec3f& velocity, const Ekr::Math::tVec3f& origin,
+                        Ekr::tEntity* projectile);
+    void fInvalidateShotRecord() noexcept;
+    // The volley: emptied by a shot that starts a new one (any shot of a weapon that is not
+    // continuous or whose shell-camera chance has passed), then the shot's projectile joins.
+    void fAddToVolley(Ekr::tLogic* projectile);
+    bool fVolleyContains(const Ekr::tLogic* projectile) const noexcept;
+    void fClearVolley() noexcept { mInstance->mVolley.clear(); }
+    Ekr::u32 fVolleyCount() const noexcept;
+    // A shot opens the shell camera's chance for its volley.
+    void fMarkShellCamEligible() noexcept
+    {
+        mShellCamTimer = 0.0f;
+        mShellCamEligible = 1;
+    }
+    bool fShellCamEligible() const noexcept { return mShellCamEligible != 0; }
+    // The entity of the weapon's sound source: its own, made by the shot code on the first
+    // sound and deleted with the weapon, or its bank's shared one (not owned).
+    Ekr::tEntity* fSoundEntity() const noexcept { return mSoundEntity.fGetRawPtr(); }
+    void fSetSoundEntity(Ekr::tEntity* entity, bool owned = true);
 
 private:
+    static Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target);
     Ekr::u32 mTracerShots = 0;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mSoundEntity;
+    tWeaponShotRecord mShotRecord;
+    Ekr::f32 mShellCamTimer = 0.0f;
+    Ekr::u8 mShellCamEligible = 0;
+    bool mSoundEntityOwned = true;
     std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
     tLightEffectHandle mSharedLight;
     bool fDoesOwnTargeting() const noexcept;
@@ -299,6 +366,9 @@ private:
     Ekr::tEntityWeakPtr mAITargetOverride;
     std::vector<Ekr::tEntityWeakPtr> mBeams;
     Ekr::f32 mAimDelay = 0.0f;
+    Ekr::Math::tVec3f mAimConeAxis{0.0f, 0.0f, 1.0f};
+    Ekr::f32 mAimConeHalfAngle = 0.0f;
+    Ekr::u8 mAimConeSet = 0;
     Ekr::f32 mTargetPitch = 0.0f;
     Ekr::f32 mPitch = 0.0f;
     Ekr::f32 mFireTime = 0.0f;

@@ -22,6 +22,8 @@ constexpr f32 cRadToDeg = 57.295776f;
 constexpr f32 cDegToRad = 0.017453292f;
 
 std::atomic<tWeapon::tTargetPointFunction> gTargetPoint{nullptr};
+std::atomic<tWeapon::tTargetCooldownFunction> gTargetCooldown{nullptr};
+std::atomic<tWeapon::tLineOfFireFunction> gLineOfFire{nullptr};
 
 const tEntity* fPivot(const tWeaponCreateParams& params) noexcept
 {
@@ -83,8 +85,18 @@ tVec3f tWeapon::fLeadPoint(tLogic* target) const
 
 tVec3f tWeapon::fFirstMuzzlePosition() const noexcept
 {
+    if (const tEntity* muzzle = fMuzzleEntity(0))
+    {
+        return muzzle->fGetPosition();
+    }
     const tEntity* pivot = fPivot(mInstance->mParams);
     return pivot != nullptr ? pivot->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
+}
+
+tEntity* tWeapon::fMuzzleEntity(u32 muzzle) const noexcept
+{
+    const std::vector<tWeaponCreateParams::tMuzzle>& muzzles = mInstance->mParams.mMuzzles;
+    return muzzle < muzzles.size() ? muzzles[muzzle].mEntity.fGetEntity() : nullptr;
 }
 
 tVec3f tWeapon::fTurretHeading() const noexcept
@@ -104,7 +116,70 @@ bool tWeapon::fInReachRing(const tVec3f& point) const noexcept
     const f32 d2 = dx * dx + dz * dz;
     const f32 inner = mDesc->fMinRange(&mOverrides);
     const f32 outer = mDesc->fMaxRange(&mOverrides);
-    return d2 >= inner * inner && d2 <= outer * outer;
+    if (d2 < inner * inner || d2 > outer * outer)
+    {
+        return false;
+    }
+    if (mAimConeSet == 0)
+    {
+        return true;
+    }
+    const f32 horizontal = std::sqrt(d2);
+    if (horizontal < 0.01f)
+    {
+        return false;
+    }
+    const f32 cosine = std::clamp((mAimConeAxis.x * dx + mAimConeAxis.z * dz) / horizontal, -1.0f, 1.0f);
+    return std::acos(cosine) < mAimConeHalfAngle;
+}
+
+void tWeapon::fSetAimCone(const tVec3f& axis, f32 halfAngle) noexcept
+{
+    fSetAimConeAxis(axis);
+    mAimConeHalfAngle = halfAngle;
+    mAimConeSet = 1;
+}
+
+void tWeapon::fSetAimConeAxis(const tVec3f& axis) noexcept
+{
+    // The cone is horizontal: a degenerate axis keeps the one before.
+    const tVec3f flat(axis.x, 0.0f, axis.z);
+    const f32 length = flat.fLength();
+    if (length > 1e-6f)
+    {
+        mAimConeAxis = flat / length;
+    }
+}
+
+tVec3f tWeapon::fAimConeAxis() const noexcept
+{
+    return mAimConeSet != 0 ? mAimConeAxis : fTurretHeading();
+}
+
+void tWeapon::fSetTargetCooldownFunction(tTargetCooldownFunction function) noexcept
+{
+    gTargetCooldown.store(function, std::memory_order_release);
+}
+
+void tWeapon::fSetLineOfFireFunction(tLineOfFireFunction function) noexcept
+{
+    gLineOfFire.store(function, std::memory_order_release);
+}
+
+bool tWeapon::fLineOfFireBlocked(const tVec3f& point) const
+{
+    if (mDesc->mLineOfFire == 0)
+    {
+        return false;
+    }
+    const tLineOfFireFunction function = gLineOfFire.load(std::memory_order_acquire);
+    return function != nullptr && function(*this, fFirstMuzzlePosition(), point);
+}
+
+f32 tWeapon::fTakeTargetCooldown(tLogic& target)
+{
+    const tTargetCooldownFunction function = gTargetCooldown.load(std::memory_order_acquire);
+    return function != nullptr ? function(target) : 0.0f;
 }
 
 f32 tWeapon::fGravity() const noexcept

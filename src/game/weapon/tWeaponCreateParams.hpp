@@ -6,14 +6,25 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
+#include <vector>
+
 namespace Gav
 {
 class tWeapon;
 
 struct tWeaponCreateParams
 {
-    // The muzzles in attach order; their entities come with the weapon's shots.
+    // The muzzles: their count (at least one) and, where the unit's scene has them, their
+    // entities by muzzle index; a muzzle without an entity stands at the turret entity.
     Ekr::u32 mMuzzleCount = 1;
+    struct tMuzzle
+    {
+        Ekr::tEntityWeakPtr mEntity;
+        // Where a spent casing leaves, and the node it leaves toward.
+        Ekr::tEntityWeakPtr mShellCasing;
+        Ekr::tEntityWeakPtr mShellCasingDir;
+    };
+    std::vector<tMuzzle> mMuzzles;
     // The owning unit's entity, below which named entities are looked up.
     Ekr::tEntityWeakPtr mOwnerEntity;
     // The rotating turret entity, whose forward axis is the weapon's horizontal reference.

@@ -147,6 +147,33 @@ void tWeaponDescTable::fForEachFile(const std::function<void(const tFilePathPtr&
         if (desc)
         {
             desc->fForEachFile(visitor);
+            fForEachSourcedFile(*desc, visitor);
+        }
+    }
+}
+
+void tWeaponDescTable::fForEachSourcedFile(const tWeaponDesc& desc,
+                                           const std::function<void(const tFilePathPtr&)>& visitor) const
+{
+    if (mFileSources.mTracerTexture)
+    {
+        for (const u16 type : {desc.mTracerType, desc.mOverchargeTracerType, desc.mPeriodicTracerType,
+                               desc.mOverchargePeriodicTracerType})
+        {
+            if (type != tWeaponDesc::cNoTracer)
+            {
+                visitor(mFileSources.mTracerTexture(type));
+            }
+        }
+    }
+    if (mFileSources.mEffectFiles)
+    {
+        for (const tStringPtr* effect : {&desc.mEffectName, &desc.mOverchargeEffectName})
+        {
+            if (!effect->fEmpty())
+            {
+                mFileSources.mEffectFiles(*effect, visitor);
+            }
         }
     }
 }

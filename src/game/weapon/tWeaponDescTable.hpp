@@ -53,6 +53,17 @@ public:
     void fForEachFile(const std::function<void(const Ekr::tFilePathPtr&)>& visitor) const;
 
     void fSetTracerLookup(tTracerLookup lookup) { mTracerLookup = std::move(lookup); }
+    // Where the files of a descriptor's tracers and game effects come from (the tracer table's
+    // texture of a row, the effects table's scene files of a name); the application installs
+    // them, and without them those files are not visited.
+    struct tFileSources
+    {
+        std::function<Ekr::tFilePathPtr(Ekr::u16 tracerType)> mTracerTexture;
+        std::function<void(const Ekr::tStringPtr& effect, const std::function<void(const Ekr::tFilePathPtr&)>&)>
+            mEffectFiles;
+    };
+    void fSetFileSources(tFileSources sources) { mFileSources = std::move(sources); }
+    const tFileSources& fFileSources() const noexcept { return mFileSources; }
 
     // Under WeaponStation_PermaResources the row reader hands each file of a descriptor to the
     // application's resource list without blocking: a scene file (true) or a texture. The
@@ -66,6 +77,9 @@ public:
 
 private:
     void fReadRow(Ekr::s32 row);
+    // The tracer textures and the effect files of a descriptor, after its own files.
+    void fForEachSourcedFile(const tWeaponDesc& desc,
+                             const std::function<void(const Ekr::tFilePathPtr&)>& visitor) const;
 
     Ekr::tResourcePtr mFile;
     Ekr::u64 mLoadedStamp = 0;
@@ -75,5 +89,6 @@ private:
     std::vector<bool> mReading;
     tTracerLookup mTracerLookup;
     tPreloadFile mPreloadFile;
+    tFileSources mFileSources;
 };
 } // namespace Gav

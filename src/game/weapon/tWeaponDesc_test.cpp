@@ -277,3 +277,43 @@ TEST(WeaponDescTable, PermaResourcesHandEveryFileOverInItsOrder)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// After a descriptor's own files come its tracers' textures (types of 0xFFFF skipped) and its
+// game effects' files, from the sources the application gives; without sources neither.
+TEST(WeaponDescTable, FilesOfTracersAndGameEffectsFollowTheDescriptorsOwn)
+{
+    tWeapons weapons({tFixtureRow{"gun", {{27, "50"}}}});
+    ASSERT_TRUE(weapons.mLoaded.fOk()) << weapons.mLoaded.fError();
+    tWeaponDescTable& table = weapons.mTable;
+    tWeaponDesc* gun = table.fDesc(tStringPtr("gun"));
+    ASSERT_NE(gun, nullptr);
+    gun->mTracerType = 2;
+    gun->mPeriodicTracerType = 5;
+    gun->mEffectName = tStringPtr("Impact");
+    std::vector<std::string> seen;
+    const auto visitor = [&seen](const tFilePathPtr& path) { seen.emplace_back(path.fView()); };
+    table.fForEachFile(visitor);
+    const size_t own = seen.size();
+    EXPECT_EQ(own, 17u) << "the descriptor's own seventeen";
+
+    tWeaponDescTable::tFileSources sources;
+    sources.mTracerTexture = [](u16 type) { return tFilePathPtr("tracer" + std::to_string(type) + ".png"); };
+    sources.mEffectFiles = [](const tStringPtr& effect, const std::function<void(const tFilePathPtr&)>& to)
+    {
+        to(tFilePathPtr(std::string(effect.fCStr()) + "_a.ekrml"));
+        to(tFilePathPtr(std::string(effect.fCStr()) + "_b.ekrml"));
+    };
+    table.fSetFileSources(std::move(sources));
+    seen.clear();
+    table.fForEachFile(visitor);
+    ASSERT_EQ(seen.size(), own + 4);
+    EXPECT_EQ(std::vector<std::string>(seen.begin() + static_cast<std::ptrdiff_t>(own), seen.end()),
+              (std::vector<std::string>{"tracer2.png", "tracer5.png", "impact_a.ekrml", "impact_b.ekrml"}));
+    table.fSetFileSources({});
+}
+} // namespace
+} // namespace Gav

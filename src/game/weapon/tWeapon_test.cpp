@@ -8,10 +8,15 @@
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
+#include "game/weapon/tLaserBurnWeapon.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Gav
 {
@@ -203,6 +208,20 @@ TEST_F(WeaponTest, AParentedWeaponTakesItsParentsTarget)
     EXPECT_TRUE(child->fHasTarget());
 }
 
+// The weapon's sound hears whether a player holds it: "PLAYER_CONTROL" 1 on the hand-over, 0
+// on the release.
+TEST_F(WeaponTest, TheSoundHearsThePlayersHandOver)
+{
+    std::vector<std::pair<std::string, f32>> params;
+    tWeaponShotHooks hooks = tWeapon::fShotHooks();
+    hooks.mSetAudioParam = [&params](tWeapon&, const char* name, f32 value) { params.emplace_back(name, value); };
+    tWeapon::fSetShotHooks(hooks);
+    const tWeaponPtr cannon = fMake("cannon");
+    cannon->fTakePlayer(mPlayer.fGetRawPtr());
+    cannon->fReleasePlayer();
+    EXPECT_EQ(params, (std::vector<std::pair<std::string, f32>>{{"PLAYER_CONTROL", 1.0f}, {"PLAYER_CONTROL", 0.0f}}));
+}
+
 TEST_F(WeaponTest, HandOverSwitchesClipAndReloadBetweenAIAndPlayer)
 {
     const tWeaponPtr cannon = fMake("cannon");
@@ -383,6 +402,50 @@ TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
     EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 0.0f, 30.0f)), flight, 1e-4f);
     desc->mWeaponType = tCannonWeapon::cSlowShellType;
     EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 0.0f, 30.0f)), flight + 1.5f, 1e-4f);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A laser burning at a path point walks the path at 10 units a second from there and ends its
+// fire past the path's end, keeping the last point; its AI fire override is cleared.
+TEST(LaserBurnWeapon, TheBurnFollowsAPathAtTenASecondAndStopsAtItsEnd)
+{
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mWeaponType = 4;
+    desc->mClipSize = 100;
+    desc->mAIClipSize = 100;
+    desc->mPoolSize = -1;
+    desc->mMaxRange = 100.0f;
+    const Ekr::tRefCounterPtr<Ekr::tPathEntity> start(new Ekr::tPathEntity());
+    const Ekr::tRefCounterPtr<Ekr::tPathEntity> end(new Ekr::tPathEntity());
+    start->fMoveTo(Ekr::Math::tVec3f(0.0f, 0.0f, 10.0f));
+    end->fMoveTo(Ekr::Math::tVec3f(0.0f, 0.0f, 35.0f));
+    start->fLinkNext(*end);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> owner(new Ekr::tEntity());
+    tWeaponCreateParams params;
+    params.mOwnerEntity.fReset(owner.fGetRawPtr());
+    tLaserBurnWeapon laser(*desc, params);
+    laser.fSetAITargetOverride(start.fGetRawPtr());
+    laser.fSetAIFireOverride(true);
+    ASSERT_TRUE(laser.fBeginFire(nullptr, false));
+    EXPECT_TRUE(laser.fBurning());
+    EXPECT_EQ(laser.fTargetPath(), start.fGetRawPtr());
+    EXPECT_EQ(laser.fBurnPoint(), Ekr::Math::tVec3f(0.0f, 0.0f, 10.0f));
+    laser.fUpdate(1.0f);
+    EXPECT_NEAR(laser.fBurnPoint().z, 20.0f, 1e-4f) << "10 along";
+    laser.fUpdate(1.0f);
+    EXPECT_NEAR(laser.fBurnPoint().z, 30.0f, 1e-4f);
+    EXPECT_TRUE(laser.fBurning());
+    laser.fUpdate(1.0f); // 30 along a path of 25
+    EXPECT_FALSE(laser.fBurning());
+    EXPECT_FALSE(laser.fFiring());
+    EXPECT_FALSE(laser.fAIFireOverride());
+    EXPECT_EQ(laser.fBurnPoint(), Ekr::Math::tVec3f(0.0f, 0.0f, 35.0f)) << "the last point";
+    laser.fOnDelete();
 }
 } // namespace
 } // namespace Gav

@@ -158,9 +158,11 @@ EResult DefaultObjectController::OnCreateResult(const sonvel::object::resultEven
 }
 
 EResult
-DefaultObjectController::ReplicaObserver::CreateReplica(S32 sessionRefId, S32,
-                                                        const sonvel::ObjectDescriptor& descriptor) noexcept
+DefaultObjectController::ReplicaObserver::OnDiscovered(
+    const sonvel::objectObserver::outEvent::Discovered& event) noexcept
 {
+    const S32 sessionRefId = event.sessionRefId;
+    const sonvel::ObjectDescriptor& descriptor = event.descriptor;
     DefaultObjectHandler* handler =
         mOwner.mReplicaFactory
             ? mOwner.mReplicaFactory(mOwner, sessionRefId, descriptor, mOwner.mReplicaFactoryData)
@@ -171,9 +173,10 @@ DefaultObjectController::ReplicaObserver::CreateReplica(S32 sessionRefId, S32,
     return EResult::Ok;
 }
 
-EResult DefaultObjectController::ReplicaObserver::DeleteReplica(S32 sessionRefId, S32 objectRefId,
-                                                                const sonvel::ObjectDescriptor&) noexcept
+EResult DefaultObjectController::ReplicaObserver::OnGone(const sonvel::objectObserver::outEvent::Gone& event) noexcept
 {
+    const S32 sessionRefId = event.sessionRefId;
+    const S32 objectRefId = event.objectRefId;
     auto session = mOwner.mObjects.Find(sessionRefId);
     if (session == mOwner.mObjects.End())
         return EResult::Ok;

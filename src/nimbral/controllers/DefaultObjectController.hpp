@@ -71,10 +71,8 @@ private:
     {
     public:
         explicit ReplicaObserver(DefaultObjectController& owner) noexcept : mOwner(owner) {}
-        EResult CreateReplica(S32 sessionRefId, S32 objectRefId,
-                              const sonvel::ObjectDescriptor& descriptor) noexcept override;
-        EResult DeleteReplica(S32 sessionRefId, S32 objectRefId,
-                              const sonvel::ObjectDescriptor& descriptor) noexcept override;
+        EResult OnDiscovered(const sonvel::objectObserver::outEvent::Discovered& event) noexcept override;
+        EResult OnGone(const sonvel::objectObserver::outEvent::Gone& event) noexcept override;
 
     private:
         DefaultObjectController& mOwner;
@@ -88,7 +86,7 @@ private:
 
     ObjectSessionListener mSessionListener;
     ReplicaObserver mObserver;
-    sonvel::SonvelObjectObserverAdapter mObserverAdapter;
+    sonvel::ObjectObserverBinding mObserverAdapter;
     Vorn::Map<U32, DefaultObjectHandler*> mPending;
     Vorn::Map<S32, ObjectMap> mObjects;
     U32 mNextRequestId = 1;

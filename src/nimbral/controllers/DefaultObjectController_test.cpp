@@ -113,8 +113,7 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
 
     // Without an engine a creation cannot be posted: its handler goes at once.
     SonvelDestroyEngine();
-    EXPECT_EQ(scope.controller.CreateObject(scope.relayer, 21, 0, first).GetCode(),
-              EResult::EngineNotCreated);
+    EXPECT_EQ(scope.controller.CreateObject(scope.relayer, 21, 0, first).GetCode(), EResult::Failed);
     EXPECT_EQ(scope.controller.GetPendingCount(), 0u);
     EXPECT_EQ(scope.controller.GetNextRequestId(), 4u);
 }
@@ -141,11 +140,8 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
                                                    DefaultObjectHandler::ROLE_REPLICA);
         },
         nullptr);
-    const TowerDescriptor remote(9);
-    objectOut::CreateReplica replica;
+    sonvel::objectObserver::outEvent::Discovered replica;
     replica.sessionRefId = 22;
-    replica.objectRefId = 700;
-    replica.descriptor = &remote;
     scope.engine.Deliver(replica, scope.controller.GetObserverAdapter().GetRefId());
     ASSERT_EQ(scope.engine.Count(), 1u);
     const auto* create = scope.engine.Request<objectIn::Create>(0);
@@ -160,10 +156,9 @@ TEST_F(ObjectControllerTest, SessionsAndReplicas)
     EXPECT_EQ(handler->GetMasterPeer(), -1);
     scope.engine.Forget();
 
-    objectOut::DeleteReplica gone;
+    sonvel::objectObserver::outEvent::Gone gone;
     gone.sessionRefId = 22;
     gone.objectRefId = 700;
-    gone.descriptor = &remote;
     scope.engine.Deliver(gone, scope.controller.GetObserverAdapter().GetRefId());
     EXPECT_EQ(scope.controller.FindObject(22, 700), nullptr);
     EXPECT_EQ(scope.engine.Lines(scope.controller.GetRefId()),
@@ -234,7 +229,7 @@ TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
     sonvel::object::outFunc::WriteMemento write;
     EXPECT_EQ(handler.GetAdapter().OnSyncEvent(CallRecord{}, &write).GetCode(), EResult::Ok);
     EXPECT_EQ(handler.GetAdapter().OnSyncEvent(CallRecord{}, &other).GetCode(), EResult::NotImplemented);
-    sonvel::SonvelObjectHandlerAdapter lone;
+    sonvel::ObjectHandlerBinding lone;
     EXPECT_EQ(lone.OnEvent(other).GetCode(), EResult::Failed);
 }
 // The master sends a memento again only when it changed; a replica never does.

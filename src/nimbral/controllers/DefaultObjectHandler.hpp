@@ -1,8 +1,7 @@
 #pragma once
 
 #include "nimbral/controllers/ResultRelayer.hpp"
-#include "nimbral/controllers/SonvelObjectHandlerAdapter.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectHandler.hpp"
 
 #include "vorn/containers/Map.hpp"
 
@@ -12,11 +11,11 @@ class Core;
 
 // One replicated object as this peer sees it: its notifications keep the role, the ready flag, the
 // master peer and the peers holding replicas; its operations send the object's requests. Games
-// derive their object classes from it.
-class DefaultObjectHandler
+// derive their object classes from it. Unlike the bare callback interface, messages and mementos
+// answer Ok here too.
+class DefaultObjectHandler : public sonvel::ObjectHandler
 {
 public:
-    using ObjectEvent = sonvel::object::ObjectEvent;
 
     static constexpr U32 ROLE_MASTER = 0;
     static constexpr U32 ROLE_REPLICA = 1;
@@ -31,49 +30,44 @@ public:
     // registers the adapter with the core; the destructor removes it and frees the container.
     DefaultObjectHandler(Core& core, S32 sessionRefId, S32 word, const sonvel::ObjectDescriptor& descriptor,
                          U32 role) noexcept;
-    virtual ~DefaultObjectHandler();
+    ~DefaultObjectHandler() override;
     DefaultObjectHandler(const DefaultObjectHandler&) = delete;
     DefaultObjectHandler& operator=(const DefaultObjectHandler&) = delete;
 
     // Notifications, each answering Ok by default.
-    virtual EResult OnReady(const ObjectEvent& event) noexcept;
-    virtual EResult OnReplicaResolved(const ObjectEvent& event) noexcept;
-    virtual EResult OnResolvedReplicaReady(const ObjectEvent& event) noexcept;
-    virtual EResult OnReplicaGone(const ObjectEvent& event) noexcept;
-    virtual EResult OnMasterResolved(const ObjectEvent& event) noexcept;
-    virtual EResult OnMasterGone(const ObjectEvent& event) noexcept;
-    virtual EResult OnReplicaMessage(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult WriteMemento(sonvel::object::outFunc::WriteMemento&, BitStream*) noexcept
+    EResult OnReady(const ObjectEvent& event) noexcept override;
+    EResult OnReplicaResolved(const ObjectEvent& event) noexcept override;
+    EResult OnResolvedReplicaReady(const ObjectEvent& event) noexcept override;
+    EResult OnReplicaGone(const ObjectEvent& event) noexcept override;
+    EResult OnMasterResolved(const ObjectEvent& event) noexcept override;
+    EResult OnMasterGone(const ObjectEvent& event) noexcept override;
+    EResult OnReplicaMessage(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnWriteMemento(sonvel::object::outFunc::WriteMemento&, BitStream*) noexcept override
     {
         return EResult::Ok;
     }
-    virtual EResult OnMasterBroadcast(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnMasterUnicast(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnReadMemento(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult WriteSimulationInfo(sonvel::object::outFunc::WriteSimulationInfo&, BitStream*) noexcept
+    EResult OnMasterBroadcast(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnMasterUnicast(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnReadMemento(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnWriteSimulationInfo(sonvel::object::outFunc::WriteSimulationInfo&, BitStream*) noexcept override
     {
         return EResult::Ok;
     }
-    virtual EResult OnMasterRoleAcquired(const ObjectEvent& event) noexcept;
-    virtual EResult OnMasterRoleLost(const ObjectEvent& event) noexcept;
-    virtual EResult OnMasterRoleMigrated(const ObjectEvent& event) noexcept;
-    virtual EResult OnGiveMasterRoleFail(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnGiveMasterRole(const ObjectEvent& event) noexcept;
-    virtual EResult OnReplaceGoneMaster(const ObjectEvent& event) noexcept;
-    virtual EResult OnAcquireMasterRoleFail(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnSessionMigrationStart(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnSessionMigrationEnd(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnMementoTransmissionThresholdRaise(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnMementoTransmissionThresholdClear(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnMessageTransmissionThresholdRaise(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnMessageTransmissionThresholdClear(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnResolvedLegacy(const ObjectEvent&) noexcept { return EResult::Ok; }
-    virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
-    // The game's hook for the creation result as it reaches the object.
-    virtual EResult OnCreateResultEvent(const sonvel::object::resultEvent::Create&) noexcept
-    {
-        return EResult::Ok;
-    }
+    EResult OnMasterRoleAcquired(const ObjectEvent& event) noexcept override;
+    EResult OnMasterRoleLost(const ObjectEvent& event) noexcept override;
+    EResult OnMasterRoleMigrated(const ObjectEvent& event) noexcept override;
+    EResult OnGiveMasterRoleFail(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnGiveMasterRole(const ObjectEvent& event) noexcept override;
+    EResult OnReplaceGoneMaster(const ObjectEvent& event) noexcept override;
+    EResult OnAcquireMasterRoleFail(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnSessionMigrationStart(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnSessionMigrationEnd(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnMementoTransmissionThresholdRaise(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnMementoTransmissionThresholdClear(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnMessageTransmissionThresholdRaise(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnMessageTransmissionThresholdClear(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnResolvedLegacy(const ObjectEvent&) noexcept override { return EResult::Ok; }
+    EResult OnResult(const ResultEvent&) noexcept override { return EResult::Ok; }
     // Called by the controller with the creation result: a created master sets its modes, and
     // every created object activates.
     virtual EResult OnCreated(const sonvel::object::resultEvent::Create& result) noexcept;
@@ -115,7 +109,7 @@ protected:
     EResult PostArmed(ResultRelayer& relayer, sonvel::object::ObjectEvent& request) noexcept;
 
 private:
-    sonvel::SonvelObjectHandlerAdapter mAdapter;
+    sonvel::ObjectHandlerBinding mAdapter;
     Core& mCore;
     S32 mSessionRefId;
     S32 mWord;

@@ -1,5 +1,7 @@
 #include "nimbral/controllers/GlobalController.hpp"
 
+#include "nimbral/sonvel/EntryFunctions.hpp"
+
 namespace nimbral
 {
 GlobalController::GlobalController(const InterfaceVersion& version) noexcept : Handler(__FILE__, __LINE__)
@@ -112,11 +114,12 @@ EResult GlobalController::CreateEngine(ResultRelayer& relayer, Core* core,
     const EResult configured = mLogFilter.Configure(logOutput, defaultLevel, channelLevels);
     if (configured.GetCode() < EResult::Ok)
         return configured;
-    const EResult created = SonvelCreateEngine(mCore, mVersion);
+    sonvel::Initialize();
+    const EResult created = sonvel::CreateInstance(mCore, mVersion);
     if (created.GetCode() < EResult::Ok)
         return created;
     relayer.Arm(this);
-    return SonvelInitEngine(mEngineInitParams, relayer.GetRefId(), TAG_ENGINE_INITIALIZED, 0);
+    return sonvel::EngineInit(mEngineInitParams, relayer.GetRefId(), MakeCookie(TAG_ENGINE_INITIALIZED, 0));
 }
 
 EResult GlobalController::StartPunch(ResultRelayer& relayer, const punch::ClientParams& clientParams) noexcept
@@ -138,7 +141,7 @@ EResult GlobalController::StartEngine(ResultRelayer& relayer, const sonvel::Appl
     mEngineStartUpParams = startUpParams;
     CopyDataContainer(mApplicationDescriptor, descriptor);
     relayer.Arm(this);
-    return SonvelStartEngine(mEngineStartUpParams, mApplicationDescriptor, relayer.GetRefId(), 0, 0);
+    return sonvel::EngineStartUp(mEngineStartUpParams, mApplicationDescriptor, relayer.GetRefId(), 0);
 }
 
 EResult GlobalController::StopEngine(ResultRelayer& relayer) noexcept
@@ -147,7 +150,7 @@ EResult GlobalController::StopEngine(ResultRelayer& relayer) noexcept
         return EResult::Ok;
     Backward(mControllers, [](Controller& controller) { controller.Shutdown(); });
     relayer.Arm(this);
-    return SonvelStopEngine(relayer.GetRefId(), TAG_ENGINE_STOPPED, 0);
+    return sonvel::EngineShutdown(relayer.GetRefId(), MakeCookie(TAG_ENGINE_STOPPED, 0));
 }
 
 EResult GlobalController::StopPunch(ResultRelayer& relayer) noexcept
@@ -165,7 +168,7 @@ EResult GlobalController::DestroyEngine(ResultRelayer& relayer) noexcept
         return EResult::Ok;
     Backward(mControllers, [](Controller& controller) { controller.Teardown(); });
     relayer.Arm(this);
-    const EResult result = SonvelTerminateEngine(relayer.GetRefId(), TAG_ENGINE_TERMINATED, 0);
+    const EResult result = sonvel::EngineFree(relayer.GetRefId(), MakeCookie(TAG_ENGINE_TERMINATED, 0));
     mEngineInitialised = false;
     return result;
 }
@@ -263,7 +266,7 @@ EResult GlobalController::OnEngineTerminated(const ResultEvent& event) noexcept
 {
     if (event.GetResult().GetCode() < EResult::Ok || !mCore)
         return event.GetResult();
-    SonvelDestroyEngine();
+    sonvel::DestroyInstance();
     mLogFilter.ClearOutput();
     mCore->RemoveHandler(this);
     mCore->Release();

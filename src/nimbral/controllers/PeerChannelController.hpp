@@ -81,7 +81,7 @@ protected:
 
 private:
     // Hands the observer's calls to the controller's operations, which the game overrides.
-    class Observer : public sonvel::PeerChannelObserver
+    class Observer : public sonvel::PeerChannelHandler
     {
     public:
         explicit Observer(DefaultPeerChannelController& owner) noexcept : mOwner(owner) {}

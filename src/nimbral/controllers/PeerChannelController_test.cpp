@@ -74,7 +74,7 @@ TEST_F(PeerChannelControllerTest, OnlyPostingsTheEngineTookCountAsSent)
     const S32 server = engine->GetRequestHandler();
     SonvelDestroyEngine();
     EXPECT_EQ(scope.controller.SendPeerUnicast(relayer, 7, 3, 100, {5, 52}, nullptr).GetCode(),
-              EResult::EngineNotCreated);
+              EResult::Failed);
     sonvel::SetEngineRequestHandler(server);
     SonvelCreateEngine(scope.engine.core);
 

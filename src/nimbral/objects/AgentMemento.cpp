@@ -69,12 +69,6 @@ protected:
     }
 };
 
-template <class Build>
-void AgentLog(LogContext* engine, Build build, S32 level = LOG_INFO) noexcept
-{
-    WriteLogLine(engine, LogChannel(LOG_NETAGENT), level, build);
-}
-
 // Member i's bit is bit i mod 8 of byte i / 8; each byte goes out from its highest used bit down.
 bool WriteMask(BitStream& stream, const TouchedMask& mask, U32 count) noexcept
 {

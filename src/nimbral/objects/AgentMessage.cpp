@@ -21,12 +21,6 @@ namespace nimbral::sonvel
 {
 namespace
 {
-template <class Build>
-void AgentLog(LogContext* engine, Build build, S32 level = LOG_INFO) noexcept
-{
-    WriteLogLine(engine, LogChannel(LOG_NETAGENT), level, build);
-}
-
 // The significant bits of (rows - 1), at least 1.
 U32 IndexBits(const ProtocolEntries* rows) noexcept
 {

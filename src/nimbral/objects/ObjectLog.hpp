@@ -14,6 +14,13 @@ inline void ObjectLog(LogContext* engine, Build build, S32 level = LOG_INFO) noe
     WriteLogLine(engine, LogChannel(LOG_NETOBJECT), level, build);
 }
 
+// A line of the replication agents on the "netagent" channel, at the normal level unless given.
+template <class Build>
+inline void AgentLog(LogContext* engine, Build build, S32 level = LOG_INFO) noexcept
+{
+    WriteLogLine(engine, LogChannel(LOG_NETAGENT), level, build);
+}
+
 // Logs the result's text and answers it.
 inline EResult LogFailure(LogContext* engine, S32 code = EResult::Failed) noexcept
 {

@@ -64,7 +64,7 @@ EResult PeerChannelManager_Network::NetInvoke(Event& event) noexcept
                               << kind << "> (Event " << event.GetType().GetName() << ")";
                      });
     };
-    if (IsA<in::Send>(event))
+    if (IsA<in::SendPeerBroadcastExclude>(event) || IsA<in::SendPeerBroadcast>(event) || IsA<in::SendPeerUnicast>(event))
     {
         auto& send = static_cast<in::Send&>(event);
         DataContainer* message = send.container.Get();

@@ -150,7 +150,7 @@ struct ChannelSide
     {
         std::vector<int> tags;
         for (Event* event : network.posted)
-            if (IsA<peerChannel::outEvent::Message>(*event))
+            if (IsA<peerChannel::outEvent::PeerBroadcast>(*event) || IsA<peerChannel::outEvent::PeerUnicast>(*event))
             {
                 const DataContainer* data = static_cast<peerChannel::outEvent::Message*>(event)->container.Get();
                 const auto* run = data && IsA<BitRun>(*data) ? static_cast<const BitRun*>(data) : nullptr;

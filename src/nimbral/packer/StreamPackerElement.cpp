@@ -26,7 +26,7 @@ S32 StreamElementRule::GetEventSessionIndex(const Event& event) const noexcept
                 return static_cast<const object::inEvent::Scan&>(event).sessionRefId;
             if (IsA<objectObserver::inEvent::Event>(event))
                 return static_cast<const objectObserver::inEvent::Event&>(event).sessionRefId;
-            return IsA<object::ObjectEvent>(event) ? SessionRefIdOfObject(event.GetObjectRefId()) : -1;
+            return object::IsObjectEvent(event) ? SessionRefIdOfObject(event.GetObjectRefId()) : -1;
         default:
             return -1;
     }

@@ -257,7 +257,7 @@ EResult StreamPacker_Main::OnSyncEvent(const CallRecord& call, void* data) noexc
                              << (function ? function->GetType().GetName() : "") << ")";
                      });
     };
-    if (function && IsA<object::ObjectEvent>(*function))
+    if (function && object::IsObjectEvent(*function))
     {
         line("function.IsA<object::inFunc::Function>() && "
              "functionReturn.IsA<object::inFunc::FunctionReturn> ");

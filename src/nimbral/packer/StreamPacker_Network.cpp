@@ -718,7 +718,7 @@ EResult StreamPacker_Network::NetInvoke(Event& event) noexcept
 EResult StreamPacker_Network::OnSyncEvent(const CallRecord& call, void* data) noexcept
 {
     const auto* function = static_cast<const Event*>(data);
-    if (function && IsA<object::ObjectEvent>(*function))
+    if (function && object::IsObjectEvent(*function))
     {
         InvokeLog(mLog,
                   [&](Vorn::String& line)

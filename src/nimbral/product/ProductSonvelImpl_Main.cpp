@@ -513,7 +513,7 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
         // Groups take the place of sessions in group mode.
         return IsGroupMode() ? EResult(EResult::Failed) : mSessions.NetInvoke(event);
     }
-    if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
+    if (IsA<player::inEvent::Event>(event))
     {
         trace("event.IsA<player::inEvent::Event> ");
         // Groups take the place of sessions in group mode: the group manager keeps the players.
@@ -552,6 +552,29 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
     }
     trace("Not Implemented ");
     return EResult::NotImplemented;
+}
+
+S32 ProductSonvelImpl_Main::GetNetworkMode() const noexcept
+{
+    return IsStarted() ? mStartup.engineParameters.internetMode : EngineHalf::GetNetworkMode();
+}
+
+bool ProductSonvelImpl_Main::GetHomeSessionRefId(S32& refId) const noexcept
+{
+    if (IsGroupMode())
+        return false;
+    const session::SessionManager_Network* sessions = mNetwork.GetSessionManager();
+    refId = sessions ? sessions->GetHomeSessionRefId() : -1;
+    return true;
+}
+
+bool ProductSonvelImpl_Main::CopyLocalPeerDescriptor(DataContainer& into) const noexcept
+{
+    if (mPeerManager.GetState() != PeerManager_Main::STARTED ||
+        !IsExactly(into.GetType(), PeerDescriptor::GetStaticType()))
+        return false;
+    into.AssignFrom(mPeerManager.GetLocalPeerDescriptor());
+    return true;
 }
 
 EResult ProductSonvelImpl_Main::OnSyncEvent(const CallRecord&, void* data) noexcept

@@ -73,6 +73,9 @@ public:
     bool IsInitialised() const noexcept override { return mInitialised; }
     bool IsStarted() const noexcept override { return mState == RUNNING; }
     S32 GetStatus() const noexcept override { return mStatus; }
+    S32 GetNetworkMode() const noexcept override;
+    bool GetHomeSessionRefId(S32& refId) const noexcept override;
+    bool CopyLocalPeerDescriptor(DataContainer& into) const noexcept override;
     void SetStatus(S32 status) noexcept { mStatus = status; }
     ProductSonvelImpl_Network& GetNetwork() noexcept { return mNetwork; }
     PeerManager_Main& GetPeerManager() noexcept { return mPeerManager; }

@@ -342,7 +342,7 @@ EResult ProductSonvelImpl_Network::NetInvoke(Event& event) noexcept
         trace("event.IsA<session::inEvent::Event> ");
         return mSessions ? mSessions->OnEvent(event) : EResult(EResult::Failed);
     }
-    if (IsA<player::inEvent::RequestJoin>(event) || IsA<player::inEvent::PlayerRequest>(event))
+    if (IsA<player::inEvent::Event>(event))
     {
         trace("event.IsA<player::inEvent::Event> ");
         // In group mode the group manager keeps the local players and spreads them to the groups.

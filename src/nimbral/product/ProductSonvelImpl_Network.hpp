@@ -74,6 +74,7 @@ public:
     // Made by the start-up (the death row and the sessions' pools follow its parameters) and kept
     // until teardown; null before.
     session::SessionManager_Network* GetSessionManager() noexcept { return mSessions; }
+    const session::SessionManager_Network* GetSessionManager() const noexcept { return mSessions; }
     // Made by the initialisation in group mode, in place of the session manager; null otherwise.
     GroupManager_Network* GetGroupManager() noexcept { return mGroups; }
     // Set by the main half when it starts to shut down: the update does nothing from then on.

@@ -1,6 +1,7 @@
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 
 #include "nimbral/controllers/GlobalController.hpp"
+#include "nimbral/sonvel/EntryFunctions.hpp"
 #include "nimbral/controllers/ResultRelayer.hpp"
 #include "nimbral/core/Core.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
@@ -758,6 +759,83 @@ TEST_F(ProductSonvelImplTest, GlobalControllerStartsAndStopsTheEngineRepeatedly)
     SetEngineHalfFactory(nullptr);
     DetachEngineThreadBinding();
     core->Destroy();
+}
+
+// Two engines of one process, each in its own instance place and driven by its own game thread
+// through its own global controller, start and stop 20 times while both network threads run
+// (run under tsan): each thread selects its place before every call that reads the current
+// engine; every start is answered and nothing leaks (checked by the fixture).
+TEST_F(ProductSonvelImplTest, TwoGlobalControllersOnTwoThreadsStartAndStopTheirEngines)
+{
+    ASSERT_EQ(Initialize().GetCode(), EResult::Ok);
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    std::mutex selection;
+    std::atomic<int> rounds[2] = {0, 0};
+    auto game = [&](U32 place, const char* address)
+    {
+        CoreSettings settings;
+        settings.useNetworkThread = 1;
+        Core* core = CreateCore();
+        if (!core || core->Startup(settings).HasFailed())
+            return;
+        {
+            Vorn::List<ChannelLevelEntry> levels;
+            GlobalController global;
+            ResultRelayer relayer(*core);
+            // Every call that may reach the current engine runs with this thread's place selected.
+            auto selected = [&](auto call)
+            {
+                std::lock_guard<std::mutex> held(selection);
+                SelectInstance(place);
+                return call();
+            };
+            auto await = [&](auto done)
+            {
+                for (int i = 0; i < 5000 && !selected(done); ++i)
+                {
+                    selected([&] { return (global.Update(), true); });
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                return selected(done);
+            };
+            if (global.Initialize(core, nullptr, 1, levels).HasFailed())
+                return;
+            const ProductSonvelImplMainStartupParams record = Record(address);
+            for (int round = 0; round < 20; ++round)
+            {
+                engine::SEngineParamInit init;
+                if (selected([&] { return global.CreateEngine(relayer, core, init, nullptr, 1, levels); })
+                        .HasFailed() ||
+                    !await([&] { return global.IsEngineInitialised(); }))
+                    break;
+                const auto* descriptor = static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get());
+                if (selected([&] { return global.StartEngine(relayer, *descriptor, record.engineParameters); })
+                        .HasFailed() ||
+                    !await([&] { return global.IsEngineStarted(); }))
+                    break;
+                if (selected([&] { return global.StopEngine(relayer); }).HasFailed() ||
+                    !await([&] { return !global.IsEngineStarted(); }))
+                    break;
+                if (selected([&] { return global.DestroyEngine(relayer); }).HasFailed() ||
+                    !await([&] { return global.GetCore() == nullptr; }))
+                    break;
+                if (selected([&] { return GetEngineInstanceAt(place) != nullptr; }))
+                    break;
+                rounds[place] = round + 1;
+            }
+            global.Teardown();
+        }
+        core->Destroy();
+    };
+    std::thread first(game, 0u, "127.0.0.2");
+    std::thread second(game, 1u, "127.0.0.3");
+    first.join();
+    second.join();
+    EXPECT_EQ(rounds[0].load(), 20);
+    EXPECT_EQ(rounds[1].load(), 20);
+    SelectInstance(0);
+    SetEngineHalfFactory(nullptr);
+    Terminate();
 }
 
 // The network thread packs while the main thread opens and closes sessions and peers: the main

@@ -56,7 +56,7 @@ struct DemuxTestRule
     }
     static S32 GetEventSessionIndex(const Event& event) noexcept
     {
-        return IsA<object::ObjectEvent>(event) ? SessionRefIdOfObject(event.GetObjectRefId()) : -1;
+        return object::IsObjectEvent(event) ? SessionRefIdOfObject(event.GetObjectRefId()) : -1;
     }
     static S32 GetFunctionSessionIndex(const CallRecord& call, void*) noexcept { return call.replyTo; }
 };

@@ -1285,7 +1285,8 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     };
     if (!mSessions)
         return EResult::Ok;
-    if (IsA<inEvent::PlayerRequest>(event))
+    // Every player request but the joins carries the player request's fields.
+    if (IsA<inEvent::Event>(event) && !IsA<inEvent::RequestJoin>(event))
     {
         const auto& request = static_cast<const inEvent::PlayerRequest&>(event);
         const DataContainer* player = request.data.Get();

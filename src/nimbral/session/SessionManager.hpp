@@ -5,6 +5,8 @@
 #include "nimbral/session/Session.hpp"
 #include "nimbral/session/SessionManager_Common.hpp"
 
+#include <atomic>
+
 namespace nimbral::sonvel::session
 {
 // The session manager's sessions, keyed and walked by reference id, and the release of the
@@ -79,8 +81,12 @@ public:
     // The main half's handler, which keeps the sessions' summaries (-1: none).
     void SetMainHandlerId(S32 handlerId) noexcept { mMainHandlerId = handlerId; }
     S32 GetMainHandlerId() const noexcept { return mMainHandlerId; }
-    S32 GetHomeSessionRefId() const noexcept { return mHomeSessionRefId; }
-    void SetHomeSessionRefId(S32 sessionRefId) noexcept { mHomeSessionRefId = sessionRefId; }
+    // The game's thread reads it too (the engine's home-session query).
+    S32 GetHomeSessionRefId() const noexcept { return mHomeSessionRefId.load(std::memory_order_acquire); }
+    void SetHomeSessionRefId(S32 sessionRefId) noexcept
+    {
+        mHomeSessionRefId.store(sessionRefId, std::memory_order_release);
+    }
     // The local peer as the peer manager last reported it.
     const PeerDescriptor& GetLocalPeer() const noexcept { return mLocalPeer; }
 
@@ -130,7 +136,7 @@ protected:
     Vorn::Map<S32, Session*> mSessions;
     IdPool mSessionRefIds{SESSION_REF_COUNT};
     S32 mCurrentSession = -1;
-    S32 mHomeSessionRefId = -1;
+    std::atomic<S32> mHomeSessionRefId{-1};
     S32 mMainHandlerId = -1;
     Observers mObservers;
     CopyableContainer<PeerDescriptor> mLocalPeer;

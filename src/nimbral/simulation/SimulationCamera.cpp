@@ -88,7 +88,7 @@ EResult SimulationCamera::OnEvent(Event& event) noexcept
 {
     if (mEngine && !mEngine->IsStarted())
         return EResult::Ok;
-    if (IsA<object::ObjectEvent>(event))
+    if (object::IsObjectEvent(event))
         InvokeLog(mLog, "netEvent.IsA<object::outEvent::Event> ", &event, false);
     if (IsA<object::outEvent::ReadMemento>(event))
     {
@@ -118,7 +118,7 @@ EResult SimulationCamera::OnSyncEvent(const CallRecord&, void* data) noexcept
     auto* function = static_cast<Event*>(data);
     if (!function)
         return EResult::Failed;
-    if (IsA<object::ObjectEvent>(*function))
+    if (object::IsObjectEvent(*function))
         InvokeLog(mLog, "netEvent.IsA<object::outEvent::Function> ", function, true);
     if (IsA<object::outFunc::WriteMemento>(*function))
     {

@@ -4,6 +4,7 @@
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/motion/MotionMemento.hpp"
 #include "nimbral/simulation/SimulationCameraMemento.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
 #include "vorn/containers/Map.hpp"
 
 namespace nimbral
@@ -57,7 +58,7 @@ class CameraReady : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(CameraReady, "nimbral::sonvel::simulation::outEvent::CameraReady", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     S32 simulationId = -1;
 };

@@ -274,16 +274,21 @@ EResult SonvelDestroyEngine() noexcept
     return EResult::Ok;
 }
 
+// A request entry function hands its event to any current engine; without one it answers Failed
+// (the life-cycle steps answer EngineNotCreated).
 EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return SonvelPostRequest(event, replyTo, tag, userData);
+    sonvel::Engine* engine = sonvel::GetEngineInstance();
+    if (!engine)
+        return EResult::Failed;
+    return engine->Post(event, replyTo, tag, userData);
 }
 
 EResult SonvelPostEvent(Event& event) noexcept
 {
     sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
-        return EResult::EngineNotCreated;
+        return EResult::Failed;
     return engine->GetCore().GetHolder().Invoke(&event, engine->GetRequestHandler());
 }
 

@@ -10,11 +10,19 @@ namespace nimbral::sonvel
 {
 namespace engine::inEvent
 {
+// The base of the requests to the engine itself.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::engine::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 class Init : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Init, "nimbral::sonvel::engine::inEvent::Init", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     SEngineParamInit parameters;
 };
 
@@ -22,7 +30,7 @@ class Startup : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Startup, "nimbral::sonvel::engine::inEvent::Startup", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     SEngineParamStartUp parameters;
     // The caller's descriptor; it outlives the request.
     const ApplicationDescriptor* descriptor = nullptr;
@@ -32,14 +40,14 @@ class Stop : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Stop, "nimbral::sonvel::engine::inEvent::Stop", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class Terminate : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Terminate, "nimbral::sonvel::engine::inEvent::Terminate", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 // Switches the bandwidth regulator on or off.
@@ -48,7 +56,7 @@ class EnableRegulatorEvent : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableRegulatorEvent, "nimbral::sonvel::engine::inEvent::EnableRegulatorEvent",
                          Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     bool enable = true;
 };
 } // namespace engine::inEvent
@@ -79,6 +87,14 @@ public:
     virtual bool IsStarted() const noexcept { return false; }
     // The status value the half keeps while it runs.
     virtual S32 GetStatus() const noexcept { return 0; }
+    // The network mode of the start-up record it started with; 2 while it has not started.
+    virtual S32 GetNetworkMode() const noexcept { return 2; }
+    // The home session's reference id (-1 before the session layer has made it); false when the
+    // engine keeps no home session (groups).
+    virtual bool GetHomeSessionRefId(S32&) const noexcept { return false; }
+    // Copies the local peer's descriptor into the container while the peer manager is ready;
+    // false otherwise, the container unchanged.
+    virtual bool CopyLocalPeerDescriptor(DataContainer&) const noexcept { return false; }
 };
 using EngineHalfFactory = EngineHalf* (*)(Engine& engine) noexcept;
 // The maker of the main half of engines created from now on (null: engines have none).
@@ -155,7 +171,7 @@ EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
 // Destroys the engine at the current index; EngineNotCreated when there is none.
 EResult SonvelDestroyEngine() noexcept;
 EResult SonvelEnableRegulator(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
-// Posts an in-event whose reply-to and cookie are set; EngineNotCreated without an engine.
+// Posts an in-event whose reply-to and cookie are set; Failed without an engine.
 EResult SonvelPostEvent(Event& event) noexcept;
 // Sets the event's reply-to and cookie, then posts it.
 EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept;

@@ -1,25 +1,11 @@
 #include "nimbral/sonvel/FindAvailablePort.hpp"
 
-#include "nimbral/net/Socket.hpp"
+#include "nimbral/sonvel/EntryFunctions.hpp"
 
 #include <sys/random.h>
 
 namespace nimbral
 {
-EResult FindAvailablePort(IpAddress& probe, S32 kind, U16 first, U16 end) noexcept
-{
-    if (kind != 0)
-        return EResult::Failed;
-    Socket socket;
-    for (U32 port = first; port < end; ++port)
-    {
-        probe.SetPort(U16(port));
-        if (socket.IsPortAvailable(probe))
-            return EResult::Ok;
-    }
-    return EResult::Failed;
-}
-
 EResult PickPort(sonvel::engine::SEngineParamStartUp& parameters, const IpAddress& local) noexcept
 {
     constexpr U32 PORT_COUNT = 200;
@@ -27,7 +13,7 @@ EResult PickPort(sonvel::engine::SEngineParamStartUp& parameters, const IpAddres
     const U32 end = U32(parameters.localPort) + PORT_COUNT;
     // Near the top of the range only the ports that exist are tried.
     const EResult result =
-        FindAvailablePort(probe, 0, parameters.localPort, U16(end > 0xFFFF ? 0xFFFF : end));
+        sonvel::FindAvailablePort(probe, 0, parameters.localPort, U16(end > 0xFFFF ? 0xFFFF : end));
     parameters.localPort = probe.GetPort();
     return result;
 }

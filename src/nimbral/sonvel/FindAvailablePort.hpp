@@ -5,10 +5,6 @@
 
 namespace nimbral
 {
-// Tries the probe's address with the ports first, first + 1, ... below end; kind 0 asks whether a
-// UDP socket can bind. Ok with the probe on the first free port; Failed with it on the last tried.
-EResult FindAvailablePort(IpAddress& probe, S32 kind, U16 first, U16 end) noexcept;
-
 // The 200 ports from the configured one up, on the given local address: the first free one is
 // stored (or the last tried, with Failed when none is free). The key block stays as it is.
 EResult PickPort(sonvel::engine::SEngineParamStartUp& parameters, const IpAddress& local) noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nimbral/events/Event.hpp"
+#include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/stats/FrameStats.hpp"
 
 namespace nimbral::sonvel::QOS::outEvent
@@ -11,7 +11,7 @@ class LatencyEvent : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(LatencyEvent, "nimbral::sonvel::QOS::outEvent::LatencyEvent", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 
     LatencySample sample;
 };

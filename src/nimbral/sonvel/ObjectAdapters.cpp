@@ -2,26 +2,25 @@
 
 namespace nimbral::sonvel
 {
-EResult SonvelObjectObserverAdapter::OnEvent(Event& event) noexcept
+EResult ObjectObserver::Dispatch(const Event& event) noexcept
 {
-    if (!mTarget)
-        return EResult::Failed;
-    if (IsA<object::outEvent::CreateReplica>(event))
+    if (IsExactlyA<ResultEvent>(event))
+        return OnResult(static_cast<const ResultEvent&>(event));
+    if (IsA<objectObserver::outEvent::Event>(event))
     {
-        const auto& create = static_cast<const object::outEvent::CreateReplica&>(event);
-        return create.descriptor
-                   ? mTarget->CreateReplica(create.sessionRefId, create.objectRefId, *create.descriptor)
-                   : EResult(EResult::Failed);
-    }
-    if (IsA<object::outEvent::DeleteReplica>(event))
-    {
-        const auto& remove = static_cast<const object::outEvent::DeleteReplica&>(event);
-        return remove.descriptor
-                   ? mTarget->DeleteReplica(remove.sessionRefId, remove.objectRefId, *remove.descriptor)
-                   : EResult(EResult::Failed);
+        if (IsExactlyA<objectObserver::outEvent::Discovered>(event))
+            return OnDiscovered(static_cast<const objectObserver::outEvent::Discovered&>(event));
+        if (IsExactlyA<objectObserver::outEvent::Gone>(event))
+            return OnGone(static_cast<const objectObserver::outEvent::Gone&>(event));
+        return EResult::NotImplemented;
     }
     if (IsA<ResultEvent>(event))
-        return mTarget->OnResult(static_cast<const ResultEvent&>(event));
+        return OnResult(static_cast<const ResultEvent&>(event));
     return EResult::NotImplemented;
+}
+
+EResult ObjectObserverBinding::OnEvent(Event& event) noexcept
+{
+    return mOwner ? mOwner->Dispatch(event) : EResult(EResult::Failed);
 }
 } // namespace nimbral::sonvel

@@ -1,32 +1,45 @@
 #pragma once
 
 #include "nimbral/events/Handler.hpp"
-#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 
 namespace nimbral::sonvel
 {
-// What the module asks of the game about other peers' objects.
+// What the game hears about the objects of an observed object group: another peer's object was
+// discovered or is gone. Both answer NotImplemented unless overridden; results answer Ok.
 class ObjectObserver
 {
 public:
     virtual ~ObjectObserver() = default;
-    // The replica's session and object reference ids, and the descriptor it was created with.
-    virtual EResult CreateReplica(S32 sessionRefId, S32 objectRefId,
-                                  const ObjectDescriptor& descriptor) noexcept = 0;
-    virtual EResult DeleteReplica(S32 sessionRefId, S32 objectRefId,
-                                  const ObjectDescriptor& descriptor) noexcept = 0;
+    virtual EResult OnDiscovered(const objectObserver::outEvent::Discovered&) noexcept
+    {
+        return EResult::NotImplemented;
+    }
+    virtual EResult OnGone(const objectObserver::outEvent::Gone&) noexcept { return EResult::NotImplemented; }
     virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
+
+    // A plain result event first; an observer event other than Discovered or Gone answers
+    // NotImplemented even when it is also a result; then any other result event.
+    EResult Dispatch(const Event& event) noexcept;
 };
 
-// Turns the module's replica notifications into calls on the observer; Failed without one.
-class SonvelObjectObserverAdapter : public Handler
+// Hands the dispatcher's events to its owner's Dispatch; Failed without an owner. Synchronous calls
+// always answer NotImplemented.
+class ObjectObserverBinding : public Handler
 {
 public:
-    explicit SonvelObjectObserverAdapter(ObjectObserver* target = nullptr) noexcept : mTarget(target) {}
-    void SetTarget(ObjectObserver* target) noexcept { mTarget = target; }
+    explicit ObjectObserverBinding(ObjectObserver* owner = nullptr,
+                                   const char* file = "Nimbral/Include/Sonvel/SonvelObjectObserverAdapter",
+                                   S32 line = 73) noexcept
+        : Handler(file, line), mOwner(owner)
+    {
+    }
+    void SetOwner(ObjectObserver* owner) noexcept { mOwner = owner; }
+    ObjectObserver* GetOwner() const noexcept { return mOwner; }
     EResult OnEvent(Event& event) noexcept override;
+    EResult OnSyncEvent(const CallRecord&, void*) noexcept override { return EResult::NotImplemented; }
 
 private:
-    ObjectObserver* mTarget;
+    ObjectObserver* mOwner;
 };
 } // namespace nimbral::sonvel

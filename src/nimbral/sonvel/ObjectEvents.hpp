@@ -16,12 +16,13 @@ class DataContainer;
 // The replication module's requests, results and notifications about one replicated object.
 namespace nimbral::sonvel::object
 {
-// What every object event carries: the object and, where one is concerned, the peer.
+// What every object request, notification and call carries: the object and, where one is
+// concerned, the peer. It has no run-time type of its own (the requests' and the notifications'
+// bases derive from nimbral::Event there): IsObjectEvent tells the three families.
 class ObjectEvent : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ObjectEvent, "nimbral::sonvel::object::ObjectEvent", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     S32 GetObjectRefId() const noexcept override { return objectRefId; }
     S32 objectRefId = -1;
     S32 peer = -1;
@@ -33,7 +34,7 @@ namespace inEvent
 class Event : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::object::inEvent::Event", ObjectEvent)
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::object::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -318,16 +319,25 @@ public:
 };
 } // namespace internal::inEvent
 
-namespace resultEvent
-{
-class Create : public ResultEvent
+// The base of the answers about one object: the object's reference id.
+class ResultEvent : public nimbral::ResultEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::object::resultEvent::Create", ResultEvent)
-    using ResultEvent::ResultEvent;
+    NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::sonvel::object::ResultEvent", nimbral::ResultEvent)
+    using nimbral::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 GetObjectRefId() const noexcept override { return objectRefId; }
     S32 objectRefId = -1;
+};
+
+namespace resultEvent
+{
+class Create : public object::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::object::resultEvent::Create", object::ResultEvent)
+    using object::ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 role = 0;
     // The session of the object, or of the request when no object was made.
     S32 sessionRefId = -1;
@@ -337,65 +347,80 @@ public:
 
 namespace outEvent
 {
-class Ready : public ObjectEvent
+// The base of the notifications about one object.
+class Event : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Ready, "nimbral::sonvel::object::outEvent::Ready", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::object::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class ReplicaResolved : public ObjectEvent
+// The notifications that carry an object protocol message or memento.
+class ObjectProtocolEvent : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ReplicaResolved, "nimbral::sonvel::object::outEvent::ReplicaResolved", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(ObjectProtocolEvent, "nimbral::sonvel::object::outEvent::ObjectProtocolEvent", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+class Ready : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Ready, "nimbral::sonvel::object::outEvent::Ready", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class ResolvedReplicaReady : public ObjectEvent
+class ReplicaResolved : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ReplicaResolved, "nimbral::sonvel::object::outEvent::ReplicaResolved", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class ResolvedReplicaReady : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ResolvedReplicaReady, "nimbral::sonvel::object::outEvent::ResolvedReplicaReady",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class ReplicaGone : public ObjectEvent
+class ReplicaGone : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ReplicaGone, "nimbral::sonvel::object::outEvent::ReplicaGone", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(ReplicaGone, "nimbral::sonvel::object::outEvent::ReplicaGone", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class MasterResolved : public ObjectEvent
+class MasterResolved : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterResolved, "nimbral::sonvel::object::outEvent::MasterResolved", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(MasterResolved, "nimbral::sonvel::object::outEvent::MasterResolved", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class MasterGone : public ObjectEvent
+class MasterGone : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterGone, "nimbral::sonvel::object::outEvent::MasterGone", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(MasterGone, "nimbral::sonvel::object::outEvent::MasterGone", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class ReplicaMessage : public ObjectEvent
+class ReplicaMessage : public ObjectProtocolEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ReplicaMessage, "nimbral::sonvel::object::outEvent::ReplicaMessage", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(ReplicaMessage, "nimbral::sonvel::object::outEvent::ReplicaMessage", ObjectProtocolEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The message (the sender's, as for the master's messages), its protocol entry and serial.
     const DataContainer* message = nullptr;
     NameId entryId;
     U32 serial = 0;
 };
 
-class MasterBroadcast : public ObjectEvent
+class MasterBroadcast : public ObjectProtocolEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterBroadcast, "nimbral::sonvel::object::outEvent::MasterBroadcast", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(MasterBroadcast, "nimbral::sonvel::object::outEvent::MasterBroadcast", ObjectProtocolEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The message, when the receiver takes it as a container (null otherwise); the sender's.
     const DataContainer* message = nullptr;
     // Its protocol entry and serial.
@@ -403,11 +428,11 @@ public:
     U32 serial = 0;
 };
 
-class MasterUnicast : public ObjectEvent
+class MasterUnicast : public ObjectProtocolEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterUnicast, "nimbral::sonvel::object::outEvent::MasterUnicast", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(MasterUnicast, "nimbral::sonvel::object::outEvent::MasterUnicast", ObjectProtocolEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The message, when the receiver takes it as a container (null otherwise); the sender's.
     const DataContainer* message = nullptr;
     // Its protocol entry and serial.
@@ -415,147 +440,128 @@ public:
     U32 serial = 0;
 };
 
-class ReadMemento : public ObjectEvent
+class ReadMemento : public ObjectProtocolEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ReadMemento, "nimbral::sonvel::object::outEvent::ReadMemento", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(ReadMemento, "nimbral::sonvel::object::outEvent::ReadMemento", ObjectProtocolEvent)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The memento read, when the receiver takes it as a container (null otherwise), and the session
     // time in milliseconds it was stamped with.
     const DataContainer* memento = nullptr;
     U32 timeMs = 0;
 };
 
-class MasterRoleAcquired : public ObjectEvent
+class MasterRoleAcquired : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MasterRoleAcquired, "nimbral::sonvel::object::outEvent::MasterRoleAcquired",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class MasterRoleLost : public ObjectEvent
+class MasterRoleLost : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterRoleLost, "nimbral::sonvel::object::outEvent::MasterRoleLost", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(MasterRoleLost, "nimbral::sonvel::object::outEvent::MasterRoleLost", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class MasterRoleMigrated : public ObjectEvent
+class MasterRoleMigrated : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MasterRoleMigrated, "nimbral::sonvel::object::outEvent::MasterRoleMigrated",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class GiveMasterRoleFail : public ObjectEvent
+class GiveMasterRoleFail : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(GiveMasterRoleFail, "nimbral::sonvel::object::outEvent::GiveMasterRoleFail",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class GiveMasterRole : public ObjectEvent
+class GiveMasterRole : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::outEvent::GiveMasterRole", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::outEvent::GiveMasterRole", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class ReplaceGoneMaster : public ObjectEvent
+class ReplaceGoneMaster : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ReplaceGoneMaster, "nimbral::sonvel::object::outEvent::ReplaceGoneMaster",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class AcquireMasterRoleFail : public ObjectEvent
+class AcquireMasterRoleFail : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AcquireMasterRoleFail, "nimbral::sonvel::object::outEvent::AcquireMasterRoleFail",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class SessionMigrationStart : public ObjectEvent
+class SessionMigrationStart : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SessionMigrationStart, "nimbral::sonvel::object::outEvent::SessionMigrationStart",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class SessionMigrationEnd : public ObjectEvent
+class SessionMigrationEnd : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SessionMigrationEnd, "nimbral::sonvel::object::outEvent::SessionMigrationEnd",
-                         ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class MementoTransmissionThresholdRaise : public ObjectEvent
+class MementoTransmissionThresholdRaise : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MementoTransmissionThresholdRaise,
-                         "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdRaise", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdRaise", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The memento protocol entry whose history crossed its threshold.
     U32 entryId = 0;
 };
 
-class MementoTransmissionThresholdClear : public ObjectEvent
+class MementoTransmissionThresholdClear : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MementoTransmissionThresholdClear,
-                         "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdClear", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdClear", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The memento protocol entry whose history crossed its threshold.
     U32 entryId = 0;
 };
 
-class MessageTransmissionThresholdRaise : public ObjectEvent
+class MessageTransmissionThresholdRaise : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdRaise,
-                         "nimbral::sonvel::object::outEvent::MessageTransmissionThresholdRaise", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         "nimbral::sonvel::object::outEvent::MessageTransmissionThresholdRaise", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class MessageTransmissionThresholdClear : public ObjectEvent
+class MessageTransmissionThresholdClear : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdClear,
-                         "nimbral::sonvel::object::outEvent::MessageTransmissionThresholdClear", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         "nimbral::sonvel::object::outEvent::MessageTransmissionThresholdClear", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class ResolvedLegacy : public ObjectEvent
+class ResolvedLegacy : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ResolvedLegacy, "nimbral::sonvel::object::outEvent::ResolvedLegacy", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-};
-
-// A peer's replica to be made here, or to go: the descriptor lives while the event is delivered.
-class CreateReplica : public ObjectEvent
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(CreateReplica, "nimbral::sonvel::object::outEvent::CreateReplica", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
-    const ObjectDescriptor* descriptor = nullptr;
-};
-
-class DeleteReplica : public ObjectEvent
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(DeleteReplica, "nimbral::sonvel::object::outEvent::DeleteReplica", ObjectEvent)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
-    const ObjectDescriptor* descriptor = nullptr;
+    NIMBRAL_DYNAMIC_TYPE(ResolvedLegacy, "nimbral::sonvel::object::outEvent::ResolvedLegacy", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 } // namespace outEvent
 
@@ -565,7 +571,7 @@ namespace outFunc
 class WriteMemento : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(WriteMemento, "nimbral::sonvel::object::outFunc::WriteMemento", ObjectEvent)
+    NIMBRAL_DYNAMIC_TYPE(WriteMemento, "nimbral::sonvel::object::outFunc::WriteMemento", nimbral::Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
     BitStream* stream = nullptr;
@@ -577,9 +583,17 @@ class WriteSimulationInfo : public ObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(WriteSimulationInfo, "nimbral::sonvel::object::outFunc::WriteSimulationInfo",
-                         ObjectEvent)
+                         nimbral::Event)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     BitStream* stream = nullptr;
 };
 } // namespace outFunc
+
+// Whether the event is an object request, notification or call (the events routed by the object
+// reference id they carry).
+inline bool IsObjectEvent(const nimbral::Event& event) noexcept
+{
+    return IsA<inEvent::Event>(event) || IsA<outEvent::Event>(event) || IsA<outFunc::WriteMemento>(event) ||
+           IsA<outFunc::WriteSimulationInfo>(event);
+}
 } // namespace nimbral::sonvel::object

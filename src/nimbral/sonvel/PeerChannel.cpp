@@ -4,21 +4,21 @@
 
 namespace nimbral::sonvel
 {
-EResult DispatchPeerChannelEvent(PeerChannelObserver* observer, Event& event) noexcept
+EResult DispatchPeerChannelEvent(PeerChannelHandler* observer, Event& event) noexcept
 {
     namespace out = peerChannel::outEvent;
     if (!observer)
         return EResult::Failed;
-    if (&event.GetType() == &ResultEvent::GetStaticType())
+    if (IsExactlyA<ResultEvent>(event))
         return observer->OnResult(static_cast<const ResultEvent&>(event));
-    if (IsA<out::PeerBroadcast>(event))
+    if (IsExactlyA<out::PeerBroadcast>(event))
         return observer->OnPeerBroadcast(static_cast<const out::PeerBroadcast&>(event));
-    if (IsA<out::PeerUnicast>(event))
+    if (IsExactlyA<out::PeerUnicast>(event))
         return observer->OnPeerUnicast(static_cast<const out::PeerUnicast&>(event));
-    if (IsA<out::MessageTransmissionThresholdRaise>(event))
+    if (IsExactlyA<out::MessageTransmissionThresholdRaise>(event))
         return observer->OnMessageTransmissionThresholdRaise(
             static_cast<const out::MessageTransmissionThresholdRaise&>(event));
-    if (IsA<out::MessageTransmissionThresholdClear>(event))
+    if (IsExactlyA<out::MessageTransmissionThresholdClear>(event))
         return observer->OnMessageTransmissionThresholdClear(
             static_cast<const out::MessageTransmissionThresholdClear&>(event));
     return EResult::NotImplemented;

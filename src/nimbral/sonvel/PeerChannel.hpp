@@ -51,8 +51,7 @@ public:
 class Send : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Send, "nimbral::sonvel::peerChannel::inEvent::Send", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     NameId channelTypeId;
     NameId protocolEntryId;
     S32 peer = -1;
@@ -64,14 +63,14 @@ public:
 class SendPeerUnicast : public Send
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendPeerUnicast, "nimbral::sonvel::peerChannel::inEvent::SendPeerUnicast", Send)
+    NIMBRAL_DYNAMIC_TYPE(SendPeerUnicast, "nimbral::sonvel::peerChannel::inEvent::SendPeerUnicast", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class SendPeerBroadcast : public Send
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcast, "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcast", Send)
+    NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcast, "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcast", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -80,7 +79,7 @@ class SendPeerBroadcastExclude : public Send
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SendPeerBroadcastExclude,
-                         "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcastExclude", Send)
+                         "nimbral::sonvel::peerChannel::inEvent::SendPeerBroadcastExclude", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -105,12 +104,19 @@ EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message
 
 namespace peerChannel::outEvent
 {
+// The base of the peer channels' notifications.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::peerChannel::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // A message another peer sent: its sender, kind, identifier (channel type and entry ids) and data.
 class Message : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Message, "nimbral::sonvel::peerChannel::outEvent::Message", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     S32 sessionRefId = -1;
     // The sender.
     S32 peer = -1;
@@ -126,15 +132,15 @@ public:
 class PeerBroadcast : public Message
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(PeerBroadcast, "nimbral::sonvel::peerChannel::outEvent::PeerBroadcast", Message)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(PeerBroadcast, "nimbral::sonvel::peerChannel::outEvent::PeerBroadcast", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class PeerUnicast : public Message
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(PeerUnicast, "nimbral::sonvel::peerChannel::outEvent::PeerUnicast", Message)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(PeerUnicast, "nimbral::sonvel::peerChannel::outEvent::PeerUnicast", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 // The channel's queue to a peer has grown past its limit, or is back under it.
@@ -143,7 +149,7 @@ class MessageTransmissionThresholdRaise : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdRaise,
                          "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdRaise", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     S32 peer = -1;
 };
@@ -153,22 +159,26 @@ class MessageTransmissionThresholdClear : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdClear,
                          "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdClear", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     S32 peer = -1;
 };
 } // namespace peerChannel::outEvent
 
-// What a game overrides to hear of peer-channel messages and of its requests' results.
-class PeerChannelObserver
+// The handler of one peer channel: what a game overrides to hear of its messages and of its
+// requests' results. Messages answer NotImplemented unless overridden, the rest Ok.
+class PeerChannelHandler
 {
 public:
-    virtual ~PeerChannelObserver() = default;
+    virtual ~PeerChannelHandler() = default;
     virtual EResult OnPeerBroadcast(const peerChannel::outEvent::PeerBroadcast&) noexcept
     {
-        return EResult::Ok;
+        return EResult::NotImplemented;
     }
-    virtual EResult OnPeerUnicast(const peerChannel::outEvent::PeerUnicast&) noexcept { return EResult::Ok; }
+    virtual EResult OnPeerUnicast(const peerChannel::outEvent::PeerUnicast&) noexcept
+    {
+        return EResult::NotImplemented;
+    }
     virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
     virtual EResult OnMessageTransmissionThresholdRaise(
         const peerChannel::outEvent::MessageTransmissionThresholdRaise&) noexcept
@@ -182,19 +192,19 @@ public:
     }
 };
 
-// Hands an event to the observer's operation for its type; NotImplemented for other events and
-// Failed without an observer.
-EResult DispatchPeerChannelEvent(PeerChannelObserver* observer, Event& event) noexcept;
+// Hands an event to the handler's operation for its exact type (a class derived from one of them,
+// a derived result event too, answers NotImplemented); Failed without a handler.
+EResult DispatchPeerChannelEvent(PeerChannelHandler* observer, Event& event) noexcept;
 
 // The handler that receives the peer channel's events for an observer.
 class PeerChannelObserverAdapter : public Handler
 {
 public:
-    explicit PeerChannelObserverAdapter(PeerChannelObserver* target = nullptr) noexcept : mTarget(target) {}
-    void SetTarget(PeerChannelObserver* target) noexcept { mTarget = target; }
+    explicit PeerChannelObserverAdapter(PeerChannelHandler* target = nullptr) noexcept : mTarget(target) {}
+    void SetTarget(PeerChannelHandler* target) noexcept { mTarget = target; }
     EResult OnEvent(Event& event) noexcept override { return DispatchPeerChannelEvent(mTarget, event); }
 
 private:
-    PeerChannelObserver* mTarget;
+    PeerChannelHandler* mTarget;
 };
 } // namespace nimbral::sonvel

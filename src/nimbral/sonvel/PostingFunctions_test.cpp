@@ -461,8 +461,8 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
     EXPECT_TRUE(engine.requests.empty());
 }
 
-// Without an engine the session and player requests are refused as for an engine that has not
-// started; the others answer that there is no engine.
+// Without an engine every request entry function answers Failed, the session and player requests
+// as for an engine that has not started.
 TEST_F(PostingFunctionsTest, EachIsRefusedWithoutAnEngine)
 {
     DefaultPlayer ada;
@@ -471,7 +471,7 @@ TEST_F(PostingFunctionsTest, EachIsRefusedWithoutAnEngine)
     for (const PostingCase& c : PostingCases(ada))
     {
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(c.post(-1, 0, 0).GetCode(), c.needsStartedEngine ? -1000000 : -999971);
+        EXPECT_EQ(c.post(-1, 0, 0).GetCode(), -1000000);
     }
 }
 

@@ -54,8 +54,7 @@ public:
 class EntryEvent : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(EntryEvent, "nimbral::sonvel::registry::inEvent::EntryEvent", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     // The object type or the channel type.
     NameId protocolId;
     Vorn::String kind;
@@ -69,15 +68,16 @@ class AddObjectProtocolEntry : public EntryEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AddObjectProtocolEntry, "nimbral::sonvel::registry::inEvent::AddObjectProtocolEntry",
-                         EntryEvent)
+                         Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class AddObjectMementoEntry : public EntryEvent
+// A memento entry is an object protocol entry with its refresh rates: receivers test for it first.
+class AddObjectMementoEntry : public AddObjectProtocolEntry
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AddObjectMementoEntry, "nimbral::sonvel::registry::inEvent::AddObjectMementoEntry",
-                         EntryEvent)
+                         AddObjectProtocolEntry)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 parameters[3] = {0, 0, 0};
 };
@@ -105,7 +105,7 @@ class AddPeerChannelProtocolEntry : public EntryEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AddPeerChannelProtocolEntry,
-                         "nimbral::sonvel::registry::inEvent::AddPeerChannelProtocolEntry", EntryEvent)
+                         "nimbral::sonvel::registry::inEvent::AddPeerChannelProtocolEntry", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 // A simulation camera's shape: how far and how wide it sees.

@@ -23,6 +23,15 @@ using SessionKey = Vorn::Vector<U8>;
         using Base::Base;                                                                                    \
         ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }                         \
     };
+// The same for a base that only shares its fields: the type's parent is the typed base beneath.
+#define NIMBRAL_SONVEL_EVENT_KIND_OF(Class, TypeName, Base, TypedBase)                                       \
+    class Class : public Base                                                                                \
+    {                                                                                                        \
+    public:                                                                                                  \
+        NIMBRAL_DYNAMIC_TYPE(Class, TypeName, TypedBase)                                                     \
+        using Base::Base;                                                                                    \
+        ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }                         \
+    };
 
 namespace session::inEvent
 {
@@ -99,11 +108,19 @@ EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexce
 
 namespace player::inEvent
 {
+// The base of the player requests.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::player::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 class RequestJoin : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::player::inEvent::RequestJoin", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     IpAddress target;
     SessionKey sessionKey;
     U32 playerCount = 0;
@@ -128,7 +145,7 @@ class RequestJoinSessionRefId : public RequestJoin
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoinSessionRefId, "nimbral::sonvel::player::inEvent::RequestJoinSessionRefId",
                          RequestJoin)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 targetSessionRefId = -1;
 };
 
@@ -137,8 +154,7 @@ public:
 class PlayerRequest : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(PlayerRequest, "nimbral::sonvel::player::inEvent::PlayerRequest", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     S32 sessionRefId = -1;
     SessionKey sessionKey;
     Vorn::Vector<U8> playerId;
@@ -148,34 +164,33 @@ public:
     S32 a = 0;
     S32 b = 0;
 };
-NIMBRAL_SONVEL_EVENT_KIND(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", PlayerRequest)
-NIMBRAL_SONVEL_EVENT_KIND(RefuseTicket, "nimbral::sonvel::player::inEvent::RefuseTicket", PlayerRequest)
-NIMBRAL_SONVEL_EVENT_KIND(AcceptFollowHost, "nimbral::sonvel::player::inEvent::AcceptFollowHost",
-                          PlayerRequest)
-NIMBRAL_SONVEL_EVENT_KIND(RefuseFollowHost, "nimbral::sonvel::player::inEvent::RefuseFollowHost",
-                          PlayerRequest)
-NIMBRAL_SONVEL_EVENT_KIND(RequestAddPlayer, "nimbral::sonvel::player::inEvent::RequestAddPlayer",
-                          PlayerRequest)
-NIMBRAL_SONVEL_EVENT_KIND(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer", PlayerRequest)
-NIMBRAL_SONVEL_EVENT_KIND(RemovePlayer, "nimbral::sonvel::player::inEvent::RemovePlayer", PlayerRequest)
-NIMBRAL_SONVEL_EVENT_KIND(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::AcceptJoinRequest",
-                          PlayerRequest)
-NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPlayerRequest, "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest",
-                          PlayerRequest)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseTicket, "nimbral::sonvel::player::inEvent::RefuseTicket", PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptFollowHost, "nimbral::sonvel::player::inEvent::AcceptFollowHost",
+                          PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseFollowHost, "nimbral::sonvel::player::inEvent::RefuseFollowHost",
+                          PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RequestAddPlayer, "nimbral::sonvel::player::inEvent::RequestAddPlayer",
+                          PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer", PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RemovePlayer, "nimbral::sonvel::player::inEvent::RemovePlayer", PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::AcceptJoinRequest",
+                          PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPlayerRequest, "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest",
+                          PlayerRequest, Event)
 // A host's game refuses, with its reason: a player into its session, or a group's join request
 // (by its request id).
 class PlayerRefusal : public PlayerRequest
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(PlayerRefusal, "nimbral::sonvel::player::inEvent::PlayerRefusal", PlayerRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     Vorn::String reason;
     NameId reasonId;
 };
-NIMBRAL_SONVEL_EVENT_KIND(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
-                          PlayerRefusal)
-NIMBRAL_SONVEL_EVENT_KIND(RefuseJoinRequest, "nimbral::sonvel::player::inEvent::RefuseJoinRequest",
-                          PlayerRefusal)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
+                          PlayerRefusal, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseJoinRequest, "nimbral::sonvel::player::inEvent::RefuseJoinRequest",
+                          PlayerRefusal, Event)
 
 // Posting functions, as for the session requests. The player's data travels as a copy of its own
 // class: Failed, posting nothing, when its class cannot be copied.
@@ -318,13 +333,21 @@ EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 user
 
 namespace lan::outEvent
 {
+// The base of the LAN discovery's notifications.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::lan::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 // A session found on the local network, once per reply: the request's id, the session's key (its
 // descriptor's id bytes), its descriptor (in data) and its host's peer descriptor.
 class DiscoveredSession : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(DiscoveredSession, "nimbral::sonvel::lan::outEvent::DiscoveredSession", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 requestId = 0;
     SessionKey sessionKey;
     OwnedDataContainer data;

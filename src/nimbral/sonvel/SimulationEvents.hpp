@@ -85,13 +85,23 @@ public:
 };
 } // namespace inEvent
 
-namespace resultEvent
-{
-class CreateCamera : public ResultEvent
+// The base of the simulation module's answers.
+class ResultEvent : public nimbral::ResultEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(CreateCamera, "nimbral::sonvel::simulation::resultEvent::CreateCamera", ResultEvent)
-    using ResultEvent::ResultEvent;
+    NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::sonvel::simulation::ResultEvent", nimbral::ResultEvent)
+    using nimbral::ResultEvent::ResultEvent;
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+namespace resultEvent
+{
+class CreateCamera : public simulation::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(CreateCamera, "nimbral::sonvel::simulation::resultEvent::CreateCamera",
+                         simulation::ResultEvent)
+    using simulation::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 cameraRefId = -1;
 };
@@ -99,11 +109,19 @@ public:
 
 namespace outEvent
 {
+// The base of the simulation module's notifications.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::simulation::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
 class CameraCreated : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(CameraCreated, "nimbral::sonvel::simulation::outEvent::CameraCreated", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 cameraRefId = -1;
 };
 
@@ -111,7 +129,7 @@ class CameraState : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(CameraState, "nimbral::sonvel::simulation::outEvent::CameraState", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     ByteVector key;
     CameraStateBlock state;
 };

@@ -6,9 +6,13 @@ EResult SimulationHandlerAdapter::OnEvent(Event& event) noexcept
 {
     if (!mTarget)
         return EResult::Failed;
-    if (IsA<simulation::resultEvent::CreateCamera>(event))
-        return mTarget->OnCreateCameraResult(
-            static_cast<const simulation::resultEvent::CreateCamera&>(event));
+    if (IsA<simulation::ResultEvent>(event))
+    {
+        if (IsExactlyA<simulation::resultEvent::CreateCamera>(event))
+            return mTarget->OnCreateCameraResult(
+                static_cast<const simulation::resultEvent::CreateCamera&>(event));
+        return mTarget->OnResult(static_cast<const ResultEvent&>(event));
+    }
     if (IsA<ResultEvent>(event))
         return mTarget->OnResult(static_cast<const ResultEvent&>(event));
     if (IsA<simulation::outEvent::CameraCreated>(event))

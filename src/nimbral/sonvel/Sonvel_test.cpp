@@ -139,7 +139,7 @@ TEST_F(EngineInstanceTest, LookupsFindNothingWithoutTheBinding)
     sonvel::CreateEngineInstance(*core);
     EXPECT_NE(sonvel::GetEngineInstanceAt(0), nullptr);
     EXPECT_EQ(sonvel::GetEngineInstance(), nullptr);
-    EXPECT_EQ(SonvelPostEvent(*std::make_unique<Event>()).GetCode(), EResult::EngineNotCreated);
+    EXPECT_EQ(SonvelPostEvent(*std::make_unique<Event>()).GetCode(), EResult::Failed);
     EXPECT_EQ(sonvel::AttachEngineThreadBinding().GetCode(), EResult::Ok);
     EXPECT_EQ(sonvel::GetEngineInstance(), sonvel::GetEngineInstanceAt(0));
     // A second creation keeps the first engine; destroying an empty slot does nothing.

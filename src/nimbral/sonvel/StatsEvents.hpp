@@ -43,7 +43,7 @@ class EnableDetailedStats : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableDetailedStats, "nimbral::sonvel::stats::inEvent::EnableDetailedStats", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    bool enable = false;
+    bool enable = true;
 };
 
 // A filter value for the statistics module, passed on unchanged.

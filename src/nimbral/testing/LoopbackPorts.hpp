@@ -1,7 +1,7 @@
 #pragma once
 // A UDP port free on every loopback address a test binds, for tests that must not take the
 // engine's default ports (parallel runs would clash on them).
-#include "nimbral/sonvel/FindAvailablePort.hpp"
+#include "nimbral/sonvel/EntryFunctions.hpp"
 
 #include <unistd.h>
 
@@ -22,7 +22,7 @@ struct LoopbackPorts
             for (const char* address : addresses)
             {
                 IpAddress probe(address, U16(port));
-                free = free && FindAvailablePort(probe, 0, U16(port), U16(port + 1)).HasSucceeded();
+                free = free && sonvel::FindAvailablePort(probe, 0, U16(port), U16(port + 1)).HasSucceeded();
             }
             if (free)
                 return U16(port);

@@ -285,7 +285,7 @@ public:
                 gTicket =
                     static_cast<const session::internal::resultEvent::RequestTicket&>(event).request.ticket;
         }
-        else if (IsA<peerChannel::outEvent::Message>(event))
+        else if (IsA<peerChannel::outEvent::PeerBroadcast>(event) || IsA<peerChannel::outEvent::PeerUnicast>(event))
         {
             const auto& message = static_cast<const peerChannel::outEvent::Message&>(event);
             const DataContainer* data = message.container.Get();

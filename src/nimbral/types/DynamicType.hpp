@@ -66,6 +66,16 @@ bool IsAKindOf(const Object& object) noexcept
 {
     return IsA<T>(object);
 }
+// Whether the object's own type is T: a derived class does not pass for its base.
+inline bool IsExactly(const DynamicType& own, const DynamicType& type) noexcept
+{
+    return own.GetDepth() == type.GetDepth() && own.Contains(type);
+}
+template <class T, class Object>
+bool IsExactlyA(const Object& object) noexcept
+{
+    return IsExactly(object.GetType(), T::GetStaticType());
+}
 } // namespace nimbral
 
 // Declares a class's static descriptor and its override of GetType. The parent is a class with a
@@ -90,6 +100,13 @@ bool IsAKindOf(const Object& object) noexcept
     {                                                                                                        \
         return GetStaticType();                                                                              \
     }
+
+// Marks a class that only shares fields between classes of a run-time type without being one of
+// its own: type tests against it do not compile (the classes deriving from it name their typed
+// base as the parent of their descriptor).
+#define NIMBRAL_NO_DYNAMIC_TYPE()                                                                            \
+    static const ::nimbral::DynamicType& GetStaticType() noexcept = delete;                                  \
+    static const ::nimbral::DynamicType& GetClassTypeId() noexcept = delete;
 
 namespace nimbral::Detail
 {

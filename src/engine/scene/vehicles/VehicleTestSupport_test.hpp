@@ -4,6 +4,7 @@
 
 #include "engine/math/tMatrix3.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/scene/vehicles/tVehicle.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -28,6 +29,49 @@ inline void fExpectNear(const Math::tVec3f& got, const Math::tVec3f& want, f32 t
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
     EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+// The test car's gravity (signed, down) and its kinematic spring.
+inline constexpr f32 cGravity = -11.8f;
+inline constexpr f32 cSpring = 0.2f;
+
+// Four wheels of radius 0.5 and travel 0.5 at (+-1, -0.5, +-1.5): at full extension a wheel
+// touches flat ground when the chassis stands at 1, and is fully compressed at 0.5.
+inline Physics::tVehicleDescription fCar(u32 wheels = 4)
+{
+    Physics::tVehicleDescription d;
+    for (u32 i = 0; i < wheels; ++i)
+    {
+        Physics::tVehicleWheelDesc wheel;
+        wheel.mFrame.fSetTranslation(Math::tVec3f((i & 1) ? -1.f : 1.f, -0.5f, i < 2 ? 1.5f : -1.5f));
+        wheel.mRadius = 0.5f;
+        wheel.mTravel = 0.5f;
+        wheel.mSteerFactor = i < 2 ? 1.f : 0.f;
+        d.mWheels.fPushBack(wheel);
+    }
+    d.mQueryMaskA = cSolid;
+    d.mHalfExtents = Math::tVec3f(1.f, 0.5f, 2.f);
+    d.mMass = 1000.f;
+    d.mAcceleration = 5.f;
+    d.mBrakeDeceleration = 10.f;
+    d.mRollingDrag = 1.f;
+    d.mTiltFreedom = 1.f;
+    d.mSpringForce = cSpring;
+    d.mCompressDamping = 0.3f;
+    d.mExtendDamping = 0.3f;
+    d.mMaxSpeed = 20.f;
+    d.mMaxSteerAngle = 0.5f;
+    d.mTopSpeedSteerFraction = 0.5f;
+    d.mLateralGrip = 1.f;
+    d.mGravity = cGravity;
+    d.mSpringMin = 0.275f;
+    d.mSpringMax = 1.68f;
+    d.mDampingMin = 0.15f;
+    d.mDampingMax = 0.4f;
+    d.mFrontAxleZ = 1.5f;
+    d.mRearAxleZ = -1.5f;
+    d.mSteerPivotZ = 1.5f;
+    return d;
 }
 
 // The logic that owns a body in the tests; the body reaches the scene through it.

@@ -19,47 +19,9 @@ using VehicleTest::fAt;
 
 using VehicleTest::cFrame;
 using VehicleTest::cSolid;
-constexpr f32 cGravity = -11.8f;
-constexpr f32 cSpring = 0.2f;
-
-// Four wheels of radius 0.5 and travel 0.5 at (+-1, -0.5, +-1.5): at full extension a wheel
-// touches flat ground when the chassis stands at 1, and is fully compressed at 0.5.
-tVehicleDescription fCar(u32 wheels = 4)
-{
-    tVehicleDescription d;
-    for (u32 i = 0; i < wheels; ++i)
-    {
-        tVehicleWheelDesc wheel;
-        wheel.mFrame.fSetTranslation(tVec3f((i & 1) ? -1.f : 1.f, -0.5f, i < 2 ? 1.5f : -1.5f));
-        wheel.mRadius = 0.5f;
-        wheel.mTravel = 0.5f;
-        wheel.mSteerFactor = i < 2 ? 1.f : 0.f;
-        d.mWheels.fPushBack(wheel);
-    }
-    d.mQueryMaskA = cSolid;
-    d.mHalfExtents = tVec3f(1.f, 0.5f, 2.f);
-    d.mMass = 1000.f;
-    d.mAcceleration = 5.f;
-    d.mBrakeDeceleration = 10.f;
-    d.mRollingDrag = 1.f;
-    d.mTiltFreedom = 1.f;
-    d.mSpringForce = cSpring;
-    d.mCompressDamping = 0.3f;
-    d.mExtendDamping = 0.3f;
-    d.mMaxSpeed = 20.f;
-    d.mMaxSteerAngle = 0.5f;
-    d.mTopSpeedSteerFraction = 0.5f;
-    d.mLateralGrip = 1.f;
-    d.mGravity = cGravity;
-    d.mSpringMin = 0.275f;
-    d.mSpringMax = 1.68f;
-    d.mDampingMin = 0.15f;
-    d.mDampingMax = 0.4f;
-    d.mFrontAxleZ = 1.5f;
-    d.mRearAxleZ = -1.5f;
-    d.mSteerPivotZ = 1.5f;
-    return d;
-}
+using VehicleTest::cGravity;
+using VehicleTest::cSpring;
+using VehicleTest::fCar;
 
 tContact fWall(const tVec3f& point, const tVec3f& normalTowardVehicle)
 {

@@ -1,0 +1,77 @@
+// What shots ask of the application: impact effects played as game effects below the level,
+// tracers of the tracer table's types riding on the projectiles, the subjective generator for
+// the tracer budget, and the muzzle flashes of the weapons' shots.
+
+#include "game/app/tGameApp.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/projectile/tProjectileLogic.hpp"
+#include "game/projectile/tTracerEntity.hpp"
+#include "game/projectile/tWeaponShots.hpp"
+
+#include "engine/fx/tGameEffects.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav
+{
+namespace
+{
+Ekr::tEntity* fLevelRoot()
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr ? level->fOwnerEntity() : nullptr;
+}
+} // namespace
+
+void tGameApp::fInstallProjectileHost()
+{
+    tProjectileLogic::tHost host;
+    // The impact effect plays at the impact on the hit surface's variation, turned by the
+    // surface normal and the flight direction.
+    host.mSpawnWeaponEffect = [](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform,
+                                 Ekr::s32 surface, const Ekr::Math::tVec3f& normal,
+                                 const Ekr::Math::tVec3f& direction, const tShotData&)
+    {
+        Ekr::tEntity* root = fLevelRoot();
+        if (root == nullptr)
+        {
+            return;
+        }
+        Ekr::tGameEffectParams params;
+        params.mTransform = &transform;
+        params.mSurface = surface;
+        params.mForward = &normal;
+        params.mUp = &direction;
+        Ekr::tGameEffects::fInstance().fPlayEffect(root, name, params);
+    };
+    host.mTracerTypeCount = [this] { return fTracerRecordCount(); };
+    host.mLiveTracerCount = [] { return tTracerEntity::fLiveCount(); };
+    host.mAddTracer = [](tProjectileLogic& projectile, Ekr::u32 type)
+    {
+        Ekr::tEntity* entity = projectile.fOwnerEntity();
+        return entity != nullptr && tTracerEntity::fAttach(*entity, type) != nullptr;
+    };
+    host.mStopTracers = [](tProjectileLogic& projectile)
+    {
+        if (Ekr::tEntity* entity = projectile.fOwnerEntity())
+        {
+            tTracerEntity::fStopAll(*entity);
+        }
+    };
+    host.mSubjectiveRand = [] { return Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne(); };
+    tProjectileLogic::fSetHost(host);
+
+    // Weapons shoot the projectile scenes of their descriptors; a shot's muzzle flash spawns
+    // below the level at the muzzle, and the weapons' sounds play on their own sources.
+    tWeaponShots::tHost shots;
+    shots.mSpawnMuzzleEffect = [](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)
+    {
+        Ekr::tEntity* root = fLevelRoot();
+        if (Ekr::tEntity* flash = root != nullptr ? root->fSpawnChild(effect) : nullptr)
+        {
+            flash->fMoveToXForm(at);
+        }
+    };
+    tWeaponShots::fInstall(shots);
+}
+} // namespace Gav

@@ -1,0 +1,99 @@
+#include "game/objects/tWheeledVehicleLogic.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+
+#include <iterator>
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::u32;
+
+const Ekr::tLogicClassToken tWheeledVehicleLogic::cClassToken{"tWheeledVehicleLogic"};
+
+tWheeledVehicleLogic::tWheeledVehicleLogic() : mUnitPath(new tUnitPath()) {}
+
+tWheeledVehicleLogic::~tWheeledVehicleLogic()
+{
+    mUnitPath.fRelease();
+}
+
+Ekr::tLogic* tWheeledVehicleLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tVehicleLogic::fQueryDerived(token);
+}
+
+tWheeledVehicleLogic* tWheeledVehicleLogic::fFromEntity(Ekr::tEntity* entity) noexcept
+{
+    return static_cast<tWheeledVehicleLogic*>(
+        Ekr::fLogicCast<tWheeledVehicleLogic>(tUnitLogic::fFromEntity(entity)));
+}
+
+Ekr::tScriptObject tWheeledVehicleLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
+{
+    return Ekr::fScriptClassData<tWheeledVehicleLogic>().fIsMade()
+               ? Ekr::fMakeScriptInstance<tWheeledVehicleLogic>(vm, this)
+               : tUnitLogic::fMakeOwnScriptInstance(vm);
+}
+
+void tWheeledVehicleLogic::fOnPause(u32 pauseMask)
+{
+    fRunListsInsertOrRemove(cDriveRunLists, static_cast<u32>(std::size(cDriveRunLists)), pauseMask != 0);
+    tVehicleLogic::fOnPause(pauseMask);
+}
+
+void tWheeledVehicleLogic::fOnSpawn()
+{
+    tVehicleLogic::fOnSpawn();
+    Ekr::tEntity* owner = fOwnerEntity();
+    mUnitPath->fSetOwnerEntity(owner);
+    mPhysics.fTeleport(owner->fGetMatrix());
+}
+
+void tWheeledVehicleLogic::fOnDelete()
+{
+    mUnitPath->fSetOwnerEntity(nullptr);
+    tVehicleLogic::fOnDelete();
+}
+
+void tWheeledVehicleLogic::fDrive(f32 dt)
+{
+    Ekr::Physics::tVehicleDriveInput controls;
+    if (mUnitPath->fRingCount() > 0)
+    {
+        mDriveState.fDriveAlongPath(controls, mPhysics, *this, *mUnitPath, dt);
+    }
+    else if (dt > 0.0f)
+    {
+        mPhysics.fComputeThrottleBrake(0.0f, mPhysics.fForwardSpeed(), dt, controls, 0.0f);
+    }
+    mPhysics.fSetDriveInput(controls);
+}
+
+void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
+{
+    const f32 dt = fScaledFrameTime(frameTime);
+    fDrive(dt);
+    mPhysics.fStep(*this, dt);
+}
+
+void tWheeledVehicleLogic::fMoveST(f32)
+{
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        owner->fMoveToXForm(mPhysics.mTransform);
+    }
+}
+
+void tWheeledVehicleLogic::fThinkST(f32 frameTime)
+{
+    mUnitPath->fUpdate(fScaledFrameTime(frameTime));
+    // A vehicle whose route ended inside an enemy goal box's zone reaches that goal.
+    if (mUnitPath->fSequenceIndex() < 0 && mUnitPath->fPathMode() == tUnitPath::PATH_MODE_STOP &&
+        !fReachedGoal() && fGoalBoxCheck())
+    {
+        fReachedEnemyGoal();
+    }
+}
+} // namespace Gav
