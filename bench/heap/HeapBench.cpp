@@ -1,5 +1,8 @@
 // The global heap against the C runtime's heap on small blocks of mixed sizes, from 1, 2, 4 and 8
 // threads, each freeing its own blocks; and the cost of finding a block's pool from its address.
+// Built a second time as `heap_mimalloc_bench` (GAV_HEAP_BENCH_MIMALLOC), where the reference is
+// mimalloc's own calls: that program compares with mimalloc only, since linking mimalloc may put
+// it in the place of malloc for the whole program.
 // Two mixes: argument 0 is mostly blocks up to 128 bytes with a quarter up to 2048, argument 1 is
 // sizes from 16 to 512 bytes evenly, closer to what containers and strings ask for.
 
@@ -8,6 +11,9 @@
 #include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
+#ifdef GAV_HEAP_BENCH_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -94,14 +100,26 @@ void BM_GlobalHeap(benchmark::State& state)
         [heap](void* block) { heap->fFree(block); });
 }
 
+BENCHMARK(BM_GlobalHeap)->Arg(0)->Arg(1)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+#ifdef GAV_HEAP_BENCH_MIMALLOC
+void BM_Mimalloc(benchmark::State& state)
+{
+    fRun(
+        state, [](u32 size) { return mi_malloc(size); }, [](void* block) { mi_free(block); });
+}
+BENCHMARK(BM_Mimalloc)->Arg(0)->Arg(1)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+constexpr const char* cReference = "BM_Mimalloc";
+constexpr const char* cHeading = "global heap / mimalloc (per batch of 512 blocks)";
+#else
 void BM_Malloc(benchmark::State& state)
 {
     fRun(
         state, [](u32 size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 }
-
-BENCHMARK(BM_GlobalHeap)->Arg(0)->Arg(1)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Malloc)->Arg(0)->Arg(1)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();
+constexpr const char* cReference = "BM_Malloc";
+constexpr const char* cHeading = "global heap / glibc malloc (per batch of 512 blocks)";
+#endif
 
 // Finding the pool of a block: the heap's sorted page index, against a walk over the pools'
 // pages in table order.
@@ -186,10 +204,9 @@ int main(int argc, char** argv)
         {
             const std::string suffix =
                 "/" + std::to_string(mix) + "/real_time/threads:" + std::to_string(u32(1) << t);
-            ratios.push_back({labels[mix][t], "BM_GlobalHeap" + suffix, "BM_Malloc" + suffix});
+            ratios.push_back({labels[mix][t], "BM_GlobalHeap" + suffix, cReference + suffix});
         }
     }
     ratios.push_back({"pool look-up: index / linear scan", "BM_PoolLookupIndex", "BM_PoolLookupLinearScan"});
-    return GavBench::fRunWithRatios(argc, argv, "global heap / glibc malloc (per batch of 512 blocks)",
-                                    ratios, 5);
+    return GavBench::fRunWithRatios(argc, argv, cHeading, ratios, 5);
 }

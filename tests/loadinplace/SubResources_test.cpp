@@ -1,3 +1,4 @@
+#include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
@@ -6,10 +7,12 @@
 #include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/depot/tStandardResourceLoader.hpp"
 #include "lipwriter/ImageWriter.hpp"
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,21 @@ std::string fLinkedFile(const std::vector<std::string>& references, u32 version 
     const std::vector<u8> bytes = writer.fFinish();
     return std::string(bytes.begin(), bytes.end());
 }
+
+// Holds the file reader in an open of its own until the test lets it go.
+class tReaderGate : public tAsyncFile
+{
+public:
+    explicit tReaderGate(tAsyncFileReaderQueue& queue) : tAsyncFile(queue, tFilePathPtr()) {}
+    void fOpenOnThread() override
+    {
+        mEntered.set_value();
+        mRelease.get_future().wait();
+    }
+
+    std::promise<void> mEntered;
+    std::promise<void> mRelease;
+};
 
 class SubResources : public ::testing::Test, public tTempFolder
 {
@@ -346,15 +364,29 @@ TEST_F(SubResources, ARaisedPriorityReachesTheReferences)
     const tResourcePtr a = fQuery("a.lnk");
     const tResourcePtr b = fQuery("b.lnk");
     a->fLoadDefault(nullptr);
+    // Once a's file is read the reader is held, so that b, which a's hook asks for, cannot be
+    // read and finish within the same update of the depot.
+    const auto* loader =
+        static_cast<const tStandardResourceLoader*>(a->fLoader()->fIsA(tStandardResourceLoader::fClassId()));
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(fEventually([&] { return !loader->fFile()->fIsPending(); }));
+    tReaderGate* gate = new tReaderGate(tAsyncFileSystem::fNextQueue());
+    const tAsyncFilePtr held(gate);
+    tAsyncFileSystem::fNextQueue().fQueueOpen(gate, 0);
+    gate->mEntered.get_future().wait();
     while (!b->fIsLoading() && a->fIsLoading())
     {
         mDepot.fUpdateLoads();
     }
     // b is asked to load by a's hook and waits for the next update.
-    ASSERT_TRUE(b->fIsLoading());
-    EXPECT_EQ(b->fLoadPriority(), 3u);
+    const bool bLoading = b->fIsLoading();
+    const u32 bPriority = b->fLoadPriority();
     a->fLoad(1);
-    EXPECT_EQ(b->fLoadPriority(), 1u);
+    const u32 raised = b->fLoadPriority();
+    gate->mRelease.set_value();
+    ASSERT_TRUE(bLoading);
+    EXPECT_EQ(bPriority, 3u);
+    EXPECT_EQ(raised, 1u);
     a->fBlockUntilLoaded();
     EXPECT_TRUE(a->fIsLoaded());
 }

@@ -84,6 +84,8 @@ Platform::eMessageBoxAnswer fAnswerNo(const Platform::tMessageBoxRequest&)
     return Platform::eMessageBoxAnswer::cNo;
 }
 
+constexpr char cRootDrive = 'x';
+
 // The game on a test folder as its game root, its frames as fast as the clock is moved.
 class tTestGameApp : public tGameApp
 {
@@ -101,7 +103,10 @@ public:
     void fConfigureApp(Ekr::tApplicationInfo& info, Ekr::s32& iconId) override
     {
         tGameApp::fConfigureApp(info, iconId);
-        info.mRootPath = Ekr::tFilePathPtr(Platform::fHostFolderAsEnginePath(mRoot));
+        // The tests' own drive: a host folder would hold one of the few drives for the rest
+        // of the process, and every test has a folder of its own.
+        Platform::fSetDriveFolder(cRootDrive, mRoot);
+        info.mRootPath = Ekr::tFilePathPtr(std::string(1, cRootDrive) + ":");
     }
 
     std::string mRoot;
@@ -138,6 +143,7 @@ protected:
         Platform::fSetWorkingDirectory(mWorkingDirectory);
         Platform::fSetDriveFolder(Platform::cLocalAppDataDrive, mLocalFolder);
         Platform::fSetDriveFolder('d', "");
+        Platform::fSetDriveFolder(cRootDrive, "");
         Platform::Steam::Test::fResetApps();
         Platform::Steam::Test::fReset();
         Platform::D3d11::fResetMachine();

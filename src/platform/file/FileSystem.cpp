@@ -221,11 +221,12 @@ std::string fEnginePathAsHostFolder(std::string_view enginePath)
     return fTranslatePath(enginePath, host) ? host : std::string(enginePath);
 }
 
-bool fTranslatePath(std::string_view enginePath, std::string& osPath)
+namespace
 {
-    // The parts of the path, "." and ".." resolved; climbing above the root is refused.
-    std::vector<std::string_view> parts;
-    std::string base;
+// The path as written: its parts, "." and ".." resolved, below its drive's folder or the root.
+// False when it climbs out of its root. Nothing is looked up on disk.
+bool fSplitPath(std::string_view enginePath, std::string& base, std::vector<std::string_view>& parts)
+{
     bool first = true;
     std::size_t start = 0;
     while (start <= enginePath.size())
@@ -267,13 +268,71 @@ bool fTranslatePath(std::string_view enginePath, std::string& osPath)
     {
         base = fRootFolder();
     }
+    return true;
+}
 
+void fJoinParts(const std::string& base, const std::vector<std::string_view>& parts, std::string& osPath)
+{
     osPath = base;
     for (const std::string_view part : parts)
     {
         osPath += '/';
         osPath += part;
     }
+}
+
+// The operating-system path as written, without looking at the disk; `parts` says whether the
+// path has any part below its base (a bare base needs no look-up in another case).
+bool fTranslateAsWritten(std::string_view enginePath, std::string& osPath, bool& anyPart)
+{
+    std::string base;
+    std::vector<std::string_view> parts;
+    if (!fSplitPath(enginePath, base, parts))
+    {
+        return false;
+    }
+    fJoinParts(base, parts, osPath);
+    anyPart = !parts.empty();
+    return true;
+}
+
+// Runs an operation on the path as written and, only when it fails there, on the path that
+// `fTranslatePath` finds: the same result as translating first, without the existence check
+// when the path is spelled as on disk. An operation that succeeds on a path shows that the path
+// exists as written, which is the only case in which translating first uses it unchanged.
+// False when the path climbs out of its root or the operation fails.
+template <typename tOperation>
+bool fOnTranslatedPath(std::string_view enginePath, std::string& osPath, const tOperation& operation)
+{
+    bool anyPart = false;
+    if (!fTranslateAsWritten(enginePath, osPath, anyPart))
+    {
+        return false;
+    }
+    if (operation(osPath))
+    {
+        return true;
+    }
+    std::string found;
+    if (!anyPart || !fTranslatePath(enginePath, found) || found == osPath)
+    {
+        return false;
+    }
+    osPath = std::move(found);
+    return operation(osPath);
+}
+} // namespace
+
+bool fTranslatePath(std::string_view enginePath, std::string& osPath)
+{
+    // The parts of the path, "." and ".." resolved; climbing above the root is refused.
+    std::string base;
+    std::vector<std::string_view> parts;
+    if (!fSplitPath(enginePath, base, parts))
+    {
+        return false;
+    }
+    fJoinParts(base, parts, osPath);
     if (parts.empty() || fExists(osPath))
     {
         return true;
@@ -320,7 +379,9 @@ bool fQueryFile(std::string_view enginePath, tFileInfo& info)
 {
     std::string path;
     struct stat status;
-    if (!fTranslatePath(enginePath, path) || ::stat(path.c_str(), &status) != 0)
+    if (!fOnTranslatedPath(enginePath, path,
+                           [&status](const std::string& osPath)
+                           { return ::stat(osPath.c_str(), &status) == 0; }))
     {
         return false;
     }
@@ -549,92 +610,123 @@ bool fWriteWholeFileAt(const std::string& osPath, const void* data, std::size_t 
     return true;
 }
 
-bool tFile::fOpen(std::string_view enginePath, eMode mode)
+bool tFile::fOpen(std::string_view enginePath, eMode mode, tFileInfo* opened)
 {
     fClose();
-    std::string path;
-    if (!fTranslatePath(enginePath, path) || fInjectedFailure(eFileFailure::cOpen))
-    {
-        return false;
-    }
     // Opened without waiting (opening a pipe waits for its other end). A file to read must be
     // a regular file; one to write is emptied only once it is known to be one.
     static constexpr int cFlags[] = {O_RDONLY, O_WRONLY | O_CREAT, O_WRONLY | O_CREAT | O_APPEND};
-    static constexpr const char* cModes[] = {"rb", "wb", "ab"};
     const int index = static_cast<int>(mode);
-    const int descriptor = ::open(path.c_str(), cFlags[index] | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (descriptor < 0)
+    int descriptor = -1;
+    const auto open = [&descriptor, index](const std::string& osPath)
+    {
+        descriptor = ::open(osPath.c_str(), cFlags[index] | O_NONBLOCK | O_CLOEXEC, 0666);
+        return descriptor >= 0;
+    };
+    std::string path;
+    if (mode == eMode::cRead)
+    {
+        // Opening to read creates nothing, so the path as written is tried first and looked up
+        // in another case only when it cannot be opened.
+        bool anyPart = false;
+        if (!fTranslateAsWritten(enginePath, path, anyPart) || fInjectedFailure(eFileFailure::cOpen) ||
+            !fOnTranslatedPath(enginePath, path, open))
+        {
+            return false;
+        }
+    }
+    else if (!fTranslatePath(enginePath, path) || fInjectedFailure(eFileFailure::cOpen) || !open(path))
     {
         return false;
     }
     struct stat status;
-    const int flags = ::fcntl(descriptor, F_GETFL);
     const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-    if ((mode == eMode::cRead && !regular) || flags < 0 ||
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+    // The status flags asked for, without O_NONBLOCK (F_SETFL keeps the access mode and takes
+    // only the status flags).
+    if ((mode == eMode::cRead && !regular) || ::fcntl(descriptor, F_SETFL, cFlags[index] & ~O_CREAT) != 0 ||
         (mode == eMode::cWrite && regular && ::ftruncate(descriptor, 0) != 0))
     {
         ::close(descriptor);
         return false;
     }
-    mFile = ::fdopen(descriptor, cModes[index]);
-    if (mFile == nullptr)
+    if (opened != nullptr)
     {
-        ::close(descriptor);
-        return false;
+        fFillInfo(status, fLeafName(path), *opened);
+        if (mode == eMode::cWrite && regular)
+        {
+            opened->mSize = 0;
+        }
     }
+    mDescriptor = descriptor;
+    mMode = mode;
     return true;
+}
+
+std::FILE* tFile::fStream() const noexcept
+{
+    if (mFile == nullptr && mDescriptor >= 0)
+    {
+        static constexpr const char* cModes[] = {"rb", "wb", "ab"};
+        mFile = ::fdopen(mDescriptor, cModes[static_cast<int>(mMode)]);
+    }
+    return mFile;
 }
 
 bool tFile::fClose() noexcept
 {
-    if (mFile == nullptr)
+    if (mDescriptor < 0)
     {
         return true;
     }
-    const bool ok = std::fclose(mFile) == 0;
+    const bool ok = mFile != nullptr ? std::fclose(mFile) == 0 : ::close(mDescriptor) == 0;
     mFile = nullptr;
+    mDescriptor = -1;
     return ok;
 }
 
 std::size_t tFile::fRead(void* buffer, std::size_t bytes) noexcept
 {
-    return mFile != nullptr && !fInjectedFailure(eFileFailure::cRead) ? std::fread(buffer, 1, bytes, mFile)
-                                                                      : 0;
+    std::FILE* stream = fStream();
+    return stream != nullptr && !fInjectedFailure(eFileFailure::cRead) ? std::fread(buffer, 1, bytes, stream)
+                                                                       : 0;
 }
 
 std::size_t tFile::fWrite(const void* data, std::size_t bytes) noexcept
 {
-    return mFile != nullptr && bytes != 0 && !fInjectedFailure(eFileFailure::cWrite)
-               ? std::fwrite(data, 1, bytes, mFile)
-               : 0;
+    std::FILE* stream = bytes != 0 ? fStream() : nullptr;
+    return stream != nullptr && !fInjectedFailure(eFileFailure::cWrite) ? std::fwrite(data, 1, bytes, stream)
+                                                                        : 0;
 }
 
 bool tFile::fFlush() noexcept
 {
-    return mFile != nullptr && std::fflush(mFile) == 0;
+    // Without a stream nothing is buffered.
+    return mDescriptor >= 0 && (mFile == nullptr || std::fflush(mFile) == 0);
 }
 
 bool tFile::fSeek(std::int64_t offset, int origin) noexcept
 {
     const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-    return mFile != nullptr && origin >= 0 && origin <= 2 && ::fseeko(mFile, offset, whence[origin]) == 0;
+    std::FILE* stream = origin >= 0 && origin <= 2 ? fStream() : nullptr;
+    return stream != nullptr && ::fseeko(stream, offset, whence[origin]) == 0;
 }
 
 std::int64_t tFile::fTell() const noexcept
 {
-    return mFile != nullptr ? ::ftello(mFile) : 0;
+    std::FILE* stream = fStream();
+    return stream != nullptr ? ::ftello(stream) : 0;
 }
 
 bool tFile::fTruncate(std::int64_t size) noexcept
 {
-    return mFile != nullptr && std::fflush(mFile) == 0 && ::ftruncate(::fileno(mFile), size) == 0;
+    return mDescriptor >= 0 && (mFile == nullptr || std::fflush(mFile) == 0) &&
+           ::ftruncate(mDescriptor, size) == 0;
 }
 
 std::uint64_t tFile::fWriteTime() const noexcept
 {
     struct stat status;
-    if (mFile == nullptr || ::fstat(::fileno(mFile), &status) != 0)
+    if (mDescriptor < 0 || ::fstat(mDescriptor, &status) != 0)
     {
         return 0;
     }
@@ -646,19 +738,19 @@ std::uint64_t tFile::fWriteTime() const noexcept
 std::int64_t tFile::fSize() const noexcept
 {
     struct stat status;
-    return mFile != nullptr && ::fstat(::fileno(mFile), &status) == 0 ? status.st_size : 0;
+    return mDescriptor >= 0 && ::fstat(mDescriptor, &status) == 0 ? status.st_size : 0;
 }
 
 std::size_t tFile::fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset) const noexcept
 {
-    if (mFile == nullptr || fInjectedFailure(eFileFailure::cRead))
+    if (mDescriptor < 0 || fInjectedFailure(eFileFailure::cRead))
     {
         return 0;
     }
     std::size_t done = 0;
     while (done < bytes)
     {
-        const ssize_t got = ::pread(::fileno(mFile), static_cast<char*>(buffer) + done, bytes - done,
+        const ssize_t got = ::pread(mDescriptor, static_cast<char*>(buffer) + done, bytes - done,
                                     static_cast<off_t>(offset + done));
         if (got <= 0)
         {

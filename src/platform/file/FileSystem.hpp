@@ -135,11 +135,12 @@ public:
     tFile(const tFile&) = delete;
     tFile& operator=(const tFile&) = delete;
 
-    // Closes what was open first.
-    bool fOpen(std::string_view enginePath, eMode mode);
+    // Closes what was open first. `opened`, when given, receives what the file was when it was
+    // opened (its size and write time), which saves asking again.
+    bool fOpen(std::string_view enginePath, eMode mode, tFileInfo* opened = nullptr);
     // Flushes and closes; false when buffered bytes could not be written.
     bool fClose() noexcept;
-    bool fIsOpen() const noexcept { return mFile != nullptr; }
+    bool fIsOpen() const noexcept { return mDescriptor >= 0; }
 
     std::size_t fRead(void* buffer, std::size_t bytes) noexcept;
     // The bytes accepted (into the buffer or the file).
@@ -158,6 +159,12 @@ public:
     std::size_t fReadAt(void* buffer, std::size_t bytes, std::uint64_t offset) const noexcept;
 
 private:
-    std::FILE* mFile = nullptr;
+    // The buffered stream over the descriptor, made on first use: a file that is only read at
+    // offsets never needs one.
+    std::FILE* fStream() const noexcept;
+
+    int mDescriptor = -1;
+    eMode mMode = eMode::cRead;
+    mutable std::FILE* mFile = nullptr;
 };
 } // namespace Platform

@@ -95,6 +95,37 @@ TEST_F(FileSystemFiles, APipeOrAFolderInAFilesPlaceIsRefusedAtOnce)
     EXPECT_EQ(fRead("plain"), "new");
 }
 
+// What an open tells of the file is what a query tells; a file read only at offsets still reads
+// from its start as a stream afterwards.
+TEST_F(FileSystemFiles, AnOpenTellsTheFileAndReadsAtOffsetsOrInOrder)
+{
+    std::ofstream(mFolder / "Mixed.txt") << "0123456789";
+    tFileInfo queried;
+    ASSERT_TRUE(fQueryFile("mixed.txt", queried)) << "found in another case";
+    tFile file;
+    tFileInfo opened;
+    ASSERT_TRUE(file.fOpen("mixed.txt", tFile::eMode::cRead, &opened));
+    EXPECT_EQ(opened.mSize, 10u);
+    EXPECT_EQ(opened.mWriteTime, queried.mWriteTime);
+    EXPECT_EQ(opened.mWriteTime, file.fWriteTime());
+    EXPECT_TRUE(opened.mIsRegular);
+    char middle[4] = {};
+    EXPECT_EQ(file.fReadAt(middle, 4, 6), 4u);
+    EXPECT_EQ(std::string(middle, 4), "6789");
+    char start[3] = {};
+    EXPECT_EQ(file.fRead(start, 3), 3u);
+    EXPECT_EQ(std::string(start, 3), "012");
+    EXPECT_EQ(file.fTell(), 3);
+    EXPECT_TRUE(file.fClose());
+    EXPECT_FALSE(file.fIsOpen());
+
+    ASSERT_TRUE(file.fOpen("mixed.txt", tFile::eMode::cWrite, &opened));
+    EXPECT_EQ(opened.mSize, 0u) << "emptied";
+    EXPECT_TRUE(file.fFlush());
+    EXPECT_TRUE(file.fClose());
+    EXPECT_EQ(fRead("Mixed.txt"), "");
+}
+
 TEST_F(FileSystemFiles, AWholeFileIsWrittenCompletelyOrNotAtAll)
 {
     const std::string target = (mFolder / "out.bin").string();

@@ -1,10 +1,16 @@
 #include "platform/thread/Event.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace Platform
 {
@@ -186,5 +192,27 @@ std::uint32_t fWaitForEvents(tNativeEvent* const* events, std::uint32_t count, b
             timedOut = !waiter.mWake.wait_until(wait, deadline, [&] { return waiter.mPoked; });
         }
     }
+}
+
+static_assert(sizeof(std::atomic<std::uint32_t>) == 4 && std::atomic<std::uint32_t>::is_always_lock_free);
+
+bool fWaitOnWord(const std::atomic<std::uint32_t>& word, std::uint32_t expected,
+                 std::uint32_t timeoutMs) noexcept
+{
+    timespec limit{};
+    timespec* timeout = nullptr;
+    if (timeoutMs != cInfinite)
+    {
+        limit.tv_sec = static_cast<time_t>(timeoutMs / 1000);
+        limit.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
+        timeout = &limit;
+    }
+    const long result = ::syscall(SYS_futex, &word, FUTEX_WAIT_PRIVATE, expected, timeout, nullptr, 0);
+    return result == 0 || errno != ETIMEDOUT;
+}
+
+void fWakeWord(const std::atomic<std::uint32_t>& word, bool all) noexcept
+{
+    ::syscall(SYS_futex, &word, FUTEX_WAKE_PRIVATE, all ? INT_MAX : 1, nullptr, nullptr, 0);
 }
 } // namespace Platform

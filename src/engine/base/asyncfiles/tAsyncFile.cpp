@@ -27,11 +27,14 @@ tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
 // A wait looks at the stop request at least this often.
 constexpr u32 cStopCheckMs = 20;
 
+// The count is read without the lock; a reader takes the lock and notifies only while someone
+// waits, so finishing a request costs no call into the operating system when nobody waits.
 struct tProgressEvent
 {
     std::mutex mLock;
     std::condition_variable mChanged;
-    u64 mCount = 0;
+    std::atomic<u64> mCount{0};
+    std::atomic<u32> mWaiters{0};
 };
 
 tProgressEvent& fProgressEvent() noexcept
@@ -55,12 +58,30 @@ tAsyncFile::tAsyncFile(tAsyncFileReaderQueue& queue, const tFilePathPtr& path) n
 {
 }
 
-tAsyncFile::~tAsyncFile() = default;
+tAsyncFile::~tAsyncFile()
+{
+    // A whole file read but never taken.
+    if (mWhole.mFree != nullptr && mRead.mDestination != nullptr)
+    {
+        mWhole.mFree(mRead.mDestination);
+    }
+}
 
 tAsyncFilePtr tAsyncFile::fOpen(const tFilePathPtr& path, u32 priority, tAsyncFileReaderQueue* queue)
 {
     tAsyncFileReaderQueue& reader = queue != nullptr ? *queue : tAsyncFileSystem::fNextQueue();
     tAsyncFilePtr file(new tAsyncFile(reader, path));
+    file->fSetState(cOpenPending);
+    reader.fQueueOpen(file.fGetRawPtr(), priority);
+    return file;
+}
+
+tAsyncFilePtr tAsyncFile::fOpenAndReadWhole(const tFilePathPtr& path, u32 priority,
+                                            const tWholeFileBlock& block, tAsyncFileReaderQueue* queue)
+{
+    tAsyncFileReaderQueue& reader = queue != nullptr ? *queue : tAsyncFileSystem::fNextQueue();
+    tAsyncFilePtr file(new tAsyncFile(reader, path));
+    file->mWhole = block;
     file->fSetState(cOpenPending);
     reader.fQueueOpen(file.fGetRawPtr(), priority);
     return file;
@@ -111,7 +132,10 @@ void tAsyncFile::fRelease() noexcept
     {
         return;
     }
-    if (mParent)
+    // A whole-file request that has ended holds no handle and the reader is done with it.
+    const u32 state = fState();
+    if (mParent ||
+        (mWhole.mAlloc != nullptr && (state == cReadDone || state == cReadFailed || state == cOpenFailed)))
     {
         delete this;
     }
@@ -129,15 +153,43 @@ void tAsyncFile::fOpenOnThread()
         fSetState(cOpenFailed);
         return;
     }
-    const bool opened = mFile.fOpen(mPath.fView(), Platform::tFile::eMode::cRead);
-    mSize = opened ? static_cast<u64>(mFile.fSize()) : 0;
+    Platform::tFileInfo opened;
+    mSize = mFile.fOpen(mPath.fView(), Platform::tFile::eMode::cRead, &opened) ? opened.mSize : 0;
     if (mSize == 0)
     {
         mFile.fClose();
         fSetState(cOpenFailed);
         return;
     }
-    fSetState(cOpened);
+    if (mWhole.mAlloc == nullptr)
+    {
+        fSetState(cOpened);
+        return;
+    }
+    fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
+    mLastWriteTime = opened.mWriteTime;
+    const bool read = fReadWholeOnThread();
+    mFile.fClose();
+    fSetState(read ? cReadDone : cReadFailed);
+}
+
+bool tAsyncFile::fReadWholeOnThread()
+{
+    void* block = mSize < 0x100000000ull ? mWhole.mAlloc(mSize, mPath) : nullptr;
+    if (block == nullptr)
+    {
+        return false;
+    }
+    const u32 bytes = static_cast<u32>(mSize);
+    mRead = {block, bytes, 0, bytes, 0, 0};
+    if (!fStreamRead())
+    {
+        mWhole.mFree(block);
+        mRead.mDestination = nullptr;
+        mRead.mCapacity = 0;
+        return false;
+    }
+    return true;
 }
 
 void tAsyncFile::fReadOnThread()
@@ -181,7 +233,12 @@ bool tAsyncFile::fStreamRead()
     {
         const u64 skip = rangeStart > blockStart ? rangeStart % cBlock : 0;
         const u64 rest = rangeEnd - blockStart;
-        const u64 readSize = rest < cBlock ? (rest + cSector - 1) / cSector * cSector : cBlock;
+        u64 readSize = rest < cBlock ? (rest + cSector - 1) / cSector * cSector : cBlock;
+        // No more than the file holds: a read past its end would take one more call to find it.
+        if (mSize > blockStart && readSize > mSize - blockStart)
+        {
+            readSize = mSize - blockStart;
+        }
         const u64 valid = (rest < cBlock ? rest : cBlock) - skip;
         // The last block of the file ends short of its sector: only the valid bytes must come.
         const std::size_t got = file.fReadAt(block, static_cast<std::size_t>(readSize), blockStart);
@@ -243,27 +300,37 @@ void tAsyncFile::fBlockUntilReadDone() const noexcept
 
 u64 tAsyncFile::fProgressCount() noexcept
 {
-    tProgressEvent& event = fProgressEvent();
-    std::lock_guard lock(event.mLock);
-    return event.mCount;
+    return fProgressEvent().mCount.load(std::memory_order_seq_cst);
 }
 
 void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
 {
     tProgressEvent& event = fProgressEvent();
+    if (event.mCount.load(std::memory_order_seq_cst) != seen)
+    {
+        return;
+    }
+    // Counted as a waiter before the count is looked at again under the lock: a reader that
+    // counts after that look sees the waiter and notifies, one that counted before it is seen.
     std::unique_lock lock(event.mLock);
+    event.mWaiters.fetch_add(1, std::memory_order_seq_cst);
     event.mChanged.wait_for(lock, std::chrono::milliseconds(milliseconds),
-                            [&event, seen] { return event.mCount != seen; });
+                            [&event, seen] { return event.mCount.load(std::memory_order_seq_cst) != seen; });
+    event.mWaiters.fetch_sub(1, std::memory_order_relaxed);
 }
 
 void tAsyncFile::fSignalProgress() noexcept
 {
     tProgressEvent& event = fProgressEvent();
+    event.mCount.fetch_add(1, std::memory_order_seq_cst);
+    if (event.mWaiters.load(std::memory_order_seq_cst) != 0)
     {
-        std::lock_guard lock(event.mLock);
-        ++event.mCount;
+        // Taking the lock waits out a waiter between its look at the count and its sleep.
+        {
+            std::lock_guard lock(event.mLock);
+        }
+        event.mChanged.notify_all();
     }
-    event.mChanged.notify_all();
 }
 
 s32 tAsyncFileSystem::fReaderAffinityMask(u32 processors) noexcept

@@ -48,9 +48,25 @@ public:
         u32 mCompressed = 0;
     };
 
+    // Where a whole-file read puts the file: `mAlloc` gives a block of the file's size on the
+    // reader thread once the size is known (null refuses the file), `mFree` gives it back.
+    struct tWholeFileBlock
+    {
+        void* (*mAlloc)(u64 size, const tFilePathPtr& path) = nullptr;
+        void (*mFree)(void* block) = nullptr;
+    };
+
     // Queues the open of a file at a priority, on the given reader or the file system's.
     static tAsyncFilePtr fOpen(const tFilePathPtr& path, u32 priority,
                                tAsyncFileReaderQueue* queue = nullptr);
+    // Queues the open of a file and the read of all of it in one trip to the reader: the state
+    // goes from cOpenPending to cReadDone (the block is then taken with `fTakeBuffer`), to
+    // cOpenFailed (no file, or an empty one) or to cReadFailed (a file of 4 GiB or more, a
+    // refused block or a failed read; the block is then given back already). The handle is
+    // closed on the reader as soon as the read ends; the write time is the one at the open.
+    static tAsyncFilePtr fOpenAndReadWhole(const tFilePathPtr& path, u32 priority,
+                                           const tWholeFileBlock& block,
+                                           tAsyncFileReaderQueue* queue = nullptr);
     // A read request on an open file, sharing its handle.
     static tAsyncFilePtr fCreateRead(tAsyncFile& file, u64 offset);
 
@@ -101,6 +117,8 @@ protected:
     // Deleted on the reader thread for a file, at its last release for a read request.
     virtual ~tAsyncFile();
     void fSetState(eState state) noexcept { mState.store(state, std::memory_order_release); }
+    // Reads the whole file just opened into a block of its own (a whole-file request).
+    bool fReadWholeOnThread();
     // Streams the current read into its destination; false on any failure.
     bool fStreamRead();
 
@@ -114,6 +132,7 @@ protected:
     u64 mSize = 0;
     std::atomic<u32> mState{0};
     tReadDesc mRead;
+    tWholeFileBlock mWhole;
     tFilePathPtr mPath;
     u64 mBaseOffset = 0;
 };

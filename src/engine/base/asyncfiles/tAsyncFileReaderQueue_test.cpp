@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <random>
@@ -332,6 +333,78 @@ TEST_F(AsyncFileOnDisk, OpensAndReadsOnTheReaderThread)
     ASSERT_TRUE(fSettled(empty));
     EXPECT_EQ(missing->fState(), tAsyncFile::cOpenFailed);
     EXPECT_EQ(empty->fState(), tAsyncFile::cOpenFailed);
+}
+
+// Blocks of whole-file reads, counted; a size of `gRefusedSize` is refused.
+std::atomic<int> gWholeBlocks{0};
+std::atomic<u64> gRefusedSize{~0ull};
+
+void* fAllocCounted(u64 size, const tFilePathPtr&)
+{
+    if (size == gRefusedSize.load())
+    {
+        return nullptr;
+    }
+    ++gWholeBlocks;
+    return new u8[size];
+}
+
+void fFreeCounted(void* block)
+{
+    --gWholeBlocks;
+    delete[] static_cast<u8*>(block);
+}
+
+// One request opens and reads a loose file: the block comes from the owner's allocator once the
+// size is known, and every block it gave is given back whatever becomes of the request.
+TEST_F(AsyncFileOnDisk, AWholeFileIsOpenedAndReadInOneRequest)
+{
+    // Two 64 KB blocks and a tail that ends inside a sector.
+    std::string bytes(0x10000 * 2 + 1234, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    }
+    fWriteRaw("data/Whole.bin", bytes);
+    fWriteRaw("data/refused.bin", "0123456789");
+    fWriteRaw("data/kept.bin", "abc");
+    fWriteRaw("data/empty.bin", "");
+    gRefusedSize = 10;
+    const tAsyncFile::tWholeFileBlock counted{&fAllocCounted, &fFreeCounted};
+    {
+        const tAsyncFilePtr whole =
+            tAsyncFile::fOpenAndReadWhole(tFilePathPtr("data\\whole.bin"), 2, counted, mQueue.get());
+        const tAsyncFilePtr refused =
+            tAsyncFile::fOpenAndReadWhole(tFilePathPtr("data\\refused.bin"), 2, counted, mQueue.get());
+        const tAsyncFilePtr kept =
+            tAsyncFile::fOpenAndReadWhole(tFilePathPtr("data\\kept.bin"), 2, counted, mQueue.get());
+        const tAsyncFilePtr empty =
+            tAsyncFile::fOpenAndReadWhole(tFilePathPtr("data\\empty.bin"), 2, counted, mQueue.get());
+        const tAsyncFilePtr missing =
+            tAsyncFile::fOpenAndReadWhole(tFilePathPtr("data\\missing.bin"), 2, counted, mQueue.get());
+        for (const tAsyncFilePtr* file : {&whole, &refused, &kept, &empty, &missing})
+        {
+            ASSERT_TRUE(fSettled(*file));
+        }
+        ASSERT_EQ(whole->fState(), tAsyncFile::cReadDone);
+        EXPECT_EQ(whole->fSize(), bytes.size());
+        EXPECT_NE(whole->fLastWriteTime(), 0u);
+        u32 capacity = 0;
+        auto* block = static_cast<u8*>(whole->fTakeBuffer(&capacity));
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(capacity, bytes.size());
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(block), capacity), bytes);
+        fFreeCounted(block);
+
+        EXPECT_EQ(refused->fState(), tAsyncFile::cReadFailed) << "the allocator refused its block";
+        EXPECT_EQ(refused->fTakeBuffer(), nullptr);
+        EXPECT_EQ(kept->fState(), tAsyncFile::cReadDone);
+        EXPECT_EQ(empty->fState(), tAsyncFile::cOpenFailed);
+        EXPECT_EQ(missing->fState(), tAsyncFile::cOpenFailed);
+        EXPECT_EQ(gWholeBlocks.load(), 1) << "the block of the file whose request still holds it";
+    }
+    EXPECT_EQ(gWholeBlocks.load(), 0) << "a block never taken goes with its request";
+    gRefusedSize = ~0ull;
 }
 } // namespace Ekr
 

@@ -1,6 +1,7 @@
 #include "engine/base/workers/tEventThread.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "platform/thread/Event.hpp"
 
 namespace Ekr
 {
@@ -8,21 +9,18 @@ tEventThread::tEventThread(const char* name, s32 affinityMask) noexcept
     : mName(name), mAffinityMask(affinityMask)
 {
     mExitEvent.fCreate(false, false);
-    mWakeEvent.fCreate(false, false);
 }
 
 tEventThread::~tEventThread()
 {
     fStopThread();
     mExitEvent.fClose();
-    mWakeEvent.fClose();
 }
 
 bool tEventThread::fStartThread() noexcept
 {
     mRunning.store(1, std::memory_order_release);
-    if (!mExitEvent.fIsCreated() || !mWakeEvent.fIsCreated() ||
-        !mThread.fStart(&fThreadProcedure, mName, this, mAffinityMask))
+    if (!mExitEvent.fIsCreated() || !mThread.fStart(&fThreadProcedure, mName, this, mAffinityMask))
     {
         mRunning.store(0, std::memory_order_release);
         fLogRaw(LOG_GROUP_NONE, "The thread \"%s\" could not be started\n", mName);
@@ -36,10 +34,32 @@ void tEventThread::fStopThread() noexcept
     mRunning.store(0, std::memory_order_release);
     if (mThread.fIsRunning())
     {
-        mWakeEvent.fSignal();
+        fWake();
         mExitEvent.fWait();
     }
     mThread.fDestroy();
+}
+
+void tEventThread::fWake() noexcept
+{
+    if (mWakeWord.exchange(cWakePending, std::memory_order_acq_rel) == cSleeping)
+    {
+        Platform::fWakeWord(mWakeWord, false);
+    }
+}
+
+void tEventThread::fWaitForWake() noexcept
+{
+    u32 state = cIdle;
+    if (mWakeWord.compare_exchange_strong(state, cSleeping, std::memory_order_acq_rel))
+    {
+        while (mWakeWord.load(std::memory_order_acquire) == cSleeping)
+        {
+            Platform::fWaitOnWord(mWakeWord, cSleeping);
+        }
+    }
+    // Cleared before the pass looks at any work: a wake from here on asks for one more pass.
+    mWakeWord.exchange(cIdle, std::memory_order_acq_rel);
 }
 
 u32 tEventThread::fThreadProcedure(void* argument)
@@ -48,7 +68,7 @@ u32 tEventThread::fThreadProcedure(void* argument)
     self->fOnThreadStart();
     while (self->mRunning.load(std::memory_order_acquire) == 1)
     {
-        self->mWakeEvent.fWait();
+        self->fWaitForWake();
         if (self->mRunning.load(std::memory_order_acquire) == 0)
         {
             break;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The base of every long-lived engine worker: a named thread that sleeps on its auto-reset
-// wake event and runs one pass of work (`fProcess`) each time it is woken, until it is told to
+// The base of every long-lived engine worker: a named thread that sleeps on its wake word and
+// runs one pass of work (`fProcess`) each time it is woken, until it is told to
 // stop. Producers queue their work first and wake the thread second; wakes that arrive during
 // a pass collapse into one more pass, so a pass takes everything queued when it starts.
 //
@@ -24,7 +24,10 @@ public:
     tEventThread(const tEventThread&) = delete;
     tEventThread& operator=(const tEventThread&) = delete;
 
-    void fWake() noexcept { mWakeEvent.fSignal(); }
+    // Only the first wake after a pass starts does anything, and it calls into the operating
+    // system only when the thread sleeps: later ones find a pass still to come that will see
+    // their work.
+    void fWake() noexcept;
     void fSetAffinity(s32 affinityMask) noexcept { mThread.fSetAffinity(affinityMask); }
     // Whether the thread was started and has not been stopped.
     bool fIsRunning() const noexcept { return mRunning.load(std::memory_order_acquire) != 0; }
@@ -44,11 +47,18 @@ protected:
 
 private:
     static u32 fThreadProcedure(void* argument);
+    // Sleeps until a wake asks for a pass (at once when one already did), then clears the ask.
+    void fWaitForWake() noexcept;
 
     std::atomic<u32> mRunning{0};
+    // cIdle while a pass runs or is about to, cWakePending once a wake asked for another pass,
+    // cSleeping while the thread waits on it.
+    static constexpr u32 cIdle = 0;
+    static constexpr u32 cWakePending = 1;
+    static constexpr u32 cSleeping = 2;
+    std::atomic<u32> mWakeWord{cIdle};
     tThread mThread;
     tEvent mExitEvent;
-    tEvent mWakeEvent;
     const char* mName;
     s32 mAffinityMask;
 };

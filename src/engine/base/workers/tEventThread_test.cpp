@@ -1,6 +1,7 @@
 #include "engine/base/workers/tEventThread.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
+#include "platform/thread/Event.hpp"
 #include "platform/thread/Thread.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
 
@@ -77,6 +78,64 @@ TEST(EventThread, WakesDuringAPassCollapseIntoOne)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(counters.mPasses.load(), 3u);
     EXPECT_TRUE(counters.mStarted);
+}
+
+// Work queued before a wake is always seen by a pass, however the wakes fall against the
+// thread's sleeps: no wake is lost.
+TEST(EventThread, EveryWakeIsSeenByALaterPass)
+{
+    class tDrainingThread : public tEventThread
+    {
+    public:
+        tDrainingThread() : tEventThread("DrainingThread", -1) { fStartThread(); }
+        ~tDrainingThread() override { fStopThread(); }
+        void fProcess() override { mSeen.store(mQueued.load()); }
+        std::atomic<u32> mQueued{0};
+        std::atomic<u32> mSeen{0};
+    };
+    tDrainingThread thread;
+    std::vector<std::thread> producers;
+    for (u32 p = 0; p < 3; ++p)
+    {
+        producers.emplace_back(
+            [&thread]
+            {
+                for (u32 i = 0; i < 3000; ++i)
+                {
+                    thread.mQueued.fetch_add(1);
+                    thread.fWake();
+                    if (i % 256 == 0)
+                    {
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    }
+                }
+            });
+    }
+    for (std::thread& producer : producers)
+    {
+        producer.join();
+    }
+    EXPECT_TRUE(fEventually([&] { return thread.mSeen.load() == 9000u; }));
+}
+
+TEST(WaitOnWord, SleepsOnlyWhileTheWordHoldsTheValue)
+{
+    std::atomic<u32> word{5};
+    EXPECT_TRUE(Platform::fWaitOnWord(word, 4, 20000)) << "another value returns at once";
+    EXPECT_FALSE(Platform::fWaitOnWord(word, 5, 5)) << "the time runs out";
+    std::thread waker(
+        [&word]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            word.store(6);
+            Platform::fWakeWord(word, true);
+        });
+    while (word.load() == 5)
+    {
+        Platform::fWaitOnWord(word, 5, 20000);
+    }
+    waker.join();
+    EXPECT_EQ(word.load(), 6u);
 }
 
 TEST(EventThread, DestructionWaitsForTheExitHook)

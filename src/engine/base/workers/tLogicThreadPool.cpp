@@ -2,7 +2,9 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tThread.hpp"
+#include "platform/thread/Event.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 
@@ -51,21 +53,23 @@ void fSetRunListCall(tRunListCall call) noexcept
 
 tLogicThread::tLogicThread(u32 index) : tEventThread("LogicThread", static_cast<s32>(u32(1) << index))
 {
-    mDoneEvent.fCreate(true, true);
-    if (mDoneEvent.fIsCreated())
-    {
-        fStartThread();
-    }
+    fStartThread();
 }
 
 tLogicThread::~tLogicThread()
 {
     fStopThread();
-    mDoneEvent.fClose();
+}
+
+void tLogicThread::fStart(tLogicJobCount& done)
+{
+    mDone = &done;
+    mPending.store(1, std::memory_order_release);
+    fWake();
 }
 
 void tLogicThread::fStartRunList(s32 kind, f32 frameTime, tLogic* const* items, u32 first, u32 stride,
-                                 u32 count)
+                                 u32 count, tLogicJobCount& done)
 {
     mListKind = kind;
     mFrameTime = frameTime;
@@ -73,22 +77,26 @@ void tLogicThread::fStartRunList(s32 kind, f32 frameTime, tLogic* const* items, 
     mFirst = first;
     mStride = stride;
     mItemCount = count;
-    mDoneEvent.fReset();
-    fWake();
+    fStart(done);
 }
 
-void tLogicThread::fStartCallback(const tLogicThreadCallback* job, u32 first, u32 stride, u32 count)
+void tLogicThread::fStartCallback(const tLogicThreadCallback* job, u32 first, u32 stride, u32 count,
+                                  tLogicJobCount& done)
 {
     mCallbackJob = job;
     mFirst = first;
     mStride = stride;
     mItemCount = count;
-    mDoneEvent.fReset();
-    fWake();
+    fStart(done);
 }
 
-void tLogicThread::fRunPending()
+bool tLogicThread::fRunPending()
 {
+    // Taken once: by the worker, or by the waiting thread when the worker's thread is gone.
+    if (mPending.exchange(0, std::memory_order_acq_rel) == 0)
+    {
+        return false;
+    }
     if (mListItems != nullptr)
     {
         fVisitList(mListKind, mFrameTime, mListItems, mFirst, mStride, mItemCount);
@@ -100,7 +108,12 @@ void tLogicThread::fRunPending()
         fVisitCallback(*mCallbackJob, mFirst, mStride, mItemCount);
         mCallbackJob = nullptr;
     }
-    mDoneEvent.fSignal();
+    std::atomic<u32>& running = mDone->mRunning;
+    if (running.fetch_sub(1, std::memory_order_acq_rel) == (tLogicJobCount::cWaiting | 1))
+    {
+        Platform::fWakeWord(running, false);
+    }
+    return true;
 }
 
 void tLogicThread::fProcess()
@@ -178,12 +191,15 @@ void tLogicThreadPool::fRunList(s32 kind, f32 frameTime, const tGrowableArray<tL
         return;
     }
     mPendingList = &list;
+    // A worker whose first item lies past the end would visit nothing: it is not woken.
+    mJob.mRunning.store(std::min(selection.mStride, count), std::memory_order_relaxed);
     u32 first = 0;
-    for (u32 i = mThreadCount; i-- > 0;)
+    for (u32 i = mThreadCount; i-- > 0 && first < count;)
     {
         if ((selection.mMask & (u32(1) << i)) != 0)
         {
-            mThreads[i]->fStartRunList(kind, frameTime, list.fBegin(), first++, selection.mStride, count);
+            mThreads[i]->fStartRunList(kind, frameTime, list.fBegin(), first++, selection.mStride, count,
+                                       mJob);
         }
     }
     if (waitNow)
@@ -205,12 +221,13 @@ void tLogicThreadPool::fRunCallback(const tLogicThreadCallback& job, u32 count, 
         fVisitCallback(job, 0, 1, count);
         return;
     }
+    mJob.mRunning.store(std::min(selection.mStride, count), std::memory_order_relaxed);
     u32 first = 0;
-    for (u32 i = 0; i < mThreadCount; ++i)
+    for (u32 i = 0; i < mThreadCount && first < count; ++i)
     {
         if ((selection.mMask & (u32(1) << i)) != 0)
         {
-            mThreads[i]->fStartCallback(&job, first++, selection.mStride, count);
+            mThreads[i]->fStartCallback(&job, first++, selection.mStride, count, mJob);
         }
     }
     fWaitForWorkers();
@@ -234,22 +251,29 @@ u32 tLogicThreadPool::fEnableWorkers(u32 mask) noexcept
 
 void tLogicThreadPool::fWaitForWorkers()
 {
-    // Workers not given this job still have their done event set from their last one.
-    for (u32 i = 0; i < mThreadCount; ++i)
+    std::atomic<u32>& running = mJob.mRunning;
+    for (u32 seen = running.load(std::memory_order_acquire); (seen & ~tLogicJobCount::cWaiting) != 0;
+         seen = running.load(std::memory_order_acquire))
     {
-        tLogicThread& worker = *mThreads[i];
-        if ((mUsableMask & (u32(1) << i)) == 0)
+        // Marked as sleeping first, so that the share which ends the job knows to wake it.
+        if ((seen & tLogicJobCount::cWaiting) == 0 &&
+            !running.compare_exchange_weak(seen, seen | tLogicJobCount::cWaiting, std::memory_order_acq_rel))
         {
             continue;
         }
-        while (!worker.fDoneEvent().fWait(cWaitSliceMs))
+        if (Platform::fWaitOnWord(running, seen | tLogicJobCount::cWaiting, cWaitSliceMs))
         {
-            if (!worker.fIsRunning())
+            continue;
+        }
+        for (u32 i = 0; i < mThreadCount; ++i)
+        {
+            if ((mUsableMask & (u32(1) << i)) != 0 && !mThreads[i]->fIsRunning())
             {
-                // Its thread is gone and will never finish the job: the share is run here.
-                worker.fRunPending();
+                // Its thread is gone and will never take the job: the share is run here.
+                mThreads[i]->fRunPending();
             }
         }
     }
+    running.store(0, std::memory_order_relaxed);
 }
 } // namespace Ekr

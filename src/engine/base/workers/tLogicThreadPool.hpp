@@ -4,9 +4,11 @@
 // logic object on each of its run lists; the lists whose names end in MT are split over a
 // fixed set of "LogicThread" workers, one per processor, worker i pinned to processor i. With
 // P workers taking part, the k-th of them takes the items k, k + P, k + 2P ... of the list:
-// the split needs no shared counter and no lock, and each item is visited by exactly one
-// worker. The driving thread (the main thread) waits for the workers' done events. The pool
-// also runs a plain callback over an index range the same way.
+// the split needs no lock, and each item is visited by exactly one worker; a worker that would
+// get no item is not woken. The driving thread
+// (the main thread) waits on one count of the shares still running, which the worker that ends
+// the last share wakes, so a job costs it one sleep at most. The pool also runs a plain
+// callback over an index range the same way.
 //
 // Every wait is bounded: a worker whose thread did not start never takes part in a job, and a
 // worker found without a running thread while its job is outstanding has its share run by the
@@ -17,6 +19,8 @@
 #include "engine/base/workers/tEventThread.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+
+#include <atomic>
 
 namespace Ekr
 {
@@ -52,6 +56,14 @@ struct tLogicThreadCallback
     u32 (*mCallbackFunction)(void* userData, u32 index);
 };
 
+// The shares of one job still running; the top bit is set while the driving thread sleeps on
+// the count, and the share that ends the job then wakes it.
+struct tLogicJobCount
+{
+    static constexpr u32 cWaiting = 0x80000000u;
+    std::atomic<u32> mRunning{0};
+};
+
 class tLogicThread : public tEventThread
 {
 public:
@@ -59,20 +71,22 @@ public:
     explicit tLogicThread(u32 index);
     ~tLogicThread() override;
 
-    // Stores the job, clears the done event and wakes the worker. The worker visits the
-    // indices first, first + stride ... below count.
-    void fStartRunList(s32 kind, f32 frameTime, tLogic* const* items, u32 first, u32 stride, u32 count);
-    void fStartCallback(const tLogicThreadCallback* job, u32 first, u32 stride, u32 count);
-    // Runs the stored job (if any) on the calling thread and signals the done event.
-    void fRunPending();
-
-    // Manual reset: set while the worker is idle.
-    tEvent& fDoneEvent() noexcept { return mDoneEvent; }
+    // Stores the job and wakes the worker. The worker visits the indices first, first + stride
+    // ... below count, then counts its share off `done`.
+    void fStartRunList(s32 kind, f32 frameTime, tLogic* const* items, u32 first, u32 stride, u32 count,
+                       tLogicJobCount& done);
+    void fStartCallback(const tLogicThreadCallback* job, u32 first, u32 stride, u32 count,
+                        tLogicJobCount& done);
+    // Runs the stored job on the calling thread unless the worker has taken it already; true
+    // when it ran here.
+    bool fRunPending();
 
 protected:
     void fProcess() override;
 
 private:
+    void fStart(tLogicJobCount& done);
+
     s32 mListKind = cRunListCount;
     f32 mFrameTime = 0.0f;
     tLogic* const* mListItems = nullptr;
@@ -80,7 +94,9 @@ private:
     u32 mStride = 0;
     u32 mItemCount = 0;
     const tLogicThreadCallback* mCallbackJob = nullptr;
-    tEvent mDoneEvent;
+    tLogicJobCount* mDone = nullptr;
+    // 1 from the start of a job until the worker (or the waiting thread) takes it.
+    std::atomic<u32> mPending{0};
 };
 
 class tLogicThreadPool : public tRefCounter
@@ -128,6 +144,7 @@ private:
 
     tLogicThread** mThreads = nullptr;
     u32 mThreadCount = 0;
+    tLogicJobCount mJob;
     const tGrowableArray<tLogic*>* mPendingList = nullptr;
     u32 mActiveMask = 0;
     // The workers whose thread started: the only ones that take part in jobs.

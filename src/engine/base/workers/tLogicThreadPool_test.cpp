@@ -155,6 +155,33 @@ TEST_F(LogicThreadPool, ACallbackIsSplitFromTheLowestWorkerUpAndCanStopEarly)
     }
 }
 
+// Jobs that end as fast as they start, one after the other: each ends once all its shares have,
+// and every item is visited by its worker of the split.
+TEST_F(LogicThreadPool, ManyShortJobsEachWaitForAllTheirShares)
+{
+    tLogicThreadPool pool(3);
+    for (u32 round = 0; round < 400; ++round)
+    {
+        tVisits visits(7);
+        fMakeList(visits, 7);
+        pool.fRunList(cRunListAnimateMT, 0.1f, mList, false, round % 2 == 0);
+        pool.fWaitAll();
+        ASSERT_TRUE(visits.fEachOnce()) << round;
+        ASSERT_EQ(visits.fWorkers(pool), (std::vector<u32>{2, 1, 0, 2, 1, 0, 2})) << round;
+        tVisits called(5);
+        pool.fRunCallback({&called, &fCallback}, 5, false);
+        ASSERT_EQ(called.fWorkers(pool), (std::vector<u32>{0, 1, 2, 0, 1})) << round;
+        // Fewer items than workers: the job ends with the shares that have items.
+        tVisits few(2);
+        fMakeList(few, 2);
+        pool.fRunList(cRunListAnimateMT, 0.1f, mList, false, true);
+        ASSERT_EQ(few.fWorkers(pool), (std::vector<u32>{2, 1})) << round;
+        tVisits one(1);
+        pool.fRunCallback({&one, &fCallback}, 1, false);
+        ASSERT_EQ(one.fWorkers(pool), (std::vector<u32>{0})) << round;
+    }
+}
+
 TEST_F(LogicThreadPool, SparingTheFirstTwoWorkersKeepsOneWorkerAtLeast)
 {
     tLogicThreadPool pool(3);

@@ -32,6 +32,13 @@ void tLoadInPlaceResourceBuffer::fAlloc(u32 size, const tAllocStamp& stamp) noex
     }
 }
 
+void tLoadInPlaceResourceBuffer::fAdopt(u8* data, u32 size) noexcept
+{
+    fFree();
+    mData = data;
+    mSize = data != nullptr ? size : 0;
+}
+
 void tLoadInPlaceResourceBuffer::fFree() noexcept
 {
     if (mData != nullptr)

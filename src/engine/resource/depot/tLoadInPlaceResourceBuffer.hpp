@@ -25,6 +25,9 @@ public:
     // failure there is no block and the size is 0, so a caller goes on only when `fSize`
     // reaches what it asked.
     void fAlloc(u32 size, const tAllocStamp& stamp) noexcept;
+    // Takes a block of `size` bytes that came from the resource memory (read on the file
+    // reader into a block of its own) in place of any block held before.
+    void fAdopt(u8* data, u32 size) noexcept;
     // Frees the block, if any.
     void fFree() noexcept;
     // Moves the content to a block of the new size, keeping what fits; nothing changes on

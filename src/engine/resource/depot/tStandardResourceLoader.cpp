@@ -1,5 +1,7 @@
 #include "engine/resource/depot/tStandardResourceLoader.hpp"
 
+#include "engine/base/memory/tMemoryProviders.hpp"
+
 namespace Ekr
 {
 tStandardResourceLoader::~tStandardResourceLoader() = default;
@@ -15,10 +17,29 @@ const tResourceLoader* tStandardResourceLoader::fIsA(Rtti::tClassId classId) con
     return classId == fClassId() ? this : tResourceLoader::fIsA(classId);
 }
 
+namespace
+{
+// The block of a whole loose file, given on the file reader once its size is known.
+void* fAllocWholeFile(u64 size, const tFilePathPtr& path)
+{
+    const u32 bytes = static_cast<u32>(size);
+    return tResourceMemoryProvider::fInstance().fAlloc(
+        bytes, tAllocStamp("Resource", __FILE__, __LINE__, "", bytes, path.fCStr()));
+}
+
+void fFreeWholeFile(void* block)
+{
+    tResourceMemoryProvider::fInstance().fFree(block);
+}
+} // namespace
+
 void tStandardResourceLoader::fInitiateLoad()
 {
     tResourceLoader::fInitiateLoad();
-    mFile = tAsyncFile::fOpen(mResource->fGetPath(), mResource->fLoadPriority());
+    // A loose file is opened and read in one trip to the reader.
+    mWhole = true;
+    mFile = tAsyncFile::fOpenAndReadWhole(mResource->fGetPath(), mResource->fLoadPriority(),
+                                          {&fAllocWholeFile, &fFreeWholeFile});
 }
 
 void tStandardResourceLoader::fSetPriority(u32 priority)
@@ -39,6 +60,12 @@ s32 tStandardResourceLoader::fUpdate()
         }
         if (mFile->fFailed())
         {
+            if (mWhole && mFile->fState() == tAsyncFile::cReadFailed && fCancelRequested())
+            {
+                // A cancelled load never got to its read before.
+                fOnLoadFailed();
+                return cCancelled;
+            }
             if (mFile->fState() == tAsyncFile::cOpenFailed)
             {
                 fOnOpenFailed();
@@ -97,7 +124,20 @@ void tStandardResourceLoader::fOnFileOpened()
 
 void tStandardResourceLoader::fOnReadComplete()
 {
-    mFile->fTakeBuffer();
+    u32 bytes = 0;
+    void* block = mFile->fTakeBuffer(&bytes);
+    if (mWhole)
+    {
+        tLoadInPlaceResourceBuffer* buffer = fBuffer();
+        if (buffer == nullptr)
+        {
+            fFreeWholeFile(block);
+            mFailed = true;
+            fOnLoadFailed();
+            return;
+        }
+        buffer->fAdopt(static_cast<u8*>(block), bytes);
+    }
     fOnLoadSucceeded();
 }
 

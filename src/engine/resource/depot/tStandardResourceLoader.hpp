@@ -1,8 +1,8 @@
 #pragma once
 
-// Loads a loose file whole: opens it on the file reader, sizes the resource's buffer to the
-// file and reads the file into it. The completion steps are virtual so that loaders of files
-// inside a package reuse the update and replace the open. Loaders come from a pool.
+// Loads a loose file whole: the file reader opens it and reads it into a block of its size in
+// one request, which the resource's buffer then takes. The completion steps are virtual so that loaders of
+// files inside a package reuse the update and replace the open. Loaders come from a pool.
 
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/resource/depot/tResourceLoader.hpp"
@@ -37,5 +37,7 @@ protected:
 
     tAsyncFilePtr mFile;
     bool mFailed = false;
+    // The file is opened and read in one request (this class's own open of a loose file).
+    bool mWhole = false;
 };
 } // namespace Ekr
