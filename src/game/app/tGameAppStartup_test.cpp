@@ -1259,6 +1259,28 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
             EXPECT_TRUE(fLit(pixel, grass, fDot(x), 3.0f)) << x << ": " << fText(pixel);
         }
     }
+
+    // The decal behind the tower, 4 x 2 at (-5, 0.01, 3), facing up (N.L 0.8), seen from its far
+    // side, shows the crate's checker lit: the centres of its quarters are lit texels within 2
+    // per channel, neighbouring quarters differ and diagonal ones match (its geometry must reach
+    // the device).
+    {
+        const Ekr::Gfx::tCamera camera =
+            fDrawFrom(Ekr::Math::tVec3f(-5.0f, 6.0f, 9.0f), Ekr::Math::tVec3f(-5.0f, 0.0f, 3.0f));
+        const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
+        const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
+        const auto fQuarter = [&](Ekr::f32 a, Ekr::f32 b)
+        { return fPixel(camera, Ekr::Math::tVec3f(-5.0f + a, 0.01f, 3.0f + b)); };
+        const auto fTexel = [&](const Ekr::Math::tVec3f& pixel)
+        { return fLit(pixel, dark, 0.8f, 2.0f) ? 0 : fLit(pixel, light, 0.8f, 2.0f) ? 1 : -1; };
+        const int first = fTexel(fQuarter(-1.0f, -0.5f));
+        const int second = fTexel(fQuarter(1.0f, -0.5f));
+        EXPECT_NE(first, -1) << fText(fQuarter(-1.0f, -0.5f));
+        EXPECT_NE(second, -1) << fText(fQuarter(1.0f, -0.5f));
+        EXPECT_NE(first, second);
+        EXPECT_EQ(fTexel(fQuarter(1.0f, 0.5f)), first) << fText(fQuarter(1.0f, 0.5f));
+        EXPECT_EQ(fTexel(fQuarter(-1.0f, 0.5f)), second) << fText(fQuarter(-1.0f, 0.5f));
+    }
     app.fShutdown();
 }
 } // namespace
