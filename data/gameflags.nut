@@ -9,3 +9,9 @@ MapType <- {
     MiniGame = 4,
     Dev = 5,
 }
+
+// The game events logics and goals send to entities that scripts answer, by their ids.
+GameEvent <- {
+    TargetAcquired = 6,
+    UserFireBegin = 11,
+}

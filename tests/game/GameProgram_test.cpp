@@ -3,6 +3,7 @@
 // what it writes to standard error.
 
 #include "pakbuild/PackageBuilder.hpp"
+#include "tablec/TableCompiler.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TempFolder.hpp"
 
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -352,6 +354,21 @@ double fStoppedAfter(const std::string& text)
     return seconds;
 }
 
+// The sample tree the build compiled, from its loose files, run in the tree with the files given
+// (name and bytes: option files, replaced files) and with frames of one sixtieth of a second back
+// to back, until the level's script ends the game.
+TestSupport::tChildResult fRunSampleTree(const tGameTree& tree,
+                                         const std::vector<std::pair<std::string, std::string>>& files)
+{
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    for (const auto& [name, bytes] : files)
+    {
+        fs::remove(tree.fRoot() / name);
+        tree.fWrite(name, bytes);
+    }
+    return tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+}
+
 // The sample tree the build compiled, run from its loose files and from its package alone, with
 // frames one sixtieth of a second of game time each and no waiting between them: the front end
 // comes up, its script asks for the development level two seconds in, the level's phases run in
@@ -410,16 +427,16 @@ TEST(GameProgram, TheDevLevelsWindmillCreaksTheSameInEveryRun)
     for (int run = 0; run < 2; ++run)
     {
         const tGameTree tree;
-        fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
-        tree.fWrite("anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n");
         const TestSupport::tChildResult result =
-            tree.fRun({"GAVROLT_HEADLESS_FAST_FRAMES=1", "GAVROLT_HEADLESS_CLOSE_FRAMES=6000"});
+            fRunSampleTree(tree, {{"anim.ini", "Debug_Anim_LogKeyFrameEvents = 1\n"}});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         std::string events;
         std::istringstream lines(result.mErrors);
         for (std::string line; std::getline(lines, line);)
         {
-            if (line.find("Key-frame event") != std::string::npos)
+            // The windmill's events; the footsteps of the level's wave go to its soldiers.
+            if (line.find("Key-frame event") != std::string::npos &&
+                line.find("'dev_windmill'") != std::string::npos)
             {
                 EXPECT_EQ(line, "Key-frame event 'creak' (type 7, 0.500 s) to 'dev_windmill': not handled");
                 events += line + "\n";
@@ -481,5 +498,150 @@ TEST(GameProgram, TheMusicIsHeardOnTheBuiltSoundBanks)
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
 #endif
+}
+} // namespace
+
+namespace
+{
+// The wave lines of a run (the "WaveList" log group), in their order, without the lines of units
+// that leave after reaching the goal box: those come as their fade-out ends, near the end of the
+// level's three seconds.
+std::vector<std::string> fWaveLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        if ((line.starts_with("Wave ") || line.starts_with("Goal box ")) &&
+            line.find("reached the goal box") == std::string::npos)
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The main road of the development level, run twice: its script adds the level table's wave
+// list, whose one wave of four soldiers readies and waits a tenth of a second each, then
+// launches from the spawn generator "gen_north"; the soldiers come out a quarter of a second
+// apart and walk the generator's exit and the short road into the goal box's zone, 4 metres
+// from where they appear. The turret beside the road (a rifle of range 8 firing every half
+// second, 50 a hit) destroys a soldier of 50 hit points with each hit; a soldier it misses
+// reaches the goal box and takes its 10 (the unit row's goal damage) off the box's 100. Once the
+// fourth is out the list has sent its one wave and ends. How many of the four the turret
+// destroys depends on when it takes its targets, so the run checks that it destroys some, that
+// every other soldier takes its 10 off the box in turn, and that the second run gives the same
+// lines.
+TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRuns)
+{
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        const tGameTree tree;
+        const TestSupport::tChildResult result =
+            fRunSampleTree(tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        const std::vector<std::string> lines = fWaveLines(result.mErrors);
+        const auto fCount = [&lines](const std::string& line)
+        { return std::count(lines.begin(), lines.end(), line); };
+        ASSERT_FALSE(lines.empty()) << result.mErrors;
+        EXPECT_EQ(lines.front(), "Wave launched from gen_north with 0 of 4 units out") << result.mErrors;
+        for (int unit = 1; unit <= 4; ++unit)
+        {
+            EXPECT_EQ(fCount("Wave unit SOLDIER " + std::to_string(unit) + " of 4 out of gen_north"), 1)
+                << result.mErrors;
+        }
+        const auto destroyed = fCount("Wave unit SOLDIER destroyed");
+        EXPECT_GE(destroyed, 1) << result.mErrors;
+        for (int hit = 1; hit <= 4 - destroyed; ++hit)
+        {
+            EXPECT_EQ(fCount("Goal box dev_goalbox hit by SOLDIER for 10: " + std::to_string(100 - 10 * hit) +
+                             " of 100 hit points left"),
+                      1)
+                << result.mErrors;
+        }
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 4 - destroyed) << result.mErrors;
+        // The list's one wave is out: the list ends.
+        const auto finished = std::find(lines.begin(), lines.end(), "Wave list dev_waves finished");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave list dev_waves finished"), 1)
+            << result.mErrors;
+        EXPECT_GT(
+            finished - std::find(lines.begin(), lines.end(), "Wave unit SOLDIER 4 of 4 out of gen_north"), 0)
+            << result.mErrors;
+        // The launch, four units out, each destroyed or at the goal box, the list's end.
+        EXPECT_EQ(lines.size(), 10u) << result.mErrors;
+        runs.push_back(lines);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+// The sample tree's units table with the goal box's hit points (columns 18 to 22) at 10: the
+// first soldier that reaches it ends the match.
+std::string fUnitsWithAWeakGoalBox()
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / "unitsshared.tab", std::ios::binary);
+    std::string text;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.starts_with("DEV_GOALBOX "))
+        {
+            std::vector<std::string> cells;
+            std::istringstream row(line);
+            for (std::string cell; std::getline(row, cell, '|');)
+            {
+                cells.push_back(cell);
+            }
+            // The row name comes first: column c is cell c + 1.
+            cells.resize(std::max<std::size_t>(cells.size(), 24));
+            for (std::size_t column = 18; column <= 22; ++column)
+            {
+                cells[column + 1] = " 10 ";
+            }
+            line.clear();
+            for (std::size_t c = 0; c < cells.size(); ++c)
+            {
+                line += (c == 0 ? "" : "|") + cells[c];
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
+
+// The main road with a goal box of 10 hit points, run twice: the soldier that reaches it takes
+// its 10, a lethal hit, which the goal box hands to the level (keeping its hit points) and
+// the match ends; the level's script sees the match ended and ends the game before its three
+// seconds are up, with status 0. The second run gives the same lines.
+TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
+{
+    std::vector<Ekr::u8> units;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(fUnitsWithAWeakGoalBox(), units, error)) << error;
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        const tGameTree tree;
+        const TestSupport::tChildResult result =
+            fRunSampleTree(tree, {{"datatables/unitsshared.tabb", std::string(units.begin(), units.end())},
+                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        const std::vector<std::string> lines = fWaveLines(result.mErrors);
+        const auto fAt = [&lines](const std::string& line)
+        { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+        const std::string destroyed = "Goal box dev_goalbox destroyed: the match ends";
+        const std::string hit = "Goal box dev_goalbox hit by SOLDIER for 10: 10 of 10 hit points left";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), destroyed), 1) << result.mErrors;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), hit), 1) << result.mErrors;
+        EXPECT_EQ(fAt(destroyed) + 1, fAt(hit)) << result.mErrors;
+        EXPECT_EQ(lines.back(), hit) << "nothing after the match end " << result.mErrors;
+        const std::vector<tLevelLine> levels = fLevelLines(result.mErrors);
+        ASSERT_EQ(levels.size(), 2u) << result.mErrors;
+        EXPECT_LT(fStoppedAfter(result.mErrors) - levels[1].mTime, 2.9)
+            << "ended by the match " << result.mErrors;
+        runs.push_back(lines);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
 }
 } // namespace

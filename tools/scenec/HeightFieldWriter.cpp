@@ -238,25 +238,38 @@ tGeometrySource fHeightFieldGeometry(const tHeightFieldSource& source)
                     vertices.mBytes.insert(vertices.mBytes.end(), bytes, bytes + sizeof(uv));
                 }
             }
-            // Two triangles a quad, counter-clockwise seen from above.
-            std::vector<u32> indices;
-            for (u32 j = 0; j + z0 < z1; ++j)
-            {
-                for (u32 i = 0; i + x0 < x1; ++i)
-                {
-                    const u32 a = i + j * width;
-                    const u32 b = a + 1;
-                    const u32 c = a + width;
-                    const u32 d = c + 1;
-                    indices.insert(indices.end(), {a, c, b, b, c, d});
-                }
-            }
-            const tGeometryIndexList& list =
-                out.mIndexLists.emplace_back(fTriangleList(indices, vertices.mNumVerts));
+            // Levels of detail, coarsest first: the quads of every fourth, second and then every
+            // vertex, each coarser level kept where its step divides the chunk's quads both ways
+            // (a chunk without quads has the one empty finest level).
+            // Each level is an index list of its own (the group's first list plus the level).
             tGeometryLodGroup& group = out.mGroups.emplace_back();
-            group.mPointerStart = static_cast<u16>(out.mIndexLists.size() - 1);
-            group.mLods.push_back({tGeometryWindow{0, static_cast<u16>(std::min<u32>(list.mNumPrimitives, 0xFFFF)),
-                                                   static_cast<u16>(std::min<u32>(vertices.mNumVerts, 0xFFFF))}});
+            group.mPointerStart = static_cast<u16>(out.mIndexLists.size());
+            for (const u32 step : {4u, 2u, 1u})
+            {
+                if (step > 1 && ((x1 - x0) % step != 0 || (z1 - z0) % step != 0 || x1 - x0 < step ||
+                                 z1 - z0 < step))
+                {
+                    continue;
+                }
+                // Two triangles a quad, counter-clockwise seen from above.
+                std::vector<u32> indices;
+                for (u32 j = 0; j + z0 < z1; j += step)
+                {
+                    for (u32 i = 0; i + x0 < x1; i += step)
+                    {
+                        const u32 a = i + j * width;
+                        const u32 b = a + step;
+                        const u32 c = a + step * width;
+                        const u32 d = c + step;
+                        indices.insert(indices.end(), {a, c, b, b, c, d});
+                    }
+                }
+                const tGeometryIndexList& list =
+                    out.mIndexLists.emplace_back(fTriangleList(indices, vertices.mNumVerts));
+                group.mLods.push_back(
+                    {tGeometryWindow{0, static_cast<u16>(std::min<u32>(list.mNumPrimitives, 0xFFFF)),
+                                     static_cast<u16>(std::min<u32>(vertices.mNumVerts, 0xFFFF))}});
+            }
         }
     }
     return out;

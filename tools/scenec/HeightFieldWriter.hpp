@@ -45,7 +45,9 @@ struct tHeightFieldSource
 void fWriteHeightField(lip::ImageWriter& writer, u32 def, const tHeightFieldSource& source);
 // The terrain's drawn geometry: per render chunk a vertex buffer of its logical vertices (in the
 // terrain's space, with their smoothed normals and texture coordinates running 0 to 1 across the
-// whole terrain) and an index group of one level of detail, both numbered as the chunk.
+// whole terrain) and an index group, both numbered as the chunk; the group's levels of detail,
+// coarsest first, take every fourth, second and then every vertex where the step divides the
+// chunk's quads both ways (neighbours at different levels are not stitched).
 tGeometrySource fHeightFieldGeometry(const tHeightFieldSource& source);
 // A scene image of that one terrain, placed at the identity; `edit` may change the definition's
 // bytes before the image is finished (tests corrupt it so).

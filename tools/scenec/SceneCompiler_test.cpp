@@ -497,4 +497,47 @@ TEST(SceneCompiler, TerrainGeometryHasAVertexBufferAndIndexGroupPerChunk)
     EXPECT_FLOAT_EQ(uv[0], 0.5f);
     EXPECT_FLOAT_EQ(uv[1], 0.f);
 }
+
+// Levels of detail of a drawn terrain, coarsest first, each an index list of its own: a chunk of
+// 4 x 4 quads gets steps 4, 2 and 1 (2, 8 and 32 triangles); a chunk of 2 x 6 quads only steps
+// 2 and 1 (6 and 24 triangles), 4 dividing neither side; one of 3 x 3 quads only step 1.
+TEST(SceneCompiler, TerrainChunksGetCoarserLevelsWhereTheirStepsFit)
+{
+    struct tCase
+    {
+        u32 mQuadsX, mQuadsZ;
+        std::vector<u32> mSteps;
+        std::vector<u32> mFaces;
+    };
+    const tCase cases[] = {{4, 4, {4, 2, 1}, {2, 8, 32}}, {2, 6, {2, 1}, {6, 24}}, {3, 3, {1}, {18}}};
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mQuadsX) + " x " + std::to_string(c.mQuadsZ));
+        Tools::tHeightFieldSource source;
+        source.mResX = c.mQuadsX;
+        source.mResZ = c.mQuadsZ;
+        source.mLengthX = static_cast<f32>(c.mQuadsX);
+        source.mLengthZ = static_cast<f32>(c.mQuadsZ);
+        source.mChunkQuadsX = c.mQuadsX;
+        source.mChunkQuadsZ = c.mQuadsZ;
+        source.mHeights.assign(static_cast<std::size_t>(c.mQuadsX + 1) * (c.mQuadsZ + 1), 0.f);
+        const Tools::tGeometrySource geometry = Tools::fHeightFieldGeometry(source);
+        ASSERT_EQ(geometry.mGroups.size(), 1u);
+        ASSERT_EQ(geometry.mGroups[0].mLods.size(), c.mFaces.size());
+        ASSERT_EQ(geometry.mIndexLists.size(), c.mFaces.size());
+        const u32 width = c.mQuadsX + 1;
+        for (std::size_t level = 0; level < c.mFaces.size(); ++level)
+        {
+            ASSERT_EQ(geometry.mGroups[0].mLods[level].size(), 1u);
+            EXPECT_EQ(geometry.mGroups[0].mLods[level][0].mNumFaces, c.mFaces[level]);
+            EXPECT_EQ(geometry.mIndexLists[level].mNumPrimitives, c.mFaces[level]);
+            // The first quad of the level spans its step: (0, 0), (0, s), (s, 0).
+            const u32 step = c.mSteps[level];
+            std::vector<u16> first(3);
+            std::memcpy(first.data(), geometry.mIndexLists[level].mBytes.data(), 6);
+            EXPECT_EQ(first, (std::vector<u16>{0, static_cast<u16>(step * width), static_cast<u16>(step)}));
+        }
+        EXPECT_EQ(geometry.mGroups[0].mPointerStart, 0u);
+    }
+}
 } // namespace Ekr

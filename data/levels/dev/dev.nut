@@ -1,6 +1,9 @@
 // The development level's script: its level logic registers the level's objects, makes the
-// road's points waypoints, starts the windmill's smoke and puts the players' cameras at the
-// level's camera point when it spawns, and three seconds into the level it ends the game.
+// road's points waypoints, starts the windmill's smoke, sends its wave list through the spawn
+// generator and puts the players' cameras at the level's camera point when it spawns, and three
+// seconds into the level, or when the match ends before, it ends the game. The generator, the
+// goal box and the turret get their logics here.
+//@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
 class DevLevelLogic extends LevelLogic
@@ -14,25 +17,21 @@ class DevLevelLogic extends LevelLogic
         local ground = level.FirstChildWithName("dev_ground")
         RegisterNamedObject(ground)
         RegisterCameraBox(ground)
-        RegisterLevelBoundsVolume(ground)
+        RegisterLevelBoundsVolume(level.FirstChildWithName("dev_level_bounds"))
         ::Effects.SpawnFx(level.FirstChildWithName("dev_windmill"), "levels/dev/smoke.fxml", -1)
         // The road's points are waypoints (named ones join the level's named points as they
-        // spawn), found by following the next points from the start; the start is the level's
-        // path start.
-        local start = PathEntity.AsPathEntity(level.FirstChildWithName("dev_road_start"))
-        local seen = {}
-        local pending = [start]
-        while (pending.len() > 0)
-        {
-            local point = pending.pop()
-            if (point.GetName() in seen)
-                continue
-            seen[point.GetName()] <- true
-            point.Logic = WaypointLogic()
-            for (local i = 0; i < point.NextPointCount(); ++i)
-                pending.push(point.NextPoint(i))
-        }
+        // spawn); the start is the level's path start.
+        local start = MakeWaypoints(level, "dev_road_start")
         RegisterPathStart(start)
+        // The main road: the generator's exit path and the goal box's road are waypoints too;
+        // the generator's units walk out along the exit, then down the nearest road start, the
+        // goal box's. The wave list sends its waves through the generator.
+        RegisterExitGenStart(MakeWaypoints(level, "dev_gen_exit"))
+        RegisterPathStart(MakeWaypoints(level, "dev_goal_road"))
+        RegisterGenerator(level.FirstChildWithName("gen_north"))
+        RegisterGoalBox(level.FirstChildWithName("dev_goalbox"))
+        AddWaveList("dev_waves").Activate()
+        WatchTheMatch(this)
         // The players' top-down cameras start at the level's camera points: player i at point
         // i, the last point for those beyond.
         RegisterCameraPoint(level.FirstChildWithName("dev_start_camera"))
@@ -44,6 +43,96 @@ class DevLevelLogic extends LevelLogic
             player.PushRTSCamera(GetCameraPoint(i < points ? i : points - 1))
         }
     }
+}
+
+// The game ends with the match (when the goal box falls): the level's logic is looked at every
+// tenth of a second.
+function WatchTheMatch(logic)
+{
+    if (logic.MatchEnded)
+        Application.ExitGame(0)
+    else
+        GameApp.AddTimedCallback(0.1, function() : (logic) { WatchTheMatch(logic) })
+}
+
+// Gives the points of the chain that starts at the named point their waypoint logic, found by
+// following the next points; returns the start.
+function MakeWaypoints(level, name)
+{
+    local start = PathEntity.AsPathEntity(level.FirstChildWithName(name))
+    local seen = {}
+    local pending = [start]
+    while (pending.len() > 0)
+    {
+        local point = pending.pop()
+        if (point.GetName() in seen)
+            continue
+        seen[point.GetName()] <- true
+        point.Logic = WaypointLogic()
+        for (local i = 0; i < point.NextPointCount(); ++i)
+            pending.push(point.NextPoint(i))
+    }
+    return start
+}
+
+// The spawn generator: it starts generating whenever its doors are open, so each wave the level
+// hands it comes out as soon as it opens for it.
+class DevGeneratorLogic extends GeneratorLogic
+{
+    function OnTick(dt)
+    {
+        if (OpenDoors)
+            StartGenerating()
+    }
+}
+
+function OnDevGeneratorCreate(entity)
+{
+    local logic = DevGeneratorLogic()
+    logic.Team = 1
+    entity.Logic = logic
+    logic.SetupByTable()
+}
+
+// The goal box the players defend (team 0).
+function OnDevGoalBoxCreate(entity)
+{
+    local logic = GoalBoxLogic()
+    logic.SetUnitID("DEV_GOALBOX")
+    logic.SetCountry("vardia")
+    logic.Team = 0
+    entity.Logic = logic
+}
+
+// The turret beside the goal box's road: a rifle in bank 0 of station 0, and the idle goal
+// that finds its targets; its master goal answers the idle goal's call to fire with a shot.
+class DevTurretGoal extends AI.EkrAIGoal
+{
+    function OnActivate()
+    {
+        ::AI.EkrAIGoal.OnActivate.call(this)
+        // The idle goal stays on the stack while nothing is above it.
+        local idle = TurretIdleGoal()
+        idle.Persist()
+        PushGoal(idle)
+    }
+    function HandleLogicEvent(event)
+    {
+        if (event.Id == ::GameEvent.UserFireBegin)
+            PushGoal(TurretOneShotFireGoal())
+        return ::AI.EkrAIGoal.HandleLogicEvent.call(this, event)
+    }
+}
+
+function OnDevTurretCreate(entity)
+{
+    local logic = TurretLogic()
+    logic.SetUnitID("DEV_TURRET")
+    logic.SetCountry("vardia")
+    logic.Team = 0
+    entity.Logic = logic
+    logic.WeaponStation(0).Bank(0).AddWeapon("DEV_RIFLE", "")
+    logic.MasterGoal = DevTurretGoal()
 }
 
 // The bridge is a breakable unit: its damage states close the waypoints of its name.

@@ -17,7 +17,12 @@ class SoldierLogic extends CharacterLogic
     }
 }
 
+// The soldier is unit "SOLDIER" of the country "vardia": its row of the units table gives its
+// hit points and the damage it does to a goal box.
 function OnSoldierCreate(entity)
 {
-    entity.Logic = SoldierLogic()
+    local logic = SoldierLogic()
+    logic.SetUnitID("SOLDIER")
+    logic.SetCountry("vardia")
+    entity.Logic = logic
 }

@@ -198,6 +198,9 @@ bool tPathDecalEntity::fSetup(const u16* indices, u32 indexCount, const tDecalRe
     }
     mDecalGeometry.fCopyVertices(vertices, vertexCount);
     mDecalGeometry.fCopyIndices(indices, indexCount);
+    // Written once: the frame walk sends no recorded range until uploads are switched on, so
+    // the decal's vertices and indices go to the device now.
+    mDecalGeometry.fSendPendingWrites();
     fSetRenderBatch(mDecalGeometry.fBatch());
     return true;
 }

@@ -77,7 +77,8 @@ public:
     void fUpdateLod(const Math::tVec3f& eye) override;
     static u32 fSortByteAt(f32 distance) noexcept;
 
-    // Takes ranges for the vertices and indices from the allocators and copies them in; when
+    // Takes ranges for the vertices and indices from the allocators, copies them in and sends
+    // them to the device at once (written once, they must not wait for a frame upload); when
     // the ranges cannot be had, or an index names no vertex, the decal has no batch and draws
     // nothing. The decal's render state overrides the material's.
     bool fSetup(const u16* indices, u32 indexCount, const tDecalRenderVertex* vertices, u32 vertexCount,

@@ -601,11 +601,17 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
               (std::map<std::string, std::string>{{"dev_bridge", ""},
                                                   {"dev_crate", "levels\\props\\crate_vardia.ekrb"},
                                                   {"dev_decal", ""},
+                                                  {"dev_gen_exit", ""},
+                                                  {"dev_gen_exit_end", ""},
+                                                  {"dev_goal_road", ""},
+                                                  {"dev_goal_road_end", ""},
+                                                  {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
                                                   {"dev_ground", ""},
                                                   {"dev_ground_mesh", ""},
                                                   {"dev_intro_0", ""},
                                                   {"dev_intro_1", ""},
                                                   {"dev_intro_2", ""},
+                                                  {"dev_level_bounds", ""},
                                                   {"dev_navmesh", "levels\\dev\\dev_nav.ekrb"},
                                                   {"dev_road_drop", ""},
                                                   {"dev_road_end", ""},
@@ -616,7 +622,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_sun", ""},
                                                   {"dev_terrain", ""},
                                                   {"dev_tower", "levels\\props\\tower.ekrb"},
-                                                  {"dev_windmill", "levels\\dev\\windmill.ekrb"}}));
+                                                  {"dev_turret", "levels\\dev\\dev_turret.ekrb"},
+                                                  {"dev_windmill", "levels\\dev\\windmill.ekrb"},
+                                                  {"gen_north", "levels\\dev\\dev_generator.ekrb"}}));
     // The crate with its mesh, the tower with its mesh, the windmill with its body's and its sails'
     // meshes, the ground and the mesh that shows it, the bridge with its unit's audio source and
     // collision box, and the navigation scene, whose definition handed the baked tiers to the
@@ -624,8 +632,12 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // the road's six, the decal, and the terrain with its four chunks and its ground-cover cloud,
     // which holds the crate scene it strews (a scene reference and its mesh) as its template; the
     // windmill's smoke (an effect system and its particle system) has joined the windmill by now;
-    // the level's sun, a light entity of its own, and the camera point the players' view starts at.
-    EXPECT_EQ(fEntities(), 36u);
+    // the level's sun, a light entity of its own, and the camera point the players' view starts at
+    // (36); the level's bounds grid, and the main road: the spawn generator with its gate's mesh
+    // and spawn point, the goal box with its crate's mesh and its zone, the turret with its
+    // post's mesh, each of the three a unit with its audio source and collision box, and the four
+    // points of the generator's exit and the goal box's road (19). No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 55u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -668,8 +680,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fHasMesh());
     EXPECT_TRUE(Ekr::Pathfinding::tNavMeshManager::fInstance().fCrowd().fIsInitialised());
     // The level script's logic is the current level: it registered the level's objects when it
-    // spawned, took its bounds from the ground (a cube of half size 24 x 0.5 x 24 at y -0.5) and
-    // ran the level's phases in order.
+    // spawned, took its bounds from its bounds grid (a cube of half size 24 x 15.5 x 24 at
+    // y 14.5: the ground's square from its underside at -1 up to 30) and ran the level's phases
+    // in order.
     const tLevelLogicPtr& level = app.fCurrentLevel();
     ASSERT_TRUE(level);
     EXPECT_EQ(tLevelLogic::fCurrent(), level.fGetRawPtr());
@@ -685,7 +698,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
         EXPECT_EQ(level->fCameraBox(team), ground) << team;
     }
     EXPECT_EQ(level->fBoundsMin(), Ekr::Math::tVec3f(-24.0f, -1.0f, -24.0f));
-    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(24.0f, 0.0f, 24.0f));
+    EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(24.0f, 30.0f, 24.0f));
     ASSERT_TRUE(level->mWaveManager);
     EXPECT_EQ(level->mWaveManager->fName(), Ekr::tStringPtr("LevelWaveManager"));
     EXPECT_GT(level->mWaveManager->fUpdates(), 0u);
@@ -853,11 +866,12 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     Ekr::tEntity* root = app.fLevelEntity();
     ASSERT_TRUE(root != nullptr && tLevelLogic::fCurrent() != nullptr);
     ASSERT_EQ(tLevelLogic::fCurrent()->fOwnerEntity(), root);
-    // The dev level's bounds are its flat ground (y from -1 to 0), so the shot flies inside the
-    // ground's slab at y = -0.5, with the ground made one that rays pass (tag 0x1000).
+    // The shot flies inside the ground's slab at y = -0.5 (within the level's bounds, which run
+    // from the ground's underside at -1 up to 30), with the ground made one that rays pass (tag
+    // 0x1000).
     Ekr::tEntity* ground = root->fFirstChildWithName(Ekr::tStringPtr("dev_ground"), false);
     ASSERT_NE(ground, nullptr);
-    ASSERT_EQ(tLevelLogic::fCurrent()->fBoundsMax().y, 0.0f);
+    ASSERT_EQ(tLevelLogic::fCurrent()->fBoundsMin().y, -1.0f);
     ground->fForEachChild([](Ekr::tEntity& child) { child.fAddGameTags(0x1000); });
     ground->fAddGameTags(0x1000);
     // The wall's near face stands at z = 9 across the flight.
@@ -917,6 +931,8 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
         });
     EXPECT_NE(impactSmoke, nullptr) << "the sample smoke's scene";
     wall->fDelete();
+    // The level's wave is out by now: its soldiers go with the level, before the scripts.
+    app.fShutdown();
 }
 
 TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
@@ -928,7 +944,7 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     ASSERT_TRUE(level != nullptr && root != nullptr);
 
     // The road comes with the level: its script made the points waypoints and registered the
-    // start.
+    // start, before the start of the main road's short road to its goal box.
     const auto fPoint = [&](const char* name)
     {
         Ekr::tPathEntity* point = level->fNamedPathPoint(Ekr::tStringPtr(name));
@@ -943,8 +959,9 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     Ekr::tPathEntity* end = fPoint("dev_road_end");
     ASSERT_TRUE(start != nullptr && drop != nullptr && fork != nullptr && left != nullptr &&
                 right != nullptr && end != nullptr);
-    ASSERT_EQ(level->fPathStartCount(tLevelLogic::cPathStart), 1u);
+    ASSERT_EQ(level->fPathStartCount(tLevelLogic::cPathStart), 2u);
     EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 0), start);
+    EXPECT_EQ(level->fPathStart(tLevelLogic::cPathStart, 1), fPoint("dev_goal_road"));
     EXPECT_EQ(fork->fNextPointCount(), 2u);
     EXPECT_TRUE(drop->fHasAnyGameTag(1u << 7)) << "the drop point carries FLAG_DROP_CARGO";
     EXPECT_EQ(drop->fQueryEnumValue(22, 5), 0) << "and its CARGO_INDEX";
@@ -1241,6 +1258,28 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
             const Ekr::Math::tVec3f pixel = fPixel(camera, Ekr::Math::tVec3f(x, y, 50.0f));
             EXPECT_TRUE(fLit(pixel, grass, fDot(x), 3.0f)) << x << ": " << fText(pixel);
         }
+    }
+
+    // The decal behind the tower, 4 x 2 at (-5, 0.01, 3), facing up (N.L 0.8), seen from its far
+    // side, shows the crate's checker lit: the centres of its quarters are lit texels within 2
+    // per channel, neighbouring quarters differ and diagonal ones match (its geometry must reach
+    // the device).
+    {
+        const Ekr::Gfx::tCamera camera =
+            fDrawFrom(Ekr::Math::tVec3f(-5.0f, 6.0f, 9.0f), Ekr::Math::tVec3f(-5.0f, 0.0f, 3.0f));
+        const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
+        const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
+        const auto fQuarter = [&](Ekr::f32 a, Ekr::f32 b)
+        { return fPixel(camera, Ekr::Math::tVec3f(-5.0f + a, 0.01f, 3.0f + b)); };
+        const auto fTexel = [&](const Ekr::Math::tVec3f& pixel)
+        { return fLit(pixel, dark, 0.8f, 2.0f) ? 0 : fLit(pixel, light, 0.8f, 2.0f) ? 1 : -1; };
+        const int first = fTexel(fQuarter(-1.0f, -0.5f));
+        const int second = fTexel(fQuarter(1.0f, -0.5f));
+        EXPECT_NE(first, -1) << fText(fQuarter(-1.0f, -0.5f));
+        EXPECT_NE(second, -1) << fText(fQuarter(1.0f, -0.5f));
+        EXPECT_NE(first, second);
+        EXPECT_EQ(fTexel(fQuarter(1.0f, 0.5f)), first) << fText(fQuarter(1.0f, 0.5f));
+        EXPECT_EQ(fTexel(fQuarter(-1.0f, 0.5f)), second) << fText(fQuarter(-1.0f, 0.5f));
     }
     app.fShutdown();
 }

@@ -61,6 +61,9 @@ public:
     };
     static void fSetHost(tHost host);
     static const tUnitTables* fUnitTables();
+    // The log group of the waves' own lines (the game's "WaveList" group): units coming out,
+    // launches, units leaving and goal-box hits.
+    static constexpr Ekr::s32 cLogGroup = 28;
 
     // The list may be null: the wave then belongs to none.
     explicit tWaveDesc(tWaveList* list = nullptr, Ekr::s32 unitCount = 0, Ekr::f32 readyingTime = 0.0f,

@@ -4,6 +4,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveManager.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -592,6 +593,7 @@ void tWaveList::fAdvance()
         {
             mTimer = 0.0f;
             mState = cInactive;
+            fLogPrint(tWaveDesc::cLogGroup, "Wave list %s finished\n", mName.fEmpty() ? "" : mName.fCStr());
             if (level != nullptr)
             {
                 level->fOnWaveListFinished(*this);

@@ -5,6 +5,8 @@
 #include "game/level/tLevelUnit.hpp"
 #include "game/level/tWaveManager.hpp"
 
+#include "engine/base/devvars/tDevMenu.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -370,6 +372,68 @@ TEST_F(WaveManager, NothingLeftIsReportedOncePerClearing)
     manager.fRemoveLiveUnit(unit, usa, 1, false);
     manager.fUpdate(0.1f);
     EXPECT_TRUE(fRun("assert(nothingLeft == 2);"));
+}
+
+// The debug command skips a wave: every list of the level's manager that runs moves on to its
+// next group at once (here from wave 0 to wave 1, of three); an inactive list stays.
+TEST_F(WaveManager, TheSkipWaveCommandAdvancesEveryRunningList)
+{
+    tWaveManager& manager = *fLevel()->mWaveManager;
+    std::vector<tWaveListPtr> lists;
+    for (const bool active : {true, false})
+    {
+        tWaveListPtr list(new tWaveList());
+        list->fSetTeam(1);
+        for (int wave = 0; wave < 3; ++wave)
+        {
+            list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 5.0f, 5.0f));
+        }
+        list->fSetActive(active);
+        manager.fAddList(list);
+        lists.push_back(list);
+    }
+    Ekr::tDevVarBase* command = Ekr::tDevMenu::fInstance().fFindVariable("AAACheats_SkipWave");
+    ASSERT_NE(command, nullptr);
+    command->fSetFromText("");
+    EXPECT_EQ(lists[0]->fCurrentIndex(), 1u);
+    EXPECT_EQ(lists[0]->fTotalIndex(), 1u);
+    EXPECT_EQ(lists[1]->fCurrentIndex(), 0u) << "an inactive list stays";
+}
+
+// Saved states: a list named in them starts over at its saved total index (7 of a list of three
+// waves: wave 1, 7 mod 3) with the saved switches and its timer at 0, so that an active one
+// leaves readying in its next update; a state naming no list or with a negative index is passed.
+TEST_F(WaveManager, SavedStatesRestartTheirListsAtTheSavedWave)
+{
+    tWaveManager& manager = *fLevel()->mWaveManager;
+    const auto fMake = [&manager](const char* name)
+    {
+        tWaveListPtr list(new tWaveList());
+        list->fSetName(tStringPtr(name));
+        list->fSetTeam(1);
+        for (int wave = 0; wave < 3; ++wave)
+        {
+            list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 5.0f, 5.0f));
+        }
+        manager.fAddList(list);
+        return list;
+    };
+    const tWaveListPtr north = fMake("North");
+    const tWaveListPtr south = fMake("South");
+    south->fSetActive(true);
+    manager.fApplySavedStates({{tStringPtr("North"), 7, true, true},
+                               {tStringPtr("South"), -1, false, true},
+                               {tStringPtr("West"), 2, true, false}});
+    EXPECT_EQ(north->fTotalIndex(), 7u);
+    EXPECT_EQ(north->fCurrentIndex(), 1u);
+    EXPECT_TRUE(north->fLooping());
+    EXPECT_TRUE(north->fActive());
+    EXPECT_EQ(north->fTimer(), 0.0f);
+    EXPECT_TRUE(south->fActive()) << "a negative index changes nothing";
+    EXPECT_FALSE(south->fLooping());
+    const Ekr::s32 readying = north->fState();
+    north->fUpdate(0.01f);
+    EXPECT_NE(north->fState(), readying) << "out of readying in the next update";
 }
 
 // A survival list that loops holds the report back while it runs; outside survival it does not.

@@ -4,6 +4,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tLevelUnit.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 
 #include <algorithm>
@@ -23,11 +24,46 @@ tGameMode fMode()
     const tLevelLogic* level = tLevelLogic::fCurrent();
     return level != nullptr ? level->fGameMode() : tGameMode();
 }
+
+// The debug command that skips a wave: every list of the level's manager that is not inactive
+// moves on to its next group at once.
+void fSkipWaveCommand(void*, tDevVarCallbackArgs& args)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level != nullptr && level->mWaveManager)
+    {
+        // A copy: an advance may reach the script, which may add or drop lists.
+        const std::vector<tWaveListPtr> lists = level->mWaveManager->fLists();
+        for (const tWaveListPtr& list : lists)
+        {
+            list->fAdvance();
+        }
+    }
+    args.mText = "Skip";
+}
+tDevVarCallback gSkipWave("AAACheats_SkipWave", "Skip", {nullptr, &fSkipWaveCommand});
 } // namespace
 
 tWaveManager::tWaveManager(const char* name, bool versus) : mName(name), mVersus(versus ? 1 : 0) {}
 
 tWaveManager::~tWaveManager() = default;
+
+void tWaveManager::fApplySavedStates(const std::vector<tSavedListState>& states)
+{
+    for (const tSavedListState& state : states)
+    {
+        tWaveList* list = state.mTotalWaveIndex >= 0 ? fFindWaveList(state.mName) : nullptr;
+        if (list == nullptr)
+        {
+            continue;
+        }
+        list->fReset();
+        list->fSetLooping(state.mLooping);
+        list->fSetTotalWaveIndex(static_cast<u32>(state.mTotalWaveIndex));
+        list->fSetActive(state.mActive);
+        list->fZeroTimer();
+    }
+}
 
 void tWaveManager::fUpdate(f32 frameTime)
 {
@@ -64,6 +100,7 @@ void tWaveManager::fUpdate(f32 frameTime)
         if (mNothingLeftReported == 0 && fAllEnemyGeneratorsClear())
         {
             mNothingLeftReported = 1;
+            fLogPrint(tWaveDesc::cLogGroup, "No waves or enemies left\n");
             tLevelLogic::fCurrent()->fOnNoWavesOrEnemiesLeft();
         }
     }

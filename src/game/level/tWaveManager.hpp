@@ -95,6 +95,19 @@ public:
     tWaveList* fFindWaveList(const Ekr::tStringPtr& name) const noexcept;
     void fReleaseAllLists() { mLists.clear(); }
 
+    // A list's state as a saved game keeps it.
+    struct tSavedListState
+    {
+        Ekr::tStringPtr mName;
+        Ekr::s32 mTotalWaveIndex = 0;
+        bool mActive = false;
+        bool mLooping = false;
+    };
+    // Each list a saved state names starts over at the saved total index with the saved
+    // looping and active switches and a zero timer (an active list leaves readying in its next
+    // update). A state naming no list, or with a negative index, changes nothing.
+    void fApplySavedStates(const std::vector<tSavedListState>& states);
+
     // The HUD's list: by index (out of range ignored), by name ("SetUIWaveList").
     void fSelectUIWaveList(Ekr::u32 index);
     void fSetUIWaveList(const Ekr::tStringPtr& name);

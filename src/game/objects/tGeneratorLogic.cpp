@@ -179,6 +179,10 @@ void tGeneratorLogic::fOnDelete()
     mProximity.fClearShapes();
     mProximity.fClear();
     // The units stay in the world; they let go of their spawns as they leave.
+    for (const tWaveSpawnPtr& spawn : mWaveSpawns)
+    {
+        spawn->fLetGoOfUnspawnedUnits();
+    }
     mWaveSpawns.clear();
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
@@ -275,6 +279,12 @@ tWaveSpawn* tGeneratorLogic::fStartWave(tWaveDesc& wave, u32 count)
     }
     tWaveSpawn* spawn = new tWaveSpawn(wave, count, fOwnerEntity());
     mWaveSpawns.emplace_back(spawn);
+    if (const tLevelLogic* level = tLevelLogic::fCurrent())
+    {
+        const tUnitLogic::tHost& host = tUnitLogic::fHost();
+        spawn->fWatchByLevel(host.mMainPlayerTeam ? host.mMainPlayerTeam() : -1,
+                             level->fGameMode().fHas(tGameMode::cRoundBased));
+    }
     return spawn;
 }
 

@@ -331,6 +331,75 @@ TEST_F(Generator, DeletedMidWaveItStopsAndRemovalsStillCount)
     EXPECT_EQ(fUnit(0).fWaveSpawn(), nullptr) << "the unit let go of its spawn";
 }
 
+// A unit whose spawning is still pending (its scene loads) holds its wave spawn already; when the
+// generator goes, the spawn lets go of it, so that a level unloaded before the unit comes leaves
+// neither behind. A unit that came out stays held and counted.
+TEST_F(Generator, DeletedWithAUnitStillPendingItsSpawnLetsGoOfThatUnit)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    ASSERT_TRUE(mLevel->fRegisterGenerator(mGeneratorEntity.fGetRawPtr()));
+    // The second unit's scene is still loading: its entity waits outside any scene graph.
+    Ekr::tRefCounterPtr<Ekr::tEntity> pending;
+    tWaveSpawn::tHost host;
+    host.mPlayerCount = [] { return 2u; };
+    host.mPlayerTeam = [](u32 player) { return player == 0 ? 0 : 1; };
+    host.mSpawnScene = [this, &pending](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
+    {
+        if (mProduced.empty())
+        {
+            return fSpawnScene(level, path);
+        }
+        pending = new Ekr::tEntity();
+        tRoadWalker* unit = new tRoadWalker();
+        unit->fSetUnitId(tStringPtr("A"));
+        unit->fSetCountry(tStringPtr("USA"));
+        pending->fAcquireLogic(unit);
+        unit->fSetHitPoints(10.0f);
+        mProduced.push_back({mTime, "A"});
+        return pending.fGetRawPtr();
+    };
+    tWaveSpawn::fSetHost(host);
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 4, 1.0f);
+    generator.fLaunchWave(*wave, 4);
+    generator.fStartGenerating();
+    // Up to the frame the pending unit comes in, before the half-second sweep finds it outside.
+    for (u32 frame = 0; frame < 100 && mProduced.size() < 2; ++frame)
+    {
+        fFrame(0.05f);
+    }
+    ASSERT_EQ(mProduced.size(), 2u);
+    ASSERT_TRUE(pending);
+    const Ekr::s32 held = pending->fRefCount();
+    ASSERT_EQ(held, 2) << "this test and the spawn";
+    mGeneratorEntity->fDeleteImmediate();
+    mGenerator = nullptr;
+    EXPECT_EQ(pending->fRefCount(), 1) << "the spawn let go of the pending unit";
+    fUnit(0).fDestroy();
+    EXPECT_EQ(fUnit(0).fWaveSpawn(), nullptr) << "the unit that came out was still held and counted";
+}
+
+// The level hears of the launch of a wave spawn of the enemy's team (it makes the next frame
+// refresh the players' unit display), not of one of the primary player's own team.
+TEST_F(Generator, TheLevelWatchesTheSpawnsOfEnemyWavesOnly)
+{
+    for (const Ekr::s32 primaryTeam : {0, 1})
+    {
+        tUnitLogic::tHost host;
+        host.mMainPlayerTeam = [primaryTeam] { return primaryTeam; };
+        tUnitLogic::fSetHost(host);
+        mList = nullptr;
+        tGeneratorLogic& generator = fMakeGenerator();
+        const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+        mLevel->mPlayersNeedUpdate = 0;
+        generator.fLaunchWave(*wave, 2);
+        EXPECT_EQ(mLevel->mPlayersNeedUpdate, primaryTeam == 0 ? 1 : 0) << "primary team " << primaryTeam;
+        mGeneratorEntity->fDeleteImmediate();
+        mGenerator = nullptr;
+    }
+    tUnitLogic::fSetHost(tUnitLogic::tHost());
+}
+
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
 {
     EXPECT_EQ(tGeneratorLogic::fParseUnitTypes("INFANTRY, VEHICLE,FOO"), (std::vector<u32>{3, 2}));

@@ -5,9 +5,11 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/level/tWaveDesc.hpp"
 #include "game/unit/tWeaponBank.hpp"
 #include "game/weapon/tWeapon.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -153,6 +155,9 @@ bool tGoalBoxLogic::fInterceptLethalDamage(const tHitRecord&, f32)
         return false;
     }
     mDestroyed = 1;
+    const tEntity* owner = fOwnerEntity();
+    fLogPrint(tWaveDesc::cLogGroup, "Goal box %s destroyed: the match ends\n",
+              owner != nullptr ? owner->fGetName() : "");
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
         level->fOnGoalBoxDestroyed(fOwnerEntity());
@@ -168,8 +173,13 @@ void tGoalBoxLogic::fTakeRemainingDamage()
 
 void tGoalBoxLogic::fOnEnemyReached(tLevelUnit& arrived)
 {
-    fStartEnteredTint();
     tUnitLogic* found = fLogicCast<tUnitLogic>(&arrived);
+    // A destroyed unit whose body still moves on neither flashes the box nor scores.
+    if (found != nullptr && found->fHitPoints() <= 0.0f)
+    {
+        return;
+    }
+    fStartEnteredTint();
     if (found == nullptr)
     {
         return;
@@ -192,6 +202,10 @@ void tGoalBoxLogic::fOnEnemyReached(tLevelUnit& arrived)
     hit.fSetSource(source);
     hit.mAmount = unit.fGoalDamage();
     fReceiveHit(hit);
+    const tEntity* owner = fOwnerEntity();
+    fLogPrint(tWaveDesc::cLogGroup, "Goal box %s hit by %s for %g: %g of %g hit points left\n",
+              owner != nullptr ? owner->fGetName() : "", unit.fUnitId().fCStr(), hit.mAmount, fHitPoints(),
+              fMaxHitPoints());
 }
 
 void tGoalBoxLogic::fRefreshHealthUI()

@@ -337,12 +337,15 @@ TEST_F(GoalBoxArrivals, AnEnemyArrivingFlashesScoresAndHurtsByItsGoalDamage)
         Ekr::s32 mCantLose;
         bool mSound;
         Ekr::f32 mHitPoints;
+        bool mDestroyed = false;
     };
     const tCase cases[] = {
         {"authority", "RAIDER", true, 0, true, 70.0f},
         {"remote copy only flashes", "RAIDER", false, 0, false, 100.0f},
         {"cheat: no damage", "RAIDER", true, 1, true, 100.0f},
         {"no column 53", "SCOUT", true, 0, true, 100.0f},
+        // A destroyed unit whose body walks on into the zone.
+        {"destroyed: nothing at all", "RAIDER", true, 0, false, 100.0f, true},
     };
     for (const tCase& c : cases)
     {
@@ -356,11 +359,15 @@ TEST_F(GoalBoxArrivals, AnEnemyArrivingFlashesScoresAndHurtsByItsGoalDamage)
             raider->fSetHitPointComponent(
                 Ekr::tRefCounterPtr<tHitPointSyncComponent>(new tHitPointSyncComponent(false)));
         }
+        if (c.mDestroyed)
+        {
+            raider->fSetHitPoints(0.0f);
+        }
         {
             const Ekr::tScopedDevVar cantLose("AAACheats_CantLose", std::to_string(c.mCantLose));
             box->fOnEnemyReached(*raider);
         }
-        EXPECT_EQ(box->fEnteredTintLeft(), 3.0f) << c.mName;
+        EXPECT_EQ(box->fEnteredTintLeft(), c.mDestroyed ? 0.0f : 3.0f) << c.mName;
         EXPECT_EQ(fScoreSounds().size(), c.mSound ? 1u : 0u) << c.mName;
         if (c.mSound)
         {

@@ -357,6 +357,20 @@ void tTurretLogic::fMoveST(f32 frameTime)
     c.fSetXAxis(x);
     c.fSetYAxis(up);
     c.fSetZAxis(x.fCross(up));
+    // A turret without a skeleton has no orient track to turn its barrel toward the facing it
+    // asks for: the whole turret turns there at once, so that its weapons (whose heading is the
+    // turret's) shoot where it aims.
+    if (mAnimatable.fSkeleton() == nullptr && !mFlipping)
+    {
+        const tVec3f desired = fDesiredAimDirection();
+        const tVec3f flat(desired.x, 0.0f, desired.z);
+        if (flat.fLength() > 1e-6f)
+        {
+            const tVec3f z = flat * (1.0f / flat.fLength());
+            c.fSetXAxis(up.fCross(z));
+            c.fSetZAxis(z);
+        }
+    }
     if (mFlipping)
     {
         mFlipLerp.fStep(mFlipDown ? 1.0f : 0.0f, s);

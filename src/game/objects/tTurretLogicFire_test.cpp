@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace Gav
@@ -138,17 +139,17 @@ protected:
     }
     // A soldier of team 1 walking the road from z = 80 toward the turret at 4 units a second,
     // standing on a box that projectiles find.
-    tRoadWalker* fSoldier()
+    tRoadWalker* fSoldier(const tVec3f& from = {0.0f, 0.0f, 80.0f}, const tVec3f& to = {0.0f, 0.0f, 5.0f})
     {
-        Ekr::tPathEntity* start = fPoint("road_start", {0.0f, 0.0f, 80.0f});
-        Ekr::tPathEntity* end = fPoint("road_end", {0.0f, 0.0f, 5.0f});
+        Ekr::tPathEntity* start = fPoint("road_start", from);
+        Ekr::tPathEntity* end = fPoint("road_end", to);
         start->fLinkNext(*end);
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         Ekr::tBoxEntity* box = new Ekr::tBoxEntity(
             Ekr::Math::tAabbf(tVec3f(-0.5f, -0.5f, -0.5f), tVec3f(0.5f, 0.5f, 0.5f)), false);
         box->fAddGameTags(0x8);
         entity->fAddChild(box);
-        entity->fMoveTo({0.0f, 0.0f, 80.0f});
+        entity->fMoveTo(from);
         tRoadWalker* walker = new tRoadWalker();
         walker->fSetUnitId(Ekr::tStringPtr("GRUNT"));
         walker->fSetCountry(Ekr::tStringPtr("USA"));
@@ -224,6 +225,41 @@ TEST_F(TurretOnTheRoad, ATurretShootsDownTheSoldierComingDownTheRoad)
         fFrame(dt);
     }
     EXPECT_EQ(turret->fWeapon0()->fCurrentTarget(), nullptr);
+    idle.fOnSuspend();
+}
+// A turret without a skeleton has no orient track to turn its gun: it turns itself toward the
+// facing it asks for, so that its shots, which leave along its heading, reach a soldier coming
+// down a road beside it (10 to its right, where its first heading along +z would never meet him).
+TEST_F(TurretOnTheRoad, ATurretWithoutASkeletonTurnsItselfToShootASoldierBesideIt)
+{
+    tListeningTurret* turret = fTurret();
+    tRoadWalker* soldier = fSoldier({10.0f, 0.0f, 30.0f}, {10.0f, 0.0f, -30.0f});
+    tTurretIdleGoal idle;
+    idle.fOnInsertion(turret);
+    idle.fOnActivate();
+    const Ekr::AI::tGoalRef self;
+    const f32 dt = 1.0f / 30.0f;
+    for (s32 frame = 0; frame < 30 * 30 && soldier->fHitPoints() > 0.0f; ++frame)
+    {
+        fFrame(dt);
+        turret->fMoveST(dt);
+        idle.fOnProcess(self, dt);
+        if (turret->fTake(GAME_EVENT_USER_FIRE_BEGIN))
+        {
+            // The turret faces the soldier when it fires (within the rifle's 5 degrees).
+            const tVec3f heading = turret->fOwnerEntity()->fGetMatrix().fZAxis();
+            tVec3f toSoldier =
+                soldier->fOwnerEntity()->fGetPosition() - turret->fOwnerEntity()->fGetPosition();
+            toSoldier.y = 0.0f;
+            EXPECT_GT(heading.fDot(toSoldier / toSoldier.fLength()), std::cos(5.0f * 3.14159265f / 180.0f));
+            tTurretOneShotFireGoal fire;
+            fire.fOnInsertion(turret);
+            fire.fOnActivate();
+            fire.fOnSuspend();
+        }
+    }
+    EXPECT_EQ(soldier->fHitPoints(), 0.0f) << "four hits of 25";
+    EXPECT_GE(mShots, 4u);
     idle.fOnSuspend();
 }
 } // namespace

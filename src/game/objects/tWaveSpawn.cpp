@@ -223,6 +223,8 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
     }
     fAssignPath(*unit, spawnTransform.fTranslation(), fSlotFraction(slot), !mLaunched, lead);
     fAdvance();
+    fLogPrint(tWaveDesc::cLogGroup, "Wave unit %s %u of %u out of %s\n", unit->fUnitId().fCStr(), mSpawned,
+              mTotal, generator->fGetName());
 }
 
 void tWaveSpawn::fJoinAlive(tUnitLogic& unit, tGroup& group, tEntity& entity)
@@ -281,6 +283,9 @@ void tWaveSpawn::fLaunch()
     if (!mLaunched)
     {
         mLaunched = true;
+        const tEntity* generator = fGenerator();
+        fLogPrint(tWaveDesc::cLogGroup, "Wave launched from %s with %u of %u units out\n",
+                  generator != nullptr ? generator->fGetName() : "no generator", mSpawned, mTotal);
         const std::vector<std::function<void(tWaveSpawn&)>> subscribers = std::move(mLaunchEvent);
         mLaunchEvent.clear();
         for (const auto& subscriber : subscribers)
@@ -573,6 +578,10 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
     }
     // A launched unit that leaves is not made again.
     tRefCounterPtr<tEntity> keep(entity);
+    fLogPrint(tWaveDesc::cLogGroup, "Wave unit %s %s\n", unit.fUnitId().fCStr(),
+              unit.fReachedGoal()            ? "reached the goal box"
+              : unit.fHitPoints() <= 0.0f ? "destroyed"
+                                          : "removed");
     fEraseUnordered(group.mAliveUnits, static_cast<std::size_t>(alive - group.mAliveUnits.begin()));
     fUncountAlive(unit);
     fFireUnitCount();
@@ -647,6 +656,62 @@ void tWaveSpawn::fSweep()
 void tWaveSpawn::fKillAll()
 {
     fEndAll(true);
+}
+
+void tWaveSpawn::fWatchByLevel(s32 primaryTeam, bool roundBased)
+{
+    if (mWave->fTeam() == primaryTeam && !roundBased)
+    {
+        return;
+    }
+    // The level is looked up when the notice comes: it may have gone since.
+    fSubscribeLaunch(
+        [](tWaveSpawn& spawn)
+        {
+            tLevelLogic* level = tLevelLogic::fCurrent();
+            const tWaveList* list = spawn.mWave->fList();
+            if (level == nullptr)
+            {
+                return;
+            }
+            tLevelLogic::tWaveLaunch launch;
+            if (list != nullptr)
+            {
+                launch.mListLoops = list->fLooping();
+                launch.mCountedWaves = static_cast<u32>(list->fWaveCountWithoutContinuations());
+                launch.mCountedBefore = static_cast<u32>(list->fWaveIndexWithoutContinuations());
+            }
+            level->fOnWaveLaunched(launch);
+        });
+    fSubscribeUnitCount(
+        [](tWaveSpawn&)
+        {
+            if (tLevelLogic* level = tLevelLogic::fCurrent())
+            {
+                level->fOnWaveKilled();
+            }
+        });
+}
+
+void tWaveSpawn::fLetGoOfUnspawnedUnits()
+{
+    for (auto& [key, group] : mGroups)
+    {
+        for (std::size_t i = group.mHeld.size(); i-- > 0;)
+        {
+            if (group.mHeld[i].mEntity->fSceneGraph() == nullptr)
+            {
+                fEraseUnordered(group.mHeld, i);
+            }
+        }
+        for (std::size_t i = group.mAliveUnits.size(); i-- > 0;)
+        {
+            if (group.mAliveUnits[i]->fSceneGraph() == nullptr)
+            {
+                fEraseUnordered(group.mAliveUnits, i);
+            }
+        }
+    }
 }
 
 void tWaveSpawn::fRemoveAll()

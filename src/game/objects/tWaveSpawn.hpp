@@ -109,6 +109,9 @@ public:
     {
         mUnitCountEvent.push_back(std::move(subscriber));
     }
+    // The current level hears of the launch and of every unit count change of a wave of a team
+    // other than the primary player's, and of every wave in round-based play.
+    void fWatchByLevel(Ekr::s32 primaryTeam, bool roundBased);
     Ekr::u32 fSmokeMarkerCount() const noexcept { return static_cast<Ekr::u32>(mSmokeMarkers.size()); }
     bool fArrowsShown() const noexcept { return mArrowsShown; }
     // Drops the units that are gone without a removal.
@@ -116,6 +119,10 @@ public:
     // Ends every unit at once: killed, or deleted a second later.
     void fKillAll();
     void fRemoveAll();
+    // Drops the spawn's hold on the units whose spawning is still pending. Such a unit already
+    // holds the spawn; should its level go before it spawns, nothing would delete it and the two
+    // would keep each other alive. Its generator's deletion calls this.
+    void fLetGoOfUnspawnedUnits();
 
     tWaveDesc* fWaveDesc() const noexcept { return mWave.fGetRawPtr(); }
     bool fIsOfWave(const tWaveDesc* wave) const noexcept { return mWave.fGetRawPtr() == wave; }

@@ -44,6 +44,7 @@ public:
         ModuleOnlyInSession = -999964,
         TargetPeerNotPresent = -999962,
         InvalidObjectReferenceId = -999960,
+        PeerNotPublished = -999958,
         NoRouteToTargetPeer = -999957,
         ObjectObserverAlreadyRemoved = -999955,
         InvalidSessionReferenceId = -999954,

@@ -166,6 +166,11 @@ public:
     MigrationSettings migrationSettings;
     U8 published = 0;
     U8 deletedMark = 0;
+    // This peer asked the master to send the replica's creation again.
+    U8 recreateRequested = 0;
+    // A replica's route sequence from its creation, returned in its replica-created message.
+    U16 cookie = 0;
+    U8 replicaReadySent = 0;
     S32 migrationTarget = -1;
     // The object takes part in simulation-camera relevance; its camera data for the period check.
     U8 hasSimulationCamera = 0;

@@ -4,6 +4,7 @@
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
+#include "nimbral/protocol/Identifiers.hpp"
 
 namespace nimbral::sonvel
 {
@@ -27,6 +28,27 @@ inline EResult LogFailure(LogContext* engine, S32 code = EResult::Failed) noexce
     const EResult failed(code);
     ObjectLog(engine, [&](Vorn::String& line) { line << failed.ToString(); });
     return failed;
+}
+
+// The details of a trace line: the object's GUID, or a text and the object reference id.
+inline Vorn::String NetworkGuidDetails(const ObjectGUID& guid) noexcept
+{
+    Vorn::String text;
+    text << ": (GUID " << guid.ToString() << ") ";
+    return text;
+}
+
+inline Vorn::String NetworkHandleDetails(const char* what, S32 handle) noexcept
+{
+    Vorn::String text;
+    text << ": " << what << "(ObjectRefId " << U32(handle) << ")";
+    return text;
+}
+
+// The id of a protocol entry's name as messages carry it.
+inline U32 NetworkEntryHash(const char* name) noexcept
+{
+    return NameId(name, false, false).GetId();
 }
 
 inline const char* NameText(const NameId& name) noexcept

@@ -15,6 +15,7 @@ namespace nimbral
 {
 class CoreImpl;
 class Event;
+class Handler;
 class LogContext;
 } // namespace nimbral
 
@@ -190,6 +191,11 @@ public:
     std::atomic<bool> updating{false};
     bool hostMigrationRunning = false;
     S32 hostPeerId = -1;
+    // The synchronous dispatch of the session's network side, through which replication messages
+    // reach the peer channel (none: nothing is sent).
+    Handler* networkDispatch = nullptr;
+    // This peer's persistent id, which orders two masters of one GUID of equal versions and times.
+    ByteVector localPersistentId;
 
 private:
     class CorePoster : public ObjectEventPoster

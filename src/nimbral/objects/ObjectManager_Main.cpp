@@ -61,6 +61,7 @@ EResult ObjectManager_Main::OnSessionCreated() noexcept
         return EResult::Failed;
     mStarted = true;
     mCommon->sessionRefId = mSessionRefId;
+    mCommon->networkDispatch = mSettings.networkDispatch;
     mCommon->SetCores(mSettings.core, mSettings.networkCore ? mSettings.networkCore : mSettings.core);
     if (mSettings.core)
     {

@@ -15,27 +15,6 @@
 
 namespace nimbral::sonvel
 {
-namespace
-{
-Vorn::String NetworkGuidDetails(const ObjectGUID& guid) noexcept
-{
-    Vorn::String text;
-    text << ": (GUID " << guid.ToString() << ") ";
-    return text;
-}
-
-Vorn::String NetworkHandleDetails(const char* what, S32 handle) noexcept
-{
-    Vorn::String text;
-    text << ": " << what << "(ObjectRefId " << U32(handle) << ")";
-    return text;
-}
-
-U32 NetworkEntryHash(const char* name) noexcept
-{
-    return NameId(name, false, false).GetId();
-}
-} // namespace
 
 // One row of the dispatch: the class tested, the text logged before the handler runs (none for
 // null) and the handler.
@@ -86,6 +65,13 @@ void ObjectManager_Network::ReleaseObjects() noexcept
             DestroyNetObject(proxy->netObject);
         RemoveProxyWithHandleId(handle);
     }
+    // Replicas no handle took yet.
+    if (!mCommon)
+        return;
+    Vorn::Vector<NetObject*> left;
+    mCommon->VisitObjects([&](NetObject& object) { left.PushBack(&object); });
+    for (NetObject* object : left)
+        DestroyNetObject(object);
 }
 
 bool ObjectManager_Network::IsStarted() const noexcept
@@ -196,7 +182,8 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
              return result;
          }},
         {internal::CreateReplica::GetStaticType(), "netEvent.IsA<object::internal::inEvent::CreateReplica> ",
-         notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.OnCreateReplica(static_cast<internal::CreateReplica&>(e)); }},
         {in::Refresh::GetStaticType(), "netEvent.IsA<object::inEvent::Refresh> ", notBuilt},
         {in::SendReplicaMessage::GetStaticType(), "netEvent.IsA<object::inEvent::SendReplicaMessage> ",
          [](Self& self, Event& e) noexcept
@@ -220,13 +207,7 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
          "netEvent.IsA<objectObserver::internal::inEvent::ScanForReplica> ",
          [](Self& self, Event& e) noexcept
          {
-             // The replicas already present are reported by the replica protocol; the observer
-             // becomes active here.
-             const auto& scan = static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e);
-             if (!self.mCommon)
-                 return EResult(EResult::Failed);
-             return self.mCommon->GetGroupObservers().Activate(self.mCore, scan.observerHandlerRefId,
-                                                               scan.groupType, scan.groupInstance);
+             return self.ScanForReplica(static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e));
          }},
         {in::AcquireMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcquireMasterRole> ",
          notBuilt},
@@ -489,22 +470,58 @@ EResult ObjectManager_Network::OnCreate(const object::internal::inEvent::Create&
     NetObject* present = GetNetObject(guid);
     if (present && proxy->role == ObjectProxy::ROLE_MASTER)
     {
-        // A master of that GUID is here already; handing the role over on a conflict comes with the
-        // migration settings' conflict handling.
-        RemoveProxyWithHandleId(request.objectRefId);
-        ObjectLog(mCore,
-                  [](Vorn::String& line)
-                  {
-                      line << "ObjectManager_Network::Create - A master object with the same id already "
-                              "exist in the session";
-                  });
-        if (mCore)
-            mCore->RemoveHandler(request.objectRefId);
-        answer(EResult::Failed);
-        return EResult::OkAsync;
+        if (present->GetState() == NetObject::DELAYED_DELETE)
+        {
+            // The old object goes at once; the new master takes its version on, one minor step up,
+            // from now. It stays unbound until activated.
+            const U32 now = mCore ? mCore->GetClockMilliseconds() : 0;
+            proxy->SetMaster(now, present->majorVersion, U16(present->minorVersion + 1));
+            auto& delayed = mCommon->GetDelayedDeletes();
+            for (U32 i = 0; i < delayed.Count(); ++i)
+                if (delayed[i].guid == guid)
+                {
+                    delayed.EraseAt(i);
+                    break;
+                }
+            DestroyNetObject(present);
+            answer(EResult::Ok);
+            return EResult::OkAsync;
+        }
+        if (present->migrationSettings.GetResolveMasterConflict() == MigrationSettings::Disable())
+        {
+            RemoveProxyWithHandleId(request.objectRefId);
+            ObjectLog(mCore,
+                      [](Vorn::String& line)
+                      {
+                          line << "ObjectManager_Network::Create - A master object with the same id already "
+                                  "exist in the session";
+                      });
+            if (mCore)
+                mCore->RemoveHandler(request.objectRefId);
+            answer(EResult::Failed);
+            return EResult::OkAsync;
+        }
+        // The object already here keeps the master role: the creator's handle becomes its replica.
+        answer(EResult::Ok);
+        proxy->ResetToReplica();
+        Trace("[[E_OUT]]", "object::outEvent::MasterRoleLost", NetworkGuidDetails(guid));
+        object::outEvent::MasterRoleLost lost;
+        lost.objectRefId = proxy->handle;
+        lost.peer = S32(present->GetRoles().masterPeerId.Get());
+        if (mCore && proxy->handler != -1)
+            mCore->Invoke(&lost, proxy->handler);
     }
-    answer(EResult::Ok);
-    // A replica proxy is bound when its master's creation message arrives.
+    else
+        answer(EResult::Ok);
+    if (!present || proxy->role != ObjectProxy::ROLE_REPLICA)
+        return EResult::OkAsync;
+    ObjectLog(mCore, [](Vorn::String& line) { line << "ObjectManager_Network::Create - NetObject present."; });
+    if (!present->deletedMark)
+        return proxy->ResolveMaster(mCore, present, present->GetGuid(), S32(present->GetRoles().masterPeerId.Get()),
+                                    present->activationTime, present->majorVersion, present->minorVersion,
+                                    present->replicationMode, present->migrationSettings);
+    if (!present->recreateRequested)
+        RequestRecreate(*present);
     return EResult::OkAsync;
 }
 
@@ -589,9 +606,34 @@ EResult ObjectManager_Network::OnActivate(const object::inEvent::Activate& reque
                   [](Vorn::String& line) { line << "ObjectManager_Network::Activate OnActivate Failed"; });
         return EResult::Failed;
     }
-    // A replica's proxy waits, active, for its master's creation message.
     if (proxy->role != ObjectProxy::ROLE_MASTER)
-        return EResult::Ok;
+    {
+        // An unbound replica's proxy waits, active, for its master's creation message.
+        if (!proxy->bound)
+            return EResult::Ok;
+        if (!proxy->netObject)
+        {
+            proxy->Unbind();
+            ObjectLog(mCore, [](Vorn::String& line)
+                      { line << "ObjectManager_Network::Activate Object expected to be bound to its proxy"; });
+            return EResult::Failed;
+        }
+        const EResult initialised = InitNetObject(*proxy, *proxy->netObject);
+        if (initialised.GetCode() < 0)
+        {
+            ObjectLog(
+                mCore,
+                [&](Vorn::String& line)
+                {
+                    line << "ObjectManager_Network::Activate - InitNetObject Failed. (ObjectId "
+                         << proxy->guid.ToString() << ")(Role Replica)";
+                },
+                1);
+            proxy->Unbind();
+            return initialised;
+        }
+        return initialised.GetCode() == EResult::OkAsync ? EResult(EResult::Ok) : initialised;
+    }
     NetObject* object = nullptr;
     const EResult created = CreateNetObject(*proxy, object);
     if (created.HasFailed())
@@ -603,10 +645,9 @@ EResult ObjectManager_Network::OnActivate(const object::inEvent::Activate& reque
     {
         OptionalLockScope held(object->GetLock());
         proxy->Bind(object, object->GetGuid());
-        // Publishing to the session's peers comes with the replica protocol.
-        object->published = 1;
-        object->migrationTarget = -1;
     }
+    // Announced at once: the replicas' creations leave with the activation.
+    PublishMasterObject(*object);
     return created.GetCode() == EResult::OkAsync ? EResult(EResult::Ok) : created;
 }
 
@@ -638,10 +679,29 @@ EResult ObjectManager_Network::OnDelete(const object::inEvent::Delete& request) 
     ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::Delete");
     if (!proxy)
         return EResult::ProxyNotFound;
-    // The replicas on other peers are told by the deletion protocol; here the object leaves the
-    // session's tables, its proxy goes and its reference id no longer reaches the application.
-    if (proxy->bound && proxy->netObject)
-        DestroyNetObject(proxy->netObject);
+    // A master tells its replicas and leaves the session's tables; a replica is detached from its
+    // handle and stays until its master deletes it. The proxy goes and its reference id no longer
+    // reaches the application.
+    if (NetObject* object = proxy->bound ? proxy->netObject : nullptr)
+    {
+        if (object->GetRole() == NetObject::ROLE_MASTER)
+        {
+            if (object->published || object->migrationTarget != -1)
+                PeerBroadcastMasterDeleted(*object, proxy->replicationMode, object->migrationTarget != -1,
+                                           request.flag != 0);
+            DestroyNetObject(object);
+        }
+        else
+        {
+            {
+                OptionalLockScope held(object->GetLock());
+                object->handlerRefId = -1;
+                object->deletedMark = 1;
+            }
+            object->SetProxy(nullptr);
+        }
+        proxy->Unbind();
+    }
     const S32 handle = proxy->handle;
     RemoveProxyWithHandleId(handle);
     if (mCore)
@@ -655,9 +715,9 @@ EResult ObjectManager_Network::OnPeerBroadcast(const peerChannel::outEvent::Mess
 {
     const U32 entry = message.protocolEntryId.GetId();
     // Deleted masters and memento activations come with the deletion and content protocols.
-    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedBroadcast") ||
-        entry == NetworkEntryHash("PeerChannel.ObjectManager.MementoActivationBroadcast"))
-        return EResult::NotImplemented;
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedBroadcast"))
+        return OnMasterDeletedMessage(message.container.Get(), message.peer);
+    // Memento activations come with the content protocol.
     return EResult::NotImplemented;
 }
 
@@ -667,24 +727,17 @@ EResult ObjectManager_Network::OnPeerUnicast(const peerChannel::outEvent::Messag
     const DataContainer* data = message.container.Get();
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.CreateReplicaUnicast"))
         return OnCreateReplicaMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedUnicast"))
+        return OnMasterDeletedMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.ReplicaCreatedUnicast"))
+        return OnReplicaCreatedMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.ReplicaReadyUnicast"))
+        return OnReplicaReadyMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.RecreateReplicaUnicast"))
+        return OnRecreateReplicaMessage(data, message.peer);
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeleteReplicaUnicast"))
         return OnMasterDeleteReplica(data, message.peer);
     // Every other entry of the channel is the replica protocol's, the hand-over's or the deletion's.
-    return EResult::NotImplemented;
-}
-
-EResult ObjectManager_Network::OnCreateReplicaMessage(const DataContainer* message, S32) noexcept
-{
-    // A descriptor that is not its type's registered class makes nothing.
-    const auto* create = message && IsA<CreateReplicaEvent>(*message)
-                             ? static_cast<const CreateReplicaEvent*>(message)
-                             : nullptr;
-    const DataContainer* held = create ? create->descriptor.Get() : nullptr;
-    if (!held || !IsA<ObjectDescriptor>(*held) || !mRegistry ||
-        ObjectManager_Common::CheckDescriptorClass(*mRegistry, static_cast<const ObjectDescriptor&>(*held))
-            .HasFailed())
-        return LogFailure(mCore);
-    // Building the replica is the replica protocol's.
     return EResult::NotImplemented;
 }
 

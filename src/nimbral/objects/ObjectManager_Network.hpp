@@ -24,6 +24,11 @@ namespace peerChannel::outEvent
 {
 class Message;
 }
+class CreateReplicaEvent;
+namespace objectObserver::internal::inEvent
+{
+class ScanForReplica;
+}
 
 // The network thread's half of one session's object manager. Every request about the session's
 // objects, the main half's internal requests and the peers' replication messages on the
@@ -67,6 +72,16 @@ public:
     void ReturnProxy(ObjectProxy* proxy) noexcept;
     U32 GetProxyCount() const noexcept { return mHandles.Count(); }
 
+    // A deleted replica waits this long for its master's role to reappear.
+    static constexpr U32 kDelayedDeleteMs = 4000;
+    // Tells the master's replicas of its deletion, by unicast or broadcast as the mode routes it.
+    EResult PeerBroadcastMasterDeleted(NetObject& object, const ReplicationMode& mode, bool delayed,
+                                       bool dissolve) noexcept;
+    // Announces a new master to every peer the replication mode allows that has a route to it.
+    EResult PublishMasterObject(NetObject& object) noexcept;
+    // Sends the master's replica creation to the peer with the route's sequence as the cookie.
+    EResult CreateReplicaUnicast(S32 peer, NetObject& object) noexcept;
+
     // The persistent ids of the session's peers, kept by the main half as peers come and go.
     void SetPeerPersistentId(S32 peer, const ByteVector& id) noexcept;
     void ErasePeerPersistentId(S32 peer) noexcept;
@@ -95,6 +110,31 @@ private:
     EResult OnPeerBroadcast(const peerChannel::outEvent::Message& message) noexcept;
     EResult OnPeerUnicast(const peerChannel::outEvent::Message& message) noexcept;
     EResult OnCreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnReplicaCreatedMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnMasterDeletedMessage(const DataContainer* message, S32 sender) noexcept;
+    // The replica's master is gone: its handler hears MasterGone, its group's observer Gone, and
+    // the object is detached from its handle.
+    void NotifyMasterGone(NetObject& object) noexcept;
+    // The object a peer's message names by the sender's net id, traced with its GUID, or traced and
+    // logged (the missing text, the id's label) as not found.
+    NetObject* FindNamedObject(S32 sender, U16 netId, const char* trace, const char* missing,
+                               const char* idLabel) noexcept;
+    EResult OnReplicaReadyMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnRecreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
+    // Settles a local object of the creation's GUID: true when the creation goes on (the local one
+    // was deleted, swapped marks that it was a master or replica given way), false with the answer.
+    bool SettleLocalObject(NetObject& local, const CreateReplicaEvent& create, S32 sender, bool& swapped,
+                           EResult& answer) noexcept;
+    EResult CreateNetObjectOnDiscovery(const CreateReplicaEvent& create, const ObjectDescriptor& descriptor,
+                                       S32 sender, NetObject*& created) noexcept;
+    // Activates the group's observer and tells it of every discovered replica of the group that no
+    // handle took yet.
+    EResult ScanForReplica(const objectObserver::internal::inEvent::ScanForReplica& scan) noexcept;
+    EResult OnCreateReplica(const object::internal::inEvent::CreateReplica& request) noexcept;
+    // The replica's first step toward its master: ReplicaCreatedEvent with the creation's cookie.
+    EResult InitNetObject(ObjectProxy& proxy, NetObject& object) noexcept;
+    // A replica the proxy asks for again while its net object is marked deleted.
+    EResult RequestRecreate(NetObject& object) noexcept;
     EResult OnMasterDeleteReplica(const DataContainer* message, S32 sender) noexcept;
     EResult OnObjectMessage(const object::inEvent::ObjectMessageEvent& event, const char* name) noexcept;
     // Takes the net object out of every table of the session and destroys it.

@@ -19,7 +19,9 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace nimbral::sonvel
 {
@@ -61,6 +63,7 @@ protected:
         OwnedDataContainer::FileClass<TowerDescriptor>();
         ASSERT_EQ(registry().AddObjectType(NameId("Tower"), NameId("test::ObjectManagerTower"), 0).GetCode(),
                   EResult::Ok);
+        ASSERT_EQ(registry().AddObjectGroupType(NameId("NetObjectGroup.Towers")).GetCode(), EResult::Ok);
         ASSERT_EQ(RegisterObjectManagerProtocol(registry(), &factory).GetCode(), EResult::Ok);
         ASSERT_EQ(registry().Validate(&factory).GetCode(), EResult::Ok);
 
@@ -493,7 +496,7 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     remove.netId.Set(12);
     const Case cases[] = {
         {false, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::NotImplemented},
-        {true, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::NotImplemented},
+        {true, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::Failed},
         {false, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", EResult::NotAssigned},
         {false, "PeerChannel.Elsewhere.Entry", EResult::NotImplemented},
     };
@@ -510,8 +513,9 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     }
     EXPECT_TRUE(log.Contains("[[M_IN ]] object::MasterDeleteReplica: (ObjectNetId12)(SessionPeerId 2)"));
 
-    // Descriptor classes: the registered one passes the check (and waits for the replica
-    // protocol), the base class does not.
+    // Descriptor classes: from a peer of the session the registered one makes a replica, the base
+    // class makes nothing.
+    mainHalf->OnPeerDiscovered(2, ByteVector(), 1, 1, 0);
     for (const bool registered : {true, false})
     {
         CreateReplicaEvent create;
@@ -524,9 +528,10 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
         peerChannel::outEvent::PeerUnicast unicast;
         unicast.peer = 2;
         unicast.protocolEntryId = NameId("PeerChannel.ObjectManager.CreateReplicaUnicast", false, false);
+        create.masterNetId.Set(4);
         unicast.container.Set(create);
-        EXPECT_EQ(networkHalf->NetInvoke(unicast).GetCode(),
-                  registered ? EResult::NotImplemented : EResult::Failed);
+        EXPECT_EQ(networkHalf->NetInvoke(unicast).GetCode(), registered ? EResult::Ok : EResult::Failed);
+        EXPECT_EQ(mainHalf->GetCommon()->GetObjectCount(), 1u);
     }
 
     in::RefuseReplaceGoneMasterCandidacy refuse;
@@ -622,6 +627,502 @@ TEST_F(ObjectManagerTest, ObjectManagerChannelEntries)
     EXPECT_EQ(channels[0].entries.Count(), 14u);
     EXPECT_TRUE(registry().HaveChannelTypesPassed());
     EXPECT_TRUE(factory.HasEntry(NameId("nimbral::sonvel::MasterDeleteReplicaEvent").GetId()));
+}
+
+namespace
+{
+// Peer 0 (session 3, persistent id 0A) and peer 1 (session 4, id 0B) of one session, each with
+// its two halves on the one core; the peer channel between them is a queue the test delivers.
+class ReplicaPairTest : public ObjectManagerTest
+{
+protected:
+    struct Sent
+    {
+        S32 from;
+        S32 to;
+        bool broadcast = false;
+        NameId entry;
+        OwnedDataContainer message;
+    };
+    // The network side's dispatch: sends are queued (as copies), channel handlers ignored.
+    struct Wire : Handler
+    {
+        EResult OnEvent(Event& event) noexcept override
+        {
+            auto* sending = dynamic_cast<peerChannel::inEvent::Send*>(&event);
+            if (!sending)
+                return EResult::Ok;
+            auto& send = *sending;
+            const S32 from = send.sessionRefId == 3 ? 0 : 1;
+            const bool unicast = IsA<peerChannel::inEvent::SendPeerUnicast>(send);
+            const bool exclude = IsA<peerChannel::inEvent::SendPeerBroadcastExclude>(send);
+            kinds.push_back(unicast   ? "unicast " + std::to_string(send.peer)
+                            : exclude ? "broadcast but " + std::to_string(send.peer)
+                                      : std::string("broadcast"));
+            // Two peers: a broadcast reaches the other one unless it is left out.
+            if (exclude && send.peer == 1 - from)
+                return EResult::Ok;
+            auto& sent = queue.emplace_back();
+            sent.from = from;
+            sent.to = unicast ? send.peer : 1 - from;
+            sent.broadcast = !unicast;
+            sent.entry = send.protocolEntryId;
+            sent.message.SetCopy(*send.container.Get());
+            return EResult::Ok;
+        }
+        std::vector<Sent> queue;
+        std::vector<std::string> kinds;
+    };
+
+    void SetUp() override
+    {
+        ObjectManagerTest::SetUp();
+        managerSettings.networkDispatch = &wire;
+        Open();
+        mainB = NewObject<ObjectManager_Main>(4, managerSettings);
+        networkB = NewObject<ObjectManager_Network>(4, managerSettings.networkCore, &registry(),
+                                                    managerSettings.owner);
+        mainB->Link(networkB);
+        mainHalf->OnSessionLocalPeer(3, 0);
+        mainB->OnSessionLocalPeer(4, 1);
+        const U8 a = 0x0A, b = 0x0B;
+        idA.PushBack(a);
+        idB.PushBack(b);
+        Common(0).localPersistentId = idA;
+        Common(1).localPersistentId = idB;
+        mainHalf->OnPeerDiscovered(1, idB, 1, 1, 0);
+        mainB->OnPeerDiscovered(0, idA, 1, 1, 0);
+    }
+    void TearDown() override
+    {
+        DeleteObject(mainB);
+        DeleteObject(networkB);
+        wire.queue.clear();
+        wire.kinds.clear();
+        idA = ByteVector();
+        idB = ByteVector();
+        ObjectManagerTest::TearDown();
+    }
+    ObjectManager_Main& Main(S32 peer) { return peer == 0 ? *mainHalf : *mainB; }
+    ObjectManager_Network& Net(S32 peer) { return peer == 0 ? *networkHalf : *networkB; }
+    ObjectManager_Common& Common(S32 peer) { return *Main(peer).GetCommon(); }
+    // Delivers the queue until it is empty, pumping the core between messages; the results in order.
+    std::vector<S32> Deliver()
+    {
+        std::vector<S32> results;
+        while (!wire.queue.empty())
+        {
+            Sent sent = std::move(wire.queue.front());
+            wire.queue.erase(wire.queue.begin());
+            peerChannel::outEvent::PeerUnicast unicast;
+            peerChannel::outEvent::PeerBroadcast broadcast;
+            peerChannel::outEvent::Message& message =
+                sent.broadcast ? static_cast<peerChannel::outEvent::Message&>(broadcast) : unicast;
+            message.peer = sent.from;
+            message.protocolEntryId = sent.entry;
+            message.container.SetCopy(*sent.message.Get());
+            results.push_back(Net(sent.to).NetInvoke(message).GetCode());
+            Pump();
+        }
+        return results;
+    }
+    // A message from the peer on the entry, handed to the network half given.
+    template <class Kind = peerChannel::outEvent::PeerUnicast, class Message>
+    S32 Receive(ObjectManager_Network& to, S32 from, const char* entry, const Message& body)
+    {
+        Kind message;
+        message.peer = from;
+        message.protocolEntryId = NameId(entry, false, false);
+        message.container.Set(body);
+        return to.NetInvoke(message).GetCode();
+    }
+    size_t Queued(const char* entry) const
+    {
+        size_t count = 0;
+        for (const Sent& sent : wire.queue)
+            count += sent.entry == NameId(entry, false, false);
+        return count;
+    }
+    // The application's handle of a new object of the GUID on the peer (-1: refused).
+    S32 Make(S32 peer, U8 guid, U32 role, bool activate, const char* group = nullptr)
+    {
+        TowerDescriptor tower;
+        Tower(tower, guid);
+        if (group)
+        {
+            tower.SetGroup(NameId(group));
+            tower.SetValue(1);
+        }
+        in::Create request;
+        request.SetReplyTo(app.GetRefId());
+        request.sessionRefId = peer == 0 ? 3 : 4;
+        request.role = role;
+        request.container = &tower;
+        request.handlerRefId = app.GetRefId();
+        app.Clear();
+        Main(peer).NetInvoke(request);
+        Pump();
+        const S32 id = LastCreated();
+        if (activate && id != -1)
+        {
+            in::Activate activation;
+            activation.objectRefId = id;
+            Main(peer).NetInvoke(activation);
+            Pump();
+        }
+        return id;
+    }
+    NetObject* Object(S32 peer, U8 guid) { return Common(peer).FindByGuid(ObjectGUID(&guid, 1)); }
+
+    Wire wire;
+    ByteVector idA, idB;
+    ObjectManager_Main* mainB = nullptr;
+    ObjectManager_Network* networkB = nullptr;
+};
+} // namespace
+
+// A master on peer 0 is announced to peer 1, whose replica is bound when its application makes a
+// handle for it; the master accepts the replica's answer, learns its net id and opens its
+// initialisation. Answers with a foreign net id or cookie, and lying creations, change nothing.
+TEST_F(ReplicaPairTest, ReplicaHandshakeAndItsChecks)
+{
+    const S32 master = Make(0, 0x21, 0, true);
+    ASSERT_NE(master, -1);
+    ASSERT_EQ(Queued("PeerChannel.ObjectManager.CreateReplicaUnicast"), 1u);
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    NetObject* replica = Object(1, 0x21);
+    ASSERT_NE(replica, nullptr);
+    EXPECT_EQ(replica->GetRole(), NetObject::ROLE_REPLICA);
+    EXPECT_EQ(replica->GetState(), NetObject::CONSTRUCTED);
+    NetObject* original = Object(0, 0x21);
+    ASSERT_NE(original, nullptr);
+    const U16 masterNetId = original->GetNetId(0);
+    EXPECT_EQ(replica->GetNetId(0), masterNetId);
+    EXPECT_EQ(Common(1).FindByNetId(0, masterNetId), replica);
+    EXPECT_EQ(replica->cookie, original->GetRoutes().GetRouteSequence(1));
+
+    // The application of peer 1 takes the replica: MasterResolved, then the answer to the master.
+    const S32 handle = Make(1, 0x21, 1, true);
+    ASSERT_NE(handle, -1);
+    EXPECT_EQ(app.Count<object::outEvent::MasterResolved>(), 1u);
+    EXPECT_EQ(replica->GetState(), NetObject::INITIALIZED);
+    EXPECT_EQ(replica->objectRefId, handle);
+    ASSERT_EQ(Queued("PeerChannel.ObjectManager.ReplicaCreatedUnicast"), 1u);
+
+    // Copies of the answer with another master net id or cookie are ignored with their lines.
+    const Sent& answer = wire.queue.front();
+    for (const bool cookie : {false, true})
+    {
+        ReplicaCreatedEvent forged;
+        forged.AssignFrom(*answer.message.Get());
+        if (cookie)
+            forged.cookie.Set(forged.cookie.Get() + 1);
+        else
+            forged.masterNetId.Set(forged.masterNetId.Get() + 1);
+        EXPECT_EQ(Receive(*networkHalf, 1, "PeerChannel.ObjectManager.ReplicaCreatedUnicast", forged), EResult::Ok);
+    }
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::OnReplicaCreatedMessage - Object has wrong cookie."));
+    EXPECT_TRUE(log.Contains("Message meant for another master ObjectNetId."));
+    EXPECT_EQ(original->GetNetId(1), 0u);
+    EXPECT_FALSE(original->GetRoutes().GetRoute(1)->linkState);
+
+    app.Clear();
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(original->GetNetId(1), replica->GetNetId(1));
+    EXPECT_TRUE(original->GetRoutes().GetRoute(1)->linkState);
+    EXPECT_EQ(app.Count<object::outEvent::ReplicaResolved>(), 1u);
+
+    // The master's ready notice names the replica's peer; an unknown net id is logged and answered Ok.
+    ReplicaReadyEvent ready;
+    ready.netId.Set(replica->GetNetId(1));
+    app.Clear();
+    EXPECT_EQ(Receive(*networkHalf, 1, "PeerChannel.ObjectManager.ReplicaReadyUnicast", ready), EResult::Ok);
+    Pump();
+    EXPECT_EQ(app.Count<object::outEvent::ResolvedReplicaReady>(), 1u);
+    ready.netId.Set(999);
+    EXPECT_EQ(Receive(*networkHalf, 1, "PeerChannel.ObjectManager.ReplicaReadyUnicast", ready), EResult::Ok);
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::OnReplicaReadyMessage - Object not found."));
+
+    // Creations that lie: the base descriptor class, net id 0, a sender that is no peer, this peer.
+    struct Lie
+    {
+        bool plainClass;
+        U16 netId;
+        S32 sender;
+    };
+    for (const Lie& lie : {Lie{true, 5, 0}, Lie{false, 0, 0}, Lie{false, 5, 6}, Lie{false, 5, 1}})
+    {
+        CreateReplicaEvent create;
+        TowerDescriptor tower;
+        Tower(tower, 0x55);
+        ObjectDescriptor plain;
+        plain.SetObjectType(NameId("Tower"));
+        plain.SetGuid(tower.GetGuid().GetData(), 1);
+        create.descriptor.Set(lie.plainClass ? static_cast<DataContainer*>(&plain) : &tower);
+        create.masterNetId.Set(lie.netId);
+        EXPECT_EQ(Receive(*networkB, lie.sender, "PeerChannel.ObjectManager.CreateReplicaUnicast", create),
+                  EResult::Failed)
+            << lie.sender;
+        EXPECT_EQ(Object(1, 0x55), nullptr);
+    }
+}
+
+// A replica no handle took is announced to its group's active observer, at its creation or by the
+// observer's scan; the default group's are announced to nobody.
+TEST_F(ReplicaPairTest, DiscoveredReplicasReachTheirGroupsObserver)
+{
+    objectObserver::inEvent::AddGroupObserver add;
+    add.groupType = NameId("NetObjectGroup.Towers");
+    add.groupInstance = 1;
+    add.observerHandlerRefId = app.GetRefId();
+    ASSERT_EQ(mainB->NetInvoke(add).GetCode(), EResult::Ok);
+    Pump();
+    ASSERT_NE(Make(0, 0x71, 0, true, "NetObjectGroup.Towers"), -1);
+    ASSERT_NE(Make(0, 0x72, 0, true), -1);
+    app.Clear();
+    Deliver();
+    Pump();
+    EXPECT_EQ(app.Count<objectObserver::outEvent::Discovered>(), 1u);
+    EXPECT_TRUE(log.Contains("[[E_OUT]] objectObserver::outEvent::Discovered: (GUID 71) "));
+
+    // A new observer of the group hears of the replica still waiting for a handle.
+    objectObserver::inEvent::RemoveGroupObserver remove;
+    remove.groupType = add.groupType;
+    remove.groupInstance = 1;
+    ASSERT_EQ(mainB->NetInvoke(remove).GetCode(), EResult::Ok);
+    app.Clear();
+    ASSERT_EQ(mainB->NetInvoke(add).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_EQ(app.Count<objectObserver::outEvent::Discovered>(), 1u);
+}
+
+// A master's deletion reaches its replicas as its replication mode routes it: at once (the replica's
+// handle hears MasterGone and is unbound), or delayed while the master was moving (4000 ms).
+TEST_F(ReplicaPairTest, DeletingAMasterReachesItsReplicas)
+{
+    ASSERT_NE(Make(0, 0x81, 0, true), -1);
+    Deliver();
+    const S32 replicaHandle = Make(1, 0x81, 1, true);
+    Deliver();
+    const S32 master = networkHalf->FindProxyWithObjectGUID(Object(0, 0x81)->GetGuid())->handle;
+    app.Clear();
+    wire.kinds.clear();
+    in::Delete remove;
+    remove.objectRefId = master;
+    EXPECT_EQ(mainHalf->NetInvoke(remove).GetCode(), EResult::OkAsync);
+    Pump();
+    EXPECT_EQ(wire.kinds, std::vector<std::string>{"broadcast"});
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(Object(0, 0x81), nullptr);
+    EXPECT_EQ(Object(1, 0x81), nullptr);
+    EXPECT_EQ(app.Count<object::outEvent::MasterGone>(), 1u);
+    const ObjectProxy* proxy = networkB->FindProxyWithHandleId(replicaHandle);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->bound, 0u);
+
+    // Unicast to the unique peer, broadcast but the excluded one, nothing for an unpublished master.
+    struct Route
+    {
+        NameId mode;
+        S32 peer;
+        bool published;
+        std::vector<std::string> sent;
+    };
+    const Route routes[] = {
+        {ReplicationMode::UniqueSessionPeerMode(), 1, true, {"unicast 1"}},
+        {ReplicationMode::ExcludeSessionPeerMode(), 1, true, {"broadcast but 1"}},
+        {ReplicationMode::EverySessionPeerMode(), -1, false, {}},
+    };
+    U8 guid = 0x90;
+    for (const Route& route : routes)
+    {
+        const S32 handle = Make(0, ++guid, 0, true);
+        ObjectProxy* owner = networkHalf->FindProxyWithHandleId(handle);
+        owner->replicationMode.mode = route.mode;
+        owner->replicationMode.peer = route.peer;
+        Object(0, guid)->published = route.published ? 1 : 0;
+        wire.queue.clear();
+        wire.kinds.clear();
+        remove.objectRefId = handle;
+        mainHalf->NetInvoke(remove);
+        Pump();
+        EXPECT_EQ(wire.kinds, route.sent) << guid;
+    }
+
+    // A master moving its role: the replica waits 4000 ms from now in delayed delete.
+    const S32 moving = Make(0, 0xA1, 0, true);
+    Deliver();
+    Object(0, 0xA1)->migrationTarget = 1;
+    remove.objectRefId = moving;
+    mainHalf->NetInvoke(remove);
+    Pump();
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    NetObject* waiting = Object(1, 0xA1);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->GetState(), NetObject::DELAYED_DELETE);
+    ASSERT_EQ(Common(1).GetDelayedDeletes().Count(), 1u);
+    const U32 left = Common(1).GetDelayedDeletes()[0].deadlineMs - networkB->GetCore()->GetClockMilliseconds();
+    EXPECT_LE(left, 4000u);
+    EXPECT_GE(left, 3900u);
+
+    // From a peer that does not hold the object's master: not found, nothing changes.
+    MasterDeletedEvent forged;
+    forged.netId.Set(waiting->GetNetId(0));
+    EXPECT_EQ(Receive<peerChannel::outEvent::PeerBroadcast>(*networkB, 2,
+                                                            "PeerChannel.ObjectManager.MasterDeletedBroadcast", forged),
+              EResult::Ok);
+    EXPECT_EQ(Object(1, 0xA1), waiting);
+}
+
+// Two masters of one GUID: each peer weighs the other's creation the same way, and the one that
+// gives way becomes a replica of the other (bound to its handle).
+TEST_F(ReplicaPairTest, ConflictingMastersAreDecidedAlikeOnBothPeers)
+{
+    struct Case
+    {
+        U16 minorA, minorB;
+        U32 timeA, timeB;
+        bool disabledB;
+        const char* keptLine;
+        bool bothMasters;
+    };
+    const Case cases[] = {
+        {2, 1, 0, 0, false, "Keep local: sameMajorVersion && localMinorVersionBigger", false},
+        {1, 1, 5, 9, false, "Keep local: sameMajorVersion && sameMinorVersion && localSessionTimeSamller", false},
+        {1, 1, 5, 5, false, "localPeerIdSmaller", false},
+        {2, 1, 0, 0, true, "Replica creation over local master blocked", true},
+    };
+    U8 guid = 0x40;
+    for (const Case& c : cases)
+    {
+        ++guid;
+        const S32 a = Make(0, guid, 0, true);
+        const S32 b = Make(1, guid, 0, true);
+        ASSERT_NE(a, -1);
+        ASSERT_NE(b, -1);
+        wire.queue.clear();
+        NetObject* objectA = Object(0, guid);
+        NetObject* objectB = Object(1, guid);
+        objectA->minorVersion = c.minorA;
+        objectB->minorVersion = c.minorB;
+        objectA->activationTime = c.timeA;
+        objectB->activationTime = c.timeB;
+        objectA->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+        if (!c.disabledB)
+            objectB->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+        networkHalf->PublishMasterObject(*objectA);
+        networkB->PublishMasterObject(*objectB);
+        Deliver();
+        EXPECT_TRUE(log.Contains(c.keptLine)) << c.keptLine;
+        EXPECT_EQ(Object(0, guid), objectA);
+        EXPECT_EQ(objectA->GetRole(), NetObject::ROLE_MASTER);
+        NetObject* now = Object(1, guid);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->GetRole(), c.bothMasters ? NetObject::ROLE_MASTER : NetObject::ROLE_REPLICA) << c.keptLine;
+        if (!c.bothMasters)
+        {
+            EXPECT_TRUE(log.Contains("ObjectManager_Network::OnCreateReplicaMessage - Swapping to Replica"));
+            const ObjectProxy* proxy = networkB->FindProxyWithHandleId(b);
+            ASSERT_NE(proxy, nullptr);
+            EXPECT_EQ(proxy->role, ObjectProxy::ROLE_REPLICA);
+            EXPECT_EQ(proxy->netObject, now);
+            // The replica answered and the master took it.
+            EXPECT_EQ(objectA->GetNetId(1), now->GetNetId(1));
+        }
+    }
+
+    // Equal versions and times from a peer with the same persistent id: refused, nothing changes.
+    ++guid;
+    Make(0, guid, 0, true);
+    Make(1, guid, 0, true);
+    wire.queue.clear();
+    Common(1).localPersistentId = idA;
+    networkB->SetPeerPersistentId(0, idA);
+    for (S32 peer : {0, 1})
+    {
+        NetObject* object = Object(peer, guid);
+        object->activationTime = 7;
+        object->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+    }
+    networkHalf->PublishMasterObject(*Object(0, guid));
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Failed});
+    EXPECT_EQ(Object(1, guid)->GetRole(), NetObject::ROLE_MASTER);
+}
+
+// A master created over a local object of its GUID: one in delayed delete is replaced at once, one
+// whose conflict mode is active keeps the role and the creator becomes its replica; a replica
+// marked deleted asks its master once to be created again.
+TEST_F(ReplicaPairTest, CreatingOverALocalObject)
+{
+    const S32 first = Make(0, 0x61, 0, true);
+    NetObject* old = Object(0, 0x61);
+    ASSERT_NE(old, nullptr);
+    old->majorVersion = 3;
+    old->minorVersion = 4;
+    old->SetState(NetObject::DELAYED_DELETE);
+    // The application's handle went; the object waits in delayed delete.
+    networkHalf->RemoveProxyWithHandleId(first);
+    old->SetProxy(nullptr);
+    Common(0).GetDelayedDeletes().PushBack({old->GetGuid(), 14000});
+    const S32 again = Make(0, 0x61, 0, false);
+    ASSERT_NE(again, -1);
+    EXPECT_EQ(Object(0, 0x61), nullptr);
+    EXPECT_EQ(Common(0).GetDelayedDeletes().Count(), 0u);
+    EXPECT_EQ(app.Count<object::outEvent::MasterRoleLost>(), 0u);
+    const ObjectProxy* proxy = networkHalf->FindProxyWithHandleId(again);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->role, ObjectProxy::ROLE_MASTER);
+    EXPECT_EQ(proxy->majorVersion, 3u);
+    EXPECT_EQ(proxy->minorVersion, 5u);
+    EXPECT_EQ(proxy->bound, 0u);
+
+    // Peer 1 holds a replica (its conflict mode active) when its application creates a master.
+    Make(0, 0x62, 0, true);
+    Object(0, 0x62)->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+    wire.queue.clear();
+    networkHalf->PublishMasterObject(*Object(0, 0x62));
+    Deliver();
+    ASSERT_NE(Object(1, 0x62), nullptr);
+    const S32 creator = Make(1, 0x62, 0, false);
+    ASSERT_NE(creator, -1);
+    EXPECT_EQ(app.Count<object::outEvent::MasterRoleLost>(), 1u);
+    EXPECT_EQ(app.Count<object::outEvent::MasterResolved>(), 1u);
+    proxy = networkB->FindProxyWithHandleId(creator);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->role, ObjectProxy::ROLE_REPLICA);
+    EXPECT_EQ(proxy->netObject, Object(1, 0x62));
+
+    // A replica marked deleted: its new handle asks the master once; a second creation sends none.
+    Make(0, 0x63, 0, true);
+    Deliver();
+    NetObject* marked = Object(1, 0x63);
+    ASSERT_NE(marked, nullptr);
+    marked->deletedMark = 1;
+    EXPECT_NE(Make(1, 0x63, 1, false), -1);
+    EXPECT_EQ(Make(1, 0x63, 1, false), -1);
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.RecreateReplicaUnicast"), 1u);
+    // The master starts the route again and sends the creation anew.
+    Deliver();
+    EXPECT_TRUE(log.Contains("[[M_IN ]] object::RecreateReplica"));
+    EXPECT_TRUE(log.Contains("[[M_OUT]] object::CreateReplicaUnicast: (GUID 63) (SessionPeerId 1)"));
+
+    // A second activation fails; a unique-peer master naming no peer publishes to nobody.
+    const S32 unique = Make(0, 0x64, 0, false);
+    ObjectProxy* uniqueProxy = networkHalf->FindProxyWithHandleId(unique);
+    ASSERT_NE(uniqueProxy, nullptr);
+    uniqueProxy->replicationMode.mode = ReplicationMode::UniqueSessionPeerMode();
+    uniqueProxy->replicationMode.peer = -1;
+    wire.queue.clear();
+    in::Activate activation;
+    activation.objectRefId = unique;
+    EXPECT_EQ(mainHalf->NetInvoke(activation).GetCode(), EResult::OkAsync);
+    Pump();
+    EXPECT_TRUE(wire.queue.empty());
+    ASSERT_NE(Object(0, 0x64), nullptr);
+    EXPECT_EQ(Object(0, 0x64)->published, 1u);
+    app.Clear();
+    EXPECT_EQ(networkHalf->NetInvoke(activation).GetCode(), EResult::Failed);
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::Activate OnActivate Failed"));
 }
 
 namespace

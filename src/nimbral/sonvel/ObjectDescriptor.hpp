@@ -25,6 +25,15 @@ public:
     void Assign(const ObjectDescriptor& other) noexcept { AssignFrom(other); }
     // The descriptor format the object managers read; 2 for both descriptor classes.
     virtual U32 GetFormat() const noexcept { return 2; }
+    // Given the descriptor of a peer's creation for the same GUID: TAKE_LOCAL_MASTER keeps the local
+    // object, GIVE_WAY hands the master role to the sender, BY_VERSIONS weighs versions and times.
+    enum ConflictDecision : U32
+    {
+        TAKE_LOCAL_MASTER = 0,
+        GIVE_WAY = 1,
+        BY_VERSIONS = 2,
+    };
+    virtual U32 ResolveMasterConflict(const ObjectDescriptor&) const noexcept { return BY_VERSIONS; }
     // '-- "type".guid-in-hex. "group".value'.
     virtual Vorn::String Describe() const noexcept;
 

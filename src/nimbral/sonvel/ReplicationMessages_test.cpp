@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <string>
 
 namespace nimbral::sonvel
@@ -172,5 +173,41 @@ TEST_F(ReplicationMessagesTest, CreationCarriesTheGamesDescriptorClass)
     EXPECT_FALSE(second.activationTime.IsTouched());
     EXPECT_TRUE(second.majorVersion.IsTouched());
     EXPECT_FALSE(second.minorVersion.IsTouched());
+}
+} // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+// Each replica-protocol message of a default object, bit by bit: zero 16-bit numbers in 6 bits
+// ("1" for the high zero byte, "1" and four bits for the last), zero 32-bit numbers in 8, the
+// descriptor behind 0xAB and its class id, the migration record with only the give's auto-accept
+// on (its default), a GUID's length in 5 bits up to 15 bytes and 9 beyond.
+TEST_F(ReplicationMessagesTest, ReplicaProtocolMessagesOfADefaultObject)
+{
+    const auto full = [](U32 value) { return std::bitset<32>(value).to_string(); };
+    ObjectDescriptor descriptor;
+    CreateReplicaEvent create;
+    ASSERT_EQ(create.descriptor.Set(&descriptor).GetCode(), EResult::Ok);
+    const std::string descriptorBits = "10101011" + full(NameId("nimbral::sonvel::ObjectDescriptor").GetId()) +
+                                       full(descriptor.GetObjectType().GetId()) + "10000" +
+                                       full(descriptor.GetGroup().GetId()) + "0";
+    EXPECT_EQ(Written(create), "110000" + descriptorBits + "000" + "0010000000" + "11110000" + "110000" +
+                                   "110000" + "11110000" + "110000");
+    EXPECT_EQ(Written(create).size(), 163u);
+
+    ReplicaCreatedEvent created;
+    EXPECT_EQ(Written(created), "10000" "110000" "110000" "110000");
+    ReplicaReadyEvent ready;
+    EXPECT_EQ(Written(ready), "110000");
+    RecreateReplicaEvent recreate;
+    EXPECT_EQ(Written(recreate), "110000");
+
+    const U8 bytes[16] = {};
+    created.guid.Set(bytes, 15);
+    EXPECT_EQ(Written(created).substr(0, 5), "11111");
+    EXPECT_EQ(Written(created).size(), 5u + 15 * 8 + 18);
+    created.guid.Set(bytes, 16);
+    EXPECT_EQ(Written(created).substr(0, 9), "000010000");
+    EXPECT_EQ(Written(created).size(), 9u + 16 * 8 + 18);
 }
 } // namespace nimbral::sonvel

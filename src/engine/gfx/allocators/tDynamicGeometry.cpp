@@ -125,6 +125,18 @@ void tDynamicGeometry::fCopyIndices(const void* source, u32 count)
     }
 }
 
+void tDynamicGeometry::fSendPendingWrites()
+{
+    if (tGeometryBufferVRamAllocator* const vertices = mVertexSlice.mAllocator.fGetRawPtr())
+    {
+        vertices->fSendPendingWrites();
+    }
+    if (tIndexBufferVRamAllocator* const indices = mIndexSlice.mAllocator.fGetRawPtr())
+    {
+        indices->fSendPendingWrites();
+    }
+}
+
 void tDynamicGeometry::fRefreshBatch(tMaterial* material)
 {
     if (mBatch)

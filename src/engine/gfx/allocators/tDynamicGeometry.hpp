@@ -43,6 +43,9 @@ public:
     // Copy into the ranges (at most what they hold) and note the writes for upload.
     void fCopyVertices(const void* source, u32 count);
     void fCopyIndices(const void* source, u32 count);
+    // Sends the writes noted in both allocators to the device now, for geometry written once
+    // that must not wait for a frame walk which may send nothing (see fPendingUploadsEnabled).
+    void fSendPendingWrites();
 
     // Makes the batch again for a material, keeping the counts; nothing without a batch.
     void fRefreshBatch(tMaterial* material);

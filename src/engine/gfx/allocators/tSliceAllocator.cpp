@@ -179,6 +179,9 @@ void tSliceAllocator<tBase, tSelf>::fRecordWrite(u32 count, u32 first)
 template <typename tBase, typename tSelf>
 void tSliceAllocator<tBase, tSelf>::fSendPendingWrites()
 {
+    // Geometry set up outside the frame walk sends its own writes while other threads may
+    // record theirs.
+    std::lock_guard<std::mutex> lock(mPendingLock);
     for (const tSliceRange& range : mPendingWrites)
     {
         static_cast<tSelf*>(this)->fBaseUnlock(range.mFirst, range.mCount);

@@ -6,9 +6,9 @@
 // template over their buffer; every allocator of a kind is listed in a process-wide registry
 // that the screen walks at the start and at the end of each frame.
 //
-// Allocation, freeing, merging and the frame walks run on the main thread; only recording a
-// write takes a lock, so several threads may fill their slices at once, but none while the
-// frame-begin walk sends the recorded ranges. Slices are counted plainly, on one thread.
+// Allocation, freeing, merging and the frame walks run on the main thread; recording a write
+// and sending the recorded ranges take a lock, so several threads may fill their slices at once,
+// also while geometry written once sends its ranges outside the frame walk. Slices are counted plainly, on one thread.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"

@@ -5,6 +5,7 @@
 #include "engine/gfx/screen/tScreen.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfx/allocators/tSliceAllocator.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/screen/tFuiSystem.hpp"
@@ -603,6 +604,23 @@ TEST_F(ScreenFrame, TheFlashUiDrawsInPlaceOfTheScreenSpaceList)
     EXPECT_EQ(mScreen->fScreenSpaceStats().mRuns, 0u) << "the UI draws instead of the list";
     EXPECT_EQ(mScreen->fScreenSpaceList().mRecords.fCount(), 0u) << "the list is emptied all the same";
     EXPECT_EQ(ui.fDrawsEnded(), ended + 2);
+}
+
+// Geometry written into the shared allocators is sent at frame begins once the UI layer runs,
+// whether or not a movie ever loads: the writes of every frame must not pile up unsent.
+TEST_F(ScreenFrame, StartingTheUiSendsTheAllocatorsWritesAtEachFrameBegin)
+{
+    tFuiSystem& ui = tFuiSystem::fInstance();
+    const bool wasStarted = ui.fStarted();
+    const bool wasEnabled = fPendingUploadsEnabled();
+    fSetPendingUploadsEnabled(false);
+    ui.fStart(mDevice.fGetRawPtr(), tFuiSettings{});
+    EXPECT_TRUE(fPendingUploadsEnabled());
+    if (!wasStarted)
+    {
+        ui.fShutdown();
+    }
+    fSetPendingUploadsEnabled(wasEnabled);
 }
 
 // A world canvas of one item whose drawing is noted in order.

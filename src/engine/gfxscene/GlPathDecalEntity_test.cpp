@@ -1,0 +1,160 @@
+// A path decal drawn on the OpenGL back end with the engine's decal material: the flat 1 x 1
+// rectangle the scene compiler writes (facing up, its triangles as the compiler winds them) seen
+// straight down through an orthographic window of 2 x 2, so it covers the middle half of the
+// target. The colour passes show its diffuse map as it is; a decal accepting lights writes its
+// diffuse map into the G-buffer's first target and its normal, 0.5 + 0.5 n, into the second.
+// As in the program, recorded writes are not sent at a frame's start (no UI movie switched them
+// on): the decal's own geometry must reach the device when it is set up.
+
+#include "engine/gfxscene/tPathDecalEntity.hpp"
+
+#include "engine/gfx/allocators/tGeometryBufferVRamAllocator.hpp"
+#include "engine/gfx/allocators/tIndexBufferVRamAllocator.hpp"
+#include "engine/gfx/allocators/tSliceAllocator.hpp"
+#include "engine/gfx/device/tGlFrameTest_test.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/drawing/tDecalMaterial.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
+#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/gfx/textures/TextureHandles.hpp"
+#include "engine/gfx/textures/tPlatformTexture.hpp"
+#include "platform/gfx/ImageFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+namespace D3d = Platform::D3d11;
+
+// The texel of the decal's one-texel map.
+const u8 cTexel[4] = {200, 120, 40, 255};
+
+class GlPathDecalEntity : public tGlFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        tGlFrameTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        fSetPendingUploadsEnabled(false);
+        mFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("decal.mtlml"));
+        ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
+        ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
+
+        D3d::ImageFile::tImage image;
+        image.mWidth = 1;
+        image.mHeight = 1;
+        // The writer takes B8G8R8A8.
+        image.mSubresources.push_back({cTexel[2], cTexel[1], cTexel[0], cTexel[3]});
+        std::vector<u8> png;
+        std::string error;
+        ASSERT_TRUE(D3d::ImageFile::fWrite(image, D3d::cImageFilePng, png, error)) << error;
+        ASSERT_EQ(mTexture.fLoadFromMemory(*mDevice, png.data(), png.size(), cTextureUsageDefault), D3d::cOk);
+
+        mMaterial = new tDecalMaterial();
+        mMaterial->fSetMaterialFile(&mFile->fFile());
+        mMaterial->mDiffuseMap.fSetPlatformHandle(mTexture.fHandle());
+        mMaterial->mDiffuseMap.fSetSampler(cFilterPoint, cAddressModeClamp);
+
+        mVertices = new tGeometryBufferVRamAllocator();
+        mVertices->fAllocate(*mDevice, VertexFormats::fDecal(), 64, tVRamBuffer::cLockable);
+        mIndices = new tIndexBufferVRamAllocator();
+        mIndices->fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 96, 32,
+                            tVRamBuffer::cLockable);
+        // The scene compiler's rectangle of 1 x 1: corners, texture coordinates and winding.
+        const f32 corners[4][4] = {
+            {-0.5f, -0.5f, 0.f, 0.f}, {0.5f, -0.5f, 1.f, 0.f}, {0.5f, 0.5f, 1.f, 1.f}, {-0.5f, 0.5f, 0.f, 1.f}};
+        tDecalRenderVertex vertices[4] = {};
+        for (u32 i = 0; i < 4; ++i)
+        {
+            vertices[i].mP = Math::tVec3f(corners[i][0], 0.f, corners[i][1]);
+            vertices[i].mN = Math::tVec3f(0.f, 1.f, 0.f);
+            vertices[i].mTan = Math::tVec4f(1.f, 0.f, 0.f, 1.f);
+            vertices[i].mUv = Math::tVec2f(corners[i][2], corners[i][3]);
+            vertices[i].mColor = 0xFFFFFFFFu;
+        }
+        const u16 indices[6] = {0, 3, 1, 1, 3, 2};
+        mDecal = new tPathDecalEntity(Math::tAabbf(Math::tVec3f(-0.5f, 0.f, -0.5f), Math::tVec3f(0.5f, 0.f, 0.5f)));
+        ASSERT_TRUE(mDecal->fSetup(indices, 6, vertices, 4, mMaterial.fGetRawPtr(), mVertices.fGetRawPtr(),
+                                   mIndices.fGetRawPtr()));
+        mDecal->fSetDepthBias(-1, 0);
+
+        // Straight down from 5 above, the window 2 x 2 around the origin.
+        const tCamera camera(tLens::fOrthographic(0.1f, 10.0f, 2.0f, 2.0f),
+                             tTripod{Math::tVec3f(0.0f, 5.0f, 0.0f), Math::tVec3f(0.0f, 0.0f, 0.0f),
+                                     Math::tVec3f(0.0f, 0.0f, 1.0f)});
+        mViewport->fSetCamera(camera);
+        mCameraMatrices.mWorldToProjection = camera.fWorldToProjection();
+        mPass.mCamera = &mCameraMatrices;
+    }
+    void TearDown() override
+    {
+        mDecal.fRelease();
+        mMaterial.fRelease();
+        mVertices.fRelease();
+        mIndices.fRelease();
+        mFile.reset();
+        tGlFrameTest::TearDown();
+    }
+    // Starts a frame as the screen does, clears the target to blue and draws the decal in the
+    // pass kind.
+    void fDraw(u32 passKind)
+    {
+        fBeginFrameAllAllocators();
+        fBeginFrameAllIndexAllocators();
+        fBindTarget();
+        const f32 blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        mDevice->fImmediateContext()->ClearRenderTargetView(mTargetView.fGet(), blue);
+        tRenderableLists lists;
+        mDecal->fAddToRenderLists(*mViewport, lists);
+        ASSERT_TRUE(mDecal->fRenderBatch());
+        lists.fSort();
+        mPass.mPassKind = passKind;
+        fRenderAll(lists, *mDevice, mPass);
+        mDevice->fSetBoundPass(nullptr);
+    }
+
+    std::unique_ptr<tPlacedMaterialFile> mFile;
+    tPlatformTexture mTexture;
+    tRefCounterPtr<tDecalMaterial> mMaterial;
+    tRefCounterPtr<tGeometryBufferVRamAllocator> mVertices;
+    tRefCounterPtr<tIndexBufferVRamAllocator> mIndices;
+    tRefCounterPtr<tPathDecalEntity> mDecal;
+};
+
+TEST_F(GlPathDecalEntity, TheDecalShowsItsDiffuseMapInTheColourAndGBufferPasses)
+{
+    const std::vector<u8> texel(cTexel, cTexel + 4);
+    const std::vector<u8> blue{0, 0, 255, 255};
+    struct tCase
+    {
+        u32 mPassKind;
+        bool mLit;
+        const char* mName;
+    };
+    // 0: the colour pass; 5: the G-buffer pass; 4: the G-buffer pass after the depth pre-pass.
+    const tCase cases[] = {{0, false, "colour"}, {5, true, "G-buffer"}, {4, true, "G-buffer after pre-pass"}};
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mMaterial->mAcceptsLights = c.mLit ? 1u : 0u;
+        fDraw(c.mPassKind);
+        // The middle half of the target, 16 to 47 both ways.
+        for (const u32 at : {18u, 32u, 45u})
+        {
+            EXPECT_EQ(fPixel(nullptr, at, 32), texel) << at << ", 32";
+            EXPECT_EQ(fPixel(nullptr, 32, at), texel) << "32, " << at;
+        }
+        EXPECT_EQ(fPixel(nullptr, 4, 32), blue);
+        EXPECT_EQ(fPixel(nullptr, 32, 60), blue);
+    }
+}
+} // namespace
+} // namespace Ekr::Gfx
