@@ -44,14 +44,10 @@ tShellCamera::tHooks& fHookStore()
 // The frame at the position looking along the forward axis with the world up.
 tMat3f fFrame(const tVec3f& position, const tVec3f& forward)
 {
-    tVec3f x = cWorldUp.fCross(forward);
-    if (x.fLengthSquared() < 1e-12f)
-    {
-        x = tVec3f(1.0f, 0.0f, 0.0f);
-    }
-    x.fNormalize();
-    const tVec3f y = forward.fCross(x);
-    return tMat3f(x, y, forward, position);
+    tMat3f frame = tMat3f::cIdentity;
+    frame.fSetOrientation(forward, cWorldUp);
+    frame.fSetTranslation(position);
+    return frame;
 }
 
 // The vector turned about the unit axis by the angle.

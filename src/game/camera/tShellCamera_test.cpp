@@ -20,10 +20,10 @@ using Ekr::Math::tVec3f;
 
 tMat3f fAt(const tVec3f& position, const tVec3f& forward)
 {
-    const tVec3f up(0.0f, 1.0f, 0.0f);
-    tVec3f x = up.fCross(forward);
-    x.fNormalize();
-    return tMat3f(x, forward.fCross(x), forward, position);
+    tMat3f frame = tMat3f::cIdentity;
+    frame.fSetOrientation(forward, tVec3f(0.0f, 1.0f, 0.0f));
+    frame.fSetTranslation(position);
+    return frame;
 }
 
 // A shell: a logic on its own entity.
