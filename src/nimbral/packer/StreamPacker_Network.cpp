@@ -749,6 +749,7 @@ EResult StreamPacker_Network::OnSessionCreated(S32 sessionRefId) noexcept
     mPeerChannels.AddElement(sessionRefId);
     mObjects.AddElement(sessionRefId);
     mVoices.AddElement(sessionRefId);
+    mMigrationMode[sessionRefId] = false;
     StreamPackerElement* voice = mVoices.GetElement(sessionRefId);
     if (mStreamCreatedTarget != -1)
         if (auto* created = NewObject<streamPacker::internal::inEvent::StreamCreated>())
@@ -816,9 +817,23 @@ EResult StreamPacker_Network::OnSessionLeave(S32 sessionRefId) noexcept
     mObjects.RemoveElement(sessionRefId);
     mPeerChannels.RemoveElement(sessionRefId);
     mVoices.RemoveElement(sessionRefId);
+    if (U32(sessionRefId) < StreamElementTable::SESSION_COUNT)
+        mMigrationMode[sessionRefId] = false;
     if (mCursor && mCursor->sessionRefId == sessionRefId)
         mCursor = SkipSession(mCursor, sessionRefId);
     return EResult::Ok;
+}
+
+EResult StreamPacker_Network::SetSessionMigrationMode(S32 sessionRefId, bool on) noexcept
+{
+    if (mObjects.GetElement(sessionRefId))
+        mMigrationMode[sessionRefId] = on;
+    return EResult::Ok;
+}
+
+bool StreamPacker_Network::GetSessionMigrationMode(S32 sessionRefId) const noexcept
+{
+    return U32(sessionRefId) < StreamElementTable::SESSION_COUNT && mMigrationMode[sessionRefId];
 }
 
 StreamPackerElement* StreamPacker_Network::GetObjectElement(S32 sessionRefId) const noexcept

@@ -10,6 +10,8 @@
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/transport/PeerManagerListener.hpp"
 
+#include <atomic>
+
 namespace nimbral
 {
 class CoreImpl;
@@ -65,6 +67,10 @@ public:
     EResult OnSessionHostMigrationStart(S32 sessionRefId) noexcept;
     EResult OnSessionHostMigrationEnd(S32 sessionRefId, S32 peerId) noexcept;
     EResult OnSessionLeave(S32 sessionRefId) noexcept;
+    // The migration flag of the session's record, set while its host migrates (by its session on
+    // the network thread); Ok, and nothing done for a session without a record.
+    EResult SetSessionMigrationMode(S32 sessionRefId, bool on) noexcept;
+    bool GetSessionMigrationMode(S32 sessionRefId) const noexcept;
     // Every session's elements go (the engine's shutdown).
     void RemoveAllElements() noexcept;
 
@@ -140,6 +146,7 @@ private:
     StreamElementTable mObjects;
     StreamElementTable mPeerChannels;
     StreamElementTable mVoices;
+    std::atomic<bool> mMigrationMode[StreamElementTable::SESSION_COUNT] = {};
     bool mRegisteredHandler = false;
 };
 } // namespace nimbral::sonvel

@@ -178,6 +178,7 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mSessions->SetMigrationTimeouts(parameters.sessionHostMigrationTimeoutMs,
                                     parameters.sessionRejoinTimeoutMs);
     mSessions->SetTimeoutsEnabled(parameters.sessionTimeoutsEnabled);
+    mSessions->SetStreamPacker(&mStreamPacker);
     mSessions->AttachCore(mCore, startup.main);
     mSessions->SetMainHandlerId(startup.sessionMainHandler);
     session::SessionManager::Observers observers;

@@ -588,6 +588,8 @@ public:
     Vorn::Vector<U64> keys;
 
 private:
+    // Tells the manager's stream packer, if any, that this session's host migrates or no longer.
+    void SetStreamMigrationMode(bool on) noexcept;
     // The peers a broadcast reaches, by status bit (1 << ESessionStatus).
     template <class Send>
     void Broadcast(const char* what, U32 statuses, S32 subjectPeerId, bool skipLines, Send send) noexcept;

@@ -7,6 +7,11 @@
 
 #include <atomic>
 
+namespace nimbral::sonvel
+{
+class StreamPacker_Network;
+}
+
 namespace nimbral::sonvel::session
 {
 // The session manager's sessions, keyed and walked by reference id, and the release of the
@@ -110,6 +115,10 @@ public:
         mRejoinTimeoutMs = rejoinMs;
     }
     U32 GetHostMigrationTimeout() const noexcept { return mHostMigrationTimeoutMs; }
+    // The stream packer whose sessions' migration mode follows their host migrations; none by
+    // default.
+    void SetStreamPacker(StreamPacker_Network* packer) noexcept { mStreamPacker = packer; }
+    StreamPacker_Network* GetStreamPacker() const noexcept { return mStreamPacker; }
     U32 GetRejoinTimeout() const noexcept { return mRejoinTimeoutMs; }
     // The session's clock in milliseconds (the engine clock where there is none); join times are
     // stamped with it.
@@ -132,6 +141,7 @@ protected:
     U32 mJoinTimeoutMs = 15000;
     U32 mTicketTimeoutMs = 7000;
     U32 mHostMigrationTimeoutMs = 20000;
+    StreamPacker_Network* mStreamPacker = nullptr;
     U32 mRejoinTimeoutMs = 2000;
     Vorn::Map<S32, Session*> mSessions;
     IdPool mSessionRefIds{SESSION_REF_COUNT};

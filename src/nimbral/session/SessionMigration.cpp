@@ -3,6 +3,7 @@
 // transfer and the migration's part of the session update.
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/packer/StreamPacker_Network.hpp"
 #include "nimbral/session/KeepIf.hpp"
 #include "nimbral/session/Session.hpp"
 #include "nimbral/session/SessionManager.hpp"
@@ -113,6 +114,7 @@ EResult Session::OnHostMigrationStart(S32 transfer, bool exclusive, bool electNo
         hostCandidacyAnswered = false;
         candidatesAsGiven = false;
         startLine("HostMigration - HostMigrationStart");
+        SetStreamMigrationMode(true);
         transferPeerId = transfer;
         // The session host is still the previous host: the migration host starts out as it.
         migrationHostPeerId = info.hostPeerId;
@@ -379,11 +381,18 @@ EResult Session::OnHostMigrationEnd() noexcept
                 RemovePeer(peerId, true);
             }
         }
+        SetStreamMigrationMode(false);
     }
     migrating = false;
     hostTransferPending = false;
     kicked = false;
     return EResult(EResult::OkAsync);
+}
+
+void Session::SetStreamMigrationMode(bool on) noexcept
+{
+    if (StreamPacker_Network* packer = mManager.GetStreamPacker())
+        packer->SetSessionMigrationMode(info.sessionRefId, on);
 }
 
 EResult Session::OnHostElected(const SessionDescriptor* elected) noexcept

@@ -5,6 +5,7 @@
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ProtocolFactory.hpp"
 #include "nimbral/testing/RecordingSessionManager.hpp"
+#include "nimbral/testing/StreamPackerRig.hpp"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,41 @@ TEST_F(MigrationTest, FailedMigrationEndsAndLeavesWithHostGone)
     EXPECT_STREQ(static_cast<const outEvent::Leave&>(*gameEvents[1]).reason.CStr(), "Host migration failed.");
     EXPECT_FALSE(session->migrating);
     EXPECT_EQ(session->sessionState, SessionState_Leaving);
+}
+
+// The stream packer's record of a session is in migration mode from the start of its host
+// migration to a successful end; a session the packer keeps no record of changes nothing.
+TEST_F(MigrationTest, TheStreamPackerIsInMigrationModeWhileTheHostMigrates)
+{
+    Testing::StreamPackerRig rig;
+    rig.Start();
+    StreamPacker_Network& packer = rig.network;
+    manager.SetStreamPacker(&packer);
+    Session* session = Make(0, 0);
+    Place(session, 1, ESessionStatus_Connected, 10);
+    const S32 refId = S32(session->GetSessionRefId());
+    ASSERT_EQ(rig.CreateSession(refId).GetCode(), EResult::Ok);
+    Session* unrecorded = Make(0, 0);
+    const S32 unrecordedId = S32(unrecorded->GetSessionRefId());
+
+    session->OnHostMigrationStart(0, false, false, false, "", Invalid());
+    unrecorded->OnHostMigrationStart(0, false, false, false, "", Invalid());
+    EXPECT_TRUE(packer.GetSessionMigrationMode(refId));
+    EXPECT_FALSE(packer.GetSessionMigrationMode(unrecordedId));
+    session->OnAcceptHostCandidacy(60, 1);
+    ASSERT_EQ(session->migrationHostPeerId, 0);
+    EXPECT_TRUE(packer.GetSessionMigrationMode(refId)) << "still migrating";
+    session->OnHostMigrationEnd();
+    EXPECT_FALSE(session->migrating);
+    EXPECT_FALSE(packer.GetSessionMigrationMode(refId));
+
+    session->OnHostMigrationStart(0, false, false, false, "", Invalid());
+    EXPECT_TRUE(packer.GetSessionMigrationMode(refId));
+    packer.OnSessionLeave(refId);
+    EXPECT_FALSE(packer.GetSessionMigrationMode(refId)) << "the record went with the session";
+    EXPECT_EQ(packer.SetSessionMigrationMode(refId, true).GetCode(), EResult::Ok);
+    EXPECT_FALSE(packer.GetSessionMigrationMode(refId));
+    manager.SetStreamPacker(nullptr);
 }
 
 // The candidacy is answered once; answers outside a migration are ignored; each answer gives the
