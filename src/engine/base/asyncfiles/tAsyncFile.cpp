@@ -226,12 +226,14 @@ bool tAsyncFile::fStreamRead()
         return false;
     }
 
-    u64 blockStart = rangeStart - rangeStart % cBlock;
+    // Blocks start at the sector the range starts in, not at the block boundary below it: an
+    // entry deep inside a block (a small file in a package) costs its own sectors only.
+    u64 blockStart = rangeStart - rangeStart % cSector;
     u64 consumed = 0;
     u64 written = 0;
     while (consumed < bytesToRead)
     {
-        const u64 skip = rangeStart > blockStart ? rangeStart % cBlock : 0;
+        const u64 skip = rangeStart > blockStart ? rangeStart - blockStart : 0;
         const u64 rest = rangeEnd - blockStart;
         u64 readSize = rest < cBlock ? (rest + cSector - 1) / cSector * cSector : cBlock;
         // No more than the file holds: a read past its end would take one more call to find it.
