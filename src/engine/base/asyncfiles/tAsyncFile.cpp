@@ -161,13 +161,13 @@ void tAsyncFile::fOpenOnThread()
         fSetState(cOpenFailed);
         return;
     }
+    mLastWriteTime = opened.mWriteTime;
     if (mWhole.mAlloc == nullptr)
     {
         fSetState(cOpened);
         return;
     }
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
-    mLastWriteTime = opened.mWriteTime;
     const bool read = fReadWholeOnThread();
     mFile.fClose();
     fSetState(read ? cReadDone : cReadFailed);
@@ -195,8 +195,9 @@ bool tAsyncFile::fReadWholeOnThread()
 void tAsyncFile::fReadOnThread()
 {
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
-    const Platform::tFile& file = mParent ? mParent->mFile : mFile;
-    mLastWriteTime = file.fWriteTime();
+    // A part of an opened file (a package entry) carries the time its file had when opened,
+    // which the reader took then: no call to the system for each entry.
+    mLastWriteTime = mParent ? mParent->mLastWriteTime : mFile.fWriteTime();
     fSetState(fStreamRead() ? cReadDone : cReadFailed);
 }
 
