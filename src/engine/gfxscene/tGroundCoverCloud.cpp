@@ -182,6 +182,10 @@ void tGroundCoverCloud::fAddTemplate(u32 element, tRenderableEntity& renderable)
     }
     tBatch batch;
     batch.mTemplate = tRefCounterPtr<tRenderableEntity>(&renderable);
+    // Full detail forced: the template's batch is its full-detail one, which a mesh only makes
+    // in its level-of-detail update.
+    renderable.fSetFlags(cFlagFullDetail, true);
+    renderable.fUpdateLod(renderable.fGetMatrix().fTranslation());
     const tRefCounterPtr<tRenderBatch> drawn = fMakeInstancedBatch(batch, element);
     batch.mInstance = tRefCounterPtr<tRenderableEntity>(
         new tRenderableEntity(drawn.fGetRawPtr(), renderable.fObjectSpaceBox()));

@@ -33,6 +33,8 @@ public:
     static constexpr u64 cMaxEmptyCells = 1u << 22;
     // The sort bit the instanced batches carry beside the instancing bit.
     static constexpr u32 cSortGroundCover = 0x20;
+    // The flag that forces a template to its full detail (a mesh's full-detail flag).
+    static constexpr u32 cFlagFullDetail = tRenderableEntity::cFlagCreation80;
 
     // Process-wide controls, set from the main thread. The split-screen flag and
     // "Renderer_GroundCover_Disable" make every cloud inactive; a distance override of 0 or more

@@ -1258,6 +1258,24 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
             const Ekr::Math::tVec3f pixel = fPixel(camera, Ekr::Math::tVec3f(x, y, 50.0f));
             EXPECT_TRUE(fLit(pixel, grass, fDot(x), 3.0f)) << x << ": " << fText(pixel);
         }
+        // Its ground cover: a crate at the centre of each of its 8 x 8 cells of 4, standing on
+        // the hills. The one at (2, 2) from the centre stands 1.5 sin(1/4) cos(1/4) = 0.35957
+        // above the terrain's -0.2, so its top (N.L 0.8) is at 1.15957, and shows the crate's
+        // checker lit as the crate by the tower does.
+        const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
+        const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
+        const auto fCoverQuarter = [&](Ekr::f32 a, Ekr::f32 b)
+        { return fPixel(camera, Ekr::Math::tVec3f(2.0f + a, 1.15957f, 52.0f + b)); };
+        const auto fTexel = [&](const Ekr::Math::tVec3f& pixel) {
+            return fLit(pixel, dark, 0.8f, 2.0f) ? 0 : fLit(pixel, light, 0.8f, 2.0f) ? 1 : -1;
+        };
+        const int first = fTexel(fCoverQuarter(-0.25f, -0.25f));
+        const int second = fTexel(fCoverQuarter(0.25f, -0.25f));
+        EXPECT_NE(first, -1) << fText(fCoverQuarter(-0.25f, -0.25f));
+        EXPECT_NE(second, -1) << fText(fCoverQuarter(0.25f, -0.25f));
+        EXPECT_NE(first, second);
+        EXPECT_EQ(fTexel(fCoverQuarter(0.25f, 0.25f)), first) << fText(fCoverQuarter(0.25f, 0.25f));
+        EXPECT_EQ(fTexel(fCoverQuarter(-0.25f, 0.25f)), second) << fText(fCoverQuarter(-0.25f, 0.25f));
     }
 
     // The decal behind the tower, 4 x 2 at (-5, 0.01, 3), facing up (N.L 0.8), seen from its far
@@ -1271,8 +1289,9 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
         const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
         const auto fQuarter = [&](Ekr::f32 a, Ekr::f32 b)
         { return fPixel(camera, Ekr::Math::tVec3f(-5.0f + a, 0.01f, 3.0f + b)); };
-        const auto fTexel = [&](const Ekr::Math::tVec3f& pixel)
-        { return fLit(pixel, dark, 0.8f, 2.0f) ? 0 : fLit(pixel, light, 0.8f, 2.0f) ? 1 : -1; };
+        const auto fTexel = [&](const Ekr::Math::tVec3f& pixel) {
+            return fLit(pixel, dark, 0.8f, 2.0f) ? 0 : fLit(pixel, light, 0.8f, 2.0f) ? 1 : -1;
+        };
         const int first = fTexel(fQuarter(-1.0f, -0.5f));
         const int second = fTexel(fQuarter(1.0f, -0.5f));
         EXPECT_NE(first, -1) << fText(fQuarter(-1.0f, -0.5f));
