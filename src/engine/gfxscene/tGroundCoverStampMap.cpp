@@ -171,13 +171,7 @@ void tGroundCoverStampMap::fDrawStamps(tScreen& screen)
         tPassContext pass;
         pass.mCamera = &matrices;
         pass.mRenderTargetDims = mRenderTargetDims;
-        tRenderInstance quad;
-        tRenderRecord drawn;
-        drawn.mInstance = &quad;
-        drawn.mBatch = mStampMaterial->fBatch();
-        tRenderList one;
-        one.mRecords.fPushBack(drawn);
-        fRenderList(one, *device, pass);
+        fRenderOnce(mStampMaterial->fBatch(), *device, pass);
     }
     mStampMaterial->fClearInputs();
     mTarget->fResolveTo(screen, nullptr, 0);
