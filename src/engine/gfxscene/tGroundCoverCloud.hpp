@@ -121,13 +121,14 @@ private:
     };
     struct tBatch
     {
-        tRefCounterPtr<tRenderableEntity> mTemplate;
-        tRefCounterPtr<tRenderableEntity> mInstance;
         // The instance rows followed by the template's format, the matrices drawn and the
-        // material: none for a template without a render batch.
+        // material: none for a template without a render batch. Declared first, they outlive
+        // the render instance whose batch names them.
         std::unique_ptr<tVertexFormatVRam> mFormat;
         std::unique_ptr<tGeometryBufferVRam> mInstances;
         tRefCounterPtr<tGroundCoverMaterial> mMaterial;
+        tRefCounterPtr<tRenderableEntity> mTemplate;
+        tRefCounterPtr<tRenderableEntity> mInstance;
     };
     struct tLayer
     {
