@@ -257,6 +257,7 @@ NetObject* ObjectManager_Common::FindByNetId(U32 peer, U16 netId) const noexcept
 
 void ObjectManager_Common::ShiftDelayedDeletes(U32 milliseconds) noexcept
 {
+    OptionalLockScope held(mObjectTableLock);
     for (DelayedDelete& entry : mDelayedDeletes)
         entry.deadlineMs += milliseconds;
 }

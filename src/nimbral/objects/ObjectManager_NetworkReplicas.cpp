@@ -2,6 +2,7 @@
 // recreate messages between a master's peer and its replicas' peers, and a local object of the same
 // GUID settled against a peer's creation.
 #include "nimbral/objects/ObjectManager_Network.hpp"
+#include "nimbral/objects/ObjectManager_NetworkSend.hpp"
 
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
@@ -22,11 +23,6 @@ const char* RoleText(bool master) noexcept
     return master ? "Master" : "Replica";
 }
 
-const char* TrueFalse(bool value) noexcept
-{
-    return value ? "True" : "False";
-}
-
 bool AllMigrationDisabled(const MigrationSettings& settings) noexcept
 {
     const NameId& off = MigrationSettings::Disable();
@@ -44,24 +40,6 @@ ObjectGUID AsBytes(const ByteVector* bytes) noexcept
     return bytes ? ObjectGUID(bytes->Data(), bytes->Count()) : ObjectGUID();
 }
 
-// Hands one replication message to the session's peer channel as the send event given (a
-// unicast to the peer, a broadcast, or a broadcast leaving the peer out); Failed without a dispatch.
-template <class Send = peerChannel::inEvent::SendPeerUnicast, class Message>
-EResult SendToPeer(const ObjectManager_Network& self, S32 peer, const char* entry,
-                   const Message& message) noexcept
-{
-    ObjectManager_Common* common = self.GetCommon();
-    if (!common || !common->networkDispatch)
-        return EResult::Failed;
-    Send send;
-    send.sessionRefId = self.GetSessionRefId();
-    send.peer = peer;
-    send.channelTypeId = NameId("PeerChannel.ObjectManager", false, false);
-    send.protocolEntryId = NameId(entry, false, false);
-    if (!send.container.Set(message))
-        return EResult::Failed;
-    return common->networkDispatch->OnEvent(send);
-}
 } // namespace
 
 EResult ObjectManager_Network::CreateReplicaUnicast(S32 peer, NetObject& object) noexcept
@@ -714,47 +692,7 @@ EResult ObjectManager_Network::OnMasterDeletedMessage(const DataContainer* messa
                   line << "ObjectManager_Network::OnMasterDeletedMessage dissolve ="
                        << U32(deleted.dissolve.Get() ? 1 : 0) << "(ObjectId " << guid.ToString() << ")";
               });
-    if (deleted.delayed.Get())
-    {
-        // The master's role may yet arrive elsewhere: the replica waits out the delay.
-        object->SetState(NetObject::DELAYED_DELETE);
-        const U32 now = mCore ? mCore->GetClockMilliseconds() : 0;
-        mCommon->GetDelayedDeletes().PushBack({guid, now + kDelayedDeleteMs});
-        return EResult::Ok;
-    }
-    NotifyMasterGone(*object);
-    DestroyNetObject(object);
+    mCommon->HandleMasterDeleted(mCore, *object, master, deleted.dissolve.Get(), deleted.delayed.Get());
     return EResult::Ok;
-}
-
-void ObjectManager_Network::NotifyMasterGone(NetObject& object) noexcept
-{
-    ObjectProxy* proxy = object.GetProxy();
-    const S32 handler = object.handlerRefId != -1 ? object.handlerRefId
-                        : proxy && proxy->bound   ? proxy->handler
-                                                  : -1;
-    const S32 master = S32(object.GetRoles().masterPeerId.Get());
-    if (handler != -1 && mCore)
-    {
-        Trace("[[E_OUT]]", "object::outEvent::MasterGone", NetworkGuidDetails(object.GetGuid()));
-        object::outEvent::MasterGone gone;
-        gone.objectRefId = object.objectRefId;
-        gone.peer = master;
-        mCore->Invoke(&gone, handler);
-    }
-    object.migrationTarget = -1;
-    if (proxy && proxy->bound)
-        proxy->Unbind();
-    S32 observer = -1;
-    const ObjectDescriptor& descriptor = object.GetDescriptor();
-    if (mCommon->GetGroupObservers()
-            .Resolve(mCore, observer, descriptor.GetGroup(), descriptor.GetValue())
-            .HasSucceeded())
-        ObjectGroupObservers::Invoke(mCore, mCommon->GetPoster(true), mSessionRefId, observer,
-                                     object.objectRefId, false, master, descriptor, object.replicationMode,
-                                     object.migrationSettings);
-    object.handlerRefId = -1;
-    object.deletedMark = 1;
-    object.SetProxy(nullptr);
 }
 } // namespace nimbral::sonvel

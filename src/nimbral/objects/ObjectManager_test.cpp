@@ -497,7 +497,8 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     const Case cases[] = {
         {false, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::NotImplemented},
         {true, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::Failed},
-        {false, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", EResult::NotAssigned},
+        // An object that is not found is logged and answered Ok.
+        {false, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", EResult::Ok},
         {false, "PeerChannel.Elsewhere.Entry", EResult::NotImplemented},
     };
     for (const Case& c : cases)
@@ -897,7 +898,8 @@ TEST_F(ReplicaPairTest, DiscoveredReplicasReachTheirGroupsObserver)
 }
 
 // A master's deletion reaches its replicas as its replication mode routes it: at once (the replica's
-// handle hears MasterGone and is unbound), or delayed while the master was moving (4000 ms).
+// handle hears MasterGone and is unbound), or delayed while the master was moving (4000 ms of session
+// time).
 TEST_F(ReplicaPairTest, DeletingAMasterReachesItsReplicas)
 {
     ASSERT_NE(Make(0, 0x81, 0, true), -1);
@@ -961,9 +963,8 @@ TEST_F(ReplicaPairTest, DeletingAMasterReachesItsReplicas)
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->GetState(), NetObject::DELAYED_DELETE);
     ASSERT_EQ(Common(1).GetDelayedDeletes().Count(), 1u);
-    const U32 left = Common(1).GetDelayedDeletes()[0].deadlineMs - networkB->GetCore()->GetClockMilliseconds();
-    EXPECT_LE(left, 4000u);
-    EXPECT_GE(left, 3900u);
+    // The deadline is on the session clock the halves were given.
+    EXPECT_EQ(Common(1).GetDelayedDeletes()[0].deadlineMs, ticks.now + 4000u);
 
     // From a peer that does not hold the object's master: not found, nothing changes.
     MasterDeletedEvent forged;
