@@ -342,18 +342,21 @@ EResult ObjectManager_Network::RunUpdate() noexcept
     if (!IsStarted() || !mCommon)
         return EResult::Ok;
     const U32 now = mCommon->SessionTime(mCore);
-    // Delayed deletions that are due (the session clock stands still during a host migration).
-    while (!mCommon->hostMigrationRunning)
+    // Delayed deletions that are due (the session clock stands still during a host migration); the
+    // list is shared with the main thread's peer loss, so a busy table waits for the next update.
+    Vorn::Vector<ObjectGUID> due;
+    OptionalLock& table = mCommon->GetObjectTableLock();
+    if (!mCommon->hostMigrationRunning && table.TryLock())
     {
-        ObjectGUID guid;
-        {
-            OptionalLockScope held(mCommon->GetObjectTableLock());
-            Vorn::Vector<ObjectManager_Common::DelayedDelete>& waiting = mCommon->GetDelayedDeletes();
-            if (waiting.Count() == 0 || S32(now - waiting[0].deadlineMs) <= 0)
-                break;
-            guid = waiting[0].guid;
-            waiting.EraseAt(0);
-        }
+        Vorn::Vector<ObjectManager_Common::DelayedDelete>& waiting = mCommon->GetDelayedDeletes();
+        U32 count = 0;
+        while (count < waiting.Count() && S32(now - waiting[count].deadlineMs) > 0)
+            due.PushBack(waiting[count++].guid);
+        waiting.Erase(waiting.begin(), waiting.begin() + count);
+        table.Unlock();
+    }
+    for (const ObjectGUID& guid : due)
+    {
         NetObject* object = GetNetObject(guid);
         if (object && object->GetState() == NetObject::DELAYED_DELETE)
         {
@@ -376,7 +379,6 @@ EResult ObjectManager_Network::RunUpdate() noexcept
                       });
     }
     // Retired objects are destroyed only while no main-thread pass can meet them.
-    OptionalLock& table = mCommon->GetObjectTableLock();
     if (table.TryLock())
     {
         mCommon->DestroyDeadObjects(mCore);
