@@ -147,6 +147,8 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
 {
     ObjectLog(engine, [&](Vorn::String& line)
               { line << "ObjectManager_Common::InsertNetObject " << object.Describe(); });
+    // The main thread's peer loss reads the tables too.
+    OptionalLockScope held(mObjectTableLock);
     const U32 local = mLocalPeer;
     const U16 maximum = mParameters.maxObjectNetId;
     const auto fail = [&]()
@@ -189,7 +191,6 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
         [&](Vorn::String& line)
         { line << "*ObjectNetId : Inserting peer " << local << " ObjectNetId " << candidate; },
         LOG_TRACE);
-    OptionalLockScope held(mObjectTableLock);
     mObjectsByGuid.Insert(mObjectsByGuid.Begin() + GuidLowerBound(object.GetGuid()),
                           GuidEntry{&object.GetGuid(), &object});
     return EResult::Ok;
@@ -202,6 +203,7 @@ EResult ObjectManager_Common::RemovePeerNetId(LogContext* engine, U32 peer, U16 
         [&](Vorn::String& line)
         { line << "*ObjectNetId : Removing peer " << peer << " ObjectNetId " << netId; },
         LOG_TRACE);
+    OptionalLockScope held(mObjectTableLock);
     if (peer >= mNetIdTables.Count())
         return EResult::Failed;
     NetIdTable& table = mNetIdTables[peer];

@@ -264,7 +264,12 @@ void ObjectManager_Common::HandlePeerGone(LogContext* engine, U32 peer) noexcept
             candidates.PushBack(object);
             continue;
         }
-        if (object->GetState() == NetObject::DELETED || object->GetRoles().masterPeerId.Get() == peer)
+        bool deleted = false;
+        {
+            OptionalLockScope locked(object->GetLock());
+            deleted = object->GetState() == NetObject::DELETED;
+        }
+        if (deleted || object->GetRoles().masterPeerId.Get() == peer)
             continue;
         const U16 netId = object->GetNetId(peer);
         if (netId == 0 || FindByNetId(peer, netId) != object)

@@ -308,7 +308,13 @@ EResult ObjectManager_Network::RemoveProxyWithHandleId(S32 handle) noexcept
 
 NetObject* ObjectManager_Network::GetNetObject(S32 peer, U16 netId) noexcept
 {
-    NetObject* object = mCommon && peer >= 0 ? mCommon->FindByNetId(U32(peer), netId) : nullptr;
+    NetObject* object = nullptr;
+    if (mCommon && peer >= 0)
+    {
+        // The main thread's peer loss changes the tables.
+        OptionalLockScope held(mCommon->GetObjectTableLock());
+        object = mCommon->FindByNetId(U32(peer), netId);
+    }
     if (!object)
         ObjectLog(mCore,
                   [&](Vorn::String& line)
