@@ -78,7 +78,10 @@ void ObjectManager_Common::RunAgentPass(LogContext* engine, U32 dispatcher) noex
             object->Update(engine);
     for (NetObject* object : mObserver.TakeChangeList(dispatcher))
         if (object->GetState() != NetObject::DELETED)
+        {
             object->Synchronize(engine);
+            NoteReadyReplica(*object);
+        }
 }
 
 U32 ObjectManager_Common::SerializeForPeer(LogContext* engine, U32 peer, ObjectPartWriter& writer) noexcept

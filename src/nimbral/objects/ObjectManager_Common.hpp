@@ -124,6 +124,10 @@ public:
     // object-table lock. The number destroyed.
     U32 DestroyDeadObjects(LogContext* engine) noexcept;
     U32 GetDeadObjectCount() const noexcept { return mDeadObjects.Count(); }
+    // A replica that has just become ready is queued (once) for the network half to tell its
+    // master; the update takes the queue whole.
+    void NoteReadyReplica(NetObject& object) noexcept;
+    Vorn::Vector<NetObject*> TakeReadyReplicas() noexcept;
 
     // The master of an object is gone (its peer left, or it was deleted): the object is deleted at
     // once, waits in delayed delete, or offers itself to replace the master. True: a candidate to be
@@ -261,6 +265,8 @@ private:
     Vorn::Vector<DelayedDelete> mDelayedDeletes;
     // Retired objects, the last one retired destroyed first; guarded by the object-table lock.
     Vorn::Vector<NetObject*> mDeadObjects;
+    // Replicas ready to be announced to their masters; guarded by the object-table lock.
+    Vorn::Vector<NetObject*> mReadyReplicas;
     ObjectGroupObservers mGroupObservers;
     ObjectObserverImplementation mObserver;
     OptionalLock mObjectTableLock;

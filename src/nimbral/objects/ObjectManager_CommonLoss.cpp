@@ -63,6 +63,9 @@ EResult ObjectManager_Common::RetireNetObject(LogContext* engine, NetObject& obj
         object.retired = 1;
         mDeadObjects.PushBack(&object);
     }
+    for (U32 i = mReadyReplicas.Count(); i-- > 0;)
+        if (mReadyReplicas[i] == &object)
+            mReadyReplicas.EraseAt(i);
     for (U32 peer = 0; peer < mParameters.maxPeers; ++peer)
     {
         const U16 netId = object.GetNetId(peer);
@@ -76,6 +79,27 @@ EResult ObjectManager_Common::RetireNetObject(LogContext* engine, NetObject& obj
     if (FindByGuid(object.GetGuid()) != &object || !RemoveFromGuidIndex(object))
         return LogFailure(engine);
     return EResult::Ok;
+}
+
+void ObjectManager_Common::NoteReadyReplica(NetObject& object) noexcept
+{
+    {
+        OptionalLockScope locked(object.GetLock());
+        if (object.GetRole() != NetObject::ROLE_REPLICA || object.GetState() != NetObject::INITIALIZED ||
+            !object.IsReady() || object.replicaReadySent)
+            return;
+        object.replicaReadySent = 1;
+    }
+    OptionalLockScope held(mObjectTableLock);
+    mReadyReplicas.PushBack(&object);
+}
+
+Vorn::Vector<NetObject*> ObjectManager_Common::TakeReadyReplicas() noexcept
+{
+    OptionalLockScope held(mObjectTableLock);
+    Vorn::Vector<NetObject*> taken;
+    taken.Swap(mReadyReplicas);
+    return taken;
 }
 
 U32 ObjectManager_Common::DestroyDeadObjects(LogContext* engine) noexcept
@@ -459,5 +483,6 @@ void ObjectManager_Common::OnShutdown(LogContext* engine) noexcept
     for (NetObject* object : mDeadObjects)
         DestroyObject(engine, object);
     mDeadObjects.Clear();
+    mReadyReplicas.Clear();
 }
 } // namespace nimbral::sonvel

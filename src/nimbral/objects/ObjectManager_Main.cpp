@@ -344,6 +344,15 @@ void ObjectManager_Main::OnSessionLocalPeer(S32, S32 localPeerId) noexcept
         mCommon->SetLocalPeer(U32(localPeerId));
 }
 
+void ObjectManager_Main::OnSessionLocalPeerDescriptor(S32, const PeerDescriptor& peer) noexcept
+{
+    if (!mCommon)
+        return;
+    mCommon->localPersistentId = ByteVector();
+    for (U32 i = 0; i < peer.peerGuid.GetCount(); ++i)
+        mCommon->localPersistentId.PushBack(peer.peerGuid.GetData()[i]);
+}
+
 void ObjectManager_Main::OnSessionPeerDiscovered(S32, S32 sessionPeerId, const PeerDescriptor& peer,
                                                  U32 sessionStep, U32 service, TransmissionWindow&) noexcept
 {

@@ -153,6 +153,8 @@ private:
     EResult OnDeleteWithDescriptor(const object::inEvent::DeleteWithDescriptor& request) noexcept;
     // Publishes the added masters that are ready; drops replicas and those published already.
     void PublishAddedMasters() noexcept;
+    // Tells the masters of the replicas that became ready.
+    void SendReadyReplicas(const Vorn::Vector<NetObject*>& ready) noexcept;
     EResult OnObjectMessage(const object::inEvent::ObjectMessageEvent& event, const char* name) noexcept;
     // Takes the net object out of every table of the session and destroys it.
     void DestroyNetObject(NetObject* object) noexcept;

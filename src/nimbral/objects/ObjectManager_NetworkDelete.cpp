@@ -345,16 +345,21 @@ EResult ObjectManager_Network::RunUpdate() noexcept
     // Delayed deletions that are due (the session clock stands still during a host migration); the
     // list is shared with the main thread's peer loss, so a busy table waits for the next update.
     Vorn::Vector<ObjectGUID> due;
+    Vorn::Vector<NetObject*> ready;
     OptionalLock& table = mCommon->GetObjectTableLock();
-    if (!mCommon->hostMigrationRunning && table.TryLock())
+    if (table.TryLock())
     {
         Vorn::Vector<ObjectManager_Common::DelayedDelete>& waiting = mCommon->GetDelayedDeletes();
         U32 count = 0;
-        while (count < waiting.Count() && S32(now - waiting[count].deadlineMs) > 0)
+        while (!mCommon->hostMigrationRunning && count < waiting.Count() &&
+               S32(now - waiting[count].deadlineMs) > 0)
             due.PushBack(waiting[count++].guid);
         waiting.Erase(waiting.begin(), waiting.begin() + count);
+        ready = mCommon->TakeReadyReplicas();
         table.Unlock();
     }
+    // Before any destruction: the replicas taken stay alive until then.
+    SendReadyReplicas(ready);
     for (const ObjectGUID& guid : due)
     {
         NetObject* object = GetNetObject(guid);
@@ -386,5 +391,25 @@ EResult ObjectManager_Network::RunUpdate() noexcept
     }
     PublishAddedMasters();
     return EResult::Ok;
+}
+
+void ObjectManager_Network::SendReadyReplicas(const Vorn::Vector<NetObject*>& ready) noexcept
+{
+    const U32 local = mCommon->GetLocalPeer();
+    for (NetObject* object : ready)
+    {
+        {
+            OptionalLockScope held(object->GetLock());
+            if (object->GetState() != NetObject::INITIALIZED)
+                continue;
+        }
+        const U32 master = object->GetRoles().masterPeerId.Get();
+        ReplicaReadyEvent ready;
+        ready.netId.Set(object->GetNetId(local));
+        Vorn::String details = NetworkGuidDetails(object->GetGuid());
+        details << "(SessionPeerId " << master << ")";
+        Trace("[[M_OUT]]", "object::ReplicaReadyUnicast", details);
+        SendToPeer(*this, S32(master), "PeerChannel.ObjectManager.ReplicaReadyUnicast", ready);
+    }
 }
 } // namespace nimbral::sonvel

@@ -331,7 +331,12 @@ bool ObjectManager_Network::SettleLocalObject(NetObject& local, const CreateRepl
                        << local.Describe() << ")(SenderPeerId=" << U32(sender) << ")";
               });
     const bool master = local.GetRole() == NetObject::ROLE_MASTER;
+    // A replica of the sender's own object: the master created it again (a recreate), no conflict.
+    const bool sameMaster = !master && local.GetRoles().masterPeerId.Get() == U32(sender);
     bool giveWay = false;
+    bool announceDeletion = false;
+    ReplicationMode announcedMode;
+    ObjectProxy* proxy = nullptr;
     {
         OptionalLockScope held(local.GetLock());
         if (master && AllMigrationDisabled(local.migrationSettings))
@@ -351,9 +356,18 @@ bool ObjectManager_Network::SettleLocalObject(NetObject& local, const CreateRepl
         if (ObjectProxy* proxy = local.GetProxy())
             if (DataContainer* own = proxy->descriptor.Get())
                 own->AssignFrom(local.GetDescriptor());
-        if (decision == ObjectDescriptor::TAKE_LOCAL_MASTER)
+        if (decision == ObjectDescriptor::TAKE_LOCAL_MASTER && !sameMaster)
             return keep("ObjectDescriptor::TakeLocalMaster");
-        if (local.GetState() == NetObject::DELAYED_DELETE)
+        if (sameMaster)
+        {
+            ObjectLog(mCore,
+                      [](Vorn::String& line) {
+                          line << "ObjectManager_Network::OnCreateReplicaMessage - Replica created again by its "
+                                  "master";
+                      });
+            giveWay = true;
+        }
+        else if (local.GetState() == NetObject::DELAYED_DELETE)
         {
             ObjectLog(mCore, [](Vorn::String& line)
                       { line << "ObjectManager_Network::OnCreateReplicaMessage - Swapping masters"; });
@@ -402,10 +416,32 @@ bool ObjectManager_Network::SettleLocalObject(NetObject& local, const CreateRepl
             ObjectLog(mCore, [](Vorn::String& line)
                       { line << "ObjectManager_Network::OnCreateReplicaMessage - Swapping to Replica"; });
         swapped = true;
-        if (ObjectProxy* proxy = local.GetProxy())
+        proxy = local.GetProxy();
+        if (proxy)
+        {
+            // A simulation-camera master's replicas were made by relevance: they all go.
+            announceDeletion = proxy->role == ObjectProxy::ROLE_MASTER &&
+                               proxy->replicationMode.mode == ReplicationMode::SimulationCameraMode() &&
+                               local.published;
+            announcedMode = proxy->replicationMode;
             proxy->ResetToReplica();
+        }
     }
-    DestroyNetObject(&local);
+    if (announceDeletion)
+    {
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::OnCreateReplicaMessage - PeerBroadcastReplicaDeletion "
+                              "SimulationCameraMode ("
+                           << local.GetGuid().ToString() << ") (PeerId " << U32(sender) << ")";
+                  });
+        PeerBroadcastMasterDeleted(local, announcedMode, false, false);
+    }
+    NotifyRemoveObjectOperation(local, 2, sender);
+    if (proxy && proxy->netObject == &local)
+        proxy->Unbind();
+    DeleteNetObject(local);
     return true;
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -1368,6 +1369,77 @@ TEST_F(ReplicaPairTest, PeerAndMasterLoss)
     EXPECT_EQ(Object(1, 0xC3)->GetRole(), NetObject::ROLE_MASTER);
     accept.objectRefId = handles[3];
     EXPECT_EQ(networkB->NetInvoke(accept).GetCode(), EResult::ProxyNotFound);
+}
+
+// A replica that becomes ready in its main half's pass tells its master once; the master's
+// application hears ResolvedReplicaReady. A replica marked deleted is created again by its master
+// and bound to its new handle; a simulation-camera master that gives way announces its deletion.
+TEST_F(ReplicaPairTest, ReadyReplicasRecreationAndTheCameraSwap)
+{
+    Make(0, 0xD1, 0, true);
+    Deliver();
+    Make(1, 0xD1, 1, true);
+    Deliver();
+    wire.queue.clear();
+    mainB->Update();
+    networkB->Update();
+    ASSERT_EQ(Queued("PeerChannel.ObjectManager.ReplicaReadyUnicast"), 1u);
+    EXPECT_TRUE(log.Contains("[[M_OUT]] object::ReplicaReadyUnicast: (GUID D1) (SessionPeerId 0)"));
+    app.Clear();
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(app.Count<object::outEvent::ResolvedReplicaReady>(), 1u);
+    mainB->Update();
+    networkB->Update();
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.ReplicaReadyUnicast"), 0u);
+
+    // Recreation: the application let its replica's handle go (the replica stays, detached); a new
+    // handle asks the master, whose new creation replaces the old replica.
+    Make(0, 0xD2, 0, true);
+    Deliver();
+    in::Delete drop;
+    drop.objectRefId = Make(1, 0xD2, 1, true);
+    Deliver();
+    EXPECT_EQ(networkB->NetInvoke(drop).GetCode(), EResult::Ok);
+    NetObject* marked = Object(1, 0xD2);
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->deletedMark, 1u);
+    const S32 again = Make(1, 0xD2, 1, true);
+    ASSERT_NE(again, -1);
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.RecreateReplicaUnicast"), 1u);
+    const std::vector<S32> answers = Deliver();
+    EXPECT_EQ(answers, (std::vector<S32>{EResult::Ok, EResult::Ok, EResult::Ok}));
+    EXPECT_TRUE(log.Contains("OnCreateReplicaMessage - Replica created again by its master"));
+    NetObject* fresh = Object(1, 0xD2);
+    ASSERT_NE(fresh, nullptr);
+    const ObjectProxy* proxy = networkB->FindProxyWithHandleId(again);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->netObject, fresh);
+    EXPECT_EQ(fresh->GetState(), NetObject::INITIALIZED);
+    EXPECT_EQ(Object(0, 0xD2)->GetNetId(1), fresh->GetNetId(1));
+
+    // Two masters; peer 1's, in simulation-camera mode and published, gives way (smaller minor).
+    Make(0, 0xD3, 0, true);
+    const S32 camera = Make(1, 0xD3, 0, true);
+    wire.queue.clear();
+    wire.kinds.clear();
+    Object(0, 0xD3)->minorVersion = 2;
+    for (S32 peer : {0, 1})
+        Object(peer, 0xD3)->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+    networkB->FindProxyWithHandleId(camera)->replicationMode.mode = ReplicationMode::SimulationCameraMode();
+    networkHalf->PublishMasterObject(*Object(0, 0xD3));
+    Deliver();
+    EXPECT_TRUE(log.Contains("PeerBroadcastReplicaDeletion SimulationCameraMode (D3) (PeerId 0)"));
+    EXPECT_NE(std::find(wire.kinds.begin(), wire.kinds.end(), "broadcast"), wire.kinds.end());
+    EXPECT_EQ(Object(1, 0xD3)->GetRole(), NetObject::ROLE_REPLICA);
+    EXPECT_EQ(Object(0, 0xD3)->GetRole(), NetObject::ROLE_MASTER);
+
+    // The local peer's persistent id comes with the notice that names the local peer.
+    PeerDescriptor self;
+    const U8 id[] = {7, 8};
+    self.peerGuid.Set(id, 2);
+    mainHalf->OnSessionLocalPeerDescriptor(3, self);
+    ASSERT_EQ(Common(0).localPersistentId.Count(), 2u);
+    EXPECT_EQ(Common(0).localPersistentId[1], 8u);
 }
 
 namespace
