@@ -1168,6 +1168,20 @@ TEST_F(ReplicaPairTest, ReplicasDeletedByTheirMasterAndRetirement)
     EXPECT_TRUE(log.Contains("ObjectManager_Network::RunUpdate - Delete object(B1)"));
     EXPECT_EQ(Common(1).GetDeadObjectCount(), 0u);
 
+    // The deadline wraps past 2^32: 0xFFFFFF00 + 4000 is 3744, due only once the clock passes it.
+    makePair(0xB4);
+    ticks.now = 0xFFFFFF00u;
+    later.netId.Set(Object(0, 0xB4)->GetNetId(0));
+    EXPECT_EQ(Receive(*networkB, 0, "PeerChannel.ObjectManager.DeleteReplicaUnicast", later), EResult::Ok);
+    ASSERT_EQ(Common(1).GetDelayedDeletes().Count(), 1u);
+    EXPECT_EQ(Common(1).GetDelayedDeletes()[0].deadlineMs, 3744u);
+    ticks.now = 10;
+    networkB->Update();
+    EXPECT_NE(Object(1, 0xB4), nullptr);
+    ticks.now = 3745;
+    networkB->Update();
+    EXPECT_EQ(Object(1, 0xB4), nullptr);
+
     // A replica's deletion sent to a master is ignored.
     DeleteReplicaEvent toMaster;
     toMaster.netId.Set(master->GetNetId(1));
