@@ -276,34 +276,23 @@ EResult ObjectManager_Network::NotifyRemoveObjectOperation(NetObject& object, U3
                            << TrueFalse(acquired) << ")(unbindReplica " << TrueFalse(unbind)
                            << ")(invokeObjectObserver " << TrueFalse(observer) << ")";
                   });
-        const auto notify = [&](object::outEvent::Event& event, const char* name, S32 peer)
+        // Each notice, in this order, when its flag holds.
+        const auto notify = [&](auto event, bool raised, const char* name, S32 peer)
         {
+            if (!raised)
+                return;
             Trace("[[E_OUT]]", name, NetworkGuidDetails(object.GetGuid()));
             event.objectRefId = object.objectRefId;
             event.peer = peer;
             object.migrationTarget = -1;
             mCommon->Post(mCore, event, handler, 1);
         };
-        if (masterGone)
-        {
-            object::outEvent::MasterGone gone;
-            notify(gone, "object::outEvent::MasterGone", master);
-        }
-        if (lost)
-        {
-            object::outEvent::MasterRoleLost event;
-            notify(event, "object::outEvent::MasterRoleLost", newMaster);
-        }
-        if (migrated)
-        {
-            object::outEvent::MasterRoleMigrated event;
-            notify(event, "object::outEvent::MasterRoleMigrated", newMaster);
-        }
-        if (acquired)
-        {
-            object::outEvent::MasterRoleAcquired event;
-            notify(event, "object::outEvent::MasterRoleAcquired", master);
-        }
+        notify(object::outEvent::MasterGone(), masterGone, "object::outEvent::MasterGone", master);
+        notify(object::outEvent::MasterRoleLost(), lost, "object::outEvent::MasterRoleLost", newMaster);
+        notify(object::outEvent::MasterRoleMigrated(), migrated, "object::outEvent::MasterRoleMigrated",
+               newMaster);
+        notify(object::outEvent::MasterRoleAcquired(), acquired, "object::outEvent::MasterRoleAcquired",
+               master);
         if (unbind && proxy && proxy->bound)
             proxy->Unbind();
     }

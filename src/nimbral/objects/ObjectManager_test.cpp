@@ -776,6 +776,17 @@ protected:
         return id;
     }
     NetObject* Object(S32 peer, U8 guid) { return Common(peer).FindByGuid(ObjectGUID(&guid, 1)); }
+    // The application of peer 1 observes instance 1 of the towers' group.
+    EResult ObserveTowers()
+    {
+        objectObserver::inEvent::AddGroupObserver add;
+        add.groupType = NameId("NetObjectGroup.Towers");
+        add.groupInstance = 1;
+        add.observerHandlerRefId = app.GetRefId();
+        const EResult added = mainB->NetInvoke(add);
+        Pump();
+        return added;
+    }
 
     Wire wire;
     ByteVector idA, idB;
@@ -1273,12 +1284,7 @@ TEST_F(ReplicaPairTest, ReplicasDeletedByTheirMasterAndRetirement)
 // defer flag makes the host's host-only replica its master.
 TEST_F(ReplicaPairTest, PeerAndMasterLoss)
 {
-    objectObserver::inEvent::AddGroupObserver add;
-    add.groupType = NameId("NetObjectGroup.Towers");
-    add.groupInstance = 1;
-    add.observerHandlerRefId = app.GetRefId();
-    ASSERT_EQ(mainB->NetInvoke(add).GetCode(), EResult::Ok);
-    Pump();
+    ASSERT_EQ(ObserveTowers().GetCode(), EResult::Ok);
     struct Replica
     {
         U8 guid;
