@@ -1,6 +1,7 @@
 #include "nimbral/sonvel/ObjectEvents.hpp"
 
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -73,5 +74,21 @@ TEST_F(ObjectEventsTest, ClonesOwnTheirDescriptorsAndKeepOrDropTheirRouting)
     EXPECT_EQ(replicaClone->GetReplyTo(), -1);
     EXPECT_EQ(replicaClone->GetCookie(), 0u);
     Event::Destroy(replicaClone);
+}
+
+// A float member of a container counts as equal within 0.01: 1.0 to 1.005 marks nothing, 1.02 marks
+// the member and the container's shared changed-flag.
+TEST_F(ObjectEventsTest, FloatMembersMarkOnlyRealMoves)
+{
+    SimulationObjectDescriptor descriptor;
+    descriptor.SetPosition(1.0f, 0.0f, 0.0f);
+    descriptor.Coordinate(0).SetTouched(false);
+    descriptor.SetTouched(false);
+    descriptor.Coordinate(0).Set(1.005f);
+    EXPECT_FALSE(descriptor.Coordinate(0).IsTouched());
+    EXPECT_FALSE(descriptor.IsTouched());
+    descriptor.Coordinate(0).Set(1.02f);
+    EXPECT_TRUE(descriptor.Coordinate(0).IsTouched());
+    EXPECT_TRUE(descriptor.IsTouched());
 }
 } // namespace nimbral::sonvel
