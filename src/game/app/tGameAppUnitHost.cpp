@@ -166,6 +166,8 @@ void tGameApp::fInstallUnitHost()
     };
     cargo.mUnitScene = [this](const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)
     { return fDataTableFilePath(row, country); };
+    // Dropped units join the carrier's wave and walk on from their drop point.
+    cargo.mUnitDropped = &tWaveSpawn::fOnCargoUnitDropped;
     tCargo::fSetHost(cargo);
 
     // Generators find their rows in the first table of the kept Generators table.
@@ -201,6 +203,14 @@ void tGameApp::fInstallUnitHost()
             player->fQueueOffensiveWave(&list);
         }
     };
+    lists.mAddActiveOffensiveWave = [this](Ekr::s32 index, tWaveSpawnRecord& spawn)
+    {
+        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            player->fAddOffensiveWave(&spawn);
+        }
+    };
+    lists.mSaveRewindPoint = [this](Ekr::s32 wave, bool onlyIfNew) { fSaveRewindPoint(wave, onlyIfNew); };
     // A wave skipped by a player: its press, the seconds it skipped, the time it saved and the
     // skip sound on its own source.
     lists.mSkipPressed = [this](Ekr::u32 index)

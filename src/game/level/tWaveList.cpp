@@ -546,6 +546,12 @@ void tWaveList::fLaunchCurrentWave()
                 level->fCallScriptHook(wave.mFunctionName.fCStr());
             }
         });
+    // The level's enemy list leaves a rewind point at the start of each group.
+    if (mPlayerId == -1 && gHost.mSaveRewindPoint && fPlayerCount() > 0 && mTeam != fPlayerTeam(0) &&
+        fManagerIndex() >= 0)
+    {
+        gHost.mSaveRewindPoint(static_cast<s32>(mTotalIndex), true);
+    }
     if (!mPlayers.empty() && !barrage && gHost.mIncStat)
     {
         for (u32 player : mPlayers)

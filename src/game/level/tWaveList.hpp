@@ -74,6 +74,11 @@ public:
         std::function<void(Ekr::u32 player, Ekr::u32 eventId)> mPostEvent;
         // The offensive-wave queue of the player launches the list when there is room.
         std::function<void(Ekr::s32 player, tWaveList& list)> mQueueOffensiveWave;
+        // The player keeps a wave spawn of its list among its active offensive waves.
+        std::function<void(Ekr::s32 player, tWaveSpawnRecord& spawn)> mAddActiveOffensiveWave;
+        // The rewind point of the wave is written; with the flag only when the level has none
+        // yet (the application decides whether the level keeps points at all).
+        std::function<void(Ekr::s32 wave, bool onlyIfNew)> mSaveRewindPoint;
     };
     static void fSetHost(tHost host);
     static const tHost& fHost() noexcept;

@@ -488,5 +488,133 @@ TEST_F(WaveManager, VersusPurchasesInterleaveTheTeamsSlots)
     EXPECT_FLOAT_EQ(list.fWave(1)->mWaitingTime, 0.0f);
     EXPECT_EQ(manager.fSlotWaveCount(2), 0u);
 }
+// The level's enemy list leaves a rewind point at each group it launches (only if new); a list
+// of player 0's team, or one the level's manager does not hold, leaves none.
+TEST_F(WaveList, TheLevelsEnemyListLeavesARewindPointAtEachGroup)
+{
+    std::vector<std::pair<s32, bool>> points;
+    tWaveList::tHost host = tWaveList::fHost();
+    host.mSaveRewindPoint = [&points](s32 wave, bool onlyIfNew) { points.push_back({wave, onlyIfNew}); };
+    tWaveList::fSetHost(host);
+    tLevelLogic* level = fLevel();
+    tFakeGenerator& gate = fGenerator();
+    tWaveList& enemy = fList({{1.0f, 1.0f, 0}, {0.0f, 0.0f, 1}, {1.0f, 1.0f, 2}}, {&gate});
+    tWaveList& ally = fList({{1.0f, 1.0f, 0}}, {&gate});
+    ally.fSetTeam(0);
+    tWaveList& loose = fList({{1.0f, 1.0f, 0}}, {&gate});
+    level->mWaveManager->fAddList(tWaveListPtr(&enemy));
+    level->mWaveManager->fAddList(tWaveListPtr(&ally));
+    enemy.fSetActive(true);
+    enemy.fLaunchCurrentWave();
+    EXPECT_EQ(points, (std::vector<std::pair<s32, bool>>{{0, true}})) << "waves 0 and 1 are one group";
+    enemy.fAdvance();
+    enemy.fLaunchCurrentWave();
+    EXPECT_EQ(points, (std::vector<std::pair<s32, bool>>{{0, true}, {2, true}}));
+    ally.fSetActive(true);
+    ally.fLaunchCurrentWave();
+    loose.fSetActive(true);
+    loose.fLaunchCurrentWave();
+    EXPECT_EQ(points.size(), 2u);
+}
+
+// A quick save keeps the level's saved value and its saveable lists (total index, UI number,
+// active, country, looping), and in survival play the platform price; applying the record puts
+// the lists and the price back. Outside survival the price is neither kept nor restored.
+TEST_F(WaveManager, AQuickSaveKeepsTheSaveableListsAndTheRecordPutsThemBack)
+{
+    for (const s32 mapType : {3, 7})
+    {
+        mMapType = mapType;
+        tLevelLogic* level = fLevel();
+        tFakeGenerator& gate = fGenerator();
+        tWaveList& enemy = fList({{5.0f, 5.0f, 0}, {5.0f, 5.0f, 1}, {5.0f, 5.0f, 2}}, {&gate});
+        enemy.fSetCountryAndTeam(tStringPtr("vardia"), 1);
+        tWaveList& hidden = fList({{5.0f, 5.0f, 0}}, {&gate});
+        hidden.fSetName(tStringPtr("Hidden"));
+        hidden.mSaveable = false;
+        tWaveList& ally = fList({{5.0f, 5.0f, 0}}, {&gate});
+        ally.fSetName(tStringPtr("Ally"));
+        ally.fSetLooping(true);
+        for (tWaveList* list : {&enemy, &hidden, &ally})
+        {
+            level->mWaveManager->fAddList(tWaveListPtr(list));
+        }
+        enemy.fSetTotalWaveIndex(2);
+        enemy.fSetActive(true);
+        level->fSetSavedValue(4);
+        level->mPlatformPrice = 35.0f;
+
+        tQuickSaveRecord record;
+        level->fWriteSaveRecord(record);
+        EXPECT_EQ(record.mLevelValue, 4);
+        EXPECT_EQ(record.mPlatformPrice, mapType == 3 ? 35.0f : 0.0f) << mapType;
+        EXPECT_EQ(record.mVersusWaves.fCount(), 0u);
+        ASSERT_EQ(record.mWaveLists.fCount(), 2u) << "the unsaveable list is left out";
+        const tRewindWaveListState& first = record.mWaveLists[0];
+        EXPECT_STREQ(first.mName.fCStr(), "Enemy");
+        EXPECT_EQ(first.mTotalWaveIndex, 2);
+        EXPECT_EQ(first.mUIWaveListId, 2);
+        EXPECT_EQ(first.mActive, 1u);
+        EXPECT_STREQ(first.mTag.fCStr(), "vardia");
+        EXPECT_EQ(first.mLooping, 0u);
+        const tRewindWaveListState& second = record.mWaveLists[1];
+        EXPECT_STREQ(second.mName.fCStr(), "Ally");
+        EXPECT_EQ(second.mTotalWaveIndex, 0);
+        EXPECT_EQ(second.mActive, 0u);
+        EXPECT_EQ(second.mLooping, 1u);
+
+        enemy.fReset();
+        enemy.fSetActive(false);
+        ally.fSetLooping(false);
+        level->mPlatformPrice = 20.0f;
+        level->fApplySaveRecord(record);
+        EXPECT_EQ(enemy.fTotalIndex(), 2u);
+        EXPECT_EQ(enemy.fCurrentIndex(), 2u);
+        EXPECT_TRUE(enemy.fActive());
+        EXPECT_TRUE(ally.fLooping());
+        EXPECT_FALSE(ally.fActive());
+        EXPECT_EQ(level->mPlatformPrice, mapType == 3 ? 35.0f : 20.0f) << mapType;
+        mLists.clear();
+        fRun("level.OwnerEntity.Logic = null; level = null;");
+    }
+}
+
+// Head-to-head play writes one entry per wave of every versus list, unnamed, with the list's
+// time left rounded up to whole seconds and its country; the plain lists are not written.
+TEST_F(WaveManager, AHeadToHeadQuickSaveWritesEveryWave)
+{
+    mMapType = 1;
+    mMode.fAdd(tGameMode::cVersus);
+    tLevelLogic* level = fLevel();
+    ASSERT_TRUE(level->mVersusWaveManager);
+    tWaveList& team0 = *level->mVersusWaveManager->fList(0);
+    tWaveList& team1 = *level->mVersusWaveManager->fList(1);
+    team0.fSetCountryAndTeam(tStringPtr("vardia"), 0);
+    team0.fAddWave(tWaveDesc(&team0, 2, 2.5f, 1.0f));
+    team0.fAddWave(tWaveDesc(&team0, 2, 1.0f, 1.0f));
+    team1.fAddWave(tWaveDesc(&team1, 2, 4.0f, 1.0f));
+    team0.fSetActive(true);
+    tQuickSaveRecord record;
+    level->fWriteSaveRecord(record);
+    EXPECT_EQ(record.mWaveLists.fCount(), 0u);
+    ASSERT_EQ(record.mVersusWaves.fCount(), 3u);
+    const Ekr::u32 left[] = {3, 3, 0};
+    for (u32 i = 0; i < 3; ++i)
+    {
+        const tRewindWaveListState& entry = record.mVersusWaves[i];
+        EXPECT_TRUE(entry.mName.fEmpty()) << i;
+        EXPECT_EQ(entry.mTotalWaveIndex, 0) << i;
+        EXPECT_EQ(entry.mUIWaveListId, 0) << i;
+        EXPECT_EQ(entry.mActive, left[i]) << i;
+        EXPECT_EQ(entry.mLooping, 0u) << i;
+    }
+    EXPECT_STREQ(record.mVersusWaves[0].mTag.fCStr(), "vardia");
+    // The unnamed entries name no list: applying them changes nothing.
+    team0.fSetTotalWaveIndex(1);
+    level->fApplySaveRecord(record);
+    EXPECT_EQ(team0.fTotalIndex(), 1u);
+    EXPECT_TRUE(team0.fActive());
+    fRun("level.OwnerEntity.Logic = null; level = null;");
+}
 } // namespace
 } // namespace Gav

@@ -285,6 +285,15 @@ tWaveSpawn* tGeneratorLogic::fStartWave(tWaveDesc& wave, u32 count)
         spawn->fWatchByLevel(host.mMainPlayerTeam ? host.mMainPlayerTeam() : -1,
                              level->fGameMode().fHas(tGameMode::cRoundBased));
     }
+    // The wave of a list this machine sends for its player counts among that player's active
+    // offensive waves until it is finished.
+    const tWaveList* list = wave.fList();
+    const tPlayerActionNode* node = list != nullptr ? list->fActionNode() : nullptr;
+    const tWaveList::tHost& lists = tWaveList::fHost();
+    if (node != nullptr && node->fIsLocal() && node->fOwner() >= 0 && lists.mAddActiveOffensiveWave)
+    {
+        lists.mAddActiveOffensiveWave(node->fOwner(), *spawn);
+    }
     return spawn;
 }
 

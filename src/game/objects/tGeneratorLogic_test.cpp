@@ -400,6 +400,33 @@ TEST_F(Generator, TheLevelWatchesTheSpawnsOfEnemyWavesOnly)
     tUnitLogic::fSetHost(tUnitLogic::tHost());
 }
 
+// A wave of a list this machine sends for its player joins that player's active offensive
+// waves; a list without an action node, or with another machine's node, hands nothing on.
+TEST_F(Generator, ASpawnOfALocalPlayersListCountsAmongItsOffensiveWaves)
+{
+    const tWaveList::tHost saved = tWaveList::fHost();
+    std::vector<std::pair<Ekr::s32, tWaveSpawnRecord*>> handed;
+    tWaveList::tHost host = saved;
+    host.mAddActiveOffensiveWave = [&handed](Ekr::s32 player, tWaveSpawnRecord& spawn) {
+        handed.push_back({player, &spawn});
+    };
+    tWaveList::fSetHost(host);
+    tGeneratorLogic& generator = fMakeGenerator();
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    generator.fStartWave(*wave, 2);
+    EXPECT_TRUE(handed.empty()) << "no node";
+    mList->fSetOwnerActionNode(tPlayerActionNodePtr(new tPlayerActionNode(1, false)));
+    generator.fStartWave(*wave, 2);
+    EXPECT_TRUE(handed.empty()) << "another machine's node";
+    mList->fSetOwnerActionNode(tPlayerActionNodePtr(new tPlayerActionNode(1, true)));
+    tWaveSpawn* spawn = generator.fStartWave(*wave, 2);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, 1);
+    EXPECT_EQ(handed[0].second, spawn);
+    mList->fSetOwnerActionNode(tPlayerActionNodePtr());
+    tWaveList::fSetHost(saved);
+}
+
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
 {
     EXPECT_EQ(tGeneratorLogic::fParseUnitTypes("INFANTRY, VEHICLE,FOO"), (std::vector<u32>{3, 2}));
@@ -668,6 +695,43 @@ TEST_F(WaveRoutes, AnAdoptedUnitGetsNoTrench)
     EXPECT_EQ(spawn->fAliveCount(), 1u);
     EXPECT_EQ(spawn->fSpawnedCount(), 0u);
     EXPECT_EQ(spawn->fTotal(), 1u);
+}
+
+// A unit a carrier of the wave drops joins the wave and walks on from the drop point without a
+// trench, along a start of the cargo's path name when it names one; a carrier no wave made, or a
+// unit already in a wave, changes nothing.
+TEST_F(WaveRoutes, ACarriersDroppedUnitJoinsItsWaveAndWalksOn)
+{
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 1, 0.5f);
+    tWaveSpawn* spawn = mGenerator->fStartWave(*wave, 1);
+    ASSERT_NE(spawn, nullptr);
+    ASSERT_TRUE(mLevel->fRegisterPathStart(fPoint("Side", {50.0f, 0.0f, 50.0f}), tLevelLogic::cPathStart));
+    Ekr::tEntity& level = *mLevel->fOwnerEntity();
+    const auto fMake = [&]
+    {
+        return static_cast<tRoadWalker*>(
+            tUnitLogic::fFromEntity(fSpawnScene(level, Ekr::tFilePathPtr("units/b.ekrb"))));
+    };
+    tRoadWalker& carrier = *fMake();
+    carrier.fSetWaveSpawn(spawn);
+    tRoadWalker& dropped = *fMake();
+    tWaveSpawn::fOnCargoUnitDropped(carrier, dropped, tVec3f(1.0f, 0.0f, 4.0f), tStringPtr());
+    EXPECT_EQ(dropped.fWaveSpawn(), spawn);
+    EXPECT_EQ(fRoute(dropped), "E:-1:0 G:-1:0");
+    EXPECT_EQ(spawn->fAliveCount(), 1u);
+    tWaveSpawn::fOnCargoUnitDropped(carrier, dropped, tVec3f(1.0f, 0.0f, 4.0f), tStringPtr());
+    EXPECT_EQ(spawn->fAliveCount(), 1u) << "adopted once";
+
+    tRoadWalker& named = *fMake();
+    tWaveSpawn::fOnCargoUnitDropped(carrier, named, tVec3f(1.0f, 0.0f, 4.0f), tStringPtr("Side"));
+    EXPECT_EQ(fRoute(named), "Side:-1:0") << "no exit or ground start of that name is nearer";
+    EXPECT_EQ(spawn->fAliveCount(), 2u);
+
+    tRoadWalker& lone = *fMake();
+    tRoadWalker& stray = *fMake();
+    tWaveSpawn::fOnCargoUnitDropped(lone, stray, tVec3f(1.0f, 0.0f, 4.0f), tStringPtr());
+    EXPECT_EQ(stray.fWaveSpawn(), nullptr);
+    EXPECT_EQ(fRoute(stray), "");
 }
 
 TEST_F(WaveRoutes, AWaveWalksFromTheGeneratorDownTheRoad)
