@@ -211,6 +211,23 @@ void tGameApp::fInstallUnitHost()
         }
     };
     lists.mSaveRewindPoint = [this](Ekr::s32 wave, bool onlyIfNew) { fSaveRewindPoint(wave, onlyIfNew); };
+    lists.mGiveBarrage = [this](const Ekr::tStringPtr& country)
+    {
+        for (const tPlayerPtr& player : fPlayers())
+        {
+            if (player && player->fCountry() == country)
+            {
+                player->fGiveBarrage(false);
+            }
+        }
+    };
+    lists.mPostMasterSound = [this](const Ekr::tStringPtr& name)
+    {
+        if (fAudio() && fAudio()->fMasterSource())
+        {
+            fAudio()->fMasterSource()->fPostEventByName(name);
+        }
+    };
     // A wave skipped by a player: its press, the seconds it skipped, the time it saved and the
     // skip sound on its own source.
     lists.mSkipPressed = [this](Ekr::u32 index)

@@ -3,6 +3,7 @@
 #include "game/level/tFakeGenerator_test.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tLevelUnit.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
@@ -615,6 +616,70 @@ TEST_F(WaveManager, AHeadToHeadQuickSaveWritesEveryWave)
     EXPECT_EQ(team0.fTotalIndex(), 1u);
     EXPECT_TRUE(team0.fActive());
     fRun("level.OwnerEntity.Logic = null; level = null;");
+}
+// The unit "A" of the USA table names its launch sounds in columns 38 and 39.
+std::string fLaunchSoundUnits()
+{
+    return "[table USA]\n"
+           "row | Entity:f | c1:n | c2:n | c3:n | c4:n | c5:n | c6:n | c7:n | c8:n | c9:n | c10:n | c11:n | c12:n | c13:n | c14:n | c15:n | c16:n | c17:n | c18:n | c19:n | c20:n | c21:n | c22:n | c23:n | c24:n | c25:n | c26:n | c27:n | c28:n | c29:n | c30:n | c31:n | c32:n | c33:n | c34:n | c35:n | c36:n | c37:n | Sound:s | Horn:s\n"
+           "A | units/a.ekrb |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  | A_LAUNCH | A_HORN\n";
+}
+
+class WaveLaunchSounds : public WaveList, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        WaveList::SetUp();
+        ASSERT_TRUE(fLoad(fLaunchSoundUnits().c_str()));
+        tWaveList::tHost host = tWaveList::fHost();
+        host.mPostMasterSound = [this](const tStringPtr& name) { mSounds += std::string(name.fCStr()) + " "; };
+        host.mGiveBarrage = [this](const tStringPtr& country) { mBarrages.push_back(country.fCStr()); };
+        tWaveList::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        fUnload();
+        WaveList::TearDown();
+    }
+    std::string mSounds;
+    std::vector<std::string> mBarrages;
+};
+
+// An enemy launch plays the first unit's second sound at once and its first only from 27 s into
+// the level, on the master source; a list of player 0's team, one without launch sounds, or a
+// generator tagged silent plays none. A barrage wave gives the list's country a barrage.
+TEST_F(WaveLaunchSounds, AnEnemyLaunchPlaysTheUnitsSoundsAndABarrageWaveGivesBarrages)
+{
+    mClockMs = 0.0;
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    mClockMs = 26999.0;
+    fList({{1.0f, 1.0f, 0}}, {&gate}).fLaunchCurrentWave();
+    EXPECT_EQ(mSounds, "A_HORN ");
+    mSounds.clear();
+    mClockMs = 27000.0;
+    fList({{1.0f, 1.0f, 0}}, {&gate}).fLaunchCurrentWave();
+    EXPECT_EQ(mSounds, "A_LAUNCH A_HORN ");
+
+    mSounds.clear();
+    tWaveList& ally = fList({{1.0f, 1.0f, 0}}, {&gate});
+    ally.fSetTeam(0);
+    ally.fLaunchCurrentWave();
+    tWaveList& quiet = fList({{1.0f, 1.0f, 0}}, {&gate});
+    quiet.mAllowLaunchSFX = false;
+    quiet.fLaunchCurrentWave();
+    tFakeGenerator& silent = fGenerator();
+    silent.fOwnerEntity()->fAddGameTags(tWaveList::cTagSilentLaunch);
+    fList({{1.0f, 1.0f, 0}}, {&silent}).fLaunchCurrentWave();
+    EXPECT_EQ(mSounds, "");
+    EXPECT_TRUE(mBarrages.empty());
+
+    tWaveList& barrage = fList({{1.0f, 1.0f, 0}}, {&gate});
+    barrage.fSetCountryAndTeam(tStringPtr("vardia"), 1);
+    barrage.fWave(0)->mUnits[0].mUnitId = tStringPtr("BARRAGE_SPIN");
+    barrage.fLaunchCurrentWave();
+    EXPECT_EQ(mBarrages, (std::vector<std::string>{"vardia"}));
 }
 } // namespace
 } // namespace Gav
