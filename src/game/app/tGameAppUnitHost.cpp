@@ -210,6 +210,12 @@ void tGameApp::fInstallUnitHost()
             player->fAddOffensiveWave(&spawn);
         }
     };
+    lists.mOffensiveWavesFull = [this](Ekr::s32 index)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        return player != nullptr &&
+               static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >= tPlayer::fActiveOffensiveWaveMax();
+    };
     lists.mSaveRewindPoint = [this](Ekr::s32 wave, bool onlyIfNew) { fSaveRewindPoint(wave, onlyIfNew); };
     lists.mGiveBarrage = [this](const Ekr::tStringPtr& country)
     {

@@ -41,5 +41,7 @@ public:
     virtual void fKillAllWaveUnits() = 0;
     virtual void fRemoveAllWaveUnits() = 0;
     virtual void fReleaseTrenched() = 0;
+    // The player's offensive waves are at their cap: the generator's meter says so.
+    virtual void fShowCapText() {}
 };
 } // namespace Gav

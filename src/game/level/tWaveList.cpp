@@ -430,6 +430,20 @@ void tWaveList::fUpdate(f32 dt)
                 // The owner's offensive-wave queue launches the list when there is room.
                 mOffensiveRegistered = true;
                 gHost.mQueueOffensiveWave(mActionNode->fOwner(), *this);
+                if (gHost.mOffensiveWavesFull && gHost.mOffensiveWavesFull(mActionNode->fOwner()))
+                {
+                    fForEachGroupWave(
+                        [](tWaveDesc& wave)
+                        {
+                            for (const tEntityWeakPtr& entry : wave.mGenerators)
+                            {
+                                if (tLevelGenerator* generator = tLevelGenerator::fFromEntity(entry.fGetEntity()))
+                                {
+                                    generator->fShowCapText();
+                                }
+                            }
+                        });
+                }
             }
         }
         else

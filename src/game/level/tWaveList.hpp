@@ -82,6 +82,8 @@ public:
         std::function<void(Ekr::u32 player, Ekr::u32 eventId)> mPostEvent;
         // The offensive-wave queue of the player launches the list when there is room.
         std::function<void(Ekr::s32 player, tWaveList& list)> mQueueOffensiveWave;
+        // The player's active offensive waves have reached their maximum.
+        std::function<bool(Ekr::s32 player)> mOffensiveWavesFull;
         // The player keeps a wave spawn of its list among its active offensive waves.
         std::function<void(Ekr::s32 player, tWaveSpawnRecord& spawn)> mAddActiveOffensiveWave;
         // The rewind point of the wave is written; with the flag only when the level has none

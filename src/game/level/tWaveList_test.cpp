@@ -7,6 +7,7 @@
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -617,6 +618,39 @@ TEST_F(WaveManager, AHeadToHeadQuickSaveWritesEveryWave)
     EXPECT_TRUE(team0.fActive());
     fRun("level.OwnerEntity.Logic = null; level = null;");
 }
+// With the offensive cap in versus play a list whose node is this machine's goes to its
+// player's offensive-wave queue instead of launching; when the player's offensive waves are
+// full, the group's generators show their cap text.
+TEST_F(WaveList, AtTheOffensiveCapTheGroupsGeneratorsShowTheirCapText)
+{
+    Ekr::tScopedDevVar cap("Gameplay_Waves_EnableOffensiveCap", "true");
+    mMode.fAdd(tGameMode::cVersus);
+    bool full = false;
+    std::vector<s32> queued;
+    tWaveList::tHost host = tWaveList::fHost();
+    host.mQueueOffensiveWave = [&queued](s32 player, tWaveList&) { queued.push_back(player); };
+    host.mOffensiveWavesFull = [&full](s32) { return full; };
+    tWaveList::fSetHost(host);
+    fLevel();
+    tFakeGenerator& north = fGenerator();
+    tFakeGenerator& south = fGenerator();
+    for (const bool atCap : {false, true})
+    {
+        full = atCap;
+        tWaveList& list = fList({{1.0f, 1.0f, 0}, {0.0f, 0.0f, 1}}, {&north, &south});
+        list.fSetOwnerActionNode(tPlayerActionNodePtr(new tPlayerActionNode(1, true)));
+        list.fSetActive(true);
+        list.fUpdate(1.0f);
+        list.fUpdate(1.0f);
+        EXPECT_TRUE(north.mLaunched.empty()) << atCap;
+        list.fSetOwnerActionNode(tPlayerActionNodePtr());
+    }
+    EXPECT_EQ(queued, (std::vector<s32>{1, 1}));
+    // Two waves of the group at each generator.
+    EXPECT_EQ(north.mCapTexts, 2u);
+    EXPECT_EQ(south.mCapTexts, 2u);
+}
+
 // The unit "A" of the USA table names its launch sounds in columns 38 and 39.
 std::string fLaunchSoundUnits()
 {

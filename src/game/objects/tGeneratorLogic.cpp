@@ -112,6 +112,7 @@ void tGeneratorLogic::fOnSpawn()
     fFindPoints();
     fSetupProximity();
     fAddHealthBar();
+    mWaveManager = new tGeneratorWaveManager(*this);
 }
 
 void tGeneratorLogic::fFindPoints()
@@ -184,6 +185,7 @@ void tGeneratorLogic::fOnDelete()
         spawn->fLetGoOfUnspawnedUnits();
     }
     mWaveSpawns.clear();
+    mWaveManager.fRelease();
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
         level->fUnregisterGenerator(fOwnerEntity());
@@ -206,7 +208,11 @@ void tGeneratorLogic::fMoveST(f32 frameTime)
 {
     tAnimatedBreakableLogic::fMoveST(frameTime);
     // The cursor offers an idle generator that serves unit types outside round-based play.
-    fSetSelectable(!fRoundBased() && !mUnitTypes.empty());
+    fSetSelectable(!fRoundBased() && (!mWaveManager || mWaveManager->fIsIdle()) && !mUnitTypes.empty());
+    if (mWaveManager)
+    {
+        mWaveManager->fUpdate(frameTime);
+    }
 
     mPulseTimer -= frameTime;
     if (mPulseTimer <= 0.0f)
@@ -300,6 +306,10 @@ tWaveSpawn* tGeneratorLogic::fStartWave(tWaveDesc& wave, u32 count)
 void tGeneratorLogic::fLaunchWave(tWaveDesc& wave, u32 count)
 {
     mReadying = false;
+    if (mWaveManager)
+    {
+        mWaveManager->fHideCapText();
+    }
     tWaveSpawn* spawn = nullptr;
     // The last spawn of the wave not yet launched: the one started while readying.
     for (auto it = mWaveSpawns.rbegin(); it != mWaveSpawns.rend(); ++it)
@@ -325,6 +335,14 @@ void tGeneratorLogic::fLaunchWave(tWaveDesc& wave, u32 count)
         gHost.mFireFlare)
     {
         gHost.mFireFlare(*this, flare->fGetPosition());
+    }
+}
+
+void tGeneratorLogic::fShowCapText()
+{
+    if (mWaveManager)
+    {
+        mWaveManager->fShowCapText();
     }
 }
 

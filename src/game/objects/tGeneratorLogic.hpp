@@ -19,6 +19,7 @@
 
 #include "game/level/tLevelGenerator.hpp"
 #include "game/objects/tBreakableLogic.hpp"
+#include "game/objects/tGeneratorWaveManager.hpp"
 #include "game/objects/tWaveSpawn.hpp"
 
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -96,6 +97,9 @@ public:
     void fKillAllWaveUnits() override;
     void fRemoveAllWaveUnits() override;
     void fReleaseTrenched() override;
+    void fShowCapText() override;
+    // Its own wave manager, made at spawn; null before and after.
+    tGeneratorWaveManager* fWaveManager() const noexcept { return mWaveManager.fGetRawPtr(); }
     // Alive units of every launched spawn; of the wave's launched spawns by the entry's icon.
     Ekr::s32 fLaunchedUnitCount() const;
     Ekr::s32 fLaunchedUnitCountOfEntry(const tWaveDesc& wave, Ekr::u32 entry) const;
@@ -160,5 +164,6 @@ private:
     bool mAutoLaunch = false;
     bool mIsOneShot = false;
     Ekr::Math::tVec3f mLaunchIndicatorOffset{0.0f, 5.0f, 0.0f};
+    tGeneratorWaveManagerPtr mWaveManager;
 };
 } // namespace Gav

@@ -427,6 +427,46 @@ TEST_F(Generator, ASpawnOfALocalPlayersListCountsAmongItsOffensiveWaves)
     tWaveList::fSetHost(saved);
 }
 
+// The generator's own manager takes one wave at a time for a player, bound to this generator
+// alone: it readies at once (the meter shows 1 - time left / readying time), comes out here and,
+// once launched, leaves the list idle for the next. The meter stands at the launch indicator and
+// shows the cap text until the next launch.
+TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    tGeneratorWaveManager* manager = generator.fWaveManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->fMeter().mPosition, tVec3f(1.0f, 6.0f, 0.0f));
+    EXPECT_TRUE(manager->fIsIdle());
+    generator.fShowCapText();
+    EXPECT_TRUE(manager->fMeter().mCapTextShown);
+    EXPECT_EQ(manager->fMeter().mCapTextShows, 1u);
+
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> elsewhere(new Ekr::tEntity());
+    wave->mGenerators.emplace_back(elsewhere.fGetRawPtr());
+    EXPECT_FALSE(manager->fAcceptWave(*wave, -1)) << "no player";
+    ASSERT_TRUE(manager->fAcceptWave(*wave, 0));
+    EXPECT_FALSE(manager->fAcceptWave(*wave, 0)) << "one at a time";
+    const tWaveDesc& copy = *manager->fWaveList().fWave(0);
+    EXPECT_NE(&copy, wave.fGetRawPtr());
+    ASSERT_EQ(copy.mGenerators.size(), 1u);
+    EXPECT_EQ(copy.mGenerators[0].fGetEntity(), mGeneratorEntity.fGetRawPtr());
+    EXPECT_EQ(manager->fWaveList().fState(), tWaveList::cReadying);
+    fFrames(2.5f);
+    EXPECT_FLOAT_EQ(manager->fMeter().mProgress, 0.5f) << "2.5 of 5 s";
+    fFrames(3.5f);
+    EXPECT_EQ(manager->fWaveList().fState(), tWaveList::cLaunching) << "5 s readying and 1 s waiting";
+    EXPECT_FALSE(manager->fMeter().mCapTextShown) << "a launch hides it";
+    EXPECT_FLOAT_EQ(manager->fMeter().mProgress, 0.0f);
+    mGenerator->fStartGenerating();
+    fFrames(10.0f);
+    EXPECT_EQ(fProducedIds(), "AA");
+    EXPECT_TRUE(manager->fIsIdle());
+    EXPECT_TRUE(manager->fAcceptWave(*wave, 0));
+}
+
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
 {
     EXPECT_EQ(tGeneratorLogic::fParseUnitTypes("INFANTRY, VEHICLE,FOO"), (std::vector<u32>{3, 2}));
