@@ -177,6 +177,19 @@ void tGameApp::fInstallUnitHost()
         const Ekr::lip::tDataTableFile* file = fKeptTable(cGeneratorsTable);
         return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
     };
+    // A player's wave-list entries, as automatic launching reads them.
+    generators.mPlayerWaveEntries = [this](Ekr::s32 index)
+    {
+        std::vector<tGeneratorLogic::tOwnerWaveEntry> entries;
+        if (const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            for (const tPlayer::tWaveListEntry& entry : player->fWaveLists())
+            {
+                entries.push_back({entry.mLaunchable != 0, entry.mList, entry.mUnitTypeMask});
+            }
+        }
+        return entries;
+    };
     tGeneratorLogic::fSetHost(generators);
 
     // Wave lists read the level's wave tables from the current level's table file, and its

@@ -209,6 +209,7 @@ void tGeneratorLogic::fMoveST(f32 frameTime)
     tAnimatedBreakableLogic::fMoveST(frameTime);
     // The cursor offers an idle generator that serves unit types outside round-based play.
     fSetSelectable(!fRoundBased() && (!mWaveManager || mWaveManager->fIsIdle()) && !mUnitTypes.empty());
+    fFeedAutoLaunch();
     if (mWaveManager)
     {
         mWaveManager->fUpdate(frameTime);
@@ -335,6 +336,81 @@ void tGeneratorLogic::fLaunchWave(tWaveDesc& wave, u32 count)
         gHost.mFireFlare)
     {
         gHost.mFireFlare(*this, flare->fGetPosition());
+    }
+}
+
+s32 tGeneratorLogic::fOwnerPlayer() const
+{
+    const tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return -1;
+    }
+    const s32 players = static_cast<s32>(tWaveList::fPlayerCount());
+    const s32 id = owner->fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1);
+    if (id >= 0 && id < 8)
+    {
+        return id < players ? id : -1;
+    }
+    const s32 team = owner->fQueryEnumValue(tLevelLogic::cEnumTeam, -1);
+    if (team != 0 && team != 1)
+    {
+        return -1;
+    }
+    return 2 * team < players ? 2 * team : 2 * team + 1 < players ? 2 * team + 1 : -1;
+}
+
+void tGeneratorLogic::fFeedAutoLaunch()
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (!fIsAutoLaunchEnabled() || level == nullptr || !level->fGameMode().fIsVersus() || !mWaveManager)
+    {
+        return;
+    }
+    // Online play waits until every lobby slot is set; there is no lobby yet, so it waits.
+    if (level->fGameMode().fIsNetworked())
+    {
+        return;
+    }
+    const s32 owner = fOwnerPlayer();
+    if (owner < 0)
+    {
+        return;
+    }
+    const bool roundBased = fRoundBased();
+    const tVersusRoundState& round = level->fPresentation().mRound;
+    if (roundBased && (round.mState != 6 || round.mOffensiveTeam != fTeam()))
+    {
+        return;
+    }
+    if (!mWaveManager->fIsIdle())
+    {
+        return;
+    }
+    if (!roundBased)
+    {
+        mOfferedWaves.clear();
+        const std::vector<tOwnerWaveEntry> entries =
+            gHost.mPlayerWaveEntries ? gHost.mPlayerWaveEntries(owner) : std::vector<tOwnerWaveEntry>();
+        for (const u32 type : mUnitTypes)
+        {
+            for (const tOwnerWaveEntry& entry : entries)
+            {
+                tWaveDesc* first = entry.mList ? entry.mList->fWave(0) : nullptr;
+                if (entry.mLaunchable && type < 15 && (entry.mUnitTypeMask & (1u << type)) != 0 && first != nullptr)
+                {
+                    mOfferedWaves.emplace_back(first);
+                }
+            }
+        }
+        if (!mOfferedWaves.empty())
+        {
+            mOfferCursor %= static_cast<u32>(mOfferedWaves.size());
+        }
+    }
+    if (mOfferCursor < mOfferedWaves.size() && mWaveManager->fAcceptWave(*mOfferedWaves[mOfferCursor], owner))
+    {
+        ++mOfferCursor;
     }
 }
 

@@ -467,6 +467,69 @@ TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
     EXPECT_TRUE(manager->fAcceptWave(*wave, 0));
 }
 
+// Versus play: an idle generator launching by itself hands its own manager its owner's
+// launchable waves in turn, unit type by unit type (INFANTRY, then VEHICLE) and entry by entry,
+// so an entry serving both types comes twice a round; a busy manager keeps the cursor; fewer
+// waves wrap the cursor into the shorter list.
+TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
+{
+    mMode.fAdd(tGameMode::cVersus);
+    mLevel = fSpawnLevel("versus", "DevLevel()");
+    const tWaveList::tHost savedLists = tWaveList::fHost();
+    tWaveList::tHost lists = savedLists;
+    lists.mPlayerCount = [] { return 2u; };
+    tWaveList::fSetHost(lists);
+    const auto fEntryList = [](Ekr::s32 id)
+    {
+        tWaveListPtr list(new tWaveList());
+        list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 5.0f, 1.0f, 1.0f, 2.0f, id));
+        list->fWave(0)->mUnits.push_back(fEntry("A", 0.0f));
+        return list;
+    };
+    const u32 infantry = 1u << UNIT_TYPE_INFANTRY;
+    const u32 vehicle = 1u << UNIT_TYPE_VEHICLE;
+    std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {
+        {true, fEntryList(1), infantry | vehicle}, {true, fEntryList(2), vehicle}, {false, fEntryList(3), infantry}};
+    std::vector<Ekr::s32> owners;
+    tGeneratorLogic::tHost host;
+    host.mPlayerWaveEntries = [&](Ekr::s32 player)
+    {
+        owners.push_back(player);
+        return entries;
+    };
+    tGeneratorLogic::fSetHost(host);
+    mGeneratorEntity = nullptr;
+    tGeneratorLogic& generator = fMakeGenerator();
+    mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
+    generator.fSetUnitTypes({UNIT_TYPE_INFANTRY, UNIT_TYPE_VEHICLE});
+    generator.fSetAutoLaunch(true);
+    EXPECT_EQ(generator.fOwnerPlayer(), 1);
+    tWaveList& own = generator.fWaveManager()->fWaveList();
+    std::string sent;
+    const auto fNext = [&]
+    {
+        fFrame();
+        ASSERT_EQ(own.fWaveCount(), 1u);
+        sent += std::to_string(own.fWave(0)->mWaveId);
+        fFrame();
+        EXPECT_EQ(own.fWaveCount(), 1u) << "busy: nothing more";
+        own.fClear();
+    };
+    fNext();
+    EXPECT_EQ(generator.fOfferedWaveCount(), 3u);
+    EXPECT_EQ(generator.fOfferCursor(), 1u);
+    fNext();
+    fNext();
+    fNext();
+    EXPECT_EQ(sent, "1121");
+    EXPECT_EQ(owners.size(), 4u) << "rebuilt only while idle";
+    EXPECT_EQ(owners[0], 1);
+    entries.erase(entries.begin());
+    fNext();
+    EXPECT_EQ(sent, "11212") << "cursor 1 wraps into a list of one";
+    tWaveList::fSetHost(savedLists);
+}
+
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
 {
     EXPECT_EQ(tGeneratorLogic::fParseUnitTypes("INFANTRY, VEHICLE,FOO"), (std::vector<u32>{3, 2}));
