@@ -6,6 +6,10 @@
 #include "engine/base/files/tBinaryStream.hpp"
 #include "game/level/tWaveList.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -229,10 +233,11 @@ void tGameApp::fApplySaveGameBeingLoaded()
     mSaveGameBeingLoaded = tRewindSavePtr();
     const tRewindSaveData& data = save->mData;
     tLevelLogic* const level = mCurrentLevel.fGetRawPtr();
-    // The level plays on from the wave after the saved one.
+    // The level plays on from the wave after the saved one (a save is outside bytes: the
+    // last wave index does not wrap).
     if (level != nullptr)
     {
-        level->fSetSavedValue(data.mWaveIndex + 1);
+        level->fSetSavedValue(static_cast<s32>(std::min<s64>(s64{data.mWaveIndex} + 1, INT32_MAX)));
     }
     const tGrowableArray<tRefCounterPtr<tRewindObject>>& objects = data.mLevel.mObjectsB;
     for (u32 i = 0; i < objects.fCount(); ++i)
@@ -255,7 +260,10 @@ void tGameApp::fApplySaveGameBeingLoaded()
         const tRewindPlayerState& state = players[i];
         player->fSetMoneyClamped(static_cast<s32>(state.mMoney));
         player->fSetTickets(static_cast<s32>(state.mTickets));
-        player->fAddTimeSaved(state.mTimeSaved);
+        if (std::isfinite(state.mTimeSaved))
+        {
+            player->fAddTimeSaved(state.mTimeSaved);
+        }
         tStatTable::tValues stats;
         for (const auto& [key, value] : state.mStats)
         {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 namespace Gav
@@ -208,6 +210,30 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     ASSERT_EQ(stats.count(skipped), 1u);
     EXPECT_EQ(stats.at(skipped), 12.0f);
     EXPECT_EQ(stats.count(other), 0u);
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// A save is outside bytes: the last wave index does not wrap into the next one, and a saved
+// time that is no number adds nothing.
+TEST_F(tGameAppRewindStorage, ASavesExtremeValuesRestoreWithoutWrapping)
+{
+    const tLevelLogicPtr level(new tLevelLogic);
+    mApp.fSetCurrentLevel(level);
+    tPlayer& player = *mApp.fPlayer(0);
+    mApp.fSaveRewindPoint(1, false);
+    fRunSaves();
+    Ekr::tByteArray bytes = fReadSave("temp_save__1.bin");
+    tLevelLoadInfo out;
+    Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+    ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
+    tRewindSaveData& data = mApp.fSaveGameBeingLoaded()->mData;
+    data.mWaveIndex = INT32_MAX;
+    ASSERT_EQ(data.mPlayers.fCount(), 1u);
+    data.mPlayers[0].mTimeSaved = std::numeric_limits<Ekr::f32>::quiet_NaN();
+    player.fAddTimeSaved(2.0f);
+    mApp.fEndLevelSpawn();
+    EXPECT_EQ(level->fSavedValue(), INT32_MAX);
+    EXPECT_EQ(player.fTimeSaved(), 2.0f);
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 

@@ -88,7 +88,8 @@ void tLevelLogic::fApplySaveRecord(const tQuickSaveRecord& record)
     {
         mVersusWaveManager->fApplySavedStates(fStates(record.mVersusWaves));
     }
-    if (mMapType == cMapTypeSurvival)
+    // A price from a save that is no number leaves the level's own.
+    if (mMapType == cMapTypeSurvival && std::isfinite(record.mPlatformPrice))
     {
         mPlatformPrice = record.mPlatformPrice;
     }

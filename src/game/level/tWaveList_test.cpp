@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -576,6 +577,10 @@ TEST_F(WaveManager, AQuickSaveKeepsTheSaveableListsAndTheRecordPutsThemBack)
         EXPECT_TRUE(ally.fLooping());
         EXPECT_FALSE(ally.fActive());
         EXPECT_EQ(level->mPlatformPrice, mapType == 3 ? 35.0f : 20.0f) << mapType;
+        tQuickSaveRecord odd = record;
+        odd.mPlatformPrice = std::numeric_limits<f32>::quiet_NaN();
+        level->fApplySaveRecord(odd);
+        EXPECT_EQ(level->mPlatformPrice, mapType == 3 ? 35.0f : 20.0f) << "no number keeps the price";
         mLists.clear();
         fRun("level.OwnerEntity.Logic = null; level = null;");
     }
