@@ -414,6 +414,18 @@ void tGeneratorLogic::fFeedAutoLaunch()
     }
 }
 
+void tGeneratorLogic::fOnActionNodeReleased()
+{
+    mOfferCursor = 0;
+    mOfferedWaves.clear();
+    fStopGenerating();
+    if (mWaveManager)
+    {
+        mWaveManager->fWaveList().fClear();
+        mWaveManager->fReleaseAllLists();
+    }
+}
+
 void tGeneratorLogic::fShowCapText()
 {
     if (mWaveManager)

@@ -108,6 +108,7 @@ public:
     void fRemoveAllWaveUnits() override;
     void fReleaseTrenched() override;
     void fShowCapText() override;
+    void fOnActionNodeReleased() override;
     // The index of the player the generator belongs to: its PLAYER_ID when that player exists,
     // else by its TEAM t the player 2t, or 2t + 1 when that slot is empty; -1 for none.
     Ekr::s32 fOwnerPlayer() const;

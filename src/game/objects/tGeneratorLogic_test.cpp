@@ -470,7 +470,7 @@ TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
 // Versus play: an idle generator launching by itself hands its own manager its owner's
 // launchable waves in turn, unit type by unit type (INFANTRY, then VEHICLE) and entry by entry,
 // so an entry serving both types comes twice a round; a busy manager keeps the cursor; fewer
-// waves wrap the cursor into the shorter list.
+// waves wrap the cursor into the shorter list; the node letting go of the generator empties it.
 TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
 {
     mMode.fAdd(tGameMode::cVersus);
@@ -527,6 +527,17 @@ TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
     entries.erase(entries.begin());
     fNext();
     EXPECT_EQ(sent, "11212") << "cursor 1 wraps into a list of one";
+
+    // The player's node lets go of the generator: what it offered and its own list go.
+    tPlayerActionNode node(1, true);
+    node.fAddGenerator(*mGeneratorEntity);
+    fFrame();
+    ASSERT_EQ(own.fWaveCount(), 1u);
+    node.fReleaseGenerator(*mGeneratorEntity);
+    EXPECT_EQ(node.fGeneratorCount(), 0u);
+    EXPECT_EQ(own.fWaveCount(), 0u);
+    EXPECT_EQ(generator.fOfferCursor(), 0u);
+    EXPECT_EQ(generator.fOfferedWaveCount(), 0u);
     tWaveList::fSetHost(savedLists);
 }
 
