@@ -429,7 +429,7 @@ TEST_F(Generator, ASpawnOfALocalPlayersListCountsAmongItsOffensiveWaves)
 
 // The generator's own manager takes one wave at a time for a player, bound to this generator
 // alone: it readies at once (the meter shows 1 - time left / readying time), comes out here and,
-// once launched, leaves the list idle for the next. The meter stands at the launch indicator and
+// once launched, leaves the list idle for the next; a copy kept past the generator names no list. The meter stands at the launch indicator and
 // shows the cap text until the next launch.
 TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
 {
@@ -465,6 +465,14 @@ TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
     EXPECT_EQ(fProducedIds(), "AA");
     EXPECT_TRUE(manager->fIsIdle());
     EXPECT_TRUE(manager->fAcceptWave(*wave, 0));
+
+    // The launched copy stays with its spawn and units; once the generator goes it names no list.
+    ASSERT_GT(generator.fWaveSpawnCount(), 0u);
+    const tWaveDescPtr launched(generator.fWaveSpawn(0)->fWaveDesc());
+    EXPECT_EQ(launched->fList(), &manager->fWaveList());
+    mGeneratorEntity->fDeleteImmediate();
+    mGenerator = nullptr;
+    EXPECT_EQ(launched->fList(), nullptr);
 }
 
 // Versus play: an idle generator launching by itself hands its own manager its owner's

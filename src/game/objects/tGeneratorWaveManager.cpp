@@ -4,6 +4,8 @@
 
 #include "engine/scene/world/tEntity.hpp"
 
+#include <vector>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -16,6 +18,17 @@ tGeneratorWaveManager::tGeneratorWaveManager(tGeneratorLogic& generator)
     if (const tEntity* owner = generator.fOwnerEntity())
     {
         mMeter.mPosition = owner->fGetPosition() + generator.fLaunchIndicatorPosition();
+    }
+}
+
+tGeneratorWaveManager::~tGeneratorWaveManager()
+{
+    for (const tWaveDescPtr& copy : mCopies)
+    {
+        if (copy->mList == mList.fGetRawPtr())
+        {
+            copy->mList = nullptr;
+        }
     }
 }
 
@@ -41,6 +54,9 @@ bool tGeneratorWaveManager::fAcceptWave(const tWaveDesc& wave, s32 player)
     copy->mGenerators.emplace_back(generator);
     // Gone once launched, so the list is idle again for the next offer.
     copy->mRemoveAfterLaunch = 1;
+    // Copies nobody else holds any more are let go.
+    std::erase_if(mCopies, [](const tWaveDescPtr& held) { return held->fRefCount() == 1; });
+    mCopies.push_back(copy);
     mList->fSetPlayers({static_cast<u32>(player)});
     mList->fAddWave(copy);
     mList->fSetActive(true);

@@ -12,6 +12,8 @@
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
+#include <vector>
+
 namespace Gav
 {
 class tGeneratorLogic;
@@ -31,6 +33,8 @@ public:
     };
 
     explicit tGeneratorWaveManager(tGeneratorLogic& generator);
+    // The copies it made that wave spawns still hold no longer name its list.
+    ~tGeneratorWaveManager() override;
 
     // Drives its list (never the level's reports) and the meter.
     void fUpdate(Ekr::f32 frameTime);
@@ -52,6 +56,9 @@ public:
 private:
     Ekr::tEntityWeakPtr mGenerator;
     tWaveListPtr mList;
+    // The copies it made and something else may still hold: a launched copy leaves the list
+    // while its wave spawn and units keep it.
+    std::vector<tWaveDescPtr> mCopies;
     tMeter mMeter;
 };
 using tGeneratorWaveManagerPtr = Ekr::tRefCounterPtr<tGeneratorWaveManager>;
