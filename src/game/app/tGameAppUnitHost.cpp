@@ -84,6 +84,21 @@ void tGameApp::fInstallUnitHost()
             player->fStats().fIncStat(stat, amount);
         }
     };
+    host.mMaxStat = [this](Ekr::s32 index, const Ekr::tStringPtr& stat, Ekr::f32 value)
+    {
+        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            player->fStats().fMaxStat(stat, value);
+        }
+    };
+    host.mCountDistance =
+        [this](Ekr::s32 index, Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt)
+    {
+        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            player->fCountDistanceTraveled(unitType, velocity, dt);
+        }
+    };
     host.mIsLocalUser = [this](Ekr::s32 index)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;

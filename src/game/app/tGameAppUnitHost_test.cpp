@@ -49,6 +49,15 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     host.mCountStat(9, SessionStatIds::fHitsTaken(), 1.0f);
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fHitsTaken()), 1.0f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fHitsTaken()), 0.0f);
+    // A soldier's flight keeps the killer's highest; a hero soldier's run counts its distance.
+    ASSERT_TRUE(host.mMaxStat && host.mCountDistance);
+    host.mMaxStat(2, SessionStatIds::fHighestFlyingSoldier(), 12.5f);
+    host.mMaxStat(2, SessionStatIds::fHighestFlyingSoldier(), 4.0f);
+    host.mMaxStat(9, SessionStatIds::fHighestFlyingSoldier(), 40.0f);
+    EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fHighestFlyingSoldier()), 12.5f);
+    host.mCountDistance(0, UNIT_TYPE_HERO, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f), 0.5f);
+    host.mCountDistance(-1, UNIT_TYPE_HERO, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f), 0.5f);
+    EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fDistanceTraveledHero()), 2.5f);
     // Players without audio sources hear nothing, and nothing fails.
     host.mPostPlayerAudio(0, Ekr::tStringPtr("Play_HitConfirm"));
     host.mPlayerAudioSwitch(0, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);

@@ -348,6 +348,7 @@ void tLevelLogic::fActST(f32 frameTime)
 void tLevelLogic::fThinkST(f32 frameTime)
 {
     fDrawPaths();
+    fShowEnemyAlerts();
     // Taken first: a call may queue another, which waits for the next frame.
     tGrowableArray<std::function<void()>> calls;
     std::swap(calls, mDeferredCalls);

@@ -255,6 +255,11 @@ public:
     void fEndMatch(bool quit, Ekr::s32 outcome);
     // Called once by the goal box whose first lethal hit ended the match.
     void fOnGoalBoxDestroyed(Ekr::tEntity* goalBox);
+    // An enemy of the team celebrates inside a zone of the level: every local player of another
+    // team shows "toy box under attack" at the level's next update, once however many raised it.
+    void fRaiseEnemyAlert(Ekr::s32 team);
+    // The alerts raised since the last update, by player slot.
+    Ekr::u32 fPendingEnemyAlerts() const noexcept { return mEnemyAlerts; }
     // The end-game transition, when its begin timer ran out.
     void fBeginEndGameTransition();
     // The match id: the network session's id, else the UTC time and a random number.
@@ -705,6 +710,8 @@ private:
     // The local players that may save statistics, in slot order.
     std::vector<Ekr::u32> fGoalPlayers() const;
     tGoalRecord mGoalRecords[cGoalPlayerSlots][tLevelScores::cGoalCount];
+    void fShowEnemyAlerts();
+    Ekr::u32 mEnemyAlerts = 0;
 
     static tLevelLogic* gCurrent;
 
