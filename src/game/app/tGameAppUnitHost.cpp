@@ -149,6 +149,7 @@ void tGameApp::fInstallUnitHost()
     { Ekr::tGameEffects::fInstance().fPlayEffect(logic.fOwnerEntity(), Ekr::tStringPtr(effect)); };
     tHallwayRocketLogic::fSetHost(rocket);
     fInstallProjectileHost();
+    fInstallTurretHost();
     tWaveDesc::tHost waves;
     waves.mUnitTables = host.mUnitTables;
     tWaveDesc::fSetHost(std::move(waves));
