@@ -206,6 +206,10 @@ void tLevelLogic::fOnSpawn()
     {
         mPresentation->mFrontEnd[i].fRefreshPlayerDisplay(fOwnerEntity(), static_cast<s32>(i));
     }
+    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        fRunGoalSetupScript(goal);
+    }
     if (mGameMode.fIsCoOp() || mGameMode.fIsVersus())
     {
         fHud().fCall(-1, "tInGameRoot.fSetIsVisibleLeaderboard", "false");
