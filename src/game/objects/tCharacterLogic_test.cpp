@@ -136,6 +136,28 @@ protected:
         mSoldiers.push_back(entity);
         return soldier;
     }
+    // A soldier of team 1 at the origin whose melee volume, a box 1 wide, stands 1.5 to 2.5 in
+    // front of it; the extra child (when given) hangs below it too.
+    tCharacterLogic* fSwordsman(Ekr::tEntity* extra = nullptr)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        Ekr::tRefCounterPtr<Ekr::tEntity> volume(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
+        volume->fSetName(Ekr::tStringPtr("melee"));
+        volume->fMoveTo(tVec3f(0.0f, 0.0f, 2.0f));
+        volume->fReparent(entity.fGetRawPtr());
+        if (extra != nullptr)
+        {
+            extra->fReparent(entity.fGetRawPtr());
+        }
+        tCharacterLogic* soldier = new tCharacterLogic();
+        soldier->fSetTeam(TEAM_1);
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(soldier);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mSoldiers.push_back(entity);
+        return soldier;
+    }
     static tEventRecorder& fRecord(tCharacterLogic& soldier)
     {
         tEventRecorder* recorder = new tEventRecorder();
@@ -922,19 +944,7 @@ TEST_F(Soldiers, OnlyASoldierItsOwnUserSteersIsPushedOutOfWalls)
 TEST_F(Soldiers, AQueuedSwingHitsTheEnemiesInsideItsMeleeVolumeOnce)
 {
     fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
-    // The melee volume: a box 1 wide, 1.5 to 2.5 in front of the soldier.
-    Ekr::tRefCounterPtr<Ekr::tEntity> soldierEntity(new Ekr::tEntity());
-    Ekr::tRefCounterPtr<Ekr::tEntity> volume(
-        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
-    volume->fSetName(Ekr::tStringPtr("melee"));
-    volume->fMoveTo(tVec3f(0.0f, 0.0f, 2.0f));
-    volume->fReparent(soldierEntity.fGetRawPtr());
-    tCharacterLogic* soldier = new tCharacterLogic();
-    soldier->fSetTeam(TEAM_1);
-    soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
-    soldierEntity->fAcquireLogic(soldier);
-    soldierEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-    mSoldiers.push_back(soldierEntity);
+    tCharacterLogic* soldier = fSwordsman();
     ASSERT_EQ(soldier->fMelee()->mHitQuery->fShapes().fCount(), 1u);
 
     // A bayonet of 4 damage.
@@ -1219,23 +1229,11 @@ TEST_F(Soldiers, ASwingWithTheLinkedMeleeWeaponHitsWithItAndPlaysItsEffectAtTheW
     };
     tUnitLogic::fSetHost(host);
 
-    // The soldier: a melee volume 2 in front, the weapon's effect mark at (0, 1.5, 0.5).
-    Ekr::tRefCounterPtr<Ekr::tEntity> soldierEntity(new Ekr::tEntity());
-    Ekr::tRefCounterPtr<Ekr::tEntity> volume(
-        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
-    volume->fSetName(Ekr::tStringPtr("melee"));
-    volume->fMoveTo(tVec3f(0.0f, 0.0f, 2.0f));
-    volume->fReparent(soldierEntity.fGetRawPtr());
+    // The soldier: its melee volume and the weapon's effect mark at (0, 1.5, 0.5).
     Ekr::tRefCounterPtr<Ekr::tEntity> mark(new Ekr::tEntity());
     mark->fSetName(Ekr::tStringPtr("weaponMeleeEffectSpawn"));
     mark->fMoveTo(tVec3f(0.0f, 1.5f, 0.5f));
-    mark->fReparent(soldierEntity.fGetRawPtr());
-    tCharacterLogic* soldier = new tCharacterLogic();
-    soldier->fSetTeam(TEAM_1);
-    soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
-    soldierEntity->fAcquireLogic(soldier);
-    soldierEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-    mSoldiers.push_back(soldierEntity);
+    tCharacterLogic* soldier = fSwordsman(mark.fGetRawPtr());
     tWeapon* rifle = soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(
         *descs.fDesc(Ekr::tStringPtr("rifle")), Ekr::tStringPtr(), true);
     ASSERT_NE(rifle, nullptr);
