@@ -143,6 +143,7 @@ void tCharacterLogic::fOnSpawn()
         fPostSpawnHook();
     }
     fApplySurfaceSwitch();
+    fSetupVoice();
     for (u32 i = 0; i < fWeaponStationCount(); ++i)
     {
         if (tWeaponStation* station = fWeaponStationPtr(i))

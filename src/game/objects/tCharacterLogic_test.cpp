@@ -14,6 +14,8 @@
 #include "game/weapon/tWeaponDescTable.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
@@ -1264,6 +1266,18 @@ TEST_F(Soldiers, ASwingWithTheLinkedMeleeWeaponHitsWithItAndPlaysItsEffectAtTheW
     EXPECT_EQ(effects, (std::vector<std::string>{"KnifeSlash below the level at 0 1.5 0.5"}));
     tUnitLogic::fSetHost(kept);
     tables.fUnload();
+}
+
+TEST_F(Soldiers, ASoldiersVoiceSoundsAtTheEmitterHeightAboveIt)
+{
+    for (const f32 height : {1.0f, 2.5f})
+    {
+        const Ekr::tScopedDevVar raised("Gameplay_Character_Audio_EmitterHeight", std::to_string(height));
+        tCharacterLogic* soldier = fSoldier({3.0f, 0.0f, 4.0f}, false);
+        const Ekr::tAudioSource* voice = soldier->fAudioSource();
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(voice->fParentRelative().fTranslation(), tVec3f(0.0f, height, 0.0f));
+    }
 }
 } // namespace
 } // namespace Gav

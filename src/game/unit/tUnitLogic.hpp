@@ -408,6 +408,9 @@ public:
     // The PERSONALITY_TYPE value: its value string is the personality name, the entity's value
     // follows.
     void fSetPersonalityType(Ekr::s32 value);
+    // A character's voice (characters and passenger seats): its personality switch, the voice
+    // parameter at 1, the source raised to Gameplay_Character_Audio_EmitterHeight.
+    void fSetupVoice();
 
     // The AI flags (8 after the spawn; "HAS_TARGET" is flag 1).
     static constexpr Ekr::u32 cAIFlagCount = 8;
