@@ -976,6 +976,9 @@ TEST_F(SessionTest, PlayerManagerMainHalfEntry)
     owner.started = true;
     EXPECT_EQ(main.NetInvoke(accept).GetCode(), EResult::Failed);
     EXPECT_EQ(main.NetInvoke(kick).GetCode(), EResult::NotImplemented);
+    // The join by reference id is a request type of its own, forwarded like the join.
+    player::inEvent::RequestJoinSessionRefId move;
+    EXPECT_EQ(main.NetInvoke(move).GetCode(), EResult::Failed);
 }
 
 // Summaries are read on one thread while the entry writes them on another: every record read is

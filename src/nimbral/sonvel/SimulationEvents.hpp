@@ -137,6 +137,13 @@ public:
 
 namespace outFunc
 {
+// The base of the simulation module's calls to a camera's handler.
+class Function : public nimbral::Function
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::simulation::outFunc::Function", nimbral::Function)
+};
+
 // A synchronous call: the handler fills the record before the call returns.
 class WriteSimulationInfo : public Event
 {

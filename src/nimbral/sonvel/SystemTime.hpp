@@ -37,10 +37,36 @@ public:
 namespace inFunc
 {
 // The base of the time functions.
-class Function : public Event
+class Function : public nimbral::Function
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::time::inFunc::Function", Event)
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::time::inFunc::Function", nimbral::Function)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The returns of the time functions: the time written.
+class FunctionReturn : public nimbral::FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FunctionReturn, "nimbral::sonvel::time::inFunc::FunctionReturn",
+                         nimbral::FunctionReturn)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 value = 0;
+};
+
+class GetSystemTimeInMsReturn : public FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GetSystemTimeInMsReturn, "nimbral::sonvel::time::inFunc::GetSystemTimeInMsReturn",
+                         FunctionReturn)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class GetSessionTimeInMsReturn : public FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GetSessionTimeInMsReturn, "nimbral::sonvel::time::inFunc::GetSessionTimeInMsReturn",
+                         FunctionReturn)
     Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
