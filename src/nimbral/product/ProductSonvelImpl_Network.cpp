@@ -175,6 +175,7 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
         return EResult::OkAsync;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
     mSessions->SetJoinTimeout(parameters.sessionJoinTimeoutMs);
+    mSessions->SetTicketTimeout(parameters.sessionTicketTimeoutMs);
     mSessions->SetMigrationTimeouts(parameters.sessionHostMigrationTimeoutMs,
                                     parameters.sessionRejoinTimeoutMs);
     mSessions->SetTimeoutsEnabled(parameters.sessionTimeoutsEnabled);
