@@ -4,12 +4,14 @@
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
 #include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,16 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
         {"stats::inEvent::SetInterval", stats::inEvent::SetInterval().interval, 0},
         {"stats::inEvent::SetStatsHandler", stats::inEvent::SetStatsHandler().handlerRefId, -1},
         {"registry::inEvent::AddObjectType.flag", registry::inEvent::AddObjectType().flag, 0},
+        {"time::inEvent::Event.sessionRefId", S32(time::inEvent::SetSessionTimeInMs().sessionRefId), -1},
+        {"simulation::inEvent::Event.sessionRefId", simulation::inEvent::DeleteCamera().sessionRefId, -1},
+        {"peerChannel::inEvent::Event.sessionRefId",
+         peerChannel::inEvent::RemoveChannelHandler().sessionRefId, -1},
+        {"peerChannel::outEvent::Event.sessionRefId",
+         peerChannel::outEvent::MessageTransmissionThresholdClear().sessionRefId, -1},
+        {"peerChannel::outEvent::PeerUnicast.peer", peerChannel::outEvent::PeerUnicast().peer, -1},
+        {"session::outEvent::Event.sessionRefId", session::outEvent::PeerStreamOpen().sessionRefId, -1},
+        {"player::inEvent::RequestJoinSessionRefId.target",
+         player::inEvent::RequestJoinSessionRefId().targetSessionRefId, -1},
         {"SEngineParamInit.first", engine::SEngineParamInit().maximumSessions, 1},
         {"SEngineParamInit.groupMode", engine::SEngineParamInit().groupMode, 0},
         {"SEngineParamInit.socketCreationFlag", engine::SEngineParamInit().socketCreationFlag, 0},
