@@ -60,6 +60,8 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
          player::inEvent::RequestJoinSessionRefId().targetSessionRefId, -1},
         {"SEngineParamInit.first", engine::SEngineParamInit().maximumSessions, 1},
         {"SEngineParamInit.groupMode", engine::SEngineParamInit().groupMode, 0},
+        {"SEngineParamInit.third", engine::SEngineParamInit().reservedFlag, 0},
+        {"SEngineParamInit.fourth", engine::SEngineParamInit().reservedWord, 0},
         {"SEngineParamInit.socketCreationFlag", engine::SEngineParamInit().socketCreationFlag, 0},
     };
     for (const auto& row : rows)
