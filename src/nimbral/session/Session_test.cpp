@@ -389,6 +389,12 @@ TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
     Session* created = manager.FindSession(0);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->sessionState, SessionState_InSession);
+    // Only a creation that asks for it becomes the home session.
+    EXPECT_EQ(manager.GetHomeSessionRefId(), -1);
+    inEvent::Create home;
+    home.homeSession = true;
+    EXPECT_EQ(manager.OnEvent(home).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(manager.GetHomeSessionRefId(), 1);
 
     inEvent::SetSessionHandler handler;
     handler.sessionRefId = 0;

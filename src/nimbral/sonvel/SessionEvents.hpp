@@ -69,6 +69,8 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     SessionDescriptor descriptor;
     S32 sessionHandlerRefId = -1;
+    // When set, the created session becomes the engine's home session.
+    bool homeSession = false;
     S32 hostId = -1;
 };
 
