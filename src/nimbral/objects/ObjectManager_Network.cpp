@@ -130,8 +130,11 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
         {in::UpdateObjectDescriptor::GetStaticType(),
          "netEvent.IsA<object::inEvent::UpdateObjectDescriptor> ", notBuilt},
         {in::SetReplicationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetReplicationMode> ",
-         notBuilt},
-        {in::SetMigrationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetMigrationMode> ", notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.SetReplicationMode(static_cast<in::SetReplicationMode&>(e)); }},
+        {in::SetMigrationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetMigrationMode> ",
+         [](Self& self, Event& e) noexcept
+         { return self.SetMigrationMode(static_cast<in::SetMigrationMode&>(e)); }},
         {in::AddReplica::GetStaticType(), "netEvent.IsA<object::inEvent::AddReplica> ", notBuilt},
         {in::RemoveReplica::GetStaticType(), "netEvent.IsA<object::inEvent::RemoveReplica> ", notBuilt},
         {in::Activate::GetStaticType(), "netEvent.IsA<object::inEvent::Activate> ",
@@ -184,7 +187,8 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
         {internal::CreateReplica::GetStaticType(), "netEvent.IsA<object::internal::inEvent::CreateReplica> ",
          [](Self& self, Event& e) noexcept
          { return self.OnCreateReplica(static_cast<internal::CreateReplica&>(e)); }},
-        {in::Refresh::GetStaticType(), "netEvent.IsA<object::inEvent::Refresh> ", notBuilt},
+        {in::Refresh::GetStaticType(), "netEvent.IsA<object::inEvent::Refresh> ",
+         [](Self& self, Event& e) noexcept { return self.Refresh(static_cast<in::Refresh&>(e)); }},
         {in::SendReplicaMessage::GetStaticType(), "netEvent.IsA<object::inEvent::SendReplicaMessage> ",
          [](Self& self, Event& e) noexcept
          {
@@ -213,8 +217,11 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
          notBuilt},
         {in::GiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::GiveMasterRole> ", notBuilt},
         {in::Scan::GetStaticType(), "netEvent.IsA<object::inEvent::Scan> ", notBuilt},
-        {in::SetRefreshRate::GetStaticType(), nullptr, notBuilt},
-        {in::MementoActivation::GetStaticType(), nullptr, notBuilt},
+        {in::SetRefreshRate::GetStaticType(), nullptr,
+         [](Self& self, Event& e) noexcept { return self.SetRefreshRate(static_cast<in::SetRefreshRate&>(e)); }},
+        {in::MementoActivation::GetStaticType(), nullptr,
+         [](Self& self, Event& e) noexcept
+         { return self.MementoActivation(static_cast<in::MementoActivation&>(e)); }},
         {ResultEvent::GetStaticType(), "netEvent.IsA<sonvel::ResultEvent> ",
          [](Self&, Event&) noexcept { return EResult(EResult::Ok); }},
     };
@@ -717,7 +724,8 @@ EResult ObjectManager_Network::OnPeerBroadcast(const peerChannel::outEvent::Mess
     // Deleted masters and memento activations come with the deletion and content protocols.
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedBroadcast"))
         return OnMasterDeletedMessage(message.container.Get(), message.peer);
-    // Memento activations come with the content protocol.
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MementoActivationBroadcast"))
+        return OnMementoActivationMessage(message.container.Get(), message.peer);
     return EResult::NotImplemented;
 }
 
@@ -737,6 +745,8 @@ EResult ObjectManager_Network::OnPeerUnicast(const peerChannel::outEvent::Messag
         return OnRecreateReplicaMessage(data, message.peer);
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeleteReplicaUnicast"))
         return OnMasterDeleteReplica(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MementoActivationUnicast"))
+        return OnMementoActivationMessage(data, message.peer);
     // Every other entry of the channel is the replica protocol's, the hand-over's or the deletion's.
     return EResult::NotImplemented;
 }
@@ -761,17 +771,6 @@ EResult ObjectManager_Network::OnMasterDeleteReplica(const DataContainer* messag
     details << "(SessionPeerId " << U32(sender) << ")";
     Trace("[[M_IN ]]", "object::MasterDeleteReplica", details);
     // Removing the replica toward the sender is the deletion protocol's.
-    return EResult::NotImplemented;
-}
-
-EResult ObjectManager_Network::OnObjectMessage(const object::inEvent::ObjectMessageEvent& event,
-                                               const char* name) noexcept
-{
-    const NetObject* object = GetNetObject(event.objectRefId);
-    Trace("[[E_IN ]]", name,
-          object ? NetworkGuidDetails(object->GetGuid())
-                 : NetworkHandleDetails("Object not found ", event.objectRefId));
-    // Forwarding object messages comes with the object content protocol.
     return EResult::NotImplemented;
 }
 } // namespace nimbral::sonvel

@@ -6,6 +6,7 @@
 #include "nimbral/sonvel/ObjectEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
+#include "vorn/containers/Vector.hpp"
 
 namespace nimbral
 {
@@ -87,9 +88,30 @@ public:
     void ErasePeerPersistentId(S32 peer) noexcept;
     const ByteVector* GetPeerPersistentId(S32 peer) const noexcept;
 
-    // The main half owns the object block of the session's packets.
-    bool SerializeContent(const PackContext&, BitStream&) noexcept override { return false; }
-    void DeserializeContent(const UnpackContext&, BitStream&) noexcept override {}
+    // The object section of a packet for one peer: one record per chosen object (a 14-bit size,
+    // the receiver's net id of the object, what its agents write), objects with a priority message
+    // first when asked. True when objects remain to be sent to the peer.
+    bool SerializeContent(const PackContext& context, BitStream& writer, bool priorityPass) noexcept;
+    bool SerializeContent(const PackContext& context, BitStream& writer) noexcept override
+    {
+        return SerializeContent(context, writer, true);
+    }
+    // One record: false (nothing left in the stream) when it does not fit before the end.
+    bool SerializeNetObject(NetObject& object, U32 transmissionId, U32 end, U32 peer, BitStream& writer,
+                            U32 selection, bool priorityPass, U32 contextWord) noexcept;
+    // Reads a peer's object section; a record that cannot be placed or read is skipped by its size,
+    // and the whole section is always consumed.
+    void DeserializeContent(const UnpackContext& context, BitStream& reader) noexcept override;
+    // The largest record body the size field holds.
+    static constexpr U32 kMaxRecordBits = 16383;
+    static constexpr U32 kRecordSizeBits = 14;
+    // A message of the application for the object's peers, cut into parts of at most 2048 bits:
+    // kind 2 a replica's message to its master, 4 a master broadcast, 8 a master unicast to the
+    // target (-1: none).
+    EResult ForwardObjectMessage(S32 objectRefId, U32 kind, U32 entryId, DataContainer* message, S32 target,
+                                 U32 sessionStep, S32 requester, U64 requestValue, U32 option) noexcept;
+    // A replica that became ready tells its master.
+    EResult SendReplicaReady(NetObject& object) noexcept;
     void OnSessionPeerDiscovered(S32, S32, const PeerDescriptor&, U32, U32,
                                  TransmissionWindow&) noexcept override
     {
@@ -137,6 +159,16 @@ private:
     EResult RequestRecreate(NetObject& object) noexcept;
     EResult OnMasterDeleteReplica(const DataContainer* message, S32 sender) noexcept;
     EResult OnObjectMessage(const object::inEvent::ObjectMessageEvent& event, const char* name) noexcept;
+    // The application's settings of one object.
+    EResult SetReplicationMode(const object::inEvent::SetReplicationMode& request) noexcept;
+    EResult SetMigrationMode(const object::inEvent::SetMigrationMode& request) noexcept;
+    EResult Refresh(const object::inEvent::Refresh& request) noexcept;
+    EResult SetRefreshRate(const object::inEvent::SetRefreshRate& request) noexcept;
+    EResult MementoActivation(const object::inEvent::MementoActivation& request) noexcept;
+    EResult MementoActivationBroadcast(const NetObject& object) noexcept;
+    EResult OnMementoActivationMessage(const DataContainer* message, S32 sender) noexcept;
+    // The engine's scratch space an application message is written into before it is cut.
+    U8* MessageScratch() noexcept;
     // Takes the net object out of every table of the session and destroys it.
     void DestroyNetObject(NetObject* object) noexcept;
     void Trace(const char* tag, const char* name, const Vorn::String& details) noexcept;
@@ -152,5 +184,6 @@ private:
     OptionalLock mProxyLock{true};
     Vorn::Vector<ObjectProxy*> mFreeProxies;
     Vorn::Map<S32, ByteVector> mPeerIds;
+    Vorn::Vector<U8> mMessageScratch;
 };
 } // namespace nimbral::sonvel

@@ -6,6 +6,7 @@
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/objects/NetObject.hpp"
+#include "nimbral/objects/ObjectChannelSend.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
@@ -42,25 +43,6 @@ ObjectGUID GuidOf(const ObjectDescriptor& descriptor) noexcept
 ObjectGUID AsBytes(const ByteVector* bytes) noexcept
 {
     return bytes ? ObjectGUID(bytes->Data(), bytes->Count()) : ObjectGUID();
-}
-
-// Hands one replication message to the session's peer channel as the send event given (a
-// unicast to the peer, a broadcast, or a broadcast leaving the peer out); Failed without a dispatch.
-template <class Send = peerChannel::inEvent::SendPeerUnicast, class Message>
-EResult SendToPeer(const ObjectManager_Network& self, S32 peer, const char* entry,
-                   const Message& message) noexcept
-{
-    ObjectManager_Common* common = self.GetCommon();
-    if (!common || !common->networkDispatch)
-        return EResult::Failed;
-    Send send;
-    send.sessionRefId = self.GetSessionRefId();
-    send.peer = peer;
-    send.channelTypeId = NameId("PeerChannel.ObjectManager", false, false);
-    send.protocolEntryId = NameId(entry, false, false);
-    if (!send.container.Set(message))
-        return EResult::Failed;
-    return common->networkDispatch->OnEvent(send);
 }
 } // namespace
 
