@@ -117,7 +117,14 @@ U32 ObjectManager_Common::SerializeForPeer(LogContext* engine, U32 peer, ObjectP
     const auto leave = [&](U32 from)
     {
         for (U32 index = from; index < candidates.Count(); ++index)
-            mObserver.OnRequestSerialize(engine, *candidates[index].object, peer, true);
+        {
+            // Through the object's own latch, so that a later request does not enter it twice.
+            NetObject& object = *candidates[index].object;
+            if (AgentObserverImplementation* latch = object.GetAgentObserver())
+                latch->RequestSerialize(engine, peer, true);
+            else
+                mObserver.OnRequestSerialize(engine, object, peer, true);
+        }
         if (remaining)
             *remaining = true;
     };

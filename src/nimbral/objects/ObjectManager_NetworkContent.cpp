@@ -198,7 +198,8 @@ bool ObjectManager_Network::SerializeNetObject(NetObject& object, U32 transmissi
                            << ")";
                   },
                   LOG_WARNING);
-        mCommon->GetObserver().OnRequestSerialize(mCore, object, peer, true);
+        if (AgentObserverImplementation* latch = object.GetAgentObserver())
+            latch->RequestSerialize(mCore, peer, true);
         return true;
     }
     return false;
