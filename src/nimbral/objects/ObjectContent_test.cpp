@@ -19,6 +19,7 @@
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -108,16 +109,31 @@ public:
     std::vector<std::vector<U32>> reads;
 };
 
-// What the network half gives the session's peer channel.
+// What the network half gives the session's peer channel: each send's entry, target and a copy
+// of its message.
 struct Channel : Handler
 {
+    struct Sent
+    {
+        std::string entry;
+        S32 to;
+        OwnedDataContainer message;
+    };
     EResult OnEvent(Event& event) noexcept override
     {
         if (auto* send = dynamic_cast<peerChannel::inEvent::Send*>(&event))
+        {
             entries.push_back(NameText(send->protocolEntryId));
+            Sent& sent = queue.emplace_back();
+            sent.entry = entries.back();
+            sent.to = send->peer;
+            if (send->container.Get())
+                sent.message.SetCopy(*send->container.Get());
+        }
         return EResult::Ok;
     }
     std::vector<std::string> entries;
+    std::vector<Sent> queue;
 };
 
 class ClockContext : public Testing::CapturingLogContext
@@ -184,11 +200,14 @@ protected:
         core = CreateCore();
         ASSERT_NE(core, nullptr);
         ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+        for (Testing::RecordingHandler& handler : handlers)
+            ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&handler).HasSucceeded());
         for (U32 peer : {0u, 1u})
         {
             sides[peer] = std::make_unique<Side>(peer, &core->GetHolder().GetMain(), registry.get());
             Side& side = *sides[peer];
             side.common.networkDispatch = &side.channel;
+            side.net.SetTicks(&ticks);
             services[peer] = side.common.GetServices();
             services[peer].poster = &app;
             services[peer].sessionTime = [](void* user, U32) { return static_cast<ClockContext*>(user)->clock; };
@@ -211,7 +230,14 @@ protected:
             side.reset();
         registry.reset();
         if (core)
+        {
+            for (Testing::RecordingHandler& handler : handlers)
+            {
+                core->GetHolder().GetMain().RemoveHandler(&handler);
+                handler.Clear();
+            }
             core->Destroy();
+        }
         ObjectFactory::SetCurrent(nullptr);
         UnregisterReplicationMessageEntries(factory);
         factory.Clear();
@@ -233,7 +259,7 @@ protected:
         object->SetServices(&services[peer]);
         object->objectRefId = handle;
         EXPECT_EQ(object->Build(log.get(), *record).GetCode(), EResult::Ok);
-        object->SetHandler(9);
+        object->SetHandler(handlers[peer].GetRefId());
         object->AttachObserver(log.get(), &Common(peer).GetObserver());
         EXPECT_EQ(Common(peer).InsertNetObject(log.get(), *object).GetCode(), EResult::Ok);
         object->SetState(NetObject::INITIALIZED);
@@ -254,6 +280,8 @@ protected:
         proxy->active = 1;
         proxy->bound = 1;
         proxy->netObject = object;
+        proxy->handler = handlers[peer].GetRefId();
+        proxy->descriptor.Set(descriptor);
         object->SetProxy(proxy);
         EXPECT_EQ(Net(peer).AddObjectProxy(proxy).GetCode(), EResult::Ok);
         return object;
@@ -314,6 +342,30 @@ protected:
         }
         return records;
     }
+    // Hands every queued send of the peer to its target (peer 2 stands for a third peer whose
+    // messages the test makes itself); the answers in order.
+    std::vector<S32> Deliver(U32 from)
+    {
+        std::vector<S32> answers;
+        auto queue = std::move(sides[from]->channel.queue);
+        sides[from]->channel.queue.clear();
+        for (Channel::Sent& sent : queue)
+        {
+            if (sent.to != 0 && sent.to != 1)
+                continue;
+            peerChannel::outEvent::PeerUnicast unicast;
+            unicast.peer = S32(from);
+            unicast.protocolEntryId = NameId(sent.entry.c_str(), false, false);
+            unicast.container.SetCopy(*sent.message.Get());
+            answers.push_back(Net(U32(sent.to)).NetInvoke(unicast).GetCode());
+        }
+        return answers;
+    }
+    template <class T>
+    size_t Heard(U32 peer)
+    {
+        return handlers[peer].Count<T>();
+    }
     CTransmissionHistoryMessage& MasterQueue()
     {
         return *static_cast<CTransmissionHistoryMessage*>(master->GetAgents().GetMessageAgent().GetPeerRecord(1));
@@ -333,6 +385,8 @@ protected:
 
     std::unique_ptr<ClockContext> log;
     Core* core = nullptr;
+    // The application's handlers on either peer.
+    Testing::RecordingHandler handlers[2];
     ObjectFactory factory;
     std::unique_ptr<ObjectTypeRegistry_Common> registry;
     const ObjectTypeRecord* record = nullptr;
@@ -340,6 +394,7 @@ protected:
     TransmissionWindow windows[2];
     ReplicationServices services[2];
     std::unique_ptr<Side> sides[2];
+    Testing::ManualClock ticks{5000};
     NetObject* master = nullptr;
     NetObject* replica = nullptr;
 };
@@ -406,7 +461,6 @@ TEST_F(ObjectContentTest, UnplaceableRecordsAreSkippedBySize)
     Change(5, 6);
     BitStream good(4096);
     ASSERT_FALSE(Section(good, 3000));
-    const U32 goodBits = good.GetWritePosition();
 
     BitStream section(4096);
     // 14-bit size 20, net id 77 ("compressed": whatever its form, the id is unknown), junk.
@@ -438,7 +492,6 @@ TEST_F(ObjectContentTest, UnplaceableRecordsAreSkippedBySize)
     EXPECT_TRUE(app.reads.empty());
     // Fewer than 14 bits left: no record.
     EXPECT_EQ(Read(good, 0, 13), 13u);
-    (void)goodBits;
 }
 
 // Messages of 2048, 2049 and 0 bits give one, two (2048 and 1 bits, the second from byte 256)
@@ -640,5 +693,222 @@ TEST_F(ObjectContentTest, MutatedSectionsAreConsumedWhole)
         ASSERT_EQ(Read(section, 0, length), length) << round;
         replica->Synchronize(log.get());
     }
+}
+} // namespace nimbral::sonvel::content_test
+
+namespace nimbral::sonvel::content_test
+{
+namespace
+{
+// The hand-over between the fixture's two peers, with a third peer (2) that can offer too.
+class HandOverTest : public ObjectContentTest
+{
+protected:
+    void SetUp() override
+    {
+        ObjectContentTest::SetUp();
+        MigrationSettings settings;
+        settings.SetGiveMasterRole(MigrationSettings::Active(), true);
+        settings.SetAcquireMasterRole(MigrationSettings::Active());
+        for (NetObject* object : {master, replica})
+        {
+            object->migrationSettings = settings;
+            object->GetProxy()->migrationSettings = settings;
+        }
+        Versions(5, 7);
+    }
+    void Versions(U16 major, U16 minor)
+    {
+        for (NetObject* object : {master, replica})
+        {
+            object->majorVersion = major;
+            object->minorVersion = minor;
+            object->GetProxy()->majorVersion = major;
+            object->GetProxy()->minorVersion = minor;
+        }
+    }
+    EResult Acquire()
+    {
+        in::AcquireMasterRole acquire;
+        acquire.objectRefId = 6;
+        return Net(1).NetInvoke(acquire);
+    }
+    EResult Give(S32 to = 1)
+    {
+        in::GiveMasterRole give;
+        give.objectRefId = 5;
+        give.peer = to;
+        return Net(0).NetInvoke(give);
+    }
+    // The offer as the master would send it, from the peer given.
+    EResult Offer(S32 from, U16 major, U16 minor)
+    {
+        GiveMasterRoleEvent give;
+        give.netId.Set(replica->GetNetId(U32(from)));
+        give.majorVersion.Set(major);
+        give.minorVersion.Set(minor);
+        peerChannel::outEvent::PeerUnicast unicast;
+        unicast.peer = from;
+        unicast.protocolEntryId = NameId("PeerChannel.ObjectManager.GiveMasterRoleUnicast", false, false);
+        unicast.container.Set(give);
+        return Net(1).NetInvoke(unicast);
+    }
+    void Manual()
+    {
+        MigrationSettings settings = replica->migrationSettings;
+        settings.SetGiveMasterRole(settings.GetGiveMasterRole(), false);
+        replica->migrationSettings = settings;
+    }
+    std::vector<std::string>& Sent(U32 peer) { return sides[peer]->channel.entries; }
+    std::string LastSent(U32 peer) { return Sent(peer).empty() ? std::string() : Sent(peer).back(); }
+};
+} // namespace
+
+// An acquire whose versions differ from the master's is refused with AcquireMasterRoleFailEvent,
+// which the replica's application hears; equal versions make the master give the role.
+TEST_F(HandOverTest, VersionsDecideAnAcquire)
+{
+    for (const auto& [major, minor] : {std::pair<U16, U16>{6, 7}, {5, 8}, {4, 0}})
+    {
+        SCOPED_TRACE(major * 100 + minor);
+        replica->GetProxy()->majorVersion = major;
+        replica->GetProxy()->minorVersion = minor;
+        EXPECT_EQ(Acquire().GetCode(), EResult::Ok);
+        EXPECT_EQ(Deliver(1), std::vector<S32>{EResult::Failed});
+        EXPECT_EQ(LastSent(0), "PeerChannel.ObjectManager.AcquireMasterRoleFailUnicast");
+        EXPECT_EQ(Deliver(0), std::vector<S32>{EResult::Ok});
+        EXPECT_EQ(master->migrationTarget, -1);
+    }
+    EXPECT_EQ(Heard<object::outEvent::AcquireMasterRoleFail>(1), 3u);
+    Versions(5, 7);
+    EXPECT_EQ(Acquire().GetCode(), EResult::Ok);
+    EXPECT_EQ(Deliver(1), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(LastSent(0), "PeerChannel.ObjectManager.GiveMasterRoleUnicast");
+    EXPECT_EQ(master->migrationTarget, 1);
+}
+
+// An accepted hand-over of a (5, 7) master makes (6, 0) on the new master, whose state comes with
+// the offer; (65535, x) becomes (0, 0). Only the minor version must match the replica's.
+TEST_F(HandOverTest, AcceptedGiveRaisesTheVersion)
+{
+    Change(41, 42);
+    BitStream section(4096);
+    Section(section, 3000);
+    ASSERT_EQ(Read(section, 0, section.GetWritePosition()), section.GetWritePosition());
+    Change(43, 44);
+    app.reads.clear();
+    EXPECT_EQ(Give().GetCode(), EResult::Ok);
+    EXPECT_EQ(Deliver(0), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(Heard<object::outEvent::MasterRoleAcquired>(1), 1u);
+    ObjectProxy* proxy = Net(1).FindProxyWithHandleId(6);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->role, ObjectProxy::ROLE_MASTER);
+    EXPECT_EQ(proxy->majorVersion, 6);
+    EXPECT_EQ(proxy->minorVersion, 0);
+    NetObject* now = Net(1).GetNetObject(6);
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->GetRole(), NetObject::ROLE_MASTER);
+    EXPECT_EQ(now->majorVersion, 6);
+    // The state that came with the offer reached the application, forced.
+    ASSERT_FALSE(app.reads.empty());
+    EXPECT_EQ(app.reads.back(), (std::vector<U32>{43, 44}));
+
+    // A (65535, 3) offer to a (9, 3) replica elsewhere: only the minor version counts.
+    replica = Make(1, 0x32, 16);
+    NetObject* second = Make(0, 0x32, 15);
+    ASSERT_EQ(Common(1).InsertPeerNetId(0, second->GetNetId(0), *replica).GetCode(), EResult::Ok);
+    replica->majorVersion = 9;
+    replica->minorVersion = 3;
+    EXPECT_EQ(Offer(0, 65535, 3).GetCode(), EResult::Ok);
+    proxy = Net(1).FindProxyWithHandleId(16);
+    EXPECT_EQ(proxy->majorVersion, 0);
+    EXPECT_EQ(proxy->minorVersion, 0);
+    EXPECT_EQ(proxy->role, ObjectProxy::ROLE_MASTER);
+}
+
+// "Disable" refuses the application's give but grants a replica's acquire; a give under way
+// refuses another; a refused give clears the migration target.
+TEST_F(HandOverTest, GiveModesAndAGiveUnderWay)
+{
+    MigrationSettings settings = master->GetProxy()->migrationSettings;
+    settings.SetGiveMasterRole(MigrationSettings::Disable(), true);
+    master->GetProxy()->migrationSettings = settings;
+    EXPECT_EQ(Give().GetCode(), EResult::Failed);
+    EXPECT_EQ(Heard<object::outEvent::GiveMasterRoleFail>(0), 1u);
+    EXPECT_EQ(master->migrationTarget, -1);
+    EXPECT_EQ(Acquire().GetCode(), EResult::Ok);
+    EXPECT_EQ(Deliver(1), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(master->migrationTarget, 1);
+
+    settings.SetGiveMasterRole(MigrationSettings::Active(), true);
+    master->GetProxy()->migrationSettings = settings;
+    EXPECT_EQ(Give().GetCode(), EResult::Failed);
+    EXPECT_EQ(Heard<object::outEvent::GiveMasterRoleFail>(0), 2u);
+
+    // The new master refuses (the replica's handler is gone): the old master is free again.
+    replica->handlerRefId = -1;
+    EXPECT_EQ(Deliver(0), std::vector<S32>{EResult::Failed});
+    replica->handlerRefId = handlers[1].GetRefId();
+    EXPECT_EQ(LastSent(1), "PeerChannel.ObjectManager.GiveMasterRoleFailUnicast");
+    EXPECT_EQ(Deliver(1), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(master->migrationTarget, -1);
+    EXPECT_EQ(Heard<object::outEvent::GiveMasterRoleFail>(0), 3u);
+    EXPECT_EQ(Give().GetCode(), EResult::Ok);
+
+    // "SessionHostOnly": the application's give only on the session host.
+    settings.SetGiveMasterRole(MigrationSettings::SessionHostOnly(), true);
+    master->GetProxy()->migrationSettings = settings;
+    master->migrationTarget = -1;
+    Common(0).hostPeerId = 1;
+    EXPECT_EQ(Give().GetCode(), EResult::Failed);
+    Common(0).hostPeerId = 0;
+    EXPECT_EQ(Give().GetCode(), EResult::Ok);
+}
+
+// Offers waiting for the application: a second one from the same peer is Ok and changes nothing,
+// one from a third peer is refused; 2000 ms keep an offer, 2001 fail it; accepting after the
+// replica was deleted fails with "Object doesn't exist anymore".
+TEST_F(HandOverTest, PendingOffers)
+{
+    Manual();
+    ASSERT_EQ(Common(1).InsertPeerNetId(2, 50, *replica).GetCode(), EResult::Ok);
+    EXPECT_EQ(Offer(0, 5, 7).GetCode(), EResult::Ok);
+    EXPECT_EQ(Heard<object::outEvent::GiveMasterRole>(1), 1u);
+    EXPECT_EQ(Net(1).GetGiveTransactionCount(), 1u);
+    EXPECT_EQ(Offer(0, 5, 7).GetCode(), EResult::Ok);
+    EXPECT_EQ(Heard<object::outEvent::GiveMasterRole>(1), 1u);
+    EXPECT_EQ(Offer(2, 5, 7).GetCode(), EResult::Failed);
+    EXPECT_EQ(Net(1).GetGiveTransactionCount(), 1u);
+
+    ticks.now += 2000;
+    Net(1).ExpireGiveTransactions();
+    EXPECT_EQ(Net(1).GetGiveTransactionCount(), 1u);
+    ticks.now += 1;
+    sides[1]->channel.queue.clear();
+    Net(1).ExpireGiveTransactions();
+    EXPECT_EQ(Net(1).GetGiveTransactionCount(), 0u);
+    ASSERT_EQ(sides[1]->channel.queue.size(), 1u);
+    EXPECT_EQ(sides[1]->channel.queue[0].to, 0);
+
+    // Near the clock's wrap the same holds.
+    ticks.now = 0xFFFFFF00u;
+    EXPECT_EQ(Offer(0, 5, 7).GetCode(), EResult::Ok);
+    ticks.now += 2000;
+    Net(1).ExpireGiveTransactions();
+    EXPECT_EQ(Net(1).GetGiveTransactionCount(), 1u);
+    in::RefuseGiveMasterRole refuse;
+    refuse.objectRefId = 6;
+    EXPECT_EQ(Net(1).NetInvoke(refuse).GetCode(), EResult::Ok);
+    EXPECT_EQ(Net(1).NetInvoke(refuse).GetCode(), EResult::Failed);
+
+    EXPECT_EQ(Offer(0, 5, 7).GetCode(), EResult::Ok);
+    replica->SetState(NetObject::DELETED);
+    sides[1]->channel.entries.clear();
+    in::AcceptGiveMasterRole accept;
+    accept.objectRefId = 6;
+    EXPECT_EQ(Net(1).NetInvoke(accept).GetCode(), EResult::Ok);
+    EXPECT_EQ(Sent(1), std::vector<std::string>{"PeerChannel.ObjectManager.GiveMasterRoleFailUnicast"});
+    EXPECT_EQ(Net(1).FindProxyWithHandleId(6)->role, ObjectProxy::ROLE_REPLICA);
+    replica->SetState(NetObject::INITIALIZED);
 }
 } // namespace nimbral::sonvel::content_test

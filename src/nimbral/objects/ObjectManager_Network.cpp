@@ -34,6 +34,7 @@ ObjectManager_Network::ObjectManager_Network(S32 sessionRefId, CoreImpl* core,
 
 ObjectManager_Network::~ObjectManager_Network()
 {
+    ReleaseGiveTransactions();
     if (mCommon)
     {
         if (mCommon->networkHandlerRefId != -1 && mCore)
@@ -140,9 +141,11 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
         {in::Activate::GetStaticType(), "netEvent.IsA<object::inEvent::Activate> ",
          [](Self& self, Event& e) noexcept { return self.OnActivate(static_cast<in::Activate&>(e)); }},
         {in::AcceptGiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcceptGiveMasterRole> ",
-         notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.AcceptGiveMasterRoleTransaction(static_cast<in::AcceptGiveMasterRole&>(e)); }},
         {in::RefuseGiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::RefuseGiveMasterRole> ",
-         notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.RefuseGiveMasterRole(static_cast<in::RefuseGiveMasterRole&>(e)); }},
         {in::AcceptReplaceGoneMasterCandidacy::GetStaticType(),
          "netEvent.IsA<object::inEvent::AcceptReplaceGoneMasterCandidacy> ",
          [](Self& self, Event& e) noexcept
@@ -214,8 +217,14 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
              return self.ScanForReplica(static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e));
          }},
         {in::AcquireMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcquireMasterRole> ",
-         notBuilt},
-        {in::GiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::GiveMasterRole> ", notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.AcquireMasterRole(static_cast<in::AcquireMasterRole&>(e)); }},
+        {in::GiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::GiveMasterRole> ",
+         [](Self& self, Event& e) noexcept
+         {
+             const auto& give = static_cast<in::GiveMasterRole&>(e);
+             return self.GiveMasterRole(give.objectRefId, give.peer, give.descriptor, false);
+         }},
         {in::Scan::GetStaticType(), "netEvent.IsA<object::inEvent::Scan> ", notBuilt},
         {in::SetRefreshRate::GetStaticType(), nullptr,
          [](Self& self, Event& e) noexcept { return self.SetRefreshRate(static_cast<in::SetRefreshRate&>(e)); }},
@@ -747,6 +756,14 @@ EResult ObjectManager_Network::OnPeerUnicast(const peerChannel::outEvent::Messag
         return OnMasterDeleteReplica(data, message.peer);
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MementoActivationUnicast"))
         return OnMementoActivationMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.AcquireMasterRoleUnicast"))
+        return OnAcquireMasterRoleMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.AcquireMasterRoleFailUnicast"))
+        return OnAcquireMasterRoleFailMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.GiveMasterRoleUnicast"))
+        return OnGiveMasterRoleMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.GiveMasterRoleFailUnicast"))
+        return OnGiveMasterRoleFailMessage(data, message.peer);
     // Every other entry of the channel is the replica protocol's, the hand-over's or the deletion's.
     return EResult::NotImplemented;
 }

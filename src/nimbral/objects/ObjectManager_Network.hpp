@@ -13,6 +13,7 @@ namespace nimbral
 class Actor;
 class CoreImpl;
 class DataContainer;
+class MillisecondClock;
 } // namespace nimbral
 
 namespace nimbral::sonvel
@@ -112,6 +113,21 @@ public:
                                  U32 sessionStep, S32 requester, U64 requestValue, U32 option) noexcept;
     // A replica that became ready tells its master.
     EResult SendReplicaReady(NetObject& object) noexcept;
+
+    // The master role's hand-over. An offer waits this long for the application's answer.
+    static constexpr U32 kGiveTimeoutMs = 2000;
+    // The most bits of object state a give carries.
+    static constexpr U32 kGiveStateBits = 512000;
+    // The system tick count offers are timed with (none: the engine clock).
+    void SetTicks(const MillisecondClock* ticks) noexcept { mTicks = ticks; }
+    EResult AcquireMasterRole(const object::inEvent::AcquireMasterRole& request) noexcept;
+    // Grant: the give answers a replica's acquire request.
+    EResult GiveMasterRole(S32 objectRefId, S32 newMaster, const DataContainer* userData, bool grant) noexcept;
+    EResult AcceptGiveMasterRoleTransaction(const object::inEvent::AcceptGiveMasterRole& request) noexcept;
+    EResult RefuseGiveMasterRole(const object::inEvent::RefuseGiveMasterRole& request) noexcept;
+    // Fails every offer older than the time-out (not while a session host migration runs).
+    void ExpireGiveTransactions() noexcept;
+    U32 GetGiveTransactionCount() const noexcept { return mGiveTransactions.Count(); }
     void OnSessionPeerDiscovered(S32, S32, const PeerDescriptor&, U32, U32,
                                  TransmissionWindow&) noexcept override
     {
@@ -169,6 +185,21 @@ private:
     EResult OnMementoActivationMessage(const DataContainer* message, S32 sender) noexcept;
     // The engine's scratch space an application message is written into before it is cut.
     U8* MessageScratch() noexcept;
+    struct GiveTransaction;
+    U32 Ticks() const noexcept;
+    void ReleaseGiveTransactions() noexcept;
+    EResult OnAcquireMasterRoleMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnAcquireMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult PeerUnicastGiveMasterRole(S32 newMaster, const DataContainer* userData, NetObject& object,
+                                      const ObjectProxy& proxy) noexcept;
+    EResult OnGiveMasterRoleMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult AcceptGiveMasterRole(const ObjectGUID& guid, U16 major, S32 sender, const ByteVector& state,
+                                 U32 stateBits, const DataContainer* userData) noexcept;
+    EResult FailGiveMasterRole(const ObjectGUID& guid, S32 sender, const EResult& reason) noexcept;
+    EResult OnGiveMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept;
+    // The application's give: refusals tell its handler.
+    void PostGiveMasterRoleFail(const ObjectProxy& proxy, S32 newMaster, const EResult& reason) noexcept;
+    bool IsSessionHost() const noexcept;
     // Takes the net object out of every table of the session and destroys it.
     void DestroyNetObject(NetObject* object) noexcept;
     void Trace(const char* tag, const char* name, const Vorn::String& details) noexcept;
@@ -185,5 +216,7 @@ private:
     Vorn::Vector<ObjectProxy*> mFreeProxies;
     Vorn::Map<S32, ByteVector> mPeerIds;
     Vorn::Vector<U8> mMessageScratch;
+    Vorn::Map<S32, GiveTransaction*> mGiveTransactions;
+    const MillisecondClock* mTicks = nullptr;
 };
 } // namespace nimbral::sonvel
