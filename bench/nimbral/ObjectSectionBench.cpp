@@ -39,12 +39,7 @@ public:
     UInt32Member a{this}, b{this}, c{this}, d{this};
 };
 
-class ClockContext : public Testing::CapturingLogContext
-{
-public:
-    U32 GetClockMilliseconds() noexcept override { return clock; }
-    U32 clock = 1000;
-};
+using ClockContext = Testing::ClockedLogContext;
 
 // The application's side: each sampling changes two members.
 class Sampler : public ObjectEventPoster

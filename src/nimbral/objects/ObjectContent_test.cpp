@@ -136,12 +136,7 @@ struct Channel : Handler
     std::vector<Sent> queue;
 };
 
-class ClockContext : public Testing::CapturingLogContext
-{
-public:
-    U32 GetClockMilliseconds() noexcept override { return clock; }
-    U32 clock = 1000;
-};
+using ClockContext = Testing::ClockedLogContext;
 
 // One object, its master on peer 0 and its replica on peer 1, each side a network half with its
 // object table; the routes between them have their windows, as a joined session gives them.

@@ -38,6 +38,9 @@ ObjectManager_Main::~ObjectManager_Main()
 void ObjectManager_Main::Link(StreamPackerElement* network) noexcept
 {
     mNetwork = dynamic_cast<ObjectManager_Network*>(network);
+    // Master-role offers are timed with the same system tick count as host migrations.
+    if (mNetwork)
+        mNetwork->SetTicks(mSettings.ticks);
     OnSessionCreated();
 }
 

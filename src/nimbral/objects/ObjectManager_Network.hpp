@@ -178,6 +178,9 @@ private:
     // The application's settings of one object.
     EResult SetReplicationMode(const object::inEvent::SetReplicationMode& request) noexcept;
     EResult SetMigrationMode(const object::inEvent::SetMigrationMode& request) noexcept;
+    // The proxy whose modes may still change (a master set up and not yet active), or null with
+    // the answer: Ok for a replica's, Failed, or the proxy not found.
+    ObjectProxy* FindSettableProxy(S32 handle, const char* name, EResult& answer) noexcept;
     EResult Refresh(const object::inEvent::Refresh& request) noexcept;
     EResult SetRefreshRate(const object::inEvent::SetRefreshRate& request) noexcept;
     EResult MementoActivation(const object::inEvent::MementoActivation& request) noexcept;
@@ -197,6 +200,9 @@ private:
                                  U32 stateBits, const DataContainer* userData) noexcept;
     EResult FailGiveMasterRole(const ObjectGUID& guid, S32 sender, const EResult& reason) noexcept;
     EResult OnGiveMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept;
+    // The object a give's (or an acquire's) failure message names, with its reason; null, traced
+    // and logged, when it is unknown or has no handler.
+    NetObject* FindFailedObject(const DataContainer* message, S32 sender, bool give, EResult& reason) noexcept;
     // The application's give: refusals tell its handler.
     void PostGiveMasterRoleFail(const ObjectProxy& proxy, S32 newMaster, const EResult& reason) noexcept;
     bool IsSessionHost() const noexcept;

@@ -419,30 +419,30 @@ EResult ObjectManager_Network::ForwardObjectMessage(S32 objectRefId, U32 kind, U
 
 // --- Settings of one object --------------------------------------------------------------------
 
+ObjectProxy* ObjectManager_Network::FindSettableProxy(S32 handle, const char* name, EResult& answer) noexcept
+{
+    ObjectProxy* proxy = FindTracedProxy(handle, name);
+    answer = !proxy                                    ? EResult(EResult::ProxyNotFound)
+             : proxy->role == ObjectProxy::ROLE_REPLICA ? EResult(EResult::Ok)
+             : !proxy->setUp || proxy->active || proxy->bound ? EResult(EResult::Failed)
+                                                              : EResult(EResult::Ok);
+    return proxy && proxy->role != ObjectProxy::ROLE_REPLICA && answer.GetCode() == EResult::Ok ? proxy : nullptr;
+}
+
 EResult ObjectManager_Network::SetReplicationMode(const object::inEvent::SetReplicationMode& request) noexcept
 {
-    ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::SetReplicationMode");
-    if (!proxy)
-        return EResult::ProxyNotFound;
-    if (proxy->role == ObjectProxy::ROLE_REPLICA)
-        return EResult::Ok;
-    if (!proxy->setUp || proxy->active || proxy->bound)
-        return EResult::Failed;
-    proxy->replicationMode = request.mode;
-    return EResult::Ok;
+    EResult answer;
+    if (ObjectProxy* proxy = FindSettableProxy(request.objectRefId, "object::inEvent::SetReplicationMode", answer))
+        proxy->replicationMode = request.mode;
+    return answer;
 }
 
 EResult ObjectManager_Network::SetMigrationMode(const object::inEvent::SetMigrationMode& request) noexcept
 {
-    ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::SetMigrationMode");
-    if (!proxy)
-        return EResult::ProxyNotFound;
-    if (proxy->role == ObjectProxy::ROLE_REPLICA)
-        return EResult::Ok;
-    if (!proxy->setUp || proxy->active || proxy->bound)
-        return EResult::Failed;
-    proxy->migrationSettings = request.mode;
-    return EResult::Ok;
+    EResult answer;
+    if (ObjectProxy* proxy = FindSettableProxy(request.objectRefId, "object::inEvent::SetMigrationMode", answer))
+        proxy->migrationSettings = request.mode;
+    return answer;
 }
 
 EResult ObjectManager_Network::Refresh(const object::inEvent::Refresh& request) noexcept

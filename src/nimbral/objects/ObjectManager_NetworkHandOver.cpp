@@ -170,27 +170,48 @@ EResult ObjectManager_Network::OnAcquireMasterRoleMessage(const DataContainer* m
     return result;
 }
 
-EResult ObjectManager_Network::OnAcquireMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept
+NetObject* ObjectManager_Network::FindFailedObject(const DataContainer* message, S32 sender, bool give,
+                                                   EResult& reason) noexcept
 {
-    if (!message || !IsA<AcquireMasterRoleFailEvent>(*message))
-        return EResult::Ok;
-    const auto& fail = static_cast<const AcquireMasterRoleFailEvent&>(*message);
-    const U16 netId = fail.netId.Get();
+    U16 netId = 0;
+    if (message && give && IsA<GiveMasterRoleFailEvent>(*message))
+    {
+        const auto& fail = static_cast<const GiveMasterRoleFailEvent&>(*message);
+        netId = fail.netId.Get();
+        reason = fail.reason.Get().Get();
+    }
+    else if (message && !give && IsA<AcquireMasterRoleFailEvent>(*message))
+    {
+        const auto& fail = static_cast<const AcquireMasterRoleFailEvent&>(*message);
+        netId = fail.netId.Get();
+        reason = fail.reason.Get().Get();
+    }
+    else
+        return nullptr;
+    const char* name = give ? "object::GiveMasterRoleFail" : "object::AcquireMasterRoleFail";
     NetObject* object = GetNetObject(sender, netId);
     if (!object || object->handlerRefId == -1)
     {
-        Trace("[[M_IN ]]", "object::AcquireMasterRoleFail", MissingDetails(netId, sender));
+        Trace("[[M_IN ]]", name, MissingDetails(netId, sender));
         ObjectLog(mCore,
                   [&](Vorn::String& line)
                   {
-                      line << "ObjectManager_Network::OnAcquireMasterRoleFailMessage - Object not found.(SenderPeerId="
-                           << U32(sender) << ")(ObjectNetId " << netId << ")";
+                      line << "ObjectManager_Network::"
+                           << (give ? "OnGiveMasterRoleFailMessage" : "OnAcquireMasterRoleFailMessage")
+                           << " - Object not found.(SenderPeerId=" << U32(sender)
+                           << (give ? ")(ObjectNetId" : ")(ObjectNetId ") << netId << ")";
                   });
-        return EResult::Ok;
+        return nullptr;
     }
-    const EResult reason = fail.reason.Get().Get();
-    Trace("[[M_IN ]]", "object::AcquireMasterRoleFail", PeerDetails(object->GetGuid(), sender));
-    if (ObjectProxy* proxy = object->GetProxy())
+    Trace("[[M_IN ]]", name, PeerDetails(object->GetGuid(), sender));
+    return object;
+}
+
+EResult ObjectManager_Network::OnAcquireMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept
+{
+    EResult reason;
+    NetObject* object = FindFailedObject(message, sender, false, reason);
+    if (ObjectProxy* proxy = object ? object->GetProxy() : nullptr)
     {
         Trace("[[E_OUT]]", "object::outEvent::AcquireMasterRoleFail", NetworkGuidDetails(proxy->guid));
         object::outEvent::AcquireMasterRoleFail out;
@@ -555,23 +576,10 @@ EResult ObjectManager_Network::FailGiveMasterRole(const ObjectGUID& guid, S32 se
 
 EResult ObjectManager_Network::OnGiveMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept
 {
-    if (!message || !IsA<GiveMasterRoleFailEvent>(*message))
+    EResult reason;
+    NetObject* object = FindFailedObject(message, sender, true, reason);
+    if (!object)
         return EResult::Ok;
-    const auto& fail = static_cast<const GiveMasterRoleFailEvent&>(*message);
-    const U16 netId = fail.netId.Get();
-    NetObject* object = GetNetObject(sender, netId);
-    if (!object || object->handlerRefId == -1)
-    {
-        Trace("[[M_IN ]]", "object::GiveMasterRoleFail", MissingDetails(netId, sender));
-        ObjectLog(mCore,
-                  [&](Vorn::String& line)
-                  {
-                      line << "ObjectManager_Network::OnGiveMasterRoleFailMessage - Object not found.(SenderPeerId="
-                           << U32(sender) << ")(ObjectNetId" << netId << ")";
-                  });
-        return EResult::Ok;
-    }
-    Trace("[[M_IN ]]", "object::GiveMasterRoleFail", PeerDetails(object->GetGuid(), sender));
     {
         // The give is over: later gives and deletions no longer see the object as migrating.
         OptionalLockScope held(object->GetLock());
@@ -579,7 +587,7 @@ EResult ObjectManager_Network::OnGiveMasterRoleFailMessage(const DataContainer* 
             object->migrationTarget = -1;
     }
     if (const ObjectProxy* proxy = object->GetProxy())
-        PostGiveMasterRoleFail(*proxy, sender, fail.reason.Get().Get());
+        PostGiveMasterRoleFail(*proxy, sender, reason);
     return EResult::Ok;
 }
 
