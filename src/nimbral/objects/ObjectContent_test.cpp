@@ -562,6 +562,20 @@ TEST_F(ObjectContentTest, MessageRefusals)
     EXPECT_EQ(Net(0).ForwardObjectMessage(99, EntryKind::MASTER_BROADCAST, NameId("Tower.Fire").GetId(), &blob, -1, 0,
                                           -1, 0, 0).GetCode(),
               EResult::Failed);
+    // The service unicast names the replica's net id; without a route to the target it is refused.
+    const U32 service = ObjectTypeRegistry_Common::ServiceUnicastEntryId().GetId();
+    CServiceUnicastDataContainer marker;
+    marker.replicaNetId = U16(master->GetNetId(1) + 1);
+    EXPECT_EQ(Net(0).ForwardObjectMessage(5, EntryKind::MASTER_UNICAST, service, &marker, 1, 0, -1, 0, 0).GetCode(),
+              EResult::Failed);
+    EXPECT_EQ(Net(0).ForwardObjectMessage(5, EntryKind::MASTER_UNICAST, service, &blob, 1, 0, -1, 0, 0).GetCode(),
+              EResult::Failed);
+    marker.replicaNetId = 0;
+    EXPECT_EQ(Net(0).ForwardObjectMessage(5, EntryKind::MASTER_UNICAST, service, &marker, 2, 0, -1, 0, 0).GetCode(),
+              EResult::RouteNotAvailable);
+    marker.replicaNetId = master->GetNetId(1);
+    EXPECT_EQ(Net(0).ForwardObjectMessage(5, EntryKind::MASTER_UNICAST, service, &marker, 1, 0, -1, 0, 0).GetCode(),
+              EResult::OkAsync);
     replica->SetState(NetObject::CONSTRUCTED);
     EXPECT_EQ(Net(1).ForwardObjectMessage(6, EntryKind::REPLICA_MESSAGE, NameId("Tower.Ask").GetId(), &blob, -1, 0,
                                           -1, 0, 0).GetCode(),
