@@ -80,12 +80,8 @@ void ObjectManager_Common::RunAgentPass(LogContext* engine, U32 dispatcher) noex
     for (NetObject* object : mObserver.TakeChangeList(dispatcher))
         if (object->GetState() != NetObject::DELETED)
         {
-            const bool wasReady = object->IsReady();
             object->Synchronize(engine);
-            // A replica that has just become ready tells its master, once.
-            if (!wasReady && object->IsReady() && object->GetRole() == NetObject::ROLE_REPLICA &&
-                object->GetState() == NetObject::INITIALIZED && !object->replicaReadySent && mNetwork)
-                mNetwork->SendReplicaReady(*object);
+            NoteReadyReplica(*object);
         }
 }
 
@@ -206,6 +202,8 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
 {
     ObjectLog(engine, [&](Vorn::String& line)
               { line << "ObjectManager_Common::InsertNetObject " << object.Describe(); });
+    // The main thread's peer loss reads the tables too.
+    OptionalLockScope held(mObjectTableLock);
     const U32 local = mLocalPeer;
     const U16 maximum = mParameters.maxObjectNetId;
     const auto fail = [&]()
@@ -248,7 +246,6 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
         [&](Vorn::String& line)
         { line << "*ObjectNetId : Inserting peer " << local << " ObjectNetId " << candidate; },
         LOG_TRACE);
-    OptionalLockScope held(mObjectTableLock);
     mObjectsByGuid.Insert(mObjectsByGuid.Begin() + GuidLowerBound(object.GetGuid()),
                           GuidEntry{&object.GetGuid(), &object});
     return EResult::Ok;
@@ -261,6 +258,7 @@ EResult ObjectManager_Common::RemovePeerNetId(LogContext* engine, U32 peer, U16 
         [&](Vorn::String& line)
         { line << "*ObjectNetId : Removing peer " << peer << " ObjectNetId " << netId; },
         LOG_TRACE);
+    OptionalLockScope held(mObjectTableLock);
     if (peer >= mNetIdTables.Count())
         return EResult::Failed;
     NetIdTable& table = mNetIdTables[peer];
@@ -316,6 +314,7 @@ NetObject* ObjectManager_Common::FindByNetId(U32 peer, U16 netId) const noexcept
 
 void ObjectManager_Common::ShiftDelayedDeletes(U32 milliseconds) noexcept
 {
+    OptionalLockScope held(mObjectTableLock);
     for (DelayedDelete& entry : mDelayedDeletes)
         entry.deadlineMs += milliseconds;
 }

@@ -7,7 +7,7 @@
 #include "nimbral/data/DataContainer.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/objects/NetObject.hpp"
-#include "nimbral/objects/ObjectChannelSend.hpp"
+#include "nimbral/objects/ObjectManager_NetworkSend.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectOutgoingMessage.hpp"
@@ -542,18 +542,4 @@ EResult ObjectManager_Network::OnMementoActivationMessage(const DataContainer* m
     return EResult::Ok;
 }
 
-// --- The replica's readiness -------------------------------------------------------------------
-
-EResult ObjectManager_Network::SendReplicaReady(NetObject& object) noexcept
-{
-    const S32 master = S32(object.GetRoles().masterPeerId.Get());
-    Vorn::String details = NetworkGuidDetails(object.GetGuid());
-    details << "(SessionPeerId " << U32(master) << ")";
-    Trace("[[M_OUT]]", "object::ReplicaReadyUnicast", details);
-    ReplicaReadyEvent ready;
-    ready.netId.Set(object.GetNetId(mCommon ? mCommon->GetLocalPeer() : 0));
-    SendToPeer(*this, master, "PeerChannel.ObjectManager.ReplicaReadyUnicast", ready);
-    object.replicaReadySent = 1;
-    return EResult::Ok;
-}
 } // namespace nimbral::sonvel

@@ -7,7 +7,7 @@
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/objects/NetObject.hpp"
-#include "nimbral/objects/ObjectChannelSend.hpp"
+#include "nimbral/objects/ObjectManager_NetworkSend.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/SerializationRecords.hpp"
@@ -531,8 +531,9 @@ EResult ObjectManager_Network::AcceptGiveMasterRole(const ObjectGUID& guid, U16 
         acquired.userData.SetCopy(*userData);
     if (mCore && proxy.handler != -1)
         mCore->Invoke(&acquired, proxy.handler);
-    // The replica gives way to a new master of the raised version, announced to the session.
-    DestroyNetObject(object);
+    // The replica is retired (destroyed by a later update) and gives way to a new master of the
+    // raised version, announced to the session.
+    DeleteNetObject(*object);
     proxy.SetMaster(proxy.activationTime, U16(major + 1), 0);
     NetObject* created = nullptr;
     const EResult made = CreateNetObject(proxy, created);

@@ -1,5 +1,7 @@
 #pragma once
 
+// What the network half's translation units share to send replication messages.
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
