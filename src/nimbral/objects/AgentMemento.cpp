@@ -10,6 +10,7 @@
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/SerializationRecords.hpp"
 #include "nimbral/packer/CTransmissionHistoryTouchedBits.hpp"
+#include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
@@ -318,6 +319,8 @@ void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
                       line << "[[E_OUT]] object::outFunc::WriteMemento: (GUID " << owner.GetGuid().ToString()
                            << ") (ProtocolEntry " << NameText(mEntry->entryId) << ")";
                   });
+        if (LatencyManager_Main* latency = owner.GetServices().latency)
+            latency->HookSampling(*mSamplingMemento, SessionRefIdOfObject(owner.objectRefId));
         object::outFunc::WriteMemento write;
         write.objectRefId = owner.objectRefId;
         write.memento = mEntry->entryId.GetId();
@@ -501,6 +504,8 @@ void AgentMemento::NetSerialize(LogContext* engine, void* request, U32 peer, Bit
     const U32 dataStart = stream.GetWritePosition();
     if (wrote)
     {
+        if (LatencyManager_Main* latency = GetOwner().GetServices().latency)
+            latency->HookSerialize(*mNetworkMemento, SessionRefIdOfObject(GetOwner().objectRefId));
         TouchedMask selection = full ? TouchedMask(TouchedMask::CAPACITY, true) : bits;
         SerializeDataVisitor writer(selection, stream);
         mNetworkMemento->Accept(writer);
@@ -550,6 +555,8 @@ EResult AgentMemento::NetDeserialize(LogContext* engine, void* receive, U32 peer
     if (reader.GetResult().HasFailed() || !stream.ReadU8(guard))
         return EResult::Failed;
     mNetworkTime = time;
+    if (LatencyManager_Main* latency = GetOwner().GetServices().latency)
+        latency->HookDeserialize(*mNetworkMemento, SessionRefIdOfObject(GetOwner().objectRefId));
     if (full)
         mReceivedTouchedBits.SetSize(mEntryCount, true);
     else
@@ -594,7 +601,11 @@ EResult AgentMemento::DeliverNetworkMemento(LogContext* engine, S32 objectRefId)
     mNetworkMemento->Accept(touch);
     mReceivedTouchedBits.SetAll(false);
     if (!RaiseReadMemento(engine, objectRefId).HasFailed())
+    {
         mDelivered = true;
+        if (LatencyManager_Main* latency = GetOwner().GetServices().latency)
+            latency->HookMementoDelivered(*mNetworkMemento, objectRefId);
+    }
     return EResult::Ok;
 }
 

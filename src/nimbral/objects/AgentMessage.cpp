@@ -11,6 +11,8 @@
 #include "nimbral/objects/ObjectLog.hpp"
 #include "nimbral/objects/ObjectOutgoingMessage.hpp"
 #include "nimbral/objects/SerializationRecords.hpp"
+#include "nimbral/services/LatencyManager_Main.hpp"
+#include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
@@ -921,6 +923,8 @@ EResult AgentMessage::JoinStoredParts(StoredQueue& stored, U32 through, BitStrea
         }
         message->container = static_cast<DataContainer*>(made);
         message->factory = factory;
+        if (LatencyManager_Main* latency = GetOwner().GetServices().latency)
+            latency->HookMessageAssembled(*message->container, SessionRefIdOfObject(GetOwner().objectRefId));
         if (!PushDelivery(message))
             Recycle(message);
     }
@@ -1018,6 +1022,8 @@ void AgentMessage::DeliverMessageToHandler(LogContext* engine, const ProtocolEnt
                      { line << "AgentMessage::DeliverMessageToHandler - NetProtocolEntryReplicaMessage"; });
             object::outEvent::ReplicaMessage event;
             post(event, "object::outEvent::ReplicaMessage");
+            if (LatencyManager_Main* latency = owner.GetServices().latency; latency && message.container)
+                latency->HookReplicaMessageDelivered(*message.container, SessionRefIdOfObject(objectRefId));
             break;
         }
         case EntryKind::MASTER_BROADCAST:
@@ -1036,6 +1042,9 @@ void AgentMessage::DeliverMessageToHandler(LogContext* engine, const ProtocolEnt
                      { line << "AgentMessage::DeliverMessageToHandler - NetProtocolEntryMasterBroadcast"; });
             object::outEvent::MasterBroadcast event;
             post(event, "object::outEvent::MasterBroadcast");
+            if (LatencyManager_Main* latency = owner.GetServices().latency; latency && message.container)
+                latency->HookMasterBroadcastDelivered(*message.container, objectRefId,
+                                                      S32(owner.GetRoles().localPeerId.Get()));
             break;
         }
         case EntryKind::MASTER_UNICAST:

@@ -51,6 +51,7 @@ ObjectManager_Common::ObjectManager_Common(const Parameters& parameters, U32 loc
     mServices.factory = ObjectFactory::GetCurrent();
     // Agents run on the network thread: their events leave from its core.
     mServices.poster = &mNetworkPoster;
+    mServices.latency = parameters.latency;
 }
 
 ObjectManager_Common::~ObjectManager_Common()

@@ -22,6 +22,7 @@ class MillisecondClock;
 
 namespace nimbral::sonvel
 {
+class LatencyManager_Main;
 class NetObject;
 class ObjectDescriptor;
 class ObjectManager_Network;
@@ -66,6 +67,8 @@ public:
         bool locking = true;
         // What a session's peers can make this side hold of received object messages.
         U32 maxIncomingMessages = 8192;
+        // The latency manager the agents' stages report to (none: probes are not stamped).
+        LatencyManager_Main* latency = nullptr;
     };
     struct NetIdEntry
     {

@@ -13,6 +13,8 @@
 #include "nimbral/objects/ObjectOutgoingMessage.hpp"
 #include "nimbral/objects/SerializationRecords.hpp"
 #include "nimbral/packer/PeerChannelManager_Common.hpp"
+#include "nimbral/services/LatencyManager_Main.hpp"
+#include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
@@ -304,6 +306,16 @@ EResult ObjectManager_Network::OnObjectMessage(const object::inEvent::ObjectMess
         entry = replica.message;
         message = const_cast<DataContainer*>(replica.container.Get());
         option = 0;
+    }
+    // A latency probe is stamped when the network side takes it for sending.
+    LatencyManager_Main* latency = mCommon ? mCommon->GetServices().latency : nullptr;
+    if (latency && message && kind != EntryKind::MASTER_UNICAST && GetNetObject(event.objectRefId))
+    {
+        const S32 session = SessionRefIdOfObject(event.objectRefId);
+        if (kind == EntryKind::MASTER_BROADCAST)
+            latency->HookSendMasterBroadcast(*message, session);
+        else
+            latency->HookSendReplicaMessage(*message, session);
     }
     return ForwardObjectMessage(event.objectRefId, kind, entry, message, target, event.sessionStep,
                                 event.GetReplyTo(), event.GetCookie(), option);

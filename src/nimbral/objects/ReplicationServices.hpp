@@ -13,6 +13,7 @@ class ObjectFactory;
 namespace nimbral::sonvel
 {
 class IncomingMessagePool;
+class LatencyManager_Main;
 class ObjectEventPoster;
 
 // What the agents of a session's objects use of their manager: the factory their mementos are
@@ -34,6 +35,8 @@ struct ReplicationServices
     // The session's clock; without one the calling context's clock stands in.
     U32 (*sessionTime)(void* user, U32 sessionRefId) = nullptr;
     void* sessionTimeUser = nullptr;
+    // The latency manager whose hooks stamp latency probes at each stage (none: not stamped).
+    LatencyManager_Main* latency = nullptr;
 
     U32 GetSessionTime(LogContext* engine, U32 sessionRefId) const noexcept;
 };

@@ -290,6 +290,18 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     if (mTimes)
         mTimes->SetNetworkHalf(mCore, mNetworkInitResult.sessionTimeHandler);
     mNetworkStartup.elements = mElements;
+    // The latency manager's requests come in here like the application's; its stamps read the
+    // sessions' clocks.
+    mLatency.SetEngine(mCore);
+    mLatency.SetRequestHandler(GetRefId());
+    mLatency.SetLocalPeer(&mPeerManager.GetLocalPeerDescriptor());
+    mLatency.SetSessionClock(
+        [](void* user, S32 sessionRefId) noexcept
+        { return static_cast<session::SessionTimeManager_Main*>(user)->GetSessionTimeInMs(U32(sessionRefId)); },
+        mTimes);
+    if (!mTimes)
+        mLatency.SetSessionClock(nullptr, nullptr);
+    mLatency.Register();
     return started;
 }
 
@@ -299,6 +311,7 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
         mTimes->RemoveAllSessionTimes();
     mSessions.Clear();
     mPlayers.Detach();
+    mLatency.Unregister();
     return ShutdownAllActors();
 }
 

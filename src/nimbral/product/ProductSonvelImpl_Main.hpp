@@ -93,6 +93,7 @@ public:
     // The player requests' entry on the main thread.
     player::PlayerManager_Main& GetPlayerManager() noexcept { return mPlayers; }
     LanManager_Main& GetLanManager() noexcept { return mLan; }
+    LatencyManager_Main* GetLatencyManager() noexcept override { return &mLatency; }
     // Set by the game's init request: groups instead of sessions.
     bool IsGroupMode() const noexcept { return mInitParameters.groupMode; }
 

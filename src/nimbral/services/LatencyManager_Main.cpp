@@ -4,8 +4,13 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/log/Logger.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/services/LatencyObject.hpp"
+#include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/LatencyEvent.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
+#include "nimbral/sonvel/RegistryEvents.hpp"
 
 #include <cstring>
 
@@ -13,7 +18,94 @@ namespace nimbral::sonvel
 {
 using latency::LatencyObject;
 
+namespace
+{
+const NameId& MementoEntry() noexcept
+{
+    static const NameId id("LatencyMetricsObjMemento");
+    return id;
+}
+const NameId& BroadcastEntry() noexcept
+{
+    static const NameId id("LatencyMetricsObjMasterBroadcast");
+    return id;
+}
+const NameId& ReplicaEntry() noexcept
+{
+    static const NameId id("LatencyMetricsObjReplicaUnicast");
+    return id;
+}
+const NameId& UnicastEntry() noexcept
+{
+    static const NameId id("LatencyMetricsObjMasterUnicast");
+    return id;
+}
+// The observed group's instance.
+constexpr U64 kGroupInstance = 1;
+// The user value of posts whose results are not looked at.
+constexpr U64 kIgnored = U64(U32(-2));
+} // namespace
+
 // --- The objects' handlers ---------------------------------------------------------------------
+
+LatencyObjectHandler::LatencyObjectHandler(S32 role, LatencyManager_Main* manager, S32 sessionRefId,
+                                           const ObjectDescriptor* source) noexcept
+    : manager(manager), binding(this), sessionRefId(sessionRefId), role(role)
+{
+    if (source)
+    {
+        descriptor.SetObjectType(source->GetObjectType());
+        descriptor.SetGuid(source->GetGuid().GetData(), source->GetGuid().GetCount());
+        descriptor.SetGroup(source->GetGroup());
+        descriptor.SetValue(source->GetValue());
+    }
+    if (manager && manager->GetEngine())
+        manager->GetEngine()->AddHandler(&binding, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 332);
+}
+
+LatencyObjectHandler::~LatencyObjectHandler()
+{
+    if (manager && manager->GetEngine() && binding.GetRefId() != -1)
+        manager->GetEngine()->RemoveHandler(&binding);
+}
+
+EResult LatencyObjectHandler::OnObjectCreated(const object::resultEvent::Create& answer) noexcept
+{
+    if (answer.GetResult().GetCode() <= 0 || !manager)
+        return EResult::Ok;
+    objectRefId = answer.objectRefId;
+    if (role == 0)
+    {
+        object::inEvent::SetReplicationMode replication;
+        replication.objectRefId = objectRefId;
+        replication.mode.mode = ReplicationMode::EverySessionPeerMode();
+        replication.mode.peer = -1;
+        manager->Post(replication, binding.GetRefId(), kIgnored);
+        object::inEvent::SetMigrationMode migration;
+        migration.objectRefId = objectRefId;
+        migration.mode.SetGiveMasterRole(MigrationSettings::Active(), true);
+        migration.mode.SetAcquireMasterRole(MigrationSettings::Active());
+        migration.mode.SetReplaceGoneMaster(MigrationSettings::Active(), false);
+        manager->Post(migration, binding.GetRefId(), kIgnored);
+    }
+    object::inEvent::Activate activate;
+    activate.objectRefId = objectRefId;
+    manager->Post(activate, binding.GetRefId(), kIgnored);
+    return EResult::Ok;
+}
+
+EResult LatencyObjectHandler::OnReplaceGoneMaster(const ObjectEvent& event) noexcept
+{
+    ready = false;
+    masterSessionPeerId = -1;
+    if (manager)
+    {
+        object::inEvent::AcceptReplaceGoneMasterCandidacy accept;
+        accept.objectRefId = event.objectRefId != -1 ? event.objectRefId : objectRefId;
+        manager->Post(accept, binding.GetRefId(), kIgnored);
+    }
+    return EResult::Ok;
+}
 
 EResult LatencyObjectHandler::OnReady(const ObjectEvent&) noexcept
 {
@@ -82,17 +174,264 @@ EResult LatencyObjectHandler::OnMasterRoleMigrated(const ObjectEvent& event) noe
 
 // --- The manager -------------------------------------------------------------------------------
 
+namespace
+{
+// The group observer of the manager: discovered and gone latency objects; results answer Ok.
+class LatencyObserverBinding : public Handler
+{
+public:
+    explicit LatencyObserverBinding(LatencyManager_Main& owner) noexcept
+        : Handler("Nimbral/Include/Sonvel/SonvelObjectObserverAdapter", 73), mOwner(owner)
+    {
+    }
+    EResult OnEvent(Event& event) noexcept override
+    {
+        if (IsA<objectObserver::outEvent::Discovered>(event))
+            return mOwner.OnDiscovered(static_cast<const objectObserver::outEvent::Discovered&>(event));
+        if (IsA<objectObserver::outEvent::Gone>(event))
+            return mOwner.OnGone(static_cast<const objectObserver::outEvent::Gone&>(event));
+        return IsA<ResultEvent>(event) ? EResult(EResult::Ok) : EResult(EResult::NotImplemented);
+    }
+    EResult OnSyncEvent(const CallRecord&, void*) noexcept override { return EResult::NotImplemented; }
+
+private:
+    LatencyManager_Main& mOwner;
+};
+} // namespace
+
+LatencyManager_Main::LatencyManager_Main() noexcept
+    : ModuleManager("LatencyManager_Main"), mObserverBinding(NewObject<LatencyObserverBinding>(*this))
+{
+}
+
 LatencyManager_Main::~LatencyManager_Main()
 {
-    ReleaseHandlers();
+    Unregister();
+    DeleteObject(static_cast<LatencyObserverBinding*>(mObserverBinding));
+}
+
+S32 LatencyManager_Main::GetObserverRefId() const noexcept
+{
+    return mObserverBinding ? mObserverBinding->GetRefId() : -1;
 }
 
 void LatencyManager_Main::ReleaseHandlers() noexcept
 {
+    for (auto& entry : mPending)
+        DeleteObject(entry.second);
+    mPending.Clear();
     for (auto& session : mGroups)
         for (auto& entry : session.second)
             DeleteObject(entry.second);
     mGroups.Clear();
+}
+
+EResult LatencyManager_Main::Register() noexcept
+{
+    if (!mEngine)
+        return EResult::EngineNotCreated;
+    if (GetRefId() == -1 &&
+        mEngine->AddHandler(this, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 730).HasFailed())
+        return EResult::Failed;
+    if (mObserverBinding && mObserverBinding->GetRefId() == -1 &&
+        mEngine->AddHandler(mObserverBinding, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 731).HasFailed())
+        return EResult::Failed;
+    return EResult::Ok;
+}
+
+void LatencyManager_Main::Unregister() noexcept
+{
+    if (mEngine && GetRefId() != -1)
+        mEngine->RemoveHandler(this);
+    if (mEngine && GetObserverRefId() != -1)
+        mEngine->RemoveHandler(mObserverBinding);
+    ReleaseHandlers();
+}
+
+const NameId& LatencyManager_Main::ObjectType() noexcept
+{
+    static const NameId id("LatencyMetricsObject");
+    return id;
+}
+
+const NameId& LatencyManager_Main::GroupType() noexcept
+{
+    static const NameId id("LatencyMetricsGroup");
+    return id;
+}
+
+EResult LatencyManager_Main::RegisterTypes(ObjectTypeRegistry_Common& registry, ObjectFactory& factory) noexcept
+{
+    namespace in = registry::inEvent;
+    RegisterDefaultFactoryEntry<LatencyObject>(factory);
+    OwnedDataContainer::FileClass<LatencyObject>();
+    const NameId probeType(LatencyObject::GetStaticType().GetName());
+    in::AddObjectGroupType group;
+    group.groupTypeId = GroupType();
+    in::AddObjectType type;
+    type.typeId = ObjectType();
+    type.descriptorTypeId = NameId(ObjectDescriptor::GetStaticType().GetName());
+    in::AddObjectMementoEntry memento;
+    memento.protocolId = ObjectType();
+    memento.kind = "PullMemento";
+    memento.entryId = MementoEntry();
+    memento.messageTypeId = probeType;
+    memento.transport = "NetDataContainerStream";
+    memento.sessionTime = 1;
+    memento.parameters[0] = 100;
+    memento.parameters[1] = 100;
+    memento.parameters[2] = 0;
+    in::AddObjectProtocolEntry messages[3];
+    const char* kinds[3] = {"broadcast", "message", "unicast"};
+    const NameId* entries[3] = {&BroadcastEntry(), &ReplicaEntry(), &UnicastEntry()};
+    EResult result = EResult::Ok;
+    for (in::Event* event : {static_cast<in::Event*>(&group), static_cast<in::Event*>(&type),
+                             static_cast<in::Event*>(&memento)})
+    {
+        event->SetCookie(666);
+        const EResult added = registry.NetInvoke(*event);
+        if (added.HasFailed() && result.HasSucceeded())
+            result = added;
+    }
+    for (U32 index = 0; index < 3; ++index)
+    {
+        messages[index].protocolId = ObjectType();
+        messages[index].kind = kinds[index];
+        messages[index].entryId = *entries[index];
+        messages[index].messageTypeId = probeType;
+        messages[index].transport = "Unreliable";
+        messages[index].SetCookie(666);
+        const EResult added = registry.NetInvoke(messages[index]);
+        if (added.HasFailed() && result.HasSucceeded())
+            result = added;
+    }
+    return result;
+}
+
+void LatencyManager_Main::UnregisterTypes(ObjectFactory& factory) noexcept
+{
+    factory.Unregister(GetFactoryTypeId<LatencyObject>());
+}
+
+EResult LatencyManager_Main::Post(Event& request, S32 replyTo, U64 value) noexcept
+{
+    if (!mEngine || mRequestHandler == -1)
+        return EResult::Failed;
+    request.SetReplyTo(replyTo);
+    request.SetCookie(value);
+    return mEngine->Invoke(&request, mRequestHandler);
+}
+
+LatencyObjectHandler* LatencyManager_Main::FindObjectHandler(S32 sessionRefId, S32 objectRefId) const noexcept
+{
+    auto session = mGroups.Find(sessionRefId);
+    if (session == mGroups.End())
+        return nullptr;
+    auto found = session->second.Find(objectRefId);
+    return found == session->second.End() ? nullptr : found->second;
+}
+
+void LatencyManager_Main::StartObserving(S32 sessionRefId) noexcept
+{
+    mObserving = true;
+    objectObserver::inEvent::AddGroupObserver add;
+    add.sessionRefId = sessionRefId;
+    add.groupType = GroupType();
+    add.groupInstance = kGroupInstance;
+    add.observerHandlerRefId = GetObserverRefId();
+    Post(add, GetObserverRefId(), kIgnored);
+}
+
+void LatencyManager_Main::StopObserving(S32 sessionRefId) noexcept
+{
+    objectObserver::inEvent::RemoveGroupObserver remove;
+    remove.sessionRefId = sessionRefId;
+    remove.groupType = GroupType();
+    remove.groupInstance = kGroupInstance;
+    remove.observerHandlerRefId = GetObserverRefId();
+    Post(remove, GetObserverRefId(), kIgnored);
+    mObserving = false;
+    auto session = mGroups.Find(sessionRefId);
+    if (session == mGroups.End())
+        return;
+    for (auto& entry : session->second)
+        DeleteObject(entry.second);
+    mGroups.Erase(session);
+}
+
+EResult LatencyManager_Main::CreateObject(S32 sessionRefId, U32 role, const ObjectDescriptor& descriptor) noexcept
+{
+    auto* handler = NewObject<LatencyObjectHandler>(S32(role), this, sessionRefId, &descriptor);
+    if (!handler)
+        return EResult::Failed;
+    const S32 key = mNextRequestNumber++;
+    mPending.Insert(key, handler);
+    object::inEvent::Create create;
+    create.sessionRefId = sessionRefId;
+    create.role = role;
+    create.container = &handler->descriptor;
+    create.handlerRefId = handler->GetBindingRefId();
+    const EResult posted = Post(create, GetRefId(), U64(U32(key)));
+    if (posted.HasFailed())
+    {
+        // The answer may have come already and taken the handler.
+        auto found = mPending.Find(key);
+        if (found != mPending.End())
+        {
+            DeleteObject(found->second);
+            mPending.Erase(found);
+        }
+    }
+    return posted;
+}
+
+EResult LatencyManager_Main::OnEvent(Event& event) noexcept
+{
+    if (IsExactly(event.GetType(), object::resultEvent::Create::GetStaticType()))
+        return OnCreateResult(static_cast<const object::resultEvent::Create&>(event));
+    if (IsExactly(event.GetType(), ResultEvent::GetStaticType()))
+        return EResult::Ok;
+    return ModuleManager::OnEvent(event);
+}
+
+EResult LatencyManager_Main::OnCreateResult(const object::resultEvent::Create& answer) noexcept
+{
+    if (answer.descriptor.Get() && answer.role == 0 && answer.GetResult().GetCode() > 0)
+        mMasterObjectRefId = answer.objectRefId;
+    auto found = mPending.Find(S32(U32(answer.GetCookie())));
+    if (found == mPending.End())
+        return EResult::Ok;
+    LatencyObjectHandler* handler = found->second;
+    mPending.Erase(found);
+    handler->OnObjectCreated(answer);
+    if (answer.GetResult().GetCode() < 1)
+        DeleteObject(handler);
+    else
+        AddObjectHandler(handler->sessionRefId, handler->objectRefId, handler);
+    return EResult::Ok;
+}
+
+EResult LatencyManager_Main::OnDiscovered(const objectObserver::outEvent::Discovered& event) noexcept
+{
+    CreateObject(event.sessionRefId, event.word, event.descriptor);
+    return EResult::Ok;
+}
+
+EResult LatencyManager_Main::OnGone(const objectObserver::outEvent::Gone& event) noexcept
+{
+    auto session = mGroups.Find(event.sessionRefId);
+    if (session == mGroups.End())
+        return EResult::Ok;
+    auto found = session->second.Find(event.objectRefId);
+    if (found == session->second.End())
+        return EResult::Ok;
+    object::inEvent::Delete remove;
+    remove.objectRefId = event.objectRefId;
+    remove.flag = 0;
+    Post(remove, GetRefId(), kIgnored);
+    DeleteObject(found->second);
+    session->second.Erase(found);
+    return EResult::Ok;
 }
 
 U32 LatencyManager_Main::Now(S32 sessionRefId) const noexcept
@@ -105,17 +444,59 @@ LatencyObject* LatencyManager_Main::AsProbe(DataContainer& container) noexcept
     return IsA<LatencyObject>(container) ? static_cast<LatencyObject*>(&container) : nullptr;
 }
 
-EResult LatencyManager_Main::StartLatencyMetrics(S32 sessionRefId, S32 handlerRefId) noexcept
+EResult LatencyManager_Main::StartLatencyMetrics(S32 sessionRefId, const ByteVector& guid, S32 handlerRefId) noexcept
 {
     if (!mEngine)
         return EResult::EngineNotCreated;
     mLatencyHandlerRefId = handlerRefId;
     mSessionRefId = sessionRefId;
-    mObserving = true;
-    if (!mGroups.IsEmpty() || sessionRefId == -1)
+    StartObserving(sessionRefId);
+    if (!mGroups.IsEmpty() || !mPending.IsEmpty() || sessionRefId == -1)
         return EResult::Failed;
-    // Creating the session's latency object through the object manager is not wired yet.
-    return EResult::NotImplemented;
+    ObjectDescriptor descriptor;
+    descriptor.SetObjectType(ObjectType());
+    descriptor.SetGroup(GroupType());
+    descriptor.SetValue(kGroupInstance);
+    if (!descriptor.SetGuid(guid.Data(), guid.Count()))
+        return EResult::Failed;
+    return CreateObject(sessionRefId, 0, descriptor);
+}
+
+EResult LatencyManager_Main::SendProbe(Event& send, OwnedDataContainer& container, U32 tag) noexcept
+{
+    if (!mEngine)
+        return EResult::EngineNotCreated;
+    LatencyObject probe;
+    if (mLocalPeer)
+        probe.originPeer->AssignFrom(*mLocalPeer);
+    probe.Reset();
+    probe.sessionRefId.Set(U32(mSessionRefId));
+    const U32 now = mClock ? mClock(mClockUser, mSessionRefId) : 0;
+    probe.startTime.Set(now);
+    probe.originTime.Set(now);
+    probe.tag.Set(tag);
+    if (!container.Set(probe))
+        return EResult::Failed;
+    return Post(send, -1, 0);
+}
+
+EResult LatencyManager_Main::SendLatencyProbeBroadcast(S32 option, U32 tag) noexcept
+{
+    object::inEvent::SendMasterBroadcast send;
+    send.objectRefId = mMasterObjectRefId;
+    send.message = BroadcastEntry().GetId();
+    send.option = U32(option);
+    return SendProbe(send, send.container, tag);
+}
+
+EResult LatencyManager_Main::SendLatencyProbeUnicast(S32 destination, S32 option, U32 tag) noexcept
+{
+    object::inEvent::SendMasterUnicast send;
+    send.objectRefId = mMasterObjectRefId;
+    send.peer = destination;
+    send.message = UnicastEntry().GetId();
+    send.option = U32(option);
+    return SendProbe(send, send.container, tag);
 }
 
 EResult LatencyManager_Main::StopLatencyMetrics() noexcept
@@ -129,19 +510,17 @@ EResult LatencyManager_Main::StopLatencyMetrics() noexcept
         auto found = session->second.Find(mMasterObjectRefId);
         if (found != session->second.End())
         {
+            object::inEvent::Delete remove;
+            remove.objectRefId = mMasterObjectRefId;
+            remove.flag = 1;
+            Post(remove, GetRefId(), 0);
             DeleteObject(found->second);
             session->second.Erase(found);
             result = EResult::Ok;
         }
     }
-    // No longer observed: every object of the session goes.
-    if (session != mGroups.End())
-    {
-        for (auto& entry : session->second)
-            DeleteObject(entry.second);
-        mGroups.Erase(session);
-    }
-    mObserving = false;
+    // No longer observed: the session's replicas go too.
+    StopObserving(mSessionRefId);
     mMasterObjectRefId = -1;
     mSessionRefId = -1;
     mLatencyHandlerRefId = -1;
@@ -262,6 +641,34 @@ bool LatencyManager_Main::MakeBroadcastAnswer(const DataContainer& delivered, S3
     answer.replicaDeliverTime.Set(Now(sessionRefId));
     answer.replicaSessionPeerId.Set(U32(localSessionPeerId));
     return true;
+}
+
+void LatencyManager_Main::SendAnswer(LatencyObject& answer, S32 objectRefId) noexcept
+{
+    object::inEvent::SendReplicaMessage send;
+    send.objectRefId = objectRefId;
+    send.message = ReplicaEntry().GetId();
+    if (send.container.Set(answer))
+        Post(send, -1, 0);
+}
+
+void LatencyManager_Main::HookMementoDelivered(const DataContainer& container, S32 objectRefId) noexcept
+{
+    if (!IsA<LatencyObject>(container))
+        return;
+    LatencyObject answer;
+    if (MakeMementoAnswer(container, SessionRefIdOfObject(objectRefId), answer))
+        SendAnswer(answer, objectRefId);
+}
+
+void LatencyManager_Main::HookMasterBroadcastDelivered(const DataContainer& container, S32 objectRefId,
+                                                       S32 localSessionPeerId) noexcept
+{
+    if (!IsA<LatencyObject>(container))
+        return;
+    LatencyObject answer;
+    if (MakeBroadcastAnswer(container, SessionRefIdOfObject(objectRefId), localSessionPeerId, answer))
+        SendAnswer(answer, objectRefId);
 }
 
 void LatencyManager_Main::HookReplicaMessageDelivered(DataContainer& container, S32 sessionRefId) noexcept

@@ -2,7 +2,9 @@
 
 #include "nimbral/core/Core.hpp"
 #include "nimbral/core/CoreImplMain.hpp"
+#include "nimbral/services/LatencyEntryFunctions.hpp"
 #include "nimbral/services/LatencyObject.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/LatencyEvent.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
@@ -30,8 +32,11 @@ protected:
         ASSERT_NE(core, nullptr);
         ASSERT_TRUE(core->Startup(settings).HasSucceeded());
         ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&reports).HasSucceeded());
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&requests).HasSucceeded());
         manager = std::make_unique<LatencyManager_Main>();
         manager->SetEngine(&core->GetHolder().GetMain());
+        manager->SetRequestHandler(requests.GetRefId());
+        ASSERT_EQ(manager->Register().GetCode(), EResult::Ok);
         manager->SetSessionClock([](void* user, S32) { return *static_cast<U32*>(user); }, &now);
         local.address.Set(IpAddress("127.0.0.2", 4000));
         manager->SetLocalPeer(&local);
@@ -40,7 +45,9 @@ protected:
     {
         manager.reset();
         core->GetHolder().GetMain().RemoveHandler(&reports);
+        core->GetHolder().GetMain().RemoveHandler(&requests);
         reports.Clear();
+        requests.Clear();
         core->Destroy();
         LeakChecked::TearDown();
     }
@@ -64,8 +71,32 @@ protected:
         return nullptr;
     }
 
+    // The n-th recorded request of the class (null: none).
+    template <class T>
+    const T* Request(size_t index = 0)
+    {
+        size_t seen = 0;
+        for (const Event* event : requests.events)
+            if (IsA<T>(*event) && seen++ == index)
+                return static_cast<const T*>(event);
+        return nullptr;
+    }
+    // The request handler's answer to the creation of the master latency object.
+    void AnswerCreation(U64 key, S32 objectRefId, EResult::Code code = EResult::Ok)
+    {
+        object::resultEvent::Create answer(code, key);
+        answer.objectRefId = objectRefId;
+        answer.role = 0;
+        answer.sessionRefId = 3;
+        ObjectDescriptor descriptor;
+        answer.descriptor.Set(descriptor);
+        EXPECT_EQ(manager->OnEvent(answer).GetCode(), EResult::Ok);
+    }
+
     Testing::CapturedLog log;
     Testing::RecordingHandler reports;
+    // Where the manager's requests go.
+    Testing::RecordingHandler requests;
     Core* core = nullptr;
     std::unique_ptr<LatencyManager_Main> manager;
     PeerDescriptor local;
@@ -78,7 +109,7 @@ protected:
 // type 77. The line begins "NIMBRAL_STATS Latency,, ".
 TEST_F(LatencyManagerTest, AnAnsweredProbeIsReportedOnce)
 {
-    ASSERT_EQ(manager->StartLatencyMetrics(3, reports.GetRefId()).GetCode(), EResult::NotImplemented);
+    ASSERT_EQ(manager->StartLatencyMetrics(3, ByteVector(), reports.GetRefId()).GetCode(), EResult::Ok);
     LatencyObject probe;
     Answered(probe, 50, 130, 100, 140, "memento");
     probe.replyPeer->address.Set(IpAddress("127.0.0.3", 4001));
@@ -192,13 +223,179 @@ TEST_F(LatencyManagerTest, GroupReadinessAndStarts)
     EXPECT_FALSE(manager->IsLatencyGroupReady(3, 3));
     EXPECT_TRUE(master->replicas.IsEmpty());
 
-    EXPECT_EQ(manager->StartLatencyMetrics(3, 5).GetCode(), EResult::Failed);
+    EXPECT_EQ(manager->StartLatencyMetrics(3, ByteVector(), 5).GetCode(), EResult::Failed);
     EXPECT_EQ(manager->GetLatencyHandler(), 5);
     EXPECT_EQ(manager->StopLatencyMetrics().GetCode(), EResult::Ok);
     EXPECT_EQ(manager->StopLatencyMetrics().GetCode(), EResult::Failed);
 
     LatencyManager_Main alone;
-    EXPECT_EQ(alone.StartLatencyMetrics(3, 5).GetCode(), EResult::EngineNotCreated);
+    EXPECT_EQ(alone.StartLatencyMetrics(3, ByteVector(), 5).GetCode(), EResult::EngineNotCreated);
     EXPECT_EQ(alone.StopLatencyMetrics().GetCode(), EResult::EngineNotCreated);
+}
+// A start observes the latency group and asks for the master object (its descriptor: type
+// "LatencyMetricsObject", group "LatencyMetricsGroup", value 1, the GUID given); a second start
+// while the first is pending fails and leaves it. The positive answer makes it the master, set to
+// every session peer, movable, and activated; a stop deletes it (flag set) and stops observing.
+TEST_F(LatencyManagerTest, StartCreatesTheMasterObjectAndStopDeletesIt)
+{
+    ByteVector guid;
+    for (U8 byte : {7, 8, 9})
+        guid.PushBack(byte);
+    EXPECT_EQ(manager->StartLatencyMetrics(3, guid, reports.GetRefId()).GetCode(), EResult::Ok);
+    const auto* observe = Request<objectObserver::inEvent::AddGroupObserver>();
+    ASSERT_NE(observe, nullptr);
+    EXPECT_EQ(observe->sessionRefId, 3);
+    EXPECT_EQ(observe->groupType, NameId("LatencyMetricsGroup"));
+    EXPECT_EQ(observe->groupInstance, 1u);
+    const auto* create = Request<object::inEvent::Create>();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->sessionRefId, 3);
+    EXPECT_EQ(create->role, 0u);
+    EXPECT_EQ(create->GetReplyTo(), manager->GetRefId());
+    ASSERT_NE(create->container, nullptr);
+    const auto& descriptor = static_cast<const ObjectDescriptor&>(*create->container);
+    EXPECT_EQ(descriptor.GetObjectType(), NameId("LatencyMetricsObject"));
+    EXPECT_EQ(descriptor.GetGroup(), NameId("LatencyMetricsGroup"));
+    EXPECT_EQ(descriptor.GetValue(), 1u);
+    ASSERT_EQ(descriptor.GetGuid().GetCount(), 3u);
+    EXPECT_EQ(descriptor.GetGuid().GetData()[2], 9);
+    const U64 key = create->GetCookie();
+    EXPECT_EQ(key, 1u);
+
+    EXPECT_EQ(manager->StartLatencyMetrics(3, guid, reports.GetRefId()).GetCode(), EResult::Failed);
+    EXPECT_EQ(manager->GetPendingCount(), 1u);
+    EXPECT_EQ(requests.Count<object::inEvent::Create>(), 1u);
+
+    AnswerCreation(key, 21);
+    EXPECT_EQ(manager->GetPendingCount(), 0u);
+    EXPECT_EQ(manager->GetMasterObject(), 21);
+    ASSERT_NE(manager->FindObjectHandler(3, 21), nullptr);
+    const auto* replication = Request<object::inEvent::SetReplicationMode>();
+    ASSERT_NE(replication, nullptr);
+    EXPECT_EQ(replication->objectRefId, 21);
+    EXPECT_EQ(replication->mode.mode, ReplicationMode::EverySessionPeerMode());
+    const auto* migration = Request<object::inEvent::SetMigrationMode>();
+    ASSERT_NE(migration, nullptr);
+    EXPECT_EQ(migration->mode.GetGiveMasterRole(), MigrationSettings::Active());
+    EXPECT_TRUE(migration->mode.GetAutoAcceptGiveMasterRole());
+    EXPECT_EQ(migration->mode.GetAcquireMasterRole(), MigrationSettings::Active());
+    EXPECT_EQ(migration->mode.GetReplaceGoneMaster(), MigrationSettings::Active());
+    EXPECT_FALSE(migration->mode.GetAutoAcceptReplaceGoneMasterStatus());
+    ASSERT_NE(Request<object::inEvent::Activate>(), nullptr);
+    EXPECT_EQ(Request<object::inEvent::Activate>()->objectRefId, 21);
+
+    // Ready with no replica: a group of one.
+    object::ObjectEvent ready;
+    manager->FindObjectHandler(3, 21)->OnReady(ready);
+    EXPECT_TRUE(manager->IsLatencyGroupReady(3, 1));
+
+    EXPECT_EQ(manager->StopLatencyMetrics().GetCode(), EResult::Ok);
+    const auto* remove = Request<object::inEvent::Delete>();
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->objectRefId, 21);
+    EXPECT_EQ(remove->flag, 1u);
+    EXPECT_EQ(requests.Count<objectObserver::inEvent::RemoveGroupObserver>(), 1u);
+    EXPECT_FALSE(manager->IsObserving());
+    EXPECT_EQ(manager->GetMasterObject(), -1);
+    EXPECT_EQ(manager->FindObjectHandler(3, 21), nullptr);
+}
+
+// A discovered latency object gets a local replica (role from the notice); a failed creation
+// answer drops its handler; a gone object is deleted with its flag clear. With no request
+// handler the creation post fails and nothing stays pending.
+TEST_F(LatencyManagerTest, DiscoveredObjectsGetReplicasAndGoneOnesGo)
+{
+    objectObserver::outEvent::Discovered found;
+    found.word = 1;
+    found.sessionRefId = 4;
+    found.descriptor.SetObjectType(NameId("LatencyMetricsObject"));
+    EXPECT_EQ(manager->OnDiscovered(found).GetCode(), EResult::Ok);
+    const auto* create = Request<object::inEvent::Create>();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->role, 1u);
+    EXPECT_EQ(create->sessionRefId, 4);
+    object::resultEvent::Create answer(EResult::Ok, create->GetCookie());
+    answer.objectRefId = 40;
+    answer.role = 1;
+    manager->OnCreateResult(answer);
+    ASSERT_NE(manager->FindObjectHandler(4, 40), nullptr);
+    // A replica is only activated.
+    EXPECT_EQ(requests.Count<object::inEvent::SetReplicationMode>(), 0u);
+    EXPECT_EQ(requests.Count<object::inEvent::Activate>(), 1u);
+    EXPECT_EQ(manager->GetMasterObject(), -1);
+
+    manager->OnDiscovered(found);
+    object::resultEvent::Create refused(EResult::Failed, Request<object::inEvent::Create>(1)->GetCookie());
+    manager->OnCreateResult(refused);
+    EXPECT_EQ(manager->GetPendingCount(), 0u);
+
+    objectObserver::outEvent::Gone gone;
+    gone.sessionRefId = 4;
+    gone.objectRefId = 40;
+    EXPECT_EQ(manager->OnGone(gone).GetCode(), EResult::Ok);
+    ASSERT_NE(Request<object::inEvent::Delete>(), nullptr);
+    EXPECT_EQ(Request<object::inEvent::Delete>()->flag, 0u);
+    EXPECT_EQ(manager->FindObjectHandler(4, 40), nullptr);
+
+    manager->SetRequestHandler(-1);
+    manager->OnDiscovered(found);
+    EXPECT_EQ(manager->GetPendingCount(), 0u);
+}
+
+// The replicas' answers go back as replica messages of the object on the answer entry; a master
+// broadcast probe starts at the session time with the tag after the reset.
+TEST_F(LatencyManagerTest, AnswersAndProbesArePosted)
+{
+    LatencyObject delivered;
+    delivered.startTime.Set(900);
+    now = 950;
+    manager->HookMementoDelivered(delivered, 0x30005);
+    const auto* answer = Request<object::inEvent::SendReplicaMessage>();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->objectRefId, 0x30005);
+    EXPECT_EQ(answer->message, NameId("LatencyMetricsObjReplicaUnicast").GetId());
+    ASSERT_TRUE(answer->container.Get() && IsA<LatencyObject>(*answer->container.Get()));
+    const auto& memento = static_cast<const LatencyObject&>(*answer->container.Get());
+    EXPECT_STREQ(memento.probeName.Get().CStr(), "memento");
+    EXPECT_EQ(memento.startTime.Get(), 900u);
+    EXPECT_EQ(memento.mementoDeliverTime.Get(), 950u);
+    manager->HookMasterBroadcastDelivered(delivered, 0x30005, 2);
+    ASSERT_NE(Request<object::inEvent::SendReplicaMessage>(1), nullptr);
+    const auto& broadcast = static_cast<const LatencyObject&>(*Request<object::inEvent::SendReplicaMessage>(1)->container.Get());
+    EXPECT_STREQ(broadcast.probeName.Get().CStr(), "broadcast");
+    EXPECT_EQ(broadcast.replicaSessionPeerId.Get(), 2u);
+    // Any other container sends nothing.
+    PeerDescriptor other;
+    manager->HookMementoDelivered(other, 0x30005);
+    manager->HookMasterBroadcastDelivered(other, 0x30005, 2);
+    EXPECT_EQ(requests.Count<object::inEvent::SendReplicaMessage>(), 2u);
+
+    EXPECT_EQ(manager->SendLatencyProbeBroadcast(3, 44).GetCode(), EResult::Ok);
+    const auto* probe = Request<object::inEvent::SendMasterBroadcast>();
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->option, 3u);
+    EXPECT_EQ(probe->message, NameId("LatencyMetricsObjMasterBroadcast").GetId());
+    const auto& fresh = static_cast<const LatencyObject&>(*probe->container.Get());
+    EXPECT_EQ(fresh.tag.Get(), 44u);
+    EXPECT_EQ(fresh.startTime.Get(), 950u);
+    EXPECT_EQ(fresh.originTime.Get(), 950u);
+    EXPECT_EQ(fresh.sendTime.Get(), 0u);
+    EXPECT_EQ(fresh.originPeer->address.Get().ToString(false), "127.0.0.2");
+    EXPECT_EQ(manager->SendLatencyProbeUnicast(2, 0, 45).GetCode(), EResult::Ok);
+    ASSERT_NE(Request<object::inEvent::SendMasterUnicast>(), nullptr);
+    EXPECT_EQ(Request<object::inEvent::SendMasterUnicast>()->peer, 2);
+}
+
+// Without an engine the entry functions answer "Engine not created".
+TEST(LatencyEntryFunctions, WithoutAnEngine)
+{
+    EXPECT_EQ(StartLatencyMetrics(3, ByteVector(), 5).GetCode(), EResult::EngineNotCreated);
+    EXPECT_EQ(StopLatencyMetrics().GetCode(), EResult::EngineNotCreated);
+    EXPECT_EQ(SendLatencyProbeBroadcast(0, 1).GetCode(), EResult::EngineNotCreated);
+    EXPECT_EQ(SendLatencyProbeUnicast(1, 0, 1).GetCode(), EResult::EngineNotCreated);
+    RequestLatencySample();
+    EXPECT_FALSE(IsLatencySampleRequested());
+    EXPECT_FALSE(IsLatencyGroupReady(3, 1));
+    EXPECT_EQ(GetLatencyManager(), nullptr);
 }
 } // namespace nimbral::sonvel::latency_test

@@ -74,6 +74,7 @@ public:
 } // namespace engine::resultEvent
 
 class Engine;
+class LatencyManager_Main;
 
 // The engine's main half, which the product serving the engine makes with it (Sonvel's product
 // implementation, when it is used); the engine owns it.
@@ -95,6 +96,8 @@ public:
     // Copies the local peer's descriptor into the container while the peer manager is ready;
     // false otherwise, the container unchanged.
     virtual bool CopyLocalPeerDescriptor(DataContainer&) const noexcept { return false; }
+    // The engine's latency manager (none: the half keeps none).
+    virtual LatencyManager_Main* GetLatencyManager() noexcept { return nullptr; }
 };
 using EngineHalfFactory = EngineHalf* (*)(Engine& engine) noexcept;
 // The maker of the main half of engines created from now on (null: engines have none).
