@@ -6,6 +6,7 @@
 #include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/objects/NetObject.hpp"
+#include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
@@ -67,6 +68,7 @@ protected:
                   EResult::Ok);
         ASSERT_EQ(registry().AddObjectGroupType(NameId("NetObjectGroup.Towers")).GetCode(), EResult::Ok);
         ASSERT_EQ(RegisterObjectManagerProtocol(registry(), &factory).GetCode(), EResult::Ok);
+        ASSERT_EQ(LatencyManager_Main::RegisterTypes(registry(), factory).GetCode(), EResult::Ok);
         ASSERT_EQ(registry().Validate(&factory).GetCode(), EResult::Ok);
 
         CoreSettings settings;
@@ -795,6 +797,66 @@ protected:
     ObjectManager_Network* networkB = nullptr;
 };
 } // namespace
+
+namespace
+{
+// Hands the latency manager's requests to the session's main half, as the engine's entry would.
+class RequestEntry : public Handler
+{
+public:
+    EResult OnEvent(Event& event) noexcept override { return half ? half->NetInvoke(event) : EResult::Failed; }
+    ObjectManager_Main* half = nullptr;
+};
+} // namespace
+
+// The latency manager over a session's two halves: its start makes the master latency object,
+// which the activation readies (a group of one); the sample requested before is taken by the
+// memento agent's first sampling; the stop deletes the object.
+TEST_F(ObjectManagerTest, TheLatencyManagerMakesItsObjectThroughBothHalves)
+{
+    LatencyManager_Main latency;
+    managerSettings.table.latency = &latency;
+    Open();
+    RequestEntry entry;
+    entry.half = mainHalf;
+    CoreImplMain& main = core->GetHolder().GetMain();
+    ASSERT_TRUE(main.AddHandler(&entry).HasSucceeded());
+    latency.SetEngine(&main);
+    latency.SetRequestHandler(entry.GetRefId());
+    ASSERT_EQ(latency.Register().GetCode(), EResult::Ok);
+    latency.RequestLatencySample();
+
+    ByteVector guid;
+    guid.PushBack(0x51);
+    EXPECT_GE(latency.StartLatencyMetrics(3, guid, app.GetRefId()).GetCode(), EResult::Ok);
+    EXPECT_TRUE(latency.IsObserving());
+    for (int round = 0; round < 8 && !latency.IsLatencyGroupReady(3, 1); ++round)
+    {
+        Pump();
+        ticks.now += 40;
+        mainHalf->Update();
+        networkHalf->Update();
+    }
+    const S32 id = latency.GetMasterObject();
+    ASSERT_NE(id, -1);
+    EXPECT_EQ(SessionRefIdOfObject(id), 3);
+    ASSERT_NE(latency.FindObjectHandler(3, id), nullptr);
+    EXPECT_EQ(latency.FindObjectHandler(3, id)->role, 0);
+    EXPECT_TRUE(latency.IsLatencyGroupReady(3, 1));
+    EXPECT_FALSE(latency.IsLatencyGroupReady(3, 2));
+    const U8 byte = 0x51;
+    NetObject* object = mainHalf->GetCommon()->FindByGuid(ObjectGUID(&byte, 1));
+    ASSERT_NE(object, nullptr);
+    EXPECT_FALSE(latency.IsLatencySampleRequested());
+
+    EXPECT_EQ(latency.StopLatencyMetrics().GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_EQ(mainHalf->GetCommon()->FindByGuid(ObjectGUID(&byte, 1)), nullptr);
+    EXPECT_EQ(latency.GetMasterObject(), -1);
+    latency.Unregister();
+    main.RemoveHandler(&entry);
+    Close();
+}
 
 // A master on peer 0 is announced to peer 1, whose replica is bound when its application makes a
 // handle for it; the master accepts the replica's answer, learns its net id and opens its
