@@ -832,6 +832,11 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
     }
     ++mLocalPlayerCount;
     fLayOutViewports();
+    // A player who joins a level under way starts playing at once.
+    if (mLevelActive != 0)
+    {
+        player->fOnEnterGameplay();
+    }
 }
 
 bool tGameApp::fUserDataFolderCanBeEmptied(std::string_view folder)

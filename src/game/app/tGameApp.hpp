@@ -524,7 +524,8 @@ public:
     // first user joins with any input on a gamepad, a key or a mouse button, later users with
     // start on a gamepad of their own.
     void fCheckForPlayerJoin();
-    // One local user has joined as the front-end player: starts a level that waited for one.
+    // A local user joins as a player (the first as the front-end player); while a level is
+    // under way the player enters its gameplay at once.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
     // Look-ups over the players, in list order: -1 or null when nothing matches.
     Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept;

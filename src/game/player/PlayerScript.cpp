@@ -111,6 +111,14 @@ void fSetLastKillValue(tPlayer& player, Ekr::s32 value)
 {
     player.fSetLastKillValue(value);
 }
+Ekr::tScriptObject fSelectedUnitChangedCallback(tPlayer& player)
+{
+    return player.fSelectedUnitChangedCallback();
+}
+void fSetSelectedUnitChangedCallback(tPlayer& player, const Ekr::tScriptObject& callback)
+{
+    player.fSetSelectedUnitChangedCallback(callback);
+}
 void fAllowDPadSwitch(tPlayer* player)
 {
     player->fAllowDPadSwitch();
@@ -147,6 +155,8 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("LockInCurrentUnit", &fLockInCurrentUnit)
         .fFunc("UnlockFromUnit", &fUnlockFromUnit)
         .fFunc("AllowDPadSwitch", &fAllowDPadSwitch)
-        .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue);
+        .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
+        .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
+               &fSetSelectedUnitChangedCallback);
 }
 } // namespace Gav::PlayerScript

@@ -402,7 +402,7 @@ void tPlayer::fOnLeaveGameplay()
     mControl->mCameraStack.fClear();
     mPathController.fRelease();
     mCurrentUnit = nullptr;
-    mControl->mSelectedUnit = nullptr;
+    mControl->mSelectedUnit.fUnlink();
     fRunListRemove(Ekr::cRunListCameraST);
     fRunListRemove(Ekr::cRunListActST);
     fDeleteFromSceneGraph();
@@ -419,6 +419,7 @@ void tPlayer::fOnLevelEnd()
         fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());
     }
     mLevelWon = 0;
+    mSelectedUnitChangedCallback = Ekr::tScriptObject();
     mSaveDeviceChecked = 0;
     mDoesntWantRewind = 0;
     if (mActionNode)
@@ -446,7 +447,7 @@ void tPlayer::fResetForLevel()
     mNotAllowedToSaveStats = 0;
     mLevelScores = tLevelScores();
     mCurrentUnit = nullptr;
-    mControl->mSelectedUnit = nullptr;
+    mControl->mSelectedUnit.fUnlink();
     mTimeSaved = 0.0f;
     mLastKillValue = 0;
     mSpeedBonuses.fDeleteArray();
@@ -458,6 +459,7 @@ void tPlayer::fResetForLevel()
     mWaveLists.clear();
     mPendingLock = 0;
     mPendingLockEntity.fRelease();
+    mSwitchingByQuickSwitch = 0;
     mLockedIn = 0;
     mDPadSwitchAllowed = 0;
     mTiltShiftDisable = 0;

@@ -119,7 +119,20 @@ public:
     Ekr::tGameEffectViewer fEffectViewer(const Ekr::tEntity* target) const override;
     // The unit logic the player controls; null when none. Forgotten at every level reset.
     Ekr::tLogic* fCurrentUnitLogic() const noexcept { return mCurrentUnit; }
+    // Only the pointer: for a unit that goes away under the player.
     void fSetCurrentUnitLogic(Ekr::tLogic* unit) noexcept { mCurrentUnit = unit; }
+    // The player takes the unit (null: leaves its unit). The old unit's sound source hears that
+    // the player let it go, the new one's that the player controls it; a turret gives the d-pad
+    // switch when its station allows it, lets the combos count again and sets the combo meter
+    // from its overcharge; leaving clears the lock and, unless a quick switch is under way,
+    // resets the combo meter. Player event 3 tells whether a unit is used, with the name and
+    // type of the new unit (else the old one; type 15 without either). Quick switches are
+    // blocked for the rest of the frame.
+    void fSetCurrentUnit(Ekr::tLogic* unit);
+    static constexpr Ekr::s32 cCurrentUnitEvent = 3;
+    static constexpr Ekr::s32 cNoUnitType = 15;
+    bool fSwitchingByQuickSwitch() const noexcept { return mSwitchingByQuickSwitch != 0; }
+    void fSetSwitchingByQuickSwitch(bool on) noexcept { mSwitchingByQuickSwitch = on ? 1 : 0; }
     // " Team: <team> Country: <country>", then the user on a line of its own.
     void fDebugPrint(std::ostream& out) const;
 
@@ -243,6 +256,7 @@ public:
     // What the overcharge meter was last told: the combo count it shows, and its resets.
     Ekr::u32 mOverchargeMeterCount = 0;
     Ekr::u32 mOverchargeMeterResets = 0;
+    Ekr::u32 mOverchargeMeterShown = 0;
 
     // Waves (tPlayerWaves.cpp) -------------------------------------------------------------
     // One of the player's wave lists: whether it may launch, the steps of progress applied to
@@ -282,7 +296,23 @@ public:
     // are active.
     void fLaunchOffensiveWaves();
 
-    // Lock-in (tPlayerWaves.cpp) ----------------------------------------------------------
+    // Selection and lock-in (tPlayerWaves.cpp) -------------------------------------------
+    // The unit the player points at. A change tells the old unit that it is no longer selected
+    // (its weapon in use let go) and, for a local player, the new one that it is (its first
+    // weapon handed to the player); then "SelectedUnitChangedCallback" is called with the
+    // unit's entity (null for none). Selecting the selected unit again does nothing.
+    void fSelectUnit(Ekr::tEntity* unit);
+    // Null when nothing is selected or the unit is gone.
+    Ekr::tEntity* fSelectedUnit() const noexcept { return mControl->mSelectedUnit.fGetEntity(); }
+    // The script's selection callback; null for none, and null again at every level end.
+    const Ekr::tScriptObject& fSelectedUnitChangedCallback() const noexcept
+    {
+        return mSelectedUnitChangedCallback;
+    }
+    void fSetSelectedUnitChangedCallback(const Ekr::tScriptObject& callback)
+    {
+        mSelectedUnitChangedCallback = callback;
+    }
     // The level's unit of that name, unless it is the current unit's, becomes the pending lock
     // (the player leaves its unit for it); either way the player is locked in. Null for no unit.
     Ekr::tLogic* fLockInUnit(const Ekr::tStringPtr& name);
@@ -517,6 +547,7 @@ private:
     void fUpdateDamageEffect() noexcept { ++mDamageEffectUpdates; }
 
     Ekr::tScriptObject mScriptInstance;
+    Ekr::tScriptObject mSelectedUnitChangedCallback;
     Ekr::tSoundListenerPtr mAudioListener;
     tPlayerControlDataPtr mControl;
     tGameSessionStatsPtr mSessionStats;
@@ -557,6 +588,7 @@ private:
     Ekr::tGrowableArray<tWaveSpawnRecordPtr> mActiveOffensiveWaves;
     Ekr::tRefCounterPtr<Ekr::tEntity> mPendingLockEntity;
     Ekr::u32 mPendingLock = 0;
+    Ekr::u32 mSwitchingByQuickSwitch = 0;
     Ekr::u32 mLockedIn = 0;
     Ekr::u32 mDPadSwitchAllowed = 0;
 };
