@@ -13,6 +13,9 @@ namespace Gav::SessionStatIds
         return id;                                                                                           \
     }
 GAV_SESSION_STAT(fMoneyEarned, "SESSION_STATS_MONEY_EARNED")
+GAV_SESSION_STAT(fTotalTime, "SESSION_STATS_TOTAL_TIME")
+GAV_SESSION_STAT(fTimeInUnits, "SESSION_STATS_TIME_IN_UNITS")
+GAV_SESSION_STAT(fTimeInVehicles, "SESSION_STATS_TIME_IN_VEHICLES")
 GAV_SESSION_STAT(fMoneySpent, "SESSION_STATS_MONEY_SPENT")
 GAV_SESSION_STAT(fEnemiesReachedGoal, "SESSION_STATS_ENEMIES_REACHED_GOAL")
 GAV_SESSION_STAT(fTurretsLost, "SESSION_STATS_TURRETS_LOST")

@@ -3,6 +3,7 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelUnit.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
@@ -302,8 +303,7 @@ void tPlayer::fTick(Ekr::f32 dt)
     }
     else
     {
-        fApplyPendingLock();
-        fLaunchOffensiveWaves();
+        fTickGameplay(dt);
     }
     if (gFakeActions)
     {
@@ -362,6 +362,30 @@ void tPlayer::fTick(Ekr::f32 dt)
     mSessionStats->fReloadIfChanged();
     mSessionStats->fTickCombos(dt);
     mSessionStats->fTick();
+}
+
+void tPlayer::fTickGameplay(Ekr::f32 dt)
+{
+    if (fSceneGraph() != nullptr && fSceneGraph()->fIsPaused())
+    {
+        return;
+    }
+    fApplyPendingLock();
+    if (!fPlayerHost().fIsFrontEnd())
+    {
+        fDepleteActionMeter(dt);
+    }
+    mSessionStats->fIncStat(SessionStatIds::fTotalTime(), dt);
+    if (mCurrentUnit != nullptr)
+    {
+        mSessionStats->fIncStat(SessionStatIds::fTimeInUnits(), dt);
+        const tLevelUnit* const unit = tLevelUnit::fFromEntity(mCurrentUnit->fOwnerEntity());
+        if (unit != nullptr && unit->fUnitType() == UNIT_TYPE_VEHICLE)
+        {
+            mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
+        }
+    }
+    fLaunchOffensiveWaves();
 }
 
 void tPlayer::fCameraST(Ekr::f32 dt)

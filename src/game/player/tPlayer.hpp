@@ -141,8 +141,12 @@ public:
     void fOnLevelSpawned();
     void fOnLevelReady();
     void fOnEnterGameplay();
-    // Every frame: the camera stack, the ear, the statistics.
+    // Every frame: the camera stack, the ear, the statistics; in gameplay also the steps below.
     void fTick(Ekr::f32 dt);
+    // The frame of a player in play, unless its scene is paused: a pending lock, the action
+    // meter's drain in a level, the play time (in all, in units and in vehicles) and the
+    // offensive waves.
+    void fTickGameplay(Ekr::f32 dt);
     void fOnTick(Ekr::f32 dt) { fTick(dt); }
     void fOnLeaveGameplay();
     void fOnLevelEnd();
@@ -246,6 +250,14 @@ public:
     void fSetLastKillValue(Ekr::s32 value) noexcept { mLastKillValue = value; }
     // Seconds until the action meter starts to drain again.
     Ekr::f32 fActionMeterDepletion() const noexcept { return mActionMeterDepletion; }
+    Ekr::f32 fActionMeterAccumulator() const noexcept { return mActionMeterAccumulator; }
+    // The drain waits Gameplay_ActionMeterDepletionDelay seconds again from an empty
+    // accumulator.
+    void fResetActionMeterDepletion() noexcept;
+    // Once the wait is over the accumulator gains Gameplay_ActionMeterDepletionPerSecond a
+    // second; each time it reaches 1 the meter loses a point (at most one a frame, never
+    // below 0).
+    void fDepleteActionMeter(Ekr::f32 dt) noexcept;
     // The speed bonuses of the level: each kill's value with its multiplier.
     struct tSpeedBonus
     {

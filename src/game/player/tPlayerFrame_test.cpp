@@ -5,6 +5,9 @@
 
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelUnit.hpp"
+#include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/tOnlineSession.hpp"
@@ -433,6 +436,74 @@ TEST(PlayerLeaderboardWrites, AFinishedWriteReachesThePlayerOfItsUser)
         EXPECT_EQ(player->mLeaderboardWritesDone[0].fSeconds(), due.fSeconds());
     }
     EXPECT_EQ(Ekr::fLeaderboardWriteCallback(), nullptr);
+}
+
+// A unit of one type and nothing else.
+class tTypedUnit final : public tLevelUnit
+{
+public:
+    explicit tTypedUnit(Ekr::s32 type) : mType(type) {}
+    Ekr::s32 fTeam() const noexcept override { return 0; }
+    Ekr::s32 fUnitType() const noexcept override { return mType; }
+    Ekr::f32 fHitPoints() const noexcept override { return 1.0f; }
+    bool fIsDestroyed() const noexcept override { return false; }
+    void fDealDamage(Ekr::f32, Ekr::s32) override {}
+    void fDestroy() override {}
+    bool fIsBossWithBar() const noexcept override { return false; }
+    void fSetBossWithBar(bool) noexcept override {}
+    Ekr::s32 mType;
+};
+
+// In play the tick counts the play time (in units, and in vehicles for a vehicle) and drains
+// the action meter once its wait is over: at 5 a second a 0.5 s frame adds 2.5, one point goes
+// and 1.5 stays; at most one point a frame, never below 0. A paused scene counts nothing, and
+// the front end drains nothing.
+TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
+{
+    Ekr::tSceneGraph& scene = *mHost.mScene;
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fOnEnterGameplay();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
+    tank->fAcquireLogic(new tTypedUnit(UNIT_TYPE_VEHICLE));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
+    turret->fAcquireLogic(new tTypedUnit(UNIT_TYPE_TURRET));
+    Ekr::f32& points = mPlayer->fControlData().mActionMeter.mPoints;
+    points = 2.0f;
+    mPlayer->fResetActionMeterDepletion();
+    ASSERT_EQ(mPlayer->fActionMeterDepletion(), 8.0f);
+    const tGameSessionStats& stats = mPlayer->fStats();
+
+    mPlayer->fSetCurrentUnitLogic(tank->fLogic());
+    mPlayer->fTick(0.5f);
+    // The pause takes hold at the scene's next step.
+    scene.fSetPauseMask(1);
+    scene.fTick(0.0f);
+    mPlayer->fTick(0.5f);
+    scene.fSetPauseMask(0);
+    scene.fTick(0.0f);
+    EXPECT_EQ(mPlayer->fActionMeterDepletion(), 7.5f);
+    mPlayer->fSetCurrentUnitLogic(turret->fLogic());
+    mPlayer->fTick(7.5f);
+    EXPECT_EQ(mPlayer->fActionMeterDepletion(), 0.0f);
+    EXPECT_EQ(points, 2.0f);
+
+    mPlayer->fSetCurrentUnitLogic(nullptr);
+    const Ekr::f32 expected[][2] = {{1.0f, 1.5f}, {0.0f, 3.0f}, {0.0f, 4.5f}};
+    for (const auto& step : expected)
+    {
+        mPlayer->fTick(0.5f);
+        EXPECT_EQ(points, step[0]);
+        EXPECT_EQ(mPlayer->fActionMeterAccumulator(), step[1]);
+    }
+    mHost.mFrontEnd = true;
+    mPlayer->fTick(0.5f);
+    EXPECT_EQ(mPlayer->fActionMeterAccumulator(), 4.5f);
+
+    // 0.5 + 7.5 + 4 x 0.5 in play; 8 in units, 0.5 of them in the vehicle.
+    EXPECT_EQ(stats.fStat(SessionStatIds::fTotalTime()), 10.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fTimeInUnits()), 8.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fTimeInVehicles()), 0.5f);
+    mPlayer->fOnLeaveGameplay();
 }
 } // namespace
 } // namespace Gav

@@ -20,6 +20,7 @@ Ekr::tDevVarFloat gTinyBatteryValue("Gameplay_Vehicle_TinyBatteryValue", 0.005f)
 Ekr::tDevVarFloat gMoreTimeValue("Gameplay_Player_MoreTimeValue", 5.0f);
 Ekr::tDevVarFloat gLessTimeValue("Gameplay_Player_LessTimeValue", 10.0f);
 Ekr::tDevVarFloat gActionMeterDepletionDelay("Gameplay_ActionMeterDepletionDelay", 8.0f);
+Ekr::tDevVarFloat gActionMeterDepletionPerSecond("Gameplay_ActionMeterDepletionPerSecond", 5.0f);
 
 // The combo counts that have a statistic of their own.
 struct tComboMilestone
@@ -84,8 +85,7 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     if (byCurrentUnit)
     {
         mControl->mActionMeter.mPoints += victim.mActionValue;
-        mActionMeterDepletion = gActionMeterDepletionDelay.mValue;
-        mActionMeterAccumulator = 0.0f;
+        fResetActionMeterDepletion();
     }
 
     bool speedBonus = false;
@@ -231,5 +231,26 @@ void tPlayer::fGiveBarrage(bool fillMeter)
     first.mTimer = 10.0f;
     mSessionStats->fSetComboMeter(2.0f);
     mOverchargeMeterCount = first.mCount;
+}
+void tPlayer::fResetActionMeterDepletion() noexcept
+{
+    mActionMeterAccumulator = 0.0f;
+    mActionMeterDepletion = gActionMeterDepletionDelay.mValue;
+}
+
+void tPlayer::fDepleteActionMeter(Ekr::f32 dt) noexcept
+{
+    if (mActionMeterDepletion > 0.0f)
+    {
+        mActionMeterDepletion -= dt;
+        return;
+    }
+    mActionMeterAccumulator += gActionMeterDepletionPerSecond.mValue * dt;
+    if (mActionMeterAccumulator >= 1.0f)
+    {
+        mActionMeterAccumulator -= 1.0f;
+        Ekr::f32& points = mControl->mActionMeter.mPoints;
+        points = std::max(points - 1.0f, 0.0f);
+    }
 }
 } // namespace Gav
