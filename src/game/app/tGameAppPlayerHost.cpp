@@ -8,6 +8,7 @@
 #include "game/unit/tWeaponBank.hpp"
 #include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -61,8 +62,8 @@ public:
             unit->fTryToUse(mApp.fPlayerIndex(&player));
         }
     }
-    // A unit the player takes or leaves: its id and type. Stations do not say yet whether they
-    // allow the d-pad switch, and turrets keep no overcharge value: none, and 0.
+    // A unit the player takes or leaves: its id, type and first weapon. Stations do not say yet
+    // whether they allow the d-pad switch, and turrets keep no overcharge value: none, and 0.
     tUnitFacts fUnitFacts(const Ekr::tLogic& logic) const override
     {
         tUnitFacts facts;
@@ -70,6 +71,10 @@ public:
         {
             facts.mName = unit->fUnitId();
             facts.mType = unit->fUnitType();
+            if (const tWeapon* const weapon = fFirstWeapon(*unit))
+            {
+                facts.mFirstWeaponId = weapon->fDesc().mWeaponId;
+            }
         }
         return facts;
     }

@@ -73,10 +73,14 @@ TEST(tGameAppPlayerHost, PlayersUseAndSelectTheUnitsOfTheLevel)
     entity->fAcquireLogic(unit);
     const tWeaponDescPtr desc = tWeaponDesc::fCreate();
     desc->mClipSize = desc->mAIClipSize = 10;
+    desc->mWeaponId = Ekr::tStringPtr("rifle");
     tWeapon* const weapon =
         unit->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true);
     ASSERT_NE(weapon, nullptr);
 
+    const tPlayerHost::tUnitFacts facts = fPlayerHost().fUnitFacts(*unit);
+    EXPECT_EQ(facts.mType, unit->fUnitType());
+    EXPECT_EQ(facts.mFirstWeaponId, Ekr::tStringPtr("rifle"));
     fPlayerHost().fUseUnit(*local, *entity);
     EXPECT_EQ(unit->mUsedBy, std::vector<Ekr::s32>{1});
     EXPECT_EQ(fPlayerHost().fFindControllableUnit(Ekr::tStringPtr("tank")), nullptr) << "no level";

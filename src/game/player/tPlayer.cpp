@@ -4,6 +4,7 @@
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelUnit.hpp"
+#include "game/level/tTutorialEvent.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
@@ -375,6 +376,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
     {
         fDepleteActionMeter(dt);
     }
+    fFireTutorialInputEvents();
     mSessionStats->fIncStat(SessionStatIds::fTotalTime(), dt);
     if (mCurrentUnit != nullptr)
     {
@@ -386,6 +388,45 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
         }
     }
     fLaunchOffensiveWaves();
+}
+
+void tPlayer::fFireTutorialInputEvents() const
+{
+    const tPlayerHost& host = fPlayerHost();
+    if (host.fTutorialPlayer() != this)
+    {
+        return;
+    }
+    tPlayerHost::tUnitFacts unit;
+    bool described = false;
+    for (Ekr::u32 profile = 0; profile < tGameController::cProfileCount; ++profile)
+    {
+        for (Ekr::u32 action = 0; action < tGameController::cActionCount; ++action)
+        {
+            if (!mGameController->fButtonDown(profile, action))
+            {
+                continue;
+            }
+            if (!described && mCurrentUnit != nullptr)
+            {
+                unit = host.fUnitFacts(*mCurrentUnit);
+            }
+            described = true;
+            tTutorialEvent event =
+                tTutorialEvent::fConstruct(TUTORIAL_EVENT_INPUT, static_cast<Ekr::s32>(action));
+            event.mControlProfile = static_cast<Ekr::s32>(profile);
+            // An unnamed unit or weapon leaves the event's empty texts.
+            if (!unit.mName.fNull())
+            {
+                event.mCurrentUnitId = unit.mName;
+            }
+            if (!unit.mFirstWeaponId.fNull())
+            {
+                event.mWeaponId = unit.mFirstWeaponId;
+            }
+            host.fFireTutorialEvent(event);
+        }
+    }
 }
 
 void tPlayer::fCameraST(Ekr::f32 dt)

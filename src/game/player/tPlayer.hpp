@@ -144,9 +144,13 @@ public:
     // Every frame: the camera stack, the ear, the statistics; in gameplay also the steps below.
     void fTick(Ekr::f32 dt);
     // The frame of a player in play, unless its scene is paused: a pending lock, the action
-    // meter's drain in a level, the play time (in all, in units and in vehicles) and the
-    // offensive waves.
+    // meter's drain in a level, the tutorial input events, the play time (in all, in units and
+    // in vehicles) and the offensive waves.
     void fTickGameplay(Ekr::f32 dt);
+    // For the host's tutorial player: every action of every controller profile pressed this
+    // frame becomes tutorial event 0 (INPUT) with the action as value, the profile, the
+    // current unit's id and its first weapon's id.
+    void fFireTutorialInputEvents() const;
     void fOnTick(Ekr::f32 dt) { fTick(dt); }
     void fOnLeaveGameplay();
     void fOnLevelEnd();

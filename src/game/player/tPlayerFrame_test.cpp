@@ -7,6 +7,7 @@
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelUnit.hpp"
+#include "game/level/tTutorialEvent.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
@@ -60,6 +61,9 @@ public:
     void fOnCameraPathOver(const Ekr::tStringPtr& name) const override { mPathsOver.push_back(name); }
     bool fIsRoundBased() const override { return mRoundBased; }
     bool fIsVersus() const override { return mVersus; }
+    const tPlayer* fTutorialPlayer() const override { return mTutorialPlayer; }
+    void fFireTutorialEvent(const tTutorialEvent& event) const override { mTutorialEvents.push_back(event); }
+    tUnitFacts fUnitFacts(const Ekr::tLogic&) const override { return mFacts; }
 
     Ekr::tCameraControllerPtr mPath;
     mutable std::vector<Ekr::tStringPtr> mPathsOver;
@@ -69,6 +73,9 @@ public:
     bool mFrontEnd = false;
     bool mPauseMenu = false;
     std::vector<tPlayer*> mPlayers;
+    const tPlayer* mTutorialPlayer = nullptr;
+    mutable std::vector<tTutorialEvent> mTutorialEvents;
+    tUnitFacts mFacts;
 };
 
 // Counts its ticks.
@@ -503,6 +510,53 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     EXPECT_EQ(stats.fStat(SessionStatIds::fTotalTime()), 10.0f);
     EXPECT_EQ(stats.fStat(SessionStatIds::fTimeInUnits()), 8.0f);
     EXPECT_EQ(stats.fStat(SessionStatIds::fTimeInVehicles()), 0.5f);
+    mPlayer->fOnLeaveGameplay();
+}
+
+// The tutorial player's presses of this frame become tutorial input events: the action as value,
+// its controller profile and what the player uses; a held button and another player fire none.
+TEST_F(PlayerFrame, TheTutorialPlayersPressesBecomeTutorialInputEvents)
+{
+    mPad->fSetConnected(true);
+    tGameController& controller = mPlayer->fGameController();
+    controller.fClearGameControlsBindings();
+    controller.fSetGamepadBinding(2, 5, Ekr::GAMEPAD_BUTTON_A);
+    controller.fSetGamepadBinding(4, 69, Ekr::GAMEPAD_BUTTON_A);
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fOnEnterGameplay();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
+    tank->fAcquireLogic(new tTypedUnit(UNIT_TYPE_VEHICLE));
+    mPlayer->fSetCurrentUnitLogic(tank->fLogic());
+    mHost.mFacts.mName = Ekr::tStringPtr("tank");
+    mHost.mFacts.mFirstWeaponId = Ekr::tStringPtr("cannon");
+    const auto press = [this](Ekr::u32 before, Ekr::u32 now)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = before;
+        mPad->fPushState(state);
+        state.mButtons = now;
+        mPad->fPushState(state);
+    };
+
+    press(0, Ekr::GAMEPAD_BUTTON_A);
+    mPlayer->fTick(0.1f);
+    EXPECT_TRUE(mHost.mTutorialEvents.empty()) << "not the tutorial player";
+    mHost.mTutorialPlayer = mPlayer.fGetRawPtr();
+    mPlayer->fTick(0.1f);
+    ASSERT_EQ(mHost.mTutorialEvents.size(), 2u);
+    const Ekr::s32 expected[][2] = {{5, 2}, {69, 4}};
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        const tTutorialEvent& event = mHost.mTutorialEvents[i];
+        EXPECT_EQ(event.mEventId, TUTORIAL_EVENT_INPUT);
+        EXPECT_EQ(event.mEventValue, expected[i][0]);
+        EXPECT_EQ(event.mControlProfile, expected[i][1]);
+        EXPECT_EQ(event.mCurrentUnitId, Ekr::tStringPtr("tank"));
+        EXPECT_EQ(event.mWeaponId, Ekr::tStringPtr("cannon"));
+    }
+    press(Ekr::GAMEPAD_BUTTON_A, Ekr::GAMEPAD_BUTTON_A);
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(mHost.mTutorialEvents.size(), 2u) << "held, not pressed";
     mPlayer->fOnLeaveGameplay();
 }
 } // namespace

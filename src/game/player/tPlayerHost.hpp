@@ -32,6 +32,7 @@ class tUser;
 namespace Gav
 {
 class tPlayer;
+class tTutorialEvent;
 
 class tPlayerHost
 {
@@ -90,10 +91,16 @@ public:
         bool mStationAllowsSwitch = false;
         Ekr::f32 mOvercharge = 0.0f;
         Ekr::f32 mOverchargeKills = 0.0f;
+        // The weapon id of the unit's first weapon; empty without one.
+        Ekr::tStringPtr mFirstWeaponId;
     };
     virtual tUnitFacts fUnitFacts(const Ekr::tLogic&) const { return {}; }
     // The unit's sound source hears whether a player controls it (1) or not (0).
     virtual void fSetUnitControlled(Ekr::tLogic&, Ekr::f32 /*controlled*/) const {}
+    // The player whose inputs become the level's tutorial input events: the primary player.
+    virtual const tPlayer* fTutorialPlayer() const { return fPrimaryPlayer(); }
+    // Hands the tutorial event to the current level (nothing without one).
+    virtual void fFireTutorialEvent(const tTutorialEvent& event) const;
     // The player's selection of the unit began (true) or ended (false).
     virtual void fOnUnitSelection(tPlayer&, Ekr::tEntity&, bool /*selected*/) const {}
     virtual const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const { return nullptr; }

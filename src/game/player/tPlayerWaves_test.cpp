@@ -323,9 +323,9 @@ TEST_F(PlayerWaves, TakingAndLeavingUnitsTellsTheUnitsTheMeterAndTheHud)
     Ekr::tLogic* const mg = turret->fLogic();
     Ekr::tLogic* const wall = plain->fLogic();
     Ekr::tLogic* const jeep = tank->fLogic();
-    mHost.mFacts[mg] = {tStringPtr("mg"), UNIT_TYPE_TURRET, true, 2.0f, 12.0f};
-    mHost.mFacts[wall] = {tStringPtr("wall"), UNIT_TYPE_TURRET, false, 0.0f, 30.0f};
-    mHost.mFacts[jeep] = {tStringPtr("jeep"), UNIT_TYPE_VEHICLE, true, 5.0f, 40.0f};
+    mHost.mFacts[mg] = {tStringPtr("mg"), UNIT_TYPE_TURRET, true, 2.0f, 12.0f, tStringPtr()};
+    mHost.mFacts[wall] = {tStringPtr("wall"), UNIT_TYPE_TURRET, false, 0.0f, 30.0f, tStringPtr()};
+    mHost.mFacts[jeep] = {tStringPtr("jeep"), UNIT_TYPE_VEHICLE, true, 5.0f, 40.0f, tStringPtr()};
     tGameSessionStats& stats = mPlayer->fStats();
     stats.fSetComboUpdatesSuspended(true);
 
