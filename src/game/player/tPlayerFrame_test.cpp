@@ -6,9 +6,9 @@
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelUnit.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/player/SessionStatIds.hpp"
+#include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/tOnlineSession.hpp"
@@ -445,22 +445,6 @@ TEST(PlayerLeaderboardWrites, AFinishedWriteReachesThePlayerOfItsUser)
     EXPECT_EQ(Ekr::fLeaderboardWriteCallback(), nullptr);
 }
 
-// A unit of one type and nothing else.
-class tTypedUnit final : public tLevelUnit
-{
-public:
-    explicit tTypedUnit(Ekr::s32 type) : mType(type) {}
-    Ekr::s32 fTeam() const noexcept override { return 0; }
-    Ekr::s32 fUnitType() const noexcept override { return mType; }
-    Ekr::f32 fHitPoints() const noexcept override { return 1.0f; }
-    bool fIsDestroyed() const noexcept override { return false; }
-    void fDealDamage(Ekr::f32, Ekr::s32) override {}
-    void fDestroy() override {}
-    bool fIsBossWithBar() const noexcept override { return false; }
-    void fSetBossWithBar(bool) noexcept override {}
-    Ekr::s32 mType;
-};
-
 // In play the tick counts the play time (in units, and in vehicles for a vehicle) and drains
 // the action meter once its wait is over: at 5 a second a 0.5 s frame adds 2.5, one point goes
 // and 1.5 stays; at most one point a frame, never below 0. A paused scene counts nothing, and
@@ -471,9 +455,9 @@ TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
     mPlayer->fOnLevelSpawned();
     mPlayer->fOnEnterGameplay();
     const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
-    tank->fAcquireLogic(new tTypedUnit(UNIT_TYPE_VEHICLE));
+    tank->fAcquireLogic(new tFakeUnit(UNIT_TYPE_VEHICLE, 1.0f));
     const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
-    turret->fAcquireLogic(new tTypedUnit(UNIT_TYPE_TURRET));
+    turret->fAcquireLogic(new tFakeUnit(UNIT_TYPE_TURRET, 1.0f));
     Ekr::f32& points = mPlayer->fControlData().mActionMeter.mPoints;
     points = 2.0f;
     mPlayer->fResetActionMeterDepletion();
@@ -525,7 +509,7 @@ TEST_F(PlayerFrame, TheTutorialPlayersPressesBecomeTutorialInputEvents)
     mPlayer->fOnLevelSpawned();
     mPlayer->fOnEnterGameplay();
     const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
-    tank->fAcquireLogic(new tTypedUnit(UNIT_TYPE_VEHICLE));
+    tank->fAcquireLogic(new tFakeUnit(UNIT_TYPE_VEHICLE, 1.0f));
     mPlayer->fSetCurrentUnitLogic(tank->fLogic());
     mHost.mFacts.mName = Ekr::tStringPtr("tank");
     mHost.mFacts.mFirstWeaponId = Ekr::tStringPtr("cannon");

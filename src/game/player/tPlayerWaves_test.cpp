@@ -3,10 +3,9 @@
 #include "LoadedTable.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tLevelUnit.hpp"
-#include "game/player/tPlayerHost.hpp"
-
 #include "game/player/PlayerScript.hpp"
+#include "game/player/tFakeUnit_test.hpp"
+#include "game/player/tPlayerHost.hpp"
 
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
@@ -27,26 +26,10 @@ namespace
 {
 using Ekr::tStringPtr;
 
-// A unit with hit points and nothing else.
-class tPlainUnit final : public tLevelUnit
-{
-public:
-    explicit tPlainUnit(Ekr::f32 hitPoints) : mHitPoints(hitPoints) {}
-    Ekr::s32 fTeam() const noexcept override { return 0; }
-    Ekr::s32 fUnitType() const noexcept override { return 2; }
-    Ekr::f32 fHitPoints() const noexcept override { return mHitPoints; }
-    bool fIsDestroyed() const noexcept override { return mHitPoints <= 0.0f; }
-    void fDealDamage(Ekr::f32, Ekr::s32) override {}
-    void fDestroy() override {}
-    bool fIsBossWithBar() const noexcept override { return false; }
-    void fSetBossWithBar(bool) noexcept override {}
-    Ekr::f32 mHitPoints;
-};
-
 Ekr::tRefCounterPtr<Ekr::tEntity> fUnitEntity(Ekr::f32 hitPoints)
 {
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
-    entity->fAcquireLogic(new tPlainUnit(hitPoints));
+    entity->fAcquireLogic(new tFakeUnit(2, hitPoints));
     return entity;
 }
 
