@@ -53,6 +53,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
       mPerkManager(new tPerkManager(*this)), mGameController(new tGameController(&mControl->mUser))
 {
+    fRegisterDebugCommands();
     mHeroHost.reset(new tPlayerHeroHost(*this));
     mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
     mSessionStats->fSetLongTermStats(&mLongTermStats);

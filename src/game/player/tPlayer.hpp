@@ -455,6 +455,11 @@ public:
     void fCreatePlayerBot();
     tPlayerBot* fPlayerBot() const noexcept { return mBot.fGetRawPtr(); }
 
+    // The debug menu's player commands (tPlayerDebugCommands.cpp), registered with the first
+    // player: money, tokens, barrage, overcharge, action points, the profile's reset and its
+    // game variables, and winning, losing or ending the level.
+    static void fRegisterDebugCommands();
+
     // The player's weak pointers, cleared when it goes.
     Ekr::tLockedList& fWeakList() noexcept { return fWeakPointers(); }
 

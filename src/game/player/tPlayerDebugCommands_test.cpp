@@ -1,0 +1,72 @@
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+class tPrimaryHost final : public tPlayerHost
+{
+public:
+    tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+    tPlayer* mPrimary = nullptr;
+};
+
+void fRunCommand(const char* name)
+{
+    Ekr::tDevVarBase* const variable = Ekr::tDevMenu::fInstance().fFindVariable(name);
+    ASSERT_NE(variable, nullptr) << name;
+    variable->fSetFromText("");
+}
+
+// The debug menu's commands act on the primary player, and on nothing without one: money in and
+// out (3000 less 5000 leaves 0 and counts 5000 spent), purchased tokens, a third of the action
+// meter, the profile's game variables; winning and losing need a level.
+TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
+{
+    tPrimaryHost host;
+    tPlayerHost::fSet(&host);
+    const tPlayerPtr player(new tPlayer);
+    const tGameSessionStats& stats = player->fStats();
+
+    fRunCommand("AAACheats_AddMoney");
+    EXPECT_EQ(player->fMoney(), 0) << "no primary player";
+    host.mPrimary = player.fGetRawPtr();
+    fRunCommand("AAACheats_AddMoney");
+    EXPECT_EQ(player->fMoney(), 10000);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fMoneyEarned()), 10000.0f);
+    player->fSetMoney(3000);
+    fRunCommand("AAACheats_RemoveMoney");
+    EXPECT_EQ(player->fMoney(), 0);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fMoneySpent()), 5000.0f);
+
+    const Ekr::u32 tokens = player->fGetUserProfile()->fTokens();
+    fRunCommand("AAACheats_AddSilverTokens");
+    EXPECT_EQ(player->fGetUserProfile()->fTokens(), tokens + 10000u);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fTokensPurchased()), 10000.0f);
+
+    tPlayerControlData::tActionMeter& meter = player->fControlData().mActionMeter;
+    meter.mMaxPoints = 90.0f;
+    meter.mPoints = 10.0f;
+    fRunCommand("AAACheats_GetAction");
+    EXPECT_EQ(meter.mPoints, 40.0f);
+
+    player->fGetUserProfile()->fSetGameVar(Ekr::tStringPtr("Seen"), 3);
+    fRunCommand("AAACheats_ResetProfileGameVars");
+    EXPECT_EQ(player->fGetUserProfile()->fGameVar(Ekr::tStringPtr("Seen"), -1), -1);
+
+    for (const char* name : {"AAACheats_Win", "AAACheats_Lose", "AAACheats_ForceEndLevel"})
+    {
+        fRunCommand(name);
+    }
+    EXPECT_EQ(player->fMoney(), 0);
+    tPlayerHost::fSet(nullptr);
+}
+} // namespace
+} // namespace Gav
