@@ -1,4 +1,6 @@
+#include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/player/SessionStatIds.hpp"
+#include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
@@ -67,6 +69,68 @@ TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
     }
     EXPECT_EQ(player->fMoney(), 0);
     tPlayerHost::fSet(nullptr);
+}
+
+// In a level: losing destroys the player's team's goal boxes; winning in single play ends the
+// match with team 0 winning, a forced end as one left early; in versus play winning destroys
+// the other teams' goal boxes instead.
+class PlayerDebugLevelCommands : public tLevelLogicTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        tLevelLogic::tHost host = tLevelLogic::fHost();
+        host.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome) { mEnds.emplace_back(reason, outcome); };
+        tLevelLogic::fSetHost(host);
+        mHost.mPrimary = mPlayer.fGetRawPtr();
+        tPlayerHost::fSet(&mHost);
+        mPlayer->fSetTeam(0);
+    }
+    void TearDown() override
+    {
+        tPlayerHost::fSet(nullptr);
+        tLevelLogicTestVm::TearDown();
+    }
+    // A goal box of the team, registered with the level.
+    tFakeUnit& fGoalBox(tLevelLogic& level, Ekr::s32 team)
+    {
+        const auto entity = fMakeEntity("goal");
+        tFakeUnit* const unit = new tFakeUnit(UNIT_TYPE_TOY_BOX, 100.0f, team);
+        entity->fAcquireLogic(unit);
+        EXPECT_TRUE(level.fRegisterGoalBox(entity.fGetRawPtr()));
+        return *unit;
+    }
+
+    tPrimaryHost mHost;
+    tPlayerPtr mPlayer{new tPlayer};
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> mEnds;
+};
+
+TEST_F(PlayerDebugLevelCommands, LosingAndWinningEndTheLevel)
+{
+    tLevelLogic* const level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    tFakeUnit& ours = fGoalBox(*level, 0);
+    tFakeUnit& theirs = fGoalBox(*level, 1);
+    fRunCommand("AAACheats_Lose");
+    EXPECT_TRUE(ours.fIsDestroyed());
+    EXPECT_FALSE(theirs.fIsDestroyed());
+
+    fRunCommand("AAACheats_ForceEndLevel");
+    fRunCommand("AAACheats_Win");
+    EXPECT_EQ(mEnds, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{1, 0}})) << "the first end stands";
+    EXPECT_FALSE(theirs.fIsDestroyed());
+
+    mMode.fAdd(tGameMode::cVersus);
+    tLevelLogic* const versus = fSpawnLevel("versus", "DevLevel()");
+    ASSERT_EQ(tLevelLogic::fCurrent(), versus);
+    tFakeUnit& mine = fGoalBox(*versus, 0);
+    tFakeUnit& enemy = fGoalBox(*versus, 1);
+    fRunCommand("AAACheats_Win");
+    EXPECT_TRUE(enemy.fIsDestroyed());
+    EXPECT_FALSE(mine.fIsDestroyed());
+    EXPECT_EQ(mEnds.size(), 1u);
 }
 } // namespace
 } // namespace Gav
