@@ -654,6 +654,13 @@ void fScriptLockInUnitDirect(tPlayer* player, tUnitLogic* unit)
     player->fLockInUnitDirect(unit != nullptr ? unit->fOwnerEntity() : nullptr);
 }
 
+// The player's index in the application's player list; -1 when it is not in it.
+Ekr::s32 fScriptPlayerIndex(tPlayer* player)
+{
+    const tGameApp* const app = tGameApp::fInstance();
+    return app != nullptr ? app->fPlayerIndex(player) : -1;
+}
+
 // The unit the player uses; null without one.
 tUnitLogic* fScriptCurrentUnit(tPlayer* player)
 {
@@ -689,7 +696,8 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
     // The unit logic sits above the player: the application binds the members that take one.
     player.fFunc("LockInUnit", &fScriptLockInUnit)
         .fFunc("LockInUnitDirect", &fScriptLockInUnitDirect)
-        .fFunc("CurrentUnit", &fScriptCurrentUnit);
+        .fFunc("CurrentUnit", &fScriptCurrentUnit)
+        .fFunc("PlayerIndex", &fScriptPlayerIndex);
     PlayerProfileScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);
 }

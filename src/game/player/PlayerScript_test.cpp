@@ -55,5 +55,40 @@ function Run(p)
     }
     vm.fReset();
 }
+
+// The player's small script members: its HUD layer and flags, the action meter's points and the
+// action menu's lock, and the constant answers.
+TEST(PlayerScript, FlagsTheActionMeterAndConstantAnswers)
+{
+    Ekr::tLogCapture log;
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    {
+        PlayerScript::tPlayerClass player(vm.fVm());
+        PlayerScript::fAddMembers(player);
+        vm.fRootTable().fBind("Player", player);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.SetActionMeterPoints(12.5);
+    p.SetActionMenuIsLockedOpen(1);
+    local answer = p.HudLayerName() == "" ? 1 : 0;
+    answer += p.QuickSwitchDisabled() ? 0 : 10;
+    answer += p.IsNotAllowedToSaveStats() ? 0 : 100;
+    answer += p.UnitLocked(null) ? 0 : 1000;
+    answer += p.DebugEnableMinimap() ? 0 : 10000;
+    return answer + p.CurrentLevelHighScore() * 100000;
+}
+)",
+                                      "small.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 10011111);
+        EXPECT_EQ(subject->fControlData().mActionMeter.mPoints, 12.5f);
+        EXPECT_EQ(subject->fControlData().mActionMenu.mLockedOpen, 1u);
+    }
+    vm.fReset();
+}
 } // namespace
 } // namespace Gav
