@@ -37,6 +37,7 @@
 #include "game/player/tContentList.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include <array>
 #include <string>
 
 namespace Ekr
@@ -655,6 +656,19 @@ public:
     tLobbyInfo& fSecondLobbyInfo() noexcept { return mSessionData->mLobbyInfos[1]; }
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
     const tGamePostEffectManagerPtr& fPostEffects() const noexcept { return mPostEffects; }
+    // The damage post effect of a viewport, as its player sets it: ignored while there are no
+    // post effects or for a viewport without a row. The post effects keep no health effect to
+    // draw it with yet.
+    struct tDamageEffect
+    {
+        bool mOn = false;
+        Ekr::f32 mStrength = 0.0f;
+        Ekr::f32 mIntensity = 0.0f;
+    };
+    void fSetDamageEffect(Ekr::s32 viewport, Ekr::f32 strength, Ekr::f32 intensity) noexcept;
+    void fClearDamageEffect(Ekr::s32 viewport) noexcept;
+    // Off for a viewport without a row.
+    tDamageEffect fDamageEffect(Ekr::s32 viewport) const noexcept;
     const Ekr::tLocalizedString& fProductName() const noexcept { return mProductName; }
     const Ekr::tLocalizedString& fProductVersion() const noexcept { return mProductVersion; }
     Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
@@ -699,6 +713,8 @@ private:
     Ekr::tLocalizedString mProductName;
     Ekr::tLocalizedString mProductVersion;
     tGamePostEffectManagerPtr mPostEffects;
+    static constexpr Ekr::u32 cDamageEffectRows = 4;
+    std::array<tDamageEffect, cDamageEffectRows> mDamageEffects{};
     Ekr::tGrowableArray<tPlayerPtr> mPlayers;
     tPlayerPtr mFrontEndPlayer;
     tPlayerPtr mJoiningPlayer;

@@ -49,6 +49,22 @@ public:
         mApp.fSetListeningMode(listeningMode);
     }
     Ekr::tSceneGraph* fSceneGraph() const override { return mApp.fSceneGraph(); }
+    bool fGoalBoxHealth(Ekr::s32 team, Ekr::f32& health) const override
+    {
+        const tLevelLogicPtr& level = mApp.fCurrentLevel();
+        const tUnitLogic* const box = level ? tUnitLogic::fFromEntity(level->fGoalBoxOfTeam(team)) : nullptr;
+        if (box == nullptr)
+        {
+            return false;
+        }
+        health = box->fHealthPercent();
+        return true;
+    }
+    void fSetDamageEffect(Ekr::s32 viewport, Ekr::f32 strength, Ekr::f32 intensity) const override
+    {
+        mApp.fSetDamageEffect(viewport, strength, intensity);
+    }
+    void fClearDamageEffect(Ekr::s32 viewport) const override { mApp.fClearDamageEffect(viewport); }
     // The units a player locks into and uses are the current level's.
     Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr& name) const override
     {

@@ -175,6 +175,10 @@ Ekr::s32 fCurrentLevelHighScore(tPlayer*)
 {
     return 100;
 }
+void fSetFullScreenOverlayActive(tPlayer* player, bool active)
+{
+    player->fSetDamageEffectDisabled(active);
+}
 Ekr::tDevVarBool gMinimapEnabled("Debug_Minimap_Enable", false);
 bool fDebugEnableMinimap(tPlayer*)
 {
@@ -223,6 +227,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("UnitLocked", &fUnitLocked)
         .fFunc("CurrentLevelHighScore", &fCurrentLevelHighScore)
         .fFunc("DebugEnableMinimap", &fDebugEnableMinimap)
+        .fFunc("SetFullScreenOverlayActive", &fSetFullScreenOverlayActive)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
                &fSetSelectedUnitChangedCallback);

@@ -38,6 +38,9 @@ Ekr::tDevVarBool gGameCamEffects("Renderer_PostEffects_GameCam_Enable", true);
 Ekr::tDevVarBool gPauseCamEffects("Renderer_PostEffects_PauseCam_Enable", true);
 Ekr::tDevVarBool gFilmGrainOverride("Renderer_PostEffects_FilmGrain_OverrideOn", false);
 Ekr::tDevVarBool gFrontEndFilmGrain("FrontEnd_UseFilmGrain", false);
+Ekr::tDevVarBool gDamageOverrideOn("Player_DamageEffect_DamageOverrideOn", false);
+Ekr::tDevVarFloat gDamageOverrideValue("Player_DamageEffect_DamageOverrideValue", 0.0f);
+Ekr::tDevVarFloat gHealthThreshold("Renderer_PostEffects_HealthThreshold", 0.8f);
 
 // The name of a viewport's post-effect sequence: the stem and the viewport's index.
 Ekr::tStringPtr fSequenceName(const char* stem, Ekr::s32 viewportIndex)
@@ -378,6 +381,10 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
         fDepleteActionMeter(dt);
     }
     fFireTutorialInputEvents();
+    if (gDamageOverrideOn)
+    {
+        fUpdateDamageEffect();
+    }
     mSessionStats->fIncStat(SessionStatIds::fTotalTime(), dt);
     if (mCurrentUnit != nullptr)
     {
@@ -389,6 +396,38 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
         }
     }
     fLaunchOffensiveWaves();
+}
+
+Ekr::f32 tPlayer::fUpdateDamageEffect()
+{
+    ++mDamageEffectUpdates;
+    const tPlayerHost& host = fPlayerHost();
+    Ekr::f32 health = 1.0f;
+    if (!fIsLocalUser() || !host.fGoalBoxHealth(mTeam, health))
+    {
+        return 0.0f;
+    }
+    const Ekr::f32 damage = gDamageOverrideOn ? gDamageOverrideValue.mValue : 1.0f - health;
+    const Ekr::f32 threshold = gHealthThreshold.mValue;
+    // A threshold of 1 or more leaves nothing to show (and nothing to divide by).
+    const Ekr::f32 strength =
+        damage > threshold && threshold < 1.0f ? (damage - threshold) / (1.0f - threshold) : 0.0f;
+    const Ekr::s32 viewport = fUserPtr()->fViewportIndex();
+    if (mDamageEffectDisabled != 0)
+    {
+        host.fClearDamageEffect(viewport);
+    }
+    else
+    {
+        host.fSetDamageEffect(viewport, strength, strength * 14.0f + 2.0f);
+    }
+    return strength;
+}
+
+void tPlayer::fSetDamageEffectDisabled(bool disabled)
+{
+    mDamageEffectDisabled = disabled ? 1 : 0;
+    fUpdateDamageEffect();
 }
 
 void tPlayer::fFireTutorialInputEvents() const

@@ -366,6 +366,17 @@ public:
     // An enemy unit of the type reached this player's goal.
     void fOnEnemyReachedGoal(Ekr::s32 unitType);
     Ekr::u32 fDamageEffectUpdates() const noexcept { return mDamageEffectUpdates; }
+    // The screen shows how badly the player's goal is hurt: for a local player whose team has a
+    // goal box, damage d (1 - the box's health, or Player_DamageEffect_DamageOverrideValue while
+    // Player_DamageEffect_DamageOverrideOn) above the threshold t
+    // (Renderer_PostEffects_HealthThreshold) gives the strength (d - t) / (1 - t), else 0; the
+    // viewport's damage effect takes it with the intensity strength x 14 + 2, or is switched off
+    // while the effect is disabled. The strength; 0, changing nothing, without such a box.
+    Ekr::f32 fUpdateDamageEffect();
+    // A full-screen overlay hides the damage effect ("SetFullScreenOverlayActive"); applied at
+    // once.
+    void fSetDamageEffectDisabled(bool disabled);
+    bool fDamageEffectDisabled() const noexcept { return mDamageEffectDisabled != 0; }
 
     // Cameras (tPlayerCameras.cpp) -------------------------------------------------------
     // The view when nothing else gives one: from (0, 15, 120) towards the origin.
@@ -565,7 +576,6 @@ public:
 private:
     void fUnbindUser();
     void fBindUser(Ekr::tUser* user);
-    void fUpdateDamageEffect() noexcept { ++mDamageEffectUpdates; }
 
     Ekr::tScriptObject mScriptInstance;
     Ekr::tScriptObject mSelectedUnitChangedCallback;
@@ -593,6 +603,7 @@ private:
     Ekr::u32 mPathFinished = 0;
     Ekr::tCameraControllerPtr mPathController;
     Ekr::u32 mDamageEffectUpdates = 0;
+    Ekr::u32 mDamageEffectDisabled = 0;
     Ekr::u32 mQuickSwitchDisabled = 0;
     Ekr::u32 mPausedView = 0;
     Ekr::u32 mMenuEventPending = 0;

@@ -14,6 +14,7 @@
 #include "engine/app/tOnlineSession.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,19 @@ public:
     const tPlayer* fTutorialPlayer() const override { return mTutorialPlayer; }
     void fFireTutorialEvent(const tTutorialEvent& event) const override { mTutorialEvents.push_back(event); }
     tUnitFacts fUnitFacts(const Ekr::tLogic&) const override { return mFacts; }
+    bool fGoalBoxHealth(Ekr::s32 team, Ekr::f32& health) const override
+    {
+        health = mGoalHealth;
+        return team == 0 && mGoalHealth >= 0.0f;
+    }
+    void fSetDamageEffect(Ekr::s32 viewport, Ekr::f32 strength, Ekr::f32 intensity) const override
+    {
+        mDamageEffects.push_back({static_cast<Ekr::f32>(viewport), strength, intensity});
+    }
+    void fClearDamageEffect(Ekr::s32 viewport) const override
+    {
+        mDamageEffects.push_back({static_cast<Ekr::f32>(viewport), -1.0f, -1.0f});
+    }
 
     Ekr::tCameraControllerPtr mPath;
     mutable std::vector<Ekr::tStringPtr> mPathsOver;
@@ -76,6 +91,10 @@ public:
     const tPlayer* mTutorialPlayer = nullptr;
     mutable std::vector<tTutorialEvent> mTutorialEvents;
     tUnitFacts mFacts;
+    // No goal box while negative.
+    Ekr::f32 mGoalHealth = -1.0f;
+    // Viewport, strength and intensity; -1 and -1 for switched off.
+    mutable std::vector<std::array<Ekr::f32, 3>> mDamageEffects;
 };
 
 // Counts its ticks.
@@ -542,6 +561,50 @@ TEST_F(PlayerFrame, TheTutorialPlayersPressesBecomeTutorialInputEvents)
     mPlayer->fTick(0.1f);
     EXPECT_EQ(mHost.mTutorialEvents.size(), 2u) << "held, not pressed";
     mPlayer->fOnLeaveGameplay();
+}
+
+// The damage effect follows the player's goal box: with the threshold 0.8, health 1 shows
+// strength 0 (intensity 2), health 0.1 strength 0.5 (intensity 9), health 0 strength 1
+// (intensity 16); disabled it is switched off; the override's damage 0.9 counts from the
+// gameplay tick whatever the health. A player without a goal box or a user changes nothing.
+TEST_F(PlayerFrame, TheDamageEffectFollowsTheGoalBoxsHealth)
+{
+    EXPECT_EQ(mPlayer->fUpdateDamageEffect(), 0.0f) << "no goal box";
+    mPlayer->fSetTeam(0);
+    const struct
+    {
+        Ekr::f32 mHealth;
+        Ekr::f32 mStrength;
+        Ekr::f32 mIntensity;
+    } cases[] = {{1.0f, 0.0f, 2.0f}, {0.1f, 0.5f, 9.0f}, {0.0f, 1.0f, 16.0f}};
+    for (const auto& each : cases)
+    {
+        mHost.mGoalHealth = each.mHealth;
+        EXPECT_NEAR(mPlayer->fUpdateDamageEffect(), each.mStrength, 1e-5f) << each.mHealth;
+        ASSERT_FALSE(mHost.mDamageEffects.empty());
+        EXPECT_EQ(mHost.mDamageEffects.back()[0], 0.0f);
+        EXPECT_NEAR(mHost.mDamageEffects.back()[2], each.mIntensity, 1e-4f) << each.mHealth;
+    }
+    mPlayer->fSetDamageEffectDisabled(true);
+    EXPECT_EQ(mHost.mDamageEffects.back()[1], -1.0f) << "switched off at once";
+    mPlayer->fSetDamageEffectDisabled(false);
+
+    mHost.mGoalHealth = 1.0f;
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fOnEnterGameplay();
+    {
+        const Ekr::tScopedDevVar on("Player_DamageEffect_DamageOverrideOn", "true");
+        const Ekr::tScopedDevVar value("Player_DamageEffect_DamageOverrideValue", "0.9");
+        mPlayer->fTick(0.1f);
+        EXPECT_NEAR(mHost.mDamageEffects.back()[1], 0.5f, 1e-5f);
+    }
+    mPlayer->fOnLeaveGameplay();
+
+    const std::size_t calls = mHost.mDamageEffects.size();
+    const tPlayerPtr remote(new tPlayer);
+    remote->fSetTeam(0);
+    EXPECT_EQ(remote->fUpdateDamageEffect(), 0.0f);
+    EXPECT_EQ(mHost.mDamageEffects.size(), calls);
 }
 } // namespace
 } // namespace Gav

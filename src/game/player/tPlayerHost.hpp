@@ -97,6 +97,13 @@ public:
     virtual tUnitFacts fUnitFacts(const Ekr::tLogic&) const { return {}; }
     // The unit's sound source hears whether a player controls it (1) or not (0).
     virtual void fSetUnitControlled(Ekr::tLogic&, Ekr::f32 /*controlled*/) const {}
+    // The health (0 to 1) of the level's goal box of the team; false without one.
+    virtual bool fGoalBoxHealth(Ekr::s32 /*team*/, Ekr::f32& /*health*/) const { return false; }
+    // The damage post effect of the viewport: on with the strength and intensity, or off.
+    virtual void fSetDamageEffect(Ekr::s32 /*viewport*/, Ekr::f32 /*strength*/, Ekr::f32 /*intensity*/) const
+    {
+    }
+    virtual void fClearDamageEffect(Ekr::s32 /*viewport*/) const {}
     // The player whose inputs become the level's tutorial input events: the primary player.
     virtual const tPlayer* fTutorialPlayer() const { return fPrimaryPlayer(); }
     // Hands the tutorial event to the current level (nothing without one).
