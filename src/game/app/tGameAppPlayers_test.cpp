@@ -316,6 +316,11 @@ TEST_F(tGameAppJoining, AUserJoiningALevelUnderWayEntersItsGameplay)
     ASSERT_EQ(mApp.fLocalPlayerCount(), 2u);
     EXPECT_TRUE(mApp.fPlayer(1)->fInGameplay());
     EXPECT_FALSE(mApp.fPlayer(0)->fInGameplay()) << "nobody else's gameplay changes";
+    // Never spawned in the scene, the late player still leaves the level's play in order.
+    mApp.fPlayer(1)->fTick(1.0f / 60.0f);
+    mApp.fPlayer(1)->fOnLeaveGameplay();
+    mApp.fPlayer(1)->fOnLevelEnd();
+    EXPECT_FALSE(mApp.fPlayer(1)->fInGameplay());
     mApp.fSetLevelActive(false);
 }
 } // namespace
