@@ -695,6 +695,8 @@ private:
     // Hands projectiles and weapon shots their effects, tracers and muzzle flashes
     // (tGameAppProjectileHost.cpp).
     void fInstallProjectileHost();
+    // The waves' spawns reach the players (tGameAppWaveSpawnHost.cpp).
+    void fInstallWaveSpawnHost();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();

@@ -120,7 +120,8 @@ void tGameApp::fInstallUnitHost()
         }
     };
     // Unit effects (death voices, fire, key-frame events) play as game effects at the point.
-    host.mSpawnEffect = [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
+    host.mSpawnEffect =
+        [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
     {
         Ekr::Math::tMat3f transform = at.fGetMatrix();
         transform.fSetTranslation(point);
@@ -134,6 +135,7 @@ void tGameApp::fInstallUnitHost()
     { Ekr::tGameEffects::fInstance().fPlayEffect(logic.fOwnerEntity(), Ekr::tStringPtr(effect)); };
     tHallwayRocketLogic::fSetHost(rocket);
     fInstallProjectileHost();
+    fInstallWaveSpawnHost();
     tWaveDesc::tHost waves;
     waves.mUnitTables = host.mUnitTables;
     tWaveDesc::fSetHost(std::move(waves));

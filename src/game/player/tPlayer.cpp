@@ -556,6 +556,8 @@ void tPlayer::fResetForLevel()
     mTimeSaved = 0.0f;
     mLastKillValue = 0;
     mSpeedBonuses.fDeleteArray();
+    mWaveBonuses.fDeleteArray();
+    mWaveChain = 0;
     mCameraPathEnabled = 1;
     mPausedView = 0;
     mQuickSwitchDisabled = 0;

@@ -269,6 +269,20 @@ public:
         Ekr::s32 mBonus = 0;
     };
     const Ekr::tGrowableArray<tSpeedBonus>& fSpeedBonuses() const noexcept { return mSpeedBonuses; }
+    // The player wiped a wave out alone: SESSION_STATS_WAVE_BONUS + 1, the chain one longer
+    // (SESSION_STATS_WAVE_CHAIN raised to it), the bonus kept with its chain, its value (with
+    // " x" and the chain from a chain of 2) floating over the unit, and the level's score
+    // display grown by chain x value.
+    void fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value);
+    // A wave got away from the player: the chain starts again.
+    void fResetWaveChain() noexcept { mWaveChain = 0; }
+    Ekr::u32 fWaveChain() const noexcept { return mWaveChain; }
+    struct tWaveBonus
+    {
+        Ekr::f32 mValue = 0.0f;
+        Ekr::u32 mChain = 0;
+    };
+    const Ekr::tGrowableArray<tWaveBonus>& fWaveBonuses() const noexcept { return mWaveBonuses; }
     // What the overcharge meter was last told: the combo count it shows, and its resets.
     Ekr::u32 mOverchargeMeterCount = 0;
     Ekr::u32 mOverchargeMeterResets = 0;
@@ -614,6 +628,8 @@ private:
     Ekr::s32 mLastKillValue = 0;
     Ekr::f32 mTimeSaved = 0.0f;
     Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
+    Ekr::tGrowableArray<tWaveBonus> mWaveBonuses;
+    Ekr::u32 mWaveChain = 0;
     Ekr::f32 mActionMeterDepletion = 0.0f;
     Ekr::f32 mActionMeterAccumulator = 0.0f;
     std::vector<tWaveListEntry> mWaveLists;
