@@ -180,6 +180,11 @@ public:
         std::function<bool(Ekr::u32 player)> mMaySaveStats;
         std::function<tLevelScores*(Ekr::u32 player)> mLevelScores;
 
+        // "PushStandardCameras": every player i of the application's list clears its camera
+        // stack and pushes the top-down camera at camera point min(i, count - 1), or at none
+        // when the level has no points.
+        std::function<void(const std::vector<Ekr::tEntity*>& cameraPoints)> mPushStandardCameras;
+
         // The outlets; the level's own recorders stand in for those not given.
         tLevelSound* mSound = nullptr;
         tLevelHud* mHud = nullptr;
@@ -389,6 +394,8 @@ public:
     bool fRegisterCameraPoint(Ekr::tEntity* entity);
     Ekr::u32 fCameraPointCount() const noexcept { return mCameraPoints.fCount(); }
     Ekr::tEntity* fCameraPoint(Ekr::s32 index) const noexcept;
+    // Hands the application the camera points for the players' standard cameras.
+    void fPushStandardCameras() const;
     bool fRegisterCameraBox(Ekr::tEntity* entity);
     bool fRegisterBombDropperBox(Ekr::tEntity* entity);
     bool fRegisterAirSpace(Ekr::tEntity* entity);
