@@ -10,16 +10,28 @@ namespace Gav
 {
 namespace
 {
-// Scripts reach a player's money, tickets, statistics and teams through "Player".
-TEST(PlayerScript, MoneyStatisticsAndTeamsFromScript)
+// A fresh VM with "Player" bound; reset again afterwards.
+class PlayerScriptVm : public ::testing::Test
 {
-    Ekr::tLogCapture log;
-    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
-    vm.fReset();
+protected:
+    void SetUp() override
     {
-        PlayerScript::tPlayerClass player(vm.fVm());
+        mVm.fReset();
+        PlayerScript::tPlayerClass player(mVm.fVm());
         PlayerScript::fAddMembers(player);
-        vm.fRootTable().fBind("Player", player);
+        mVm.fRootTable().fBind("Player", player);
+    }
+    void TearDown() override { mVm.fReset(); }
+
+    Ekr::tLogCapture mLog;
+    Ekr::tScriptVm& mVm = Ekr::tScriptVm::fInstance();
+};
+
+// Scripts reach a player's money, tickets, statistics and teams through "Player".
+TEST_F(PlayerScriptVm, MoneyStatisticsAndTeamsFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
         tGameSessionStats::fExportScriptInterface(vm);
         ASSERT_TRUE(vm.fCompileAndRun(R"(
 function Run(p)
@@ -58,15 +70,10 @@ function Run(p)
 
 // The player's small script members: its HUD layer and flags, the action meter's points and the
 // action menu's lock, and the constant answers.
-TEST(PlayerScript, FlagsTheActionMeterAndConstantAnswers)
+TEST_F(PlayerScriptVm, FlagsTheActionMeterAndConstantAnswers)
 {
-    Ekr::tLogCapture log;
-    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
-    vm.fReset();
+    Ekr::tScriptVm& vm = mVm;
     {
-        PlayerScript::tPlayerClass player(vm.fVm());
-        PlayerScript::fAddMembers(player);
-        vm.fRootTable().fBind("Player", player);
         ASSERT_TRUE(vm.fCompileAndRun(R"(
 function Run(p)
 {
