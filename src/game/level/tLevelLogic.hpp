@@ -41,6 +41,7 @@
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tLevelServices.hpp"
 #include "game/level/tTriggerVolumeSet.hpp"
+#include "game/level/tQuickSaveRecord.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include <functional>
@@ -73,6 +74,8 @@ public:
     static constexpr Ekr::s32 cProgressionPlaying = 1;
     // Map types from the default campaign on are recorded in the profile.
     static constexpr Ekr::s32 cMapTypeCampaign = 7;
+    static constexpr Ekr::s32 cMapTypeHeadToHead = 1;
+    static constexpr Ekr::s32 cMapTypeSurvival = 3;
 
     // Ids of the game flag enumerations the level reads on entities.
     static constexpr Ekr::s32 cEnumTeam = 1;
@@ -330,6 +333,13 @@ public:
     void fSetUIWaveList(const Ekr::tStringPtr& name);
     void fShowWaveListUI(Ekr::s32 index);
     void fOnNoWavesOrEnemiesLeft();
+    // Quick saves and rewind points: the saved value and the wave lists go into the record (in
+    // head-to-head play one entry per wave of every versus list, with its time left; otherwise
+    // one per saveable list of the wave manager, and in survival play the platform price).
+    void fWriteSaveRecord(tQuickSaveRecord& record) const;
+    // A level started from a save: the wave manager's lists take back the list entries, the
+    // versus manager's the versus entries, and in survival play the platform price returns.
+    void fApplySaveRecord(const tQuickSaveRecord& record);
     void fRefreshPlayersWaveHud() noexcept { ++mWaveHudRefreshes; }
     Ekr::u32 fWaveHudRefreshes() const noexcept { return mWaveHudRefreshes; }
     // A trench start whose name holds the trench name (any case; an empty one matches every
