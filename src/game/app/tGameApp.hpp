@@ -697,6 +697,9 @@ private:
     void fInstallProjectileHost();
     // The waves' spawns reach the players (tGameAppWaveSpawnHost.cpp).
     void fInstallWaveSpawnHost();
+    // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
+    // buttons, sounds and charge displays, and the match's mode (tGameAppTurretHost.cpp).
+    void fInstallTurretHost();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();
