@@ -7,6 +7,7 @@
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "game/projectile/tAreaDamageLogic.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
@@ -14,6 +15,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tBankAudioSource.hpp"
+#include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tShotData.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -79,6 +81,16 @@ void tWeaponShots::fInstall(const tHost& host)
         if (tAudioSource* source = fSoundSource(weapon))
         {
             source->fSetAudioParamByName(name, value);
+        }
+    };
+    hooks.mSpawnMuzzleEffect = gHost.mSpawnMuzzleEffect;
+    hooks.mSpawnDamageCarrier = &fSpawnDamageCarrier;
+    hooks.mAttachAreaDamage = &fAttachAreaDamage;
+    hooks.mSetAreaDamageActive = [](tLogic& logic, bool active)
+    {
+        if (tAreaDamageLogic* damage = fLogicCast<tAreaDamageLogic>(&logic))
+        {
+            damage->fSetActive(active);
         }
     };
     tWeapon::fSetShotHooks(std::move(hooks));
@@ -305,6 +317,45 @@ tEntity* tWeaponShots::fEjectShell(tWeapon& weapon, u32 muzzle)
     return casing;
 }
 
+tShotData tWeaponShots::fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc)
+{
+    tEntity* owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
+    tUnitLogic* ownerUnit = owner != nullptr ? tUnitLogic::fFromEntity(owner) : nullptr;
+    tShotData shot(ownerUnit != nullptr ? ownerUnit->fTeam() : 2);
+    shot.mSource.mPlayerWeapon = weapon.fOwnerIsPlayerControlled() ? 1 : 0;
+    shot.mSource.mPlayerMultiplier = weapon.fInstanceParams().mDamageScale;
+    shot.mSource.mDamageMultiplier = ownerUnit != nullptr ? ownerUnit->fOutwardDamageModifier() : 1.0f;
+    shot.mSource.mFinalMultiplier = weapon.fChargeFactor();
+    shot.mSource.mRemote = weapon.fRemoteFire() ? 1 : 0;
+    shot.mSource.mAttacker.fReset(ownerUnit);
+    shot.mDesc = tWeaponDescPtr(&desc);
+    shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
+    shot.mOwnerUnit.fReset(ownerUnit);
+    shot.mOverrides = weapon.fOverrides();
+    shot.mOverridesValid = true;
+    shot.mWeapon = tWeaponPtr(&weapon);
+    return shot;
+}
+
+tEntity* tWeaponShots::fSpawnDamageCarrier(tWeapon& weapon, tEntity& parent)
+{
+    tHitRecord hit;
+    fMakeHitRecord(weapon, weapon.fDesc()).fApplyTo(hit);
+    const tRefCounterPtr<tDamageDealerEntity> carrier = tDamageDealerEntity::fCreate(hit, 0);
+    carrier->fMoveToXForm(parent.fGetMatrix());
+    carrier->fAttachAndSpawn(&parent);
+    return carrier.fGetRawPtr();
+}
+
+tLogic* tWeaponShots::fAttachAreaDamage(tWeapon& weapon, tEntity& volume)
+{
+    tAreaDamageLogic* damage = new tAreaDamageLogic();
+    damage->fSetShotData(fMakeHitRecord(weapon, weapon.fDesc()));
+    damage->fSetActive(false);
+    volume.fAcquireLogic(damage);
+    return damage;
+}
+
 tWeaponDesc& tWeaponShots::fShotDesc(tWeapon& weapon) noexcept
 {
     tWeaponDesc& desc = weapon.fDesc();
@@ -371,21 +422,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
 
     // The damage source of the weapon.
     tEntity* owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
-    tUnitLogic* ownerUnit = owner != nullptr ? tUnitLogic::fFromEntity(owner) : nullptr;
-    tShotData shot(ownerUnit != nullptr ? ownerUnit->fTeam() : 2);
-    shot.mSource.mPlayerWeapon = weapon.fOwnerIsPlayerControlled() ? 1 : 0;
-    shot.mSource.mPlayerMultiplier = weapon.fInstanceParams().mDamageScale;
-    shot.mSource.mDamageMultiplier = ownerUnit != nullptr ? ownerUnit->fOutwardDamageModifier() : 1.0f;
-    shot.mSource.mFinalMultiplier = weapon.fChargeFactor();
-    shot.mSource.mRemote = weapon.fRemoteFire() ? 1 : 0;
-    shot.mSource.mAttacker.fReset(ownerUnit);
-    shot.mDesc = tWeaponDescPtr(&shotDesc);
-    shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
-    shot.mOwnerUnit.fReset(ownerUnit);
-    shot.mOverrides = overrides;
-    shot.mOverridesValid = true;
-    shot.mWeapon = tWeaponPtr(&weapon);
-    projectile->fSetShotData(shot);
+    projectile->fSetShotData(fMakeHitRecord(weapon, shotDesc));
     projectile->fSetLauncher(owner);
 
     // An arcing shot flies its solved arc, every other the launch transform's forward axis.
@@ -409,25 +446,11 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
 
     if (desc.mFirePerMuzzle == 0)
     {
-        if (gHost.mSpawnMuzzleEffect && !suppress)
-        {
-            // The flash (the overcharge one while overcharged, when the descriptor has one) and
-            // the second muzzle effect with it.
-            tFilePathPtr flash = shotDesc.fMuzzleEffectFile(&overrides);
-            if (weapon.fInstanceParams().mOvercharged != 0 && !shotDesc.mOverchargeMuzzleEffectFile.fNull())
-            {
-                flash = shotDesc.mOverchargeMuzzleEffectFile;
-            }
-            for (const tFilePathPtr* effect : {&flash, &shotDesc.mSecondMuzzleEffectFile})
-            {
-                if (!effect->fNull())
-                {
-                    gHost.mSpawnMuzzleEffect(weapon, *effect, transform);
-                }
-            }
-        }
         if (!suppress)
         {
+            // The muzzle's effects, light and recoil: they are the weapon's, so a shot shows
+            // them once (the projectile's own spawn shows no second flash).
+            weapon.fOnShotFired(muzzle, transform);
             weapon.fUseAmmo(1);
             fEjectShell(weapon, muzzle);
             if (!weapon.fFireLoopPlaying() && weapon.fFireSoundDue(muzzle))

@@ -26,6 +26,7 @@ namespace Gav
 {
 class tProjectileLogic;
 class tWeapon;
+struct tShotData;
 class tWeaponDesc;
 struct tScreenTarget;
 
@@ -70,6 +71,14 @@ public:
     // node's enumeration 14 names (5 without); null without scene, node or level.
     static constexpr Ekr::s32 cEnumDebrisType = 14;
     static Ekr::tEntity* fEjectShell(tWeapon& weapon, Ekr::u32 muzzle);
+    // The weapon's damage source with the descriptor: team and attacker of the owning unit,
+    // the player-weapon flag, the multipliers (the player's, the unit's outward one, the
+    // charge factor), the remote flag, the overcharge flag and a copy of the overrides.
+    static tShotData fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc);
+    // A damage carrier below the parent at its placement, carrying the weapon's hit record.
+    static Ekr::tEntity* fSpawnDamageCarrier(tWeapon& weapon, Ekr::tEntity& parent);
+    // An inactive area-damage volume with the weapon's hit record on the entity.
+    static Ekr::tLogic* fAttachAreaDamage(tWeapon& weapon, Ekr::tEntity& volume);
     // The descriptor a shot is made of: a charging weapon's charged descriptor for a full
     // charge (0.999 or more) or when no player with a user holds it, else its own.
     static tWeaponDesc& fShotDesc(tWeapon& weapon) noexcept;

@@ -3,10 +3,16 @@
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/projectile/tBulletLogic.hpp"
 #include "game/unit/tBankAudioSource.hpp"
+#include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
+#include "game/weapon/tLaserBurnWeapon.hpp"
+#include "game/weapon/tLightEffectLogic.hpp"
+
+#include "engine/fx/tFxSystem.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/math/tRandom.hpp"
@@ -529,6 +535,240 @@ TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffec
                                                  "fx\\smoke.ekrml"}));
     mDesc->mMuzzleEffectFile = mDesc->mOverchargeMuzzleEffectFile = mDesc->mSecondMuzzleEffectFile =
         Ekr::tFilePathPtr();
+}
+
+// Effect scenes as the tests spawn them: an entity named by the path holding one effect
+// system; the laser's burn scene holds a box volume 2 units across instead. Each path spawned
+// is recorded.
+std::vector<std::string> gSpawnedScenes;
+Ekr::tEntity* fSpawnEffectScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    gSpawnedScenes.emplace_back(path.fView());
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
+    if (std::string(path.fView()).find("laser_burn") != std::string::npos)
+    {
+        entity->fAddChild(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false));
+    }
+    else
+    {
+        entity->fAddChild(new Ekr::Effects::tFxSystem());
+    }
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+class WeaponMuzzleFx : public WeaponShots
+{
+protected:
+    void SetUp() override
+    {
+        WeaponShots::SetUp();
+        gSpawnedScenes.clear();
+        Ekr::tEntity::tSceneFileSpawning spawning;
+        spawning.mSpawnChildImmediate = &fSpawnEffectScene;
+        Ekr::tEntity::fSetSceneFileSpawning(spawning);
+        // Shots are bullets (or, without them, entities that carry no projectile and so are
+        // no shots); the one-shot muzzle effects are recorded.
+        tWeaponShots::tHost host;
+        host.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+            if (mSpawnBullets)
+            {
+                tBulletLogic* bullet = new tBulletLogic();
+                entity->fAcquireLogic(bullet);
+                fKeep(bullet);
+            }
+            entity->fAttachAndSpawn(&root);
+            return entity.fGetRawPtr();
+        };
+        host.mSpawnMuzzleEffect = [this](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f&)
+        { mOneShots.emplace_back(effect.fView()); };
+        tWeaponShots::fInstall(host);
+        mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr("fx/flash.ekrml");
+        mDesc->mOverchargeMuzzleEffectFile = Ekr::tFilePathPtr("fx/hot.ekrml");
+        mDesc->mSecondMuzzleEffectFile = Ekr::tFilePathPtr("fx/smoke.ekrml");
+    }
+    void TearDown() override
+    {
+        for (const Ekr::tRefCounterPtr<tWeapon>& weapon : mWeapons)
+        {
+            weapon->fOnDelete();
+        }
+        Ekr::tEntity::fSetSceneFileSpawning({});
+        WeaponShots::TearDown();
+    }
+    // A weapon whose muzzles are entities 1 unit apart below the shooter.
+    template <class T = tDirectFireWeapon>
+    T& fWeaponWithMuzzles(u32 count)
+    {
+        tWeaponCreateParams params;
+        params.mOwnerEntity.fReset(mShooter->fOwnerEntity());
+        params.mMuzzleCount = count;
+        params.mBankId = 2;
+        for (u32 m = 0; m < count; ++m)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> muzzle(new Ekr::tEntity());
+            muzzle->fMoveTo(tVec3f(static_cast<f32>(m), 1.0f, 0.0f));
+            muzzle->fAttachAndSpawn(mShooter->fOwnerEntity());
+            params.mMuzzles.emplace_back().mEntity.fReset(muzzle.fGetRawPtr());
+        }
+        T* weapon = new T(*mDesc, params);
+        mWeapons.emplace_back(weapon);
+        return *weapon;
+    }
+    static Ekr::Effects::tFxSystem* fSystem(const tWeapon& weapon, u32 muzzle, bool alternate)
+    {
+        const Ekr::Effects::tFxSystemList* list = weapon.fMuzzleFx(muzzle, alternate);
+        return list != nullptr && list->fCount() == 1 ? (*list)[0] : nullptr;
+    }
+
+    std::vector<std::string> mOneShots;
+};
+
+// A continuous weapon makes its flash and overcharge flash once per muzzle, as children of the
+// muzzle, paused, and restarts the set in use at every shot instead of spawning a flash; its
+// muzzle lights flash with each shot. A plain weapon spawns one-shot flashes and makes no sets
+// of systems it would restart.
+TEST_F(WeaponMuzzleFx, AContinuousWeaponRestartsOnePersistentSetPerMuzzle)
+{
+    mDesc->mContinuousFire = 1;
+    mDesc->mMuzzleLightRange = 3.0f;
+    mDesc->mMuzzleLightTime = 0.5f;
+    tDirectFireWeapon& weapon = fWeaponWithMuzzles(2);
+    tWeaponShots::fFire(weapon, nullptr);
+    tWeaponShots::fFire(weapon, nullptr);
+    EXPECT_EQ(gSpawnedScenes, (std::vector<std::string>{"fx\\flash.ekrml", "fx\\hot.ekrml", "fx\\flash.ekrml",
+                                                        "fx\\hot.ekrml"}))
+        << "made once, not per shot";
+    EXPECT_TRUE(mOneShots.empty());
+    for (u32 m = 0; m < 2; ++m)
+    {
+        Ekr::Effects::tFxSystem* flash = fSystem(weapon, m, false);
+        Ekr::Effects::tFxSystem* hot = fSystem(weapon, m, true);
+        ASSERT_NE(flash, nullptr);
+        ASSERT_NE(hot, nullptr);
+        EXPECT_EQ(flash->fParent()->fParent(), weapon.fMuzzleEntity(m));
+        EXPECT_FALSE(flash->fPaused()) << "restarted by the shot";
+        EXPECT_TRUE(hot->fPaused()) << "not overcharged";
+        const tLightEffectLogic* light = weapon.fMuzzleLight(m);
+        ASSERT_NE(light, nullptr);
+        EXPECT_TRUE(light->fIsOn());
+        EXPECT_FLOAT_EQ(light->fSize(), 3.0f);
+        EXPECT_FLOAT_EQ(light->fCollapseTime(), 0.5f);
+    }
+    fFrame(0.0f); // the lights attach at the scene graph's tick
+    for (u32 m = 0; m < 2; ++m)
+    {
+        EXPECT_EQ(weapon.fMuzzleLight(m)->fOwnerEntity()->fParent(), weapon.fMuzzleEntity(m));
+    }
+    weapon.fInstanceParams().mOvercharged = 1;
+    tWeaponShots::fFire(weapon, nullptr);
+    EXPECT_FALSE(fSystem(weapon, 0, true)->fPaused()) << "the overcharge set while overcharged";
+    EXPECT_EQ(gSpawnedScenes.size(), 4u);
+
+    // A weapon that is not continuous: the one-shot flash and second effect per shot, and its
+    // lights flash; without a light range there is no light.
+    mDesc->mContinuousFire = 0;
+    mDesc->mMuzzleLightRange = 0.0f;
+    tDirectFireWeapon& plain = fWeaponWithMuzzles(1);
+    tWeaponShots::fFire(plain, nullptr);
+    EXPECT_EQ(mOneShots, (std::vector<std::string>{"fx\\flash.ekrml", "fx\\smoke.ekrml"}));
+    EXPECT_EQ(plain.fMuzzleLight(0), nullptr);
+    weapon.fOnDelete();
+    EXPECT_EQ(weapon.fMuzzleFx(0, false), nullptr) << "the sets go with the weapon";
+}
+
+// A per-muzzle-fire weapon keeps its flash running at emission 0 below a damage carrier of its
+// hit record on each muzzle; fire switches the set in use to 1, the end of fire back to 0.
+TEST_F(WeaponMuzzleFx, PerMuzzleFireSwitchesItsEffectBelowADamageCarrier)
+{
+    mDesc->mContinuousFire = 1;
+    mDesc->mFirePerMuzzle = 1;
+    tDirectFireWeapon& weapon = fWeaponWithMuzzles(1);
+    weapon.fMakeMuzzleEffects();
+    Ekr::Effects::tFxSystem* flash = fSystem(weapon, 0, false);
+    Ekr::Effects::tFxSystem* hot = fSystem(weapon, 0, true);
+    ASSERT_NE(flash, nullptr);
+    ASSERT_NE(hot, nullptr);
+    EXPECT_FALSE(flash->fPaused());
+    EXPECT_FLOAT_EQ(flash->fEmissionPercent(), 0.0f);
+    const tDamageDealerEntity* carrier = Ekr::fLogicCast<tDamageDealerEntity>(flash->fParent()->fParent());
+    ASSERT_NE(carrier, nullptr) << "the flash hurts";
+    EXPECT_EQ(carrier->fParent(), weapon.fMuzzleEntity(0));
+    EXPECT_EQ(carrier->fHitRecord().mSource.mTeam, 0) << "the shooter's team";
+    ASSERT_TRUE(weapon.fBeginFire(nullptr, false));
+    EXPECT_FLOAT_EQ(flash->fEmissionPercent(), 1.0f);
+    EXPECT_FLOAT_EQ(hot->fEmissionPercent(), 0.0f);
+    weapon.fEndFire();
+    EXPECT_FLOAT_EQ(flash->fEmissionPercent(), 0.0f);
+    weapon.fInstanceParams().mOvercharged = 1;
+    ASSERT_TRUE(weapon.fBeginFire(nullptr, false));
+    EXPECT_FLOAT_EQ(flash->fEmissionPercent(), 0.0f);
+    EXPECT_FLOAT_EQ(hot->fEmissionPercent(), 1.0f) << "overcharged";
+    weapon.fEndFire();
+    EXPECT_FLOAT_EQ(hot->fEmissionPercent(), 0.0f);
+    EXPECT_TRUE(mOneShots.empty());
+}
+
+// The orbital laser keeps its burn scene below a damage carrier under the level from spawn on;
+// while its muzzle fires the burn stands on the aim point and its area damage hurts the enemy
+// there once a frame; after the fire ends it hurts no more. The burn source posts its start and
+// stop events.
+TEST_F(WeaponMuzzleFx, TheLaserBurnHurtsWhatStandsAtItsPointWhileItFires)
+{
+    mDesc->mWeaponType = 4;
+    mDesc->mContinuousFire = 1;
+    mDesc->mFirePerMuzzle = 1;
+    mDesc->mMuzzleEffectFile = mDesc->mOverchargeMuzzleEffectFile = mDesc->mSecondMuzzleEffectFile =
+        Ekr::tFilePathPtr();
+    mDesc->mMaxRange = 100.0f;
+    mDesc->mMaxPitch = 90.0f;
+    mDesc->mMinPitch = -90.0f;
+    mSpawnBullets = false;
+    tUnitLogic* enemy = fSpawnUnit(tVec3f(0.0f, 0.0f, 20.0f), 1, 100.0f);
+    tUnitLogic* bystander = fSpawnUnit(tVec3f(10.0f, 0.0f, 20.0f), 1, 100.0f);
+    tLaserBurnWeapon& laser = fWeaponWithMuzzles<tLaserBurnWeapon>(1);
+    laser.fOnSpawn();
+    laser.fOnSpawn();
+    EXPECT_EQ(gSpawnedScenes, std::vector<std::string>{"gameplay\\barrage\\laser_burn.ekrml"}) << "once";
+    Ekr::tEntity* burn = laser.fBurnEntity();
+    ASSERT_NE(burn, nullptr);
+    const tDamageDealerEntity* carrier = Ekr::fLogicCast<tDamageDealerEntity>(burn->fParent());
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->fParent(), mLevel.fGetRawPtr());
+    ASSERT_NE(laser.fBurnDamage(), nullptr);
+    ASSERT_NE(laser.fBurnAudio(), nullptr);
+    laser.fSetCurrentTarget(enemy);
+    laser.fSetTriggerHeld(true);
+    laser.fUpdate(0.0f);
+    ASSERT_TRUE(laser.fBeginFire(nullptr, false));
+    EXPECT_TRUE(laser.fBurning());
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        laser.fUpdate(0.1f);
+        fFrame(0.1f);
+    }
+    const tVec3f at = burn->fGetPosition();
+    EXPECT_NEAR(at.x, 0.0f, 0.1f);
+    EXPECT_NEAR(at.z, 20.0f, 0.1f) << "on the enemy's target point";
+    EXPECT_LT(enemy->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(bystander->fHitPoints(), 100.0f) << "10 units off the burn";
+    laser.fEndFire();
+    EXPECT_FALSE(laser.fBurning());
+    fFrame(0.1f); // a hit handed over before the end may still land
+    const f32 after = enemy->fHitPoints();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        laser.fUpdate(0.1f);
+        fFrame(0.1f);
+    }
+    EXPECT_FLOAT_EQ(enemy->fHitPoints(), after);
+    laser.fOnDelete();
+    EXPECT_EQ(laser.fBurnEntity(), nullptr);
+    EXPECT_EQ(laser.fBurnAudio(), nullptr);
 }
 } // namespace
 } // namespace Gav

@@ -85,7 +85,8 @@ public:
     tWeaponPtr fMakeWeapon(tWeaponDesc& desc, const Ekr::tStringPtr& attachName, bool recursive) const;
     void fClearWeapons();
 
-    void fSpawnWeapons() {}
+    // Every weapon's spawn step (the station's refresh).
+    void fSpawnWeapons();
     // Ends every weapon and lets the weapons, the owner, the station and the locks go.
     void fDeleteWeapons();
     // Recomputes what the bank takes from its weapons' descriptors: lock types and count, the

@@ -160,6 +160,8 @@ void tWeapon::fOnDelete()
         light->fSetPersistent(false);
     }
     mSharedLight.fRelease();
+    fDestroyMuzzleEffects();
+    mRecoilTrack.fClear();
     fDeleteBeams();
     mCurrentTarget.fUnlink();
     mCandidateTarget.fUnlink();
@@ -491,6 +493,13 @@ bool tWeapon::fBeginFire(tScreenTarget* target, bool remote)
     {
         mShotPending = 1;
     }
+    if (mDesc->mFirePerMuzzle != 0)
+    {
+        for (u32 m = 0; m < mInstance->mParams.mMuzzleCount; ++m)
+        {
+            fBeginMuzzleFire(m);
+        }
+    }
     return true;
 }
 
@@ -508,6 +517,13 @@ void tWeapon::fEndFire()
     mFiring = 0;
     mRemoteFire = 0;
     mPendingTarget.fRelease();
+    if (mDesc->mFirePerMuzzle != 0 || mContinuous != 0)
+    {
+        for (u32 m = 0; m < mInstance->mParams.mMuzzleCount; ++m)
+        {
+            fEndMuzzleFire(m);
+        }
+    }
     fOnFireStop();
 }
 

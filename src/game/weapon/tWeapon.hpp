@@ -8,9 +8,12 @@
 // Shots, beams and muzzle effects are taken through the shot hooks.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/fx/tFxSystemList.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
+#include "game/weapon/tAnimTrackRef.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tWeaponCreateParams.hpp"
@@ -18,6 +21,7 @@
 #include "game/weapon/tWeaponOverrides.hpp"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Ekr
@@ -66,6 +70,16 @@ struct tWeaponShotHooks
     std::function<void(tWeapon&, Ekr::u32 eventId)> mPostAudioEvent;
     // A game parameter of the weapon's sound source ("PLAYER_CONTROL" as a player takes it).
     std::function<void(tWeapon&, const char* name, Ekr::f32 value)> mSetAudioParam;
+    // A one-shot muzzle effect (flash, overcharge flash, second effect) at the launch
+    // transform of a shot; nothing is shown without it.
+    std::function<void(tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)> mSpawnMuzzleEffect;
+    // A damage carrier below the parent: an entity carrying the weapon's hit record, below
+    // which effects hurt what their area-damage volumes find; null without one.
+    std::function<Ekr::tEntity*(tWeapon&, Ekr::tEntity& parent)> mSpawnDamageCarrier;
+    // Attaches an inactive area-damage volume with the weapon's hit record to the entity (its
+    // shapes mark the volume); null when none was made. The second switches it.
+    std::function<Ekr::tLogic*(tWeapon&, Ekr::tEntity& volume)> mAttachAreaDamage;
+    std::function<void(Ekr::tLogic& areaDamage, bool active)> mSetAreaDamageActive;
 };
 
 class tWeapon : public Ekr::tThreadSafeRefCounter
@@ -105,6 +119,9 @@ public:
     tWeapon& operator=(const tWeapon&) = delete;
 
     // Operations the weapon classes by type replace.
+    // The station spawns its weapons when the unit's weapons change: the recoil track is
+    // looked up on the animated entity; may run again.
+    virtual void fOnSpawn();
     virtual void fOnDelete();
     virtual bool fBeginFire(tScreenTarget* target, bool remote);
     virtual void fEndFire();
@@ -122,6 +139,27 @@ public:
     bool fFireLoopPlaying() const noexcept { return mFireLoopPlaying != 0; }
     void fPostAudioEvent(Ekr::u32 eventId);
     void fSetAudioParam(const char* name, Ekr::f32 value);
+    // Muzzle effects. The persistent sets are made once per weapon (for every muzzle with an
+    // entity: the muzzle flash, and the overcharge flash, as children of the muzzle, paused;
+    // below a damage carrier for a per-muzzle-fire weapon, running at emission 0) with a muzzle
+    // light of the descriptor's colour, range and time where its range is above 0, off.
+    void fMakeMuzzleEffects();
+    bool fMuzzleEffectsMade() const noexcept { return mMuzzleEffectsMade != 0; }
+    // The systems of a muzzle's set (the overcharge set with alternate); null past the muzzles.
+    const Ekr::Effects::tFxSystemList* fMuzzleFx(Ekr::u32 muzzle, bool alternate) const noexcept;
+    // The muzzle light of a muzzle; null without one.
+    tLightEffectLogic* fMuzzleLight(Ekr::u32 muzzle) const noexcept;
+    // After a shot left the muzzle at the transform: the recoil; a continuous weapon resets
+    // and unpauses its persistent set there (the overcharge one while overcharged), any other
+    // shows the one-shot flash and the second muzzle effect; then the muzzle light flashes.
+    void fOnShotFired(Ekr::u32 muzzle, const Ekr::Math::tMat3f& at);
+    // The per-muzzle continuous effect on (emission 1 on the set in use, 0 on the other) and off.
+    virtual void fBeginMuzzleFire(Ekr::u32 muzzle);
+    virtual void fEndMuzzleFire(Ekr::u32 muzzle);
+    // The "Recoil" track with "MuzzleID" and "BankID"; false when it is missing or blocked.
+    bool fPlayRecoil(Ekr::u32 muzzle);
+    const tAnimTrackRef& fRecoilTrack() const noexcept { return mRecoilTrack; }
+    static Ekr::tDevVarBool& fForceImmediateParticleInitVar();
     virtual void fBeginUserControl(tPlayer*) {}
     virtual void fEndUserControl() {}
     // Takes one shot at the target through the shot hook (or just uses its rounds).
@@ -358,7 +396,17 @@ public:
     void fSetSoundEntity(Ekr::tEntity* entity, bool owned = true);
 
 private:
+    struct tMuzzleFx
+    {
+        Ekr::Effects::tFxSystemList mFx;
+        Ekr::Effects::tFxSystemList mFxAlt;
+        tLightEffectHandle mLight;
+    };
+    void fDestroyMuzzleEffects();
     static Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target);
+    std::vector<std::unique_ptr<tMuzzleFx>> mMuzzleFx;
+    Ekr::u8 mMuzzleEffectsMade = 0;
+    tAnimTrackRef mRecoilTrack;
     Ekr::u32 mTracerShots = 0;
     Ekr::tRefCounterPtr<Ekr::tEntity> mSoundEntity;
     tWeaponShotRecord mShotRecord;

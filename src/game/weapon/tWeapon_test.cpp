@@ -9,7 +9,9 @@
 #include "game/weapon/tWeaponDescTable.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tLaserBurnWeapon.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +418,9 @@ TEST(LaserBurnWeapon, TheBurnFollowsAPathAtTenASecondAndStopsAtItsEnd)
 {
     tWeaponDescPtr desc = tWeaponDesc::fCreate();
     desc->mWeaponType = 4;
+    // The laser burns while its muzzle fires.
+    desc->mContinuousFire = 1;
+    desc->mFirePerMuzzle = 1;
     desc->mClipSize = 100;
     desc->mAIClipSize = 100;
     desc->mPoolSize = -1;
@@ -446,6 +451,63 @@ TEST(LaserBurnWeapon, TheBurnFollowsAPathAtTenASecondAndStopsAtItsEnd)
     EXPECT_FALSE(laser.fAIFireOverride());
     EXPECT_EQ(laser.fBurnPoint(), Ekr::Math::tVec3f(0.0f, 0.0f, 35.0f)) << "the last point";
     laser.fOnDelete();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A logic owning an animatable, as an animated turret's does.
+class tAnimatedLogic : public Ekr::tLogic
+{
+public:
+    Ekr::tAnimatable* fAnimatable() override { return &mAnimatable; }
+    Ekr::tAnimatable mAnimatable;
+};
+
+class WeaponRecoil : public Ekr::tScriptTestVm
+{
+};
+
+// A shot plays the "Recoil" state of the animated entity's motion map with the muzzle and the
+// bank; looked up at spawn, it is missing before, on a map without it, and once the logic is
+// gone.
+TEST_F(WeaponRecoil, AShotPlaysTheRecoilStateWithItsMuzzleAndBank)
+{
+    ASSERT_TRUE(fRun("class Moves { function Recoil(p) { ::recoils.append(p.MuzzleID * 10 + p.BankID); } }\n"
+                     "class Still { function Idle(p) {} }\n"
+                     "moves <- Moves(); still <- Still(); recoils <- [];"));
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> animated(new Ekr::tEntity());
+    tAnimatedLogic* logic = new tAnimatedLogic();
+    animated->fAcquireLogic(logic);
+    logic->mAnimatable.fSetMotionMap(fVm().fRootTable().fGetSlot("moves"));
+    tWeaponCreateParams params;
+    params.mAnimatedEntity.fReset(animated.fGetRawPtr());
+    params.mMuzzleCount = 2;
+    params.mBankId = 3;
+    const tWeaponPtr weapon(new tWeapon(*desc, params));
+    EXPECT_FALSE(weapon->fPlayRecoil(0)) << "looked up at spawn";
+    weapon->fOnSpawn();
+    weapon->fOnShotFired(1, Ekr::Math::tMat3f::cIdentity);
+    EXPECT_TRUE(weapon->fPlayRecoil(0));
+    EXPECT_EQ(fEval<int>("recoils.len()"), 2);
+    EXPECT_EQ(fEval<int>("recoils[0]"), 13) << "muzzle 1 of bank 3";
+    EXPECT_EQ(fEval<int>("recoils[1]"), 3);
+
+    logic->mAnimatable.fSetMotionMap(fVm().fRootTable().fGetSlot("still"));
+    EXPECT_FALSE(weapon->fPlayRecoil(0)) << "the map lost the state";
+    weapon->fOnSpawn();
+    EXPECT_FALSE(weapon->fRecoilTrack().fValid());
+    logic->mAnimatable.fSetMotionMap(fVm().fRootTable().fGetSlot("moves"));
+    weapon->fOnSpawn();
+    animated->fAcquireLogic(static_cast<Ekr::tLogic*>(nullptr));
+    EXPECT_TRUE(weapon->fRecoilTrack().fBlocked()) << "the logic is gone";
+    EXPECT_FALSE(weapon->fPlayRecoil(0));
+    EXPECT_EQ(fEval<int>("recoils.len()"), 2);
+    weapon->fOnDelete();
 }
 } // namespace
 } // namespace Gav
