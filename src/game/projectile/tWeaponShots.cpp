@@ -347,6 +347,21 @@ tEntity* tWeaponShots::fSpawnDamageCarrier(tWeapon& weapon, tEntity& parent)
     return carrier.fGetRawPtr();
 }
 
+tRefCounterPtr<tEntity> tWeaponShots::fEffectCarrier(const tShotData& shot)
+{
+    const tWeaponDesc* desc = shot.mDesc.fGetRawPtr();
+    const s32 type = desc != nullptr ? desc->mWeaponType : -1;
+    tWeaponDesc* after = type == 1 || type == 2 ? desc->fAfterEffectDesc(shot.fOverrides()) : nullptr;
+    if (after == nullptr)
+    {
+        return tRefCounterPtr<tEntity>();
+    }
+    tHitRecord hit;
+    shot.fApplyTo(hit);
+    hit.mWeapon = tWeaponDescPtr(after);
+    return tRefCounterPtr<tEntity>(tDamageDealerEntity::fCreate(hit, 0).fGetRawPtr());
+}
+
 tLogic* tWeaponShots::fAttachAreaDamage(tWeapon& weapon, tEntity& volume)
 {
     tAreaDamageLogic* damage = new tAreaDamageLogic();

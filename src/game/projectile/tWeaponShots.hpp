@@ -9,6 +9,7 @@
 // A muzzle stands at its entity where the unit's scene has one, else at the weapon's first
 // muzzle position (the turret entity, else the owning unit's entity).
 
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
@@ -77,6 +78,12 @@ public:
     static tShotData fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc);
     // A damage carrier below the parent at its placement, carrying the weapon's hit record.
     static Ekr::tEntity* fSpawnDamageCarrier(tWeapon& weapon, Ekr::tEntity& parent);
+    // The carrier an effect of the shot plays below (its spawn parent): for the shells of
+    // cannons and mortars (weapon types 1 and 2) an entity carrying the shot's damage source
+    // with the descriptor's after-effect descriptor (the overrides' replacement when they hold
+    // one), so that the effect's area-damage volumes hurt; null for other shots or without an
+    // after-effect descriptor. Not yet attached.
+    static Ekr::tRefCounterPtr<Ekr::tEntity> fEffectCarrier(const tShotData& shot);
     // An inactive area-damage volume with the weapon's hit record on the entity.
     static Ekr::tLogic* fAttachAreaDamage(tWeapon& weapon, Ekr::tEntity& volume);
     // The descriptor a shot is made of: a charging weapon's charged descriptor for a full

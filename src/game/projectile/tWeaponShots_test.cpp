@@ -770,5 +770,57 @@ TEST_F(WeaponMuzzleFx, TheLaserBurnHurtsWhatStandsAtItsPointWhileItFires)
     EXPECT_EQ(laser.fBurnEntity(), nullptr);
     EXPECT_EQ(laser.fBurnAudio(), nullptr);
 }
+
+// The effects of cannon and mortar shells (types 1 and 2) play below a carrier of the shot's
+// damage source with the after-effect descriptor (the overrides' replacement first); other
+// shots, or shells without one, get no carrier.
+TEST(WeaponEffectCarrier, ShellsOfCannonsAndMortarsCarryTheirAfterEffectDescriptor)
+{
+    const tWeaponDescPtr after = tWeaponDesc::fCreate();
+    const tWeaponDescPtr replacement = tWeaponDesc::fCreate();
+    struct tCase
+    {
+        const char* mLabel;
+        s32 mType;
+        bool mAfter;
+        bool mReplaced;
+        const tWeaponDesc* mExpected;
+    };
+    const tCase cases[] = {
+        {"direct fire", 0, true, false, nullptr},
+        {"laser", 4, true, false, nullptr},
+        {"cannon without an after-effect", 1, false, false, nullptr},
+        {"cannon", 1, true, false, after.fGetRawPtr()},
+        {"mortar", 2, true, false, after.fGetRawPtr()},
+        {"mortar with a replacement", 2, true, true, replacement.fGetRawPtr()},
+    };
+    for (const tCase& c : cases)
+    {
+        tWeaponDescPtr desc = tWeaponDesc::fCreate();
+        desc->mWeaponType = c.mType;
+        if (c.mAfter)
+        {
+            desc->mAfterEffectDesc = after;
+        }
+        tShotData shot(1);
+        shot.mDesc = desc;
+        if (c.mReplaced)
+        {
+            shot.mOverrides.mDescOverride = replacement;
+            shot.mOverridesValid = true;
+        }
+        const Ekr::tRefCounterPtr<Ekr::tEntity> carrier = tWeaponShots::fEffectCarrier(shot);
+        const tDamageDealerEntity* dealer = Ekr::fLogicCast<tDamageDealerEntity>(carrier.fGetRawPtr());
+        if (c.mExpected == nullptr)
+        {
+            EXPECT_EQ(carrier.fGetRawPtr(), nullptr) << c.mLabel;
+            continue;
+        }
+        ASSERT_NE(dealer, nullptr) << c.mLabel;
+        EXPECT_EQ(dealer->fHitRecord().mWeapon.fGetRawPtr(), c.mExpected) << c.mLabel;
+        EXPECT_EQ(dealer->fHitRecord().mSource.mTeam, 1) << c.mLabel;
+        EXPECT_TRUE(dealer->fHitRecord().fCounts()) << c.mLabel;
+    }
+}
 } // namespace
 } // namespace Gav
