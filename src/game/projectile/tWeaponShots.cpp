@@ -84,6 +84,7 @@ void tWeaponShots::fInstall(const tHost& host)
         }
     };
     hooks.mSpawnMuzzleEffect = gHost.mSpawnMuzzleEffect;
+    hooks.mSpawnReloadEffect = &fSpawnReloadEffect;
     hooks.mSpawnDamageCarrier = &fSpawnDamageCarrier;
     hooks.mAttachAreaDamage = &fAttachAreaDamage;
     hooks.mSetAreaDamageActive = [](tLogic& logic, bool active)
@@ -191,7 +192,24 @@ void tWeaponShots::fFire(tWeapon& weapon, tScreenTarget* target)
     const tWeaponDesc& desc = weapon.fDesc();
     for (u32 shot = 0; shot < desc.mShotsPerTrigger; ++shot)
     {
-        if (target != nullptr && target->mMuzzleIndex != -1)
+        // A weapon showing its rounds fires them first, each from where it sits, along the
+        // turret heading raised by the barrel's pitch.
+        const s32 loaded = weapon.fShowsRounds() ? weapon.fFirstLoadedRound() : -1;
+        if (loaded >= 0)
+        {
+            const u32 m = static_cast<u32>(loaded);
+            const tVec3f heading = weapon.fTurretHeading();
+            tVec3f side = heading.fCross(cUp);
+            const f32 sideLength = side.fLength();
+            side = sideLength > 1e-6f ? side / sideLength : tVec3f(1.0f, 0.0f, 0.0f);
+            Math::tQuatf raise;
+            raise.fFromAxisAngle(side, weapon.fPitch() * cDegToRad);
+            const tMat3f transform = fLookAlong(raise.fRotate(heading), weapon.fRound(m)->fGetPosition());
+            fLaunchShot(weapon, m, transform, target != nullptr && !target->mEntity.fIsNull() ? target : nullptr,
+                        false);
+            weapon.fTakeRound(m);
+        }
+        else if (target != nullptr && target->mMuzzleIndex != -1)
         {
             fFireMuzzle(weapon, static_cast<u32>(target->mMuzzleIndex), target);
         }
@@ -345,6 +363,27 @@ tEntity* tWeaponShots::fSpawnDamageCarrier(tWeapon& weapon, tEntity& parent)
     carrier->fMoveToXForm(parent.fGetMatrix());
     carrier->fAttachAndSpawn(&parent);
     return carrier.fGetRawPtr();
+}
+
+void tWeaponShots::fSpawnReloadEffect(tWeapon& weapon, s32 muzzle)
+{
+    const tFilePathPtr& file = weapon.fDesc().mReloadEffectFile;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
+    const u32 count = weapon.fInstanceParams().mMuzzleCount;
+    if (file.fNull() || root == nullptr)
+    {
+        return;
+    }
+    const bool every = muzzle < 0 || static_cast<u32>(muzzle) >= count;
+    for (u32 m = every ? 0u : static_cast<u32>(muzzle); m < (every ? count : static_cast<u32>(muzzle) + 1); ++m)
+    {
+        const tEntity* at = weapon.fMuzzleEntity(m);
+        if (tEntity* effect = at != nullptr ? root->fSpawnChildImmediate(file) : nullptr)
+        {
+            effect->fMoveToXForm(at->fGetMatrix());
+        }
+    }
 }
 
 tRefCounterPtr<tEntity> tWeaponShots::fEffectCarrier(const tShotData& shot)

@@ -78,6 +78,9 @@ public:
     static tShotData fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc);
     // A damage carrier below the parent at its placement, carrying the weapon's hit record.
     static Ekr::tEntity* fSpawnDamageCarrier(tWeapon& weapon, Ekr::tEntity& parent);
+    // The descriptor's reload effect below the level root at the muzzle's world transform, at
+    // every muzzle for -1 or any index past the muzzles (script "SpawnReloadEffect").
+    static void fSpawnReloadEffect(tWeapon& weapon, Ekr::s32 muzzle);
     // The carrier an effect of the shot plays below (its spawn parent): for the shells of
     // cannons and mortars (weapon types 1 and 2) an entity carrying the shot's damage source
     // with the descriptor's after-effect descriptor (the overrides' replacement when they hold

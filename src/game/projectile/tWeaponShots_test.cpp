@@ -771,6 +771,35 @@ TEST_F(WeaponMuzzleFx, TheLaserBurnHurtsWhatStandsAtItsPointWhileItFires)
     EXPECT_EQ(laser.fBurnAudio(), nullptr);
 }
 
+// A weapon showing its rounds (one per muzzle) fires them first, one a shot, each from where
+// it sits; a reload plays the reload effect at every muzzle and makes the rounds again.
+TEST_F(WeaponMuzzleFx, AWeaponShowingRoundsFiresThemFirstAndAReloadMakesThemAgain)
+{
+    mDesc->mClipPerMuzzle = 1;
+    mDesc->mProjectileFile = Ekr::tFilePathPtr("fx/round.ekrml");
+    mDesc->mReloadEffectFile = Ekr::tFilePathPtr("fx/reload.ekrml");
+    tDirectFireWeapon& weapon = fWeaponWithMuzzles(2);
+    EXPECT_EQ(gSpawnedScenes, (std::vector<std::string>{"fx\\round.ekrml", "fx\\round.ekrml"}));
+    ASSERT_NE(weapon.fRound(1), nullptr);
+    EXPECT_EQ(weapon.fRound(1)->fParent(), weapon.fMuzzleEntity(1));
+    tWeaponShots::fFire(weapon, nullptr);
+    EXPECT_EQ(weapon.fRound(0), nullptr) << "the first round left";
+    EXPECT_NE(weapon.fRound(1), nullptr) << "one round a shot, not every muzzle";
+    EXPECT_EQ(weapon.fShotRecord().mOrigin, tVec3f(0.0f, 1.0f, 0.0f)) << "from the round of muzzle 0";
+    tWeaponShots::fFire(weapon, nullptr);
+    EXPECT_EQ(weapon.fRound(1), nullptr);
+    EXPECT_EQ(weapon.fShotRecord().mOrigin, tVec3f(1.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(weapon.fFireSoundDue(1)) << "every muzzle's round sounds";
+    EXPECT_EQ(weapon.fFirstLoadedRound(), -1);
+    gSpawnedScenes.clear();
+    weapon.fFinishReload();
+    EXPECT_EQ(gSpawnedScenes, (std::vector<std::string>{"fx\\reload.ekrml", "fx\\reload.ekrml", "fx\\round.ekrml",
+                                                        "fx\\round.ekrml"}));
+    EXPECT_EQ(weapon.fFirstLoadedRound(), 0);
+    mDesc->mClipPerMuzzle = 0;
+    mDesc->mProjectileFile = mDesc->mReloadEffectFile = Ekr::tFilePathPtr();
+}
+
 // The effects of cannon and mortar shells (types 1 and 2) play below a carrier of the shot's
 // damage source with the after-effect descriptor (the overrides' replacement first); other
 // shots, or shells without one, get no carrier.

@@ -53,6 +53,10 @@ tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params) : mDesc(&
     mPool = desc.mPoolSize < 0 ? cUnlimitedPool : static_cast<f32>(desc.mPoolSize);
     mInstance = new tWeaponInstance();
     mInstance->mParams = params;
+    if (fShowsRounds())
+    {
+        fMakeRounds();
+    }
 }
 
 tWeapon::~tWeapon() = default;
@@ -162,6 +166,14 @@ void tWeapon::fOnDelete()
     mSharedLight.fRelease();
     fDestroyMuzzleEffects();
     mRecoilTrack.fClear();
+    for (tRefCounterPtr<tEntity>& round : mRounds)
+    {
+        if (round)
+        {
+            round->fDelete();
+        }
+    }
+    mRounds.clear();
     fDeleteBeams();
     mCurrentTarget.fUnlink();
     mCandidateTarget.fUnlink();
@@ -434,7 +446,7 @@ bool tWeapon::fFireSoundDue(u32 muzzle) const noexcept
     {
         return true;
     }
-    return mDesc->mMuzzleMode == 0 && muzzle == 0;
+    return mDesc->mMuzzleMode == 0 && (muzzle == 0 || fShowsRounds());
 }
 
 void tWeapon::fTakePendingShot()

@@ -134,7 +134,7 @@ public:
     virtual void fOnFireStart();
     virtual void fOnFireStop();
     // Whether a shot from the muzzle plays the fire sound: with one muzzle, in alternate
-    // muzzle mode, or from muzzle 0 in mode 0.
+    // muzzle mode, or in mode 0 from muzzle 0 (from every muzzle for a weapon showing rounds).
     bool fFireSoundDue(Ekr::u32 muzzle) const noexcept;
     bool fFireLoopPlaying() const noexcept { return mFireLoopPlaying != 0; }
     void fPostAudioEvent(Ekr::u32 eventId);
@@ -160,6 +160,20 @@ public:
     bool fPlayRecoil(Ekr::u32 muzzle);
     const tAnimTrackRef& fRecoilTrack() const noexcept { return mRecoilTrack; }
     static Ekr::tDevVarBool& fForceImmediateParticleInitVar();
+    // Visible rounds, for a descriptor that shows them (one per muzzle): fMakeRounds sizes the
+    // list to the muzzles (rounds past them deleted) and spawns the descriptor's projectile
+    // scene as a child of each muzzle whose slot is empty; fRemoveRounds deletes every round
+    // and, when the descriptor shows rounds, makes them again.
+    bool fShowsRounds() const noexcept { return mDesc->mClipPerMuzzle != 0; }
+    void fMakeRounds();
+    void fMakeRound(Ekr::u32 muzzle);
+    void fRemoveRounds();
+    // The round at the muzzle; null for none.
+    Ekr::tEntity* fRound(Ekr::u32 muzzle) const noexcept;
+    // The first muzzle that still holds its round; -1 when none does.
+    Ekr::s32 fFirstLoadedRound() const noexcept;
+    // The round leaves the muzzle: deleted and its slot emptied.
+    void fTakeRound(Ekr::u32 muzzle);
     virtual void fBeginUserControl(tPlayer*) {}
     virtual void fEndUserControl() {}
     // Takes one shot at the target through the shot hook (or just uses its rounds).
@@ -405,6 +419,7 @@ private:
     void fDestroyMuzzleEffects();
     static Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target);
     std::vector<std::unique_ptr<tMuzzleFx>> mMuzzleFx;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mRounds;
     Ekr::u8 mMuzzleEffectsMade = 0;
     tAnimTrackRef mRecoilTrack;
     Ekr::u32 mTracerShots = 0;

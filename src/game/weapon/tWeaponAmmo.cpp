@@ -102,6 +102,11 @@ void tWeapon::fFinishReload()
     }
     mReloading = 0;
     mFireTime = std::min(mFireTime, mDesc->fFireInterval(&mOverrides));
+    fSpawnReloadEffect(-1);
+    if (fShowsRounds())
+    {
+        fRemoveRounds();
+    }
     s64 missing = std::max<s64>(static_cast<s64>(fClipSize(false)) - static_cast<s64>(mAmmo), 0);
     if (!unlimitedPool)
     {

@@ -1,5 +1,6 @@
 // tWeapon's muzzle effects: the persistent flash sets and lights of each muzzle, the effects a
-// shot shows at its muzzle, the per-muzzle continuous effect and the recoil track.
+// shot shows at its muzzle, the per-muzzle continuous effect, the recoil track and the visible
+// rounds.
 
 #include "game/weapon/tWeapon.hpp"
 
@@ -189,6 +190,75 @@ void tWeapon::fEndMuzzleFire(u32 muzzle)
     {
         fSetEmission(mMuzzleFx[muzzle]->mFx, 0.0f);
         fSetEmission(mMuzzleFx[muzzle]->mFxAlt, 0.0f);
+    }
+}
+
+void tWeapon::fMakeRounds()
+{
+    const u32 count = mInstance->mParams.mMuzzleCount;
+    for (size_t i = count; i < mRounds.size(); ++i)
+    {
+        if (mRounds[i])
+        {
+            mRounds[i]->fDelete();
+        }
+    }
+    mRounds.resize(count);
+    for (u32 m = 0; m < count; ++m)
+    {
+        fMakeRound(m);
+    }
+}
+
+void tWeapon::fMakeRound(u32 muzzle)
+{
+    tEntity* at = fMuzzleEntity(muzzle);
+    if (muzzle >= mRounds.size() || mRounds[muzzle] || at == nullptr)
+    {
+        return;
+    }
+    mRounds[muzzle] = tRefCounterPtr<tEntity>(at->fSpawnChildImmediate(mDesc->fProjectileFile(&mOverrides)));
+}
+
+void tWeapon::fRemoveRounds()
+{
+    for (tRefCounterPtr<tEntity>& round : mRounds)
+    {
+        if (round)
+        {
+            round->fDelete();
+            round.fRelease();
+        }
+    }
+    if (fShowsRounds())
+    {
+        fMakeRounds();
+    }
+}
+
+tEntity* tWeapon::fRound(u32 muzzle) const noexcept
+{
+    return muzzle < mRounds.size() ? mRounds[muzzle].fGetRawPtr() : nullptr;
+}
+
+s32 tWeapon::fFirstLoadedRound() const noexcept
+{
+    for (size_t m = 0; m < mRounds.size(); ++m)
+    {
+        if (mRounds[m])
+        {
+            return static_cast<s32>(m);
+        }
+    }
+    return -1;
+}
+
+void tWeapon::fTakeRound(u32 muzzle)
+{
+    if (muzzle < mRounds.size() && mRounds[muzzle])
+    {
+        mRounds[muzzle]->fDelete();
+        mRounds[muzzle].fRelease();
     }
 }
 } // namespace Gav
