@@ -234,8 +234,12 @@ void tWeaponShots::fFireMuzzle(tWeapon& weapon, u32 muzzle, tScreenTarget* targe
 {
     // The shot leaves the muzzle along the turret heading raised by the barrel's pitch; a
     // lock-on weapon's along the muzzle's own axis.
+    // It leaves where the carrier will be.
     const tEntity* entity = weapon.fMuzzleEntity(muzzle);
-    const tVec3f start = entity != nullptr ? entity->fGetPosition() : weapon.fFirstMuzzlePosition();
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    const tSceneGraph* scene = level != nullptr ? level->fSceneGraph() : nullptr;
+    const tVec3f start = (entity != nullptr ? entity->fGetPosition() : weapon.fFirstMuzzlePosition()) +
+                         weapon.fCarrierVelocity() * (scene != nullptr ? scene->fFrameTime() : 0.0f);
     tVec3f direction = weapon.fTurretHeading();
     if (weapon.fDesc().mLockCount != 0 && entity != nullptr)
     {
@@ -329,8 +333,7 @@ tEntity* tWeaponShots::fEjectShell(tWeapon& weapon, u32 muzzle)
     const tUnitLogic::tHost& host = tUnitLogic::fHost();
     const tDebrisSettings* settings =
         host.mDebrisSettings ? host.mDebrisSettings(node->fQueryEnumValue(cEnumDebrisType, 5)) : nullptr;
-    // The weapons keep no carrier velocity yet: a casing leaves a still carrier.
-    tDebrisLogic::fSpawnOn(*casing, root, tVec3f(0.0f, 0.0f, 0.0f), velocity, 0.033333335f,
+    tDebrisLogic::fSpawnOn(*casing, root, weapon.fCarrierVelocity(), velocity, 0.033333335f,
                            settings != nullptr ? *settings : tDebrisSettings());
     return casing;
 }
@@ -483,9 +486,10 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     const f32 speed = shotDesc.fProjectileSpeed(&overrides);
     const tVec3f direction =
         desc.mWeaponType == 1 ? fLaunchDirection(weapon, transform, aimPoint) : transform.fZAxis();
+    const tVec3f velocity = direction * speed + weapon.fCarrierVelocity() * shotDesc.mInheritVelocity;
     projectile->fSetSpeed(speed);
-    projectile->fSetLaunchVelocity(direction * speed);
-    projectile->fSetVelocity(direction * speed);
+    projectile->fSetLaunchVelocity(velocity);
+    projectile->fSetVelocity(velocity);
     projectile->fSetTarget(targetLogic != nullptr ? targetLogic->fOwnerEntity() : nullptr, aimPoint);
     if (shotDesc.mProjectileRadius > 0.0f)
     {
@@ -534,7 +538,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     {
         origin = owner->fGetMatrix().fInverse().fXformPoint(origin);
     }
-    weapon.fSetShotRecord(direction * speed, origin, spawned);
+    weapon.fSetShotRecord(velocity, origin, spawned);
     return projectile;
 }
 } // namespace Gav

@@ -505,6 +505,23 @@ TEST_F(WeaponShots, AShotLeavesItsRecordItsVolleyAndItsPlayersStatistics)
     weapon.fReleasePlayer();
     mDesc->mShotStat = Ekr::tStringPtr();
 }
+// A carried weapon's shot leaves where the carrier will be after the frame and inherits the
+// carrier's velocity by the descriptor's factor: carrier (0, 0, 5), factor 0.5, speed 10 along
+// +z after a frame of 0.1 s: from z = 0.5 at 10 + 2.5.
+TEST_F(WeaponShots, ACarriedShotLeavesAheadAndInheritsTheCarriersVelocity)
+{
+    mDesc->mInheritVelocity = 0.5f;
+    tDirectFireWeapon& weapon = fWeapon(1);
+    weapon.fSetCarrierVelocity(tVec3f(0.0f, 0.0f, 5.0f));
+    fFrame(0.1f);
+    tWeaponShots::fFire(weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 1u);
+    const tWeaponShotRecord& shot = weapon.fShotRecord();
+    EXPECT_NEAR(shot.mOrigin.z, 0.5f, 1e-5f);
+    EXPECT_NEAR(shot.mVelocity.z, 12.5f, 1e-4f);
+    EXPECT_NEAR(mBullets[0]->fVelocity().z, 12.5f, 1e-4f);
+}
+
 // A shot's flash is the descriptor's muzzle flash, the overcharge flash while overcharged,
 // and the second muzzle effect comes with either; a suppressed shot shows none.
 TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffect)

@@ -102,6 +102,14 @@ tWeapon* tWeaponBank::fAddWeapon(tWeaponDesc& desc, const tStringPtr& attachName
     return weapon.fGetRawPtr();
 }
 
+void tWeaponBank::fSetCarrierVelocity(const std::function<Math::tVec3f(const Math::tVec3f& point)>& velocityAt)
+{
+    for (u32 i = 0; i < mWeapons.fCount(); ++i)
+    {
+        mWeapons[i]->fSetCarrierVelocity(velocityAt(mWeapons[i]->fFirstMuzzlePosition()));
+    }
+}
+
 void tWeaponBank::fSpawnWeapons()
 {
     for (u32 i = 0; i < mWeapons.fCount(); ++i)

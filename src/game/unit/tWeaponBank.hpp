@@ -87,6 +87,9 @@ public:
 
     // Every weapon's spawn step (the station's refresh).
     void fSpawnWeapons();
+    // Every weapon takes the carrier's velocity at its first muzzle (a vehicle's turret, each
+    // frame).
+    void fSetCarrierVelocity(const std::function<Ekr::Math::tVec3f(const Ekr::Math::tVec3f& point)>& velocityAt);
     // Ends every weapon and lets the weapons, the owner, the station and the locks go.
     void fDeleteWeapons();
     // Recomputes what the bank takes from its weapons' descriptors: lock types and count, the

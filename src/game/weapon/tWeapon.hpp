@@ -295,6 +295,10 @@ public:
     Ekr::u32 fAdvanceMuzzle() noexcept;
     Ekr::u32 fNextMuzzle() const noexcept { return mNextMuzzle; }
     bool fRemoteFire() const noexcept { return mRemoteFire != 0; }
+    // The velocity of what carries the weapon (its bank passes it every frame): shots leave
+    // where the carrier will be and inherit it by the descriptor's factor; casings take it.
+    void fSetCarrierVelocity(const Ekr::Math::tVec3f& velocity) noexcept { mCarrierVelocity = velocity; }
+    const Ekr::Math::tVec3f& fCarrierVelocity() const noexcept { return mCarrierVelocity; }
     // The target search's retarget timer (searches with the line-of-fire flag wait it out).
     Ekr::f32& fRetargetTimer() noexcept { return mRetargetTimer; }
     Ekr::tLogic* fCandidateTarget() const noexcept { return mCandidateTarget.fGet(); }
@@ -456,6 +460,7 @@ private:
     Ekr::f32 mAimDistance = 1e10f;
     Ekr::Math::tVec3f mAimPoint{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mAimDirection{0.0f, 0.0f, 1.0f};
+    Ekr::Math::tVec3f mCarrierVelocity{0.0f, 0.0f, 0.0f};
     Ekr::f32 mYaw = 0.0f;
     Ekr::f32 mRetargetTimer = 0.0f;
     Ekr::u32 mNextMuzzle = 0;
