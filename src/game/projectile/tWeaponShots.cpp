@@ -351,7 +351,8 @@ tShotData tWeaponShots::fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc)
     shot.mSource.mAttacker.fReset(ownerUnit);
     shot.mDesc = tWeaponDescPtr(&desc);
     shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
-    shot.mOwnerUnit.fReset(ownerUnit);
+    // The owner's entity: the projectiles pass their own shooter by it.
+    shot.mOwnerUnit.fReset(ownerUnit != nullptr ? ownerUnit->fOwnerEntity() : nullptr);
     shot.mOverrides = weapon.fOverrides();
     shot.mOverridesValid = true;
     shot.mWeapon = tWeaponPtr(&weapon);

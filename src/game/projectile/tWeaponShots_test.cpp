@@ -1,6 +1,7 @@
 #include "game/projectile/tWeaponShots.hpp"
 
 #include "game/projectile/ProjectileScene_test.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/projectile/tBulletLogic.hpp"
 #include "game/unit/tBankAudioSource.hpp"
 #include "game/unit/tDamageDealerEntity.hpp"
@@ -217,7 +218,26 @@ TEST_F(WeaponShots, TheDamageSourceCarriesTheTeamTheRemoteFlagAndTheWeapon)
         EXPECT_EQ(bullet->fShotData().mWeapon.fGetRawPtr(), &weapon);
         EXPECT_EQ(bullet->fShotData().mDesc.fGetRawPtr(), mDesc.fGetRawPtr());
         EXPECT_EQ(bullet->fLauncher(), mShooter->fOwnerEntity());
+        EXPECT_EQ(bullet->fShotData().fOwnerEntity(), mShooter->fOwnerEntity()) << "the shooter it passes";
     }
+}
+
+// A shot leaving from inside its shooter's own volume passes the shooter and hits the enemy 5
+// ahead once, for the descriptor's 25.
+TEST_F(WeaponShots, AShotFromInsideItsShooterPassesItAndHitsTheEnemy)
+{
+    mDesc->mProjectileSpeed = 60.0f;
+    mDesc->mProjectileRadius = 1.0f;
+    mDesc->mDifficultyDamage.fill(25.0f);
+    tUnitLogic* enemy = fSpawnUnit(tVec3f(0.0f, 0.0f, 5.0f), 1, 100.0f);
+    tWeapon& weapon = fWeapon(1);
+    tWeaponShots::fFire(weapon, nullptr);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        fFrame(1.0f / 30.0f);
+    }
+    EXPECT_FLOAT_EQ(mShooter->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(enemy->fHitPoints(), 75.0f);
 }
 
 TEST_F(WeaponShots, AShotWithoutAProjectileLogicUsesNoRoundAndLeavesNothing)
@@ -867,6 +887,89 @@ TEST(WeaponEffectCarrier, ShellsOfCannonsAndMortarsCarryTheirAfterEffectDescript
         EXPECT_EQ(dealer->fHitRecord().mSource.mTeam, 1) << c.mLabel;
         EXPECT_TRUE(dealer->fHitRecord().fCounts()) << c.mLabel;
     }
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+// 300 armed units on four workers: their weapons search the level's lists in the co-render
+// step while the main thread fires them (the AI fire tick) and their bullets fly and hit. The
+// tsan build checks that the two sides share nothing; here the fight must hurt both teams.
+class ArmedUnitsOnWorkers : public tProjectileLevelScene
+{
+protected:
+    ArmedUnitsOnWorkers() : tProjectileLevelScene(4) {}
+};
+
+TEST_F(ArmedUnitsOnWorkers, ThreeHundredArmedUnitsFightOnFourWorkers)
+{
+    Ekr::tRandom random(3);
+    tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+    unitHost.mRandom = [&random]() -> Ekr::tRandom& { return random; };
+    tUnitLogic::fSetHost(unitHost);
+    tWeaponShots::tHost host;
+    host.mSpawnProjectile = [](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAcquireLogic(new tBulletLogic());
+        entity->fAttachAndSpawn(&root);
+        return entity.fGetRawPtr();
+    };
+    tWeaponShots::fInstall(host);
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mClipSize = desc->mAIClipSize = 5;
+    desc->mPoolSize = -1;
+    desc->mMaxRange = 30.0f;
+    desc->mMinPitch = -10.0f;
+    desc->mMaxPitch = 10.0f;
+    desc->mProjectileSpeed = 60.0f;
+    desc->mProjectileRadius = 1.0f;
+    desc->mTargetUnitTypes = {static_cast<u32>(UNIT_TYPE_TURRET)};
+    // Two lines of 150 facing each other 20 apart (team 0 along +z, team 1 along -z).
+    std::vector<tUnitLogic*> units;
+    for (u32 i = 0; i < 300; ++i)
+    {
+        const s32 team = static_cast<s32>(i % 2);
+        tUnitLogic* unit = fSpawnUnit(tVec3f(static_cast<f32>(i / 2) * 2.0f, 0.0f, team == 0 ? 0.0f : 20.0f), team,
+                                      1000.0f);
+        ASSERT_EQ(unit->fUnitType(), UNIT_TYPE_TURRET) << "the table's GRUNT";
+        if (team == 1)
+        {
+            Ekr::Math::tMat3f facing = unit->fOwnerEntity()->fGetMatrix();
+            facing.fSetOrientation(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f));
+            unit->fOwnerEntity()->fMoveToXForm(facing);
+        }
+        unit->fSetCreationType(tUnitLogic::cCreationFromGenerator);
+        tWeapon* weapon = unit->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), false);
+        ASSERT_NE(weapon, nullptr);
+        weapon->fSetTriggerHeld(true);
+        units.push_back(unit);
+    }
+    // 5 s: hunters of one unit wait out its rising target cooldown (at most 4 s).
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        fFrame(1.0f / 30.0f);
+        for (tUnitLogic* unit : units)
+        {
+            unit->fAIFireTick();
+        }
+    }
+    u32 hurt[2] = {0, 0};
+    for (const tUnitLogic* unit : units)
+    {
+        hurt[unit->fTeam()] += unit->fHitPoints() < 1000.0f ? 1u : 0u;
+    }
+    EXPECT_GT(hurt[0], 0u);
+    EXPECT_GT(hurt[1], 0u);
+    tWeaponShots::fUninstall();
 }
 } // namespace
 } // namespace Gav
