@@ -8,7 +8,10 @@
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/package/FilePackageEntries.hpp"
+#include "engine/resource/package/tFilePackageResourceProvider.hpp"
 #include "lipwriter/ImageWriter.hpp"
+#include "pakbuild/PackageBuilder.hpp"
 #include "support/BenchSupport.hpp"
 
 #include "support/RatioMain.hpp"
@@ -41,6 +44,7 @@ struct tBenchFiles
                                          {cSmallFile, 1, 1, &Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>});
         fRegisterLoadInPlaceResourceType(
             Rtti::FixedId::tXmlFile, {Rtti::FixedId::tXmlFile, 0, 0, &Rtti::fDescriptorOf<lip::tXmlFile>});
+        std::vector<pak::tSourceFile> packed;
         for (u32 i = 0; i < cSmallCount; ++i)
         {
             lip::ImageWriter writer;
@@ -50,9 +54,13 @@ struct tBenchFiles
             writer.fPathEntry("textures\\unit_" + std::to_string(i % 20) + ".pngb");
             writer.fStringEntry(std::string(200, 'x'));
             const std::string name = "small/f" + std::to_string(i) + ".bin";
-            fWrite("data/" + name, writer.fFinish());
+            const std::vector<u8> bytes = writer.fFinish();
+            fWrite("data/" + name, bytes);
             mSmall.push_back(name);
+            packed.push_back({"packed/" + name, bytes, 0});
         }
+        std::string error;
+        fWrite("data/small.sacb", pak::fBuildPackage(packed, {}, error));
         lip::ImageWriter large;
         large.fRoot<lip::tXmlFile>();
         large.fFileHeader(Rtti::FixedId::tXmlFile, 0);
@@ -103,6 +111,78 @@ void fLoadThroughDepot(const std::vector<std::pair<Rtti::tClassId, std::string>>
     resources.clear();
 }
 
+// The depot with the package of the small files open in its package provider (opened once, as
+// the game mounts its packages at start-up).
+struct tPackedDepot
+{
+    tPackedDepot()
+    {
+        mDepot.fSetBudgetMs(1.0e9f);
+        mPackages = new tFilePackageResourceProvider();
+        mDepot.fAddProvider(tResourceProviderPtr(mPackages.fGetRawPtr()));
+        tRefCounterPtr<tFolderResourceProvider> folder(new tFolderResourceProvider([](std::function<void()>) {}));
+        folder->fSetRoot(tFilePathPtr("data"));
+        mDepot.fAddProvider(tResourceProviderPtr(folder.fGetRawPtr()));
+        fFiles();
+        mPackage = fOpenPackage(mDepot, *mPackages, tFilePathPtr(), tFilePathPtr("small.sacb"));
+        if (!mPackage)
+        {
+            std::abort();
+        }
+    }
+
+    tResourceDepot mDepot;
+    tRefCounterPtr<tFilePackageResourceProvider> mPackages;
+    tFilePackagePtr mPackage;
+};
+
+tPackedDepot& fPackedDepot()
+{
+    static tPackedDepot depot;
+    return depot;
+}
+
+// Loads the packed copies of the small files and unloads them again.
+void fLoadFromPackage(const std::vector<std::pair<Rtti::tClassId, std::string>>& files)
+{
+    tResourceDepot& depot = fPackedDepot().mDepot;
+    std::vector<tResourcePtr> resources;
+    resources.reserve(files.size());
+    for (const auto& [classId, path] : files)
+    {
+        resources.push_back(depot.fQuery({classId, tFilePathPtr("packed/" + path)}));
+        resources.back()->fLoadDefault(nullptr);
+    }
+    for (const tResourcePtr& resource : resources)
+    {
+        resource->fBlockUntilLoaded();
+        if (!resource->fIsLoaded())
+        {
+            std::abort();
+        }
+    }
+    resources.clear();
+    depot.fUpdateLoads();
+}
+
+// The entries' places in the package, from the table the package provider reads.
+std::vector<std::pair<u64, u64>> fPackedRanges()
+{
+    const lip::tFilePackageFile* header = fPackedDepot().mPackage->fHeader();
+    std::vector<std::pair<u64, u64>> ranges;
+    for (const std::string& name : fFiles().mSmall)
+    {
+        const s32 index = header != nullptr ? fFindEntry(*header, tFilePathPtr("packed/" + name)) : -1;
+        if (index < 0)
+        {
+            std::abort();
+        }
+        const lip::tFileHeader& entry = header->mFileHeaders[static_cast<u32>(index)];
+        ranges.emplace_back(entry.mRawFileOffset, entry.mNumRawFileBytes);
+    }
+    return ranges;
+}
+
 // Reads the same files whole with plain read(): into a block of their own each, as the depot
 // does, or (for the large file) into one buffer that is kept from run to run, so that the figure
 // is the reading alone and not the allocation and first touch of 64 MB.
@@ -137,6 +217,22 @@ void fReadWhole(const std::string& path, std::vector<u8>* reused)
         std::free(block);
     }
     ::close(file);
+}
+
+// One pread() of each entry from the open package, into a block of its own each.
+void fReadEntries(int package, const std::vector<std::pair<u64, u64>>& ranges)
+{
+    for (const auto& [offset, size] : ranges)
+    {
+        u8* block = static_cast<u8*>(std::aligned_alloc(16, (static_cast<std::size_t>(size) + 15) & ~15u));
+        if (::pread(package, block, static_cast<std::size_t>(size), static_cast<off_t>(offset)) !=
+            static_cast<ssize_t>(size))
+        {
+            std::abort();
+        }
+        benchmark::DoNotOptimize(block[size - 1]);
+        std::free(block);
+    }
 }
 
 void fLoadWithRead(const std::vector<std::string>& paths)
@@ -187,6 +283,29 @@ void BM_SmallFilesPlainRead(benchmark::State& state)
 }
 BENCHMARK(BM_SmallFilesPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_PackedFilesLoadInPlace(benchmark::State& state)
+{
+    const auto ids = fSmallIds();
+    fLoadFromPackage(ids);
+    for (auto _ : state)
+    {
+        fLoadFromPackage(ids);
+    }
+}
+BENCHMARK(BM_PackedFilesLoadInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PackedFilesPread(benchmark::State& state)
+{
+    const auto ranges = fPackedRanges();
+    const int package = ::open((fFiles().mRoot.mFolder + "/data/small.sacb").c_str(), O_RDONLY);
+    for (auto _ : state)
+    {
+        fReadEntries(package, ranges);
+    }
+    ::close(package);
+}
+BENCHMARK(BM_PackedFilesPread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_LargeFileLoadInPlace(benchmark::State& state)
 {
     fFiles();
@@ -229,6 +348,8 @@ int main(int argc, char** argv)
         argc, argv, "depot / plain read() of the same files",
         {{"1,000 small loose files / read()", "BM_SmallFilesLoadInPlace/real_time",
           "BM_SmallFilesPlainRead/real_time"},
+         {"1,000 small packed files / pread() per entry", "BM_PackedFilesLoadInPlace/real_time",
+          "BM_PackedFilesPread/real_time"},
          {"64 MB loose file / read(), fresh block", "BM_LargeFileLoadInPlace/real_time",
           "BM_LargeFilePlainRead/real_time"},
          {"64 MB loose file / read(), reused buffer", "BM_LargeFileLoadInPlace/real_time",

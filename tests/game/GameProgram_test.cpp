@@ -207,7 +207,7 @@ TEST(GameProgram, ATerminationRequestEndsAStartUpThatWaitsForFiles)
 {
     const tGameTree tree;
     tree.fWrite("slow.ini",
-                "Debug_Resources_SlowLoad_Enable = true\nDebug_Resources_SlowLoad_OpenTimeS = 60\n");
+                "Debug_Resources_SlowLoad_Enable = 1\nDebug_Resources_SlowLoad_OpenTimeS = 60\n");
     tree.fWrite("project.xmlb", cProject);
     const TestSupport::tChildResult result = tree.fRun({}, true);
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;

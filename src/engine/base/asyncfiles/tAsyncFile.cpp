@@ -161,13 +161,13 @@ void tAsyncFile::fOpenOnThread()
         fSetState(cOpenFailed);
         return;
     }
+    mLastWriteTime = opened.mWriteTime;
     if (mWhole.mAlloc == nullptr)
     {
         fSetState(cOpened);
         return;
     }
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
-    mLastWriteTime = opened.mWriteTime;
     const bool read = fReadWholeOnThread();
     mFile.fClose();
     fSetState(read ? cReadDone : cReadFailed);
@@ -195,8 +195,9 @@ bool tAsyncFile::fReadWholeOnThread()
 void tAsyncFile::fReadOnThread()
 {
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
-    const Platform::tFile& file = mParent ? mParent->mFile : mFile;
-    mLastWriteTime = file.fWriteTime();
+    // A part of an opened file (a package entry) carries the time its file had when opened,
+    // which the reader took then: no call to the system for each entry.
+    mLastWriteTime = mParent ? mParent->mLastWriteTime : mFile.fWriteTime();
     fSetState(fStreamRead() ? cReadDone : cReadFailed);
 }
 
@@ -226,12 +227,14 @@ bool tAsyncFile::fStreamRead()
         return false;
     }
 
-    u64 blockStart = rangeStart - rangeStart % cBlock;
+    // Blocks start at the sector the range starts in, not at the block boundary below it: an
+    // entry deep inside a block (a small file in a package) costs its own sectors only.
+    u64 blockStart = rangeStart - rangeStart % cSector;
     u64 consumed = 0;
     u64 written = 0;
     while (consumed < bytesToRead)
     {
-        const u64 skip = rangeStart > blockStart ? rangeStart % cBlock : 0;
+        const u64 skip = rangeStart > blockStart ? rangeStart - blockStart : 0;
         const u64 rest = rangeEnd - blockStart;
         u64 readSize = rest < cBlock ? (rest + cSector - 1) / cSector * cSector : cBlock;
         // No more than the file holds: a read past its end would take one more call to find it.

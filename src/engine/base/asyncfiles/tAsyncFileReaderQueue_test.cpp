@@ -482,6 +482,8 @@ TEST_F(AsyncFileOnDisk, StreamedReadsCopyOrInflateTheSameBytes)
     const std::string packed = fCompress(text);
     fWriteRaw("plain.bin", text);
     fWriteRaw("packed.bin", std::string(100, 'x') + packed);
+    // The same behind a prefix that ends deep inside the first block, off any sector boundary.
+    fWriteRaw("deep.bin", std::string(50001, 'x') + packed);
 
     struct tCase
     {
@@ -496,7 +498,9 @@ TEST_F(AsyncFileOnDisk, StreamedReadsCopyOrInflateTheSameBytes)
         {"plain.bin", 100, 10, 0, text.substr(100, 10)},
         {"plain.bin", 0x10000 - 5, 10, 0, text.substr(0x10000 - 5, 10)},
         {"plain.bin", 70000, 0, 0, text.substr(70000)},
+        {"plain.bin", 40007, 0x10000 + 3000, 0, text.substr(40007, 0x10000 + 3000)},
         {"packed.bin", 100, static_cast<u32>(packed.size()), 1, text},
+        {"deep.bin", 50001, static_cast<u32>(packed.size()), 1, text},
     };
     for (const tCase& at : cases)
     {

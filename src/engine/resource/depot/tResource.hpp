@@ -177,6 +177,8 @@ public:
     tOnLoadComplete& fOnLoadComplete() noexcept { return mOnLoadComplete; }
 
 private:
+    friend class tResourceDepot;
+
     void fStartLoad(tResourceLoader* loader);
     s32 fFinishLoad(s32 result);
     void fDestroyLoader() noexcept;
@@ -191,6 +193,9 @@ private:
     u8 mWithdrawn = 0;
     // Set when the type's load hook accepted the data of the current load.
     u8 mHookAccepted = 0;
+    // Set while the resource stands in one of its depot's load queues (which the depot alone
+    // changes), so that queueing it does not search the queues.
+    u8 mInLoadQueue = 0;
     eLoadFailure mLoadFailure = eLoadFailure::cNone;
     tOnLoadComplete mOnLoadComplete;
     tPriorityChanged mOnPriorityChanged;

@@ -216,14 +216,7 @@ bool tResourceDepot::fFileExists(const tFilePathPtr& path)
 
 bool tResourceDepot::fIsQueued(const tResource& resource) const noexcept
 {
-    for (const tQueue& queue : mQueues)
-    {
-        if (queue.mResources.fFind(const_cast<tResource*>(&resource)) != nullptr)
-        {
-            return true;
-        }
-    }
-    return false;
+    return resource.mInLoadQueue != 0;
 }
 
 void tResourceDepot::fEnqueue(tResource& resource)
@@ -234,13 +227,14 @@ void tResourceDepot::fEnqueue(tResource& resource)
     }
     tQueue& queue = mQueues[resource.fLoadPriority()];
     queue.mResources.fPushBack(&resource);
+    resource.mInLoadQueue = 1;
     ++queue.mQueuedTotal;
 }
 
 bool tResourceDepot::fDequeue(tResource& resource)
 {
     const u32 priority = resource.fLoadPriority();
-    if (priority >= cQueueCount)
+    if (priority >= cQueueCount || resource.mInLoadQueue == 0)
     {
         return false;
     }
@@ -251,6 +245,7 @@ bool tResourceDepot::fDequeue(tResource& resource)
         return false;
     }
     queue.fErase(static_cast<u32>(found - queue.fBegin()));
+    resource.mInLoadQueue = 0;
     return true;
 }
 
@@ -302,6 +297,7 @@ void tResourceDepot::fUpdateLoads()
                         --queue.mWindow;
                     }
                     entries.fEraseOrdered(k);
+                    resource->mInLoadQueue = 0;
                     --k;
                 }
                 changed = true;

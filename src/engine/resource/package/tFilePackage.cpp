@@ -207,9 +207,36 @@ const tResourceLoader* tFilePackageResourceLoader::fIsA(Rtti::tClassId classId) 
 
 void tFilePackageResourceLoader::fInitiateLoad()
 {
-    // The read request is open already.
+    // The read request is open already: its read is queued at once, as a loose file's is, so
+    // that the reader works through every entry asked for while the depot updates its loads a
+    // window at a time. An entry that cannot start here fails on the depot's first update.
     fSetTimeStamp(0);
     tResourceLoader::fInitiateLoad();
+    if (mFile && mFile->fState() == tAsyncFile::cOpened)
+    {
+        fBeginRead();
+    }
+}
+
+bool tFilePackageResourceLoader::fBeginRead()
+{
+    tLoadInPlaceResourceBuffer* buffer = fBuffer();
+    // An empty entry fails as an empty loose file does: a read of 0 bytes means "to the end".
+    if (buffer == nullptr || mRange.mUncompressedSize == 0 || mRange.mUncompressedSize >= 0x100000000ull ||
+        mRange.mRawSize >= 0x100000000ull)
+    {
+        return false;
+    }
+    const u32 bytes = static_cast<u32>(mRange.mUncompressedSize);
+    buffer->fAlloc(bytes, fMakeAllocStamp(__FILE__, __LINE__, bytes));
+    if (buffer->fSize() < bytes)
+    {
+        return false;
+    }
+    mFile->fRead(
+        {buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed},
+        mResource->fLoadPriority());
+    return true;
 }
 
 void tFilePackageResourceLoader::fOnFileOpened()
@@ -218,26 +245,11 @@ void tFilePackageResourceLoader::fOnFileOpened()
     {
         return;
     }
-    tLoadInPlaceResourceBuffer* buffer = fBuffer();
-    // An empty entry fails as an empty loose file does: a read of 0 bytes means "to the end".
-    if (buffer == nullptr || mRange.mUncompressedSize == 0 || mRange.mUncompressedSize >= 0x100000000ull ||
-        mRange.mRawSize >= 0x100000000ull)
+    if (!fBeginRead())
     {
         mFailed = true;
         fOnLoadFailed();
-        return;
     }
-    const u32 bytes = static_cast<u32>(mRange.mUncompressedSize);
-    buffer->fAlloc(bytes, fMakeAllocStamp(__FILE__, __LINE__, bytes));
-    if (buffer->fSize() < bytes)
-    {
-        mFailed = true;
-        fOnLoadFailed();
-        return;
-    }
-    mFile->fRead(
-        {buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed},
-        mResource->fLoadPriority());
 }
 
 void tFilePackageResourceLoader::fOnLoadSucceeded()

@@ -101,6 +101,9 @@ protected:
     void fOnLoadSucceeded() override;
 
 private:
+    // Sizes the buffer and queues the entry's read; false when the entry cannot be read.
+    bool fBeginRead();
+
     tPackageEntryRange mRange;
     u64 mPackageTime;
 };
