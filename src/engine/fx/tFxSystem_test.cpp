@@ -191,15 +191,21 @@ TEST_F(FxSystems, APlacementsLevelOfDetailReachesEveryParticleSystem)
     scene->fClear();
 }
 
+// Two puff systems "a" and "b" (10 a second, 1 s each) and the attractor "Pull" (id 7) over
+// 2 s.
+std::string fTwoPuffsAndAPull()
+{
+    return "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") + "attractor Pull type 0 id 7\n" +
+           lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "1") +
+           lip::fFlatGraph("graphs", "f32", "4") + lip::fFlatGraph("graphs", "v3", "0 3 0");
+}
+
 // The system holds its children weakly: one deleted from the scene reads empty and the system
 // goes on driving the others (the attractor too: its particle systems keep only live ones).
 TEST_F(FxSystems, AChildDeletedFromTheSceneReadsEmptyAndTheRestPlayOn)
 {
     const tResourcePtr file =
-        fEffect("fx\\gone.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") +
-                                     "attractor Pull type 0 id 7\n" + lip::fFlatGraph("graphs", "f32", "1") +
-                                     lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "4") +
-                                     lip::fFlatGraph("graphs", "v3", "0 3 0"));
+        fEffect("fx\\gone.fxb", fTwoPuffsAndAPull());
     ASSERT_TRUE(file && file->fIsLoaded());
     const tRefCounterPtr<tSceneGraph> scene = fScene(0);
     tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
@@ -228,10 +234,7 @@ TEST_F(FxSystems, AChildDeletedFromTheSceneReadsEmptyAndTheRestPlayOn)
 TEST_F(FxSystems, ScriptsFastForwardFadeAndSwitchAttractors)
 {
     const tResourcePtr file =
-        fEffect("fx\\script.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") +
-                                       "attractor Pull type 0 id 7\n" + lip::fFlatGraph("graphs", "f32", "1") +
-                                       lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "4") +
-                                       lip::fFlatGraph("graphs", "v3", "0 3 0"));
+        fEffect("fx\\script.fxb", fTwoPuffsAndAPull());
     ASSERT_TRUE(file && file->fIsLoaded());
     const tRefCounterPtr<tSceneGraph> scene = fScene(0);
     tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
