@@ -165,6 +165,7 @@ void tWeapon::fOnDelete()
     }
     mSharedLight.fRelease();
     fDestroyMuzzleEffects();
+    fChargeEffectsOff();
     mRecoilTrack.fClear();
     for (tRefCounterPtr<tEntity>& round : mRounds)
     {
@@ -348,6 +349,10 @@ void tWeapon::fUpdate(f32 dt)
         {
             fFinishReload();
         }
+    }
+    if (fHasChargeStage() && (!fOwnerIsPlayerControlled() || fIsReloading()))
+    {
+        fStopChargeLoop();
     }
 }
 

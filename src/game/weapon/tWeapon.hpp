@@ -349,7 +349,19 @@ public:
     bool fIsCharged() const noexcept { return mCharge >= mDesc->mChargeThreshold; }
     bool fIsChargedForAutoFire() const noexcept { return mDesc->mFireAtChargeThreshold != 0 && fIsCharged(); }
     void fLockCharge() noexcept { mChargeLocked = 1; }
-    void fResetCharge() noexcept;
+    void fResetCharge();
+    // The charge sounds: the loop starts once while charging and stops with the charge (or
+    // when no player with a user holds the weapon, or it reloads); the fully-charged sound
+    // plays once a charge.
+    static constexpr Ekr::u32 cChargeLoopStartEvent = 0x9b2c162du;
+    static constexpr Ekr::u32 cChargeLoopStopEvent = 0x8c3846d3u;
+    static constexpr Ekr::u32 cFullyChargedEvent = 0x2cd8c60u;
+    void fStartChargeLoop();
+    void fStopChargeLoop();
+    bool fChargeLoopPlaying() const noexcept { return mChargeLoopPlaying != 0; }
+    // The charge effect a muzzle shows: the charging effect while it charges, the charged one
+    // once full (when the descriptor has one); null for none.
+    Ekr::tEntity* fChargeEffect(Ekr::u32 muzzle) const noexcept;
     // The damage factor the charge gives every shot.
     Ekr::f32 fChargeFactor() const noexcept;
 
@@ -421,6 +433,14 @@ private:
         tLightEffectHandle mLight;
     };
     void fDestroyMuzzleEffects();
+    // Charging: the loop sound, the fully-charged sound at a full charge and the charge
+    // effects at the muzzles; off stops the loop and removes every charge effect.
+    void fChargeEffectsOn();
+    void fChargeEffectsOff();
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mChargingFx;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mChargedFx;
+    Ekr::u8 mChargeLoopPlaying = 0;
+    Ekr::u8 mChargedSoundPlayed = 0;
     static Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target);
     std::vector<std::unique_ptr<tMuzzleFx>> mMuzzleFx;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mRounds;

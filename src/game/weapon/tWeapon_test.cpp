@@ -511,3 +511,82 @@ TEST_F(WeaponRecoil, AShotPlaysTheRecoilStateWithItsMuzzleAndBank)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Scenes as charge effects: an entity named by its path below the parent, recorded.
+std::vector<std::string> gChargeScenes;
+Ekr::tEntity* fSpawnChargeScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    gChargeScenes.emplace_back(path.fView());
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+// Charging (rate 2, discharge 4) starts the loop once and shows the charging effect at each
+// muzzle; a full charge plays the fully-charged sound once and swaps to the charged effect;
+// letting go stops the loop and removes the effects, and a reset with no loop playing posts
+// nothing.
+TEST(WeaponCharge, TheChargeSoundsAndEffectsFollowTheCharge)
+{
+    gChargeScenes.clear();
+    Ekr::tEntity::tSceneFileSpawning spawning;
+    spawning.mSpawnChildImmediate = &fSpawnChargeScene;
+    Ekr::tEntity::fSetSceneFileSpawning(spawning);
+    std::vector<Ekr::u32> sounds;
+    tWeaponShotHooks hooks;
+    hooks.mPostAudioEvent = [&sounds](tWeapon&, Ekr::u32 id) { sounds.push_back(id); };
+    tWeapon::fSetShotHooks(hooks);
+
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mChargeRate = 2.0f;
+    desc->mDischargeRate = 4.0f;
+    desc->mChargeThreshold = 0.5f;
+    desc->mChargingEffectFile = Ekr::tFilePathPtr("fx/charging.ekrml");
+    desc->mChargedEffectFile = Ekr::tFilePathPtr("fx/charged.ekrml");
+    const Ekr::tRefCounterPtr<Ekr::tEntity> muzzles[2] = {Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()),
+                                                          Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity())};
+    tWeaponCreateParams params;
+    params.mMuzzleCount = 2;
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& muzzle : muzzles)
+    {
+        params.mMuzzles.emplace_back().mEntity.fReset(muzzle.fGetRawPtr());
+    }
+    const tWeaponPtr weapon(new tWeapon(*desc, params));
+
+    EXPECT_TRUE(weapon->fChargeUp(0.25f)) << "0.5 reaches the threshold";
+    EXPECT_EQ(sounds, std::vector<Ekr::u32>{tWeapon::cChargeLoopStartEvent});
+    EXPECT_EQ(gChargeScenes, (std::vector<std::string>{"fx\\charging.ekrml", "fx\\charging.ekrml"}));
+    ASSERT_NE(weapon->fChargeEffect(1), nullptr);
+    EXPECT_EQ(weapon->fChargeEffect(1)->fParent(), muzzles[1].fGetRawPtr());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> charging(weapon->fChargeEffect(0));
+
+    weapon->fChargeUp(0.25f);
+    weapon->fChargeUp(0.25f);
+    EXPECT_EQ(sounds, (std::vector<Ekr::u32>{tWeapon::cChargeLoopStartEvent, tWeapon::cFullyChargedEvent}))
+        << "once a charge";
+    EXPECT_EQ(gChargeScenes.size(), 4u);
+    EXPECT_EQ(gChargeScenes.back(), "fx\\charged.ekrml");
+    EXPECT_NE(weapon->fChargeEffect(0), charging.fGetRawPtr()) << "the charged effect replaces the charging one";
+    EXPECT_TRUE(charging->fParent() == nullptr || charging->fIsDeletedOrQueued()) << "removed";
+
+    weapon->fDischarge(0.1f);
+    EXPECT_FLOAT_EQ(weapon->fCharge(), 0.6f);
+    EXPECT_EQ(sounds.back(), tWeapon::cChargeLoopStopEvent);
+    EXPECT_EQ(weapon->fChargeEffect(0), nullptr);
+    EXPECT_EQ(weapon->fChargeEffect(1), nullptr);
+    const size_t posted = sounds.size();
+    weapon->fResetCharge();
+    EXPECT_EQ(sounds.size(), posted) << "no loop to stop";
+    weapon->fChargeUp(0.5f);
+    EXPECT_EQ(sounds.size(), posted + 2) << "a new charge: the loop, and the full sound again";
+
+    weapon->fOnDelete();
+    tWeapon::fSetShotHooks({});
+    Ekr::tEntity::fSetSceneFileSpawning({});
+}
+} // namespace
+} // namespace Gav
