@@ -63,28 +63,8 @@ protected:
         mMaterial->mDiffuseMap.fSetPlatformHandle(mTexture.fHandle());
         mMaterial->mDiffuseMap.fSetSampler(cFilterPoint, cAddressModeClamp);
 
-        mVertices = new tGeometryBufferVRamAllocator();
-        mVertices->fAllocate(*mDevice, VertexFormats::fDecal(), 64, tVRamBuffer::cLockable);
-        mIndices = new tIndexBufferVRamAllocator();
-        mIndices->fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 96, 32,
-                            tVRamBuffer::cLockable);
-        // The scene compiler's rectangle of 1 x 1: corners, texture coordinates and winding.
-        const f32 corners[4][4] = {
-            {-0.5f, -0.5f, 0.f, 0.f}, {0.5f, -0.5f, 1.f, 0.f}, {0.5f, 0.5f, 1.f, 1.f}, {-0.5f, 0.5f, 0.f, 1.f}};
-        tDecalRenderVertex vertices[4] = {};
-        for (u32 i = 0; i < 4; ++i)
-        {
-            vertices[i].mP = Math::tVec3f(corners[i][0], 0.f, corners[i][1]);
-            vertices[i].mN = Math::tVec3f(0.f, 1.f, 0.f);
-            vertices[i].mTan = Math::tVec4f(1.f, 0.f, 0.f, 1.f);
-            vertices[i].mUv = Math::tVec2f(corners[i][2], corners[i][3]);
-            vertices[i].mColor = 0xFFFFFFFFu;
-        }
-        const u16 indices[6] = {0, 3, 1, 1, 3, 2};
-        mDecal = new tPathDecalEntity(Math::tAabbf(Math::tVec3f(-0.5f, 0.f, -0.5f), Math::tVec3f(0.5f, 0.f, 0.5f)));
-        ASSERT_TRUE(mDecal->fSetup(indices, 6, vertices, 4, mMaterial.fGetRawPtr(), mVertices.fGetRawPtr(),
-                                   mIndices.fGetRawPtr()));
-        mDecal->fSetDepthBias(-1, 0);
+        fMakeDecal(0xFFFFFFFFu);
+        ASSERT_FALSE(HasFatalFailure());
 
         // Straight down from 5 above, the window 2 x 2 around the origin.
         const tCamera camera(tLens::fOrthographic(0.1f, 10.0f, 2.0f, 2.0f),
@@ -93,6 +73,38 @@ protected:
         mViewport->fSetCamera(camera);
         mCameraMatrices.mWorldToProjection = camera.fWorldToProjection();
         mPass.mCamera = &mCameraMatrices;
+    }
+    // The decal with every vertex in the colour (0xAABBGGRR, as the decal vertex stores it).
+    void fMakeDecal(u32 colour)
+    {
+        mDecal.fRelease();
+        mVertices.fRelease();
+        mIndices.fRelease();
+        mVertices = new tGeometryBufferVRamAllocator();
+        mVertices->fAllocate(*mDevice, VertexFormats::fDecal(), 64, tVRamBuffer::cLockable);
+        mIndices = new tIndexBufferVRamAllocator();
+        mIndices->fAllocate(*mDevice, tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 96, 32,
+                            tVRamBuffer::cLockable);
+        // The scene compiler's rectangle of 1 x 1: corners, texture coordinates and winding.
+        const f32 corners[4][4] = {{-0.5f, -0.5f, 0.f, 0.f},
+                                   {0.5f, -0.5f, 1.f, 0.f},
+                                   {0.5f, 0.5f, 1.f, 1.f},
+                                   {-0.5f, 0.5f, 0.f, 1.f}};
+        tDecalRenderVertex vertices[4] = {};
+        for (u32 i = 0; i < 4; ++i)
+        {
+            vertices[i].mP = Math::tVec3f(corners[i][0], 0.f, corners[i][1]);
+            vertices[i].mN = Math::tVec3f(0.f, 1.f, 0.f);
+            vertices[i].mTan = Math::tVec4f(1.f, 0.f, 0.f, 1.f);
+            vertices[i].mUv = Math::tVec2f(corners[i][2], corners[i][3]);
+            vertices[i].mColor = colour;
+        }
+        const u16 indices[6] = {0, 3, 1, 1, 3, 2};
+        mDecal = new tPathDecalEntity(
+            Math::tAabbf(Math::tVec3f(-0.5f, 0.f, -0.5f), Math::tVec3f(0.5f, 0.f, 0.5f)));
+        ASSERT_TRUE(mDecal->fSetup(indices, 6, vertices, 4, mMaterial.fGetRawPtr(), mVertices.fGetRawPtr(),
+                                   mIndices.fGetRawPtr()));
+        mDecal->fSetDepthBias(-1, 0);
     }
     void TearDown() override
     {
@@ -154,6 +166,27 @@ TEST_F(GlPathDecalEntity, TheDecalShowsItsDiffuseMapInTheColourAndGBufferPasses)
         }
         EXPECT_EQ(fPixel(nullptr, 4, 32), blue);
         EXPECT_EQ(fPixel(nullptr, 32, 60), blue);
+    }
+}
+
+TEST_F(GlPathDecalEntity, TheVertexColourTintsTheColourAndGBufferPassesAlike)
+{
+    // Red 0x40, green 0xFF, blue 0x80: the texel (200, 120, 40) becomes 200 x 64 / 255 = 50.2,
+    // 120 and 40 x 128 / 255 = 20.1.
+    fMakeDecal(0xFF80FF40u);
+    ASSERT_FALSE(HasFatalFailure());
+    const u8 expected[4] = {50, 120, 20, 255};
+    for (const u32 passKind : {0u, 5u, 4u})
+    {
+        SCOPED_TRACE(passKind);
+        mMaterial->mAcceptsLights = passKind != 0 ? 1u : 0u;
+        fDraw(passKind);
+        const std::vector<u8> pixel = fPixel(nullptr, 32, 32);
+        ASSERT_EQ(pixel.size(), 4u);
+        for (u32 c = 0; c < 4; ++c)
+        {
+            EXPECT_NEAR(pixel[c], expected[c], 1) << c;
+        }
     }
 }
 } // namespace

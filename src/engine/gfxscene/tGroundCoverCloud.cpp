@@ -1,9 +1,13 @@
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/drawing/tFileMaterial.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Ekr::Gfx
 {
@@ -178,13 +182,88 @@ void tGroundCoverCloud::fAddTemplate(u32 element, tRenderableEntity& renderable)
     }
     tBatch batch;
     batch.mTemplate = tRefCounterPtr<tRenderableEntity>(&renderable);
+    // Full detail forced: the template's batch is its full-detail one, which a mesh only makes
+    // in its level-of-detail update.
+    renderable.fSetFlags(cFlagFullDetail, true);
+    renderable.fUpdateLod(renderable.fGetMatrix().fTranslation());
+    const tRefCounterPtr<tRenderBatch> drawn = fMakeInstancedBatch(batch, element);
     batch.mInstance = tRefCounterPtr<tRenderableEntity>(
-        new tRenderableEntity(renderable.fRenderBatch().fGetRawPtr(), renderable.fObjectSpaceBox()));
+        new tRenderableEntity(drawn.fGetRawPtr(), renderable.fObjectSpaceBox()));
     batch.mInstance->fSetFlags(tRenderableEntity::cFlagCreation2,
                                (renderable.fFlags() & tRenderableEntity::cFlagCreation2) != 0);
-    mLayers[element].mBatches.push_back(batch);
-    // The next preparation gives the new instance its distance.
+    mLayers[element].mBatches.push_back(std::move(batch));
+    // The next preparation gives the new instance its distance and fills its buffer.
     mDrawDistance = -1.f;
+    mLayers[element].mDirty = true;
+}
+
+tRefCounterPtr<tRenderBatch> tGroundCoverCloud::fMakeInstancedBatch(tBatch& batch, u32 element)
+{
+    const tRefCounterPtr<tRenderBatch> source = batch.mTemplate->fRenderBatch();
+    if (!source)
+    {
+        return {};
+    }
+    tRenderBatchDesc desc = source->fDesc();
+    const tVertexFormatVRam* mesh = desc.mVertexFormat;
+    batch.mFormat = std::make_unique<tVertexFormatVRam>(
+        VertexFormats::fInstanced(mesh != nullptr ? &mesh->fFormat() : nullptr));
+    batch.mInstances = std::make_unique<tGeometryBufferVRam>();
+    batch.mMaterial = tRefCounterPtr<tGroundCoverMaterial>(new tGroundCoverMaterial());
+    tGroundCoverMaterial& material = *batch.mMaterial;
+    const Math::tVec3f origin = fGetMatrix().fTranslation();
+    material.mCentreX = origin.x;
+    material.mCentreZ = origin.z;
+    material.mWidth = mDef.mWorldLengthX;
+    material.mDepth = mDef.mWorldLengthZ;
+    material.mColorFactor = mDef.mElements[element].mColorFactor;
+    material.mWindParameter = mDef.mElements[element].mBendFactor;
+    material.mWrapped = tRefCounterPtr<tFileMaterial>(dynamic_cast<tFileMaterial*>(desc.mMaterial));
+    if (desc.mMaterial != nullptr)
+    {
+        // Filed, blended and culled as the template's material is.
+        material.mRenderState = desc.mMaterial->mRenderState;
+        material.mPassFlags = desc.mMaterial->mPassFlags;
+        material.mBlendMode = desc.mMaterial->mBlendMode;
+        material.mFlags = desc.mMaterial->mFlags;
+    }
+    desc.mMaterial = &material;
+    desc.mVertexFormat = batch.mFormat.get();
+    desc.mInstanceBuffer = batch.mInstances.get();
+    desc.fSetFirstVertexAndSort(desc.fFirstVertex(),
+                                desc.fSortByte() | tRenderBatchDesc::cSortInstanced | cSortGroundCover);
+    return tRenderBatch::fCreate(desc);
+}
+
+void tGroundCoverCloud::fUploadInstances(tBatch& batch, const tLayer& layer)
+{
+    tGeometryBufferVRam* buffer = batch.mInstances.get();
+    const tRefCounterPtr<tDevice>& device = tDevice::fInstance();
+    if (buffer == nullptr || !device)
+    {
+        return;
+    }
+    if (buffer->fNumVerts() != layer.mCapacity &&
+        !buffer->fAllocate(*device, VertexFormats::fInstanceMatrix(), layer.mCapacity,
+                           tVRamBuffer::cLockable | tVRamBuffer::cDynamic))
+    {
+        buffer->fDeallocate();
+        return;
+    }
+    u8* rows = buffer->fLock();
+    if (rows == nullptr)
+    {
+        buffer->fSetNumInstances(0);
+        return;
+    }
+    const u32 count = std::min(static_cast<u32>(layer.mBuffer.size()), buffer->fNumVerts());
+    for (u32 i = 0; i < count; ++i)
+    {
+        std::memcpy(rows + static_cast<std::size_t>(i) * buffer->fStride(), &layer.mBuffer[i],
+                    sizeof(Math::tMat3f));
+    }
+    buffer->fUnlock(0, count);
+    buffer->fSetNumInstances(count);
 }
 
 void tGroundCoverCloud::fBuildCells()
@@ -399,6 +478,10 @@ void tGroundCoverCloud::fPrepareForCamera(const tCamera& camera)
         for (const tCellEntry* entry : layer.mList)
         {
             layer.mBuffer.insert(layer.mBuffer.end(), entry->mWorld.begin(), entry->mWorld.end());
+        }
+        for (tBatch& batch : layer.mBatches)
+        {
+            fUploadInstances(batch, layer);
         }
     }
     mRenderInstances.fSetCount(0);

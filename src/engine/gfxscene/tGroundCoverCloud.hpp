@@ -6,13 +6,18 @@
 // element's scene once as an invisible template, takes every renderable in it, and keeps per
 // element the world matrices of the instances in the cells near the camera: cells are switched
 // on and off as the camera moves, and an element's instance buffer is refilled only when its set
-// of active cells changed. Each template renderable gets one render instance that the renderer
-// draws once per buffered matrix.
+// of active cells changed. Each template renderable gets one render instance whose batch draws
+// the template's geometry once per buffered matrix in one instanced draw: its material wraps the
+// template's in a ground-cover material, its vertex format puts the instance-matrix rows before
+// the template's, and its instance buffer holds the matrices on the device.
 
+#include "engine/gfx/device/tGeometryBufferVRam.hpp"
+#include "engine/gfx/drawing/tGroundCoverMaterial.hpp"
 #include "engine/gfxscene/HeightFieldRecords.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/scene/world/tRenderableGroup.hpp"
 
+#include <memory>
 #include <vector>
 
 namespace Ekr::Gfx
@@ -26,6 +31,10 @@ public:
     // A grid of more cells than this is refused (nothing is built) unless the file's instance
     // lists, which are checked against the image, account for every cell.
     static constexpr u64 cMaxEmptyCells = 1u << 22;
+    // The sort bit the instanced batches carry beside the instancing bit.
+    static constexpr u32 cSortGroundCover = 0x20;
+    // The flag that forces a template to its full detail (a mesh's full-detail flag).
+    static constexpr u32 cFlagFullDetail = tRenderableEntity::cFlagCreation80;
 
     // Process-wide controls, set from the main thread. The split-screen flag and
     // "Renderer_GroundCover_Disable" make every cloud inactive; a distance override of 0 or more
@@ -89,6 +98,12 @@ public:
     u32 fLayerTotal(u32 layer) const noexcept { return mLayers[layer].mTotal; }
     u32 fLayerCapacity(u32 layer) const noexcept { return mLayers[layer].mCapacity; }
     const std::vector<Math::tMat3f>& fLayerBuffer(u32 layer) const noexcept { return mLayers[layer].mBuffer; }
+    // The device buffer of the layer's batch holding its matrices (null for a template without a
+    // render batch).
+    const tGeometryBufferVRam* fInstanceBuffer(u32 layer, u32 batch) const noexcept
+    {
+        return mLayers[layer].mBatches[batch].mInstances.get();
+    }
     u32 fCellCount() const noexcept { return static_cast<u32>(mCells.size()); }
     bool fCellActive(u32 cell) const noexcept { return mCells[cell].mActive; }
     const lip::tGroundCoverCloudDef& fDefinition() const noexcept { return mDef; }
@@ -106,6 +121,12 @@ private:
     };
     struct tBatch
     {
+        // The instance rows followed by the template's format, the matrices drawn and the
+        // material: none for a template without a render batch. Declared first, they outlive
+        // the render instance whose batch names them.
+        std::unique_ptr<tVertexFormatVRam> mFormat;
+        std::unique_ptr<tGeometryBufferVRam> mInstances;
+        tRefCounterPtr<tGroundCoverMaterial> mMaterial;
         tRefCounterPtr<tRenderableEntity> mTemplate;
         tRefCounterPtr<tRenderableEntity> mInstance;
     };
@@ -120,6 +141,12 @@ private:
     };
 
     void fBuildLayers();
+    // The template's render batch drawn instanced from the batch's own buffer; null when the
+    // template has no batch.
+    tRefCounterPtr<tRenderBatch> fMakeInstancedBatch(tBatch& batch, u32 element);
+    // Refills the batch's device buffer with the layer's matrices, reallocating it for the
+    // layer's capacity first when it has another size.
+    void fUploadInstances(tBatch& batch, const tLayer& layer);
     void fBuildCells();
     void fActivate(u32 cell);
     void fDeactivate(u32 cell);

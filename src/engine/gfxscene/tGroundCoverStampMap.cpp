@@ -1,6 +1,11 @@
 #include "engine/gfxscene/tGroundCoverStampMap.hpp"
 
+#include "engine/gfx/device/tDevice.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/materials/ShaderGlobals.hpp"
+#include "engine/gfx/screen/tPostEffectManager.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/scene/render/tPassContext.hpp"
 
 #include <cmath>
 
@@ -52,8 +57,13 @@ void tGroundCoverStampMap::fRenderAll(tScreen* screen)
     }
 }
 
-tGroundCoverStampMap::tGroundCoverStampMap(tDevice* device) : mCamera(fStampCamera())
+tGroundCoverStampMap::tGroundCoverStampMap(tDevice* device)
+    : mStampMaterial(new tPostEffectMaterial()), mCamera(fStampCamera())
 {
+    // Every screen draws the maps at the start of its frames.
+    tScreen::fAddFrameStartRenderer([](tScreen& screen) { fRenderAll(&screen); });
+    mStampMaterial->mVertexShader = cStampVertexShader;
+    mStampMaterial->mKind = cStampKind;
     if (device != nullptr)
     {
         mTarget = tRenderToTexture::fCreateSingleColor(*device, cSize, cSize, cFormat, nullptr, 0, 1, false);
@@ -127,10 +137,43 @@ void tGroundCoverStampMap::fRender(tScreen* screen)
     }
     if (screen != nullptr && mTarget)
     {
-        mTarget->fApply(*screen, 0, false);
-        mTarget->fSetViewport(*screen, 0.f, 0.f, 1.f, 1.f);
-        mTarget->fResolveTo(*screen, nullptr, 0);
+        fDrawStamps(*screen);
     }
     mStamps.fSetCount(0);
+}
+
+void tGroundCoverStampMap::fDrawStamps(tScreen& screen)
+{
+    tDevice* const device = screen.fDevice();
+    if (device == nullptr)
+    {
+        return;
+    }
+    if (mStampMaterial->fMaterialFile() == nullptr && screen.fPostEffectManager() != nullptr)
+    {
+        mStampMaterial->fSetMaterialFileResource(screen.fPostEffectManager()->fMaterialFile());
+    }
+    if (!mStampMaterial->fBatch())
+    {
+        mStampMaterial->fPrepareBatch(&mStampRenderState, *device);
+    }
+    mTarget->fApply(screen, 0, false);
+    mTarget->fSetViewport(screen, 0.f, 0.f, 1.f, 1.f);
+    static const tShaderConstant& source = fShaderGlobalConstant(*fFindShaderGlobal("gSource0"));
+    for (u32 i = 0; i < mStamps.fCount(); ++i)
+    {
+        const tGroundCoverStamp& stamp = mStamps[i];
+        mStampMaterial->fClearInputs();
+        mStampMaterial->fSetInputTexture(source, stamp.mTexture, 1, 1);
+        // The quad goes through the stamp's transform, then the map's projection.
+        tCameraMatrices matrices;
+        matrices.mWorldToProjection = mProjection * Math::tMat4f(stamp.fTransform());
+        tPassContext pass;
+        pass.mCamera = &matrices;
+        pass.mRenderTargetDims = mRenderTargetDims;
+        fRenderOnce(mStampMaterial->fBatch(), *device, pass);
+    }
+    mStampMaterial->fClearInputs();
+    mTarget->fResolveTo(screen, nullptr, 0);
 }
 } // namespace Ekr::Gfx

@@ -3,9 +3,13 @@
 // A map over a ground-cover area into which textured quads (stamps) are drawn, each placed,
 // turned and sized in the area's plane: a 1024 x 1024 single-channel target, cleared once after
 // it is made. Every frame, before the views render, each map in the process-wide registry
-// draws the stamps queued since the last frame (they add up) and forgets them.
+// draws the stamps queued since the last frame (they add up) and forgets them: the screen runs
+// the registry as one of its frame-start renderers. Stamps are drawn by a pass of the post-effect
+// material (its stamp kind over its placed quad), from the screen's post-effect material file
+// unless the map was given one.
 
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/gfx/posteffects/tPostEffectMaterial.hpp"
 #include "engine/gfx/targets/tRenderToTexture.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tMatrix4.hpp"
@@ -40,6 +44,9 @@ public:
     static constexpr u32 cSize = 1024;
     // The engine texture format of 8-bit alpha.
     static constexpr u32 cFormat = 5;
+    // The post-effect vertex shader and pass kind that draw a stamp's texture across its quad.
+    static constexpr u16 cStampVertexShader = 4;
+    static constexpr u16 cStampKind = 29;
 
     // Every live map, in the order they were made.
     static const tGrowableArray<tGroundCoverStampMap*>& fRegistry() noexcept;
@@ -62,6 +69,9 @@ public:
                    const Math::tVec3f& direction, f32 across, f32 along);
     // Clears the map in its first frame; then draws the queued stamps and empties the queue.
     void fRender(tScreen* screen);
+    // The material the stamps are drawn with; without a file of its own it takes the screen's
+    // post-effect material file at the first render that draws.
+    tPostEffectMaterial& fStampMaterial() noexcept { return *mStampMaterial; }
 
     bool fNeedsClear() const noexcept { return mNeedsClear != 0; }
     u32 fClearCount() const noexcept { return mClearCount; }
@@ -74,7 +84,10 @@ public:
     tRenderToTexture* fTarget() const noexcept { return mTarget.fGetRawPtr(); }
 
 private:
+    void fDrawStamps(tScreen& screen);
+
     tRenderToTexture::tPtr mTarget;
+    tPostEffectMaterialPtr mStampMaterial;
     Math::tMat3f mAreaTransform = Math::tMat3f::cIdentity;
     f32 mInvWidth = 1.f;
     f32 mInvDepth = 1.f;

@@ -128,6 +128,17 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
         }
     };
     host.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome) { fRecordMatchEnd(reason, outcome); };
+    host.mPushStandardCameras = [this](const std::vector<Ekr::tEntity*>& points)
+    {
+        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+        {
+            tPlayer& player = *mPlayers[i];
+            player.fClearCameraStack();
+            const Ekr::tEntity* point =
+                points.empty() ? nullptr : points[std::min<std::size_t>(i, points.size() - 1)];
+            player.fPushRTSCamera(point != nullptr ? &point->fGetMatrix() : nullptr);
+        }
+    };
     // The level's row stands for its number; the record has no sub-index of the game mode, so
     // the level's rewind wave stands in its place (the profile keeps the two as the last rewind
     // point played; -1 is recorded as 0).

@@ -5,8 +5,10 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/camera/tUseUnitCamera.hpp"
 #include "game/player/tPlayerKill.hpp"
 
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -76,6 +78,55 @@ TEST_F(tGameAppLevelHost, TheHudPlayerTheLevelPlayersAndTheCinematicFlag)
     mHost.mLevelIdentity(number, sub);
     EXPECT_EQ(number, 2);
     EXPECT_EQ(sub, -1) << "no rewind point yet";
+}
+
+// "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view
+// starting at camera point min(i, count - 1).
+TEST_F(tGameAppLevelHost, StandardCamerasStartAtTheLevelsCameraPoints)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> views[2] = {
+        Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>(new Ekr::Gfx::tViewport(0, nullptr)),
+        Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>(new Ekr::Gfx::tViewport(1, nullptr))};
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        mApp.fPlayer(i)->fUserPtr()->fSetViewport(nullptr, views[i].fGetRawPtr());
+        mApp.fPlayer(i)->fPushRTSCamera(nullptr);
+    }
+    const Ekr::tRefCounterPtr<Ekr::tEntity> first(new Ekr::tEntity());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> second(new Ekr::tEntity());
+    first->fMoveTo(Ekr::Math::tVec3f(5.0f, 8.0f, -8.0f));
+    second->fMoveTo(Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    struct tCase
+    {
+        std::vector<Ekr::tEntity*> mPoints;
+        Ekr::Math::tVec3f mEyes[2];
+    };
+    const tCase cases[] = {
+        {{first.fGetRawPtr()}, {Ekr::Math::tVec3f(5.0f, 8.0f, -8.0f), Ekr::Math::tVec3f(5.0f, 8.0f, -8.0f)}},
+        {{first.fGetRawPtr(), second.fGetRawPtr()},
+         {Ekr::Math::tVec3f(5.0f, 8.0f, -8.0f), Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f)}},
+    };
+    for (const tCase& c : cases)
+    {
+        mHost.mPushStandardCameras(c.mPoints);
+        for (Ekr::u32 i = 0; i < 2; ++i)
+        {
+            SCOPED_TRACE(i);
+            tPlayer& player = *mApp.fPlayer(i);
+            EXPECT_EQ(player.fCameraStack().fCount(), 1u);
+            ASSERT_NE(player.fTopCamera(), nullptr);
+            EXPECT_NE(player.fTopCamera()->fCast<tRTSCamera>(), nullptr);
+            const Ekr::Math::tVec3f eye = views[i]->fCamera().fEye();
+            EXPECT_NEAR(eye.x, c.mEyes[i].x, 1e-4f);
+            EXPECT_NEAR(eye.y, c.mEyes[i].y, 1e-4f);
+            EXPECT_NEAR(eye.z, c.mEyes[i].z, 1e-4f);
+        }
+    }
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        mApp.fPlayer(i)->fClearCameraStack();
+        mApp.fPlayer(i)->fUserPtr()->fSetViewport(nullptr, nullptr);
+    }
 }
 
 TEST(tGameAppLevelHostEmpty, WithoutPlayersTheHudHasNone)

@@ -1193,6 +1193,24 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     };
     const auto fText = [](const Ekr::Math::tVec3f& pixel)
     { return std::to_string(pixel.x) + " " + std::to_string(pixel.y) + " " + std::to_string(pixel.z); };
+    // The crate's checker of quarters (96, 48, 16) and (224, 128, 32) lit at N.L `dot` on a face
+    // whose quarters' centres lie at (-a, -b), (a, -b), (a, b) and (-a, b) from its middle: they
+    // are lit texels within 2 per channel, neighbouring quarters differ and diagonal ones match.
+    const auto fExpectLitChecker = [&](const auto& quarter, Ekr::f32 a, Ekr::f32 b, Ekr::f32 dot)
+    {
+        const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
+        const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
+        const auto fTexel = [&](const Ekr::Math::tVec3f& pixel) {
+            return fLit(pixel, dark, dot, 2.0f) ? 0 : fLit(pixel, light, dot, 2.0f) ? 1 : -1;
+        };
+        const int first = fTexel(quarter(-a, -b));
+        const int second = fTexel(quarter(a, -b));
+        EXPECT_NE(first, -1) << fText(quarter(-a, -b));
+        EXPECT_NE(second, -1) << fText(quarter(a, -b));
+        EXPECT_NE(first, second);
+        EXPECT_EQ(fTexel(quarter(a, b)), first) << fText(quarter(a, b));
+        EXPECT_EQ(fTexel(quarter(-a, b)), second) << fText(quarter(-a, b));
+    };
 
     // The crate, a unit cube on the ground at (5, 0, 0), seen from its -z side: its top (N.L 0.8)
     // and its front (facing -z, N.L 0) show. Its texture is a checker of quarters (96, 48, 16) and
@@ -1258,6 +1276,13 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
             const Ekr::Math::tVec3f pixel = fPixel(camera, Ekr::Math::tVec3f(x, y, 50.0f));
             EXPECT_TRUE(fLit(pixel, grass, fDot(x), 3.0f)) << x << ": " << fText(pixel);
         }
+        // Its ground cover: a crate at the centre of each of its 8 x 8 cells of 4, standing on
+        // the hills. The one at (2, 2) from the centre stands 1.5 sin(1/4) cos(1/4) = 0.35957
+        // above the terrain's -0.2, so its top (N.L 0.8) is at 1.15957, and shows the crate's
+        // checker lit as the crate by the tower does.
+        const auto fCoverQuarter = [&](Ekr::f32 a, Ekr::f32 b)
+        { return fPixel(camera, Ekr::Math::tVec3f(2.0f + a, 1.15957f, 52.0f + b)); };
+        fExpectLitChecker(fCoverQuarter, 0.25f, 0.25f, 0.8f);
     }
 
     // The decal behind the tower, 4 x 2 at (-5, 0.01, 3), facing up (N.L 0.8), seen from its far
@@ -1267,19 +1292,9 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     {
         const Ekr::Gfx::tCamera camera =
             fDrawFrom(Ekr::Math::tVec3f(-5.0f, 6.0f, 9.0f), Ekr::Math::tVec3f(-5.0f, 0.0f, 3.0f));
-        const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
-        const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
         const auto fQuarter = [&](Ekr::f32 a, Ekr::f32 b)
         { return fPixel(camera, Ekr::Math::tVec3f(-5.0f + a, 0.01f, 3.0f + b)); };
-        const auto fTexel = [&](const Ekr::Math::tVec3f& pixel)
-        { return fLit(pixel, dark, 0.8f, 2.0f) ? 0 : fLit(pixel, light, 0.8f, 2.0f) ? 1 : -1; };
-        const int first = fTexel(fQuarter(-1.0f, -0.5f));
-        const int second = fTexel(fQuarter(1.0f, -0.5f));
-        EXPECT_NE(first, -1) << fText(fQuarter(-1.0f, -0.5f));
-        EXPECT_NE(second, -1) << fText(fQuarter(1.0f, -0.5f));
-        EXPECT_NE(first, second);
-        EXPECT_EQ(fTexel(fQuarter(1.0f, 0.5f)), first) << fText(fQuarter(1.0f, 0.5f));
-        EXPECT_EQ(fTexel(fQuarter(-1.0f, 0.5f)), second) << fText(fQuarter(-1.0f, 0.5f));
+        fExpectLitChecker(fQuarter, 1.0f, 0.5f, 0.8f);
     }
     app.fShutdown();
 }

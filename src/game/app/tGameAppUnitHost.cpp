@@ -166,6 +166,8 @@ void tGameApp::fInstallUnitHost()
     };
     cargo.mUnitScene = [this](const Ekr::tStringPtr& country, const Ekr::tStringPtr& row)
     { return fDataTableFilePath(row, country); };
+    // Dropped units join the carrier's wave and walk on from their drop point.
+    cargo.mUnitDropped = &tWaveSpawn::fOnCargoUnitDropped;
     tCargo::fSetHost(cargo);
 
     // Generators find their rows in the first table of the kept Generators table.
@@ -174,6 +176,19 @@ void tGameApp::fInstallUnitHost()
     {
         const Ekr::lip::tDataTableFile* file = fKeptTable(cGeneratorsTable);
         return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    };
+    // A player's wave-list entries, as automatic launching reads them.
+    generators.mPlayerWaveEntries = [this](Ekr::s32 index)
+    {
+        std::vector<tGeneratorLogic::tOwnerWaveEntry> entries;
+        if (const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            for (const tPlayer::tWaveListEntry& entry : player->fWaveLists())
+            {
+                entries.push_back({entry.mLaunchable != 0, entry.mList, entry.mUnitTypeMask});
+            }
+        }
+        return entries;
     };
     tGeneratorLogic::fSetHost(generators);
 
@@ -199,6 +214,37 @@ void tGameApp::fInstallUnitHost()
         if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
         {
             player->fQueueOffensiveWave(&list);
+        }
+    };
+    lists.mAddActiveOffensiveWave = [this](Ekr::s32 index, tWaveSpawnRecord& spawn)
+    {
+        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            player->fAddOffensiveWave(&spawn);
+        }
+    };
+    lists.mOffensiveWavesFull = [this](Ekr::s32 index)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        return player != nullptr &&
+               static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >= tPlayer::fActiveOffensiveWaveMax();
+    };
+    lists.mSaveRewindPoint = [this](Ekr::s32 wave, bool onlyIfNew) { fSaveRewindPoint(wave, onlyIfNew); };
+    lists.mGiveBarrage = [this](const Ekr::tStringPtr& country)
+    {
+        for (const tPlayerPtr& player : fPlayers())
+        {
+            if (player && player->fCountry() == country)
+            {
+                player->fGiveBarrage(false);
+            }
+        }
+    };
+    lists.mPostMasterSound = [this](const Ekr::tStringPtr& name)
+    {
+        if (fAudio() && fAudio()->fMasterSource())
+        {
+            fAudio()->fMasterSource()->fPostEventByName(name);
         }
     };
     // A wave skipped by a player: its press, the seconds it skipped, the time it saved and the

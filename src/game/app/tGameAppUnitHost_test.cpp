@@ -6,6 +6,8 @@
 #include "game/level/tWaveList.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/objects/tWaveSpawn.hpp"
+#include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
@@ -13,6 +15,9 @@
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
+
+#include <typeinfo>
+#include <vector>
 
 namespace Gav
 {
@@ -118,6 +123,31 @@ TEST(GameAppWaveListHost, SkipsReachThePlayersStatisticsTimeAndPress)
     // The sound goes to the player's own source; none for a player out of range.
     host.mPostEvent(0, tWaveList::cSkipSoundId);
     host.mPostEvent(5, tWaveList::cSkipSoundId);
+}
+// A wave spawn of a player's list joins that player's active offensive waves, which are full at
+// "Gameplay_Waves_MaxOffensive" (10); a player out of range is none of them. Dropped cargo
+// units go to the wave spawns.
+TEST(GameAppWaveListHost, OffensiveWavesReachThePlayerAndDropsTheirWaves)
+{
+    tGameApp app;
+    const tPlayerPtr player(new tPlayer);
+    app.fAddPlayer(player);
+    const tWaveList::tHost& host = tWaveList::fHost();
+    ASSERT_TRUE(host.mAddActiveOffensiveWave && host.mOffensiveWavesFull && host.mSaveRewindPoint &&
+                host.mGiveBarrage && host.mPostMasterSound);
+    std::vector<tWaveSpawnRecordPtr> spawns;
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_FALSE(host.mOffensiveWavesFull(0)) << i;
+        spawns.emplace_back(new tWaveSpawnRecord());
+        host.mAddActiveOffensiveWave(0, *spawns.back());
+    }
+    EXPECT_EQ(player->fActiveOffensiveWaveCount(), 10u);
+    EXPECT_TRUE(host.mOffensiveWavesFull(0));
+    host.mAddActiveOffensiveWave(3, *spawns.front());
+    EXPECT_EQ(player->fActiveOffensiveWaveCount(), 10u);
+    EXPECT_FALSE(host.mOffensiveWavesFull(-1));
+    EXPECT_EQ(tCargo::fHost().mUnitDropped.target_type(), typeid(&tWaveSpawn::fOnCargoUnitDropped));
 }
 } // namespace
 } // namespace Gav

@@ -41,6 +41,7 @@
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tLevelServices.hpp"
 #include "game/level/tTriggerVolumeSet.hpp"
+#include "game/level/tQuickSaveRecord.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include <functional>
@@ -73,6 +74,8 @@ public:
     static constexpr Ekr::s32 cProgressionPlaying = 1;
     // Map types from the default campaign on are recorded in the profile.
     static constexpr Ekr::s32 cMapTypeCampaign = 7;
+    static constexpr Ekr::s32 cMapTypeHeadToHead = 1;
+    static constexpr Ekr::s32 cMapTypeSurvival = 3;
 
     // Ids of the game flag enumerations the level reads on entities.
     static constexpr Ekr::s32 cEnumTeam = 1;
@@ -179,6 +182,11 @@ public:
         // guest), and the player's scores for this level (null without them).
         std::function<bool(Ekr::u32 player)> mMaySaveStats;
         std::function<tLevelScores*(Ekr::u32 player)> mLevelScores;
+
+        // "PushStandardCameras": every player i of the application's list clears its camera
+        // stack and pushes the top-down camera at camera point min(i, count - 1), or at none
+        // when the level has no points.
+        std::function<void(const std::vector<Ekr::tEntity*>& cameraPoints)> mPushStandardCameras;
 
         // The outlets; the level's own recorders stand in for those not given.
         tLevelSound* mSound = nullptr;
@@ -325,6 +333,13 @@ public:
     void fSetUIWaveList(const Ekr::tStringPtr& name);
     void fShowWaveListUI(Ekr::s32 index);
     void fOnNoWavesOrEnemiesLeft();
+    // Quick saves and rewind points: the saved value and the wave lists go into the record (in
+    // head-to-head play one entry per wave of every versus list, with its time left; otherwise
+    // one per saveable list of the wave manager, and in survival play the platform price).
+    void fWriteSaveRecord(tQuickSaveRecord& record) const;
+    // A level started from a save: the wave manager's lists take back the list entries, the
+    // versus manager's the versus entries, and in survival play the platform price returns.
+    void fApplySaveRecord(const tQuickSaveRecord& record);
     void fRefreshPlayersWaveHud() noexcept { ++mWaveHudRefreshes; }
     Ekr::u32 fWaveHudRefreshes() const noexcept { return mWaveHudRefreshes; }
     // A trench start whose name holds the trench name (any case; an empty one matches every
@@ -397,6 +412,8 @@ public:
     bool fRegisterCameraPoint(Ekr::tEntity* entity);
     Ekr::u32 fCameraPointCount() const noexcept { return mCameraPoints.fCount(); }
     Ekr::tEntity* fCameraPoint(Ekr::s32 index) const noexcept;
+    // Hands the application the camera points for the players' standard cameras.
+    void fPushStandardCameras() const;
     bool fRegisterCameraBox(Ekr::tEntity* entity);
     bool fRegisterBombDropperBox(Ekr::tEntity* entity);
     bool fRegisterAirSpace(Ekr::tEntity* entity);

@@ -168,6 +168,20 @@ tEntity* tLevelLogic::fCameraPoint(s32 index) const noexcept
                                                                           : nullptr;
 }
 
+void tLevelLogic::fPushStandardCameras() const
+{
+    if (!fHost().mPushStandardCameras)
+    {
+        return;
+    }
+    std::vector<tEntity*> points;
+    for (u32 i = 0; i < mCameraPoints.fCount(); ++i)
+    {
+        points.push_back(mCameraPoints[i].fGetRawPtr());
+    }
+    fHost().mPushStandardCameras(points);
+}
+
 bool tLevelLogic::fRegisterTeamSlotted(tEntityRef (&slots)[cTeamCount], tEntity* entity)
 {
     if (entity == nullptr)

@@ -303,6 +303,26 @@ TEST_F(LevelLogic, TheEnvironmentSceneGivesTheBoundsUnlessAVolumeIsRegistered)
     EXPECT_EQ(level->fBoundsMax(), Ekr::Math::tVec3f(5.0f, 1.0f, 5.0f));
 }
 
+// "PushStandardCameras" hands the application the level's camera points in their order.
+TEST_F(LevelLogic, PushStandardCamerasHandsTheCameraPointsOn)
+{
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    std::vector<std::vector<Ekr::tEntity*>> calls;
+    host.mPushStandardCameras = [&](const std::vector<Ekr::tEntity*>& points) { calls.push_back(points); };
+    tLevelLogic::fSetHost(host);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(fRun("level.PushStandardCameras();"));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> first = fMakeEntity("first");
+    const Ekr::tRefCounterPtr<Ekr::tEntity> second = fMakeEntity("second");
+    level->fRegisterCameraPoint(first.fGetRawPtr());
+    level->fRegisterCameraPoint(second.fGetRawPtr());
+    EXPECT_TRUE(fRun("level.PushStandardCameras();"));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].empty());
+    EXPECT_EQ(calls[1], (std::vector<Ekr::tEntity*>{first.fGetRawPtr(), second.fGetRawPtr()}));
+}
+
 TEST_F(LevelLogic, TheOffenseClockShowsWholeSecondsAndEndsTheMatchOnce)
 {
     mMode.fAdd(tGameMode::cOffense);

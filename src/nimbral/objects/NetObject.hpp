@@ -172,6 +172,8 @@ public:
     U16 cookie = 0;
     U8 replicaReadySent = 0;
     S32 migrationTarget = -1;
+    // The object is on its table's dead list.
+    U8 retired = 0;
     // The object takes part in simulation-camera relevance; its camera data for the period check.
     U8 hasSimulationCamera = 0;
     U8 forceSerialization = 0;

@@ -51,6 +51,11 @@ inline U32 NetworkEntryHash(const char* name) noexcept
     return NameId(name, false, false).GetId();
 }
 
+inline const char* TrueFalse(bool value) noexcept
+{
+    return value ? "True" : "False";
+}
+
 inline const char* NameText(const NameId& name) noexcept
 {
     return name.GetText() ? name.GetText() : "";

@@ -78,7 +78,10 @@ void ObjectManager_Common::RunAgentPass(LogContext* engine, U32 dispatcher) noex
             object->Update(engine);
     for (NetObject* object : mObserver.TakeChangeList(dispatcher))
         if (object->GetState() != NetObject::DELETED)
+        {
             object->Synchronize(engine);
+            NoteReadyReplica(*object);
+        }
 }
 
 U32 ObjectManager_Common::SerializeForPeer(LogContext* engine, U32 peer, ObjectPartWriter& writer) noexcept
@@ -147,6 +150,8 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
 {
     ObjectLog(engine, [&](Vorn::String& line)
               { line << "ObjectManager_Common::InsertNetObject " << object.Describe(); });
+    // The main thread's peer loss reads the tables too.
+    OptionalLockScope held(mObjectTableLock);
     const U32 local = mLocalPeer;
     const U16 maximum = mParameters.maxObjectNetId;
     const auto fail = [&]()
@@ -189,7 +194,6 @@ EResult ObjectManager_Common::InsertNetObject(LogContext* engine, NetObject& obj
         [&](Vorn::String& line)
         { line << "*ObjectNetId : Inserting peer " << local << " ObjectNetId " << candidate; },
         LOG_TRACE);
-    OptionalLockScope held(mObjectTableLock);
     mObjectsByGuid.Insert(mObjectsByGuid.Begin() + GuidLowerBound(object.GetGuid()),
                           GuidEntry{&object.GetGuid(), &object});
     return EResult::Ok;
@@ -202,6 +206,7 @@ EResult ObjectManager_Common::RemovePeerNetId(LogContext* engine, U32 peer, U16 
         [&](Vorn::String& line)
         { line << "*ObjectNetId : Removing peer " << peer << " ObjectNetId " << netId; },
         LOG_TRACE);
+    OptionalLockScope held(mObjectTableLock);
     if (peer >= mNetIdTables.Count())
         return EResult::Failed;
     NetIdTable& table = mNetIdTables[peer];
@@ -257,6 +262,7 @@ NetObject* ObjectManager_Common::FindByNetId(U32 peer, U16 netId) const noexcept
 
 void ObjectManager_Common::ShiftDelayedDeletes(U32 milliseconds) noexcept
 {
+    OptionalLockScope held(mObjectTableLock);
     for (DelayedDelete& entry : mDelayedDeletes)
         entry.deadlineMs += milliseconds;
 }

@@ -17,6 +17,7 @@ class CoreImpl;
 class Event;
 class Handler;
 class LogContext;
+class MillisecondClock;
 } // namespace nimbral
 
 namespace nimbral::sonvel
@@ -24,6 +25,7 @@ namespace nimbral::sonvel
 class NetObject;
 class ObjectDescriptor;
 class ObjectManager_Network;
+class ObjectProxy;
 class ObjectTypeRegistry_Common;
 namespace object::inEvent
 {
@@ -109,6 +111,46 @@ public:
     Vorn::Vector<DelayedDelete>& GetDelayedDeletes() noexcept { return mDelayedDeletes; }
     // Moves every delayed-delete deadline on, as a session host migration stops the session clock.
     void ShiftDelayedDeletes(U32 milliseconds) noexcept;
+    // Puts the GUID's replica in delayed delete until the session time passes now + 4000 ms (an
+    // earlier entry of the GUID goes).
+    void DelayDelete(LogContext* engine, NetObject& object) noexcept;
+    // Session time in milliseconds: the injected clock when given, else the engine's.
+    U32 SessionTime(LogContext* engine) const noexcept;
+    // Retires the object: state Deleted, no proxy, out of the GUID index and every peer's net-id
+    // table, onto the dead list (once) for the network half's update to destroy. Failed when the
+    // GUID index did not hold it; it is retired all the same.
+    EResult RetireNetObject(LogContext* engine, NetObject& object) noexcept;
+    // Destroys the dead objects while the main half's update is not running; the caller holds the
+    // object-table lock. The number destroyed.
+    U32 DestroyDeadObjects(LogContext* engine) noexcept;
+    U32 GetDeadObjectCount() const noexcept { return mDeadObjects.Count(); }
+    // A replica that has just become ready is queued (once) for the network half to tell its
+    // master; the update takes the queue whole.
+    void NoteReadyReplica(NetObject& object) noexcept;
+    Vorn::Vector<NetObject*> TakeReadyReplicas() noexcept;
+
+    // The master of an object is gone (its peer left, or it was deleted): the object is deleted at
+    // once, waits in delayed delete, or offers itself to replace the master. True: a candidate to be
+    // accepted at once.
+    bool HandleMasterGone(LogContext* engine, NetObject& object, U32 gonePeer, bool dissolve,
+                          bool fromPeerGone, bool deferDelete) noexcept;
+    void HandleMasterDeleted(LogContext* engine, NetObject& object, U32 masterPeer, bool dissolve,
+                             bool deferDelete) noexcept;
+    // A session peer left: every object's decision in GUID order, then the automatic candidacies.
+    void HandlePeerGone(LogContext* engine, U32 peer) noexcept;
+    EResult NotifyMasterGone(LogContext* engine, const ObjectProxy& proxy, U32 gonePeer) noexcept;
+    // This peer takes the gone master's role: the replica is retired and the proxy becomes the
+    // master of a new net object.
+    EResult AcceptReplaceGoneMaster(LogContext* engine, NetObject* object, bool automatic = false) noexcept;
+    void TakeOverMasterRole(LogContext* engine, U32 previousMaster, ObjectProxy& proxy, bool createObject,
+                            bool automatic) noexcept;
+    EResult CreateMigrationNetObject(LogContext* engine, U32 previousMaster, const ObjectGUID& guid,
+                                     ObjectProxy& proxy, NetObject*& created, bool automatic) noexcept;
+    // The session ends: every object, live or dead, is torn down and freed.
+    void OnShutdown(LogContext* engine) noexcept;
+    // The object's group observer, when there is one, hears that the object is gone.
+    void ReportGone(LogContext* engine, const NetObject& object) noexcept;
+    bool IsLocalHost() const noexcept { return hostPeerId != -1 && U32(hostPeerId) == mLocalPeer; }
     ObjectGroupObservers& GetGroupObservers() noexcept { return mGroupObservers; }
     // The register of the session's objects and their pending work.
     ObjectObserverImplementation& GetObserver() noexcept { return mObserver; }
@@ -196,12 +238,16 @@ public:
     Handler* networkDispatch = nullptr;
     // This peer's persistent id, which orders two masters of one GUID of equal versions and times.
     ByteVector localPersistentId;
+    // The session clock of deadlines (none: the engine's).
+    const MillisecondClock* sessionClock = nullptr;
 
 private:
     class CorePoster : public ObjectEventPoster
     {
     public:
-        CorePoster(ObjectManager_Common& common, bool network) noexcept : mCommon(common), mNetwork(network) {}
+        CorePoster(ObjectManager_Common& common, bool network) noexcept : mCommon(common), mNetwork(network)
+        {
+        }
         EResult PostEvent(Event& event, S32 target) noexcept override;
 
     private:
@@ -217,6 +263,10 @@ private:
     Parameters mParameters;
     U32 mLocalPeer;
     Vorn::Vector<DelayedDelete> mDelayedDeletes;
+    // Retired objects, the last one retired destroyed first; guarded by the object-table lock.
+    Vorn::Vector<NetObject*> mDeadObjects;
+    // Replicas ready to be announced to their masters; guarded by the object-table lock.
+    Vorn::Vector<NetObject*> mReadyReplicas;
     ObjectGroupObservers mGroupObservers;
     ObjectObserverImplementation mObserver;
     OptionalLock mObjectTableLock;

@@ -62,6 +62,7 @@ EResult ObjectManager_Main::OnSessionCreated() noexcept
     mStarted = true;
     mCommon->sessionRefId = mSessionRefId;
     mCommon->networkDispatch = mSettings.networkDispatch;
+    mCommon->sessionClock = mSettings.ticks;
     mCommon->SetCores(mSettings.core, mSettings.networkCore ? mSettings.networkCore : mSettings.core);
     if (mSettings.core)
     {
@@ -104,6 +105,7 @@ EResult ObjectManager_Main::Stop(bool detachChannel) noexcept
         network->ReleaseObjects();
         network->SetCommon(nullptr);
     }
+    mCommon->OnShutdown(mSettings.core);
     mNetwork = nullptr;
     // Observers still registered are released with their forwarding handlers.
     mCommon->GetGroupObservers().Clear(
@@ -342,6 +344,15 @@ void ObjectManager_Main::OnSessionLocalPeer(S32, S32 localPeerId) noexcept
         mCommon->SetLocalPeer(U32(localPeerId));
 }
 
+void ObjectManager_Main::OnSessionLocalPeerDescriptor(S32, const PeerDescriptor& peer) noexcept
+{
+    if (!mCommon)
+        return;
+    mCommon->localPersistentId = ByteVector();
+    for (U32 i = 0; i < peer.peerGuid.GetCount(); ++i)
+        mCommon->localPersistentId.PushBack(peer.peerGuid.GetData()[i]);
+}
+
 void ObjectManager_Main::OnSessionPeerDiscovered(S32, S32 sessionPeerId, const PeerDescriptor& peer,
                                                  U32 sessionStep, U32 service, TransmissionWindow&) noexcept
 {
@@ -451,9 +462,8 @@ void ObjectManager_Main::OnSessionPeerGone(S32, S32 sessionPeerId, const PeerDes
     if (!record || !record->present)
         return;
     *record = ObjectManager_Common::SessionPeer();
-    // The routes toward the peer go; master loss and the dead objects' routes come with the
-    // peer-loss handling.
-    mCommon->VisitObjects([&](NetObject& object) { object.RemoveRoute(U32(sessionPeerId)); });
+    // The routes toward the peer go, and the objects whose master it held are decided on.
+    mCommon->HandlePeerGone(engine, U32(sessionPeerId));
     mCommon->GetObserver().OnPeerGone(engine, U32(sessionPeerId));
     if (ObjectManager_Network* network = Network())
         network->ErasePeerPersistentId(sessionPeerId);

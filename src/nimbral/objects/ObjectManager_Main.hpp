@@ -61,6 +61,8 @@ public:
 
     // The session layer's notices.
     void OnSessionLocalPeer(S32 sessionRefId, S32 localPeerId) noexcept override;
+    // The local peer's persistent id, which orders two masters of equal versions and times.
+    void OnSessionLocalPeerDescriptor(S32 sessionRefId, const PeerDescriptor& peer) noexcept override;
     void OnSessionPeerDiscovered(S32 sessionRefId, S32 sessionPeerId, const PeerDescriptor& peer,
                                  U32 sessionStep, U32 service, TransmissionWindow& window) noexcept override;
     void OnSessionPeerGone(S32 sessionRefId, S32 sessionPeerId, const PeerDescriptor& peer,

@@ -65,13 +65,9 @@ void ObjectManager_Network::ReleaseObjects() noexcept
             DestroyNetObject(proxy->netObject);
         RemoveProxyWithHandleId(handle);
     }
-    // Replicas no handle took yet.
-    if (!mCommon)
-        return;
-    Vorn::Vector<NetObject*> left;
-    mCommon->VisitObjects([&](NetObject& object) { left.PushBack(&object); });
-    for (NetObject* object : left)
-        DestroyNetObject(object);
+    // Replicas no handle took yet and the retired objects.
+    if (mCommon)
+        mCommon->OnShutdown(mCore);
 }
 
 bool ObjectManager_Network::IsStarted() const noexcept
@@ -133,7 +129,9 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
          notBuilt},
         {in::SetMigrationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetMigrationMode> ", notBuilt},
         {in::AddReplica::GetStaticType(), "netEvent.IsA<object::inEvent::AddReplica> ", notBuilt},
-        {in::RemoveReplica::GetStaticType(), "netEvent.IsA<object::inEvent::RemoveReplica> ", notBuilt},
+        {in::RemoveReplica::GetStaticType(), "netEvent.IsA<object::inEvent::RemoveReplica> ",
+         [](Self& self, Event& e) noexcept
+         { return self.RemoveReplica(static_cast<in::RemoveReplica&>(e), false); }},
         {in::Activate::GetStaticType(), "netEvent.IsA<object::inEvent::Activate> ",
          [](Self& self, Event& e) noexcept { return self.OnActivate(static_cast<in::Activate&>(e)); }},
         {in::AcceptGiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcceptGiveMasterRole> ",
@@ -154,8 +152,8 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
              }
              self.Trace("[[E_IN ]]", "object::inEvent::AcceptReplaceGoneMasterCandidacy",
                         NetworkGuidDetails(object->GetGuid()));
-             // Replacing a gone master comes with the master-loss handling.
-             return EResult(EResult::NotImplemented);
+             return self.mCommon ? self.mCommon->AcceptReplaceGoneMaster(self.mCore, object)
+                                 : EResult(EResult::Failed);
          }},
         {in::RefuseReplaceGoneMasterCandidacy::GetStaticType(),
          "netEvent.IsA<object::inEvent::RefuseReplaceGoneMasterCandidacy> ",
@@ -171,7 +169,8 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
         {in::Delete::GetStaticType(), "netEvent.IsA<object::inEvent::Delete> ",
          [](Self& self, Event& e) noexcept { return self.OnDelete(static_cast<in::Delete&>(e)); }},
         {in::DeleteWithDescriptor::GetStaticType(), "netEvent.IsA<object::inEvent::DeleteWithDescriptor> ",
-         notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.OnDeleteWithDescriptor(static_cast<in::DeleteWithDescriptor&>(e)); }},
         {internal::Create::GetStaticType(), "netEvent.IsA<object::internal::inEvent::Create> ",
          [](Self& self, Event& e) noexcept
          {
@@ -206,9 +205,7 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
         {objectObserver::internal::inEvent::ScanForReplica::GetStaticType(),
          "netEvent.IsA<objectObserver::internal::inEvent::ScanForReplica> ",
          [](Self& self, Event& e) noexcept
-         {
-             return self.ScanForReplica(static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e));
-         }},
+         { return self.ScanForReplica(static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e)); }},
         {in::AcquireMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcquireMasterRole> ",
          notBuilt},
         {in::GiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::GiveMasterRole> ", notBuilt},
@@ -311,7 +308,13 @@ EResult ObjectManager_Network::RemoveProxyWithHandleId(S32 handle) noexcept
 
 NetObject* ObjectManager_Network::GetNetObject(S32 peer, U16 netId) noexcept
 {
-    NetObject* object = mCommon && peer >= 0 ? mCommon->FindByNetId(U32(peer), netId) : nullptr;
+    NetObject* object = nullptr;
+    if (mCommon && peer >= 0)
+    {
+        // The main thread's peer loss changes the tables.
+        OptionalLockScope held(mCommon->GetObjectTableLock());
+        object = mCommon->FindByNetId(U32(peer), netId);
+    }
     if (!object)
         ObjectLog(mCore,
                   [&](Vorn::String& line)
@@ -678,35 +681,8 @@ EResult ObjectManager_Network::OnDelete(const object::inEvent::Delete& request) 
 {
     ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::Delete");
     if (!proxy)
-        return EResult::ProxyNotFound;
-    // A master tells its replicas and leaves the session's tables; a replica is detached from its
-    // handle and stays until its master deletes it. The proxy goes and its reference id no longer
-    // reaches the application.
-    if (NetObject* object = proxy->bound ? proxy->netObject : nullptr)
-    {
-        if (object->GetRole() == NetObject::ROLE_MASTER)
-        {
-            if (object->published || object->migrationTarget != -1)
-                PeerBroadcastMasterDeleted(*object, proxy->replicationMode, object->migrationTarget != -1,
-                                           request.flag != 0);
-            DestroyNetObject(object);
-        }
-        else
-        {
-            {
-                OptionalLockScope held(object->GetLock());
-                object->handlerRefId = -1;
-                object->deletedMark = 1;
-            }
-            object->SetProxy(nullptr);
-        }
-        proxy->Unbind();
-    }
-    const S32 handle = proxy->handle;
-    RemoveProxyWithHandleId(handle);
-    if (mCore)
-        mCore->RemoveHandler(handle);
-    return EResult::Ok;
+        return EResult::Failed;
+    return Delete(proxy, request.objectRefId, request.flag != 0);
 }
 
 // --- Replication messages ---------------------------------------------------------------------
@@ -737,30 +713,9 @@ EResult ObjectManager_Network::OnPeerUnicast(const peerChannel::outEvent::Messag
         return OnRecreateReplicaMessage(data, message.peer);
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeleteReplicaUnicast"))
         return OnMasterDeleteReplica(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.DeleteReplicaUnicast"))
+        return OnDeleteReplicaMessage(data, message.peer);
     // Every other entry of the channel is the replica protocol's, the hand-over's or the deletion's.
-    return EResult::NotImplemented;
-}
-
-EResult ObjectManager_Network::OnMasterDeleteReplica(const DataContainer* message, S32 sender) noexcept
-{
-    if (!message || !IsA<MasterDeleteReplicaEvent>(*message))
-        return LogFailure(mCore);
-    const U16 netId = static_cast<const MasterDeleteReplicaEvent&>(*message).netId.Get();
-    NetObject* object = GetNetObject(sender, netId);
-    if (!object)
-    {
-        Vorn::String details;
-        details << ": (ObjectNetId" << netId << ")(SessionPeerId " << U32(sender) << ")";
-        Trace("[[M_IN ]]", "object::MasterDeleteReplica", details);
-        return EResult::NotAssigned;
-    }
-    ObjectProxy* proxy = object->GetProxy();
-    if (!proxy)
-        return EResult::NotAssigned;
-    Vorn::String details = NetworkGuidDetails(object->GetGuid());
-    details << "(SessionPeerId " << U32(sender) << ")";
-    Trace("[[M_IN ]]", "object::MasterDeleteReplica", details);
-    // Removing the replica toward the sender is the deletion protocol's.
     return EResult::NotImplemented;
 }
 

@@ -74,6 +74,22 @@ public:
 
     // A deleted replica waits this long for its master's role to reappear.
     static constexpr U32 kDelayedDeleteMs = 4000;
+    // The network thread's update of the session's objects: delayed deletions that are due, the
+    // destruction of retired objects, publishing of new masters that are ready.
+    EResult Update() noexcept override { return RunUpdate(); }
+    EResult RunUpdate() noexcept;
+    // Retires the object (destroyed by a later update).
+    EResult DeleteNetObject(NetObject& object) noexcept;
+    // The object leaves its proxy (code 0 removal, 1 master role acquired, 2 master role migrated
+    // away): the handler and the group's observer hear of it as the code and the role say.
+    EResult NotifyRemoveObjectOperation(NetObject& object, U32 code, S32 newMaster) noexcept;
+    // The application's deletion of the proxy's object.
+    EResult Delete(ObjectProxy* proxy, S32 objectRefId, bool dissolve) noexcept;
+    // The master stops replicating to the peer; internal when a replica asked for it.
+    EResult RemoveReplica(const object::inEvent::RemoveReplica& request, bool internal) noexcept;
+    EResult PeerUnicastReplicaDeletion(S32 peer, NetObject& object, bool delayed) noexcept;
+    EResult PeerUnicastMasterReplicaDeletion(S32 master, NetObject& object) noexcept;
+    const ObjectTypeRegistry_Common* GetRegistry() const noexcept { return mRegistry; }
     // Tells the master's replicas of its deletion, by unicast or broadcast as the mode routes it.
     EResult PeerBroadcastMasterDeleted(NetObject& object, const ReplicationMode& mode, bool delayed,
                                        bool dissolve) noexcept;
@@ -112,9 +128,6 @@ private:
     EResult OnCreateReplicaMessage(const DataContainer* message, S32 sender) noexcept;
     EResult OnReplicaCreatedMessage(const DataContainer* message, S32 sender) noexcept;
     EResult OnMasterDeletedMessage(const DataContainer* message, S32 sender) noexcept;
-    // The replica's master is gone: its handler hears MasterGone, its group's observer Gone, and
-    // the object is detached from its handle.
-    void NotifyMasterGone(NetObject& object) noexcept;
     // The object a peer's message names by the sender's net id, traced with its GUID, or traced and
     // logged (the missing text, the id's label) as not found.
     NetObject* FindNamedObject(S32 sender, U16 netId, const char* trace, const char* missing,
@@ -136,6 +149,12 @@ private:
     // A replica the proxy asks for again while its net object is marked deleted.
     EResult RequestRecreate(NetObject& object) noexcept;
     EResult OnMasterDeleteReplica(const DataContainer* message, S32 sender) noexcept;
+    EResult OnDeleteReplicaMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnDeleteWithDescriptor(const object::inEvent::DeleteWithDescriptor& request) noexcept;
+    // Publishes the added masters that are ready; drops replicas and those published already.
+    void PublishAddedMasters() noexcept;
+    // Tells the masters of the replicas that became ready.
+    void SendReadyReplicas(const Vorn::Vector<NetObject*>& ready) noexcept;
     EResult OnObjectMessage(const object::inEvent::ObjectMessageEvent& event, const char* name) noexcept;
     // Takes the net object out of every table of the session and destroys it.
     void DestroyNetObject(NetObject* object) noexcept;

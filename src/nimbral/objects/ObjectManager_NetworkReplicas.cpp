@@ -2,6 +2,7 @@
 // recreate messages between a master's peer and its replicas' peers, and a local object of the same
 // GUID settled against a peer's creation.
 #include "nimbral/objects/ObjectManager_Network.hpp"
+#include "nimbral/objects/ObjectManager_NetworkSend.hpp"
 
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
@@ -22,11 +23,6 @@ const char* RoleText(bool master) noexcept
     return master ? "Master" : "Replica";
 }
 
-const char* TrueFalse(bool value) noexcept
-{
-    return value ? "True" : "False";
-}
-
 bool AllMigrationDisabled(const MigrationSettings& settings) noexcept
 {
     const NameId& off = MigrationSettings::Disable();
@@ -44,24 +40,6 @@ ObjectGUID AsBytes(const ByteVector* bytes) noexcept
     return bytes ? ObjectGUID(bytes->Data(), bytes->Count()) : ObjectGUID();
 }
 
-// Hands one replication message to the session's peer channel as the send event given (a
-// unicast to the peer, a broadcast, or a broadcast leaving the peer out); Failed without a dispatch.
-template <class Send = peerChannel::inEvent::SendPeerUnicast, class Message>
-EResult SendToPeer(const ObjectManager_Network& self, S32 peer, const char* entry,
-                   const Message& message) noexcept
-{
-    ObjectManager_Common* common = self.GetCommon();
-    if (!common || !common->networkDispatch)
-        return EResult::Failed;
-    Send send;
-    send.sessionRefId = self.GetSessionRefId();
-    send.peer = peer;
-    send.channelTypeId = NameId("PeerChannel.ObjectManager", false, false);
-    send.protocolEntryId = NameId(entry, false, false);
-    if (!send.container.Set(message))
-        return EResult::Failed;
-    return common->networkDispatch->OnEvent(send);
-}
 } // namespace
 
 EResult ObjectManager_Network::CreateReplicaUnicast(S32 peer, NetObject& object) noexcept
@@ -353,7 +331,12 @@ bool ObjectManager_Network::SettleLocalObject(NetObject& local, const CreateRepl
                        << local.Describe() << ")(SenderPeerId=" << U32(sender) << ")";
               });
     const bool master = local.GetRole() == NetObject::ROLE_MASTER;
+    // A replica of the sender's own object: the master created it again (a recreate), no conflict.
+    const bool sameMaster = !master && local.GetRoles().masterPeerId.Get() == U32(sender);
     bool giveWay = false;
+    bool announceDeletion = false;
+    ReplicationMode announcedMode;
+    ObjectProxy* proxy = nullptr;
     {
         OptionalLockScope held(local.GetLock());
         if (master && AllMigrationDisabled(local.migrationSettings))
@@ -373,9 +356,18 @@ bool ObjectManager_Network::SettleLocalObject(NetObject& local, const CreateRepl
         if (ObjectProxy* proxy = local.GetProxy())
             if (DataContainer* own = proxy->descriptor.Get())
                 own->AssignFrom(local.GetDescriptor());
-        if (decision == ObjectDescriptor::TAKE_LOCAL_MASTER)
+        if (decision == ObjectDescriptor::TAKE_LOCAL_MASTER && !sameMaster)
             return keep("ObjectDescriptor::TakeLocalMaster");
-        if (local.GetState() == NetObject::DELAYED_DELETE)
+        if (sameMaster)
+        {
+            ObjectLog(mCore,
+                      [](Vorn::String& line) {
+                          line << "ObjectManager_Network::OnCreateReplicaMessage - Replica created again by its "
+                                  "master";
+                      });
+            giveWay = true;
+        }
+        else if (local.GetState() == NetObject::DELAYED_DELETE)
         {
             ObjectLog(mCore, [](Vorn::String& line)
                       { line << "ObjectManager_Network::OnCreateReplicaMessage - Swapping masters"; });
@@ -424,10 +416,32 @@ bool ObjectManager_Network::SettleLocalObject(NetObject& local, const CreateRepl
             ObjectLog(mCore, [](Vorn::String& line)
                       { line << "ObjectManager_Network::OnCreateReplicaMessage - Swapping to Replica"; });
         swapped = true;
-        if (ObjectProxy* proxy = local.GetProxy())
+        proxy = local.GetProxy();
+        if (proxy)
+        {
+            // A simulation-camera master's replicas were made by relevance: they all go.
+            announceDeletion = proxy->role == ObjectProxy::ROLE_MASTER &&
+                               proxy->replicationMode.mode == ReplicationMode::SimulationCameraMode() &&
+                               local.published;
+            announcedMode = proxy->replicationMode;
             proxy->ResetToReplica();
+        }
     }
-    DestroyNetObject(&local);
+    if (announceDeletion)
+    {
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::OnCreateReplicaMessage - PeerBroadcastReplicaDeletion "
+                              "SimulationCameraMode ("
+                           << local.GetGuid().ToString() << ") (PeerId " << U32(sender) << ")";
+                  });
+        PeerBroadcastMasterDeleted(local, announcedMode, false, false);
+    }
+    NotifyRemoveObjectOperation(local, 2, sender);
+    if (proxy && proxy->netObject == &local)
+        proxy->Unbind();
+    DeleteNetObject(local);
     return true;
 }
 
@@ -714,47 +728,7 @@ EResult ObjectManager_Network::OnMasterDeletedMessage(const DataContainer* messa
                   line << "ObjectManager_Network::OnMasterDeletedMessage dissolve ="
                        << U32(deleted.dissolve.Get() ? 1 : 0) << "(ObjectId " << guid.ToString() << ")";
               });
-    if (deleted.delayed.Get())
-    {
-        // The master's role may yet arrive elsewhere: the replica waits out the delay.
-        object->SetState(NetObject::DELAYED_DELETE);
-        const U32 now = mCore ? mCore->GetClockMilliseconds() : 0;
-        mCommon->GetDelayedDeletes().PushBack({guid, now + kDelayedDeleteMs});
-        return EResult::Ok;
-    }
-    NotifyMasterGone(*object);
-    DestroyNetObject(object);
+    mCommon->HandleMasterDeleted(mCore, *object, master, deleted.dissolve.Get(), deleted.delayed.Get());
     return EResult::Ok;
-}
-
-void ObjectManager_Network::NotifyMasterGone(NetObject& object) noexcept
-{
-    ObjectProxy* proxy = object.GetProxy();
-    const S32 handler = object.handlerRefId != -1 ? object.handlerRefId
-                        : proxy && proxy->bound   ? proxy->handler
-                                                  : -1;
-    const S32 master = S32(object.GetRoles().masterPeerId.Get());
-    if (handler != -1 && mCore)
-    {
-        Trace("[[E_OUT]]", "object::outEvent::MasterGone", NetworkGuidDetails(object.GetGuid()));
-        object::outEvent::MasterGone gone;
-        gone.objectRefId = object.objectRefId;
-        gone.peer = master;
-        mCore->Invoke(&gone, handler);
-    }
-    object.migrationTarget = -1;
-    if (proxy && proxy->bound)
-        proxy->Unbind();
-    S32 observer = -1;
-    const ObjectDescriptor& descriptor = object.GetDescriptor();
-    if (mCommon->GetGroupObservers()
-            .Resolve(mCore, observer, descriptor.GetGroup(), descriptor.GetValue())
-            .HasSucceeded())
-        ObjectGroupObservers::Invoke(mCore, mCommon->GetPoster(true), mSessionRefId, observer,
-                                     object.objectRefId, false, master, descriptor, object.replicationMode,
-                                     object.migrationSettings);
-    object.handlerRefId = -1;
-    object.deletedMark = 1;
-    object.SetProxy(nullptr);
 }
 } // namespace nimbral::sonvel

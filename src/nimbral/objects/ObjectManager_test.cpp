@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -497,7 +499,8 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     const Case cases[] = {
         {false, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::NotImplemented},
         {true, "PeerChannel.ObjectManager.MasterDeletedBroadcast", EResult::Failed},
-        {false, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", EResult::NotAssigned},
+        // An object that is not found is logged and answered Ok.
+        {false, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", EResult::Ok},
         {false, "PeerChannel.Elsewhere.Entry", EResult::NotImplemented},
     };
     for (const Case& c : cases)
@@ -773,6 +776,17 @@ protected:
         return id;
     }
     NetObject* Object(S32 peer, U8 guid) { return Common(peer).FindByGuid(ObjectGUID(&guid, 1)); }
+    // The application of peer 1 observes instance 1 of the towers' group.
+    EResult ObserveTowers()
+    {
+        objectObserver::inEvent::AddGroupObserver add;
+        add.groupType = NameId("NetObjectGroup.Towers");
+        add.groupInstance = 1;
+        add.observerHandlerRefId = app.GetRefId();
+        const EResult added = mainB->NetInvoke(add);
+        Pump();
+        return added;
+    }
 
     Wire wire;
     ByteVector idA, idB;
@@ -897,7 +911,8 @@ TEST_F(ReplicaPairTest, DiscoveredReplicasReachTheirGroupsObserver)
 }
 
 // A master's deletion reaches its replicas as its replication mode routes it: at once (the replica's
-// handle hears MasterGone and is unbound), or delayed while the master was moving (4000 ms).
+// handle hears MasterGone and is unbound), or delayed while the master was moving (4000 ms of session
+// time).
 TEST_F(ReplicaPairTest, DeletingAMasterReachesItsReplicas)
 {
     ASSERT_NE(Make(0, 0x81, 0, true), -1);
@@ -961,9 +976,8 @@ TEST_F(ReplicaPairTest, DeletingAMasterReachesItsReplicas)
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(waiting->GetState(), NetObject::DELAYED_DELETE);
     ASSERT_EQ(Common(1).GetDelayedDeletes().Count(), 1u);
-    const U32 left = Common(1).GetDelayedDeletes()[0].deadlineMs - networkB->GetCore()->GetClockMilliseconds();
-    EXPECT_LE(left, 4000u);
-    EXPECT_GE(left, 3900u);
+    // The deadline is on the session clock the halves were given.
+    EXPECT_EQ(Common(1).GetDelayedDeletes()[0].deadlineMs, ticks.now + 4000u);
 
     // From a peer that does not hold the object's master: not found, nothing changes.
     MasterDeletedEvent forged;
@@ -1123,6 +1137,329 @@ TEST_F(ReplicaPairTest, CreatingOverALocalObject)
     app.Clear();
     EXPECT_EQ(networkHalf->NetInvoke(activation).GetCode(), EResult::Failed);
     EXPECT_TRUE(log.Contains("ObjectManager_Network::Activate OnActivate Failed"));
+}
+
+// A master takes a replica away from one peer, at once or after the delay; a retired object leaves
+// the tables at once and is destroyed by a later update, never while the table lock is held
+// elsewhere or the main half's update runs.
+TEST_F(ReplicaPairTest, ReplicasDeletedByTheirMasterAndRetirement)
+{
+    const auto makePair = [&](U8 guid)
+    {
+        Make(0, guid, 0, true);
+        Deliver();
+        const S32 handle = Make(1, guid, 1, true);
+        Deliver();
+        return handle;
+    };
+    makePair(0xB1);
+    NetObject* replica = Object(1, 0xB1);
+    NetObject* master = Object(0, 0xB1);
+    ASSERT_NE(replica, nullptr);
+    ASSERT_NE(master, nullptr);
+
+    // Delayed: received at session time 10000, still there at 14000, gone at 14001.
+    ticks.now = 10000;
+    DeleteReplicaEvent later;
+    later.netId.Set(master->GetNetId(0));
+    later.delayed.Set(true);
+    EXPECT_EQ(Receive(*networkB, 0, "PeerChannel.ObjectManager.DeleteReplicaUnicast", later), EResult::Ok);
+    EXPECT_EQ(replica->GetState(), NetObject::DELAYED_DELETE);
+    ticks.now = 14000;
+    networkB->Update();
+    EXPECT_EQ(Object(1, 0xB1), replica);
+    app.Clear();
+    ticks.now = 14001;
+    networkB->Update();
+    Pump();
+    EXPECT_EQ(Object(1, 0xB1), nullptr);
+    EXPECT_EQ(Common(1).GetDelayedDeletes().Count(), 0u);
+    EXPECT_EQ(app.Count<object::outEvent::MasterGone>(), 1u);
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::RunUpdate - Removing and Deleting object in delayed delete(B1)"));
+    EXPECT_TRUE(log.Contains("ObjectManager_Network::RunUpdate - Delete object(B1)"));
+    EXPECT_EQ(Common(1).GetDeadObjectCount(), 0u);
+
+    // The deadline wraps past 2^32: 0xFFFFFF00 + 4000 is 3744, due only once the clock passes it.
+    makePair(0xB4);
+    ticks.now = 0xFFFFFF00u;
+    later.netId.Set(Object(0, 0xB4)->GetNetId(0));
+    EXPECT_EQ(Receive(*networkB, 0, "PeerChannel.ObjectManager.DeleteReplicaUnicast", later), EResult::Ok);
+    ASSERT_EQ(Common(1).GetDelayedDeletes().Count(), 1u);
+    EXPECT_EQ(Common(1).GetDelayedDeletes()[0].deadlineMs, 3744u);
+    ticks.now = 10;
+    networkB->Update();
+    EXPECT_NE(Object(1, 0xB4), nullptr);
+    ticks.now = 3745;
+    networkB->Update();
+    EXPECT_EQ(Object(1, 0xB4), nullptr);
+
+    // A replica's deletion sent to a master is ignored.
+    DeleteReplicaEvent toMaster;
+    toMaster.netId.Set(master->GetNetId(1));
+    EXPECT_EQ(Receive(*networkHalf, 1, "PeerChannel.ObjectManager.DeleteReplicaUnicast", toMaster), EResult::Ok);
+    EXPECT_TRUE(log.Contains("OnDeleteReplicaMessage - Ignored because object is a master(B1)"));
+    EXPECT_EQ(Object(0, 0xB1), master);
+
+    // Removing the replica of one peer: the application may not in every-peer mode, a gone peer is
+    // refused, a replica's own request (through MasterDeleteReplicaEvent) removes it.
+    const S32 masterHandle = networkHalf->FindProxyWithObjectGUID(master->GetGuid())->handle;
+    makePair(0xB2);
+    NetObject* second = Object(0, 0xB2);
+    const S32 secondHandle = networkHalf->FindProxyWithObjectGUID(second->GetGuid())->handle;
+    in::RemoveReplica remove;
+    remove.objectRefId = secondHandle;
+    remove.peer = 1;
+    EXPECT_EQ(networkHalf->NetInvoke(remove).GetCode(), EResult::Failed);
+    remove.peer = 5;
+    EXPECT_EQ(networkHalf->NetInvoke(remove).GetCode(), EResult::PeerNotPublished);
+    EXPECT_TRUE(log.Contains("object::inEvent::RemoveReplica: Peer not found(ObjectRefId"));
+    MasterDeleteReplicaEvent ask;
+    ask.netId.Set(Object(1, 0xB2)->GetNetId(1));
+    wire.kinds.clear();
+    app.Clear();
+    EXPECT_EQ(Receive(*networkHalf, 1, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", ask), EResult::Ok);
+    EXPECT_EQ(wire.kinds, std::vector<std::string>{"unicast 1"});
+    EXPECT_FALSE(second->HasRoute(1));
+    EXPECT_EQ(Common(0).FindByNetId(1, ask.netId.Get()), nullptr);
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(Object(1, 0xB2), nullptr);
+    EXPECT_EQ(app.Count<object::outEvent::MasterGone>(), 1u);
+    EXPECT_EQ(Object(0, 0xB2), second);
+
+    // A simulation-camera replica whose handle goes asks its master and stays, detached.
+    const S32 cameraReplica = makePair(0xB3);
+    networkB->FindProxyWithHandleId(cameraReplica)->replicationMode.mode = ReplicationMode::SimulationCameraMode();
+    wire.queue.clear();
+    in::Delete drop;
+    drop.objectRefId = cameraReplica;
+    EXPECT_EQ(networkB->NetInvoke(drop).GetCode(), EResult::Ok);
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.MasterDeleteReplicaUnicast"), 1u);
+    ASSERT_NE(Object(1, 0xB3), nullptr);
+    EXPECT_EQ(Object(1, 0xB3)->deletedMark, 1u);
+    EXPECT_EQ(Object(1, 0xB3)->GetProxy(), nullptr);
+    wire.queue.clear();
+
+    // Deleting by descriptor finds the proxy by GUID; an unknown GUID fails.
+    in::DeleteWithDescriptor byDescriptor;
+    TowerDescriptor named;
+    Tower(named, 0xB1);
+    ASSERT_TRUE(byDescriptor.descriptor.Set(named));
+    EXPECT_EQ(networkHalf->NetInvoke(byDescriptor).GetCode(), EResult::Ok);
+    EXPECT_EQ(networkHalf->FindProxyWithHandleId(masterHandle), nullptr);
+    EXPECT_EQ(Object(0, 0xB1), nullptr);
+    EXPECT_EQ(networkHalf->NetInvoke(byDescriptor).GetCode(), EResult::Failed);
+    EXPECT_TRUE(log.Contains("object::inEvent::DeleteWithDescriptor: Proxy not found"));
+
+    // The retired master waits while another thread holds the table lock or the main half's
+    // update runs, and goes at the next free update.
+    EXPECT_EQ(Common(0).GetDeadObjectCount(), 1u);
+    {
+        std::atomic<int> stage{0};
+        std::thread holder(
+            [&]
+            {
+                OptionalLockScope held(Common(0).GetObjectTableLock());
+                stage = 1;
+                while (stage.load() != 2)
+                    std::this_thread::yield();
+            });
+        while (stage.load() != 1)
+            std::this_thread::yield();
+        networkHalf->Update();
+        EXPECT_EQ(Common(0).GetDeadObjectCount(), 1u);
+        stage = 2;
+        holder.join();
+    }
+    Common(0).updating = true;
+    networkHalf->Update();
+    EXPECT_EQ(Common(0).GetDeadObjectCount(), 1u);
+    Common(0).updating = false;
+    networkHalf->Update();
+    EXPECT_EQ(Common(0).GetDeadObjectCount(), 0u);
+}
+
+// A master's peer leaves: "Disable" replicas go at once (MasterGone, the observer's Gone), an
+// active candidate asks its application and waits 4000 ms, automatic ones take the master role in
+// GUID order, a host-only one waits on a peer that is not the host; a master deleted with the
+// defer flag makes the host's host-only replica its master.
+TEST_F(ReplicaPairTest, PeerAndMasterLoss)
+{
+    ASSERT_EQ(ObserveTowers().GetCode(), EResult::Ok);
+    struct Replica
+    {
+        U8 guid;
+        NameId replace;
+        bool automatic;
+        const char* group;
+    };
+    const Replica replicas[] = {
+        {0xC1, MigrationSettings::Disable(), false, "NetObjectGroup.Towers"},
+        {0xC2, MigrationSettings::Active(), true, nullptr},
+        {0xC3, MigrationSettings::Active(), false, nullptr},
+        {0xC4, MigrationSettings::SessionHostOnly(), true, nullptr},
+        {0xC5, MigrationSettings::Active(), true, nullptr},
+        {0xC7, MigrationSettings::SessionHostOnly(), true, nullptr},
+    };
+    std::vector<S32> handles;
+    for (const Replica& r : replicas)
+    {
+        Make(0, r.guid, 0, true, r.group);
+        Deliver();
+        handles.push_back(Make(1, r.guid, 1, true, r.group));
+        Deliver();
+        NetObject* object = Object(1, r.guid);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->GetState(), NetObject::INITIALIZED);
+        object->migrationSettings.SetReplaceGoneMaster(r.replace, r.automatic);
+        object->minorVersion = 6;
+        networkB->FindProxyWithHandleId(handles.back())->minorVersion = 6;
+    }
+
+    // The master of C7 is deleted while moving its role: peer 1, the host, takes it over.
+    Common(1).hostPeerId = 1;
+    NetObject* movingMaster = Object(0, 0xC7);
+    movingMaster->migrationTarget = 1;
+    in::Delete remove;
+    remove.objectRefId = networkHalf->FindProxyWithObjectGUID(movingMaster->GetGuid())->handle;
+    mainHalf->NetInvoke(remove);
+    Pump();
+    app.Clear();
+    ticks.now = 20000;
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    NetObject* taken = Object(1, 0xC7);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ(taken->GetRole(), NetObject::ROLE_MASTER);
+    EXPECT_EQ(app.Count<object::outEvent::MasterRoleAcquired>(), 1u);
+
+    // Peer 0 leaves; peer 1 is not the host any more.
+    Common(1).hostPeerId = 0;
+    app.Clear();
+    ticks.now = 30000;
+    mainB->OnSessionPeerGone(4, 0, PeerDescriptor(), 0);
+    Pump();
+    EXPECT_EQ(Object(1, 0xC1), nullptr);
+    EXPECT_EQ(app.Count<object::outEvent::MasterGone>(), 1u);
+    EXPECT_EQ(app.Count<objectObserver::outEvent::Gone>(), 1u);
+    for (U8 guid : {U8(0xC2), U8(0xC5)})
+    {
+        NetObject* now = Object(1, guid);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->GetRole(), NetObject::ROLE_MASTER);
+        EXPECT_EQ(now->minorVersion, 7u);
+        EXPECT_EQ(now->activationTime, 30000u);
+        EXPECT_EQ(now->migrationTarget, 0);
+        EXPECT_EQ(now->GetProxy(), networkB->FindProxyWithObjectGUID(now->GetGuid()));
+    }
+    size_t acquired = 0;
+    for (const Event* event : app.events)
+        if (IsA<object::outEvent::MasterRoleAcquired>(*event))
+        {
+            EXPECT_EQ(static_cast<const object::outEvent::MasterRoleAcquired&>(*event).peer, 0);
+            ++acquired;
+        }
+    EXPECT_EQ(acquired, 2u);
+    const auto lineOf = [&](const std::string& piece)
+    {
+        for (size_t i = 0; i < log.lines.size(); ++i)
+            if (log.lines[i].find(piece) != std::string::npos)
+                return i;
+        return log.lines.size();
+    };
+    EXPECT_LT(lineOf("Accept Replace gone master.(ObjectRefId " + std::to_string(U32(handles[1]))),
+              lineOf("Accept Replace gone master.(ObjectRefId " + std::to_string(U32(handles[4]))));
+    EXPECT_EQ(app.Count<object::outEvent::ReplaceGoneMaster>(), 1u);
+    for (U8 guid : {U8(0xC3), U8(0xC4)})
+    {
+        ASSERT_NE(Object(1, guid), nullptr);
+        EXPECT_EQ(Object(1, guid)->GetState(), NetObject::DELAYED_DELETE);
+    }
+    ASSERT_EQ(Common(1).GetDelayedDeletes().Count(), 2u);
+    EXPECT_EQ(Common(1).GetDelayedDeletes()[0].deadlineMs, 34000u);
+
+    // The application accepts C3 in time; C4's acceptance comes after its deadline.
+    in::AcceptReplaceGoneMasterCandidacy accept;
+    accept.objectRefId = handles[2];
+    EXPECT_EQ(networkB->NetInvoke(accept).GetCode(), EResult::Ok);
+    EXPECT_EQ(Object(1, 0xC3)->GetRole(), NetObject::ROLE_MASTER);
+    EXPECT_EQ(networkB->NetInvoke(accept).GetCode(), EResult::Ok);
+    EXPECT_TRUE(log.Contains("Can't accept when object already a master."));
+    ticks.now = 34001;
+    networkB->Update();
+    EXPECT_EQ(Object(1, 0xC4), nullptr);
+    EXPECT_EQ(Object(1, 0xC3)->GetRole(), NetObject::ROLE_MASTER);
+    accept.objectRefId = handles[3];
+    EXPECT_EQ(networkB->NetInvoke(accept).GetCode(), EResult::ProxyNotFound);
+}
+
+// A replica that becomes ready in its main half's pass tells its master once; the master's
+// application hears ResolvedReplicaReady. A replica marked deleted is created again by its master
+// and bound to its new handle; a simulation-camera master that gives way announces its deletion.
+TEST_F(ReplicaPairTest, ReadyReplicasRecreationAndTheCameraSwap)
+{
+    Make(0, 0xD1, 0, true);
+    Deliver();
+    Make(1, 0xD1, 1, true);
+    Deliver();
+    wire.queue.clear();
+    mainB->Update();
+    networkB->Update();
+    ASSERT_EQ(Queued("PeerChannel.ObjectManager.ReplicaReadyUnicast"), 1u);
+    EXPECT_TRUE(log.Contains("[[M_OUT]] object::ReplicaReadyUnicast: (GUID D1) (SessionPeerId 0)"));
+    app.Clear();
+    EXPECT_EQ(Deliver(), std::vector<S32>{EResult::Ok});
+    EXPECT_EQ(app.Count<object::outEvent::ResolvedReplicaReady>(), 1u);
+    mainB->Update();
+    networkB->Update();
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.ReplicaReadyUnicast"), 0u);
+
+    // Recreation: the application let its replica's handle go (the replica stays, detached); a new
+    // handle asks the master, whose new creation replaces the old replica.
+    Make(0, 0xD2, 0, true);
+    Deliver();
+    in::Delete drop;
+    drop.objectRefId = Make(1, 0xD2, 1, true);
+    Deliver();
+    EXPECT_EQ(networkB->NetInvoke(drop).GetCode(), EResult::Ok);
+    NetObject* marked = Object(1, 0xD2);
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->deletedMark, 1u);
+    const S32 again = Make(1, 0xD2, 1, true);
+    ASSERT_NE(again, -1);
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.RecreateReplicaUnicast"), 1u);
+    const std::vector<S32> answers = Deliver();
+    EXPECT_EQ(answers, (std::vector<S32>{EResult::Ok, EResult::Ok, EResult::Ok}));
+    EXPECT_TRUE(log.Contains("OnCreateReplicaMessage - Replica created again by its master"));
+    NetObject* fresh = Object(1, 0xD2);
+    ASSERT_NE(fresh, nullptr);
+    const ObjectProxy* proxy = networkB->FindProxyWithHandleId(again);
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->netObject, fresh);
+    EXPECT_EQ(fresh->GetState(), NetObject::INITIALIZED);
+    EXPECT_EQ(Object(0, 0xD2)->GetNetId(1), fresh->GetNetId(1));
+
+    // Two masters; peer 1's, in simulation-camera mode and published, gives way (smaller minor).
+    Make(0, 0xD3, 0, true);
+    const S32 camera = Make(1, 0xD3, 0, true);
+    wire.queue.clear();
+    wire.kinds.clear();
+    Object(0, 0xD3)->minorVersion = 2;
+    for (S32 peer : {0, 1})
+        Object(peer, 0xD3)->migrationSettings.SetResolveMasterConflict(MigrationSettings::Active());
+    networkB->FindProxyWithHandleId(camera)->replicationMode.mode = ReplicationMode::SimulationCameraMode();
+    networkHalf->PublishMasterObject(*Object(0, 0xD3));
+    Deliver();
+    EXPECT_TRUE(log.Contains("PeerBroadcastReplicaDeletion SimulationCameraMode (D3) (PeerId 0)"));
+    EXPECT_NE(std::find(wire.kinds.begin(), wire.kinds.end(), "broadcast"), wire.kinds.end());
+    EXPECT_EQ(Object(1, 0xD3)->GetRole(), NetObject::ROLE_REPLICA);
+    EXPECT_EQ(Object(0, 0xD3)->GetRole(), NetObject::ROLE_MASTER);
+
+    // The local peer's persistent id comes with the notice that names the local peer.
+    PeerDescriptor self;
+    const U8 id[] = {7, 8};
+    self.peerGuid.Set(id, 2);
+    mainHalf->OnSessionLocalPeerDescriptor(3, self);
+    ASSERT_EQ(Common(0).localPersistentId.Count(), 2u);
+    EXPECT_EQ(Common(0).localPersistentId[1], 8u);
 }
 
 namespace

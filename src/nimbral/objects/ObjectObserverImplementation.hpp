@@ -55,6 +55,12 @@ public:
     List GetObserved() noexcept { return Copy(mObserved, mObservedLock); }
     List GetChangeList(U32 index) noexcept { return Copy(mChanges[index & 1], mChangeLocks[index & 1]); }
     List GetAddedMasters() noexcept { return Copy(mAddedMasters, mAddedLock); }
+    // A published master (or a replica) leaves the added-master queue.
+    void DropAddedMaster(const NetObject& object) noexcept
+    {
+        OptionalLockScope held(mAddedLock);
+        RemoveOrdered(mAddedMasters, object);
+    }
     List GetCameraObjects() noexcept { return Copy(mCameras, mCameraLock); }
     // Takes the whole update list at once, leaving it empty.
     List TakeUpdateList() noexcept;

@@ -20,6 +20,8 @@ public:
     virtual void Link(StreamPackerElement*) noexcept {}
     // The session's own peer id, as each discovered peer's notice brings it.
     virtual void OnSessionLocalPeer(S32, S32) noexcept {}
+    // The session's own peer descriptor, from the notice that names the local peer.
+    virtual void OnSessionLocalPeerDescriptor(S32, const PeerDescriptor&) noexcept {}
 };
 
 // The kinds of per-session table the two halves of the packer hold.

@@ -329,6 +329,9 @@ StreamPacker_Main::OnSessionPeerDiscovered(const session::internal::inEvent::Pee
     PeerStream* stream = nullptr;
     if (StreamPackerElement* object = mObjects.GetElement(session))
         object->OnSessionLocalPeer(session, event.localPeerId);
+    if (peer == event.localPeerId)
+        if (StreamPackerElement* object = mObjects.GetElement(session))
+            object->OnSessionLocalPeerDescriptor(session, event.peer);
     if (peer != event.localPeerId)
     {
         StreamPackerElement* peerChannel = mPeerChannels.GetElement(session);

@@ -86,6 +86,9 @@ public:
     NIMBRAL_DYNAMIC_TYPE(DeleteWithDescriptor, "nimbral::sonvel::object::inEvent::DeleteWithDescriptor",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    U8 flag = 0;
+    // Names the object by its GUID.
+    OwnedDataContainer descriptor;
 };
 
 class EnableReplication : public Event

@@ -50,6 +50,11 @@ public:
     u32 fNumVerts() const noexcept { return mElementCount; }
     u32 fStride() const noexcept { return mElementSize; }
     u32 fNumInstances() const noexcept { return mNumInstances; }
+    // The instances an instanced batch draws from this buffer (at most its count).
+    void fSetNumInstances(u32 count) noexcept
+    {
+        mNumInstances = count < mElementCount ? count : mElementCount;
+    }
 
 private:
     tVertexFormatVRam mFormat;

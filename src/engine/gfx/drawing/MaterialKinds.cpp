@@ -52,14 +52,17 @@ void tDefaultMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass,
     fBindPair(*this, {0, 0, 0, 1}, device, pass, batch);
 }
 
-tShaderPair tFullBrightMaterial::fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot) noexcept
+tShaderPair tFullBrightMaterial::fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot, bool instanced) noexcept
 {
-    return {0, vertexSlot, 0, fDeferredPass(passKind) ? u8(2) : pixelSlot};
+    return {0, instanced ? cInstancedVertexShader : vertexSlot, 0,
+            fDeferredPass(passKind) ? u8(2) : pixelSlot};
 }
 
 void tFullBrightMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
 {
-    if (fBindPair(*this, fShaders(pass.mPassKind, mShaderSlotVS, mShaderSlotPS), device, pass, batch))
+    if (fBindPair(*this,
+                  fShaders(pass.mPassKind, mShaderSlotVS, mShaderSlotPS, fBatchDrawnInstanced(batch, device)),
+                  device, pass, batch))
     {
         static const tShaderConstant& colourMap = fGlobal("gColorMap");
         fConstantsForThread()->fSetSamplerState(colourMap, mColorMap);
@@ -94,27 +97,30 @@ void tSolidColorMaterial::fDrawInstance(tDevice& device, const tPassContext& pas
 }
 
 tShaderPair tPhongMaterial::fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
-                                     tPassShaders shadow) noexcept
+                                     tPassShaders shadow, bool instanced) noexcept
 {
     if (fShadowPass(passKind))
     {
         // Point lights' halves are drawn through the paraboloid mapping.
         const u8 a = passKind == cPassPointShadow ? cParaboloidShadowVertexShader
+                     : instanced                  ? cInstancedShadowVertexShader
                      : casterOfKind1              ? u8(shadow.mVS | 4)
                                                   : shadow.mVS;
         const u8 b = casterOfKind1 ? u8(shadow.mPS | 2) : shadow.mPS;
         return {2, a, 3, b};
     }
+    const u8 vertex = instanced ? cInstancedVertexShader : lighting.mVS;
     if (fDeferredPass(passKind))
     {
-        return {4, lighting.mVS, 5, lighting.mPS};
+        return {4, vertex, 5, lighting.mPS};
     }
-    return {0, lighting.mVS, 1, static_cast<u8>(lighting.mPS + 11 * lightCount)};
+    return {0, vertex, 1, static_cast<u8>(lighting.mPS + 11 * lightCount)};
 }
 
 void tPhongMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
 {
-    const tShaderPair pair = fShaders(pass.mPassKind, pass.mLightCount, false, mLighting, mShadow);
+    const tShaderPair pair = fShaders(pass.mPassKind, pass.mLightCount, false, mLighting, mShadow,
+                                      fBatchDrawnInstanced(batch, device));
     if (!fBindPair(*this, pair, device, pass, batch))
     {
         return;
@@ -187,7 +193,9 @@ void tHeightFieldMaterial::fAtlasUvOffsets(u32 atlasX, Math::tVec4f (&offsets)[c
 
 tShaderPair tHeightFieldMaterial::fShadowShaders(u32 passKind, bool compressed) noexcept
 {
-    const u8 vertex = passKind == cPassPointShadow ? cParaboloidShadowVertexShader : compressed ? u8(1) : u8(0);
+    const u8 vertex = passKind == cPassPointShadow ? cParaboloidShadowVertexShader
+                      : compressed                 ? u8(1)
+                                                   : u8(0);
     return {0, vertex, 0, 2};
 }
 

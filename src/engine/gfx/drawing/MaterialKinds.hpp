@@ -9,6 +9,8 @@
 //   tPhongMaterial       shadow passes 1 and 2 (2, VS | 4, 3, PS | 2 for casters of kind 1);
 //                        passes 4 and 5 (4, VS, 5, PS); others (0, VS, 1, PS + 11 x lights);
 //                        its four maps and material vector
+// A batch drawn instanced by its own instance buffer (ground cover) takes the full-bright and
+// Phong files' instanced vertex shader, which reads the world matrix from the instance stream.
 //   tHeightFieldMaterial shadow passes (0, compressed, 0, 2); passes 4 and 5 (1, compressed,
 //                        1, 2) with the terrain's sizes, atlas and maps; nothing otherwise
 //   tShadeMaterial       a pass entry of its file by pass, and the shaders of that entry for a
@@ -56,7 +58,9 @@ public:
 class tFullBrightMaterial : public tFileMaterial
 {
 public:
-    static tShaderPair fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot) noexcept;
+    // Vertex shader 3 of list 0 draws instanced batches.
+    static constexpr u8 cInstancedVertexShader = 3;
+    static tShaderPair fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot, bool instanced = false) noexcept;
     // Position, colour and texture coordinates.
     const tVertexFormat* fVertexFormat() const noexcept override;
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
@@ -76,10 +80,15 @@ public:
         u8 mVS;
         u8 mPS;
     };
+    // An instanced batch takes the instanced vertex shader of its list (the paraboloid one
+    // stays: it has no instanced form).
     static tShaderPair fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
-                                tPassShaders shadow) noexcept;
+                                tPassShaders shadow, bool instanced = false) noexcept;
     // The vertex shader of list 2 that draws point lights' shadow halves.
     static constexpr u8 cParaboloidShadowVertexShader = 15;
+    // The instanced vertex shaders of lists 0 and 4, and of list 2.
+    static constexpr u8 cInstancedVertexShader = 13;
+    static constexpr u8 cInstancedShadowVertexShader = 16;
 
     // The shadow depth epsilon of the colour passes: a two-sided (unculled) material takes the
     // engine's two-sided epsilon while that override is on, others the pass's.

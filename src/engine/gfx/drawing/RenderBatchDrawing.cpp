@@ -26,13 +26,9 @@ tVertexFormatVRam* fMakeInstanceFormat(const tRenderBatch& batch)
     // Batches free the formats they hold through the renderer; set once, before the first.
     static const bool freeing = (tRenderBatch::sFreeFormat = &fFreeInstanceFormat, true);
     (void)freeing;
-    tVertexFormat elements = VertexFormats::fInstanceMatrix();
-    if (batch.fDesc().mVertexFormat != nullptr)
-    {
-        elements.fAppend(batch.fDesc().mVertexFormat->fFormat());
-    }
+    const tVertexFormatVRam* mesh = batch.fDesc().mVertexFormat;
     auto* format = new tVertexFormatVRam();
-    format->fSetFormat(elements);
+    format->fSetFormat(VertexFormats::fInstanced(mesh != nullptr ? &mesh->fFormat() : nullptr));
     return format;
 }
 

@@ -103,4 +103,15 @@ void fRenderAll(tRenderableLists& lists, tDevice& device, const tPassContext& pa
     RenderStateApply::fSetColorWriteMask(device, true);
     fRenderList(lists.fList(tRenderableLists::cBlendedWithDepth), device, pass);
 }
+
+void fRenderOnce(const tRefCounterPtr<tRenderBatch>& batch, tDevice& device, const tPassContext& pass)
+{
+    tRenderInstance object;
+    tRenderRecord drawn;
+    drawn.mInstance = &object;
+    drawn.mBatch = batch;
+    tRenderList one;
+    one.mRecords.fPushBack(drawn);
+    fRenderList(one, device, pass);
+}
 } // namespace Ekr::Gfx

@@ -18,6 +18,9 @@ namespace Ekr::Gfx
 struct tPassContext;
 
 void fRenderList(tRenderList& list, tDevice& device, const tPassContext& pass);
+// The batch drawn once as a list of its own, for an object at the identity in white (full-screen
+// and placed passes whose position comes from the pass).
+void fRenderOnce(const tRefCounterPtr<tRenderBatch>& batch, tDevice& device, const tPassContext& pass);
 // Lists 0 to 4, then list 5 (the depth variants) without colour writes, then list 6.
 void fRenderAll(tRenderableLists& lists, tDevice& device, const tPassContext& pass);
 } // namespace Ekr::Gfx

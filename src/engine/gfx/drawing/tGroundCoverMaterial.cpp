@@ -41,6 +41,26 @@ bool tGroundCoverMaterial::fHasDepthPrepass() const noexcept
     return mWrapped && mWrapped->fHasDepthPrepass();
 }
 
+bool tGroundCoverMaterial::fDrawsPass(u32 passKind) const noexcept
+{
+    return mWrapped ? mWrapped->fDrawsPass(passKind) : tMaterial::fDrawsPass(passKind);
+}
+
+const tShadeMaterialGlueValues* tGroundCoverMaterial::fGlueValues() const noexcept
+{
+    return mWrapped ? mWrapped->fGlueValues() : nullptr;
+}
+
+bool tGroundCoverMaterial::fGlobalVector(u32 globalId, Math::tVec4f& value) const noexcept
+{
+    return mWrapped && mWrapped->fGlobalVector(globalId, value);
+}
+
+const tTextureReference* tGroundCoverMaterial::fGlobalTexture(u32 globalId) const noexcept
+{
+    return mWrapped ? mWrapped->fGlobalTexture(globalId) : nullptr;
+}
+
 void tGroundCoverMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass,
                                           const tRenderBatch& batch)
 {

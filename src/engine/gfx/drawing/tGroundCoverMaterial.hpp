@@ -3,7 +3,8 @@
 // A material that draws ground cover (grass, small plants) through another material: before the
 // wrapped material applies, it writes the wind into that material's constants in every pass,
 // and in the colour passes also where the terrain lies and how the terrain's colour map tints
-// the cover. It casts no shadow and is never instanced; the rest it asks the wrapped material.
+// the cover. It casts no shadow and is never instanced through the ring (its batches carry their
+// own instance buffer); the rest it asks the wrapped material.
 //
 // The wind is nine values the level's wind settings copy in once a frame on the main thread,
 // before drawing starts.
@@ -27,6 +28,11 @@ public:
     bool fHasDepthPrepass() const noexcept override;
     bool fCastsShadows() const noexcept override { return false; }
     bool fSupportsInstancing() const noexcept override { return false; }
+    // The wrapped material's passes, values and textures, which its shaders read.
+    bool fDrawsPass(u32 passKind) const noexcept override;
+    const tShadeMaterialGlueValues* fGlueValues() const noexcept override;
+    bool fGlobalVector(u32 globalId, Math::tVec4f& value) const noexcept override;
+    const tTextureReference* fGlobalTexture(u32 globalId) const noexcept override;
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
     void fDrawInstance(tDevice& device, const tPassContext& pass, const tRenderBatch& batch,
                        const tRenderRecord& instance) override;

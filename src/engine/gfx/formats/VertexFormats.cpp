@@ -31,6 +31,16 @@ const tVertexFormat& fInstanceMatrix() noexcept
     return format;
 }
 
+tVertexFormat fInstanced(const tVertexFormat* mesh)
+{
+    tVertexFormat elements = fInstanceMatrix();
+    if (mesh != nullptr)
+    {
+        elements.fAppend(*mesh);
+    }
+    return elements;
+}
+
 const tVertexFormat& fPosition() noexcept
 {
     static const tVertexFormat& format = fMake({E(cSemanticPosition, cFormatFloat3)});

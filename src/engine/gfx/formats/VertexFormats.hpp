@@ -9,6 +9,8 @@ namespace Ekr::Gfx::VertexFormats
 // OBJTOWORLD rows 1 to 3, four floats each, on stream 1 (48 bytes): appended to a mesh format
 // for instanced drawing; the device's ring buffers and ground cover use it.
 const tVertexFormat& fInstanceMatrix() noexcept;
+// The instance-matrix rows followed by the mesh format's elements (the rows alone for none).
+tVertexFormat fInstanced(const tVertexFormat* mesh);
 // POSITION float3 (12 bytes): the device's system geometry, deferred shading, post-effect
 // passes, the cursor volume.
 const tVertexFormat& fPosition() noexcept;

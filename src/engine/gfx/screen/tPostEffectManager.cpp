@@ -434,13 +434,7 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         {
             material->fPrepareBatch(&mRenderState, *device);
         }
-        tRenderInstance quad;
-        tRenderRecord drawn;
-        drawn.mInstance = &quad;
-        drawn.mBatch = material->fBatch();
-        tRenderList one;
-        one.mRecords.fPushBack(drawn);
-        fRenderList(one, *device, pass);
+        fRenderOnce(material->fBatch(), *device, pass);
         if (!resolveLast && i + 1 == list.mPasses.fCount())
         {
             break;

@@ -601,8 +601,9 @@ void tScreen::fCommitLighting()
     // Tone mapping: (bloom cut-off, least and most average luminance, burn-out) with (exposure,
     // bloom factor): the high pass's threshold and the bloom's scale, then the key, the two
     // luminance limits and the white.
-    mPostEffects->fSetHdrParams(Math::tVec4f(l.mToneMapping.x, l.mExposure.y, 0.0f, 0.0f),
-                                Math::tVec4f(l.mExposure.x, l.mToneMapping.y, l.mToneMapping.z, l.mToneMapping.w));
+    mPostEffects->fSetHdrParams(
+        Math::tVec4f(l.mToneMapping.x, l.mExposure.y, 0.0f, 0.0f),
+        Math::tVec4f(l.mExposure.x, l.mToneMapping.y, l.mToneMapping.z, l.mToneMapping.w));
     mPostEffects->fRebuildSequences(*this);
 }
 
@@ -1172,6 +1173,25 @@ void tScreen::fChooseFrameLights()
     }
 }
 
+namespace
+{
+std::vector<tScreen::tFrameStartRenderer>& fFrameStartRenderers()
+{
+    // Process lifetime: screens made late still find it.
+    static auto* renderers = new std::vector<tScreen::tFrameStartRenderer>();
+    return *renderers;
+}
+} // namespace
+
+void tScreen::fAddFrameStartRenderer(tFrameStartRenderer renderer)
+{
+    std::vector<tFrameStartRenderer>& renderers = fFrameStartRenderers();
+    if (renderer != nullptr && std::find(renderers.begin(), renderers.end(), renderer) == renderers.end())
+    {
+        renderers.push_back(renderer);
+    }
+}
+
 void tScreen::fRender(const std::function<void()>& canvasTick)
 {
     fBeginFrame();
@@ -1180,6 +1200,10 @@ void tScreen::fRender(const std::function<void()>& canvasTick)
         mDevice->fRunFrameCallbacks();
     }
     fRunFrameHooks(cHookBeginFrame);
+    for (const tFrameStartRenderer renderer : fFrameStartRenderers())
+    {
+        renderer(*this);
+    }
     mShadowStats = tRenderStats();
     mDepthPrepassStats = tRenderStats();
     mWorldStats = tRenderStats();

@@ -246,6 +246,11 @@ public:
     void fAddViewportHook(void* user, tViewportHook hook);
     // Removes every hook of the user; false when it had none.
     bool fRemoveHooks(void* user);
+    // Process-wide renderers every screen runs at the start of its frames, before any view is
+    // drawn, in the order added (a renderer added twice runs once): what draws into textures
+    // the views then read (ground-cover stamp maps). Added from the main thread.
+    using tFrameStartRenderer = void (*)(tScreen& screen);
+    static void fAddFrameStartRenderer(tFrameStartRenderer renderer);
 
     // The lights of the last frame (each once) and its shadow casters: at most one directional
     // light, then at most one point light.

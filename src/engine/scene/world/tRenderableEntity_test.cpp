@@ -2,6 +2,7 @@
 
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tRenderableGroup.hpp"
 #include "engine/scene/world/tSpatialTestEntity_test.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
 
@@ -359,6 +360,45 @@ TEST_F(RenderableEntity, TheSceneHandsOutTheRenderablesInAViewportsFrustum)
     ASSERT_EQ(lists.mRecords.size(), 2u);
     EXPECT_EQ(lists.mRecords[0].mInstance, static_cast<tRenderInstance*>(ahead));
     EXPECT_EQ(lists.mRecords[1].mInstance, static_cast<tRenderInstance*>(alternate));
+}
+
+// Renderable groups (ground cover) hand the view their instances after the sets' renderables,
+// wherever the instances stand and whether or not they are in a set; hidden ones stay out, and
+// the groups are asked outside shadow passes.
+TEST_F(RenderableEntity, TheSceneHandsOutTheRenderableGroupsInstancesAfterTheSets)
+{
+    class tTwoInstanceGroup final : public tRenderableGroup
+    {
+    public:
+        void fCollectRenderables(tCollector collector, void* user, bool shadowPass) override
+        {
+            mShadowPasses.push_back(shadowPass);
+            tRenderableEntity* both[2] = {mShown.fGetRawPtr(), mHidden.fGetRawPtr()};
+            collector(user, &both[0], 1);
+            collector(user, &both[1], 1);
+        }
+        tRefCounterPtr<tRenderableEntity> mShown{new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1))};
+        tRefCounterPtr<tRenderableEntity> mHidden{new tRenderableEntity(nullptr, fBox(-1, -1, -1, 1, 1, 1))};
+        std::vector<bool> mShadowPasses;
+    };
+    tTripod tripod;
+    tripod.mEye = Math::tVec3f(0, 0, -10);
+    tripod.mLookAt = Math::tVec3f(0, 0, 0);
+    const tNoScreen screen;
+    tViewport viewport(0, &screen);
+    viewport.fSetCamera(tCamera(tLens(), tripod));
+    tRenderableEntity* ahead = fSpawnRenderable();
+    const tRefCounterPtr<tTwoInstanceGroup> group(new tTwoInstanceGroup());
+    group->mHidden->fSetFlags(tRenderableEntity::cFlagInvisible, true);
+    group->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+
+    tRecordingLists lists;
+    mSceneGraph->fAddVisibleRenderables(viewport, lists);
+    ASSERT_EQ(lists.mRecords.size(), 2u);
+    EXPECT_EQ(lists.mRecords[0].mInstance, static_cast<tRenderInstance*>(ahead));
+    EXPECT_EQ(lists.mRecords[1].mInstance, static_cast<tRenderInstance*>(group->mShown.fGetRawPtr()));
+    EXPECT_EQ(group->mShadowPasses, std::vector<bool>{false});
+    group->fDelete();
 }
 
 // A renderable marked to choose its level of detail refreshes its batch for each view's eye as

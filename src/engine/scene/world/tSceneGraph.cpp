@@ -637,6 +637,29 @@ void tSceneGraph::fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tR
         }
         fAddVisible(mSpatialSets[static_cast<u32>(index)]->fRoot(), true, viewport, frustum, lists);
     }
+    // The renderable groups' instances arrive like the results of the sets' queries, so that
+    // they are lit and drawn as the sets' renderables are.
+    struct tFiling
+    {
+        const Gfx::tViewport& mViewport;
+        Gfx::tRenderableLists& mLists;
+    } filing{viewport, lists};
+    for (u32 i = 0; i < mRenderableGroups.fCount(); ++i)
+    {
+        mRenderableGroups[i]->fCollectRenderables(
+            [](void* user, Gfx::tRenderableEntity* const* instances, u32 count)
+            {
+                auto& into = *static_cast<tFiling*>(user);
+                for (u32 k = 0; k < count; ++k)
+                {
+                    if (instances[k] != nullptr && !instances[k]->fIsHidden())
+                    {
+                        instances[k]->fAddToRenderLists(into.mViewport, into.mLists);
+                    }
+                }
+            },
+            &filing, false);
+    }
 }
 
 // ---- Spatial sets ----

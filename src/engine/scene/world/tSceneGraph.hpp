@@ -118,7 +118,8 @@ public:
     void fUpdateEyeGroups(const Math::tVec3f& eye) override;
     // The view entities, then the active renderable groups, get the frame's first camera.
     void fPrepareForCamera(const Gfx::tCamera& camera) override;
-    // The renderables of the two drawn sets whose boxes the render camera's frustum touches.
+    // The renderables of the two drawn sets whose boxes the render camera's frustum touches, then
+    // the render instances of the renderable groups (outside shadow passes).
     void fAddVisibleRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;
     // The debug lines and shapes gathered since the last tick, for the viewport.
     void fAddGroupRenderables(const Gfx::tViewport& viewport, Gfx::tRenderableLists& lists) override;

@@ -1,0 +1,229 @@
+// Ground cover drawn on the OpenGL back end: a cloud of two cells with one instance each, whose
+// template is a full-bright square of half size 0.25 in the xy plane with a one-texel map. The
+// cloud's render instance draws the template once per instance matrix in one instanced draw from
+// its own instance buffer, so each instance's square shows the texel where its matrix puts it and
+// nothing stands where the template itself is.
+
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
+
+#include "engine/gfx/device/tGlFrameTest_test.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
+#include "engine/gfx/drawing/RenderListDrawing.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
+#include "engine/gfx/formats/tIndexFormat.hpp"
+#include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
+#include "engine/gfx/textures/TextureHandles.hpp"
+#include "engine/gfx/textures/tPlatformTexture.hpp"
+#include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
+#include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
+#include "engine/resource/lip/tPinList.hpp"
+#include "engine/scene/files/tSceneGraphFile.hpp"
+#include "engine/scene/world/tSpawnContext.hpp"
+#include "platform/gfx/ImageFile.hpp"
+#include "scenec/HeightFieldWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Ekr::Gfx
+{
+namespace
+{
+namespace D3d = Platform::D3d11;
+using Math::tVec3f;
+
+const u8 cCoverTexel[4] = {200, 120, 40, 255};
+
+struct tCoverVertex
+{
+    f32 mP[3];
+    u32 mColour;
+    f32 mUv[2];
+};
+
+class GlGroundCoverCloud : public tGlFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        tGlFrameTest::SetUp();
+        if (HasFatalFailure())
+        {
+            return;
+        }
+        tDevice::fInstance() = mDevice;
+        mFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("fullbright.mtlml"));
+        ASSERT_EQ(mFile->fResult(), lip::tLoadResult::cOk);
+        ASSERT_TRUE(fBuildMaterialFileRuntime(mFile->fFile(), *mDevice));
+
+        D3d::ImageFile::tImage image;
+        image.mWidth = 1;
+        image.mHeight = 1;
+        // The writer takes B8G8R8A8.
+        image.mSubresources.push_back({cCoverTexel[2], cCoverTexel[1], cCoverTexel[0], cCoverTexel[3]});
+        std::vector<u8> png;
+        std::string error;
+        ASSERT_TRUE(D3d::ImageFile::fWrite(image, D3d::cImageFilePng, png, error)) << error;
+        ASSERT_EQ(mTexture.fLoadFromMemory(*mDevice, png.data(), png.size(), cTextureUsageDefault), D3d::cOk);
+
+        mMaterial = new tFullBrightMaterial();
+        mMaterial->fSetMaterialFile(&mFile->fFile());
+        mMaterial->mRenderState = tRenderState::fEngineDefault();
+        mMaterial->mRenderState.mFlags |= tRenderState::cNoCulling;
+        mMaterial->mColorMap.fSetPlatformHandle(mTexture.fHandle());
+        mMaterial->mColorMap.fSetSampler(cFilterPoint, cAddressModeClamp);
+
+        const tCoverVertex vertices[4] = {{{-0.25f, -0.25f, 0.f}, 0xFFFFFFFFu, {0.f, 0.f}},
+                                          {{0.25f, -0.25f, 0.f}, 0xFFFFFFFFu, {1.f, 0.f}},
+                                          {{0.25f, 0.25f, 0.f}, 0xFFFFFFFFu, {1.f, 1.f}},
+                                          {{-0.25f, 0.25f, 0.f}, 0xFFFFFFFFu, {0.f, 1.f}}};
+        mVertices.fSetFormat(VertexFormats::fPositionColorTexCoord(), 4, 0);
+        ASSERT_TRUE(mVertices.fCreateFromFormat(*mDevice, vertices));
+        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
+        mIndices.fSetup(tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 6, 2, 0, 0);
+        ASSERT_TRUE(mIndices.fCreateDeviceBuffer(*mDevice, indices));
+        tRenderBatchDesc desc;
+        desc.mState = &mMaterial->mRenderState;
+        desc.mMaterial = mMaterial.fGetRawPtr();
+        desc.mVertexFormat = &mVertices.fFormat();
+        desc.mVertexBuffer = &mVertices;
+        desc.mIndexBuffer = &mIndices;
+        desc.mVertexCount = 4;
+        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        mTemplate =
+            new tRenderableEntity(tRenderBatch::fCreate(desc).fGetRawPtr(),
+                                  Math::tAabbf(tVec3f(-0.25f, -0.25f, 0.f), tVec3f(0.25f, 0.25f, 0.f)));
+
+        // Two cells side by side, the first instance at (0.5, 0.5, 0), the second at
+        // (-0.5, -0.5, 0).
+        fRegisterHeightFieldEntityDef();
+        Tools::tHeightFieldSource source;
+        source.mLengthX = source.mLengthZ = 4.f;
+        source.mResX = source.mResZ = 4;
+        source.mChunkQuadsX = source.mChunkQuadsZ = 4;
+        Tools::tGroundCoverSource cover;
+        cover.mUnitSize = 1.f;
+        cover.mDimX = 2;
+        cover.mDimZ = 1;
+        cover.mFadeDist = 10.f;
+        cover.mElements = {"levels\\props\\grass.ekrb"};
+        for (const f32 at : {0.5f, -0.5f})
+        {
+            Math::tMat3f m = Math::tMat3f::cIdentity;
+            m.fSetTranslation(tVec3f(at, at, 0.f));
+            cover.mInstances.push_back({m});
+        }
+        source.mGroundCover.push_back(cover);
+        mImage = lip::OwnedImage(Tools::fHeightFieldSceneImage(source));
+        ASSERT_EQ(fLoadInPlaceFile(mImage.fData(), mImage.fSize(), lip::cSceneGraphFileType, mPins),
+                  lip::tLoadResult::cOk);
+        mLoaded = true;
+        const auto& scene = *reinterpret_cast<const lip::tSceneGraphFile*>(mImage.fData());
+        fSpawn(*scene.mObjects[0].get(), tSpawnRequest{mRoot.fGetRawPtr(), nullptr, nullptr});
+        tEntity* terrain = mRoot->fChildCount() == 1 ? mRoot->fChild(0) : nullptr;
+        for (u32 i = 0; terrain != nullptr && i < terrain->fChildCount(); ++i)
+        {
+            mCloud = mCloud != nullptr ? mCloud : fLogicCast<tGroundCoverCloud>(terrain->fChild(i));
+        }
+        ASSERT_NE(mCloud, nullptr);
+        // Outside a scene graph nothing is spawned: the cloud builds its cells when told.
+        mCloud->fOnSpawn();
+        mCloud->fAddTemplate(0, *mTemplate);
+        fLookAlongZ(0.0f);
+    }
+    void TearDown() override
+    {
+        tGroundCoverCloud::fSetDistanceOverride(-1.f);
+        mRoot->fClearChildren();
+        if (mLoaded)
+        {
+            fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mImage.fData()), mPins);
+        }
+        mTemplate.fRelease();
+        mMaterial.fRelease();
+        mVertices.fDeallocate();
+        mIndices.fDeallocate();
+        mFile.reset();
+        tDevice::fInstance().fRelease();
+        tGlFrameTest::TearDown();
+    }
+    // Clears the target to blue and draws what the cloud hands out in the colour pass.
+    void fDraw()
+    {
+        fBindTarget();
+        const f32 blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        mDevice->fImmediateContext()->ClearRenderTargetView(mTargetView.fGet(), blue);
+        tRenderableLists lists;
+        struct tFiling
+        {
+            const tViewport& mViewport;
+            tRenderableLists& mLists;
+        } filing{*mViewport, lists};
+        mCloud->fCollectRenderables(
+            [](void* user, tRenderableEntity* const* instances, u32 count)
+            {
+                auto& into = *static_cast<tFiling*>(user);
+                for (u32 i = 0; i < count; ++i)
+                {
+                    instances[i]->fAddToRenderLists(into.mViewport, into.mLists);
+                }
+            },
+            &filing, false);
+        lists.fSort();
+        mPass.mPassKind = 0;
+        fRenderAll(lists, *mDevice, mPass);
+        mDevice->fSetBoundPass(nullptr);
+    }
+
+    std::unique_ptr<tPlacedMaterialFile> mFile;
+    tPlatformTexture mTexture;
+    tRefCounterPtr<tFullBrightMaterial> mMaterial;
+    tGeometryBufferVRam mVertices;
+    tIndexBufferVRam mIndices;
+    tRefCounterPtr<tRenderableEntity> mTemplate;
+    lip::OwnedImage mImage;
+    tPinList mPins;
+    bool mLoaded = false;
+    tRefCounterPtr<tEntity> mRoot{new tEntity()};
+    tGroundCoverCloud* mCloud = nullptr;
+};
+
+TEST_F(GlGroundCoverCloud, EveryInstanceIsDrawnWhereItsMatrixPutsIt)
+{
+    // Every cell at once (the forever distance).
+    tGroundCoverCloud::fSetDistanceOverride(0.f);
+    mCloud->fPrepareForCamera(mViewport->fRenderCamera());
+    ASSERT_EQ(mCloud->fRenderInstances().fCount(), 1u);
+    const tGeometryBufferVRam* buffer = mCloud->fInstanceBuffer(0, 0);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->fNumInstances(), 2u);
+    // Two instances take a buffer for 2 x 5 / 4 = 2.
+    EXPECT_EQ(buffer->fNumVerts(), 2u);
+    fDraw();
+    // World (x, y) is the target's normalised (-x, y), so (0.5, 0.5) is pixel (16, 16) and the
+    // squares of half size 0.25 cover 8 pixels each way; (-0.5, -0.5) is pixel (48, 48).
+    const std::vector<u8> texel(cCoverTexel, cCoverTexel + 4);
+    const std::vector<u8> blue{0, 0, 255, 255};
+    for (const u32 at : {10u, 16u, 22u})
+    {
+        EXPECT_EQ(fPixel(nullptr, at, 16), texel) << at << ", 16";
+        EXPECT_EQ(fPixel(nullptr, 16, at), texel) << "16, " << at;
+        EXPECT_EQ(fPixel(nullptr, at + 32, 48), texel) << at + 32 << ", 48";
+    }
+    EXPECT_EQ(fPixel(nullptr, 32, 32), blue) << "nothing where the template stands";
+    EXPECT_EQ(fPixel(nullptr, 48, 16), blue);
+    EXPECT_EQ(fPixel(nullptr, 16, 48), blue);
+
+    // Cells leaving the window empty the layer: nothing is handed out or drawn.
+    tGroundCoverCloud::fSetDistanceOverride(-1.f);
+    tTripod far;
+    far.mEye = tVec3f(500.f, 0.f, 0.f);
+    far.mLookAt = tVec3f(500.f, 0.f, 1.f);
+    mCloud->fPrepareForCamera(tCamera(tLens(), far));
+    EXPECT_EQ(mCloud->fRenderInstances().fCount(), 0u);
+    fDraw();
+    EXPECT_EQ(fPixel(nullptr, 16, 16), blue);
+}
+} // namespace
+} // namespace Ekr::Gfx

@@ -1,0 +1,404 @@
+// The network half's deletions: the application's deletes and replica removals, the three deletion
+// messages between a master and its replicas, the notices of an object leaving its proxy, and the
+// update that ends delayed deletions, destroys retired objects and publishes new masters.
+#include "nimbral/objects/ObjectManager_Network.hpp"
+
+#include "nimbral/core/CoreImpl.hpp"
+#include "nimbral/objects/NetObject.hpp"
+#include "nimbral/objects/ObjectLog.hpp"
+#include "nimbral/objects/ObjectManager_Common.hpp"
+#include "nimbral/objects/ObjectManager_NetworkSend.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/ReplicationMessages.hpp"
+
+namespace nimbral::sonvel
+{
+EResult
+ObjectManager_Network::OnDeleteWithDescriptor(const object::inEvent::DeleteWithDescriptor& request) noexcept
+{
+    const DataContainer* held = request.descriptor.Get();
+    ObjectProxy* proxy = nullptr;
+    if (held && IsA<ObjectDescriptor>(*held))
+    {
+        const auto& descriptor = static_cast<const ObjectDescriptor&>(*held);
+        proxy = FindProxyWithObjectGUID(
+            ObjectGUID(descriptor.GetGuid().GetData(), descriptor.GetGuid().GetCount()));
+    }
+    if (!proxy)
+    {
+        Trace("[[E_IN ]]", "object::inEvent::DeleteWithDescriptor",
+              NetworkHandleDetails("Proxy not found ", request.objectRefId));
+        return EResult::Failed;
+    }
+    Trace("[[E_IN ]]", "object::inEvent::DeleteWithDescriptor", NetworkGuidDetails(proxy->guid));
+    return Delete(proxy, proxy->handle, request.flag != 0);
+}
+
+EResult ObjectManager_Network::Delete(ObjectProxy* proxy, S32 objectRefId, bool dissolve) noexcept
+{
+    if (objectRefId == -1)
+    {
+        ObjectLog(
+            mCore,
+            [](Vorn::String& line) {
+                line
+                    << "ObjectManager_Network::Delete - Invalid object reference id (HANDLER_REF_ID_INVALID)";
+            });
+        return EResult::Failed;
+    }
+    if (!proxy)
+        return LogFailure(mCore);
+    ObjectLog(
+        mCore, [&](Vorn::String& line)
+        { line << "ObjectManager_Network::Delete dissolve=" << U32(dissolve ? 1 : 0) << proxy->ToString(); });
+    // A master tells its replicas and is retired; a replica is detached from its handle and stays
+    // until its master deletes it. The proxy goes and its reference id no longer reaches the
+    // application.
+    if (proxy->bound)
+    {
+        NetObject* object = proxy->netObject;
+        if (!object)
+            return LogFailure(mCore);
+        if (object->GetRole() == NetObject::ROLE_MASTER)
+        {
+            if (object->published || object->migrationTarget != -1)
+                PeerBroadcastMasterDeleted(*object, proxy->replicationMode, object->migrationTarget != -1,
+                                           dissolve);
+            DeleteNetObject(*object);
+        }
+        else
+        {
+            if (proxy->replicationMode.mode == ReplicationMode::SimulationCameraMode())
+                PeerUnicastMasterReplicaDeletion(S32(object->GetRoles().masterPeerId.Get()), *object);
+            OptionalLockScope held(object->GetLock());
+            object->handlerRefId = -1;
+            object->deletedMark = 1;
+            object->SetProxy(nullptr);
+        }
+        proxy->Unbind();
+    }
+    RemoveProxyWithHandleId(objectRefId);
+    if (mCore)
+        mCore->RemoveHandler(objectRefId);
+    return EResult::Ok;
+}
+
+EResult ObjectManager_Network::PeerUnicastMasterReplicaDeletion(S32 master, NetObject& object) noexcept
+{
+    const ObjectGUID& guid = object.GetGuid();
+    ObjectLog(mCore,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Network::PeerUnicastMasterReplicaDeletion (PeerId " << U32(master)
+                       << ")(ObjectId " << guid.ToString() << ")";
+              });
+    MasterDeleteReplicaEvent remove;
+    remove.netId.Set(object.GetNetId(mCommon ? mCommon->GetLocalPeer() : 0));
+    Vorn::String details = NetworkGuidDetails(guid);
+    details << "(SessionPeerId " << U32(master) << ")";
+    Trace("[[M_OUT]]", "object::MasterDeleteReplicaUnicast", details);
+    return SendToPeer(*this, master, "PeerChannel.ObjectManager.MasterDeleteReplicaUnicast", remove);
+}
+
+EResult ObjectManager_Network::OnMasterDeleteReplica(const DataContainer* message, S32 sender) noexcept
+{
+    if (!message || !IsA<MasterDeleteReplicaEvent>(*message))
+        return LogFailure(mCore);
+    const U16 netId = static_cast<const MasterDeleteReplicaEvent&>(*message).netId.Get();
+    NetObject* object =
+        FindNamedObject(sender, netId, "object::MasterDeleteReplica",
+                        "ObjectManager_Network::OnMasterDeleteReplica - Object not found", "(ObjectNetId ");
+    if (!object || object->objectRefId == -1)
+        return EResult::Ok;
+    object::inEvent::RemoveReplica remove;
+    remove.objectRefId = object->objectRefId;
+    remove.peer = sender;
+    return RemoveReplica(remove, true);
+}
+
+EResult ObjectManager_Network::RemoveReplica(const object::inEvent::RemoveReplica& request,
+                                             bool internal) noexcept
+{
+    const auto refused = [&](const char* what)
+    {
+        Vorn::String details;
+        details << ": " << what << "(ObjectRefId " << U32(request.objectRefId) << ")(SessionPeerId "
+                << U32(request.peer) << ")";
+        Trace("[[E_IN ]]", "object::inEvent::RemoveReplica", details);
+    };
+    const ObjectManager_Common::SessionPeer* record =
+        mCommon && request.peer >= 0 && U32(request.peer) < mCommon->GetParameters().maxPeers
+            ? mCommon->GetSessionPeer(U32(request.peer))
+            : nullptr;
+    if (!record || !record->present)
+    {
+        refused("Peer not found");
+        return EResult::PeerNotPublished;
+    }
+    ObjectProxy* proxy = FindProxyWithHandleId(request.objectRefId);
+    if (!proxy)
+    {
+        refused("Proxy not found");
+        return EResult::Failed;
+    }
+    const U32 peer = U32(request.peer);
+    Vorn::String details = NetworkGuidDetails(proxy->guid);
+    details << "(SessionPeerId " << peer << ")";
+    Trace("[[E_IN ]]", "object::inEvent::RemoveReplica", details);
+    if (proxy->role == ObjectProxy::ROLE_REPLICA)
+        return EResult::Ok;
+    const NameId& mode = proxy->replicationMode.mode;
+    if (!proxy->active || !proxy->bound ||
+        !(internal || mode == ReplicationMode::ManualMode() ||
+          mode == ReplicationMode::SimulationCameraMode()))
+        return EResult::Failed;
+    NetObject* object = proxy->netObject;
+    if (!object)
+    {
+        ObjectLog(mCore, [](Vorn::String& line)
+                  { line << "ObjectManager_Network::RemoveReplica - Object not found."; });
+        return EResult::Failed;
+    }
+    ObjectLog(mCore, [&](Vorn::String& line)
+              { line << "ObjectManager_Network::RemoveReplica " << object->Describe(); });
+    U16 replicaNetId = 0;
+    bool announce = false;
+    {
+        OptionalLockScope held(object->GetLock());
+        replicaNetId = object->GetNetId(peer);
+        object->RemoveRoute(peer, mCore);
+        announce = object->published != 0;
+    }
+    if (announce && replicaNetId != 0)
+    {
+        const EResult removed = mCommon->RemovePeerNetId(mCore, peer, replicaNetId);
+        if (removed.HasFailed())
+            ObjectLog(mCore, [&](Vorn::String& line)
+                      { line << "ObjectManager_Network::RemoveReplica - " << removed.ToString(); });
+    }
+    // Sent once the object's lock is released.
+    return announce ? PeerUnicastReplicaDeletion(S32(peer), *object, false) : EResult(EResult::Ok);
+}
+
+EResult ObjectManager_Network::PeerUnicastReplicaDeletion(S32 peer, NetObject& object, bool delayed) noexcept
+{
+    const ObjectGUID& guid = object.GetGuid();
+    ObjectLog(mCore,
+              [&](Vorn::String& line)
+              {
+                  line << "ObjectManager_Network::PeerUnicastReplicaDeletion (PeerId " << U32(peer)
+                       << ")(ObjectId " << guid.ToString() << ")(Delayed " << TrueFalse(delayed) << ")";
+              });
+    DeleteReplicaEvent remove;
+    remove.netId.Set(object.GetNetId(mCommon ? mCommon->GetLocalPeer() : 0));
+    remove.delayed.Set(delayed);
+    Vorn::String details = NetworkGuidDetails(guid);
+    details << "(SessionPeerId " << U32(peer) << ")";
+    Trace("[[M_OUT]]", "object::DeleteReplicaUnicast", details);
+    return SendToPeer(*this, peer, "PeerChannel.ObjectManager.DeleteReplicaUnicast", remove);
+}
+
+EResult ObjectManager_Network::OnDeleteReplicaMessage(const DataContainer* message, S32 sender) noexcept
+{
+    if (!message || !IsA<DeleteReplicaEvent>(*message) || !mCommon)
+        return LogFailure(mCore);
+    const auto& remove = static_cast<const DeleteReplicaEvent&>(*message);
+    const U16 netId = U16(remove.netId.Get());
+    NetObject* object =
+        FindNamedObject(sender, netId, "object::DeleteReplica",
+                        "ObjectManager_Network::OnDeleteReplicaMessage - Object not found", "(ObjectNetId ");
+    if (!object)
+        return EResult::Ok;
+    const ObjectGUID guid = object->GetGuid();
+    ObjectLog(mCore, [&](Vorn::String& line)
+              { line << "ObjectManager_Network::OnDeleteReplicaMessage(" << guid.ToString() << ")"; });
+    if (object->GetRole() == NetObject::ROLE_MASTER)
+    {
+        ObjectLog(
+            mCore,
+            [&](Vorn::String& line)
+            {
+                line << "ObjectManager_Network::OnDeleteReplicaMessage - Ignored because object is a master("
+                     << guid.ToString() << ")";
+            });
+        return EResult::Ok;
+    }
+    if (remove.delayed.Get())
+    {
+        ObjectLog(mCore,
+                  [&](Vorn::String& line) {
+                      line << "ObjectManager_Network::OnDeleteReplicaMessage - DelayDelete ("
+                           << guid.ToString() << ")";
+                  });
+        mCommon->DelayDelete(mCore, *object);
+        return EResult::Ok;
+    }
+    NotifyRemoveObjectOperation(*object, 0, -1);
+    return DeleteNetObject(*object);
+}
+
+EResult ObjectManager_Network::DeleteNetObject(NetObject& object) noexcept
+{
+    return mCommon ? mCommon->RetireNetObject(mCore, object) : LogFailure(mCore);
+}
+
+EResult ObjectManager_Network::NotifyRemoveObjectOperation(NetObject& object, U32 code,
+                                                           S32 newMaster) noexcept
+{
+    if (code > 2 || !mCommon)
+        return EResult::Ok;
+    ObjectLog(mCore, [&](Vorn::String& line)
+              { line << "ObjectManager_Network::NotifyRemoveObjectOperation " << object.Describe(); });
+    const bool replica = object.GetRole() == NetObject::ROLE_REPLICA;
+    const S32 master = S32(object.GetRoles().masterPeerId.Get());
+    bool observer = false;
+    {
+        OptionalLockScope held(object.GetLock());
+        const bool moving = object.migrationTarget != -1;
+        bool masterGone = code == 0 && replica;
+        bool migrated = code == 2 && replica;
+        bool lost = !replica && (code == 0 || code == 2);
+        bool acquired = code == 1;
+        const bool unbind = (code == 0 && (replica || moving)) || (code == 2 && replica);
+        observer = code == 0 && (replica || moving);
+        ObjectProxy* proxy = object.GetProxy();
+        const bool noHandler = (object.handlerRefId == -1 && !proxy) || (proxy && !proxy->bound) ||
+                               (proxy && proxy->handler == -1);
+        if (noHandler)
+            masterGone = migrated = lost = acquired = false;
+        const S32 handler = object.handlerRefId != -1 ? object.handlerRefId : proxy ? proxy->handler : -1;
+        ObjectLog(mCore,
+                  [&](Vorn::String& line)
+                  {
+                      line << "ObjectManager_Network::NotifyRemoveObjectOperation (invokeMasterGone "
+                           << TrueFalse(masterGone) << ")(invokeMasterRoleMigrated " << TrueFalse(migrated)
+                           << ")(invokeMasterRoleLost " << TrueFalse(lost) << ")(invokeMasterRoleAcquired "
+                           << TrueFalse(acquired) << ")(unbindReplica " << TrueFalse(unbind)
+                           << ")(invokeObjectObserver " << TrueFalse(observer) << ")";
+                  });
+        // Each notice, in this order, when its flag holds.
+        const auto notify = [&](auto event, bool raised, const char* name, S32 peer)
+        {
+            if (!raised)
+                return;
+            Trace("[[E_OUT]]", name, NetworkGuidDetails(object.GetGuid()));
+            event.objectRefId = object.objectRefId;
+            event.peer = peer;
+            object.migrationTarget = -1;
+            mCommon->Post(mCore, event, handler, 1);
+        };
+        notify(object::outEvent::MasterGone(), masterGone, "object::outEvent::MasterGone", master);
+        notify(object::outEvent::MasterRoleLost(), lost, "object::outEvent::MasterRoleLost", newMaster);
+        notify(object::outEvent::MasterRoleMigrated(), migrated, "object::outEvent::MasterRoleMigrated",
+               newMaster);
+        notify(object::outEvent::MasterRoleAcquired(), acquired, "object::outEvent::MasterRoleAcquired",
+               master);
+        if (unbind && proxy && proxy->bound)
+            proxy->Unbind();
+    }
+    // The group observer's lock comes before any object's.
+    if (observer)
+        mCommon->ReportGone(mCore, object);
+    OptionalLockScope held(object.GetLock());
+    object.handlerRefId = -1;
+    object.deletedMark = 1;
+    object.SetProxy(nullptr);
+    return EResult::Ok;
+}
+
+void ObjectManager_Network::PublishAddedMasters() noexcept
+{
+    ObjectObserverImplementation& observer = mCommon->GetObserver();
+    Vorn::Vector<NetObject*> ready;
+    for (NetObject* object : observer.GetAddedMasters())
+    {
+        if (object->GetRole() != NetObject::ROLE_MASTER || object->published)
+        {
+            observer.DropAddedMaster(*object);
+            continue;
+        }
+        const ObjectTypeRecord* type =
+            mRegistry ? mRegistry->FindObjectType(object->GetDescriptor().GetObjectType().GetId()) : nullptr;
+        if ((object->IsReady() && (!type || !type->flag)) || object->hasSimulationCamera)
+            ready.PushBack(object);
+    }
+    for (NetObject* object : ready)
+        PublishMasterObject(*object);
+}
+
+EResult ObjectManager_Network::RunUpdate() noexcept
+{
+    if (!IsStarted() || !mCommon)
+        return EResult::Ok;
+    const U32 now = mCommon->SessionTime(mCore);
+    // Delayed deletions that are due (the session clock stands still during a host migration); the
+    // list is shared with the main thread's peer loss, so a busy table waits for the next update.
+    Vorn::Vector<ObjectGUID> due;
+    Vorn::Vector<NetObject*> ready;
+    OptionalLock& table = mCommon->GetObjectTableLock();
+    if (table.TryLock())
+    {
+        Vorn::Vector<ObjectManager_Common::DelayedDelete>& waiting = mCommon->GetDelayedDeletes();
+        U32 count = 0;
+        while (!mCommon->hostMigrationRunning && count < waiting.Count() &&
+               S32(now - waiting[count].deadlineMs) > 0)
+            due.PushBack(waiting[count++].guid);
+        waiting.Erase(waiting.begin(), waiting.begin() + count);
+        ready = mCommon->TakeReadyReplicas();
+        table.Unlock();
+    }
+    // Before any destruction: the replicas taken stay alive until then.
+    SendReadyReplicas(ready);
+    for (const ObjectGUID& guid : due)
+    {
+        NetObject* object = GetNetObject(guid);
+        if (object && object->GetState() == NetObject::DELAYED_DELETE)
+        {
+            ObjectLog(mCore,
+                      [&](Vorn::String& line)
+                      {
+                          line << "ObjectManager_Network::RunUpdate - Removing and Deleting object in "
+                                  "delayed delete("
+                               << guid.ToString() << ")";
+                      });
+            NotifyRemoveObjectOperation(*object, 0, -1);
+            DeleteNetObject(*object);
+        }
+        else
+            ObjectLog(mCore,
+                      [&](Vorn::String& line)
+                      {
+                          line << "ObjectManager_Network::RunUpdate - Removing object in delayed delete("
+                               << guid.ToString() << ")";
+                      });
+    }
+    // Retired objects are destroyed only while no main-thread pass can meet them.
+    if (table.TryLock())
+    {
+        mCommon->DestroyDeadObjects(mCore);
+        table.Unlock();
+    }
+    PublishAddedMasters();
+    return EResult::Ok;
+}
+
+void ObjectManager_Network::SendReadyReplicas(const Vorn::Vector<NetObject*>& ready) noexcept
+{
+    const U32 local = mCommon->GetLocalPeer();
+    for (NetObject* object : ready)
+    {
+        {
+            OptionalLockScope held(object->GetLock());
+            if (object->GetState() != NetObject::INITIALIZED)
+                continue;
+        }
+        const U32 master = object->GetRoles().masterPeerId.Get();
+        ReplicaReadyEvent ready;
+        ready.netId.Set(object->GetNetId(local));
+        Vorn::String details = NetworkGuidDetails(object->GetGuid());
+        details << "(SessionPeerId " << master << ")";
+        Trace("[[M_OUT]]", "object::ReplicaReadyUnicast", details);
+        SendToPeer(*this, S32(master), "PeerChannel.ObjectManager.ReplicaReadyUnicast", ready);
+    }
+}
+} // namespace nimbral::sonvel

@@ -1,0 +1,94 @@
+#include "nimbral/sonvel/ObjectEvents.hpp"
+
+#include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
+
+#include "vorn/testing/LeakChecked.hpp"
+
+#include <gtest/gtest.h>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+class ObjectEventsTest : public Vorn::Testing::LeakChecked
+{
+};
+} // namespace
+
+// Object requests: the per-object base covers a delete but not a creation; a class deeper than
+// the event's own chain never matches.
+TEST_F(ObjectEventsTest, RequestsAreKindsOfTheirBases)
+{
+    object::inEvent::Delete remove;
+    object::inEvent::Create create;
+    EXPECT_TRUE(IsA<object::inEvent::ObjectEvent>(remove));
+    EXPECT_FALSE(IsA<object::inEvent::ObjectEvent>(create));
+    EXPECT_TRUE(IsA<object::inEvent::Event>(remove));
+    EXPECT_TRUE(IsA<object::inEvent::Event>(create));
+    EXPECT_FALSE(IsA<object::inEvent::ObjectMessageEvent>(create));
+    EXPECT_FALSE(IsA<object::internal::inEvent::Create>(create));
+}
+
+// A clone owns its own copy of the descriptor: changing or destroying either side leaves the
+// other alone. Public requests keep their routing in the clone; internal notices lose it.
+TEST_F(ObjectEventsTest, ClonesOwnTheirDescriptorsAndKeepOrDropTheirRouting)
+{
+    ObjectDescriptor descriptor;
+    descriptor.SetValue(41);
+    auto* create = NewObject<object::internal::inEvent::Create>();
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->descriptor.Set(descriptor));
+    create->SetReplyTo(7);
+    create->SetCookie(0x1234);
+    Event* clone = create->Clone();
+    ASSERT_NE(clone, nullptr);
+    auto* copy = static_cast<object::internal::inEvent::Create*>(clone);
+    ASSERT_NE(copy->GetDescriptor(), nullptr);
+    EXPECT_NE(copy->GetDescriptor(), create->GetDescriptor());
+    EXPECT_EQ(copy->GetReplyTo(), 7);
+    EXPECT_EQ(copy->GetCookie(), 0x1234u);
+    static_cast<ObjectDescriptor*>(create->descriptor.Get())->SetValue(42);
+    EXPECT_EQ(copy->GetDescriptor()->GetValue(), 41u);
+    Event::Destroy(create);
+    EXPECT_EQ(copy->GetDescriptor()->GetValue(), 41u);
+    Event::Destroy(clone);
+
+    object::inEvent::Delete remove;
+    remove.SetReplyTo(9);
+    remove.SetCookie(0xABCDull << 32 | 5);
+    remove.objectRefId = 3;
+    Event* removeClone = remove.Clone();
+    ASSERT_NE(removeClone, nullptr);
+    EXPECT_EQ(removeClone->GetReplyTo(), 9);
+    EXPECT_EQ(removeClone->GetCookie(), 0xABCDull << 32 | 5);
+    EXPECT_EQ(removeClone->GetObjectRefId(), 3);
+    EXPECT_FALSE(removeClone->IsCallerOwned());
+    Event::Destroy(removeClone);
+
+    object::internal::inEvent::CreateReplica replica;
+    replica.SetReplyTo(9);
+    replica.SetCookie(5);
+    Event* replicaClone = replica.Clone();
+    ASSERT_NE(replicaClone, nullptr);
+    EXPECT_EQ(replicaClone->GetReplyTo(), -1);
+    EXPECT_EQ(replicaClone->GetCookie(), 0u);
+    Event::Destroy(replicaClone);
+}
+
+// A float member of a container counts as equal within 0.01: 1.0 to 1.005 marks nothing, 1.02 marks
+// the member and the container's shared changed-flag.
+TEST_F(ObjectEventsTest, FloatMembersMarkOnlyRealMoves)
+{
+    SimulationObjectDescriptor descriptor;
+    descriptor.SetPosition(1.0f, 0.0f, 0.0f);
+    descriptor.Coordinate(0).SetTouched(false);
+    descriptor.SetTouched(false);
+    descriptor.Coordinate(0).Set(1.005f);
+    EXPECT_FALSE(descriptor.Coordinate(0).IsTouched());
+    EXPECT_FALSE(descriptor.IsTouched());
+    descriptor.Coordinate(0).Set(1.02f);
+    EXPECT_TRUE(descriptor.Coordinate(0).IsTouched());
+    EXPECT_TRUE(descriptor.IsTouched());
+}
+} // namespace nimbral::sonvel
