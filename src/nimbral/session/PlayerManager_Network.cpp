@@ -1286,7 +1286,8 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     if (!mSessions)
         return EResult::Ok;
     // Every player request but the joins carries the player request's fields.
-    if (IsA<inEvent::Event>(event) && !IsA<inEvent::RequestJoin>(event))
+    if (IsA<inEvent::Event>(event) && !IsA<inEvent::RequestJoin>(event) &&
+        !IsA<inEvent::RequestJoinSessionRefId>(event))
     {
         const auto& request = static_cast<const inEvent::PlayerRequest&>(event);
         const DataContainer* player = request.data.Get();
@@ -1425,7 +1426,7 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
         return connected ? OnPeerConnected(notice.sessionRefId, notice.peerId)
                          : OnPeerGone(notice.sessionRefId, notice.peerId);
     }
-    if (IsA<session::outEvent::Notification>(event))
+    if (session::outEvent::IsNotification(event))
     {
         // The migration's and the descriptor's reports: the sessions themselves are read live.
         line("netEvent.IsA<session::outEvent::Notification> ");
