@@ -460,6 +460,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MasterRoleAcquired, "nimbral::sonvel::object::outEvent::MasterRoleAcquired",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The peer field holds the previous master; the give's user data, when it had any.
+    OwnedDataContainer userData;
 };
 
 class MasterRoleLost : public Event
@@ -483,6 +485,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(GiveMasterRoleFail, "nimbral::sonvel::object::outEvent::GiveMasterRoleFail",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The peer field holds the peer that was to become master.
+    EResult result;
 };
 
 class GiveMasterRole : public Event
@@ -490,6 +494,7 @@ class GiveMasterRole : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::outEvent::GiveMasterRole", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    OwnedDataContainer userData;
 };
 
 class ReplaceGoneMaster : public Event
@@ -506,6 +511,7 @@ public:
     NIMBRAL_DYNAMIC_TYPE(AcquireMasterRoleFail, "nimbral::sonvel::object::outEvent::AcquireMasterRoleFail",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    EResult result;
 };
 
 class SessionMigrationStart : public Event
