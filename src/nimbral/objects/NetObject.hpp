@@ -105,6 +105,7 @@ public:
 
     const ObjectGUID& GetGuid() const noexcept { return mGuid; }
     const ObjectDescriptor& GetDescriptor() const noexcept { return *mDescriptor; }
+    ObjectDescriptor& GetDescriptor() noexcept { return *mDescriptor; }
     const ObjectPeerRoles& GetRoles() const noexcept { return mRoles; }
     U32 GetRole() const noexcept { return mRole; }
     U16 GetNetId(U32 peer) const noexcept { return peer < mNetIds.Count() ? mNetIds[peer] : U16(0); }

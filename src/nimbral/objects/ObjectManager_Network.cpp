@@ -125,7 +125,9 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
          [](Self& self, Event& e) noexcept
          { return self.OnPeerUnicast(static_cast<peerChannel::outEvent::Message&>(e)); }},
         {in::UpdateObjectDescriptor::GetStaticType(),
-         "netEvent.IsA<object::inEvent::UpdateObjectDescriptor> ", notBuilt},
+         "netEvent.IsA<object::inEvent::UpdateObjectDescriptor> ",
+         [](Self& self, Event& e) noexcept
+         { return self.UpdateObjectDescriptor(static_cast<in::UpdateObjectDescriptor&>(e)); }},
         {in::SetReplicationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetReplicationMode> ",
          [](Self& self, Event& e) noexcept
          { return self.SetReplicationMode(static_cast<in::SetReplicationMode&>(e)); }},

@@ -195,6 +195,9 @@ private:
     // The application's settings of one object.
     EResult SetReplicationMode(const object::inEvent::SetReplicationMode& request) noexcept;
     EResult SetMigrationMode(const object::inEvent::SetMigrationMode& request) noexcept;
+    // The proxy's descriptor, and its net object's when bound, take the request's members; a
+    // descriptor of another class changes nothing (Failed). Nothing is sent.
+    EResult UpdateObjectDescriptor(const object::inEvent::UpdateObjectDescriptor& request) noexcept;
     // The proxy whose modes may still change (a master set up and not yet active), or null with
     // the answer: Ok for a replica's, Failed, or the proxy not found.
     ObjectProxy* FindSettableProxy(S32 handle, const char* name, EResult& answer) noexcept;

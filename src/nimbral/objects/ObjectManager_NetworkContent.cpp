@@ -457,6 +457,26 @@ EResult ObjectManager_Network::SetMigrationMode(const object::inEvent::SetMigrat
     return answer;
 }
 
+EResult ObjectManager_Network::UpdateObjectDescriptor(const object::inEvent::UpdateObjectDescriptor& request) noexcept
+{
+    ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::UpdateObjectDescriptor");
+    if (!proxy)
+        return EResult::ProxyNotFound;
+    const DataContainer* given = request.descriptor.Get();
+    DataContainer* own = proxy->descriptor.Get();
+    if (!given || !own || GetMostDerivedTypeId(*given) != GetMostDerivedTypeId(*own))
+        return EResult::Failed;
+    own->AssignFrom(*given);
+    NetObject* object = proxy->bound ? proxy->netObject : nullptr;
+    if (!object)
+        return EResult::Ok;
+    ObjectDescriptor& replicated = object->GetDescriptor();
+    if (GetMostDerivedTypeId(replicated) != GetMostDerivedTypeId(*own))
+        return EResult::Failed;
+    replicated.AssignFrom(*own);
+    return EResult::Ok;
+}
+
 EResult ObjectManager_Network::Refresh(const object::inEvent::Refresh& request) noexcept
 {
     ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::Refresh");

@@ -798,6 +798,48 @@ protected:
 };
 } // namespace
 
+// A descriptor update reaches the proxy before the activation and the net object after it; an
+// unknown handle gives -999990, a descriptor of another class -1000000 with nothing changed.
+TEST_F(ObjectManagerTest, DescriptorUpdatesReachProxyAndObject)
+{
+    Open();
+    TowerDescriptor tower;
+    Tower(tower, 0x2C);
+    tower.level.Set(1);
+    EXPECT_GE(Create(tower).GetCode(), EResult::Ok);
+    Pump();
+    const S32 id = LastCreated();
+    ASSERT_NE(id, -1);
+    const auto update = [&](S32 objectRefId, const auto& descriptor)
+    {
+        in::UpdateObjectDescriptor request;
+        request.objectRefId = objectRefId;
+        request.descriptor.Set(descriptor);
+        return networkHalf->NetInvoke(request).GetCode();
+    };
+    TowerDescriptor raised;
+    Tower(raised, 0x2C);
+    raised.level.Set(5);
+    EXPECT_EQ(update(id, raised), EResult::Ok);
+    EXPECT_EQ(update(id + 1, raised), EResult::ProxyNotFound);
+    ObjectDescriptor plain;
+    Tower(plain, 0x2C);
+    EXPECT_EQ(update(id, plain), EResult::Failed);
+
+    EXPECT_EQ(Request<in::Activate>(id).GetCode(), EResult::OkAsync);
+    Pump();
+    const U8 guid = 0x2C;
+    NetObject* object = mainHalf->GetCommon()->FindByGuid(ObjectGUID(&guid, 1));
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(GetMostDerivedTypeId(object->GetDescriptor()), NameId("test::ObjectManagerTower").GetId());
+    EXPECT_EQ(static_cast<const TowerDescriptor&>(object->GetDescriptor()).level.Get(), 5u);
+    raised.level.Set(9);
+    EXPECT_EQ(update(id, raised), EResult::Ok);
+    EXPECT_EQ(static_cast<const TowerDescriptor&>(object->GetDescriptor()).level.Get(), 9u);
+    EXPECT_EQ(update(id, plain), EResult::Failed);
+    EXPECT_EQ(static_cast<const TowerDescriptor&>(object->GetDescriptor()).level.Get(), 9u);
+}
+
 namespace
 {
 // Hands the latency manager's requests to the session's main half, as the engine's entry would.

@@ -242,6 +242,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(UpdateObjectDescriptor, "nimbral::sonvel::object::inEvent::UpdateObjectDescriptor",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The object's new descriptor, of the class it was created with.
+    OwnedDataContainer descriptor;
 };
 
 // The object's replica on the peer (the peer field) is to be made or removed.
