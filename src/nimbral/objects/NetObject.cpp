@@ -26,6 +26,13 @@ NetObject::NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& 
     mNetIds.Resize(maxPeers, U16(0));
     for (U32& state : mRouteStates)
         state = ROUTE_STATE_NONE;
+    CopyDescriptor(descriptor, factory);
+}
+
+EResult NetObject::CopyDescriptor(const ObjectDescriptor& descriptor, ObjectFactory* factory) noexcept
+{
+    if (mDescriptor)
+        return EResult::Failed;
     if (factory)
     {
         TypedObject* product = factory->Create(GetMostDerivedTypeId(descriptor));
@@ -37,11 +44,13 @@ NetObject::NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& 
         else if (product)
             factory->Destroy(product);
     }
+    // Without a factory entry for the descriptor's class the copy keeps the base members only.
     if (!mDescriptor)
         mDescriptor = NewObject<ObjectDescriptor>();
-    // Without a factory entry for the descriptor's class the copy keeps the base members only.
-    if (mDescriptor)
-        mDescriptor->AssignFrom(descriptor);
+    if (!mDescriptor)
+        return EResult::Failed;
+    mDescriptor->AssignFrom(descriptor);
+    return EResult::Ok;
 }
 
 NetObject::~NetObject()

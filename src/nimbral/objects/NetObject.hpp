@@ -48,6 +48,10 @@ public:
     NetObject(const ObjectDescriptor& descriptor, const ObjectPeerRoles& roles, U32 maxPeers,
               ObjectFactory* factory = nullptr, bool locking = true) noexcept;
     ~NetObject();
+    // Gives the object its own copy of the descriptor, once (the constructor's): of the
+    // descriptor's class when the factory makes it, else of the base class. Failed when the
+    // object holds one already or none could be made.
+    EResult CopyDescriptor(const ObjectDescriptor& descriptor, ObjectFactory* factory) noexcept;
     NetObject(const NetObject&) = delete;
     NetObject& operator=(const NetObject&) = delete;
 

@@ -838,6 +838,9 @@ TEST_F(ObjectManagerTest, DescriptorUpdatesReachProxyAndObject)
     EXPECT_EQ(static_cast<const TowerDescriptor&>(object->GetDescriptor()).level.Get(), 9u);
     EXPECT_EQ(update(id, plain), EResult::Failed);
     EXPECT_EQ(static_cast<const TowerDescriptor&>(object->GetDescriptor()).level.Get(), 9u);
+    // The object's own copy is made once, at its construction.
+    EXPECT_EQ(object->CopyDescriptor(plain, &factory).GetCode(), EResult::Failed);
+    EXPECT_EQ(static_cast<const TowerDescriptor&>(object->GetDescriptor()).level.Get(), 9u);
 }
 
 namespace
