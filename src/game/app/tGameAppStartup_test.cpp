@@ -1089,6 +1089,55 @@ namespace
 // the engine's OpenGL tests pin it), read back from the swap chain's buffer, seen by cameras the
 // test places. A lit pixel is texel x (N.L x front + ambient) under the level's sun: it shines
 // along (0.6, -0.8, 0) with the front colour (1, 0.95, 0.85) and the ambient (0.3, 0.3, 0.35).
+// The dev level's environment (its fog, depth of field and tone mapping lines) reaches the screen
+// when the level spawns, and through it the post effects, whose game camera now fogs and tone-maps
+// with those values.
+TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    ASSERT_TRUE(app.fScreen() && app.fPostEffects());
+    using Ekr::Math::tVec3f;
+    using Ekr::Math::tVec4f;
+    const Ekr::Gfx::tScreen::tSceneLighting& lit = app.fScreen()->fSceneLighting();
+    // "fog 0.6 0.65 0.7 1 40 100 0 0.3", the vertical fog left out (never fogs).
+    EXPECT_EQ(lit.mFog[0], tVec4f(0.6f, 0.65f, 0.7f, 1.0f));
+    EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
+    EXPECT_EQ(lit.mFog[3], tVec4f(0.0f, 100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(lit.mDepthOfField, tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
+    // "tonemap 0.18 1.5 0.05 4 3 0.3": (cut-off, least, most, burn-out) with (key, bloom).
+    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 4.0f, 3.0f));
+    EXPECT_EQ(lit.mExposure, tVec3f(0.18f, 0.3f, 0.0f));
+    // Occlusion left out: its defaults.
+    EXPECT_EQ(lit.mAmbientOcclusion, tVec4f(10.0f, 0.5f, 1.0f, 0.0f));
+    EXPECT_EQ(lit.mBlurRadius, 32.0f);
+    EXPECT_EQ(lit.mBlurSharpness, 8.0f);
+
+    const Ekr::Gfx::tPostEffectSequence* const sequence =
+        app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
+    ASSERT_NE(sequence, nullptr);
+    const auto fFind = [&](Ekr::u32 stage, const char* name) -> const Ekr::Gfx::tPostEffectMaterial*
+    {
+        for (const Ekr::Gfx::tPostEffectPass& pass : sequence->mPassLists[stage].mPasses)
+        {
+            if (std::string(pass.mName) == name)
+            {
+                return pass.mMaterial.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    };
+    const Ekr::Gfx::tPostEffectMaterial* const fog = fFind(Ekr::Gfx::tPostEffectManager::cPreAlphaStage, "Fog");
+    ASSERT_NE(fog, nullptr) << "no fog before the level's values";
+    EXPECT_EQ(fog->mFogColor, tVec4f(0.6f, 0.65f, 0.7f, 1.0f));
+    EXPECT_EQ(fog->mFogParams, tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
+    const Ekr::Gfx::tPostEffectMaterial* const toneMap =
+        fFind(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map");
+    ASSERT_NE(toneMap, nullptr);
+    EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
+    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 4.0f, 3.0f));
+}
+
 TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
