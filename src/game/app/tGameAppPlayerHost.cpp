@@ -39,6 +39,11 @@ public:
         mApp.fSetListeningMode(listeningMode);
     }
     Ekr::tSceneGraph* fSceneGraph() const override { return mApp.fSceneGraph(); }
+    bool fPostEffectsActive(Ekr::s32 viewport) const override
+    {
+        return viewport >= 0 && mApp.fPostEffects() &&
+               mApp.fPostEffects()->fIsViewportActive(static_cast<Ekr::u32>(viewport));
+    }
     const tGameApp& fApp() const noexcept { return mApp; }
 
 private:
