@@ -379,6 +379,7 @@ TEST_F(PlayerFrame, TheViewportsPostEffectSequenceFollowsThePauseLook)
 
     // The post effects' own film look (a fade, a health effect, a look with film grain) on the
     // player's viewport, then on another one.
+    mPlayer->fSetPausedView(false);
     mHost.mPostEffectsActive = 0;
     mPlayer->fTick(0.1f);
     EXPECT_EQ(std::string(mPlayer->fPostEffectSequence().fView()), "postEffectFilmGrain0");
