@@ -1138,6 +1138,47 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 4.0f, 3.0f));
 }
 
+// The dev level's fly-over: "BeginCameraPath" with its first point's name flies the player's view
+// from (-20, 12, -20) through (0, 10, -25) to (20, 12, -20) at 8 units a second (about 41.4
+// units, some 310 frames), the level standing still meanwhile; at the end the level hears that
+// the path is over and the view goes back to the camera below.
+TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    tPlayer* const player = app.fPlayer(0);
+    ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && app.fCurrentLevel());
+    const Ekr::Gfx::tViewport& viewport = *player->fUserPtr()->fViewport();
+    const Ekr::Math::tVec3f before = viewport.fCamera().fEye();
+    player->fBeginCameraPath(Ekr::tStringPtr("dev_intro_0"), true);
+    ASSERT_TRUE(player->fCameraPathRunning());
+    EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 0);
+    app.fStep(1.0f / 60.0f);
+    const Ekr::Math::tVec3f first = viewport.fCamera().fEye();
+    EXPECT_LT((first - Ekr::Math::tVec3f(-20.0f, 12.0f, -20.0f)).fLength(), 0.5f);
+    Ekr::u32 frames = 1;
+    Ekr::f32 furthestX = first.x;
+    for (; frames < 900 && player->fCameraPathRunning(); ++frames)
+    {
+        app.fStep(1.0f / 60.0f);
+        furthestX = std::max(furthestX, viewport.fCamera().fEye().x);
+    }
+    EXPECT_FALSE(player->fCameraPathRunning());
+    EXPECT_GT(frames, 200u);
+    EXPECT_LT(frames, 600u);
+    EXPECT_GT(furthestX, 19.0f) << "reached the last point";
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
+    EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 1);
+    app.fStep(1.0f / 60.0f);
+    EXPECT_LT((viewport.fCamera().fEye() - before).fLength(), 1.0f) << "the camera below again";
+
+    // A name no camera path start has: the level hears at once that it is over.
+    app.fCurrentLevel()->mPathCameraDone = 0;
+    player->fBeginCameraPath(Ekr::tStringPtr("dev_road_start"), true);
+    EXPECT_FALSE(player->fCameraPathRunning());
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
+}
+
 TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
