@@ -84,10 +84,14 @@ public:
             level->fOnPathCameraFinished(name);
         }
     }
+    // Only while the film-grain sequence exists: a viewport naming none of the sequences would
+    // lose the game camera's effects too.
     bool fPostEffectsActive(Ekr::s32 viewport) const override
     {
-        return viewport >= 0 && mApp.fPostEffects() &&
-               mApp.fPostEffects()->fIsViewportActive(static_cast<Ekr::u32>(viewport));
+        const tGamePostEffectManagerPtr& effects = mApp.fPostEffects();
+        const Ekr::u32 row = static_cast<Ekr::u32>(viewport);
+        return viewport >= 0 && effects && effects->fIsViewportActive(row) &&
+               effects->fFindSequence(tGamePostEffectManager::fFilmGrainSequenceName(row)) != nullptr;
     }
     bool fGoalBoxHealth(Ekr::s32 team, Ekr::f32& health) const override
     {
