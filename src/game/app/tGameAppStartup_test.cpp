@@ -466,6 +466,9 @@ TEST_F(GameAppStartup, TheGoalBoxsDamageShowsOnThePlayersViewport)
     EXPECT_NEAR(effect.mStrength, 0.5f, 1e-5f);
     EXPECT_NEAR(effect.mIntensity, 9.0f, 1e-4f);
     EXPECT_TRUE(app.fPostEffects()->fIsViewportActive(static_cast<Ekr::u32>(viewport))) << "the health effect runs";
+    app.fStep(1.0f / 60.0f);
+    EXPECT_EQ(std::string(player->fPostEffectSequence().fView()), "postEffectGameCam0")
+        << "the film look has no sequence without its textures";
     player->fSetDamageEffectDisabled(true);
     effect = app.fDamageEffect(viewport);
     EXPECT_FALSE(effect.mOn);
