@@ -1,36 +1,124 @@
 #pragma once
 
-#include "nimbral/simulation/SimulationCamera.hpp"
-#include "vorn/containers/Vector.hpp"
+#include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
 
 namespace nimbral::sonvel
 {
-// The network side's cameras and camera shapes. Each remote player's cameras decide how relevant
-// an object is to that player: the largest ratio over the player's active cameras.
+// What the network side of the simulation manager asks of the object manager and the dispatchers.
+class SimulationManagerServices
+{
+public:
+    virtual ~SimulationManagerServices() = default;
+    // Asks for the camera's object: the answer comes back through OnObjectCreateResult with the tag.
+    // The mark is 0 for this peer's camera, 1 for another peer's.
+    virtual EResult CreateCameraObject(S32 sessionRefId, const SimulationCameraEntry& camera, U64 requestTag,
+                                       U8 creationMark) noexcept = 0;
+    virtual EResult ActivateObject(S32 objectRefId) noexcept = 0;
+    virtual EResult DeleteObject(S32 objectRefId) noexcept = 0;
+    // Posts the creation's answer to its requester.
+    virtual void PostCreateCameraResult(S32 replyHandlerId,
+                                        const simulation::resultEvent::CreateCamera& result) noexcept = 0;
+    // Calls the camera-state handler synchronously; its answer does not matter.
+    virtual void InvokeCameraState(S32 handlerId, simulation::outEvent::CameraState& report) noexcept = 0;
+    // Drops a local camera's state-handler registration.
+    virtual void RemoveStateHandler(S32 simulationId) noexcept = 0;
+};
+
+// The network side of the simulation manager: it creates this peer's cameras and the cameras of
+// other peers as their objects are discovered, keeps them up to date, reports their states, and
+// answers how relevant an object is to a peer: the largest ratio over that peer's cameras.
+//
+// A camera waits in a pending map, under the request tag its object's creation was asked with,
+// until the object manager answers; then it moves into its session's map.
 class ObjectSimulationManager_Network
 {
 public:
-    // A shape as the game registers it: angles in degrees, kept as their cosines.
-    void AddSimulationCameraShape(const NameId& name, F32 coneFarDistance, F32 coneOuterAngleDegrees,
-                                  F32 coneOptimalDistance, F32 coneInnerAngleDegrees, F32 sphereMaxRadius,
-                                  F32 sphereOptimalRadius, F32 extendedRangeMargin) noexcept;
-    const SimulationCameraShape* FindShape(const NameId& name) const noexcept;
+    // The markers of the two kinds of request tag.
+    static constexpr U64 ROUTE_CAMERA_TAG = U64(1) << 30;
+    static constexpr U64 LOCAL_CAMERA_TAG = U64(1) << 29;
+    // How often camera states are reported at most, by default.
+    static constexpr U32 DEFAULT_REPORT_PERIOD_MS = 1000;
 
-    // The camera is the caller's; it counts for the session peer until removed.
-    void AddCamera(S32 sessionPeerId, SimulationCamera* camera) noexcept;
-    void RemoveCamera(SimulationCamera* camera) noexcept;
+    ObjectSimulationManager_Network(ObjectSimulationManager_Common& common, SimulationManagerServices& services,
+                                    LogContext* log = nullptr,
+                                    U32 reportPeriodMs = DEFAULT_REPORT_PERIOD_MS) noexcept;
+    ~ObjectSimulationManager_Network();
+    ObjectSimulationManager_Network(const ObjectSimulationManager_Network&) = delete;
+    ObjectSimulationManager_Network& operator=(const ObjectSimulationManager_Network&) = delete;
 
-    // 0 when the peer has no active camera whose shape for the object type is known.
-    F32 GetSimulationRatioForSessionPeer(S32 sessionPeerId, const BoundingSphere& object, U32 objectTypeId,
-                                         bool extended) const noexcept;
+    // A local camera for the session: Failed for an unknown session, else its object is asked for
+    // and the answer is OkAsync.
+    struct CameraRequest
+    {
+        S32 sessionRefId = -1;
+        NameId shape;
+        S32 simulationId = -1;
+        Vorn::String name;
+        S32 replyHandlerId = -1;
+        U64 replyCookie = 0;
+    };
+    EResult OnCreateSimulationCamera(const CameraRequest& request) noexcept;
+    // Another peer's camera object was discovered: Failed for an object of another type.
+    EResult OnObjectDiscovery(S32 sessionRefId, const NameId& objectType, S32 masterPeerId) noexcept;
+    // The object manager's answer to a creation this manager asked for.
+    EResult OnObjectCreateResult(U64 requestTag, EResult result, S32 objectRefId) noexcept;
+    // Another peer's camera object went: Failed when no route camera has it.
+    EResult OnObjectGone(S32 objectRefId) noexcept;
+    // Failed for -1 or an unknown simulation id.
+    EResult DeleteLocalCamera(S32 simulationId) noexcept;
+    EResult SetObjectShape(S32 simulationId, const NameId& objectType, const NameId& shape) noexcept;
+    void SetCameraStateHandler(S32 handlerId) noexcept { mStateHandler = handlerId; }
+
+    // Once per network update: every camera takes its newest state; when a state handler is set
+    // and the clock has passed the last report by more than the period, every camera's state is
+    // reported, session by session, local cameras before the others'.
+    void UpdateCameras(U32 clockMs) noexcept;
+
+    // The largest ratio over the peer's cameras with a valid state and a known shape for the
+    // object's kind; found is false (and the ratio 0) when none counted.
+    EResult GetSimulationRatioForSessionPeer(S32 sessionRefId, S32 peerId, const BoundingSphere& object,
+                                             U32 objectKind, bool extended, F32& ratio,
+                                             bool& found) const noexcept;
+
+    // The bandwidth regulator's compression of the object traffic.
+    EResult SetBandwidthCompressionRatio(F32 ratio, U32 clockMs) noexcept;
+    F32 GetBandwidthCompressionRatio() const noexcept { return mCompressionRatio; }
+    F32 GetMinimumCompressionRatio() const noexcept { return mMinimumCompressionRatio; }
+    U32 GetLastRatioChangeMs() const noexcept { return mLastRatioChangeMs; }
+    bool IsSimulationScaling() const noexcept { return mScaling != 0; }
+
+    // Session life: the record, then its cameras go (their objects too unless the engine stops).
+    EResult OnSessionCreated(S32 sessionRefId, S32 localPeerId) noexcept;
+    void ShutdownSession(S32 sessionRefId, bool engineShutdown) noexcept;
+    void ShutdownAllSessions() noexcept;
+
+    static const NameId& CameraObjectType() noexcept;
 
 private:
-    struct CameraEntry
+    struct PendingCamera
     {
-        S32 sessionPeerId;
-        SimulationCamera* camera;
+        S32 sessionRefId;
+        SimulationCameraEntry entry;
     };
-    Vorn::Vector<SimulationCameraShape> mShapes;
-    Vorn::Vector<CameraEntry> mCameras;
+    void ReportCreateResult(EResult result, S32 simulationId, S32 sessionRefId, const NameId& shape,
+                            S32 replyHandlerId, U64 replyCookie) noexcept;
+    void Report(const SimulationSessionRecord& session, const SimulationCameraEntry& entry, U8 local) noexcept;
+    void DestroyCamera(SimulationCameraEntry& entry) noexcept;
+
+    ObjectSimulationManager_Common& mCommon;
+    SimulationManagerServices& mServices;
+    LogContext* mLog;
+    U32 mReportPeriodMs;
+    // Route cameras, and this peer's, by counter value.
+    Vorn::Map<U32, PendingCamera> mPendingRoute;
+    Vorn::Map<U32, PendingCamera> mPendingLocal;
+    U32 mCounter = 0;
+    S32 mStateHandler = -1;
+    U32 mLastReportMs = 0;
+    U8 mScaling = 1;
+    F32 mCompressionRatio = 1.0f;
+    F32 mMinimumCompressionRatio = 1.0f;
+    U32 mLastRatioChangeMs = 0;
 };
 } // namespace nimbral::sonvel

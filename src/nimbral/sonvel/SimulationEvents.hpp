@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/base/NameId.hpp"
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/events/Event.hpp"
 
@@ -104,6 +105,8 @@ public:
     using simulation::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 cameraRefId = -1;
+    S32 sessionRefId = -1;
+    NameId shape;
 };
 } // namespace resultEvent
 
@@ -132,6 +135,10 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     ByteVector key;
     CameraStateBlock state;
+    S32 sessionRefId = -1;
+    // 1 for this peer's camera, 0 for another peer's.
+    U8 local = 0;
+    Vorn::String name;
 };
 } // namespace outEvent
 
