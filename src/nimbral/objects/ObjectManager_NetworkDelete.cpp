@@ -379,6 +379,7 @@ EResult ObjectManager_Network::RunUpdate() noexcept
         table.Unlock();
     }
     PublishAddedMasters();
+    RunSimulationUpdate();
     return EResult::Ok;
 }
 

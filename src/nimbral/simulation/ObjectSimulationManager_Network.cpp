@@ -1,7 +1,9 @@
 #include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
 
 #include "nimbral/log/LogChannels.hpp"
+#include "nimbral/objects/NetObject.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
+#include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
 
 #include <cstring>
 
@@ -365,6 +367,22 @@ EResult ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer(S32 se
         ratio = cameraRatio > ratio ? cameraRatio : ratio;
     }
     return EResult::Ok;
+}
+
+bool ObjectSimulationManager_Network::IsRelevant(S32 sessionRefId, const NetObject& object, U32 peer,
+                                                 bool extended) noexcept
+{
+    const ObjectDescriptor& descriptor = object.GetDescriptor();
+    if (!IsA<SimulationObjectDescriptor>(descriptor))
+        return false;
+    BoundingSphere sphere;
+    static_cast<const SimulationObjectDescriptor&>(descriptor).GetPosition(sphere.centre.x, sphere.centre.y,
+                                                                          sphere.centre.z);
+    F32 ratio = 0.0f;
+    bool found = false;
+    GetSimulationRatioForSessionPeer(sessionRefId, S32(peer), sphere, descriptor.GetObjectType().GetId(), extended,
+                                     ratio, found);
+    return ratio != 0.0f;
 }
 
 EResult ObjectSimulationManager_Network::SetBandwidthCompressionRatio(F32 ratio, U32 clockMs) noexcept

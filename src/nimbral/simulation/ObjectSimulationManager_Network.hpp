@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/objects/SimulationRelevance.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
 
@@ -31,7 +32,7 @@ public:
 //
 // A camera waits in a pending map, under the request tag its object's creation was asked with,
 // until the object manager answers; then it moves into its session's map.
-class ObjectSimulationManager_Network
+class ObjectSimulationManager_Network : public SimulationRelevance
 {
 public:
     // The markers of the two kinds of request tag.
@@ -43,7 +44,7 @@ public:
     ObjectSimulationManager_Network(ObjectSimulationManager_Common& common, SimulationManagerServices& services,
                                     LogContext* log = nullptr,
                                     U32 reportPeriodMs = DEFAULT_REPORT_PERIOD_MS) noexcept;
-    ~ObjectSimulationManager_Network();
+    ~ObjectSimulationManager_Network() override;
     ObjectSimulationManager_Network(const ObjectSimulationManager_Network&) = delete;
     ObjectSimulationManager_Network& operator=(const ObjectSimulationManager_Network&) = delete;
 
@@ -80,6 +81,10 @@ public:
     EResult GetSimulationRatioForSessionPeer(S32 sessionRefId, S32 peerId, const BoundingSphere& object,
                                              U32 objectKind, bool extended, F32& ratio,
                                              bool& found) const noexcept;
+
+    // The object relevance test: an object without a position (its descriptor is not a simulation
+    // object's) is not relevant; else it is when the peer's ratio for it is not 0.
+    bool IsRelevant(S32 sessionRefId, const NetObject& object, U32 peer, bool extended) noexcept override;
 
     // The bandwidth regulator's compression of the object traffic.
     EResult SetBandwidthCompressionRatio(F32 ratio, U32 clockMs) noexcept;

@@ -1,4 +1,9 @@
 #include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
+#include "nimbral/data/ObjectFactory.hpp"
+#include "nimbral/objects/NetObject.hpp"
+#include "nimbral/objects/ObjectManager_Common.hpp"
+#include "nimbral/objects/ObjectManager_Network.hpp"
+#include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
 #include "vorn/startup/StartUp.hpp"
@@ -378,6 +383,61 @@ TEST_F(SimulationManagerTest, CompressionRatioKeepsItsMinimum)
     EXPECT_EQ(network.GetBandwidthCompressionRatio(), 0.8f);
     EXPECT_EQ(network.GetMinimumCompressionRatio(), 0.5f);
     EXPECT_EQ(network.GetLastRatioChangeMs(), 300u);
+}
+} // namespace
+} // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// The object manager's simulation pass asks the cameras of every session peer with routes about each
+// simulation-camera object: a peer whose camera sees it gets its route added next, a peer whose
+// camera does not see it gets nothing, a peer without routes is not asked.
+TEST_F(SimulationManagerTest, SimulationPassDecidesRoutesPerPeer)
+{
+    ASSERT_EQ(common.AddShape(Record("Shape.Near", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 10.0f)).GetCode(),
+              EResult::Ok);
+    RouteCamera(1, 1, 0.0f, "Shape.Near");
+    RouteCamera(2, 2, 500.0f, "Shape.Near");
+    RouteCamera(3, 3, 0.0f, "Shape.Near");
+
+    ObjectManager_Common::Parameters parameters;
+    parameters.maxPeers = 4;
+    ObjectManager_Common objects(parameters, 0);
+    ObjectManager_Network manager(SESSION, nullptr, nullptr);
+    manager.SetCommon(&objects);
+    manager.SetSimulationRelevance(&network);
+    objects.GetSessionPeer(1)->routeAdded = 1;
+    objects.GetSessionPeer(2)->routeAdded = 1;
+
+    SimulationObjectDescriptor descriptor;
+    descriptor.SetObjectType(NameId("NetObject.Tank"));
+    // 5 from the first peer's camera: inside its optimal sphere.
+    descriptor.SetPosition(0.0f, -5.0f, 0.0f);
+    const U8 guid = 0x31;
+    descriptor.SetGuid(&guid, 1);
+    ObjectFactory factory;
+    ASSERT_EQ(RegisterDefaultFactoryEntry<SimulationObjectDescriptor>(factory).GetCode(), EResult::Ok);
+    auto* object = NewObject<NetObject>(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)),
+                                        4u, &factory);
+    ASSERT_NE(object, nullptr);
+    object->replicationMode.mode = ReplicationMode::SimulationCameraMode();
+    object->hasSimulationCamera = 1;
+    object->published = 1;
+    objects.GetObserver().OnAdd(nullptr, *object);
+    ASSERT_EQ(objects.GetObserver().GetCameraObjects().Count(), 1u);
+
+    EXPECT_EQ(object->GetRole(), NetObject::ROLE_MASTER);
+    EXPECT_TRUE(network.IsRelevant(SESSION, *object, 1, false));
+    manager.RunSimulationUpdate();
+    EXPECT_EQ(object->GetRouteState(1), NetObject::ROUTE_STATE_ADD_PENDING);
+    EXPECT_EQ(object->GetRouteState(2), NetObject::ROUTE_STATE_NONE);
+    EXPECT_EQ(object->GetRouteState(3), NetObject::ROUTE_STATE_NONE);
+    EXPECT_EQ(log.Count("(CameraRoute 3)"), 0u);
+
+    objects.GetObserver().OnRemove(nullptr, *object);
+    DeleteObject(object);
 }
 } // namespace
 } // namespace nimbral::sonvel
