@@ -1,5 +1,8 @@
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
 
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/protocol/Identifiers.hpp"
+
 #include <cmath>
 
 namespace nimbral::sonvel
@@ -78,4 +81,27 @@ void ObjectSimulationManager_Common::RemoveSession(S32 sessionRefId) noexcept
     OptionalLockScope held(mLock);
     mSessions.EraseKey(sessionRefId);
 }
+void ObjectSimulationManager_Common::NotifyCreateCameraResult(LogContext* log, SimulationManagerServices& services,
+                                                              EResult result, S32 simulationId, S32 sessionRefId,
+                                                              const NameId& shape, S32 replyHandlerId,
+                                                              U64 replyCookie) noexcept
+{
+    const S32 printed = simulationId == -1 ? sessionRefId
+                                           : S32(SimulationId(U32(simulationId)).GetSessionBits());
+    WriteLogLine(log, LogChannel(LOG_OBJECTSIMULATIONMANAGER), LOG_INFO,
+               [&](Vorn::String& line)
+               {
+                   line << "ObjectSimulationManager::NotifyCreateCameraResult (Result "
+                        << (result.GetCode() == EResult::Ok ? "OK" : "Failed") << ")(SessionRefId " << printed
+                        << ")(SimulationId " << simulationId << ")";
+               });
+    if (replyHandlerId == -1)
+        return;
+    simulation::resultEvent::CreateCamera answer(result, replyCookie);
+    answer.cameraRefId = simulationId;
+    answer.sessionRefId = sessionRefId;
+    answer.shape = shape;
+    services.PostCreateCameraResult(replyHandlerId, answer);
+}
+
 } // namespace nimbral::sonvel

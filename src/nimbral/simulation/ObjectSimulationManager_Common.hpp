@@ -3,6 +3,7 @@
 #include "nimbral/core/OptionalLock.hpp"
 #include "nimbral/simulation/SimulationCamera.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
 #include "vorn/text/String.hpp"
@@ -33,6 +34,26 @@ struct SimulationSessionRecord
     Vorn::Map<S32, SimulationCameraEntry> localCameras;
 };
 
+// What the simulation manager asks of the object manager and the dispatchers.
+class SimulationManagerServices
+{
+public:
+    virtual ~SimulationManagerServices() = default;
+    // Asks for the camera's object: the answer comes back through OnObjectCreateResult with the tag.
+    // The mark is 0 for this peer's camera, 1 for another peer's.
+    virtual EResult CreateCameraObject(S32 sessionRefId, const struct SimulationCameraEntry& camera, U64 requestTag,
+                                       U8 creationMark) noexcept = 0;
+    virtual EResult ActivateObject(S32 objectRefId) noexcept = 0;
+    virtual EResult DeleteObject(S32 objectRefId) noexcept = 0;
+    // Posts the creation's answer to its requester.
+    virtual void PostCreateCameraResult(S32 replyHandlerId,
+                                        const simulation::resultEvent::CreateCamera& result) noexcept = 0;
+    // Calls the camera-state handler synchronously; its answer does not matter.
+    virtual void InvokeCameraState(S32 handlerId, simulation::outEvent::CameraState& report) noexcept = 0;
+    // Drops a local camera's state-handler registration.
+    virtual void RemoveStateHandler(S32 simulationId) noexcept = 0;
+};
+
 // What both halves of the simulation manager share: the camera shapes and the sessions with their
 // cameras. Shapes are added on the main thread while the network thread reads them, so the shape
 // map has its own lock; the other lock guards every session's local cameras and the camera pass.
@@ -58,6 +79,10 @@ public:
     // The record leaves the map; its cameras are the caller's to have destroyed before.
     void RemoveSession(S32 sessionRefId) noexcept;
     Vorn::Map<S32, SimulationSessionRecord>& GetSessions() noexcept { return mSessions; }
+    // Logs a camera creation's result and answers the requester when there is one.
+    static void NotifyCreateCameraResult(LogContext* log, SimulationManagerServices& services, EResult result,
+                                         S32 simulationId, S32 sessionRefId, const NameId& shape,
+                                         S32 replyHandlerId, U64 replyCookie) noexcept;
     OptionalLock& GetLock() noexcept { return mLock; }
 
 private:

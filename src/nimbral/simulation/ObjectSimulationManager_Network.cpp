@@ -3,6 +3,8 @@
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
 
 #include <cstring>
@@ -15,6 +17,16 @@ template <class Build>
 void ManagerLog(LogContext* log, Build build) noexcept
 {
     WriteLogLine(log, LogChannel(LOG_OBJECTSIMULATIONMANAGER), LOG_INFO, build);
+}
+
+void InvokeLog(LogContext* log, const char* what, const Event& event) noexcept
+{
+    WriteLogLine(log, LogChannel(LOG_NETINVOKE), LOG_INFO,
+                 [&](Vorn::String& line)
+                 {
+                     line << "ObjectSimulationManager_Network::NetInvoke - " << what << " (Event "
+                          << event.GetType().GetName() << ")";
+                 });
 }
 
 template <class Build>
@@ -75,26 +87,47 @@ void ObjectSimulationManager_Network::DestroyCamera(SimulationCameraEntry& entry
     entry.camera = nullptr;
 }
 
-void ObjectSimulationManager_Network::ReportCreateResult(EResult result, S32 simulationId, S32 sessionRefId,
-                                                         const NameId& shape, S32 replyHandlerId,
-                                                         U64 replyCookie) noexcept
+EResult ObjectSimulationManager_Network::NetInvoke(Event& event) noexcept
 {
-    const S32 printed = simulationId == -1 ? sessionRefId
-                                           : S32(SimulationId(U32(simulationId)).GetSessionBits());
-    ManagerLog(mLog,
-               [&](Vorn::String& line)
-               {
-                   line << "ObjectSimulationManager::NotifyCreateCameraResult (Result "
-                        << (result.GetCode() == EResult::Ok ? "OK" : "Failed") << ")(SessionRefId " << printed
-                        << ")(SimulationId " << simulationId << ")";
-               });
-    if (replyHandlerId == -1)
-        return;
-    simulation::resultEvent::CreateCamera answer(result, replyCookie);
-    answer.cameraRefId = simulationId;
-    answer.sessionRefId = sessionRefId;
-    answer.shape = shape;
-    mServices.PostCreateCameraResult(replyHandlerId, answer);
+    namespace observer = objectObserver::outEvent;
+    namespace in = simulation::inEvent;
+    if (IsA<observer::Discovered>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<objectObserver::outEvent::Discovered>", event);
+        const auto& discovered = static_cast<const observer::Discovered&>(event);
+        return OnObjectDiscovery(discovered.sessionRefId, discovered.descriptor.GetObjectType(),
+                                 discovered.masterPeerId);
+    }
+    if (IsA<observer::Gone>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<objectObserver::outEvent::Gone>", event);
+        return OnObjectGone(static_cast<const observer::Gone&>(event).objectRefId);
+    }
+    if (IsA<in::DeleteCamera>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<simulation::inEvent::DeleteCamera>", event);
+        return DeleteLocalCamera(static_cast<const in::DeleteCamera&>(event).cameraRefId);
+    }
+    if (IsA<in::SetObjectShape>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<simulation::inEvent::SetObjectShape>", event);
+        const auto& set = static_cast<const in::SetObjectShape&>(event);
+        return SetObjectShape(set.cameraRefId, set.objectType, set.shapeId);
+    }
+    if (IsA<object::resultEvent::Create>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<object::resultEvent::Create>", event);
+        const auto& created = static_cast<const object::resultEvent::Create&>(event);
+        return OnObjectCreateResult(created.GetCookie(), created.GetResult(), created.objectRefId);
+    }
+    if (IsA<in::SetCameraStateHandler>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<object::inEvent::SetCameraStateHandler>", event);
+        SetCameraStateHandler(static_cast<const in::SetCameraStateHandler&>(event).handlerRefId);
+        return EResult::Ok;
+    }
+    InvokeLog(mLog, "Not Implemented", event);
+    return EResult::NotImplemented;
 }
 
 EResult ObjectSimulationManager_Network::OnCreateSimulationCamera(const CameraRequest& request) noexcept
@@ -171,7 +204,7 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
         {
             PendingCamera pending = found->second;
             mPendingRoute.Erase(found);
-            ReportCreateResult(result, pending.entry.simulationId, pending.sessionRefId, pending.entry.shape,
+            ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, pending.entry.simulationId, pending.sessionRefId, pending.entry.shape,
                                pending.entry.replyHandlerId,
                                pending.entry.replyCookie);
             DestroyCamera(pending.entry);
@@ -196,7 +229,7 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
         entry.objectRefId = objectRefId;
         entry.camera->SetObjectRefId(objectRefId);
         session->routeCameras.Insert(objectRefId, entry);
-        ReportCreateResult(result, entry.simulationId, session->sessionRefId, entry.shape, entry.replyHandlerId,
+        ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, entry.simulationId, session->sessionRefId, entry.shape, entry.replyHandlerId,
                            entry.replyCookie);
         return EResult::Ok;
     }
@@ -209,7 +242,7 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
     {
         PendingCamera pending = found->second;
         mPendingLocal.Erase(found);
-        ReportCreateResult(result, pending.entry.simulationId, pending.sessionRefId, pending.entry.shape,
+        ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, pending.entry.simulationId, pending.sessionRefId, pending.entry.shape,
                            pending.entry.replyHandlerId,
                                pending.entry.replyCookie);
         DestroyCamera(pending.entry);
@@ -237,7 +270,7 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
         OptionalLockScope held(mCommon.GetLock());
         session->localCameras.Insert(objectRefId, entry);
     }
-    ReportCreateResult(result, entry.simulationId, session->sessionRefId, entry.shape, entry.replyHandlerId,
+    ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, entry.simulationId, session->sessionRefId, entry.shape, entry.replyHandlerId,
                            entry.replyCookie);
     return EResult::Ok;
 }

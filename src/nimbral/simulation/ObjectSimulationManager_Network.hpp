@@ -6,26 +6,6 @@
 
 namespace nimbral::sonvel
 {
-// What the network side of the simulation manager asks of the object manager and the dispatchers.
-class SimulationManagerServices
-{
-public:
-    virtual ~SimulationManagerServices() = default;
-    // Asks for the camera's object: the answer comes back through OnObjectCreateResult with the tag.
-    // The mark is 0 for this peer's camera, 1 for another peer's.
-    virtual EResult CreateCameraObject(S32 sessionRefId, const SimulationCameraEntry& camera, U64 requestTag,
-                                       U8 creationMark) noexcept = 0;
-    virtual EResult ActivateObject(S32 objectRefId) noexcept = 0;
-    virtual EResult DeleteObject(S32 objectRefId) noexcept = 0;
-    // Posts the creation's answer to its requester.
-    virtual void PostCreateCameraResult(S32 replyHandlerId,
-                                        const simulation::resultEvent::CreateCamera& result) noexcept = 0;
-    // Calls the camera-state handler synchronously; its answer does not matter.
-    virtual void InvokeCameraState(S32 handlerId, simulation::outEvent::CameraState& report) noexcept = 0;
-    // Drops a local camera's state-handler registration.
-    virtual void RemoveStateHandler(S32 simulationId) noexcept = 0;
-};
-
 // The network side of the simulation manager: it creates this peer's cameras and the cameras of
 // other peers as their objects are discovered, keeps them up to date, reports their states, and
 // answers how relevant an object is to a peer: the largest ratio over that peer's cameras.
@@ -69,6 +49,10 @@ public:
     // Failed for -1 or an unknown simulation id.
     EResult DeleteLocalCamera(S32 simulationId) noexcept;
     EResult SetObjectShape(S32 simulationId, const NameId& objectType, const NameId& shape) noexcept;
+    // The events the network half takes: observer notices of camera objects, the application's
+    // camera requests and the object manager's create answers (its cookie is the request tag);
+    // NotImplemented for any other.
+    EResult NetInvoke(Event& event) noexcept;
     void SetCameraStateHandler(S32 handlerId) noexcept { mStateHandler = handlerId; }
 
     // Once per network update: every camera takes its newest state; when a state handler is set
@@ -106,8 +90,6 @@ private:
         S32 sessionRefId;
         SimulationCameraEntry entry;
     };
-    void ReportCreateResult(EResult result, S32 simulationId, S32 sessionRefId, const NameId& shape,
-                            S32 replyHandlerId, U64 replyCookie) noexcept;
     void Report(const SimulationSessionRecord& session, const SimulationCameraEntry& entry, U8 local) noexcept;
     void DestroyCamera(SimulationCameraEntry& entry) noexcept;
 

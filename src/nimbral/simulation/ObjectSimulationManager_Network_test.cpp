@@ -1,8 +1,14 @@
 #include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
+#include "nimbral/core/Core.hpp"
+#include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
+#include "nimbral/simulation/ObjectSimulationManager_Main.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
 
@@ -438,6 +444,92 @@ TEST_F(SimulationManagerTest, SimulationPassDecidesRoutesPerPeer)
 
     objects.GetObserver().OnRemove(nullptr, *object);
     DeleteObject(object);
+}
+} // namespace
+} // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// The main half keeps shapes; a camera request without a state handler or session fails and is
+// answered with simulation id -1; a good one registers a reference to the state handler for the
+// session (its id carries the session) and the network half makes the camera. Deleting forwards
+// and drops the registration; the network half's events reach their operations.
+TEST_F(SimulationManagerTest, MainHalfTakesShapesAndCameraRequests)
+{
+    ObjectSimulationManager_Main main(common, services, &log);
+    main.SetNetwork(&network);
+    registry::inEvent::AddSimulationCameraShape shape;
+    shape.shape = Record("Shape.Near", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 10.0f);
+    EXPECT_EQ(main.NetInvoke(shape).GetCode(), EResult::Ok);
+    EXPECT_EQ(main.NetInvoke(shape).GetCode(), EResult::Failed);
+
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
+    CoreImplMain& mainCore = core->GetHolder().GetMain();
+    {
+        Testing::RecordingHandler game;
+        ASSERT_EQ(mainCore.AddHandler(&game).GetCode(), EResult::Ok);
+        simulation::inEvent::CreateCamera request;
+        request.SetReplyTo(60);
+        request.sessionRefId = SESSION;
+        request.shapeId = NameId("Shape.Near");
+        request.name = "Cam.Main";
+        EXPECT_EQ(main.NetInvoke(request).GetCode(), EResult::Failed);
+        request.handlerRefId = game.GetRefId();
+        request.sessionRefId = -1;
+        EXPECT_EQ(main.NetInvoke(request).GetCode(), EResult::Failed);
+        EXPECT_EQ(services.results, (std::vector<std::pair<S32, S32>>{{EResult::Failed, -1}, {EResult::Failed, -1}}));
+        request.sessionRefId = SESSION;
+        // No core: nothing to register with.
+        EXPECT_EQ(main.NetInvoke(request).GetCode(), EResult::Failed);
+        main.SetCore(&mainCore);
+        ASSERT_EQ(main.NetInvoke(request).GetCode(), EResult::OkAsync);
+        EXPECT_TRUE(log.Contains("ObjectSimulationManager_Main::MainCreateSimulationCamera (SessionRefId 1)"));
+        object::resultEvent::Create created(EResult(EResult::Ok), services.creations.back().tag);
+        created.objectRefId = ObjectOfSession(1);
+        EXPECT_EQ(network.NetInvoke(created).GetCode(), EResult::Ok);
+        ASSERT_EQ(services.results.size(), 4u);
+        const S32 simulationId = services.results.back().second;
+        EXPECT_EQ(services.results.back().first, S32(EResult::Ok));
+        EXPECT_EQ((U32(simulationId) >> 21) & 0x7Fu, U32(SESSION));
+        EXPECT_EQ(common.FindSession(SESSION)->localCameras.Count(), 1u);
+
+        simulation::inEvent::SetObjectShape set;
+        set.cameraRefId = simulationId;
+        set.objectType = NameId("NetObject.Tank");
+        set.shapeId = NameId("Shape.Near");
+        EXPECT_EQ(main.NetInvoke(set).GetCode(), EResult::Ok);
+        EXPECT_TRUE(log.Contains("ObjectSimulationManager_Main::NetInvoke - Invoke in Network Thread"));
+        simulation::inEvent::DeleteCamera remove;
+        remove.cameraRefId = simulationId;
+        EXPECT_EQ(main.NetInvoke(remove).GetCode(), EResult::Ok);
+        EXPECT_EQ(main.NetInvoke(remove).GetCode(), EResult::Failed);
+        // The registration went with the first deletion.
+        EXPECT_EQ(mainCore.RemoveHandler(simulationId).GetCode(), EResult::HandlerAlreadyRemoved);
+        mainCore.RemoveHandler(&game);
+    }
+    core->Destroy();
+
+    objectObserver::outEvent::Discovered discovered;
+    discovered.sessionRefId = SESSION;
+    discovered.masterPeerId = 2;
+    discovered.descriptor.SetObjectType(NameId("NetObject.NetSimulationCamera"));
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    EXPECT_TRUE(log.Contains("Network simulation camera for peer 2 created"));
+    objectObserver::outEvent::Gone gone;
+    gone.objectRefId = ObjectOfSession(9);
+    EXPECT_EQ(network.NetInvoke(gone).GetCode(), EResult::Failed);
+    simulation::inEvent::SetCameraStateHandler handler;
+    handler.handlerRefId = 50;
+    EXPECT_EQ(network.NetInvoke(handler).GetCode(), EResult::Ok);
+    simulation::outEvent::CameraReady other;
+    EXPECT_EQ(network.NetInvoke(other).GetCode(), EResult::NotImplemented);
+    EXPECT_TRUE(log.Contains("ObjectSimulationManager_Network::NetInvoke - Not Implemented"));
 }
 } // namespace
 } // namespace nimbral::sonvel

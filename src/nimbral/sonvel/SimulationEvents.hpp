@@ -55,6 +55,9 @@ public:
     Shape shape;
     // The handler of the camera's notifications.
     S32 handlerRefId = -1;
+    // The camera's shape and name.
+    NameId shapeId;
+    Vorn::String name;
 };
 
 class DeleteCamera : public Event
@@ -83,6 +86,9 @@ public:
     S32 cameraRefId = -1;
     S32 objectRefId = -1;
     Shape shape;
+    // The kind of object and the camera shape to see it with.
+    NameId objectType;
+    NameId shapeId;
 };
 } // namespace inEvent
 
