@@ -6,6 +6,10 @@
 #include "engine/base/files/tBinaryStream.hpp"
 #include "game/level/tWaveList.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 namespace Gav
 {
 using namespace Ekr;
@@ -83,6 +87,11 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
         {
             state.mMoney = static_cast<u32>(player->fMoney());
             state.mTickets = static_cast<u32>(player->fTickets());
+            state.mTimeSaved = player->fTimeSaved();
+            for (const auto& [key, value] : player->fStats().fStatValues())
+            {
+                state.mStats[key.fCStr()] = value;
+            }
         }
         if (player && player->fUserPtr() != nullptr)
         {
@@ -99,6 +108,15 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
     }
     preview->mMoneyPlayer2 = data.mPlayers.fCount() > 1 ? static_cast<s32>(data.mPlayers[1].mMoney) : -1;
     static_cast<tLevelLoadInfo&>(data.mLevel) = current;
+    if (mCurrentLevel)
+    {
+        tQuickSaveRecord record;
+        mCurrentLevel->fWriteSaveRecord(record);
+        data.mLevel.mLevelValue = static_cast<u32>(record.mLevelValue);
+        data.mLevel.mLevelFloat = record.mPlatformPrice;
+        data.mWaveListsA = record.mWaveLists;
+        data.mWaveListsB = record.mVersusWaves;
+    }
 
     if (allowed)
     {
@@ -213,23 +231,56 @@ void tGameApp::fApplySaveGameBeingLoaded()
     }
     const tRewindSavePtr save = mSaveGameBeingLoaded;
     mSaveGameBeingLoaded = tRewindSavePtr();
-    // Each player, in order, gets back its money (never below 0) and its tickets.
-    const tGrowableArray<tRewindPlayerState>& players = save->mData.mPlayers;
-    for (u32 i = 0; i < players.fCount() && i < mPlayers.fCount(); ++i)
+    const tRewindSaveData& data = save->mData;
+    tLevelLogic* const level = mCurrentLevel.fGetRawPtr();
+    // The level plays on from the wave after the saved one (a save is outside bytes: the
+    // last wave index does not wrap).
+    if (level != nullptr)
     {
-        if (mPlayers[i])
-        {
-            mPlayers[i]->fSetMoneyClamped(static_cast<s32>(players[i].mMoney));
-            mPlayers[i]->fSetTickets(static_cast<s32>(players[i].mTickets));
-        }
+        level->fSetSavedValue(static_cast<s32>(std::min<s64>(s64{data.mWaveIndex} + 1, INT32_MAX)));
     }
-    const tGrowableArray<tRefCounterPtr<tRewindObject>>& objects = save->mData.mLevel.mObjectsB;
+    const tGrowableArray<tRefCounterPtr<tRewindObject>>& objects = data.mLevel.mObjectsB;
     for (u32 i = 0; i < objects.fCount(); ++i)
     {
         if (objects[i] && objects[i]->mFlag == 0)
         {
             objects[i]->fApply();
         }
+    }
+    // Each player, in order, gets back its money (never below 0) and its tickets; the saved
+    // time adds to what the player has, the statistics are the saved ones.
+    const tGrowableArray<tRewindPlayerState>& players = data.mPlayers;
+    for (u32 i = 0; i < players.fCount() && i < mPlayers.fCount(); ++i)
+    {
+        tPlayer* const player = mPlayers[i].fGetRawPtr();
+        if (player == nullptr)
+        {
+            continue;
+        }
+        const tRewindPlayerState& state = players[i];
+        player->fSetMoneyClamped(static_cast<s32>(state.mMoney));
+        player->fSetTickets(static_cast<s32>(state.mTickets));
+        if (std::isfinite(state.mTimeSaved))
+        {
+            player->fAddTimeSaved(state.mTimeSaved);
+        }
+        tStatTable::tValues stats;
+        for (const auto& [key, value] : state.mStats)
+        {
+            stats[tStringPtr(key.c_str())] = value;
+        }
+        player->fStats().fAssignStatValues(stats);
+    }
+    // The wave lists start again where the save left them, and the level's second value
+    // returns.
+    if (level != nullptr)
+    {
+        tQuickSaveRecord record;
+        record.mLevelValue = static_cast<s32>(data.mLevel.mLevelValue);
+        record.mPlatformPrice = data.mLevel.mLevelFloat;
+        record.mWaveLists = data.mWaveListsA;
+        record.mVersusWaves = data.mWaveListsB;
+        level->fApplySaveRecord(record);
     }
 }
 } // namespace Gav

@@ -3,10 +3,13 @@
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/save/SaveFolder.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/level/tWaveManager.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 namespace Gav
@@ -157,6 +160,81 @@ TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
     EXPECT_EQ(mApp.fPlayer(0)->fMoney(), 750) << "the saved money is back";
     EXPECT_EQ(kept->mApplied, 1u);
     EXPECT_EQ(flagged->mApplied, 0u);
+}
+
+// A rewind point keeps each player's time saved and statistics and the level's saved value and
+// wave lists. The level started from it plays on from the wave after the saved one (its saved
+// value), its list stands at the saved wave again, the saved time adds to the player's and the
+// statistics are the saved ones.
+TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisticsBack)
+{
+    const tLevelLogicPtr level(new tLevelLogic);
+    level->mWaveManager = new tWaveManager;
+    const tWaveListPtr list(new tWaveList);
+    list->fSetName(Ekr::tStringPtr("Enemy"));
+    list->fSetTeam(1);
+    for (int wave = 0; wave < 4; ++wave)
+    {
+        list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 5.0f, 5.0f));
+    }
+    level->mWaveManager->fAddList(list);
+    list->fSetTotalWaveIndex(2);
+    list->fSetActive(true);
+    mApp.fSetCurrentLevel(level);
+    tPlayer& player = *mApp.fPlayer(0);
+    player.fAddTimeSaved(5.0f);
+    const Ekr::tStringPtr skipped("SESSION_STATS_SECONDS_SKIPPED");
+    const Ekr::tStringPtr other("SESSION_STATS_KILLS");
+    player.fStats().fSetStat(skipped, 12.0f);
+    mApp.fSaveRewindPoint(2, false);
+    fRunSaves();
+    Ekr::tByteArray bytes = fReadSave("temp_save__2.bin");
+
+    // The level starts again, fresh, and has moved on a little.
+    list->fReset();
+    list->fSetActive(false);
+    player.fAddTimeSaved(1.5f);
+    player.fStats().fSetStat(skipped, 99.0f);
+    player.fStats().fSetStat(other, 3.0f);
+    tLevelLoadInfo out;
+    Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+    ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
+    ASSERT_EQ(mApp.fSaveGameBeingLoaded()->mData.mWaveListsA.fCount(), 1u);
+    mApp.fEndLevelSpawn();
+    EXPECT_EQ(level->fSavedValue(), 3);
+    EXPECT_EQ(list->fTotalIndex(), 2u);
+    EXPECT_EQ(list->fCurrentIndex(), 2u);
+    EXPECT_TRUE(list->fActive());
+    EXPECT_FLOAT_EQ(player.fTimeSaved(), 11.5f) << "6.5 now and 5 saved";
+    const auto& stats = player.fStats().fStatValues();
+    ASSERT_EQ(stats.count(skipped), 1u);
+    EXPECT_EQ(stats.at(skipped), 12.0f);
+    EXPECT_EQ(stats.count(other), 0u);
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// A save is outside bytes: the last wave index does not wrap into the next one, and a saved
+// time that is no number adds nothing.
+TEST_F(tGameAppRewindStorage, ASavesExtremeValuesRestoreWithoutWrapping)
+{
+    const tLevelLogicPtr level(new tLevelLogic);
+    mApp.fSetCurrentLevel(level);
+    tPlayer& player = *mApp.fPlayer(0);
+    mApp.fSaveRewindPoint(1, false);
+    fRunSaves();
+    Ekr::tByteArray bytes = fReadSave("temp_save__1.bin");
+    tLevelLoadInfo out;
+    Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+    ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
+    tRewindSaveData& data = mApp.fSaveGameBeingLoaded()->mData;
+    data.mWaveIndex = INT32_MAX;
+    ASSERT_EQ(data.mPlayers.fCount(), 1u);
+    data.mPlayers[0].mTimeSaved = std::numeric_limits<Ekr::f32>::quiet_NaN();
+    player.fAddTimeSaved(2.0f);
+    mApp.fEndLevelSpawn();
+    EXPECT_EQ(level->fSavedValue(), INT32_MAX);
+    EXPECT_EQ(player.fTimeSaved(), 2.0f);
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 
 TEST_F(tGameAppRewindStorage, AWaveBeyondTheLastPointReloadsTheLevel)

@@ -19,6 +19,7 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "game/level/tLevelLoadInfo.hpp"
+#include "game/level/tQuickSaveRecord.hpp"
 
 #include <map>
 #include <string>
@@ -82,17 +83,6 @@ struct tRewindLevelState : tLevelLoadInfo
     Ekr::f32 mLevelFloat = 0.0f;
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<tRewindObject>> mObjectsA;
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<tRewindObject>> mObjectsB;
-};
-
-struct tRewindWaveListState
-{
-    Ekr::tStringPtr mName;
-    Ekr::s32 mTotalWaveIndex = -1;
-    // Not stored.
-    Ekr::s32 mUIWaveListId = -1;
-    Ekr::u32 mActive = 0;
-    Ekr::tStringPtr mTag;
-    Ekr::u32 mLooping = 0;
 };
 
 struct tRewindSaveData

@@ -39,6 +39,7 @@ public:
     void fKillAllWaveUnits() override { ++mKills; }
     void fRemoveAllWaveUnits() override {}
     void fReleaseTrenched() override {}
+    void fShowCapText() override { ++mCapTexts; }
 
     std::vector<std::pair<Ekr::s32, Ekr::u32>> mLaunched;
     std::vector<std::pair<Ekr::s32, Ekr::u32>> mStarted;
@@ -47,5 +48,6 @@ public:
     bool mReadying = false;
     Ekr::u32 mStops = 0;
     Ekr::u32 mKills = 0;
+    Ekr::u32 mCapTexts = 0;
 };
 } // namespace Gav

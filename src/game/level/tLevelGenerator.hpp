@@ -41,5 +41,10 @@ public:
     virtual void fKillAllWaveUnits() = 0;
     virtual void fRemoveAllWaveUnits() = 0;
     virtual void fReleaseTrenched() = 0;
+    // The player's offensive waves are at their cap: the generator's meter says so.
+    virtual void fShowCapText() {}
+    // The action node that sent its waves let go of it: the waves it offered or had bought go,
+    // it stops generating and its own manager empties.
+    virtual void fOnActionNodeReleased() {}
 };
 } // namespace Gav

@@ -41,6 +41,7 @@
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tLevelServices.hpp"
 #include "game/level/tTriggerVolumeSet.hpp"
+#include "game/level/tQuickSaveRecord.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include <functional>
@@ -73,6 +74,8 @@ public:
     static constexpr Ekr::s32 cProgressionPlaying = 1;
     // Map types from the default campaign on are recorded in the profile.
     static constexpr Ekr::s32 cMapTypeCampaign = 7;
+    static constexpr Ekr::s32 cMapTypeHeadToHead = 1;
+    static constexpr Ekr::s32 cMapTypeSurvival = 3;
 
     // Ids of the game flag enumerations the level reads on entities.
     static constexpr Ekr::s32 cEnumTeam = 1;
@@ -260,6 +263,11 @@ public:
     void fEndMatch(bool quit, Ekr::s32 outcome);
     // Called once by the goal box whose first lethal hit ended the match.
     void fOnGoalBoxDestroyed(Ekr::tEntity* goalBox);
+    // An enemy of the team celebrates inside a zone of the level: every local player of another
+    // team shows "toy box under attack" at the level's next update, once however many raised it.
+    void fRaiseEnemyAlert(Ekr::s32 team);
+    // The alerts raised since the last update, by player slot.
+    Ekr::u32 fPendingEnemyAlerts() const noexcept { return mEnemyAlerts; }
     // The end-game transition, when its begin timer ran out.
     void fBeginEndGameTransition();
     // The match id: the network session's id, else the UTC time and a random number.
@@ -285,6 +293,22 @@ public:
     bool fRationTicketActive(Ekr::s32 goal) const;
     // The has-progress value of the player slot; 0 for a slot of 4 or more or a goal of 2 or more.
     Ekr::s32 fRationTicketHasProgress(Ekr::s32 goal, Ekr::s32 slot) const noexcept;
+    // A table of "failed", "complete" and "hasProgress" (with "progress" and "max", whole
+    // numbers, when it has progress) for the player slot; an empty object for a slot that is no
+    // local player that may save statistics, or has no scores.
+    Ekr::tScriptObject fRationTicketStatus(Ekr::s32 goal, Ekr::s32 slot) const;
+    // A table of the goal's "nameLocId", "progressLocId", "completeIconPath" and
+    // "incompleteIconPath" from the primary player's scores; an empty object without them.
+    Ekr::tScriptObject fRationTicketInfo(Ekr::s32 goal) const;
+    // At spawn, for goals 0 and 1: the primary player's goal names a set-up script, whose
+    // compiled form is loaded and whose function gets a table of "Index", "AwardCount", "Args"
+    // (the two argument lists) and "LevelLogic". False when nothing ran.
+    bool fRunGoalSetupScript(Ekr::s32 goal);
+    // The level script's "ImpactText" with the text and the unit (a "UnitLogic" instance).
+    void fImpactText(const Ekr::tStringPtr& text, const Ekr::tScriptObject& unit) const
+    {
+        fCallScriptHook("ImpactText", text, unit);
+    }
     const tGoalRecord* fGoalRecord(Ekr::u32 slot, Ekr::s32 goal) const noexcept;
     // Adds to the player's rank progress and shows the new rank; nothing for a player that may
     // not save statistics or has no scores.
@@ -330,6 +354,13 @@ public:
     void fSetUIWaveList(const Ekr::tStringPtr& name);
     void fShowWaveListUI(Ekr::s32 index);
     void fOnNoWavesOrEnemiesLeft();
+    // Quick saves and rewind points: the saved value and the wave lists go into the record (in
+    // head-to-head play one entry per wave of every versus list, with its time left; otherwise
+    // one per saveable list of the wave manager, and in survival play the platform price).
+    void fWriteSaveRecord(tQuickSaveRecord& record) const;
+    // A level started from a save: the wave manager's lists take back the list entries, the
+    // versus manager's the versus entries, and in survival play the platform price returns.
+    void fApplySaveRecord(const tQuickSaveRecord& record);
     void fRefreshPlayersWaveHud() noexcept { ++mWaveHudRefreshes; }
     Ekr::u32 fWaveHudRefreshes() const noexcept { return mWaveHudRefreshes; }
     // A trench start whose name holds the trench name (any case; an empty one matches every
@@ -712,6 +743,8 @@ private:
     // The local players that may save statistics, in slot order.
     std::vector<Ekr::u32> fGoalPlayers() const;
     tGoalRecord mGoalRecords[cGoalPlayerSlots][tLevelScores::cGoalCount];
+    void fShowEnemyAlerts();
+    Ekr::u32 mEnemyAlerts = 0;
 
     static tLevelLogic* gCurrent;
 

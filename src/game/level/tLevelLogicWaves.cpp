@@ -6,7 +6,9 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace Gav
 {
@@ -15,7 +17,82 @@ using namespace Ekr;
 void tLevelLogic::fOnWaveListFinished(tWaveList& list)
 {
     HSQUIRRELVM vm = fCurrentScriptVm();
-    fCallScriptHook("OnWaveListFinished", vm != nullptr ? fMakeCountedScriptInstance(vm, &list) : tScriptObject());
+    fCallScriptHook("OnWaveListFinished",
+                    vm != nullptr ? fMakeCountedScriptInstance(vm, &list) : tScriptObject());
+}
+
+void tLevelLogic::fWriteSaveRecord(tQuickSaveRecord& record) const
+{
+    record.mLevelValue = mSavedValue;
+    if (mMapType == cMapTypeHeadToHead)
+    {
+        if (!mVersusWaveManager)
+        {
+            return;
+        }
+        for (const tWaveListPtr& list : mVersusWaveManager->fLists())
+        {
+            for (u32 i = 0; list && i < list->fWaveCount(); ++i)
+            {
+                // The versus manager names no wave: its entries go by their place alone.
+                tRewindWaveListState& entry = *record.mVersusWaves.fPushBack(tRewindWaveListState());
+                entry.mTotalWaveIndex = 0;
+                entry.mUIWaveListId = 0;
+                const f32 left = std::ceil(list->fTimer());
+                entry.mActive = left > 0.0f ? static_cast<u32>(left) : 0u;
+                entry.mTag = list->fCountry();
+            }
+        }
+        return;
+    }
+    if (mWaveManager)
+    {
+        for (const tWaveListPtr& list : mWaveManager->fLists())
+        {
+            if (!list || !list->mSaveable)
+            {
+                continue;
+            }
+            tRewindWaveListState& entry = *record.mWaveLists.fPushBack(tRewindWaveListState());
+            entry.mName = list->fName();
+            entry.mTotalWaveIndex = static_cast<s32>(list->fTotalIndex());
+            entry.mUIWaveListId = list->fCurrentUIWaveListID();
+            entry.mActive = list->fActive() ? 1u : 0u;
+            entry.mTag = list->fCountry();
+            entry.mLooping = list->fLooping() ? 1u : 0u;
+        }
+    }
+    if (mMapType == cMapTypeSurvival)
+    {
+        record.mPlatformPrice = mPlatformPrice;
+    }
+}
+
+void tLevelLogic::fApplySaveRecord(const tQuickSaveRecord& record)
+{
+    const auto fStates = [](const tGrowableArray<tRewindWaveListState>& entries)
+    {
+        std::vector<tWaveManager::tSavedListState> states;
+        for (u32 i = 0; i < entries.fCount(); ++i)
+        {
+            const tRewindWaveListState& entry = entries[i];
+            states.push_back({entry.mName, entry.mTotalWaveIndex, entry.mActive != 0, entry.mLooping != 0});
+        }
+        return states;
+    };
+    if (mWaveManager)
+    {
+        mWaveManager->fApplySavedStates(fStates(record.mWaveLists));
+    }
+    if (mVersusWaveManager)
+    {
+        mVersusWaveManager->fApplySavedStates(fStates(record.mVersusWaves));
+    }
+    // A price from a save that is no number leaves the level's own.
+    if (mMapType == cMapTypeSurvival && std::isfinite(record.mPlatformPrice))
+    {
+        mPlatformPrice = record.mPlatformPrice;
+    }
 }
 
 tWaveList* tLevelLogic::fAddWaveList(const tStringPtr& name)

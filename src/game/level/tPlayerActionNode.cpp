@@ -1,5 +1,6 @@
 #include "game/level/tPlayerActionNode.hpp"
 
+#include "game/level/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveManager.hpp"
 
@@ -83,6 +84,14 @@ bool tPlayerActionNode::fHasGenerator(const tEntity& generator) const noexcept
 
 void tPlayerActionNode::fReleaseGenerator(const tEntity& generator)
 {
+    for (const tRefCounterPtr<tEntity>& held : mGenerators)
+    {
+        tLevelGenerator* logic = held.fGetRawPtr() == &generator ? tLevelGenerator::fFromEntity(held.fGetRawPtr()) : nullptr;
+        if (logic != nullptr)
+        {
+            logic->fOnActionNodeReleased();
+        }
+    }
     std::erase_if(mGenerators,
                   [&generator](const tRefCounterPtr<tEntity>& held) { return held.fGetRawPtr() == &generator; });
 }

@@ -2,6 +2,7 @@
 
 #include "game/level/tLevelGenerator.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tUnitTables.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/debug/Log.hpp"
@@ -429,6 +430,20 @@ void tWaveList::fUpdate(f32 dt)
                 // The owner's offensive-wave queue launches the list when there is room.
                 mOffensiveRegistered = true;
                 gHost.mQueueOffensiveWave(mActionNode->fOwner(), *this);
+                if (gHost.mOffensiveWavesFull && gHost.mOffensiveWavesFull(mActionNode->fOwner()))
+                {
+                    fForEachGroupWave(
+                        [](tWaveDesc& wave)
+                        {
+                            for (const tEntityWeakPtr& entry : wave.mGenerators)
+                            {
+                                if (tLevelGenerator* generator = tLevelGenerator::fFromEntity(entry.fGetEntity()))
+                                {
+                                    generator->fShowCapText();
+                                }
+                            }
+                        });
+                }
             }
         }
         else
@@ -501,6 +516,26 @@ bool tWaveList::fFinishedLaunching() const
     return clear;
 }
 
+void tWaveList::fFindLaunchSounds(const tWaveUnitEntry& entry, const tLevelLogic* level, tStringPtr (&sounds)[2])
+{
+    const tUnitTables* tables = tWaveDesc::fUnitTables();
+    if (tables == nullptr)
+    {
+        return;
+    }
+    // The first sound waits until the level has run a while; once found neither is looked for
+    // again.
+    const f32 sinceStart = level != nullptr ? level->fTimeSinceStart() : 0.0f;
+    if (sounds[0].fEmpty() && sinceStart >= cFirstLaunchSoundAfterMs)
+    {
+        sounds[0] = tables->fString(entry.mUnitId, entry.mCountry, cLaunchSoundColumn);
+    }
+    if (sounds[1].fEmpty())
+    {
+        sounds[1] = tables->fString(entry.mUnitId, entry.mCountry, cSecondLaunchSoundColumn);
+    }
+}
+
 void tWaveList::fLaunchCurrentWave()
 {
     ++mLaunches;
@@ -520,10 +555,24 @@ void tWaveList::fLaunchCurrentWave()
     const bool versus = fMode().fIsVersus();
     const bool localNode = mActionNode && mActionNode->fIsLocal();
     bool barrage = false;
+    bool enemyLaunch = false;
+    tStringPtr sounds[2];
+    const s32 primaryTeam = fPlayerTeam(0);
     fForEachGroupWave(
         [&](tWaveDesc& wave)
         {
-            barrage = barrage || wave.fIsBarrageSpin();
+            if (wave.fIsBarrageSpin())
+            {
+                barrage = true;
+                if (gHost.mGiveBarrage)
+                {
+                    gHost.mGiveBarrage(mCountry);
+                }
+            }
+            if (!wave.mGenerators.empty() && !wave.mUnits.empty())
+            {
+                fFindLaunchSounds(wave.mUnits.front(), level, sounds);
+            }
             for (u32 j = 0; j < wave.mGenerators.size(); ++j)
             {
                 tEntity* entity = wave.mGenerators[j].fGetEntity();
@@ -531,6 +580,10 @@ void tWaveList::fLaunchCurrentWave()
                 if (generator == nullptr)
                 {
                     continue;
+                }
+                if (!entity->fHasAnyGameTag(cTagSilentLaunch) && primaryTeam != mTeam)
+                {
+                    enemyLaunch = true;
                 }
                 if (versus && localNode)
                 {
@@ -546,6 +599,22 @@ void tWaveList::fLaunchCurrentWave()
                 level->fCallScriptHook(wave.mFunctionName.fCStr());
             }
         });
+    if (enemyLaunch && mAllowLaunchSFX && gHost.mPostMasterSound)
+    {
+        for (const tStringPtr& sound : sounds)
+        {
+            if (!sound.fEmpty())
+            {
+                gHost.mPostMasterSound(sound);
+            }
+        }
+    }
+    // The level's enemy list leaves a rewind point at the start of each group.
+    if (mPlayerId == -1 && gHost.mSaveRewindPoint && fPlayerCount() > 0 && mTeam != fPlayerTeam(0) &&
+        fManagerIndex() >= 0)
+    {
+        gHost.mSaveRewindPoint(static_cast<s32>(mTotalIndex), true);
+    }
     if (!mPlayers.empty() && !barrage && gHost.mIncStat)
     {
         for (u32 player : mPlayers)

@@ -31,6 +31,7 @@ class tScriptVm;
 namespace Gav
 {
 class tLevelGenerator;
+class tLevelLogic;
 
 // What a launched wave leaves behind while its units are out: finished once they are gone.
 class tWaveSpawnRecord : public Ekr::tRefCounter
@@ -59,6 +60,13 @@ public:
         cStateCount = 4
     };
     static constexpr Ekr::u32 cSkipSoundId = 0x56F6FC51;
+    // The unit-table columns of the sounds a launch of the unit's wave plays: the first only
+    // from 27 s into the level.
+    static constexpr Ekr::s32 cLaunchSoundColumn = 38;
+    static constexpr Ekr::s32 cSecondLaunchSoundColumn = 39;
+    static constexpr Ekr::f32 cFirstLaunchSoundAfterMs = 27000.0f;
+    // A generator whose entity carries the game tag launches no enemy sound.
+    static constexpr Ekr::u32 cTagSilentLaunch = 0x1000000;
 
     // What the list asks of the game's players. Every member may be empty: no players then.
     struct tHost
@@ -74,6 +82,17 @@ public:
         std::function<void(Ekr::u32 player, Ekr::u32 eventId)> mPostEvent;
         // The offensive-wave queue of the player launches the list when there is room.
         std::function<void(Ekr::s32 player, tWaveList& list)> mQueueOffensiveWave;
+        // The player's active offensive waves have reached their maximum.
+        std::function<bool(Ekr::s32 player)> mOffensiveWavesFull;
+        // The player keeps a wave spawn of its list among its active offensive waves.
+        std::function<void(Ekr::s32 player, tWaveSpawnRecord& spawn)> mAddActiveOffensiveWave;
+        // The rewind point of the wave is written; with the flag only when the level has none
+        // yet (the application decides whether the level keeps points at all).
+        std::function<void(Ekr::s32 wave, bool onlyIfNew)> mSaveRewindPoint;
+        // Every player of the country gets a barrage (a barrage wave launched).
+        std::function<void(const Ekr::tStringPtr& country)> mGiveBarrage;
+        // The audio system's master source posts the sound event of that name.
+        std::function<void(const Ekr::tStringPtr& name)> mPostMasterSound;
     };
     static void fSetHost(tHost host);
     static const tHost& fHost() noexcept;
@@ -211,6 +230,8 @@ private:
     // The list's position among the level's wave manager's lists, -1 when absent.
     Ekr::s32 fManagerIndex() const noexcept;
     bool fCanLaunch() const noexcept;
+    // The launch sounds of the wave's first unit entry not found yet.
+    static void fFindLaunchSounds(const tWaveUnitEntry& entry, const tLevelLogic* level, Ekr::tStringPtr (&sounds)[2]);
     void fSkipPresses();
 
     std::vector<tWaveDescPtr> mWaves;

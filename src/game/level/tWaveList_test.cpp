@@ -3,12 +3,15 @@
 #include "game/level/tFakeGenerator_test.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tLevelUnit.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -487,6 +490,235 @@ TEST_F(WaveManager, VersusPurchasesInterleaveTheTeamsSlots)
     EXPECT_TRUE(list.fActive());
     EXPECT_FLOAT_EQ(list.fWave(1)->mWaitingTime, 0.0f);
     EXPECT_EQ(manager.fSlotWaveCount(2), 0u);
+}
+// The level's enemy list leaves a rewind point at each group it launches (only if new); a list
+// of player 0's team, or one the level's manager does not hold, leaves none.
+TEST_F(WaveList, TheLevelsEnemyListLeavesARewindPointAtEachGroup)
+{
+    std::vector<std::pair<s32, bool>> points;
+    tWaveList::tHost host = tWaveList::fHost();
+    host.mSaveRewindPoint = [&points](s32 wave, bool onlyIfNew) { points.push_back({wave, onlyIfNew}); };
+    tWaveList::fSetHost(host);
+    tLevelLogic* level = fLevel();
+    tFakeGenerator& gate = fGenerator();
+    tWaveList& enemy = fList({{1.0f, 1.0f, 0}, {0.0f, 0.0f, 1}, {1.0f, 1.0f, 2}}, {&gate});
+    tWaveList& ally = fList({{1.0f, 1.0f, 0}}, {&gate});
+    ally.fSetTeam(0);
+    tWaveList& loose = fList({{1.0f, 1.0f, 0}}, {&gate});
+    level->mWaveManager->fAddList(tWaveListPtr(&enemy));
+    level->mWaveManager->fAddList(tWaveListPtr(&ally));
+    enemy.fSetActive(true);
+    enemy.fLaunchCurrentWave();
+    EXPECT_EQ(points, (std::vector<std::pair<s32, bool>>{{0, true}})) << "waves 0 and 1 are one group";
+    enemy.fAdvance();
+    enemy.fLaunchCurrentWave();
+    EXPECT_EQ(points, (std::vector<std::pair<s32, bool>>{{0, true}, {2, true}}));
+    ally.fSetActive(true);
+    ally.fLaunchCurrentWave();
+    loose.fSetActive(true);
+    loose.fLaunchCurrentWave();
+    EXPECT_EQ(points.size(), 2u);
+}
+
+// A quick save keeps the level's saved value and its saveable lists (total index, UI number,
+// active, country, looping), and in survival play the platform price; applying the record puts
+// the lists and the price back. Outside survival the price is neither kept nor restored.
+TEST_F(WaveManager, AQuickSaveKeepsTheSaveableListsAndTheRecordPutsThemBack)
+{
+    for (const s32 mapType : {3, 7})
+    {
+        mMapType = mapType;
+        tLevelLogic* level = fLevel();
+        tFakeGenerator& gate = fGenerator();
+        tWaveList& enemy = fList({{5.0f, 5.0f, 0}, {5.0f, 5.0f, 1}, {5.0f, 5.0f, 2}}, {&gate});
+        enemy.fSetCountryAndTeam(tStringPtr("vardia"), 1);
+        tWaveList& hidden = fList({{5.0f, 5.0f, 0}}, {&gate});
+        hidden.fSetName(tStringPtr("Hidden"));
+        hidden.mSaveable = false;
+        tWaveList& ally = fList({{5.0f, 5.0f, 0}}, {&gate});
+        ally.fSetName(tStringPtr("Ally"));
+        ally.fSetLooping(true);
+        for (tWaveList* list : {&enemy, &hidden, &ally})
+        {
+            level->mWaveManager->fAddList(tWaveListPtr(list));
+        }
+        enemy.fSetTotalWaveIndex(2);
+        enemy.fSetActive(true);
+        level->fSetSavedValue(4);
+        level->mPlatformPrice = 35.0f;
+
+        tQuickSaveRecord record;
+        level->fWriteSaveRecord(record);
+        EXPECT_EQ(record.mLevelValue, 4);
+        EXPECT_EQ(record.mPlatformPrice, mapType == 3 ? 35.0f : 0.0f) << mapType;
+        EXPECT_EQ(record.mVersusWaves.fCount(), 0u);
+        ASSERT_EQ(record.mWaveLists.fCount(), 2u) << "the unsaveable list is left out";
+        const tRewindWaveListState& first = record.mWaveLists[0];
+        EXPECT_STREQ(first.mName.fCStr(), "Enemy");
+        EXPECT_EQ(first.mTotalWaveIndex, 2);
+        EXPECT_EQ(first.mUIWaveListId, 2);
+        EXPECT_EQ(first.mActive, 1u);
+        EXPECT_STREQ(first.mTag.fCStr(), "vardia");
+        EXPECT_EQ(first.mLooping, 0u);
+        const tRewindWaveListState& second = record.mWaveLists[1];
+        EXPECT_STREQ(second.mName.fCStr(), "Ally");
+        EXPECT_EQ(second.mTotalWaveIndex, 0);
+        EXPECT_EQ(second.mActive, 0u);
+        EXPECT_EQ(second.mLooping, 1u);
+
+        enemy.fReset();
+        enemy.fSetActive(false);
+        ally.fSetLooping(false);
+        level->mPlatformPrice = 20.0f;
+        level->fApplySaveRecord(record);
+        EXPECT_EQ(enemy.fTotalIndex(), 2u);
+        EXPECT_EQ(enemy.fCurrentIndex(), 2u);
+        EXPECT_TRUE(enemy.fActive());
+        EXPECT_TRUE(ally.fLooping());
+        EXPECT_FALSE(ally.fActive());
+        EXPECT_EQ(level->mPlatformPrice, mapType == 3 ? 35.0f : 20.0f) << mapType;
+        tQuickSaveRecord odd = record;
+        odd.mPlatformPrice = std::numeric_limits<f32>::quiet_NaN();
+        level->fApplySaveRecord(odd);
+        EXPECT_EQ(level->mPlatformPrice, mapType == 3 ? 35.0f : 20.0f) << "no number keeps the price";
+        mLists.clear();
+        fRun("level.OwnerEntity.Logic = null; level = null;");
+    }
+}
+
+// Head-to-head play writes one entry per wave of every versus list, unnamed, with the list's
+// time left rounded up to whole seconds and its country; the plain lists are not written.
+TEST_F(WaveManager, AHeadToHeadQuickSaveWritesEveryWave)
+{
+    mMapType = 1;
+    mMode.fAdd(tGameMode::cVersus);
+    tLevelLogic* level = fLevel();
+    ASSERT_TRUE(level->mVersusWaveManager);
+    tWaveList& team0 = *level->mVersusWaveManager->fList(0);
+    tWaveList& team1 = *level->mVersusWaveManager->fList(1);
+    team0.fSetCountryAndTeam(tStringPtr("vardia"), 0);
+    team0.fAddWave(tWaveDesc(&team0, 2, 2.5f, 1.0f));
+    team0.fAddWave(tWaveDesc(&team0, 2, 1.0f, 1.0f));
+    team1.fAddWave(tWaveDesc(&team1, 2, 4.0f, 1.0f));
+    team0.fSetActive(true);
+    tQuickSaveRecord record;
+    level->fWriteSaveRecord(record);
+    EXPECT_EQ(record.mWaveLists.fCount(), 0u);
+    ASSERT_EQ(record.mVersusWaves.fCount(), 3u);
+    const Ekr::u32 left[] = {3, 3, 0};
+    for (u32 i = 0; i < 3; ++i)
+    {
+        const tRewindWaveListState& entry = record.mVersusWaves[i];
+        EXPECT_TRUE(entry.mName.fEmpty()) << i;
+        EXPECT_EQ(entry.mTotalWaveIndex, 0) << i;
+        EXPECT_EQ(entry.mUIWaveListId, 0) << i;
+        EXPECT_EQ(entry.mActive, left[i]) << i;
+        EXPECT_EQ(entry.mLooping, 0u) << i;
+    }
+    EXPECT_STREQ(record.mVersusWaves[0].mTag.fCStr(), "vardia");
+    // The unnamed entries name no list: applying them changes nothing.
+    team0.fSetTotalWaveIndex(1);
+    level->fApplySaveRecord(record);
+    EXPECT_EQ(team0.fTotalIndex(), 1u);
+    EXPECT_TRUE(team0.fActive());
+    fRun("level.OwnerEntity.Logic = null; level = null;");
+}
+// With the offensive cap in versus play a list whose node is this machine's goes to its
+// player's offensive-wave queue instead of launching; when the player's offensive waves are
+// full, the group's generators show their cap text.
+TEST_F(WaveList, AtTheOffensiveCapTheGroupsGeneratorsShowTheirCapText)
+{
+    Ekr::tScopedDevVar cap("Gameplay_Waves_EnableOffensiveCap", "true");
+    mMode.fAdd(tGameMode::cVersus);
+    bool full = false;
+    std::vector<s32> queued;
+    tWaveList::tHost host = tWaveList::fHost();
+    host.mQueueOffensiveWave = [&queued](s32 player, tWaveList&) { queued.push_back(player); };
+    host.mOffensiveWavesFull = [&full](s32) { return full; };
+    tWaveList::fSetHost(host);
+    fLevel();
+    tFakeGenerator& north = fGenerator();
+    tFakeGenerator& south = fGenerator();
+    for (const bool atCap : {false, true})
+    {
+        full = atCap;
+        tWaveList& list = fList({{1.0f, 1.0f, 0}, {0.0f, 0.0f, 1}}, {&north, &south});
+        list.fSetOwnerActionNode(tPlayerActionNodePtr(new tPlayerActionNode(1, true)));
+        list.fSetActive(true);
+        list.fUpdate(1.0f);
+        list.fUpdate(1.0f);
+        EXPECT_TRUE(north.mLaunched.empty()) << atCap;
+        list.fSetOwnerActionNode(tPlayerActionNodePtr());
+    }
+    EXPECT_EQ(queued, (std::vector<s32>{1, 1}));
+    // Two waves of the group at each generator.
+    EXPECT_EQ(north.mCapTexts, 2u);
+    EXPECT_EQ(south.mCapTexts, 2u);
+}
+
+// The unit "A" of the USA table names its launch sounds in columns 38 and 39.
+std::string fLaunchSoundUnits()
+{
+    return "[table USA]\n"
+           "row | Entity:f | c1:n | c2:n | c3:n | c4:n | c5:n | c6:n | c7:n | c8:n | c9:n | c10:n | c11:n | c12:n | c13:n | c14:n | c15:n | c16:n | c17:n | c18:n | c19:n | c20:n | c21:n | c22:n | c23:n | c24:n | c25:n | c26:n | c27:n | c28:n | c29:n | c30:n | c31:n | c32:n | c33:n | c34:n | c35:n | c36:n | c37:n | Sound:s | Horn:s\n"
+           "A | units/a.ekrb |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  |  | A_LAUNCH | A_HORN\n";
+}
+
+class WaveLaunchSounds : public WaveList, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        WaveList::SetUp();
+        ASSERT_TRUE(fLoad(fLaunchSoundUnits().c_str()));
+        tWaveList::tHost host = tWaveList::fHost();
+        host.mPostMasterSound = [this](const tStringPtr& name) { mSounds += std::string(name.fCStr()) + " "; };
+        host.mGiveBarrage = [this](const tStringPtr& country) { mBarrages.push_back(country.fCStr()); };
+        tWaveList::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        fUnload();
+        WaveList::TearDown();
+    }
+    std::string mSounds;
+    std::vector<std::string> mBarrages;
+};
+
+// An enemy launch plays the first unit's second sound at once and its first only from 27 s into
+// the level, on the master source; a list of player 0's team, one without launch sounds, or a
+// generator tagged silent plays none. A barrage wave gives the list's country a barrage.
+TEST_F(WaveLaunchSounds, AnEnemyLaunchPlaysTheUnitsSoundsAndABarrageWaveGivesBarrages)
+{
+    mClockMs = 0.0;
+    fLevel();
+    tFakeGenerator& gate = fGenerator();
+    mClockMs = 26999.0;
+    fList({{1.0f, 1.0f, 0}}, {&gate}).fLaunchCurrentWave();
+    EXPECT_EQ(mSounds, "A_HORN ");
+    mSounds.clear();
+    mClockMs = 27000.0;
+    fList({{1.0f, 1.0f, 0}}, {&gate}).fLaunchCurrentWave();
+    EXPECT_EQ(mSounds, "A_LAUNCH A_HORN ");
+
+    mSounds.clear();
+    tWaveList& ally = fList({{1.0f, 1.0f, 0}}, {&gate});
+    ally.fSetTeam(0);
+    ally.fLaunchCurrentWave();
+    tWaveList& quiet = fList({{1.0f, 1.0f, 0}}, {&gate});
+    quiet.mAllowLaunchSFX = false;
+    quiet.fLaunchCurrentWave();
+    tFakeGenerator& silent = fGenerator();
+    silent.fOwnerEntity()->fAddGameTags(tWaveList::cTagSilentLaunch);
+    fList({{1.0f, 1.0f, 0}}, {&silent}).fLaunchCurrentWave();
+    EXPECT_EQ(mSounds, "");
+    EXPECT_TRUE(mBarrages.empty());
+
+    tWaveList& barrage = fList({{1.0f, 1.0f, 0}}, {&gate});
+    barrage.fSetCountryAndTeam(tStringPtr("vardia"), 1);
+    barrage.fWave(0)->mUnits[0].mUnitId = tStringPtr("BARRAGE_SPIN");
+    barrage.fLaunchCurrentWave();
+    EXPECT_EQ(mBarrages, (std::vector<std::string>{"vardia"}));
 }
 } // namespace
 } // namespace Gav

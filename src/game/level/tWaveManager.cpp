@@ -52,7 +52,9 @@ void tWaveManager::fApplySavedStates(const std::vector<tSavedListState>& states)
 {
     for (const tSavedListState& state : states)
     {
-        tWaveList* list = state.mTotalWaveIndex >= 0 ? fFindWaveList(state.mName) : nullptr;
+        // An entry without a name (the versus entries) names no list.
+        tWaveList* list =
+            state.mTotalWaveIndex >= 0 && !state.mName.fEmpty() ? fFindWaveList(state.mName) : nullptr;
         if (list == nullptr)
         {
             continue;

@@ -105,7 +105,8 @@ public:
     };
     // Each list a saved state names starts over at the saved total index with the saved
     // looping and active switches and a zero timer (an active list leaves readying in its next
-    // update). A state naming no list, or with a negative index, changes nothing.
+    // update). A state naming no list (an empty name names none), or with a negative index,
+    // changes nothing.
     void fApplySavedStates(const std::vector<tSavedListState>& states);
 
     // The HUD's list: by index (out of range ignored), by name ("SetUIWaveList").

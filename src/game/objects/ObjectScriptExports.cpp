@@ -138,6 +138,13 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 
 void fExportUnitPath(Ekr::tScriptVm& vm)
 {
+    // Every unit's "UnitPath" makes its path's instance of this class.
+    tUnitLogic::fSetUnitPathScriptMaker(
+        [](tUnitLogic& unit)
+        {
+            tUnitPath* path = unit.fUnitPath();
+            return path != nullptr ? Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), path) : Ekr::tScriptObject();
+        });
     vm.fRootTable().fBind("PathContext",
                           Ekr::tScriptClass<tPathContext, tScriptNoConstructor<tPathContext>>(vm.fVm())
                               .fFunc("IsFromPath", &fContextIsFromPath)

@@ -112,6 +112,7 @@ void tGeneratorLogic::fOnSpawn()
     fFindPoints();
     fSetupProximity();
     fAddHealthBar();
+    mWaveManager = new tGeneratorWaveManager(*this);
 }
 
 void tGeneratorLogic::fFindPoints()
@@ -184,6 +185,7 @@ void tGeneratorLogic::fOnDelete()
         spawn->fLetGoOfUnspawnedUnits();
     }
     mWaveSpawns.clear();
+    mWaveManager.fRelease();
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
         level->fUnregisterGenerator(fOwnerEntity());
@@ -206,7 +208,12 @@ void tGeneratorLogic::fMoveST(f32 frameTime)
 {
     tAnimatedBreakableLogic::fMoveST(frameTime);
     // The cursor offers an idle generator that serves unit types outside round-based play.
-    fSetSelectable(!fRoundBased() && !mUnitTypes.empty());
+    fSetSelectable(!fRoundBased() && (!mWaveManager || mWaveManager->fIsIdle()) && !mUnitTypes.empty());
+    fFeedAutoLaunch();
+    if (mWaveManager)
+    {
+        mWaveManager->fUpdate(frameTime);
+    }
 
     mPulseTimer -= frameTime;
     if (mPulseTimer <= 0.0f)
@@ -285,12 +292,25 @@ tWaveSpawn* tGeneratorLogic::fStartWave(tWaveDesc& wave, u32 count)
         spawn->fWatchByLevel(host.mMainPlayerTeam ? host.mMainPlayerTeam() : -1,
                              level->fGameMode().fHas(tGameMode::cRoundBased));
     }
+    // The wave of a list this machine sends for its player counts among that player's active
+    // offensive waves until it is finished.
+    const tWaveList* list = wave.fList();
+    const tPlayerActionNode* node = list != nullptr ? list->fActionNode() : nullptr;
+    const tWaveList::tHost& lists = tWaveList::fHost();
+    if (node != nullptr && node->fIsLocal() && node->fOwner() >= 0 && lists.mAddActiveOffensiveWave)
+    {
+        lists.mAddActiveOffensiveWave(node->fOwner(), *spawn);
+    }
     return spawn;
 }
 
 void tGeneratorLogic::fLaunchWave(tWaveDesc& wave, u32 count)
 {
     mReadying = false;
+    if (mWaveManager)
+    {
+        mWaveManager->fHideCapText();
+    }
     tWaveSpawn* spawn = nullptr;
     // The last spawn of the wave not yet launched: the one started while readying.
     for (auto it = mWaveSpawns.rbegin(); it != mWaveSpawns.rend(); ++it)
@@ -316,6 +336,101 @@ void tGeneratorLogic::fLaunchWave(tWaveDesc& wave, u32 count)
         gHost.mFireFlare)
     {
         gHost.mFireFlare(*this, flare->fGetPosition());
+    }
+}
+
+s32 tGeneratorLogic::fOwnerPlayer() const
+{
+    const tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return -1;
+    }
+    const s32 players = static_cast<s32>(tWaveList::fPlayerCount());
+    const s32 id = owner->fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1);
+    if (id >= 0 && id < 8)
+    {
+        return id < players ? id : -1;
+    }
+    const s32 team = owner->fQueryEnumValue(tLevelLogic::cEnumTeam, -1);
+    if (team != 0 && team != 1)
+    {
+        return -1;
+    }
+    return 2 * team < players ? 2 * team : 2 * team + 1 < players ? 2 * team + 1 : -1;
+}
+
+void tGeneratorLogic::fFeedAutoLaunch()
+{
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (!fIsAutoLaunchEnabled() || level == nullptr || !level->fGameMode().fIsVersus() || !mWaveManager)
+    {
+        return;
+    }
+    // Online play waits until every lobby slot is set; there is no lobby yet, so it waits.
+    if (level->fGameMode().fIsNetworked())
+    {
+        return;
+    }
+    const s32 owner = fOwnerPlayer();
+    if (owner < 0)
+    {
+        return;
+    }
+    const bool roundBased = fRoundBased();
+    const tVersusRoundState& round = level->fPresentation().mRound;
+    if (roundBased && (round.mState != 6 || round.mOffensiveTeam != fTeam()))
+    {
+        return;
+    }
+    if (!mWaveManager->fIsIdle())
+    {
+        return;
+    }
+    if (!roundBased)
+    {
+        mOfferedWaves.clear();
+        const std::vector<tOwnerWaveEntry> entries =
+            gHost.mPlayerWaveEntries ? gHost.mPlayerWaveEntries(owner) : std::vector<tOwnerWaveEntry>();
+        for (const u32 type : mUnitTypes)
+        {
+            for (const tOwnerWaveEntry& entry : entries)
+            {
+                tWaveDesc* first = entry.mList ? entry.mList->fWave(0) : nullptr;
+                if (entry.mLaunchable && type < 15 && (entry.mUnitTypeMask & (1u << type)) != 0 && first != nullptr)
+                {
+                    mOfferedWaves.emplace_back(first);
+                }
+            }
+        }
+        if (!mOfferedWaves.empty())
+        {
+            mOfferCursor %= static_cast<u32>(mOfferedWaves.size());
+        }
+    }
+    if (mOfferCursor < mOfferedWaves.size() && mWaveManager->fAcceptWave(*mOfferedWaves[mOfferCursor], owner))
+    {
+        ++mOfferCursor;
+    }
+}
+
+void tGeneratorLogic::fOnActionNodeReleased()
+{
+    mOfferCursor = 0;
+    mOfferedWaves.clear();
+    fStopGenerating();
+    if (mWaveManager)
+    {
+        mWaveManager->fWaveList().fClear();
+        mWaveManager->fReleaseAllLists();
+    }
+}
+
+void tGeneratorLogic::fShowCapText()
+{
+    if (mWaveManager)
+    {
+        mWaveManager->fShowCapText();
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "game/level/tLevelGenerator.hpp"
 #include "game/objects/tBreakableLogic.hpp"
+#include "game/objects/tGeneratorWaveManager.hpp"
 #include "game/objects/tWaveSpawn.hpp"
 
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -54,6 +55,14 @@ public:
     static constexpr Ekr::u32 cTagNoFlare = 1u << 24;
     static constexpr Ekr::f32 cPulseSeconds = 0.5f;
 
+    // A player's wave-list entry as the generator reads it: its first wave is offered where
+    // the entry serves one of the generator's unit types (bit t of the mask for UNIT_TYPE t).
+    struct tOwnerWaveEntry
+    {
+        bool mLaunchable = false;
+        tWaveListPtr mList;
+        Ekr::u32 mUnitTypeMask = 0;
+    };
     // What the generator asks of the game. Every member may be empty.
     struct tHost
     {
@@ -61,6 +70,8 @@ public:
         std::function<const Ekr::lip::tDataTable*()> mGeneratorTable;
         // A flare goes up at the position on behalf of the generator.
         std::function<void(tGeneratorLogic& generator, const Ekr::Math::tVec3f& position)> mFireFlare;
+        // The wave-list entries of the player of that index, in order.
+        std::function<std::vector<tOwnerWaveEntry>(Ekr::s32 player)> mPlayerWaveEntries;
     };
     static void fSetHost(tHost host);
 
@@ -96,6 +107,18 @@ public:
     void fKillAllWaveUnits() override;
     void fRemoveAllWaveUnits() override;
     void fReleaseTrenched() override;
+    void fShowCapText() override;
+    void fOnActionNodeReleased() override;
+    // The index of the player the generator belongs to: its PLAYER_ID when that player exists,
+    // else by its TEAM t the player 2t, or 2t + 1 when that slot is empty; -1 for none.
+    Ekr::s32 fOwnerPlayer() const;
+    // Versus play: an idle generator launching by itself hands its own manager the next of its
+    // owner's launchable waves, unit type by unit type and entry by entry, round and round.
+    void fFeedAutoLaunch();
+    Ekr::u32 fOfferCursor() const noexcept { return mOfferCursor; }
+    Ekr::u32 fOfferedWaveCount() const noexcept { return static_cast<Ekr::u32>(mOfferedWaves.size()); }
+    // Its own wave manager, made at spawn; null before and after.
+    tGeneratorWaveManager* fWaveManager() const noexcept { return mWaveManager.fGetRawPtr(); }
     // Alive units of every launched spawn; of the wave's launched spawns by the entry's icon.
     Ekr::s32 fLaunchedUnitCount() const;
     Ekr::s32 fLaunchedUnitCountOfEntry(const tWaveDesc& wave, Ekr::u32 entry) const;
@@ -133,6 +156,9 @@ public:
     const std::vector<Ekr::u32>& fUnitTypes() const noexcept { return mUnitTypes; }
     bool fIsOneShot() const noexcept { return mIsOneShot; }
     bool fAutoLaunch() const noexcept { return mAutoLaunch; }
+    // What the table row sets, for a generator set up without one.
+    void fSetAutoLaunch(bool on) noexcept { mAutoLaunch = on; }
+    void fSetUnitTypes(std::vector<Ekr::u32> types) { mUnitTypes = std::move(types); }
     // The table's switch and "Gameplay_Waves_EnableAutoLaunch".
     bool fIsAutoLaunchEnabled() const;
     const Ekr::tFilePathPtr& fDropSmokeEkrml() const noexcept { return mDropSmokeEkrml; }
@@ -160,5 +186,8 @@ private:
     bool mAutoLaunch = false;
     bool mIsOneShot = false;
     Ekr::Math::tVec3f mLaunchIndicatorOffset{0.0f, 5.0f, 0.0f};
+    tGeneratorWaveManagerPtr mWaveManager;
+    std::vector<tWaveDescPtr> mOfferedWaves;
+    Ekr::u32 mOfferCursor = 0;
 };
 } // namespace Gav

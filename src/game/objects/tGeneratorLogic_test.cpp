@@ -400,6 +400,155 @@ TEST_F(Generator, TheLevelWatchesTheSpawnsOfEnemyWavesOnly)
     tUnitLogic::fSetHost(tUnitLogic::tHost());
 }
 
+// A wave of a list this machine sends for its player joins that player's active offensive
+// waves; a list without an action node, or with another machine's node, hands nothing on.
+TEST_F(Generator, ASpawnOfALocalPlayersListCountsAmongItsOffensiveWaves)
+{
+    const tWaveList::tHost saved = tWaveList::fHost();
+    std::vector<std::pair<Ekr::s32, tWaveSpawnRecord*>> handed;
+    tWaveList::tHost host = saved;
+    host.mAddActiveOffensiveWave = [&handed](Ekr::s32 player, tWaveSpawnRecord& spawn) {
+        handed.push_back({player, &spawn});
+    };
+    tWaveList::fSetHost(host);
+    tGeneratorLogic& generator = fMakeGenerator();
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    generator.fStartWave(*wave, 2);
+    EXPECT_TRUE(handed.empty()) << "no node";
+    mList->fSetOwnerActionNode(tPlayerActionNodePtr(new tPlayerActionNode(1, false)));
+    generator.fStartWave(*wave, 2);
+    EXPECT_TRUE(handed.empty()) << "another machine's node";
+    mList->fSetOwnerActionNode(tPlayerActionNodePtr(new tPlayerActionNode(1, true)));
+    tWaveSpawn* spawn = generator.fStartWave(*wave, 2);
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0].first, 1);
+    EXPECT_EQ(handed[0].second, spawn);
+    mList->fSetOwnerActionNode(tPlayerActionNodePtr());
+    tWaveList::fSetHost(saved);
+}
+
+// The generator's own manager takes one wave at a time for a player, bound to this generator
+// alone: it readies at once (the meter shows 1 - time left / readying time), comes out here and,
+// once launched, leaves the list idle for the next; a copy kept past the generator names no list. The meter stands at the launch indicator and
+// shows the cap text until the next launch.
+TEST_F(Generator, ItsOwnManagerTakesOneWaveAtATimeBoundToIt)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    tGeneratorWaveManager* manager = generator.fWaveManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->fMeter().mPosition, tVec3f(1.0f, 6.0f, 0.0f));
+    EXPECT_TRUE(manager->fIsIdle());
+    generator.fShowCapText();
+    EXPECT_TRUE(manager->fMeter().mCapTextShown);
+    EXPECT_EQ(manager->fMeter().mCapTextShows, 1u);
+
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> elsewhere(new Ekr::tEntity());
+    wave->mGenerators.emplace_back(elsewhere.fGetRawPtr());
+    EXPECT_FALSE(manager->fAcceptWave(*wave, -1)) << "no player";
+    ASSERT_TRUE(manager->fAcceptWave(*wave, 0));
+    EXPECT_FALSE(manager->fAcceptWave(*wave, 0)) << "one at a time";
+    const tWaveDesc& copy = *manager->fWaveList().fWave(0);
+    EXPECT_NE(&copy, wave.fGetRawPtr());
+    ASSERT_EQ(copy.mGenerators.size(), 1u);
+    EXPECT_EQ(copy.mGenerators[0].fGetEntity(), mGeneratorEntity.fGetRawPtr());
+    EXPECT_EQ(manager->fWaveList().fState(), tWaveList::cReadying);
+    fFrames(2.5f);
+    EXPECT_FLOAT_EQ(manager->fMeter().mProgress, 0.5f) << "2.5 of 5 s";
+    fFrames(3.5f);
+    EXPECT_EQ(manager->fWaveList().fState(), tWaveList::cLaunching) << "5 s readying and 1 s waiting";
+    EXPECT_FALSE(manager->fMeter().mCapTextShown) << "a launch hides it";
+    EXPECT_FLOAT_EQ(manager->fMeter().mProgress, 0.0f);
+    mGenerator->fStartGenerating();
+    fFrames(10.0f);
+    EXPECT_EQ(fProducedIds(), "AA");
+    EXPECT_TRUE(manager->fIsIdle());
+    EXPECT_TRUE(manager->fAcceptWave(*wave, 0));
+
+    // The launched copy stays with its spawn and units; once the generator goes it names no list.
+    ASSERT_GT(generator.fWaveSpawnCount(), 0u);
+    const tWaveDescPtr launched(generator.fWaveSpawn(0)->fWaveDesc());
+    EXPECT_EQ(launched->fList(), &manager->fWaveList());
+    mGeneratorEntity->fDeleteImmediate();
+    mGenerator = nullptr;
+    EXPECT_EQ(launched->fList(), nullptr);
+}
+
+// Versus play: an idle generator launching by itself hands its own manager its owner's
+// launchable waves in turn, unit type by unit type (INFANTRY, then VEHICLE) and entry by entry,
+// so an entry serving both types comes twice a round; a busy manager keeps the cursor; fewer
+// waves wrap the cursor into the shorter list; the node letting go of the generator empties it.
+TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
+{
+    mMode.fAdd(tGameMode::cVersus);
+    mLevel = fSpawnLevel("versus", "DevLevel()");
+    const tWaveList::tHost savedLists = tWaveList::fHost();
+    tWaveList::tHost lists = savedLists;
+    lists.mPlayerCount = [] { return 2u; };
+    tWaveList::fSetHost(lists);
+    const auto fEntryList = [](Ekr::s32 id)
+    {
+        tWaveListPtr list(new tWaveList());
+        list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 5.0f, 1.0f, 1.0f, 2.0f, id));
+        list->fWave(0)->mUnits.push_back(fEntry("A", 0.0f));
+        return list;
+    };
+    const u32 infantry = 1u << UNIT_TYPE_INFANTRY;
+    const u32 vehicle = 1u << UNIT_TYPE_VEHICLE;
+    std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {
+        {true, fEntryList(1), infantry | vehicle}, {true, fEntryList(2), vehicle}, {false, fEntryList(3), infantry}};
+    std::vector<Ekr::s32> owners;
+    tGeneratorLogic::tHost host;
+    host.mPlayerWaveEntries = [&](Ekr::s32 player)
+    {
+        owners.push_back(player);
+        return entries;
+    };
+    tGeneratorLogic::fSetHost(host);
+    mGeneratorEntity = nullptr;
+    tGeneratorLogic& generator = fMakeGenerator();
+    mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
+    generator.fSetUnitTypes({UNIT_TYPE_INFANTRY, UNIT_TYPE_VEHICLE});
+    generator.fSetAutoLaunch(true);
+    EXPECT_EQ(generator.fOwnerPlayer(), 1);
+    tWaveList& own = generator.fWaveManager()->fWaveList();
+    std::string sent;
+    const auto fNext = [&]
+    {
+        fFrame();
+        ASSERT_EQ(own.fWaveCount(), 1u);
+        sent += std::to_string(own.fWave(0)->mWaveId);
+        fFrame();
+        EXPECT_EQ(own.fWaveCount(), 1u) << "busy: nothing more";
+        own.fClear();
+    };
+    fNext();
+    EXPECT_EQ(generator.fOfferedWaveCount(), 3u);
+    EXPECT_EQ(generator.fOfferCursor(), 1u);
+    fNext();
+    fNext();
+    fNext();
+    EXPECT_EQ(sent, "1121");
+    EXPECT_EQ(owners.size(), 4u) << "rebuilt only while idle";
+    EXPECT_EQ(owners[0], 1);
+    entries.erase(entries.begin());
+    fNext();
+    EXPECT_EQ(sent, "11212") << "cursor 1 wraps into a list of one";
+
+    // The player's node lets go of the generator: what it offered and its own list go.
+    tPlayerActionNode node(1, true);
+    node.fAddGenerator(*mGeneratorEntity);
+    fFrame();
+    ASSERT_EQ(own.fWaveCount(), 1u);
+    node.fReleaseGenerator(*mGeneratorEntity);
+    EXPECT_EQ(node.fGeneratorCount(), 0u);
+    EXPECT_EQ(own.fWaveCount(), 0u);
+    EXPECT_EQ(generator.fOfferCursor(), 0u);
+    EXPECT_EQ(generator.fOfferedWaveCount(), 0u);
+    tWaveList::fSetHost(savedLists);
+}
+
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
 {
     EXPECT_EQ(tGeneratorLogic::fParseUnitTypes("INFANTRY, VEHICLE,FOO"), (std::vector<u32>{3, 2}));
@@ -668,6 +817,43 @@ TEST_F(WaveRoutes, AnAdoptedUnitGetsNoTrench)
     EXPECT_EQ(spawn->fAliveCount(), 1u);
     EXPECT_EQ(spawn->fSpawnedCount(), 0u);
     EXPECT_EQ(spawn->fTotal(), 1u);
+}
+
+// A unit a carrier of the wave drops joins the wave and walks on from the drop point without a
+// trench, along a start of the cargo's path name when it names one; a carrier no wave made, or a
+// unit already in a wave, changes nothing.
+TEST_F(WaveRoutes, ACarriersDroppedUnitJoinsItsWaveAndWalksOn)
+{
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 1, 0.5f);
+    tWaveSpawn* spawn = mGenerator->fStartWave(*wave, 1);
+    ASSERT_NE(spawn, nullptr);
+    ASSERT_TRUE(mLevel->fRegisterPathStart(fPoint("Side", {50.0f, 0.0f, 50.0f}), tLevelLogic::cPathStart));
+    Ekr::tEntity& level = *mLevel->fOwnerEntity();
+    const auto fMake = [&]
+    {
+        return static_cast<tRoadWalker*>(
+            tUnitLogic::fFromEntity(fSpawnScene(level, Ekr::tFilePathPtr("units/b.ekrb"))));
+    };
+    tRoadWalker& carrier = *fMake();
+    carrier.fSetWaveSpawn(spawn);
+    tRoadWalker& dropped = *fMake();
+    tWaveSpawn::fOnCargoUnitDropped(carrier, dropped, tVec3f(1.0f, 0.0f, 4.0f), tStringPtr());
+    EXPECT_EQ(dropped.fWaveSpawn(), spawn);
+    EXPECT_EQ(fRoute(dropped), "E:-1:0 G:-1:0");
+    EXPECT_EQ(spawn->fAliveCount(), 1u);
+    tWaveSpawn::fOnCargoUnitDropped(carrier, dropped, tVec3f(1.0f, 0.0f, 4.0f), tStringPtr());
+    EXPECT_EQ(spawn->fAliveCount(), 1u) << "adopted once";
+
+    tRoadWalker& named = *fMake();
+    tWaveSpawn::fOnCargoUnitDropped(carrier, named, tVec3f(1.0f, 0.0f, 4.0f), tStringPtr("Side"));
+    EXPECT_EQ(fRoute(named), "Side:-1:0") << "no exit or ground start of that name is nearer";
+    EXPECT_EQ(spawn->fAliveCount(), 2u);
+
+    tRoadWalker& lone = *fMake();
+    tRoadWalker& stray = *fMake();
+    tWaveSpawn::fOnCargoUnitDropped(lone, stray, tVec3f(1.0f, 0.0f, 4.0f), tStringPtr());
+    EXPECT_EQ(stray.fWaveSpawn(), nullptr);
+    EXPECT_EQ(fRoute(stray), "");
 }
 
 TEST_F(WaveRoutes, AWaveWalksFromTheGeneratorDownTheRoad)

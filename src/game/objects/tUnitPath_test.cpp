@@ -221,6 +221,24 @@ TEST_F(UnitPath, SequencesLoopWaitAndResume)
     EXPECT_TRUE(idle->mEvents.empty());
 }
 
+// Every unit's "UnitPath" gives its path's "UnitPath" instance; a unit without a path gives null.
+TEST_F(UnitPath, EveryUnitShowsItsPathToScript)
+{
+    tRoadWalker* walker = fWalker({0, 0, 0});
+    fVm().fRootTable().fSetInstance("walker", static_cast<tUnitLogic*>(walker));
+    ASSERT_TRUE(fRun("walkerPath <- walker.UnitPath;"));
+    EXPECT_EQ(fEval<bool>("walkerPath != null && walkerPath instanceof ::UnitPath"), true);
+    ASSERT_TRUE(fRun("walkerPath.Wait();"));
+    EXPECT_EQ(walker->mPath.fPathMode(), tUnitPath::PATH_MODE_STOP);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> plain(new Ekr::tEntity());
+    tUnitLogic* unit = new tUnitLogic();
+    plain->fAcquireLogic(unit);
+    fVm().fRootTable().fSetInstance("plain", unit);
+    EXPECT_EQ(fEval<bool>("plain.UnitPath == null"), true);
+    fRun("walkerPath <- null; walker <- null; plain <- null;");
+}
+
 TEST_F(UnitPath, ANewPathFromTheEndOfPathHandlerSendsNoEndEvent)
 {
     tPathEntity* start = fPoint("start", {0, 0, 0});

@@ -221,7 +221,7 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
         }
         group.mHeld.push_back({tRefCounterPtr<tEntity>(entity), slot});
     }
-    fAssignPath(*unit, spawnTransform.fTranslation(), fSlotFraction(slot), !mLaunched, lead);
+    fAssignPath(*unit, spawnTransform.fTranslation(), fSlotFraction(slot), !mLaunched, lead, mTrenchName);
     fAdvance();
     fLogPrint(tWaveDesc::cLogGroup, "Wave unit %s %u of %u out of %s\n", unit->fUnitId().fCStr(), mSpawned,
               mTotal, generator->fGetName());
@@ -316,12 +316,25 @@ void tWaveSpawn::fAdoptUnit(tUnitLogic& unit)
     unit.fSetWaveSpawn(this);
 }
 
-void tWaveSpawn::fAssignAdoptedPath(tUnitLogic& unit, const Math::tVec3f& point)
+void tWaveSpawn::fAssignAdoptedPath(tUnitLogic& unit, const Math::tVec3f& point, const tStringPtr& pathName)
 {
-    fAssignPath(unit, point, -1.0f, false, false);
+    fAssignPath(unit, point, -1.0f, false, false, pathName);
 }
 
-void tWaveSpawn::fAssignPath(tUnitLogic& unit, Math::tVec3f point, f32 fraction, bool readying, bool lead)
+void tWaveSpawn::fOnCargoUnitDropped(tUnitLogic& carrier, tUnitLogic& unit, const Math::tVec3f& point,
+                                     const tStringPtr& pathName)
+{
+    tWaveSpawn* const spawn = dynamic_cast<tWaveSpawn*>(carrier.fWaveSpawn());
+    if (spawn == nullptr || unit.fWaveSpawn() != nullptr)
+    {
+        return;
+    }
+    spawn->fAdoptUnit(unit);
+    spawn->fAssignAdoptedPath(unit, point, pathName);
+}
+
+void tWaveSpawn::fAssignPath(tUnitLogic& unit, Math::tVec3f point, f32 fraction, bool readying, bool lead,
+                             const tStringPtr& trenchName)
 {
     tUnitPath* path = unit.fUnitPath();
     tLevelLogic* level = tLevelLogic::fCurrent();
@@ -356,7 +369,7 @@ void tWaveSpawn::fAssignPath(tUnitLogic& unit, Math::tVec3f point, f32 fraction,
     const s32 noUnitType = -1;
 
     const tGrowableArray<tPathEntity*> exits = fStarts(tLevelLogic::cExitGenStart);
-    const s32 exit = tUnitPath::fFindPathStart(point, exits, mTrenchName, noUnitType, player, team, -1);
+    const s32 exit = tUnitPath::fFindPathStart(point, exits, trenchName, noUnitType, player, team, -1);
     if (exit >= 0)
     {
         fSegment(exits[static_cast<u32>(exit)], -1.0f, false);
@@ -365,7 +378,8 @@ void tWaveSpawn::fAssignPath(tUnitLogic& unit, Math::tVec3f point, f32 fraction,
     {
         const tGrowableArray<tPathEntity*> trenches = fStarts(tLevelLogic::cTrenchStart);
         const s32 kind = lead ? 2 : 1;
-        const s32 trench = tUnitPath::fFindPathStart(point, trenches, mTrenchName, noUnitType, player, team, kind);
+        const s32 trench =
+            tUnitPath::fFindPathStart(point, trenches, trenchName, noUnitType, player, team, kind);
         if (trench >= 0)
         {
             const f32 distance = level->fTrenchLength(static_cast<u32>(trench)) * fraction;
@@ -379,12 +393,14 @@ void tWaveSpawn::fAssignPath(tUnitLogic& unit, Math::tVec3f point, f32 fraction,
     if (unitType == UNIT_TYPE_AIR)
     {
         const tGrowableArray<tPathEntity*> flights = fStarts(tLevelLogic::cFlightPathStart);
-        flies = tUnitPath::fFindPathStart(point, flights, mTrenchName, tUnitPath::cNoFilter, player, team, -1) >= 0;
+        flies = tUnitPath::fFindPathStart(point, flights, trenchName, tUnitPath::cNoFilter, player, team,
+                                          -1) >= 0;
     }
     if (!flies)
     {
         const tGrowableArray<tPathEntity*> grounds = fStarts(tLevelLogic::cPathStart);
-        const s32 ground = tUnitPath::fFindPathStart(point, grounds, mTrenchName, noUnitType, player, team, -1);
+        const s32 ground =
+            tUnitPath::fFindPathStart(point, grounds, trenchName, noUnitType, player, team, -1);
         if (ground >= 0)
         {
             const u32 index = static_cast<u32>(ground);

@@ -102,7 +102,15 @@ public:
     // A unit a cargo carrier of the wave dropped joins the wave's alive units (made and total
     // stay), then walks from the point without a trench.
     void fAdoptUnit(tUnitLogic& unit);
-    void fAssignAdoptedPath(tUnitLogic& unit, const Ekr::Math::tVec3f& point);
+    // The route of an adopted unit from the point; starts are filtered by the path name (an
+    // empty one passes every start).
+    void fAssignAdoptedPath(tUnitLogic& unit, const Ekr::Math::tVec3f& point,
+                            const Ekr::tStringPtr& pathName = Ekr::tStringPtr());
+    // A cargo carrier dropped the unit at the point: when the carrier came from a wave spawn,
+    // the unit joins it and walks from the point along the path of that name. Installed as the
+    // cargo's drop hook.
+    static void fOnCargoUnitDropped(tUnitLogic& carrier, tUnitLogic& unit, const Ekr::Math::tVec3f& point,
+                                    const Ekr::tStringPtr& pathName);
     // Subscribers hear the launch once, and every change of the alive count.
     void fSubscribeLaunch(std::function<void(tWaveSpawn&)> subscriber) { mLaunchEvent.push_back(std::move(subscriber)); }
     void fSubscribeUnitCount(std::function<void(tWaveSpawn&)> subscriber)
@@ -144,7 +152,9 @@ public:
 
     // The unit's route from the point: exit, trench (while readying, holding at the fraction of
     // the trench; a captain trench for the lead) and ground segments, then the path starts.
-    void fAssignPath(tUnitLogic& unit, Ekr::Math::tVec3f point, Ekr::f32 fraction, bool readying, bool lead);
+    // Starts are filtered by the trench name.
+    void fAssignPath(tUnitLogic& unit, Ekr::Math::tVec3f point, Ekr::f32 fraction, bool readying, bool lead,
+                     const Ekr::tStringPtr& trenchName);
     // Smoke markers on every waypoint with tag bit 7 reachable from the waypoint that has none
     // from this wave yet; each point is walked once.
     void fDropSmoke(tUnitLogic& unit, Ekr::tPathEntity& waypoint);

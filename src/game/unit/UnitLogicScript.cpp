@@ -16,6 +16,13 @@ namespace Gav
 {
 namespace
 {
+tUnitLogic::tUnitPathScriptMaker gUnitPathScriptMaker = nullptr;
+
+Ekr::tScriptObject fScriptUnitPath(tUnitLogic& unit)
+{
+    return gUnitPathScriptMaker != nullptr ? gUnitPathScriptMaker(unit) : Ekr::tScriptObject();
+}
+
 // The unit's cargo, made on first use; the instance holds a count on it.
 Ekr::tScriptObject fScriptCargo(tUnitLogic& unit)
 {
@@ -272,6 +279,11 @@ Ekr::tLogic* fBackUnitInstance(const Ekr::tScriptObject& instance)
 }
 } // namespace
 
+void tUnitLogic::fSetUnitPathScriptMaker(tUnitPathScriptMaker maker) noexcept
+{
+    gUnitPathScriptMaker = maker;
+}
+
 void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     Ekr::tLogicHolder::fSetScriptLogicBacker(&fBackUnitInstance);
@@ -365,7 +377,8 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fProp("FriendlyFire", &fScriptFriendlyFire, &fScriptSetFriendlyFire)
         .fProp("StageCount", &fScriptStageCount, &fScriptSetStageCount)
         .fProp("ThrottleScale", &tUnitLogic::fThrottleScale, &tUnitLogic::fSetThrottleScale)
-        .fProp("Cargo", &fScriptCargo);
+        .fProp("Cargo", &fScriptCargo)
+        .fProp("UnitPath", &fScriptUnitPath);
     vm.fRootTable().fBind("UnitLogic", unit);
     vm.fConstTable()
         .fSetInt("CREATIONTYPE_FROMLEVEL", cCreationFromLevel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/objects/SimulationRelevance.hpp"
+#include "nimbral/services/CBandwidthRegulator.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
 
@@ -12,7 +13,7 @@ namespace nimbral::sonvel
 //
 // A camera waits in a pending map, under the request tag its object's creation was asked with,
 // until the object manager answers; then it moves into its session's map.
-class ObjectSimulationManager_Network : public SimulationRelevance
+class ObjectSimulationManager_Network : public SimulationRelevance, public BandwidthCompressionSink
 {
 public:
     // The markers of the two kinds of request tag.
@@ -70,12 +71,17 @@ public:
     // object's) is not relevant; else it is when the peer's ratio for it is not 0.
     bool IsRelevant(S32 sessionRefId, const NetObject& object, U32 peer, bool extended) noexcept override;
 
-    // The bandwidth regulator's compression of the object traffic.
+    // The bandwidth regulator's compression of the object traffic, kept with the time of the change
+    // (the log context's clock when none is given); the minimum only falls.
     EResult SetBandwidthCompressionRatio(F32 ratio, U32 clockMs) noexcept;
+    void SetBandwidthCompressionRatio(float ratio) noexcept override
+    {
+        SetBandwidthCompressionRatio(ratio, mLog ? mLog->GetClockMilliseconds() : 0u);
+    }
     F32 GetBandwidthCompressionRatio() const noexcept { return mCompressionRatio; }
     F32 GetMinimumCompressionRatio() const noexcept { return mMinimumCompressionRatio; }
     U32 GetLastRatioChangeMs() const noexcept { return mLastRatioChangeMs; }
-    bool IsSimulationScaling() const noexcept { return mScaling != 0; }
+    bool IsSimulationScaling() const noexcept { return mSimulationScaling != 0; }
 
     // Session life: the record, then its cameras go (their objects too unless the engine stops).
     EResult OnSessionCreated(S32 sessionRefId, S32 localPeerId) noexcept;
@@ -83,6 +89,14 @@ public:
     void ShutdownAllSessions() noexcept;
 
     static const NameId& CameraObjectType() noexcept;
+
+    // The least time between two sends of a memento to a peer, stretched from a toward b: by the
+    // bandwidth compression ratio (1: none), and for a master's simulated object by the camera
+    // ratio toward c (1: none, 0: c). Differences and products are in single precision, so the
+    // result may lie outside [a, b] only when b - a does not fit one.
+    static U32 ScaleTimeSpan(U32 a, U32 b, F32 factor) noexcept;
+    U32 GetCompressedTimeSpan(U32 a, U32 b) const noexcept;
+    U32 GetSimulationTimeSpan(U32 role, U32 a, U32 b, U32 c, F32 cameraRatio, bool found) const noexcept;
 
 private:
     struct PendingCamera
@@ -103,7 +117,8 @@ private:
     U32 mCounter = 0;
     S32 mStateHandler = -1;
     U32 mLastReportMs = 0;
-    U8 mScaling = 1;
+    // The camera-ratio stretch of time spans is allowed (nothing clears it).
+    U8 mSimulationScaling = 1;
     F32 mCompressionRatio = 1.0f;
     F32 mMinimumCompressionRatio = 1.0f;
     U32 mLastRatioChangeMs = 0;
