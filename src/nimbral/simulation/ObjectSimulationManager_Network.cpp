@@ -194,84 +194,52 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
     UtilityLog(mLog,
                [&](Vorn::String& line)
                { line << "ObjectSimulationManager_Network::OnObjectCreateResult (ObjectRefId " << objectRefId << ")"; });
-    const bool ok = result.GetCode() == EResult::Ok;
-    if (requestTag & ROUTE_CAMERA_TAG)
+    const bool route = (requestTag & ROUTE_CAMERA_TAG) != 0;
+    if (!route && !(requestTag & LOCAL_CAMERA_TAG))
+        return EResult::Ok;
+    Vorn::Map<U32, PendingCamera>& pending = route ? mPendingRoute : mPendingLocal;
+    const U32 key = U32(requestTag & 0xFFFFFFFFu) & ~U32(route ? ROUTE_CAMERA_TAG : LOCAL_CAMERA_TAG);
+    const auto found = pending.Find(key);
+    if (found == pending.End())
+        return EResult::Ok;
+    PendingCamera camera = found->second;
+    if (result.GetCode() != EResult::Ok)
     {
-        const auto found = mPendingRoute.Find(U32(requestTag & 0xFFFFFFFFu) & ~U32(ROUTE_CAMERA_TAG));
-        if (found == mPendingRoute.End())
-            return EResult::Ok;
-        if (!ok)
-        {
-            PendingCamera pending = found->second;
-            mPendingRoute.Erase(found);
-            ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, pending.entry.simulationId, pending.sessionRefId, pending.entry.shape,
-                               pending.entry.replyHandlerId,
-                               pending.entry.replyCookie);
-            DestroyCamera(pending.entry);
-            return EResult::Ok;
-        }
-        mServices.ActivateObject(objectRefId);
-        SimulationSessionRecord* session = mCommon.FindSession(found->second.sessionRefId);
-        if (!session)
-        {
-            ManagerLog(mLog,
-                       [&](Vorn::String& line)
-                       {
-                           line << "ObjectSimulationManager_Network::OnObjectCreateResult - Received create result "
-                                   "for route camera "
-                                << found->second.entry.peerId << " but session " << found->second.sessionRefId
-                                << " already removed";
-                       });
-            return EResult::Ok;
-        }
-        SimulationCameraEntry entry = found->second.entry;
-        mPendingRoute.Erase(found);
-        entry.objectRefId = objectRefId;
-        entry.camera->SetObjectRefId(objectRefId);
-        session->routeCameras.Insert(objectRefId, entry);
-        ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, entry.simulationId, session->sessionRefId, entry.shape, entry.replyHandlerId,
-                           entry.replyCookie);
-        return EResult::Ok;
-    }
-    if (!(requestTag & LOCAL_CAMERA_TAG))
-        return EResult::Ok;
-    const auto found = mPendingLocal.Find(U32(requestTag & 0xFFFFFFFFu) & ~U32(LOCAL_CAMERA_TAG));
-    if (found == mPendingLocal.End())
-        return EResult::Ok;
-    if (!ok)
-    {
-        PendingCamera pending = found->second;
-        mPendingLocal.Erase(found);
-        ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, pending.entry.simulationId, pending.sessionRefId, pending.entry.shape,
-                           pending.entry.replyHandlerId,
-                               pending.entry.replyCookie);
-        DestroyCamera(pending.entry);
+        pending.Erase(found);
+        ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, camera.entry.simulationId,
+                                                                 camera.sessionRefId, camera.entry.shape,
+                                                                 camera.entry.replyHandlerId,
+                                                                 camera.entry.replyCookie);
+        DestroyCamera(camera.entry);
         return EResult::Ok;
     }
     mServices.ActivateObject(objectRefId);
-    SimulationSessionRecord* session = mCommon.FindSession(found->second.sessionRefId);
+    SimulationSessionRecord* session = mCommon.FindSession(camera.sessionRefId);
     if (!session)
     {
         ManagerLog(mLog,
                    [&](Vorn::String& line)
                    {
                        line << "ObjectSimulationManager_Network::OnObjectCreateResult - Received create result for "
-                               "local camera "
-                            << found->second.entry.simulationId << " but session " << found->second.sessionRefId
-                            << " already removed";
+                            << (route ? "route camera " : "local camera ")
+                            << (route ? camera.entry.peerId : camera.entry.simulationId) << " but session "
+                            << camera.sessionRefId << " already removed";
                    });
         return EResult::Ok;
     }
-    SimulationCameraEntry entry = found->second.entry;
-    mPendingLocal.Erase(found);
-    entry.objectRefId = objectRefId;
-    entry.camera->SetObjectRefId(objectRefId);
+    pending.Erase(found);
+    camera.entry.objectRefId = objectRefId;
+    camera.entry.camera->SetObjectRefId(objectRefId);
+    if (route)
+        session->routeCameras.Insert(objectRefId, camera.entry);
+    else
     {
         OptionalLockScope held(mCommon.GetLock());
-        session->localCameras.Insert(objectRefId, entry);
+        session->localCameras.Insert(objectRefId, camera.entry);
     }
-    ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, entry.simulationId, session->sessionRefId, entry.shape, entry.replyHandlerId,
-                           entry.replyCookie);
+    ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, camera.entry.simulationId,
+                                                             session->sessionRefId, camera.entry.shape,
+                                                             camera.entry.replyHandlerId, camera.entry.replyCookie);
     return EResult::Ok;
 }
 

@@ -391,13 +391,7 @@ TEST_F(SimulationManagerTest, CompressionRatioKeepsItsMinimum)
     EXPECT_EQ(network.GetMinimumCompressionRatio(), 0.5f);
     EXPECT_EQ(network.GetLastRatioChangeMs(), 300u);
 }
-} // namespace
-} // namespace nimbral::sonvel
 
-namespace nimbral::sonvel
-{
-namespace
-{
 // The object manager's simulation pass asks the cameras of every session peer with routes about each
 // simulation-camera object: a peer whose camera sees it gets its route added next, a peer whose
 // camera does not see it gets nothing, a peer without routes is not asked.
@@ -446,13 +440,7 @@ TEST_F(SimulationManagerTest, SimulationPassDecidesRoutesPerPeer)
     objects.GetObserver().OnRemove(nullptr, *object);
     DeleteObject(object);
 }
-} // namespace
-} // namespace nimbral::sonvel
 
-namespace nimbral::sonvel
-{
-namespace
-{
 // The main half keeps shapes; a camera request without a state handler or session fails and is
 // answered with simulation id -1; a good one registers a reference to the state handler for the
 // session (its id carries the session) and the network half makes the camera. Deleting forwards
@@ -532,13 +520,7 @@ TEST_F(SimulationManagerTest, MainHalfTakesShapesAndCameraRequests)
     EXPECT_EQ(network.NetInvoke(other).GetCode(), EResult::NotImplemented);
     EXPECT_TRUE(log.Contains("ObjectSimulationManager_Network::NetInvoke - Not Implemented"));
 }
-} // namespace
-} // namespace nimbral::sonvel
 
-namespace nimbral::sonvel
-{
-namespace
-{
 // Single-precision spans: 0.333 of 200 is 66.6, truncated; 150 x 0.9f rounds to 135.0 before the
 // truncation; 300 -> 100 wraps to 4294967096, held as 4294967040 (spacing 256 there), so
 // 100 - 4294967040 = 356 and 100 - 2147483520 = 2147483876 modulo 2^32.
