@@ -64,6 +64,11 @@ void tGameApp::fInstallUnitHost()
     tUnitLogic::tHost host;
     host.mUnitTables = [this] { return &mSessionData->mUnitTables; };
     host.mDifficulty = [this] { return mCurrentDifficulty; };
+    host.mCharacterProps = [this](const Ekr::tStringPtr& country) -> const Ekr::lip::tDataTable*
+    {
+        const Ekr::lip::tDataTableFile* props = fKeptTable(cCharacterPropsTable);
+        return props != nullptr ? props->fFindTable(country) : nullptr;
+    };
     host.mDebrisSettings = [this](Ekr::s32 type) -> const tDebrisSettings*
     {
         const tDebrisRecord* record = type >= 0 ? fDebrisRecord(static_cast<Ekr::u32>(type)) : nullptr;
@@ -157,7 +162,8 @@ void tGameApp::fInstallUnitHost()
         }
     };
     // Unit effects (death voices, fire, key-frame events) play as game effects at the point.
-    host.mSpawnEffect = [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
+    host.mSpawnEffect =
+        [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
     {
         Ekr::Math::tMat3f transform = at.fGetMatrix();
         transform.fSetTranslation(point);
@@ -264,8 +270,8 @@ void tGameApp::fInstallUnitHost()
     lists.mOffensiveWavesFull = [this](Ekr::s32 index)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
-        return player != nullptr &&
-               static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >= tPlayer::fActiveOffensiveWaveMax();
+        return player != nullptr && static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >=
+                                        tPlayer::fActiveOffensiveWaveMax();
     };
     lists.mSaveRewindPoint = [this](Ekr::s32 wave, bool onlyIfNew) { fSaveRewindPoint(wave, onlyIfNew); };
     lists.mGiveBarrage = [this](const Ekr::tStringPtr& country)

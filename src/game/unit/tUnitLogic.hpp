@@ -149,6 +149,9 @@ public:
         std::function<Ekr::Math::tVec3f(Ekr::s32 team)> mTeamFacing;
         // The shown RTS cursors of the local players, appended.
         std::function<void(std::vector<tUnitSelectionPulse::tCursor>& cursors)> mRtsCursors;
+        // The character-props table of a country (rows by CHARACTER_PROPS value string); null
+        // for none.
+        std::function<const Ekr::lip::tDataTable*(const Ekr::tStringPtr& country)> mCharacterProps;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -488,6 +491,17 @@ public:
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
     virtual bool fIsAliveAndDamageable() const noexcept;
+    // Alive as hits, crushers and melee see it: a unit a player's character stands for counts
+    // only once user control of it has begun.
+    bool fIsAliveForHits() const noexcept
+    {
+        return fIsAliveAndDamageable() && (!mUserControllable || fUserControlBegan());
+    }
+    bool fUserControllable() const noexcept { return mUserControllable; }
+    void fSetUserControllable(bool on) noexcept { mUserControllable = on; }
+    // Whether a player has taken control of the unit once (true for units that are no
+    // player-controllable character).
+    virtual bool fUserControlBegan() const noexcept { return true; }
     // Hit points over the maximum, 0..1; 0 when the maximum is 0.
     Ekr::f32 fHealthPercent() const;
     Ekr::f32 fHitPointsMinPercent() const noexcept { return mHitPointsMinPercent; }
@@ -563,6 +577,15 @@ public:
     static constexpr Ekr::s32 cColumnHealthBarSize = 25;
     static constexpr Ekr::u32 cEnumSpecialLevelObject = 11;
     void fAddHealthBar();
+    // The entity's CHARACTER_PROPS value picks its country's props: each of the children
+    // "l_prop", "r_prop" and "attach_helm0" is replaced by the scene its column names, and
+    // those with none are deleted. Nothing without the value, a country or its table.
+    void fApplyCharacterProps();
+    // The entity's CHARACTER_PROPS value names a props row with a helmet (column 2).
+    bool fHasHelmetProp() const;
+    // Under a proxy parent the scene replaces the entity, taking its name (the entity stays
+    // when the spawn fails); otherwise it is spawned below the entity. The new entity or null.
+    static Ekr::tEntity* fSpawnReplace(Ekr::tEntity* entity, const Ekr::tFilePathPtr& path);
     tUnitHealthBar* fHealthBar() const noexcept { return mHealthBar.fGetRawPtr(); }
     // The bar's colour, and that of every local player's boss bar.
     void fSetHealthBarColor(const Ekr::Math::tVec4f& colour);
@@ -1116,6 +1139,8 @@ private:
     bool mForceAIFire = false;
     Ekr::f32 mAIFireDelay = -1.0f;
     bool mTakesDamage = true;
+    // Set by the player-controllable character: hits wait for user control to begin.
+    bool mUserControllable = false;
     bool mRemoved = false;
     bool mNoDestroyEffects = false;
     bool mKilledEnemy = false;
