@@ -162,8 +162,7 @@ void tGameApp::fInstallUnitHost()
         }
     };
     // Unit effects (death voices, fire, key-frame events) play as game effects at the point.
-    host.mSpawnEffect =
-        [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
+    host.mSpawnEffect = [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
     {
         Ekr::Math::tMat3f transform = at.fGetMatrix();
         transform.fSetTranslation(point);
@@ -270,8 +269,8 @@ void tGameApp::fInstallUnitHost()
     lists.mOffensiveWavesFull = [this](Ekr::s32 index)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
-        return player != nullptr && static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >=
-                                        tPlayer::fActiveOffensiveWaveMax();
+        return player != nullptr &&
+               static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >= tPlayer::fActiveOffensiveWaveMax();
     };
     lists.mSaveRewindPoint = [this](Ekr::s32 wave, bool onlyIfNew) { fSaveRewindPoint(wave, onlyIfNew); };
     lists.mGiveBarrage = [this](const Ekr::tStringPtr& country)
