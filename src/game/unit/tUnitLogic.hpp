@@ -25,6 +25,7 @@
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitSaveState.hpp"
 #include "game/unit/tUnitSharedState.hpp"
+#include "game/unit/tUnitSpecialCamTint.hpp"
 #include "game/unit/tUnitTints.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -152,6 +153,12 @@ public:
         // The character-props table of a country (rows by CHARACTER_PROPS value string); null
         // for none.
         std::function<const Ekr::lip::tDataTable*(const Ekr::tStringPtr& country)> mCharacterProps;
+        // The game's number of players; what the special camera needs of a player's view
+        // (false for no such player); the player's HUD adds a name plate over the unit.
+        std::function<Ekr::u32()> mPlayerCount;
+        std::function<bool(Ekr::s32 player, tUnitSpecialCamTint::tView& view)> mPlayerView;
+        std::function<Ekr::tRefCounterPtr<tUnitNamePlate>(tUnitLogic& unit, Ekr::s32 player, bool ownTeam)>
+            mAddNamePlate;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -563,6 +570,8 @@ public:
     void fActST(Ekr::f32 frameTime) override;
     void fAnimateMT(Ekr::f32 frameTime) override;
     void fCoRenderMT(Ekr::f32 frameTime) override;
+    // The special-camera tint and the name plates of the players on this machine.
+    void fPreRenderST(Ekr::f32 frameTime) override;
 
     // The player the unit belongs to, -1 for none; setting one also gives the unit that
     // player's team (when the host knows it).
@@ -577,6 +586,11 @@ public:
     static constexpr Ekr::s32 cColumnHealthBarSize = 25;
     static constexpr Ekr::u32 cEnumSpecialLevelObject = 11;
     void fAddHealthBar();
+    // The key "SpecialCamTint" gives the player's special-camera tint of the unit; the engine's
+    // default tint for other keys, players and units without the record.
+    Ekr::Math::tVec4f fTintColour(const Ekr::tStringPtr& key, Ekr::s32 player) const;
+    // One entry per player for units of teams 0 and 1 from their spawn on; null otherwise.
+    const tUnitSpecialCamTint* fSpecialCamTint() const noexcept { return mSpecialCamTint.get(); }
     // The entity's CHARACTER_PROPS value picks its country's props: each of the children
     // "l_prop", "r_prop" and "attach_helm0" is replaced by the scene its column names, and
     // those with none are deleted. Nothing without the value, a country or its table.
@@ -1141,6 +1155,7 @@ private:
     bool mTakesDamage = true;
     // Set by the player-controllable character: hits wait for user control to begin.
     bool mUserControllable = false;
+    std::unique_ptr<tUnitSpecialCamTint> mSpecialCamTint;
     bool mRemoved = false;
     bool mNoDestroyEffects = false;
     bool mKilledEnemy = false;

@@ -212,6 +212,45 @@ bool tUnitLogic::fHasHelmetProp() const
     return !path.fEmpty();
 }
 
+void tUnitLogic::fPreRenderST(f32 frameTime)
+{
+    tEntity* owner = fOwnerEntity();
+    const tHost& host = fHost();
+    if (!mSpecialCamTint || owner == nullptr || !host.mPlayerView)
+    {
+        return;
+    }
+    tUnitSpecialCamTint::tUnit unit;
+    unit.mTeam = mTeam;
+    unit.mOwningPlayer = fOwningPlayer();
+    unit.mBox = fSelectionBox();
+    unit.mToWorld = owner->fGetMatrix();
+    const tUnitSpecialCamTint::tAddPlate addPlate = [this, &host](s32 player, bool ownTeam)
+    {
+        return host.mAddNamePlate ? host.mAddNamePlate(*this, player, ownTeam)
+                                  : tRefCounterPtr<tUnitNamePlate>();
+    };
+    for (u32 i = 0; i < mSpecialCamTint->fCount(); ++i)
+    {
+        tUnitSpecialCamTint::tView view;
+        if (host.mPlayerView(static_cast<s32>(i), view))
+        {
+            mSpecialCamTint->fStep(static_cast<s32>(i), view, unit, frameTime, addPlate);
+        }
+    }
+}
+
+Math::tVec4f tUnitLogic::fTintColour(const tStringPtr& key, s32 player) const
+{
+    static const tStringPtr cSpecialCamTint("SpecialCamTint");
+    if (key == cSpecialCamTint && mSpecialCamTint && player >= 0 &&
+        static_cast<u32>(player) < mSpecialCamTint->fCount())
+    {
+        return mSpecialCamTint->fEntry(static_cast<u32>(player)).mTint;
+    }
+    return tUnitSpecialCamTint::fDefaultTint();
+}
+
 tEntity* tUnitLogic::fSpawnReplace(tEntity* entity, const tFilePathPtr& path)
 {
     if (entity == nullptr)
