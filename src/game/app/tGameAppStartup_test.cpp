@@ -1113,6 +1113,67 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     EXPECT_LT(std::fabs(at.z - 12.0f), 3.0f);
     app.fShutdown();
 }
+
+// Soldiers a level file places (the sample squad, compiled by scenec as level designers write
+// it): each becomes the soldier its scene's script makes, of the team its placement names; the
+// rifleman's CHARACTER_PROPS value RIFLE (5) swaps its right-hand anchor for the country's rifle
+// scene, which takes the anchor's name, and deletes the two anchors its row leaves empty; the
+// private, without a value, keeps all three. Without a route they stand where they were placed.
+TEST_F(GameAppStartup, SoldiersPlacedInALevelFileSpawnWithTheirTeamAndProps)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app));
+    Ekr::tEntity* root = app.fLevelEntity();
+    ASSERT_NE(root, nullptr);
+    Ekr::tEntity* squad = root->fSpawnChildImmediate(Ekr::tFilePathPtr("levels\\dev\\dev_squad.ekrb"));
+    ASSERT_NE(squad, nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> heldSquad(squad);
+    for (Ekr::u32 frame = 0; frame < 30; ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    const auto fSoldier = [&](const char* name)
+    {
+        Ekr::tEntity* entity = squad->fFirstChildWithName(Ekr::tStringPtr(name), false);
+        return entity != nullptr ? Ekr::fLogicCast<tCharacterLogic>(entity->fLogic()) : nullptr;
+    };
+    tCharacterLogic* rifleman = fSoldier("squad_rifleman");
+    tCharacterLogic* private_ = fSoldier("squad_private");
+    ASSERT_NE(rifleman, nullptr) << "the placed scene's script made it a soldier";
+    ASSERT_NE(private_, nullptr);
+    const auto fAnchor = [](tCharacterLogic* soldier, const char* name)
+    {
+        Ekr::tEntity* anchor = soldier->fOwnerEntity()->fFirstChildWithName(Ekr::tStringPtr(name), false);
+        return anchor != nullptr && !anchor->fIsDeletedOrQueued() ? anchor : nullptr;
+    };
+    for (tCharacterLogic* soldier : {rifleman, private_})
+    {
+        EXPECT_EQ(soldier->fTeam(), 1) << "the placement's TEAM value";
+        EXPECT_EQ(soldier->fUnitId(), Ekr::tStringPtr("SOLDIER"));
+        EXPECT_FLOAT_EQ(soldier->fHitPoints(), 50.0f) << "its row of the units table";
+        EXPECT_NE(soldier->fUnitPath(), nullptr);
+    }
+    EXPECT_EQ(rifleman->fOwnerEntity()->fQueryEnumValue(27, -1), 5);
+    const Ekr::tEntity* rifle = fAnchor(rifleman, "r_prop");
+    ASSERT_NE(rifle, nullptr);
+    const auto* rifleRef = Ekr::fLogicCast<Ekr::tSceneRefEntity>(const_cast<Ekr::tEntity*>(rifle));
+    ASSERT_NE(rifleRef, nullptr) << "the anchor gave way to the rifle's scene";
+    EXPECT_EQ(std::string(rifleRef->fResourcePath().fView()), "units\\soldier\\rifle.ekrb");
+    EXPECT_NE(rifle->fFirstChildWithName(Ekr::tStringPtr("soldier_rifle_mesh"), true), nullptr);
+    EXPECT_EQ(fAnchor(rifleman, "l_prop"), nullptr);
+    EXPECT_EQ(fAnchor(rifleman, "attach_helm0"), nullptr);
+    for (const char* name : {"l_prop", "r_prop", "attach_helm0"})
+    {
+        const Ekr::tEntity* anchor = fAnchor(private_, name);
+        ASSERT_NE(anchor, nullptr) << name;
+        EXPECT_EQ(Ekr::fLogicCast<Ekr::tSceneRefEntity>(const_cast<Ekr::tEntity*>(anchor)), nullptr) << name;
+    }
+    const Ekr::Math::tVec3f at = rifleman->fOwnerEntity()->fGetPosition();
+    EXPECT_NEAR(at.x, -12.0f, 0.01f);
+    EXPECT_NEAR(at.z, -12.0f, 0.01f);
+    EXPECT_NEAR(private_->fOwnerEntity()->fGetPosition().x, -10.0f, 0.01f);
+    app.fShutdown();
+}
 } // namespace
 } // namespace Gav
 
