@@ -37,6 +37,15 @@ Ekr::tScriptObject fVehicleUnitPath(tWheeledVehicleLogic& vehicle)
     return Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), vehicle.fUnitPath());
 }
 
+Ekr::s32 fAirborneEvasionDisabled(tAirborneLogic& aircraft)
+{
+    return aircraft.fEvasionDisabled() ? 1 : 0;
+}
+void fSetAirborneEvasionDisabled(tAirborneLogic& aircraft, Ekr::s32 on)
+{
+    aircraft.fSetEvasionDisabled(on != 0);
+}
+
 // The unit path's members that take or give entities and events.
 Ekr::tScriptObject fPathWaypoint(tUnitPath& path)
 {
@@ -133,7 +142,14 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "AirborneLogic",
-        tScriptDerivedClass<tAirborneLogic, tLogic, tScriptNoConstructor<tAirborneLogic>>(vm.fVm()));
+        tScriptDerivedClass<tAirborneLogic, tUnitLogic, tScriptNoConstructor<tAirborneLogic>>(vm.fVm())
+            .fFunc("SetRandomFlyTimeRemaining", &tAirborneLogic::fSetRandomFlyTime)
+            .fFunc("GoToGoal", &tAirborneLogic::fGoToGoal)
+            .fProp("DisableEvasion", &fAirborneEvasionDisabled, &fSetAirborneEvasionDisabled));
+    vm.fConstTable()
+        .fSetInt("SPECIAL_ANIM_ROLL_LEFT", tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT)
+        .fSetInt("SPECIAL_ANIM_ROLL_RIGHT", tAirborneLogic::SPECIAL_ANIM_ROLL_RIGHT)
+        .fSetInt("SPECIAL_ANIM_180", tAirborneLogic::SPECIAL_ANIM_180);
 }
 
 void fExportUnitPath(Ekr::tScriptVm& vm)

@@ -104,6 +104,15 @@ void tVehicleLogic::fResumeFromDropCargo()
     }
 }
 
+void tVehicleLogic::fReachGoalAtRouteEnd(const tUnitPath& path)
+{
+    if (path.fSequenceIndex() < 0 && path.fPathMode() == tUnitPath::PATH_MODE_STOP && !fReachedGoal() &&
+        fGoalBoxCheck())
+    {
+        fReachedEnemyGoal();
+    }
+}
+
 tLogic* tVehiclePassengerLogic::fQueryDerived(const tLogicClassToken& token)
 {
     return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);

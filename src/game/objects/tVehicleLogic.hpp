@@ -44,6 +44,9 @@ public:
     void fStopToDropCargo();
     void fResumeFromDropCargo();
 
+    // A vehicle whose route ended inside an enemy goal box's zone reaches that goal.
+    void fReachGoalAtRouteEnd(const tUnitPath& path);
+
     std::vector<tVehicleSeat>& fSeats() noexcept { return mSeats; }
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }

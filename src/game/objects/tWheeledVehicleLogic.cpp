@@ -89,11 +89,6 @@ void tWheeledVehicleLogic::fMoveST(f32)
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
     mUnitPath->fUpdate(fScaledFrameTime(frameTime));
-    // A vehicle whose route ended inside an enemy goal box's zone reaches that goal.
-    if (mUnitPath->fSequenceIndex() < 0 && mUnitPath->fPathMode() == tUnitPath::PATH_MODE_STOP &&
-        !fReachedGoal() && fGoalBoxCheck())
-    {
-        fReachedEnemyGoal();
-    }
+    fReachGoalAtRouteEnd(*mUnitPath);
 }
 } // namespace Gav
