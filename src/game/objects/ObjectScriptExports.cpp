@@ -1,6 +1,7 @@
 #include "game/objects/ObjectScriptExports.hpp"
 
 #include "game/objects/tAirborneLogic.hpp"
+#include "game/objects/tHoverLogic.hpp"
 #include "game/objects/tBreakableLogic.hpp"
 #include "game/objects/tGeneratorLogic.hpp"
 #include "game/objects/tCharacterLogic.hpp"
@@ -150,6 +151,12 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
         .fSetInt("SPECIAL_ANIM_ROLL_LEFT", tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT)
         .fSetInt("SPECIAL_ANIM_ROLL_RIGHT", tAirborneLogic::SPECIAL_ANIM_ROLL_RIGHT)
         .fSetInt("SPECIAL_ANIM_180", tAirborneLogic::SPECIAL_ANIM_180);
+}
+
+void fExportHoverLogic(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind("HoverLogic",
+                          tScriptDerivedClass<tHoverLogic, tUnitLogic, tScriptNoConstructor<tHoverLogic>>(vm.fVm()));
 }
 
 void fExportUnitPath(Ekr::tScriptVm& vm)

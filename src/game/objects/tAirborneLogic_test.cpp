@@ -18,8 +18,8 @@ using Ekr::s32;
 using Ekr::u32;
 using Ekr::Math::tVec3f;
 
-constexpr f32 cFrame = 1.0f / 30.0f;
-constexpr f32 cDegree = 0.017453292f;
+constexpr f32 cFlightFrame = 1.0f / 30.0f;
+constexpr f32 cFlightDegree = 0.017453292f;
 
 // JET: bank 30 deg, bank spring and damping 10 and 5, pitch blend 1, pitch rate 90 deg, pitch
 // return 1, turn rate 45 deg, bank return 1, cruise 20, top 40, minimum 10, speed response 0.2,
@@ -87,9 +87,9 @@ protected:
     }
     static void fFrame(tAirborneLogic& aircraft)
     {
-        aircraft.fPhysicsMT(cFrame);
-        aircraft.fMoveST(cFrame);
-        aircraft.fThinkST(cFrame);
+        aircraft.fPhysicsMT(cFlightFrame);
+        aircraft.fMoveST(cFlightFrame);
+        aircraft.fThinkST(cFlightFrame);
     }
 
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mAircraft;
@@ -131,12 +131,12 @@ TEST_F(AirborneRoad, TheFlightBodyTakesItsDescriptionFromTheUnitsAirborneRow)
     tAirborneLogic& jet = fAircraft(tVec3f(10.0f, 50.0f, 0.0f));
     const Ekr::Physics::tAirborneDescription& d = jet.fPhysics().fDescription();
     EXPECT_EQ(d.mProbeMask, 1u);
-    EXPECT_NEAR(d.mMaxBank, 30.0f * cDegree, 1e-6f);
+    EXPECT_NEAR(d.mMaxBank, 30.0f * cFlightDegree, 1e-6f);
     EXPECT_NEAR(d.mMaxPitch, 0.7853982f, 1e-6f);
     EXPECT_EQ(d.mBankSpring, 10.0f);
     EXPECT_EQ(d.mBankDamping, 5.0f);
-    EXPECT_NEAR(d.mPitchRate, 90.0f * cDegree, 1e-6f);
-    EXPECT_NEAR(d.mTurnRate, 45.0f * cDegree, 1e-6f);
+    EXPECT_NEAR(d.mPitchRate, 90.0f * cFlightDegree, 1e-6f);
+    EXPECT_NEAR(d.mTurnRate, 45.0f * cFlightDegree, 1e-6f);
     EXPECT_EQ(d.mCruiseSpeed, 20.0f);
     EXPECT_EQ(d.mMaxSpeed, 40.0f);
     EXPECT_EQ(d.mMinSpeed, 10.0f);
@@ -151,7 +151,7 @@ TEST_F(AirborneRoad, TheFlightBodyTakesItsDescriptionFromTheUnitsAirborneRow)
 
     // Empty cells read 0.
     const Ekr::Physics::tAirborneDescription& s = fAircraft(tVec3f(0.0f, 50.0f, 0.0f), "SHORT").fPhysics().fDescription();
-    EXPECT_NEAR(s.mMaxBank, 60.0f * cDegree, 1e-6f);
+    EXPECT_NEAR(s.mMaxBank, 60.0f * cFlightDegree, 1e-6f);
     EXPECT_EQ(s.mCruiseSpeed, 0.0f);
     EXPECT_EQ(s.mMaxSpeed, 0.0f);
     EXPECT_NEAR(s.mMaxPitch, 0.7853982f, 1e-6f);
