@@ -51,12 +51,7 @@ public:
     std::array<UInt32Member, kMembers> m = Make(this, std::make_index_sequence<kMembers>());
 };
 
-class ClockContext : public Testing::CapturingLogContext
-{
-public:
-    U32 GetClockMilliseconds() noexcept override { return clock; }
-    U32 clock = 1000;
-};
+using ClockContext = Testing::ClockedLogContext;
 
 // The application's side: each sampling changes the next eight members.
 class Sampler : public ObjectEventPoster

@@ -223,6 +223,16 @@ void sq_newarray(HSQUIRRELVM v, SQInteger size)
     v->push(ObjectPtr(OT_ARRAY, a));
 }
 
+SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx)
+{
+    const ObjectPtr self = v->at(idx);
+    const ObjectPtr value = v->at(-1);
+    v->pop(1);
+    if (self._type != OT_ARRAY)
+        return sq_throwerror(v, "the index is not an array");
+    return self._unVal.pArray->append(value) ? SQ_OK : sq_throwerror(v, "the array is full");
+}
+
 void sq_push(HSQUIRRELVM v, SQInteger idx)
 {
     const ObjectPtr o = v->at(idx);

@@ -235,6 +235,37 @@ TEST_F(SquirrelApi, SlotsOfTablesThroughNewSlotAndGet)
     sq_pop(mVm, 3);
 }
 
+TEST_F(SquirrelApi, ValuesAppendedToAnArrayKeepTheirOrder)
+{
+    sq_newarray(mVm, 1);
+    sq_pushinteger(mVm, 7);
+    ASSERT_EQ(sq_arrayappend(mVm, -2), SQ_OK);
+    sq_pushstring(mVm, "eight", -1);
+    ASSERT_EQ(sq_arrayappend(mVm, -2), SQ_OK);
+    EXPECT_EQ(sq_gettop(mVm), 1);
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "made", -1);
+    sq_push(mVm, 1);
+    ASSERT_EQ(sq_newslot(mVm, -3, SQFalse), SQ_OK);
+    sq_pop(mVm, 2);
+    // The array of one made it three long: null, then the two values in order.
+    ASSERT_EQ(run("described <- made.len() + \" \" + made[0] + \" \" + made[1] + \" \" + made[2];"), SQ_OK);
+    sq_pushroottable(mVm);
+    sq_pushstring(mVm, "described", -1);
+    ASSERT_EQ(sq_get(mVm, -2), SQ_OK);
+    const SQChar* text = nullptr;
+    sq_getstring(mVm, -1, &text);
+    EXPECT_STREQ(text, "3 null 7 eight");
+    sq_pop(mVm, 2);
+
+    // Anything else is refused, with the value popped all the same.
+    sq_newtable(mVm);
+    sq_pushinteger(mVm, 1);
+    EXPECT_EQ(sq_arrayappend(mVm, -2), SQ_ERROR);
+    EXPECT_EQ(sq_gettop(mVm), 1);
+    sq_pop(mVm, 1);
+}
+
 TEST_F(SquirrelApi, ConstantTableFeedsTheCompiler)
 {
     sq_pushconsttable(mVm);

@@ -167,6 +167,8 @@ void sq_pushroottable(HSQUIRRELVM v);
 void sq_pushconsttable(HSQUIRRELVM v);
 void sq_newtable(HSQUIRRELVM v);
 void sq_newarray(HSQUIRRELVM v, SQInteger size);
+// Pops a value and appends it to the array at idx.
+SQRESULT sq_arrayappend(HSQUIRRELVM v, SQInteger idx);
 void sq_push(HSQUIRRELVM v, SQInteger idx);
 void sq_pop(HSQUIRRELVM v, SQInteger nelemstopop);
 void sq_remove(HSQUIRRELVM v, SQInteger idx);

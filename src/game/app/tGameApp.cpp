@@ -362,6 +362,7 @@ tGameApp::~tGameApp()
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         tWeaponShots::fUninstall();
         tProjectileLogic::fSetHost(tProjectileLogic::tHost());
+        tTurretLogic::fSetHost(tTurretLogic::tHost());
         // The game effects hold the players and the effects tables of this application's depot.
         Ekr::tGameEffects::fInstance().fShutdown();
     }

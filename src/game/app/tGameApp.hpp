@@ -680,6 +680,9 @@ private:
     // Hands projectiles and weapon shots their effects, tracers and muzzle flashes
     // (tGameAppProjectileHost.cpp).
     void fInstallProjectileHost();
+    // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
+    // buttons, sounds and charge displays, and the match's mode (tGameAppTurretHost.cpp).
+    void fInstallTurretHost();
     // One start-up or shutdown step, told in the "Client" log group.
     static void fLogStep(const char* phase, Ekr::u32 number, const char* what);
     void fWaitForLocalUser();

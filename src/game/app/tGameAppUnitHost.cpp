@@ -12,12 +12,14 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/unit/tCargo.hpp"
+#include "game/unit/tRecordedWorldControls.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 
 namespace Gav
 {
@@ -84,6 +86,21 @@ void tGameApp::fInstallUnitHost()
             player->fStats().fIncStat(stat, amount);
         }
     };
+    host.mMaxStat = [this](Ekr::s32 index, const Ekr::tStringPtr& stat, Ekr::f32 value)
+    {
+        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            player->fStats().fMaxStat(stat, value);
+        }
+    };
+    host.mCountDistance =
+        [this](Ekr::s32 index, Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity, Ekr::f32 dt)
+    {
+        if (tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr)
+        {
+            player->fCountDistanceTraveled(unitType, velocity, dt);
+        }
+    };
     host.mIsLocalUser = [this](Ekr::s32 index)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
@@ -102,6 +119,26 @@ void tGameApp::fInstallUnitHost()
             source->fPostEventByName(event);
         }
     };
+    // The controls above units, one for each player whose user sees them: a local user whose
+    // viewport is not virtual.
+    const auto viewers = [this]
+    {
+        std::vector<Ekr::s32> players;
+        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+        {
+            const tPlayer* player = mPlayers[i].fGetRawPtr();
+            if (player != nullptr && player->fIsLocalUser() && player->fUser() != nullptr &&
+                !player->fUser()->fIsViewportVirtual())
+            {
+                players.push_back(static_cast<Ekr::s32>(i));
+            }
+        }
+        return players;
+    };
+    host.mCreateHealthBar = [viewers](tUnitLogic&)
+    { return Ekr::tRefCounterPtr<tUnitHealthBar>(new tRecordedHealthBar(viewers())); };
+    host.mCreateIconMarker = [viewers](tUnitLogic&, Ekr::s32)
+    { return Ekr::tRefCounterPtr<tUnitIconMarker>(new tRecordedIconMarker(viewers())); };
     // The player keeps its current unit as a plain pointer: a removed unit must leave it.
     host.mReleaseFromPlayer = [this](Ekr::s32 index, tUnitLogic& unit)
     {
@@ -134,6 +171,7 @@ void tGameApp::fInstallUnitHost()
     { Ekr::tGameEffects::fInstance().fPlayEffect(logic.fOwnerEntity(), Ekr::tStringPtr(effect)); };
     tHallwayRocketLogic::fSetHost(rocket);
     fInstallProjectileHost();
+    fInstallTurretHost();
     tWaveDesc::tHost waves;
     waves.mUnitTables = host.mUnitTables;
     tWaveDesc::fSetHost(std::move(waves));

@@ -8,9 +8,11 @@
 #include "game/player/tPlayer.hpp"
 #include "game/objects/tWaveSpawn.hpp"
 #include "game/unit/tCargo.hpp"
+#include "game/unit/tRecordedWorldControls.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -54,6 +56,15 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     host.mCountStat(9, SessionStatIds::fHitsTaken(), 1.0f);
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fHitsTaken()), 1.0f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fHitsTaken()), 0.0f);
+    // A soldier's flight keeps the killer's highest; a hero soldier's run counts its distance.
+    ASSERT_TRUE(host.mMaxStat && host.mCountDistance);
+    host.mMaxStat(2, SessionStatIds::fHighestFlyingSoldier(), 12.5f);
+    host.mMaxStat(2, SessionStatIds::fHighestFlyingSoldier(), 4.0f);
+    host.mMaxStat(9, SessionStatIds::fHighestFlyingSoldier(), 40.0f);
+    EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fHighestFlyingSoldier()), 12.5f);
+    host.mCountDistance(0, UNIT_TYPE_HERO, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f), 0.5f);
+    host.mCountDistance(-1, UNIT_TYPE_HERO, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f), 0.5f);
+    EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fDistanceTraveledHero()), 2.5f);
     // Players without audio sources hear nothing, and nothing fails.
     host.mPostPlayerAudio(0, Ekr::tStringPtr("Play_HitConfirm"));
     host.mPlayerAudioSwitch(0, tUnitLogic::cDeliverySwitch, tUnitLogic::cDeliverySpawned);
@@ -92,6 +103,63 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fKills()), 1.0f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fKills()), 0.0f);
     EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fKills()), 0.0f);
+}
+
+// Two split-screen players each get a control above a unit; a local user whose viewport is
+// virtual and a remote player get none.
+TEST(GameAppUnitHost, TheControlsAboveUnitsHaveOneEntryForEachUserThatSeesThem)
+{
+    tGameApp app;
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> left(new Ekr::Gfx::tViewport(0, nullptr));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> right(new Ekr::Gfx::tViewport(1, nullptr));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> hidden(new Ekr::Gfx::tViewport(2, nullptr));
+    hidden->fSetVirtual(true);
+    std::vector<tPlayerPtr> players;
+    for (Ekr::Gfx::tViewport* viewport : {left.fGetRawPtr(), static_cast<Ekr::Gfx::tViewport*>(nullptr),
+                                          hidden.fGetRawPtr(), right.fGetRawPtr()})
+    {
+        // The second player is remote.
+        const tPlayerPtr player =
+            viewport != nullptr ? tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))))
+                                : tPlayerPtr(new tPlayer);
+        if (viewport != nullptr)
+        {
+            player->fUser()->fSetViewport(nullptr, viewport);
+        }
+        app.fAddPlayer(player);
+        players.push_back(player);
+    }
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    ASSERT_TRUE(host.mCreateHealthBar && host.mCreateIconMarker);
+    const Ekr::tRefCounterPtr<tUnitLogic> unit(new tUnitLogic());
+
+    const Ekr::tRefCounterPtr<tUnitHealthBar> made = host.mCreateHealthBar(*unit);
+    const tRecordedHealthBar* bar = dynamic_cast<const tRecordedHealthBar*>(made.fGetRawPtr());
+    ASSERT_NE(bar, nullptr);
+    made->fSetSize(1.5f, 0.25f);
+    made->fSetPercent(1.25f);
+    ASSERT_EQ(bar->fEntries().size(), 2u);
+    EXPECT_EQ(bar->fEntries()[0].mPlayer, 0);
+    EXPECT_EQ(bar->fEntries()[1].mPlayer, 3);
+    for (const tRecordedHealthBar::tEntry& entry : bar->fEntries())
+    {
+        EXPECT_EQ(entry.mSize.x, 1.5f);
+        EXPECT_EQ(entry.mSize.y, 0.25f);
+        EXPECT_EQ(entry.mPercent, 1.0f) << "clamped";
+    }
+
+    // The marker starts hidden and disabled; a player in the strategy view may see it.
+    const Ekr::tRefCounterPtr<tUnitIconMarker> marked = host.mCreateIconMarker(*unit, 37);
+    const tRecordedIconMarker* marker = dynamic_cast<const tRecordedIconMarker*>(marked.fGetRawPtr());
+    ASSERT_NE(marker, nullptr);
+    ASSERT_EQ(marker->fEntries().size(), 2u);
+    marked->fEnableForPlayer(3);
+    marked->fEnableForPlayer(1);
+    marked->fSetHealth(0.5f);
+    EXPECT_TRUE(marker->fEntries()[0].mDisabled);
+    EXPECT_FALSE(marker->fEntries()[1].mDisabled);
+    EXPECT_TRUE(marker->fEntries()[1].mInvisible) << "the control script shows it";
+    EXPECT_EQ(marker->fEntries()[0].mHealth, 0.5f);
 }
 } // namespace
 } // namespace Gav

@@ -206,6 +206,10 @@ void tLevelLogic::fOnSpawn()
     {
         mPresentation->mFrontEnd[i].fRefreshPlayerDisplay(fOwnerEntity(), static_cast<s32>(i));
     }
+    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        fRunGoalSetupScript(goal);
+    }
     if (mGameMode.fIsCoOp() || mGameMode.fIsVersus())
     {
         fHud().fCall(-1, "tInGameRoot.fSetIsVisibleLeaderboard", "false");
@@ -348,6 +352,7 @@ void tLevelLogic::fActST(f32 frameTime)
 void tLevelLogic::fThinkST(f32 frameTime)
 {
     fDrawPaths();
+    fShowEnemyAlerts();
     // Taken first: a call may queue another, which waits for the next frame.
     tGrowableArray<std::function<void()>> calls;
     std::swap(calls, mDeferredCalls);

@@ -263,6 +263,11 @@ public:
     void fEndMatch(bool quit, Ekr::s32 outcome);
     // Called once by the goal box whose first lethal hit ended the match.
     void fOnGoalBoxDestroyed(Ekr::tEntity* goalBox);
+    // An enemy of the team celebrates inside a zone of the level: every local player of another
+    // team shows "toy box under attack" at the level's next update, once however many raised it.
+    void fRaiseEnemyAlert(Ekr::s32 team);
+    // The alerts raised since the last update, by player slot.
+    Ekr::u32 fPendingEnemyAlerts() const noexcept { return mEnemyAlerts; }
     // The end-game transition, when its begin timer ran out.
     void fBeginEndGameTransition();
     // The match id: the network session's id, else the UTC time and a random number.
@@ -288,6 +293,22 @@ public:
     bool fRationTicketActive(Ekr::s32 goal) const;
     // The has-progress value of the player slot; 0 for a slot of 4 or more or a goal of 2 or more.
     Ekr::s32 fRationTicketHasProgress(Ekr::s32 goal, Ekr::s32 slot) const noexcept;
+    // A table of "failed", "complete" and "hasProgress" (with "progress" and "max", whole
+    // numbers, when it has progress) for the player slot; an empty object for a slot that is no
+    // local player that may save statistics, or has no scores.
+    Ekr::tScriptObject fRationTicketStatus(Ekr::s32 goal, Ekr::s32 slot) const;
+    // A table of the goal's "nameLocId", "progressLocId", "completeIconPath" and
+    // "incompleteIconPath" from the primary player's scores; an empty object without them.
+    Ekr::tScriptObject fRationTicketInfo(Ekr::s32 goal) const;
+    // At spawn, for goals 0 and 1: the primary player's goal names a set-up script, whose
+    // compiled form is loaded and whose function gets a table of "Index", "AwardCount", "Args"
+    // (the two argument lists) and "LevelLogic". False when nothing ran.
+    bool fRunGoalSetupScript(Ekr::s32 goal);
+    // The level script's "ImpactText" with the text and the unit (a "UnitLogic" instance).
+    void fImpactText(const Ekr::tStringPtr& text, const Ekr::tScriptObject& unit) const
+    {
+        fCallScriptHook("ImpactText", text, unit);
+    }
     const tGoalRecord* fGoalRecord(Ekr::u32 slot, Ekr::s32 goal) const noexcept;
     // Adds to the player's rank progress and shows the new rank; nothing for a player that may
     // not save statistics or has no scores.
@@ -722,6 +743,8 @@ private:
     // The local players that may save statistics, in slot order.
     std::vector<Ekr::u32> fGoalPlayers() const;
     tGoalRecord mGoalRecords[cGoalPlayerSlots][tLevelScores::cGoalCount];
+    void fShowEnemyAlerts();
+    Ekr::u32 mEnemyAlerts = 0;
 
     static tLevelLogic* gCurrent;
 

@@ -3,6 +3,15 @@
 
 #include "game/level/tLevelLogic.hpp"
 
+#include "engine/base/debug/Log.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/rtti/FixedClassIds.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptTable.hpp"
+
+#include <algorithm>
 #include <string>
 
 namespace Gav
@@ -135,6 +144,102 @@ s32 tLevelLogic::fRationTicketHasProgress(s32 goal, s32 slot) const noexcept
 {
     const tGoalRecord* record = slot >= 0 ? fGoalRecord(static_cast<u32>(slot), goal) : nullptr;
     return record != nullptr ? record->mHasProgress : 0;
+}
+
+tScriptObject tLevelLogic::fRationTicketStatus(s32 goal, s32 slot) const
+{
+    const HSQUIRRELVM vm = fCurrentScriptVm();
+    const tGoalRecord* record = slot >= 0 ? fGoalRecord(static_cast<u32>(slot), goal) : nullptr;
+    const std::vector<u32> players = fGoalPlayers();
+    const bool counted = record != nullptr &&
+                         std::find(players.begin(), players.end(), static_cast<u32>(slot)) != players.end();
+    const tLevelScores* scores =
+        counted && fHost().mLevelScores ? fHost().mLevelScores(static_cast<u32>(slot)) : nullptr;
+    if (vm == nullptr || scores == nullptr)
+    {
+        return tScriptObject();
+    }
+    tScriptTable status(vm);
+    status.fSetInt("failed", record->mFailed)
+        .fSetInt("complete", scores->fGoalComplete(goal) ? 1 : 0)
+        .fSetInt("hasProgress", record->mHasProgress);
+    if (record->mHasProgress != 0)
+    {
+        status.fSetInt("progress", static_cast<s32>(record->mProgress))
+            .fSetInt("max", static_cast<s32>(record->mMaximum));
+    }
+    return status;
+}
+
+tScriptObject tLevelLogic::fRationTicketInfo(s32 goal) const
+{
+    const HSQUIRRELVM vm = fCurrentScriptVm();
+    const tLevelScores* scores = fHost().mLevelScores ? fHost().mLevelScores(0) : nullptr;
+    if (vm == nullptr || scores == nullptr || !tLevelScores::fIsGoal(goal))
+    {
+        return tScriptObject();
+    }
+    const tLevelGoalDesc& desc = scores->mGoals[goal];
+    tScriptTable info(vm);
+    info.fSetString("nameLocId", desc.mNameLocId.fCStr())
+        .fSetString("progressLocId", desc.mProgressLocId.fCStr())
+        .fSetString("completeIconPath", desc.mCompleteIconPath.fCStr())
+        .fSetString("incompleteIconPath", desc.mIncompleteIconPath.fCStr());
+    return info;
+}
+
+bool tLevelLogic::fRunGoalSetupScript(s32 goal)
+{
+    const tLevelScores* scores = fHost().mLevelScores ? fHost().mLevelScores(0) : nullptr;
+    const tEntity* owner = fOwnerEntity();
+    tResourceDepot* depot = fSceneDepot();
+    const HSQUIRRELVM vm = fCurrentScriptVm();
+    if (scores == nullptr || !tLevelScores::fIsGoal(goal) || scores->mGoals[goal].mSetupScript.fEmpty() ||
+        owner == nullptr || depot == nullptr || vm == nullptr)
+    {
+        return false;
+    }
+    const tLevelGoalDesc& desc = scores->mGoals[goal];
+    std::string path = desc.mSetupScript.fCStr();
+    if (path.back() != 'b')
+    {
+        path += 'b';
+    }
+    const tResourcePtr file =
+        depot->fQueryLoadBlock(tResourceId{Rtti::FixedId::tScriptFile, tFilePathPtr(path.c_str())}, this);
+    if (!file || !file->fIsLoaded())
+    {
+        fLogRaw(0, "Warning: the set-up script %s of goal %d did not load\n", path.c_str(), goal);
+        return false;
+    }
+    // The script file defined its functions when it ran.
+    const tScriptFunction setup(tScriptRootTable(vm), desc.mSetupFunction.fCStr());
+    if (setup.fIsNull())
+    {
+        fLogRaw(0, "Warning: the set-up script %s has no function %s\n", path.c_str(),
+                desc.mSetupFunction.fCStr());
+        return false;
+    }
+    sq_newarray(vm, 0);
+    for (const std::vector<std::string>& list : desc.mArgs)
+    {
+        sq_newarray(vm, 0);
+        for (const std::string& argument : list)
+        {
+            sq_pushstring(vm, argument.c_str(), static_cast<SQInteger>(argument.size()));
+            sq_arrayappend(vm, -2);
+        }
+        sq_arrayappend(vm, -2);
+    }
+    const tScriptObject args(vm, -1);
+    sq_pop(vm, 1);
+    tScriptTable table(vm);
+    table.fSetInt("Index", goal).fSetInt("AwardCount", desc.mAwardCount).fBind("Args", args);
+    if (owner->fLogicHolder().fHasScriptObject())
+    {
+        table.fBind("LevelLogic", owner->fLogicHolder().fScriptObject());
+    }
+    return setup.fCall(static_cast<const tScriptObject&>(table));
 }
 
 const tLevelLogic::tGoalRecord* tLevelLogic::fGoalRecord(u32 slot, s32 goal) const noexcept

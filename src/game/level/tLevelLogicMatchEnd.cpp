@@ -5,6 +5,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelGoalBox.hpp"
 #include "game/level/tLevelUnit.hpp"
 
@@ -81,6 +82,31 @@ void tLevelLogic::fSetCurrentLevelProgression(s32 progression)
     if (const u32 state = fProgressionState(progression); state != 0)
     {
         fSound().fSetState(cSoundProgressionGroup, state);
+    }
+}
+
+void tLevelLogic::fRaiseEnemyAlert(s32 team)
+{
+    for (const u32 player : fLocalPlayerList())
+    {
+        if (player < 32 && fHost().mPlayerTeam && fHost().mPlayerTeam(player) != team)
+        {
+            mEnemyAlerts |= 1u << player;
+        }
+    }
+}
+
+void tLevelLogic::fShowEnemyAlerts()
+{
+    const u32 alerts = mEnemyAlerts;
+    mEnemyAlerts = 0;
+    for (u32 player = 0; player < 32; ++player)
+    {
+        if ((alerts & (1u << player)) != 0)
+        {
+            fHud().fCall(static_cast<s32>(player), "tInGameRoot.fShowOnScreenMessage",
+                         ON_SCREEN_MESSAGEEnumToValueString(ON_SCREEN_MESSAGE_TOY_BOX_UNDER_ATTACK).fCStr());
+        }
     }
 }
 

@@ -2,6 +2,13 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 
+#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "scriptc/ScriptCompiler.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -189,6 +196,85 @@ TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)
     level->fIncRankProgress(2, 3);
     EXPECT_EQ(scores[0].mRankProgress, 3);
     EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{"GoalHud 0 AwardNewRank 3", "AddEarnedItem 0 1 3"}));
+}
+
+TEST_F(LevelMatchEnd, GoalStatusAndInfoTablesAndTheGoalsSetUpScriptAtSpawn)
+{
+    // The primary player's goal 1 is set up by a compiled script in a folder the scene's depot
+    // reads; goal 0 names none.
+    Ekr::tTempFolder folder;
+    std::vector<Ekr::u8> script;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(
+        "function SetUpCollector(goal) {\n"
+        "  ::setUp <- goal.Index + \" \" + goal.AwardCount + \" \" + goal.Args.len() + \" \" +\n"
+        "    goal.Args[0].len() + \" \" + goal.Args[0][1] + \" \" + goal.Args[1][0] + \" \" +\n"
+        "    (goal.LevelLogic == ::level ? \"level\" : \"other\");\n"
+        "}\n",
+        "levels/goals/collector.nut", {}, script, error))
+        << error;
+    folder.fWriteRaw("data/levels/goals/collector.nutb", std::string(script.begin(), script.end()));
+    Ekr::fSetFileReaderLevelCount(5);
+    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> provider(
+        new Ekr::tFolderResourceProvider([](std::function<void()>) {}));
+    provider->fSetRoot(Ekr::tFilePathPtr("data"));
+    Ekr::tResourceDepot depot;
+    depot.fAddProvider(Ekr::tResourceProviderPtr(provider.fGetRawPtr()));
+    Ekr::fSetSceneDepot(&depot);
+
+    tLevelScores scores[3];
+    tLevelGoalDesc& collect = scores[0].mGoals[1];
+    collect.mSetupScript = Ekr::tFilePathPtr("levels/goals/collector.nut");
+    collect.mSetupFunction = Ekr::tStringPtr("SetUpCollector");
+    collect.mAwardCount = 3;
+    collect.mArgs[0] = {"crates", "12"};
+    collect.mArgs[1] = {"north"};
+    collect.mNameLocId = Ekr::tStringPtr("Goal_Collect");
+    collect.mProgressLocId = Ekr::tStringPtr("Goal_Collect_Progress");
+    collect.mCompleteIconPath = Ekr::tFilePathPtr("gui/goals/collect_done.png");
+    collect.mIncompleteIconPath = Ekr::tFilePathPtr("gui/goals/collect.png");
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
+    host.mMaySaveStats = [](Ekr::u32 player) { return player != 2; };
+    host.mLevelScores = [&](Ekr::u32 player) { return &scores[player]; };
+    tLevelLogic::fSetHost(host);
+    ASSERT_TRUE(fRun("setUp <- \"\"; level <- null;"));
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    // Goal 1, 3 awards, two lists of which the first has 2 entries, its second "12", the second
+    // list's first "north", and the level's own script object.
+    EXPECT_EQ(fEval<std::string>("setUp"), "1 3 2 2 12 north level");
+    EXPECT_FALSE(level->fRunGoalSetupScript(0)) << "goal 0 names no script";
+    EXPECT_FALSE(level->fRunGoalSetupScript(2));
+    Ekr::fSetSceneDepot(nullptr);
+
+    // Status: player 0 has progress 3.7 of 5 (whole numbers), player 1 a complete goal, the
+    // guest and slot 5 an empty object.
+    scores[1].fSetGoalComplete(1);
+    level->fRationTicketProgress(1, 3.7f, 5.0f);
+    level->fFailRationTicket(0);
+    EXPECT_EQ(
+        fEval<std::string>("(function(s) { return s.failed + \" \" + s.complete + \" \" + s.hasProgress +"
+                           " \" \" + s.progress + \" \" + s.max; })(level.RationTicketStatus(1, 0))"),
+        "0 0 1 3 5");
+    EXPECT_EQ(
+        fEval<std::string>("(function(s) { return s.failed + \" \" + s.complete + \" \" + s.hasProgress +"
+                           " \" \" + (\"progress\" in s); })(level.RationTicketStatus(1, 1))"),
+        "0 1 0 false");
+    EXPECT_EQ(fEval<std::string>("(function(s) { return s.failed + \" \" + (\"progress\" in s); })"
+                                 "(level.RationTicketStatus(0, 0))"),
+              "1 false");
+    EXPECT_EQ(fEval<std::string>("typeof level.RationTicketStatus(1, 2) + \" \" + "
+                                 "typeof level.RationTicketStatus(1, 5) + \" \" + "
+                                 "typeof level.RationTicketStatus(2, 0)"),
+              "null null null");
+
+    // Info comes from the primary player's description; goal 2 has none.
+    EXPECT_EQ(fEval<std::string>(
+                  "(function(i) { return i.nameLocId + \" \" + i.progressLocId + \" \" +"
+                  " i.completeIconPath + \" \" + i.incompleteIconPath; })(level.RationTicketInfo(1))"),
+              "Goal_Collect Goal_Collect_Progress gui\\goals\\collect_done.png gui\\goals\\collect.png");
+    EXPECT_EQ(fEval<std::string>("typeof level.RationTicketInfo(2)"), "null");
 }
 } // namespace
 } // namespace Gav

@@ -192,6 +192,8 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("RationTicketProgress", &tLevel::fRationTicketProgress)
                           .fFunc("RationTicketActive", &tLevel::fRationTicketActive)
                           .fFunc("RationTicketHasProgress", &tLevel::fRationTicketHasProgress)
+                          .fFunc("RationTicketStatus", &tLevel::fRationTicketStatus)
+                          .fFunc("RationTicketInfo", &tLevel::fRationTicketInfo)
                           .fFunc("IncRankProgress", &tLevel::fIncRankProgress)
                           // Registration of the level's objects.
                           .fFunc("RegisterCameraPoint", &tLevel::fRegisterCameraPoint)

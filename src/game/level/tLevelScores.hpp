@@ -5,9 +5,29 @@
 // the level reaches a player's scores through its host (none for a player without them).
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+
+#include <string>
+#include <vector>
 
 namespace Gav
 {
+// What one of a level's goals is: the script that sets it up at the level's spawn and its
+// function there, how many times it can be awarded, the two argument lists that function gets,
+// and the texts and icons the HUD shows for it.
+struct tLevelGoalDesc
+{
+    Ekr::tFilePathPtr mSetupScript;
+    Ekr::tStringPtr mSetupFunction;
+    Ekr::s32 mAwardCount = 0;
+    std::vector<std::string> mArgs[2];
+    Ekr::tStringPtr mNameLocId;
+    Ekr::tStringPtr mProgressLocId;
+    Ekr::tFilePathPtr mCompleteIconPath;
+    Ekr::tFilePathPtr mIncompleteIconPath;
+};
+
 struct tLevelScores
 {
     static constexpr Ekr::s32 cGoalCount = 2;
@@ -24,5 +44,6 @@ struct tLevelScores
 
     Ekr::u8 mGoalComplete[cGoalCount] = {0, 0};
     Ekr::u16 mRankProgress = 0;
+    tLevelGoalDesc mGoals[cGoalCount];
 };
 } // namespace Gav

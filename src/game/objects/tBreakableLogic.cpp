@@ -108,6 +108,7 @@ void tAnimatedBreakableLogic::fOnAnimatableReady()
 void tAnimatedBreakableLogic::fAnimateMT(Ekr::f32 frameTime)
 {
     tUnitLogic::fAnimateMT(frameTime);
+    fUpdateTint(frameTime);
     mAnimatable.fAnimate(frameTime);
 }
 

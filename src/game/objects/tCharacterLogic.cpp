@@ -143,6 +143,7 @@ void tCharacterLogic::fOnSpawn()
         fPostSpawnHook();
     }
     fApplySurfaceSwitch();
+    fSetupVoice();
     for (u32 i = 0; i < fWeaponStationCount(); ++i)
     {
         if (tWeaponStation* station = fWeaponStationPtr(i))
@@ -258,8 +259,10 @@ void tCharacterLogic::fBindAnimationParameters()
 void tCharacterLogic::fAnimateMT(f32 frameTime)
 {
     tUnitLogic::fAnimateMT(frameTime);
+    const f32 dt = fScaledFrameTime(frameTime);
+    fUpdateTint(dt);
     fBindAnimationParameters();
-    mAnimatable.fAnimate(fScaledFrameTime(frameTime));
+    mAnimatable.fAnimate(dt);
 }
 
 void tCharacterLogic::fThinkST(f32 frameTime)
@@ -300,6 +303,10 @@ void tCharacterLogic::fThinkST(f32 frameTime)
     fAIData().fSetValue(AIFLAG_ONE_SHOT_FLAVOR_ANIMATING, mOneShotAnimating > 0.00001f ? 1 : 0, nullptr);
     fUpdateAITargeting(dt);
     fUpdateContextAnim();
+    if (mParentRelative == 0 && CharacterDevVars::gDoContext.mValue)
+    {
+        fScanCelebrationZones();
+    }
     fSearchCover();
     mRandomAnimTimer -= dt;
     if (mRandomAnimTimer < 0.0f)

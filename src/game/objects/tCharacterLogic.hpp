@@ -67,6 +67,8 @@ public:
     static constexpr Ekr::u32 cKeyFrameEndFire = 12;
     // Entity values the soldier reads of itself.
     static constexpr Ekr::u32 cEnumFilteredCollision = 101;
+    // A zone's run-animation override; 0 makes a soldier on a path celebrate there.
+    static constexpr Ekr::u32 cEnumRunAnimOverride = 80;
     static constexpr Ekr::u32 cTagGround = 1u << 0;
     // The entity flags of a soldier a player may take over, and of any soldier's entity.
     static constexpr Ekr::u32 cTagControllable = 1u << 1;
@@ -100,7 +102,10 @@ public:
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override { return fOwnScriptInstanceAs(vm, this); }
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override
+    {
+        return fOwnScriptInstanceAs(vm, this);
+    }
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
@@ -198,6 +203,8 @@ public:
     // The boxes near the soldier, then the first one it stands in that faces its way closely
     // enough (boxes grow while a context runs).
     void fScanContext();
+    // A soldier on its path inside a celebration zone celebrates and alerts the other teams.
+    void fScanCelebrationZones();
     void fChooseContext();
     // START with the row's record when the chosen context changed to one the filters allow,
     // END when it changed to none; then the surface type under the feet.
@@ -216,7 +223,8 @@ public:
     // The weapon the soldier strikes with: the current weapon's linked melee weapon when the
     // flag is set (none yet: weapons carry no linked weapon), else the current weapon.
     tWeapon* fMeleeWeapon(bool useMelee) const noexcept;
-    tWeapon* fCurrentLinkedWeapon() const noexcept { return nullptr; }
+    // The current weapon's linked melee weapon (its knife or bayonet); null without one.
+    tWeapon* fCurrentLinkedWeapon() const noexcept;
     void fQueueMeleeHit(bool useMelee);
     void fSetLunging(bool lunging) noexcept { mMelee->mLunging = lunging ? 1 : 0; }
     // The lunge lasts the seconds and covers the melee weapon's minimum range.
@@ -363,6 +371,9 @@ protected:
     // The shapes a soldier its own user steers is kept out of: collision-tagged ones (not those
     // of its extra unit types) and those of its own collision filter, within the context radius.
     Ekr::tRefCounterPtr<Ekr::tProximity> mCollisionProximity;
+    // The celebration zones within the context radius, searched in the think step: a scene
+    // query may not run beside the other soldiers' physics steps on the workers.
+    Ekr::tRefCounterPtr<Ekr::tProximity> mCelebrateProximity;
     Ekr::AI::tGoalRef mMasterGoal;
     std::vector<tWeaponActionRecord> mActionRecords;
     const Ekr::Anim::tMotionMapInstance* mBoundMotionMap = nullptr;

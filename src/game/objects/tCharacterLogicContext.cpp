@@ -8,10 +8,12 @@
 #include "game/objects/tContextBoxLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
 
 #include "engine/math/Ballistics.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -135,6 +137,34 @@ void tCharacterLogic::fScanContext()
         {
             mContextList.push_back(box);
         }
+    }
+}
+
+void tCharacterLogic::fScanCelebrationZones()
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    if (!mCelebrateProximity)
+    {
+        mCelebrateProximity = Ekr::tRefCounterPtr<Ekr::tProximity>(new Ekr::tProximity());
+        mCelebrateProximity->fAddSphere(
+            Ekr::Math::tSpheref(tVec3f(0.0f, 0.0f, 0.0f), CharacterDevVars::gContextRadius.mValue));
+        mCelebrateProximity->fFilter().fAddProperty(cEnumRunAnimOverride, RUN_ANIM_OVERRIDE_CELEBRATE);
+    }
+    Ekr::Math::tMat3f at = Ekr::Math::tMat3f::cIdentity;
+    at.fSetTranslation(mPhysics.fPosition());
+    mCelebrateProximity->fRefresh(owner, &at);
+    const bool onPath = mUnitPath.fGetRawPtr() != nullptr && mUnitPath->fWaypoint() != nullptr;
+    const bool celebrate = onPath && mCelebrateProximity->fEntityCount() > 0;
+    mCelebrateProximity->fClear();
+    mRunCelebrate = celebrate ? 1.0f : 0.0f;
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    if (celebrate && level != nullptr)
+    {
+        level->fRaiseEnemyAlert(fTeam());
     }
 }
 

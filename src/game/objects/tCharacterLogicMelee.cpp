@@ -5,6 +5,7 @@
 #include "game/objects/tCharacterLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -32,11 +33,22 @@ const Ekr::tStringPtr& fMeleeVolumeName()
     static const Ekr::tStringPtr name("melee");
     return name;
 }
+const Ekr::tStringPtr& fMeleeEffectSpawnName()
+{
+    static const Ekr::tStringPtr name("weaponMeleeEffectSpawn");
+    return name;
+}
 f32 fMeleeHalfAngle()
 {
     return CharacterDevVars::gMeleeTargetAngle.mValue * 3.14159265f / 180.0f / 2.0f;
 }
 } // namespace
+
+tWeapon* tCharacterLogic::fCurrentLinkedWeapon() const noexcept
+{
+    const tWeapon* weapon = fCurrentWeapon();
+    return weapon != nullptr ? weapon->fMeleeWeapon() : nullptr;
+}
 
 tWeapon* tCharacterLogic::fMeleeWeapon(bool useMelee) const noexcept
 {
@@ -249,12 +261,32 @@ void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
             found.emplace_back(entity);
             return true;
         });
+    // The swing's effect stands where the carried weapon's model marks it, below the level.
+    const Ekr::tStringPtr effect = desc.fEffectName();
+    Ekr::tEntity* effectSpawn = nullptr;
+    if (!effect.fEmpty() && fCurrentWeapon() != nullptr)
+    {
+        Ekr::tGrowableArray<Ekr::tEntity*> named;
+        owner->fAllChildrenWithName(fMeleeEffectSpawnName(), named, true);
+        effectSpawn = named.fCount() > 0 ? named[0] : nullptr;
+    }
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    Ekr::tEntity* levelRoot = level != nullptr ? level->fOwnerEntity() : nullptr;
+    const tHost& host = fHost();
     for (const Ekr::tEntityWeakPtr& link : found)
     {
         tUnitLogic* unit = tUnitLogic::fFromEntity(link.fGetEntity());
-        if (unit != nullptr && unit != this && unit->fAcceptsShot(source) && unit->fIsAliveAndDamageable())
+        if (unit == nullptr || unit == this)
+        {
+            continue;
+        }
+        if (unit->fAcceptsShot(source) && unit->fIsAliveAndDamageable())
         {
             unit->fReceiveHit(*hit);
+        }
+        if (effectSpawn != nullptr && levelRoot != nullptr && host.mSpawnEffect)
+        {
+            host.mSpawnEffect(effect, *levelRoot, effectSpawn->fGetPosition(), 1.0f);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "game/objects/tCharacterLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/player/SessionStatIds.hpp"
 
 #include "engine/math/tQuaternion.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -94,7 +95,8 @@ void tCharacterLogic::fSearchCover()
     if (!mCover)
     {
         const Ekr::tEntity* owner = fOwnerEntity();
-        mCoverCandidate = owner != nullptr ? tCoverSpot::fFindAt(owner->fGetPosition(), nullptr) : tCoverSpotPtr();
+        mCoverCandidate =
+            owner != nullptr ? tCoverSpot::fFindAt(owner->fGetPosition(), nullptr) : tCoverSpotPtr();
     }
 }
 
@@ -214,6 +216,13 @@ void tCharacterLogic::fMoveST(f32 frameTime)
         mRunFire = fPersistentBehaviour() == cBehaviourFire ? 1.0f : 0.0f;
     }
     mAnimatable.fMove(dt);
+    const tHost& host = fHost();
+    // The player whose hit sent the soldier flying keeps its highest flight.
+    if (fKillerPlayer() >= 0 && mPhysics.fTestFlag(Standard::STANDARD_PHYSICS_FALLING) && host.mMaxStat)
+    {
+        host.mMaxStat(fKillerPlayer(), SessionStatIds::fHighestFlyingSoldier(),
+                      mLastPosition.y - mLaunchHeight);
+    }
     Ekr::tEntity* owner = fOwnerEntity();
     if (owner == nullptr || mParentRelative != 0 || fCreationType() == cCreationDisplayPurposes)
     {
@@ -226,6 +235,10 @@ void tCharacterLogic::fMoveST(f32 frameTime)
     else
     {
         owner->fMoveToXForm(mPhysics.mTransform);
+    }
+    if (fUnderUserControl() && fOwningPlayer() >= 0 && host.mCountDistance)
+    {
+        host.mCountDistance(fOwningPlayer(), fUnitType(), mPhysics.mVelocity, dt);
     }
     fAlignToGround(dt);
 }

@@ -8,21 +8,28 @@
 #include "game/objects/tInfantryGoal.hpp"
 #include "game/objects/tInfantryMeleeGoal.hpp"
 #include "game/objects/tRoadTestLevel_test.hpp"
+#include "game/weapon/WeaponTableFixture_test.hpp"
+#include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/scene/world/tSceneSkeleton.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
 namespace Gav
@@ -127,6 +134,28 @@ protected:
         {
             soldier->fAnimatable()->fSetSkeleton(new tRunCycle(*soldier));
         }
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mSoldiers.push_back(entity);
+        return soldier;
+    }
+    // A soldier of team 1 at the origin whose melee volume, a box 1 wide, stands 1.5 to 2.5 in
+    // front of it; the extra child (when given) hangs below it too.
+    tCharacterLogic* fSwordsman(Ekr::tEntity* extra = nullptr)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        Ekr::tRefCounterPtr<Ekr::tEntity> volume(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
+        volume->fSetName(Ekr::tStringPtr("melee"));
+        volume->fMoveTo(tVec3f(0.0f, 0.0f, 2.0f));
+        volume->fReparent(entity.fGetRawPtr());
+        if (extra != nullptr)
+        {
+            extra->fReparent(entity.fGetRawPtr());
+        }
+        tCharacterLogic* soldier = new tCharacterLogic();
+        soldier->fSetTeam(TEAM_1);
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(soldier);
         entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
         mSoldiers.push_back(entity);
         return soldier;
@@ -887,8 +916,9 @@ TEST_F(Soldiers, OnlyASoldierItsOwnUserSteersIsPushedOutOfWalls)
         Ekr::s32 mOwner;
         bool mPushed;
     };
-    for (const tCase& c : {tCase{"steered by its own user", 0, 0, true}, tCase{"an AI soldier", -1, -1, false},
-                           tCase{"steered, owned by nobody's user", 1, 1, false}})
+    for (const tCase& c :
+         {tCase{"steered by its own user", 0, 0, true}, tCase{"an AI soldier", -1, -1, false},
+          tCase{"steered, owned by nobody's user", 1, 1, false}})
     {
         tCharacterLogic* soldier = fSoldier({-1.0f, 0.0f, 0.0f}, false);
         soldier->fSetControllingPlayer(c.mController);
@@ -916,19 +946,7 @@ TEST_F(Soldiers, OnlyASoldierItsOwnUserSteersIsPushedOutOfWalls)
 TEST_F(Soldiers, AQueuedSwingHitsTheEnemiesInsideItsMeleeVolumeOnce)
 {
     fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
-    // The melee volume: a box 1 wide, 1.5 to 2.5 in front of the soldier.
-    Ekr::tRefCounterPtr<Ekr::tEntity> soldierEntity(new Ekr::tEntity());
-    Ekr::tRefCounterPtr<Ekr::tEntity> volume(
-        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.5f, 0.0f, -0.5f), tVec3f(0.5f, 2.0f, 0.5f)), false));
-    volume->fSetName(Ekr::tStringPtr("melee"));
-    volume->fMoveTo(tVec3f(0.0f, 0.0f, 2.0f));
-    volume->fReparent(soldierEntity.fGetRawPtr());
-    tCharacterLogic* soldier = new tCharacterLogic();
-    soldier->fSetTeam(TEAM_1);
-    soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
-    soldierEntity->fAcquireLogic(soldier);
-    soldierEntity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-    mSoldiers.push_back(soldierEntity);
+    tCharacterLogic* soldier = fSwordsman();
     ASSERT_EQ(soldier->fMelee()->mHitQuery->fShapes().fCount(), 1u);
 
     // A bayonet of 4 damage.
@@ -937,7 +955,8 @@ TEST_F(Soldiers, AQueuedSwingHitsTheEnemiesInsideItsMeleeVolumeOnce)
     desc->mClipSize = 10;
     desc->mAIClipSize = 10;
     desc->mPoolSize = 100;
-    ASSERT_NE(soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true), nullptr);
+    ASSERT_NE(soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true),
+              nullptr);
     soldier->fRefreshWeaponEnables();
 
     // An enemy inside the volume, one beyond it, a friend inside it, all with collision-tagged
@@ -1030,6 +1049,235 @@ TEST_F(Soldiers, KeyFramesFireAtTheCurrentTargetAndQueueTheirRecords)
     ASSERT_EQ(soldier->fWeaponActionRecords().size(), 3u);
     EXPECT_EQ(soldier->fWeaponActionRecords()[2].mAction, 2);
     EXPECT_FALSE(weapon->fFiring());
+}
+
+TEST_F(Soldiers, AHitFlashesTheSoldiersModelsRedForAQuarterSecondFrameByFrame)
+{
+    tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    Ekr::tEntity* owner = soldier->fOwnerEntity();
+    Ekr::Gfx::tRenderableEntity* body = new Ekr::Gfx::tRenderableEntity();
+    body->fReparent(owner);
+    Ekr::Gfx::tRenderableEntity* helmet = new Ekr::Gfx::tRenderableEntity();
+    helmet->fReparent(body);
+    const Ekr::Math::tVec4f white(1.0f, 1.0f, 1.0f, 1.0f);
+    const Ekr::Math::tVec4f red(0.87f, 0.0f, 0.0f, 1.0f);
+    const f32 dt = 1.0f / 30.0f;
+    fFrame(*soldier, dt);
+    EXPECT_EQ(body->mTint, white);
+
+    // A direct hit's flash has blend 1: the damage colour at once, for 0.25 s, i.e. frames 1-7
+    // at 1/30 s (0.25 - 7/30 is still above 0), white again on frame 8. Every model takes it.
+    soldier->fFlashDamageTint(1.0f);
+    for (u32 frame = 1; frame <= 8; ++frame)
+    {
+        fFrame(*soldier, dt);
+        const Ekr::Math::tVec4f expected = frame <= 7 ? red : white;
+        EXPECT_EQ(body->mTint, expected) << "frame " << frame;
+        EXPECT_EQ(helmet->mTint, expected) << "frame " << frame;
+    }
+    // Nothing changes afterwards: the models' tints are no longer written.
+    helmet->mTint = Ekr::Math::tVec4f(0.5f, 0.5f, 0.5f, 1.0f);
+    fFrame(*soldier, dt);
+    EXPECT_EQ(helmet->mTint, Ekr::Math::tVec4f(0.5f, 0.5f, 0.5f, 1.0f));
+}
+
+TEST_F(Soldiers, TheKillerOfASoldierBlownIntoTheAirKeepsItsHighestFlight)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    CharacterDevVars::gExplosionProbability.mValue = 1.0f;
+    const tUnitLogic::tHost kept = tUnitLogic::fHost();
+    tUnitLogic::tHost host = kept;
+    std::vector<std::pair<Ekr::s32, f32>> flights;
+    host.mMaxStat = [&flights](Ekr::s32 player, const Ekr::tStringPtr& stat, f32 value)
+    {
+        EXPECT_STREQ(stat.fCStr(), "SESSION_STATS_HIGHEST_FLYING_SOLDIER");
+        flights.emplace_back(player, value);
+    };
+    tUnitLogic::fSetHost(host);
+    tCharacterLogic* soldier = fSoldier({4.0f, 0.0f, 2.0f}, false);
+    const f32 dt = 1.0f / 30.0f;
+    fFrame(*soldier, dt);
+    soldier->fSetHitPoints(10.0f);
+
+    // A blast on the soldier's own spot (weight 1) from player 2 kills it and launches it
+    // straight up at VertVelMax 35 under the blast's gravity of 10.
+    tHitRecord hit;
+    tDamageSource source;
+    source.mTeam = TEAM_0;
+    source.mAttackerPlayer = 2;
+    hit.fSetSource(source);
+    hit.mDamageType = tCharacterLogic::cDamageTypeExplosion;
+    hit.mPosition = tVec3f(4.0f, 0.0f, 2.0f);
+    hit.mRadius = 5.0f;
+    hit.mAmount = 50.0f;
+    soldier->fReceiveHit(hit);
+    ASSERT_EQ(soldier->fKillerPlayer(), 2);
+    EXPECT_TRUE(flights.empty());
+    for (u32 frame = 0; frame < 240; ++frame)
+    {
+        fFrame(*soldier, dt);
+    }
+    tUnitLogic::fSetHost(kept);
+    ASSERT_FALSE(flights.empty());
+    f32 highest = 0.0f;
+    for (const auto& [player, value] : flights)
+    {
+        EXPECT_EQ(player, 2);
+        highest = std::max(highest, value);
+    }
+    // The peak of a 35 m/s throw against 10 m/s/s is 35^2 / 20 = 61.25 m; steps of 1/30 s
+    // sample it within a metre.
+    EXPECT_NEAR(highest, 61.25f, 1.0f);
+}
+
+TEST_F(Soldiers, ASoldierOnItsPathCelebratesInACelebrationZoneAndAlertsTheOtherTeams)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mLocalPlayers = [] { return std::vector<u32>{0, 1, 2}; };
+    host.mPlayerTeam = [](u32 player) { return player == 1 ? TEAM_1 : TEAM_0; };
+    tLevelLogic::fSetHost(host);
+    Ekr::tPathEntity* p0 = fPoint("p0", {0, 0, 0});
+    Ekr::tPathEntity* p1 = fPoint("p1", {0, 0, 20});
+    p0->fLinkNext(*p1);
+    // Zones 3 ahead of the soldier's start (inside the 5 m scan): the override value decides.
+    auto zone = [this](Ekr::s32 value)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-1.0f, 0.0f, 2.0f), tVec3f(1.0f, 2.0f, 4.0f)), false));
+        box->fSetEnumValue(tCharacterLogic::cEnumRunAnimOverride, value);
+        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(box);
+        return box;
+    };
+    struct tCase
+    {
+        const char* mName;
+        Ekr::s32 mZoneValue; // -1: no zone
+        bool mOnPath;
+        bool mCelebrates;
+    };
+    const tCase cases[] = {
+        {"celebration zone on the path", 0, true, true},
+        {"another override", 1, true, false},
+        {"no path", 0, false, false},
+        {"no zone", -1, true, false},
+    };
+    for (const tCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mHud.mCalls.clear();
+        const Ekr::tRefCounterPtr<Ekr::tEntity> box = c.mZoneValue >= 0 ? zone(c.mZoneValue) : nullptr;
+        tCharacterLogic* soldier = fSoldier({0.0f, 0.0f, 0.0f}, false);
+        if (c.mOnPath)
+        {
+            soldier->fUnitPath()->fAddSequenceEntry(fEntry(p0));
+            soldier->fUnitPath()->fStartPathSequence();
+        }
+        fFrame(*soldier, 1.0f / 30.0f);
+        EXPECT_EQ(soldier->mRunCelebrate, c.mCelebrates ? 1.0f : 0.0f);
+        // Players 0 and 2 are of the other team; the soldier's own team (player 1) is not alerted.
+        EXPECT_EQ(mLevel->fPendingEnemyAlerts(), c.mCelebrates ? 0x5u : 0u);
+        mLevel->fThinkST(1.0f / 30.0f);
+        std::vector<Ekr::s32> alerted;
+        for (const tLevelHud::tCall& call : mHud.mCalls)
+        {
+            if (call.mPath == "tInGameRoot.fShowOnScreenMessage")
+            {
+                EXPECT_EQ(call.mArgument,
+                          ON_SCREEN_MESSAGEEnumToValueString(ON_SCREEN_MESSAGE_TOY_BOX_UNDER_ATTACK).fCStr());
+                alerted.push_back(call.mPlayer);
+            }
+        }
+        EXPECT_EQ(alerted, c.mCelebrates ? (std::vector<Ekr::s32>{0, 2}) : std::vector<Ekr::s32>{});
+        EXPECT_EQ(mLevel->fPendingEnemyAlerts(), 0u);
+        if (box)
+        {
+            box->fDeleteImmediate();
+        }
+        soldier->fOwnerEntity()->fDelete();
+    }
+}
+
+TEST_F(Soldiers, ASwingWithTheLinkedMeleeWeaponHitsWithItAndPlaysItsEffectAtTheWeaponsMark)
+{
+    fGround(tVec3f(-50.0f, -1.0f, -50.0f), tVec3f(50.0f, 0.0f, 50.0f));
+    // A rifle with a linked knife from a weapons table: a stabbing weapon with damage scales of
+    // 1 (column 96) and 1 against infantry (column 86 + 3).
+    tTestUnitTables tables;
+    ASSERT_TRUE(tables.fLoad(
+        Testing::fWeaponsSource(
+            {{"rifle", {{45, "10"}, {46, "100"}, {47, "10"}}},
+             {"knife", {{24, "STAB"}, {45, "10"}, {46, "100"}, {47, "10"}, {89, "1"}, {96, "1"}}}})
+            .c_str()));
+    tWeaponDescTable descs;
+    descs.fLoadTable(tables.mTables.fFile()->fTable(0));
+    tWeaponDesc* knifeDesc = descs.fDesc(Ekr::tStringPtr("knife"));
+    ASSERT_NE(knifeDesc, nullptr);
+    knifeDesc->mDifficultyDamage.fill(7.0f);
+    knifeDesc->mEffectName = Ekr::tStringPtr("KnifeSlash");
+
+    std::vector<std::string> effects;
+    const tUnitLogic::tHost kept = tUnitLogic::fHost();
+    tUnitLogic::tHost host = kept;
+    host.mSpawnEffect =
+        [&effects, this](const Ekr::tStringPtr& name, Ekr::tEntity& at, const tVec3f& point, f32)
+    {
+        std::ostringstream text;
+        text << name.fCStr() << (&at == mLevel->fOwnerEntity() ? " below the level at " : " elsewhere at ")
+             << point.x << " " << point.y << " " << point.z;
+        effects.push_back(text.str());
+        return static_cast<Ekr::tEntity*>(nullptr);
+    };
+    tUnitLogic::fSetHost(host);
+
+    // The soldier: its melee volume and the weapon's effect mark at (0, 1.5, 0.5).
+    Ekr::tRefCounterPtr<Ekr::tEntity> mark(new Ekr::tEntity());
+    mark->fSetName(Ekr::tStringPtr("weaponMeleeEffectSpawn"));
+    mark->fMoveTo(tVec3f(0.0f, 1.5f, 0.5f));
+    tCharacterLogic* soldier = fSwordsman(mark.fGetRawPtr());
+    tWeapon* rifle = soldier->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(
+        *descs.fDesc(Ekr::tStringPtr("rifle")), Ekr::tStringPtr(), true);
+    ASSERT_NE(rifle, nullptr);
+    soldier->fRefreshWeaponEnables();
+    ASSERT_EQ(soldier->fCurrentWeapon(), rifle);
+    EXPECT_EQ(soldier->fCurrentLinkedWeapon(), nullptr);
+
+    tCharacterLogic* enemy = fSoldier({0.0f, 0.0f, 2.0f}, false, nullptr, 1 << 3);
+    enemy->fSetTeam(TEAM_0);
+    enemy->fSetHitPoints(10.0f);
+    tInfantryMeleeGoal* goal = new tInfantryMeleeGoal();
+    goal->fSetUseMeleeWeapon(true);
+    soldier->fSetMasterGoal(Ekr::AI::tGoalRef(goal));
+    soldier->fActST(0.0f);
+
+    // No knife yet: a knife swing queues nothing.
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameQueueHit, "")));
+    EXPECT_TRUE(soldier->fMelee()->mPending.empty());
+
+    tWeapon* knife = rifle->fSetMeleeWeapon(Ekr::tStringPtr("knife"), descs);
+    ASSERT_NE(knife, nullptr);
+    EXPECT_EQ(soldier->fCurrentLinkedWeapon(), knife);
+    EXPECT_TRUE(soldier->fHandleLogicEvent(fKeyFrame(tInfantryMeleeGoal::cKeyFrameQueueHit, "")));
+    ASSERT_EQ(soldier->fMelee()->mPending.size(), 1u);
+    EXPECT_EQ(soldier->fMelee()->mPending[0].fGetRawPtr(), knife);
+    soldier->fThinkST(1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(enemy->fHitPoints(), 3.0f);
+    EXPECT_EQ(effects, (std::vector<std::string>{"KnifeSlash below the level at 0 1.5 0.5"}));
+    tUnitLogic::fSetHost(kept);
+    tables.fUnload();
+}
+
+TEST_F(Soldiers, ASoldiersVoiceSoundsAtTheEmitterHeightAboveIt)
+{
+    for (const f32 height : {1.0f, 2.5f})
+    {
+        const Ekr::tScopedDevVar raised("Gameplay_Character_Audio_EmitterHeight", std::to_string(height));
+        tCharacterLogic* soldier = fSoldier({3.0f, 0.0f, 4.0f}, false);
+        const Ekr::tAudioSource* voice = soldier->fAudioSource();
+        ASSERT_NE(voice, nullptr);
+        EXPECT_EQ(voice->fParentRelative().fTranslation(), tVec3f(0.0f, height, 0.0f));
+    }
 }
 } // namespace
 } // namespace Gav

@@ -8,6 +8,7 @@
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -499,6 +500,35 @@ TEST_F(GoalBoxArrivals, TheFirstLethalHitEndsTheMatchOnceAndTheEndGameRuns)
     EXPECT_EQ(waves.fPauses(), 0u);
     mLevel->fThinkST(1.0f);
     EXPECT_EQ(waves.fPauses(), 1u);
+}
+
+TEST_F(GoalBoxArrivals, TheEnteredTintFlashesTheBoxsModelFrameByFrameThenFadesBackToWhite)
+{
+    tGoalBoxLogic* box = fBox("box", TEAM_0);
+    Ekr::Gfx::tRenderableEntity* model = new Ekr::Gfx::tRenderableEntity();
+    model->fReparent(box->fOwnerEntity());
+    tUnitLogic* raider = fUnit("RAIDER", TEAM_1);
+    const Ekr::f32 dt = 1.0f / 30.0f;
+    box->fAnimateMT(dt);
+    const Ekr::Math::tVec4f white(1.0f, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(model->mTint, white);
+
+    // The entered layer (2, 0, 0, 1) moves its weight toward 1 by 0.2 a frame: 0.2, then 0.36.
+    // Its colour pulses, but its green stays 0, so the model's green is 1 - weight.
+    box->fOnEnemyReached(*raider);
+    box->fAnimateMT(dt);
+    EXPECT_FLOAT_EQ(model->mTint.y, 0.8f);
+    EXPECT_FLOAT_EQ(model->mTint.z, 0.8f);
+    box->fAnimateMT(dt);
+    EXPECT_FLOAT_EQ(model->mTint.y, 0.64f);
+    EXPECT_FLOAT_EQ(model->mTint.w, 1.0f);
+    // 3 s on (91 frames), then the weight falls by 0.8 a frame and snaps to 0 below 0.001
+    // (31 frames): white again well within 150 frames.
+    for (Ekr::u32 frame = 0; frame < 150; ++frame)
+    {
+        box->fAnimateMT(dt);
+    }
+    EXPECT_EQ(model->mTint, white);
 }
 } // namespace
 } // namespace Gav

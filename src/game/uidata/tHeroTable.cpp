@@ -20,6 +20,8 @@ GAV_HERO_COLUMN(fUnitIdColumn, "UnitID")
 GAV_HERO_COLUMN(fCampaignsBeatStatColumn, "CampaignsBeatStat")
 GAV_HERO_COLUMN(fRoundDamageColumn, "RoundBasedDamageModifier")
 GAV_HERO_COLUMN(fRoundHitpointsColumn, "RoundBasedHitpointModifier")
+GAV_HERO_COLUMN(fBaseClockLargeColumn, "BaseClockLarge")
+GAV_HERO_COLUMN(fBaseClockSmallColumn, "BaseClockSmall")
 #undef GAV_HERO_COLUMN
 } // namespace
 
@@ -75,6 +77,12 @@ Ekr::tFilePathPtr tHeroTable::fBossDeliveryBoxPath(Ekr::s32 row)
 Ekr::tFilePathPtr tHeroTable::fHeroDeliveryBoxPath(Ekr::s32 row)
 {
     return fPath(mHeroDeliveryBox, fHeroDeliveryBoxColumn(), row);
+}
+
+Ekr::tFilePathPtr tHeroTable::fBaseClockPath(Ekr::s32 row, bool large)
+{
+    return large ? fPath(mBaseClockLarge, fBaseClockLargeColumn(), row)
+                 : fPath(mBaseClockSmall, fBaseClockSmallColumn(), row);
 }
 
 Ekr::tFilePathPtr tHeroTable::fVehicleDeliveryBoxPath(Ekr::s32 row)

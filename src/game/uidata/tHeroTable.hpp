@@ -35,6 +35,9 @@ public:
     Ekr::tStringPtr fCampaignsBeatStat(Ekr::s32 row);
     Ekr::f32 fRoundBasedDamageModifier(Ekr::s32 row);
     Ekr::f32 fRoundBasedHitpointModifier(Ekr::s32 row);
+    // The scene of the clock that stands under the hero's turrets while they are built or
+    // upgraded: "BaseClockLarge" for large turrets, else "BaseClockSmall".
+    Ekr::tFilePathPtr fBaseClockPath(Ekr::s32 row, bool large);
 
     // A hero's multiplier in round-based versus play: modifier x round + 1. Without the
     // modifier column the multiplier stays 1.
@@ -55,5 +58,7 @@ private:
     Ekr::tDataTableColCache mCampaignsBeatStat;
     Ekr::tDataTableColCache mRoundDamage;
     Ekr::tDataTableColCache mRoundHitpoints;
+    Ekr::tDataTableColCache mBaseClockLarge;
+    Ekr::tDataTableColCache mBaseClockSmall;
 };
 } // namespace Gav

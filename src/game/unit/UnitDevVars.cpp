@@ -5,6 +5,7 @@ namespace Gav::UnitDevVars
 Ekr::tDevVarFloat gDamageTimes("AAACheats_DamageTimes", 1.0f);
 Ekr::tDevVarBool gInvincibleHero("AAACheats_InvincibleHero", false);
 Ekr::tDevVarBool gAlwaysAcquireTarget("Gameplay_Character_AlwaysAcquireTarget", false);
+Ekr::tDevVarFloat gCharacterEmitterHeight("Gameplay_Character_Audio_EmitterHeight", 1.0f);
 Ekr::tDevVarFloat gImmuneFontSize("Gameplay_Immune_FontSize", 0.4f);
 Ekr::tDevVarFloat gRegenFontSize("Gameplay_Regen_FontSize", 0.35f);
 Ekr::tDevVarFloat gNoSpamInterval("Gameplay_Immune_NoSpamInterval", 4.0f);

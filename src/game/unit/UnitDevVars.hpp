@@ -11,6 +11,8 @@ extern Ekr::tDevVarFloat gDamageTimes;
 extern Ekr::tDevVarBool gInvincibleHero;
 // Random AI targeting always enables targeting.
 extern Ekr::tDevVarBool gAlwaysAcquireTarget;
+// How high above a character its voice sounds.
+extern Ekr::tDevVarFloat gCharacterEmitterHeight;
 extern Ekr::tDevVarFloat gImmuneFontSize;
 extern Ekr::tDevVarFloat gRegenFontSize;
 // The same floating text does not show again within this time.

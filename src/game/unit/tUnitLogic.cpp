@@ -582,6 +582,20 @@ void tUnitLogic::fSetPersonalityType(s32 value)
     }
 }
 
+void tUnitLogic::fSetupVoice()
+{
+    constexpr u32 cVoiceParameter = 0x26341EDE;
+    if (!mAudioSource)
+    {
+        return;
+    }
+    mAudioSource->fSetSwitchByName(tStringPtr("Personality_Type"), mPersonalityName);
+    mAudioSource->fSetAudioParam(cVoiceParameter, 1.0f);
+    Math::tMat3f raised = Math::tMat3f::cIdentity;
+    raised.fSetTranslation(Math::tVec3f(0.0f, UnitDevVars::gCharacterEmitterHeight, 0.0f));
+    mAudioSource->fSetParentRelativeXForm(raised);
+}
+
 // Audio ---------------------------------------------------------------------------------------
 
 void tUnitLogic::fSetUpAudio()

@@ -130,6 +130,12 @@ public:
         std::function<const tDebrisSettings*(Ekr::s32 debrisType)> mDebrisSettings;
         // Counts a session statistic of the player ("SESSION_STATS_...") by the amount.
         std::function<void(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 amount)> mCountStat;
+        // Raises a session statistic of the player to the value when that is larger.
+        std::function<void(Ekr::s32 player, const Ekr::tStringPtr& stat, Ekr::f32 value)> mMaxStat;
+        // The player counts the distance its unit of the type travelled at the velocity.
+        std::function<void(Ekr::s32 player, Ekr::s32 unitType, const Ekr::Math::tVec3f& velocity,
+                           Ekr::f32 dt)>
+            mCountDistance;
         // Whether the player is a user of this machine, and whether it has a user at all.
         std::function<bool(Ekr::s32 player)> mIsLocalUser;
         std::function<bool(Ekr::s32 player)> mHasUser;
@@ -406,6 +412,9 @@ public:
     // The PERSONALITY_TYPE value: its value string is the personality name, the entity's value
     // follows.
     void fSetPersonalityType(Ekr::s32 value);
+    // A character's voice (characters and passenger seats): its personality switch, the voice
+    // parameter at 1, the source raised to Gameplay_Character_Audio_EmitterHeight.
+    void fSetupVoice();
 
     // The AI flags (8 after the spawn; "HAS_TARGET" is flag 1).
     static constexpr Ekr::u32 cAIFlagCount = 8;
@@ -875,7 +884,8 @@ public:
     void fCrushTargets();
     // A query over the volume entities (descendants of the owner), each its combined box placed
     // in the owner's space, finding units by their collision and hit-detection volumes.
-    void fSetUpVolumeProximity(Ekr::tProximity& proximity, const Ekr::tGrowableArray<Ekr::tEntity*>& volumes) const;
+    void fSetUpVolumeProximity(Ekr::tProximity& proximity,
+                               const Ekr::tGrowableArray<Ekr::tEntity*>& volumes) const;
     Ekr::u32 fCrushCandidateCount() const noexcept { return static_cast<Ekr::u32>(mCrushCandidates.size()); }
     bool fIsCrushed(const Ekr::tEntity* entity) const { return mCrushed.find(entity) != mCrushed.end(); }
     // The unit's velocity (zero for units that do not move themselves); broken-off pieces

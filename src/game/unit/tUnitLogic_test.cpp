@@ -42,6 +42,21 @@ using Ekr::u32;
 // The units table of the fixture: country "USA", columns 0..42. Columns 18-22 give the
 // difficulty's maximum (100 + 10 d), 23 the versus one; the tank has no localisation key and
 // is the one with a destruction explosion (column 42).
+
+// A table of `columns` columns whose row BAR has 50 hit points and, in column 25 when the
+// table has it, a health bar of 2 x 0.5.
+std::string fBarTable(const char* name, s32 columns)
+{
+    std::string header = "row";
+    std::string bar = "BAR";
+    for (s32 c = 0; c < columns; ++c)
+    {
+        header += " | c" + std::to_string(c) + (c == 5 ? ":s" : c == 25 ? ":v" : ":n");
+        bar += std::string(" | ") + (c == 5 ? "TURRET" : c == 18 ? "50" : c == 25 ? "2, 0.5" : "");
+    }
+    return std::string("[table ") + name + "]\n" + header + "\n" + bar + "\n";
+}
+
 std::string fUnitsSource()
 {
     std::string header = "row";
@@ -146,7 +161,8 @@ std::string fUnitsSource()
            "[table SHORT]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:s | c6:n\n"
            "SOLDIER | | | | | | INFANTRY | 6\n" +
            "[table LONG]\nrow | c0:n | c1:n | c2:n | c3:n | c4:n | c5:s | c6:n | c7:n\n"
-           "SOLDIER | | | | | | INFANTRY | 6 | 3.75\n";
+           "SOLDIER | | | | | | INFANTRY | 6 | 3.75\n" +
+           fBarTable("COLS25", 25) + fBarTable("COLS26", 26);
 }
 
 class UnitLogic : public tLevelLogicTestVm, public tTestUnitTables
@@ -1189,6 +1205,15 @@ TEST_F(UnitLogic, HealthBarsFollowHitsExceptForUnitsThatShowNone)
     EXPECT_EQ(calls, (std::vector<std::string>{"bar for TURRET", "size 1.5 0.25", "offset 2.5",
                                                "bar for SOLDIER", "size 0 0", "offset 2.5", "percent 0.75",
                                                "percent 1", "colour 0.25", "boss 0.25"}));
+
+    // A row of 25 columns has no column 25: size (0, 0); with 26 columns it is column 25's.
+    calls.clear();
+    for (const char* table : {"COLS25", "COLS26"})
+    {
+        fSpawnUnit("BAR", {{tLevelLogic::cEnumTeam, TEAM_1}}, 0, table).mLogic->fAddHealthBar();
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"bar for BAR", "size 0 0", "offset 2.5", "bar for BAR",
+                                               "size 2 0.5", "offset 2.5"}));
 }
 
 TEST_F(UnitLogic, UnitsWithAStrategyIconCarryAMarkerTheLevelKnows)

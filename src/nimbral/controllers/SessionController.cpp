@@ -432,7 +432,7 @@ EResult DefaultSessionController::OnEvent(Event& event) noexcept
         OnResult(static_cast<const ResultEvent&>(event));
         return EResult::Ok;
     }
-    if (!IsA<out::Notification>(event))
+    if (!out::IsNotification(event))
         return EResult::Ok;
     using Operation = void (DefaultSessionController::*)(const Notification&) noexcept;
     struct Route

@@ -158,7 +158,10 @@ TEST_F(SessionControllerTest, LeaveAndDissolveDropTheRecordOnlyOnAGoodAnswer)
         const char* request = c.dissolve ? "Dissolve" : "Leave";
         EXPECT_EQ(log, (std::vector<std::string>{"second removed 7", "first removed 7", request}));
         EXPECT_EQ(probe.queued, 0);
-        auto* sent = scope.engine.Last<sonvel::session::inEvent::SessionRequest>();
+        const sonvel::session::inEvent::SessionRequest* sent =
+            c.dissolve ? static_cast<const sonvel::session::inEvent::SessionRequest*>(
+                             scope.engine.Last<sonvel::session::inEvent::Dissolve>())
+                       : scope.engine.Last<sonvel::session::inEvent::Leave>();
         ASSERT_NE(sent, nullptr);
         EXPECT_TRUE(sent->reason == request);
         EXPECT_EQ(sent->GetOperationTag(), c.dissolve ? 2u : 1u);

@@ -20,10 +20,12 @@ enum ProductStepKind : S32
     PRODUCT_STEP_TEARDOWN = 4,
 };
 
+// Travels as an actor parameter, while its type is a root of its own: a test for an actor's
+// parameter never takes an engine's initialisation record for one.
 class IProductParamInit : public ActorParam
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(IProductParamInit, "nimbral::IProductParamInit", ActorParam)
+    NIMBRAL_DYNAMIC_TYPE(IProductParamInit, "nimbral::IProductParamInit", void)
 };
 
 class IProductParamStartup : public ActorParam

@@ -12,6 +12,25 @@ U32 GetMostDerivedTypeId(const TypedObject& object) noexcept
     return type.GetDepth() ? type.GetEntry(type.GetDepth() - 1).GetId() : NameId::NONE;
 }
 
+ClearTouchDataVisitor::ClearTouchDataVisitor() noexcept : DataVisitor(TouchedMask()) {}
+
+void ClearTouchDataVisitor::OnMember(DataMember& member, U32, bool) noexcept
+{
+    member.SetTouched(false);
+}
+
+RemoteTouchDataVisitor::RemoteTouchDataVisitor(U8* written, bool clear) noexcept
+    : DataVisitor(TouchedMask()), mWritten(written), mClear(clear)
+{
+}
+
+void RemoteTouchDataVisitor::OnMember(DataMember& member, U32, bool) noexcept
+{
+    member.SetWrittenFlag(mWritten);
+    if (mClear)
+        member.SetTouched(false);
+}
+
 void TouchDataVisitor::OnMember(DataMember& member, U32, bool selected) noexcept
 {
     if (selected)

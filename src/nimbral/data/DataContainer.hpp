@@ -16,13 +16,14 @@ U32 GetMostDerivedTypeId(const TypedObject& object) noexcept;
 // mask selects every member, however many the walk visits. Any other mask has 128 bits for a window
 // of an 8-bit counter: member i is selected when i mod 256 is below 128 and bit i mod 256 is set, so
 // members 128 to 255 of a longer walk are never selected.
-class DataVisitor
+class DataVisitor : public TypedObject
 {
 public:
+    NIMBRAL_DYNAMIC_TYPE(DataVisitor, "nimbral::DataVisitor", void)
     static constexpr U32 WINDOW = 256;
 
     explicit DataVisitor(const TouchedMask& mask) noexcept : mMask(mask), mEveryMember(mask.IsFull()) {}
-    virtual ~DataVisitor() = default;
+    ~DataVisitor() override = default;
 
     void Visit(DataMember& member) noexcept
     {
@@ -114,6 +115,9 @@ public:
 
     bool IsTouched() const noexcept { return mTouched != 0; }
     void SetTouched(bool touched) noexcept { mTouched = touched ? 1 : 0; }
+    // The byte a change of the member sets besides its own flag (its container's, or one a memento
+    // keeps for a set of members); null for none.
+    void SetWrittenFlag(U8* written) noexcept { mContainerTouched = written; }
     // Sets the member's flag and the container's.
     void Touch() noexcept
     {
@@ -131,6 +135,7 @@ private:
 class TouchDataVisitor : public DataVisitor
 {
 public:
+    NIMBRAL_DYNAMIC_TYPE(TouchDataVisitor, "nimbral::TouchDataVisitor", DataVisitor)
     using DataVisitor::DataVisitor;
 
 protected:
@@ -141,6 +146,7 @@ protected:
 class RetrieveTouchedDataVisitor : public DataVisitor
 {
 public:
+    NIMBRAL_DYNAMIC_TYPE(RetrieveTouchedDataVisitor, "nimbral::RetrieveTouchedDataVisitor", DataVisitor)
     using DataVisitor::DataVisitor;
 
 protected:
@@ -152,6 +158,7 @@ protected:
 class SerializeDataVisitor : public DataVisitor
 {
 public:
+    NIMBRAL_DYNAMIC_TYPE(SerializeDataVisitor, "nimbral::SerializeDataVisitor", DataVisitor)
     SerializeDataVisitor(const TouchedMask& mask, BitStream& stream) noexcept
         : DataVisitor(mask), mStream(stream)
     {
@@ -169,6 +176,7 @@ private:
 class DeserializeDataVisitor : public DataVisitor
 {
 public:
+    NIMBRAL_DYNAMIC_TYPE(DeserializeDataVisitor, "nimbral::DeserializeDataVisitor", DataVisitor)
     DeserializeDataVisitor(const TouchedMask& mask, BitStream& stream) noexcept
         : DataVisitor(mask), mStream(stream)
     {
@@ -179,6 +187,33 @@ protected:
 
 private:
     BitStream& mStream;
+};
+
+// Clears the touched flag of every member.
+class ClearTouchDataVisitor : public DataVisitor
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ClearTouchDataVisitor, "nimbral::ClearTouchDataVisitor", DataVisitor)
+    ClearTouchDataVisitor() noexcept;
+
+protected:
+    void OnMember(DataMember& member, U32 slot, bool selected) noexcept override;
+};
+
+// Points every member's written flag at one byte outside the container (a memento's), clearing
+// the members' touched flags when asked.
+class RemoteTouchDataVisitor : public DataVisitor
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemoteTouchDataVisitor, "nimbral::RemoteTouchDataVisitor", DataVisitor)
+    RemoteTouchDataVisitor(U8* written, bool clear) noexcept;
+
+protected:
+    void OnMember(DataMember& member, U32 slot, bool selected) noexcept override;
+
+private:
+    U8* mWritten;
+    bool mClear;
 };
 
 // Copies a container of the same class and marks every member of the copy touched; Failed, changing

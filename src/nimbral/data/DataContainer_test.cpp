@@ -348,5 +348,40 @@ TEST_F(DataContainerTest, FullMaskWalksEveryMemberOtherMasksKeepTheirWindow)
     EXPECT_EQ(visitor.GetCount(), DataContainerWide::COUNT);
     EXPECT_EQ(windowed.GetWritePosition(), 8u * (127 + 43));
 }
+// The memento's two bookkeeping walks: clearing every member's touched flag, and pointing every
+// member's written flag at a byte of the memento's instead of the container's.
+TEST_F(DataContainerTest, ClearAndRemoteTouchWalksEveryMember)
+{
+    DataContainerRecord record;
+    record.name.Set("a");
+    record.score.Set(7);
+    ASSERT_TRUE(record.name.IsTouched() && record.score.IsTouched());
+    ClearTouchDataVisitor clear;
+    record.Accept(clear);
+    EXPECT_EQ(clear.GetCount(), 8u);
+    EXPECT_FALSE(record.name.IsTouched());
+    EXPECT_FALSE(record.score.IsTouched());
+
+    U8 written = 0;
+    record.SetTouched(false);
+    record.score.Set(8);
+    RemoteTouchDataVisitor attach(&written, true);
+    record.Accept(attach);
+    EXPECT_FALSE(record.score.IsTouched());
+    record.score.Set(9);
+    EXPECT_TRUE(record.score.IsTouched());
+    EXPECT_EQ(written, 1u);
+    // The container's own flag is left as the first change set it.
+    record.SetTouched(false);
+    record.name.Set("b");
+    EXPECT_FALSE(record.IsTouched());
+    // Without clearing the touched flags stay.
+    U8 other = 0;
+    RemoteTouchDataVisitor keep(&other, false);
+    record.Accept(keep);
+    EXPECT_TRUE(record.name.IsTouched());
+    EXPECT_TRUE(IsA<DataVisitor>(keep));
+    EXPECT_FALSE(IsA<ClearTouchDataVisitor>(keep));
+}
 } // namespace
 } // namespace nimbral

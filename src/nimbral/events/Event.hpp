@@ -119,6 +119,21 @@ private:
     EResult mResult;
 };
 
+// The roots of synchronous calls and of their returns. A call travels the event path here (its
+// serving handler fills it in before the call returns), so both are events in code, while their
+// types stand apart from nimbral::Event's: a type test for an event never takes a call for one.
+class Function : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::Function", void)
+};
+
+class FunctionReturn : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FunctionReturn, "nimbral::FunctionReturn", void)
+};
+
 // What a synchronous call carries besides its data.
 struct CallRecord
 {

@@ -67,12 +67,7 @@ public:
     UInt32Member c{this};
 };
 
-class ClockContext : public Testing::CapturingLogContext
-{
-public:
-    U32 GetClockMilliseconds() noexcept override { return clock; }
-    U32 clock = 1000;
-};
+using ClockContext = Testing::ClockedLogContext;
 
 // The application: fills the sampling memento when asked and keeps what each ReadMemento showed.
 class AppPoster : public ObjectEventPoster

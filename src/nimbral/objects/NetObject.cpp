@@ -567,6 +567,12 @@ void NetObject::OnMementoActivation(LogContext* engine, U32 mask) noexcept
         mObserver->RequestSynchronize(engine);
 }
 
+EResult NetObject::ReadMemento(LogContext* engine, bool force) noexcept
+{
+    ReadMementoAgentVisitor read(objectRefId, force);
+    return mAgents.VisitAgents(engine, AgentSet::SELECT_MEMENTOS, read, true);
+}
+
 EResult NetObject::SetRefreshRate(LogContext* engine, S32 peer, U32 entryId, U32 minimum, U32 maximum,
                                   U32 third) noexcept
 {

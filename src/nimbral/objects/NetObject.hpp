@@ -151,6 +151,8 @@ public:
     void OnMementoActivation(LogContext* engine, U32 mask) noexcept;
     EResult SetRefreshRate(LogContext* engine, S32 peer, U32 entryId, U32 minimum, U32 maximum,
                            U32 third) noexcept;
+    // Every memento agent delivers its state to the application (force: even without new state).
+    EResult ReadMemento(LogContext* engine, bool force) noexcept;
     bool IsReady() const noexcept { return mReady != 0; }
     U32 GetReadyTime() const noexcept { return mReadyTime; }
     U32 GetDeactivatedMask() const noexcept { return mDeactivatedMask; }
@@ -177,6 +179,8 @@ public:
     // The object takes part in simulation-camera relevance; its camera data for the period check.
     U8 hasSimulationCamera = 0;
     U8 forceSerialization = 0;
+    // A message sent with an option word waits: the object's record goes first in the next packet.
+    U8 priority = 0;
     U8 cameraData[16] = {};
 
 private:

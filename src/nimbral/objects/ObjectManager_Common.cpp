@@ -8,6 +8,7 @@
 #include "nimbral/objects/IncomingMessage.hpp"
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectLog.hpp"
+#include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
@@ -84,36 +85,87 @@ void ObjectManager_Common::RunAgentPass(LogContext* engine, U32 dispatcher) noex
         }
 }
 
-U32 ObjectManager_Common::SerializeForPeer(LogContext* engine, U32 peer, ObjectPartWriter& writer) noexcept
+U32 ObjectManager_Common::SerializeForPeer(LogContext* engine, U32 peer, ObjectPartWriter& writer,
+                                           bool priorityPass, bool* remaining) noexcept
 {
-    U32 written = 0;
-    bool full = false;
-    for (bool wholeObjects : {true, false})
+    struct Candidate
     {
-        ObjectObserverImplementation::List waiting = mObserver.TakeSerializeList(peer, wholeObjects);
-        for (U32 index = 0; index < waiting.Count(); ++index)
+        U32 code;
+        U32 mask;
+        NetObject* object;
+    };
+    Vorn::Vector<Candidate> candidates;
+    U32 prioritised = 0;
+    for (bool full : {true, false})
+        for (NetObject* object : mObserver.TakeSerializeList(peer, full))
         {
-            NetObject& object = *waiting[index];
-            if (full)
+            Candidate candidate{1, 0, object};
+            object->IsSerializationNeeded2(engine, peer, candidate.mask, candidate.code);
+            if (!candidates.PushBack(candidate))
             {
-                // Left for the next packet.
-                mObserver.OnRequestSerialize(engine, object, peer, wholeObjects);
+                // Out of memory: the object waits for the next packet.
+                mObserver.OnRequestSerialize(engine, *object, peer, true);
                 continue;
             }
-            U32 mask = 0, code = 1;
-            object.IsSerializationNeeded2(engine, peer, mask, code);
-            if (code == 2 || code == 3)
-                writer.OnRouteDecision(engine, object, peer, code);
-            if (code != 0)
+            prioritised += object->priority != 0;
+        }
+    // From the candidate given on, every object is left for the next packet.
+    const auto leave = [&](U32 from)
+    {
+        for (U32 index = from; index < candidates.Count(); ++index)
+        {
+            // Through the object's own latch, so that a later request does not enter it twice.
+            NetObject& object = *candidates[index].object;
+            if (AgentObserverImplementation* latch = object.GetAgentObserver())
+                latch->RequestSerialize(engine, peer, true);
+            else
+                mObserver.OnRequestSerialize(engine, object, peer, true);
+        }
+        if (remaining)
+            *remaining = true;
+    };
+    if (remaining)
+        *remaining = false;
+    U32 written = 0;
+    if (priorityPass && prioritised != 0)
+    {
+        writer.priorityPass = true;
+        for (const Candidate& candidate : candidates)
+        {
+            NetObject& object = *candidate.object;
+            if (!object.priority)
                 continue;
-            if (!writer.WritePart(engine, object, peer, mask))
+            object.priority = 0;
+            if (candidate.code != 0)
+                continue;
+            if (!writer.WritePart(engine, object, peer, candidate.mask))
             {
-                full = true;
-                mObserver.OnRequestSerialize(engine, object, peer, wholeObjects);
-                continue;
+                object.priority = 1;
+                writer.priorityPass = false;
+                leave(0);
+                return written;
             }
             ++written;
         }
+        writer.priorityPass = false;
+    }
+    for (U32 index = 0; index < candidates.Count(); ++index)
+    {
+        const Candidate& candidate = candidates[index];
+        NetObject& object = *candidate.object;
+        if (candidate.code == 0)
+        {
+            if (!writer.WritePart(engine, object, peer, candidate.mask))
+            {
+                leave(index);
+                return written;
+            }
+            object.priority = 0;
+            ++written;
+        }
+        else if (candidate.code == 2 || candidate.code == 3)
+            writer.OnRouteDecision(engine, object, peer, candidate.code);
+        writer.OnHandled(engine, object, peer);
     }
     return written;
 }

@@ -46,6 +46,10 @@ public:
     virtual bool WritePart(LogContext* engine, NetObject& object, U32 peer, U32 agentMask) noexcept = 0;
     // The decision asked for the peer's replica to be added (code 2) or removed (code 3).
     virtual void OnRouteDecision(LogContext*, NetObject&, U32, U32) noexcept {}
+    // An object the normal pass handled (every one but the one whose write ended it).
+    virtual void OnHandled(LogContext*, NetObject&, U32) noexcept {}
+    // Set while the priority pass writes: the objects with a message sent with an option word.
+    bool priorityPass = false;
 };
 
 // The object table of one session, shared by the session's two object-manager halves: every live
@@ -163,9 +167,13 @@ public:
     // One pass of the agents under the engine lock: every object that asked for an update runs
     // its update step, every changed object of the dispatcher its synchronize step.
     void RunAgentPass(LogContext* engine, U32 dispatcher) noexcept;
-    // Every object waiting to serialise to the peer takes its decision; those with something to
-    // send go to the writer, those that could not write are asked again at the next pass.
-    U32 SerializeForPeer(LogContext* engine, U32 peer, ObjectPartWriter& writer) noexcept;
+    // Every object waiting to serialise to the peer (those that could not be written before
+    // first) takes its decision; with the priority pass those with a priority message are written
+    // first, then every one with something to send. The first write that fails ends the pass, and
+    // that object and every later one are asked again for the next packet (every one, when the
+    // priority pass failed); remaining tells so. The count of parts written.
+    U32 SerializeForPeer(LogContext* engine, U32 peer, ObjectPartWriter& writer, bool priorityPass = false,
+                         bool* remaining = nullptr) noexcept;
 
     // A descriptor a peer sent must be of the class its object type registered; Failed for an
     // unknown type or any other class, so that nothing is made from it.

@@ -11,6 +11,7 @@
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/stream/BitStream.hpp"
 
 namespace nimbral::sonvel
 {
@@ -37,7 +38,25 @@ ObjectManager_Main::~ObjectManager_Main()
 void ObjectManager_Main::Link(StreamPackerElement* network) noexcept
 {
     mNetwork = dynamic_cast<ObjectManager_Network*>(network);
+    // Master-role offers are timed with the same system tick count as host migrations.
+    if (mNetwork)
+        mNetwork->SetTicks(mSettings.ticks);
     OnSessionCreated();
+}
+
+bool ObjectManager_Main::SerializeContent(const PackContext& context, BitStream& writer) noexcept
+{
+    ObjectManager_Network* network = mStarted ? Network() : nullptr;
+    return network && network->SerializeContent(context, writer, true);
+}
+
+void ObjectManager_Main::DeserializeContent(const UnpackContext& context, BitStream& reader) noexcept
+{
+    if (ObjectManager_Network* network = mStarted ? Network() : nullptr)
+        network->DeserializeContent(context, reader);
+    else
+        // Nothing can be placed: the block is passed over whole.
+        reader.SetReadPosition(reader.GetReadPosition() + context.lengthBits);
 }
 
 bool ObjectManager_Main::IsStarted() const noexcept

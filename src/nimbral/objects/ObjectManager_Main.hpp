@@ -77,9 +77,9 @@ public:
     // Routes every eligible master to the peer.
     void AddRouteToObjects(const ByteVector& persistentId, U32 peer, U32 sessionStep, U32 ready) noexcept;
 
-    // The object block of the session's packets comes with the object content protocol.
-    bool SerializeContent(const PackContext&, BitStream&) noexcept override { return false; }
-    void DeserializeContent(const UnpackContext&, BitStream&) noexcept override {}
+    // The object block of the session's packets is the network half's, with its priority pass.
+    bool SerializeContent(const PackContext& context, BitStream& writer) noexcept override;
+    void DeserializeContent(const UnpackContext& context, BitStream& reader) noexcept override;
 
     void SetAutoReplicate(bool on) noexcept { mAutoReplicate = on; }
     ObjectManager_Common* GetCommon() const noexcept { return mCommon; }

@@ -34,6 +34,7 @@ ObjectManager_Network::ObjectManager_Network(S32 sessionRefId, CoreImpl* core,
 
 ObjectManager_Network::~ObjectManager_Network()
 {
+    ReleaseGiveTransactions();
     if (mCommon)
     {
         if (mCommon->networkHandlerRefId != -1 && mCore)
@@ -126,8 +127,11 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
         {in::UpdateObjectDescriptor::GetStaticType(),
          "netEvent.IsA<object::inEvent::UpdateObjectDescriptor> ", notBuilt},
         {in::SetReplicationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetReplicationMode> ",
-         notBuilt},
-        {in::SetMigrationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetMigrationMode> ", notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.SetReplicationMode(static_cast<in::SetReplicationMode&>(e)); }},
+        {in::SetMigrationMode::GetStaticType(), "netEvent.IsA<object::inEvent::SetMigrationMode> ",
+         [](Self& self, Event& e) noexcept
+         { return self.SetMigrationMode(static_cast<in::SetMigrationMode&>(e)); }},
         {in::AddReplica::GetStaticType(), "netEvent.IsA<object::inEvent::AddReplica> ", notBuilt},
         {in::RemoveReplica::GetStaticType(), "netEvent.IsA<object::inEvent::RemoveReplica> ",
          [](Self& self, Event& e) noexcept
@@ -135,9 +139,11 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
         {in::Activate::GetStaticType(), "netEvent.IsA<object::inEvent::Activate> ",
          [](Self& self, Event& e) noexcept { return self.OnActivate(static_cast<in::Activate&>(e)); }},
         {in::AcceptGiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcceptGiveMasterRole> ",
-         notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.AcceptGiveMasterRoleTransaction(static_cast<in::AcceptGiveMasterRole&>(e)); }},
         {in::RefuseGiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::RefuseGiveMasterRole> ",
-         notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.RefuseGiveMasterRole(static_cast<in::RefuseGiveMasterRole&>(e)); }},
         {in::AcceptReplaceGoneMasterCandidacy::GetStaticType(),
          "netEvent.IsA<object::inEvent::AcceptReplaceGoneMasterCandidacy> ",
          [](Self& self, Event& e) noexcept
@@ -183,7 +189,8 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
         {internal::CreateReplica::GetStaticType(), "netEvent.IsA<object::internal::inEvent::CreateReplica> ",
          [](Self& self, Event& e) noexcept
          { return self.OnCreateReplica(static_cast<internal::CreateReplica&>(e)); }},
-        {in::Refresh::GetStaticType(), "netEvent.IsA<object::inEvent::Refresh> ", notBuilt},
+        {in::Refresh::GetStaticType(), "netEvent.IsA<object::inEvent::Refresh> ",
+         [](Self& self, Event& e) noexcept { return self.Refresh(static_cast<in::Refresh&>(e)); }},
         {in::SendReplicaMessage::GetStaticType(), "netEvent.IsA<object::inEvent::SendReplicaMessage> ",
          [](Self& self, Event& e) noexcept
          {
@@ -207,11 +214,20 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
          [](Self& self, Event& e) noexcept
          { return self.ScanForReplica(static_cast<objectObserver::internal::inEvent::ScanForReplica&>(e)); }},
         {in::AcquireMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::AcquireMasterRole> ",
-         notBuilt},
-        {in::GiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::GiveMasterRole> ", notBuilt},
+         [](Self& self, Event& e) noexcept
+         { return self.AcquireMasterRole(static_cast<in::AcquireMasterRole&>(e)); }},
+        {in::GiveMasterRole::GetStaticType(), "netEvent.IsA<object::inEvent::GiveMasterRole> ",
+         [](Self& self, Event& e) noexcept
+         {
+             const auto& give = static_cast<in::GiveMasterRole&>(e);
+             return self.GiveMasterRole(give.objectRefId, give.peer, give.descriptor, false);
+         }},
         {in::Scan::GetStaticType(), "netEvent.IsA<object::inEvent::Scan> ", notBuilt},
-        {in::SetRefreshRate::GetStaticType(), nullptr, notBuilt},
-        {in::MementoActivation::GetStaticType(), nullptr, notBuilt},
+        {in::SetRefreshRate::GetStaticType(), nullptr,
+         [](Self& self, Event& e) noexcept { return self.SetRefreshRate(static_cast<in::SetRefreshRate&>(e)); }},
+        {in::MementoActivation::GetStaticType(), nullptr,
+         [](Self& self, Event& e) noexcept
+         { return self.MementoActivation(static_cast<in::MementoActivation&>(e)); }},
         {ResultEvent::GetStaticType(), "netEvent.IsA<sonvel::ResultEvent> ",
          [](Self&, Event&) noexcept { return EResult(EResult::Ok); }},
     };
@@ -693,7 +709,8 @@ EResult ObjectManager_Network::OnPeerBroadcast(const peerChannel::outEvent::Mess
     // Deleted masters and memento activations come with the deletion and content protocols.
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeletedBroadcast"))
         return OnMasterDeletedMessage(message.container.Get(), message.peer);
-    // Memento activations come with the content protocol.
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MementoActivationBroadcast"))
+        return OnMementoActivationMessage(message.container.Get(), message.peer);
     return EResult::NotImplemented;
 }
 
@@ -713,20 +730,19 @@ EResult ObjectManager_Network::OnPeerUnicast(const peerChannel::outEvent::Messag
         return OnRecreateReplicaMessage(data, message.peer);
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MasterDeleteReplicaUnicast"))
         return OnMasterDeleteReplica(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.MementoActivationUnicast"))
+        return OnMementoActivationMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.AcquireMasterRoleUnicast"))
+        return OnAcquireMasterRoleMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.AcquireMasterRoleFailUnicast"))
+        return OnAcquireMasterRoleFailMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.GiveMasterRoleUnicast"))
+        return OnGiveMasterRoleMessage(data, message.peer);
+    if (entry == NetworkEntryHash("PeerChannel.ObjectManager.GiveMasterRoleFailUnicast"))
+        return OnGiveMasterRoleFailMessage(data, message.peer);
     if (entry == NetworkEntryHash("PeerChannel.ObjectManager.DeleteReplicaUnicast"))
         return OnDeleteReplicaMessage(data, message.peer);
     // Every other entry of the channel is the replica protocol's, the hand-over's or the deletion's.
-    return EResult::NotImplemented;
-}
-
-EResult ObjectManager_Network::OnObjectMessage(const object::inEvent::ObjectMessageEvent& event,
-                                               const char* name) noexcept
-{
-    const NetObject* object = GetNetObject(event.objectRefId);
-    Trace("[[E_IN ]]", name,
-          object ? NetworkGuidDetails(object->GetGuid())
-                 : NetworkHandleDetails("Object not found ", event.objectRefId));
-    // Forwarding object messages comes with the object content protocol.
     return EResult::NotImplemented;
 }
 } // namespace nimbral::sonvel

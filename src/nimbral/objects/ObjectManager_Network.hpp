@@ -6,12 +6,14 @@
 #include "nimbral/sonvel/ObjectEvents.hpp"
 
 #include "vorn/containers/Map.hpp"
+#include "vorn/containers/Vector.hpp"
 
 namespace nimbral
 {
 class Actor;
 class CoreImpl;
 class DataContainer;
+class MillisecondClock;
 } // namespace nimbral
 
 namespace nimbral::sonvel
@@ -103,9 +105,43 @@ public:
     void ErasePeerPersistentId(S32 peer) noexcept;
     const ByteVector* GetPeerPersistentId(S32 peer) const noexcept;
 
-    // The main half owns the object block of the session's packets.
-    bool SerializeContent(const PackContext&, BitStream&) noexcept override { return false; }
-    void DeserializeContent(const UnpackContext&, BitStream&) noexcept override {}
+    // The object section of a packet for one peer: one record per chosen object (a 14-bit size,
+    // the receiver's net id of the object, what its agents write), objects with a priority message
+    // first when asked. True when objects remain to be sent to the peer.
+    bool SerializeContent(const PackContext& context, BitStream& writer, bool priorityPass) noexcept;
+    bool SerializeContent(const PackContext& context, BitStream& writer) noexcept override
+    {
+        return SerializeContent(context, writer, true);
+    }
+    // One record: false (nothing left in the stream) when it does not fit before the end.
+    bool SerializeNetObject(NetObject& object, U32 transmissionId, U32 end, U32 peer, BitStream& writer,
+                            U32 selection, bool priorityPass, U32 contextWord) noexcept;
+    // Reads a peer's object section; a record that cannot be placed or read is skipped by its size,
+    // and the whole section is always consumed.
+    void DeserializeContent(const UnpackContext& context, BitStream& reader) noexcept override;
+    // The largest record body the size field holds.
+    static constexpr U32 kMaxRecordBits = 16383;
+    static constexpr U32 kRecordSizeBits = 14;
+    // A message of the application for the object's peers, cut into parts of at most 2048 bits:
+    // kind 2 a replica's message to its master, 4 a master broadcast, 8 a master unicast to the
+    // target (-1: none).
+    EResult ForwardObjectMessage(S32 objectRefId, U32 kind, U32 entryId, DataContainer* message, S32 target,
+                                 U32 sessionStep, S32 requester, U64 requestValue, U32 option) noexcept;
+
+    // The master role's hand-over. An offer waits this long for the application's answer.
+    static constexpr U32 kGiveTimeoutMs = 2000;
+    // The most bits of object state a give carries.
+    static constexpr U32 kGiveStateBits = 512000;
+    // The system tick count offers are timed with (none: the engine clock).
+    void SetTicks(const MillisecondClock* ticks) noexcept { mTicks = ticks; }
+    EResult AcquireMasterRole(const object::inEvent::AcquireMasterRole& request) noexcept;
+    // Grant: the give answers a replica's acquire request.
+    EResult GiveMasterRole(S32 objectRefId, S32 newMaster, const DataContainer* userData, bool grant) noexcept;
+    EResult AcceptGiveMasterRoleTransaction(const object::inEvent::AcceptGiveMasterRole& request) noexcept;
+    EResult RefuseGiveMasterRole(const object::inEvent::RefuseGiveMasterRole& request) noexcept;
+    // Fails every offer older than the time-out (not while a session host migration runs).
+    void ExpireGiveTransactions() noexcept;
+    U32 GetGiveTransactionCount() const noexcept { return mGiveTransactions.Count(); }
     void OnSessionPeerDiscovered(S32, S32, const PeerDescriptor&, U32, U32,
                                  TransmissionWindow&) noexcept override
     {
@@ -156,6 +192,37 @@ private:
     // Tells the masters of the replicas that became ready.
     void SendReadyReplicas(const Vorn::Vector<NetObject*>& ready) noexcept;
     EResult OnObjectMessage(const object::inEvent::ObjectMessageEvent& event, const char* name) noexcept;
+    // The application's settings of one object.
+    EResult SetReplicationMode(const object::inEvent::SetReplicationMode& request) noexcept;
+    EResult SetMigrationMode(const object::inEvent::SetMigrationMode& request) noexcept;
+    // The proxy whose modes may still change (a master set up and not yet active), or null with
+    // the answer: Ok for a replica's, Failed, or the proxy not found.
+    ObjectProxy* FindSettableProxy(S32 handle, const char* name, EResult& answer) noexcept;
+    EResult Refresh(const object::inEvent::Refresh& request) noexcept;
+    EResult SetRefreshRate(const object::inEvent::SetRefreshRate& request) noexcept;
+    EResult MementoActivation(const object::inEvent::MementoActivation& request) noexcept;
+    EResult MementoActivationBroadcast(const NetObject& object) noexcept;
+    EResult OnMementoActivationMessage(const DataContainer* message, S32 sender) noexcept;
+    // The engine's scratch space an application message is written into before it is cut.
+    U8* MessageScratch() noexcept;
+    struct GiveTransaction;
+    U32 Ticks() const noexcept;
+    void ReleaseGiveTransactions() noexcept;
+    EResult OnAcquireMasterRoleMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult OnAcquireMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult PeerUnicastGiveMasterRole(S32 newMaster, const DataContainer* userData, NetObject& object,
+                                      const ObjectProxy& proxy) noexcept;
+    EResult OnGiveMasterRoleMessage(const DataContainer* message, S32 sender) noexcept;
+    EResult AcceptGiveMasterRole(const ObjectGUID& guid, U16 major, S32 sender, const ByteVector& state,
+                                 U32 stateBits, const DataContainer* userData) noexcept;
+    EResult FailGiveMasterRole(const ObjectGUID& guid, S32 sender, const EResult& reason) noexcept;
+    EResult OnGiveMasterRoleFailMessage(const DataContainer* message, S32 sender) noexcept;
+    // The object a give's (or an acquire's) failure message names, with its reason; null, traced
+    // and logged, when it is unknown or has no handler.
+    NetObject* FindFailedObject(const DataContainer* message, S32 sender, bool give, EResult& reason) noexcept;
+    // The application's give: refusals tell its handler.
+    void PostGiveMasterRoleFail(const ObjectProxy& proxy, S32 newMaster, const EResult& reason) noexcept;
+    bool IsSessionHost() const noexcept;
     // Takes the net object out of every table of the session and destroys it.
     void DestroyNetObject(NetObject* object) noexcept;
     void Trace(const char* tag, const char* name, const Vorn::String& details) noexcept;
@@ -171,5 +238,8 @@ private:
     OptionalLock mProxyLock{true};
     Vorn::Vector<ObjectProxy*> mFreeProxies;
     Vorn::Map<S32, ByteVector> mPeerIds;
+    Vorn::Vector<U8> mMessageScratch;
+    Vorn::Map<S32, GiveTransaction*> mGiveTransactions;
+    const MillisecondClock* mTicks = nullptr;
 };
 } // namespace nimbral::sonvel

@@ -379,6 +379,8 @@ EResult ObjectManager_Network::RunUpdate() noexcept
         table.Unlock();
     }
     PublishAddedMasters();
+    // Offers of the master role left unanswered too long.
+    ExpireGiveTransactions();
     return EResult::Ok;
 }
 

@@ -547,7 +547,8 @@ TEST_F(ObjectManagerTest, NetworkDispatchOfMessagesAndRequests)
     EXPECT_EQ(networkHalf->NetInvoke(accept).GetCode(), EResult::ProxyNotFound);
     in::SendMasterUnicast send;
     send.objectRefId = 99;
-    EXPECT_EQ(networkHalf->NetInvoke(send).GetCode(), EResult::NotImplemented);
+    // A message for no object is refused.
+    EXPECT_EQ(networkHalf->NetInvoke(send).GetCode(), EResult::Failed);
     EXPECT_EQ(send.sessionStep, mainHalf->GetCommon()->sessionStep);
     EXPECT_EQ(networkHalf->NetInvokeFunction(1).GetCode(), EResult::NotImplemented);
     Event unknown;

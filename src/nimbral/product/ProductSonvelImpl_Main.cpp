@@ -325,8 +325,7 @@ void EngineLine(LogContext* log, LogChannelIndex channel, const char* text, cons
 // The game's session requests: the protocol's and the ones the session controller posts.
 bool IsSessionRequest(const Event& event) noexcept
 {
-    return IsA<session::inEvent::Event>(event) || IsA<session::inEvent::Create>(event) ||
-           IsA<session::inEvent::SetSessionHandler>(event) || IsA<session::inEvent::SessionRequest>(event);
+    return IsA<session::inEvent::Event>(event);
 }
 
 // The requests that need a started engine.

@@ -175,6 +175,7 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
         return EResult::OkAsync;
     mSessions->Configure(parameters.deathRowDurationMs, parameters.sessionIdPoolSize);
     mSessions->SetJoinTimeout(parameters.sessionJoinTimeoutMs);
+    mSessions->SetTicketTimeout(parameters.sessionTicketTimeoutMs);
     mSessions->SetMigrationTimeouts(parameters.sessionHostMigrationTimeoutMs,
                                     parameters.sessionRejoinTimeoutMs);
     mSessions->SetTimeoutsEnabled(parameters.sessionTimeoutsEnabled);
@@ -337,8 +338,7 @@ EResult ProductSonvelImpl_Network::NetInvoke(Event& event) noexcept
         trace("event.IsA<peerChannel::inEvent::Event> ");
         return mStreamPacker.OnEvent(event);
     }
-    if (IsA<session::inEvent::Event>(event) || IsA<session::inEvent::Create>(event) ||
-        IsA<session::inEvent::SetSessionHandler>(event) || IsA<session::inEvent::SessionRequest>(event))
+    if (IsA<session::inEvent::Event>(event))
     {
         trace("event.IsA<session::inEvent::Event> ");
         return mSessions ? mSessions->OnEvent(event) : EResult(EResult::Failed);

@@ -307,16 +307,84 @@ const BoundType kBound[] = {
     {"nimbral::sonvel::group::ConnectionEvents::Dropped", &::nimbral::sonvel::group::ConnectionEvents::Dropped::GetStaticType},
     {"nimbral::sonvel::session::internal::inEvent::SessionDeleted", &::nimbral::sonvel::session::internal::inEvent::SessionDeleted::GetStaticType},
     {"nimbral::sonvel::object::ResultEvent", &::nimbral::sonvel::object::ResultEvent::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::GroupDescriptor", &FactoryEntry<::nimbral::sonvel::GroupDescriptor>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::GroupJoinAttachment", &FactoryEntry<::nimbral::sonvel::GroupJoinAttachment>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::SessionDescriptor", &FactoryEntry<::nimbral::sonvel::SessionDescriptor>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::group::DropMessage", &FactoryEntry<::nimbral::sonvel::group::DropMessage>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::group::PeerConnectedMessage", &FactoryEntry<::nimbral::sonvel::group::PeerConnectedMessage>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::group::PlayerJoinedMessage", &FactoryEntry<::nimbral::sonvel::group::PlayerJoinedMessage>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::group::PlayerLeftMessage", &FactoryEntry<::nimbral::sonvel::group::PlayerLeftMessage>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::group::PlayerUpdateMessage", &FactoryEntry<::nimbral::sonvel::group::PlayerUpdateMessage>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::group::RequestMessage", &FactoryEntry<::nimbral::sonvel::group::RequestMessage>::GetStaticType},
-    {"FactoryEntrynimbral::sonvel::group::ResponseMessage", &FactoryEntry<::nimbral::sonvel::group::ResponseMessage>::GetStaticType},
+    {"nimbral::Function", &::nimbral::Function::GetStaticType},
+    {"nimbral::FunctionReturn", &::nimbral::FunctionReturn::GetStaticType},
+    {"nimbral::DataVisitor", &::nimbral::DataVisitor::GetStaticType},
+    {"nimbral::ClearTouchDataVisitor", &::nimbral::ClearTouchDataVisitor::GetStaticType},
+    {"nimbral::DeserializeDataVisitor", &::nimbral::DeserializeDataVisitor::GetStaticType},
+    {"nimbral::RemoteTouchDataVisitor", &::nimbral::RemoteTouchDataVisitor::GetStaticType},
+    {"nimbral::RetrieveTouchedDataVisitor", &::nimbral::RetrieveTouchedDataVisitor::GetStaticType},
+    {"nimbral::SerializeDataVisitor", &::nimbral::SerializeDataVisitor::GetStaticType},
+    {"nimbral::TouchDataVisitor", &::nimbral::TouchDataVisitor::GetStaticType},
+    {"nimbral::sonvel::engine::inEvent::Event", &::nimbral::sonvel::engine::inEvent::Event::GetStaticType},
+    {"nimbral::sonvel::group::ResultEvent", &::nimbral::sonvel::group::ResultEvent::GetStaticType},
+    {"nimbral::sonvel::group::outEvent::Event", &::nimbral::sonvel::group::outEvent::Event::GetStaticType},
+    {"nimbral::sonvel::group::outEvent::NetworkInactivityCleared",
+     &::nimbral::sonvel::group::outEvent::NetworkInactivityCleared::GetStaticType},
+    {"nimbral::sonvel::group::outEvent::NetworkInactivityRaised",
+     &::nimbral::sonvel::group::outEvent::NetworkInactivityRaised::GetStaticType},
+    {"nimbral::sonvel::group::outEvent::PeerInactivityCleared",
+     &::nimbral::sonvel::group::outEvent::PeerInactivityCleared::GetStaticType},
+    {"nimbral::sonvel::group::outEvent::PeerInactivityRaised",
+     &::nimbral::sonvel::group::outEvent::PeerInactivityRaised::GetStaticType},
+    {"nimbral::sonvel::lan::inFunc::Function", &::nimbral::sonvel::lan::inFunc::Function::GetStaticType},
+    {"nimbral::sonvel::lan::inFunc::FunctionReturn",
+     &::nimbral::sonvel::lan::inFunc::FunctionReturn::GetStaticType},
+    {"nimbral::sonvel::lan::inFunc::GenerateSessionIdReturn",
+     &::nimbral::sonvel::lan::inFunc::GenerateSessionIdReturn::GetStaticType},
+    {"nimbral::sonvel::object::inFunc::Function",
+     &::nimbral::sonvel::object::inFunc::Function::GetStaticType},
+    {"nimbral::sonvel::object::outEvent::Event", &::nimbral::sonvel::object::outEvent::Event::GetStaticType},
+    {"nimbral::sonvel::object::outEvent::ObjectProtocolEvent",
+     &::nimbral::sonvel::object::outEvent::ObjectProtocolEvent::GetStaticType},
+    {"nimbral::sonvel::object::outFunc::Function",
+     &::nimbral::sonvel::object::outFunc::Function::GetStaticType},
+    {"nimbral::sonvel::object::outFunc::FunctionReturn",
+     &::nimbral::sonvel::object::outFunc::FunctionReturn::GetStaticType},
+    {"nimbral::sonvel::object::outFunc::WriteMementoReturn",
+     &::nimbral::sonvel::object::outFunc::WriteMementoReturn::GetStaticType},
+    {"nimbral::sonvel::peerChannel::outEvent::Event",
+     &::nimbral::sonvel::peerChannel::outEvent::Event::GetStaticType},
+    {"nimbral::sonvel::player::inEvent::Event", &::nimbral::sonvel::player::inEvent::Event::GetStaticType},
+    {"nimbral::sonvel::session::outEvent::NetworkInactivityCleared",
+     &::nimbral::sonvel::session::outEvent::NetworkInactivityCleared::GetStaticType},
+    {"nimbral::sonvel::session::outEvent::NetworkInactivityRaised",
+     &::nimbral::sonvel::session::outEvent::NetworkInactivityRaised::GetStaticType},
+    {"nimbral::sonvel::session::outEvent::PeerInactivityCleared",
+     &::nimbral::sonvel::session::outEvent::PeerInactivityCleared::GetStaticType},
+    {"nimbral::sonvel::session::outEvent::PeerInactivityRaised",
+     &::nimbral::sonvel::session::outEvent::PeerInactivityRaised::GetStaticType},
+    {"nimbral::sonvel::simulation::ResultEvent", &::nimbral::sonvel::simulation::ResultEvent::GetStaticType},
+    {"nimbral::sonvel::simulation::outEvent::Event",
+     &::nimbral::sonvel::simulation::outEvent::Event::GetStaticType},
+    {"nimbral::sonvel::simulation::outFunc::Function",
+     &::nimbral::sonvel::simulation::outFunc::Function::GetStaticType},
+    {"nimbral::sonvel::time::inFunc::FunctionReturn",
+     &::nimbral::sonvel::time::inFunc::FunctionReturn::GetStaticType},
+    {"nimbral::sonvel::time::inFunc::GetSessionTimeInMsReturn",
+     &::nimbral::sonvel::time::inFunc::GetSessionTimeInMsReturn::GetStaticType},
+    {"nimbral::sonvel::time::inFunc::GetSystemTimeInMsReturn",
+     &::nimbral::sonvel::time::inFunc::GetSystemTimeInMsReturn::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::GroupDescriptor",
+     &FactoryEntry<::nimbral::sonvel::GroupDescriptor>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::GroupJoinAttachment",
+     &FactoryEntry<::nimbral::sonvel::GroupJoinAttachment>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::SessionDescriptor",
+     &FactoryEntry<::nimbral::sonvel::SessionDescriptor>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::group::DropMessage",
+     &FactoryEntry<::nimbral::sonvel::group::DropMessage>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::group::PeerConnectedMessage",
+     &FactoryEntry<::nimbral::sonvel::group::PeerConnectedMessage>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::group::PlayerJoinedMessage",
+     &FactoryEntry<::nimbral::sonvel::group::PlayerJoinedMessage>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::group::PlayerLeftMessage",
+     &FactoryEntry<::nimbral::sonvel::group::PlayerLeftMessage>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::group::PlayerUpdateMessage",
+     &FactoryEntry<::nimbral::sonvel::group::PlayerUpdateMessage>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::group::RequestMessage",
+     &FactoryEntry<::nimbral::sonvel::group::RequestMessage>::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::group::ResponseMessage",
+     &FactoryEntry<::nimbral::sonvel::group::ResponseMessage>::GetStaticType},
 };
 
 U32 ZlibCrc(const char* name)
@@ -370,39 +438,11 @@ TEST(RuntimeTypeListTest, EveryRowHashesItsOwnNameAndHasADepthFromItsBases)
         EXPECT_EQ(DepthOf(name), depth) << name;
 }
 
-// Classes whose chain still differs from the list, named relative to nimbral::sonvel (root
-// "nimbral::" kept): the parameter records derive from the core's actor parameter; functions are
-// events here; the session, group and connection events keep intermediate bases of their own
-// (SessionRequest, Notification, GroupRequest, ReasonEvent, Reached, RequestEvent) or lack their
-// namespace base, and the second join request derives from the first. A class that comes to match must leave this list.
+// Classes whose chain still differs from the list, named relative to nimbral::sonvel: the
+// simulation module's camera-state call still derives from nimbral::Event. A class that comes to
+// match must leave this list.
 const char* const kDiffering[] = {
-        "nimbral::IProductParamInit", "engine::SEngineParamInit", "group::ConnectionEvents::Discovered",
-        "group::ConnectionEvents::Reach", "group::ConnectionEvents::ReceivedRequest",
-        "group::ConnectionEvents::RequestRefused", "group::ConnectionEvents::SendRequest",
-        "group::inEvent::AcceptAddPeerRequest", "group::inEvent::Delete", "group::inEvent::DisconnectPeer",
-        "group::inEvent::RefuseAddPeerRequest", "group::inEvent::RequestAddPeer",
-        "group::inEvent::SetAddPeerRequestHandler", "group::inEvent::SetGroupHandler",
-        "group::outEvent::AddPeerRequest", "group::outEvent::PeerConnected",
-        "group::outEvent::PeerDiscovered", "group::outEvent::PeerGone", "group::outEvent::PlayerJoined",
-        "group::outEvent::PlayerLeft", "group::outEvent::PlayerUpdate", "group::resultEvent::Create",
-        "group::resultEvent::RequestAddPeer", "lan::inFunc::GenerateSessionId",
-        "object::outFunc::WriteMemento",
-        "object::outFunc::WriteSimulationInfo", "player::inEvent::RequestJoinSessionRefId",
-        "session::inEvent::AcceptHostCandidacy", "session::inEvent::Create", "session::inEvent::Dissolve",
-        "session::inEvent::HostElectAcknowledge", "session::inEvent::Leave",
-        "session::inEvent::RefuseHostCandidacy", "session::inEvent::Restart", "session::inEvent::Secede",
-        "session::inEvent::SetHostCandidacySessionPeerIdVector", "session::inEvent::SetSessionHandler",
-        "session::inEvent::TransferHost", "session::outEvent::AddPlayerRequest",
-        "session::outEvent::HostElected", "session::outEvent::HostMigrationEnd",
-        "session::outEvent::HostMigrationStart", "session::outEvent::JoinRequest",
-        "session::outEvent::JoinRequestMissingPlayers", "session::outEvent::Leave",
-        "session::outEvent::PeerConnected", "session::outEvent::PeerDiscovered",
-        "session::outEvent::PeerGone", "session::outEvent::PeerStreamOpen", "session::outEvent::PlayerJoined",
-        "session::outEvent::PlayerUpdate", "session::outEvent::SessionDescriptorUpdate",
-        "session::resultEvent::AddPlayer", "simulation::outFunc::WriteCameraState", "time::inFunc::Function",
-        "time::inFunc::GetSessionTimeInMs", "time::inFunc::GetSystemTimeInMs",
-        "group::ConnectionEvents::Gone", "group::ConnectionEvents::ResponseRefused",
-        "group::ConnectionEvents::DisconnectPeer", "group::ConnectionEvents::Dropped",
+    "simulation::outFunc::WriteCameraState",
 };
 
 bool IsKnownToDiffer(const char* name)
@@ -479,6 +519,43 @@ TEST(RuntimeTypeListTest, TheDeepestRequestPassesItsAncestorsKindTestsAndOnlyIts
     ASSERT_EQ(create.GetType().GetDepth(), 3u);
     EXPECT_FALSE(IsA<object::inEvent::SendReplicaMessage>(create));
     EXPECT_FALSE(IsA<object::inEvent::ObjectEvent>(create));
+}
+
+// Classes that share fields without sharing a type: a call is no event to a type test, a join by
+// reference id no join, a connection event with a reason no Reached, and the notification and
+// request helpers tell the field-sharing kinds from their siblings.
+TEST(RuntimeTypeListTest, FieldSharingClassesKeepTheTypesOfTheList)
+{
+    const object::outFunc::WriteMemento write;
+    EXPECT_TRUE(IsA<::nimbral::Function>(write));
+    EXPECT_TRUE(IsA<object::outFunc::Function>(write));
+    EXPECT_FALSE(IsA<Event>(write));
+    EXPECT_FALSE(IsA<object::inEvent::Event>(write));
+    EXPECT_TRUE(object::IsObjectEvent(write));
+    const lan::inFunc::GenerateSessionId generate;
+    EXPECT_FALSE(IsA<Event>(generate));
+    EXPECT_TRUE(IsA<lan::inFunc::Function>(generate));
+
+    const player::inEvent::RequestJoinSessionRefId byRefId;
+    EXPECT_TRUE(IsA<player::inEvent::Event>(byRefId));
+    EXPECT_FALSE(IsA<player::inEvent::RequestJoin>(byRefId));
+    const group::ConnectionEvents::Reach reach;
+    EXPECT_FALSE(IsA<group::ConnectionEvents::Reached>(reach));
+    EXPECT_FALSE(group::ConnectionEvents::CarriesReason(reach));
+    EXPECT_TRUE(group::ConnectionEvents::CarriesReason(group::ConnectionEvents::RequestRefused()));
+
+    EXPECT_TRUE(session::outEvent::IsNotification(session::outEvent::PeerGone()));
+    EXPECT_TRUE(session::outEvent::IsNotification(session::outEvent::PeerInactivityRaised()));
+    EXPECT_FALSE(session::outEvent::IsNotification(session::internal::outEvent::Leave()));
+    EXPECT_FALSE(session::outEvent::IsNotification(session::inEvent::Leave()));
+    const session::inEvent::TransferHost transfer;
+    EXPECT_EQ(session::inEvent::AsSessionRequest(transfer), &transfer);
+    EXPECT_EQ(session::inEvent::AsSessionRequest(session::inEvent::Kick()), nullptr);
+    // The namespace field comes from the base: one session reference id per event.
+    session::inEvent::SetSessionHandler handler;
+    static_cast<session::inEvent::Event&>(handler).sessionRefId = 9;
+    EXPECT_EQ(handler.sessionRefId, 9);
+    EXPECT_EQ(session::outEvent::HostElected().sessionRefId, -1);
 }
 
 TEST(RuntimeTypeListTest, TwoNamesWithOneIdAtOneDepthAreRefused)

@@ -10,6 +10,15 @@
 // its descriptor's own class; an attachment carries at most 127 of them.
 namespace nimbral::sonvel::player
 {
+// The player arrays' two operations: filling one from a list (null empties an entry, a copy that
+// cannot be made leaves the entry empty and the rest go on), and handing out owned copies of its
+// containers (null where an entry holds none or its class cannot be made); the caller destroys
+// the copies through the factory.
+void SetPlayersFromList(ArrayMember<ContainerRefMember>& players,
+                        const Vorn::Vector<const DataContainer*>& list) noexcept;
+void CopyPlayerContainers(const ArrayMember<ContainerRefMember>& players,
+                          Vorn::Vector<DataContainer*>& copies) noexcept;
+
 class PlayerJoinAttachment : public DataContainerOf<PlayerJoinAttachment, SessionJoinAttachment>
 {
 public:
@@ -18,6 +27,8 @@ public:
                          SessionJoinAttachment)
 
     auto Members() noexcept { return std::tie(players); }
+    void SetFromList(const Vorn::Vector<const DataContainer*>& list) noexcept { SetPlayersFromList(players, list); }
+    void CopyContainers(Vorn::Vector<DataContainer*>& copies) const noexcept { CopyPlayerContainers(players, copies); }
 
     ArrayMember<ContainerRefMember> players{nullptr, &PlayerDescriptor::GetStaticType()};
 };
@@ -33,6 +44,8 @@ public:
     PlayerTicketAttachment() noexcept { joinAttachment.Set(&SessionJoinAttachment::GetDefault()); }
 
     auto Members() noexcept { return std::tie(players, joinAttachment); }
+    void SetFromList(const Vorn::Vector<const DataContainer*>& list) noexcept { SetPlayersFromList(players, list); }
+    void CopyContainers(Vorn::Vector<DataContainer*>& copies) const noexcept { CopyPlayerContainers(players, copies); }
 
     ArrayMember<ContainerRefMember> players{nullptr, &PlayerDescriptor::GetStaticType()};
     ContainerRefMember joinAttachment{nullptr, SessionJoinAttachment::GetStaticType()};

@@ -105,7 +105,7 @@ U16 GroupConnection::ConnectionId() const noexcept
 
 void GroupConnection::KeepReason(const Event& event) noexcept
 {
-    if (!IsA<events::ReasonEvent>(event))
+    if (!events::CarriesReason(event))
         return;
     const auto& reason = static_cast<const events::ReasonEvent&>(event);
     mReason = reason.reason;

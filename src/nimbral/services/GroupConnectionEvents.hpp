@@ -26,12 +26,13 @@ public:
     U16 connectionId = NO_CONNECTION;
 };
 
-// An event of a reason text and id; the id is the empty name's unless the class says otherwise.
+// The fields of the events with a reason text and id (Gone, ResponseRefused, DisconnectPeer, Dropped,
+// RequestRefused); the id is the empty name's unless the class says otherwise. Each is a kind of
+// PeerEvent.
 class ReasonEvent : public PeerEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ReasonEvent, "nimbral::sonvel::group::ConnectionEvents::ReasonEvent", PeerEvent)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     Vorn::String reason;
     NameId reasonId;
 };
@@ -40,7 +41,7 @@ public:
     class Class : public Base                                                                                \
     {                                                                                                        \
     public:                                                                                                  \
-        NIMBRAL_DYNAMIC_TYPE(Class, "nimbral::sonvel::group::ConnectionEvents::" #Class, Base)               \
+        NIMBRAL_DYNAMIC_TYPE(Class, "nimbral::sonvel::group::ConnectionEvents::" #Class, PeerEvent)          \
         nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }                           \
     };
 NIMBRAL_CONNECTION_EVENT(Unreachable, PeerEvent)
@@ -55,7 +56,8 @@ NIMBRAL_CONNECTION_EVENT(Dropped, ReasonEvent)
 class RequestRefused : public ReasonEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(RequestRefused, "nimbral::sonvel::group::ConnectionEvents::RequestRefused", ReasonEvent)
+    NIMBRAL_DYNAMIC_TYPE(RequestRefused, "nimbral::sonvel::group::ConnectionEvents::RequestRefused",
+                         PeerEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     RequestRefused() noexcept { reasonId = NameId("INVALID"); }
 };
@@ -69,17 +71,18 @@ public:
     CopyableContainer<PeerDescriptor> peerDescriptor;
 };
 
+// Discovered and Reach share Reached's fields; their types are kinds of PeerEvent only.
 class Discovered : public Reached
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Discovered, "nimbral::sonvel::group::ConnectionEvents::Discovered", Reached)
+    NIMBRAL_DYNAMIC_TYPE(Discovered, "nimbral::sonvel::group::ConnectionEvents::Discovered", PeerEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class Reach : public Reached
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Reach, "nimbral::sonvel::group::ConnectionEvents::Reach", Reached)
+    NIMBRAL_DYNAMIC_TYPE(Reach, "nimbral::sonvel::group::ConnectionEvents::Reach", PeerEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     CopyableContainer<SecureKey> secureKey;
 };
@@ -94,13 +97,13 @@ public:
     U32 senderSessionRefId = NO_ID;
 };
 
+// The fields of a sent or received request, beyond RequestAccepted's; both are kinds of PeerEvent.
 // The join attachment is a copy of the exact class given, kept only when it is a
 // GroupJoinAttachment (SetJoinAttachment).
 class RequestEvent : public RequestAccepted
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(RequestEvent, "nimbral::sonvel::group::ConnectionEvents::RequestEvent", RequestAccepted)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     // Null empties it; false (and none kept) for a container outside the attachment classes.
     bool SetJoinAttachment(const DataContainer* attachment) noexcept;
     OwnedDataContainer joinAttachment;
@@ -109,7 +112,7 @@ public:
 class SendRequest : public RequestEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SendRequest, "nimbral::sonvel::group::ConnectionEvents::SendRequest", RequestEvent)
+    NIMBRAL_DYNAMIC_TYPE(SendRequest, "nimbral::sonvel::group::ConnectionEvents::SendRequest", PeerEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 resultHandler = -1;
     U32 sessionPeerId = NO_ID;
@@ -118,7 +121,8 @@ public:
 class ReceivedRequest : public RequestEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ReceivedRequest, "nimbral::sonvel::group::ConnectionEvents::ReceivedRequest", RequestEvent)
+    NIMBRAL_DYNAMIC_TYPE(ReceivedRequest, "nimbral::sonvel::group::ConnectionEvents::ReceivedRequest",
+                         PeerEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U16 joinRequestId = 0;
 };
@@ -131,4 +135,11 @@ public:
     U32 sessionRefId = NO_ID;
     U32 sessionPeerId = NO_ID;
 };
+
+// The events of the list above that carry a reason.
+inline bool CarriesReason(const nimbral::Event& event) noexcept
+{
+    return IsA<Gone>(event) || IsA<ResponseRefused>(event) || IsA<DisconnectPeer>(event) ||
+           IsA<Dropped>(event) || IsA<RequestRefused>(event);
+}
 } // namespace nimbral::sonvel::group::ConnectionEvents

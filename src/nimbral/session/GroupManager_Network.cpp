@@ -182,7 +182,8 @@ EResult GroupManager_Network::OnEvent(Event& event) noexcept
     using namespace group::inEvent;
     if (IsA<Create>(event))
         return OnCreate(static_cast<const Create&>(event));
-    if (!IsA<GroupRequest>(event))
+    // Every group request but Create carries the shared request fields.
+    if (!IsA<group::inEvent::Event>(event))
     {
         if (IsA<player::inEvent::RequestAddPlayer>(event))
             return OnAddPlayer(static_cast<const player::inEvent::PlayerRequest&>(event));

@@ -26,6 +26,7 @@ EResult PlayerManager_Main::NetInvoke(Event& event) noexcept
         {inEvent::RemovePlayer::GetStaticType(), "player::inEvent::RemovePlayer"},
         {inEvent::UpdatePlayer::GetStaticType(), "player::inEvent::UpdatePlayer"},
         {inEvent::RequestJoin::GetStaticType(), "player::inEvent::RequestJoin"},
+        {inEvent::RequestJoinSessionRefId::GetStaticType(), "player::inEvent::RequestJoinSessionRefId"},
         {inEvent::AcceptJoinRequest::GetStaticType(), "player::inEvent::AcceptJoinRequest"},
         {inEvent::RefuseJoinRequest::GetStaticType(), "player::inEvent::RefuseJoinRequest"},
         {inEvent::AcceptTicket::GetStaticType(), "player::inEvent::AcceptTicket"},

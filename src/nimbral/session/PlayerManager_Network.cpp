@@ -811,12 +811,12 @@ void PlayerManager_Network::ErasePendingJoin(const PendingJoin* pending) noexcep
 EResult PlayerManager_Network::JoinWithTicket(S32 sessionRefId, const SessionTicket& ticket, S32 sessionHandler,
                                               S32 requester, U64 cookie) noexcept
 {
-    PlayerJoinAttachment attachment;
-    if (!attachment.players.Resize(mLocal.Count()))
-        return EResult::Failed;
+    Vorn::Vector<const DataContainer*> local;
     for (U32 i = 0; i < mLocal.Count(); ++i)
-        if (attachment.players[i].Set(mLocal[i]->descriptor.Get()).GetCode() != EResult::Ok)
+        if (!local.PushBack(mLocal[i]->descriptor.Get()))
             return EResult::Failed;
+    PlayerJoinAttachment attachment;
+    attachment.SetFromList(local);
     session::inEvent::RequestJoin join;
     join.sessionRefId = sessionRefId;
     join.ticket = ticket;
@@ -902,11 +902,7 @@ EResult PlayerManager_Network::OnRequestJoin(const inEvent::RequestJoin& request
             if (!there)
                 group.PushBack(entry->descriptor.Get());
         }
-    if (!attachment.players.Resize(group.Count()))
-        return EResult::Failed;
-    for (U32 i = 0; i < group.Count(); ++i)
-        if (attachment.players[i].Set(group[i]).GetCode() != EResult::Ok)
-            return EResult::Failed;
+    attachment.SetFromList(group);
     auto* pending = NewObject<PendingJoin>();
     if (!pending || !mPendingJoins.PushBack(pending))
     {
@@ -1234,11 +1230,7 @@ EResult PlayerManager_Network::OnJoinRequestMissingPlayers(S32 sessionRefId, con
         }
     }
     PlayerJoinAttachment players;
-    if (!players.players.Resize(missing.Count()))
-        return EResult::Failed;
-    for (U32 i = 0; i < missing.Count(); ++i)
-        if (players.players[i].Set(missing[i]).GetCode() != EResult::Ok)
-            return EResult::Failed;
+    players.SetFromList(missing);
     auto* notice = NewObject<session::outEvent::JoinRequestMissingPlayers>();
     if (!notice)
         return EResult::Failed;
@@ -1286,7 +1278,8 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     if (!mSessions)
         return EResult::Ok;
     // Every player request but the joins carries the player request's fields.
-    if (IsA<inEvent::Event>(event) && !IsA<inEvent::RequestJoin>(event))
+    if (IsA<inEvent::Event>(event) && !IsA<inEvent::RequestJoin>(event) &&
+        !IsA<inEvent::RequestJoinSessionRefId>(event))
     {
         const auto& request = static_cast<const inEvent::PlayerRequest&>(event);
         const DataContainer* player = request.data.Get();
@@ -1425,7 +1418,7 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
         return connected ? OnPeerConnected(notice.sessionRefId, notice.peerId)
                          : OnPeerGone(notice.sessionRefId, notice.peerId);
     }
-    if (IsA<session::outEvent::Notification>(event))
+    if (session::outEvent::IsNotification(event))
     {
         // The migration's and the descriptor's reports: the sessions themselves are read live.
         line("netEvent.IsA<session::outEvent::Notification> ");

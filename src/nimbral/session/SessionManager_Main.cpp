@@ -65,10 +65,6 @@ S32 SessionRefIdOf(const Event& event) noexcept
 {
     if (IsA<inEvent::Event>(event))
         return static_cast<const inEvent::Event&>(event).sessionRefId;
-    if (IsA<inEvent::SessionRequest>(event))
-        return static_cast<const inEvent::SessionRequest&>(event).sessionRefId;
-    if (IsA<inEvent::SetSessionHandler>(event))
-        return static_cast<const inEvent::SetSessionHandler&>(event).sessionRefId;
     // A creation leaves the choice to the network half.
     return -1;
 }
@@ -86,8 +82,8 @@ void AppendDetail(Vorn::String& line, const Event& event, TraceKind kind) noexce
                 peerId = static_cast<const inEvent::RefuseJoinRequest&>(event).peerId;
             else if (IsA<inEvent::Kick>(event))
                 peerId = static_cast<const inEvent::Kick&>(event).peerId;
-            else if (IsA<inEvent::SessionRequest>(event))
-                peerId = static_cast<const inEvent::SessionRequest&>(event).host;
+            else if (const inEvent::SessionRequest* request = inEvent::AsSessionRequest(event))
+                peerId = request->host;
             line << " (PeerId " << peerId << ")";
             break;
         }

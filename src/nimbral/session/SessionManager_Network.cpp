@@ -581,6 +581,8 @@ EResult SessionManager_Network::OnCreate(Event& event) noexcept
         return EResult::OkAsync;
     }
     session->handlerRefId = create.sessionHandlerRefId;
+    if (create.homeSession)
+        mHomeSessionRefId = S32(session->GetSessionRefId());
     return session->OnCreate(0, event.GetReplyTo(), event.GetCookie());
 }
 

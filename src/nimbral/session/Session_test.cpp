@@ -389,6 +389,12 @@ TEST_F(SessionTest, EventEntryOfTheNetworkHalf)
     Session* created = manager.FindSession(0);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->sessionState, SessionState_InSession);
+    // Only a creation that asks for it becomes the home session.
+    EXPECT_EQ(manager.GetHomeSessionRefId(), -1);
+    inEvent::Create home;
+    home.homeSession = true;
+    EXPECT_EQ(manager.OnEvent(home).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(manager.GetHomeSessionRefId(), 1);
 
     inEvent::SetSessionHandler handler;
     handler.sessionRefId = 0;
@@ -976,6 +982,9 @@ TEST_F(SessionTest, PlayerManagerMainHalfEntry)
     owner.started = true;
     EXPECT_EQ(main.NetInvoke(accept).GetCode(), EResult::Failed);
     EXPECT_EQ(main.NetInvoke(kick).GetCode(), EResult::NotImplemented);
+    // The join by reference id is a request type of its own, forwarded like the join.
+    player::inEvent::RequestJoinSessionRefId move;
+    EXPECT_EQ(main.NetInvoke(move).GetCode(), EResult::Failed);
 }
 
 // Summaries are read on one thread while the entry writes them on another: every record read is

@@ -24,7 +24,20 @@ public:
     F32 GetSimulationRatioForSessionPeer(S32 sessionPeerId, const BoundingSphere& object, U32 objectTypeId,
                                          bool extended) const noexcept;
 
+    // The least time between two sends of a memento to a peer, stretched from a toward b: by the
+    // bandwidth compression ratio (1: none), and for a master's simulated object by the camera
+    // ratio toward c (1: none, 0: c). Differences and products are in single precision, so the
+    // result may lie outside [a, b] only when b - a does not fit one.
+    static U32 ScaleTimeSpan(U32 a, U32 b, F32 factor) noexcept;
+    U32 GetCompressedTimeSpan(U32 a, U32 b) const noexcept;
+    U32 GetSimulationTimeSpan(U32 role, U32 a, U32 b, U32 c, F32 cameraRatio, bool found) const noexcept;
+    void SetBandwidthCompressionRatio(F32 ratio) noexcept { mCompressionRatio = ratio; }
+    F32 GetBandwidthCompressionRatio() const noexcept { return mCompressionRatio; }
+
 private:
+    // The camera-ratio stretch is allowed (nothing clears it).
+    U8 mSimulationScaling = 1;
+    F32 mCompressionRatio = 1.0f;
     struct CameraEntry
     {
         S32 sessionPeerId;

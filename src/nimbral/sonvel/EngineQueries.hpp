@@ -33,10 +33,34 @@ namespace lan::inFunc
 {
 // A new session id, used as the key of a session created without one: 8 bytes, most significant
 // first, that grow with time.
-class GenerateSessionId : public Event
+// The bases of the LAN functions and their returns.
+class Function : public nimbral::Function
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(GenerateSessionId, "nimbral::sonvel::lan::inFunc::GenerateSessionId", Event)
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::lan::inFunc::Function", nimbral::Function)
+};
+
+class FunctionReturn : public nimbral::FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FunctionReturn, "nimbral::sonvel::lan::inFunc::FunctionReturn",
+                         nimbral::FunctionReturn)
+};
+
+class GenerateSessionId : public Function
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GenerateSessionId, "nimbral::sonvel::lan::inFunc::GenerateSessionId", Function)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::Vector<U8> sessionId;
+};
+
+// The return of GenerateSessionId: the 8 bytes.
+class GenerateSessionIdReturn : public FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GenerateSessionIdReturn, "nimbral::sonvel::lan::inFunc::GenerateSessionIdReturn",
+                         FunctionReturn)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     Vorn::Vector<U8> sessionId;
 };

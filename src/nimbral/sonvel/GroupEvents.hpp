@@ -67,8 +67,7 @@ public:
 class GroupRequest : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(GroupRequest, "nimbral::sonvel::group::inEvent::GroupRequest", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     S32 groupRefId = -1;
     S32 peer = -1;
     S32 requestId = -1;
@@ -84,16 +83,19 @@ public:
     U64 secureKey = 0;
     OwnedDataContainer joinAttachment;
 };
-NIMBRAL_SONVEL_EVENT_KIND(RequestAddPeer, "nimbral::sonvel::group::inEvent::RequestAddPeer", GroupRequest)
-NIMBRAL_SONVEL_EVENT_KIND(DisconnectPeer, "nimbral::sonvel::group::inEvent::DisconnectPeer", GroupRequest)
-NIMBRAL_SONVEL_EVENT_KIND(Delete, "nimbral::sonvel::group::inEvent::Delete", GroupRequest)
-NIMBRAL_SONVEL_EVENT_KIND(SetAddPeerRequestHandler,
-                          "nimbral::sonvel::group::inEvent::SetAddPeerRequestHandler", GroupRequest)
-NIMBRAL_SONVEL_EVENT_KIND(SetGroupHandler, "nimbral::sonvel::group::inEvent::SetGroupHandler", GroupRequest)
-NIMBRAL_SONVEL_EVENT_KIND(AcceptAddPeerRequest, "nimbral::sonvel::group::inEvent::AcceptAddPeerRequest",
-                          GroupRequest)
-NIMBRAL_SONVEL_EVENT_KIND(RefuseAddPeerRequest, "nimbral::sonvel::group::inEvent::RefuseAddPeerRequest",
-                          GroupRequest)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RequestAddPeer, "nimbral::sonvel::group::inEvent::RequestAddPeer", GroupRequest,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(DisconnectPeer, "nimbral::sonvel::group::inEvent::DisconnectPeer", GroupRequest,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Delete, "nimbral::sonvel::group::inEvent::Delete", GroupRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(SetAddPeerRequestHandler,
+                             "nimbral::sonvel::group::inEvent::SetAddPeerRequestHandler", GroupRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(SetGroupHandler, "nimbral::sonvel::group::inEvent::SetGroupHandler",
+                             GroupRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPeerRequest, "nimbral::sonvel::group::inEvent::AcceptAddPeerRequest",
+                             GroupRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseAddPeerRequest, "nimbral::sonvel::group::inEvent::RefuseAddPeerRequest",
+                             GroupRequest, Event)
 
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
 // given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
@@ -112,14 +114,15 @@ EResult PostRefuseAddPeerRequest(S32 requestId, S32 peer, const Vorn::String& re
                                  U32 userData) noexcept;
 } // namespace group::inEvent
 
-namespace group::resultEvent
+namespace group
 {
-class Group : public ResultEvent
+// The base of the group module's answers: the group they concern and what each kind reports.
+class ResultEvent : public ::nimbral::ResultEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Group, "nimbral::sonvel::group::resultEvent::Group", ResultEvent)
-    using ResultEvent::ResultEvent;
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::sonvel::group::ResultEvent", ::nimbral::ResultEvent)
+    using ::nimbral::ResultEvent::ResultEvent;
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 groupRefId = -1;
     GroupDescriptor descriptor;
     // An add-peer result: the local member's session peer id, the remote peer, and on failure the
@@ -131,17 +134,23 @@ public:
     // A created group's local GUID.
     Vorn::Vector<U8> localGuid;
 };
+} // namespace group
+
+namespace group::resultEvent
+{
+using Group = group::ResultEvent;
 NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::group::resultEvent::Create", Group)
 NIMBRAL_SONVEL_EVENT_KIND(RequestAddPeer, "nimbral::sonvel::group::resultEvent::RequestAddPeer", Group)
 } // namespace group::resultEvent
 
 namespace group::outEvent
 {
-class Notification : public Event
+// The base of the group's notifications, with the fields each kind fills.
+class Event : public nimbral::Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Notification, "nimbral::sonvel::group::outEvent::Notification", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::group::outEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 groupRefId = -1;
     S32 peerId = -1;
     Vorn::Vector<U8> peerKey;
@@ -156,6 +165,7 @@ public:
     Vorn::Vector<U8> playerGuid;
     OwnedDataContainer player;
 };
+using Notification = Event;
 NIMBRAL_SONVEL_EVENT_KIND(AddPeerRequest, "nimbral::sonvel::group::outEvent::AddPeerRequest", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerConnected, "nimbral::sonvel::group::outEvent::PeerConnected", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PeerDiscovered, "nimbral::sonvel::group::outEvent::PeerDiscovered", Notification)
@@ -163,5 +173,13 @@ NIMBRAL_SONVEL_EVENT_KIND(PeerGone, "nimbral::sonvel::group::outEvent::PeerGone"
 NIMBRAL_SONVEL_EVENT_KIND(PlayerJoined, "nimbral::sonvel::group::outEvent::PlayerJoined", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PlayerLeft, "nimbral::sonvel::group::outEvent::PlayerLeft", Notification)
 NIMBRAL_SONVEL_EVENT_KIND(PlayerUpdate, "nimbral::sonvel::group::outEvent::PlayerUpdate", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(NetworkInactivityCleared,
+                          "nimbral::sonvel::group::outEvent::NetworkInactivityCleared", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(NetworkInactivityRaised,
+                          "nimbral::sonvel::group::outEvent::NetworkInactivityRaised", Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerInactivityCleared, "nimbral::sonvel::group::outEvent::PeerInactivityCleared",
+                          Notification)
+NIMBRAL_SONVEL_EVENT_KIND(PeerInactivityRaised, "nimbral::sonvel::group::outEvent::PeerInactivityRaised",
+                          Notification)
 } // namespace group::outEvent
 } // namespace nimbral::sonvel

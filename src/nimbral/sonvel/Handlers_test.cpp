@@ -4,6 +4,7 @@
 #include "nimbral/sonvel/ObjectAdapters.hpp"
 #include "nimbral/sonvel/ObjectHandler.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
+#include "nimbral/sonvel/SimulationHandlerAdapter.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -222,6 +223,41 @@ TEST_F(HandlersTest, APeerChannelHandlerImplementingNothingRefusesMessagesAndDer
     EXPECT_EQ(DispatchPeerChannelEvent(&handler, result).GetCode(), EResult::Ok);
     EXPECT_EQ(DispatchPeerChannelEvent(&handler, finer).GetCode(), EResult::NotImplemented);
     EXPECT_EQ(DispatchPeerChannelEvent(nullptr, result).GetCode(), EResult::Failed);
+}
+
+// A simulation handler implementing nothing answers Ok to what its dispatch routes (a result of a
+// class derived from nimbral::ResultEvent included, unlike the peer-channel handler) and Not
+// implemented to any other event; without a handler the adapter fails.
+TEST_F(HandlersTest, ASimulationHandlerTakesDerivedResultsAndRefusesOtherEvents)
+{
+    struct Recording : SimulationHandler
+    {
+        EResult OnCreateCameraResult(const simulation::resultEvent::CreateCamera&) noexcept override
+        {
+            seen.push_back("CreateCamera");
+            return EResult::Ok;
+        }
+        EResult OnResult(const ResultEvent&) noexcept override
+        {
+            seen.push_back("Result");
+            return EResult::Ok;
+        }
+        std::vector<std::string> seen;
+    } handler;
+    SimulationHandlerAdapter adapter(&handler);
+    simulation::resultEvent::CreateCamera created;
+    simulation::ResultEvent simulationResult;
+    FinerResult finer;
+    simulation::outEvent::CameraState state;
+    simulation::inEvent::CreateCamera request;
+    EXPECT_EQ(adapter.OnEvent(created).GetCode(), EResult::Ok);
+    EXPECT_EQ(adapter.OnEvent(simulationResult).GetCode(), EResult::Ok);
+    EXPECT_EQ(adapter.OnEvent(finer).GetCode(), EResult::Ok);
+    EXPECT_EQ(adapter.OnEvent(state).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(adapter.OnEvent(request).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"CreateCamera", "Result", "Result"}));
+    SimulationHandlerAdapter lone;
+    EXPECT_EQ(lone.OnEvent(created).GetCode(), EResult::Failed);
 }
 
 TEST_F(HandlersTest, RemovingTwiceIsHarmlessAndNoHandlerIdIsRefused)

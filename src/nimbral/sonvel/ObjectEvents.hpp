@@ -460,6 +460,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MasterRoleAcquired, "nimbral::sonvel::object::outEvent::MasterRoleAcquired",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The peer field holds the previous master; the give's user data, when it had any.
+    OwnedDataContainer userData;
 };
 
 class MasterRoleLost : public Event
@@ -483,6 +485,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(GiveMasterRoleFail, "nimbral::sonvel::object::outEvent::GiveMasterRoleFail",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The peer field holds the peer that was to become master.
+    EResult result;
 };
 
 class GiveMasterRole : public Event
@@ -490,6 +494,7 @@ class GiveMasterRole : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::outEvent::GiveMasterRole", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    OwnedDataContainer userData;
 };
 
 class ReplaceGoneMaster : public Event
@@ -506,6 +511,7 @@ public:
     NIMBRAL_DYNAMIC_TYPE(AcquireMasterRoleFail, "nimbral::sonvel::object::outEvent::AcquireMasterRoleFail",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    EResult result;
 };
 
 class SessionMigrationStart : public Event
@@ -568,13 +574,49 @@ public:
 };
 } // namespace outEvent
 
+// The root a call to the object module would be tested against; nothing makes one.
+namespace inFunc
+{
+class Function : public nimbral::Function
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::object::inFunc::Function", nimbral::Function)
+};
+} // namespace inFunc
+
 // Synchronous calls: the handler writes into the stream before the call returns.
 namespace outFunc
 {
-class WriteMemento : public ObjectEvent
+// The base of the calls to an object's handler: they name their object as the object requests do
+// (the fields of ObjectEvent), while their types root at nimbral::Function.
+class Function : public ObjectEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(WriteMemento, "nimbral::sonvel::object::outFunc::WriteMemento", nimbral::Event)
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::object::outFunc::Function", nimbral::Function)
+};
+
+class FunctionReturn : public nimbral::FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FunctionReturn, "nimbral::sonvel::object::outFunc::FunctionReturn",
+                         nimbral::FunctionReturn)
+};
+
+// What a memento write answers: the one value given at its construction.
+class WriteMementoReturn : public FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(WriteMementoReturn, "nimbral::sonvel::object::outFunc::WriteMementoReturn",
+                         FunctionReturn)
+    explicit WriteMementoReturn(S32 value = 0) noexcept : value(value) {}
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 value = 0;
+};
+
+class WriteMemento : public Function
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(WriteMemento, "nimbral::sonvel::object::outFunc::WriteMemento", Function)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     U32 memento = 0;
     BitStream* stream = nullptr;
@@ -582,11 +624,11 @@ public:
     DataContainer* container = nullptr;
 };
 
-class WriteSimulationInfo : public ObjectEvent
+class WriteSimulationInfo : public Function
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(WriteSimulationInfo, "nimbral::sonvel::object::outFunc::WriteSimulationInfo",
-                         nimbral::Event)
+                         Function)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     BitStream* stream = nullptr;
 };

@@ -110,6 +110,7 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::peerChannel::outEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
 };
 
 // A message another peer sent: its sender, kind, identifier (channel type and entry ids) and data.
@@ -117,7 +118,6 @@ class Message : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
-    S32 sessionRefId = -1;
     // The sender.
     S32 peer = -1;
     NameId channelTypeId;
@@ -150,7 +150,6 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdRaise,
                          "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdRaise", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
     S32 peer = -1;
 };
 
@@ -160,7 +159,6 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdClear,
                          "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdClear", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
     S32 peer = -1;
 };
 } // namespace peerChannel::outEvent

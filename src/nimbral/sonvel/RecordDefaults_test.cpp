@@ -4,12 +4,14 @@
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
 #include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +33,10 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
         {"object::outEvent::Event.objectRefId", object::outEvent::Ready().objectRefId, -1},
         {"object::ResultEvent.objectRefId", object::resultEvent::Create().objectRefId, -1},
         {"object::inEvent::Create.objectRefId", object::inEvent::Create().objectRefId, -1},
-        {"session::inEvent::SetSessionHandler.handler", session::inEvent::SetSessionHandler().handlerRefId, -1},
-        {"session::inEvent::SetSessionHandler.sessionRefId", session::inEvent::SetSessionHandler().sessionRefId, -1},
+        {"session::inEvent::SetSessionHandler.handler", session::inEvent::SetSessionHandler().handlerRefId,
+         -1},
+        {"session::inEvent::SetSessionHandler.sessionRefId",
+         session::inEvent::SetSessionHandler().sessionRefId, -1},
         {"session::inEvent::Kick.peer", session::inEvent::Kick().peerId, -1},
         {"QOS::inEvent::SetQOSHandler.handler", QOS::inEvent::SetQOSHandler().handlerRefId, -1},
         {"simulation::inEvent::DeleteCamera.camera", simulation::inEvent::DeleteCamera().cameraRefId, -1},
@@ -44,8 +48,26 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
         {"stats::inEvent::SetInterval", stats::inEvent::SetInterval().interval, 0},
         {"stats::inEvent::SetStatsHandler", stats::inEvent::SetStatsHandler().handlerRefId, -1},
         {"registry::inEvent::AddObjectType.flag", registry::inEvent::AddObjectType().flag, 0},
+        {"registry::inEvent::AddObjectMementoEntry.rate0",
+         registry::inEvent::AddObjectMementoEntry().parameters[0], 50},
+        {"registry::inEvent::AddObjectMementoEntry.rate1",
+         registry::inEvent::AddObjectMementoEntry().parameters[1], 200},
+        {"registry::inEvent::AddObjectMementoEntry.rate2",
+         registry::inEvent::AddObjectMementoEntry().parameters[2], 300},
+        {"time::inEvent::Event.sessionRefId", S32(time::inEvent::SetSessionTimeInMs().sessionRefId), -1},
+        {"simulation::inEvent::Event.sessionRefId", simulation::inEvent::DeleteCamera().sessionRefId, -1},
+        {"peerChannel::inEvent::Event.sessionRefId",
+         peerChannel::inEvent::RemoveChannelHandler().sessionRefId, -1},
+        {"peerChannel::outEvent::Event.sessionRefId",
+         peerChannel::outEvent::MessageTransmissionThresholdClear().sessionRefId, -1},
+        {"peerChannel::outEvent::PeerUnicast.peer", peerChannel::outEvent::PeerUnicast().peer, -1},
+        {"session::outEvent::Event.sessionRefId", session::outEvent::PeerStreamOpen().sessionRefId, -1},
+        {"player::inEvent::RequestJoinSessionRefId.target",
+         player::inEvent::RequestJoinSessionRefId().targetSessionRefId, -1},
         {"SEngineParamInit.first", engine::SEngineParamInit().maximumSessions, 1},
         {"SEngineParamInit.groupMode", engine::SEngineParamInit().groupMode, 0},
+        {"SEngineParamInit.third", engine::SEngineParamInit().reservedFlag, 0},
+        {"SEngineParamInit.fourth", engine::SEngineParamInit().reservedWord, 0},
         {"SEngineParamInit.socketCreationFlag", engine::SEngineParamInit().socketCreationFlag, 0},
     };
     for (const auto& row : rows)
@@ -53,39 +75,120 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
     // Unset name ids hash to all ones.
     EXPECT_EQ(objectObserver::inEvent::AddGroupObserver().groupType.GetId(), NameId::NONE);
     EXPECT_EQ(session::inEvent::Kick().reasonId.GetId(), NameId::NONE);
-    // The engine's start-up record keeps the table's values for the fields it has.
-    const engine::SEngineParamStartUp startUp;
-    const S64 startUpRows[][2] = {
-        {startUp.localPort, 3074},           {startUp.keyLength, 0},
-        {startUp.peerIdleTimeoutMs, 20000},  {startUp.peerReachingTimeoutMs, 5000},
-        {startUp.peerDirectConnectTimeoutMs, 1250}, {startUp.peerConnectedTimeoutMs, 5000},
-        {startUp.peerOtherStateTimeoutMs, 1000},    {startUp.peerInactivityThresholdMs, 2500},
-        {startUp.internetMode, 0},           {startUp.lanEnabled, 0},
-        {startUp.lanReuseAddress, 1},        {startUp.lanPort, 6200},
-        {startUp.lanLoopback, 0},            {startUp.lanDiscoveryPort, 6300},
-        {startUp.useBindAddress, 0},         {startUp.peerLimit, 0xFFFF},
-        {startUp.maxUpStreamLan, 18096000},  {startUp.initialUpStreamLan, 4096000},
-        {startUp.minUpStreamLan, 256000},    {startUp.maxUpStreamInternet, 1024000},
-        {startUp.initialUpStreamInternet, 500000}, {startUp.minUpStreamInternet, 500000},
-        {startUp.regulatorEnabled, 1},       {startUp.lossWindowSize, 60},
-        {startUp.compressionAdaptation, 1},  {startUp.packingTimeSliceMs, 60},
-        {startUp.reservationIntervalMs, 100}, {startUp.engineOutEventTarget, -1},
-        {startUp.packetPoolInitialCount, 32}, {startUp.packetPoolGrowth, 32},
-        {startUp.packetPoolMaximum, 10000},  {startUp.peerPacketLimit, 20000},
-        {startUp.windowEventHandler, -1},    {startUp.mementoHistory, 24},
+}
+
+// The engine's start-up record against the record's list, value by value in the list's order
+// (the application's name is the one default that differs: a start refuses an empty name).
+TEST(RecordDefaultsTest, TheStartUpRecordHoldsTheListsDefaultsInOrder)
+{
+    const engine::SEngineParamStartUp r;
+    const S64 list[] = {
+        r.localPort,
+        r.keyLength,
+        r.protocolVersion,
+        r.peerIdleTimeoutMs,
+        r.peerReachingTimeoutMs,
+        r.peerDirectConnectTimeoutMs,
+        r.peerConnectedTimeoutMs,
+        r.peerOtherStateTimeoutMs,
+        r.peerInactivityThresholdMs,
+        r.peerDisconnectedTimeoutMs,
+        r.maximumPeerProxies,
+        r.peerResolvingTimeoutMs,
+        r.internetMode,
+        r.voiceChatEnabled,
+        r.sessionIdPoolSize,
+        r.sessionTicketTimeoutMs,
+        r.sessionJoinTimeoutMs,
+        r.sessionRejoinTimeoutMs,
+        r.sessionHostMigrationTimeoutMs,
+        r.deathRowDurationMs,
+        r.lanEnabled,
+        r.lanReuseAddress,
+        r.lanPort,
+        r.lanLoopback,
+        r.lanDiscoveryPort,
+        r.useBindAddress,
+        r.relayPort,
+        r.alwaysRouteByTable,
+        S16(r.peerLimit),
+        r.maxUpStreamLan,
+        r.initialUpStreamLan,
+        r.minUpStreamLan,
+        r.maxUpStreamInternet,
+        r.initialUpStreamInternet,
+        r.minUpStreamInternet,
+        r.regulatorSteps,
+        r.regulatorEnabled,
+        r.lossWindowSize,
+        r.compressionAdaptation,
+        r.minimumSynchronizeIntervalMs,
+        r.packingTimeSliceMs,
+        r.abortPackingOnTimeSlice,
+        r.peerTimeoutsEnabled,
+        r.sessionTimeoutsEnabled,
+        r.noRoutingGroupsOnReach,
+        r.reservationIntervalMs,
+        r.deliveryTimeSliceMs,
+        r.engineOutEventTarget,
+        r.packetCipherKeyLength,
+        r.packetCipherTimeoutMs,
+        r.packetCipherId,
+        r.emulatorPacketLimit,
+        r.emulatorEnabled,
+        r.pingTimeoutMs,
+        r.pingResendIntervalMs,
+        r.pingRetries,
+        r.pingSettings[0],
+        r.pingSettings[1],
+        r.pingSettings[2],
+        r.socketAlwaysWritable,
+        r.mementoHistory,
+        r.mementoHistoryLimit,
+        S16(r.reservedPort),
+        r.poolSize,
+        r.poolSettings[0][0],
+        r.poolSettings[0][1],
+        r.poolSettings[0][2],
+        r.poolSettings[1][0],
+        r.poolSettings[1][1],
+        r.poolSettings[1][2],
+        r.poolSettings[2][0],
+        r.poolSettings[2][1],
+        r.poolSettings[2][2],
+        r.packetPoolInitialCount,
+        r.packetPoolGrowth,
+        r.packetPoolMaximum,
+        r.peerPacketLimit,
+        r.windowEventHandler,
     };
-    for (size_t i = 0; i < sizeof(startUpRows) / sizeof(startUpRows[0]); ++i)
-        EXPECT_EQ(startUpRows[i][0], startUpRows[i][1]) << "start-up row " << i;
-    EXPECT_FLOAT_EQ(startUp.lossLowThreshold, 0.1f);
-    EXPECT_FLOAT_EQ(startUp.lossHighThreshold, 0.35f);
-    EXPECT_FLOAT_EQ(startUp.lossHighReduction, 0.08f);
-    EXPECT_FLOAT_EQ(startUp.lossLowReduction, 0.01f);
-    EXPECT_FLOAT_EQ(startUp.compressionRecoveryStep, 0.0005f);
-    EXPECT_FLOAT_EQ(startUp.peerChannelShare, 0.8f);
-    for (U8 byte : startUp.key)
+    // The list's values in its order, the texts, key blocks and floats taken out.
+    const S64 expected[] = {
+        3074, 0,    257,  20000,    5000,    1250,   5000,    1000,   2500,   30000, 64,    5000,  0,
+        0,    32,   7000, 15000,    2000,    20000,  5000,    0,      1,      6200,  0,     6300,  0,
+        0,    0,    -1,   18096000, 4096000, 256000, 1024000, 500000, 500000, 5,     1,     60,    1,
+        30,   60,   1,    1,        1,       0,      100,     200,    -1,     0,     1000,  0,     32,
+        0,    5000, 100,  1,        30,      15,     30,      1,      24,     24,    -1,    24,    0,
+        32,   1000, 0,    32,       1000,    0,      32,      1000,   32,     32,    10000, 20000, -1,
+    };
+    ASSERT_EQ(sizeof(list), sizeof(expected));
+    for (size_t i = 0; i < sizeof(list) / sizeof(list[0]); ++i)
+        EXPECT_EQ(list[i], expected[i]) << "start-up value " << i;
+    const float floats[] = {r.lossLowThreshold, r.lossHighThreshold,       r.lossHighReduction,
+                            r.lossLowReduction, r.compressionRecoveryStep, r.peerChannelShare};
+    const float expectedFloats[] = {0.1f, 0.35f, 0.08f, 0.01f, 0.0005f, 0.8f};
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(floats[i], expectedFloats[i]) << "start-up float " << i;
+    EXPECT_EQ(sizeof(r.key), 64u);
+    EXPECT_EQ(sizeof(r.bindAddress), 64u);
+    EXPECT_EQ(sizeof(r.name), 255u);
+    EXPECT_EQ(sizeof(r.packetCipherKey), 128u);
+    for (U8 byte : r.key)
         EXPECT_EQ(byte, 0);
-    EXPECT_EQ(sizeof(startUp.key), 64u);
-    EXPECT_EQ(sizeof(startUp.packetCipherKey), 128u);
+    for (U8 byte : r.packetCipherKey)
+        EXPECT_EQ(byte, 0);
+    EXPECT_STREQ(r.bindAddress, "");
+    EXPECT_STREQ(r.name, "Sonvel");
 }
 } // namespace
 } // namespace nimbral::sonvel

@@ -79,7 +79,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(AddObjectMementoEntry, "nimbral::sonvel::registry::inEvent::AddObjectMementoEntry",
                          AddObjectProtocolEntry)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 parameters[3] = {0, 0, 0};
+    // The entry's refresh-rate triple.
+    U32 parameters[3] = {50, 200, 300};
 };
 
 class AddObjectMementoOperatorToEntry : public Event

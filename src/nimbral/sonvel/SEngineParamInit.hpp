@@ -15,11 +15,15 @@ class SEngineParamInit : public IProductParamInit
 public:
     NIMBRAL_DYNAMIC_TYPE(SEngineParamInit, "nimbral::sonvel::engine::SEngineParamInit", IProductParamInit)
 
-    // Groups instead of sessions; no home session record.
-    bool groupMode = false;
-    // Creation flag 2 for the engine's sockets.
-    bool socketCreationFlag = false;
+    // The record's five fields in their order: the most sessions; groups instead of sessions (no
+    // home session record); a byte and a word the engine does not read yet; creation flag 2 for
+    // the engine's sockets.
     U32 maximumSessions = 1;
+    bool groupMode = false;
+    U8 reservedFlag = 0;
+    U32 reservedWord = 0;
+    bool socketCreationFlag = false;
+    // Beyond the record's five, for the engine's own use.
     U32 maximumPeers = 32;
     U32 maximumObjects = 1024;
     // NAT traversal for the peer manager: peers are found through the traversal module this client

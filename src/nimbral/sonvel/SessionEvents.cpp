@@ -210,4 +210,59 @@ EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 user
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 } // namespace lan::inEvent
+namespace session::outEvent
+{
+bool IsNotification(const nimbral::Event& event) noexcept
+{
+    static const DynamicType* const kinds[] = {
+        &JoinRequest::GetStaticType(),
+        &PeerDiscovered::GetStaticType(),
+        &PeerConnected::GetStaticType(),
+        &PeerGone::GetStaticType(),
+        &Leave::GetStaticType(),
+        &HostMigrationStart::GetStaticType(),
+        &HostMigrationEnd::GetStaticType(),
+        &HostElected::GetStaticType(),
+        &SessionDescriptorUpdate::GetStaticType(),
+        &JoinRequestMissingPlayers::GetStaticType(),
+        &PlayerJoined::GetStaticType(),
+        &PlayerLeft::GetStaticType(),
+        &AddPlayerRequest::GetStaticType(),
+        &PlayerUpdate::GetStaticType(),
+        &FollowHost::GetStaticType(),
+        &TicketReceived::GetStaticType(),
+        &PeerStreamOpen::GetStaticType(),
+        &AddPlayerRequestDenied::GetStaticType(),
+        &NetworkInactivityCleared::GetStaticType(),
+        &NetworkInactivityRaised::GetStaticType(),
+        &PeerInactivityCleared::GetStaticType(),
+        &PeerInactivityRaised::GetStaticType(),
+    };
+    for (const DynamicType* kind : kinds)
+        if (event.GetType().Contains(*kind))
+            return true;
+    return false;
+}
+} // namespace session::outEvent
+namespace session::inEvent
+{
+const SessionRequest* AsSessionRequest(const nimbral::Event& event) noexcept
+{
+    static const DynamicType* const kinds[] = {
+        &Leave::GetStaticType(),
+        &Secede::GetStaticType(),
+        &Dissolve::GetStaticType(),
+        &TransferHost::GetStaticType(),
+        &AcceptHostCandidacy::GetStaticType(),
+        &RefuseHostCandidacy::GetStaticType(),
+        &HostElectAcknowledge::GetStaticType(),
+        &Restart::GetStaticType(),
+        &SetHostCandidacySessionPeerIdVector::GetStaticType(),
+    };
+    for (const DynamicType* kind : kinds)
+        if (event.GetType().Contains(*kind))
+            return static_cast<const SessionRequest*>(&event);
+    return nullptr;
+}
+} // namespace session::inEvent
 } // namespace nimbral::sonvel

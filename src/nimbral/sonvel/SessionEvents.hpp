@@ -33,15 +33,32 @@ using SessionKey = Vorn::Vector<U8>;
         ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }                         \
     };
 
+// The set-up that the session's requests and the stream packer's in-events share: the sending
+// context, the routing and the first payload value (a session reference id) in one call.
+void InitSessionEvent(Event& event, LogContext* context, S32& firstPayload, S32 value, S32 replyTo,
+                      U64 cookie) noexcept;
+
 namespace session::inEvent
 {
+// The base of the session's requests: every one names its session first.
+class Event : public nimbral::Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::session::inEvent::Event", nimbral::Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    void Init(LogContext* context, S32 session, S32 replyTo, U64 cookie) noexcept
+    {
+        InitSessionEvent(*this, context, sessionRefId, session, replyTo, cookie);
+    }
+    S32 sessionRefId = -1;
+};
+
 // Makes a handler the receiver of one session's notifications and results.
 class SetSessionHandler : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetSessionHandler, "nimbral::sonvel::session::inEvent::SetSessionHandler", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 handlerRefId = -1;
 };
 
@@ -49,9 +66,11 @@ class Create : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::session::inEvent::Create", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     SessionDescriptor descriptor;
     S32 sessionHandlerRefId = -1;
+    // When set, the created session becomes the engine's home session.
+    bool homeSession = false;
     S32 hostId = -1;
 };
 
@@ -59,33 +78,35 @@ public:
 class SessionRequest : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SessionRequest, "nimbral::sonvel::session::inEvent::SessionRequest", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
+    NIMBRAL_NO_DYNAMIC_TYPE()
     Vorn::String reason;
     OwnedDataContainer data;
     S32 host = -1;
 };
-NIMBRAL_SONVEL_EVENT_KIND(Leave, "nimbral::sonvel::session::inEvent::Leave", SessionRequest)
-NIMBRAL_SONVEL_EVENT_KIND(Secede, "nimbral::sonvel::session::inEvent::Secede", SessionRequest)
-NIMBRAL_SONVEL_EVENT_KIND(Dissolve, "nimbral::sonvel::session::inEvent::Dissolve", SessionRequest)
-NIMBRAL_SONVEL_EVENT_KIND(TransferHost, "nimbral::sonvel::session::inEvent::TransferHost", SessionRequest)
-NIMBRAL_SONVEL_EVENT_KIND(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy",
-                          SessionRequest)
-NIMBRAL_SONVEL_EVENT_KIND(RefuseHostCandidacy, "nimbral::sonvel::session::inEvent::RefuseHostCandidacy",
-                          SessionRequest)
-NIMBRAL_SONVEL_EVENT_KIND(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
-                          SessionRequest)
-NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Leave, "nimbral::sonvel::session::inEvent::Leave", SessionRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Secede, "nimbral::sonvel::session::inEvent::Secede", SessionRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Dissolve, "nimbral::sonvel::session::inEvent::Dissolve", SessionRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(TransferHost, "nimbral::sonvel::session::inEvent::TransferHost", SessionRequest,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy",
+                             SessionRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseHostCandidacy, "nimbral::sonvel::session::inEvent::RefuseHostCandidacy",
+                             SessionRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
+                             SessionRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest, Event)
 // The game names the host candidates itself, best first; every peer must give the same list.
 class SetHostCandidacySessionPeerIdVector : public SessionRequest
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetHostCandidacySessionPeerIdVector,
-                         "nimbral::sonvel::session::inEvent::SetHostCandidacySessionPeerIdVector", SessionRequest)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
+                         "nimbral::sonvel::session::inEvent::SetHostCandidacySessionPeerIdVector", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     Vorn::Vector<S32> peerIds;
 };
+
+// The request's shared fields when it is one of the kinds above that carry them, else null.
+const SessionRequest* AsSessionRequest(const nimbral::Event& event) noexcept;
 
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
 // given tag and user data, and answers the posting's result. Failed, posting nothing, until the
@@ -139,12 +160,13 @@ public:
 };
 
 // The same move into a session this peer knows (by its reference id): the destination's host,
-// session id and key come from that session.
+// session id and key come from that session. It shares the join's fields but is a request type of
+// its own: a receiver of joins tests for it separately.
 class RequestJoinSessionRefId : public RequestJoin
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoinSessionRefId, "nimbral::sonvel::player::inEvent::RequestJoinSessionRefId",
-                         RequestJoin)
+                         Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 targetSessionRefId = -1;
 };
@@ -241,7 +263,10 @@ namespace session::resultEvent
 {
 NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::session::resultEvent::Create", ResultEvent)
 NIMBRAL_SONVEL_EVENT_KIND(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", ResultEvent)
-NIMBRAL_SONVEL_EVENT_KIND(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer", ResultEvent)
+// The added player's answer shares the session result's fields; its type derives from the core's
+// result directly.
+NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer", ResultEvent,
+                             ::nimbral::ResultEvent)
 } // namespace session::resultEvent
 
 namespace session::outEvent
@@ -252,6 +277,7 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::session::outEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 sessionRefId = -1;
 };
 
 // A notification about one session: the fields each kind uses are filled. Notifications about a
@@ -259,9 +285,7 @@ public:
 class Notification : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Notification, "nimbral::sonvel::session::outEvent::Notification", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
+    NIMBRAL_NO_DYNAMIC_TYPE()
     SessionKey sessionKey;
     S32 host = -1;
     S32 peerId = -1;
@@ -274,30 +298,58 @@ public:
     // The session descriptor, the attachment, the player's or the ticket's data, by kind.
     OwnedDataContainer data;
 };
-NIMBRAL_SONVEL_EVENT_KIND(JoinRequest, "nimbral::sonvel::session::outEvent::JoinRequest", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(PeerDiscovered, "nimbral::sonvel::session::outEvent::PeerDiscovered", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(PeerConnected, "nimbral::sonvel::session::outEvent::PeerConnected", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(PeerGone, "nimbral::sonvel::session::outEvent::PeerGone", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(Leave, "nimbral::sonvel::session::outEvent::Leave", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(HostMigrationStart, "nimbral::sonvel::session::outEvent::HostMigrationStart",
-                          Notification)
-NIMBRAL_SONVEL_EVENT_KIND(HostMigrationEnd, "nimbral::sonvel::session::outEvent::HostMigrationEnd",
-                          Notification)
-NIMBRAL_SONVEL_EVENT_KIND(HostElected, "nimbral::sonvel::session::outEvent::HostElected", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(SessionDescriptorUpdate,
-                          "nimbral::sonvel::session::outEvent::SessionDescriptorUpdate", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(JoinRequestMissingPlayers,
-                          "nimbral::sonvel::session::outEvent::JoinRequestMissingPlayers", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(PlayerJoined, "nimbral::sonvel::session::outEvent::PlayerJoined", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(PlayerLeft, "nimbral::sonvel::session::outEvent::PlayerLeft", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(AddPlayerRequest, "nimbral::sonvel::session::outEvent::AddPlayerRequest",
-                          Notification)
-NIMBRAL_SONVEL_EVENT_KIND(PlayerUpdate, "nimbral::sonvel::session::outEvent::PlayerUpdate", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(FollowHost, "nimbral::sonvel::session::outEvent::FollowHost", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(TicketReceived, "nimbral::sonvel::session::outEvent::TicketReceived", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(PeerStreamOpen, "nimbral::sonvel::session::outEvent::PeerStreamOpen", Notification)
-NIMBRAL_SONVEL_EVENT_KIND(AddPlayerRequestDenied,
-                          "nimbral::sonvel::session::outEvent::AddPlayerRequestDenied", Notification)
+NIMBRAL_SONVEL_EVENT_KIND_OF(JoinRequest, "nimbral::sonvel::session::outEvent::JoinRequest", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PeerDiscovered, "nimbral::sonvel::session::outEvent::PeerDiscovered",
+                             Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PeerConnected, "nimbral::sonvel::session::outEvent::PeerConnected", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PeerGone, "nimbral::sonvel::session::outEvent::PeerGone", Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Leave, "nimbral::sonvel::session::outEvent::Leave", Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(HostMigrationStart, "nimbral::sonvel::session::outEvent::HostMigrationStart",
+                             Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(HostMigrationEnd, "nimbral::sonvel::session::outEvent::HostMigrationEnd",
+                             Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(HostElected, "nimbral::sonvel::session::outEvent::HostElected", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(SessionDescriptorUpdate,
+                             "nimbral::sonvel::session::outEvent::SessionDescriptorUpdate", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(JoinRequestMissingPlayers,
+                             "nimbral::sonvel::session::outEvent::JoinRequestMissingPlayers", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerJoined, "nimbral::sonvel::session::outEvent::PlayerJoined", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerLeft, "nimbral::sonvel::session::outEvent::PlayerLeft", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayerRequest, "nimbral::sonvel::session::outEvent::AddPlayerRequest",
+                             Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerUpdate, "nimbral::sonvel::session::outEvent::PlayerUpdate", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(FollowHost, "nimbral::sonvel::session::outEvent::FollowHost", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(TicketReceived, "nimbral::sonvel::session::outEvent::TicketReceived",
+                             Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PeerStreamOpen, "nimbral::sonvel::session::outEvent::PeerStreamOpen",
+                             Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayerRequestDenied,
+                             "nimbral::sonvel::session::outEvent::AddPlayerRequestDenied", Notification,
+                             Event)
+// The network's and a peer's inactivity, raised and cleared (the peer's id in peerId).
+NIMBRAL_SONVEL_EVENT_KIND_OF(NetworkInactivityCleared,
+                             "nimbral::sonvel::session::outEvent::NetworkInactivityCleared", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(NetworkInactivityRaised,
+                             "nimbral::sonvel::session::outEvent::NetworkInactivityRaised", Notification,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PeerInactivityCleared,
+                             "nimbral::sonvel::session::outEvent::PeerInactivityCleared", Notification, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PeerInactivityRaised, "nimbral::sonvel::session::outEvent::PeerInactivityRaised",
+                             Notification, Event)
+
+// Whether the event is one of the session's notifications above (the kinds that carry the
+// notification's fields; the session's internal notices do not).
+bool IsNotification(const nimbral::Event& event) noexcept;
 } // namespace session::outEvent
 
 namespace lan::inEvent

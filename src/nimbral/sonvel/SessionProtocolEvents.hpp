@@ -14,26 +14,8 @@
 // posted from the stack still reaches its requester's result handler.
 namespace nimbral::sonvel
 {
-// The set-up that the session's requests and the stream packer's in-events share: the sending
-// context, the routing and the first payload value (a session reference id) in one call.
-void InitSessionEvent(Event& event, LogContext* context, S32& firstPayload, S32 value, S32 replyTo,
-                      U64 cookie) noexcept;
-
 namespace session::inEvent
 {
-// The base of the session's requests: every one names its session first.
-class Event : public nimbral::Event
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::session::inEvent::Event", nimbral::Event)
-    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    void Init(LogContext* context, S32 session, S32 replyTo, U64 cookie) noexcept
-    {
-        InitSessionEvent(*this, context, sessionRefId, session, replyTo, cookie);
-    }
-    S32 sessionRefId = -1;
-};
-
 // The game accepts a peer's join; the clone keeps the routing.
 class AcceptJoinRequest : public Event
 {
@@ -334,7 +316,6 @@ class Leave : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Leave, "nimbral::sonvel::session::internal::outEvent::Leave", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    S32 sessionRefId = -1;
     Vorn::String text;
     S32 value = -1;
     S32 secondValue = 0;
@@ -362,7 +343,6 @@ public:
     // its class (a copy that fails leaves the attachment empty).
     void Setup(LogContext* context, S32 session, const SessionKey& id, const JoinPlayerRecord* players,
                U32 count, const DataContainer* joinAttachment) noexcept;
-    S32 sessionRefId = -1;
     OwnedDataContainer attachment;
     SessionKey sessionId;
     Vorn::Vector<JoinPlayerRecord> players;
@@ -377,7 +357,6 @@ public:
                          "nimbral::sonvel::session::internal::outEvent::JoinRequestMissingPlayersInternal",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    S32 sessionRefId = -1;
     OwnedDataContainer attachment;
     Vorn::Vector<OwnedDataContainer> missingPlayers;
 };
@@ -387,7 +366,6 @@ class RemoveTicket : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveTicket, "nimbral::sonvel::session::internal::outEvent::RemoveTicket", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    S32 sessionRefId = -1;
     SessionKey sessionId;
     CopyableContainer<PeerDescriptor> peer;
     S32 value = 0;
@@ -399,7 +377,6 @@ public:
     NIMBRAL_DYNAMIC_TYPE(TicketReceived, "nimbral::sonvel::session::internal::outEvent::TicketReceived",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    S32 sessionRefId = -1;
     CopyableContainer<SessionTicket> ticket;
 };
 
@@ -408,7 +385,6 @@ class TicketRequest : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(TicketRequest, "nimbral::sonvel::session::internal::outEvent::TicketRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    S32 sessionRefId = -1;
     SessionKey sessionId;
     CopyableContainer<PeerDescriptor> requester;
     S32 value = 0;
@@ -423,7 +399,6 @@ public:
     NIMBRAL_DYNAMIC_TYPE(TicketRequestClose,
                          "nimbral::sonvel::session::internal::outEvent::TicketRequestClose", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    S32 sessionRefId = -1;
     SessionKey sessionId;
     CopyableContainer<PeerDescriptor> peer;
 };

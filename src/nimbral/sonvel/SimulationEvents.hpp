@@ -42,6 +42,8 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::simulation::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The session of the camera a request makes (-1 for the others).
+    S32 sessionRefId = -1;
 };
 
 class CreateCamera : public Event
@@ -49,7 +51,6 @@ class CreateCamera : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(CreateCamera, "nimbral::sonvel::simulation::inEvent::CreateCamera", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
     ByteVector key;
     Shape shape;
     // The handler of the camera's notifications.
@@ -137,6 +138,13 @@ public:
 
 namespace outFunc
 {
+// The base of the simulation module's calls to a camera's handler.
+class Function : public nimbral::Function
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::simulation::outFunc::Function", nimbral::Function)
+};
+
 // A synchronous call: the handler fills the record before the call returns.
 class WriteSimulationInfo : public Event
 {

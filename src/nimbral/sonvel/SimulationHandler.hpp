@@ -23,6 +23,7 @@ public:
         return EResult::Ok;
     }
     virtual EResult OnResult(const ResultEvent&) noexcept { return EResult::Ok; }
+    // A further notification; the adapter's dispatch never calls it.
     virtual EResult OnOtherEvent(const Event&) noexcept { return EResult::Ok; }
 };
 } // namespace nimbral

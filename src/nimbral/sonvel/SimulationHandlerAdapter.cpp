@@ -17,7 +17,8 @@ EResult SimulationHandlerAdapter::OnEvent(Event& event) noexcept
         return mTarget->OnResult(static_cast<const ResultEvent&>(event));
     if (IsA<simulation::outEvent::CameraCreated>(event))
         return mTarget->OnCameraCreated(static_cast<const simulation::outEvent::CameraCreated&>(event));
-    return mTarget->OnOtherEvent(event);
+    // The handler's last notification is fed by no event: anything else is not this handler's.
+    return EResult::NotImplemented;
 }
 
 EResult SimulationHandlerAdapter::OnSyncEvent(const CallRecord&, void* data) noexcept

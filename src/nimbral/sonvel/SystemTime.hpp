@@ -17,6 +17,8 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::time::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The session the request is about; all ones (-1) until set, which no session's table takes.
+    U32 sessionRefId = 0xFFFFFFFFu;
 };
 
 // Sets a session's clock: the session time it had at the given system time. The session time
@@ -26,7 +28,6 @@ class SetSessionTimeInMs : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetSessionTimeInMs, "nimbral::sonvel::time::inEvent::SetSessionTimeInMs", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 sessionRefId = 0;
     U32 systemTimeMs = 0;
     U32 sessionTimeMs = 0;
 };
@@ -37,10 +38,36 @@ public:
 namespace inFunc
 {
 // The base of the time functions.
-class Function : public Event
+class Function : public nimbral::Function
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::time::inFunc::Function", Event)
+    NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::time::inFunc::Function", nimbral::Function)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The returns of the time functions: the time written.
+class FunctionReturn : public nimbral::FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FunctionReturn, "nimbral::sonvel::time::inFunc::FunctionReturn",
+                         nimbral::FunctionReturn)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    U32 value = 0;
+};
+
+class GetSystemTimeInMsReturn : public FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GetSystemTimeInMsReturn, "nimbral::sonvel::time::inFunc::GetSystemTimeInMsReturn",
+                         FunctionReturn)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+class GetSessionTimeInMsReturn : public FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(GetSessionTimeInMsReturn, "nimbral::sonvel::time::inFunc::GetSessionTimeInMsReturn",
+                         FunctionReturn)
     Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 

@@ -66,4 +66,12 @@ private:
         context->mLines.push_back({channel, record.level, record.text.CStr(), FormatLogLine(record).CStr()});
     }
 };
+
+// The same with a clock the test moves.
+class ClockedLogContext : public CapturingLogContext
+{
+public:
+    U32 GetClockMilliseconds() noexcept override { return clock; }
+    U32 clock = 1000;
+};
 } // namespace nimbral::Testing

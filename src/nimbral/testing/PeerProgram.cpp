@@ -296,7 +296,7 @@ public:
                  << EntryName(message.protocolEntryId) << " " << (test ? S64(test->index.Get()) : -1) << " "
                  << (test ? test->payload.GetLength() : 0) << " " << (test && test->IsWhole() ? "whole" : "broken");
         }
-        else if (IsA<session::outEvent::Notification>(event))
+        else if (session::outEvent::IsNotification(event))
         {
             const auto& notice = static_cast<const session::outEvent::Notification&>(event);
             line << "event " << event.GetType().GetName() << " " << notice.sessionRefId << " "

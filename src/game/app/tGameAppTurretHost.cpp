@@ -1,0 +1,128 @@
+// What turrets ask of the application: the upgrade rows, the build clock of the player's hero
+// and the scenes that replace a turret (each spawned only once its file has loaded), the
+// session's players with their fire buttons, sounds and charge displays, the tutorial events
+// and the match's mode.
+
+#include "game/app/tGameApp.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tTutorialEvent.hpp"
+#include "game/objects/tTurretLogic.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroTable.hpp"
+
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+// The player's fire button: action 35 of input set 2.
+constexpr Ekr::u32 cFireInputSet = 2;
+constexpr Ekr::u32 cFireAction = 35;
+
+// The scene below the parent when its file has loaded; null while it has not (nothing here
+// waits for a load in the middle of a frame).
+Ekr::tEntity* fSpawnLoaded(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& path, Ekr::tEntity& parent)
+{
+    if (path.fEmpty())
+    {
+        return nullptr;
+    }
+    const Ekr::tResourceId id = Ekr::fResourceIdFromPath(path);
+    const Ekr::tResourcePtr resource = id.mClassId != 0 ? depot.fQuery(id) : Ekr::tResourcePtr();
+    return resource && resource->fIsLoaded() ? parent.fSpawnChild(path) : nullptr;
+}
+
+// The mode of the match being played; null outside a level.
+const tGameMode* fMatchMode()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr ? &level->fGameMode() : nullptr;
+}
+} // namespace
+
+void tGameApp::fInstallTurretHost()
+{
+    tTurretLogic::tHost host;
+    host.mUpgradesTable = [this]() -> const Ekr::lip::tDataTable*
+    {
+        const Ekr::lip::tDataTableFile* file = fLevelTable(cUpgradesTable);
+        return file != nullptr && file->fTableCount() > 0 ? file->fTable(0) : nullptr;
+    };
+    host.mVersusOrCustomize = []
+    {
+        const tGameMode* mode = fMatchMode();
+        return mode != nullptr && (mode->fIsVersus() || mode->fHas(tGameMode::cCustomise));
+    };
+    host.mRoundBasedVersus = []
+    {
+        const tGameMode* mode = fMatchMode();
+        return mode != nullptr && mode->fIsVersus() && mode->fHas(tGameMode::cRoundBased);
+    };
+    host.mPlayers = [this]
+    {
+        std::vector<tPlayer*> players;
+        for (const tPlayerPtr& player : mPlayers)
+        {
+            if (player)
+            {
+                players.push_back(player.fGetRawPtr());
+            }
+        }
+        return players;
+    };
+    host.mPlayerAudio = [](tPlayer& player, Ekr::u32 eventId)
+    {
+        if (Ekr::tAudioSource* source = player.fAudioSource())
+        {
+            source->fPostEvent(eventId);
+        }
+    };
+    host.mFireHeld = [](tPlayer& player)
+    { return player.fGameController().fButtonHeld(cFireInputSet, cFireAction); };
+    // The charge meter of a local player's in-game HUD shows the charge or the threshold.
+    host.mChargeDisplay = [this](tPlayer& player, Ekr::f32 value, bool threshold)
+    {
+        if (player.fIsLocalUser())
+        {
+            tLevelLogic::fHud().fCall(fPlayerIndex(&player),
+                                      threshold ? "tInGameRoot.fChargeThreshold"
+                                                : "tInGameRoot.fChargeUpdate",
+                                      std::to_string(value));
+        }
+    };
+    // The turret's tutorial events carry its row key; the flag (an upgrade that maxed every
+    // track, a rescuing repair) is bit 0.
+    host.mTutorialEvent = [](Ekr::s32 kind, bool flag, const Ekr::tStringPtr& unitId)
+    {
+        tTutorialEvent event = tTutorialEvent::fConstruct(kind, -1);
+        event.mCurrentUnitId = unitId;
+        if (flag)
+        {
+            event.fSetFlag(0);
+        }
+        tTutorialEvent::fFire(event);
+    };
+    host.mSpawnClock = [this](tPlayer* player, bool large, Ekr::tEntity& parent) -> Ekr::tEntity*
+    {
+        const tHeroConfigInfo* hero = player != nullptr ? player->fProfile().fCurrentHeroConfig() : nullptr;
+        return hero != nullptr
+                   ? fSpawnLoaded(fResourceDepot(),
+                                  tHeroTable::fInstance().fBaseClockPath(hero->fRow(), large), parent)
+                   : nullptr;
+    };
+    host.mSpawnUnitScene =
+        [this](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::tEntity& parent)
+    { return fSpawnLoaded(fResourceDepot(), fDataTableFilePath(unitId, country), parent); };
+    tTurretLogic::fSetHost(host);
+}
+} // namespace Gav

@@ -1,0 +1,114 @@
+// Turrets reach the application's players, the match's mode and the replacement scenes through
+// the turret host it installs.
+
+#include "game/app/tGameApp.hpp"
+#include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/objects/tTurretLogic.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/scene/files/SceneDepot.hpp"
+#include "engine/scene/files/tTileTestImages_test.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded)
+{
+    std::vector<tLevelHud::tCall> hudCalls;
+    {
+        tGameApp app;
+        const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+        const tPlayerPtr remote(new tPlayer);
+        app.fAddPlayer(local);
+        app.fAddPlayer(remote);
+        const tTurretLogic::tHost& host = tTurretLogic::fHost();
+        ASSERT_TRUE(host.mUpgradesTable && host.mVersusOrCustomize && host.mRoundBasedVersus &&
+                    host.mPlayers && host.mPlayerAudio && host.mFireHeld && host.mChargeDisplay &&
+                    host.mTutorialEvent && host.mSpawnClock && host.mSpawnUnitScene);
+
+        EXPECT_EQ(host.mPlayers(), (std::vector<tPlayer*>{local.fGetRawPtr(), remote.fGetRawPtr()}));
+        // No tables loaded and no match: no upgrade rows, neither versus nor round-based.
+        EXPECT_EQ(host.mUpgradesTable(), nullptr);
+        EXPECT_FALSE(host.mVersusOrCustomize());
+        EXPECT_FALSE(host.mRoundBasedVersus());
+        // Nothing pressed; a player without an audio source hears nothing, and nothing fails.
+        EXPECT_FALSE(host.mFireHeld(*local));
+        host.mPlayerAudio(*remote, tTurretLogic::cAudioSold);
+
+        // Only a local player's HUD shows the charge (player index 0) or the threshold.
+        tLevelHud& hud = tLevelLogic::fHud();
+        hud.mCalls.clear();
+        host.mChargeDisplay(*local, 0.5f, false);
+        host.mChargeDisplay(*local, 0.75f, true);
+        host.mChargeDisplay(*remote, 0.25f, false);
+        hudCalls = hud.mCalls;
+
+        // Without a hero, a unit row or a loaded scene nothing is spawned.
+        const Ekr::tRefCounterPtr<Ekr::tEntity> parent(new Ekr::tEntity);
+        EXPECT_EQ(host.mSpawnClock(local.fGetRawPtr(), true, *parent), nullptr);
+        EXPECT_EQ(host.mSpawnClock(nullptr, false, *parent), nullptr);
+        EXPECT_EQ(host.mSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_02"), Ekr::tStringPtr("USA"), *parent),
+                  nullptr);
+        EXPECT_EQ(parent->fChildCount(), 0u);
+    }
+    ASSERT_EQ(hudCalls.size(), 2u);
+    EXPECT_EQ(hudCalls[0].mPlayer, 0);
+    EXPECT_EQ(hudCalls[0].mPath, "tInGameRoot.fChargeUpdate");
+    EXPECT_EQ(std::stof(hudCalls[0].mArgument), 0.5f);
+    EXPECT_EQ(hudCalls[1].mPath, "tInGameRoot.fChargeThreshold");
+    EXPECT_EQ(std::stof(hudCalls[1].mArgument), 0.75f);
+    // The application takes its hooks with it.
+    EXPECT_FALSE(tTurretLogic::fHost().mPlayers);
+}
+
+// A turret's replacement is the scene of its unit row, spawned below the parent only once that
+// scene has loaded.
+class GameAppTurretScenes : public tGameAppOnRoot
+{
+protected:
+    GameAppTurretScenes()
+    {
+        const std::vector<Ekr::u8> image = Ekr::TileTest::fNamedSceneImage("mg2");
+        fWriteRaw("data/units/turret_mg_02.ekrb", std::string(image.begin(), image.end()));
+        Ekr::fSetSceneDepot(&mApp.fResourceDepot());
+        mApp.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
+    }
+    ~GameAppTurretScenes() override
+    {
+        mApp.fSceneGraph()->fRootEntity().fClearChildren();
+        Ekr::fSetSceneDepot(nullptr);
+    }
+};
+
+TEST_F(GameAppTurretScenes, AReplacementSpawnsOnlyOnceItsSceneHasLoaded)
+{
+    mApp.fSessionData().mUnitTables.fSetFile(fTable("datatables/unitsshared.tab",
+                                                    "[table USA]\n"
+                                                    "row | Entity:f\n"
+                                                    "TURRET_MG_02 | units/turret_mg_02.ekrml\n"));
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    Ekr::tEntity& parent = mApp.fSceneGraph()->fRootEntity();
+    const Ekr::tStringPtr unit("TURRET_MG_02");
+    const Ekr::tStringPtr usa("USA");
+    EXPECT_EQ(host.mSpawnUnitScene(unit, usa, parent), nullptr) << "not loaded yet";
+    EXPECT_EQ(parent.fChildCount(), 0u);
+    const Ekr::tResourcePtr scene = mApp.fResourceDepot().fQueryLoadBlock(
+        Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units/turret_mg_02.ekrml")), this);
+    ASSERT_TRUE(scene && scene->fIsLoaded());
+    EXPECT_NE(host.mSpawnUnitScene(unit, usa, parent), nullptr);
+    EXPECT_EQ(host.mSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_03"), usa, parent), nullptr) << "no such row";
+}
+} // namespace
+} // namespace Gav
