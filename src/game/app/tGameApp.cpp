@@ -36,6 +36,7 @@
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveManager.hpp"
 #include "game/objects/tGeneratorLogic.hpp"
+#include "game/objects/tWaveSpawn.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
 #include "game/app/tCreditsTable.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
@@ -359,6 +360,7 @@ tGameApp::~tGameApp()
         tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
         tWaveManager::fSetHost(tWaveManager::tHost());
         tWaveList::fSetHost(tWaveList::tHost());
+        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
         tHallwayRocketLogic::fSetHost(tHallwayRocketLogic::tHost());
         tWeaponShots::fUninstall();
         tProjectileLogic::fSetHost(tProjectileLogic::tHost());
@@ -833,6 +835,11 @@ void tGameApp::fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user)
     }
     ++mLocalPlayerCount;
     fLayOutViewports();
+    // A player who joins a level under way starts playing at once.
+    if (mLevelActive != 0)
+    {
+        player->fOnEnterGameplay();
+    }
 }
 
 bool tGameApp::fUserDataFolderCanBeEmptied(std::string_view folder)

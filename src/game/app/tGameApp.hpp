@@ -37,6 +37,7 @@
 #include "game/player/tContentList.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include <array>
 #include <string>
 
 namespace Ekr
@@ -524,7 +525,8 @@ public:
     // first user joins with any input on a gamepad, a key or a mouse button, later users with
     // start on a gamepad of their own.
     void fCheckForPlayerJoin();
-    // One local user has joined as the front-end player: starts a level that waited for one.
+    // A local user joins as a player (the first as the front-end player); while a level is
+    // under way the player enters its gameplay at once.
     void fJoinLocalPlayer(const Ekr::tRefCounterPtr<Ekr::tUser>& user);
     // Look-ups over the players, in list order: -1 or null when nothing matches.
     Ekr::s32 fWhichPlayer(const Ekr::tUser* user) const noexcept;
@@ -654,6 +656,19 @@ public:
     tLobbyInfo& fSecondLobbyInfo() noexcept { return mSessionData->mLobbyInfos[1]; }
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
     const tGamePostEffectManagerPtr& fPostEffects() const noexcept { return mPostEffects; }
+    // The damage post effect of a viewport, as its player sets it: ignored while there are no
+    // post effects or for a viewport without a row. The post effects keep no health effect to
+    // draw it with yet.
+    struct tDamageEffect
+    {
+        bool mOn = false;
+        Ekr::f32 mStrength = 0.0f;
+        Ekr::f32 mIntensity = 0.0f;
+    };
+    void fSetDamageEffect(Ekr::s32 viewport, Ekr::f32 strength, Ekr::f32 intensity) noexcept;
+    void fClearDamageEffect(Ekr::s32 viewport) noexcept;
+    // Off for a viewport without a row.
+    tDamageEffect fDamageEffect(Ekr::s32 viewport) const noexcept;
     const Ekr::tLocalizedString& fProductName() const noexcept { return mProductName; }
     const Ekr::tLocalizedString& fProductVersion() const noexcept { return mProductVersion; }
     Ekr::u32 fMaxLocalUsers() const noexcept { return mMaxLocalUsers; }
@@ -680,6 +695,8 @@ private:
     // Hands projectiles and weapon shots their effects, tracers and muzzle flashes
     // (tGameAppProjectileHost.cpp).
     void fInstallProjectileHost();
+    // The waves' spawns reach the players (tGameAppWaveSpawnHost.cpp).
+    void fInstallWaveSpawnHost();
     // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
     // buttons, sounds and charge displays, and the match's mode (tGameAppTurretHost.cpp).
     void fInstallTurretHost();
@@ -701,6 +718,8 @@ private:
     Ekr::tLocalizedString mProductName;
     Ekr::tLocalizedString mProductVersion;
     tGamePostEffectManagerPtr mPostEffects;
+    static constexpr Ekr::u32 cDamageEffectRows = 4;
+    std::array<tDamageEffect, cDamageEffectRows> mDamageEffects{};
     Ekr::tGrowableArray<tPlayerPtr> mPlayers;
     tPlayerPtr mFrontEndPlayer;
     tPlayerPtr mJoiningPlayer;

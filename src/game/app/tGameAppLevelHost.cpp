@@ -200,6 +200,12 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
             node->fReleaseGenerator(generator);
         }
     };
+    // The level's current player is the primary one (as for its team).
+    host.mSelectedUnit = [this]() -> Ekr::tEntity*
+    {
+        const tPlayer* const primary = fPlayer(0);
+        return primary != nullptr ? primary->fSelectedUnit() : nullptr;
+    };
     const auto player = [this](Ekr::u32 index) { return fPlayer(index); };
     host.mMaySaveStats = [player](Ekr::u32 index)
     { return player(index) != nullptr && player(index)->fMaySaveStats(); };

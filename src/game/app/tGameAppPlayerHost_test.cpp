@@ -2,8 +2,17 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tWeaponBank.hpp"
+#include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/tWeapon.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace Gav
 {
@@ -35,6 +44,62 @@ TEST(tGameAppPlayerHost, CoOpTicketsReachTheOtherLocalPlayerOfTheApplication)
         EXPECT_EQ(fPlayerHost().fPrimaryPlayer(), nullptr) << "the newest application answers";
     }
     EXPECT_EQ(tPlayerHost::fGet(), nullptr) << "no host once the answering application goes";
+}
+
+// A unit that records who tried to use it.
+class tUsableUnit final : public tUnitLogic
+{
+public:
+    bool fTryToUse(Ekr::s32 player) override
+    {
+        mUsedBy.push_back(player);
+        return true;
+    }
+    std::vector<Ekr::s32> mUsedBy;
+};
+
+// Through the application, a player uses a unit under its own index, a selection shows on the
+// unit and hands its first weapon to the player until the selection ends, and the level asks
+// for the primary player's selection.
+TEST(tGameAppPlayerHost, PlayersUseAndSelectTheUnitsOfTheLevel)
+{
+    tGameApp app;
+    const tPlayerPtr remote(new tPlayer);
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    app.fAddPlayer(remote);
+    app.fAddPlayer(local);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity);
+    tUsableUnit* const unit = new tUsableUnit;
+    entity->fAcquireLogic(unit);
+    const tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mClipSize = desc->mAIClipSize = 10;
+    desc->mWeaponId = Ekr::tStringPtr("rifle");
+    tWeapon* const weapon =
+        unit->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), true);
+    ASSERT_NE(weapon, nullptr);
+
+    const tPlayerHost::tUnitFacts facts = fPlayerHost().fUnitFacts(*unit);
+    EXPECT_EQ(facts.mType, unit->fUnitType());
+    EXPECT_EQ(facts.mFirstWeaponId, Ekr::tStringPtr("rifle"));
+    fPlayerHost().fUseUnit(*local, *entity);
+    EXPECT_EQ(unit->mUsedBy, std::vector<Ekr::s32>{1});
+    EXPECT_EQ(fPlayerHost().fFindControllableUnit(Ekr::tStringPtr("tank")), nullptr) << "no level";
+
+    local->fSelectUnit(entity.fGetRawPtr());
+    EXPECT_TRUE(unit->fSelected());
+    EXPECT_EQ(weapon->fPlayer(), local.fGetRawPtr());
+    const tLevelLogic::tHost& level = tLevelLogic::fHost();
+    ASSERT_TRUE(level.mSelectedUnit);
+    EXPECT_EQ(level.mSelectedUnit(), nullptr) << "the primary player selected nothing";
+    local->fSelectUnit(nullptr);
+    EXPECT_FALSE(unit->fSelected());
+    EXPECT_FALSE(weapon->fHasPlayer());
+
+    // A remote player's selection is not shown on the unit.
+    remote->fSelectUnit(entity.fGetRawPtr());
+    EXPECT_FALSE(unit->fSelected());
+    EXPECT_FALSE(weapon->fHasPlayer());
+    EXPECT_EQ(level.mSelectedUnit(), entity.fGetRawPtr());
 }
 } // namespace
 } // namespace Gav

@@ -2,6 +2,7 @@
 // and the split of the screen between two local players.
 
 #include "game/app/tGameApp.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
 
@@ -33,6 +34,41 @@ s32 tGameApp::fWhichPlayer(const tUser* user) const noexcept
         }
     }
     return -1;
+}
+
+namespace
+{
+// The row of the viewport while post effects run and have one; -1 otherwise.
+s32 fDamageEffectRow(const tGamePostEffectManagerPtr& effects, s32 viewport, u32 rows) noexcept
+{
+    return effects && viewport >= 0 && static_cast<u32>(viewport) < std::min(effects->fRowCount(), rows)
+               ? viewport
+               : -1;
+}
+} // namespace
+
+void tGameApp::fSetDamageEffect(s32 viewport, f32 strength, f32 intensity) noexcept
+{
+    const s32 row = fDamageEffectRow(mPostEffects, viewport, cDamageEffectRows);
+    if (row >= 0)
+    {
+        mDamageEffects[static_cast<u32>(row)] = tDamageEffect{true, strength, intensity};
+    }
+}
+
+void tGameApp::fClearDamageEffect(s32 viewport) noexcept
+{
+    const s32 row = fDamageEffectRow(mPostEffects, viewport, cDamageEffectRows);
+    if (row >= 0)
+    {
+        mDamageEffects[static_cast<u32>(row)] = tDamageEffect();
+    }
+}
+
+tGameApp::tDamageEffect tGameApp::fDamageEffect(s32 viewport) const noexcept
+{
+    const s32 row = fDamageEffectRow(mPostEffects, viewport, cDamageEffectRows);
+    return row >= 0 ? mDamageEffects[static_cast<u32>(row)] : tDamageEffect();
 }
 
 s32 tGameApp::fPlayerIndex(const tPlayer* player) const noexcept

@@ -302,5 +302,26 @@ TEST_F(tGameAppJoining, LaterUsersPressStartAndOnlyWhileThereIsRoom)
     EXPECT_EQ(mApp.fPlayer(1)->fUserPtr(), mSecond.fGetRawPtr());
     Ekr::tUser::fLocalUserList().fSetCount(0);
 }
+
+// A user who joins while a level is under way plays at once; one who joins the front end before
+// its simulation begins waits for it.
+TEST_F(tGameAppJoining, AUserJoiningALevelUnderWayEntersItsGameplay)
+{
+    mApp.fSetMaxLocalUsers(2);
+    mApp.fJoinLocalPlayer(mFirst);
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 1u);
+    EXPECT_FALSE(mApp.fPlayer(0)->fInGameplay());
+    mApp.fSetLevelActive(true);
+    mApp.fJoinLocalPlayer(mSecond);
+    ASSERT_EQ(mApp.fLocalPlayerCount(), 2u);
+    EXPECT_TRUE(mApp.fPlayer(1)->fInGameplay());
+    EXPECT_FALSE(mApp.fPlayer(0)->fInGameplay()) << "nobody else's gameplay changes";
+    // Never spawned in the scene, the late player still leaves the level's play in order.
+    mApp.fPlayer(1)->fTick(1.0f / 60.0f);
+    mApp.fPlayer(1)->fOnLeaveGameplay();
+    mApp.fPlayer(1)->fOnLevelEnd();
+    EXPECT_FALSE(mApp.fPlayer(1)->fInGameplay());
+    mApp.fSetLevelActive(false);
+}
 } // namespace
 } // namespace Gav

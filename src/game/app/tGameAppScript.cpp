@@ -654,6 +654,20 @@ void fScriptLockInUnitDirect(tPlayer* player, tUnitLogic* unit)
     player->fLockInUnitDirect(unit != nullptr ? unit->fOwnerEntity() : nullptr);
 }
 
+// The player's index in the application's player list; -1 when it is not in it.
+Ekr::s32 fScriptPlayerIndex(tPlayer* player)
+{
+    const tGameApp* const app = tGameApp::fInstance();
+    return app != nullptr ? app->fPlayerIndex(player) : -1;
+}
+
+// The unit the player uses; null without one.
+tUnitLogic* fScriptCurrentUnit(tPlayer* player)
+{
+    const Ekr::tLogic* const logic = player->fCurrentUnitLogic();
+    return logic != nullptr ? tUnitLogic::fFromEntity(logic->fOwnerEntity()) : nullptr;
+}
+
 // The UI's shared colours (red, green, blue, alpha). Scripts get instances that refer to this
 // storage, not copies: a script that changes a component changes it for every later reader.
 Ekr::Math::tVec4f gColorDirtyWhite(0.9f, 0.8f, 0.6f, 1.0f);
@@ -680,7 +694,10 @@ void tGameApp::fExportPlayerScript(Ekr::tScriptVm& vm)
     player.fFunc("User", &fScriptPlayerUser).fFunc("Team", &fScriptPlayerTeam);
     PlayerScript::fAddMembers(player);
     // The unit logic sits above the player: the application binds the members that take one.
-    player.fFunc("LockInUnit", &fScriptLockInUnit).fFunc("LockInUnitDirect", &fScriptLockInUnitDirect);
+    player.fFunc("LockInUnit", &fScriptLockInUnit)
+        .fFunc("LockInUnitDirect", &fScriptLockInUnitDirect)
+        .fFunc("CurrentUnit", &fScriptCurrentUnit)
+        .fFunc("PlayerIndex", &fScriptPlayerIndex);
     PlayerProfileScript::fAddMembers(player);
     vm.fRootTable().fBind("Player", player);
 }

@@ -14,6 +14,7 @@
 #include "game/online/Orvia.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/objects/tBreakableLogic.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tGoalBoxLogic.hpp"
@@ -22,6 +23,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tBulletLogic.hpp"
+#include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 #include "platform/file/FileSystem.hpp"
 #include "platform/gfx/D3d11.hpp"
@@ -439,6 +441,34 @@ TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)
     ASSERT_EQ(app.fPackages().fCount(), 1u) << "the main package only";
     EXPECT_EQ(app.fFindPackage(Ekr::tFilePathPtr("tu_dlc7.sacb")), nullptr);
     EXPECT_EQ(app.fSessionData().mPlatformLaunch.fState(), tPlatformLaunch::cFailed);
+    app.fShutdown();
+}
+
+// On the dev level the player's goal box (team 0, 100 hit points) down to 10 gives damage 0.9:
+// above the 0.8 threshold the viewport's damage effect has strength (0.9 - 0.8) / 0.2 = 0.5 and
+// intensity 0.5 x 14 + 2 = 9; a full-screen overlay switches it off.
+TEST_F(GameAppStartup, TheGoalBoxsDamageShowsOnThePlayersViewport)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+    tPlayer* const player = app.fPlayer(0);
+    ASSERT_TRUE(level != nullptr && player != nullptr && app.fPostEffects());
+    tUnitLogic* const box = tUnitLogic::fFromEntity(level->fGoalBoxOfTeam(0));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->fMaxHitPoints(), 100.0f);
+    player->fSetTeam(0);
+    box->fSetHitPoints(10.0f);
+    EXPECT_NEAR(player->fUpdateDamageEffect(), 0.5f, 1e-5f);
+    const Ekr::s32 viewport = player->fUserPtr()->fViewportIndex();
+    tGameApp::tDamageEffect effect = app.fDamageEffect(viewport);
+    EXPECT_TRUE(effect.mOn);
+    EXPECT_NEAR(effect.mStrength, 0.5f, 1e-5f);
+    EXPECT_NEAR(effect.mIntensity, 9.0f, 1e-4f);
+    player->fSetDamageEffectDisabled(true);
+    effect = app.fDamageEffect(viewport);
+    EXPECT_FALSE(effect.mOn);
+    EXPECT_FALSE(app.fDamageEffect(7).mOn) << "no such viewport";
     app.fShutdown();
 }
 } // namespace

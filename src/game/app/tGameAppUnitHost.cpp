@@ -171,6 +171,7 @@ void tGameApp::fInstallUnitHost()
     { Ekr::tGameEffects::fInstance().fPlayEffect(logic.fOwnerEntity(), Ekr::tStringPtr(effect)); };
     tHallwayRocketLogic::fSetHost(rocket);
     fInstallProjectileHost();
+    fInstallWaveSpawnHost();
     fInstallTurretHost();
     tWaveDesc::tHost waves;
     waves.mUnitTables = host.mUnitTables;

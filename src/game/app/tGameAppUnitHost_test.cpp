@@ -4,9 +4,9 @@
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/objects/tWaveSpawn.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/objects/tWaveSpawn.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tRecordedWorldControls.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -192,6 +192,7 @@ TEST(GameAppWaveListHost, SkipsReachThePlayersStatisticsTimeAndPress)
     host.mPostEvent(0, tWaveList::cSkipSoundId);
     host.mPostEvent(5, tWaveList::cSkipSoundId);
 }
+
 // A wave spawn of a player's list joins that player's active offensive waves, which are full at
 // "Gameplay_Waves_MaxOffensive" (10); a player out of range is none of them. Dropped cargo
 // units go to the wave spawns.
@@ -216,6 +217,39 @@ TEST(GameAppWaveListHost, OffensiveWavesReachThePlayerAndDropsTheirWaves)
     EXPECT_EQ(player->fActiveOffensiveWaveCount(), 10u);
     EXPECT_FALSE(host.mOffensiveWavesFull(-1));
     EXPECT_EQ(tCargo::fHost().mUnitDropped.target_type(), typeid(&tWaveSpawn::fOnCargoUnitDropped));
+}
+
+// The waves' spawns see the application's players: their count, teams and seats, and a wave
+// wiped out by one of them becomes that player's wave bonus; a player past the list is nobody.
+TEST(GameAppUnitHost, WaveSpawnsReachThePlayersAndTheirWaveBonuses)
+{
+    {
+        tGameApp app;
+        const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+        const tPlayerPtr remote(new tPlayer);
+        local->fSetTeam(TEAM_0);
+        remote->fSetTeam(TEAM_1);
+        app.fAddPlayer(local);
+        app.fAddPlayer(remote);
+        const tWaveSpawn::tHost& host = tWaveSpawn::fHost();
+        ASSERT_TRUE(host.mPlayerCount && host.mPlayerTeam && host.mPlayerEnemyTeam && host.mPlayerIsLocal &&
+                    host.mAwardWaveBonus && host.mResetWaveChain);
+        EXPECT_EQ(host.mPlayerCount(), 2u);
+        EXPECT_EQ(host.mPlayerTeam(1), TEAM_1);
+        EXPECT_EQ(host.mPlayerEnemyTeam(1), TEAM_0);
+        EXPECT_EQ(host.mPlayerTeam(2), -1);
+        EXPECT_TRUE(host.mPlayerIsLocal(0));
+        EXPECT_FALSE(host.mPlayerIsLocal(1));
+        const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity);
+        host.mAwardWaveBonus(0, *unit, 25.0f);
+        host.mAwardWaveBonus(0, *unit, 25.0f);
+        host.mAwardWaveBonus(5, *unit, 25.0f);
+        EXPECT_EQ(local->fWaveChain(), 2u);
+        host.mResetWaveChain(0);
+        EXPECT_EQ(local->fWaveChain(), 0u);
+        EXPECT_EQ(local->fWaveBonuses().fCount(), 2u);
+    }
+    EXPECT_FALSE(tWaveSpawn::fHost().mPlayerCount) << "the application takes its host with it";
 }
 } // namespace
 } // namespace Gav

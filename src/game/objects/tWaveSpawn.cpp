@@ -54,6 +54,11 @@ bool fGone(const tEntity& entity)
 }
 } // namespace
 
+const tWaveSpawn::tHost& tWaveSpawn::fHost() noexcept
+{
+    return gHost;
+}
+
 void tWaveSpawn::fSetHost(tHost host)
 {
     gHost = std::move(host);

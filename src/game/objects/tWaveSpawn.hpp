@@ -68,6 +68,7 @@ public:
         std::function<void(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds)> mAttachLaunchArrow;
     };
     static void fSetHost(tHost host);
+    static const tHost& fHost() noexcept;
 
     // A unit produced before the launch, waiting in its trench slot.
     struct tHeldUnit

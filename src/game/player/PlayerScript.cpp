@@ -1,5 +1,6 @@
 #include "game/player/PlayerScript.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -111,12 +112,78 @@ void fSetLastKillValue(tPlayer& player, Ekr::s32 value)
 {
     player.fSetLastKillValue(value);
 }
+Ekr::tScriptObject fSelectedUnitChangedCallback(tPlayer& player)
+{
+    return player.fSelectedUnitChangedCallback();
+}
+void fSetSelectedUnitChangedCallback(tPlayer& player, const Ekr::tScriptObject& callback)
+{
+    player.fSetSelectedUnitChangedCallback(callback);
+}
 void fAllowDPadSwitch(tPlayer* player)
 {
     player->fAllowDPadSwitch();
 }
 // The HUD shows money, tickets and the mini-map by itself.
 void fShowNothing(tPlayer*, bool) {}
+Ekr::Math::tRect fComputeViewportRect(tPlayer* player)
+{
+    return player->fComputeViewportRect();
+}
+Ekr::Math::tRect fComputeViewportSafeRect(tPlayer* player)
+{
+    return player->fComputeViewportSafeRect();
+}
+void fPushFrontEndCamera(tPlayer* player, Ekr::tEntity* entity)
+{
+    player->fPushFrontEndCamera(fPose(entity));
+}
+std::string fHudLayerName(tPlayer* player)
+{
+    return player->fHudLayerName();
+}
+bool fQuickSwitchDisabled(tPlayer* player)
+{
+    return player->fQuickSwitchDisabled();
+}
+bool fIsNotAllowedToSaveStats(tPlayer* player)
+{
+    return player->fIsNotAllowedToSaveStats();
+}
+bool fNeedsToChooseSaveDevice(tPlayer* player)
+{
+    return player->fNeedsToChooseSaveDevice();
+}
+bool fDidChooseSaveDeviceId(tPlayer* player)
+{
+    return player->fDidChooseSaveDeviceId();
+}
+void fSetActionMeterPoints(tPlayer* player, Ekr::f32 points)
+{
+    player->fControlData().mActionMeter.mPoints = points;
+}
+void fSetActionMenuIsLockedOpen(tPlayer* player, Ekr::s32 locked)
+{
+    player->fControlData().mActionMenu.mLockedOpen = static_cast<Ekr::u16>(locked);
+}
+// No unit is locked against a player; the level's high score stands at 100.
+bool fUnitLocked(tPlayer*, Ekr::tEntity*)
+{
+    return false;
+}
+Ekr::s32 fCurrentLevelHighScore(tPlayer*)
+{
+    return 100;
+}
+void fSetFullScreenOverlayActive(tPlayer* player, bool active)
+{
+    player->fSetDamageEffectDisabled(active);
+}
+Ekr::tDevVarBool gMinimapEnabled("Debug_Minimap_Enable", false);
+bool fDebugEnableMinimap(tPlayer*)
+{
+    return gMinimapEnabled;
+}
 } // namespace
 
 void fAddMembers(tPlayerClass& player)
@@ -147,6 +214,22 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("LockInCurrentUnit", &fLockInCurrentUnit)
         .fFunc("UnlockFromUnit", &fUnlockFromUnit)
         .fFunc("AllowDPadSwitch", &fAllowDPadSwitch)
-        .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue);
+        .fFunc("ComputeViewportRect", &fComputeViewportRect)
+        .fFunc("ComputeViewportSafeRect", &fComputeViewportSafeRect)
+        .fFunc("PushFrontEndCamera", &fPushFrontEndCamera)
+        .fFunc("HudLayerName", &fHudLayerName)
+        .fFunc("QuickSwitchDisabled", &fQuickSwitchDisabled)
+        .fFunc("IsNotAllowedToSaveStats", &fIsNotAllowedToSaveStats)
+        .fFunc("NeedsToChooseSaveDevice", &fNeedsToChooseSaveDevice)
+        .fFunc("DidChooseSaveDeviceId", &fDidChooseSaveDeviceId)
+        .fFunc("SetActionMeterPoints", &fSetActionMeterPoints)
+        .fFunc("SetActionMenuIsLockedOpen", &fSetActionMenuIsLockedOpen)
+        .fFunc("UnitLocked", &fUnitLocked)
+        .fFunc("CurrentLevelHighScore", &fCurrentLevelHighScore)
+        .fFunc("DebugEnableMinimap", &fDebugEnableMinimap)
+        .fFunc("SetFullScreenOverlayActive", &fSetFullScreenOverlayActive)
+        .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
+        .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
+               &fSetSelectedUnitChangedCallback);
 }
 } // namespace Gav::PlayerScript

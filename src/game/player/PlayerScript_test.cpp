@@ -10,16 +10,28 @@ namespace Gav
 {
 namespace
 {
-// Scripts reach a player's money, tickets, statistics and teams through "Player".
-TEST(PlayerScript, MoneyStatisticsAndTeamsFromScript)
+// A fresh VM with "Player" bound; reset again afterwards.
+class PlayerScriptVm : public ::testing::Test
 {
-    Ekr::tLogCapture log;
-    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
-    vm.fReset();
+protected:
+    void SetUp() override
     {
-        PlayerScript::tPlayerClass player(vm.fVm());
+        mVm.fReset();
+        PlayerScript::tPlayerClass player(mVm.fVm());
         PlayerScript::fAddMembers(player);
-        vm.fRootTable().fBind("Player", player);
+        mVm.fRootTable().fBind("Player", player);
+    }
+    void TearDown() override { mVm.fReset(); }
+
+    Ekr::tLogCapture mLog;
+    Ekr::tScriptVm& mVm = Ekr::tScriptVm::fInstance();
+};
+
+// Scripts reach a player's money, tickets, statistics and teams through "Player".
+TEST_F(PlayerScriptVm, MoneyStatisticsAndTeamsFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
         tGameSessionStats::fExportScriptInterface(vm);
         ASSERT_TRUE(vm.fCompileAndRun(R"(
 function Run(p)
@@ -52,6 +64,36 @@ function Run(p)
         ASSERT_TRUE(vm.fCompileAndRun("function Unlock(p) { p.UnlockFromUnit(false); }", "unlock.nut"));
         ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Unlock").fCall(subject.fGetRawPtr()));
         EXPECT_FALSE(subject->fIsLockedIn());
+    }
+    vm.fReset();
+}
+
+// The player's small script members: its HUD layer and flags, the action meter's points and the
+// action menu's lock, and the constant answers.
+TEST_F(PlayerScriptVm, FlagsTheActionMeterAndConstantAnswers)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.SetActionMeterPoints(12.5);
+    p.SetActionMenuIsLockedOpen(1);
+    local answer = p.HudLayerName() == "" ? 1 : 0;
+    answer += p.QuickSwitchDisabled() ? 0 : 10;
+    answer += p.IsNotAllowedToSaveStats() ? 0 : 100;
+    answer += p.UnitLocked(null) ? 0 : 1000;
+    answer += p.DebugEnableMinimap() ? 0 : 10000;
+    return answer + p.CurrentLevelHighScore() * 100000;
+}
+)",
+                                      "small.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 10011111);
+        EXPECT_EQ(subject->fControlData().mActionMeter.mPoints, 12.5f);
+        EXPECT_EQ(subject->fControlData().mActionMenu.mLockedOpen, 1u);
     }
     vm.fReset();
 }

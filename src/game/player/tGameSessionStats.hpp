@@ -178,6 +178,7 @@ public:
     // 0 turns the meter off.
     void fSetKillsPerMeterLevel(Ekr::f32 kills) noexcept { mKillsPerMeterLevel = kills; }
     void fSetComboUpdatesSuspended(bool suspended) noexcept { mComboSuspended = suspended ? 1 : 0; }
+    bool fComboUpdatesSuspended() const noexcept { return mComboSuspended != 0; }
     // Whether a turret (the only kind that can) may overcharge, or call a combo barrage, on
     // the meter's strength.
     bool fCanOvercharge(Ekr::s32 unitType) const;

@@ -3,6 +3,8 @@
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelUnit.hpp"
+#include "game/level/tTutorialEvent.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayerHost.hpp"
 
@@ -36,6 +38,9 @@ Ekr::tDevVarBool gGameCamEffects("Renderer_PostEffects_GameCam_Enable", true);
 Ekr::tDevVarBool gPauseCamEffects("Renderer_PostEffects_PauseCam_Enable", true);
 Ekr::tDevVarBool gFilmGrainOverride("Renderer_PostEffects_FilmGrain_OverrideOn", false);
 Ekr::tDevVarBool gFrontEndFilmGrain("FrontEnd_UseFilmGrain", false);
+Ekr::tDevVarBool gDamageOverrideOn("Player_DamageEffect_DamageOverrideOn", false);
+Ekr::tDevVarFloat gDamageOverrideValue("Player_DamageEffect_DamageOverrideValue", 0.0f);
+Ekr::tDevVarFloat gHealthThreshold("Renderer_PostEffects_HealthThreshold", 0.8f);
 
 // The name of a viewport's post-effect sequence: the stem and the viewport's index.
 Ekr::tStringPtr fSequenceName(const char* stem, Ekr::s32 viewportIndex)
@@ -51,6 +56,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
       mSessionStats(new tGameSessionStats(this)), mStatsRecorder(new tPlayerStatsRecorder(*this)),
       mPerkManager(new tPerkManager(*this)), mGameController(new tGameController(&mControl->mUser))
 {
+    fRegisterDebugCommands();
     mHeroHost.reset(new tPlayerHeroHost(*this));
     mSaveStorageState.fBind<&tPlayer::fOnSaveStorageState>(this);
     mSessionStats->fSetLongTermStats(&mLongTermStats);
@@ -302,8 +308,7 @@ void tPlayer::fTick(Ekr::f32 dt)
     }
     else
     {
-        fApplyPendingLock();
-        fLaunchOffensiveWaves();
+        fTickGameplay(dt);
     }
     if (gFakeActions)
     {
@@ -364,6 +369,106 @@ void tPlayer::fTick(Ekr::f32 dt)
     mSessionStats->fTick();
 }
 
+void tPlayer::fTickGameplay(Ekr::f32 dt)
+{
+    if (fSceneGraph() != nullptr && fSceneGraph()->fIsPaused())
+    {
+        return;
+    }
+    fApplyPendingLock();
+    if (!fPlayerHost().fIsFrontEnd())
+    {
+        fDepleteActionMeter(dt);
+    }
+    fFireTutorialInputEvents();
+    if (gDamageOverrideOn)
+    {
+        fUpdateDamageEffect();
+    }
+    mSessionStats->fIncStat(SessionStatIds::fTotalTime(), dt);
+    if (mCurrentUnit != nullptr)
+    {
+        mSessionStats->fIncStat(SessionStatIds::fTimeInUnits(), dt);
+        const tLevelUnit* const unit = tLevelUnit::fFromEntity(mCurrentUnit->fOwnerEntity());
+        if (unit != nullptr && unit->fUnitType() == UNIT_TYPE_VEHICLE)
+        {
+            mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
+        }
+    }
+    fLaunchOffensiveWaves();
+}
+
+Ekr::f32 tPlayer::fUpdateDamageEffect()
+{
+    ++mDamageEffectUpdates;
+    const tPlayerHost& host = fPlayerHost();
+    Ekr::f32 health = 1.0f;
+    if (!fIsLocalUser() || !host.fGoalBoxHealth(mTeam, health))
+    {
+        return 0.0f;
+    }
+    const Ekr::f32 damage = gDamageOverrideOn ? gDamageOverrideValue.mValue : 1.0f - health;
+    const Ekr::f32 threshold = gHealthThreshold.mValue;
+    // A threshold of 1 or more leaves nothing to show (and nothing to divide by).
+    const Ekr::f32 strength =
+        damage > threshold && threshold < 1.0f ? (damage - threshold) / (1.0f - threshold) : 0.0f;
+    const Ekr::s32 viewport = fUserPtr()->fViewportIndex();
+    if (mDamageEffectDisabled != 0)
+    {
+        host.fClearDamageEffect(viewport);
+    }
+    else
+    {
+        host.fSetDamageEffect(viewport, strength, strength * 14.0f + 2.0f);
+    }
+    return strength;
+}
+
+void tPlayer::fSetDamageEffectDisabled(bool disabled)
+{
+    mDamageEffectDisabled = disabled ? 1 : 0;
+    fUpdateDamageEffect();
+}
+
+void tPlayer::fFireTutorialInputEvents() const
+{
+    const tPlayerHost& host = fPlayerHost();
+    if (host.fTutorialPlayer() != this)
+    {
+        return;
+    }
+    tPlayerHost::tUnitFacts unit;
+    bool described = false;
+    for (Ekr::u32 profile = 0; profile < tGameController::cProfileCount; ++profile)
+    {
+        for (Ekr::u32 action = 0; action < tGameController::cActionCount; ++action)
+        {
+            if (!mGameController->fButtonDown(profile, action))
+            {
+                continue;
+            }
+            if (!described && mCurrentUnit != nullptr)
+            {
+                unit = host.fUnitFacts(*mCurrentUnit);
+            }
+            described = true;
+            tTutorialEvent event =
+                tTutorialEvent::fConstruct(TUTORIAL_EVENT_INPUT, static_cast<Ekr::s32>(action));
+            event.mControlProfile = static_cast<Ekr::s32>(profile);
+            // An unnamed unit or weapon leaves the event's empty texts.
+            if (!unit.mName.fNull())
+            {
+                event.mCurrentUnitId = unit.mName;
+            }
+            if (!unit.mFirstWeaponId.fNull())
+            {
+                event.mWeaponId = unit.mFirstWeaponId;
+            }
+            host.fFireTutorialEvent(event);
+        }
+    }
+}
+
 void tPlayer::fCameraST(Ekr::f32 dt)
 {
     if (fIsLocalUser())
@@ -402,7 +507,7 @@ void tPlayer::fOnLeaveGameplay()
     mControl->mCameraStack.fClear();
     mPathController.fRelease();
     mCurrentUnit = nullptr;
-    mControl->mSelectedUnit = nullptr;
+    mControl->mSelectedUnit.fUnlink();
     fRunListRemove(Ekr::cRunListCameraST);
     fRunListRemove(Ekr::cRunListActST);
     fDeleteFromSceneGraph();
@@ -419,6 +524,7 @@ void tPlayer::fOnLevelEnd()
         fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());
     }
     mLevelWon = 0;
+    mSelectedUnitChangedCallback = Ekr::tScriptObject();
     mSaveDeviceChecked = 0;
     mDoesntWantRewind = 0;
     if (mActionNode)
@@ -446,10 +552,12 @@ void tPlayer::fResetForLevel()
     mNotAllowedToSaveStats = 0;
     mLevelScores = tLevelScores();
     mCurrentUnit = nullptr;
-    mControl->mSelectedUnit = nullptr;
+    mControl->mSelectedUnit.fUnlink();
     mTimeSaved = 0.0f;
     mLastKillValue = 0;
     mSpeedBonuses.fDeleteArray();
+    mWaveBonuses.fDeleteArray();
+    mWaveChain = 0;
     mCameraPathEnabled = 1;
     mPausedView = 0;
     mQuickSwitchDisabled = 0;
@@ -458,6 +566,7 @@ void tPlayer::fResetForLevel()
     mWaveLists.clear();
     mPendingLock = 0;
     mPendingLockEntity.fRelease();
+    mSwitchingByQuickSwitch = 0;
     mLockedIn = 0;
     mDPadSwitchAllowed = 0;
     mTiltShiftDisable = 0;

@@ -119,7 +119,20 @@ public:
     Ekr::tGameEffectViewer fEffectViewer(const Ekr::tEntity* target) const override;
     // The unit logic the player controls; null when none. Forgotten at every level reset.
     Ekr::tLogic* fCurrentUnitLogic() const noexcept { return mCurrentUnit; }
+    // Only the pointer: for a unit that goes away under the player.
     void fSetCurrentUnitLogic(Ekr::tLogic* unit) noexcept { mCurrentUnit = unit; }
+    // The player takes the unit (null: leaves its unit). The old unit's sound source hears that
+    // the player let it go, the new one's that the player controls it; a turret gives the d-pad
+    // switch when its station allows it, lets the combos count again and sets the combo meter
+    // from its overcharge; leaving clears the lock and, unless a quick switch is under way,
+    // resets the combo meter. Player event 3 tells whether a unit is used, with the name and
+    // type of the new unit (else the old one; type 15 without either). Quick switches are
+    // blocked for the rest of the frame.
+    void fSetCurrentUnit(Ekr::tLogic* unit);
+    static constexpr Ekr::s32 cCurrentUnitEvent = 3;
+    static constexpr Ekr::s32 cNoUnitType = 15;
+    bool fSwitchingByQuickSwitch() const noexcept { return mSwitchingByQuickSwitch != 0; }
+    void fSetSwitchingByQuickSwitch(bool on) noexcept { mSwitchingByQuickSwitch = on ? 1 : 0; }
     // " Team: <team> Country: <country>", then the user on a line of its own.
     void fDebugPrint(std::ostream& out) const;
 
@@ -128,8 +141,16 @@ public:
     void fOnLevelSpawned();
     void fOnLevelReady();
     void fOnEnterGameplay();
-    // Every frame: the camera stack, the ear, the statistics.
+    // Every frame: the camera stack, the ear, the statistics; in gameplay also the steps below.
     void fTick(Ekr::f32 dt);
+    // The frame of a player in play, unless its scene is paused: a pending lock, the action
+    // meter's drain in a level, the tutorial input events, the play time (in all, in units and
+    // in vehicles) and the offensive waves.
+    void fTickGameplay(Ekr::f32 dt);
+    // For the host's tutorial player: every action of every controller profile pressed this
+    // frame becomes tutorial event 0 (INPUT) with the action as value, the profile, the
+    // current unit's id and its first weapon's id.
+    void fFireTutorialInputEvents() const;
     void fOnTick(Ekr::f32 dt) { fTick(dt); }
     void fOnLeaveGameplay();
     void fOnLevelEnd();
@@ -233,6 +254,14 @@ public:
     void fSetLastKillValue(Ekr::s32 value) noexcept { mLastKillValue = value; }
     // Seconds until the action meter starts to drain again.
     Ekr::f32 fActionMeterDepletion() const noexcept { return mActionMeterDepletion; }
+    Ekr::f32 fActionMeterAccumulator() const noexcept { return mActionMeterAccumulator; }
+    // The drain waits Gameplay_ActionMeterDepletionDelay seconds again from an empty
+    // accumulator.
+    void fResetActionMeterDepletion() noexcept;
+    // Once the wait is over the accumulator gains Gameplay_ActionMeterDepletionPerSecond a
+    // second; each time it reaches 1 the meter loses a point (at most one a frame, never
+    // below 0).
+    void fDepleteActionMeter(Ekr::f32 dt) noexcept;
     // The speed bonuses of the level: each kill's value with its multiplier.
     struct tSpeedBonus
     {
@@ -240,9 +269,24 @@ public:
         Ekr::s32 mBonus = 0;
     };
     const Ekr::tGrowableArray<tSpeedBonus>& fSpeedBonuses() const noexcept { return mSpeedBonuses; }
+    // The player wiped a wave out alone: SESSION_STATS_WAVE_BONUS + 1, the chain one longer
+    // (SESSION_STATS_WAVE_CHAIN raised to it), the bonus kept with its chain, its value (with
+    // " x" and the chain from a chain of 2) floating over the unit, and the level's score
+    // display grown by chain x value.
+    void fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value);
+    // A wave got away from the player: the chain starts again.
+    void fResetWaveChain() noexcept { mWaveChain = 0; }
+    Ekr::u32 fWaveChain() const noexcept { return mWaveChain; }
+    struct tWaveBonus
+    {
+        Ekr::f32 mValue = 0.0f;
+        Ekr::u32 mChain = 0;
+    };
+    const Ekr::tGrowableArray<tWaveBonus>& fWaveBonuses() const noexcept { return mWaveBonuses; }
     // What the overcharge meter was last told: the combo count it shows, and its resets.
     Ekr::u32 mOverchargeMeterCount = 0;
     Ekr::u32 mOverchargeMeterResets = 0;
+    Ekr::u32 mOverchargeMeterShown = 0;
 
     // Waves (tPlayerWaves.cpp) -------------------------------------------------------------
     // One of the player's wave lists: whether it may launch, the steps of progress applied to
@@ -282,7 +326,23 @@ public:
     // are active.
     void fLaunchOffensiveWaves();
 
-    // Lock-in (tPlayerWaves.cpp) ----------------------------------------------------------
+    // Selection and lock-in (tPlayerWaves.cpp) -------------------------------------------
+    // The unit the player points at. A change tells the old unit that it is no longer selected
+    // (its weapon in use let go) and, for a local player, the new one that it is (its first
+    // weapon handed to the player); then "SelectedUnitChangedCallback" is called with the
+    // unit's entity (null for none). Selecting the selected unit again does nothing.
+    void fSelectUnit(Ekr::tEntity* unit);
+    // Null when nothing is selected or the unit is gone.
+    Ekr::tEntity* fSelectedUnit() const noexcept { return mControl->mSelectedUnit.fGetEntity(); }
+    // The script's selection callback; null for none, and null again at every level end.
+    const Ekr::tScriptObject& fSelectedUnitChangedCallback() const noexcept
+    {
+        return mSelectedUnitChangedCallback;
+    }
+    void fSetSelectedUnitChangedCallback(const Ekr::tScriptObject& callback)
+    {
+        mSelectedUnitChangedCallback = callback;
+    }
     // The level's unit of that name, unless it is the current unit's, becomes the pending lock
     // (the player leaves its unit for it); either way the player is locked in. Null for no unit.
     Ekr::tLogic* fLockInUnit(const Ekr::tStringPtr& name);
@@ -320,6 +380,17 @@ public:
     // An enemy unit of the type reached this player's goal.
     void fOnEnemyReachedGoal(Ekr::s32 unitType);
     Ekr::u32 fDamageEffectUpdates() const noexcept { return mDamageEffectUpdates; }
+    // The screen shows how badly the player's goal is hurt: for a local player whose team has a
+    // goal box, damage d (1 - the box's health, or Player_DamageEffect_DamageOverrideValue while
+    // Player_DamageEffect_DamageOverrideOn) above the threshold t
+    // (Renderer_PostEffects_HealthThreshold) gives the strength (d - t) / (1 - t), else 0; the
+    // viewport's damage effect takes it with the intensity strength x 14 + 2, or is switched off
+    // while the effect is disabled. The strength; 0, changing nothing, without such a box.
+    Ekr::f32 fUpdateDamageEffect();
+    // A full-screen overlay hides the damage effect ("SetFullScreenOverlayActive"); applied at
+    // once.
+    void fSetDamageEffectDisabled(bool disabled);
+    bool fDamageEffectDisabled() const noexcept { return mDamageEffectDisabled != 0; }
 
     // Cameras (tPlayerCameras.cpp) -------------------------------------------------------
     // The view when nothing else gives one: from (0, 15, 120) towards the origin.
@@ -408,6 +479,11 @@ public:
     // A new bot for a player without a user (a player with one keeps none).
     void fCreatePlayerBot();
     tPlayerBot* fPlayerBot() const noexcept { return mBot.fGetRawPtr(); }
+
+    // The debug menu's player commands (tPlayerDebugCommands.cpp), registered with the first
+    // player: money, tokens, barrage, overcharge, action points, the profile's reset and its
+    // game variables, and winning, losing or ending the level.
+    static void fRegisterDebugCommands();
 
     // The player's weak pointers, cleared when it goes.
     Ekr::tLockedList& fWeakList() noexcept { return fWeakPointers(); }
@@ -514,9 +590,9 @@ public:
 private:
     void fUnbindUser();
     void fBindUser(Ekr::tUser* user);
-    void fUpdateDamageEffect() noexcept { ++mDamageEffectUpdates; }
 
     Ekr::tScriptObject mScriptInstance;
+    Ekr::tScriptObject mSelectedUnitChangedCallback;
     Ekr::tSoundListenerPtr mAudioListener;
     tPlayerControlDataPtr mControl;
     tGameSessionStatsPtr mSessionStats;
@@ -541,6 +617,7 @@ private:
     Ekr::u32 mPathFinished = 0;
     Ekr::tCameraControllerPtr mPathController;
     Ekr::u32 mDamageEffectUpdates = 0;
+    Ekr::u32 mDamageEffectDisabled = 0;
     Ekr::u32 mQuickSwitchDisabled = 0;
     Ekr::u32 mPausedView = 0;
     Ekr::u32 mMenuEventPending = 0;
@@ -551,12 +628,15 @@ private:
     Ekr::s32 mLastKillValue = 0;
     Ekr::f32 mTimeSaved = 0.0f;
     Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
+    Ekr::tGrowableArray<tWaveBonus> mWaveBonuses;
+    Ekr::u32 mWaveChain = 0;
     Ekr::f32 mActionMeterDepletion = 0.0f;
     Ekr::f32 mActionMeterAccumulator = 0.0f;
     std::vector<tWaveListEntry> mWaveLists;
     Ekr::tGrowableArray<tWaveSpawnRecordPtr> mActiveOffensiveWaves;
     Ekr::tRefCounterPtr<Ekr::tEntity> mPendingLockEntity;
     Ekr::u32 mPendingLock = 0;
+    Ekr::u32 mSwitchingByQuickSwitch = 0;
     Ekr::u32 mLockedIn = 0;
     Ekr::u32 mDPadSwitchAllowed = 0;
 };

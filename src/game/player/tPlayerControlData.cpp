@@ -12,7 +12,7 @@ tPlayerControlData::~tPlayerControlData()
     {
         delegate.fDisconnectAll();
     }
-    mSelectedUnit = nullptr;
+    mSelectedUnit.fUnlink();
     mHeroResourceBatch.fRelease();
     mStorageStateDelegate.fDisconnectAll();
     mUser.fRelease();

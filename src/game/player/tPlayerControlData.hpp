@@ -13,6 +13,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/user/tUser.hpp"
 
 namespace Gav
@@ -108,8 +109,8 @@ public:
     tUserListener mStorageStateDelegate;
     Ekr::tRefCounterPtr<Ekr::tRefCounter> mHeroResourceBatch;
     Ekr::u32 mGrantingRewards = 0;
-    // The unit the player has selected; null when none is.
-    void* mSelectedUnit = nullptr;
+    // The unit the player has selected; reads null when none is or once it is gone.
+    Ekr::tEntityWeakPtr mSelectedUnit;
     tUserListener mServiceDelegates[cServiceDelegateCount];
     // Two notification words that a user change clears.
     Ekr::u32 mNotificationWords[2] = {};

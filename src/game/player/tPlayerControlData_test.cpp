@@ -44,7 +44,7 @@ TEST(PlayerControlData, ANewHolderHasNoCamerasNoUserAndNoSaveDevice)
     const tPlayerControlDataPtr data(new tPlayerControlData);
     EXPECT_TRUE(data->mCameraStack.fEmpty());
     EXPECT_FALSE(data->mUser);
-    EXPECT_EQ(data->mSelectedUnit, nullptr);
+    EXPECT_EQ(data->mSelectedUnit.fGetEntity(), nullptr);
     EXPECT_EQ(data->mSaveDevice.mDeviceId, tPlayerControlData::cNoDevice);
     EXPECT_EQ(data->mSaveDevice.mSpaceRequired, 0x600000u);
     EXPECT_EQ(data->mGrantingRewards, 0u);

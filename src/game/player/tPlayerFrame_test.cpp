@@ -5,11 +5,16 @@
 
 #include "game/camera/tCameraPathController.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tTutorialEvent.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/tOnlineSession.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -17,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -57,6 +63,22 @@ public:
     void fOnCameraPathOver(const Ekr::tStringPtr& name) const override { mPathsOver.push_back(name); }
     bool fIsRoundBased() const override { return mRoundBased; }
     bool fIsVersus() const override { return mVersus; }
+    const tPlayer* fTutorialPlayer() const override { return mTutorialPlayer; }
+    void fFireTutorialEvent(const tTutorialEvent& event) const override { mTutorialEvents.push_back(event); }
+    tUnitFacts fUnitFacts(const Ekr::tLogic&) const override { return mFacts; }
+    bool fGoalBoxHealth(Ekr::s32 team, Ekr::f32& health) const override
+    {
+        health = mGoalHealth;
+        return team == 0 && mGoalHealth >= 0.0f;
+    }
+    void fSetDamageEffect(Ekr::s32 viewport, Ekr::f32 strength, Ekr::f32 intensity) const override
+    {
+        mDamageEffects.push_back({static_cast<Ekr::f32>(viewport), strength, intensity});
+    }
+    void fClearDamageEffect(Ekr::s32 viewport) const override
+    {
+        mDamageEffects.push_back({static_cast<Ekr::f32>(viewport), -1.0f, -1.0f});
+    }
 
     Ekr::tCameraControllerPtr mPath;
     mutable std::vector<Ekr::tStringPtr> mPathsOver;
@@ -66,6 +88,13 @@ public:
     bool mFrontEnd = false;
     bool mPauseMenu = false;
     std::vector<tPlayer*> mPlayers;
+    const tPlayer* mTutorialPlayer = nullptr;
+    mutable std::vector<tTutorialEvent> mTutorialEvents;
+    tUnitFacts mFacts;
+    // No goal box while negative.
+    Ekr::f32 mGoalHealth = -1.0f;
+    // Viewport, strength and intensity; -1 and -1 for switched off.
+    mutable std::vector<std::array<Ekr::f32, 3>> mDamageEffects;
 };
 
 // Counts its ticks.
@@ -433,6 +462,149 @@ TEST(PlayerLeaderboardWrites, AFinishedWriteReachesThePlayerOfItsUser)
         EXPECT_EQ(player->mLeaderboardWritesDone[0].fSeconds(), due.fSeconds());
     }
     EXPECT_EQ(Ekr::fLeaderboardWriteCallback(), nullptr);
+}
+
+// In play the tick counts the play time (in units, and in vehicles for a vehicle) and drains
+// the action meter once its wait is over: at 5 a second a 0.5 s frame adds 2.5, one point goes
+// and 1.5 stays; at most one point a frame, never below 0. A paused scene counts nothing, and
+// the front end drains nothing.
+TEST_F(PlayerFrame, TheGameplayTickCountsPlayTimeAndDrainsTheActionMeter)
+{
+    Ekr::tSceneGraph& scene = *mHost.mScene;
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fOnEnterGameplay();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
+    tank->fAcquireLogic(new tFakeUnit(UNIT_TYPE_VEHICLE, 1.0f));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> turret(new Ekr::tEntity);
+    turret->fAcquireLogic(new tFakeUnit(UNIT_TYPE_TURRET, 1.0f));
+    Ekr::f32& points = mPlayer->fControlData().mActionMeter.mPoints;
+    points = 2.0f;
+    mPlayer->fResetActionMeterDepletion();
+    ASSERT_EQ(mPlayer->fActionMeterDepletion(), 8.0f);
+    const tGameSessionStats& stats = mPlayer->fStats();
+
+    mPlayer->fSetCurrentUnitLogic(tank->fLogic());
+    mPlayer->fTick(0.5f);
+    // The pause takes hold at the scene's next step.
+    scene.fSetPauseMask(1);
+    scene.fTick(0.0f);
+    mPlayer->fTick(0.5f);
+    scene.fSetPauseMask(0);
+    scene.fTick(0.0f);
+    EXPECT_EQ(mPlayer->fActionMeterDepletion(), 7.5f);
+    mPlayer->fSetCurrentUnitLogic(turret->fLogic());
+    mPlayer->fTick(7.5f);
+    EXPECT_EQ(mPlayer->fActionMeterDepletion(), 0.0f);
+    EXPECT_EQ(points, 2.0f);
+
+    mPlayer->fSetCurrentUnitLogic(nullptr);
+    const Ekr::f32 expected[][2] = {{1.0f, 1.5f}, {0.0f, 3.0f}, {0.0f, 4.5f}};
+    for (const auto& step : expected)
+    {
+        mPlayer->fTick(0.5f);
+        EXPECT_EQ(points, step[0]);
+        EXPECT_EQ(mPlayer->fActionMeterAccumulator(), step[1]);
+    }
+    mHost.mFrontEnd = true;
+    mPlayer->fTick(0.5f);
+    EXPECT_EQ(mPlayer->fActionMeterAccumulator(), 4.5f);
+
+    // 0.5 + 7.5 + 4 x 0.5 in play; 8 in units, 0.5 of them in the vehicle.
+    EXPECT_EQ(stats.fStat(SessionStatIds::fTotalTime()), 10.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fTimeInUnits()), 8.0f);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fTimeInVehicles()), 0.5f);
+    mPlayer->fOnLeaveGameplay();
+}
+
+// The tutorial player's presses of this frame become tutorial input events: the action as value,
+// its controller profile and what the player uses; a held button and another player fire none.
+TEST_F(PlayerFrame, TheTutorialPlayersPressesBecomeTutorialInputEvents)
+{
+    mPad->fSetConnected(true);
+    tGameController& controller = mPlayer->fGameController();
+    controller.fClearGameControlsBindings();
+    controller.fSetGamepadBinding(2, 5, Ekr::GAMEPAD_BUTTON_A);
+    controller.fSetGamepadBinding(4, 69, Ekr::GAMEPAD_BUTTON_A);
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fOnEnterGameplay();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> tank(new Ekr::tEntity);
+    tank->fAcquireLogic(new tFakeUnit(UNIT_TYPE_VEHICLE, 1.0f));
+    mPlayer->fSetCurrentUnitLogic(tank->fLogic());
+    mHost.mFacts.mName = Ekr::tStringPtr("tank");
+    mHost.mFacts.mFirstWeaponId = Ekr::tStringPtr("cannon");
+    const auto press = [this](Ekr::u32 before, Ekr::u32 now)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = before;
+        mPad->fPushState(state);
+        state.mButtons = now;
+        mPad->fPushState(state);
+    };
+
+    press(0, Ekr::GAMEPAD_BUTTON_A);
+    mPlayer->fTick(0.1f);
+    EXPECT_TRUE(mHost.mTutorialEvents.empty()) << "not the tutorial player";
+    mHost.mTutorialPlayer = mPlayer.fGetRawPtr();
+    mPlayer->fTick(0.1f);
+    ASSERT_EQ(mHost.mTutorialEvents.size(), 2u);
+    const Ekr::s32 expected[][2] = {{5, 2}, {69, 4}};
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        const tTutorialEvent& event = mHost.mTutorialEvents[i];
+        EXPECT_EQ(event.mEventId, TUTORIAL_EVENT_INPUT);
+        EXPECT_EQ(event.mEventValue, expected[i][0]);
+        EXPECT_EQ(event.mControlProfile, expected[i][1]);
+        EXPECT_EQ(event.mCurrentUnitId, Ekr::tStringPtr("tank"));
+        EXPECT_EQ(event.mWeaponId, Ekr::tStringPtr("cannon"));
+    }
+    press(Ekr::GAMEPAD_BUTTON_A, Ekr::GAMEPAD_BUTTON_A);
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(mHost.mTutorialEvents.size(), 2u) << "held, not pressed";
+    mPlayer->fOnLeaveGameplay();
+}
+
+// The damage effect follows the player's goal box: with the threshold 0.8, health 1 shows
+// strength 0 (intensity 2), health 0.1 strength 0.5 (intensity 9), health 0 strength 1
+// (intensity 16); disabled it is switched off; the override's damage 0.9 counts from the
+// gameplay tick whatever the health. A player without a goal box or a user changes nothing.
+TEST_F(PlayerFrame, TheDamageEffectFollowsTheGoalBoxsHealth)
+{
+    EXPECT_EQ(mPlayer->fUpdateDamageEffect(), 0.0f) << "no goal box";
+    mPlayer->fSetTeam(0);
+    const struct
+    {
+        Ekr::f32 mHealth;
+        Ekr::f32 mStrength;
+        Ekr::f32 mIntensity;
+    } cases[] = {{1.0f, 0.0f, 2.0f}, {0.1f, 0.5f, 9.0f}, {0.0f, 1.0f, 16.0f}};
+    for (const auto& each : cases)
+    {
+        mHost.mGoalHealth = each.mHealth;
+        EXPECT_NEAR(mPlayer->fUpdateDamageEffect(), each.mStrength, 1e-5f) << each.mHealth;
+        ASSERT_FALSE(mHost.mDamageEffects.empty());
+        EXPECT_EQ(mHost.mDamageEffects.back()[0], 0.0f);
+        EXPECT_NEAR(mHost.mDamageEffects.back()[2], each.mIntensity, 1e-4f) << each.mHealth;
+    }
+    mPlayer->fSetDamageEffectDisabled(true);
+    EXPECT_EQ(mHost.mDamageEffects.back()[1], -1.0f) << "switched off at once";
+    mPlayer->fSetDamageEffectDisabled(false);
+
+    mHost.mGoalHealth = 1.0f;
+    mPlayer->fOnLevelSpawned();
+    mPlayer->fOnEnterGameplay();
+    {
+        const Ekr::tScopedDevVar on("Player_DamageEffect_DamageOverrideOn", "true");
+        const Ekr::tScopedDevVar value("Player_DamageEffect_DamageOverrideValue", "0.9");
+        mPlayer->fTick(0.1f);
+        EXPECT_NEAR(mHost.mDamageEffects.back()[1], 0.5f, 1e-5f);
+    }
+    mPlayer->fOnLeaveGameplay();
+
+    const std::size_t calls = mHost.mDamageEffects.size();
+    const tPlayerPtr remote(new tPlayer);
+    remote->fSetTeam(0);
+    EXPECT_EQ(remote->fUpdateDamageEffect(), 0.0f);
+    EXPECT_EQ(mHost.mDamageEffects.size(), calls);
 }
 } // namespace
 } // namespace Gav

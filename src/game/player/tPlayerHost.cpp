@@ -1,5 +1,7 @@
 #include "game/player/tPlayerHost.hpp"
 
+#include "game/level/tTutorialEvent.hpp"
+
 #include "game/player/tPlayer.hpp"
 
 #include "engine/app/tOnlineSession.hpp"
@@ -42,6 +44,11 @@ void fOnLeaderboardWriteDone(Ekr::tUser* user, const Ekr::Time::tDateTime& dueTi
 tPlayerHost* tPlayerHost::fGet() noexcept
 {
     return gHost;
+}
+
+void tPlayerHost::fFireTutorialEvent(const tTutorialEvent& event) const
+{
+    tTutorialEvent::fFire(event);
 }
 
 Ekr::s32 tPlayerHost::fLocalUserIndex(const Ekr::tUser* user) const

@@ -9,6 +9,7 @@
 #include "game/player/tPlayerKill.hpp"
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 
 namespace Ekr
 {
@@ -31,6 +32,7 @@ class tUser;
 namespace Gav
 {
 class tPlayer;
+class tTutorialEvent;
 
 class tPlayerHost
 {
@@ -79,6 +81,35 @@ public:
     // the player, and whether the player's profile has that wave unlocked.
     virtual Ekr::tEntity* fFindControllableUnit(const Ekr::tStringPtr&) const { return nullptr; }
     virtual void fUseUnit(tPlayer&, Ekr::tEntity&) const {}
+    // What a player reads of the unit it takes or leaves: the unit's id and type, and for a
+    // turret whether its weapon station lets the player switch with the d-pad, its overcharge
+    // value and the kill count of its overcharge.
+    struct tUnitFacts
+    {
+        Ekr::tStringPtr mName;
+        Ekr::s32 mType = 15;
+        bool mStationAllowsSwitch = false;
+        Ekr::f32 mOvercharge = 0.0f;
+        Ekr::f32 mOverchargeKills = 0.0f;
+        // The weapon id of the unit's first weapon; empty without one.
+        Ekr::tStringPtr mFirstWeaponId;
+    };
+    virtual tUnitFacts fUnitFacts(const Ekr::tLogic&) const { return {}; }
+    // The unit's sound source hears whether a player controls it (1) or not (0).
+    virtual void fSetUnitControlled(Ekr::tLogic&, Ekr::f32 /*controlled*/) const {}
+    // The health (0 to 1) of the level's goal box of the team; false without one.
+    virtual bool fGoalBoxHealth(Ekr::s32 /*team*/, Ekr::f32& /*health*/) const { return false; }
+    // The damage post effect of the viewport: on with the strength and intensity, or off.
+    virtual void fSetDamageEffect(Ekr::s32 /*viewport*/, Ekr::f32 /*strength*/, Ekr::f32 /*intensity*/) const
+    {
+    }
+    virtual void fClearDamageEffect(Ekr::s32 /*viewport*/) const {}
+    // The player whose inputs become the level's tutorial input events: the primary player.
+    virtual const tPlayer* fTutorialPlayer() const { return fPrimaryPlayer(); }
+    // Hands the tutorial event to the current level (nothing without one).
+    virtual void fFireTutorialEvent(const tTutorialEvent& event) const;
+    // The player's selection of the unit began (true) or ended (false).
+    virtual void fOnUnitSelection(tPlayer&, Ekr::tEntity&, bool /*selected*/) const {}
     virtual const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const { return nullptr; }
     virtual tWaveListPtr fMakeWaveList(tPlayer&, Ekr::s32) const { return {}; }
     virtual bool fWaveUnlocked(const tPlayer&, const Ekr::tStringPtr&) const { return true; }

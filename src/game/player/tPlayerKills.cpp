@@ -7,6 +7,7 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,7 @@ Ekr::tDevVarFloat gTinyBatteryValue("Gameplay_Vehicle_TinyBatteryValue", 0.005f)
 Ekr::tDevVarFloat gMoreTimeValue("Gameplay_Player_MoreTimeValue", 5.0f);
 Ekr::tDevVarFloat gLessTimeValue("Gameplay_Player_LessTimeValue", 10.0f);
 Ekr::tDevVarFloat gActionMeterDepletionDelay("Gameplay_ActionMeterDepletionDelay", 8.0f);
+Ekr::tDevVarFloat gActionMeterDepletionPerSecond("Gameplay_ActionMeterDepletionPerSecond", 5.0f);
 
 // The combo counts that have a statistic of their own.
 struct tComboMilestone
@@ -84,8 +86,7 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     if (byCurrentUnit)
     {
         mControl->mActionMeter.mPoints += victim.mActionValue;
-        mActionMeterDepletion = gActionMeterDepletionDelay.mValue;
-        mActionMeterAccumulator = 0.0f;
+        fResetActionMeterDepletion();
     }
 
     bool speedBonus = false;
@@ -232,4 +233,48 @@ void tPlayer::fGiveBarrage(bool fillMeter)
     mSessionStats->fSetComboMeter(2.0f);
     mOverchargeMeterCount = first.mCount;
 }
+void tPlayer::fResetActionMeterDepletion() noexcept
+{
+    mActionMeterAccumulator = 0.0f;
+    mActionMeterDepletion = gActionMeterDepletionDelay.mValue;
+}
+
+void tPlayer::fDepleteActionMeter(Ekr::f32 dt) noexcept
+{
+    if (mActionMeterDepletion > 0.0f)
+    {
+        mActionMeterDepletion -= dt;
+        return;
+    }
+    mActionMeterAccumulator += gActionMeterDepletionPerSecond.mValue * dt;
+    if (mActionMeterAccumulator >= 1.0f)
+    {
+        mActionMeterAccumulator -= 1.0f;
+        Ekr::f32& points = mControl->mActionMeter.mPoints;
+        points = std::max(points - 1.0f, 0.0f);
+    }
+}
+void tPlayer::fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value)
+{
+    mSessionStats->fIncStat(SessionStatIds::fWaveBonus(), 1.0f);
+    ++mWaveChain;
+    mSessionStats->fMaxStat(SessionStatIds::fWaveChain(), static_cast<Ekr::f32>(mWaveChain));
+    mWaveBonuses.fPushBack({value, mWaveChain});
+    const tPlayerHost& host = fPlayerHost();
+    tFloatingText text;
+    // Unit data may hold any float: the text shows its whole part, kept in range.
+    const Ekr::f64 whole = std::trunc(static_cast<Ekr::f64>(value));
+    text.mText =
+        std::to_string(std::isnan(whole) ? 0 : static_cast<Ekr::s64>(std::clamp(whole, -1e18, 1e18)));
+    if (mWaveChain > 1)
+    {
+        text.mText += " x" + std::to_string(mWaveChain);
+    }
+    text.mPosition = unit.fGetMatrix().fTranslation();
+    text.mStyle = SessionStatIds::fWaveBonus();
+    host.fShowFloatingText(text);
+    const Ekr::f64 shown = std::isnan(whole) ? 0.0 : static_cast<Ekr::f64>(value) * mWaveChain;
+    host.fAddToScoreDisplay(static_cast<Ekr::s32>(std::clamp(shown, -2147483648.0, 2147483647.0)));
+}
+
 } // namespace Gav

@@ -6,6 +6,8 @@
 #include "game/player/tComboRecord.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -57,6 +59,7 @@ public:
     void fShowFloatingText(const tFloatingText& text) const override { mTexts.push_back(text.mText); }
     void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event.mId); }
     void fAddLevelTime(Ekr::f32 seconds) const override { mLevelTime += seconds; }
+    void fAddToScoreDisplay(Ekr::s32 amount) const override { mScoreDisplay += amount; }
     void fPlayEffect(const tStringPtr& effect, const Ekr::Math::tVec3f&) const override
     {
         mEffects.push_back(std::string(effect.fView()));
@@ -66,6 +69,7 @@ public:
     mutable std::vector<std::string> mEffects;
     mutable std::vector<Ekr::s32> mEvents;
     mutable Ekr::f32 mLevelTime = 0.0f;
+    mutable Ekr::s32 mScoreDisplay = 0;
     bool mGrouped = false;
 };
 
@@ -234,6 +238,30 @@ TEST_F(PlayerKills, TheMeterOpensOverchargeAndBarrage)
     mPlayer->fCancelOverCharge();
     EXPECT_EQ(stats.fCombos()[0].mCount, 1u);
     EXPECT_EQ(stats.fComboMeter(), 0.0f);
+}
+
+// Wave bonuses of 100 then 50 chain to 2: texts "100" and "50 x2", WAVE_BONUS 2, WAVE_CHAIN 2,
+// the score display 100 + 2 x 50 = 200; a wave that got away starts the chain again, and the
+// statistic keeps its best.
+TEST_F(PlayerKills, WaveBonusesChainUntilAWaveGetsAway)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity);
+    mPlayer->fOnWaveBonus(*unit, 100.0f);
+    mPlayer->fOnWaveBonus(*unit, 50.0f);
+    EXPECT_EQ(mHost.mTexts, (std::vector<std::string>{"100", "50 x2"}));
+    EXPECT_EQ(fStat("SESSION_STATS_WAVE_BONUS"), 2.0f);
+    EXPECT_EQ(fStat("SESSION_STATS_WAVE_CHAIN"), 2.0f);
+    EXPECT_EQ(mHost.mScoreDisplay, 200);
+    ASSERT_EQ(mPlayer->fWaveBonuses().fCount(), 2u);
+    EXPECT_EQ(mPlayer->fWaveBonuses()[1].mChain, 2u);
+    mPlayer->fResetWaveChain();
+    mPlayer->fOnWaveBonus(*unit, 10.0f);
+    EXPECT_EQ(mPlayer->fWaveChain(), 1u);
+    EXPECT_EQ(fStat("SESSION_STATS_WAVE_CHAIN"), 2.0f);
+    EXPECT_EQ(mHost.mTexts.back(), "10");
+    mPlayer->fResetForLevel();
+    EXPECT_EQ(mPlayer->fWaveBonuses().fCount(), 0u);
+    EXPECT_EQ(mPlayer->fWaveChain(), 0u);
 }
 } // namespace
 } // namespace Gav

@@ -2,13 +2,16 @@
 
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelUnit.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptFunction.hpp"
 
 namespace Gav
 {
@@ -119,6 +122,83 @@ void tPlayer::fLaunchOffensiveWaves()
     }
 }
 
+void tPlayer::fSelectUnit(Ekr::tEntity* unit)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> old(fSelectedUnit());
+    if (old.fGetRawPtr() == unit)
+    {
+        return;
+    }
+    mControl->mSelectedUnit.fReset(unit);
+    const tPlayerHost& host = fPlayerHost();
+    if (old)
+    {
+        host.fOnUnitSelection(*this, *old, false);
+    }
+    if (unit != nullptr && fIsLocalUser())
+    {
+        host.fOnUnitSelection(*this, *unit, true);
+    }
+    const Ekr::tScriptObject callback = mSelectedUnitChangedCallback;
+    if (!callback.fIsNull() && callback.fIsLive())
+    {
+        HSQUIRRELVM vm = callback.fVm();
+        HSQOBJECT root;
+        sq_pushroottable(vm);
+        sq_getstackobj(vm, -1, &root);
+        const Ekr::tScriptFunction function(vm, root, callback.fGetObject());
+        sq_pop(vm, 1);
+        function.fCall(Ekr::fEntityScriptObject(unit));
+    }
+}
+
+void tPlayer::fSetCurrentUnit(Ekr::tLogic* unit)
+{
+    const tPlayerHost& host = fPlayerHost();
+    mQuickSwitchDisabled = 1;
+    tPlayerEvent event;
+    event.mId = cCurrentUnitEvent;
+    event.mUnitType = cNoUnitType;
+    if (mCurrentUnit != nullptr)
+    {
+        const tPlayerHost::tUnitFacts old = host.fUnitFacts(*mCurrentUnit);
+        event.mName = old.mName;
+        event.mUnitType = old.mType;
+        host.fSetUnitControlled(*mCurrentUnit, 0.0f);
+    }
+    mCurrentUnit = unit;
+    if (unit != nullptr)
+    {
+        host.fSetUnitControlled(*unit, 1.0f);
+        const tPlayerHost::tUnitFacts facts = host.fUnitFacts(*unit);
+        event.mName = facts.mName;
+        event.mUnitType = facts.mType;
+        if (facts.mType == UNIT_TYPE_TURRET)
+        {
+            if (facts.mStationAllowsSwitch)
+            {
+                mDPadSwitchAllowed = 1;
+            }
+            mSessionStats->fSetComboUpdatesSuspended(false);
+            const bool overcharges = facts.mOvercharge > 0.0f;
+            mSessionStats->fSetKillsPerMeterLevel(overcharges ? facts.mOverchargeKills : 0.0f);
+            mOverchargeMeterShown = overcharges ? 1 : 0;
+        }
+    }
+    else
+    {
+        mLockedIn = 0;
+        if (mSwitchingByQuickSwitch == 0)
+        {
+            mSessionStats->fResetComboMeter();
+        }
+        mSwitchingByQuickSwitch = 0;
+        mOverchargeMeterShown = 0;
+    }
+    event.mValue = unit != nullptr ? 1 : 0;
+    host.fOnPlayerEvent(*this, event);
+}
+
 Ekr::tLogic* tPlayer::fLockInUnit(const Ekr::tStringPtr& name)
 {
     Ekr::tEntity* const entity = fPlayerHost().fFindControllableUnit(name);
@@ -164,7 +244,7 @@ void tPlayer::fUnlockFromUnit(bool popCameras)
             continue;
         }
         camera->fExit(1);
-        mControl->mSelectedUnit = nullptr;
+        fSelectUnit(nullptr);
         break;
     }
 }

@@ -2,12 +2,18 @@
 
 #include "LoadedTable.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
-#include "game/level/tLevelUnit.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/player/PlayerScript.hpp"
+#include "game/player/tFakeUnit_test.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVarBase.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,26 +26,10 @@ namespace
 {
 using Ekr::tStringPtr;
 
-// A unit with hit points and nothing else.
-class tPlainUnit final : public tLevelUnit
-{
-public:
-    explicit tPlainUnit(Ekr::f32 hitPoints) : mHitPoints(hitPoints) {}
-    Ekr::s32 fTeam() const noexcept override { return 0; }
-    Ekr::s32 fUnitType() const noexcept override { return 2; }
-    Ekr::f32 fHitPoints() const noexcept override { return mHitPoints; }
-    bool fIsDestroyed() const noexcept override { return mHitPoints <= 0.0f; }
-    void fDealDamage(Ekr::f32, Ekr::s32) override {}
-    void fDestroy() override {}
-    bool fIsBossWithBar() const noexcept override { return false; }
-    void fSetBossWithBar(bool) noexcept override {}
-    Ekr::f32 mHitPoints;
-};
-
 Ekr::tRefCounterPtr<Ekr::tEntity> fUnitEntity(Ekr::f32 hitPoints)
 {
     Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
-    entity->fAcquireLogic(new tPlainUnit(hitPoints));
+    entity->fAcquireLogic(new tFakeUnit(2, hitPoints));
     return entity;
 }
 
@@ -72,10 +62,35 @@ public:
         return found != mUnits.end() ? found->second : nullptr;
     }
     void fUseUnit(tPlayer&, Ekr::tEntity& unit) const override { mUsed.push_back(&unit); }
+    void fOnUnitSelection(tPlayer& player, Ekr::tEntity& unit, bool selected) const override
+    {
+        mSelections.push_back({&player, &unit, selected});
+    }
+    tUnitFacts fUnitFacts(const Ekr::tLogic& unit) const override
+    {
+        const auto found = mFacts.find(&unit);
+        return found != mFacts.end() ? found->second : tUnitFacts();
+    }
+    void fSetUnitControlled(Ekr::tLogic& unit, Ekr::f32 controlled) const override
+    {
+        mControlled.emplace_back(&unit, controlled);
+    }
+    void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event); }
+    std::map<const Ekr::tLogic*, tUnitFacts> mFacts;
+    mutable std::vector<std::pair<const Ekr::tLogic*, Ekr::f32>> mControlled;
+    mutable std::vector<tPlayerEvent> mEvents;
+    struct tSelection
+    {
+        const tPlayer* mPlayer;
+        const Ekr::tEntity* mUnit;
+        bool mSelected;
+        bool operator==(const tSelection&) const = default;
+    };
 
     const Ekr::lip::tDataTable* mSheet = nullptr;
     std::map<std::string, Ekr::tEntity*> mUnits;
     mutable std::vector<Ekr::tEntity*> mUsed;
+    mutable std::vector<tSelection> mSelections;
 };
 
 class PlayerWaves : public ::testing::Test
@@ -202,6 +217,154 @@ TEST_F(PlayerWaves, APendingLockUsesTheUnitOnlyWhileItHasHitPoints)
     EXPECT_FALSE(mPlayer->fIsLockedIn());
     EXPECT_FALSE(mPlayer->fDPadSwitchAllowed());
     EXPECT_EQ(ride->mExits, 2u) << "the wreck's lock popped again";
+}
+
+// A change of selection tells the old unit first, then (for a local player) the new one, then
+// the script's callback; the same unit again tells nobody. A deleted unit reads as no selection.
+TEST_F(PlayerWaves, SelectingAUnitTellsTheOldAndTheNewUnitAndTheScript)
+{
+    Ekr::tLogCapture log;
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    {
+        Ekr::fExportLogic(vm);
+        Ekr::fExportEntity(vm);
+        PlayerScript::tPlayerClass players(vm.fVm());
+        PlayerScript::fAddMembers(players);
+        vm.fRootTable().fBind("Player", players);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+seen <- [];
+function Listen(p) { p.SelectedUnitChangedCallback = function(unit) { ::seen.append(unit == null ? "none" : unit.GetNameStr()); } }
+function Listening(p) { return p.SelectedUnitChangedCallback != null; }
+)",
+                                      "select.nut"));
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Listen").fCall(mPlayer.fGetRawPtr()));
+        const auto tank = fUnitEntity(50.0f);
+        tank->fSetName(tStringPtr("tank"));
+        auto jeep = fUnitEntity(20.0f);
+        jeep->fSetName(tStringPtr("jeep"));
+        const tPlayer* const me = mPlayer.fGetRawPtr();
+        using tSel = tWaveHost::tSelection;
+
+        mPlayer->fSelectUnit(tank.fGetRawPtr());
+        mPlayer->fSelectUnit(tank.fGetRawPtr());
+        EXPECT_EQ(mPlayer->fSelectedUnit(), tank.fGetRawPtr());
+        mPlayer->fSelectUnit(jeep.fGetRawPtr());
+        EXPECT_EQ(mHost.mSelections, (std::vector<tSel>{{me, tank.fGetRawPtr(), true},
+                                                        {me, tank.fGetRawPtr(), false},
+                                                        {me, jeep.fGetRawPtr(), true}}));
+
+        // The jeep goes: nothing is selected and nobody hears of the jeep again.
+        jeep.fRelease();
+        EXPECT_EQ(mPlayer->fSelectedUnit(), nullptr);
+        mPlayer->fSelectUnit(nullptr);
+        EXPECT_EQ(mHost.mSelections.size(), 3u);
+
+        // A player without a user of this machine selects without the unit being told.
+        const tPlayerPtr remote(new tPlayer);
+        remote->fSelectUnit(tank.fGetRawPtr());
+        EXPECT_EQ(remote->fSelectedUnit(), tank.fGetRawPtr());
+        EXPECT_EQ(mHost.mSelections.size(), 3u);
+        remote->fSelectUnit(nullptr);
+        EXPECT_EQ(mHost.mSelections.back(), (tSel{remote.fGetRawPtr(), tank.fGetRawPtr(), false}));
+
+        // The script heard the tank and the jeep; the selection that the jeep's going emptied
+        // changed nothing to tell.
+        ASSERT_TRUE(vm.fCompileAndRun(
+            "function Seen() { local t = \"\"; foreach (s in ::seen) t += s + \",\"; return t; }",
+            "seen.nut"));
+        std::string text;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Seen").fEvaluate(text));
+        EXPECT_EQ(text, "tank,jeep,");
+
+        // Unlocking with cameras popped clears the selection; the level's end drops the callback.
+        mPlayer->fSelectUnit(tank.fGetRawPtr());
+        const Ekr::tRefCounterPtr<tUseUnitCamera> ride(
+            new tUseUnitCamera(mViewport.fGetRawPtr(), mPlayer.fGetRawPtr()));
+        mPlayer->fPushCamera(ride.fGetRawPtr());
+        mPlayer->fUnlockFromUnit(true);
+        EXPECT_EQ(mPlayer->fSelectedUnit(), nullptr);
+        EXPECT_EQ(mHost.mSelections.back(), (tSel{me, tank.fGetRawPtr(), false}));
+        mPlayer->fOnLevelEnd();
+        bool listening = true;
+        ASSERT_TRUE(
+            Ekr::tScriptFunction(vm.fRootTable(), "Listening").fEvaluate(listening, mPlayer.fGetRawPtr()));
+        EXPECT_FALSE(listening);
+    }
+    mPlayer.fRelease();
+    vm.fReset();
+}
+
+// Taking and leaving units: the units' sources hear it, a turret sets the d-pad switch and the
+// combo meter from its overcharge, leaving resets the meter unless a quick switch is under way,
+// and every change is player event 3 with the new unit's (else the old unit's) name and type.
+TEST_F(PlayerWaves, TakingAndLeavingUnitsTellsTheUnitsTheMeterAndTheHud)
+{
+    const auto turret = fUnitEntity(50.0f);
+    const auto plain = fUnitEntity(50.0f);
+    const auto tank = fUnitEntity(50.0f);
+    Ekr::tLogic* const mg = turret->fLogic();
+    Ekr::tLogic* const wall = plain->fLogic();
+    Ekr::tLogic* const jeep = tank->fLogic();
+    mHost.mFacts[mg] = {tStringPtr("mg"), UNIT_TYPE_TURRET, true, 2.0f, 12.0f, tStringPtr()};
+    mHost.mFacts[wall] = {tStringPtr("wall"), UNIT_TYPE_TURRET, false, 0.0f, 30.0f, tStringPtr()};
+    mHost.mFacts[jeep] = {tStringPtr("jeep"), UNIT_TYPE_VEHICLE, true, 5.0f, 40.0f, tStringPtr()};
+    tGameSessionStats& stats = mPlayer->fStats();
+    stats.fSetComboUpdatesSuspended(true);
+
+    mPlayer->fSetCurrentUnit(mg);
+    EXPECT_EQ(mPlayer->fCurrentUnitLogic(), mg);
+    EXPECT_TRUE(mPlayer->fQuickSwitchDisabled());
+    EXPECT_TRUE(mPlayer->fDPadSwitchAllowed());
+    EXPECT_FALSE(stats.fComboUpdatesSuspended());
+    EXPECT_EQ(stats.fKillsPerMeterLevel(), 12.0f);
+    EXPECT_EQ(mPlayer->mOverchargeMeterShown, 1u);
+
+    // A vehicle leaves the turret's meter alone.
+    mPlayer->fSetCurrentUnit(jeep);
+    EXPECT_EQ(stats.fKillsPerMeterLevel(), 12.0f);
+    // A turret without overcharge turns the meter off and gives no d-pad switch of its own.
+    mPlayer->fAllowDPadSwitch();
+    mPlayer->fUnlockFromUnit(false);
+    mPlayer->fSetCurrentUnit(wall);
+    EXPECT_FALSE(mPlayer->fDPadSwitchAllowed());
+    EXPECT_EQ(stats.fKillsPerMeterLevel(), 0.0f);
+    EXPECT_EQ(mPlayer->mOverchargeMeterShown, 0u);
+
+    // Leaving during a quick switch keeps the meter; leaving otherwise resets it.
+    stats.fSetComboMeter(0.5f);
+    mPlayer->fLockInCurrentUnit();
+    mPlayer->fSetSwitchingByQuickSwitch(true);
+    mPlayer->fSetCurrentUnit(nullptr);
+    EXPECT_EQ(stats.fComboMeter(), 0.5f);
+    EXPECT_FALSE(mPlayer->fSwitchingByQuickSwitch());
+    EXPECT_FALSE(mPlayer->fIsLockedIn());
+    mPlayer->fSetCurrentUnit(nullptr);
+    EXPECT_EQ(stats.fComboMeter(), 0.0f);
+
+    using tControl = std::pair<const Ekr::tLogic*, Ekr::f32>;
+    EXPECT_EQ(mHost.mControlled,
+              (std::vector<tControl>{
+                  {mg, 1.0f}, {mg, 0.0f}, {jeep, 1.0f}, {jeep, 0.0f}, {wall, 1.0f}, {wall, 0.0f}}));
+    ASSERT_EQ(mHost.mEvents.size(), 5u);
+    const struct
+    {
+        Ekr::s32 mUsing;
+        const char* mName;
+        Ekr::s32 mType;
+    } expected[] = {{1, "mg", UNIT_TYPE_TURRET},
+                    {1, "jeep", UNIT_TYPE_VEHICLE},
+                    {1, "wall", UNIT_TYPE_TURRET},
+                    {0, "wall", UNIT_TYPE_TURRET},
+                    {0, nullptr, tPlayer::cNoUnitType}};
+    for (size_t i = 0; i < mHost.mEvents.size(); ++i)
+    {
+        EXPECT_EQ(mHost.mEvents[i].mId, tPlayer::cCurrentUnitEvent) << i;
+        EXPECT_EQ(mHost.mEvents[i].mValue, expected[i].mUsing) << i;
+        EXPECT_EQ(mHost.mEvents[i].mName, expected[i].mName ? tStringPtr(expected[i].mName) : tStringPtr())
+            << i;
+        EXPECT_EQ(mHost.mEvents[i].mUnitType, expected[i].mType) << i;
+    }
 }
 } // namespace
 } // namespace Gav

@@ -1,0 +1,136 @@
+#include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tFakeUnit_test.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/devvars/tDevVarBase.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+class tPrimaryHost final : public tPlayerHost
+{
+public:
+    tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+    tPlayer* mPrimary = nullptr;
+};
+
+void fRunCommand(const char* name)
+{
+    Ekr::tDevVarBase* const variable = Ekr::tDevMenu::fInstance().fFindVariable(name);
+    ASSERT_NE(variable, nullptr) << name;
+    variable->fSetFromText("");
+}
+
+// The debug menu's commands act on the primary player, and on nothing without one: money in and
+// out (3000 less 5000 leaves 0 and counts 5000 spent), purchased tokens, a third of the action
+// meter, the profile's game variables; winning and losing need a level.
+TEST(PlayerDebugCommands, TheCommandsActOnThePrimaryPlayer)
+{
+    tPrimaryHost host;
+    tPlayerHost::fSet(&host);
+    const tPlayerPtr player(new tPlayer);
+    const tGameSessionStats& stats = player->fStats();
+
+    fRunCommand("AAACheats_AddMoney");
+    EXPECT_EQ(player->fMoney(), 0) << "no primary player";
+    host.mPrimary = player.fGetRawPtr();
+    fRunCommand("AAACheats_AddMoney");
+    EXPECT_EQ(player->fMoney(), 10000);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fMoneyEarned()), 10000.0f);
+    player->fSetMoney(3000);
+    fRunCommand("AAACheats_RemoveMoney");
+    EXPECT_EQ(player->fMoney(), 0);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fMoneySpent()), 5000.0f);
+
+    const Ekr::u32 tokens = player->fGetUserProfile()->fTokens();
+    fRunCommand("AAACheats_AddSilverTokens");
+    EXPECT_EQ(player->fGetUserProfile()->fTokens(), tokens + 10000u);
+    EXPECT_EQ(stats.fStat(SessionStatIds::fTokensPurchased()), 10000.0f);
+
+    tPlayerControlData::tActionMeter& meter = player->fControlData().mActionMeter;
+    meter.mMaxPoints = 90.0f;
+    meter.mPoints = 10.0f;
+    fRunCommand("AAACheats_GetAction");
+    EXPECT_EQ(meter.mPoints, 40.0f);
+
+    player->fGetUserProfile()->fSetGameVar(Ekr::tStringPtr("Seen"), 3);
+    fRunCommand("AAACheats_ResetProfileGameVars");
+    EXPECT_EQ(player->fGetUserProfile()->fGameVar(Ekr::tStringPtr("Seen"), -1), -1);
+
+    for (const char* name : {"AAACheats_Win", "AAACheats_Lose", "AAACheats_ForceEndLevel"})
+    {
+        fRunCommand(name);
+    }
+    EXPECT_EQ(player->fMoney(), 0);
+    tPlayerHost::fSet(nullptr);
+}
+
+// In a level: losing destroys the player's team's goal boxes; winning in single play ends the
+// match with team 0 winning, a forced end as one left early; in versus play winning destroys
+// the other teams' goal boxes instead.
+class PlayerDebugLevelCommands : public tLevelLogicTestVm
+{
+protected:
+    void SetUp() override
+    {
+        tLevelLogicTestVm::SetUp();
+        tLevelLogic::tHost host = tLevelLogic::fHost();
+        host.mEndMatch = [this](Ekr::s32 reason, Ekr::s32 outcome) { mEnds.emplace_back(reason, outcome); };
+        tLevelLogic::fSetHost(host);
+        mHost.mPrimary = mPlayer.fGetRawPtr();
+        tPlayerHost::fSet(&mHost);
+        mPlayer->fSetTeam(0);
+    }
+    void TearDown() override
+    {
+        tPlayerHost::fSet(nullptr);
+        tLevelLogicTestVm::TearDown();
+    }
+    // A goal box of the team, registered with the level.
+    tFakeUnit& fGoalBox(tLevelLogic& level, Ekr::s32 team)
+    {
+        const auto entity = fMakeEntity("goal");
+        tFakeUnit* const unit = new tFakeUnit(UNIT_TYPE_TOY_BOX, 100.0f, team);
+        entity->fAcquireLogic(unit);
+        EXPECT_TRUE(level.fRegisterGoalBox(entity.fGetRawPtr()));
+        return *unit;
+    }
+
+    tPrimaryHost mHost;
+    tPlayerPtr mPlayer{new tPlayer};
+    std::vector<std::pair<Ekr::s32, Ekr::s32>> mEnds;
+};
+
+TEST_F(PlayerDebugLevelCommands, LosingAndWinningEndTheLevel)
+{
+    tLevelLogic* const level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    tFakeUnit& ours = fGoalBox(*level, 0);
+    tFakeUnit& theirs = fGoalBox(*level, 1);
+    fRunCommand("AAACheats_Lose");
+    EXPECT_TRUE(ours.fIsDestroyed());
+    EXPECT_FALSE(theirs.fIsDestroyed());
+
+    fRunCommand("AAACheats_ForceEndLevel");
+    fRunCommand("AAACheats_Win");
+    EXPECT_EQ(mEnds, (std::vector<std::pair<Ekr::s32, Ekr::s32>>{{1, 0}})) << "the first end stands";
+    EXPECT_FALSE(theirs.fIsDestroyed());
+
+    mMode.fAdd(tGameMode::cVersus);
+    tLevelLogic* const versus = fSpawnLevel("versus", "DevLevel()");
+    ASSERT_EQ(tLevelLogic::fCurrent(), versus);
+    tFakeUnit& mine = fGoalBox(*versus, 0);
+    tFakeUnit& enemy = fGoalBox(*versus, 1);
+    fRunCommand("AAACheats_Win");
+    EXPECT_TRUE(enemy.fIsDestroyed());
+    EXPECT_FALSE(mine.fIsDestroyed());
+    EXPECT_EQ(mEnds.size(), 1u);
+}
+} // namespace
+} // namespace Gav
