@@ -1,7 +1,6 @@
 #include "game/objects/tAirborneLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tUnitTables.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -45,15 +44,11 @@ constexpr f32 cQuarterPi = 0.7853982f;
 const Ekr::tLogicClassToken tAirborneLogic::cClassToken{"tAirborneLogic"};
 
 tAirborneLogic::tAirborneLogic()
-    : mUnitPath(new tUnitPath()), mRandomFlyTime(AirborneDevVars::gRandomFlyTime.mValue)
+    : mRandomFlyTime(AirborneDevVars::gRandomFlyTime.mValue)
 {
     fSetPathThrottle(0.5f);
 }
 
-tAirborneLogic::~tAirborneLogic()
-{
-    mUnitPath.fRelease();
-}
 
 Ekr::tLogic* tAirborneLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
 {
@@ -73,10 +68,8 @@ Ekr::tScriptObject tAirborneLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
 
 void tAirborneLogic::fReadDescription(tAirborneDescription& d)
 {
-    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
     const Ekr::tStringPtr table(cTableName);
-    const auto cell = [&](s32 column)
-    { return tables != nullptr ? tables->fFloat(fUnitId(), table, column) : 0.0f; };
+    const auto cell = [&](s32 column) { return fUnitTableCell(table, column); };
     d.mProbeMask = 1;
     d.mMaxBank = cell(0) * cDegreesToRadians;
     d.mBankSpring = cell(1);
@@ -103,7 +96,6 @@ void tAirborneLogic::fOnSpawn()
 {
     tVehicleLogic::fOnSpawn();
     Ekr::tEntity* owner = fOwnerEntity();
-    mUnitPath->fSetOwnerEntity(owner);
     tAirborneDescription description;
     fReadDescription(description);
     static const Ekr::tStringPtr cProbe("collisionProbe");
@@ -124,7 +116,6 @@ void tAirborneLogic::fOnSpawn()
 
 void tAirborneLogic::fOnDelete()
 {
-    mUnitPath->fSetOwnerEntity(nullptr);
     tVehicleLogic::fOnDelete();
 }
 
@@ -157,7 +148,7 @@ f32 tAirborneLogic::fNetThrottle(f32 throttle, f32 behind, f32 facing) noexcept
 tAirborneInput tAirborneLogic::fAutopilotInput() const
 {
     tAirborneInput input;
-    const tUnitPath& path = *mUnitPath;
+    const tUnitPath& path = fPath();
     const Ekr::tEntity* owner = fOwnerEntity();
     if (owner == nullptr || path.fRingCount() == 0)
     {
@@ -181,7 +172,7 @@ tAirborneInput tAirborneLogic::fAutopilotInput() const
         tVec3f closest;
         if (path.fProjectOntoPath(position, lookAhead, distance, closest, target, fraction) == 2)
         {
-            mUnitPath->fSetPassedTarget();
+            fPath().fSetPassedTarget();
         }
     }
     bool behind = false;
@@ -235,15 +226,15 @@ void tAirborneLogic::fThinkST(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
     mRandomFlyTime -= dt;
-    mHeadingForGoal = mUnitPath->fPathType() == 0 ? 1 : 0;
+    mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
     mNewPathTimeout -= dt;
     if (mSpeedUpTime > 0.0f)
     {
         mSpeedUpTime -= dt;
         fSetThrottleOverride(mSpeedUpTime > 0.0f ? AirborneDevVars::gSpeedUpSpeed.mValue : -1.0f);
     }
-    mUnitPath->fUpdate(dt);
-    fReachGoalAtRouteEnd(*mUnitPath);
+    fPath().fUpdate(dt);
+    fReachGoalAtRouteEnd(fPath());
 }
 
 bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
@@ -262,7 +253,7 @@ bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
 void tAirborneLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
 {
     if (hit.mSource.mTeam != fTeam() && mDisableEvasion == 0 && fControllingPlayer() < 0 &&
-        mUnitPath->fPathMode() == tUnitPath::PATH_MODE_FOLLOW)
+        fPath().fPathMode() == tUnitPath::PATH_MODE_FOLLOW)
     {
         fEvade();
     }
@@ -287,14 +278,14 @@ Ekr::tGrowableArray<Ekr::tPathEntity*> tAirborneLogic::fAlternativeStarts() cons
 {
     Ekr::tGrowableArray<Ekr::tPathEntity*> starts;
     const tLevelLogic* level = tLevelLogic::fCurrent();
-    Ekr::tPathEntity* running = mUnitPath->fPathStart();
+    Ekr::tPathEntity* running = fPath().fPathStart();
     if (level != nullptr)
     {
         for (u32 i = 0; i < level->fPathStartCount(tLevelLogic::cFlightPathStart); ++i)
         {
             Ekr::tPathEntity* start = level->fPathStart(tLevelLogic::cFlightPathStart, i);
             if (start != nullptr && start != running &&
-                start->fGetNameStr() == mUnitPath->fLastStartedPathName() &&
+                start->fGetNameStr() == fPath().fLastStartedPathName() &&
                 start->fQueryEnumValue(tUnitPath::cEnumTeam, -1) == fTeam())
             {
                 starts.fPushBack(start);
@@ -322,9 +313,9 @@ bool tAirborneLogic::fTakeAlternative(const Ekr::tGrowableArray<Ekr::tPathEntity
 void tAirborneLogic::fRestartPath(Ekr::tPathEntity* start)
 {
     // The name of the road the aircraft flies stays the one it was sent along.
-    const Ekr::tStringPtr name = mUnitPath->fLastStartedPathName();
-    mUnitPath->fRestartFromWaypoint(start);
-    mUnitPath->fSetLastStartedPathName(name);
+    const Ekr::tStringPtr name = fPath().fLastStartedPathName();
+    fPath().fRestartFromWaypoint(start);
+    fPath().fSetLastStartedPathName(name);
     fCancelAllWeaponFire();
 }
 
@@ -371,7 +362,7 @@ bool tAirborneLogic::fGoToGoal()
     {
         starts.fPushBack(level->fPathStart(tLevelLogic::cPathStart, i));
     }
-    const s32 index = tUnitPath::fFindPathStart(mFlight.fPosition(), starts, mUnitPath->fLastStartedPathName(), -1,
+    const s32 index = tUnitPath::fFindPathStart(mFlight.fPosition(), starts, fPath().fLastStartedPathName(), -1,
                                                 tUnitPath::cNoFilter, fTeam(), -1);
     if (index < 0)
     {

@@ -44,7 +44,6 @@ public:
     static constexpr const char* cTableName = "AIRBORNE";
 
     tAirborneLogic();
-    ~tAirborneLogic() override;
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tAirborneLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
@@ -52,7 +51,6 @@ public:
     Ekr::Physics::tAirbornePhysics& fPhysics() noexcept { return mFlight; }
     const Ekr::Physics::tAirbornePhysics& fPhysics() const noexcept { return mFlight; }
     Ekr::tPhysical* fPhysical() override { return &mFlight; }
-    tUnitPath* fUnitPath() override { return mUnitPath.fGetRawPtr(); }
     Ekr::Math::tVec3f fVelocity() const override { return mFlight.mVelocity; }
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
 
@@ -105,7 +103,6 @@ private:
     void fRestartPath(Ekr::tPathEntity* start);
 
     Ekr::Physics::tAirbornePhysics mFlight;
-    tUnitPathPtr mUnitPath;
     Ekr::u8 mHeadingForGoal = 0;
     Ekr::u8 mDisableEvasion = 0;
     Ekr::u8 mCrashed = 0;

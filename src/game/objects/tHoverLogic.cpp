@@ -1,7 +1,6 @@
 #include "game/objects/tHoverLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
-#include "game/level/tUnitTables.hpp"
 
 #include "engine/math/tRay.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -40,15 +39,11 @@ static_assert(tHoverLogic::GAME_EVENT_LAND == static_cast<u32>(Gav::GAME_EVENT_L
 
 const Ekr::tLogicClassToken tHoverLogic::cClassToken{"tHoverLogic"};
 
-tHoverLogic::tHoverLogic() : mUnitPath(new tUnitPath())
+tHoverLogic::tHoverLogic()
 {
     fSetPathThrottle(0.5f);
 }
 
-tHoverLogic::~tHoverLogic()
-{
-    mUnitPath.fRelease();
-}
 
 Ekr::tLogic* tHoverLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
 {
@@ -68,10 +63,8 @@ Ekr::tScriptObject tHoverLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
 
 void tHoverLogic::fReadDescription(tHoverDescription& d)
 {
-    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
     const Ekr::tStringPtr table(cTableName);
-    const auto cell = [&](s32 column)
-    { return tables != nullptr ? tables->fFloat(fUnitId(), table, column) : 0.0f; };
+    const auto cell = [&](s32 column) { return fUnitTableCell(table, column); };
     d.mProbeQueryFlags = 1;
     d.mMaxTilt = cell(0) * cDegreesToRadians;
     d.mMaxSpeed = cell(1);
@@ -98,7 +91,6 @@ void tHoverLogic::fOnSpawn()
 {
     tVehicleLogic::fOnSpawn();
     Ekr::tEntity* owner = fOwnerEntity();
-    mUnitPath->fSetOwnerEntity(owner);
     tHoverDescription description;
     fReadDescription(description);
     mFlight.fSetDescription(description);
@@ -112,13 +104,12 @@ void tHoverLogic::fOnSpawn()
             mGroundProbe = Ekr::tRefCounterPtr<Ekr::tEntity>(child);
         }
     }
-    mUnitPath->fSetDistanceTolerance(2.0f);
+    fPath().fSetDistanceTolerance(2.0f);
 }
 
 void tHoverLogic::fOnDelete()
 {
     mGroundProbe.fRelease();
-    mUnitPath->fSetOwnerEntity(nullptr);
     tVehicleLogic::fOnDelete();
 }
 
@@ -147,7 +138,7 @@ tHoverInput tHoverLogic::fAutopilotInput() const
 {
     tHoverInput input;
     input.mFlags[2] = 1;
-    const tUnitPath& path = *mUnitPath;
+    const tUnitPath& path = fPath();
     if (path.fRingCount() == 0)
     {
         return input;
@@ -184,7 +175,7 @@ tHoverInput tHoverLogic::fAutopilotInput() const
             target = ahead;
             if (kind == 2 && path.fRingCount() >= 2)
             {
-                mUnitPath->fSetPassedTarget();
+                fPath().fSetPassedTarget();
             }
         }
         input.mClimb = mFlight.fHeightCommand(target.y);
@@ -255,8 +246,8 @@ void tHoverLogic::fThinkST(f32 frameTime)
             owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_LAND));
         }
     }
-    mUnitPath->fUpdate(fScaledFrameTime(frameTime));
-    fReachGoalAtRouteEnd(*mUnitPath);
+    fPath().fUpdate(fScaledFrameTime(frameTime));
+    fReachGoalAtRouteEnd(fPath());
 }
 
 bool tHoverLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)

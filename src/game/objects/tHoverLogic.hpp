@@ -35,7 +35,6 @@ public:
     static constexpr const char* cTableName = "HELICOPTER";
 
     tHoverLogic();
-    ~tHoverLogic() override;
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tHoverLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
@@ -43,7 +42,6 @@ public:
     Ekr::Physics::tHoverPhysics& fPhysics() noexcept { return mFlight; }
     const Ekr::Physics::tHoverPhysics& fPhysics() const noexcept { return mFlight; }
     Ekr::tPhysical* fPhysical() override { return &mFlight; }
-    tUnitPath* fUnitPath() override { return mUnitPath.fGetRawPtr(); }
     Ekr::Math::tVec3f fVelocity() const override { return mFlight.mVelocity; }
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
 
@@ -73,7 +71,6 @@ public:
 
 private:
     Ekr::Physics::tHoverPhysics mFlight;
-    tUnitPathPtr mUnitPath;
     Ekr::tRefCounterPtr<Ekr::tEntity> mGroundProbe;
     Ekr::u32 mLanded = 0;
 };

@@ -1,5 +1,6 @@
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/level/tUnitTables.hpp"
 #include "game/objects/tUnitPath.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -17,6 +18,19 @@ tDevVarFloat gEnterDist("Gameplay_Vehicle_EnterDist", 1.5f);
 
 const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};
 const tLogicClassToken tVehiclePassengerLogic::cClassToken{"tVehiclePassengerLogic"};
+
+tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath()) {}
+
+tVehicleLogic::~tVehicleLogic()
+{
+    mUnitPath.fRelease();
+}
+
+f32 tVehicleLogic::fUnitTableCell(const tStringPtr& table, s32 column) const
+{
+    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fFloat(fUnitId(), table, column) : 0.0f;
+}
 
 tLogic* tVehicleLogic::fQueryDerived(const tLogicClassToken& token)
 {
@@ -43,6 +57,7 @@ tVehicleLogic* tVehicleLogic::fFromEntityOrAncestor(tEntity* entity) noexcept
 void tVehicleLogic::fOnSpawn()
 {
     tUnitLogic::fOnSpawn();
+    mUnitPath->fSetOwnerEntity(fOwnerEntity());
     if (fLastExtraMode() == 0)
     {
         mSeats.assign(2, tVehicleSeat());
@@ -85,6 +100,7 @@ void tVehicleLogic::fOnSpawn()
 void tVehicleLogic::fOnDelete()
 {
     mSeats.clear();
+    mUnitPath->fSetOwnerEntity(nullptr);
     tUnitLogic::fOnDelete();
 }
 

@@ -7,6 +7,7 @@
 // passenger seat's logic (script class "VehiclePassengerLogic"), the crew seat of a turret.
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -40,6 +41,15 @@ class tVehicleLogic : public tUnitLogic
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
+
+    // Every vehicle owns its unit path.
+    tVehicleLogic();
+    ~tVehicleLogic() override;
+    tUnitPath* fUnitPath() override { return mUnitPath.fGetRawPtr(); }
+    // The path, which the movement code steers by (also from its const reads).
+    tUnitPath& fPath() const noexcept { return *mUnitPath; }
+    // The cell of the unit's row in the named table of the unit tables; 0 when missing.
+    Ekr::f32 fUnitTableCell(const Ekr::tStringPtr& table, Ekr::s32 column) const;
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tVehicleLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
@@ -95,6 +105,7 @@ public:
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
 private:
+    tUnitPathPtr mUnitPath;
     // The cargo asks its carrier to stop while it drops.
     tUnitPath* fPathForCargoStop() noexcept;
 
