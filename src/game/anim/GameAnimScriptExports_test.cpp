@@ -213,9 +213,9 @@ TEST_F(GameAnimScript, EveryClassPushesItsTrackAndRefusesWhatItLacks)
         }
         ASSERT_TRUE(fRun("d <- Anim." + name + "(); " + anims));
         // Unset, the object reads as an instance of its class that wraps nothing; a unit (the
-        // turret, a soldier, a vehicle) reads as null, as every unit script is handed.
+        // turret, a soldier, a vehicle, an aircraft) reads as null, as every unit script is handed.
         const std::string objectClass = c.mObjectClass;
-        if (objectClass == "TurretLogic" || objectClass == "WheeledVehicleLogic" ||
+        if (objectClass == "TurretLogic" || objectClass == "WheeledVehicleLogic" || objectClass == "AirborneLogic" ||
             objectClass.find("CharacterLogic") != std::string::npos)
         {
             EXPECT_TRUE(fEval<bool>(std::string("d.") + c.mObjectProperty + " == null"));

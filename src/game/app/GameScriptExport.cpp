@@ -186,7 +186,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"VehiclePassengerLogic", nullptr}, // 15
     {"WheeledVehicleLogic", &fExportClass<ObjectScriptExports::fExportWheeledVehicleLogic>}, // 16
     {"AirborneLogic", &fExportClass<ObjectScriptExports::fExportAirborneLogic>}, // 17
-    {"HoverLogic", nullptr}, // 18
+    {"HoverLogic", &fExportClass<ObjectScriptExports::fExportHoverLogic>}, // 18
     {"PathContext, UnitPath", &fExportClass<ObjectScriptExports::fExportUnitPath>}, // 19
     {"ExplosionLogic", &fExportClass<tExplosionLogic::fExportScriptInterface>}, // 20
     {"RainLogic", nullptr}, // 21

@@ -1,6 +1,7 @@
 #include "game/objects/ObjectScriptExports.hpp"
 
 #include "game/objects/tAirborneLogic.hpp"
+#include "game/objects/tHoverLogic.hpp"
 #include "game/objects/tBreakableLogic.hpp"
 #include "game/objects/tGeneratorLogic.hpp"
 #include "game/objects/tCharacterLogic.hpp"
@@ -35,6 +36,15 @@ Ekr::tScriptObject fIKLegs(tUserControllableCharacterLogic& character)
 Ekr::tScriptObject fVehicleUnitPath(tWheeledVehicleLogic& vehicle)
 {
     return Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), vehicle.fUnitPath());
+}
+
+Ekr::s32 fAirborneEvasionDisabled(tAirborneLogic& aircraft)
+{
+    return aircraft.fEvasionDisabled() ? 1 : 0;
+}
+void fSetAirborneEvasionDisabled(tAirborneLogic& aircraft, Ekr::s32 on)
+{
+    aircraft.fSetEvasionDisabled(on != 0);
 }
 
 // The unit path's members that take or give entities and events.
@@ -133,7 +143,20 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "AirborneLogic",
-        tScriptDerivedClass<tAirborneLogic, tLogic, tScriptNoConstructor<tAirborneLogic>>(vm.fVm()));
+        tScriptDerivedClass<tAirborneLogic, tUnitLogic, tScriptNoConstructor<tAirborneLogic>>(vm.fVm())
+            .fFunc("SetRandomFlyTimeRemaining", &tAirborneLogic::fSetRandomFlyTime)
+            .fFunc("GoToGoal", &tAirborneLogic::fGoToGoal)
+            .fProp("DisableEvasion", &fAirborneEvasionDisabled, &fSetAirborneEvasionDisabled));
+    vm.fConstTable()
+        .fSetInt("SPECIAL_ANIM_ROLL_LEFT", tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT)
+        .fSetInt("SPECIAL_ANIM_ROLL_RIGHT", tAirborneLogic::SPECIAL_ANIM_ROLL_RIGHT)
+        .fSetInt("SPECIAL_ANIM_180", tAirborneLogic::SPECIAL_ANIM_180);
+}
+
+void fExportHoverLogic(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind("HoverLogic",
+                          tScriptDerivedClass<tHoverLogic, tUnitLogic, tScriptNoConstructor<tHoverLogic>>(vm.fVm()));
 }
 
 void fExportUnitPath(Ekr::tScriptVm& vm)

@@ -18,9 +18,10 @@ void fExportMobileTurretLogic(Ekr::tScriptVm& vm);
 // "CharacterLogic" before the soldier's class, which derives from it.
 void fExportCharacterLogic(Ekr::tScriptVm& vm);
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm);
-// "WheeledVehicleLogic", after "UnitLogic".
+// "WheeledVehicleLogic", "AirborneLogic" and "HoverLogic", after "UnitLogic".
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm);
 void fExportAirborneLogic(Ekr::tScriptVm& vm);
+void fExportHoverLogic(Ekr::tScriptVm& vm);
 // "PathContext" and "UnitPath" with the PATH_MODE_ constants.
 void fExportUnitPath(Ekr::tScriptVm& vm);
 // "WaypointLogic" with the PATH_TYPE_ constants.

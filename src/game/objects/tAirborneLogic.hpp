@@ -1,20 +1,117 @@
 #pragma once
 
-// The airborne vehicle logic (script class "AirborneLogic"): the aircraft's logic with its flight
-// physics. This form holds only what the animation tracks read.
+// The airborne vehicle logic (script class "AirborneLogic"): a jet aircraft with its flight body.
+// An AI aircraft flies its unit path on autopilot (a look-ahead point on the path, steered at by
+// the flight body, the throttle from the unit's throttle), circles on the level's flight paths
+// while its random fly time lasts, takes a new one when hit by the other team, and at the end of
+// its time heads for the nearest road start that bears its path's name. The description of the
+// flight body comes from the unit's row of the "AIRBORNE" table. Player flight, bomb mode,
+// contrails and the engine effects come with the aircraft's player control.
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/vehicles/tAirbornePhysics.hpp"
-#include "engine/scene/world/tLogic.hpp"
+#include "game/objects/tUnitPath.hpp"
+#include "game/objects/tVehicleLogic.hpp"
 
 namespace Gav
 {
-class tAirborneLogic : public Ekr::tLogic
+namespace AirborneDevVars
+{
+extern Ekr::tDevVarFloat gRandomFlyTime;
+extern Ekr::tDevVarFloat gNewPathTimeout;
+extern Ekr::tDevVarFloat gSpeedUpTimer;
+extern Ekr::tDevVarFloat gSpeedUpSpeed;
+extern Ekr::tDevVarFloat gLookAheadMin;
+extern Ekr::tDevVarFloat gLookAheadMax;
+extern Ekr::tDevVarFloat gNetLookAhead;
+extern Ekr::tDevVarFloat gNetSpeedUpDist;
+extern Ekr::tDevVarFloat gNetSpeedDownDist;
+extern Ekr::tDevVarFloat gNetSpeedUpDelta;
+extern Ekr::tDevVarFloat gNetSpeedDownDelta;
+extern Ekr::tDevVarFloat gNetSpeedUpPathFacingDotMin;
+} // namespace AirborneDevVars
+
+class tAirborneLogic : public tVehicleLogic
 {
 public:
-    Ekr::Physics::tAirbornePhysics& fPhysics() noexcept { return mPhysics; }
-    const Ekr::Physics::tAirbornePhysics& fPhysics() const noexcept { return mPhysics; }
+    static const Ekr::tLogicClassToken cClassToken;
+    // Physics, move and think.
+    static constexpr Ekr::u32 cFlightRunLists[] = {3, 4, 6};
+    static constexpr Ekr::s32 SPECIAL_ANIM_ROLL_LEFT = 0;
+    static constexpr Ekr::s32 SPECIAL_ANIM_ROLL_RIGHT = 1;
+    static constexpr Ekr::s32 SPECIAL_ANIM_180 = 2;
+    // The table of the flight descriptions, one row per unit id.
+    static constexpr const char* cTableName = "AIRBORNE";
+
+    tAirborneLogic();
+
+    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
+    static tAirborneLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
+
+    Ekr::Physics::tAirbornePhysics& fPhysics() noexcept { return mFlight; }
+    const Ekr::Physics::tAirbornePhysics& fPhysics() const noexcept { return mFlight; }
+    Ekr::tPhysical* fPhysical() override { return &mFlight; }
+    Ekr::Math::tVec3f fVelocity() const override { return mFlight.mVelocity; }
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
+
+    // Reads the description and the probe points, places the flight body at the entity.
+    void fOnSpawn() override;
+    void fOnDelete() override;
+    void fOnPause(Ekr::u32 pauseMask) override;
+    // The autopilot's input, then the flight step.
+    void fPhysicsMT(Ekr::f32 frameTime) override;
+    // The entity follows the flight body; after the ground grace time a probe hit destroys it.
+    void fMoveST(Ekr::f32 frameTime) override;
+    // The path's step and the aircraft's timers.
+    void fThinkST(Ekr::f32 frameTime) override;
+    // At the end of a path that is not the goal's: another flight path, else the goal's road,
+    // else the aircraft destroys itself.
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+    // A hit from another team on an AI aircraft that follows its path makes it evade first.
+    void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
+
+    // The floats of the description from the unit's "AIRBORNE" row (missing cells read 0), the
+    // pitch limit pi/4 and the probe filter 1; column 16 is the unit's throttle blend rate.
+    void fReadDescription(Ekr::Physics::tAirborneDescription& description);
+    // The autopilot's input for the frame: steering at the look-ahead point (or the replicated
+    // segment's), throttle 2s - 1 plus the bias; the default input without path points.
+    Ekr::Physics::tAirborneInput fAutopilotInput() const;
+    // The throttle of the autopilot on a replicated segment: 0 ahead of the replicated progress
+    // or facing away from it, + the speed-up delta far behind, - the slow-down delta close by.
+    static Ekr::f32 fNetThrottle(Ekr::f32 throttle, Ekr::f32 behind, Ekr::f32 facing) noexcept;
+    // The index of a draw r in [0, 1) among n candidates: floor(r (n - 0.02) + 0.01).
+    static Ekr::u32 fCandidateIndex(Ekr::f32 r, Ekr::u32 n) noexcept;
+
+    void fSetRandomFlyTime(Ekr::f32 seconds);
+    Ekr::f32 fRandomFlyTime() const noexcept { return mRandomFlyTime; }
+    bool fTryAlternativePath(bool force);
+    void fEvade();
+    bool fGoToGoal();
+    bool fHeadingForGoal() const noexcept { return mHeadingForGoal != 0; }
+    bool fEvasionDisabled() const noexcept { return mDisableEvasion != 0; }
+    void fSetEvasionDisabled(bool on) noexcept { mDisableEvasion = on ? 1 : 0; }
+    Ekr::f32 fNewPathTimeout() const noexcept { return mNewPathTimeout; }
+    Ekr::f32 fSpeedUpTime() const noexcept { return mSpeedUpTime; }
+    bool fCrashed() const noexcept { return mCrashed != 0; }
+    Ekr::f32 fAIThrottleBias() const noexcept { return mAIThrottleBias; }
 
 private:
-    Ekr::Physics::tAirbornePhysics mPhysics;
+    // The flight paths the aircraft may take next: those of its path's name and its team other
+    // than the running one, else the running one.
+    Ekr::tGrowableArray<Ekr::tPathEntity*> fAlternativeStarts() const;
+    bool fTakeAlternative(const Ekr::tGrowableArray<Ekr::tPathEntity*>& starts);
+    void fRestartPath(Ekr::tPathEntity* start);
+
+    Ekr::Physics::tAirbornePhysics mFlight;
+    Ekr::u8 mHeadingForGoal = 0;
+    Ekr::u8 mDisableEvasion = 0;
+    Ekr::u8 mCrashed = 0;
+    // Ground contact destroys the aircraft.
+    Ekr::u8 mDoCollisionTest = 1;
+    Ekr::f32 mGroundGraceTime = 3.0f;
+    Ekr::f32 mRandomFlyTime = 0.0f;
+    Ekr::f32 mNewPathTimeout = -1.0f;
+    Ekr::f32 mSpeedUpTime = -1.0f;
+    Ekr::f32 mAIThrottleBias = 0.0f;
 };
 } // namespace Gav

@@ -727,6 +727,32 @@ s32 tUnitPath::fUpdate(f32 dt)
 
 // Movement queries ------------------------------------------------------------------------------
 
+void tUnitPath::fStartChase(const tVec3f& point, f32 keepDistance)
+{
+    mChaseMode = 1;
+    mChaseKeepDistance = keepDistance;
+    fSetChasePoint(point);
+}
+
+tVec3f tUnitPath::fChasePoint() const
+{
+    if (mHasChasePoint != 0)
+    {
+        return mChasePoint;
+    }
+    const tPathEntity* head = fWaypoint();
+    return head != nullptr ? head->fGetPosition() : fOwnerPosition();
+}
+
+f32 tUnitPath::fChaseSpeedFactor(const tVec3f& position, const tVec3f& aim) const noexcept
+{
+    if (!(mChaseKeepDistance > 0.0f))
+    {
+        return 1.0f;
+    }
+    return std::clamp((aim - position).fLength() / mChaseKeepDistance, 0.0f, 1.0f);
+}
+
 s32 tUnitPath::fProjectOntoPath(const tVec3f& position, f32 lookAhead, f32& distance, tVec3f& closest,
                                 tVec3f& ahead, f32& fraction) const
 {

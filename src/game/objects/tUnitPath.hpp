@@ -192,6 +192,22 @@ public:
     Ekr::f32 fNavThrottle(const Ekr::Math::tVec3f& a, const Ekr::Math::tVec3f& b) const;
     bool fHasNavCorridor() const;
 
+    // Chase mode: a driver aims at a chased point instead of its look-ahead point, slowing as it
+    // closes in. Without a point of its own the chase aims at the head point.
+    void fStartChase(const Ekr::Math::tVec3f& point, Ekr::f32 keepDistance);
+    void fSetChasePoint(const Ekr::Math::tVec3f& point) noexcept
+    {
+        mChasePoint = point;
+        mHasChasePoint = 1;
+    }
+    void fStopChase() noexcept { mChaseMode = mHasChasePoint = 0; }
+    bool fChaseMode() const noexcept { return mChaseMode != 0; }
+    // The chased point, else the head point's position, else the owner's.
+    Ekr::Math::tVec3f fChasePoint() const;
+    // The share of the wanted speed kept from the position toward the aim point: the distance
+    // over the distance kept, within 0 and 1 (1 when none is kept).
+    Ekr::f32 fChaseSpeedFactor(const Ekr::Math::tVec3f& position, const Ekr::Math::tVec3f& aim) const noexcept;
+
     // Network side --------------------------------------------------------------------------
 
     void fResetNetTarget(Ekr::u32 seed, bool driven);
@@ -275,6 +291,10 @@ private:
     tPathEntityRef mPathStart;
     Ekr::s32 mPathType = 0;
     tPathEntityRef mLoopWaypoint;
+    Ekr::u8 mChaseMode = 0;
+    Ekr::u8 mHasChasePoint = 0;
+    Ekr::f32 mChaseKeepDistance = 0.0f;
+    Ekr::Math::tVec3f mChasePoint{0.0f, 0.0f, 0.0f};
     Ekr::u32 mNetDriven = 0;
     Ekr::f32 mNetProgress = 0.0f;
     Ekr::f32 mNetSegmentLength = 0.0f;

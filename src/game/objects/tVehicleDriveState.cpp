@@ -78,7 +78,12 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
 
     const f32 minRadius = vehicle.fTurnRadius(s);
     tVec3f aim = steerTarget;
-    if (!follow)
+    const bool chase = path.fChaseMode() && !follow;
+    if (chase)
+    {
+        aim = path.fChasePoint();
+    }
+    else if (!follow)
     {
         f32 distance = 0.0f;
         f32 fraction = 0.0f;
@@ -122,6 +127,10 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
     if (backOff)
     {
         wanted *= -0.5f;
+    }
+    else if (chase)
+    {
+        wanted *= path.fChaseSpeedFactor(p, aim);
     }
     controls.mSteer = s < 0.0f ? -steering : steering;
 

@@ -1,5 +1,6 @@
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/level/tUnitTables.hpp"
 #include "game/objects/tUnitPath.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -10,8 +11,26 @@ namespace Gav
 {
 using namespace Ekr;
 
+namespace VehicleDevVars
+{
+tDevVarFloat gEnterDist("Gameplay_Vehicle_EnterDist", 1.5f);
+} // namespace VehicleDevVars
+
 const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};
 const tLogicClassToken tVehiclePassengerLogic::cClassToken{"tVehiclePassengerLogic"};
+
+tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath()) {}
+
+tVehicleLogic::~tVehicleLogic()
+{
+    mUnitPath.fRelease();
+}
+
+f32 tVehicleLogic::fUnitTableCell(const tStringPtr& table, s32 column) const
+{
+    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fFloat(fUnitId(), table, column) : 0.0f;
+}
 
 tLogic* tVehicleLogic::fQueryDerived(const tLogicClassToken& token)
 {
@@ -33,6 +52,99 @@ tVehicleLogic* tVehicleLogic::fFromEntityOrAncestor(tEntity* entity) noexcept
         }
     }
     return nullptr;
+}
+
+void tVehicleLogic::fOnSpawn()
+{
+    tUnitLogic::fOnSpawn();
+    mUnitPath->fSetOwnerEntity(fOwnerEntity());
+    if (fLastExtraMode() == 0)
+    {
+        mSeats.assign(2, tVehicleSeat());
+    }
+    const tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    static const tStringPtr cEnterPoint("enterPoint");
+    static const tStringPtr cSeatPoint("seatPoint");
+    static const tStringPtr cDoor("door");
+    static const tStringPtr cDoorHinge("doorHinge");
+    for (u32 i = 0; i < owner->fChildCount(); ++i)
+    {
+        tEntity* child = owner->fChild(i);
+        if (child == nullptr)
+        {
+            continue;
+        }
+        const tStringPtr& name = child->fGetNameStr();
+        tSeatEntityRef tVehicleSeat::*field = name == cEnterPoint ? &tVehicleSeat::mEnterPoint
+                                              : name == cSeatPoint ? &tVehicleSeat::mSeatPoint
+                                              : name == cDoor      ? &tVehicleSeat::mDoor
+                                              : name == cDoorHinge ? &tVehicleSeat::mDoorHinge
+                                                                   : nullptr;
+        const s32 seat = child->fQueryEnumValue(cEnumExtraSeatIndex, -1);
+        if (field == nullptr || seat < 0)
+        {
+            continue;
+        }
+        if (static_cast<u32>(seat) >= mSeats.size())
+        {
+            mSeats.resize(static_cast<u32>(seat) + 1);
+        }
+        mSeats[static_cast<u32>(seat)].*field = tSeatEntityRef(child);
+    }
+}
+
+void tVehicleLogic::fOnDelete()
+{
+    mSeats.clear();
+    mUnitPath->fSetOwnerEntity(nullptr);
+    tUnitLogic::fOnDelete();
+}
+
+s32 tVehicleLogic::fSeatOfPlayer(const tPlayer* player) const noexcept
+{
+    for (u32 i = 0; i < mSeats.size(); ++i)
+    {
+        if (player != nullptr && mSeats[i].mPlayer.fGetRawPtr() == player)
+        {
+            return static_cast<s32>(i);
+        }
+    }
+    return -1;
+}
+
+s32 tVehicleLogic::fNearestFreeSeat(const Math::tVec3f& point) const noexcept
+{
+    s32 nearest = -1;
+    f32 best = VehicleDevVars::gEnterDist.mValue * VehicleDevVars::gEnterDist.mValue;
+    for (u32 i = 0; i < mSeats.size(); ++i)
+    {
+        const tVehicleSeat& seat = mSeats[i];
+        if (seat.mOccupied != 0 || !seat.mEnterPoint)
+        {
+            continue;
+        }
+        const f32 d = (seat.mEnterPoint->fGetPosition() - point).fLengthSquared();
+        if (d <= best && (nearest < 0 || d < best))
+        {
+            best = d;
+            nearest = static_cast<s32>(i);
+        }
+    }
+    return nearest;
+}
+
+void tVehicleLogic::fSetDriver(tPlayer* player, bool occupied)
+{
+    if (mSeats.empty())
+    {
+        mSeats.resize(1);
+    }
+    mSeats[0].mOccupied = occupied ? 1 : 0;
+    mSeats[0].mPlayer = occupied ? tPlayerPtr(player) : tPlayerPtr();
 }
 
 bool tVehicleLogic::fOnWaypointReached(tPathEntity* point, tPathContext* context)
@@ -101,6 +213,15 @@ void tVehicleLogic::fResumeFromDropCargo()
     if (tUnitPath* path = fPathForCargoStop())
     {
         path->fResume();
+    }
+}
+
+void tVehicleLogic::fReachGoalAtRouteEnd(const tUnitPath& path)
+{
+    if (path.fSequenceIndex() < 0 && path.fPathMode() == tUnitPath::PATH_MODE_STOP && !fReachedGoal() &&
+        fGoalBoxCheck())
+    {
+        fReachedEnemyGoal();
     }
 }
 

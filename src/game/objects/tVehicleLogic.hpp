@@ -6,22 +6,50 @@
 // orders, stops while it drops). Its seating and camera come with the vehicles. Also the
 // passenger seat's logic (script class "VehiclePassengerLogic"), the crew seat of a turret.
 
+#include "engine/base/devvars/tDevVar.hpp"
+#include "game/objects/tUnitPath.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include <vector>
 
 namespace Gav
 {
+namespace VehicleDevVars
+{
+// The radius around an enter point within which a player can take the seat.
+extern Ekr::tDevVarFloat gEnterDist;
+} // namespace VehicleDevVars
+
+using tSeatEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
+
 struct tVehicleSeat
 {
+    // The entity the seat's weapons sit on, and those weapons.
     Ekr::tEntityWeakPtr mEntity;
     std::vector<tWeaponPtr> mWeapons;
+    // The vehicle's children named for the seat by their EXTRA_SEAT_INDEX value.
+    tSeatEntityRef mEnterPoint;
+    tSeatEntityRef mSeatPoint;
+    tSeatEntityRef mDoor;
+    tSeatEntityRef mDoorHinge;
+    Ekr::u32 mOccupied = 0;
+    tPlayerPtr mPlayer;
 };
 
 class tVehicleLogic : public tUnitLogic
 {
 public:
     static const Ekr::tLogicClassToken cClassToken;
+
+    // Every vehicle owns its unit path.
+    tVehicleLogic();
+    ~tVehicleLogic() override;
+    tUnitPath* fUnitPath() override { return mUnitPath.fGetRawPtr(); }
+    // The path, which the movement code steers by (also from its const reads).
+    tUnitPath& fPath() const noexcept { return *mUnitPath; }
+    // The cell of the unit's row in the named table of the unit tables; 0 when missing.
+    Ekr::f32 fUnitTableCell(const Ekr::tStringPtr& table, Ekr::s32 column) const;
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tVehicleLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
@@ -44,11 +72,40 @@ public:
     void fStopToDropCargo();
     void fResumeFromDropCargo();
 
+    // A vehicle whose route ended inside an enemy goal box's zone reaches that goal.
+    void fReachGoalAtRouteEnd(const tUnitPath& path);
+
+    static constexpr Ekr::s32 cEnumExtraSeatIndex = 31;
+    // Sets up the seats: exactly two default seats (unless the last "ExtraMode" set is on), then
+    // the direct children named "enterPoint", "seatPoint", "door" and "doorHinge" fill their
+    // seat's field (a seat index past the last grows the seats; a child without an index is
+    // passed over).
+    void fOnSpawn() override;
+    // Lets go of the seats.
+    void fOnDelete() override;
+
     std::vector<tVehicleSeat>& fSeats() noexcept { return mSeats; }
+    // Seat i's occupied flag; false out of range.
+    bool fSeatOccupied(Ekr::u32 i) const noexcept { return i < mSeats.size() && mSeats[i].mOccupied != 0; }
+    // Seat i's player; null out of range.
+    tPlayer* fSeatPlayer(Ekr::u32 i) const noexcept
+    {
+        return i < mSeats.size() ? mSeats[i].mPlayer.fGetRawPtr() : nullptr;
+    }
+    // The player in seat 0, null when it is empty or missing.
+    tPlayer* fUsingPlayer() const noexcept { return fSeatOccupied(0) ? fSeatPlayer(0) : nullptr; }
+    // The seat of the player, -1 when none.
+    Ekr::s32 fSeatOfPlayer(const tPlayer* player) const noexcept;
+    // The free seat whose enter point is nearest the point, within the enter distance; a seat
+    // without an enter point is passed over, equal distances keep the lower index; -1 none.
+    Ekr::s32 fNearestFreeSeat(const Ekr::Math::tVec3f& point) const noexcept;
+    // Seat 0 taken by the player, or freed.
+    void fSetDriver(tPlayer* player, bool occupied);
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
 private:
+    tUnitPathPtr mUnitPath;
     // The cargo asks its carrier to stop while it drops.
     tUnitPath* fPathForCargoStop() noexcept;
 

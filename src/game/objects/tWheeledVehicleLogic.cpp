@@ -12,12 +12,6 @@ using Ekr::u32;
 
 const Ekr::tLogicClassToken tWheeledVehicleLogic::cClassToken{"tWheeledVehicleLogic"};
 
-tWheeledVehicleLogic::tWheeledVehicleLogic() : mUnitPath(new tUnitPath()) {}
-
-tWheeledVehicleLogic::~tWheeledVehicleLogic()
-{
-    mUnitPath.fRelease();
-}
 
 Ekr::tLogic* tWheeledVehicleLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
 {
@@ -47,22 +41,20 @@ void tWheeledVehicleLogic::fOnSpawn()
 {
     tVehicleLogic::fOnSpawn();
     Ekr::tEntity* owner = fOwnerEntity();
-    mUnitPath->fSetOwnerEntity(owner);
     mPhysics.fTeleport(owner->fGetMatrix());
 }
 
 void tWheeledVehicleLogic::fOnDelete()
 {
-    mUnitPath->fSetOwnerEntity(nullptr);
     tVehicleLogic::fOnDelete();
 }
 
 void tWheeledVehicleLogic::fDrive(f32 dt)
 {
     Ekr::Physics::tVehicleDriveInput controls;
-    if (mUnitPath->fRingCount() > 0)
+    if (fPath().fRingCount() > 0)
     {
-        mDriveState.fDriveAlongPath(controls, mPhysics, *this, *mUnitPath, dt);
+        mDriveState.fDriveAlongPath(controls, mPhysics, *this, fPath(), dt);
     }
     else if (dt > 0.0f)
     {
@@ -88,12 +80,7 @@ void tWheeledVehicleLogic::fMoveST(f32)
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
-    mUnitPath->fUpdate(fScaledFrameTime(frameTime));
-    // A vehicle whose route ended inside an enemy goal box's zone reaches that goal.
-    if (mUnitPath->fSequenceIndex() < 0 && mUnitPath->fPathMode() == tUnitPath::PATH_MODE_STOP &&
-        !fReachedGoal() && fGoalBoxCheck())
-    {
-        fReachedEnemyGoal();
-    }
+    fPath().fUpdate(fScaledFrameTime(frameTime));
+    fReachGoalAtRouteEnd(fPath());
 }
 } // namespace Gav

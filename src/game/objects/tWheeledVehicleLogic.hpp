@@ -20,8 +20,6 @@ public:
     // Act, physics, move and think.
     static constexpr Ekr::u32 cDriveRunLists[] = {3, 4, 6};
 
-    tWheeledVehicleLogic();
-    ~tWheeledVehicleLogic() override;
 
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tWheeledVehicleLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
@@ -29,7 +27,6 @@ public:
     Ekr::Physics::tVehicle& fDrivePhysics() noexcept { return mPhysics; }
     const Ekr::Physics::tVehicle& fDrivePhysics() const noexcept { return mPhysics; }
     Ekr::tPhysical* fPhysical() override { return &mPhysics; }
-    tUnitPath* fUnitPath() override { return mUnitPath.fGetRawPtr(); }
     const tVehicleDriveState& fDriveState() const noexcept { return mDriveState; }
     Ekr::Math::tVec3f fVelocity() const override { return mPhysics.mVelocity; }
 
@@ -48,7 +45,6 @@ public:
 
 private:
     Ekr::Physics::tVehicle mPhysics;
-    tUnitPathPtr mUnitPath;
     tVehicleDriveState mDriveState;
 };
 } // namespace Gav

@@ -172,6 +172,28 @@ TEST_F(VehicleRoad, TheAppliedSpeedBlendsAFifthOfTheGapPerThirtiethAndBacksOffBe
     EXPECT_EQ(controls.mThrottle, -1.0f);
 }
 
+TEST_F(VehicleRoad, InChaseModeTheVehicleAimsAtTheChasedPointAndSlowsAsItClosesIn)
+{
+    // The chased point 5 dead ahead of the chassis at (0, 1, 0), kept at 10: half the wanted
+    // 20, and the first frame applies a fifth of that, 2; no steering. Its path point lies
+    // off to the side and is not aimed at.
+    tWheeledVehicleLogic& chaser = fVehicle(0.0f, 0.0f);
+    fStartPath(chaser, fPoint("side", {20, 0, 0}));
+    tUnitPath& path = *chaser.fUnitPath();
+    path.fStartChase(tVec3f(0.0f, 1.0f, 5.0f), 10.0f);
+    EXPECT_TRUE(path.fChaseMode());
+    EXPECT_FLOAT_EQ(path.fChaseSpeedFactor(tVec3f(0.0f, 1.0f, 0.0f), path.fChasePoint()), 0.5f);
+    EXPECT_FLOAT_EQ(path.fChaseSpeedFactor(tVec3f(0.0f, 1.0f, -20.0f), path.fChasePoint()), 1.0f);
+    tVehicleDriveState state;
+    const tVehicleDriveInput controls = fDriveOnce(chaser, state);
+    EXPECT_NEAR(state.mAppliedSpeed, 2.0f, 1e-5f);
+    EXPECT_NEAR(controls.mSteer, 0.0f, 1e-5f);
+    // Without a point of its own the chase falls back to the head point.
+    path.fStopChase();
+    EXPECT_FALSE(path.fChaseMode());
+    EXPECT_NEAR((path.fChasePoint() - tVec3f(20.0f, 0.0f, 0.0f)).fLength(), 0.0f, 1e-5f);
+}
+
 TEST_F(VehicleRoad, APointTooSharpToTurnToBacksOffAtFullLock)
 {
     // From the origin toward (10, 0, 10): the look-ahead 4 gives (2.83, 2.83), 1.33 ahead of

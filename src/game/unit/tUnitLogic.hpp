@@ -646,6 +646,9 @@ public:
     Ekr::f32 fFadeInLeft() const noexcept { return mFadeInLeft; }
     Ekr::f32 fThrottle() const noexcept { return mThrottle; }
     Ekr::f32 fPathThrottle() const noexcept { return mPathThrottle; }
+    void fSetPathThrottle(Ekr::f32 throttle) noexcept { mPathThrottle = throttle; }
+    void fSetThrottleBlend(Ekr::f32 rate) noexcept { mThrottleBlend = rate; }
+    Ekr::f32 fThrottleBlend() const noexcept { return mThrottleBlend; }
     // The unit's path, as far as the base needs it: whether the path's override holds (random
     // targeting then waits), and the throttle level 0..10 the path wants now (its override's,
     // else its current waypoint's THROTTLE value); above 10 it wants none and the last one

@@ -1,0 +1,374 @@
+#include "game/objects/tAirborneLogic.hpp"
+
+#include "game/level/tLevelLogic.hpp"
+
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+using Ekr::Physics::tAirborneDescription;
+using Ekr::Physics::tAirborneInput;
+
+namespace AirborneDevVars
+{
+Ekr::tDevVarFloat gRandomFlyTime("Gameplay_Airborne_RandomFlyTime", 20.0f);
+Ekr::tDevVarFloat gNewPathTimeout("Gameplay_Airborne_NewPathTimeout", 1.5f);
+Ekr::tDevVarFloat gSpeedUpTimer("Gameplay_Airborne_SpeedUpTimer", 4.0f);
+Ekr::tDevVarFloat gSpeedUpSpeed("Gameplay_Airborne_SpeedUpSpeed", 0.6f);
+Ekr::tDevVarFloat gLookAheadMin("Gameplay_Airborne_Pathing_LookAheadMin", 5.0f);
+Ekr::tDevVarFloat gLookAheadMax("Gameplay_Airborne_Pathing_LookAheadMax", 200.0f);
+Ekr::tDevVarFloat gNetLookAhead("Gameplay_Airborne_Pathing_NetLookAhead", 1.0f);
+Ekr::tDevVarFloat gNetSpeedUpDist("Gameplay_Airborne_Pathing_NetSpeedUpDist", 35.0f);
+Ekr::tDevVarFloat gNetSpeedDownDist("Gameplay_Airborne_Pathing_NetSpeedDownDist", 17.0f);
+Ekr::tDevVarFloat gNetSpeedUpDelta("Gameplay_Airborne_Pathing_NetSpeedUpDelta", 0.5f);
+Ekr::tDevVarFloat gNetSpeedDownDelta("Gameplay_Airborne_Pathing_NetSpeedDownDelta", 0.5f);
+Ekr::tDevVarFloat gNetSpeedUpPathFacingDotMin("Gameplay_Airborne_Pathing_NetSpeedUpPathFacingDotMin", 0.5f);
+} // namespace AirborneDevVars
+
+namespace
+{
+constexpr f32 cDegreesToRadians = 0.017453292f;
+constexpr f32 cQuarterPi = 0.7853982f;
+} // namespace
+
+const Ekr::tLogicClassToken tAirborneLogic::cClassToken{"tAirborneLogic"};
+
+tAirborneLogic::tAirborneLogic()
+    : mRandomFlyTime(AirborneDevVars::gRandomFlyTime.mValue)
+{
+    fSetPathThrottle(0.5f);
+}
+
+
+Ekr::tLogic* tAirborneLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tVehicleLogic::fQueryDerived(token);
+}
+
+tAirborneLogic* tAirborneLogic::fFromEntity(Ekr::tEntity* entity) noexcept
+{
+    return static_cast<tAirborneLogic*>(Ekr::fLogicCast<tAirborneLogic>(tUnitLogic::fFromEntity(entity)));
+}
+
+Ekr::tScriptObject tAirborneLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
+{
+    return Ekr::fScriptClassData<tAirborneLogic>().fIsMade() ? Ekr::fMakeScriptInstance<tAirborneLogic>(vm, this)
+                                                             : tUnitLogic::fMakeOwnScriptInstance(vm);
+}
+
+void tAirborneLogic::fReadDescription(tAirborneDescription& d)
+{
+    const Ekr::tStringPtr table(cTableName);
+    const auto cell = [&](s32 column) { return fUnitTableCell(table, column); };
+    d.mProbeMask = 1;
+    d.mMaxBank = cell(0) * cDegreesToRadians;
+    d.mBankSpring = cell(1);
+    d.mBankDamping = cell(2);
+    d.mPitchResponse = cell(3);
+    d.mPitchRate = cell(4) * cDegreesToRadians;
+    d.mPitchReturn = cell(5);
+    d.mTurnRate = cell(6) * cDegreesToRadians;
+    d.mBankReturn = cell(7);
+    d.mCruiseSpeed = cell(8);
+    d.mMaxSpeed = cell(9);
+    d.mMinSpeed = cell(10);
+    d.mSpeedResponse = cell(11);
+    d.mBandHighScale = cell(12);
+    d.mBandLowScale = cell(13);
+    d.mSteerBankFactor = cell(14);
+    mAIThrottleBias = cell(15);
+    d.mUnused = mAIThrottleBias;
+    fSetThrottleBlend(cell(16));
+    d.mMaxPitch = cQuarterPi;
+}
+
+void tAirborneLogic::fOnSpawn()
+{
+    tVehicleLogic::fOnSpawn();
+    Ekr::tEntity* owner = fOwnerEntity();
+    tAirborneDescription description;
+    fReadDescription(description);
+    static const Ekr::tStringPtr cProbe("collisionProbe");
+    const Ekr::Math::tMat3f& at = owner->fGetMatrix();
+    for (u32 i = 0; i < owner->fChildCount(); ++i)
+    {
+        const Ekr::tEntity* child = owner->fChild(i);
+        if (child != nullptr && child->fGetNameStr() == cProbe)
+        {
+            // The probes are kept in aircraft space.
+            const tVec3f offset = child->fGetMatrix().fTranslation() - at.fTranslation();
+            description.mProbePoints.fPushBack(at.fInverseXformVector(offset));
+        }
+    }
+    mFlight.fSetDescription(description);
+    mFlight.fTeleport(at);
+}
+
+void tAirborneLogic::fOnDelete()
+{
+    tVehicleLogic::fOnDelete();
+}
+
+void tAirborneLogic::fOnPause(u32 pauseMask)
+{
+    fRunListsInsertOrRemove(cFlightRunLists, static_cast<u32>(std::size(cFlightRunLists)), pauseMask != 0);
+    tVehicleLogic::fOnPause(pauseMask);
+}
+
+u32 tAirborneLogic::fCandidateIndex(f32 r, u32 n) noexcept
+{
+    const f32 x = std::floor(r * (static_cast<f32>(n) - 0.02f) + 0.01f);
+    return std::min(static_cast<u32>(std::max(x, 0.0f)), n - 1);
+}
+
+f32 tAirborneLogic::fNetThrottle(f32 throttle, f32 behind, f32 facing) noexcept
+{
+    using namespace AirborneDevVars;
+    if (behind <= 0.0f || facing < 0.0f)
+    {
+        return 0.0f;
+    }
+    if (behind > gNetSpeedUpDist.mValue && facing >= gNetSpeedUpPathFacingDotMin.mValue)
+    {
+        return throttle + gNetSpeedUpDelta.mValue;
+    }
+    return behind < gNetSpeedDownDist.mValue ? throttle - gNetSpeedDownDelta.mValue : throttle;
+}
+
+tAirborneInput tAirborneLogic::fAutopilotInput() const
+{
+    tAirborneInput input;
+    const tUnitPath& path = fPath();
+    const Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr || path.fRingCount() == 0)
+    {
+        return input;
+    }
+    const tVec3f position = mFlight.fPosition();
+    const tVec3f forward = mFlight.mTransform.fZAxis();
+    tVec3f target = position + forward;
+    if (path.fNetDriven())
+    {
+        const f32 d = std::min(path.fNetProgress() + AirborneDevVars::gNetLookAhead.mValue,
+                               std::max(path.fNetSegmentLength(), path.fNetProgress()));
+        target = path.fNetStart() + path.fNetDirection() * d;
+    }
+    else if (path.fPathMode() != tUnitPath::PATH_MODE_STOP)
+    {
+        const f32 lookAhead = std::clamp(mFlight.fSpeed(), AirborneDevVars::gLookAheadMin.mValue,
+                                         AirborneDevVars::gLookAheadMax.mValue);
+        f32 distance = 0.0f;
+        f32 fraction = 0.0f;
+        tVec3f closest;
+        if (path.fProjectOntoPath(position, lookAhead, distance, closest, target, fraction) == 2)
+        {
+            fPath().fSetPassedTarget();
+        }
+    }
+    bool behind = false;
+    const Ekr::Math::tVec2f steer = mFlight.fSteerTowards(target - position, behind);
+    input.mRoll = steer.x;
+    input.mPitch = steer.y;
+    input.mSpeedControl = 1;
+    f32 throttle = 2.0f * fThrottleScale() * fThrottle() - 1.0f + mAIThrottleBias;
+    if (path.fNetDriven())
+    {
+        const f32 along = (position - path.fNetStart()).fDot(path.fNetDirection());
+        throttle = fNetThrottle(throttle, path.fNetProgress() - along, forward.fDot(path.fNetDirection()));
+    }
+    input.mThrottle = std::clamp(throttle, 0.0f, 2.0f);
+    return input;
+}
+
+void tAirborneLogic::fPhysicsMT(f32 frameTime)
+{
+    const f32 dt = fScaledFrameTime(frameTime);
+    if (fControllingPlayer() < 0)
+    {
+        mFlight.fSetInput(fAutopilotInput());
+    }
+    mFlight.fStep(*this, dt);
+}
+
+void tAirborneLogic::fMoveST(f32 frameTime)
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    const f32 dt = fScaledFrameTime(frameTime);
+    owner->fMoveToXForm(mFlight.mTransform);
+    const bool hit = mFlight.mHit != 0;
+    mFlight.mHit = 0;
+    if (mGroundGraceTime > 0.0f)
+    {
+        mGroundGraceTime -= dt;
+    }
+    else if (mDoCollisionTest != 0 && hit && mCrashed == 0)
+    {
+        mCrashed = 1;
+        fDestroy(true);
+    }
+}
+
+void tAirborneLogic::fThinkST(f32 frameTime)
+{
+    const f32 dt = fScaledFrameTime(frameTime);
+    mRandomFlyTime -= dt;
+    mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
+    mNewPathTimeout -= dt;
+    if (mSpeedUpTime > 0.0f)
+    {
+        mSpeedUpTime -= dt;
+        fSetThrottleOverride(mSpeedUpTime > 0.0f ? AirborneDevVars::gSpeedUpSpeed.mValue : -1.0f);
+    }
+    fPath().fUpdate(dt);
+    fReachGoalAtRouteEnd(fPath());
+}
+
+bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
+{
+    if (event.mId == tUnitPath::GAME_EVENT_REACHED_END_OF_PATH && mHeadingForGoal == 0)
+    {
+        if (!fTryAlternativePath(true) && !fGoToGoal())
+        {
+            fDestroy(true);
+        }
+        return true;
+    }
+    return tVehicleLogic::fHandleLogicEvent(event);
+}
+
+void tAirborneLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
+{
+    if (hit.mSource.mTeam != fTeam() && mDisableEvasion == 0 && fControllingPlayer() < 0 &&
+        fPath().fPathMode() == tUnitPath::PATH_MODE_FOLLOW)
+    {
+        fEvade();
+    }
+    tVehicleLogic::fApplyDamage(hit, result);
+}
+
+void tAirborneLogic::fSetRandomFlyTime(f32 seconds)
+{
+    mRandomFlyTime = seconds;
+    if (seconds <= 0.0f)
+    {
+        fGoToGoal();
+    }
+    else if (mHeadingForGoal != 0)
+    {
+        mHeadingForGoal = 0;
+        fTryAlternativePath(true);
+    }
+}
+
+Ekr::tGrowableArray<Ekr::tPathEntity*> tAirborneLogic::fAlternativeStarts() const
+{
+    Ekr::tGrowableArray<Ekr::tPathEntity*> starts;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    Ekr::tPathEntity* running = fPath().fPathStart();
+    if (level != nullptr)
+    {
+        for (u32 i = 0; i < level->fPathStartCount(tLevelLogic::cFlightPathStart); ++i)
+        {
+            Ekr::tPathEntity* start = level->fPathStart(tLevelLogic::cFlightPathStart, i);
+            if (start != nullptr && start != running &&
+                start->fGetNameStr() == fPath().fLastStartedPathName() &&
+                start->fQueryEnumValue(tUnitPath::cEnumTeam, -1) == fTeam())
+            {
+                starts.fPushBack(start);
+            }
+        }
+    }
+    if (starts.fCount() == 0 && running != nullptr)
+    {
+        starts.fPushBack(running);
+    }
+    return starts;
+}
+
+bool tAirborneLogic::fTakeAlternative(const Ekr::tGrowableArray<Ekr::tPathEntity*>& starts)
+{
+    if (starts.fCount() == 0)
+    {
+        return false;
+    }
+    mNewPathTimeout = AirborneDevVars::gNewPathTimeout.mValue;
+    fRestartPath(starts[fCandidateIndex(fRandom().fFloatZeroToOne(), starts.fCount())]);
+    return true;
+}
+
+void tAirborneLogic::fRestartPath(Ekr::tPathEntity* start)
+{
+    // The name of the road the aircraft flies stays the one it was sent along.
+    const Ekr::tStringPtr name = fPath().fLastStartedPathName();
+    fPath().fRestartFromWaypoint(start);
+    fPath().fSetLastStartedPathName(name);
+    fCancelAllWeaponFire();
+}
+
+bool tAirborneLogic::fTryAlternativePath(bool force)
+{
+    if (!force && mNewPathTimeout > 0.0f)
+    {
+        return true;
+    }
+    return mRandomFlyTime > 0.0f && mHeadingForGoal == 0 && fTakeAlternative(fAlternativeStarts());
+}
+
+void tAirborneLogic::fEvade()
+{
+    if (mHeadingForGoal != 0)
+    {
+        return;
+    }
+    mSpeedUpTime = AirborneDevVars::gSpeedUpTimer.mValue;
+    if (mNewPathTimeout > 0.0f)
+    {
+        return;
+    }
+    if (mRandomFlyTime <= 0.0f || !fTakeAlternative(fAlternativeStarts()))
+    {
+        fGoToGoal();
+    }
+}
+
+bool tAirborneLogic::fGoToGoal()
+{
+    if (mHeadingForGoal != 0)
+    {
+        return true;
+    }
+    mHeadingForGoal = 1;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr)
+    {
+        return false;
+    }
+    Ekr::tGrowableArray<Ekr::tPathEntity*> starts;
+    for (u32 i = 0; i < level->fPathStartCount(tLevelLogic::cPathStart); ++i)
+    {
+        starts.fPushBack(level->fPathStart(tLevelLogic::cPathStart, i));
+    }
+    const s32 index = tUnitPath::fFindPathStart(mFlight.fPosition(), starts, fPath().fLastStartedPathName(), -1,
+                                                tUnitPath::cNoFilter, fTeam(), -1);
+    if (index < 0)
+    {
+        return false;
+    }
+    fRestartPath(starts[static_cast<u32>(index)]);
+    return true;
+}
+} // namespace Gav

@@ -1,0 +1,257 @@
+#include "game/objects/tAirborneLogic.hpp"
+
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/tRoadTestLevel_test.hpp"
+
+#include "engine/scene/events/tLogicEvent.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+constexpr f32 cFlightFrame = 1.0f / 30.0f;
+constexpr f32 cFlightDegree = 0.017453292f;
+
+// JET: bank 30 deg, bank spring and damping 10 and 5, pitch blend 1, pitch rate 90 deg, pitch
+// return 1, turn rate 45 deg, bank return 1, cruise 20, top 40, minimum 10, speed response 0.2,
+// band scales 1, steer factor 0, throttle bias 0.25 and throttle blend 0.5. SHORT gives only its
+// bank: every other cell is empty.
+const char* const cAirborneSource =
+    "[table AIRBORNE]\n"
+    "row | c0:n | c1:n | c2:n | c3:n | c4:n | c5:n | c6:n | c7:n | c8:n | c9:n | c10:n | c11:n | c12:n | c13:n | "
+    "c14:n | c15:n | c16:n\n"
+    "JET | 30 | 10 | 5 | 1 | 90 | 1 | 45 | 1 | 20 | 40 | 10 | 0.2 | 1 | 1 | 0 | 0.25 | 0.5\n"
+    "SHORT | 60 | | | | | | | | | | | | | | | |\n";
+
+class AirborneRoad : public tRoadTestLevel, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        ASSERT_TRUE(fLoad(cAirborneSource));
+        tUnitLogic::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        mAircraft.clear();
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        fUnload();
+        tRoadTestLevel::TearDown();
+    }
+
+    // An aircraft of team 1 (unit id JET unless told) at the position, its nose along +z, with a
+    // probe child 2 ahead of its centre.
+    tAirborneLogic& fAircraft(const tVec3f& at, const char* unitId = "JET")
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(at);
+        Ekr::tRefCounterPtr<Ekr::tEntity> probe(new Ekr::tEntity());
+        probe->fSetName(Ekr::tStringPtr("collisionProbe"));
+        probe->fMoveTo(at + tVec3f(0.0f, 0.0f, 2.0f));
+        probe->fReparent(entity.fGetRawPtr());
+        tAirborneLogic* aircraft = new tAirborneLogic();
+        aircraft->fSetTeam(TEAM_1);
+        aircraft->fSetUnitType(UNIT_TYPE_AIR);
+        aircraft->fSetUnitId(Ekr::tStringPtr(unitId));
+        entity->fAcquireLogic(aircraft);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mAircraft.push_back(entity);
+        return *aircraft;
+    }
+    // A registered flight path start of the name and team, with one point after it.
+    Ekr::tPathEntity* fFlightPath(const char* name, s32 team, const tVec3f& at)
+    {
+        Ekr::tPathEntity* start = fPoint(name, at);
+        start->fSetEnumValue(tUnitPath::cEnumTeam, team);
+        fWaypoint(start).fSetPathType(tWaypointLogic::PATH_TYPE_FLYING_PATH);
+        start->fLinkNext(*fPoint(nullptr, at + tVec3f(0.0f, 0.0f, 50.0f)));
+        mLevel->fRegisterPathStart(start, tLevelLogic::cFlightPathStart);
+        return start;
+    }
+    static void fStartPath(tAirborneLogic& aircraft, Ekr::tPathEntity* start)
+    {
+        aircraft.fUnitPath()->fAddSequenceEntry(fEntry(start));
+        aircraft.fUnitPath()->fStartPathSequence();
+    }
+    static void fFrame(tAirborneLogic& aircraft)
+    {
+        aircraft.fPhysicsMT(cFlightFrame);
+        aircraft.fMoveST(cFlightFrame);
+        aircraft.fThinkST(cFlightFrame);
+    }
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mAircraft;
+};
+} // namespace
+
+TEST(AirborneAutopilot, CandidatesAreDrawnEvenlyAndReplicatedSegmentsSetTheThrottle)
+{
+    // floor(r (n - 0.02) + 0.01).
+    struct
+    {
+        f32 mDraw;
+        u32 mCount;
+        u32 mIndex;
+    } const draws[] = {{0.0f, 3, 0}, {0.33f, 3, 0}, {0.34f, 3, 1}, {0.999f, 3, 2}, {0.49f, 2, 0},
+                       {0.5f, 2, 1},  {0.999f, 1, 0}};
+    for (const auto& d : draws)
+    {
+        EXPECT_EQ(tAirborneLogic::fCandidateIndex(d.mDraw, d.mCount), d.mIndex) << d.mDraw << " of " << d.mCount;
+    }
+    // Throttle 1: far behind and facing along (dot >= 0.5) speeds up by 0.5; far behind facing
+    // across keeps 1; within 17 slows by 0.5; ahead of the progress or facing back stops.
+    struct
+    {
+        f32 mBehind;
+        f32 mFacing;
+        f32 mThrottle;
+    } const cases[] = {{40.0f, 0.6f, 1.5f}, {40.0f, 0.5f, 1.5f}, {40.0f, 0.4f, 1.0f}, {20.0f, 1.0f, 1.0f},
+                       {10.0f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.0f},  {-3.0f, 1.0f, 0.0f}, {40.0f, -0.1f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        EXPECT_FLOAT_EQ(tAirborneLogic::fNetThrottle(1.0f, c.mBehind, c.mFacing), c.mThrottle)
+            << c.mBehind << ", " << c.mFacing;
+    }
+}
+
+TEST_F(AirborneRoad, TheFlightBodyTakesItsDescriptionFromTheUnitsAirborneRow)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(10.0f, 50.0f, 0.0f));
+    const Ekr::Physics::tAirborneDescription& d = jet.fPhysics().fDescription();
+    EXPECT_EQ(d.mProbeMask, 1u);
+    EXPECT_NEAR(d.mMaxBank, 30.0f * cFlightDegree, 1e-6f);
+    EXPECT_NEAR(d.mMaxPitch, 0.7853982f, 1e-6f);
+    EXPECT_EQ(d.mBankSpring, 10.0f);
+    EXPECT_EQ(d.mBankDamping, 5.0f);
+    EXPECT_NEAR(d.mPitchRate, 90.0f * cFlightDegree, 1e-6f);
+    EXPECT_NEAR(d.mTurnRate, 45.0f * cFlightDegree, 1e-6f);
+    EXPECT_EQ(d.mCruiseSpeed, 20.0f);
+    EXPECT_EQ(d.mMaxSpeed, 40.0f);
+    EXPECT_EQ(d.mMinSpeed, 10.0f);
+    EXPECT_FLOAT_EQ(d.mSpeedResponse, 0.2f);
+    EXPECT_FLOAT_EQ(jet.fAIThrottleBias(), 0.25f);
+    EXPECT_FLOAT_EQ(jet.fThrottleBlend(), 0.5f);
+    EXPECT_EQ(jet.fPathThrottle(), 0.5f);
+    // The probe 2 ahead, in aircraft space; the body stands at the entity.
+    ASSERT_EQ(d.mProbePoints.fCount(), 1u);
+    EXPECT_NEAR((d.mProbePoints[0] - tVec3f(0.0f, 0.0f, 2.0f)).fLength(), 0.0f, 1e-5f);
+    EXPECT_NEAR((jet.fPhysics().fPosition() - tVec3f(10.0f, 50.0f, 0.0f)).fLength(), 0.0f, 1e-5f);
+
+    // Empty cells read 0.
+    const Ekr::Physics::tAirborneDescription& s = fAircraft(tVec3f(0.0f, 50.0f, 0.0f), "SHORT").fPhysics().fDescription();
+    EXPECT_NEAR(s.mMaxBank, 60.0f * cFlightDegree, 1e-6f);
+    EXPECT_EQ(s.mCruiseSpeed, 0.0f);
+    EXPECT_EQ(s.mMaxSpeed, 0.0f);
+    EXPECT_NEAR(s.mMaxPitch, 0.7853982f, 1e-6f);
+}
+
+TEST_F(AirborneRoad, TheAutopilotSteersAtItsPathAndFliesTheGoalRoadIntoTheGoalBox)
+{
+    // Throttle 2 x 1 - 1 + 0.25 (the unit's throttle starts at 1); without points the default
+    // input (speed control off).
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 20.0f, 0.0f));
+    EXPECT_EQ(jet.fAutopilotInput().mSpeedControl, 0u);
+    EXPECT_EQ(jet.fAutopilotInput().mThrottle, 0.0f);
+    Ekr::tPathEntity* a = fPoint("road", tVec3f(0.0f, 20.0f, 40.0f));
+    fWaypoint(a).fSetPathType(tWaypointLogic::PATH_TYPE_GOAL);
+    a->fLinkNext(*fPoint(nullptr, tVec3f(0.0f, 20.0f, 80.0f)));
+    fGoalBox(tVec3f(-10.0f, 10.0f, 70.0f), tVec3f(10.0f, 30.0f, 90.0f));
+    fStartPath(jet, a);
+    const Ekr::Physics::tAirborneInput input = jet.fAutopilotInput();
+    EXPECT_EQ(input.mSpeedControl, 1u);
+    EXPECT_FLOAT_EQ(input.mThrottle, 1.25f);
+    // The point lies dead ahead: no roll, no pitch.
+    EXPECT_NEAR(input.mRoll, 0.0f, 1e-5f);
+    EXPECT_NEAR(input.mPitch, 0.0f, 1e-5f);
+
+    u32 frames = 0;
+    while (frames < 600 && !jet.fReachedGoal())
+    {
+        fFrame(jet);
+        ++frames;
+    }
+    EXPECT_TRUE(jet.fReachedGoal()) << "after " << frames << " frames at "
+                                    << jet.fPhysics().fPosition().z;
+    EXPECT_TRUE(jet.fHeadingForGoal());
+    EXPECT_FALSE(jet.fCrashed());
+    // The entity follows the body.
+    EXPECT_NEAR((jet.fOwnerEntity()->fGetMatrix().fTranslation() - jet.fPhysics().fPosition()).fLength(), 0.0f,
+                1e-4f);
+}
+
+TEST_F(AirborneRoad, FlightPathsEndInOtherFlightPathsUntilTheFlyTimeSendsTheAircraftToTheGoal)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 20.0f, 0.0f));
+    Ekr::tPathEntity* f1 = fFlightPath("air", 1, tVec3f(0.0f, 20.0f, 10.0f));
+    Ekr::tPathEntity* f2 = fFlightPath("air", 1, tVec3f(50.0f, 20.0f, 10.0f));
+    fFlightPath("air", 0, tVec3f(100.0f, 20.0f, 10.0f));   // another team's
+    fFlightPath("other", 1, tVec3f(150.0f, 20.0f, 10.0f)); // another name
+    Ekr::tPathEntity* goal = fPoint("air", tVec3f(-300.0f, 20.0f, 0.0f));
+    fWaypoint(goal).fSetPathType(tWaypointLogic::PATH_TYPE_GOAL);
+    goal->fSetEnumValue(tUnitPath::cEnumTeam, 1);
+    mLevel->fRegisterPathStart(goal, tLevelLogic::cPathStart);
+    fStartPath(jet, f1);
+    EXPECT_EQ(jet.fRandomFlyTime(), 20.0f);
+
+    // The only other flight path of the name and team, then back; each sets the 1.5 s timeout.
+    const Ekr::tLogicEvent end(tUnitPath::GAME_EVENT_REACHED_END_OF_PATH);
+    EXPECT_TRUE(jet.fHandleLogicEvent(end));
+    EXPECT_EQ(jet.fUnitPath()->fPathStart(), f2);
+    EXPECT_EQ(jet.fNewPathTimeout(), 1.5f);
+    EXPECT_TRUE(jet.fHandleLogicEvent(end));
+    EXPECT_EQ(jet.fUnitPath()->fPathStart(), f1);
+
+    // An evasion inside the timeout speeds up but keeps the path.
+    jet.fEvade();
+    EXPECT_EQ(jet.fSpeedUpTime(), 4.0f);
+    EXPECT_EQ(jet.fUnitPath()->fPathStart(), f1);
+
+    // Fly time 0 heads for the nearest road start of the name and team, once.
+    jet.fSetRandomFlyTime(0.0f);
+    EXPECT_TRUE(jet.fHeadingForGoal());
+    EXPECT_EQ(jet.fUnitPath()->fPathStart(), goal);
+    EXPECT_TRUE(jet.fGoToGoal());
+    EXPECT_EQ(jet.fUnitPath()->fPathStart(), goal);
+    // The goal road's end is the vehicle's: no new path.
+    jet.fHandleLogicEvent(end);
+    EXPECT_EQ(jet.fUnitPath()->fPathStart(), goal);
+
+    // More fly time turns it back onto a flight path.
+    jet.fSetRandomFlyTime(5.0f);
+    EXPECT_FALSE(jet.fHeadingForGoal());
+    EXPECT_TRUE(jet.fUnitPath()->fPathStart() == f1 || jet.fUnitPath()->fPathStart() == f2);
+}
+
+TEST_F(AirborneRoad, AnAircraftWithNoPathLeftDestroysItself)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 20.0f, 0.0f));
+    Ekr::tPathEntity* f1 = fFlightPath("air", 1, tVec3f(0.0f, 20.0f, 10.0f));
+    fStartPath(jet, f1);
+    // No other flight path: the running one is taken again while fly time lasts.
+    const Ekr::tLogicEvent end(tUnitPath::GAME_EVENT_REACHED_END_OF_PATH);
+    EXPECT_TRUE(jet.fHandleLogicEvent(end));
+    EXPECT_EQ(jet.fUnitPath()->fPathStart(), f1);
+    EXPECT_FALSE(jet.fIsDestroyed());
+    // Fly time spent and no road of the name to the goal: the turn for the goal fails, the
+    // flight path keeps it off the goal's course, and its end destroys the aircraft.
+    jet.fSetRandomFlyTime(-1.0f);
+    EXPECT_TRUE(jet.fHeadingForGoal());
+    EXPECT_EQ(jet.fUnitPath()->fPathStart(), f1);
+    fFrame(jet);
+    EXPECT_FALSE(jet.fHeadingForGoal());
+    EXPECT_TRUE(jet.fHandleLogicEvent(end));
+    EXPECT_TRUE(jet.fIsDestroyed());
+}
+} // namespace Gav

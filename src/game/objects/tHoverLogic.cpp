@@ -1,0 +1,261 @@
+#include "game/objects/tHoverLogic.hpp"
+
+#include "game/flags/GameFlags.hpp"
+
+#include "engine/math/tRay.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/script/tScriptClass.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace Gav
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+using Ekr::Physics::tHoverDescription;
+using Ekr::Physics::tHoverInput;
+
+namespace HoverDevVars
+{
+Ekr::tDevVarFloat gLookAheadMin("Gameplay_Hover_Pathing_LookAheadMin", 4.0f);
+Ekr::tDevVarFloat gLookAheadMax("Gameplay_Hover_Pathing_LookAheadMax", 10.0f);
+Ekr::tDevVarFloat gNetSpeedUpDistSqu("Gameplay_Hover_Pathing_NetSpeedUpDistSqu", 9.0f);
+Ekr::tDevVarFloat gNetSpeedDownDistSqu("Gameplay_Hover_Pathing_NetSpeedDownDistSqu", 0.5f);
+} // namespace HoverDevVars
+
+namespace
+{
+constexpr f32 cDegreesToRadians = 0.017453292f;
+} // namespace
+
+static_assert(tHoverLogic::GAME_EVENT_LAND == static_cast<u32>(Gav::GAME_EVENT_LAND));
+
+const Ekr::tLogicClassToken tHoverLogic::cClassToken{"tHoverLogic"};
+
+tHoverLogic::tHoverLogic()
+{
+    fSetPathThrottle(0.5f);
+}
+
+
+Ekr::tLogic* tHoverLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tVehicleLogic::fQueryDerived(token);
+}
+
+tHoverLogic* tHoverLogic::fFromEntity(Ekr::tEntity* entity) noexcept
+{
+    return static_cast<tHoverLogic*>(Ekr::fLogicCast<tHoverLogic>(tUnitLogic::fFromEntity(entity)));
+}
+
+Ekr::tScriptObject tHoverLogic::fMakeOwnScriptInstance(HSQUIRRELVM vm)
+{
+    return Ekr::fScriptClassData<tHoverLogic>().fIsMade() ? Ekr::fMakeScriptInstance<tHoverLogic>(vm, this)
+                                                          : tUnitLogic::fMakeOwnScriptInstance(vm);
+}
+
+void tHoverLogic::fReadDescription(tHoverDescription& d)
+{
+    const Ekr::tStringPtr table(cTableName);
+    const auto cell = [&](s32 column) { return fUnitTableCell(table, column); };
+    d.mProbeQueryFlags = 1;
+    d.mMaxTilt = cell(0) * cDegreesToRadians;
+    d.mMaxSpeed = cell(1);
+    d.mAICruiseFraction = cell(2);
+    fSetThrottleBlend(cell(3));
+    d.mAcceleration = cell(4);
+    d.mDeceleration = cell(5);
+    d.mHoverParam6 = cell(6) * cDegreesToRadians;
+    d.mHoverParam7 = cell(7);
+    d.mHoverParam8 = cell(8) * cDegreesToRadians;
+    d.mHoverParam9 = cell(9);
+    d.mHoverParam10 = cell(10);
+    d.mHoverParam11 = cell(11);
+    d.mHoverParam12 = cell(12);
+    d.mHoverParam13 = cell(13);
+    d.mHoverParam14 = cell(14);
+    d.mHoverParam18 = cell(18);
+    d.mHoverParam19 = cell(19);
+    d.mHoverParam20 = cell(20);
+    d.mHoverParam21 = cell(21);
+}
+
+void tHoverLogic::fOnSpawn()
+{
+    tVehicleLogic::fOnSpawn();
+    Ekr::tEntity* owner = fOwnerEntity();
+    tHoverDescription description;
+    fReadDescription(description);
+    mFlight.fSetDescription(description);
+    mFlight.fTeleport(owner->fGetMatrix());
+    static const Ekr::tStringPtr cProbe("collisionProbe");
+    for (u32 i = 0; i < owner->fChildCount(); ++i)
+    {
+        Ekr::tEntity* child = owner->fChild(i);
+        if (child != nullptr && child->fGetNameStr() == cProbe)
+        {
+            mGroundProbe = Ekr::tRefCounterPtr<Ekr::tEntity>(child);
+        }
+    }
+    fPath().fSetDistanceTolerance(2.0f);
+}
+
+void tHoverLogic::fOnDelete()
+{
+    mGroundProbe.fRelease();
+    tVehicleLogic::fOnDelete();
+}
+
+void tHoverLogic::fOnPause(u32 pauseMask)
+{
+    fRunListsInsertOrRemove(cFlightRunLists, static_cast<u32>(std::size(cFlightRunLists)), pauseMask != 0);
+    tVehicleLogic::fOnPause(pauseMask);
+}
+
+tVec3f tHoverLogic::fLimitMove(const tVec3f& move) noexcept
+{
+    const f32 length = move.fLength();
+    return length <= 1e-6f ? tVec3f(0.0f, 0.0f, 0.0f) : move * (std::min(length, 1.0f) / length);
+}
+
+f32 tHoverLogic::fNetSpeed(f32 speed, f32 topSpeed, f32 distanceSquared) noexcept
+{
+    if (distanceSquared > HoverDevVars::gNetSpeedUpDistSqu.mValue)
+    {
+        return topSpeed;
+    }
+    return distanceSquared < HoverDevVars::gNetSpeedDownDistSqu.mValue ? 0.0f : speed;
+}
+
+tHoverInput tHoverLogic::fAutopilotInput() const
+{
+    tHoverInput input;
+    input.mFlags[2] = 1;
+    const tUnitPath& path = fPath();
+    if (path.fRingCount() == 0)
+    {
+        return input;
+    }
+    const tHoverDescription& d = mFlight.fDescription();
+    const tVec3f position = mFlight.fPosition();
+    const tVec3f velocity(mFlight.mVelocity.x, 0.0f, mFlight.mVelocity.z);
+    f32 speed = fThrottleScale() * fThrottle() * d.mAICruiseFraction * d.mMaxSpeed;
+    input.mFlags[2] = 0;
+    input.mFlags[0] = 1;
+    tVec3f target = path.fNetDriven() ? path.fNetTargetPosition() : position;
+    if (path.fNetDriven())
+    {
+        speed = fNetSpeed(speed, d.mMaxSpeed, (target - position).fLengthSquared());
+    }
+    tVec3f move;
+    if (path.fPathMode() == tUnitPath::PATH_MODE_STOP)
+    {
+        move = velocity * -1.0f;
+        const tVec3f forward = mFlight.mTransform.fZAxis();
+        input.mHeading = std::atan2(forward.x, forward.z);
+    }
+    else
+    {
+        const f32 lookAhead = std::clamp(mFlight.fHorizontalSpeed(), HoverDevVars::gLookAheadMin.mValue,
+                                         HoverDevVars::gLookAheadMax.mValue);
+        f32 distance = 0.0f;
+        f32 fraction = 0.0f;
+        tVec3f closest;
+        tVec3f ahead;
+        const s32 kind = path.fProjectOntoPath(position, lookAhead, distance, closest, ahead, fraction);
+        if (!path.fNetDriven())
+        {
+            target = ahead;
+            if (kind == 2 && path.fRingCount() >= 2)
+            {
+                fPath().fSetPassedTarget();
+            }
+        }
+        input.mClimb = mFlight.fHeightCommand(target.y);
+        tVec3f delta(target.x - position.x, 0.0f, target.z - position.z);
+        input.mHeading = std::atan2(delta.x, delta.z);
+        const Ekr::tEntity* point = path.fWaypoint();
+        if (path.fNetDriven())
+        {
+            input.mHeading = std::atan2(path.fNetFacing().x, path.fNetFacing().z);
+        }
+        else if (point != nullptr && point->fHasAnyGameTag(cTagFacePath))
+        {
+            const tVec3f facing = path.fFacingAlongPath(kind, fraction);
+            input.mHeading = std::atan2(facing.x, facing.z);
+        }
+        const f32 length = delta.fLength();
+        move = (length > 1e-6f ? delta * (speed / length) : tVec3f(0.0f, 0.0f, 0.0f)) - velocity;
+    }
+    const tVec3f limited = fLimitMove(move);
+    input.mMoveX = limited.x;
+    input.mMoveZ = limited.z;
+    return input;
+}
+
+void tHoverLogic::fPhysicsMT(f32 frameTime)
+{
+    const f32 dt = fScaledFrameTime(frameTime);
+    if (fControllingPlayer() < 0)
+    {
+        mFlight.fSetInput(fAutopilotInput());
+    }
+    mFlight.fStep(*this, dt);
+}
+
+void tHoverLogic::fMoveST(f32)
+{
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        owner->fMoveToXForm(mFlight.mTransform);
+    }
+}
+
+void tHoverLogic::fCoRenderMT(f32 frameTime)
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    Ekr::tSceneGraph* sceneGraph = owner != nullptr ? owner->fSceneGraph() : nullptr;
+    if (mGroundProbe && sceneGraph != nullptr)
+    {
+        const tVec3f probe = mGroundProbe->fGetPosition();
+        const tVec3f from = probe + tVec3f(0.0f, 100.0f, 0.0f);
+        Ekr::tEntityQueryFilter query(owner, static_cast<u32>(mFlight.fDescription().mProbeQueryFlags), 0);
+        query.fQueryRay(*sceneGraph, Ekr::Math::tRayf(from, probe));
+        if (query.mBestT >= 0.0f && query.mBestT <= 1.0f)
+        {
+            mLanded = 1;
+        }
+    }
+    tVehicleLogic::fCoRenderMT(fScaledFrameTime(frameTime));
+}
+
+void tHoverLogic::fThinkST(f32 frameTime)
+{
+    if (mLanded != 0)
+    {
+        mLanded = 0;
+        if (Ekr::tEntity* owner = fOwnerEntity())
+        {
+            owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_LAND));
+        }
+    }
+    fPath().fUpdate(fScaledFrameTime(frameTime));
+    fReachGoalAtRouteEnd(fPath());
+}
+
+bool tHoverLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
+{
+    if (event.mId == static_cast<u32>(GAME_EVENT_UNIT_DESTROYED))
+    {
+        mFlight.fSetDead();
+    }
+    return tVehicleLogic::fHandleLogicEvent(event);
+}
+} // namespace Gav

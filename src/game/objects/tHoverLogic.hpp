@@ -1,0 +1,77 @@
+#pragma once
+
+// The hover vehicle logic (script class "HoverLogic"): a helicopter with its hover flight body.
+// An AI helicopter flies its unit path on autopilot: the look-ahead point on the path is its
+// target, the climb command holds the target's height, the heading faces the target (or the
+// path's own facing at points flagged for it) and the move command is the wanted velocity less
+// the current one, cut to length 1. Its description comes from the unit's "HELICOPTER" row. A
+// probe child named "collisionProbe" that meets the ground sends GAME_EVENT_LAND. Player flight
+// and its camera come with the vehicle's player control.
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/vehicles/tHoverPhysics.hpp"
+#include "game/objects/tUnitPath.hpp"
+#include "game/objects/tVehicleLogic.hpp"
+
+namespace Gav
+{
+namespace HoverDevVars
+{
+extern Ekr::tDevVarFloat gLookAheadMin;
+extern Ekr::tDevVarFloat gLookAheadMax;
+extern Ekr::tDevVarFloat gNetSpeedUpDistSqu;
+extern Ekr::tDevVarFloat gNetSpeedDownDistSqu;
+} // namespace HoverDevVars
+
+class tHoverLogic : public tVehicleLogic
+{
+public:
+    static const Ekr::tLogicClassToken cClassToken;
+    // Physics, move, think and the ground test.
+    static constexpr Ekr::u32 cFlightRunLists[] = {3, 4, 6, 10};
+    static constexpr Ekr::u32 GAME_EVENT_LAND = 3;
+    // The path point flag that makes the helicopter face along the path.
+    static constexpr Ekr::u32 cTagFacePath = 0x2000;
+    static constexpr const char* cTableName = "HELICOPTER";
+
+    tHoverLogic();
+
+    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
+    static tHoverLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
+
+    Ekr::Physics::tHoverPhysics& fPhysics() noexcept { return mFlight; }
+    const Ekr::Physics::tHoverPhysics& fPhysics() const noexcept { return mFlight; }
+    Ekr::tPhysical* fPhysical() override { return &mFlight; }
+    Ekr::Math::tVec3f fVelocity() const override { return mFlight.mVelocity; }
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
+
+    // The description from the table, the body at the entity, the probe child; the path's
+    // distance tolerance becomes 2.
+    void fOnSpawn() override;
+    void fOnDelete() override;
+    void fOnPause(Ekr::u32 pauseMask) override;
+    void fPhysicsMT(Ekr::f32 frameTime) override;
+    void fMoveST(Ekr::f32 frameTime) override;
+    void fThinkST(Ekr::f32 frameTime) override;
+    // The ground ray from 100 above the probe down to it.
+    void fCoRenderMT(Ekr::f32 frameTime) override;
+    // A destroyed helicopter's body falls.
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+
+    // The floats of the description from the unit's "HELICOPTER" row (missing cells read 0);
+    // column 3 is the unit's throttle blend rate.
+    void fReadDescription(Ekr::Physics::tHoverDescription& description);
+    // The autopilot's input for the frame (flag 2 alone without path points).
+    Ekr::Physics::tHoverInput fAutopilotInput() const;
+    // The move command cut to length 1; zero when it is within 1e-6 of zero.
+    static Ekr::Math::tVec3f fLimitMove(const Ekr::Math::tVec3f& move) noexcept;
+    // The wanted speed on a replicated path at the squared distance from its target: the top
+    // speed far off, 0 close by.
+    static Ekr::f32 fNetSpeed(Ekr::f32 speed, Ekr::f32 topSpeed, Ekr::f32 distanceSquared) noexcept;
+
+private:
+    Ekr::Physics::tHoverPhysics mFlight;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mGroundProbe;
+    Ekr::u32 mLanded = 0;
+};
+} // namespace Gav

@@ -1,0 +1,190 @@
+#include "game/objects/tHoverLogic.hpp"
+
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/tRoadTestLevel_test.hpp"
+
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/shapes/tShapeEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+constexpr f32 cHoverFrame = 1.0f / 30.0f;
+
+// GUNSHIP: tilt 20 deg, top speed 20, cruise fraction 0.5, throttle blend 0.3, acceleration 10,
+// deceleration 8, turn rate 180 deg a second.
+const char* const cHelicopterSource = "[table HELICOPTER]\n"
+                                      "row | c0:n | c1:n | c2:n | c3:n | c4:n | c5:n | c6:n\n"
+                                      "GUNSHIP | 20 | 20 | 0.5 | 0.3 | 10 | 8 | 180\n";
+
+// Counts the landings its entity hears.
+class tCountingHover : public tHoverLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        mLandings += event.mId == GAME_EVENT_LAND ? 1 : 0;
+        return tHoverLogic::fHandleLogicEvent(event);
+    }
+    u32 mLandings = 0;
+};
+
+class HoverRoad : public tRoadTestLevel, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        Ekr::tEntityQueryFilter::fSetRaySets(Ekr::tShapeEntity::fShapeSpatialSetIndex(), -1, -1);
+        ASSERT_TRUE(fLoad(cHelicopterSource));
+        tUnitLogic::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        mHelicopters.clear();
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        fUnload();
+        Ekr::tEntityQueryFilter::fSetRaySets(-1, -1, -1);
+        tRoadTestLevel::TearDown();
+    }
+
+    // A GUNSHIP of team 1 at the position facing +z, with a probe child 2 below its centre.
+    tCountingHover& fHelicopter(const tVec3f& at)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(at);
+        Ekr::tRefCounterPtr<Ekr::tEntity> probe(new Ekr::tEntity());
+        probe->fSetName(Ekr::tStringPtr("collisionProbe"));
+        probe->fMoveTo(at - tVec3f(0.0f, 2.0f, 0.0f));
+        probe->fReparent(entity.fGetRawPtr());
+        tCountingHover* helicopter = new tCountingHover();
+        helicopter->fSetTeam(TEAM_1);
+        helicopter->fSetUnitType(UNIT_TYPE_AIR);
+        helicopter->fSetUnitId(Ekr::tStringPtr("GUNSHIP"));
+        entity->fAcquireLogic(helicopter);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mHelicopters.push_back(entity);
+        return *helicopter;
+    }
+    static void fFrame(tHoverLogic& helicopter)
+    {
+        helicopter.fPhysicsMT(cHoverFrame);
+        helicopter.fMoveST(cHoverFrame);
+        helicopter.fCoRenderMT(cHoverFrame);
+        helicopter.fThinkST(cHoverFrame);
+    }
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mHelicopters;
+};
+} // namespace
+
+TEST(HoverAutopilot, MoveCommandsAreCutToLengthOneAndReplicatedTargetsSetTheSpeed)
+{
+    struct
+    {
+        tVec3f mMove;
+        tVec3f mLimited;
+    } const moves[] = {{{3, 0, 4}, {0.6f, 0, 0.8f}},
+                       {{0.3f, 0, 0.4f}, {0.3f, 0, 0.4f}},
+                       {{0, 0, 1}, {0, 0, 1}},
+                       {{1e-7f, 0, 0}, {0, 0, 0}}};
+    for (const auto& m : moves)
+    {
+        EXPECT_NEAR((tHoverLogic::fLimitMove(m.mMove) - m.mLimited).fLength(), 0.0f, 1e-6f) << m.mMove.x;
+    }
+    // Within sqrt 0.5 of the target it stops, beyond 3 (squared 9) it flies at top speed.
+    EXPECT_EQ(tHoverLogic::fNetSpeed(5.0f, 20.0f, 0.49f), 0.0f);
+    EXPECT_EQ(tHoverLogic::fNetSpeed(5.0f, 20.0f, 0.5f), 5.0f);
+    EXPECT_EQ(tHoverLogic::fNetSpeed(5.0f, 20.0f, 9.0f), 5.0f);
+    EXPECT_EQ(tHoverLogic::fNetSpeed(5.0f, 20.0f, 9.01f), 20.0f);
+}
+
+TEST_F(HoverRoad, TheAutopilotHoldsTheHeightFacesAheadAndFliesItsRoadToTheGoal)
+{
+    tCountingHover& gunship = fHelicopter(tVec3f(0.0f, 10.0f, 0.0f));
+    const Ekr::Physics::tHoverDescription& d = gunship.fPhysics().fDescription();
+    EXPECT_NEAR(d.mMaxTilt, 20.0f * 0.017453292f, 1e-6f);
+    EXPECT_EQ(d.mMaxSpeed, 20.0f);
+    EXPECT_EQ(d.mAICruiseFraction, 0.5f);
+    EXPECT_EQ(d.mAcceleration, 10.0f);
+    EXPECT_FLOAT_EQ(gunship.fThrottleBlend(), 0.3f);
+    EXPECT_EQ(gunship.fUnitPath()->fDistanceTolerance(), 2.0f);
+    EXPECT_EQ(gunship.fPathThrottle(), 0.5f);
+
+    // Without points: only flag 2.
+    Ekr::Physics::tHoverInput input = gunship.fAutopilotInput();
+    EXPECT_EQ(input.mFlags[0], 0);
+    EXPECT_EQ(input.mFlags[2], 1);
+    EXPECT_EQ(input.mMoveX, 0.0f);
+
+    // A road 6 above, off to the right (+x): the target is 4 along the first segment (0 speed
+    // gives the 4 of the look-ahead minimum).
+    Ekr::tPathEntity* a = fPoint("road", tVec3f(30.0f, 16.0f, 40.0f));
+    a->fLinkNext(*fPoint(nullptr, tVec3f(30.0f, 16.0f, 80.0f)));
+    fGoalBox(tVec3f(20.0f, 6.0f, 70.0f), tVec3f(40.0f, 26.0f, 90.0f));
+    gunship.fUnitPath()->fAddSequenceEntry(fEntry(a));
+    gunship.fUnitPath()->fStartPathSequence();
+    input = gunship.fAutopilotInput();
+    EXPECT_EQ(input.mFlags[0], 1);
+    EXPECT_EQ(input.mFlags[2], 0);
+    // The path's first segment runs at its point's height from above the helicopter: (0, 16, 0)
+    // to (30, 16, 40), length 50; the target 4 along it is (2.4, 16, 3.2): climb 2 x (16 - 10).
+    EXPECT_NEAR(gunship.fUnitPath()->fSegmentLength(), 50.0f, 1e-4f);
+    EXPECT_NEAR(input.mClimb, 12.0f, 1e-4f);
+    // Heading atan2(30, 40); wanted speed 1 x 0.5 x 20 = 10, standing still: a command of 10
+    // along the heading, cut to 1.
+    EXPECT_NEAR(input.mHeading, std::atan2(30.0f, 40.0f), 1e-4f);
+    EXPECT_NEAR(input.mMoveX, 0.6f, 1e-4f);
+    EXPECT_NEAR(input.mMoveZ, 0.8f, 1e-4f);
+
+    u32 frames = 0;
+    while (frames < 900 && !gunship.fReachedGoal())
+    {
+        fFrame(gunship);
+        ++frames;
+    }
+    EXPECT_TRUE(gunship.fReachedGoal()) << "after " << frames << " frames at " << gunship.fPhysics().fPosition().x
+                                        << ", " << gunship.fPhysics().fPosition().z;
+    EXPECT_NEAR(gunship.fPhysics().fPosition().y, 16.0f, 1.0f);
+    EXPECT_LE(gunship.fPhysics().fHorizontalSpeed(), 20.0f + 1e-3f);
+    EXPECT_EQ(gunship.mLandings, 0u);
+}
+
+TEST_F(HoverRoad, AStoppedHelicopterBrakesAndItsProbeOnTheGroundLands)
+{
+    tCountingHover& gunship = fHelicopter(tVec3f(0.0f, 10.0f, 0.0f));
+    Ekr::tPathEntity* a = fPoint("road", tVec3f(0.0f, 10.0f, 40.0f));
+    gunship.fUnitPath()->fAddSequenceEntry(fEntry(a));
+    gunship.fUnitPath()->fStartPathSequence();
+    gunship.fUnitPath()->fWait();
+    ASSERT_EQ(gunship.fUnitPath()->fPathMode(), tUnitPath::PATH_MODE_STOP);
+    // Moving at (3, 0, 4): the command is the opposite velocity cut to 1, the heading kept.
+    gunship.fPhysics().mVelocity = tVec3f(3.0f, 0.0f, 4.0f);
+    const Ekr::Physics::tHoverInput input = gunship.fAutopilotInput();
+    EXPECT_NEAR(input.mMoveX, -0.6f, 1e-5f);
+    EXPECT_NEAR(input.mMoveZ, -0.8f, 1e-5f);
+    EXPECT_NEAR(input.mHeading, 0.0f, 1e-5f);
+
+    // The probe 2 below the centre stands above ground topped at 0: no landing; with the ground
+    // raised to 9 it is in the ground and the next think step lands, once a frame.
+    fFrame(gunship);
+    EXPECT_EQ(gunship.mLandings, 0u);
+    fGround(tVec3f(-50.0f, 0.0f, -50.0f), tVec3f(50.0f, 9.0f, 50.0f));
+    fFrame(gunship);
+    EXPECT_EQ(gunship.mLandings, 1u);
+    fFrame(gunship);
+    EXPECT_EQ(gunship.mLandings, 2u);
+}
+} // namespace Gav

@@ -1,0 +1,110 @@
+#include "game/objects/tVehicleLogic.hpp"
+
+#include "game/objects/tRoadTestLevel_test.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::Math::tVec3f;
+
+class VehicleSeats : public tRoadTestLevel
+{
+protected:
+    void TearDown() override
+    {
+        mVehicles.clear();
+        tRoadTestLevel::TearDown();
+    }
+
+    // A vehicle at the origin with, below it: seat 0's enter point at (2, 0, 0), seat 2's at
+    // (0, 0, 2), seat 1's seat point, and a door that names no seat.
+    tVehicleLogic& fVehicle(Ekr::s32 extraMode)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        const auto child = [&](const char* name, Ekr::s32 seat, const tVec3f& at)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> point(new Ekr::tEntity());
+            point->fSetName(Ekr::tStringPtr(name));
+            if (seat >= 0)
+            {
+                point->fSetEnumValue(tVehicleLogic::cEnumExtraSeatIndex, seat);
+            }
+            point->fMoveTo(at);
+            point->fReparent(entity.fGetRawPtr());
+        };
+        child("enterPoint", 0, tVec3f(2.0f, 0.0f, 0.0f));
+        child("enterPoint", 2, tVec3f(0.0f, 0.0f, 2.0f));
+        child("seatPoint", 1, tVec3f(0.0f, 1.0f, 0.0f));
+        child("door", -1, tVec3f(1.0f, 0.0f, 0.0f));
+        tVehicleLogic* vehicle = new tVehicleLogic();
+        vehicle->fSetExtraMode(extraMode);
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        return *vehicle;
+    }
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
+};
+} // namespace
+
+TEST_F(VehicleSeats, ChildrenNameTheirSeatsAndPlayersTakeTheNearestFreeOne)
+{
+    tVehicleLogic& vehicle = fVehicle(0);
+    // Two default seats, grown to three by seat 2's enter point; the door names none.
+    ASSERT_EQ(vehicle.fSeats().size(), 3u);
+    EXPECT_NE(vehicle.fSeats()[0].mEnterPoint.fGetRawPtr(), nullptr);
+    EXPECT_EQ(vehicle.fSeats()[1].mEnterPoint.fGetRawPtr(), nullptr);
+    EXPECT_NE(vehicle.fSeats()[1].mSeatPoint.fGetRawPtr(), nullptr);
+    EXPECT_NE(vehicle.fSeats()[2].mEnterPoint.fGetRawPtr(), nullptr);
+    for (const tVehicleSeat& seat : vehicle.fSeats())
+    {
+        EXPECT_EQ(seat.mDoor.fGetRawPtr(), nullptr);
+    }
+
+    // Squared distances against 1.5 x 1.5 = 2.25: (1.5, 0, 0) is 0.25 from seat 0; (1, 0, 1)
+    // is 2 from seats 0 and 2 (the lower index); (2, 0, 1.5) is 2.25 from seat 0, just in;
+    // (5, 0, 5) is out of reach; seat 1 has no enter point.
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.5f, 0.0f, 0.0f)), 0);
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.0f, 0.0f, 1.0f)), 0);
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(2.0f, 0.0f, 1.5f)), 0);
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(5.0f, 0.0f, 5.0f)), -1);
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(0.0f, 1.0f, 0.0f)), -1);
+
+    const tPlayerPtr player(new tPlayer());
+    EXPECT_EQ(vehicle.fUsingPlayer(), nullptr);
+    vehicle.fSetDriver(player.fGetRawPtr(), true);
+    EXPECT_TRUE(vehicle.fSeatOccupied(0));
+    EXPECT_FALSE(vehicle.fSeatOccupied(7));
+    EXPECT_EQ(vehicle.fUsingPlayer(), player.fGetRawPtr());
+    EXPECT_EQ(vehicle.fSeatOfPlayer(player.fGetRawPtr()), 0);
+    // Seat 0 taken: the one left in reach is seat 2.
+    EXPECT_EQ(vehicle.fNearestFreeSeat(tVec3f(1.0f, 0.0f, 1.0f)), 2);
+    vehicle.fSetDriver(player.fGetRawPtr(), false);
+    EXPECT_EQ(vehicle.fSeatOfPlayer(player.fGetRawPtr()), -1);
+    EXPECT_EQ(vehicle.fUsingPlayer(), nullptr);
+}
+
+TEST_F(VehicleSeats, InExtraModeOnlyTheNamedSeatsExist)
+{
+    // Children name seats 0 to 2; a vehicle without such children has no seat.
+    EXPECT_EQ(fVehicle(1).fSeats().size(), 3u);
+    Ekr::tRefCounterPtr<Ekr::tEntity> bare(new Ekr::tEntity());
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    bare->fAcquireLogic(vehicle);
+    bare->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(bare);
+    EXPECT_EQ(vehicle->fSeats().size(), 0u);
+    // Back to the default: every vehicle has its two seats.
+    fVehicle(0);
+    Ekr::tRefCounterPtr<Ekr::tEntity> plain(new Ekr::tEntity());
+    tVehicleLogic* second = new tVehicleLogic();
+    plain->fAcquireLogic(second);
+    plain->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(plain);
+    EXPECT_EQ(second->fSeats().size(), 2u);
+}
+} // namespace Gav
