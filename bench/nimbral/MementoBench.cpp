@@ -142,7 +142,7 @@ struct Master
     Sampler sampler;
     TransmissionTouchedBitsPool pool{"bench.touched", 64, 100000, 0.0f};
     ReplicationServices services;
-    ObjectObserver observer;
+    ObjectObserverInterface observer;
     ObjectTypeRecord type;
     Testing::FakeStreamPort port;
     TransmissionWindow windows[kPeers];

@@ -197,7 +197,7 @@ protected:
     std::unique_ptr<TransmissionTouchedBitsPool> pool;
     ReplicationServices services;
     AppPoster app;
-    ObjectObserver observer;
+    ObjectObserverInterface observer;
     U32 sessionTime = 0;
     std::unique_ptr<ObjectTypeRecord> type = std::make_unique<ObjectTypeRecord>();
     Testing::ObjectPair pair;

@@ -209,7 +209,7 @@ protected:
     std::unique_ptr<IncomingMessagePool> incoming;
     ReplicationServices services;
     AppPoster app;
-    ObjectObserver observer;
+    ObjectObserverInterface observer;
     std::unique_ptr<ObjectTypeRecord> type;
     Testing::ObjectPair pair;
     std::unique_ptr<NetObject>& master = pair.master;

@@ -124,7 +124,7 @@ EResult AgentObserverImplementation::OnMementoTransmissionThresholdClear(LogCont
         engine, "object::outEvent::MementoTransmissionThresholdClear", peer, entryId);
 }
 
-void AgentObserverImplementation::Attach(LogContext* engine, ObjectObserver* callback) noexcept
+void AgentObserverImplementation::Attach(LogContext* engine, ObjectObserverInterface* callback) noexcept
 {
     mDetached = 0;
     mCallback = callback;

@@ -14,7 +14,7 @@ namespace nimbral::sonvel
 {
 class NetObject;
 class ObjectEventPoster;
-class ObjectObserver;
+class ObjectObserverInterface;
 
 // Stands between the agents of one object and the object manager's observer of it: any number of
 // synchronize or update requests become one call until the object's pass clears its latch, and at
@@ -46,9 +46,9 @@ public:
     void ClearSynchronizeLatch() noexcept { mSynchronizeRequested.exchange(0); }
     void ClearUpdateLatch() noexcept { mUpdateRequested.exchange(0); }
 
-    void Attach(LogContext* engine, ObjectObserver* callback) noexcept;
+    void Attach(LogContext* engine, ObjectObserverInterface* callback) noexcept;
     void Detach(LogContext* engine) noexcept;
-    ObjectObserver* GetCallback() const noexcept { return mCallback; }
+    ObjectObserverInterface* GetCallback() const noexcept { return mCallback; }
     bool IsDetached() const noexcept { return mDetached != 0; }
 
 private:
@@ -57,7 +57,7 @@ private:
     static bool Latch(std::atomic<U32>& latch) noexcept;
 
     NetObject& mOwner;
-    ObjectObserver* mCallback = nullptr;
+    ObjectObserverInterface* mCallback = nullptr;
     ObjectEventPoster* mPoster;
     TouchedMask mSerializeRequests{1, false};
     std::atomic<U32> mSynchronizeRequested{0};

@@ -56,7 +56,7 @@ protected:
 };
 
 // Counts what reaches the object manager's side.
-class CountingObserver : public ObjectObserver
+class CountingObserver : public ObjectObserverInterface
 {
 public:
     void OnAdd(LogContext*, NetObject&) noexcept override { ++added; }

@@ -63,7 +63,7 @@ NetObject::~NetObject()
         DeleteObject(mDescriptor);
 }
 
-void NetObject::AttachObserver(LogContext* engine, ObjectObserver* target, ObjectEventPoster* poster) noexcept
+void NetObject::AttachObserver(LogContext* engine, ObjectObserverInterface* target, ObjectEventPoster* poster) noexcept
 {
     DetachObserver(engine);
     if (!target)
@@ -162,7 +162,7 @@ void NetObject::RemoveRoute(U32 peer, LogContext* engine) noexcept
         return;
     if (replicationMode.mode != ReplicationMode::SimulationCameraMode() &&
         mObserver->ClearSerializeRequest(engine, peer))
-        if (ObjectObserver* target = mObserver->GetCallback())
+        if (ObjectObserverInterface* target = mObserver->GetCallback())
             target->OnClearSerialize(engine, *this, peer);
     mObserver->RequestUpdate(engine);
 }

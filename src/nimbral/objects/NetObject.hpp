@@ -19,7 +19,7 @@ class ObjectFactory;
 namespace nimbral::sonvel
 {
 class ObjectEventPoster;
-class ObjectObserver;
+class ObjectObserverInterface;
 class ObjectOutgoingMessage;
 class CSynchronize;
 class ObjectProxy;
@@ -130,7 +130,7 @@ public:
     AgentObserverImplementation* GetAgentObserver() const noexcept { return mObserver; }
     // Replaces the object's observer by one reporting to the target (none: only the old one goes)
     // and fires a synchronize and an update request at once.
-    void AttachObserver(LogContext* engine, ObjectObserver* target,
+    void AttachObserver(LogContext* engine, ObjectObserverInterface* target,
                         ObjectEventPoster* poster = nullptr) noexcept;
     void DetachObserver(LogContext* engine) noexcept;
 

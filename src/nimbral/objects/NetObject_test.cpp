@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<Testing::CapturingLogContext> log;
     NamePoster poster;
     ReplicationServices services;
-    ObjectObserver observer;
+    ObjectObserverInterface observer;
     ObjectTypeRecord type;
     std::unique_ptr<NetObject> object;
 };

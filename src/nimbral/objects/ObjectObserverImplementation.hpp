@@ -16,10 +16,10 @@ class NetObject;
 
 // What the object manager and the objects' agents tell of the session's objects; every operation
 // does nothing by default.
-class ObjectObserver
+class ObjectObserverInterface
 {
 public:
-    virtual ~ObjectObserver() = default;
+    virtual ~ObjectObserverInterface() = default;
     virtual void OnAdd(LogContext*, NetObject&) noexcept {}
     virtual void OnRemove(LogContext*, NetObject&) noexcept {}
     // A changed object, for the change list of the dispatcher its handler is on.
@@ -33,7 +33,7 @@ public:
 // address), the two change lists, the masters added, the update list, the simulation-camera
 // objects and, per session peer, the objects to serialise to it (list A without, list B with the
 // full flag). Each list has its own lock, the peer records share one; a step takes one at a time.
-class ObjectObserverImplementation : public ObjectObserver
+class ObjectObserverImplementation : public ObjectObserverInterface
 {
 public:
     ObjectObserverImplementation(U32 maxPeers, bool locking) noexcept;

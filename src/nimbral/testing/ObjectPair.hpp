@@ -15,7 +15,7 @@ struct ObjectPair
 {
     // False when either side's agents could not be made.
     bool Make(LogContext* log, const sonvel::ObjectTypeRecord& type, const sonvel::ReplicationServices& services,
-              sonvel::ObjectObserver& observer, U32 peers, U8 guid, S32 handler) noexcept
+              sonvel::ObjectObserverInterface& observer, U32 peers, U8 guid, S32 handler) noexcept
     {
         sonvel::ObjectDescriptor descriptor;
         descriptor.SetGuid(&guid, 1);
