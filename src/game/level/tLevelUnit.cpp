@@ -3,6 +3,7 @@
 #include "game/level/tLevelBuildSite.hpp"
 #include "game/level/tLevelGoalBox.hpp"
 
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
@@ -42,6 +43,11 @@ void tLevelUnit::fAddTriggerVolume(tEntity* volume)
     {
         mTriggerVolumes.fPushBack(tEntityWeakPtr(volume));
     }
+}
+
+void tLevelUnit::fPushScriptInstance(HSQUIRRELVM vm)
+{
+    sq_pushobject(vm, fLogicScriptObject(this).fGetObject());
 }
 
 tLevelGoalBox* tLevelGoalBox::fFromEntity(tEntity* entity) noexcept

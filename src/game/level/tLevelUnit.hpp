@@ -54,6 +54,10 @@ public:
     {
         return index < mTriggerVolumes.fCount() ? mTriggerVolumes[index].fGetEntity() : nullptr;
     }
+    // A player steers the unit directly.
+    virtual bool fUnderUserControl() const noexcept { return false; }
+    // Pushes the unit as script sees it; units with a script class of their own push theirs.
+    virtual void fPushScriptInstance(HSQUIRRELVM vm);
     // The user the unit shows itself to, and the user that acts through it (null for none).
     // The unit's own logic keeps them; a unit without one ignores them.
     virtual void fSetViewer(Ekr::tUser*) {}
