@@ -224,6 +224,43 @@ TEST_F(TriggerVolumes, AVolumeRegisteredFromACallbackJoinsAfterTheFrame)
     extra->fDeleteImmediate();
 }
 
+TEST_F(TriggerVolumes, AVolumeInsideAUnitMovesWithItAndCallsTheUnitsScript)
+{
+    ASSERT_TRUE(fRun("class SensingUnit extends UnitLogic {"
+                     "  function OnIn(unit) { ::log += \"sensed \" + unit.OwnerEntity.GetName() + \";\"; }"
+                     "}"));
+    // The carrier is made by script; its volume is registered before it spawns and waits.
+    Ekr::tRefCounterPtr<Ekr::tEntity> carrier(new Ekr::tEntity());
+    carrier->fSetName(Ekr::tStringPtr("carrier"));
+    Ekr::tRefCounterPtr<Ekr::tBoxEntity> box(
+        new Ekr::tBoxEntity(tAabbf(tVec3f(-2.0f, -2.0f, -2.0f), tVec3f(2.0f, 2.0f, 2.0f)), false));
+    box->fSetName(Ekr::tStringPtr("steered"));
+    carrier->fAddChild(box.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("carrier", carrier.fGetRawPtr());
+    ASSERT_TRUE(fRun("carrier.Logic = SensingUnit();"));
+    tLevelUnit* unit = tLevelUnit::fFromEntity(carrier.fGetRawPtr());
+    ASSERT_NE(unit, nullptr);
+    unit->fAddTriggerVolume(box.fGetRawPtr());
+    EXPECT_EQ(unit->fTriggerVolumeSet(), nullptr);
+    carrier->fMoveTo(tVec3f(40.0f, 0.0f, 0.0f));
+    carrier->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    ASSERT_NE(unit->fTriggerVolumeSet(), nullptr);
+    EXPECT_EQ(unit->fTriggerVolumeCount(), 1u);
+    EXPECT_EQ(mLevel->fRegisterTriggerVolume(box.fGetRawPtr()), true);
+    EXPECT_EQ(unit->fTriggerVolumeCount(), 2u) << "registered through the level: the carrier takes it";
+
+    // The row counts steered units only; the carrier is no such unit and never senses itself.
+    tSteeredUnit* driver = fUnit("driver", UNIT_TYPE_VEHICLE, tVec3f(0.0f, 0.0f, 0.0f));
+    driver->mSteered = true;
+    fFrame();
+    EXPECT_EQ(fFrame(), "");
+    carrier->fMoveTo(tVec3f(1.0f, 0.0f, 0.0f));
+    fFrame();
+    EXPECT_EQ(fFrame(), "sensed driver;sensed driver;") << "both records of the volume see the driver";
+    fRun("carrier <- null;");
+    carrier->fDeleteImmediate();
+}
+
 TEST_F(TriggerVolumes, AOneSecondPeriodReportsAboutOncePerSecond)
 {
     fUnit("a", UNIT_TYPE_VEHICLE, tVec3f(0.0f, 0.0f, 0.0f));
