@@ -3,6 +3,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/fx/tEffectRefEntityDef.hpp"
 #include "engine/gfx/formats/tVertexFormat.hpp"
 #include "engine/gfx/materials/MaterialRecords.hpp"
 #include "engine/gfxscene/MeshRecords.hpp"
@@ -59,6 +60,9 @@ const char* const cSceneSourceHelp =
     "                               moved by the transform\n"
     "  decal PATH W D [transform]   a decal of the texture at PATH, a flat W x D rectangle\n"
     "                               centred on its origin\n"
+    "  effect PATH LOOPS [transform]\n"
+    "                               an effect system playing the effect file at PATH (.fxml or\n"
+    "                               .fxb) LOOPS times (a whole number; 0 and 1 once, -1 for ever)\n"
     "  light directional DX DY DZ [transform]\n"
     "                               a directional light shining along (DX, DY, DZ), which\n"
     "                               replaces the transform's rotation; a level's own directional\n"
@@ -130,6 +134,7 @@ struct tBlock
     std::string mPlace;
     bool mBox = false;
     std::string mMesh;
+    // The texture of a mesh, decal or terrain; the effect file of an effect.
     std::string mTexture;
     u16 mStates = 1;
     u8 mStateType = 0;
@@ -161,7 +166,7 @@ struct tNumberedKind
 };
 constexpr tNumberedKind cNumberedKinds[] = {{"path", 1}, {"camera", 1}, {"attachment", 1},
                                             {"grid", 3}, {"decal", 2},  {"terrain", 4},
-                                            {"directional", 3}, {"point", 2}};
+                                            {"directional", 3}, {"point", 2}, {"effect", 1}};
 
 // The compiled path a resource of the class is known by; empty when the path names a file of
 // another class.
@@ -668,6 +673,10 @@ u32 fKindRecord(ImageWriter& writer, const std::string& kind)
     {
         return writer.fRecords<tLightEntityDef>(1);
     }
+    if (kind == "effect")
+    {
+        return writer.fRecords<tEffectRefEntityDef>(1);
+    }
     return writer.fRecords<tHeightFieldMeshEntityDef>(1);
 }
 
@@ -858,6 +867,13 @@ void fWriteKind(ImageWriter& writer, u32 def, const tBlock& object)
     {
         fWriteLight(writer, def, object);
     }
+    else if (object.mKind == "effect")
+    {
+        writer.fPoint(def + offsetof(tEffectRefEntityDef, mReferenceFile),
+                      writer.fResourcePtrEntry(FixedId::tFxFile, object.mTexture));
+        writer.fWrite<s32>(def + offsetof(tEffectRefEntityDef, mLoopCount), static_cast<s32>(object.mArgs[0]));
+        writer.fWrite<u16>(def + offsetof(tEffectRefEntityDef, mStateMask), tEffectRefEntityDef::cDefaultStateMask);
+    }
     else
     {
         fWriteTerrain(writer, def, object);
@@ -973,6 +989,16 @@ bool fParseScene(std::string_view source, std::string& error, const tReadSceneFi
                 }
                 at = 2;
             }
+            if (object.mKind == "effect")
+            {
+                object.mTexture = line.mWords.size() >= 2 ? fCompiledPath(line.mWords[1], FixedId::tFxFile)
+                                                          : std::string();
+                if (object.mTexture.empty())
+                {
+                    return parser.fFail(line, "'effect' takes an effect file (.fxml or .fxb)");
+                }
+                at = 2;
+            }
             if (line.mWords.size() < at + numbered->mNumbers)
             {
                 return parser.fFail(line, "'" + object.mKind + "' takes " +
@@ -1003,6 +1029,11 @@ bool fParseScene(std::string_view source, std::string& error, const tReadSceneFi
                     return false;
                 }
                 object.mArgs.push_back(*value);
+            }
+            if (object.mKind == "effect" && !(object.mArgs[0] >= -1.0f && object.mArgs[0] <= 1000000.0f &&
+                                              object.mArgs[0] == std::floor(object.mArgs[0])))
+            {
+                return parser.fFail(line, "an effect plays a whole number of times, -1 for ever");
             }
             if (object.mKind == "terrain" && (!(object.mArgs[0] > 0.f) || !(object.mArgs[1] > 0.f) ||
                                               object.mWholes[0] < 1 || object.mWholes[1] < 1))

@@ -3,6 +3,7 @@
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/tPinList.hpp"
+#include "engine/fx/tEffectRefEntityDef.hpp"
 #include "engine/gfx/drawing/tDecalMaterial.hpp"
 #include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
 #include "engine/gfxscene/tPathDecalEntity.hpp"
@@ -239,6 +240,36 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         std::string error;
         EXPECT_FALSE(Tools::fCompileSceneSource(c.mSource, image, error)) << c.mSource;
         EXPECT_EQ(error, c.mError) << c.mSource;
+    }
+}
+
+// An effect is an effect-reference definition: the compiled effect file, the loop count given,
+// every state on; what is no effect file or no whole count of at least -1 is refused.
+TEST(SceneCompiler, AnEffectPlacesAnEffectSystemOfItsFile)
+{
+    const tLoadedScene scene("scene\neffect levels/dev/smoke.fxml -1 pos 1 2 3\nname smoke\n"
+                             "effect fx/puff.fxb 2\n");
+    ASSERT_NE(scene.mFile, nullptr);
+    ASSERT_EQ(scene.mFile->mObjects.fCount(), 2u);
+    const lip::tEntityDef& def = *scene.mFile->mObjects[0].get();
+    ASSERT_EQ(def.mClassId, Rtti::FixedId::tEffectRefEntityDef);
+    const auto& effect = reinterpret_cast<const lip::tEffectRefEntityDef&>(def);
+    ASSERT_NE(effect.mReferenceFile.get(), nullptr);
+    EXPECT_EQ(effect.mReferenceFile.get()->base.fPathId(), tFilePathPtr("levels/dev/smoke.fxb").fId());
+    EXPECT_EQ(effect.mLoopCount, -1);
+    EXPECT_EQ(effect.mStateMask, 0xFFFFu);
+    EXPECT_EQ(effect.mStartupFlags, 0u);
+    EXPECT_TRUE(fHoldsText(def.mProperties.mName, "smoke"));
+    EXPECT_EQ(def.mObjectToLocal.fXformPoint(Math::tVec3f(0, 0, 0)), Math::tVec3f(1, 2, 3));
+    EXPECT_EQ(reinterpret_cast<const lip::tEffectRefEntityDef&>(*scene.mFile->mObjects[1].get()).mLoopCount, 2);
+
+    for (const char* source : {"scene\neffect levels/props/crate_d.png 1\n", "scene\neffect fx/puff.fxml 1.5\n",
+                               "scene\neffect fx/puff.fxml -2\n", "scene\neffect fx/puff.fxml\n"})
+    {
+        std::vector<u8> image;
+        std::string error;
+        EXPECT_FALSE(Tools::fCompileSceneSource(source, image, error)) << source;
+        EXPECT_EQ(error.substr(0, 2), "2:") << error;
     }
 }
 

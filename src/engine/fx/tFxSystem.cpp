@@ -74,19 +74,19 @@ void tFxSystem::fGather()
         tEntity* child = fChild(i);
         if (tParticleSystem* system = fLogicCast<tParticleSystem>(child))
         {
-            mParticleSystems.fPushBack(tRefCounterPtr<tParticleSystem>(system));
+            mParticleSystems.fPushBack(tFxChild<tParticleSystem>(system));
         }
         else if (tParticleAttractor* attractor = fLogicCast<tParticleAttractor>(child))
         {
-            mAttractors.fPushBack(tRefCounterPtr<tParticleAttractor>(attractor));
+            mAttractors.fPushBack(tFxChild<tParticleAttractor>(attractor));
         }
         else if (tFxMeshSystem* mesh = fLogicCast<tFxMeshSystem>(child))
         {
-            mMeshSystems.fPushBack(tRefCounterPtr<tFxMeshSystem>(mesh));
+            mMeshSystems.fPushBack(tFxChild<tFxMeshSystem>(mesh));
         }
         else if (tFxAnimatedLight* light = fLogicCast<tFxAnimatedLight>(child))
         {
-            mLights.fPushBack(tRefCounterPtr<tFxAnimatedLight>(light));
+            mLights.fPushBack(tFxChild<tFxAnimatedLight>(light));
         }
     }
     if (const lip::tFxFile* file = fLoadedFxFile(mFile.fGetRawPtr()))
@@ -106,12 +106,59 @@ void tFxSystem::fSetLodSettings(const lip::tSceneLODSettings& lod)
     mLod = std::make_unique<lip::tSceneLODSettings>(lod);
 }
 
+tGrowableArray<tRefCounterPtr<tParticleAttractor>> tFxSystem::fLiveAttractors() const
+{
+    tGrowableArray<tRefCounterPtr<tParticleAttractor>> live;
+    for (const tFxChild<tParticleAttractor>& attractor : mAttractors)
+    {
+        if (attractor)
+        {
+            live.fPushBack(tRefCounterPtr<tParticleAttractor>(attractor.fGetRawPtr()));
+        }
+    }
+    return live;
+}
+
+void tFxSystem::fDropGoneAttractors()
+{
+    u32 live = 0;
+    for (const tFxChild<tParticleAttractor>& attractor : mAttractors)
+    {
+        live += attractor ? 1u : 0u;
+    }
+    if (live == mLiveAttractorCount)
+    {
+        return;
+    }
+    // An attractor left the scene: the systems it pulled let go of it.
+    mLiveAttractorCount = live;
+    const tGrowableArray<tRefCounterPtr<tParticleAttractor>> attractors = fLiveAttractors();
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
+    {
+        if (system)
+        {
+            system->fSetAttractors(attractors);
+        }
+    }
+    for (const tFxChild<tFxMeshSystem>& mesh : mMeshSystems)
+    {
+        if (mesh)
+        {
+            mesh->fSetAttractors(attractors);
+        }
+    }
+}
+
 void tFxSystem::fSetScreenSpace()
 {
     mScreenSpace = true;
     mSystemSwitch = true;
-    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
     {
+        if (!system)
+        {
+            continue;
+        }
         system->mSystemSwitch = true;
         system->mLodFactor = 0.0f;
         system->fSetFlags(Gfx::tRenderableEntity::cFlagInvisible, true);
@@ -125,16 +172,25 @@ void tFxSystem::fApplySettings()
         mFile->fOnLoadComplete().fAttach(mReloadObserver);
     }
     mSettingsApplied = true;
+    mLiveAttractorCount = 0;
+    for (const tFxChild<tParticleAttractor>& attractor : mAttractors)
+    {
+        mLiveAttractorCount += attractor ? 1u : 0u;
+    }
     if (mLod)
     {
         fApplySceneLod(*this, *mLod);
     }
-    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
     {
+        if (!system)
+        {
+            continue;
+        }
         system->mLoopLimit = mLoop ? -1 : mLoopsLeft;
         system->fSetLocalSpace(mLocalSpace);
         system->mDuration = mLifetime;
-        system->fSetAttractors(mAttractors);
+        system->fSetAttractors(fLiveAttractors());
         system->fSetPaused(mPaused);
         system->mEmissionPercent = mEmissionPercent;
         system->mSystemSwitch = mSystemSwitch;
@@ -147,10 +203,14 @@ void tFxSystem::fApplySettings()
     {
         fSetScreenSpace();
     }
-    for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
+    for (const tFxChild<tFxMeshSystem>& mesh : mMeshSystems)
     {
+        if (!mesh)
+        {
+            continue;
+        }
         mesh->mLifetime = mLifetime;
-        mesh->fSetAttractors(mAttractors);
+        mesh->fSetAttractors(fLiveAttractors());
         mesh->mTime = mTime;
         mesh->mPaused = mPaused;
         mesh->mEmissionPercent = mEmissionPercent;
@@ -165,12 +225,20 @@ void tFxSystem::fSetEmissionPercent(f32 percent)
 {
     mFading = false;
     mEmissionPercent = percent;
-    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
     {
+        if (!system)
+        {
+            continue;
+        }
         system->mEmissionPercent = percent;
     }
-    for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
+    for (const tFxChild<tFxMeshSystem>& mesh : mMeshSystems)
     {
+        if (!mesh)
+        {
+            continue;
+        }
         mesh->mEmissionPercent = percent;
     }
 }
@@ -182,12 +250,20 @@ void tFxSystem::fFastForward(f32 seconds)
     {
         mTime = 0.0f;
     }
-    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
     {
+        if (!system)
+        {
+            continue;
+        }
         system->fSetTime(mTime);
     }
-    for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
+    for (const tFxChild<tFxMeshSystem>& mesh : mMeshSystems)
     {
+        if (!mesh)
+        {
+            continue;
+        }
         mesh->mTime = mTime > mesh->mLifetime ? 0.0f : mTime;
     }
 }
@@ -206,7 +282,7 @@ void tFxSystem::fForEachNamedSystem(const char* name, tVisit&& visit)
     const tStringPtr wanted(all ? "" : name);
     for (u32 i = 0; i < mParticleSystems.fCount(); ++i)
     {
-        if (all || mParticleSystems[i]->fName() == wanted)
+        if (mParticleSystems[i] && (all || mParticleSystems[i]->fName() == wanted))
         {
             visit(i, *mParticleSystems[i]);
         }
@@ -221,7 +297,7 @@ void tFxSystem::fEnableAttractor(const char* attractor, bool ignore, const char*
                         {
                             for (u32 j = 0; j < mAttractors.fCount(); ++j)
                             {
-                                if (mAttractors[j]->mAttractorName == name)
+                                if (mAttractors[j] && mAttractors[j]->mAttractorName == name)
                                 {
                                     (ignore ? mAddIgnores : mRemoveIgnores).fPushBack({index, j});
                                 }
@@ -242,7 +318,8 @@ void tFxSystem::fApplyAttractorChanges()
     {
         for (const tAttractorChange& change : changes)
         {
-            if (change.mSystem < mParticleSystems.fCount() && change.mAttractor < mAttractors.fCount())
+            if (change.mSystem < mParticleSystems.fCount() && change.mAttractor < mAttractors.fCount() &&
+                mParticleSystems[change.mSystem] && mAttractors[change.mAttractor])
             {
                 tParticleSystem& system = *mParticleSystems[change.mSystem];
                 const u32 id = mAttractors[change.mAttractor]->mId;
@@ -254,7 +331,7 @@ void tFxSystem::fApplyAttractorChanges()
                 {
                     system.fStopIgnoringAttractor(id);
                 }
-                system.fSetAttractors(mAttractors);
+                system.fSetAttractors(fLiveAttractors());
             }
         }
         changes.fSetCount(0);
@@ -364,12 +441,20 @@ void tFxSystem::fForEachChildSystem(tVisit&& visit)
 void tFxSystem::fPause(bool paused)
 {
     mPaused = paused;
-    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
     {
+        if (!system)
+        {
+            continue;
+        }
         system->fSetPaused(paused);
     }
-    for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
+    for (const tFxChild<tFxMeshSystem>& mesh : mMeshSystems)
     {
+        if (!mesh)
+        {
+            continue;
+        }
         mesh->mPaused = paused;
     }
     fForEachChildSystem([paused](tFxSystem& child) { child.fPause(paused); });
@@ -382,13 +467,21 @@ void tFxSystem::fReset()
     mRestarted = true;
     mDone = false;
     mTime = 0.0f;
-    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
     {
+        if (!system)
+        {
+            continue;
+        }
         system->fReset();
         system->mLoopLimit = -1;
     }
-    for (const tRefCounterPtr<tFxMeshSystem>& mesh : mMeshSystems)
+    for (const tFxChild<tFxMeshSystem>& mesh : mMeshSystems)
     {
+        if (!mesh)
+        {
+            continue;
+        }
         mesh->fReset();
     }
     fForEachChildSystem([](tFxSystem& child) { child.fReset(); });
@@ -400,8 +493,12 @@ void tFxSystem::fFinishUp()
     mLoop = false;
     mRestarted = false;
     mFinishing = true;
-    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
     {
+        if (!system)
+        {
+            continue;
+        }
         system->fFinishUp(true);
     }
     fForEachChildSystem([](tFxSystem& child) { child.fFinishUp(); });
@@ -436,6 +533,7 @@ void tFxSystem::fUpdate(f32 step)
     }
     mTime += step;
     fApplyAttractorChanges();
+    fDropGoneAttractors();
     if (mTime > mLifetime && mAlive)
     {
         if (mLoop || mRestarted)
@@ -452,12 +550,20 @@ void tFxSystem::fUpdate(f32 step)
         }
     }
     const f32 t = mTime / mLifetime >= 0.0f ? (mTime / mLifetime > 1.0f ? 1.0f : mTime / mLifetime) : 0.0f;
-    for (const tRefCounterPtr<tParticleAttractor>& attractor : mAttractors)
+    for (const tFxChild<tParticleAttractor>& attractor : mAttractors)
     {
+        if (!attractor)
+        {
+            continue;
+        }
         attractor->fSample(t);
     }
-    for (const tRefCounterPtr<tFxAnimatedLight>& light : mLights)
+    for (const tFxChild<tFxAnimatedLight>& light : mLights)
     {
+        if (!light)
+        {
+            continue;
+        }
         light->fSample(t);
     }
     if (mFading)
@@ -466,8 +572,12 @@ void tFxSystem::fUpdate(f32 step)
         mFadeElapsed = mFadeDuration > 0.0f ? std::min(mFadeElapsed + step, mFadeDuration) : 0.0f;
         const f32 left = mFadeDuration > 0.0f ? 1.0f - mFadeElapsed / mFadeDuration : 0.0f;
         mFading = mFadeDuration > 0.0f && mFadeElapsed < mFadeDuration;
-        for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+        for (const tFxChild<tParticleSystem>& system : mParticleSystems)
         {
+            if (!system)
+            {
+                continue;
+            }
             system->mEmissionPercent = left * left;
         }
     }
@@ -476,8 +586,12 @@ void tFxSystem::fUpdate(f32 step)
         return;
     }
     mDone = true;
-    for (const tRefCounterPtr<tParticleSystem>& system : mParticleSystems)
+    for (const tFxChild<tParticleSystem>& system : mParticleSystems)
     {
+        if (!system)
+        {
+            continue;
+        }
         mDone = mDone && system->fIsFinished();
     }
     if (mDone)

@@ -16,6 +16,7 @@
 // group holds deletes its entity.
 
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/fx/tFxChild.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tStateableEntity.hpp"
 
@@ -108,19 +109,19 @@ public:
     // when the settings reach its children.
     void fSetLodSettings(const lip::tSceneLODSettings& lod);
 
-    const tGrowableArray<tRefCounterPtr<tParticleSystem>>& fParticleSystems() const noexcept
+    const tFxChildList<tParticleSystem>& fParticleSystems() const noexcept
     {
         return mParticleSystems;
     }
-    const tGrowableArray<tRefCounterPtr<tParticleAttractor>>& fAttractors() const noexcept
+    const tFxChildList<tParticleAttractor>& fAttractors() const noexcept
     {
         return mAttractors;
     }
-    const tGrowableArray<tRefCounterPtr<tFxMeshSystem>>& fMeshSystems() const noexcept
+    const tFxChildList<tFxMeshSystem>& fMeshSystems() const noexcept
     {
         return mMeshSystems;
     }
-    const tGrowableArray<tRefCounterPtr<tFxAnimatedLight>>& fLights() const noexcept { return mLights; }
+    const tFxChildList<tFxAnimatedLight>& fLights() const noexcept { return mLights; }
 
     // An effect system playing the file, attached below the parent (deferred in a scene graph);
     // null when the file is not a loaded effect.
@@ -161,6 +162,10 @@ private:
     template <typename tVisit>
     void fForEachNamedSystem(const char* name, tVisit&& visit);
     void fApplyAttractorChanges();
+    // Counted references to the attractors still alive, for the particle and mesh systems.
+    tGrowableArray<tRefCounterPtr<tParticleAttractor>> fLiveAttractors() const;
+    // Hands the live attractors on again once one has gone.
+    void fDropGoneAttractors();
     // A reloaded file: the children go at once and are spawned, gathered and set up again.
     static void fOnFileReloaded(void* system, tResource& file, u32 success);
 
@@ -174,10 +179,11 @@ private:
     bool mFading = false;
     bool mScreenSpace = false;
     std::unique_ptr<lip::tSceneLODSettings> mLod;
-    tGrowableArray<tRefCounterPtr<tParticleSystem>> mParticleSystems;
-    tGrowableArray<tRefCounterPtr<tParticleAttractor>> mAttractors;
-    tGrowableArray<tRefCounterPtr<tFxMeshSystem>> mMeshSystems;
-    tGrowableArray<tRefCounterPtr<tFxAnimatedLight>> mLights;
+    tFxChildList<tParticleSystem> mParticleSystems;
+    tFxChildList<tParticleAttractor> mAttractors;
+    tFxChildList<tFxMeshSystem> mMeshSystems;
+    tFxChildList<tFxAnimatedLight> mLights;
+    u32 mLiveAttractorCount = 0;
     f32 mLifetime = cDefaultLifetime;
     f32 mStartTime = 0.0f;
     f32 mEmissionPercent = 1.0f;

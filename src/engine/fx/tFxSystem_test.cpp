@@ -126,7 +126,7 @@ TEST_F(FxSystems, AnEmptyEffectPlaysItsLoopsAndEnds)
 std::vector<f32> fParticles(const tFxSystem& system)
 {
     std::vector<f32> values;
-    for (const tRefCounterPtr<tParticleSystem>& particles : system.fParticleSystems())
+    for (const tFxChild<tParticleSystem>& particles : system.fParticleSystems())
     {
         auto& list = static_cast<tQuadParticleList&>(particles->fList());
         for (const tParticle& p : list.fMain())
@@ -183,7 +183,7 @@ TEST_F(FxSystems, APlacementsLevelOfDetailReachesEveryParticleSystem)
     system->fSetLodSettings(lod);
     system->fAttachAndSpawn(&scene->fRootEntity());
     ASSERT_EQ(system->fParticleSystems().fCount(), 2u);
-    for (const tRefCounterPtr<tParticleSystem>& particles : system->fParticleSystems())
+    for (const tFxChild<tParticleSystem>& particles : system->fParticleSystems())
     {
         EXPECT_EQ(particles->mLodMediumOverride, 30.0f);
         EXPECT_EQ(particles->mLodFarOverride, 80.0f);
@@ -191,13 +191,50 @@ TEST_F(FxSystems, APlacementsLevelOfDetailReachesEveryParticleSystem)
     scene->fClear();
 }
 
+// Two puff systems "a" and "b" (10 a second, 1 s each) and the attractor "Pull" (id 7) over
+// 2 s.
+std::string fTwoPuffsAndAPull()
+{
+    return "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") + "attractor Pull type 0 id 7\n" +
+           lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "1") +
+           lip::fFlatGraph("graphs", "f32", "4") + lip::fFlatGraph("graphs", "v3", "0 3 0");
+}
+
+// The system holds its children weakly: one deleted from the scene reads empty and the system
+// goes on driving the others (the attractor too: its particle systems keep only live ones).
+TEST_F(FxSystems, AChildDeletedFromTheSceneReadsEmptyAndTheRestPlayOn)
+{
+    const tResourcePtr file =
+        fEffect("fx\\gone.fxb", fTwoPuffsAndAPull());
+    ASSERT_TRUE(file && file->fIsLoaded());
+    const tRefCounterPtr<tSceneGraph> scene = fScene(0);
+    tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));
+    system->fAttachAndSpawn(&scene->fRootEntity());
+    ASSERT_EQ(system->fParticleSystems().fCount(), 2u);
+    ASSERT_EQ(system->fAttractors().fCount(), 1u);
+    tParticleSystem& b = *system->fParticleSystems()[1];
+    system->fParticleSystems()[0]->fDelete();
+    system->fAttractors()[0]->fDelete();
+    scene->fTick(0.1f);
+    EXPECT_FALSE(system->fParticleSystems()[0]);
+    EXPECT_FALSE(system->fAttractors()[0]);
+    ASSERT_TRUE(system->fParticleSystems()[1]);
+    system->fSetEmissionPercent(0.5f);
+    system->fPause(true);
+    system->fPause(false);
+    system->fEnableAttractor("Pull", true, "");
+    system->fFastForward(0.5f);
+    scene->fTick(0.1f);
+    EXPECT_EQ(b.mEmissionPercent, 0.5f);
+    EXPECT_EQ(b.fAttractors().fCount(), 0u) << "the gone attractor is handed on no more";
+    system->fReset();
+    scene->fClear();
+}
+
 TEST_F(FxSystems, ScriptsFastForwardFadeAndSwitchAttractors)
 {
     const tResourcePtr file =
-        fEffect("fx\\script.fxb", "effect\nlifetime 2\n" + fPuffs("a", "10", "1") + fPuffs("b", "10", "1") +
-                                       "attractor Pull type 0 id 7\n" + lip::fFlatGraph("graphs", "f32", "1") +
-                                       lip::fFlatGraph("graphs", "f32", "1") + lip::fFlatGraph("graphs", "f32", "4") +
-                                       lip::fFlatGraph("graphs", "v3", "0 3 0"));
+        fEffect("fx\\script.fxb", fTwoPuffsAndAPull());
     ASSERT_TRUE(file && file->fIsLoaded());
     const tRefCounterPtr<tSceneGraph> scene = fScene(0);
     tRefCounterPtr<tFxSystem> system(new tFxSystem(file, -1, false, false, 0.0f));

@@ -562,24 +562,4 @@ void tGameEffects::fRegisterScriptExporter() noexcept
 {
     tScriptVm::fSetEngineExporter(tScriptVm::cExportGameEffects, &fExportScriptInterface);
 }
-
-tGameEffectRef::tGameEffectRef(const tStringPtr& name, bool createNow) : mName(name)
-{
-    if (createNow)
-    {
-        fCreate();
-    }
-}
-
-void tGameEffectRef::fCreate()
-{
-    tGameEffects& effects = tGameEffects::fInstance();
-    tResourceDepot* depot = fSceneDepot();
-    if (mLoadList != nullptr || depot == nullptr)
-    {
-        return;
-    }
-    mLoadList = std::make_unique<tResourceLoadList>(*depot);
-    effects.fPreloadEffectInto(mName, *mLoadList);
-}
 } // namespace Ekr

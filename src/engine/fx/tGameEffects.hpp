@@ -13,6 +13,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/fx/tGameEffectRef.hpp"
 #include "engine/fx/tGameEffectsListener.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -171,20 +172,5 @@ private:
     tGrowableArray<tGameEffectStop> mStops;
     tResourceDepot::tDepotObserver mDepotObserver;
     tResourceDepot* mObservedDepot = nullptr;
-};
-
-// A named game effect whose scene files stay loaded while the handle lives.
-class tGameEffectRef
-{
-public:
-    explicit tGameEffectRef(const tStringPtr& name, bool createNow = false);
-    // Starts loading every scene file the effect may spawn (at priority 4); once.
-    void fCreate();
-    const tStringPtr& fName() const noexcept { return mName; }
-    const tResourceLoadList* fLoadList() const noexcept { return mLoadList.get(); }
-
-private:
-    tStringPtr mName;
-    std::unique_ptr<tResourceLoadList> mLoadList;
 };
 } // namespace Ekr

@@ -11,6 +11,7 @@
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -414,6 +415,31 @@ TEST_F(GameEffects, PreloadsNameEveryFileAnEffectMaySpawn)
     effects.fPreloadEffect(tStringPtr("Missing"), collect);
     effects.fPreloadEffect(tStringPtr(""), collect);
     EXPECT_EQ(paths, std::vector<std::string>{"fx/plain.ekrml"});
+}
+
+// A handle made without creating holds no load list; created, it makes one (the files the
+// effect may spawn, as the preloads name them), once, and its copies share that one list.
+TEST_F(GameEffects, EffectHandlesKeepTheirFilesAndCopiesShareThem)
+{
+    tResourceDepot* const before = fSceneDepot();
+    fSetSceneDepot(&mDepot);
+    const tGameEffectRef none;
+    EXPECT_TRUE(none.fEmpty());
+    tGameEffectRef later(tStringPtr("Impact"));
+    EXPECT_FALSE(later.fEmpty());
+    EXPECT_EQ(later.fLoadList(), nullptr) << "not created";
+    later.fCreate();
+    const tResourceLoadList* list = later.fLoadList();
+    ASSERT_NE(list, nullptr);
+    later.fCreate();
+    EXPECT_EQ(later.fLoadList(), list) << "created once";
+    tGameEffectRef copy(tStringPtr("Plain"), true);
+    copy = later;
+    EXPECT_EQ(copy.fLoadList(), list);
+    later = tGameEffectRef();
+    EXPECT_EQ(copy.fLoadList(), list) << "kept by the copy";
+    EXPECT_EQ(copy.fName(), tStringPtr("Impact"));
+    fSetSceneDepot(before);
 }
 
 TEST_F(GameEffects, LoadedAnimationPacksPreloadTheEffectsTheirEventsPlay)

@@ -12,6 +12,8 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
+#include <algorithm>
+
 namespace Gav
 {
 namespace
@@ -27,10 +29,10 @@ void tGameApp::fInstallProjectileHost()
 {
     tProjectileLogic::tHost host;
     // The impact effect plays at the impact on the hit surface's variation, turned by the
-    // surface normal and the flight direction.
+    // surface normal and the flight direction; a shell's plays below a carrier of its damage.
     host.mSpawnWeaponEffect = [](const Ekr::tStringPtr& name, const Ekr::Math::tMat3f& transform,
                                  Ekr::s32 surface, const Ekr::Math::tVec3f& normal,
-                                 const Ekr::Math::tVec3f& direction, const tShotData&)
+                                 const Ekr::Math::tVec3f& direction, const tShotData& shot)
     {
         Ekr::tEntity* root = fLevelRoot();
         if (root == nullptr)
@@ -42,7 +44,16 @@ void tGameApp::fInstallProjectileHost()
         params.mSurface = surface;
         params.mForward = &normal;
         params.mUp = &direction;
+        const Ekr::tRefCounterPtr<Ekr::tEntity> carrier = tWeaponShots::fEffectCarrier(shot);
+        params.mSpawnParent = carrier.fGetRawPtr();
+        Ekr::tGrowableArray<Ekr::tEntity*> spawned;
+        params.mSpawned = &spawned;
         Ekr::tGameEffects::fInstance().fPlayEffect(root, name, params);
+        // A carrier that got no effect would stay for ever: it goes when its last one leaves.
+        if (carrier && std::none_of(spawned.begin(), spawned.end(), [](const Ekr::tEntity* e) { return e != nullptr; }))
+        {
+            carrier->fDelete();
+        }
     };
     host.mTracerTypeCount = [this] { return fTracerRecordCount(); };
     host.mLiveTracerCount = [] { return tTracerEntity::fLiveCount(); };

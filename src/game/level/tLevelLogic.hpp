@@ -379,6 +379,14 @@ public:
                             const Ekr::tFilePathPtr& unitTypeIcon);
     void fOnWaveUnitRemoved(const Ekr::tFilePathPtr& icon);
 
+    // Calls the level script's function of that name and reads its result; false, with the
+    // result untouched, when the script has none or the call fails.
+    template <typename R, typename... tArgs>
+    bool fEvaluateScriptHook(const char* name, R& result, const tArgs&... args) const
+    {
+        const Ekr::tScriptFunction hook = fScriptHook(name);
+        return !hook.fIsNull() && hook.fEvaluate(result, args...);
+    }
     // Runs the call at the next ThinkST, after the calls queued before it.
     void fDeferCall(std::function<void()> call) { mDeferredCalls.fPushBack(std::move(call)); }
     // Calls the level script's function of that name; false when the script has none or there

@@ -171,6 +171,7 @@ protected:
 class tProjectileLevelScene : public tProjectileScene
 {
 protected:
+    using tProjectileScene::tProjectileScene;
     void SetUp() override
     {
         tProjectileScene::SetUp();

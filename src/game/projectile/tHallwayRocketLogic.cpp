@@ -45,6 +45,31 @@ tHallwayLevel tHallwayLevel::fFromCurrentLevel()
                 current->fCallScriptHook("ExtraMiniGamePoints", points);
             }
         };
+        // The getters read the script's answers; a missing function answers 0 (or no target).
+        const auto fGetter = []<typename R>(const char* name, R none)
+        {
+            return [name, none]
+            {
+                R value = none;
+                if (const tLevelLogic* current = tLevelLogic::fCurrent())
+                {
+                    current->fEvaluateScriptHook(name, value);
+                }
+                return value;
+            };
+        };
+        level.mGetSegmentZero = fGetter("GetSegmentZero", 0.0f);
+        level.mGetSegmentLength = fGetter("GetSegmentLength", 0.0f);
+        level.mGetTargetCount = fGetter("GetTargetCount", s32(0));
+        level.mGetTarget = [](s32 index) -> tEntity*
+        {
+            tEntity* target = nullptr;
+            if (const tLevelLogic* current = tLevelLogic::fCurrent())
+            {
+                current->fEvaluateScriptHook("GetTarget", target, index);
+            }
+            return target;
+        };
     }
     if (gReader)
     {

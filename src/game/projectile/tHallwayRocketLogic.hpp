@@ -23,8 +23,8 @@ struct tHallwayLevel
     std::function<Ekr::s32()> mGetTargetCount;
     std::function<Ekr::tEntity*(Ekr::s32 index)> mGetTarget;
 
-    // The current level's script: "SpawnSegment" and "ExtraMiniGamePoints" through its hooks,
-    // the getters through the installed reader (none until the game installs one).
+    // The current level's script: its six functions through its hooks (the getters reading
+    // their answers); an installed reader may replace any of them.
     static tHallwayLevel fFromCurrentLevel();
     using tReader = std::function<void(tHallwayLevel& level)>;
     static void fSetGetterReader(tReader reader);

@@ -1,6 +1,8 @@
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 
+#include "game/level/tLevelLogicTestVm_test.hpp"
+
 namespace Gav
 {
 namespace
@@ -112,6 +114,54 @@ TEST_F(HallwayRocket, WithoutTargetsNoPointsButSegments)
     tHallwayRocketLogic* bare = fLaunch(new tHallwayRocketLogic(tHallwayLevel()), tVec3f(0.0f, 0.0f, 1.0f), 100.0f);
     fFrame(0.1f);
     EXPECT_FALSE(bare->fIsDead());
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The hallway's six functions come from the current level's script: the getters read its
+// answers, the other two call it; a level script without them answers 0 and no target.
+class HallwayLevelScript : public tLevelLogicTestVm
+{
+};
+
+TEST_F(HallwayLevelScript, TheGettersReadTheLevelScriptsAnswers)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> first = fMakeEntity("first");
+    const Ekr::tRefCounterPtr<Ekr::tEntity> second = fMakeEntity("second");
+    fVm().fRootTable().fSetInstance("t0", first.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("t1", second.fGetRawPtr());
+    ASSERT_TRUE(fRun("segments <- 0; points <- 0.0; targets <- [t0, t1];"
+                     "class Hallway extends LevelLogic {"
+                     "  function GetSegmentZero() { return 120.0; }"
+                     "  function GetSegmentLength() { return 500.0; }"
+                     "  function GetTargetCount() { return 2; }"
+                     "  function GetTarget(i) { return ::targets[i]; }"
+                     "  function SpawnSegment() { ::segments += 1; }"
+                     "  function ExtraMiniGamePoints(p) { ::points += p; }"
+                     "}"));
+    ASSERT_NE(fSpawnLevel("level", "Hallway()"), nullptr);
+    tHallwayLevel hallway = tHallwayLevel::fFromCurrentLevel();
+    EXPECT_FLOAT_EQ(hallway.mGetSegmentZero(), 120.0f);
+    EXPECT_FLOAT_EQ(hallway.mGetSegmentLength(), 500.0f);
+    EXPECT_EQ(hallway.mGetTargetCount(), 2);
+    EXPECT_EQ(hallway.mGetTarget(1), second.fGetRawPtr());
+    hallway.mSpawnSegment();
+    hallway.mExtraMiniGamePoints(200.0f);
+    EXPECT_EQ(fEval<int>("segments"), 1);
+    EXPECT_FLOAT_EQ(fEval<float>("points"), 200.0f);
+
+    ASSERT_NE(fSpawnLevel("plain", "LevelLogic()"), nullptr);
+    tHallwayLevel bare = tHallwayLevel::fFromCurrentLevel();
+    EXPECT_FLOAT_EQ(bare.mGetSegmentLength(), 0.0f);
+    EXPECT_EQ(bare.mGetTargetCount(), 0);
+    EXPECT_EQ(bare.mGetTarget(0), nullptr);
+    bare.mSpawnSegment();
+    EXPECT_EQ(fEval<int>("segments"), 1);
+    fRun("targets <- null;");
 }
 } // namespace
 } // namespace Gav

@@ -7,6 +7,7 @@
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
+#include "game/projectile/tAreaDamageLogic.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
@@ -14,6 +15,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tBankAudioSource.hpp"
+#include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tShotData.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -79,6 +81,17 @@ void tWeaponShots::fInstall(const tHost& host)
         if (tAudioSource* source = fSoundSource(weapon))
         {
             source->fSetAudioParamByName(name, value);
+        }
+    };
+    hooks.mSpawnMuzzleEffect = gHost.mSpawnMuzzleEffect;
+    hooks.mSpawnReloadEffect = &fSpawnReloadEffect;
+    hooks.mSpawnDamageCarrier = &fSpawnDamageCarrier;
+    hooks.mAttachAreaDamage = &fAttachAreaDamage;
+    hooks.mSetAreaDamageActive = [](tLogic& logic, bool active)
+    {
+        if (tAreaDamageLogic* damage = fLogicCast<tAreaDamageLogic>(&logic))
+        {
+            damage->fSetActive(active);
         }
     };
     tWeapon::fSetShotHooks(std::move(hooks));
@@ -179,7 +192,24 @@ void tWeaponShots::fFire(tWeapon& weapon, tScreenTarget* target)
     const tWeaponDesc& desc = weapon.fDesc();
     for (u32 shot = 0; shot < desc.mShotsPerTrigger; ++shot)
     {
-        if (target != nullptr && target->mMuzzleIndex != -1)
+        // A weapon showing its rounds fires them first, each from where it sits, along the
+        // turret heading raised by the barrel's pitch.
+        const s32 loaded = weapon.fShowsRounds() ? weapon.fFirstLoadedRound() : -1;
+        if (loaded >= 0)
+        {
+            const u32 m = static_cast<u32>(loaded);
+            const tVec3f heading = weapon.fTurretHeading();
+            tVec3f side = heading.fCross(cUp);
+            const f32 sideLength = side.fLength();
+            side = sideLength > 1e-6f ? side / sideLength : tVec3f(1.0f, 0.0f, 0.0f);
+            Math::tQuatf raise;
+            raise.fFromAxisAngle(side, weapon.fPitch() * cDegToRad);
+            const tMat3f transform = fLookAlong(raise.fRotate(heading), weapon.fRound(m)->fGetPosition());
+            fLaunchShot(weapon, m, transform, target != nullptr && !target->mEntity.fIsNull() ? target : nullptr,
+                        false);
+            weapon.fTakeRound(m);
+        }
+        else if (target != nullptr && target->mMuzzleIndex != -1)
         {
             fFireMuzzle(weapon, static_cast<u32>(target->mMuzzleIndex), target);
         }
@@ -204,8 +234,12 @@ void tWeaponShots::fFireMuzzle(tWeapon& weapon, u32 muzzle, tScreenTarget* targe
 {
     // The shot leaves the muzzle along the turret heading raised by the barrel's pitch; a
     // lock-on weapon's along the muzzle's own axis.
+    // It leaves where the carrier will be.
     const tEntity* entity = weapon.fMuzzleEntity(muzzle);
-    const tVec3f start = entity != nullptr ? entity->fGetPosition() : weapon.fFirstMuzzlePosition();
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    const tSceneGraph* scene = level != nullptr ? level->fSceneGraph() : nullptr;
+    const tVec3f start = (entity != nullptr ? entity->fGetPosition() : weapon.fFirstMuzzlePosition()) +
+                         weapon.fCarrierVelocity() * (scene != nullptr ? scene->fFrameTime() : 0.0f);
     tVec3f direction = weapon.fTurretHeading();
     if (weapon.fDesc().mLockCount != 0 && entity != nullptr)
     {
@@ -299,10 +333,85 @@ tEntity* tWeaponShots::fEjectShell(tWeapon& weapon, u32 muzzle)
     const tUnitLogic::tHost& host = tUnitLogic::fHost();
     const tDebrisSettings* settings =
         host.mDebrisSettings ? host.mDebrisSettings(node->fQueryEnumValue(cEnumDebrisType, 5)) : nullptr;
-    // The weapons keep no carrier velocity yet: a casing leaves a still carrier.
-    tDebrisLogic::fSpawnOn(*casing, root, tVec3f(0.0f, 0.0f, 0.0f), velocity, 0.033333335f,
+    tDebrisLogic::fSpawnOn(*casing, root, weapon.fCarrierVelocity(), velocity, 0.033333335f,
                            settings != nullptr ? *settings : tDebrisSettings());
     return casing;
+}
+
+tShotData tWeaponShots::fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc)
+{
+    tEntity* owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
+    tUnitLogic* ownerUnit = owner != nullptr ? tUnitLogic::fFromEntity(owner) : nullptr;
+    tShotData shot(ownerUnit != nullptr ? ownerUnit->fTeam() : 2);
+    shot.mSource.mPlayerWeapon = weapon.fOwnerIsPlayerControlled() ? 1 : 0;
+    shot.mSource.mPlayerMultiplier = weapon.fInstanceParams().mDamageScale;
+    shot.mSource.mDamageMultiplier = ownerUnit != nullptr ? ownerUnit->fOutwardDamageModifier() : 1.0f;
+    shot.mSource.mFinalMultiplier = weapon.fChargeFactor();
+    shot.mSource.mRemote = weapon.fRemoteFire() ? 1 : 0;
+    shot.mSource.mAttacker.fReset(ownerUnit);
+    shot.mDesc = tWeaponDescPtr(&desc);
+    shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
+    // The owner's entity: the projectiles pass their own shooter by it.
+    shot.mOwnerUnit.fReset(ownerUnit != nullptr ? ownerUnit->fOwnerEntity() : nullptr);
+    shot.mOverrides = weapon.fOverrides();
+    shot.mOverridesValid = true;
+    shot.mWeapon = tWeaponPtr(&weapon);
+    return shot;
+}
+
+tEntity* tWeaponShots::fSpawnDamageCarrier(tWeapon& weapon, tEntity& parent)
+{
+    tHitRecord hit;
+    fMakeHitRecord(weapon, weapon.fDesc()).fApplyTo(hit);
+    const tRefCounterPtr<tDamageDealerEntity> carrier = tDamageDealerEntity::fCreate(hit, 0);
+    carrier->fMoveToXForm(parent.fGetMatrix());
+    carrier->fAttachAndSpawn(&parent);
+    return carrier.fGetRawPtr();
+}
+
+void tWeaponShots::fSpawnReloadEffect(tWeapon& weapon, s32 muzzle)
+{
+    const tFilePathPtr& file = weapon.fDesc().mReloadEffectFile;
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* root = level != nullptr ? level->fOwnerEntity() : nullptr;
+    const u32 count = weapon.fInstanceParams().mMuzzleCount;
+    if (file.fNull() || root == nullptr)
+    {
+        return;
+    }
+    const bool every = muzzle < 0 || static_cast<u32>(muzzle) >= count;
+    for (u32 m = every ? 0u : static_cast<u32>(muzzle); m < (every ? count : static_cast<u32>(muzzle) + 1); ++m)
+    {
+        const tEntity* at = weapon.fMuzzleEntity(m);
+        if (tEntity* effect = at != nullptr ? root->fSpawnChildImmediate(file) : nullptr)
+        {
+            effect->fMoveToXForm(at->fGetMatrix());
+        }
+    }
+}
+
+tRefCounterPtr<tEntity> tWeaponShots::fEffectCarrier(const tShotData& shot)
+{
+    const tWeaponDesc* desc = shot.mDesc.fGetRawPtr();
+    const s32 type = desc != nullptr ? desc->mWeaponType : -1;
+    tWeaponDesc* after = type == 1 || type == 2 ? desc->fAfterEffectDesc(shot.fOverrides()) : nullptr;
+    if (after == nullptr)
+    {
+        return tRefCounterPtr<tEntity>();
+    }
+    tHitRecord hit;
+    shot.fApplyTo(hit);
+    hit.mWeapon = tWeaponDescPtr(after);
+    return tRefCounterPtr<tEntity>(tDamageDealerEntity::fCreate(hit, 0).fGetRawPtr());
+}
+
+tLogic* tWeaponShots::fAttachAreaDamage(tWeapon& weapon, tEntity& volume)
+{
+    tAreaDamageLogic* damage = new tAreaDamageLogic();
+    damage->fSetShotData(fMakeHitRecord(weapon, weapon.fDesc()));
+    damage->fSetActive(false);
+    volume.fAcquireLogic(damage);
+    return damage;
 }
 
 tWeaponDesc& tWeaponShots::fShotDesc(tWeapon& weapon) noexcept
@@ -371,30 +480,17 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
 
     // The damage source of the weapon.
     tEntity* owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
-    tUnitLogic* ownerUnit = owner != nullptr ? tUnitLogic::fFromEntity(owner) : nullptr;
-    tShotData shot(ownerUnit != nullptr ? ownerUnit->fTeam() : 2);
-    shot.mSource.mPlayerWeapon = weapon.fOwnerIsPlayerControlled() ? 1 : 0;
-    shot.mSource.mPlayerMultiplier = weapon.fInstanceParams().mDamageScale;
-    shot.mSource.mDamageMultiplier = ownerUnit != nullptr ? ownerUnit->fOutwardDamageModifier() : 1.0f;
-    shot.mSource.mFinalMultiplier = weapon.fChargeFactor();
-    shot.mSource.mRemote = weapon.fRemoteFire() ? 1 : 0;
-    shot.mSource.mAttacker.fReset(ownerUnit);
-    shot.mDesc = tWeaponDescPtr(&shotDesc);
-    shot.mAlternateFire = weapon.fInstanceParams().mOvercharged != 0;
-    shot.mOwnerUnit.fReset(ownerUnit);
-    shot.mOverrides = overrides;
-    shot.mOverridesValid = true;
-    shot.mWeapon = tWeaponPtr(&weapon);
-    projectile->fSetShotData(shot);
+    projectile->fSetShotData(fMakeHitRecord(weapon, shotDesc));
     projectile->fSetLauncher(owner);
 
     // An arcing shot flies its solved arc, every other the launch transform's forward axis.
     const f32 speed = shotDesc.fProjectileSpeed(&overrides);
     const tVec3f direction =
         desc.mWeaponType == 1 ? fLaunchDirection(weapon, transform, aimPoint) : transform.fZAxis();
+    const tVec3f velocity = direction * speed + weapon.fCarrierVelocity() * shotDesc.mInheritVelocity;
     projectile->fSetSpeed(speed);
-    projectile->fSetLaunchVelocity(direction * speed);
-    projectile->fSetVelocity(direction * speed);
+    projectile->fSetLaunchVelocity(velocity);
+    projectile->fSetVelocity(velocity);
     projectile->fSetTarget(targetLogic != nullptr ? targetLogic->fOwnerEntity() : nullptr, aimPoint);
     if (shotDesc.mProjectileRadius > 0.0f)
     {
@@ -409,25 +505,11 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
 
     if (desc.mFirePerMuzzle == 0)
     {
-        if (gHost.mSpawnMuzzleEffect && !suppress)
-        {
-            // The flash (the overcharge one while overcharged, when the descriptor has one) and
-            // the second muzzle effect with it.
-            tFilePathPtr flash = shotDesc.fMuzzleEffectFile(&overrides);
-            if (weapon.fInstanceParams().mOvercharged != 0 && !shotDesc.mOverchargeMuzzleEffectFile.fNull())
-            {
-                flash = shotDesc.mOverchargeMuzzleEffectFile;
-            }
-            for (const tFilePathPtr* effect : {&flash, &shotDesc.mSecondMuzzleEffectFile})
-            {
-                if (!effect->fNull())
-                {
-                    gHost.mSpawnMuzzleEffect(weapon, *effect, transform);
-                }
-            }
-        }
         if (!suppress)
         {
+            // The muzzle's effects, light and recoil: they are the weapon's, so a shot shows
+            // them once (the projectile's own spawn shows no second flash).
+            weapon.fOnShotFired(muzzle, transform);
             weapon.fUseAmmo(1);
             fEjectShell(weapon, muzzle);
             if (!weapon.fFireLoopPlaying() && weapon.fFireSoundDue(muzzle))
@@ -457,7 +539,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
     {
         origin = owner->fGetMatrix().fInverse().fXformPoint(origin);
     }
-    weapon.fSetShotRecord(direction * speed, origin, spawned);
+    weapon.fSetShotRecord(velocity, origin, spawned);
     return projectile;
 }
 } // namespace Gav

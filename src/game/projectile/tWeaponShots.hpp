@@ -9,6 +9,7 @@
 // A muzzle stands at its entity where the unit's scene has one, else at the weapon's first
 // muzzle position (the turret entity, else the owning unit's entity).
 
+#include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
@@ -26,6 +27,7 @@ namespace Gav
 {
 class tProjectileLogic;
 class tWeapon;
+struct tShotData;
 class tWeaponDesc;
 struct tScreenTarget;
 
@@ -70,6 +72,23 @@ public:
     // node's enumeration 14 names (5 without); null without scene, node or level.
     static constexpr Ekr::s32 cEnumDebrisType = 14;
     static Ekr::tEntity* fEjectShell(tWeapon& weapon, Ekr::u32 muzzle);
+    // The weapon's damage source with the descriptor: team and attacker of the owning unit,
+    // the player-weapon flag, the multipliers (the player's, the unit's outward one, the
+    // charge factor), the remote flag, the overcharge flag and a copy of the overrides.
+    static tShotData fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc);
+    // A damage carrier below the parent at its placement, carrying the weapon's hit record.
+    static Ekr::tEntity* fSpawnDamageCarrier(tWeapon& weapon, Ekr::tEntity& parent);
+    // The descriptor's reload effect below the level root at the muzzle's world transform, at
+    // every muzzle for -1 or any index past the muzzles (script "SpawnReloadEffect").
+    static void fSpawnReloadEffect(tWeapon& weapon, Ekr::s32 muzzle);
+    // The carrier an effect of the shot plays below (its spawn parent): for the shells of
+    // cannons and mortars (weapon types 1 and 2) an entity carrying the shot's damage source
+    // with the descriptor's after-effect descriptor (the overrides' replacement when they hold
+    // one), so that the effect's area-damage volumes hurt; null for other shots or without an
+    // after-effect descriptor. Not yet attached.
+    static Ekr::tRefCounterPtr<Ekr::tEntity> fEffectCarrier(const tShotData& shot);
+    // An inactive area-damage volume with the weapon's hit record on the entity.
+    static Ekr::tLogic* fAttachAreaDamage(tWeapon& weapon, Ekr::tEntity& volume);
     // The descriptor a shot is made of: a charging weapon's charged descriptor for a full
     // charge (0.999 or more) or when no player with a user holds it, else its own.
     static tWeaponDesc& fShotDesc(tWeapon& weapon) noexcept;

@@ -1,12 +1,19 @@
 #include "game/projectile/tWeaponShots.hpp"
 
 #include "game/projectile/ProjectileScene_test.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/projectile/tBulletLogic.hpp"
 #include "game/unit/tBankAudioSource.hpp"
+#include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
+#include "game/weapon/tLaserBurnWeapon.hpp"
+#include "game/weapon/tLightEffectLogic.hpp"
+
+#include "engine/fx/tFxSystem.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/math/tRandom.hpp"
@@ -211,7 +218,26 @@ TEST_F(WeaponShots, TheDamageSourceCarriesTheTeamTheRemoteFlagAndTheWeapon)
         EXPECT_EQ(bullet->fShotData().mWeapon.fGetRawPtr(), &weapon);
         EXPECT_EQ(bullet->fShotData().mDesc.fGetRawPtr(), mDesc.fGetRawPtr());
         EXPECT_EQ(bullet->fLauncher(), mShooter->fOwnerEntity());
+        EXPECT_EQ(bullet->fShotData().fOwnerEntity(), mShooter->fOwnerEntity()) << "the shooter it passes";
     }
+}
+
+// A shot leaving from inside its shooter's own volume passes the shooter and hits the enemy 5
+// ahead once, for the descriptor's 25.
+TEST_F(WeaponShots, AShotFromInsideItsShooterPassesItAndHitsTheEnemy)
+{
+    mDesc->mProjectileSpeed = 60.0f;
+    mDesc->mProjectileRadius = 1.0f;
+    mDesc->mDifficultyDamage.fill(25.0f);
+    tUnitLogic* enemy = fSpawnUnit(tVec3f(0.0f, 0.0f, 5.0f), 1, 100.0f);
+    tWeapon& weapon = fWeapon(1);
+    tWeaponShots::fFire(weapon, nullptr);
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        fFrame(1.0f / 30.0f);
+    }
+    EXPECT_FLOAT_EQ(mShooter->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(enemy->fHitPoints(), 75.0f);
 }
 
 TEST_F(WeaponShots, AShotWithoutAProjectileLogicUsesNoRoundAndLeavesNothing)
@@ -499,6 +525,23 @@ TEST_F(WeaponShots, AShotLeavesItsRecordItsVolleyAndItsPlayersStatistics)
     weapon.fReleasePlayer();
     mDesc->mShotStat = Ekr::tStringPtr();
 }
+// A carried weapon's shot leaves where the carrier will be after the frame and inherits the
+// carrier's velocity by the descriptor's factor: carrier (0, 0, 5), factor 0.5, speed 10 along
+// +z after a frame of 0.1 s: from z = 0.5 at 10 + 2.5.
+TEST_F(WeaponShots, ACarriedShotLeavesAheadAndInheritsTheCarriersVelocity)
+{
+    mDesc->mInheritVelocity = 0.5f;
+    tDirectFireWeapon& weapon = fWeapon(1);
+    weapon.fSetCarrierVelocity(tVec3f(0.0f, 0.0f, 5.0f));
+    fFrame(0.1f);
+    tWeaponShots::fFire(weapon, nullptr);
+    ASSERT_EQ(mBullets.size(), 1u);
+    const tWeaponShotRecord& shot = weapon.fShotRecord();
+    EXPECT_NEAR(shot.mOrigin.z, 0.5f, 1e-5f);
+    EXPECT_NEAR(shot.mVelocity.z, 12.5f, 1e-4f);
+    EXPECT_NEAR(mBullets[0]->fVelocity().z, 12.5f, 1e-4f);
+}
+
 // A shot's flash is the descriptor's muzzle flash, the overcharge flash while overcharged,
 // and the second muzzle effect comes with either; a suppressed shot shows none.
 TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffect)
@@ -529,6 +572,404 @@ TEST_F(WeaponShots, TheFlashIsTheOverchargeOneWhileOverchargedWithTheSecondEffec
                                                  "fx\\smoke.ekrml"}));
     mDesc->mMuzzleEffectFile = mDesc->mOverchargeMuzzleEffectFile = mDesc->mSecondMuzzleEffectFile =
         Ekr::tFilePathPtr();
+}
+
+// Effect scenes as the tests spawn them: an entity named by the path holding one effect
+// system; the laser's burn scene holds a box volume 2 units across instead. Each path spawned
+// is recorded.
+std::vector<std::string> gSpawnedScenes;
+Ekr::tEntity* fSpawnEffectScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    gSpawnedScenes.emplace_back(path.fView());
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fSetName(Ekr::tStringPtr(std::string(path.fView())));
+    if (std::string(path.fView()).find("laser_burn") != std::string::npos)
+    {
+        entity->fAddChild(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false));
+    }
+    else
+    {
+        entity->fAddChild(new Ekr::Effects::tFxSystem());
+    }
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+class WeaponMuzzleFx : public WeaponShots
+{
+protected:
+    void SetUp() override
+    {
+        WeaponShots::SetUp();
+        gSpawnedScenes.clear();
+        Ekr::tEntity::tSceneFileSpawning spawning;
+        spawning.mSpawnChildImmediate = &fSpawnEffectScene;
+        Ekr::tEntity::fSetSceneFileSpawning(spawning);
+        // Shots are bullets (or, without them, entities that carry no projectile and so are
+        // no shots); the one-shot muzzle effects are recorded.
+        tWeaponShots::tHost host;
+        host.mSpawnProjectile = [this](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+            if (mSpawnBullets)
+            {
+                tBulletLogic* bullet = new tBulletLogic();
+                entity->fAcquireLogic(bullet);
+                fKeep(bullet);
+            }
+            entity->fAttachAndSpawn(&root);
+            return entity.fGetRawPtr();
+        };
+        host.mSpawnMuzzleEffect = [this](tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f&)
+        { mOneShots.emplace_back(effect.fView()); };
+        tWeaponShots::fInstall(host);
+        mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr("fx/flash.ekrml");
+        mDesc->mOverchargeMuzzleEffectFile = Ekr::tFilePathPtr("fx/hot.ekrml");
+        mDesc->mSecondMuzzleEffectFile = Ekr::tFilePathPtr("fx/smoke.ekrml");
+    }
+    void TearDown() override
+    {
+        for (const Ekr::tRefCounterPtr<tWeapon>& weapon : mWeapons)
+        {
+            weapon->fOnDelete();
+        }
+        Ekr::tEntity::fSetSceneFileSpawning({});
+        WeaponShots::TearDown();
+    }
+    // A weapon whose muzzles are entities 1 unit apart below the shooter.
+    template <class T = tDirectFireWeapon>
+    T& fWeaponWithMuzzles(u32 count)
+    {
+        tWeaponCreateParams params;
+        params.mOwnerEntity.fReset(mShooter->fOwnerEntity());
+        params.mMuzzleCount = count;
+        params.mBankId = 2;
+        for (u32 m = 0; m < count; ++m)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> muzzle(new Ekr::tEntity());
+            muzzle->fMoveTo(tVec3f(static_cast<f32>(m), 1.0f, 0.0f));
+            muzzle->fAttachAndSpawn(mShooter->fOwnerEntity());
+            params.mMuzzles.emplace_back().mEntity.fReset(muzzle.fGetRawPtr());
+        }
+        T* weapon = new T(*mDesc, params);
+        mWeapons.emplace_back(weapon);
+        return *weapon;
+    }
+    static Ekr::Effects::tFxSystem* fSystem(const tWeapon& weapon, u32 muzzle, bool alternate)
+    {
+        const Ekr::Effects::tFxSystemList* list = weapon.fMuzzleFx(muzzle, alternate);
+        return list != nullptr && list->fCount() == 1 ? (*list)[0] : nullptr;
+    }
+
+    std::vector<std::string> mOneShots;
+};
+
+// A continuous weapon makes its flash and overcharge flash once per muzzle, as children of the
+// muzzle, paused, and restarts the set in use at every shot instead of spawning a flash; its
+// muzzle lights flash with each shot. A plain weapon spawns one-shot flashes and makes no sets
+// of systems it would restart.
+TEST_F(WeaponMuzzleFx, AContinuousWeaponRestartsOnePersistentSetPerMuzzle)
+{
+    mDesc->mContinuousFire = 1;
+    mDesc->mMuzzleLightRange = 3.0f;
+    mDesc->mMuzzleLightTime = 0.5f;
+    tDirectFireWeapon& weapon = fWeaponWithMuzzles(2);
+    tWeaponShots::fFire(weapon, nullptr);
+    tWeaponShots::fFire(weapon, nullptr);
+    EXPECT_EQ(gSpawnedScenes, (std::vector<std::string>{"fx\\flash.ekrml", "fx\\hot.ekrml", "fx\\flash.ekrml",
+                                                        "fx\\hot.ekrml"}))
+        << "made once, not per shot";
+    EXPECT_TRUE(mOneShots.empty());
+    for (u32 m = 0; m < 2; ++m)
+    {
+        Ekr::Effects::tFxSystem* flash = fSystem(weapon, m, false);
+        Ekr::Effects::tFxSystem* hot = fSystem(weapon, m, true);
+        ASSERT_NE(flash, nullptr);
+        ASSERT_NE(hot, nullptr);
+        EXPECT_EQ(flash->fParent()->fParent(), weapon.fMuzzleEntity(m));
+        EXPECT_FALSE(flash->fPaused()) << "restarted by the shot";
+        EXPECT_TRUE(hot->fPaused()) << "not overcharged";
+        const tLightEffectLogic* light = weapon.fMuzzleLight(m);
+        ASSERT_NE(light, nullptr);
+        EXPECT_TRUE(light->fIsOn());
+        EXPECT_FLOAT_EQ(light->fSize(), 3.0f);
+        EXPECT_FLOAT_EQ(light->fCollapseTime(), 0.5f);
+    }
+    fFrame(0.0f); // the lights attach at the scene graph's tick
+    for (u32 m = 0; m < 2; ++m)
+    {
+        EXPECT_EQ(weapon.fMuzzleLight(m)->fOwnerEntity()->fParent(), weapon.fMuzzleEntity(m));
+    }
+    weapon.fInstanceParams().mOvercharged = 1;
+    tWeaponShots::fFire(weapon, nullptr);
+    EXPECT_FALSE(fSystem(weapon, 0, true)->fPaused()) << "the overcharge set while overcharged";
+    EXPECT_EQ(gSpawnedScenes.size(), 4u);
+
+    // A weapon that is not continuous: the one-shot flash and second effect per shot, and its
+    // lights flash; without a light range there is no light.
+    mDesc->mContinuousFire = 0;
+    mDesc->mMuzzleLightRange = 0.0f;
+    tDirectFireWeapon& plain = fWeaponWithMuzzles(1);
+    tWeaponShots::fFire(plain, nullptr);
+    EXPECT_EQ(mOneShots, (std::vector<std::string>{"fx\\flash.ekrml", "fx\\smoke.ekrml"}));
+    EXPECT_EQ(plain.fMuzzleLight(0), nullptr);
+    weapon.fOnDelete();
+    EXPECT_EQ(weapon.fMuzzleFx(0, false), nullptr) << "the sets go with the weapon";
+}
+
+// A per-muzzle-fire weapon keeps its flash running at emission 0 below a damage carrier of its
+// hit record on each muzzle; fire switches the set in use to 1, the end of fire back to 0.
+TEST_F(WeaponMuzzleFx, PerMuzzleFireSwitchesItsEffectBelowADamageCarrier)
+{
+    mDesc->mContinuousFire = 1;
+    mDesc->mFirePerMuzzle = 1;
+    tDirectFireWeapon& weapon = fWeaponWithMuzzles(1);
+    weapon.fMakeMuzzleEffects();
+    Ekr::Effects::tFxSystem* flash = fSystem(weapon, 0, false);
+    Ekr::Effects::tFxSystem* hot = fSystem(weapon, 0, true);
+    ASSERT_NE(flash, nullptr);
+    ASSERT_NE(hot, nullptr);
+    EXPECT_FALSE(flash->fPaused());
+    EXPECT_FLOAT_EQ(flash->fEmissionPercent(), 0.0f);
+    const tDamageDealerEntity* carrier = Ekr::fLogicCast<tDamageDealerEntity>(flash->fParent()->fParent());
+    ASSERT_NE(carrier, nullptr) << "the flash hurts";
+    EXPECT_EQ(carrier->fParent(), weapon.fMuzzleEntity(0));
+    EXPECT_EQ(carrier->fHitRecord().mSource.mTeam, 0) << "the shooter's team";
+    ASSERT_TRUE(weapon.fBeginFire(nullptr, false));
+    EXPECT_FLOAT_EQ(flash->fEmissionPercent(), 1.0f);
+    EXPECT_FLOAT_EQ(hot->fEmissionPercent(), 0.0f);
+    weapon.fEndFire();
+    EXPECT_FLOAT_EQ(flash->fEmissionPercent(), 0.0f);
+    weapon.fInstanceParams().mOvercharged = 1;
+    ASSERT_TRUE(weapon.fBeginFire(nullptr, false));
+    EXPECT_FLOAT_EQ(flash->fEmissionPercent(), 0.0f);
+    EXPECT_FLOAT_EQ(hot->fEmissionPercent(), 1.0f) << "overcharged";
+    weapon.fEndFire();
+    EXPECT_FLOAT_EQ(hot->fEmissionPercent(), 0.0f);
+    EXPECT_TRUE(mOneShots.empty());
+}
+
+// The orbital laser keeps its burn scene below a damage carrier under the level from spawn on;
+// while its muzzle fires the burn stands on the aim point and its area damage hurts the enemy
+// there once a frame; after the fire ends it hurts no more. The burn source posts its start and
+// stop events.
+TEST_F(WeaponMuzzleFx, TheLaserBurnHurtsWhatStandsAtItsPointWhileItFires)
+{
+    mDesc->mWeaponType = 4;
+    mDesc->mContinuousFire = 1;
+    mDesc->mFirePerMuzzle = 1;
+    mDesc->mMuzzleEffectFile = mDesc->mOverchargeMuzzleEffectFile = mDesc->mSecondMuzzleEffectFile =
+        Ekr::tFilePathPtr();
+    mDesc->mMaxRange = 100.0f;
+    mDesc->mMaxPitch = 90.0f;
+    mDesc->mMinPitch = -90.0f;
+    mSpawnBullets = false;
+    tUnitLogic* enemy = fSpawnUnit(tVec3f(0.0f, 0.0f, 20.0f), 1, 100.0f);
+    tUnitLogic* bystander = fSpawnUnit(tVec3f(10.0f, 0.0f, 20.0f), 1, 100.0f);
+    tLaserBurnWeapon& laser = fWeaponWithMuzzles<tLaserBurnWeapon>(1);
+    laser.fOnSpawn();
+    laser.fOnSpawn();
+    EXPECT_EQ(gSpawnedScenes, std::vector<std::string>{"gameplay\\barrage\\laser_burn.ekrml"}) << "once";
+    Ekr::tEntity* burn = laser.fBurnEntity();
+    ASSERT_NE(burn, nullptr);
+    const tDamageDealerEntity* carrier = Ekr::fLogicCast<tDamageDealerEntity>(burn->fParent());
+    ASSERT_NE(carrier, nullptr);
+    EXPECT_EQ(carrier->fParent(), mLevel.fGetRawPtr());
+    ASSERT_NE(laser.fBurnDamage(), nullptr);
+    ASSERT_NE(laser.fBurnAudio(), nullptr);
+    laser.fSetCurrentTarget(enemy);
+    laser.fSetTriggerHeld(true);
+    laser.fUpdate(0.0f);
+    ASSERT_TRUE(laser.fBeginFire(nullptr, false));
+    EXPECT_TRUE(laser.fBurning());
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        laser.fUpdate(0.1f);
+        fFrame(0.1f);
+    }
+    const tVec3f at = burn->fGetPosition();
+    EXPECT_NEAR(at.x, 0.0f, 0.1f);
+    EXPECT_NEAR(at.z, 20.0f, 0.1f) << "on the enemy's target point";
+    EXPECT_LT(enemy->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(bystander->fHitPoints(), 100.0f) << "10 units off the burn";
+    laser.fEndFire();
+    EXPECT_FALSE(laser.fBurning());
+    fFrame(0.1f); // a hit handed over before the end may still land
+    const f32 after = enemy->fHitPoints();
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        laser.fUpdate(0.1f);
+        fFrame(0.1f);
+    }
+    EXPECT_FLOAT_EQ(enemy->fHitPoints(), after);
+    laser.fOnDelete();
+    EXPECT_EQ(laser.fBurnEntity(), nullptr);
+    EXPECT_EQ(laser.fBurnAudio(), nullptr);
+}
+
+// A weapon showing its rounds (one per muzzle) fires them first, one a shot, each from where
+// it sits; a reload plays the reload effect at every muzzle and makes the rounds again.
+TEST_F(WeaponMuzzleFx, AWeaponShowingRoundsFiresThemFirstAndAReloadMakesThemAgain)
+{
+    mDesc->mClipPerMuzzle = 1;
+    mDesc->mProjectileFile = Ekr::tFilePathPtr("fx/round.ekrml");
+    mDesc->mReloadEffectFile = Ekr::tFilePathPtr("fx/reload.ekrml");
+    tDirectFireWeapon& weapon = fWeaponWithMuzzles(2);
+    EXPECT_EQ(gSpawnedScenes, (std::vector<std::string>{"fx\\round.ekrml", "fx\\round.ekrml"}));
+    ASSERT_NE(weapon.fRound(1), nullptr);
+    EXPECT_EQ(weapon.fRound(1)->fParent(), weapon.fMuzzleEntity(1));
+    tWeaponShots::fFire(weapon, nullptr);
+    EXPECT_EQ(weapon.fRound(0), nullptr) << "the first round left";
+    EXPECT_NE(weapon.fRound(1), nullptr) << "one round a shot, not every muzzle";
+    EXPECT_EQ(weapon.fShotRecord().mOrigin, tVec3f(0.0f, 1.0f, 0.0f)) << "from the round of muzzle 0";
+    tWeaponShots::fFire(weapon, nullptr);
+    EXPECT_EQ(weapon.fRound(1), nullptr);
+    EXPECT_EQ(weapon.fShotRecord().mOrigin, tVec3f(1.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(weapon.fFireSoundDue(1)) << "every muzzle's round sounds";
+    EXPECT_EQ(weapon.fFirstLoadedRound(), -1);
+    gSpawnedScenes.clear();
+    weapon.fFinishReload();
+    EXPECT_EQ(gSpawnedScenes, (std::vector<std::string>{"fx\\reload.ekrml", "fx\\reload.ekrml", "fx\\round.ekrml",
+                                                        "fx\\round.ekrml"}));
+    EXPECT_EQ(weapon.fFirstLoadedRound(), 0);
+    mDesc->mClipPerMuzzle = 0;
+    mDesc->mProjectileFile = mDesc->mReloadEffectFile = Ekr::tFilePathPtr();
+}
+
+// The effects of cannon and mortar shells (types 1 and 2) play below a carrier of the shot's
+// damage source with the after-effect descriptor (the overrides' replacement first); other
+// shots, or shells without one, get no carrier.
+TEST(WeaponEffectCarrier, ShellsOfCannonsAndMortarsCarryTheirAfterEffectDescriptor)
+{
+    const tWeaponDescPtr after = tWeaponDesc::fCreate();
+    const tWeaponDescPtr replacement = tWeaponDesc::fCreate();
+    struct tCase
+    {
+        const char* mLabel;
+        s32 mType;
+        bool mAfter;
+        bool mReplaced;
+        const tWeaponDesc* mExpected;
+    };
+    const tCase cases[] = {
+        {"direct fire", 0, true, false, nullptr},
+        {"laser", 4, true, false, nullptr},
+        {"cannon without an after-effect", 1, false, false, nullptr},
+        {"cannon", 1, true, false, after.fGetRawPtr()},
+        {"mortar", 2, true, false, after.fGetRawPtr()},
+        {"mortar with a replacement", 2, true, true, replacement.fGetRawPtr()},
+    };
+    for (const tCase& c : cases)
+    {
+        tWeaponDescPtr desc = tWeaponDesc::fCreate();
+        desc->mWeaponType = c.mType;
+        if (c.mAfter)
+        {
+            desc->mAfterEffectDesc = after;
+        }
+        tShotData shot(1);
+        shot.mDesc = desc;
+        if (c.mReplaced)
+        {
+            shot.mOverrides.mDescOverride = replacement;
+            shot.mOverridesValid = true;
+        }
+        const Ekr::tRefCounterPtr<Ekr::tEntity> carrier = tWeaponShots::fEffectCarrier(shot);
+        const tDamageDealerEntity* dealer = Ekr::fLogicCast<tDamageDealerEntity>(carrier.fGetRawPtr());
+        if (c.mExpected == nullptr)
+        {
+            EXPECT_EQ(carrier.fGetRawPtr(), nullptr) << c.mLabel;
+            continue;
+        }
+        ASSERT_NE(dealer, nullptr) << c.mLabel;
+        EXPECT_EQ(dealer->fHitRecord().mWeapon.fGetRawPtr(), c.mExpected) << c.mLabel;
+        EXPECT_EQ(dealer->fHitRecord().mSource.mTeam, 1) << c.mLabel;
+        EXPECT_TRUE(dealer->fHitRecord().fCounts()) << c.mLabel;
+    }
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+using Ekr::Math::tVec3f;
+
+// 300 armed units on four workers: their weapons search the level's lists in the co-render
+// step while the main thread fires them (the AI fire tick) and their bullets fly and hit. The
+// tsan build checks that the two sides share nothing; here the fight must hurt both teams.
+class ArmedUnitsOnWorkers : public tProjectileLevelScene
+{
+protected:
+    ArmedUnitsOnWorkers() : tProjectileLevelScene(4) {}
+};
+
+TEST_F(ArmedUnitsOnWorkers, ThreeHundredArmedUnitsFightOnFourWorkers)
+{
+    Ekr::tRandom random(3);
+    tUnitLogic::tHost unitHost = tUnitLogic::fHost();
+    unitHost.mRandom = [&random]() -> Ekr::tRandom& { return random; };
+    tUnitLogic::fSetHost(unitHost);
+    tWeaponShots::tHost host;
+    host.mSpawnProjectile = [](Ekr::tEntity& root, tWeapon&, u32) -> Ekr::tEntity*
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAcquireLogic(new tBulletLogic());
+        entity->fAttachAndSpawn(&root);
+        return entity.fGetRawPtr();
+    };
+    tWeaponShots::fInstall(host);
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mClipSize = desc->mAIClipSize = 5;
+    desc->mPoolSize = -1;
+    desc->mMaxRange = 30.0f;
+    desc->mMinPitch = -10.0f;
+    desc->mMaxPitch = 10.0f;
+    desc->mProjectileSpeed = 60.0f;
+    desc->mProjectileRadius = 1.0f;
+    desc->mTargetUnitTypes = {static_cast<u32>(UNIT_TYPE_TURRET)};
+    // Two lines of 150 facing each other 20 apart (team 0 along +z, team 1 along -z).
+    std::vector<tUnitLogic*> units;
+    for (u32 i = 0; i < 300; ++i)
+    {
+        const s32 team = static_cast<s32>(i % 2);
+        tUnitLogic* unit = fSpawnUnit(tVec3f(static_cast<f32>(i / 2) * 2.0f, 0.0f, team == 0 ? 0.0f : 20.0f), team,
+                                      1000.0f);
+        ASSERT_EQ(unit->fUnitType(), UNIT_TYPE_TURRET) << "the table's GRUNT";
+        if (team == 1)
+        {
+            Ekr::Math::tMat3f facing = unit->fOwnerEntity()->fGetMatrix();
+            facing.fSetOrientation(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f));
+            unit->fOwnerEntity()->fMoveToXForm(facing);
+        }
+        unit->fSetCreationType(tUnitLogic::cCreationFromGenerator);
+        tWeapon* weapon = unit->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), false);
+        ASSERT_NE(weapon, nullptr);
+        weapon->fSetTriggerHeld(true);
+        units.push_back(unit);
+    }
+    // 5 s: hunters of one unit wait out its rising target cooldown (at most 4 s).
+    for (int frame = 0; frame < 150; ++frame)
+    {
+        fFrame(1.0f / 30.0f);
+        for (tUnitLogic* unit : units)
+        {
+            unit->fAIFireTick();
+        }
+    }
+    u32 hurt[2] = {0, 0};
+    for (const tUnitLogic* unit : units)
+    {
+        hurt[unit->fTeam()] += unit->fHitPoints() < 1000.0f ? 1u : 0u;
+    }
+    EXPECT_GT(hurt[0], 0u);
+    EXPECT_GT(hurt[1], 0u);
+    tWeaponShots::fUninstall();
 }
 } // namespace
 } // namespace Gav

@@ -3,6 +3,7 @@
 #include "game/unit/tBankAudioSource.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
@@ -94,7 +95,27 @@ tWeapon* tWeaponBank::fAddWeapon(tWeaponDesc& desc, const tStringPtr& attachName
         weapon->fInstanceParams().mParentWeapon = mWeapons[0];
     }
     mWeapons.fPushBack(weapon);
+    if (tWeapon::fForceImmediateParticleInitVar())
+    {
+        weapon->fMakeMuzzleEffects();
+    }
     return weapon.fGetRawPtr();
+}
+
+void tWeaponBank::fSetCarrierVelocity(const std::function<Math::tVec3f(const Math::tVec3f& point)>& velocityAt)
+{
+    for (u32 i = 0; i < mWeapons.fCount(); ++i)
+    {
+        mWeapons[i]->fSetCarrierVelocity(velocityAt(mWeapons[i]->fFirstMuzzlePosition()));
+    }
+}
+
+void tWeaponBank::fSpawnWeapons()
+{
+    for (u32 i = 0; i < mWeapons.fCount(); ++i)
+    {
+        mWeapons[i]->fOnSpawn();
+    }
 }
 
 void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities, const tGrowableArray<tEntity*>& casings,

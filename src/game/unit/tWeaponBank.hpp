@@ -85,7 +85,11 @@ public:
     tWeaponPtr fMakeWeapon(tWeaponDesc& desc, const Ekr::tStringPtr& attachName, bool recursive) const;
     void fClearWeapons();
 
-    void fSpawnWeapons() {}
+    // Every weapon's spawn step (the station's refresh).
+    void fSpawnWeapons();
+    // Every weapon takes the carrier's velocity at its first muzzle (a vehicle's turret, each
+    // frame).
+    void fSetCarrierVelocity(const std::function<Ekr::Math::tVec3f(const Ekr::Math::tVec3f& point)>& velocityAt);
     // Ends every weapon and lets the weapons, the owner, the station and the locks go.
     void fDeleteWeapons();
     // Recomputes what the bank takes from its weapons' descriptors: lock types and count, the
@@ -101,6 +105,9 @@ public:
     // not placed by the level, of another team, its target point in the weapon's reach ring and
     // a pitch that reaches it.
     static bool fIsValidTarget(const tWeapon& weapon, Ekr::s32 team, Ekr::tEntity* entity);
+    // The same, giving the target point it tested.
+    static bool fIsValidTargetAt(const tWeapon& weapon, Ekr::s32 team, Ekr::tEntity* entity,
+                                 Ekr::Math::tVec3f& point);
     // The best target for the weapon: its descriptor's target types in priority order over the
     // other teams' alive lists; within a priority the smaller whole number of radians off the
     // turret heading wins, then the nearer; ties keep list order. A valid candidate starts as

@@ -79,11 +79,12 @@ bool fAdmits(s32 priority, const tBest& best) noexcept
 void fConsider(const tWeapon& weapon, s32 team, tEntity* entity, s32 priority, const tVec3f& from,
                const tVec3f& axis, tBest& best)
 {
-    if (!fAdmits(priority, best) || !tWeaponBank::fIsValidTarget(weapon, team, entity))
+    tVec3f point;
+    if (!fAdmits(priority, best) || !tWeaponBank::fIsValidTargetAt(weapon, team, entity, point))
     {
         return;
     }
-    const tVec3f d = tWeapon::fTargetPoint(entity->fLogic()) - from;
+    const tVec3f d = point - from;
     const f32 length = d.fLength();
     if (length < 0.01f)
     {
@@ -112,13 +113,19 @@ void tWeaponBank::fInstallTargetPoint() noexcept
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)
 {
+    tVec3f point;
+    return fIsValidTargetAt(weapon, team, entity, point);
+}
+
+bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* entity, tVec3f& point)
+{
     tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
     if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsAliveAndDamageable() ||
         unit->fCreationType() == tUnitLogic::cCreationFromLevel || unit->fTeam() == team)
     {
         return false;
     }
-    const tVec3f point = tWeapon::fTargetPoint(unit);
+    point = tWeapon::fTargetPoint(unit);
     if (!weapon.fInReachRing(point))
     {
         return false;

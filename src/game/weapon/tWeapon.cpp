@@ -53,6 +53,10 @@ tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params) : mDesc(&
     mPool = desc.mPoolSize < 0 ? cUnlimitedPool : static_cast<f32>(desc.mPoolSize);
     mInstance = new tWeaponInstance();
     mInstance->mParams = params;
+    if (fShowsRounds())
+    {
+        fMakeRounds();
+    }
 }
 
 tWeapon::~tWeapon() = default;
@@ -160,6 +164,17 @@ void tWeapon::fOnDelete()
         light->fSetPersistent(false);
     }
     mSharedLight.fRelease();
+    fDestroyMuzzleEffects();
+    fChargeEffectsOff();
+    mRecoilTrack.fClear();
+    for (tRefCounterPtr<tEntity>& round : mRounds)
+    {
+        if (round)
+        {
+            round->fDelete();
+        }
+    }
+    mRounds.clear();
     fDeleteBeams();
     mCurrentTarget.fUnlink();
     mCandidateTarget.fUnlink();
@@ -335,6 +350,10 @@ void tWeapon::fUpdate(f32 dt)
             fFinishReload();
         }
     }
+    if (fHasChargeStage() && (!fOwnerIsPlayerControlled() || fIsReloading()))
+    {
+        fStopChargeLoop();
+    }
 }
 
 void tWeapon::fUpdateFire(f32 dt)
@@ -432,7 +451,7 @@ bool tWeapon::fFireSoundDue(u32 muzzle) const noexcept
     {
         return true;
     }
-    return mDesc->mMuzzleMode == 0 && muzzle == 0;
+    return mDesc->mMuzzleMode == 0 && (muzzle == 0 || fShowsRounds());
 }
 
 void tWeapon::fTakePendingShot()
@@ -491,6 +510,13 @@ bool tWeapon::fBeginFire(tScreenTarget* target, bool remote)
     {
         mShotPending = 1;
     }
+    if (mDesc->mFirePerMuzzle != 0)
+    {
+        for (u32 m = 0; m < mInstance->mParams.mMuzzleCount; ++m)
+        {
+            fBeginMuzzleFire(m);
+        }
+    }
     return true;
 }
 
@@ -508,6 +534,13 @@ void tWeapon::fEndFire()
     mFiring = 0;
     mRemoteFire = 0;
     mPendingTarget.fRelease();
+    if (mDesc->mFirePerMuzzle != 0 || mContinuous != 0)
+    {
+        for (u32 m = 0; m < mInstance->mParams.mMuzzleCount; ++m)
+        {
+            fEndMuzzleFire(m);
+        }
+    }
     fOnFireStop();
 }
 

@@ -8,9 +8,12 @@
 // Shots, beams and muzzle effects are taken through the shot hooks.
 
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/fx/tFxSystemList.hpp"
+#include "engine/math/tMatrix3.hpp"
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
+#include "game/weapon/tAnimTrackRef.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tWeaponCreateParams.hpp"
@@ -18,6 +21,7 @@
 #include "game/weapon/tWeaponOverrides.hpp"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Ekr
@@ -66,6 +70,16 @@ struct tWeaponShotHooks
     std::function<void(tWeapon&, Ekr::u32 eventId)> mPostAudioEvent;
     // A game parameter of the weapon's sound source ("PLAYER_CONTROL" as a player takes it).
     std::function<void(tWeapon&, const char* name, Ekr::f32 value)> mSetAudioParam;
+    // A one-shot muzzle effect (flash, overcharge flash, second effect) at the launch
+    // transform of a shot; nothing is shown without it.
+    std::function<void(tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)> mSpawnMuzzleEffect;
+    // A damage carrier below the parent: an entity carrying the weapon's hit record, below
+    // which effects hurt what their area-damage volumes find; null without one.
+    std::function<Ekr::tEntity*(tWeapon&, Ekr::tEntity& parent)> mSpawnDamageCarrier;
+    // Attaches an inactive area-damage volume with the weapon's hit record to the entity (its
+    // shapes mark the volume); null when none was made. The second switches it.
+    std::function<Ekr::tLogic*(tWeapon&, Ekr::tEntity& volume)> mAttachAreaDamage;
+    std::function<void(Ekr::tLogic& areaDamage, bool active)> mSetAreaDamageActive;
 };
 
 class tWeapon : public Ekr::tThreadSafeRefCounter
@@ -105,6 +119,9 @@ public:
     tWeapon& operator=(const tWeapon&) = delete;
 
     // Operations the weapon classes by type replace.
+    // The station spawns its weapons when the unit's weapons change: the recoil track is
+    // looked up on the animated entity; may run again.
+    virtual void fOnSpawn();
     virtual void fOnDelete();
     virtual bool fBeginFire(tScreenTarget* target, bool remote);
     virtual void fEndFire();
@@ -117,11 +134,46 @@ public:
     virtual void fOnFireStart();
     virtual void fOnFireStop();
     // Whether a shot from the muzzle plays the fire sound: with one muzzle, in alternate
-    // muzzle mode, or from muzzle 0 in mode 0.
+    // muzzle mode, or in mode 0 from muzzle 0 (from every muzzle for a weapon showing rounds).
     bool fFireSoundDue(Ekr::u32 muzzle) const noexcept;
     bool fFireLoopPlaying() const noexcept { return mFireLoopPlaying != 0; }
     void fPostAudioEvent(Ekr::u32 eventId);
     void fSetAudioParam(const char* name, Ekr::f32 value);
+    // Muzzle effects. The persistent sets are made once per weapon (for every muzzle with an
+    // entity: the muzzle flash, and the overcharge flash, as children of the muzzle, paused;
+    // below a damage carrier for a per-muzzle-fire weapon, running at emission 0) with a muzzle
+    // light of the descriptor's colour, range and time where its range is above 0, off.
+    void fMakeMuzzleEffects();
+    bool fMuzzleEffectsMade() const noexcept { return mMuzzleEffectsMade != 0; }
+    // The systems of a muzzle's set (the overcharge set with alternate); null past the muzzles.
+    const Ekr::Effects::tFxSystemList* fMuzzleFx(Ekr::u32 muzzle, bool alternate) const noexcept;
+    // The muzzle light of a muzzle; null without one.
+    tLightEffectLogic* fMuzzleLight(Ekr::u32 muzzle) const noexcept;
+    // After a shot left the muzzle at the transform: the recoil; a continuous weapon resets
+    // and unpauses its persistent set there (the overcharge one while overcharged), any other
+    // shows the one-shot flash and the second muzzle effect; then the muzzle light flashes.
+    void fOnShotFired(Ekr::u32 muzzle, const Ekr::Math::tMat3f& at);
+    // The per-muzzle continuous effect on (emission 1 on the set in use, 0 on the other) and off.
+    virtual void fBeginMuzzleFire(Ekr::u32 muzzle);
+    virtual void fEndMuzzleFire(Ekr::u32 muzzle);
+    // The "Recoil" track with "MuzzleID" and "BankID"; false when it is missing or blocked.
+    bool fPlayRecoil(Ekr::u32 muzzle);
+    const tAnimTrackRef& fRecoilTrack() const noexcept { return mRecoilTrack; }
+    static Ekr::tDevVarBool& fForceImmediateParticleInitVar();
+    // Visible rounds, for a descriptor that shows them (one per muzzle): fMakeRounds sizes the
+    // list to the muzzles (rounds past them deleted) and spawns the descriptor's projectile
+    // scene as a child of each muzzle whose slot is empty; fRemoveRounds deletes every round
+    // and, when the descriptor shows rounds, makes them again.
+    bool fShowsRounds() const noexcept { return mDesc->mClipPerMuzzle != 0; }
+    void fMakeRounds();
+    void fMakeRound(Ekr::u32 muzzle);
+    void fRemoveRounds();
+    // The round at the muzzle; null for none.
+    Ekr::tEntity* fRound(Ekr::u32 muzzle) const noexcept;
+    // The first muzzle that still holds its round; -1 when none does.
+    Ekr::s32 fFirstLoadedRound() const noexcept;
+    // The round leaves the muzzle: deleted and its slot emptied.
+    void fTakeRound(Ekr::u32 muzzle);
     virtual void fBeginUserControl(tPlayer*) {}
     virtual void fEndUserControl() {}
     // Takes one shot at the target through the shot hook (or just uses its rounds).
@@ -243,6 +295,10 @@ public:
     Ekr::u32 fAdvanceMuzzle() noexcept;
     Ekr::u32 fNextMuzzle() const noexcept { return mNextMuzzle; }
     bool fRemoteFire() const noexcept { return mRemoteFire != 0; }
+    // The velocity of what carries the weapon (its bank passes it every frame): shots leave
+    // where the carrier will be and inherit it by the descriptor's factor; casings take it.
+    void fSetCarrierVelocity(const Ekr::Math::tVec3f& velocity) noexcept { mCarrierVelocity = velocity; }
+    const Ekr::Math::tVec3f& fCarrierVelocity() const noexcept { return mCarrierVelocity; }
     // The target search's retarget timer (searches with the line-of-fire flag wait it out).
     Ekr::f32& fRetargetTimer() noexcept { return mRetargetTimer; }
     Ekr::tLogic* fCandidateTarget() const noexcept { return mCandidateTarget.fGet(); }
@@ -293,7 +349,19 @@ public:
     bool fIsCharged() const noexcept { return mCharge >= mDesc->mChargeThreshold; }
     bool fIsChargedForAutoFire() const noexcept { return mDesc->mFireAtChargeThreshold != 0 && fIsCharged(); }
     void fLockCharge() noexcept { mChargeLocked = 1; }
-    void fResetCharge() noexcept;
+    void fResetCharge();
+    // The charge sounds: the loop starts once while charging and stops with the charge (or
+    // when no player with a user holds the weapon, or it reloads); the fully-charged sound
+    // plays once a charge.
+    static constexpr Ekr::u32 cChargeLoopStartEvent = 0x9b2c162du;
+    static constexpr Ekr::u32 cChargeLoopStopEvent = 0x8c3846d3u;
+    static constexpr Ekr::u32 cFullyChargedEvent = 0x2cd8c60u;
+    void fStartChargeLoop();
+    void fStopChargeLoop();
+    bool fChargeLoopPlaying() const noexcept { return mChargeLoopPlaying != 0; }
+    // The charge effect a muzzle shows: the charging effect while it charges, the charged one
+    // once full (when the descriptor has one); null for none.
+    Ekr::tEntity* fChargeEffect(Ekr::u32 muzzle) const noexcept;
     // The damage factor the charge gives every shot.
     Ekr::f32 fChargeFactor() const noexcept;
 
@@ -358,7 +426,26 @@ public:
     void fSetSoundEntity(Ekr::tEntity* entity, bool owned = true);
 
 private:
+    struct tMuzzleFx
+    {
+        Ekr::Effects::tFxSystemList mFx;
+        Ekr::Effects::tFxSystemList mFxAlt;
+        tLightEffectHandle mLight;
+    };
+    void fDestroyMuzzleEffects();
+    // Charging: the loop sound, the fully-charged sound at a full charge and the charge
+    // effects at the muzzles; off stops the loop and removes every charge effect.
+    void fChargeEffectsOn();
+    void fChargeEffectsOff();
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mChargingFx;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mChargedFx;
+    Ekr::u8 mChargeLoopPlaying = 0;
+    Ekr::u8 mChargedSoundPlayed = 0;
     static Ekr::f32 fTakeTargetCooldown(Ekr::tLogic& target);
+    std::vector<std::unique_ptr<tMuzzleFx>> mMuzzleFx;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mRounds;
+    Ekr::u8 mMuzzleEffectsMade = 0;
+    tAnimTrackRef mRecoilTrack;
     Ekr::u32 mTracerShots = 0;
     Ekr::tRefCounterPtr<Ekr::tEntity> mSoundEntity;
     tWeaponShotRecord mShotRecord;
@@ -393,6 +480,7 @@ private:
     Ekr::f32 mAimDistance = 1e10f;
     Ekr::Math::tVec3f mAimPoint{0.0f, 0.0f, 0.0f};
     Ekr::Math::tVec3f mAimDirection{0.0f, 0.0f, 1.0f};
+    Ekr::Math::tVec3f mCarrierVelocity{0.0f, 0.0f, 0.0f};
     Ekr::f32 mYaw = 0.0f;
     Ekr::f32 mRetargetTimer = 0.0f;
     Ekr::u32 mNextMuzzle = 0;

@@ -1,6 +1,8 @@
-// The weapon's clip and reserve pool, its reloads and the charge stage of charging weapons.
+// The weapon's clip and reserve pool, its reloads and the charge stage of charging weapons
+// with its sounds and effects.
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include <algorithm>
@@ -102,6 +104,11 @@ void tWeapon::fFinishReload()
     }
     mReloading = 0;
     mFireTime = std::min(mFireTime, mDesc->fFireInterval(&mOverrides));
+    fSpawnReloadEffect(-1);
+    if (fShowsRounds())
+    {
+        fRemoveRounds();
+    }
     s64 missing = std::max<s64>(static_cast<s64>(fClipSize(false)) - static_cast<s64>(mAmmo), 0);
     if (!unlimitedPool)
     {
@@ -130,21 +137,117 @@ bool tWeapon::fChargeUp(f32 dt)
         return false;
     }
     mCharge = std::clamp(mCharge + mDesc->mChargeRate * dt, 0.0f, 1.0f);
+    mInstance->mVolley.clear();
+    fChargeEffectsOn();
     return mCharge >= mDesc->mChargeThreshold;
 }
 
 void tWeapon::fDischarge(f32 dt)
 {
+    fChargeEffectsOff();
     if (mChargeLocked == 0)
     {
         mCharge = std::clamp(mCharge - mDesc->mDischargeRate * dt, 0.0f, 1.0f);
     }
 }
 
-void tWeapon::fResetCharge() noexcept
+void tWeapon::fResetCharge()
 {
+    fStopChargeLoop();
     mChargeLocked = 0;
     mCharge = 0.0f;
+}
+
+void tWeapon::fStartChargeLoop()
+{
+    if (mChargeLoopPlaying == 0)
+    {
+        mChargeLoopPlaying = 1;
+        fPostAudioEvent(cChargeLoopStartEvent);
+    }
+}
+
+void tWeapon::fStopChargeLoop()
+{
+    // Only a playing loop is stopped: the update asks every frame the charge is not in use.
+    if (mChargeLoopPlaying != 0)
+    {
+        fPostAudioEvent(cChargeLoopStopEvent);
+    }
+    mChargeLoopPlaying = 0;
+    mChargedSoundPlayed = 0;
+}
+
+tEntity* tWeapon::fChargeEffect(u32 muzzle) const noexcept
+{
+    if (muzzle < mChargedFx.size() && mChargedFx[muzzle])
+    {
+        return mChargedFx[muzzle].fGetRawPtr();
+    }
+    return muzzle < mChargingFx.size() ? mChargingFx[muzzle].fGetRawPtr() : nullptr;
+}
+
+void tWeapon::fChargeEffectsOn()
+{
+    fStartChargeLoop();
+    const u32 count = mInstance->mParams.mMuzzleCount;
+    mChargingFx.resize(count);
+    mChargedFx.resize(count);
+    // Spawns the effect at every muzzle whose slot is empty.
+    const auto fSpawnAll = [this, count](std::vector<tRefCounterPtr<tEntity>>& slots, const tFilePathPtr& file)
+    {
+        for (u32 m = 0; m < count; ++m)
+        {
+            tEntity* muzzle = fMuzzleEntity(m);
+            if (!slots[m] && muzzle != nullptr)
+            {
+                slots[m] = tRefCounterPtr<tEntity>(muzzle->fSpawnChildImmediate(file));
+            }
+        }
+    };
+    const bool full = mCharge >= 0.999f;
+    if (!mDesc->mChargingEffectFile.fNull() && !full)
+    {
+        fSpawnAll(mChargingFx, mDesc->mChargingEffectFile);
+        return;
+    }
+    if (!full)
+    {
+        return;
+    }
+    if (mChargedSoundPlayed == 0)
+    {
+        mChargedSoundPlayed = 1;
+        fPostAudioEvent(cFullyChargedEvent);
+    }
+    if (!mDesc->mChargedEffectFile.fNull())
+    {
+        for (tRefCounterPtr<tEntity>& charging : mChargingFx)
+        {
+            if (charging)
+            {
+                charging->fDelete();
+                charging.fRelease();
+            }
+        }
+        fSpawnAll(mChargedFx, mDesc->mChargedEffectFile);
+    }
+}
+
+void tWeapon::fChargeEffectsOff()
+{
+    fStopChargeLoop();
+    for (std::vector<tRefCounterPtr<tEntity>>* slots : {&mChargingFx, &mChargedFx})
+    {
+        for (tRefCounterPtr<tEntity>& effect : *slots)
+        {
+            if (effect)
+            {
+                effect->fDelete();
+                effect.fRelease();
+            }
+        }
+    }
 }
 
 f32 tWeapon::fChargeFactor() const noexcept

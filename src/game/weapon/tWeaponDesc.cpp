@@ -450,7 +450,7 @@ tWeaponDesc* tWeaponDesc::fAfterEffectDesc(const tWeaponOverrides* o) const noex
 
 tStringPtr tWeaponDesc::fEffectName(const tWeaponOverrides* o) const noexcept
 {
-    return o != nullptr && !o->mEffectOverride.fEmpty() ? o->mEffectOverride : mEffectName;
+    return o != nullptr && !o->mEffectOverride.fEmpty() ? o->mEffectOverride.fName() : mEffectName;
 }
 
 namespace

@@ -91,7 +91,8 @@ void tWeaponOverrides::fApplyUpgradeRow(const lip::tDataTable& upgrades, s32 row
     const tStringPtr effect = r.fString(3);
     if (!effect.fEmpty())
     {
-        mEffectOverride = effect;
+        // Created at once: the effect's files load with the upgrade that names it.
+        mEffectOverride = Ekr::tGameEffectRef(effect, true);
     }
     fSetFile(mShellCasingFileOverride, r.fPath(5));
 

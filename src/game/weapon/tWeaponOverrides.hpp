@@ -9,6 +9,7 @@
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/fx/tGameEffectRef.hpp"
 #include "engine/math/tVector.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 
@@ -63,8 +64,8 @@ public:
     Ekr::tFilePathPtr mBeamFileOverride;
     Ekr::tFilePathPtr mMuzzleEffectFileOverride;
     Ekr::tFilePathPtr mShellCasingFileOverride;
-    // The name of the impact effect that replaces the descriptor's; unset when empty.
-    Ekr::tStringPtr mEffectOverride;
+    // The impact effect that replaces the descriptor's, its files kept loaded; unset when empty.
+    Ekr::tGameEffectRef mEffectOverride;
     Ekr::s32 mTracerOverride = -1;
     Ekr::s32 mAfterEffectKindOverride = -1;
     Ekr::f32 mMaxPitchOverride = cPitchUnset;

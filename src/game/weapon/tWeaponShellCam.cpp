@@ -2,6 +2,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "game/camera/tShellCamera.hpp"
+#include "game/level/tTutorialEvent.hpp"
 #include "game/player/tPlayer.hpp"
 
 namespace Gav
@@ -14,6 +15,9 @@ namespace
 Ekr::tDevVarFloat gIneligibilityTimer("Gameplay_Weapon_ShellCam_IneligibilityTimer", 0.25f);
 constexpr Ekr::u16 cTypeNoGraceTime = 2;
 constexpr Ekr::s32 cMuzzleModeNoTrigger = 2;
+constexpr Ekr::s32 cTutorialKind = 0;
+constexpr Ekr::s32 cTutorialShellCamValue = 35;
+constexpr f32 cTutorialShellCamExtra = 5.0f;
 } // namespace
 
 bool tWeapon::fCanShellCam() const noexcept
@@ -65,6 +69,10 @@ void tWeapon::fUpdateShellCam(f32 dt)
     {
         mShellCamRequested = 1;
         mShellCamActive = 1;
+        // A tutorial waits for the shell camera: kind 0, value 35, extra value 5.
+        tTutorialEvent event = tTutorialEvent::fConstruct(cTutorialKind, cTutorialShellCamValue);
+        event.mExtra = cTutorialShellCamExtra;
+        tTutorialEvent::fFire(event);
     }
 }
 } // namespace Gav

@@ -2,9 +2,13 @@
 
 #include "LoadedTable.hpp"
 #include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/camera/tShellCamera.hpp"
+#include "game/level/tLevelLogic.hpp"
+#include "game/level/tTutorialEvent.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
@@ -61,10 +65,28 @@ tShellCamera* fTopShellCamera(tPlayer& player)
     return top.fGetRawPtr() != nullptr ? top->fCast<tShellCamera>() : nullptr;
 }
 
+// A level that keeps the tutorial events it is told.
+struct tTutorialLevel : tLevelLogic
+{
+    bool fHandleLogicEvent(const tLogicEvent& event) override
+    {
+        if (const tTutorialEvent* tutorial = event.fContextAs<tTutorialEvent>())
+        {
+            mEvents.push_back(*tutorial);
+        }
+        return true;
+    }
+    std::vector<tTutorialEvent> mEvents;
+};
+
 // With the trigger held the camera starts once the delay has passed, blocks fire while it
-// runs, and ends with the trigger's release, freeing the weapon.
+// runs, and ends with the trigger's release, freeing the weapon; its start tells the tutorial
+// (kind 0, value 35, extra value 5).
 TEST_F(WeaponShellCam, TheCameraStartsAfterTheDelayAndEndsWithTheTrigger)
 {
+    const tRefCounterPtr<tEntity> levelEntity(new tEntity());
+    tTutorialLevel* level = new tTutorialLevel();
+    levelEntity->fAcquireLogic(level);
     const tWeaponPtr weapon = fFired("shell");
     ASSERT_TRUE(weapon->fCanFire());
     weapon->fSetTriggerHeld(true);
@@ -77,6 +99,10 @@ TEST_F(WeaponShellCam, TheCameraStartsAfterTheDelayAndEndsWithTheTrigger)
     EXPECT_FALSE(weapon->fCanFire()) << "no fire under the shell camera";
     weapon->fUpdateShellCam(1.0f);
     EXPECT_EQ(mPlayer->fCameraStack().fCount(), 1u) << "one camera per volley";
+    ASSERT_EQ(level->mEvents.size(), 1u);
+    EXPECT_EQ(level->mEvents[0].mEventId, 0);
+    EXPECT_EQ(level->mEvents[0].mEventValue, 35);
+    EXPECT_FLOAT_EQ(level->mEvents[0].mExtra, 5.0f);
 
     mPlayer->fCameraStack().fTick(0.1f);
     EXPECT_EQ(mPlayer->fCameraStack().fCount(), 1u);
@@ -86,6 +112,7 @@ TEST_F(WeaponShellCam, TheCameraStartsAfterTheDelayAndEndsWithTheTrigger)
     EXPECT_FALSE(weapon->fShellCamActive());
     EXPECT_FALSE(weapon->fShellCamRequested());
     EXPECT_TRUE(weapon->fCanFire());
+    levelEntity->fAcquireLogic(static_cast<tLogic*>(nullptr));
 }
 
 // Without the trigger the chance stays open for 0.25 s (lost at once for type 2); muzzle mode 2

@@ -9,7 +9,9 @@
 #include "game/weapon/tWeaponDescTable.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tLaserBurnWeapon.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -416,6 +418,9 @@ TEST(LaserBurnWeapon, TheBurnFollowsAPathAtTenASecondAndStopsAtItsEnd)
 {
     tWeaponDescPtr desc = tWeaponDesc::fCreate();
     desc->mWeaponType = 4;
+    // The laser burns while its muzzle fires.
+    desc->mContinuousFire = 1;
+    desc->mFirePerMuzzle = 1;
     desc->mClipSize = 100;
     desc->mAIClipSize = 100;
     desc->mPoolSize = -1;
@@ -446,6 +451,142 @@ TEST(LaserBurnWeapon, TheBurnFollowsAPathAtTenASecondAndStopsAtItsEnd)
     EXPECT_FALSE(laser.fAIFireOverride());
     EXPECT_EQ(laser.fBurnPoint(), Ekr::Math::tVec3f(0.0f, 0.0f, 35.0f)) << "the last point";
     laser.fOnDelete();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// A logic owning an animatable, as an animated turret's does.
+class tAnimatedLogic : public Ekr::tLogic
+{
+public:
+    Ekr::tAnimatable* fAnimatable() override { return &mAnimatable; }
+    Ekr::tAnimatable mAnimatable;
+};
+
+class WeaponRecoil : public Ekr::tScriptTestVm
+{
+};
+
+// A shot plays the "Recoil" state of the animated entity's motion map with the muzzle and the
+// bank; looked up at spawn, it is missing before, on a map without it, and once the logic is
+// gone.
+TEST_F(WeaponRecoil, AShotPlaysTheRecoilStateWithItsMuzzleAndBank)
+{
+    ASSERT_TRUE(fRun("class Moves { function Recoil(p) { ::recoils.append(p.MuzzleID * 10 + p.BankID); } }\n"
+                     "class Still { function Idle(p) {} }\n"
+                     "moves <- Moves(); still <- Still(); recoils <- [];"));
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> animated(new Ekr::tEntity());
+    tAnimatedLogic* logic = new tAnimatedLogic();
+    animated->fAcquireLogic(logic);
+    logic->mAnimatable.fSetMotionMap(fVm().fRootTable().fGetSlot("moves"));
+    tWeaponCreateParams params;
+    params.mAnimatedEntity.fReset(animated.fGetRawPtr());
+    params.mMuzzleCount = 2;
+    params.mBankId = 3;
+    const tWeaponPtr weapon(new tWeapon(*desc, params));
+    EXPECT_FALSE(weapon->fPlayRecoil(0)) << "looked up at spawn";
+    weapon->fOnSpawn();
+    weapon->fOnShotFired(1, Ekr::Math::tMat3f::cIdentity);
+    EXPECT_TRUE(weapon->fPlayRecoil(0));
+    EXPECT_EQ(fEval<int>("recoils.len()"), 2);
+    EXPECT_EQ(fEval<int>("recoils[0]"), 13) << "muzzle 1 of bank 3";
+    EXPECT_EQ(fEval<int>("recoils[1]"), 3);
+
+    logic->mAnimatable.fSetMotionMap(fVm().fRootTable().fGetSlot("still"));
+    EXPECT_FALSE(weapon->fPlayRecoil(0)) << "the map lost the state";
+    weapon->fOnSpawn();
+    EXPECT_FALSE(weapon->fRecoilTrack().fValid());
+    logic->mAnimatable.fSetMotionMap(fVm().fRootTable().fGetSlot("moves"));
+    weapon->fOnSpawn();
+    animated->fAcquireLogic(static_cast<Ekr::tLogic*>(nullptr));
+    EXPECT_TRUE(weapon->fRecoilTrack().fBlocked()) << "the logic is gone";
+    EXPECT_FALSE(weapon->fPlayRecoil(0));
+    EXPECT_EQ(fEval<int>("recoils.len()"), 2);
+    weapon->fOnDelete();
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Scenes as charge effects: an entity named by its path below the parent, recorded.
+std::vector<std::string> gChargeScenes;
+Ekr::tEntity* fSpawnChargeScene(Ekr::tEntity& parent, const Ekr::tFilePathPtr& path)
+{
+    gChargeScenes.emplace_back(path.fView());
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fAttachAndSpawn(&parent);
+    return entity.fGetRawPtr();
+}
+
+// Charging (rate 2, discharge 4) starts the loop once and shows the charging effect at each
+// muzzle; a full charge plays the fully-charged sound once and swaps to the charged effect;
+// letting go stops the loop and removes the effects, and a reset with no loop playing posts
+// nothing.
+TEST(WeaponCharge, TheChargeSoundsAndEffectsFollowTheCharge)
+{
+    gChargeScenes.clear();
+    Ekr::tEntity::tSceneFileSpawning spawning;
+    spawning.mSpawnChildImmediate = &fSpawnChargeScene;
+    Ekr::tEntity::fSetSceneFileSpawning(spawning);
+    std::vector<Ekr::u32> sounds;
+    tWeaponShotHooks hooks;
+    hooks.mPostAudioEvent = [&sounds](tWeapon&, Ekr::u32 id) { sounds.push_back(id); };
+    tWeapon::fSetShotHooks(hooks);
+
+    tWeaponDescPtr desc = tWeaponDesc::fCreate();
+    desc->mChargeRate = 2.0f;
+    desc->mDischargeRate = 4.0f;
+    desc->mChargeThreshold = 0.5f;
+    desc->mChargingEffectFile = Ekr::tFilePathPtr("fx/charging.ekrml");
+    desc->mChargedEffectFile = Ekr::tFilePathPtr("fx/charged.ekrml");
+    const Ekr::tRefCounterPtr<Ekr::tEntity> muzzles[2] = {Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity()),
+                                                          Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity())};
+    tWeaponCreateParams params;
+    params.mMuzzleCount = 2;
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& muzzle : muzzles)
+    {
+        params.mMuzzles.emplace_back().mEntity.fReset(muzzle.fGetRawPtr());
+    }
+    const tWeaponPtr weapon(new tWeapon(*desc, params));
+
+    EXPECT_TRUE(weapon->fChargeUp(0.25f)) << "0.5 reaches the threshold";
+    EXPECT_EQ(sounds, std::vector<Ekr::u32>{tWeapon::cChargeLoopStartEvent});
+    EXPECT_EQ(gChargeScenes, (std::vector<std::string>{"fx\\charging.ekrml", "fx\\charging.ekrml"}));
+    ASSERT_NE(weapon->fChargeEffect(1), nullptr);
+    EXPECT_EQ(weapon->fChargeEffect(1)->fParent(), muzzles[1].fGetRawPtr());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> charging(weapon->fChargeEffect(0));
+
+    weapon->fChargeUp(0.25f);
+    weapon->fChargeUp(0.25f);
+    EXPECT_EQ(sounds, (std::vector<Ekr::u32>{tWeapon::cChargeLoopStartEvent, tWeapon::cFullyChargedEvent}))
+        << "once a charge";
+    EXPECT_EQ(gChargeScenes.size(), 4u);
+    EXPECT_EQ(gChargeScenes.back(), "fx\\charged.ekrml");
+    EXPECT_NE(weapon->fChargeEffect(0), charging.fGetRawPtr()) << "the charged effect replaces the charging one";
+    EXPECT_TRUE(charging->fParent() == nullptr || charging->fIsDeletedOrQueued()) << "removed";
+
+    weapon->fDischarge(0.1f);
+    EXPECT_FLOAT_EQ(weapon->fCharge(), 0.6f);
+    EXPECT_EQ(sounds.back(), tWeapon::cChargeLoopStopEvent);
+    EXPECT_EQ(weapon->fChargeEffect(0), nullptr);
+    EXPECT_EQ(weapon->fChargeEffect(1), nullptr);
+    const size_t posted = sounds.size();
+    weapon->fResetCharge();
+    EXPECT_EQ(sounds.size(), posted) << "no loop to stop";
+    weapon->fChargeUp(0.5f);
+    EXPECT_EQ(sounds.size(), posted + 2) << "a new charge: the loop, and the full sound again";
+
+    weapon->fOnDelete();
+    tWeapon::fSetShotHooks({});
+    Ekr::tEntity::fSetSceneFileSpawning({});
 }
 } // namespace
 } // namespace Gav

@@ -21,6 +21,7 @@ namespace nimbral::sonvel
 class NetObject;
 class ObjectManager_Common;
 class ObjectTypeRegistry_Common;
+class SimulationRelevance;
 
 namespace peerChannel::outEvent
 {
@@ -80,6 +81,11 @@ public:
     // destruction of retired objects, publishing of new masters that are ready.
     EResult Update() noexcept override { return RunUpdate(); }
     EResult RunUpdate() noexcept;
+    // The simulation cameras' judge (null: the simulation pass does nothing); it outlives the half.
+    void SetSimulationRelevance(SimulationRelevance* relevance) noexcept { mRelevance = relevance; }
+    // For every session peer with routes, in index order, each simulation-camera object learns
+    // whether the peer's cameras see it.
+    void RunSimulationUpdate() noexcept;
     // Retires the object (destroyed by a later update).
     EResult DeleteNetObject(NetObject& object) noexcept;
     // The object leaves its proxy (code 0 removal, 1 master role acquired, 2 master role migrated
@@ -241,5 +247,6 @@ private:
     Vorn::Vector<U8> mMessageScratch;
     Vorn::Map<S32, GiveTransaction*> mGiveTransactions;
     const MillisecondClock* mTicks = nullptr;
+    SimulationRelevance* mRelevance = nullptr;
 };
 } // namespace nimbral::sonvel

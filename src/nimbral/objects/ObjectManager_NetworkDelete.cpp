@@ -381,6 +381,7 @@ EResult ObjectManager_Network::RunUpdate() noexcept
     PublishAddedMasters();
     // Offers of the master role left unanswered too long.
     ExpireGiveTransactions();
+    RunSimulationUpdate();
     return EResult::Ok;
 }
 

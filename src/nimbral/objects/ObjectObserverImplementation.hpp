@@ -62,6 +62,13 @@ public:
         RemoveOrdered(mAddedMasters, object);
     }
     List GetCameraObjects() noexcept { return Copy(mCameras, mCameraLock); }
+    // Hands the simulation-camera objects to the pass, holding their list's lock.
+    template <class Pass>
+    void WithCameraObjects(Pass pass) noexcept
+    {
+        OptionalLockScope held(mCameraLock);
+        pass(static_cast<const List&>(mCameras));
+    }
     // Takes the whole update list at once, leaving it empty.
     List TakeUpdateList() noexcept;
     List GetSerializeList(U32 peer, bool full) noexcept;

@@ -1,71 +1,440 @@
 #include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
 
-#include <cmath>
+#include "nimbral/log/LogChannels.hpp"
+#include "nimbral/objects/NetObject.hpp"
+#include "nimbral/protocol/Identifiers.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
+
+#include <cstring>
 
 namespace nimbral::sonvel
 {
-void ObjectSimulationManager_Network::AddSimulationCameraShape(
-    const NameId& name, F32 coneFarDistance, F32 coneOuterAngleDegrees, F32 coneOptimalDistance,
-    F32 coneInnerAngleDegrees, F32 sphereMaxRadius, F32 sphereOptimalRadius, F32 extendedRangeMargin) noexcept
+namespace
 {
-    constexpr F32 RADIANS_PER_DEGREE = 3.14159265f / 180.0f;
-    SimulationCameraShape shape;
-    shape.name = name;
-    shape.coneFarDistance = coneFarDistance;
-    shape.coneOuterCos = std::cos(coneOuterAngleDegrees * RADIANS_PER_DEGREE);
-    shape.coneOptimalDistance = coneOptimalDistance;
-    shape.coneInnerCos = std::cos(coneInnerAngleDegrees * RADIANS_PER_DEGREE);
-    shape.sphereMaxRadius = sphereMaxRadius;
-    shape.sphereOptimalRadius = sphereOptimalRadius;
-    shape.extendedRangeMargin = extendedRangeMargin;
-    for (SimulationCameraShape& present : mShapes)
-        if (present.name == name)
-        {
-            present = shape;
-            return;
-        }
-    mShapes.PushBack(shape);
+template <class Build>
+void ManagerLog(LogContext* log, Build build) noexcept
+{
+    WriteLogLine(log, LogChannel(LOG_OBJECTSIMULATIONMANAGER), LOG_INFO, build);
 }
 
-const SimulationCameraShape* ObjectSimulationManager_Network::FindShape(const NameId& name) const noexcept
+void InvokeLog(LogContext* log, const char* what, const Event& event) noexcept
 {
-    for (const SimulationCameraShape& shape : mShapes)
-        if (shape.name == name)
-            return &shape;
-    return nullptr;
+    WriteLogLine(log, LogChannel(LOG_NETINVOKE), LOG_INFO,
+                 [&](Vorn::String& line)
+                 {
+                     line << "ObjectSimulationManager_Network::NetInvoke - " << what << " (Event "
+                          << event.GetType().GetName() << ")";
+                 });
 }
 
-void ObjectSimulationManager_Network::AddCamera(S32 sessionPeerId, SimulationCamera* camera) noexcept
+template <class Build>
+void UtilityLog(LogContext* log, Build build) noexcept
 {
-    mCameras.PushBack(CameraEntry{sessionPeerId, camera});
+    WriteLogLine(log, LogChannel(LOG_NETOBJECTUTILITY), LOG_INFO, build);
 }
 
-void ObjectSimulationManager_Network::RemoveCamera(SimulationCamera* camera) noexcept
+U32 Word(F32 value) noexcept
 {
-    for (U32 i = 0; i < mCameras.Count(); ++i)
-        if (mCameras[i].camera == camera)
-        {
-            mCameras.EraseAt(i);
-            return;
-        }
+    U32 word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
 }
 
-F32 ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer(S32 sessionPeerId,
-                                                                      const BoundingSphere& object,
-                                                                      U32 objectTypeId,
-                                                                      bool extended) const noexcept
+// The camera's current state, word for word: orientation, position, velocity, shape, active.
+simulation::CameraStateBlock StateBlock(const CameraState& state) noexcept
 {
-    F32 best = 0.0f;
-    for (const CameraEntry& entry : mCameras)
+    simulation::CameraStateBlock block;
+    for (U32 i = 0; i < 4; ++i)
+        block.words[i] = Word(state.orientation[i]);
+    block.words[4] = Word(state.position.x);
+    block.words[5] = Word(state.position.y);
+    block.words[6] = Word(state.position.z);
+    block.words[7] = Word(state.velocity.x);
+    block.words[8] = Word(state.velocity.y);
+    block.words[9] = Word(state.velocity.z);
+    block.words[10] = state.shape.GetId();
+    block.words[11] = state.active ? 1u : 0u;
+    return block;
+}
+} // namespace
+
+ObjectSimulationManager_Network::ObjectSimulationManager_Network(ObjectSimulationManager_Common& common,
+                                                                 SimulationManagerServices& services,
+                                                                 LogContext* log, U32 reportPeriodMs) noexcept
+    : mCommon(common), mServices(services), mLog(log), mReportPeriodMs(reportPeriodMs)
+{
+}
+
+ObjectSimulationManager_Network::~ObjectSimulationManager_Network()
+{
+    for (auto& pending : mPendingRoute)
+        DeleteObject(pending.second.entry.camera);
+    for (auto& pending : mPendingLocal)
+        DeleteObject(pending.second.entry.camera);
+}
+
+const NameId& ObjectSimulationManager_Network::CameraObjectType() noexcept
+{
+    static const NameId type("NetObject.NetSimulationCamera");
+    return type;
+}
+
+void ObjectSimulationManager_Network::DestroyCamera(SimulationCameraEntry& entry) noexcept
+{
+    DeleteObject(entry.camera);
+    entry.camera = nullptr;
+}
+
+EResult ObjectSimulationManager_Network::NetInvoke(Event& event) noexcept
+{
+    namespace observer = objectObserver::outEvent;
+    namespace in = simulation::inEvent;
+    if (IsA<observer::Discovered>(event))
     {
-        if (entry.sessionPeerId != sessionPeerId || !entry.camera->GetState().active)
-            continue;
-        const SimulationCameraShape* shape = FindShape(entry.camera->GetShapeForObjectType(objectTypeId));
-        if (!shape)
-            continue;
-        const F32 ratio = entry.camera->GetSimulationCompressionRatio(object, *shape, extended);
-        best = ratio > best ? ratio : best;
+        InvokeLog(mLog, "netEvent.IsA<objectObserver::outEvent::Discovered>", event);
+        const auto& discovered = static_cast<const observer::Discovered&>(event);
+        return OnObjectDiscovery(discovered.sessionRefId, discovered.descriptor.GetObjectType(),
+                                 discovered.masterPeerId);
     }
-    return best;
+    if (IsA<observer::Gone>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<objectObserver::outEvent::Gone>", event);
+        return OnObjectGone(static_cast<const observer::Gone&>(event).objectRefId);
+    }
+    if (IsA<in::DeleteCamera>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<simulation::inEvent::DeleteCamera>", event);
+        return DeleteLocalCamera(static_cast<const in::DeleteCamera&>(event).cameraRefId);
+    }
+    if (IsA<in::SetObjectShape>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<simulation::inEvent::SetObjectShape>", event);
+        const auto& set = static_cast<const in::SetObjectShape&>(event);
+        return SetObjectShape(set.cameraRefId, set.objectType, set.shapeId);
+    }
+    if (IsA<object::resultEvent::Create>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<object::resultEvent::Create>", event);
+        const auto& created = static_cast<const object::resultEvent::Create&>(event);
+        return OnObjectCreateResult(created.GetCookie(), created.GetResult(), created.objectRefId);
+    }
+    if (IsA<in::SetCameraStateHandler>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<object::inEvent::SetCameraStateHandler>", event);
+        SetCameraStateHandler(static_cast<const in::SetCameraStateHandler&>(event).handlerRefId);
+        return EResult::Ok;
+    }
+    InvokeLog(mLog, "Not Implemented", event);
+    return EResult::NotImplemented;
+}
+
+EResult ObjectSimulationManager_Network::OnCreateSimulationCamera(const CameraRequest& request) noexcept
+{
+    SimulationSessionRecord* session = mCommon.FindSession(request.sessionRefId);
+    if (!session)
+        return EResult::Failed;
+    ManagerLog(mLog,
+               [&](Vorn::String& line)
+               {
+                   line << "ObjectSimulationManager_Network::OnCreateSimulationCamera (localPeerId "
+                        << session->localPeerId << ")";
+               });
+    PendingCamera pending{request.sessionRefId, {}};
+    SimulationCameraEntry& entry = pending.entry;
+    entry.camera = NewObject<SimulationCamera>(mLog, request.shape, request.sessionRefId, request.simulationId,
+                                               nullptr);
+    if (!entry.camera)
+        return EResult::Failed;
+    entry.simulationId = request.simulationId;
+    entry.peerId = session->localPeerId;
+    entry.shape = request.shape;
+    entry.name = request.name;
+    entry.replyHandlerId = request.replyHandlerId;
+    entry.replyCookie = request.replyCookie;
+    ManagerLog(mLog,
+               [&](Vorn::String& line)
+               {
+                   line << "Create Simulation camera (SessionRefId " << request.sessionRefId
+                        << ")(SimulationId: " << request.simulationId << ")";
+               });
+    const U32 key = mCounter++;
+    mPendingLocal.Insert(key, pending);
+    mServices.CreateCameraObject(request.sessionRefId, entry, key + LOCAL_CAMERA_TAG, 0);
+    return EResult::OkAsync;
+}
+
+EResult ObjectSimulationManager_Network::OnObjectDiscovery(S32 sessionRefId, const NameId& objectType,
+                                                           S32 masterPeerId) noexcept
+{
+    if (objectType != CameraObjectType())
+        return EResult::Failed;
+    PendingCamera pending{sessionRefId, {}};
+    SimulationCameraEntry& entry = pending.entry;
+    entry.camera = NewObject<SimulationCamera>(mLog, sessionRefId);
+    if (!entry.camera)
+        return EResult::Failed;
+    entry.peerId = masterPeerId;
+    const U32 key = mCounter++;
+    mPendingRoute.Insert(key, pending);
+    mServices.CreateCameraObject(sessionRefId, entry, key + ROUTE_CAMERA_TAG, 1);
+    UtilityLog(mLog,
+               [&](Vorn::String& line)
+               {
+                   line << "ObjectSimulationManager_Network::OnObjectDiscovery - Network simulation camera for peer "
+                        << masterPeerId << " created";
+               });
+    return EResult::Ok;
+}
+
+EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, EResult result,
+                                                              S32 objectRefId) noexcept
+{
+    UtilityLog(mLog,
+               [&](Vorn::String& line)
+               { line << "ObjectSimulationManager_Network::OnObjectCreateResult (ObjectRefId " << objectRefId << ")"; });
+    const bool route = (requestTag & ROUTE_CAMERA_TAG) != 0;
+    if (!route && !(requestTag & LOCAL_CAMERA_TAG))
+        return EResult::Ok;
+    Vorn::Map<U32, PendingCamera>& pending = route ? mPendingRoute : mPendingLocal;
+    const U32 key = U32(requestTag & 0xFFFFFFFFu) & ~U32(route ? ROUTE_CAMERA_TAG : LOCAL_CAMERA_TAG);
+    const auto found = pending.Find(key);
+    if (found == pending.End())
+        return EResult::Ok;
+    PendingCamera camera = found->second;
+    if (result.GetCode() != EResult::Ok)
+    {
+        pending.Erase(found);
+        ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, camera.entry.simulationId,
+                                                                 camera.sessionRefId, camera.entry.shape,
+                                                                 camera.entry.replyHandlerId,
+                                                                 camera.entry.replyCookie);
+        DestroyCamera(camera.entry);
+        return EResult::Ok;
+    }
+    mServices.ActivateObject(objectRefId);
+    SimulationSessionRecord* session = mCommon.FindSession(camera.sessionRefId);
+    if (!session)
+    {
+        ManagerLog(mLog,
+                   [&](Vorn::String& line)
+                   {
+                       line << "ObjectSimulationManager_Network::OnObjectCreateResult - Received create result for "
+                            << (route ? "route camera " : "local camera ")
+                            << (route ? camera.entry.peerId : camera.entry.simulationId) << " but session "
+                            << camera.sessionRefId << " already removed";
+                   });
+        return EResult::Ok;
+    }
+    pending.Erase(found);
+    camera.entry.objectRefId = objectRefId;
+    camera.entry.camera->SetObjectRefId(objectRefId);
+    if (route)
+        session->routeCameras.Insert(objectRefId, camera.entry);
+    else
+    {
+        OptionalLockScope held(mCommon.GetLock());
+        session->localCameras.Insert(objectRefId, camera.entry);
+    }
+    ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, camera.entry.simulationId,
+                                                             session->sessionRefId, camera.entry.shape,
+                                                             camera.entry.replyHandlerId, camera.entry.replyCookie);
+    return EResult::Ok;
+}
+
+EResult ObjectSimulationManager_Network::OnObjectGone(S32 objectRefId) noexcept
+{
+    SimulationSessionRecord* session = mCommon.FindSession(S32(ObjectRefId(U32(objectRefId)).GetSessionBits()));
+    if (!session)
+        return EResult::Failed;
+    const auto found = session->routeCameras.Find(objectRefId);
+    if (found == session->routeCameras.End())
+        return EResult::Failed;
+    UtilityLog(mLog,
+               [&](Vorn::String& line)
+               {
+                   line << "ObjectSimulationManager_Network::OnObjectGone - Network simulation camera for peer "
+                        << found->second.peerId << " deleted";
+               });
+    mServices.DeleteObject(objectRefId);
+    DestroyCamera(found->second);
+    session->routeCameras.Erase(found);
+    return EResult::Ok;
+}
+
+EResult ObjectSimulationManager_Network::DeleteLocalCamera(S32 simulationId) noexcept
+{
+    if (simulationId == -1)
+        return EResult::Failed;
+    for (auto& session : mCommon.GetSessions())
+        for (auto camera = session.second.localCameras.Begin(); camera != session.second.localCameras.End();
+             ++camera)
+        {
+            if (camera->second.simulationId != simulationId)
+                continue;
+            SimulationCameraEntry entry = camera->second;
+            {
+                OptionalLockScope held(mCommon.GetLock());
+                session.second.localCameras.Erase(camera);
+            }
+            ManagerLog(mLog,
+                       [&](Vorn::String& line)
+                       {
+                           line << "Delete Simulation camera (SessionRefId " << session.first << ")(ObjectRefId "
+                                << entry.objectRefId << ")";
+                       });
+            mServices.DeleteObject(entry.objectRefId);
+            DestroyCamera(entry);
+            return EResult::Ok;
+        }
+    return EResult::Failed;
+}
+
+EResult ObjectSimulationManager_Network::SetObjectShape(S32 simulationId, const NameId& objectType,
+                                                        const NameId& shape) noexcept
+{
+    if (simulationId == -1)
+        return EResult::Failed;
+    for (auto& session : mCommon.GetSessions())
+        for (auto& camera : session.second.localCameras)
+            if (camera.second.simulationId == simulationId)
+                return camera.second.camera->SetObjectShape(objectType, shape);
+    return EResult::Failed;
+}
+
+void ObjectSimulationManager_Network::Report(const SimulationSessionRecord& session,
+                                             const SimulationCameraEntry& entry, U8 local) noexcept
+{
+    simulation::outEvent::CameraState report;
+    report.sessionRefId = session.sessionRefId;
+    report.state = StateBlock(entry.camera->GetState());
+    report.local = local;
+    report.name = entry.name;
+    mServices.InvokeCameraState(mStateHandler, report);
+}
+
+void ObjectSimulationManager_Network::UpdateCameras(U32 clockMs) noexcept
+{
+    // Wrap-safe: due once the clock has passed the last report by more than the period.
+    const bool due = mStateHandler != -1 && S32(clockMs - (mLastReportMs + mReportPeriodMs)) > 0;
+    if (due)
+        mLastReportMs = clockMs;
+    OptionalLockScope held(mCommon.GetLock());
+    for (auto& session : mCommon.GetSessions())
+    {
+        for (auto& camera : session.second.localCameras)
+        {
+            camera.second.camera->WriteCameraState();
+            camera.second.camera->ApplyWrittenState();
+            if (due)
+                Report(session.second, camera.second, 1);
+        }
+        for (auto& camera : session.second.routeCameras)
+        {
+            camera.second.camera->UpdatePredictedPosition(camera.second.camera->GetSessionTimeInMs());
+            if (due)
+                Report(session.second, camera.second, 0);
+        }
+    }
+}
+
+EResult ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer(S32 sessionRefId, S32 peerId,
+                                                                          const BoundingSphere& object,
+                                                                          U32 objectKind, bool extended,
+                                                                          F32& ratio, bool& found) const noexcept
+{
+    ratio = 0.0f;
+    found = false;
+    SimulationSessionRecord* session = mCommon.FindSession(sessionRefId);
+    if (!session)
+        return EResult::Ok;
+    for (const auto& camera : session->routeCameras)
+    {
+        const SimulationCameraEntry& entry = camera.second;
+        if (entry.peerId != peerId || !entry.camera->GetState().active)
+            continue;
+        ManagerLog(mLog,
+                   [&](Vorn::String& line)
+                   {
+                       line << "ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer (CameraRoute "
+                            << entry.peerId << ")(Route " << peerId << ")";
+                   });
+        SimulationCameraShape shape;
+        if (!mCommon.FindShape(entry.camera->GetShapeForObjectType(objectKind).GetId(), shape))
+            continue;
+        const F32 cameraRatio = entry.camera->GetSimulationCompressionRatio(object, shape, extended);
+        found = true;
+        ratio = cameraRatio > ratio ? cameraRatio : ratio;
+    }
+    return EResult::Ok;
+}
+
+bool ObjectSimulationManager_Network::IsRelevant(S32 sessionRefId, const NetObject& object, U32 peer,
+                                                 bool extended) noexcept
+{
+    const ObjectDescriptor& descriptor = object.GetDescriptor();
+    if (!IsA<SimulationObjectDescriptor>(descriptor))
+        return false;
+    BoundingSphere sphere;
+    static_cast<const SimulationObjectDescriptor&>(descriptor).GetPosition(sphere.centre.x, sphere.centre.y,
+                                                                          sphere.centre.z);
+    F32 ratio = 0.0f;
+    bool found = false;
+    GetSimulationRatioForSessionPeer(sessionRefId, S32(peer), sphere, descriptor.GetObjectType().GetId(), extended,
+                                     ratio, found);
+    return ratio != 0.0f;
+}
+
+EResult ObjectSimulationManager_Network::SetBandwidthCompressionRatio(F32 ratio, U32 clockMs) noexcept
+{
+    mCompressionRatio = ratio;
+    mLastRatioChangeMs = clockMs;
+    if (ratio < mMinimumCompressionRatio)
+        mMinimumCompressionRatio = ratio;
+    return EResult::Ok;
+}
+
+EResult ObjectSimulationManager_Network::OnSessionCreated(S32 sessionRefId, S32 localPeerId) noexcept
+{
+    return mCommon.CreateSession(sessionRefId, localPeerId);
+}
+
+void ObjectSimulationManager_Network::ShutdownSession(S32 sessionRefId, bool engineShutdown) noexcept
+{
+    ManagerLog(mLog,
+               [&](Vorn::String& line)
+               {
+                   line << "ObjectSimulationManager_Common::ShutdownSessionengineShutdown="
+                        << (engineShutdown ? 1 : 0);
+               });
+    SimulationSessionRecord* session = mCommon.FindSession(sessionRefId);
+    if (!session)
+        return;
+    {
+        OptionalLockScope held(mCommon.GetLock());
+        for (auto& camera : session->localCameras)
+        {
+            mServices.RemoveStateHandler(camera.second.simulationId);
+            if (!engineShutdown)
+                mServices.DeleteObject(camera.second.objectRefId);
+            DestroyCamera(camera.second);
+        }
+        session->localCameras.Clear();
+    }
+    for (auto& camera : session->routeCameras)
+    {
+        if (!engineShutdown)
+            mServices.DeleteObject(camera.second.objectRefId);
+        DestroyCamera(camera.second);
+    }
+    session->routeCameras.Clear();
+    mCommon.RemoveSession(sessionRefId);
+}
+
+void ObjectSimulationManager_Network::ShutdownAllSessions() noexcept
+{
+    while (!mCommon.GetSessions().IsEmpty())
+        ShutdownSession(mCommon.GetSessions().Begin()->first, true);
 }
 } // namespace nimbral::sonvel

@@ -1,28 +1,94 @@
 #pragma once
 
-#include "nimbral/simulation/SimulationCamera.hpp"
-#include "vorn/containers/Vector.hpp"
+#include "nimbral/objects/SimulationRelevance.hpp"
+#include "nimbral/services/CBandwidthRegulator.hpp"
+#include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
 
 namespace nimbral::sonvel
 {
-// The network side's cameras and camera shapes. Each remote player's cameras decide how relevant
-// an object is to that player: the largest ratio over the player's active cameras.
-class ObjectSimulationManager_Network
+// The network side of the simulation manager: it creates this peer's cameras and the cameras of
+// other peers as their objects are discovered, keeps them up to date, reports their states, and
+// answers how relevant an object is to a peer: the largest ratio over that peer's cameras.
+//
+// A camera waits in a pending map, under the request tag its object's creation was asked with,
+// until the object manager answers; then it moves into its session's map.
+class ObjectSimulationManager_Network : public SimulationRelevance, public BandwidthCompressionSink
 {
 public:
-    // A shape as the game registers it: angles in degrees, kept as their cosines.
-    void AddSimulationCameraShape(const NameId& name, F32 coneFarDistance, F32 coneOuterAngleDegrees,
-                                  F32 coneOptimalDistance, F32 coneInnerAngleDegrees, F32 sphereMaxRadius,
-                                  F32 sphereOptimalRadius, F32 extendedRangeMargin) noexcept;
-    const SimulationCameraShape* FindShape(const NameId& name) const noexcept;
+    // The markers of the two kinds of request tag.
+    static constexpr U64 ROUTE_CAMERA_TAG = U64(1) << 30;
+    static constexpr U64 LOCAL_CAMERA_TAG = U64(1) << 29;
+    // How often camera states are reported at most, by default.
+    static constexpr U32 DEFAULT_REPORT_PERIOD_MS = 1000;
 
-    // The camera is the caller's; it counts for the session peer until removed.
-    void AddCamera(S32 sessionPeerId, SimulationCamera* camera) noexcept;
-    void RemoveCamera(SimulationCamera* camera) noexcept;
+    ObjectSimulationManager_Network(ObjectSimulationManager_Common& common, SimulationManagerServices& services,
+                                    LogContext* log = nullptr,
+                                    U32 reportPeriodMs = DEFAULT_REPORT_PERIOD_MS) noexcept;
+    ~ObjectSimulationManager_Network() override;
+    ObjectSimulationManager_Network(const ObjectSimulationManager_Network&) = delete;
+    ObjectSimulationManager_Network& operator=(const ObjectSimulationManager_Network&) = delete;
 
-    // 0 when the peer has no active camera whose shape for the object type is known.
-    F32 GetSimulationRatioForSessionPeer(S32 sessionPeerId, const BoundingSphere& object, U32 objectTypeId,
-                                         bool extended) const noexcept;
+    // A local camera for the session: Failed for an unknown session, else its object is asked for
+    // and the answer is OkAsync.
+    struct CameraRequest
+    {
+        S32 sessionRefId = -1;
+        NameId shape;
+        S32 simulationId = -1;
+        Vorn::String name;
+        S32 replyHandlerId = -1;
+        U64 replyCookie = 0;
+    };
+    EResult OnCreateSimulationCamera(const CameraRequest& request) noexcept;
+    // Another peer's camera object was discovered: Failed for an object of another type.
+    EResult OnObjectDiscovery(S32 sessionRefId, const NameId& objectType, S32 masterPeerId) noexcept;
+    // The object manager's answer to a creation this manager asked for.
+    EResult OnObjectCreateResult(U64 requestTag, EResult result, S32 objectRefId) noexcept;
+    // Another peer's camera object went: Failed when no route camera has it.
+    EResult OnObjectGone(S32 objectRefId) noexcept;
+    // Failed for -1 or an unknown simulation id.
+    EResult DeleteLocalCamera(S32 simulationId) noexcept;
+    EResult SetObjectShape(S32 simulationId, const NameId& objectType, const NameId& shape) noexcept;
+    // The events the network half takes: observer notices of camera objects, the application's
+    // camera requests and the object manager's create answers (its cookie is the request tag);
+    // NotImplemented for any other.
+    EResult NetInvoke(Event& event) noexcept;
+    void SetCameraStateHandler(S32 handlerId) noexcept { mStateHandler = handlerId; }
+
+    // Once per network update: every camera takes its newest state; when a state handler is set
+    // and the clock has passed the last report by more than the period, every camera's state is
+    // reported, session by session, local cameras before the others'.
+    void UpdateCameras(U32 clockMs) noexcept;
+
+    // The largest ratio over the peer's cameras with a valid state and a known shape for the
+    // object's kind; found is false (and the ratio 0) when none counted.
+    EResult GetSimulationRatioForSessionPeer(S32 sessionRefId, S32 peerId, const BoundingSphere& object,
+                                             U32 objectKind, bool extended, F32& ratio,
+                                             bool& found) const noexcept;
+
+    // The object relevance test: an object without a position (its descriptor is not a simulation
+    // object's) is not relevant; else it is when the peer's ratio for it is not 0.
+    bool IsRelevant(S32 sessionRefId, const NetObject& object, U32 peer, bool extended) noexcept override;
+
+    // The bandwidth regulator's compression of the object traffic, kept with the time of the change
+    // (the log context's clock when none is given); the minimum only falls.
+    EResult SetBandwidthCompressionRatio(F32 ratio, U32 clockMs) noexcept;
+    void SetBandwidthCompressionRatio(float ratio) noexcept override
+    {
+        SetBandwidthCompressionRatio(ratio, mLog ? mLog->GetClockMilliseconds() : 0u);
+    }
+    F32 GetBandwidthCompressionRatio() const noexcept { return mCompressionRatio; }
+    F32 GetMinimumCompressionRatio() const noexcept { return mMinimumCompressionRatio; }
+    U32 GetLastRatioChangeMs() const noexcept { return mLastRatioChangeMs; }
+    bool IsSimulationScaling() const noexcept { return mSimulationScaling != 0; }
+
+    // Session life: the record, then its cameras go (their objects too unless the engine stops).
+    EResult OnSessionCreated(S32 sessionRefId, S32 localPeerId) noexcept;
+    void ShutdownSession(S32 sessionRefId, bool engineShutdown) noexcept;
+    void ShutdownAllSessions() noexcept;
+
+    static const NameId& CameraObjectType() noexcept;
 
     // The least time between two sends of a memento to a peer, stretched from a toward b: by the
     // bandwidth compression ratio (1: none), and for a master's simulated object by the camera
@@ -31,19 +97,30 @@ public:
     static U32 ScaleTimeSpan(U32 a, U32 b, F32 factor) noexcept;
     U32 GetCompressedTimeSpan(U32 a, U32 b) const noexcept;
     U32 GetSimulationTimeSpan(U32 role, U32 a, U32 b, U32 c, F32 cameraRatio, bool found) const noexcept;
-    void SetBandwidthCompressionRatio(F32 ratio) noexcept { mCompressionRatio = ratio; }
-    F32 GetBandwidthCompressionRatio() const noexcept { return mCompressionRatio; }
 
 private:
-    // The camera-ratio stretch is allowed (nothing clears it).
+    struct PendingCamera
+    {
+        S32 sessionRefId;
+        SimulationCameraEntry entry;
+    };
+    void Report(const SimulationSessionRecord& session, const SimulationCameraEntry& entry, U8 local) noexcept;
+    void DestroyCamera(SimulationCameraEntry& entry) noexcept;
+
+    ObjectSimulationManager_Common& mCommon;
+    SimulationManagerServices& mServices;
+    LogContext* mLog;
+    U32 mReportPeriodMs;
+    // Route cameras, and this peer's, by counter value.
+    Vorn::Map<U32, PendingCamera> mPendingRoute;
+    Vorn::Map<U32, PendingCamera> mPendingLocal;
+    U32 mCounter = 0;
+    S32 mStateHandler = -1;
+    U32 mLastReportMs = 0;
+    // The camera-ratio stretch of time spans is allowed (nothing clears it).
     U8 mSimulationScaling = 1;
     F32 mCompressionRatio = 1.0f;
-    struct CameraEntry
-    {
-        S32 sessionPeerId;
-        SimulationCamera* camera;
-    };
-    Vorn::Vector<SimulationCameraShape> mShapes;
-    Vorn::Vector<CameraEntry> mCameras;
+    F32 mMinimumCompressionRatio = 1.0f;
+    U32 mLastRatioChangeMs = 0;
 };
 } // namespace nimbral::sonvel

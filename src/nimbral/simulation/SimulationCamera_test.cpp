@@ -1,7 +1,7 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
-#include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
+#include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
@@ -22,10 +22,8 @@ namespace
 // margin 20.
 SimulationCameraShape Shape(F32 innerDegrees = 30.0f, F32 sphereMax = 50.0f)
 {
-    ObjectSimulationManager_Network registry;
-    registry.AddSimulationCameraShape(NameId("Default"), 100.0f, 60.0f, 40.0f, innerDegrees, sphereMax, 10.0f,
-                                      20.0f);
-    return *registry.FindShape(NameId("Default"));
+    return ObjectSimulationManager_Common::ToShape(
+        {NameId("Default"), 100.0f, 60.0f, 40.0f, innerDegrees, sphereMax, 10.0f, 20.0f});
 }
 
 TEST(SimulationCameraTest, CompressionRatios)

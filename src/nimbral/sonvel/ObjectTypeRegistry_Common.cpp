@@ -9,7 +9,6 @@
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace nimbral::sonvel
@@ -141,10 +140,9 @@ EResult ObjectTypeRegistry_Common::NetInvoke(Event& event) noexcept
     namespace in = registry::inEvent;
     if (!IsA<in::Event>(event))
         return EResult::NotImplemented;
+    // Camera shapes belong to the simulation manager, which takes them after the registry.
     if (IsA<in::AddSimulationCameraShape>(event))
-    {
-        return AddSimulationCameraShape(static_cast<const in::AddSimulationCameraShape&>(event).shape);
-    }
+        return EResult::NotImplemented;
     if (mValidated)
         return EResult::Failed;
     const auto log = [&](const char* text)
@@ -344,23 +342,6 @@ EResult ObjectTypeRegistry_Common::AddPeerChannelProtocolEntry(const NameId& cha
                : EResult(EResult::Failed);
 }
 
-EResult ObjectTypeRegistry_Common::AddSimulationCameraShape(const SimulationCameraShapeRecord& shape) noexcept
-{
-    // A wider angle has the smaller cosine.
-    const bool outerNarrower = std::cos(shape.coneOuterAngleDegrees * 0.017453292f) >
-                               std::cos(shape.coneInnerAngleDegrees * 0.017453292f);
-    if (shape.sphereInnerRadius > shape.sphereMaxRadius || outerNarrower ||
-        shape.sphereOptimalRadius > shape.coneMaxDistance || mShapes.Contains(shape.shapeId.GetId()))
-        return EResult::Failed;
-    return mShapes.Insert(shape.shapeId.GetId(), shape).second ? EResult(EResult::Ok) : EResult(EResult::Failed);
-}
-
-const SimulationCameraShapeRecord* ObjectTypeRegistry_Common::FindSimulationCameraShape(U32 shapeHash) const noexcept
-{
-    auto found = mShapes.Find(shapeHash);
-    return found == mShapes.End() ? nullptr : &found->second;
-}
-
 EResult ObjectTypeRegistry_Common::OnStartup(ActorParam* params, ActorResult*) noexcept
 {
     if (!params || !IsA<ObjectTypeRegistryStartUpParam>(*params))
@@ -526,6 +507,5 @@ void ObjectTypeRegistry_Common::Clear() noexcept
     mObjectTypes.Clear();
     mGroupTypes.Clear();
     mChannels.FreeStorage();
-    mShapes.Clear();
 }
 } // namespace nimbral::sonvel

@@ -112,10 +112,6 @@ public:
     EResult AddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
                                         const NameId& messageTypeId, const char* transport,
                                         U8 sessionTime) noexcept;
-    // Failed for a shape id held, an inner sphere larger than the outer, an outer cone narrower
-    // than the inner or an optimal radius beyond the cone's reach; accepted also after start-up.
-    EResult AddSimulationCameraShape(const SimulationCameraShapeRecord& shape) noexcept;
-    const SimulationCameraShapeRecord* FindSimulationCameraShape(U32 shapeHash) const noexcept;
 
     // Validates against the factory and locks (what the start-up with its parameter does).
     EResult Validate(ObjectFactory* factory) noexcept;
@@ -158,7 +154,6 @@ private:
     Vorn::Map<U32, ObjectTypeRecord> mObjectTypes;
     Vorn::Map<U32, NameId> mGroupTypes;
     PeerChannelTypes mChannels;
-    Vorn::Map<U32, SimulationCameraShapeRecord> mShapes;
     bool mValidated = false;
     bool mObjectTypesFailed = false;
     bool mChannelTypesFailed = false;

@@ -285,33 +285,12 @@ TEST_F(ObjectTypeRegistryTest, RequestsReachTheirOperations)
     EXPECT_EQ(RegisterObjectManagerProtocol(registry).GetCode(), EResult::Failed);
 }
 
-// Shapes: inner sphere within the outer, outer cone at least as wide as the inner, the optimal
-// radius within the cone's reach, one per id; accepted after start-up too.
-TEST_F(ObjectTypeRegistryTest, CameraShapesAreCheckedAndKeptAfterStartUp)
+// Camera shapes are the simulation manager's: the registry leaves them to it.
+TEST_F(ObjectTypeRegistryTest, CameraShapesAreLeftToTheSimulationManager)
 {
     registry::inEvent::AddSimulationCameraShape request;
-    SimulationCameraShapeRecord& shape = request.shape;
-    shape.shapeId = NameId("Shape.Default");
-    shape.sphereMaxRadius = 50.0f;
-    shape.coneOuterAngleDegrees = 60.0f;
-    shape.sphereInnerRadius = 10.0f;
-    shape.coneInnerAngleDegrees = 40.0f;
-    shape.coneMaxDistance = 100.0f;
-    shape.sphereOptimalRadius = 20.0f;
-    const auto with = [&](auto change)
-    {
-        registry::inEvent::AddSimulationCameraShape changed = request;
-        change(changed.shape);
-        return registry.NetInvoke(changed).GetCode();
-    };
-    EXPECT_EQ(with([](auto& s) { s.sphereInnerRadius = 51.0f; }), EResult::Failed);
-    EXPECT_EQ(with([](auto& s) { s.coneOuterAngleDegrees = 30.0f; }), EResult::Failed);
-    EXPECT_EQ(with([](auto& s) { s.sphereOptimalRadius = 101.0f; }), EResult::Failed);
-    Start();
-    EXPECT_EQ(registry.NetInvoke(request).GetCode(), EResult::Ok);
-    EXPECT_EQ(registry.NetInvoke(request).GetCode(), EResult::Failed);
-    ASSERT_NE(registry.FindSimulationCameraShape(shape.shapeId.GetId()), nullptr);
-    EXPECT_EQ(registry.FindSimulationCameraShape(shape.shapeId.GetId())->coneMaxDistance, 100.0f);
+    request.shape.shapeId = NameId("Shape.Default");
+    EXPECT_EQ(registry.NetInvoke(request).GetCode(), EResult::NotImplemented);
 }
 } // namespace
 } // namespace nimbral::sonvel

@@ -7,17 +7,19 @@
 
 namespace nimbral::sonvel
 {
-// A simulation camera shape as registered (angles in degrees), kept for the simulation manager.
+// A simulation camera shape as registered, in the order the registration gives its values (angles in
+// degrees). The cone's optimal distance and the sphere's optimal radius are where the fall-off of
+// their factor starts, the far distance and the maximum radius where it ends.
 struct SimulationCameraShapeRecord
 {
     NameId shapeId;
-    F32 sphereMaxRadius = 0.0f;
+    F32 coneFarDistance = 0.0f;
     F32 coneOuterAngleDegrees = 0.0f;
-    F32 sphereInnerRadius = 0.0f;
+    F32 coneOptimalDistance = 0.0f;
     F32 coneInnerAngleDegrees = 0.0f;
-    F32 coneMaxDistance = 0.0f;
+    F32 sphereMaxRadius = 0.0f;
     F32 sphereOptimalRadius = 0.0f;
-    F32 extension = 0.0f;
+    F32 extendedRangeMargin = 0.0f;
 };
 } // namespace nimbral::sonvel
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/base/NameId.hpp"
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/events/Event.hpp"
 
@@ -55,6 +56,9 @@ public:
     Shape shape;
     // The handler of the camera's notifications.
     S32 handlerRefId = -1;
+    // The camera's shape and name.
+    NameId shapeId;
+    Vorn::String name;
 };
 
 class DeleteCamera : public Event
@@ -83,6 +87,9 @@ public:
     S32 cameraRefId = -1;
     S32 objectRefId = -1;
     Shape shape;
+    // The kind of object and the camera shape to see it with.
+    NameId objectType;
+    NameId shapeId;
 };
 } // namespace inEvent
 
@@ -105,6 +112,8 @@ public:
     using simulation::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 cameraRefId = -1;
+    S32 sessionRefId = -1;
+    NameId shape;
 };
 } // namespace resultEvent
 
@@ -133,6 +142,10 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     ByteVector key;
     CameraStateBlock state;
+    S32 sessionRefId = -1;
+    // 1 for this peer's camera, 0 for another peer's.
+    U8 local = 0;
+    Vorn::String name;
 };
 } // namespace outEvent
 
