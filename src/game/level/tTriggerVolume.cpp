@@ -1,8 +1,6 @@
 #include "game/level/tTriggerVolume.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
-#include "engine/math/tObb.hpp"
-#include "engine/math/tSphere.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -33,21 +31,6 @@ tScriptFunction fOwnerFunction(tTriggerVolumeTable& table, s32 row, tTriggerVolu
     return tScriptFunction(owner.fLogicHolder().fScriptObject(), name.fCStr());
 }
 
-// The volume's shape as a query shape in the owner's frame, captured once.
-void fAddShape(tProximity& proximity, tShapeEntity& shape, tEntity& owner)
-{
-    const Math::tMat3f relative = owner.fWorldToObject() * shape.fGetMatrix();
-    const Math::tAabbf& box = shape.fObjectSpaceBox();
-    if (shape.fShapeType() == SHAPE_ENTITY_BOX)
-    {
-        proximity.fAddObb(Math::tObbf(box, relative));
-    }
-    else if (shape.fShapeType() == SHAPE_ENTITY_SPHERE)
-    {
-        const Math::tVec3f centre = relative.fXformPoint(box.fComputeCenter());
-        proximity.fAddSphere(Math::tSpheref(centre, box.fComputeDiagonal().x * 0.5f));
-    }
-}
 } // namespace
 
 tTriggerVolume::tTriggerVolume() = default;
@@ -77,7 +60,8 @@ tTriggerVolume::tTriggerVolume(tEntity* volume, tEntity* owner)
     mProximity->mQueryInheritedProperties = true;
     if (tShapeEntity* shape = fLogicCast<tShapeEntity>(volume))
     {
-        fAddShape(*mProximity, *shape, *owner);
+        // Captured once, in the owner's frame.
+        shape->fAddProximityShape(*mProximity, owner->fWorldToObject());
     }
     mOnEnter = fOwnerFunction(*table, row, tTriggerVolumeTable::cOnEnter, *owner);
     mOnUpdate = fOwnerFunction(*table, row, tTriggerVolumeTable::cOnUpdate, *owner);
