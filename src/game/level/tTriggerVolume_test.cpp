@@ -5,12 +5,9 @@
 #include "game/level/tTriggerVolumeTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
-#include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
-#include "engine/base/files/tTempFolder_test.hpp"
-#include "engine/resource/depot/tFolderResourceProvider.hpp"
-#include "engine/resource/depot/tResourceDepot.hpp"
+#include "game/level/tTestUnitTables_test.hpp"
+
 #include "engine/scene/shapes/tBoxEntity.hpp"
-#include "tablec/TableCompiler.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,23 +42,14 @@ public:
     bool mSteered = false;
 };
 
-class TriggerVolumes : public Ekr::tTempFolder, public tLevelLogicTestVm
+class TriggerVolumes : public tTestUnitTables, public tLevelLogicTestVm
 {
 protected:
     void SetUp() override
     {
         tLevelLogicTestVm::SetUp();
         tUnitLogic::fExportScriptInterface(fVm());
-        Ekr::fSetFileReaderLevelCount(5);
-        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
-        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
-        std::vector<Ekr::u8> image;
-        std::string error;
-        ASSERT_TRUE(Ekr::Tools::fCompileTableSource(cTable, image, error)) << error;
-        fWriteRaw("data/triggervolumes.tabb", std::string(image.begin(), image.end()));
-        mTable = new tTriggerVolumeTable(
-            mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("triggervolumes.tab")), this));
+        mTable = new tTriggerVolumeTable(fLoadTableFile("triggervolumes.tab", cTable));
         tTriggerVolumeTable::fSetInstance(mTable.fGetRawPtr());
         ASSERT_TRUE(fRun("log <- \"\";"
                          "class TriggerLevel extends DevLevel {"
@@ -121,8 +109,6 @@ protected:
         return fEval<std::string>("log");
     }
 
-    Ekr::tRefCounterPtr<Ekr::tFolderResourceProvider> mProvider;
-    Ekr::tResourceDepot mDepot;
     tTriggerVolumeTablePtr mTable;
     tLevelLogic* mLevel = nullptr;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mUnits;
