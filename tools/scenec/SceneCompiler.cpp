@@ -27,6 +27,7 @@
 #include "lipwriter/SourceLines.hpp"
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -87,6 +88,26 @@ const char* const cSceneSourceHelp =
     "  tags N...                    game tags (whole numbers)\n"
     "  enum TYPE VALUE              an enum value of the entity (may be given more than once)\n"
     "  bounds X0 Y0 Z0 X1 Y1 Z1     the box of the entity (zero unless given; a mesh's own box)\n"
+    "Of the scene only (its environment, which a level hands to the screen; a scene with any of\n"
+    "these carries one, the lines left out taking the values in brackets):\n"
+    "  occlusion BIAS RADIUS STRENGTH BLUR SHARPNESS\n"
+    "                               ambient occlusion: angle bias, radius scale, strength, blur\n"
+    "                               radius and sharpness (whole numbers) [10 0.5 1 32 8]\n"
+    "  fog R G B INTENSITY START RANGE MIN MAX\n"
+    "                               distance fog: colour and intensity, growing from MIN at\n"
+    "                               depth START to MAX RANGE further [1 1 1 1 0 100 0 0: none]\n"
+    "  verticalfog R G B INTENSITY START RANGE MIN MAX\n"
+    "                               height fog, from MIN at height START to MAX RANGE lower\n"
+    "                               [1 1 1 1 0 100 0 0: none]\n"
+    "  depthoffield FOCUS WIDTH NEAR FAR\n"
+    "                               focal distance and width, near and far blur lengths\n"
+    "                               [0 1000000 1 1: sharp]\n"
+    "  tonemap EXPOSURE CUTOFF MINAVG MAXAVG BURNOUT BLOOM\n"
+    "                               key, bloom cut-off, least and most average luminance, burn-out\n"
+    "                               luminance and bloom factor [0.18 1 0 10000 1 0]\n"
+    "  effectcolours R G B SCALE PR PG PB PA TSCALE TR TG TB TA\n"
+    "                               animated-light colour and the scale of it and of the particle\n"
+    "                               colour, then the trail tint's scale and colour [all 1]\n"
     "Of a path point only:\n"
     "  next GUID...                 the GUIDs of the points that follow it\n"
     "Of a light only:\n"
@@ -156,7 +177,31 @@ struct tBlock
     std::string mGeometry;
     std::vector<std::vector<f32>> mCovers;
     std::vector<std::string> mCoverScenes;
+    // The scene only: its environment block as 45 words (floats, the occlusion's blur radius and
+    // sharpness whole numbers), empty when it has none, and the directives given.
+    std::vector<f32> mAtmosphere;
+    u32 mAtmosphereGiven = 0;
 };
+
+// The environment directives: their word, where their values start in the block (in words),
+// and how many they take.
+struct tAtmosphereDirective
+{
+    const char* mWord;
+    u32 mAt;
+    u32 mCount;
+};
+constexpr tAtmosphereDirective cAtmosphereDirectives[] = {
+    {"occlusion", 0, 5},     {"fog", 5, 8},      {"verticalfog", 13, 8},
+    {"depthoffield", 21, 4}, {"tonemap", 25, 6}, {"effectcolours", 32, 13}};
+constexpr f32 cAtmosphereDefaults[45] = {
+    10.f, 0.5f, 1.f, 32.f, 8.f,                  // occlusion
+    1.f, 1.f, 1.f, 1.f, 0.f, 100.f, 0.f, 0.f,    // fog
+    1.f, 1.f, 1.f, 1.f, 0.f, 100.f, 0.f, 0.f,    // vertical fog
+    0.f, 1000000.f, 1.f, 1.f,                    // depth of field
+    0.18f, 1.f, 0.f, 10000.f, 1.f, 0.f,          // tone map
+    1.f,                                         // animated-light intensity (unread)
+    1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f};
 
 // The kinds that take numbers first, then a transform: their word and number count.
 struct tNumberedKind
@@ -275,6 +320,47 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
             return false;
         }
         block.mEnums.emplace_back(*type, *value);
+        return true;
+    }
+    for (const tAtmosphereDirective& directive : cAtmosphereDirectives)
+    {
+        if (word != directive.mWord)
+        {
+            continue;
+        }
+        if (object)
+        {
+            return parser.fFail(line, "'" + word + "' belongs to the scene, not an object");
+        }
+        if (count != directive.mCount + 1)
+        {
+            return parser.fFail(line, "'" + word + "' takes " + std::to_string(directive.mCount) + " numbers");
+        }
+        const u32 bit = 1u << (&directive - cAtmosphereDirectives);
+        if (!fOnce((block.mAtmosphereGiven & bit) != 0))
+        {
+            return false;
+        }
+        if (block.mAtmosphere.empty())
+        {
+            block.mAtmosphere.assign(std::begin(cAtmosphereDefaults), std::end(cAtmosphereDefaults));
+        }
+        for (u32 i = 0; i < directive.mCount; ++i)
+        {
+            const std::optional<f32> value = parser.fNumber(line, i + 1);
+            if (!value)
+            {
+                return false;
+            }
+            const u32 at = directive.mAt + i;
+            // The occlusion's blur radius and sharpness are stored as whole numbers.
+            if ((at == 3 || at == 4) && !(*value >= 0.f && *value <= 65536.f && *value == std::floor(*value)))
+            {
+                return parser.fFail(line, "the blur radius and sharpness are whole numbers from 0 to 65536");
+            }
+            block.mAtmosphere[at] = *value;
+        }
+        block.mAtmosphereGiven |= bit;
         return true;
     }
     if (word == "bounds")
@@ -1118,6 +1204,20 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
     fWriteBounds(writer, offsetof(tSceneGraphFile, mBounds), scene);
     writer.fWrite<Math::tMat3f>(offsetof(tSceneGraphFile, mSkeletonBinding), Math::tMat3f::cIdentity);
     writer.fWrite<Math::tMat3f>(offsetof(tSceneGraphFile, mSkeletonBindingInv), Math::tMat3f::cIdentity);
+    if (!scene.mAtmosphere.empty())
+    {
+        const u32 at = writer.fRecords<tSceneGraphDefaultAtmosphere>(1);
+        writer.fPoint(offsetof(tSceneGraphFile, mDefaultAtmosphere), at);
+        for (u32 i = 0; i < scene.mAtmosphere.size(); ++i)
+        {
+            if (i == 3 || i == 4)
+            {
+                writer.fWrite<u32>(at + 4 * i, static_cast<u32>(scene.mAtmosphere[i]));
+                continue;
+            }
+            writer.fWrite<f32>(at + 4 * i, scene.mAtmosphere[i]);
+        }
+    }
     if (!objects.empty())
     {
         const u32 pointers = writer.fArray<Ptr<tEntityDef>>(offsetof(tSceneGraphFile, mObjects),

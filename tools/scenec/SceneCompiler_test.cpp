@@ -163,6 +163,59 @@ TEST(SceneCompiler, AnEmptySceneLoads)
     EXPECT_EQ(scene.mFile->mProperties.mName.get(), nullptr);
 }
 
+TEST(SceneCompiler, TheScenesEnvironmentIsStoredWithDefaultsForWhatIsLeftOut)
+{
+    EXPECT_EQ(tLoadedScene("scene\n").mFile->mDefaultAtmosphere.get(), nullptr) << "no environment given";
+    const tLoadedScene scene("scene\n"
+                             "fog 0.5 0.6 0.7 2 10 40 0 0.8\n"
+                             "depthoffield 12 4 6 30\n"
+                             "tonemap 0.25 1.5 0.1 4 3 0.5\n"
+                             "occlusion 2 0.75 1.25 16 4\n");
+    ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
+    const lip::tSceneGraphDefaultAtmosphere* a = scene.mFile->mDefaultAtmosphere.get();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->AO.AngleBias, 2.f);
+    EXPECT_EQ(a->AO.RadiusScale, 0.75f);
+    EXPECT_EQ(a->AO.Strength, 1.25f);
+    EXPECT_EQ(a->AO.BlurRadius, 16u);
+    EXPECT_EQ(a->AO.BlurSharpness, 4u);
+    EXPECT_EQ(a->Fog.Color, Math::tVec3f(0.5f, 0.6f, 0.7f));
+    EXPECT_EQ(a->Fog.Intensity, 2.f);
+    EXPECT_EQ(a->Fog.Start, 10.f);
+    EXPECT_EQ(a->Fog.Range, 40.f);
+    EXPECT_EQ(a->Fog.Min, 0.f);
+    EXPECT_EQ(a->Fog.Max, 0.8f);
+    EXPECT_EQ(a->DoF.FocalDist, 12.f);
+    EXPECT_EQ(a->DoF.FocalWidth, 4.f);
+    EXPECT_EQ(a->DoF.NearDist, 6.f);
+    EXPECT_EQ(a->DoF.FarDist, 30.f);
+    EXPECT_EQ(a->HDR.Exposure, 0.25f);
+    EXPECT_EQ(a->HDR.BloomCutoff, 1.5f);
+    EXPECT_EQ(a->HDR.MinAverageLuminance, 0.1f);
+    EXPECT_EQ(a->HDR.MaxAverageLuminance, 4.f);
+    EXPECT_EQ(a->HDR.BurnOutLuminance, 3.f);
+    EXPECT_EQ(a->HDR.BloomFactor, 0.5f);
+    // Left out: the vertical fog never fogs (minimum and maximum 0) and the effect colours are
+    // white at scale 1.
+    EXPECT_EQ(a->VertFog.Min, 0.f);
+    EXPECT_EQ(a->VertFog.Max, 0.f);
+    EXPECT_EQ(a->VertFog.Range, 100.f);
+    EXPECT_EQ(a->Fx.ParticleIntensity, 1.f);
+    EXPECT_EQ(a->Fx.ParticleColor, Math::tVec4f(1, 1, 1, 1));
+    EXPECT_EQ(a->Fx.TracerTrailIntensity, 1.f);
+    EXPECT_EQ(a->Fx.TracerTrailColor, Math::tVec4f(1, 1, 1, 1));
+
+    const tLoadedScene colours("scene\neffectcolours 0.1 0.2 0.3 2 0.4 0.5 0.6 0.7 3 0.8 0.9 1 0.25\n");
+    const lip::tSceneGraphDefaultAtmosphere* c = colours.mFile->mDefaultAtmosphere.get();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Fx.AnimatedLightColor, Math::tVec3f(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(c->Fx.ParticleIntensity, 2.f);
+    EXPECT_EQ(c->Fx.ParticleColor, Math::tVec4f(0.4f, 0.5f, 0.6f, 0.7f));
+    EXPECT_EQ(c->Fx.TracerTrailIntensity, 3.f);
+    EXPECT_EQ(c->Fx.TracerTrailColor, Math::tVec4f(0.8f, 0.9f, 1.f, 0.25f));
+    EXPECT_EQ(c->AO.BlurRadius, 32u) << "the occlusion left out";
+}
+
 TEST(SceneCompiler, ASkeletonAndLoadedFilesJoinTheResourceTable)
 {
     const tLoadedScene scene("scene\n"
@@ -233,6 +286,11 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"scene\nterrain 4 4 2 2\ntexture a.nut\n", "3: 'texture' takes a texture (an image with a usage suffix)"},
         {"scene\nbox\ngeometry a.geob\n", "3: 'geometry' is no directive of a scene"},
         {"scene\nterrain 4 4 2 2\ngeometry a.geob\ngeometry b.geob\n", "4: 'geometry' given twice"},
+        {"scene\nbox\nfog 1 1 1 1 0 10 0 1\n", "3: 'fog' belongs to the scene, not an object"},
+        {"scene\nfog 1 1 1 1 0 10 0\n", "2: 'fog' takes 8 numbers"},
+        {"scene\ndepthoffield 1 2 3 4\ndepthoffield 1 2 3 4\n", "3: 'depthoffield' given twice"},
+        {"scene\nocclusion 1 1 1 2.5 8\n", "2: the blur radius and sharpness are whole numbers from 0 to 65536"},
+        {"scene\nocclusion 1 1 1 2 -1\n", "2: the blur radius and sharpness are whole numbers from 0 to 65536"},
     };
     for (const auto& c : cases)
     {

@@ -30,6 +30,8 @@ class DevLevelLogic extends LevelLogic
         RegisterPathStart(MakeWaypoints(level, "dev_goal_road"))
         RegisterGenerator(level.FirstChildWithName("gen_north"))
         RegisterGoalBox(level.FirstChildWithName("dev_goalbox"))
+        // The fly-over: a player's "BeginCameraPath" with its first point's name flies it.
+        RegisterCameraPathStart(PathEntity.AsPathEntity(level.FirstChildWithName("dev_intro_0")))
         AddWaveList("dev_waves").Activate()
         WatchTheMatch(this)
         // The players' top-down cameras start at the level's camera points: player i at point

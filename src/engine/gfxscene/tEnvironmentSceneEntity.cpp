@@ -95,21 +95,21 @@ void tEnvironmentSceneEntity::fApplyGlobalBlock(const lip::tSceneGraphDefaultWin
 
 void tEnvironmentSceneEntity::fApplyEnvironment(tSceneLightingTarget& target) const
 {
-    const lip::tSceneGraphFile* scene = fSceneFile();
-    if (const lip::tSceneGraphDefaultAtmosphere* atmosphere =
-            scene != nullptr ? scene->mDefaultAtmosphere.get() : nullptr)
-    {
-        fApplyAtmosphere(*atmosphere, target, false);
-    }
+    fApplySceneEnvironment(fSceneFile(), target, false);
 }
 
 void tEnvironmentSceneEntity::fApplyEnvironmentAlt(tSceneLightingTarget& target) const
 {
-    const lip::tSceneGraphFile* scene = fSceneFile();
+    fApplySceneEnvironment(fSceneFile(), target, true);
+}
+
+void tEnvironmentSceneEntity::fApplySceneEnvironment(const lip::tSceneGraphFile* scene,
+                                                     tSceneLightingTarget& target, bool alt)
+{
     if (const lip::tSceneGraphDefaultAtmosphere* atmosphere =
             scene != nullptr ? scene->mDefaultAtmosphere.get() : nullptr)
     {
-        fApplyAtmosphere(*atmosphere, target, true);
+        fApplyAtmosphere(*atmosphere, target, alt);
     }
 }
 

@@ -14,6 +14,7 @@ namespace Ekr
 namespace lip
 {
 struct tSceneGraphDefaultAtmosphere;
+struct tSceneGraphFile;
 struct tSceneGraphDefaultWind;
 } // namespace lip
 
@@ -47,6 +48,10 @@ public:
     // scene's); nothing while the scene is not loaded or has no environment.
     void fApplyEnvironment(tSceneLightingTarget& target) const;
     void fApplyEnvironmentAlt(tSceneLightingTarget& target) const;
+    // The same for a scene file held elsewhere (a level's map): nothing for a null file or one
+    // without an environment.
+    static void fApplySceneEnvironment(const lip::tSceneGraphFile* scene, tSceneLightingTarget& target,
+                                       bool alt);
     static void fApplyAtmosphere(const lip::tSceneGraphDefaultAtmosphere& atmosphere,
                                  tSceneLightingTarget& target, bool alt);
 

@@ -657,8 +657,8 @@ public:
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
     const tGamePostEffectManagerPtr& fPostEffects() const noexcept { return mPostEffects; }
     // The damage post effect of a viewport, as its player sets it: ignored while there are no
-    // post effects or for a viewport without a row. The post effects keep no health effect to
-    // draw it with yet.
+    // post effects or for a viewport without a row; handed to the row's health effect (the
+    // strength as its intensity, the intensity as its period).
     struct tDamageEffect
     {
         bool mOn = false;

@@ -3,6 +3,7 @@
 #include "game/app/tGameApp.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
+#include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
@@ -11,6 +12,7 @@
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/files/tSceneGraphFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tResourceSwaps.hpp"
@@ -439,6 +441,12 @@ void tGameApp::fSpawnLevel()
     if (!mLevelEntity)
     {
         fLogRaw(0, "Error: the map %s did not spawn\n", mLevelMap->fId().mPath.fCStr());
+    }
+    // The map's environment (fog, depth of field, tone mapping, occlusion) becomes the scene's.
+    if (Ekr::Gfx::tScreen* screen = fScreen().fGetRawPtr())
+    {
+        Ekr::Gfx::tEnvironmentSceneEntity::fApplySceneEnvironment(
+            mLevelMap->fFileAs<Ekr::lip::tSceneGraphFile>(Ekr::Rtti::FixedId::tSceneGraphFile), *screen, false);
     }
 }
 

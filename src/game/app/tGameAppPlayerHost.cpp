@@ -1,5 +1,7 @@
 #include "game/app/tGameAppPlayerHost.hpp"
 
+#include "engine/camera/tFollowPathCameraController.hpp"
+#include "engine/scene/world/tPathEntity.hpp"
 #include "game/app/tGameApp.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tPlayer.hpp"
@@ -49,6 +51,48 @@ public:
         mApp.fSetListeningMode(listeningMode);
     }
     Ekr::tSceneGraph* fSceneGraph() const override { return mApp.fSceneGraph(); }
+    // The way-point camera over the level's registered camera path start of that name, flying
+    // the player's viewport; it tells the player once when the path has ended.
+    Ekr::tCameraController* fMakeCameraPath(tPlayer& player, const Ekr::tStringPtr& name, bool) const override
+    {
+        tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
+        Ekr::tEntity* const root = mApp.fLevelEntity();
+        Ekr::tUser* const user = player.fUserPtr();
+        if (level == nullptr || root == nullptr || user == nullptr)
+        {
+            return nullptr;
+        }
+        for (Ekr::u32 i = 0; i < level->fPathStartCount(tLevelLogic::cCameraPathStart); ++i)
+        {
+            Ekr::tPathEntity* const start = level->fPathStart(tLevelLogic::cCameraPathStart, i);
+            if (start == nullptr || start->fGetNameStr() != name)
+            {
+                continue;
+            }
+            Ekr::tFollowPathCameraPath path;
+            Ekr::tFollowPathCameraController::fBuildPath(path, *root, *start);
+            level->fPathCameraStarted();
+            return new Ekr::tFollowPathCameraController(name, *user, player.fMakeLens(tPlayer::fRTSFovRadians()),
+                                                        path, &fOnPathStep, &player);
+        }
+        return nullptr;
+    }
+    void fOnCameraPathOver(const Ekr::tStringPtr& name) const override
+    {
+        if (tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr())
+        {
+            level->fOnPathCameraFinished(name);
+        }
+    }
+    // Only while the film-grain sequence exists: a viewport naming none of the sequences would
+    // lose the game camera's effects too.
+    bool fPostEffectsActive(Ekr::s32 viewport) const override
+    {
+        const tGamePostEffectManagerPtr& effects = mApp.fPostEffects();
+        const Ekr::u32 row = static_cast<Ekr::u32>(viewport);
+        return viewport >= 0 && effects && effects->fIsViewportActive(row) &&
+               effects->fFindSequence(tGamePostEffectManager::fFilmGrainSequenceName(row)) != nullptr;
+    }
     bool fGoalBoxHealth(Ekr::s32 team, Ekr::f32& health) const override
     {
         const tLevelLogicPtr& level = mApp.fCurrentLevel();
@@ -127,6 +171,15 @@ public:
         }
     }
     const tGameApp& fApp() const noexcept { return mApp; }
+
+    static void fOnPathStep(void* player, Ekr::tFollowPathCameraController& controller)
+    {
+        tPlayer& owner = *static_cast<tPlayer*>(player);
+        if (controller.fIsPathFinished() && owner.fCameraPathRunning() && !owner.fCameraPathFinished())
+        {
+            owner.fOnCameraPathEnded(controller.fName());
+        }
+    }
 
 private:
     const tGameMode& fMode() const noexcept { return mApp.fCurrentLevelLoadInfo().mGameMode; }

@@ -53,6 +53,7 @@ void tGameApp::fSetDamageEffect(s32 viewport, f32 strength, f32 intensity) noexc
     if (row >= 0)
     {
         mDamageEffects[static_cast<u32>(row)] = tDamageEffect{true, strength, intensity};
+        mPostEffects->fSetHealthEffect(static_cast<u32>(row), strength, intensity);
     }
 }
 
@@ -62,6 +63,7 @@ void tGameApp::fClearDamageEffect(s32 viewport) noexcept
     if (row >= 0)
     {
         mDamageEffects[static_cast<u32>(row)] = tDamageEffect();
+        mPostEffects->fClearHealthEffect(static_cast<u32>(row));
     }
 }
 

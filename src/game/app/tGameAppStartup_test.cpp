@@ -465,9 +465,14 @@ TEST_F(GameAppStartup, TheGoalBoxsDamageShowsOnThePlayersViewport)
     EXPECT_TRUE(effect.mOn);
     EXPECT_NEAR(effect.mStrength, 0.5f, 1e-5f);
     EXPECT_NEAR(effect.mIntensity, 9.0f, 1e-4f);
+    EXPECT_TRUE(app.fPostEffects()->fIsViewportActive(static_cast<Ekr::u32>(viewport))) << "the health effect runs";
+    app.fStep(1.0f / 60.0f);
+    EXPECT_EQ(std::string(player->fPostEffectSequence().fView()), "postEffectGameCam0")
+        << "the film look has no sequence without its textures";
     player->fSetDamageEffectDisabled(true);
     effect = app.fDamageEffect(viewport);
     EXPECT_FALSE(effect.mOn);
+    EXPECT_FALSE(app.fPostEffects()->fIsViewportActive(static_cast<Ekr::u32>(viewport)));
     EXPECT_FALSE(app.fDamageEffect(7).mOn) << "no such viewport";
     app.fShutdown();
 }
@@ -1108,6 +1113,67 @@ TEST_F(GameAppStartup, OnTheDevLevelUnitsWalkTheirChainToTheGoalBox)
     EXPECT_LT(std::fabs(at.z - 12.0f), 3.0f);
     app.fShutdown();
 }
+
+// Soldiers a level file places (the sample squad, compiled by scenec as level designers write
+// it): each becomes the soldier its scene's script makes, of the team its placement names; the
+// rifleman's CHARACTER_PROPS value RIFLE (5) swaps its right-hand anchor for the country's rifle
+// scene, which takes the anchor's name, and deletes the two anchors its row leaves empty; the
+// private, without a value, keeps all three. Without a route they stand where they were placed.
+TEST_F(GameAppStartup, SoldiersPlacedInALevelFileSpawnWithTheirTeamAndProps)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app));
+    Ekr::tEntity* root = app.fLevelEntity();
+    ASSERT_NE(root, nullptr);
+    Ekr::tEntity* squad = root->fSpawnChildImmediate(Ekr::tFilePathPtr("levels\\dev\\dev_squad.ekrb"));
+    ASSERT_NE(squad, nullptr);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> heldSquad(squad);
+    for (Ekr::u32 frame = 0; frame < 30; ++frame)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    const auto fSoldier = [&](const char* name)
+    {
+        Ekr::tEntity* entity = squad->fFirstChildWithName(Ekr::tStringPtr(name), false);
+        return entity != nullptr ? Ekr::fLogicCast<tCharacterLogic>(entity->fLogic()) : nullptr;
+    };
+    tCharacterLogic* rifleman = fSoldier("squad_rifleman");
+    tCharacterLogic* private_ = fSoldier("squad_private");
+    ASSERT_NE(rifleman, nullptr) << "the placed scene's script made it a soldier";
+    ASSERT_NE(private_, nullptr);
+    const auto fAnchor = [](tCharacterLogic* soldier, const char* name)
+    {
+        Ekr::tEntity* anchor = soldier->fOwnerEntity()->fFirstChildWithName(Ekr::tStringPtr(name), false);
+        return anchor != nullptr && !anchor->fIsDeletedOrQueued() ? anchor : nullptr;
+    };
+    for (tCharacterLogic* soldier : {rifleman, private_})
+    {
+        EXPECT_EQ(soldier->fTeam(), 1) << "the placement's TEAM value";
+        EXPECT_EQ(soldier->fUnitId(), Ekr::tStringPtr("SOLDIER"));
+        EXPECT_FLOAT_EQ(soldier->fHitPoints(), 50.0f) << "its row of the units table";
+        EXPECT_NE(soldier->fUnitPath(), nullptr);
+    }
+    EXPECT_EQ(rifleman->fOwnerEntity()->fQueryEnumValue(27, -1), 5);
+    const Ekr::tEntity* rifle = fAnchor(rifleman, "r_prop");
+    ASSERT_NE(rifle, nullptr);
+    const auto* rifleRef = Ekr::fLogicCast<Ekr::tSceneRefEntity>(const_cast<Ekr::tEntity*>(rifle));
+    ASSERT_NE(rifleRef, nullptr) << "the anchor gave way to the rifle's scene";
+    EXPECT_EQ(std::string(rifleRef->fResourcePath().fView()), "units\\soldier\\rifle.ekrb");
+    EXPECT_NE(rifle->fFirstChildWithName(Ekr::tStringPtr("soldier_rifle_mesh"), true), nullptr);
+    EXPECT_EQ(fAnchor(rifleman, "l_prop"), nullptr);
+    EXPECT_EQ(fAnchor(rifleman, "attach_helm0"), nullptr);
+    for (const char* name : {"l_prop", "r_prop", "attach_helm0"})
+    {
+        const Ekr::tEntity* anchor = fAnchor(private_, name);
+        ASSERT_NE(anchor, nullptr) << name;
+        EXPECT_EQ(Ekr::fLogicCast<Ekr::tSceneRefEntity>(const_cast<Ekr::tEntity*>(anchor)), nullptr) << name;
+    }
+    const Ekr::Math::tVec3f at = rifleman->fOwnerEntity()->fGetPosition();
+    EXPECT_NEAR(at.x, -12.0f, 0.01f);
+    EXPECT_NEAR(at.z, -12.0f, 0.01f);
+    EXPECT_NEAR(private_->fOwnerEntity()->fGetPosition().x, -10.0f, 0.01f);
+    app.fShutdown();
+}
 } // namespace
 } // namespace Gav
 
@@ -1119,6 +1185,95 @@ namespace
 // the engine's OpenGL tests pin it), read back from the swap chain's buffer, seen by cameras the
 // test places. A lit pixel is texel x (N.L x front + ambient) under the level's sun: it shines
 // along (0.6, -0.8, 0) with the front colour (1, 0.95, 0.85) and the ambient (0.3, 0.3, 0.35).
+// The dev level's environment (its fog, depth of field and tone mapping lines) reaches the screen
+// when the level spawns, and through it the post effects, whose game camera now fogs and tone-maps
+// with those values.
+TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    ASSERT_TRUE(app.fScreen() && app.fPostEffects());
+    using Ekr::Math::tVec3f;
+    using Ekr::Math::tVec4f;
+    const Ekr::Gfx::tScreen::tSceneLighting& lit = app.fScreen()->fSceneLighting();
+    // "fog 0.6 0.65 0.7 1 40 100 0 0.3", the vertical fog left out (never fogs).
+    EXPECT_EQ(lit.mFog[0], tVec4f(0.6f, 0.65f, 0.7f, 1.0f));
+    EXPECT_EQ(lit.mFog[1], tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
+    EXPECT_EQ(lit.mFog[3], tVec4f(0.0f, 100.0f, 0.0f, 0.0f));
+    EXPECT_EQ(lit.mDepthOfField, tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
+    // "tonemap 0.18 1.5 0.05 4 3 0.3": (cut-off, least, most, burn-out) with (key, bloom).
+    EXPECT_EQ(lit.mToneMapping, tVec4f(1.5f, 0.05f, 4.0f, 3.0f));
+    EXPECT_EQ(lit.mExposure, tVec3f(0.18f, 0.3f, 0.0f));
+    // Occlusion left out: its defaults.
+    EXPECT_EQ(lit.mAmbientOcclusion, tVec4f(10.0f, 0.5f, 1.0f, 0.0f));
+    EXPECT_EQ(lit.mBlurRadius, 32.0f);
+    EXPECT_EQ(lit.mBlurSharpness, 8.0f);
+
+    const Ekr::Gfx::tPostEffectSequence* const sequence =
+        app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
+    ASSERT_NE(sequence, nullptr);
+    const auto fFind = [&](Ekr::u32 stage, const char* name) -> const Ekr::Gfx::tPostEffectMaterial*
+    {
+        for (const Ekr::Gfx::tPostEffectPass& pass : sequence->mPassLists[stage].mPasses)
+        {
+            if (std::string(pass.mName) == name)
+            {
+                return pass.mMaterial.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    };
+    const Ekr::Gfx::tPostEffectMaterial* const fog = fFind(Ekr::Gfx::tPostEffectManager::cPreAlphaStage, "Fog");
+    ASSERT_NE(fog, nullptr) << "no fog before the level's values";
+    EXPECT_EQ(fog->mFogColor, tVec4f(0.6f, 0.65f, 0.7f, 1.0f));
+    EXPECT_EQ(fog->mFogParams, tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
+    const Ekr::Gfx::tPostEffectMaterial* const toneMap =
+        fFind(Ekr::Gfx::tPostEffectManager::cPostAlphaStage, "Tone Map");
+    ASSERT_NE(toneMap, nullptr);
+    EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
+    EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 4.0f, 3.0f));
+}
+
+// The dev level's fly-over: "BeginCameraPath" with its first point's name flies the player's view
+// from (-20, 12, -20) through (0, 10, -25) to (20, 12, -20) at 8 units a second (about 41.4
+// units, some 310 frames), the level standing still meanwhile; at the end the level hears that
+// the path is over and the camera below takes over.
+TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
+{
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    tPlayer* const player = app.fPlayer(0);
+    ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && app.fCurrentLevel());
+    const Ekr::Gfx::tViewport& viewport = *player->fUserPtr()->fViewport();
+    player->fBeginCameraPath(Ekr::tStringPtr("dev_intro_0"), true);
+    ASSERT_TRUE(player->fCameraPathRunning());
+    EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 0);
+    app.fStep(1.0f / 60.0f);
+    const Ekr::Math::tVec3f first = viewport.fCamera().fEye();
+    EXPECT_LT((first - Ekr::Math::tVec3f(-20.0f, 12.0f, -20.0f)).fLength(), 0.5f);
+    Ekr::u32 frames = 1;
+    Ekr::f32 furthestX = first.x;
+    for (; frames < 900 && player->fCameraPathRunning(); ++frames)
+    {
+        app.fStep(1.0f / 60.0f);
+        furthestX = std::max(furthestX, viewport.fCamera().fEye().x);
+    }
+    EXPECT_FALSE(player->fCameraPathRunning());
+    EXPECT_GT(frames, 200u);
+    EXPECT_LT(frames, 600u);
+    EXPECT_GT(furthestX, 19.0f) << "reached the last point";
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
+    EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 1);
+    ASSERT_NE(player->fTopCamera(), nullptr);
+    EXPECT_EQ(player->fTopCamera()->fCast<Ekr::tFollowPathCameraController>(), nullptr) << "the camera below again";
+
+    // A name no camera path start has: the level hears at once that it is over.
+    app.fCurrentLevel()->mPathCameraDone = 0;
+    player->fBeginCameraPath(Ekr::tStringPtr("dev_road_start"), true);
+    EXPECT_FALSE(player->fCameraPathRunning());
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);    app.fShutdown();
+}
+
 TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);

@@ -1,7 +1,7 @@
 // What turrets ask of the application: the upgrade rows, the build clock of the player's hero
 // and the scenes that replace a turret (each spawned only once its file has loaded), the
 // session's players with their fire buttons, sounds and charge displays, the tutorial events
-// and the match's mode.
+// and the match's mode, and the users its world-space controls are made for.
 
 #include "game/app/tGameApp.hpp"
 #include "game/controls/tGameController.hpp"
@@ -17,6 +17,7 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <string>
 #include <vector>
@@ -67,6 +68,25 @@ void tGameApp::fInstallTurretHost()
     {
         const tGameMode* mode = fMatchMode();
         return mode != nullptr && mode->fIsVersus() && mode->fHas(tGameMode::cRoundBased);
+    };
+    host.mControlViewers = [this](bool remote)
+    {
+        std::vector<Ekr::s32> viewers;
+        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+        {
+            const tPlayer* player = mPlayers[i].fGetRawPtr();
+            if (player == nullptr)
+            {
+                continue;
+            }
+            const bool local = player->fIsLocalUser();
+            if ((local && player->fUser() != nullptr && !player->fUser()->fIsViewportVirtual()) ||
+                (remote && !local))
+            {
+                viewers.push_back(static_cast<Ekr::s32>(i));
+            }
+        }
+        return viewers;
     };
     host.mPlayers = [this]
     {

@@ -64,6 +64,11 @@ void tGameApp::fInstallUnitHost()
     tUnitLogic::tHost host;
     host.mUnitTables = [this] { return &mSessionData->mUnitTables; };
     host.mDifficulty = [this] { return mCurrentDifficulty; };
+    host.mCharacterProps = [this](const Ekr::tStringPtr& country) -> const Ekr::lip::tDataTable*
+    {
+        const Ekr::lip::tDataTableFile* props = fKeptTable(cCharacterPropsTable);
+        return props != nullptr ? props->fFindTable(country) : nullptr;
+    };
     host.mDebrisSettings = [this](Ekr::s32 type) -> const tDebrisSettings*
     {
         const tDebrisRecord* record = type >= 0 ? fDebrisRecord(static_cast<Ekr::u32>(type)) : nullptr;
@@ -134,6 +139,37 @@ void tGameApp::fInstallUnitHost()
             }
         }
         return players;
+    };
+    // The special camera's view of each player: its user's viewport camera, in the virtual
+    // coordinates the HUD is laid out in.
+    host.mPlayerCount = [this] { return mPlayers.fCount(); };
+    host.mPlayerView = [this](Ekr::s32 index, tUnitSpecialCamTint::tView& view)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        if (player == nullptr)
+        {
+            return false;
+        }
+        view.mLocalUser = player->fIsLocalUser();
+        view.mTeam = player->fTeam();
+        const Ekr::Gfx::tViewport* viewport =
+            player->fUser() != nullptr ? player->fUser()->fViewport() : nullptr;
+        if (viewport != nullptr)
+        {
+            const Ekr::Math::tRect rect = viewport->fVirtualRect();
+            view.mCamera = &viewport->fCamera();
+            view.mWidth = rect.mRight - rect.mLeft;
+            view.mHeight = rect.mBottom - rect.mTop;
+        }
+        return true;
+    };
+    host.mAddNamePlate = [this](tUnitLogic& unit, Ekr::s32 index, bool ownTeam)
+    {
+        const tPlayer* owner = unit.fUserControllable() && unit.fOwningPlayer() >= 0
+                                   ? fPlayer(static_cast<Ekr::u32>(unit.fOwningPlayer()))
+                                   : nullptr;
+        return Ekr::tRefCounterPtr<tUnitNamePlate>(
+            new tRecordedNamePlate(index, owner != nullptr ? owner->fName() : Ekr::tStringPtr(), ownTeam));
     };
     host.mCreateHealthBar = [viewers](tUnitLogic&)
     { return Ekr::tRefCounterPtr<tUnitHealthBar>(new tRecordedHealthBar(viewers())); };

@@ -5,6 +5,8 @@
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include <algorithm>
+
 namespace Gav
 {
 namespace
@@ -17,6 +19,51 @@ Ekr::tDevVarFloat gDofBlurFar("Renderer_PostEffects_GameCam_DOFBlurLengthFar", 1
 // Split screen draws two sequences: these keep the costly passes out of it.
 Ekr::tDevVarBool gCoopDisableAo("Renderer_CoopPerfHacks_DisableAO", true);
 Ekr::tDevVarBool gCoopDisableFxaa("Renderer_CoopPerfHacks_DisableFXAA", true);
+
+const Ekr::f32 cZero[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+const Ekr::f32 cThree[3] = {3.0f, 3.0f, 3.0f};
+const Ekr::f32 cTen[3] = {10.0f, 10.0f, 10.0f};
+const Ekr::f32 cTwo[3] = {2.0f, 2.0f, 2.0f};
+const Ekr::f32 cFour[4] = {4.0f, 4.0f, 4.0f, 4.0f};
+const Ekr::f32 cBloomMax[3] = {1.0f, 1.0e10f, 1.0e10f};
+Ekr::Math::tVec3f gSaturation{1.0f, 1.0f, 1.0f};
+Ekr::Math::tVec3f gContrast{1.0f, 1.0f, 1.0f};
+Ekr::Math::tVec3f gExposure{1.0f, 1.0f, 1.0f};
+Ekr::Math::tVec3f gCharacterTint{0.0f, 0.0f, 0.0f};
+Ekr::Math::tVec3f gBloom{0.6f, 1.9f, 2.7f};
+Ekr::tDevVarVec3Ref gSaturationVar("Renderer_PostEffects_GameCam_Saturation", &gSaturation.x, cZero, cThree, 3);
+Ekr::tDevVarVec3Ref gContrastVar("Renderer_PostEffects_GameCam_Contrast", &gContrast.x, cZero, cThree, 3);
+Ekr::tDevVarVec3Ref gExposureVar("Renderer_PostEffects_GameCam_Exposure", &gExposure.x, cZero, cTen, 3);
+Ekr::tDevVarVec3Ref gCharacterTintVar("Renderer_PostEffects_GameCam_CharacterTint", &gCharacterTint.x, cZero,
+                                      cTwo, 3);
+Ekr::tDevVarVec3Ref gBloomVar("Renderer_PostEffects_GameCam_Bloom", &gBloom.x, cZero, cBloomMax, 2);
+Ekr::tDevVarFloat gPauseFocalDist("Renderer_PostEffects_PauseCam_DOF_FocalDist", 30.0f);
+Ekr::tDevVarFloat gPauseFocalWidth("Renderer_PostEffects_PauseCam_DOF_FocalWidth", 0.0f);
+Ekr::tDevVarFloat gPauseBlurNear("Renderer_PostEffects_PauseCam_DOF_BlurLengthNear", 20.0f);
+Ekr::tDevVarFloat gPauseBlurFar("Renderer_PostEffects_PauseCam_DOF_BlurLengthFar", 100.0f);
+Ekr::Math::tVec3f gFrontEndExposure{1.4f, 1.3f, 1.24f};
+Ekr::Math::tVec3f gFrontEndSaturation{1.0f, 1.0f, 1.0f};
+Ekr::tDevVarVec3Ref gFrontEndExposureVar("Renderer_PostEffects_FilmGrain_FrontEnd_Exposure", &gFrontEndExposure.x,
+                                         cZero, cTen, 3);
+Ekr::tDevVarVec3Ref gFrontEndSaturationVar("Renderer_PostEffects_FilmGrain_FrontEnd_Saturation",
+                                           &gFrontEndSaturation.x, cZero, cThree, 3);
+Ekr::tDevVarBool gNormalSaturationOverrideOn("Renderer_PostEffects_FilmGrain_Normal_Saturation_OverrideOn", false);
+Ekr::Math::tVec3f gNormalSaturation{1.0f, 1.0f, 1.0f};
+Ekr::tDevVarVec3Ref gNormalSaturationVar("Renderer_PostEffects_FilmGrain_Normal_Saturation_OverrideValue",
+                                         &gNormalSaturation.x, cZero, cThree, 3);
+Ekr::tDevVarBool gHealthOverrideOn("Renderer_PostEffects_HealthEffect_OverrideOn", false);
+Ekr::tDevVarFloat gHealthOverrideValue("Renderer_PostEffects_HealthEffect_OverrideValue", 1.0f);
+Ekr::tDevVarFloat gPulseSmooth("Renderer_PostEffects_HealthEffect_PulseSmooth", 0.25f, 0.0f, 1.0f);
+Ekr::Math::tVec4f gHealthTint{1.3f, 1.3f, 1.3f, 1.0f};
+Ekr::tDevVarVec4Ref gHealthTintVar("Renderer_PostEffects_HealthEffect_Tint", &gHealthTint.x, cZero, cFour, 3);
+// The fade's length for whoever starts one; nothing here reads it.
+Ekr::tDevVarFloat gFadeInTime("Renderer_PostEffects_FilmGrain_FadeInTime", 10.0f, 0.0f, 30.0f, 2);
+
+// The name of a row's sequence of a kind, the empty name from the third row on.
+Ekr::tStringPtr fRowName(const char* const (&names)[2], Ekr::u32 index)
+{
+    return index < 2 ? Ekr::tStringPtr(names[index]) : Ekr::tStringPtr("");
+}
 } // namespace
 
 void tGamePostEffectManager::fCreateTargets(Ekr::Gfx::tScreen& screen)
@@ -29,23 +76,55 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
 {
     fClearSequences();
     const bool oneRow = mRows.size() == 1;
+    const Ekr::u32 ao = mAllowAO != 0 && (oneRow || !gCoopDisableAo) ? 1 : 0;
+    const bool fxaa = mAllowFXAA != 0 && (oneRow || !gCoopDisableFxaa);
+    const bool overlay = fLoaded(mOverlayTexture);
+    const bool damage = overlay && fLoaded(mDamageTexture);
+    Ekr::Gfx::tRenderToTexture* const display[2] = {fDisplayTarget(0), fDisplayTarget(1)};
     for (Ekr::u32 i = 0; i < mRows.size(); ++i)
     {
         tViewportPostEffects& row = mRows[i];
-        for (Ekr::tGrowableArray<Ekr::Gfx::tPostEffectMaterialPtr>& passes : row.mGameCam)
+        for (Ekr::Gfx::tPostEffectHandles* handles : {&row.mPauseCam, &row.mGameCam, &row.mFilmGrain})
         {
-            passes.fSetCount(0);
+            (*handles)[0].fSetCount(0);
+            (*handles)[1].fSetCount(0);
         }
+        row.mPauseCamSaturation.fRelease();
+        row.mFilmGrainSaturation.fRelease();
+        row.mDamageBlend.fRelease();
         Ekr::Gfx::tPostEffectSettings settings;
-        settings.mAmbientOcclusion = mAllowAO != 0 && (oneRow || !gCoopDisableAo) ? 1 : 0;
+        settings.mAmbientOcclusion = ao;
         settings.mFog = (mValuesGiven & cFogGiven) != 0 ? 1 : 0;
-        settings.mDepthOfField = (mValuesGiven & cDofGiven) != 0 ? 1 : 0;
         settings.mHdr = (mValuesGiven & cHdrGiven) != 0 ? 1 : 0;
-        settings.mFxaa = mAllowFXAA != 0 && (oneRow || !gCoopDisableFxaa) ? 1 : 0;
         fGetParams(settings);
+        const Ekr::Math::tVec4f storedDof = settings.mDofParams;
         settings.mDofParams = fCurrentDepthOfField(i);
+        if (overlay && display[0] != nullptr)
+        {
+            Ekr::Gfx::tPostEffectSettings pause = settings;
+            Ekr::Gfx::tPostEffectPassList passes;
+            fAddSaturationPass(passes, *display[0], *display[1], fCurrentSaturation(i));
+            row.mPauseCamSaturation = passes.mPasses[0].mMaterial;
+            fCreateSequence(pause, &row.mPauseCam, screen, fPauseCamSequenceName(i), &passes);
+        }
+        settings.mDepthOfField = (mValuesGiven & cDofGiven) != 0 ? 1 : 0;
+        settings.mFxaa = fxaa ? 1 : 0;
         const Ekr::Gfx::tPostEffectPassList none;
         fCreateSequence(settings, &row.mGameCam, screen, fGameCamSequenceName(i), &none);
+        if (damage && display[0] != nullptr)
+        {
+            Ekr::Gfx::tPostEffectSettings film = settings;
+            film.mDofParams = storedDof;
+            film.mFxaa = fxaa && screen.fDrawsDeferred() ? 1 : 0;
+            Ekr::Gfx::tPostEffectPassList passes;
+            fAddSaturationPass(passes, *display[0], *display[1], fCurrentSaturation(i));
+            fAddBlendSrc1AlphaTexturePass(passes, *display[0], mDamageTexture, display[0]->fWidth(),
+                                          display[0]->fHeight(), *display[1]);
+            row.mFilmGrainSaturation = passes.mPasses[0].mMaterial;
+            row.mDamageBlend = passes.mPasses[1].mMaterial;
+            row.mDamageBlend->mTint[0] = Ekr::Math::tVec4f(gHealthTint.x, gHealthTint.y, gHealthTint.z, 0.0f);
+            fCreateSequence(film, &row.mFilmGrain, screen, fFilmGrainSequenceName(i), &passes);
+        }
     }
     fAddDebugViews(screen);
     fTick(0.01f, false);
@@ -99,27 +178,268 @@ void tGamePostEffectManager::fCreateViewportRows(Ekr::Gfx::tScreen& screen, Ekr:
 {
     mRows.clear();
     mRows.resize(count);
+    for (Ekr::u32 i = 0; i < count; ++i)
+    {
+        mRows[i].mViewportIndex = i;
+    }
     fRebuildSequences(screen);
+    fResetViewportRows();
 }
 
-void tGamePostEffectManager::fResetViewportRows() noexcept
+void tGamePostEffectManager::fResetViewportRows()
 {
-    for (tViewportPostEffects& row : mRows)
+    for (Ekr::u32 i = 0; i < mRows.size(); ++i)
     {
-        row.mCurrent = row.mBase;
+        tViewportPostEffects& row = mRows[i];
+        row.mFilmExposureScale = 1.0f;
+        row.mExposureBoost = 1.0f;
+        row.mStack.clear();
+        const tLook base = row.mBase;
+        fAddPostEffectOverlay(base, i);
+    }
+}
+
+void tGamePostEffectManager::fAddPostEffectOverlay(const tGamePostEffectsData& look, Ekr::u32 index)
+{
+    tViewportPostEffects& row = mRows.at(index);
+    row.mStack.push_back(look);
+    row.mCurrent = row.mStack.back();
+    if (const Ekr::Gfx::tPostEffectParams* filmGrain = row.mCurrent.fFilmGrain())
+    {
+        fApplyFilmGrain(*filmGrain, index);
+    }
+    else
+    {
+        fClearFilmGrain(index);
+    }
+}
+
+void tGamePostEffectManager::fRemovePostEffectOverlay(Ekr::u32 index)
+{
+    tViewportPostEffects& row = mRows.at(index);
+    if (row.mFilmGrainOverrideActive != 0)
+    {
+        fClearFilmGrain(index);
+    }
+    if (row.mStack.empty())
+    {
+        return;
+    }
+    row.mStack.pop_back();
+    if (row.mStack.empty())
+    {
+        return;
+    }
+    row.mCurrent = row.mStack.back();
+    if (const Ekr::Gfx::tPostEffectParams* filmGrain = row.mCurrent.fFilmGrain())
+    {
+        fApplyFilmGrain(*filmGrain, index);
+    }
+}
+
+Ekr::u32 tGamePostEffectManager::fStackDepth(Ekr::u32 index) const noexcept
+{
+    return index < mRows.size() ? static_cast<Ekr::u32>(mRows[index].mStack.size()) : 0;
+}
+
+void tGamePostEffectManager::fApplyFilmGrain(const Ekr::Gfx::tPostEffectParams& filmGrain, Ekr::u32 index)
+{
+    tViewportPostEffects& row = mRows[index];
+    if (!row.mFilmGrainSaturation)
+    {
+        return;
+    }
+    row.mFilmGrainSaturation->mParams = filmGrain;
+    row.mFilmGrainOverrideActive = 1;
+    fBindFilmGrainTexture(index);
+}
+
+void tGamePostEffectManager::fClearFilmGrain(Ekr::u32 index)
+{
+    tViewportPostEffects& row = mRows[index];
+    if (!row.mFilmGrainSaturation)
+    {
+        return;
+    }
+    row.mFilmGrainSaturation->mParams = Ekr::Gfx::tPostEffectParams();
+    row.mFilmGrainOverrideActive = 0;
+    fBindFilmGrainTexture(index);
+}
+
+void tGamePostEffectManager::fBindFilmGrainTexture(Ekr::u32 index)
+{
+    Ekr::Gfx::tPostEffectMaterial& pass = *mRows[index].mFilmGrainSaturation;
+    const auto found = mFilmGrainTextures.find(pass.mParams.mName.fId());
+    if (found == mFilmGrainTextures.end() || !fLoaded(found->second))
+    {
+        return;
+    }
+    const Ekr::Gfx::tRenderToTexture* const display = fDisplayTarget(0);
+    fSetPassInput(pass, found->second, display != nullptr ? display->fWidth() : 1,
+                  display != nullptr ? display->fHeight() : 1);
+}
+
+void tGamePostEffectManager::fAddFilmGrainTexture(const Ekr::tStringPtr& key,
+                                                  const Ekr::Gfx::tTextureReference& texture)
+{
+    Ekr::Gfx::tTextureReference& stored = mFilmGrainTextures[key.fId()];
+    stored = texture;
+    stored.fSetSampler(1, 0);
+}
+
+void tGamePostEffectManager::fSetTextures(const Ekr::Gfx::tTextureReference& damage,
+                                          const Ekr::Gfx::tTextureReference& overlay)
+{
+    mDamageTexture = damage;
+    mDamageTexture.fSetSampler(1, 1);
+    mOverlayTexture = overlay;
+    mOverlayTexture.fSetSampler(1, 1);
+}
+
+bool tGamePostEffectManager::fLoaded(const Ekr::Gfx::tTextureReference& texture) noexcept
+{
+    return texture.fPlatformHandle() != nullptr;
+}
+
+bool tGamePostEffectManager::fIsViewportActive(Ekr::u32 index) const noexcept
+{
+    if (index >= mRows.size())
+    {
+        return false;
+    }
+    const tViewportPostEffects& row = mRows[index];
+    return row.mFilmGrainOverrideActive != 0 || row.mFadeDuration > row.mFadeElapsed || row.mPulseIntensity > 1.0f ||
+           row.mPulsePeriod > row.mPulseElapsed;
+}
+
+void tGamePostEffectManager::fStartFilmGrainFade(Ekr::u32 index, Ekr::f32 seconds) noexcept
+{
+    if (index >= mRows.size())
+    {
+        return;
+    }
+    tViewportPostEffects& row = mRows[index];
+    row.mFadeDuration = seconds;
+    row.mFadeElapsed = 0.0f;
+    row.mPulsePeriod = -1.0f;
+    row.mPulseElapsed = 0.0f;
+    row.mPulseIntensity = 0.0f;
+    row.mPulseStartIntensity = 0.0f;
+    row.mPulseSmoothed = 1.0f;
+}
+
+void tGamePostEffectManager::fSetHealthEffect(Ekr::u32 index, Ekr::f32 intensity, Ekr::f32 period) noexcept
+{
+    if (index >= mRows.size())
+    {
+        return;
+    }
+    tViewportPostEffects& row = mRows[index];
+    row.mPulseElapsed = 0.0f;
+    row.mPulsePeriod = period;
+    row.mPulseIntensity = intensity;
+    row.mPulseStartIntensity = intensity;
+}
+
+void tGamePostEffectManager::fClearHealthEffect(Ekr::u32 index) noexcept
+{
+    if (index >= mRows.size())
+    {
+        return;
+    }
+    tViewportPostEffects& row = mRows[index];
+    row.mPulsePeriod = 0.0f;
+    row.mPulseElapsed = 0.0f;
+    row.mPulseIntensity = 0.0f;
+    row.mPulseStartIntensity = 0.0f;
+}
+
+void tGamePostEffectManager::fSetExposureBoost(Ekr::u32 index, Ekr::f32 value) noexcept
+{
+    if (index < mRows.size())
+    {
+        mRows[index].mExposureBoost = value;
+    }
+}
+
+void tGamePostEffectManager::fSetFilmExposureScale(Ekr::u32 index, Ekr::f32 value) noexcept
+{
+    if (index < mRows.size())
+    {
+        mRows[index].mFilmExposureScale = value;
     }
 }
 
 void tGamePostEffectManager::fTick(Ekr::f32 dt, bool paused)
 {
-    (void)dt;
-    (void)paused;
-    for (Ekr::u32 i = 0; i < mRows.size(); ++i)
+    for (tViewportPostEffects& row : mRows)
     {
-        for (const Ekr::Gfx::tPostEffectMaterialPtr& dof : mRows[i].mGameCam[1])
+        fTickRow(row, dt, paused);
+    }
+}
+
+void tGamePostEffectManager::fTickRow(tViewportPostEffects& row, Ekr::f32 dt, bool paused)
+{
+    using Ekr::Math::tVec3f;
+    using Ekr::Math::tVec4f;
+    const Ekr::u32 i = row.mViewportIndex;
+    for (const Ekr::Gfx::tPostEffectMaterialPtr& dof : row.mGameCam[1])
+    {
+        dof->mDofParams = fCurrentDepthOfField(i);
+    }
+    for (const Ekr::Gfx::tPostEffectMaterialPtr& dof : row.mFilmGrain[1])
+    {
+        dof->mDofParams = paused ? fPauseCamDepthOfField() : fCurrentDepthOfField(i);
+    }
+    if (row.mPauseCamSaturation)
+    {
+        const tVec3f s = fCurrentSaturation(i);
+        const tVec3f e = fCurrentExposure(i);
+        const Ekr::f32 b = row.mExposureBoost;
+        row.mPauseCamSaturation->mSaturation = tVec4f(s.x, s.y, s.z, 1.0f);
+        row.mPauseCamSaturation->mContrast = tVec4f(b * e.x, b * e.y, b * e.z, b);
+    }
+    Ekr::f32 damage = 0.0f;
+    if (row.mFilmGrainSaturation)
+    {
+        Ekr::Gfx::tPostEffectMaterial& pass = *row.mFilmGrainSaturation;
+        const tVec3f s = mFrontEnd != 0 ? gFrontEndSaturation : pass.mParams.fSaturation();
+        const tVec3f e = mFrontEnd != 0 ? gFrontEndExposure : pass.mParams.fExposure();
+        Ekr::f32 blend = 0.0f;
+        Ekr::f32 grain = 1.0f;
+        if (row.mFadeDuration > row.mFadeElapsed)
         {
-            dof->mDofParams = fCurrentDepthOfField(i);
+            const Ekr::f32 t = row.mFadeElapsed / row.mFadeDuration;
+            row.mFadeElapsed += dt;
+            blend = t;
+            grain = 1.0f - t;
         }
+        else if (row.mPulseIntensity > 1.0f)
+        {
+        }
+        else if (row.mPulsePeriod > row.mPulseElapsed)
+        {
+            const Ekr::f32 r = mRandom.fFloatZeroToOne();
+            const Ekr::f32 v = std::min(1.0f, r * 1.5f * row.mPulseIntensity);
+            row.mPulseSmoothed += ((1.0f - v) - row.mPulseSmoothed) * gPulseSmooth.mValue;
+            blend = row.mPulseSmoothed;
+            grain = 1.0f - row.mPulseSmoothed;
+            damage = 1.0f - row.mPulseSmoothed;
+        }
+        const tVec3f inForceS = fCurrentSaturation(i);
+        const tVec3f inForceE = fCurrentExposure(i);
+        const tVec3f s2 = s + (inForceS - s) * blend;
+        const tVec3f e2 = e + (inForceE - e) * blend;
+        pass.fStepFilmGrain(dt, mRandom, grain);
+        const tVec3f shown = gNormalSaturationOverrideOn ? gNormalSaturation : s2;
+        pass.mSaturation = tVec4f(shown.x, shown.y, shown.z, 1.0f);
+        const Ekr::f32 m = row.mFilmExposureScale * row.mExposureBoost;
+        pass.mContrast = tVec4f(m * e2.x, m * e2.y, m * e2.z, m);
+    }
+    if (row.mDamageBlend)
+    {
+        const Ekr::f32 h = gHealthOverrideOn ? gHealthOverrideValue.mValue : damage;
+        row.mDamageBlend->mTint[0] = tVec4f(gHealthTint.x, gHealthTint.y, gHealthTint.z, gHealthTint.w * h);
     }
 }
 
@@ -148,22 +468,48 @@ Ekr::Math::tVec3f tGamePostEffectManager::fCurrent(Ekr::u32 index, Ekr::Math::tV
 
 Ekr::Math::tVec3f tGamePostEffectManager::fCurrentSaturation(Ekr::u32 index) const noexcept
 {
-    return fCurrent(index, &tLook::mSaturation);
+    return gUseDevMenuValues ? gSaturation : fCurrent(index, &tLook::mSaturation);
 }
 
 Ekr::Math::tVec3f tGamePostEffectManager::fCurrentContrast(Ekr::u32 index) const noexcept
 {
-    return fCurrent(index, &tLook::mContrast);
+    return gUseDevMenuValues ? gContrast : fCurrent(index, &tLook::mContrast);
 }
 
 Ekr::Math::tVec3f tGamePostEffectManager::fCurrentExposure(Ekr::u32 index) const noexcept
 {
-    return fCurrent(index, &tLook::mExposure);
+    return gUseDevMenuValues ? gExposure : fCurrent(index, &tLook::mExposure);
+}
+
+Ekr::Math::tVec4f tGamePostEffectManager::fCurrentUnitTint(Ekr::u32 index) const noexcept
+{
+    if (gUseDevMenuValues)
+    {
+        return Ekr::Math::tVec4f(gCharacterTint.x, gCharacterTint.y, gCharacterTint.z, 0.0f);
+    }
+    return index < mRows.size() ? mRows[index].mCurrent.mUnitTint : Ekr::Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 Ekr::Math::tVec3f tGamePostEffectManager::fCurrentBloom(Ekr::u32 index) const noexcept
 {
-    return fCurrent(index, &tLook::mBloom);
+    return gUseDevMenuValues ? gBloom : fCurrent(index, &tLook::mBloom);
+}
+
+Ekr::Math::tVec4f tGamePostEffectManager::fPauseCamDepthOfField() noexcept
+{
+    return Ekr::Math::tVec4f(gPauseFocalDist.mValue, gPauseFocalWidth.mValue, gPauseBlurNear.mValue,
+                             gPauseBlurFar.mValue);
+}
+
+tGamePostEffectManager::tRowPasses tGamePostEffectManager::fRowPasses(Ekr::u32 index) const
+{
+    const tViewportPostEffects& row = mRows.at(index);
+    return {&row.mPauseCam,
+            &row.mGameCam,
+            &row.mFilmGrain,
+            row.mPauseCamSaturation.fGetRawPtr(),
+            row.mFilmGrainSaturation.fGetRawPtr(),
+            row.mDamageBlend.fGetRawPtr()};
 }
 
 namespace
@@ -202,8 +548,19 @@ void tGamePostEffectManager::fExportScriptInterface(Ekr::tScriptVm& vm, const tG
 
 Ekr::tStringPtr tGamePostEffectManager::fGameCamSequenceName(Ekr::u32 index)
 {
-    static const Ekr::tStringPtr names[2] = {Ekr::tStringPtr("postEffectGameCam0"),
-                                             Ekr::tStringPtr("postEffectGameCam1")};
-    return index < 2 ? names[index] : Ekr::tStringPtr("");
+    static const char* const names[2] = {"postEffectGameCam0", "postEffectGameCam1"};
+    return fRowName(names, index);
+}
+
+Ekr::tStringPtr tGamePostEffectManager::fPauseCamSequenceName(Ekr::u32 index)
+{
+    static const char* const names[2] = {"postEffectPauseCam0", "postEffectPauseCam1"};
+    return fRowName(names, index);
+}
+
+Ekr::tStringPtr tGamePostEffectManager::fFilmGrainSequenceName(Ekr::u32 index)
+{
+    static const char* const names[2] = {"postEffectFilmGrain0", "postEffectFilmGrain1"};
+    return fRowName(names, index);
 }
 } // namespace Gav

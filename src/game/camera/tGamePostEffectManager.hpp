@@ -12,12 +12,23 @@
 // dark scene out to white; the default fog greys everything from the eye on, and the rows'
 // default depth of field (focus 1) blurs all beyond 2.5 units.
 //
-// Rows beyond the second get no sequence (an empty name is refused). The pause-camera and
-// film-grain sequences are built only once their overlay textures have loaded; nothing loads
-// them yet, so only the game camera's sequence and the debug views exist.
+// Rows beyond the second get no sequence (an empty name is refused). Beside the game camera's,
+// each row gets the pause camera's sequence ("postEffectPauseCamN": fog, tone map and a
+// saturation pass) once the overlay texture has loaded, and the film-grain sequence
+// ("postEffectFilmGrainN": fog, depth of field, tone map, a saturation pass carrying the row's
+// film-grain record and the damage texture blended over the picture) once both textures have.
+//
+// Each row keeps a stack of looks: the top one is in force, the bottom one is the row's base.
+// A look with a film-grain record switches the row to the film-grain look (`fIsViewportActive`),
+// as do a film-grain fade (the film look fading into the look in force) and the health effect
+// (grain, colour and damage overlay flickering together, the more the higher the intensity).
 
 #include "engine/gfx/screen/tPostEffectManager.hpp"
+#include "engine/math/tRandom.hpp"
+#include "engine/scene/render/tTextureReference.hpp"
+#include "game/camera/tGamePostEffectsData.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 namespace Ekr
@@ -47,26 +58,75 @@ public:
     void fSetDofParams(const Ekr::Math::tVec4f& params) override;
     void fSetHdrParams(const Ekr::Math::tVec4f& hdrParams, const Ekr::Math::tVec4f& toneMapParams) override;
 
-    // One row per player (each with the default look), then the sequences rebuilt for the
-    // screen; the rows are kept until the next call.
+    // One row per player (each with the default look), the sequences rebuilt for the screen,
+    // then the rows reset; the rows are kept until the next call.
     void fCreateViewportRows(Ekr::Gfx::tScreen& screen, Ekr::u32 count);
-    // Every row back to the default look.
-    void fResetViewportRows() noexcept;
+    // Every row's stack back to its base look alone, its exposure boost and film-exposure
+    // scale back to 1.
+    void fResetViewportRows();
     Ekr::u32 fRowCount() const noexcept { return static_cast<Ekr::u32>(mRows.size()); }
 
-    // Writes the values in force into the rows' passes.
+    // Writes the values in force into the rows' passes; `paused` gives the film-grain sequence
+    // the pause camera's depth of field.
     void fTick(Ekr::f32 dt, bool paused);
+
+    // The look pushed on a viewport's stack (a copy, sharing the film-grain record) and in
+    // force; a removal drops the top, the one below coming into force (the look in force stays
+    // when the stack is left empty). Callers push and remove on valid viewports only.
+    void fAddPostEffectOverlay(const tGamePostEffectsData& look, Ekr::u32 index);
+    void fRemovePostEffectOverlay(Ekr::u32 index);
+    Ekr::u32 fStackDepth(Ekr::u32 index) const noexcept;
+    const tGamePostEffectsData& fBase(Ekr::u32 index) const { return mRows.at(index).mBase; }
+    tGamePostEffectsData& fCurrent(Ekr::u32 index) { return mRows.at(index).mCurrent; }
+
+    // Whether the viewport shows the film-grain look: its look in force has film grain, a fade
+    // runs, or a health effect runs or has an intensity above 1; false out of range.
+    bool fIsViewportActive(Ekr::u32 index) const noexcept;
+    // A film-grain fade of that many seconds (the health effect stopped); ignored out of range.
+    void fStartFilmGrainFade(Ekr::u32 index, Ekr::f32 seconds) noexcept;
+    // The health effect with an intensity (0 to 1 grows the flicker; above 1 the full film look
+    // without damage) for a period; cleared by `fClearHealthEffect`. Ignored out of range.
+    void fSetHealthEffect(Ekr::u32 index, Ekr::f32 intensity, Ekr::f32 period) noexcept;
+    void fClearHealthEffect(Ekr::u32 index) noexcept;
+    // Multipliers of the exposure the row shows (the level's flash, the shell camera's film).
+    void fSetExposureBoost(Ekr::u32 index, Ekr::f32 value) noexcept;
+    void fSetFilmExposureScale(Ekr::u32 index, Ekr::f32 value) noexcept;
+    // A film-grain texture by key (filter 1, address modes 0), replacing an earlier one.
+    void fAddFilmGrainTexture(const Ekr::tStringPtr& key, const Ekr::Gfx::tTextureReference& texture);
+
+    // The damage and overlay textures the pause-camera and film-grain sequences need (filter 1,
+    // address modes 1); they take effect at the next rebuild.
+    static const char* fDamageTexturePath() noexcept { return "gui\\Textures\\PostEffects\\damage_g.pngb"; }
+    static const char* fOverlayTexturePath() noexcept { return "gui\\Textures\\PostEffects\\gameoverlay_d.pngb"; }
+    void fSetTextures(const Ekr::Gfx::tTextureReference& damage, const Ekr::Gfx::tTextureReference& overlay);
+
+    // The passes a row's sequences hand back, for the row's owner and its checks.
+    struct tRowPasses
+    {
+        const Ekr::Gfx::tPostEffectHandles* mPauseCam;
+        const Ekr::Gfx::tPostEffectHandles* mGameCam;
+        const Ekr::Gfx::tPostEffectHandles* mFilmGrain;
+        Ekr::Gfx::tPostEffectMaterial* mPauseCamSaturation;
+        Ekr::Gfx::tPostEffectMaterial* mFilmGrainSaturation;
+        Ekr::Gfx::tPostEffectMaterial* mDamageBlend;
+    };
+    tRowPasses fRowPasses(Ekr::u32 index) const;
 
     // The depth of field in force for a viewport: (focal distance, focal width, near blur
     // length, far blur length); (1, 1, 1, 1) by default, the dev values while
     // "Renderer_PostEffects_GameCam_UseDevMenuValues" is on.
     Ekr::Math::tVec4f fCurrentDepthOfField(Ekr::u32 index) const noexcept;
     void fSetDepthOfField(Ekr::u32 index, const Ekr::Math::tVec4f& dof) noexcept;
-    // The other values in force for a viewport; (1, 1, 1) by default and out of range.
+    // The other values in force for a viewport; (1, 1, 1) by default and out of range (the
+    // unit tint (0, 0, 0, 0)); the "Renderer_PostEffects_GameCam_" dev values while the dev
+    // switch is on (the unit tint's fourth component then 0).
     Ekr::Math::tVec3f fCurrentSaturation(Ekr::u32 index) const noexcept;
     Ekr::Math::tVec3f fCurrentContrast(Ekr::u32 index) const noexcept;
     Ekr::Math::tVec3f fCurrentExposure(Ekr::u32 index) const noexcept;
+    Ekr::Math::tVec4f fCurrentUnitTint(Ekr::u32 index) const noexcept;
     Ekr::Math::tVec3f fCurrentBloom(Ekr::u32 index) const noexcept;
+    // The four "Renderer_PostEffects_PauseCam_DOF_" values.
+    static Ekr::Math::tVec4f fPauseCamDepthOfField() noexcept;
 
     // Script class "PostEffects": static functions acting on every row of the manager the
     // pointer holds when they are called ("SetSaturation", "SetContrast" and "SetExposure" on
@@ -74,8 +134,11 @@ public:
     // while it holds none.
     static void fExportScriptInterface(Ekr::tScriptVm& vm, const Ekr::tRefCounterPtr<tGamePostEffectManager>* manager);
 
-    // "postEffectGameCam0" and "postEffectGameCam1"; the empty name for 2 or more.
+    // "postEffectGameCam0" and "postEffectGameCam1" (and the pause camera's and film grain's
+    // names alike); the empty name for 2 or more.
     static Ekr::tStringPtr fGameCamSequenceName(Ekr::u32 index);
+    static Ekr::tStringPtr fPauseCamSequenceName(Ekr::u32 index);
+    static Ekr::tStringPtr fFilmGrainSequenceName(Ekr::u32 index);
 
     // Set by the application before every tick: whether the current level is the front end.
     Ekr::s32 mFrontEnd = 0;
@@ -84,22 +147,31 @@ public:
     Ekr::s32 mAllowFXAA = 1;
 
 private:
-    // A viewport's look: depth of field, saturation, contrast, exposure and bloom.
-    struct tLook
-    {
-        Ekr::Math::tVec4f mDof{1.0f, 1.0f, 1.0f, 1.0f};
-        Ekr::Math::tVec3f mSaturation{1.0f, 1.0f, 1.0f};
-        Ekr::Math::tVec3f mContrast{1.0f, 1.0f, 1.0f};
-        Ekr::Math::tVec3f mExposure{1.0f, 1.0f, 1.0f};
-        Ekr::Math::tVec3f mBloom{1.0f, 1.0f, 1.0f};
-    };
+    using tLook = tGamePostEffectsData;
     struct tViewportPostEffects
     {
-        // The fog (0) and depth-of-field (1) passes of the game camera's sequence.
+        // The fog (0) and depth-of-field (1) passes of each sequence.
+        Ekr::Gfx::tPostEffectHandles mPauseCam;
         Ekr::Gfx::tPostEffectHandles mGameCam;
-        // The row's own look and the one in force.
+        Ekr::Gfx::tPostEffectHandles mFilmGrain;
+        Ekr::Gfx::tPostEffectMaterialPtr mPauseCamSaturation;
+        // Carries the row's film-grain record.
+        Ekr::Gfx::tPostEffectMaterialPtr mFilmGrainSaturation;
+        Ekr::Gfx::tPostEffectMaterialPtr mDamageBlend;
+        Ekr::f32 mFadeDuration = -1.0f;
+        Ekr::f32 mFadeElapsed = 0.0f;
+        Ekr::f32 mPulsePeriod = -1.0f;
+        Ekr::f32 mPulseElapsed = 0.0f;
+        Ekr::f32 mPulseIntensity = 0.0f;
+        Ekr::f32 mPulseStartIntensity = 0.0f;
+        Ekr::f32 mPulseSmoothed = 1.0f;
+        Ekr::s32 mFilmGrainOverrideActive = 0;
+        Ekr::f32 mFilmExposureScale = 1.0f;
+        Ekr::f32 mExposureBoost = 1.0f;
         tLook mBase;
         tLook mCurrent;
+        std::vector<tLook> mStack;
+        Ekr::u32 mViewportIndex = 0;
     };
     // Every row's look in force (and its base look when asked) takes the value of the script's
     // manager.
@@ -107,7 +179,18 @@ private:
     static void fSetEveryRow(tValue tLook::*field, const tValue& value, bool base);
     // A value of the look in force, (1, 1, 1) out of range.
     Ekr::Math::tVec3f fCurrent(Ekr::u32 index, Ekr::Math::tVec3f tLook::*value) const noexcept;
+    void fTickRow(tViewportPostEffects& row, Ekr::f32 dt, bool paused);
+    void fApplyFilmGrain(const Ekr::Gfx::tPostEffectParams& filmGrain, Ekr::u32 index);
+    void fClearFilmGrain(Ekr::u32 index);
+    void fBindFilmGrainTexture(Ekr::u32 index);
+    static bool fLoaded(const Ekr::Gfx::tTextureReference& texture) noexcept;
 
+    Ekr::Gfx::tTextureReference mDamageTexture;
+    Ekr::Gfx::tTextureReference mOverlayTexture;
+    // By the key's intern id.
+    std::unordered_map<Ekr::u32, Ekr::Gfx::tTextureReference> mFilmGrainTextures;
+    // Steps only the health effect's flicker and the film grain.
+    Ekr::tRandom mRandom{1};
     std::vector<tViewportPostEffects> mRows;
     // Until a scene hands down its values, the pass material's own defaults: all zeros would
     // scale the tone-mapped scene by a key of 0 (a black picture) and make its white point 0.

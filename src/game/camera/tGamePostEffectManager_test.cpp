@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tRecordingDeviceTest_test.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/scene/render/tTexturePlatformHandle.hpp"
 #include "engine/script/MathScriptApi.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -247,6 +248,262 @@ TEST_F(GamePostEffectManager, ThePostEffectsScriptClassSetsEveryRowsLook)
     EXPECT_TRUE(vm.fCompileAndRun("PostEffects.SetDepthOfField(Math.Vec4.Construct(1, 2, 3, 4));", "none.nut"));
     EXPECT_EQ(mManager->fCurrentDepthOfField(0), tVec4f(30.0f, 10.0f, 20.0f, 100.0f));
     vm.fReset();
+}
+// The manager's two textures as loaded ones (a handle of their own).
+struct tLoadedTextures
+{
+    tLoadedTextures()
+    {
+        mDamage.fSetPlatformHandle(new Ekr::Gfx::tTexturePlatformHandle());
+        mOverlay.fSetPlatformHandle(new Ekr::Gfx::tTexturePlatformHandle());
+    }
+    Ekr::Gfx::tTextureReference mDamage;
+    Ekr::Gfx::tTextureReference mOverlay;
+};
+
+// The pause-camera sequence needs the overlay texture, the film-grain one both; each row gets
+// its own, the third none.
+TEST_F(GamePostEffectManager, PauseAndFilmGrainSequencesComeWithTheirTextures)
+{
+    const auto fNamed = [&](Ekr::tStringPtr name) { return mManager->fFindSequence(name); };
+    mManager->fCreateViewportRows(*mScreen, 1);
+    EXPECT_NE(fGameCam(0), nullptr);
+    EXPECT_EQ(fNamed(tGamePostEffectManager::fPauseCamSequenceName(0)), nullptr) << "no overlay yet";
+    EXPECT_EQ(fNamed(tGamePostEffectManager::fFilmGrainSequenceName(0)), nullptr);
+
+    const tLoadedTextures textures;
+    mManager->fSetTextures(Ekr::Gfx::tTextureReference(), textures.mOverlay);
+    mManager->fRebuildSequences(*mScreen);
+    EXPECT_NE(fNamed(tGamePostEffectManager::fPauseCamSequenceName(0)), nullptr);
+    EXPECT_EQ(fNamed(tGamePostEffectManager::fFilmGrainSequenceName(0)), nullptr) << "no damage texture";
+
+    mManager->fSetTextures(textures.mDamage, textures.mOverlay);
+    mManager->fSetFogParams(tVec4f(1, 1, 1, 1), tVec4f(0, 100, 0, 0), tVec4f(1, 1, 1, 1), tVec4f(0, 100, 0, 0));
+    mManager->fSetDofParams(tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
+    mManager->fCreateViewportRows(*mScreen, 3);
+    for (Ekr::u32 row = 0; row < 2; ++row)
+    {
+        const tPostEffectSequence* pause = fNamed(tGamePostEffectManager::fPauseCamSequenceName(row));
+        const tPostEffectSequence* film = fNamed(tGamePostEffectManager::fFilmGrainSequenceName(row));
+        ASSERT_NE(pause, nullptr) << row;
+        ASSERT_NE(film, nullptr) << row;
+        // The pause camera: fog, no depth of field, its saturation pass last.
+        EXPECT_NE(fPass(*pause, tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
+        EXPECT_EQ(fPass(*pause, tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
+        const tGamePostEffectManager::tRowPasses passes = mManager->fRowPasses(row);
+        EXPECT_EQ((*passes.mPauseCam)[0].fCount(), 1u);
+        EXPECT_EQ((*passes.mPauseCam)[1].fCount(), 0u);
+        ASSERT_NE(passes.mPauseCamSaturation, nullptr);
+        EXPECT_EQ(fPass(*pause, tPostEffectManager::cPostAlphaStage, "Saturation")->mMaterial.fGetRawPtr(),
+                  passes.mPauseCamSaturation);
+        // The film grain: depth of field, the saturation pass, then the damage texture blended
+        // over it tinted by the health tint (1.3, 1.3, 1.3) with no alpha until a health effect.
+        EXPECT_EQ((*passes.mFilmGrain)[1].fCount(), 1u);
+        const tPostEffectPass* saturation = fPass(*film, tPostEffectManager::cPostAlphaStage, "Saturation");
+        const tPostEffectPass* blend = fPass(*film, tPostEffectManager::cPostAlphaStage, "BlendSrc1Alpha 2");
+        ASSERT_NE(saturation, nullptr);
+        ASSERT_NE(blend, nullptr);
+        EXPECT_EQ(saturation->mMaterial.fGetRawPtr(), passes.mFilmGrainSaturation);
+        EXPECT_EQ(blend->mMaterial.fGetRawPtr(), passes.mDamageBlend);
+        EXPECT_LT(saturation, blend) << "the blend comes after the saturation";
+        EXPECT_EQ(blend->mMaterial->mTint[0], tVec4f(1.3f, 1.3f, 1.3f, 0.0f));
+        EXPECT_EQ(blend->mMaterial->fInput(1).mTexture->fPlatformHandle(), textures.mDamage.fPlatformHandle());
+    }
+    EXPECT_TRUE(tGamePostEffectManager::fPauseCamSequenceName(2).fEmpty());
+    EXPECT_TRUE(tGamePostEffectManager::fFilmGrainSequenceName(2).fEmpty());
+    EXPECT_EQ(std::string(tGamePostEffectManager::fFilmGrainSequenceName(1).fCStr()), "postEffectFilmGrain1");
+    EXPECT_EQ(std::string(tGamePostEffectManager::fPauseCamSequenceName(0).fCStr()), "postEffectPauseCam0");
+}
+
+// A look's film-grain record: made on first use, shared by the copies made after.
+TEST(GamePostEffectsData, CopiesShareTheFilmGrainRecordMadeBeforeThem)
+{
+    tGamePostEffectsData look;
+    EXPECT_EQ(look.fFilmGrain(), nullptr);
+    const tGamePostEffectsData before = look;
+    Ekr::Gfx::tPostEffectParams& grain = look.fFilmGrainOverride();
+    EXPECT_EQ(&look.fFilmGrainOverride(), &grain) << "the same record again";
+    EXPECT_TRUE(grain.mName.fEmpty());
+    EXPECT_EQ(grain.fRefCount(), 1);
+    const tGamePostEffectsData after = look;
+    grain.mSaturation = Ekr::Math::tVec3f(0.25f, 0.5f, 0.75f);
+    EXPECT_EQ(after.fFilmGrain(), &grain);
+    EXPECT_EQ(after.fFilmGrain()->mSaturation, Ekr::Math::tVec3f(0.25f, 0.5f, 0.75f));
+    EXPECT_EQ(before.fFilmGrain(), nullptr) << "copied before the first use";
+    EXPECT_EQ(after.fRefCount(), 0) << "a copy's own count starts at 0";
+    EXPECT_EQ(grain.fRefCount(), 2);
+    tGamePostEffectsData& self = look;
+    look = self;
+    EXPECT_EQ(grain.fRefCount(), 2) << "assigning to itself";
+    EXPECT_EQ(look.mDof, tVec4f(1, 1, 1, 1));
+    EXPECT_EQ(look.mUnitTint, tVec4f(0, 0, 0, 0));
+}
+
+// The stack: the top look is in force; a look with film grain switches the row to the film
+// look, one without clears it, a removal brings the one below back.
+TEST_F(GamePostEffectManager, TheStackPutsItsTopLookInForce)
+{
+    const tLoadedTextures textures;
+    mManager->fSetTextures(textures.mDamage, textures.mOverlay);
+    mManager->fCreateViewportRows(*mScreen, 1);
+    EXPECT_EQ(mManager->fStackDepth(0), 1u) << "the base look";
+    EXPECT_FALSE(mManager->fIsViewportActive(0));
+    Ekr::Gfx::tPostEffectMaterial* const pass = mManager->fRowPasses(0).mFilmGrainSaturation;
+    ASSERT_NE(pass, nullptr);
+
+    tGamePostEffectsData film;
+    film.mSaturation = Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f);
+    film.fFilmGrainOverride().mName = Ekr::tStringPtr("bombcam");
+    mManager->fAddPostEffectOverlay(film, 0);
+    EXPECT_TRUE(mManager->fIsViewportActive(0));
+    EXPECT_EQ(std::string(pass->mParams.mName.fCStr()), "bombcam");
+    EXPECT_EQ(mManager->fCurrentSaturation(0), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f));
+
+    tGamePostEffectsData plain;
+    plain.mSaturation = Ekr::Math::tVec3f(2.0f, 2.0f, 2.0f);
+    mManager->fAddPostEffectOverlay(plain, 0);
+    EXPECT_FALSE(mManager->fIsViewportActive(0));
+    EXPECT_TRUE(pass->mParams.mName.fEmpty()) << "cleared to the renderer's defaults";
+    EXPECT_EQ(mManager->fStackDepth(0), 3u);
+
+    mManager->fRemovePostEffectOverlay(0);
+    EXPECT_TRUE(mManager->fIsViewportActive(0)) << "the film grain below applies again";
+    EXPECT_EQ(std::string(pass->mParams.mName.fCStr()), "bombcam");
+    mManager->fRemovePostEffectOverlay(0);
+    mManager->fRemovePostEffectOverlay(0);
+    EXPECT_EQ(mManager->fStackDepth(0), 0u);
+    EXPECT_EQ(mManager->fCurrentSaturation(0), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)) << "the base, removed last";
+    mManager->fResetViewportRows();
+    EXPECT_EQ(mManager->fStackDepth(0), 1u);
+
+    // Without the film-grain sequence the film grain has nowhere to go: not active.
+    mManager->fSetTextures(Ekr::Gfx::tTextureReference(), Ekr::Gfx::tTextureReference());
+    mManager->fCreateViewportRows(*mScreen, 1);
+    mManager->fAddPostEffectOverlay(film, 0);
+    EXPECT_FALSE(mManager->fIsViewportActive(0));
+}
+
+// The film-grain sequence's values, worked by hand from a look whose film grain has saturation
+// 0 and exposure (2, 2, 2) under a look in force of saturation and exposure 1.
+TEST_F(GamePostEffectManager, FadesHealthEffectsAndBoostsDriveTheFilmGrainSequence)
+{
+    const Ekr::tScopedDevVar live{"Renderer_PostEffects_FilmGrain_UseDevVarValues", "false"};
+    const tLoadedTextures textures;
+    mManager->fSetTextures(textures.mDamage, textures.mOverlay);
+    mManager->fSetDofParams(tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
+    mManager->fCreateViewportRows(*mScreen, 1);
+    const tGamePostEffectManager::tRowPasses passes = mManager->fRowPasses(0);
+    ASSERT_NE(passes.mFilmGrainSaturation, nullptr);
+    Ekr::Gfx::tPostEffectMaterial& film = *passes.mFilmGrainSaturation;
+    Ekr::Gfx::tPostEffectMaterial& damage = *passes.mDamageBlend;
+    tGamePostEffectsData look;
+    Ekr::Gfx::tPostEffectParams& grain = look.fFilmGrainOverride();
+    grain.mSaturation = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    grain.mExposure = Ekr::Math::tVec3f(2.0f, 2.0f, 2.0f);
+    mManager->fAddPostEffectOverlay(look, 0);
+    // The plain case, blend 0: the film's own colours.
+    mManager->fTick(0.1f, false);
+    EXPECT_EQ(film.mSaturation, tVec4f(0, 0, 0, 1));
+    EXPECT_EQ(film.mContrast, tVec4f(2, 2, 2, 1));
+    EXPECT_EQ(damage.mTint[0].w, 0.0f);
+
+    // A fade of 2 s: t = 0, then 0.25 after 0.5 s: colours a quarter of the way to the look in
+    // force (saturation 0.25, exposure 2 - 0.25 = 1.75); after 2 s the plain case again.
+    mManager->fStartFilmGrainFade(0, 2.0f);
+    mManager->fTick(0.5f, false);
+    EXPECT_EQ(film.mSaturation, tVec4f(0, 0, 0, 1));
+    mManager->fTick(0.5f, false);
+    EXPECT_EQ(film.mSaturation, tVec4f(0.25f, 0.25f, 0.25f, 1));
+    EXPECT_EQ(film.mContrast, tVec4f(1.75f, 1.75f, 1.75f, 1));
+    mManager->fTick(0.5f, false);
+    mManager->fTick(0.5f, false);
+    mManager->fTick(0.5f, false);
+    EXPECT_EQ(film.mSaturation, tVec4f(0, 0, 0, 1));
+
+    // Exposure boost 2 and film scale 1.5 multiply the film's exposure by 3; the pause camera's
+    // exposure by the boost alone.
+    mManager->fSetExposureBoost(0, 2.0f);
+    mManager->fSetFilmExposureScale(0, 1.5f);
+    mManager->fTick(0.1f, false);
+    EXPECT_EQ(film.mContrast, tVec4f(6, 6, 6, 3));
+    ASSERT_NE(passes.mPauseCamSaturation, nullptr);
+    EXPECT_EQ(passes.mPauseCamSaturation->mContrast, tVec4f(2, 2, 2, 2));
+    EXPECT_EQ(passes.mPauseCamSaturation->mSaturation, tVec4f(1, 1, 1, 1));
+    mManager->fSetExposureBoost(0, 1.0f);
+    mManager->fSetFilmExposureScale(0, 1.0f);
+
+    // An intensity above 1: the full film look, no damage, active.
+    mManager->fSetHealthEffect(0, 2.0f, 0.0f);
+    EXPECT_TRUE(mManager->fIsViewportActive(0));
+    mManager->fTick(0.1f, false);
+    EXPECT_EQ(film.mSaturation, tVec4f(0, 0, 0, 1));
+    EXPECT_EQ(damage.mTint[0].w, 0.0f);
+    // Intensity 1 for 16 s with full smoothing: the smoothed value s is 1 - min(1, 1.5 r); the
+    // colours sit s of the way to the look in force and the damage alpha (tint alpha 1) is 1 - s.
+    {
+        const Ekr::tScopedDevVar smooth{"Renderer_PostEffects_HealthEffect_PulseSmooth", "1"};
+        mManager->fSetHealthEffect(0, 1.0f, 16.0f);
+        EXPECT_TRUE(mManager->fIsViewportActive(0));
+        for (int i = 0; i < 5; ++i)
+        {
+            mManager->fTick(0.1f, false);
+            const Ekr::f32 s = film.mSaturation.x;
+            EXPECT_GE(s, 0.0f);
+            EXPECT_LE(s, 1.0f);
+            EXPECT_NEAR(damage.mTint[0].w, 1.0f - s, 1e-6f);
+            EXPECT_NEAR(film.mContrast.x, 2.0f - s, 1e-6f);
+        }
+    }
+    // Cleared, and the film look's record removed: nothing runs. A fade runs for its time, one of
+    // 0 s not at all.
+    mManager->fClearHealthEffect(0);
+    mManager->fRemovePostEffectOverlay(0);
+    EXPECT_FALSE(mManager->fIsViewportActive(0));
+    mManager->fStartFilmGrainFade(0, 0.0f);
+    EXPECT_FALSE(mManager->fIsViewportActive(0)) << "a fade of 0 s does not run";
+    mManager->fStartFilmGrainFade(0, 0.2f);
+    EXPECT_TRUE(mManager->fIsViewportActive(0));
+    mManager->fTick(0.1f, false);
+    mManager->fTick(0.1f, false);
+    EXPECT_FALSE(mManager->fIsViewportActive(0));
+    EXPECT_FALSE(mManager->fIsViewportActive(1)) << "no such row";
+    mManager->fSetHealthEffect(5, 1.0f, 16.0f);
+    mManager->fTick(0.1f, false);
+    EXPECT_EQ(damage.mTint[0].w, 0.0f);
+    {
+        // The override gives the damage its alpha without any health effect: 1 x 0.5.
+        const Ekr::tScopedDevVar on{"Renderer_PostEffects_HealthEffect_OverrideOn", "true"};
+        const Ekr::tScopedDevVar value{"Renderer_PostEffects_HealthEffect_OverrideValue", "0.5"};
+        mManager->fTick(0.1f, false);
+        EXPECT_EQ(damage.mTint[0], tVec4f(1.3f, 1.3f, 1.3f, 0.5f));
+    }
+    {
+        // The front end's own film colours: saturation 1, exposure (1.4, 1.3, 1.24).
+        mManager->mFrontEnd = 1;
+        mManager->fTick(0.1f, false);
+        EXPECT_EQ(film.mSaturation, tVec4f(1, 1, 1, 1));
+        EXPECT_EQ(film.mContrast, tVec4f(1.4f, 1.3f, 1.24f, 1));
+        mManager->mFrontEnd = 0;
+    }
+    // Paused, the film grain's depth of field is the pause camera's (30, 0, 20, 100).
+    ASSERT_EQ((*passes.mFilmGrain)[1].fCount(), 1u);
+    mManager->fTick(0.1f, true);
+    EXPECT_EQ((*passes.mFilmGrain)[1][0]->mDofParams, tVec4f(30.0f, 0.0f, 20.0f, 100.0f));
+    mManager->fTick(0.1f, false);
+    EXPECT_EQ((*passes.mFilmGrain)[1][0]->mDofParams, tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+TEST_F(GamePostEffectManager, TheDevSwitchShowsTheDevLookOnEveryViewport)
+{
+    mManager->fCreateViewportRows(*mScreen, 1);
+    tGamePostEffectsData look;
+    look.mUnitTint = tVec4f(0.5f, 0.5f, 0.5f, 1.0f);
+    mManager->fAddPostEffectOverlay(look, 0);
+    EXPECT_EQ(mManager->fCurrentUnitTint(0), tVec4f(0.5f, 0.5f, 0.5f, 1.0f));
+    const Ekr::tScopedDevVar dev{"Renderer_PostEffects_GameCam_UseDevMenuValues", "true"};
+    EXPECT_EQ(mManager->fCurrentUnitTint(0), tVec4f(0, 0, 0, 0));
+    EXPECT_EQ(mManager->fCurrentBloom(3), Ekr::Math::tVec3f(0.6f, 1.9f, 2.7f));
+    EXPECT_EQ(mManager->fCurrentExposure(0), Ekr::Math::tVec3f(1, 1, 1));
 }
 } // namespace
 } // namespace Gav

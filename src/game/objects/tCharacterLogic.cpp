@@ -144,6 +144,7 @@ void tCharacterLogic::fOnSpawn()
     }
     fApplySurfaceSwitch();
     fSetupVoice();
+    fApplyCharacterProps();
     for (u32 i = 0; i < fWeaponStationCount(); ++i)
     {
         if (tWeaponStation* station = fWeaponStationPtr(i))

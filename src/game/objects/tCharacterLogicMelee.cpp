@@ -280,7 +280,7 @@ void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
         {
             continue;
         }
-        if (unit->fAcceptsShot(source) && unit->fIsAliveAndDamageable())
+        if (unit->fAcceptsShot(source) && unit->fIsAliveForHits())
         {
             unit->fReceiveHit(*hit);
         }

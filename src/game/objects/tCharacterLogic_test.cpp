@@ -8,6 +8,7 @@
 #include "game/objects/tInfantryGoal.hpp"
 #include "game/objects/tInfantryMeleeGoal.hpp"
 #include "game/objects/tRoadTestLevel_test.hpp"
+#include "game/objects/tUserControllableCharacterLogic.hpp"
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
@@ -1278,6 +1279,107 @@ TEST_F(Soldiers, ASoldiersVoiceSoundsAtTheEmitterHeightAboveIt)
         ASSERT_NE(voice, nullptr);
         EXPECT_EQ(voice->fParentRelative().fTranslation(), tVec3f(0.0f, height, 0.0f));
     }
+}
+
+// The props set-up at spawn: the entity's CHARACTER_PROPS value (enumeration 27; 5 RIFLE, 14
+// SPECIAL_HELMET, 2 FLAG) picks a row of its country's props table. Without the value or without
+// a country table the three anchors stay; the columns of a row, or of a row the table lacks, that
+// name no scene delete theirs (no scene depot here, so a named scene does not spawn and its anchor
+// goes too; the sample tree's placed soldier shows a replacement). Column 2 tells of a helmet.
+TEST_F(Soldiers, TheirPropsRowDeletesTheAnchorsItLeavesEmptyAndTellsOfAHelmet)
+{
+    tTestUnitTables tables;
+    ASSERT_TRUE(tables.fLoad("[table vardia]\n"
+                             "row | c0:f | c1:f | c2:f\n"
+                             "RIFLE |  |  | \n"
+                             "SPECIAL_HELMET |  |  | units/helmet.ekrml\n"));
+    const tUnitLogic::tHost kept = tUnitLogic::fHost();
+    tUnitLogic::tHost host = kept;
+    host.mCharacterProps = [&tables](const Ekr::tStringPtr& country)
+    { return tables.mTables.fFile()->fFindTable(country); };
+    tUnitLogic::fSetHost(host);
+    struct tCase
+    {
+        const char* mCountry;
+        Ekr::s32 mProps;
+        bool mAnchorsStay;
+        bool mHelmet;
+    };
+    const tCase cases[] = {{"vardia", -1, true, false},
+                           {"other", 5, true, false},
+                           {"vardia", 2, false, false},
+                           {"vardia", 5, false, false},
+                           {"vardia", 14, false, true}};
+    const char* const anchors[] = {"l_prop", "r_prop", "attach_helm0"};
+    for (const tCase& c : cases)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> children;
+        for (const char* name : anchors)
+        {
+            children.emplace_back(new Ekr::tEntity());
+            children.back()->fSetName(Ekr::tStringPtr(name));
+            children.back()->fReparent(entity.fGetRawPtr());
+        }
+        if (c.mProps >= 0)
+        {
+            entity->fSetEnumValue(27, c.mProps);
+        }
+        tCharacterLogic* soldier = new tCharacterLogic();
+        soldier->fSetTeam(TEAM_1);
+        soldier->fSetCountry(Ekr::tStringPtr(c.mCountry));
+        entity->fAcquireLogic(soldier);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mSoldiers.push_back(entity);
+        for (const Ekr::tRefCounterPtr<Ekr::tEntity>& child : children)
+        {
+            EXPECT_EQ(child->fIsDeletedOrQueued(), !c.mAnchorsStay)
+                << c.mCountry << " " << c.mProps << " " << child->fGetNameStr().fCStr();
+        }
+        EXPECT_EQ(soldier->fHasHelmetProp(), c.mHelmet) << c.mCountry << " " << c.mProps;
+    }
+    tUnitLogic::fSetHost(kept);
+    tables.fUnload();
+}
+
+// A player-controllable soldier takes ordinary hits only once user control of it has begun
+// (the event its entity is sent when a player takes it over); a forced hit always lands, and a
+// plain soldier is hit at once.
+TEST_F(Soldiers, APlayersSoldierTakesHitsOnlyOnceUserControlHasBegun)
+{
+    tCharacterLogic* hero = fSoldier({0.0f, 0.0f, 0.0f}, false, new tUserControllableCharacterLogic());
+    tCharacterLogic* plain = fSoldier({5.0f, 0.0f, 0.0f}, false);
+    const auto fHit = [](f32 amount, bool forced)
+    {
+        tHitRecord hit;
+        tDamageSource source;
+        source.mTeam = TEAM_0;
+        hit.fSetSource(source);
+        hit.mAmount = amount;
+        hit.mForced = forced;
+        return hit;
+    };
+    for (tCharacterLogic* soldier : {hero, plain})
+    {
+        soldier->fSetHitPoints(10.0f);
+    }
+    EXPECT_TRUE(hero->fUserControllable());
+    EXPECT_FALSE(hero->fIsAliveForHits());
+    EXPECT_FALSE(plain->fUserControllable());
+    EXPECT_TRUE(plain->fIsAliveForHits());
+    hero->fReceiveHit(fHit(3.0f, false));
+    plain->fReceiveHit(fHit(3.0f, false));
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 10.0f) << "not taken over yet";
+    EXPECT_FLOAT_EQ(plain->fHitPoints(), 7.0f);
+    hero->fReceiveHit(fHit(2.0f, true));
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 8.0f) << "a forced hit lands";
+
+    EXPECT_TRUE(hero->fOwnerEntity()->fHandleLogicEvent(
+        Ekr::tLogicEvent(tUserControllableCharacterLogic::GAME_EVENT_USER_CONTROL_BEGIN)))
+        << "the character handles the hand-over";
+    EXPECT_TRUE(hero->fIsAliveForHits());
+    hero->fReceiveHit(fHit(3.0f, false));
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 5.0f);
 }
 } // namespace
 } // namespace Gav

@@ -150,7 +150,7 @@ void tTurretLogic::fOnSpawn()
         }
         fAddHealthBar();
         fPostSpawnHook();
-        mStatusIndicator = new tTurretStatusIndicator();
+        mStatusIndicator = new tTurretStatusIndicator(fControlViewers(false, false), owner);
         if (!mOnVehicle && !mOnCharacter)
         {
             mStatusIndicator->mIcon = fRowPath(3);
@@ -201,9 +201,23 @@ void tTurretLogic::fOnSpawn()
     }
     if (gHost.mRoundBasedVersus && gHost.mRoundBasedVersus())
     {
-        mVersusMarker = new tTurretStatusIndicator();
+        mVersusMarker =
+            new tTurretStatusIndicator(fControlViewers(true, true), owner, Ekr::Math::tVec2f(0.0f, -75.0f));
         mVersusMarker->mShown = true;
     }
+}
+
+std::vector<tTurretStatusIndicator::tViewer> tTurretLogic::fControlViewers(bool remote, bool visible)
+{
+    std::vector<tTurretStatusIndicator::tViewer> viewers;
+    if (gHost.mControlViewers)
+    {
+        for (const s32 player : gHost.mControlViewers(remote))
+        {
+            viewers.push_back({player, visible});
+        }
+    }
+    return viewers;
 }
 
 void tTurretLogic::fSnapOntoBuildSite()

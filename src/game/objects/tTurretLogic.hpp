@@ -14,6 +14,7 @@
 #include "engine/scene/goals/tGoal.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/script/tScriptObject.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -21,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace Ekr::lip
@@ -61,11 +63,26 @@ public:
     Ekr::f32 mCameraMaxPitch = 0.0f;
 };
 
-// The world-space control above a turret that shows the upgrade or repair icon and a progress
-// bar. This form keeps what it shows; the HUD draws it once world-space controls exist.
+// A world-space control above a turret: the status indicator, which shows the upgrade or repair
+// icon and a progress bar, and the versus marker. It is made for the users that see it (the
+// players whose users they are, each with its visible flag) and follows the turret's entity,
+// offset on the screen. This form keeps what it shows; the HUD draws it once world-space
+// controls exist.
 class tTurretStatusIndicator : public Ekr::tRefCounter
 {
 public:
+    struct tViewer
+    {
+        Ekr::s32 mPlayer = -1;
+        bool mVisible = false;
+    };
+
+    tTurretStatusIndicator() = default;
+    tTurretStatusIndicator(std::vector<tViewer> viewers, Ekr::tEntity* entity,
+                           const Ekr::Math::tVec2f& screenOffset = Ekr::Math::tVec2f(0.0f, 0.0f))
+        : mViewers(std::move(viewers)), mEntity(entity), mScreenOffset(screenOffset)
+    {
+    }
     void fShowStatusIcon(const Ekr::tFilePathPtr& icon)
     {
         mIcon = icon;
@@ -74,10 +91,14 @@ public:
     }
     void fSetStatusProgress(Ekr::f32 progress) noexcept { mProgress = progress; }
     void fHideStatus() noexcept { mShown = false; }
+    Ekr::tEntity* fEntity() const noexcept { return mEntity.fGetEntity(); }
 
     Ekr::tFilePathPtr mIcon;
     bool mShown = false;
     Ekr::f32 mProgress = 0.0f;
+    std::vector<tViewer> mViewers;
+    Ekr::tEntityWeakPtr mEntity;
+    Ekr::Math::tVec2f mScreenOffset{0.0f, 0.0f};
 };
 
 // The turret's quick-save record: identity, facing step, creation type, selectable flag and
@@ -205,6 +226,9 @@ public:
         std::function<bool(tPlayer& player)> mFireHeld;
         // The player's in-game charge display: the charge or, when flagged, the threshold.
         std::function<void(tPlayer& player, Ekr::f32 value, bool threshold)> mChargeDisplay;
+        // The players whose users see world-space controls: local ones whose viewport is not
+        // virtual, and with `remote` also those of the other machines; in player order.
+        std::function<std::vector<Ekr::s32>(bool remote)> mControlViewers;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -404,6 +428,7 @@ public:
     Ekr::s32 fPendingUpgradeRow() const noexcept { return mPendingUpgradeRow; }
     Ekr::s32 fUpgradeRow() const noexcept { return mUpgradeRow; }
     const tTurretStatusIndicator* fStatusIndicator() const noexcept { return mStatusIndicator.fGetRawPtr(); }
+    const tTurretStatusIndicator* fVersusMarker() const noexcept { return mVersusMarker.fGetRawPtr(); }
     tPlayer* fOwnerPlayer() const noexcept { return mOwnerPlayer.fGetRawPtr(); }
     void fSetOwnerPlayer(tPlayer* player) { mOwnerPlayer = player; }
     Ekr::tEntity* fClockEntity() const noexcept { return mClockEntity.fGetRawPtr(); }
@@ -418,6 +443,8 @@ public:
 
 private:
     void fSnapOntoBuildSite();
+    // One entry per player the host names for a world-space control, each visible or not.
+    static std::vector<tTurretStatusIndicator::tViewer> fControlViewers(bool remote, bool visible);
     void fFindUpgradeTable();
     void fBuildTracks();
     void fApplyEntityUpgradeLevels();

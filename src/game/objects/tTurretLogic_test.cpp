@@ -1089,5 +1089,47 @@ TEST_F(TurretGoal, OneShotFiresOnceAndAsksForAReloadWhenTheClipRunsDry)
     goal.fOnSuspend();
     EXPECT_TRUE(fSent(GAME_EVENT_RELOAD_START));
 }
+
+// World-space controls ---------------------------------------------------------------------------
+// The status indicator is made for the players whose users see world-space controls on this
+// machine and follows the turret's entity; in round-based versus play the versus marker, 75 up on
+// the screen, is made visible for those and for every other machine's player as well.
+TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
+{
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mControlViewers = [](bool remote) {
+        return remote ? std::vector<s32>{0, 1, 2} : std::vector<s32>{0, 2};
+    };
+    bool versus = false;
+    host.mRoundBasedVersus = [&versus] { return versus; };
+    tTurretLogic::fSetHost(host);
+    const auto fViewers = [](const tTurretStatusIndicator& control)
+    {
+        std::vector<std::pair<s32, bool>> viewers;
+        for (const tTurretStatusIndicator::tViewer& viewer : control.mViewers)
+        {
+            viewers.emplace_back(viewer.mPlayer, viewer.mVisible);
+        }
+        return viewers;
+    };
+
+    tTurretLogic* turret = fTurret("GUN");
+    const tTurretStatusIndicator* status = turret->fStatusIndicator();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(fViewers(*status), (std::vector<std::pair<s32, bool>>{{0, false}, {2, false}}));
+    EXPECT_EQ(status->fEntity(), turret->fOwnerEntity());
+    EXPECT_FALSE(status->mShown) << "hidden until an upgrade or a repair shows it";
+    EXPECT_EQ(turret->fVersusMarker(), nullptr) << "only in round-based versus play";
+
+    versus = true;
+    tTurretLogic* rival = fTurret("GUN", {5.0f, 0.0f, 0.0f});
+    const tTurretStatusIndicator* marker = rival->fVersusMarker();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(fViewers(*marker), (std::vector<std::pair<s32, bool>>{{0, true}, {1, true}, {2, true}}));
+    EXPECT_EQ(marker->fEntity(), rival->fOwnerEntity());
+    EXPECT_FLOAT_EQ(marker->mScreenOffset.x, 0.0f);
+    EXPECT_FLOAT_EQ(marker->mScreenOffset.y, -75.0f);
+    EXPECT_TRUE(marker->mShown);
+}
 } // namespace
 } // namespace Gav

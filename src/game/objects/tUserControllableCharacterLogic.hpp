@@ -3,9 +3,11 @@
 // The player-controllable soldier (script class "UserControllableCharacterLogic"). This form holds
 // only what the animation tracks read: its move input (length and direction in its own frame: x
 // lateral, y up, z forward), whether it sprints, its aiming weight (0..1) and aim pitch (-1 fully
-// up to 1 fully down), and its leg targets, made on first use ("IKLegs").
+// up to 1 fully down), and its leg targets, made on first use ("IKLegs"). Hits reach it only
+// once a player has taken control of it (`GAME_EVENT_USER_CONTROL_BEGIN`).
 
 #include "engine/anim/ik/tCharacterLegTargets.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 
 namespace Gav
@@ -13,8 +15,26 @@ namespace Gav
 class tUserControllableCharacterLogic : public tCharacterLogic
 {
 public:
+    static constexpr Ekr::u32 GAME_EVENT_USER_CONTROL_BEGIN = 4;
+
+    tUserControllableCharacterLogic() { fSetUserControllable(true); }
     bool fIsUserControllable() const override { return true; }
-    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override { return fOwnScriptInstanceAs(vm, this); }
+    bool fUserControlBegan() const noexcept override { return mUserControlBegan; }
+    // Taking control is announced to the entity; the character marks it, for good.
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        if (event.mId == GAME_EVENT_USER_CONTROL_BEGIN)
+        {
+            mUserControlBegan = true;
+            tCharacterLogic::fHandleLogicEvent(event);
+            return true;
+        }
+        return tCharacterLogic::fHandleLogicEvent(event);
+    }
+    Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override
+    {
+        return fOwnScriptInstanceAs(vm, this);
+    }
     Ekr::f32 fMoveInputMagnitude() const noexcept { return mMoveInputMagnitude; }
     const Ekr::Math::tVec3f& fLocalMoveDirection() const noexcept { return mLocalMoveDirection; }
     bool fSprinting() const noexcept { return mSprinting; }
@@ -43,5 +63,6 @@ public:
 
 private:
     Ekr::tRefCounterPtr<Ekr::IK::tCharacterLegTargets> mIKLegs;
+    bool mUserControlBegan = false;
 };
 } // namespace Gav

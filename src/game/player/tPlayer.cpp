@@ -340,7 +340,8 @@ void tPlayer::fTick(Ekr::f32 dt)
                 audio->fSetParam(cCameraHeightParam, mCamera.fEye().y - reference);
             }
             const bool pauseLook = mPausedView != 0 || host.fPauseMenuOnViewport(viewportIndex) ||
-                                   gFilmGrainOverride || (gFrontEndFilmGrain && host.fIsFrontEnd());
+                                   host.fPostEffectsActive(viewportIndex) || gFilmGrainOverride ||
+                                   (gFrontEndFilmGrain && host.fIsFrontEnd());
             if (pauseLook)
             {
                 mPostEffectSequence = gPauseCamEffects ? fSequenceName("postEffectFilmGrain", viewportIndex)

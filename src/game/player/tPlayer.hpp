@@ -442,6 +442,7 @@ public:
     static constexpr Ekr::u32 cFreeCameraInputs = 64u | 32u;
     void fToggleFreeCamera(Ekr::u32 debugInputs);
     bool fCameraPathRunning() const noexcept { return mPathRunning != 0; }
+    bool fCameraPathFinished() const noexcept { return mPathFinished != 0; }
     // The held camera path lets its camera go on from the node it waits at.
     void fUnstickPathCameraFromNode();
     // A focus that has run out lets the top camera stop following it.

@@ -43,6 +43,7 @@ public:
     Ekr::tSceneGraph* fSceneGraph() const override { return mScene.fGetRawPtr(); }
     bool fIsFrontEnd() const override { return mFrontEnd; }
     bool fPauseMenuOnViewport(Ekr::s32) const override { return mPauseMenu; }
+    bool fPostEffectsActive(Ekr::s32 viewport) const override { return viewport == mPostEffectsActive; }
     tPlayer* fPlayerByUser(const Ekr::tUser* user) const override
     {
         for (tPlayer* player : mPlayers)
@@ -87,6 +88,7 @@ public:
     Ekr::tRefCounterPtr<Ekr::tSceneGraph> mScene{new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0))};
     bool mFrontEnd = false;
     bool mPauseMenu = false;
+    Ekr::s32 mPostEffectsActive = -1;
     std::vector<tPlayer*> mPlayers;
     const tPlayer* mTutorialPlayer = nullptr;
     mutable std::vector<tTutorialEvent> mTutorialEvents;
@@ -403,6 +405,17 @@ TEST_F(PlayerFrame, TheViewportsPostEffectSequenceFollowsThePauseLook)
     fSetDevVar("Renderer_PostEffects_PauseCam_Enable", "true");
     fSetDevVar("FrontEnd_UseFilmGrain", "false");
     fSetDevVar("Renderer_PostEffects_FilmGrain_OverrideOn", "false");
+
+    // The post effects' own film look (a fade, a health effect, a look with film grain) on the
+    // player's viewport, then on another one.
+    mPlayer->fSetPausedView(false);
+    mHost.mPostEffectsActive = 0;
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(std::string(mPlayer->fPostEffectSequence().fView()), "postEffectFilmGrain0");
+    mHost.mPostEffectsActive = 1;
+    mPlayer->fTick(0.1f);
+    EXPECT_EQ(std::string(mPlayer->fPostEffectSequence().fView()), "postEffectGameCam0");
+    mHost.mPostEffectsActive = -1;
 
     // A level reset clears the paused view.
     mPlayer->fSetPausedView(true);

@@ -72,6 +72,9 @@ public:
     virtual Ekr::tSceneGraph* fSceneGraph() const { return nullptr; }
     // Whether the pause handling shows a menu on that viewport.
     virtual bool fPauseMenuOnViewport(Ekr::s32) const { return false; }
+    // Whether the post effects show the film-grain look on that viewport (a look with film
+    // grain in force, a fade or a health effect).
+    virtual bool fPostEffectsActive(Ekr::s32) const { return false; }
     // The height the level measures its camera heights from; false without a level logic.
     virtual bool fLevelReferenceHeight(Ekr::f32&) const { return false; }
     // The pause handling forgets the viewport of a local player whose level has ended.

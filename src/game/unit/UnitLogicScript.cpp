@@ -243,26 +243,10 @@ Ekr::tLocalizedString fScriptUnitLocClass(const char*, const Ekr::tStringPtr& un
 {
     return tUnitLogic::fLocClassOf(unitId);
 }
-// Under a proxy parent the new scene replaces the entity, taking its name; otherwise it is
-// spawned below the entity, which stays.
-Ekr::tEntity* fScriptSpawnReplace(Ekr::tEntity* entity, const Ekr::tFilePathPtr& path)
+// 1 when the entity's props row gives a helmet.
+Ekr::s32 fScriptHasHelmetProp(tUnitLogic& unit)
 {
-    if (entity == nullptr)
-    {
-        return nullptr;
-    }
-    Ekr::tEntity* parent = entity->fParent();
-    if (parent == nullptr || parent->fProxySpawnData() == nullptr)
-    {
-        return entity->fSpawnChild(path);
-    }
-    Ekr::tEntity* replacement = parent->fSpawnChild(path);
-    if (replacement != nullptr)
-    {
-        replacement->fSetName(entity->fGetNameStr());
-        entity->fDelete();
-    }
-    return replacement;
+    return unit.fHasHelmetProp() ? 1 : 0;
 }
 // An instance of a script class derived from "UnitLogic" that script made (and so carries no
 // unit) gets a new unit when it is given to an entity as its logic.
@@ -338,7 +322,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("HitpointLinkedChildrenCount", &fScriptHitpointLinkedChildrenCount)
         .fFunc("HitpointLinkedChild", &fScriptHitpointLinkedChild)
         .fVar("FirstWaveLaunch", &tUnitLogic::mFirstWaveLaunch)
-        .fStaticFunc("SpawnReplace", &fScriptSpawnReplace)
+        .fStaticFunc("SpawnReplace", &tUnitLogic::fSpawnReplace)
         .fProp("ExtraMode", &tUnitLogic::fExtraMode, &tUnitLogic::fSetExtraMode)
         .fProp("CurrentPersistentEffect", &tUnitLogic::fPersistentKind)
         .fProp("UnitAttributeDestroyValue", &fScriptUnitAttributeDestroyValue)
@@ -362,6 +346,7 @@ void tUnitLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
         .fFunc("AudioEvent", &tUnitLogic::fAudioEvent)
         .fStaticFunc("UnitLocName", &fScriptUnitLocName)
         .fStaticFunc("UnitLocClass", &fScriptUnitLocClass)
+        .fProp("HasHelmetProp", &fScriptHasHelmetProp)
         .fProp("InAlarmZone", &tUnitLogic::fInAlarmZone, &tUnitLogic::fSetInAlarmZone)
         .fFunc("VocDeath", &tUnitLogic::fVocDeath)
         .fProp("UsesDamageStates", &fScriptUsesDamageStates, &fScriptSetUsesDamageStates)

@@ -980,6 +980,10 @@ void tUnitLogic::fOnSpawn()
     mAIData.fSetFlagCount(cAIFlagCount);
     fSetUpDamageStates();
     fSetUpAudio();
+    if ((mTeam == TEAM_0 || mTeam == TEAM_1) && gHost.mPlayerCount)
+    {
+        mSpecialCamTint = std::make_unique<tUnitSpecialCamTint>(gHost.mPlayerCount());
+    }
     // A unit whose facing step has an integer part turns in steps; the others face their team's
     // direction.
     if (static_cast<s32>(fRowFloat(cColumnFacingStep)) != 0)
@@ -1042,6 +1046,7 @@ void tUnitLogic::fOnSpawn()
 
 void tUnitLogic::fOnDelete()
 {
+    mSpecialCamTint.reset();
     if (!fIsCharacter())
     {
         fPostAudioEvent(cAudioRemoved);

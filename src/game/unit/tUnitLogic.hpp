@@ -25,6 +25,7 @@
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitSaveState.hpp"
 #include "game/unit/tUnitSharedState.hpp"
+#include "game/unit/tUnitSpecialCamTint.hpp"
 #include "game/unit/tUnitTints.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -149,6 +150,15 @@ public:
         std::function<Ekr::Math::tVec3f(Ekr::s32 team)> mTeamFacing;
         // The shown RTS cursors of the local players, appended.
         std::function<void(std::vector<tUnitSelectionPulse::tCursor>& cursors)> mRtsCursors;
+        // The character-props table of a country (rows by CHARACTER_PROPS value string); null
+        // for none.
+        std::function<const Ekr::lip::tDataTable*(const Ekr::tStringPtr& country)> mCharacterProps;
+        // The game's number of players; what the special camera needs of a player's view
+        // (false for no such player); the player's HUD adds a name plate over the unit.
+        std::function<Ekr::u32()> mPlayerCount;
+        std::function<bool(Ekr::s32 player, tUnitSpecialCamTint::tView& view)> mPlayerView;
+        std::function<Ekr::tRefCounterPtr<tUnitNamePlate>(tUnitLogic& unit, Ekr::s32 player, bool ownTeam)>
+            mAddNamePlate;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -488,6 +498,17 @@ public:
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
     virtual bool fIsAliveAndDamageable() const noexcept;
+    // Alive as hits, crushers and melee see it: a unit a player's character stands for counts
+    // only once user control of it has begun.
+    bool fIsAliveForHits() const noexcept
+    {
+        return fIsAliveAndDamageable() && (!mUserControllable || fUserControlBegan());
+    }
+    bool fUserControllable() const noexcept { return mUserControllable; }
+    void fSetUserControllable(bool on) noexcept { mUserControllable = on; }
+    // Whether a player has taken control of the unit once (true for units that are no
+    // player-controllable character).
+    virtual bool fUserControlBegan() const noexcept { return true; }
     // Hit points over the maximum, 0..1; 0 when the maximum is 0.
     Ekr::f32 fHealthPercent() const;
     Ekr::f32 fHitPointsMinPercent() const noexcept { return mHitPointsMinPercent; }
@@ -549,6 +570,8 @@ public:
     void fActST(Ekr::f32 frameTime) override;
     void fAnimateMT(Ekr::f32 frameTime) override;
     void fCoRenderMT(Ekr::f32 frameTime) override;
+    // The special-camera tint and the name plates of the players on this machine.
+    void fPreRenderST(Ekr::f32 frameTime) override;
 
     // The player the unit belongs to, -1 for none; setting one also gives the unit that
     // player's team (when the host knows it).
@@ -563,6 +586,20 @@ public:
     static constexpr Ekr::s32 cColumnHealthBarSize = 25;
     static constexpr Ekr::u32 cEnumSpecialLevelObject = 11;
     void fAddHealthBar();
+    // The key "SpecialCamTint" gives the player's special-camera tint of the unit; the engine's
+    // default tint for other keys, players and units without the record.
+    Ekr::Math::tVec4f fTintColour(const Ekr::tStringPtr& key, Ekr::s32 player) const;
+    // One entry per player for units of teams 0 and 1 from their spawn on; null otherwise.
+    const tUnitSpecialCamTint* fSpecialCamTint() const noexcept { return mSpecialCamTint.get(); }
+    // The entity's CHARACTER_PROPS value picks its country's props: each of the children
+    // "l_prop", "r_prop" and "attach_helm0" is replaced by the scene its column names, and
+    // those with none are deleted. Nothing without the value, a country or its table.
+    void fApplyCharacterProps();
+    // The entity's CHARACTER_PROPS value names a props row with a helmet (column 2).
+    bool fHasHelmetProp() const;
+    // Under a proxy parent the scene replaces the entity, taking its name (the entity stays
+    // when the spawn fails); otherwise it is spawned below the entity. The new entity or null.
+    static Ekr::tEntity* fSpawnReplace(Ekr::tEntity* entity, const Ekr::tFilePathPtr& path);
     tUnitHealthBar* fHealthBar() const noexcept { return mHealthBar.fGetRawPtr(); }
     // The bar's colour, and that of every local player's boss bar.
     void fSetHealthBarColor(const Ekr::Math::tVec4f& colour);
@@ -1116,6 +1153,9 @@ private:
     bool mForceAIFire = false;
     Ekr::f32 mAIFireDelay = -1.0f;
     bool mTakesDamage = true;
+    // Set by the player-controllable character: hits wait for user control to begin.
+    bool mUserControllable = false;
+    std::unique_ptr<tUnitSpecialCamTint> mSpecialCamTint;
     bool mRemoved = false;
     bool mNoDestroyEffects = false;
     bool mKilledEnemy = false;

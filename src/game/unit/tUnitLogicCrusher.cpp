@@ -138,8 +138,8 @@ void tUnitLogic::fGatherCrushCandidates(const tGrowableArray<tEntity*>& found)
         tEntity* entity = found[i];
         const tUnitLogic* other = entity != owner ? fFromEntity(entity) : nullptr;
         if (other == nullptr || (other->fTeam() == mTeam && fSparedOnOwnTeam(*other)) ||
-            (remoteCrusher && other->fLinkedHitPointComponent() != nullptr) ||
-            !other->fIsAliveAndDamageable() || other->fUnitType() == UNIT_TYPE_BOSS ||
+            (remoteCrusher && other->fLinkedHitPointComponent() != nullptr) || !other->fIsAliveForHits() ||
+            other->fUnitType() == UNIT_TYPE_BOSS ||
             (entity->fHasAnyGameTag(cTagDontInstaDestroy) && !entity->fHasAnyGameTag(cTagInstaDestroy)))
         {
             continue;

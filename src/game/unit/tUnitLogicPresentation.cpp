@@ -1,10 +1,14 @@
 // How a unit looks apart from its model: its tint layers (selection, damage flash, the RTS
-// cursor's pulse, the critical stage) and the alpha of its fades, and its purchase text.
+// cursor's pulse, the critical stage) and the alpha of its fades, its purchase text and the
+// props its character carries.
 
 #include "game/unit/tUnitLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
+
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
 
@@ -135,5 +139,135 @@ tLocalizedString tUnitLogic::fPurchaseText() const
     text.fJoinWithCString("\n");
     text.fJoinWithLocString(fLocPurchaseDescription());
     return text;
+}
+
+namespace
+{
+constexpr u32 cEnumCharacterProps = 27;
+// The anchors a props row fills, by column.
+const tStringPtr& fPropAnchor(s32 column)
+{
+    static const tStringPtr cAnchors[3] = {tStringPtr("l_prop"), tStringPtr("r_prop"),
+                                           tStringPtr("attach_helm0")};
+    return cAnchors[column];
+}
+// The props row the entity's value names in the country's table, -1 for none.
+s32 fPropsRow(const tEntity* owner, const tStringPtr& country, const lip::tDataTable*& table)
+{
+    table = nullptr;
+    const s32 value = owner != nullptr ? owner->fQueryEnumValue(cEnumCharacterProps, -1) : -1;
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    if (value < 0 || country.fEmpty() || !host.mCharacterProps)
+    {
+        return -1;
+    }
+    table = host.mCharacterProps(country);
+    const tStringPtr& name = CHARACTER_PROPSEnumToValueString(static_cast<u32>(value));
+    return table != nullptr && !name.fEmpty() ? table->fRowIndex(name) : -1;
+}
+tFilePathPtr fPropPath(const lip::tDataTable& table, s32 row, s32 column)
+{
+    tFilePathPtr path;
+    if (row >= 0 && static_cast<u32>(column) < table.fColCount())
+    {
+        table.fColumn(column)->fReadAs(static_cast<u32>(row), path);
+    }
+    return path;
+}
+} // namespace
+
+void tUnitLogic::fApplyCharacterProps()
+{
+    tEntity* owner = fOwnerEntity();
+    const lip::tDataTable* table = nullptr;
+    const s32 row = fPropsRow(owner, fCountry(), table);
+    if (table == nullptr || owner->fQueryEnumValue(cEnumCharacterProps, -1) < 0)
+    {
+        return;
+    }
+    for (s32 column = 0; column < 3; ++column)
+    {
+        tEntity* anchor = owner->fFirstChildWithName(fPropAnchor(column), false);
+        if (anchor == nullptr)
+        {
+            continue;
+        }
+        const tFilePathPtr path = fPropPath(*table, row, column);
+        if (path.fEmpty() || fSpawnReplace(anchor, path) == nullptr)
+        {
+            anchor->fDelete();
+        }
+    }
+}
+
+bool tUnitLogic::fHasHelmetProp() const
+{
+    const lip::tDataTable* table = nullptr;
+    const s32 row = fPropsRow(fOwnerEntity(), fCountry(), table);
+    if (table == nullptr || row < 0)
+    {
+        return false;
+    }
+    const tFilePathPtr path = fPropPath(*table, row, 2);
+    return !path.fEmpty();
+}
+
+void tUnitLogic::fPreRenderST(f32 frameTime)
+{
+    tEntity* owner = fOwnerEntity();
+    const tHost& host = fHost();
+    if (!mSpecialCamTint || owner == nullptr || !host.mPlayerView)
+    {
+        return;
+    }
+    tUnitSpecialCamTint::tUnit unit;
+    unit.mTeam = mTeam;
+    unit.mOwningPlayer = fOwningPlayer();
+    unit.mBox = fSelectionBox();
+    unit.mToWorld = owner->fGetMatrix();
+    const tUnitSpecialCamTint::tAddPlate addPlate = [this, &host](s32 player, bool ownTeam)
+    {
+        return host.mAddNamePlate ? host.mAddNamePlate(*this, player, ownTeam)
+                                  : tRefCounterPtr<tUnitNamePlate>();
+    };
+    for (u32 i = 0; i < mSpecialCamTint->fCount(); ++i)
+    {
+        tUnitSpecialCamTint::tView view;
+        if (host.mPlayerView(static_cast<s32>(i), view))
+        {
+            mSpecialCamTint->fStep(static_cast<s32>(i), view, unit, frameTime, addPlate);
+        }
+    }
+}
+
+Math::tVec4f tUnitLogic::fTintColour(const tStringPtr& key, s32 player) const
+{
+    static const tStringPtr cSpecialCamTint("SpecialCamTint");
+    if (key == cSpecialCamTint && mSpecialCamTint && player >= 0 &&
+        static_cast<u32>(player) < mSpecialCamTint->fCount())
+    {
+        return mSpecialCamTint->fEntry(static_cast<u32>(player)).mTint;
+    }
+    return tUnitSpecialCamTint::fDefaultTint();
+}
+
+tEntity* tUnitLogic::fSpawnReplace(tEntity* entity, const tFilePathPtr& path)
+{
+    if (entity == nullptr)
+    {
+        return nullptr;
+    }
+    tEntity* parent = entity->fParent();
+    if (parent == nullptr || parent->fProxySpawnData() == nullptr)
+    {
+        return entity->fSpawnChild(path);
+    }
+    tEntity* replacement = parent->fSpawnChild(path);
+    if (replacement != nullptr)
+    {
+        replacement->fSetName(entity->fGetNameStr());
+        entity->fDelete();
+    }
+    return replacement;
 }
 } // namespace Gav
