@@ -35,6 +35,7 @@
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/level/tWaveDesc.hpp"
 #include "game/level/tWaveManager.hpp"
+#include "game/level/tTriggerVolumeTable.hpp"
 #include "game/objects/tGeneratorLogic.hpp"
 #include "game/objects/tWaveSpawn.hpp"
 #include "game/app/tGameAppPlayerHost.hpp"
@@ -1434,6 +1435,10 @@ void tGameApp::fShutdownApp()
     for (Ekr::tResourcePtr& file : mSingleFiles)
     {
         file.fRelease();
+    }
+    if (tTriggerVolumeTable::fInstance() == mRowViews[cTriggerVolumeView].fGetRawPtr())
+    {
+        tTriggerVolumeTable::fSetInstance(nullptr);
     }
     for (Ekr::tRefCounterPtr<Ekr::tDataTableViewBase>& view : mRowViews)
     {

@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/effects/GameEffectsSetup.hpp"
 #include "game/app/tCreditsTable.hpp"
+#include "game/level/tTriggerVolumeTable.hpp"
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -175,7 +176,6 @@ constexpr tRowViewPreload cRowViews[] = {
     {"Modifiers", tGameApp::cPerksTable},
     {"Barrages", tGameApp::cBarragesTable},
     {"BarrageEffects", tGameApp::cBarragesTable},
-    {"TriggerVolume", tGameApp::cTriggerVolumesTable},
 };
 } // namespace
 
@@ -233,6 +233,10 @@ void tGameApp::fPreload()
         mRowViews[index] =
             new tDataTableViewBase(mKeptTables[cRowViews[index].mFile], tStringPtr(cRowViews[index].mTable));
     }
+    // The trigger volumes read their rows through the level's own view of the table.
+    const tTriggerVolumeTablePtr triggerVolumes(new tTriggerVolumeTable(mKeptTables[cTriggerVolumesTable]));
+    mRowViews[cTriggerVolumeView] = triggerVolumes.fGetRawPtr();
+    tTriggerVolumeTable::fSetInstance(triggerVolumes.fGetRawPtr());
     fRequest(mKeptTables[cDecorationsTable], fTableId("datatables\\decorations.tab"), tMode::cDepotWait);
     mRowViews[cDecorationsView] = new tDataTableViewBase(mKeptTables[cDecorationsTable], 0);
     mRowViews[cMultiplayerCustomizeView] = new tDataTableViewBase(mKeptTables[cMultiplayerCustomizeTable], 0);

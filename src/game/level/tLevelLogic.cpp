@@ -283,7 +283,9 @@ void tLevelLogic::fActST(f32 frameTime)
     }
     if (mTriggerHandler)
     {
-        mTriggerHandler->fActST();
+        // The volumes' script calls may delete the level.
+        const tTriggerVolumeSetPtr triggers(mTriggerHandler);
+        triggers->fActST();
     }
     const tHost& host = fHost();
     const bool paused = host.mIsPaused && host.mIsPaused();

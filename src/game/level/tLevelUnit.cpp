@@ -2,7 +2,9 @@
 
 #include "game/level/tLevelBuildSite.hpp"
 #include "game/level/tLevelGoalBox.hpp"
+#include "game/level/tTriggerVolumeSet.hpp"
 
+#include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
@@ -36,12 +38,77 @@ tLevelUnit* tLevelUnit::fFromEntity(tEntity* entity) noexcept
     return nullptr;
 }
 
+tLevelUnit::tLevelUnit() = default;
+tLevelUnit::~tLevelUnit() = default;
+
+void tLevelUnit::fOnSpawn()
+{
+    if (!mTriggerSet)
+    {
+        mTriggerSet = tRefCounterPtr<tTriggerVolumeSet>(new tTriggerVolumeSet(fOwnerEntity()));
+        for (u32 i = 0; i < mTriggerVolumes.fCount(); ++i)
+        {
+            if (tEntity* volume = mTriggerVolumes[i].fGetEntity())
+            {
+                mTriggerSet->fAddVolume(volume);
+            }
+        }
+        mTriggerVolumes.fSetCount(0);
+    }
+    tLogic::fOnSpawn();
+}
+
 void tLevelUnit::fAddTriggerVolume(tEntity* volume)
 {
-    if (volume != nullptr)
+    if (volume == nullptr)
+    {
+        return;
+    }
+    if (mTriggerSet)
+    {
+        mTriggerSet->fAddVolume(volume);
+    }
+    else
     {
         mTriggerVolumes.fPushBack(tEntityWeakPtr(volume));
     }
+}
+
+u32 tLevelUnit::fTriggerVolumeCount() const noexcept
+{
+    return mTriggerSet ? mTriggerSet->fVolumeCount() : mTriggerVolumes.fCount();
+}
+
+tEntity* tLevelUnit::fTriggerVolume(u32 index) const noexcept
+{
+    if (mTriggerSet)
+    {
+        return mTriggerSet->fVolume(index);
+    }
+    return index < mTriggerVolumes.fCount() ? mTriggerVolumes[index].fGetEntity() : nullptr;
+}
+
+void tLevelUnit::fTriggerVolumesActST()
+{
+    if (mTriggerSet)
+    {
+        // The volumes' script calls may delete the unit.
+        const tRefCounterPtr<tTriggerVolumeSet> set(mTriggerSet);
+        set->fActST();
+    }
+}
+
+void tLevelUnit::fTriggerVolumesCoRenderMT(f32 frameTime)
+{
+    if (mTriggerSet)
+    {
+        mTriggerSet->fStep(frameTime);
+    }
+}
+
+void tLevelUnit::fPushScriptInstance(HSQUIRRELVM vm)
+{
+    sq_pushobject(vm, fLogicScriptObject(this).fGetObject());
 }
 
 tLevelGoalBox* tLevelGoalBox::fFromEntity(tEntity* entity) noexcept

@@ -19,6 +19,7 @@ namespace Gav
 class tLevelBuildSite;
 class tLevelGenerator;
 class tLevelGoalBox;
+class tTriggerVolumeSet;
 
 class tLevelUnit : public Ekr::tLogic
 {
@@ -47,13 +48,24 @@ public:
     virtual tLevelBuildSite* fBuildSite() noexcept { return nullptr; }
     // The unit's spawn-generator face; null for every unit that is no generator.
     virtual tLevelGenerator* fLevelGenerator() noexcept { return nullptr; }
-    // A trigger volume registered inside the unit, held weakly.
+    tLevelUnit();
+    ~tLevelUnit() override;
+    // Makes the unit's trigger-volume set, which takes the volumes registered before.
+    void fOnSpawn() override;
+    // A trigger volume registered inside the unit: it joins the unit's set, or waits (held
+    // weakly) for the set the unit makes when it spawns.
     virtual void fAddTriggerVolume(Ekr::tEntity* volume);
-    Ekr::u32 fTriggerVolumeCount() const noexcept { return mTriggerVolumes.fCount(); }
-    Ekr::tEntity* fTriggerVolume(Ekr::u32 index) const noexcept
-    {
-        return index < mTriggerVolumes.fCount() ? mTriggerVolumes[index].fGetEntity() : nullptr;
-    }
+    Ekr::u32 fTriggerVolumeCount() const noexcept;
+    Ekr::tEntity* fTriggerVolume(Ekr::u32 index) const noexcept;
+    tTriggerVolumeSet* fTriggerVolumeSet() const noexcept { return mTriggerSet.fGetRawPtr(); }
+    // The unit's share of its volumes' frame: processing and script calls on the main thread,
+    // the queries on the co-render worker.
+    void fTriggerVolumesActST();
+    void fTriggerVolumesCoRenderMT(Ekr::f32 frameTime);
+    // A player steers the unit directly.
+    virtual bool fUnderUserControl() const noexcept { return false; }
+    // Pushes the unit as script sees it; units with a script class of their own push theirs.
+    virtual void fPushScriptInstance(HSQUIRRELVM vm);
     // The user the unit shows itself to, and the user that acts through it (null for none).
     // The unit's own logic keeps them; a unit without one ignores them.
     virtual void fSetViewer(Ekr::tUser*) {}
@@ -64,5 +76,6 @@ public:
 
 private:
     Ekr::tGrowableArray<Ekr::tEntityWeakPtr> mTriggerVolumes;
+    Ekr::tRefCounterPtr<tTriggerVolumeSet> mTriggerSet;
 };
 } // namespace Gav

@@ -23,22 +23,36 @@ namespace Gav
 class tTestUnitTables : public Ekr::tTempFolder
 {
 public:
-    // Loads the source's tables; false (with a test failure) when they do not compile.
-    bool fLoad(const char* source)
+    // Compiles the source into the file (a ".tab" path below the data folder) and loads it;
+    // null (with a test failure) when it does not compile.
+    Ekr::tResourcePtr fLoadTableFile(const std::string& file, const char* source)
     {
-        Ekr::fSetFileReaderLevelCount(5);
-        mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
-        mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
-        mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        if (!mProvider)
+        {
+            Ekr::fSetFileReaderLevelCount(5);
+            mProvider = new Ekr::tFolderResourceProvider([](std::function<void()>) {});
+            mProvider->fSetRoot(Ekr::tFilePathPtr("data"));
+            mDepot.fAddProvider(Ekr::tResourceProviderPtr(mProvider.fGetRawPtr()));
+        }
         std::vector<Ekr::u8> image;
         std::string error;
         if (!Ekr::Tools::fCompileTableSource(source, image, error))
         {
             ADD_FAILURE() << error;
+            return Ekr::tResourcePtr();
+        }
+        fWriteRaw("data/" + file + "b", std::string(image.begin(), image.end()));
+        return mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr(file.c_str())), this);
+    }
+    // Loads the source's tables; false (with a test failure) when they do not compile.
+    bool fLoad(const char* source)
+    {
+        const Ekr::tResourcePtr file = fLoadTableFile("units.tab", source);
+        if (!file)
+        {
             return false;
         }
-        fWriteRaw("data/units.tabb", std::string(image.begin(), image.end()));
-        mTables.fSetFile(mDepot.fQueryLoadBlock(Ekr::fResourceIdFromPath(Ekr::tFilePathPtr("units.tab")), this));
+        mTables.fSetFile(file);
         tWaveDesc::tHost host;
         host.mUnitTables = [this] { return &mTables; };
         tWaveDesc::fSetHost(host);

@@ -18,15 +18,17 @@ void tTriggerVolumeSet::fSetOwner(tEntity* owner)
 
 void tTriggerVolumeSet::fAddVolume(tEntity* volume)
 {
-    if (volume != nullptr)
+    if (volume == nullptr)
     {
-        mVolumes.fPushBack(tEntityWeakPtr(volume));
+        return;
     }
+    // Registered from a script call of a volume: the array may not move under that volume.
+    (mProcessing ? mAdded : mVolumes).fPushBack(tTriggerVolume(volume, mOwner.fGetEntity()));
 }
 
 tEntity* tTriggerVolumeSet::fVolume(u32 index) const noexcept
 {
-    return index < mVolumes.fCount() ? mVolumes[index].fGetEntity() : nullptr;
+    return index < mVolumes.fCount() ? mVolumes[index].fVolume() : nullptr;
 }
 
 void tTriggerVolumeSet::fActST()
@@ -34,14 +36,31 @@ void tTriggerVolumeSet::fActST()
     if (mOwner.fGetEntity() == nullptr)
     {
         mVolumes.fSetCount(0);
+        return;
     }
+    mProcessing = true;
+    for (u32 i = 0; i < mVolumes.fCount(); ++i)
+    {
+        mVolumes[i].fUpdate();
+    }
+    mProcessing = false;
+    for (u32 i = 0; i < mAdded.fCount(); ++i)
+    {
+        mVolumes.fPushBack(mAdded[i]);
+    }
+    mAdded.fSetCount(0);
 }
 
 void tTriggerVolumeSet::fStep(f32 frameTime)
 {
-    if (mOwner.fGetEntity() != nullptr)
+    if (mOwner.fGetEntity() == nullptr)
     {
-        mSteppedTime += frameTime;
+        return;
+    }
+    mSteppedTime += frameTime;
+    for (u32 i = 0; i < mVolumes.fCount(); ++i)
+    {
+        mVolumes[i].fStep(frameTime);
     }
 }
 } // namespace Gav

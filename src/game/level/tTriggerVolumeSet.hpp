@@ -1,14 +1,14 @@
 #pragma once
 
-// The trigger volumes of one owner, a unit or the level: the volume entities registered with
-// it, held weakly, and the owner they move with. The owner ticks the set from its ActST and
-// CoRenderMT steps. Volumes watch no units yet: what a volume does comes with the trigger-volume
-// table and its proximity queries; until then a volume is an inert record.
+// The trigger volumes of one owner, a unit or the level, and the owner they move with. The
+// owner ticks the set from its ActST step (processing and script calls, main thread) and its
+// CoRenderMT step (the volumes' queries, on a worker).
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/level/tTriggerVolume.hpp"
 
 namespace Gav
 {
@@ -19,20 +19,26 @@ public:
 
     void fSetOwner(Ekr::tEntity* owner);
     Ekr::tEntity* fOwner() const noexcept { return mOwner.fGetEntity(); }
-    // Never refuses a volume; null adds nothing.
+    // Never refuses a volume: one without a row of the trigger-volume table is kept inert.
+    // Null adds nothing.
     void fAddVolume(Ekr::tEntity* volume);
     Ekr::u32 fVolumeCount() const noexcept { return mVolumes.fCount(); }
     // The volume's entity, null once it is gone.
     Ekr::tEntity* fVolume(Ekr::u32 index) const noexcept;
+    const tTriggerVolume& fVolumeRecord(Ekr::u32 index) const { return mVolumes[index]; }
 
-    // Per frame on the main thread: with the owner gone every volume is dropped.
+    // Per frame on the main thread: with the owner gone every volume is dropped; otherwise
+    // each volume processes its last refresh. The caller holds the set for the call (a script
+    // call may let go of the owner's reference).
     void fActST();
     // Per frame on the co-render list: the volumes' time step.
     void fStep(Ekr::f32 frameTime);
     Ekr::f32 fSteppedTime() const noexcept { return mSteppedTime; }
 
 private:
-    Ekr::tGrowableArray<Ekr::tEntityWeakPtr> mVolumes;
+    Ekr::tGrowableArray<tTriggerVolume> mVolumes;
+    Ekr::tGrowableArray<tTriggerVolume> mAdded;
+    bool mProcessing = false;
     Ekr::tEntityWeakPtr mOwner;
     Ekr::f32 mSteppedTime = 0.0f;
 };

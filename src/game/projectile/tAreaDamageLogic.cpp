@@ -22,24 +22,6 @@ namespace
 {
 tDevVarBool gDrawAreaDamage("Gameplay_Weapon_DrawAreaDamage", false);
 constexpr s32 cEnumTeam = 1;
-constexpr u32 cShapeBox = 0;
-constexpr u32 cShapeSphere = 1;
-
-// The shape entity's volume as a query shape in the volume entity's space.
-void fAddShape(tProximity& proximity, tShapeEntity& shape, tEntity& volume)
-{
-    const Math::tMat3f relative = volume.fWorldToObject() * shape.fGetMatrix();
-    const Math::tAabbf& box = shape.fObjectSpaceBox();
-    if (shape.fShapeType() == cShapeBox)
-    {
-        proximity.fAddObb(Math::tObbf(box, relative));
-    }
-    else if (shape.fShapeType() == cShapeSphere)
-    {
-        const Math::tVec3f centre = relative.fXformPoint(box.fComputeCenter());
-        proximity.fAddSphere(Math::tSpheref(centre, box.fComputeDiagonal().x * 0.5f));
-    }
-}
 
 // The dealer above the entity: its first ancestor (not itself) carrying a logic, when that is one.
 tDamageDealerEntity* fDealerAbove(tEntity& entity)
@@ -84,12 +66,12 @@ void tAreaDamageLogic::fOnSpawn()
         {
             if (tShapeEntity* shape = fLogicCast<tShapeEntity>(&child))
             {
-                fAddShape(*mProximity, *shape, *owner);
+                shape->fAddProximityShape(*mProximity, owner->fWorldToObject());
             }
         });
     if (tShapeEntity* shape = fLogicCast<tShapeEntity>(owner))
     {
-        fAddShape(*mProximity, *shape, *owner);
+        shape->fAddProximityShape(*mProximity, owner->fWorldToObject());
     }
     mProximity->mSpatialSetIndices.assign(1, 0u);
     mProximity->fSetRefreshFrequency(cRefreshPeriod);

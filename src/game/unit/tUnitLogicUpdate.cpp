@@ -174,6 +174,7 @@ void tUnitLogic::fActST(f32 frameTime)
     {
         mHitPointSync->fApplyQueuedHits();
     }
+    fTriggerVolumesActST();
 }
 
 void tUnitLogic::fAnimateMT(f32 frameTime)
@@ -196,6 +197,7 @@ s32 tUnitLogic::fWaypointThrottleLevel(const tEntity* waypoint) noexcept
 
 void tUnitLogic::fCoRenderMT(f32 frameTime)
 {
+    fTriggerVolumesCoRenderMT(frameTime);
     const s32 level = fPathThrottleLevel();
     if (level <= 10)
     {

@@ -14,6 +14,7 @@
 #include "engine/physics/support/tPointSupportMapping.hpp"
 #include "engine/physics/support/tStackSupportMapping.hpp"
 #include "engine/resource/depot/tResource.hpp"
+#include "engine/scene/proximity/tProximity.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntityDef.hpp"
 #include "engine/scene/shapes/tSphereEntity.hpp"
@@ -442,5 +443,19 @@ void tShapeEntity::fUpdateObstacle(const tNavObstacleSphere* sphere, const Math:
 void tShapeEntity::fRemoveObstacle()
 {
     tNavObstacleManager::fInstance().fRemove(mObstacle);
+}
+void tShapeEntity::fAddProximityShape(tProximity& proximity, const Math::tMat3f& toFrame) const
+{
+    const Math::tMat3f relative = toFrame * fGetMatrix();
+    const Math::tAabbf& box = fObjectSpaceBox();
+    if (mShapeType == SHAPE_ENTITY_BOX)
+    {
+        proximity.fAddObb(Math::tObbf(box, relative));
+    }
+    else if (mShapeType == SHAPE_ENTITY_SPHERE)
+    {
+        const Math::tVec3f centre = relative.fXformPoint(box.fComputeCenter());
+        proximity.fAddSphere(Math::tSpheref(centre, box.fComputeDiagonal().x * 0.5f));
+    }
 }
 } // namespace Ekr

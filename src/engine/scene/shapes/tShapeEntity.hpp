@@ -22,6 +22,7 @@
 
 namespace Ekr
 {
+class tProximity;
 namespace lip
 {
 struct tShapeEntityDef;
@@ -93,6 +94,10 @@ public:
     // `fSetEnabled` on the entity and every shape entity below it.
     static void fSetEnabledInTree(tEntity& entity, bool on);
 
+    // Adds the entity's box (as an oriented box) or sphere to the proximity's query shapes,
+    // taken through `toFrame` from world space into the proximity owner's frame; other kinds
+    // add nothing.
+    void fAddProximityShape(tProximity& proximity, const Math::tMat3f& toFrame) const;
     u32 fShapeType() const noexcept { return mShapeType; }
     bool fEnabled() const noexcept { return mEnabled; }
     bool fMakesPhysicsShape() const noexcept { return mMakePhysicsShape; }
