@@ -195,7 +195,7 @@ bool tCharacterLogic::fTestAndSetFireTarget()
     {
         tUnitLogic* unit = tUnitLogic::fFromEntity(level->fAllUnits()[i].fGetEntity());
         if (unit == nullptr || unit == this || unit->fTeam() == fTeam() || !unit->fAffectedBy(fTeam()) ||
-            !unit->fIsAliveAndDamageable())
+            !unit->fIsAliveForHits())
         {
             continue;
         }

@@ -1381,5 +1381,30 @@ TEST_F(Soldiers, APlayersSoldierTakesHitsOnlyOnceUserControlHasBegun)
     hero->fReceiveHit(fHit(3.0f, false));
     EXPECT_FLOAT_EQ(hero->fHitPoints(), 5.0f);
 }
+
+// "TestAndSetFireTarget" passes over a player's soldier nobody has taken over yet, however near:
+// the nearer of two enemies is picked only once user control of it has begun.
+TEST_F(Soldiers, TheFireTargetTestSkipsAPlayersSoldierUntilUserControlHasBegun)
+{
+    tTestUnitTables tables;
+    ASSERT_TRUE(tables.fLoad(Testing::fWeaponsSource({{"rifle", {{27, "50"}}}}).c_str()));
+    tWeaponDescTable::fInstance().fLoadTable(tables.mTables.fFile()->fTable(0));
+    tCharacterLogic* shooter = fSoldier({0.0f, 0.0f, 0.0f}, false);
+    shooter->mSingleShotWeaponID = Ekr::tStringPtr("rifle");
+    tCharacterLogic* hero = fSoldier({5.0f, 0.0f, 0.0f}, false, new tUserControllableCharacterLogic());
+    tCharacterLogic* plain = fSoldier({20.0f, 0.0f, 0.0f}, false);
+    for (tCharacterLogic* enemy : {hero, plain})
+    {
+        enemy->fSetTeam(TEAM_0);
+        enemy->fSetHitPoints(10.0f);
+    }
+    ASSERT_TRUE(shooter->fTestAndSetFireTarget());
+    EXPECT_FLOAT_EQ(shooter->mSingleShotTarget.x, 20.0f) << "the hero 5 away is not taken over yet";
+    ASSERT_TRUE(hero->fOwnerEntity()->fHandleLogicEvent(
+        Ekr::tLogicEvent(tUserControllableCharacterLogic::GAME_EVENT_USER_CONTROL_BEGIN)));
+    ASSERT_TRUE(shooter->fTestAndSetFireTarget());
+    EXPECT_FLOAT_EQ(shooter->mSingleShotTarget.x, 5.0f);
+    tWeaponDescTable::fInstance().fLoadTable(nullptr);
+}
 } // namespace
 } // namespace Gav

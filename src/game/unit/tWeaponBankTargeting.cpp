@@ -120,8 +120,10 @@ bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entit
 bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* entity, tVec3f& point)
 {
     tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
-    if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsAliveAndDamageable() ||
-        unit->fCreationType() == tUnitLogic::cCreationFromLevel || unit->fTeam() == team)
+    // A unit the level placed is a target only while a player steers it.
+    if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsAliveForHits() ||
+        (unit->fCreationType() == tUnitLogic::cCreationFromLevel && !unit->fUnderUserControl()) ||
+        unit->fTeam() == team)
     {
         return false;
     }

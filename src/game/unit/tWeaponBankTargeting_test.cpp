@@ -48,10 +48,11 @@ protected:
         mUnits.clear();
         mLevel.fRelease();
     }
-    tUnitLogic* fUnit(const tVec3f& at, s32 team, s32 type, f32 hitPoints = 100.0f)
+    tUnitLogic* fUnit(const tVec3f& at, s32 team, s32 type, f32 hitPoints = 100.0f,
+                      tUnitLogic* unit = nullptr)
     {
         tRefCounterPtr<tEntity> entity(new tEntity());
-        tUnitLogic* unit = new tUnitLogic();
+        unit = unit != nullptr ? unit : new tUnitLogic();
         unit->fSetTeam(team);
         unit->fSetUnitType(type);
         unit->fSetCreationType(tUnitLogic::cCreationFromGenerator);
@@ -152,6 +153,47 @@ TEST_F(WeaponTargeting, OnlyLiveEnemiesOfListedTypesInTheRingAndPitchAreTaken)
     for (const tCase& c : cases)
     {
         tUnitLogic* unit = fUnit(c.mAt, c.mTeam, c.mType, c.mHitPoints);
+        unit->fSetCreationType(c.mCreation);
+        EXPECT_EQ(fSearchAndTake() == unit, c.mTaken) << c.mLabel;
+        unit->fOwnerEntity()->fDelete();
+        mWeapon->fClearCurrentTarget();
+    }
+}
+
+// A unit a player's character stands for: taken over once or not, steered now or not.
+class tPlayersUnit : public tUnitLogic
+{
+public:
+    tPlayersUnit(bool began, bool steered) : mBegan(began), mSteered(steered) { fSetUserControllable(true); }
+    bool fUserControlBegan() const noexcept override { return mBegan; }
+    bool fUnderUserControl() const noexcept override { return mSteered; }
+
+private:
+    bool mBegan;
+    bool mSteered;
+};
+
+TEST_F(WeaponTargeting, APlayersUnitIsATargetOnceTakenOverAndAPlacedOneOnlyWhileSteered)
+{
+    struct tCase
+    {
+        bool mBegan;
+        bool mSteered;
+        s32 mCreation;
+        bool mTaken;
+        const char* mLabel;
+    };
+    const tCase cases[] = {
+        {false, false, tUnitLogic::cCreationFromGenerator, false, "never taken over"},
+        {true, false, tUnitLogic::cCreationFromGenerator, true, "taken over once"},
+        {true, false, tUnitLogic::cCreationFromLevel, false, "placed, left by its player"},
+        {true, true, tUnitLogic::cCreationFromLevel, true, "placed and steered"},
+        {false, true, tUnitLogic::cCreationFromLevel, false, "steered without the hand-over"},
+    };
+    for (const tCase& c : cases)
+    {
+        tUnitLogic* unit =
+            fUnit(tVec3f(0.0f, 0.0f, 50.0f), 1, 3, 100.0f, new tPlayersUnit(c.mBegan, c.mSteered));
         unit->fSetCreationType(c.mCreation);
         EXPECT_EQ(fSearchAndTake() == unit, c.mTaken) << c.mLabel;
         unit->fOwnerEntity()->fDelete();
