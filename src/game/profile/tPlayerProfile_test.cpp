@@ -58,6 +58,18 @@ void fFillRestartProfile(tUserProfile& profile)
     profile.fSetGameVar(Ekr::tStringPtr("Intro"), 1);
 }
 
+// The restart profile sealed and framed, as the user's storage holds it.
+Ekr::tByteArray fRestartBlob()
+{
+    tUserProfile stored;
+    fFillRestartProfile(stored);
+    Ekr::tByteArray sealed;
+    EXPECT_TRUE(fSealedProfile(stored, sealed));
+    Ekr::tByteArray blob;
+    fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+    return blob;
+}
+
 // Saves run at once, on the queue's call, to their end.
 class PlayerProfile : public ::testing::Test, public Ekr::tTempFolder
 {
@@ -127,12 +139,7 @@ TEST_F(PlayerProfile, OnlySignedInLocalNonGuestsSave)
 TEST_F(PlayerProfile, ARefusedStoredProfileIsReplacedByASavedDefault)
 {
     Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_OFFLINE);
-    tUserProfile stored;
-    fFillRestartProfile(stored);
-    Ekr::tByteArray sealed;
-    ASSERT_TRUE(fSealedProfile(stored, sealed));
-    Ekr::tByteArray blob;
-    fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+    Ekr::tByteArray blob = fRestartBlob();
     blob[4] = 10;
     ASSERT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
     fReadStoredProfile(*user);
@@ -174,12 +181,7 @@ TEST_F(PlayerProfile, ARefusedStoredProfileIsReplacedByASavedDefault)
 TEST_F(PlayerProfile, TheOwnerHearsOfNewHeroRecords)
 {
     Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_OFFLINE);
-    tUserProfile stored;
-    fFillRestartProfile(stored);
-    Ekr::tByteArray sealed;
-    ASSERT_TRUE(fSealedProfile(stored, sealed));
-    Ekr::tByteArray blob;
-    fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+    Ekr::tByteArray blob = fRestartBlob();
     ASSERT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
     fReadStoredProfile(*user);
 
