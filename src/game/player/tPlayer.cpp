@@ -67,6 +67,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
             fApplyProfileSettings();
             fOnPauseChanged(fSceneGraph() != nullptr && fSceneGraph()->fIsPaused() ? 1u : 0u);
         });
+    mProfile.fSetHeroRecordsListener([this] { fOnProfileChanged(); });
     fCreateAudioSource();
     if (user)
     {
@@ -77,6 +78,7 @@ tPlayer::tPlayer(Ekr::tRefCounterPtr<Ekr::tUser> user)
 tPlayer::~tPlayer()
 {
     mProfile.fSetSettingsApplier({});
+    mProfile.fSetHeroRecordsListener({});
     fUnbindUser();
     mControl->mUser.fRelease();
     fDeleteFromSceneGraph();

@@ -528,6 +528,8 @@ public:
     // A change of hero: a local player first stores the session's statistics in the old hero's
     // record; then the player is reset for a level. The current key changes nothing.
     void fSelectHero(const Ekr::tStringPtr& key);
+    // The profile's hero records changed: the level logic refreshes this player's hero.
+    void fOnProfileChanged();
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // The device the profile is saved to. This platform has one per local user (its cloud

@@ -150,6 +150,9 @@ public:
     virtual void fAddToScoreDisplay(Ekr::s32) const {}
     // A character was killed by a known unit: its follow-up (ragdoll, voice) is queued.
     virtual void fQueueKillFollowUp(const tKillVictim&) const {}
+    // The player's profile brought new hero records: in a level of the mode of kind 0 the
+    // level logic refreshes the player's hero (with the value given).
+    virtual void fRefreshPlayerHero(tPlayer&, Ekr::u32 /*value*/) const {}
 };
 
 // The host's answers, or the defaults without one.

@@ -247,4 +247,10 @@ void tPlayer::fSelectHero(const Ekr::tStringPtr& key)
         fResetForLevel();
     }
 }
+
+void tPlayer::fOnProfileChanged()
+{
+    // The hero's resources are not preloaded here yet.
+    fPlayerHost().fRefreshPlayerHero(*this, 1);
+}
 } // namespace Gav

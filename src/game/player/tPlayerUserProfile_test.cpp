@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Gav
@@ -41,8 +42,13 @@ public:
     bool fIsFrontEnd() const override { return mFrontEnd; }
     bool fLevelLoaded() const override { return mLevelLoaded; }
     tPlayer* fPrimaryPlayer() const override { return mPrimary; }
+    void fRefreshPlayerHero(tPlayer& player, u32 value) const override
+    {
+        mHeroRefreshes.push_back({&player, value});
+    }
 
     mutable std::vector<tApplied> mApplied;
+    mutable std::vector<std::pair<tPlayer*, u32>> mHeroRefreshes;
     bool mFrontEnd = true;
     bool mLevelLoaded = false;
     tPlayer* mPrimary = nullptr;
@@ -170,6 +176,26 @@ TEST_F(PlayerUserProfile, ASettingWrittenOnTheProfileIsAppliedByItsOwner)
     player.fRelease();
     second->fApplySettings();
     EXPECT_EQ(mHost.mApplied.size(), before + 2);
+}
+
+// A profile bringing new hero records has the level logic refresh the player's hero (value 1):
+// once when a user's stored profile is bound, once per replacing profile, and not for the
+// profile the player let go of.
+TEST_F(PlayerUserProfile, NewHeroRecordsRefreshThePlayersHero)
+{
+    tUserProfile stored;
+    stored.fAddTokens(77);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fUserWithStoredProfile(&stored);
+    const tPlayerPtr player(new tPlayer(user));
+    using tRefresh = std::pair<tPlayer*, u32>;
+    ASSERT_EQ(mHost.mHeroRefreshes, (std::vector<tRefresh>{{player.fGetRawPtr(), 1u}}));
+    const tUserProfilePtr first = player->fProfile().fProfilePtr();
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    EXPECT_EQ(mHost.mHeroRefreshes.size(), 2u);
+    first->fReportHeroRecordsChanged();
+    EXPECT_EQ(mHost.mHeroRefreshes.size(), 2u);
+    player->fGetUserProfile()->fReportHeroRecordsChanged();
+    EXPECT_EQ(mHost.mHeroRefreshes.size(), 3u);
 }
 
 // The reload command reads the primary player's stored profile again: what changed since is

@@ -33,12 +33,19 @@ tPlayerProfile::tPlayerProfile() : mProfile(new tUserProfile) {}
 tPlayerProfile::~tPlayerProfile()
 {
     mProfile->fSetSettingsApplier({});
+    mProfile->fSetHeroRecordsListener({});
 }
 
 void tPlayerProfile::fSetSettingsApplier(std::function<void()> applier)
 {
     mSettingsApplier = std::move(applier);
     mProfile->fSetSettingsApplier(mSettingsApplier);
+}
+
+void tPlayerProfile::fSetHeroRecordsListener(std::function<void()> listener)
+{
+    mHeroRecordsListener = std::move(listener);
+    mProfile->fSetHeroRecordsListener(mHeroRecordsListener);
 }
 
 void tPlayerProfile::fHold(tUserProfilePtr profile)
@@ -48,8 +55,11 @@ void tPlayerProfile::fHold(tUserProfilePtr profile)
         return;
     }
     mProfile->fSetSettingsApplier({});
+    mProfile->fSetHeroRecordsListener({});
     mProfile = std::move(profile);
     mProfile->fSetSettingsApplier(mSettingsApplier);
+    mProfile->fSetHeroRecordsListener(mHeroRecordsListener);
+    mProfile->fReportHeroRecordsChanged();
 }
 
 void tPlayerProfile::fSetProfile(tUserProfilePtr profile)
@@ -64,24 +74,14 @@ void tPlayerProfile::fResetProfile()
 
 bool tPlayerProfile::fLoadProfile(Ekr::tUser* user)
 {
-    fResetProfile();
-    if (user == nullptr)
-    {
-        return false;
-    }
-    std::vector<Ekr::u8> blob;
-    if (user->fCopyProfileData(blob) == 0)
-    {
-        return false;
-    }
-    // Read into a profile of its own, so that a refused blob leaves nothing half read behind.
+    // Read into a profile of its own, so that a refused blob leaves nothing half read behind;
+    // the held profile is replaced once, by the loaded one or a new default.
     tUserProfilePtr loaded(new tUserProfile);
-    if (!fLoadProfileBlob(blob.data(), static_cast<Ekr::u32>(blob.size()), *loaded))
-    {
-        return false;
-    }
-    fHold(std::move(loaded));
-    return true;
+    std::vector<Ekr::u8> blob;
+    const bool read = user != nullptr && user->fCopyProfileData(blob) != 0 &&
+                      fLoadProfileBlob(blob.data(), static_cast<Ekr::u32>(blob.size()), *loaded);
+    fHold(read ? std::move(loaded) : tUserProfilePtr(new tUserProfile));
+    return read;
 }
 
 bool tPlayerProfile::fLoadOrResetProfile(Ekr::tUser* user)
@@ -90,7 +90,7 @@ bool tPlayerProfile::fLoadOrResetProfile(Ekr::tUser* user)
     {
         return true;
     }
-    fResetProfile();
+    // The failed load left a new default held.
     fSaveProfile(user);
     return false;
 }

@@ -33,6 +33,9 @@ public:
     // Whatever profile is held applies its settings through the applier (the owner's); the
     // profile it replaces gets none.
     void fSetSettingsApplier(std::function<void()> applier);
+    // The owner hears when the hero records of the held profile change: the held profile
+    // reports it, and a profile replacing the held one (reset, load) brings records of its own.
+    void fSetHeroRecordsListener(std::function<void()> listener);
 
     tUserProfile& fProfile() const noexcept { return *mProfile; }
     const tUserProfilePtr& fProfilePtr() const noexcept { return mProfile; }
@@ -89,6 +92,7 @@ private:
 
     tUserProfilePtr mProfile;
     std::function<void()> mSettingsApplier;
+    std::function<void()> mHeroRecordsListener;
     bool mGrantingRewards = false;
 };
 } // namespace Gav

@@ -58,6 +58,18 @@ void fFillRestartProfile(tUserProfile& profile)
     profile.fSetGameVar(Ekr::tStringPtr("Intro"), 1);
 }
 
+// The restart profile sealed and framed, as the user's storage holds it.
+Ekr::tByteArray fRestartBlob()
+{
+    tUserProfile stored;
+    fFillRestartProfile(stored);
+    Ekr::tByteArray sealed;
+    EXPECT_TRUE(fSealedProfile(stored, sealed));
+    Ekr::tByteArray blob;
+    fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+    return blob;
+}
+
 // Saves run at once, on the queue's call, to their end.
 class PlayerProfile : public ::testing::Test, public Ekr::tTempFolder
 {
@@ -127,12 +139,7 @@ TEST_F(PlayerProfile, OnlySignedInLocalNonGuestsSave)
 TEST_F(PlayerProfile, ARefusedStoredProfileIsReplacedByASavedDefault)
 {
     Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_OFFLINE);
-    tUserProfile stored;
-    fFillRestartProfile(stored);
-    Ekr::tByteArray sealed;
-    ASSERT_TRUE(fSealedProfile(stored, sealed));
-    Ekr::tByteArray blob;
-    fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+    Ekr::tByteArray blob = fRestartBlob();
     blob[4] = 10;
     ASSERT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
     fReadStoredProfile(*user);
@@ -166,6 +173,46 @@ TEST_F(PlayerProfile, ARefusedStoredProfileIsReplacedByASavedDefault)
     EXPECT_TRUE(player.fLoadProfile(next.fGetRawPtr()));
     EXPECT_EQ(player.fProfile().fTokens(), 321u);
     EXPECT_FALSE(player.fLoadProfile(nullptr));
+}
+
+// The owner hears once per profile that replaces the held one, already holding the new one, and
+// whenever the held profile reports; a replaced profile, a copy or a profile outliving its
+// holder tells no one.
+TEST_F(PlayerProfile, TheOwnerHearsOfNewHeroRecords)
+{
+    Ekr::tRefCounterPtr<Ekr::tUser> user = fLocalUser(Ekr::SIGN_IN_OFFLINE);
+    Ekr::tByteArray blob = fRestartBlob();
+    ASSERT_TRUE(user->fCloudProfileStore()->fWrite(blob.fBegin(), blob.fCount()));
+    fReadStoredProfile(*user);
+
+    tUserProfilePtr kept;
+    std::vector<u32> heard;
+    {
+        tPlayerProfile player;
+        player.fSetHeroRecordsListener([&] { heard.push_back(player.fProfile().fTokens()); });
+        player.fProfile().fAddTokens(5);
+        player.fResetProfile();
+        EXPECT_EQ(heard, (std::vector<u32>{0u}));
+        // A load that succeeds replaces the profile once: the listener sees the stored tokens.
+        EXPECT_TRUE(player.fLoadProfile(user.fGetRawPtr()));
+        EXPECT_EQ(heard, (std::vector<u32>{0u, 321u}));
+        // A refused load (no user) leaves one new default.
+        EXPECT_FALSE(player.fLoadOrResetProfile(nullptr));
+        EXPECT_EQ(heard, (std::vector<u32>{0u, 321u, 0u}));
+        player.fProfile().fAddTokens(7);
+        player.fProfile().fReportHeroRecordsChanged();
+        EXPECT_EQ(heard, (std::vector<u32>{0u, 321u, 0u, 7u}));
+
+        const tUserProfile copy = player.fProfile();
+        copy.fReportHeroRecordsChanged();
+        tUserProfilePtr old = player.fProfilePtr();
+        player.fResetProfile();
+        old->fReportHeroRecordsChanged();
+        EXPECT_EQ(heard.size(), 5u);
+        kept = player.fProfilePtr();
+    }
+    kept->fReportHeroRecordsChanged();
+    EXPECT_EQ(heard.size(), 5u);
 }
 
 TEST_F(PlayerProfile, SelectingTheCurrentHeroDoesNothing)

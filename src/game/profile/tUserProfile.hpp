@@ -170,6 +170,20 @@ public:
             mApplySettings.mFunction();
         }
     }
+    // The owner hears when the hero records change (the profile that replaces another brings
+    // records of its own); a profile without an owner tells no one. The owner takes its
+    // listener back before it goes.
+    void fSetHeroRecordsListener(std::function<void()> listener)
+    {
+        mHeroRecordsChanged.mFunction = std::move(listener);
+    }
+    void fReportHeroRecordsChanged() const
+    {
+        if (mHeroRecordsChanged.mFunction)
+        {
+            mHeroRecordsChanged.mFunction();
+        }
+    }
 
     // Tokens -----------------------------------------------------------------------------------
     Ekr::u32 fTokens() const noexcept { return mSilverTokens; }
@@ -231,15 +245,16 @@ public:
 private:
     tProfileSettings mCommittedSettings;
     tProfileSettings mSettings;
-    // A copy of the profile has no owner: the applier is not copied.
-    struct tApplier
+    // A copy of the profile has no owner: the owner's hooks are not copied.
+    struct tOwnerHook
     {
-        tApplier() = default;
-        tApplier(const tApplier&) noexcept {}
-        tApplier& operator=(const tApplier&) noexcept { return *this; }
+        tOwnerHook() = default;
+        tOwnerHook(const tOwnerHook&) noexcept {}
+        tOwnerHook& operator=(const tOwnerHook&) noexcept { return *this; }
         std::function<void()> mFunction;
     };
-    tApplier mApplySettings;
+    tOwnerHook mApplySettings;
+    tOwnerHook mHeroRecordsChanged;
     const Ekr::lip::tDataTableFile* mWeeklyWarTable;
 };
 using tUserProfilePtr = Ekr::tRefCounterPtr<tUserProfile>;

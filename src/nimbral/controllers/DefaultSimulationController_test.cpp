@@ -1,4 +1,5 @@
 #include "nimbral/controllers/DefaultSimulationController.hpp"
+#include "nimbral/simulation/SimulationCamera.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -52,18 +53,25 @@ TEST_F(SimulationControllerTest, OneCameraAtATime)
     simulation::resultEvent::CreateCamera created(EResult::Ok, 0);
     created.cameraRefId = 77;
     engine.Deliver(created, relayer.GetRefId());
-    simulation::outEvent::CameraCreated ready;
+    simulation::outEvent::CameraReady ready;
     engine.Deliver(ready, camera->GetAdapter().GetRefId());
     EXPECT_EQ(camera->GetCameraRefId(), 77);
     EXPECT_TRUE(camera->IsCreated());
     camera->position[1] = 2.5f;
-    simulation::outFunc::WriteSimulationInfo write;
+    camera->velocity[2] = -1.5f;
+    sonvel::CameraState state;
+    state.orientation[1] = 0.5f;
+    simulation::outFunc::WriteCameraState write;
+    write.state = &state;
     EXPECT_EQ(camera->GetAdapter().OnSyncEvent(CallRecord{}, &write).GetCode(), EResult::Ok);
     const F32 orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    EXPECT_TRUE(std::equal(orientation, orientation + 4, write.info.orientation));
-    EXPECT_EQ(write.info.position[1], 2.5f);
-    EXPECT_EQ(write.info.shape.first, 3u);
-    EXPECT_EQ(write.info.valid, 1);
+    EXPECT_TRUE(std::equal(orientation, orientation + 4, state.orientation));
+    EXPECT_EQ(state.position.y, 2.5f);
+    EXPECT_EQ(state.velocity.z, -1.5f);
+    EXPECT_TRUE(state.active);
+    // A call without a state to fill fails.
+    simulation::outFunc::WriteCameraState empty;
+    EXPECT_EQ(camera->GetAdapter().OnSyncEvent(CallRecord{}, &empty).GetCode(), EResult::Failed);
 
     ASSERT_EQ(controller.DeleteCamera(relayer).GetCode(), EResult::Ok);
     EXPECT_EQ(controller.GetCameraHandler(), nullptr);

@@ -1,6 +1,7 @@
 #include "nimbral/controllers/DefaultSimulationHandler.hpp"
 
 #include "nimbral/core/Core.hpp"
+#include "nimbral/simulation/SimulationCamera.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 
 namespace nimbral
@@ -18,25 +19,22 @@ DefaultSimulationHandler::~DefaultSimulationHandler()
         mCore.RemoveHandler(&mAdapter);
 }
 
-EResult DefaultSimulationHandler::OnCameraCreated(const sonvel::simulation::outEvent::CameraCreated&) noexcept
+EResult DefaultSimulationHandler::OnCameraReady(const sonvel::simulation::outEvent::CameraReady&) noexcept
 {
     mCreated = true;
     return EResult::Ok;
 }
 
-EResult DefaultSimulationHandler::WriteSimulationInfo(sonvel::simulation::outFunc::WriteSimulationInfo& call,
-                                                      BitStream*) noexcept
+EResult DefaultSimulationHandler::OnWriteCameraState(sonvel::simulation::outFunc::WriteCameraState& call) noexcept
 {
-    sonvel::simulation::SimulationInfo& info = call.info;
-    info.orientation[0] = info.orientation[1] = info.orientation[2] = 0.0f;
-    info.orientation[3] = 1.0f;
-    for (int i = 0; i < 3; ++i)
-    {
-        info.position[i] = position[i];
-        info.secondPosition[i] = secondPosition[i];
-    }
-    info.shape = mShape;
-    info.valid = 1;
+    if (!call.state)
+        return EResult::Failed;
+    sonvel::CameraState& state = *call.state;
+    state.orientation[0] = state.orientation[1] = state.orientation[2] = 0.0f;
+    state.orientation[3] = 1.0f;
+    state.position = {position[0], position[1], position[2]};
+    state.velocity = {velocity[0], velocity[1], velocity[2]};
+    state.active = true;
     return EResult::Ok;
 }
 

@@ -8,7 +8,7 @@ namespace nimbral
 {
 class Core;
 
-// This peer's simulation camera: answers the module's requests for its position and orientation
+// This peer's simulation camera: answers the camera's requests for its position and orientation
 // and keeps the camera's reference id once the module created it.
 class DefaultSimulationHandler : public SimulationHandler
 {
@@ -20,9 +20,9 @@ public:
     DefaultSimulationHandler(const DefaultSimulationHandler&) = delete;
     DefaultSimulationHandler& operator=(const DefaultSimulationHandler&) = delete;
 
-    EResult OnCameraCreated(const sonvel::simulation::outEvent::CameraCreated& event) noexcept override;
-    EResult WriteSimulationInfo(sonvel::simulation::outFunc::WriteSimulationInfo& call,
-                                BitStream* stream) noexcept override;
+    EResult OnCameraReady(const sonvel::simulation::outEvent::CameraReady& event) noexcept override;
+    // Fills the call's state: identity orientation, the position and velocity below, active.
+    EResult OnWriteCameraState(sonvel::simulation::outFunc::WriteCameraState& call) noexcept override;
     EResult
     OnCreateCameraResult(const sonvel::simulation::resultEvent::CreateCamera& result) noexcept override;
 
@@ -40,7 +40,7 @@ public:
     bool IsCreated() const noexcept { return mCreated; }
 
     F32 position[3] = {0.0f, 0.0f, 0.0f};
-    F32 secondPosition[3] = {0.0f, 0.0f, 0.0f};
+    F32 velocity[3] = {0.0f, 0.0f, 0.0f};
 
 private:
     sonvel::SimulationHandlerAdapter mAdapter;

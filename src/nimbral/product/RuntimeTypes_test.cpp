@@ -438,22 +438,6 @@ TEST(RuntimeTypeListTest, EveryRowHashesItsOwnNameAndHasADepthFromItsBases)
         EXPECT_EQ(DepthOf(name), depth) << name;
 }
 
-// Classes whose chain still differs from the list, named relative to nimbral::sonvel: the
-// simulation module's camera-state call still derives from nimbral::Event. A class that comes to
-// match must leave this list.
-const char* const kDiffering[] = {
-    "simulation::outFunc::WriteCameraState",
-};
-
-bool IsKnownToDiffer(const char* name)
-{
-    const char* relative = std::strncmp(name, "nimbral::sonvel::", 17) == 0 ? name + 17 : name;
-    for (const char* known : kDiffering)
-        if (std::strcmp(known, relative) == 0)
-            return true;
-    return false;
-}
-
 // The chain of names the list gives a type, root first.
 std::vector<std::string> ListedChain(const char* name)
 {
@@ -485,12 +469,12 @@ TEST(RuntimeTypeListTest, ClassesOfTheListBuildTheirChainsRootFirstWithTheListsN
         for (U32 i = 0; same && i < type.GetDepth(); ++i)
             same = type.GetEntry(i).GetId() == ZlibCrc(chain[i].c_str()) &&
                    std::strcmp(type.GetEntry(i).GetText(), chain[i].c_str()) == 0;
-        if (same == IsKnownToDiffer(bound.name))
+        if (!same)
         {
             std::string built;
             for (U32 i = 0; i < type.GetDepth(); ++i)
                 built += std::string(i ? " > " : "") + type.GetEntry(i).GetText();
-            differing.push_back(std::string(same ? "now matches: " : "") + bound.name + ": " + built);
+            differing.push_back(std::string(bound.name) + ": " + built);
         }
     }
     EXPECT_EQ(differing, std::vector<std::string>{});

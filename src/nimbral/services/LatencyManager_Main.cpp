@@ -174,45 +174,20 @@ EResult LatencyObjectHandler::OnMasterRoleMigrated(const ObjectEvent& event) noe
 
 // --- The manager -------------------------------------------------------------------------------
 
-namespace
-{
-// The group observer of the manager: discovered and gone latency objects; results answer Ok.
-class LatencyObserverBinding : public Handler
-{
-public:
-    explicit LatencyObserverBinding(LatencyManager_Main& owner) noexcept
-        : Handler("Nimbral/Include/Sonvel/SonvelObjectObserverAdapter", 73), mOwner(owner)
-    {
-    }
-    EResult OnEvent(Event& event) noexcept override
-    {
-        if (IsA<objectObserver::outEvent::Discovered>(event))
-            return mOwner.OnDiscovered(static_cast<const objectObserver::outEvent::Discovered&>(event));
-        if (IsA<objectObserver::outEvent::Gone>(event))
-            return mOwner.OnGone(static_cast<const objectObserver::outEvent::Gone&>(event));
-        return IsA<ResultEvent>(event) ? EResult(EResult::Ok) : EResult(EResult::NotImplemented);
-    }
-    EResult OnSyncEvent(const CallRecord&, void*) noexcept override { return EResult::NotImplemented; }
-
-private:
-    LatencyManager_Main& mOwner;
-};
-} // namespace
-
 LatencyManager_Main::LatencyManager_Main() noexcept
-    : ModuleManager("LatencyManager_Main"), mObserverBinding(NewObject<LatencyObserverBinding>(*this))
+    : ModuleManager("LatencyManager_Main")
 {
+    mObserverBinding.SetOwner(this);
 }
 
 LatencyManager_Main::~LatencyManager_Main()
 {
     Unregister();
-    DeleteObject(static_cast<LatencyObserverBinding*>(mObserverBinding));
 }
 
 S32 LatencyManager_Main::GetObserverRefId() const noexcept
 {
-    return mObserverBinding ? mObserverBinding->GetRefId() : -1;
+    return mObserverBinding.GetRefId();
 }
 
 void LatencyManager_Main::ReleaseHandlers() noexcept
@@ -233,8 +208,8 @@ EResult LatencyManager_Main::Register() noexcept
     if (GetRefId() == -1 &&
         mEngine->AddHandler(this, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 730).HasFailed())
         return EResult::Failed;
-    if (mObserverBinding && mObserverBinding->GetRefId() == -1 &&
-        mEngine->AddHandler(mObserverBinding, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 731).HasFailed())
+    if (mObserverBinding.GetRefId() == -1 &&
+        mEngine->AddHandler(&mObserverBinding, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 731).HasFailed())
         return EResult::Failed;
     return EResult::Ok;
 }
@@ -244,7 +219,7 @@ void LatencyManager_Main::Unregister() noexcept
     if (mEngine && GetRefId() != -1)
         mEngine->RemoveHandler(this);
     if (mEngine && GetObserverRefId() != -1)
-        mEngine->RemoveHandler(mObserverBinding);
+        mEngine->RemoveHandler(&mObserverBinding);
     ReleaseHandlers();
 }
 

@@ -2,6 +2,7 @@
 
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/services/ModuleManager.hpp"
+#include "nimbral/sonvel/ObjectAdapters.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
 #include "nimbral/sonvel/ObjectHandler.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
@@ -24,12 +25,6 @@ namespace latency
 {
 class LatencyObject;
 }
-namespace objectObserver::outEvent
-{
-class Discovered;
-class Gone;
-} // namespace objectObserver::outEvent
-
 // The application-side handler of one latency object: its role, readiness and its replicas'.
 class LatencyObjectHandler : public ObjectHandler
 {
@@ -88,7 +83,7 @@ public:
 // Measuring in a session creates the session's latency object as master; every peer observing the
 // latency group makes a replica of each latency object it discovers. Requests about the objects go
 // to the request handler (the engine's request entry).
-class LatencyManager_Main : public ModuleManager
+class LatencyManager_Main : public ModuleManager, public ObjectObserver
 {
 public:
     LatencyManager_Main() noexcept;
@@ -140,8 +135,8 @@ public:
     EResult OnCreateResult(const object::resultEvent::Create& answer) noexcept;
     // The observer's notices: a discovered latency object gets a local replica, a gone one is
     // deleted.
-    EResult OnDiscovered(const objectObserver::outEvent::Discovered& event) noexcept;
-    EResult OnGone(const objectObserver::outEvent::Gone& event) noexcept;
+    EResult OnDiscovered(const objectObserver::outEvent::Discovered& event) noexcept override;
+    EResult OnGone(const objectObserver::outEvent::Gone& event) noexcept override;
     // The handler the observed group's notices reach.
     S32 GetObserverRefId() const noexcept;
     // Posts a request to the request handler; its result goes to replyTo with the value.
@@ -191,8 +186,8 @@ private:
     const PeerDescriptor* mLocalPeer = nullptr;
     CoreImpl* mEngine = nullptr;
     S32 mRequestHandler = -1;
-    // Hands the group observer's notices to OnDiscovered and OnGone.
-    Handler* mObserverBinding = nullptr;
+    // Hands the group observer's notices to OnDiscovered and OnGone, its results to OnResult.
+    ObjectObserverBinding mObserverBinding;
     S32 mNextRequestNumber = 1;
     Vorn::Map<S32, LatencyObjectHandler*> mPending;
     bool mSampleRequested = false;

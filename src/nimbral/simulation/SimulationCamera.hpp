@@ -51,33 +51,6 @@ struct BoundingSphere
     F32 radius = 0.0f;
 };
 
-namespace simulation::outEvent
-{
-// To the game's camera-state handler once its camera is ready.
-class CameraReady : public Event
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(CameraReady, "nimbral::sonvel::simulation::outEvent::CameraReady", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 sessionRefId = -1;
-    S32 simulationId = -1;
-};
-} // namespace simulation::outEvent
-
-namespace simulation::outFunc
-{
-// Called on the game's camera-state handler, which fills the state before it returns.
-class WriteCameraState : public Event
-{
-public:
-    NIMBRAL_DYNAMIC_TYPE(WriteCameraState, "nimbral::sonvel::simulation::outFunc::WriteCameraState", Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 simulationId = -1;
-    S32 sessionRefId = -1;
-    sonvel::CameraState* state = nullptr;
-};
-} // namespace simulation::outFunc
-
 // Sends a camera's object-shape overrides: to every replica, or to one peer.
 class ObjectShapeSender
 {

@@ -242,6 +242,16 @@ TEST_F(HandlersTest, ASimulationHandlerTakesDerivedResultsAndRefusesOtherEvents)
             seen.push_back("Result");
             return EResult::Ok;
         }
+        EResult OnCameraReady(const simulation::outEvent::CameraReady&) noexcept override
+        {
+            seen.push_back("CameraReady");
+            return EResult::Ok;
+        }
+        EResult OnWriteCameraState(simulation::outFunc::WriteCameraState&) noexcept override
+        {
+            seen.push_back("WriteCameraState");
+            return EResult::Ok;
+        }
         std::vector<std::string> seen;
     } handler;
     SimulationHandlerAdapter adapter(&handler);
@@ -256,6 +266,14 @@ TEST_F(HandlersTest, ASimulationHandlerTakesDerivedResultsAndRefusesOtherEvents)
     EXPECT_EQ(adapter.OnEvent(state).GetCode(), EResult::NotImplemented);
     EXPECT_EQ(adapter.OnEvent(request).GetCode(), EResult::NotImplemented);
     EXPECT_EQ(handler.seen, (std::vector<std::string>{"CreateCamera", "Result", "Result"}));
+    // The camera's notice and its state call; any other call is not implemented.
+    handler.seen.clear();
+    simulation::outEvent::CameraReady ready;
+    simulation::outFunc::WriteCameraState write;
+    EXPECT_EQ(adapter.OnEvent(ready).GetCode(), EResult::Ok);
+    EXPECT_EQ(adapter.OnSyncEvent(CallRecord{}, &write).GetCode(), EResult::Ok);
+    EXPECT_EQ(adapter.OnSyncEvent(CallRecord{}, &request).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(handler.seen, (std::vector<std::string>{"CameraReady", "WriteCameraState"}));
     SimulationHandlerAdapter lone;
     EXPECT_EQ(lone.OnEvent(created).GetCode(), EResult::Failed);
 }

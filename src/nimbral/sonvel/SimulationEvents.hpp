@@ -4,9 +4,9 @@
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/events/Event.hpp"
 
-namespace nimbral
+namespace nimbral::sonvel
 {
-class BitStream;
+struct CameraState;
 }
 
 // The simulation module's requests and notifications about this peer's camera.
@@ -17,16 +17,6 @@ struct Shape
 {
     U32 first = 0;
     U32 second = 0;
-};
-
-// What the module asks a camera's handler for each time it weighs objects.
-struct SimulationInfo
-{
-    F32 orientation[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    F32 position[3] = {0.0f, 0.0f, 0.0f};
-    F32 secondPosition[3] = {0.0f, 0.0f, 0.0f};
-    Shape shape;
-    U8 valid = 0;
 };
 
 // A camera's state as the module reports it, kept word for word.
@@ -127,12 +117,14 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-class CameraCreated : public Event
+// To the game's camera-state handler once its camera is ready.
+class CameraReady : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(CameraCreated, "nimbral::sonvel::simulation::outEvent::CameraCreated", Event)
+    NIMBRAL_DYNAMIC_TYPE(CameraReady, "nimbral::sonvel::simulation::outEvent::CameraReady", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 cameraRefId = -1;
+    S32 sessionRefId = -1;
+    S32 simulationId = -1;
 };
 
 class CameraState : public Event
@@ -158,16 +150,15 @@ public:
     NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::simulation::outFunc::Function", nimbral::Function)
 };
 
-// A synchronous call: the handler fills the record before the call returns.
-class WriteSimulationInfo : public Event
+// Called on the game's camera-state handler, which fills the state before it returns.
+class WriteCameraState : public Function
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(WriteSimulationInfo, "nimbral::sonvel::simulation::outFunc::WriteSimulationInfo",
-                         Event)
-    Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 cameraRefId = -1;
-    SimulationInfo info;
-    BitStream* stream = nullptr;
+    NIMBRAL_DYNAMIC_TYPE(WriteCameraState, "nimbral::sonvel::simulation::outFunc::WriteCameraState", Function)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 simulationId = -1;
+    S32 sessionRefId = -1;
+    sonvel::CameraState* state = nullptr;
 };
 } // namespace outFunc
 } // namespace nimbral::sonvel::simulation

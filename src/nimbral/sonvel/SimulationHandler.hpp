@@ -9,12 +9,12 @@ class SimulationHandler
 {
 public:
     virtual ~SimulationHandler() = default;
-    virtual EResult OnCameraCreated(const sonvel::simulation::outEvent::CameraCreated&) noexcept
+    virtual EResult OnCameraReady(const sonvel::simulation::outEvent::CameraReady&) noexcept
     {
         return EResult::Ok;
     }
-    virtual EResult WriteSimulationInfo(sonvel::simulation::outFunc::WriteSimulationInfo&,
-                                        BitStream*) noexcept
+    // The call carries the state to fill.
+    virtual EResult OnWriteCameraState(sonvel::simulation::outFunc::WriteCameraState&) noexcept
     {
         return EResult::Ok;
     }

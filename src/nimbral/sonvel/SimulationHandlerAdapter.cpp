@@ -15,8 +15,8 @@ EResult SimulationHandlerAdapter::OnEvent(Event& event) noexcept
     }
     if (IsA<ResultEvent>(event))
         return mTarget->OnResult(static_cast<const ResultEvent&>(event));
-    if (IsA<simulation::outEvent::CameraCreated>(event))
-        return mTarget->OnCameraCreated(static_cast<const simulation::outEvent::CameraCreated&>(event));
+    if (IsExactlyA<simulation::outEvent::CameraReady>(event))
+        return mTarget->OnCameraReady(static_cast<const simulation::outEvent::CameraReady&>(event));
     // The handler's last notification is fed by no event: anything else is not this handler's.
     return EResult::NotImplemented;
 }
@@ -26,9 +26,8 @@ EResult SimulationHandlerAdapter::OnSyncEvent(const CallRecord&, void* data) noe
     if (!mTarget)
         return EResult::Failed;
     auto* call = static_cast<Event*>(data);
-    if (!call || !IsA<simulation::outFunc::WriteSimulationInfo>(*call))
+    if (!call || !IsExactlyA<simulation::outFunc::WriteCameraState>(*call))
         return EResult::NotImplemented;
-    auto& write = static_cast<simulation::outFunc::WriteSimulationInfo&>(*call);
-    return mTarget->WriteSimulationInfo(write, write.stream);
+    return mTarget->OnWriteCameraState(static_cast<simulation::outFunc::WriteCameraState&>(*call));
 }
 } // namespace nimbral::sonvel
