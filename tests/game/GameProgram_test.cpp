@@ -540,7 +540,7 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
         const tGameTree tree;
         const TestSupport::tChildResult result =
             fRunSampleTree(tree, {{"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
-        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fWaveLines(result.mErrors);
         const auto fCount = [&lines](const std::string& line)

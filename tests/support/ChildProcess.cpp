@@ -161,6 +161,11 @@ bool tChildResult::fExited() const noexcept
     return mStatus != -1 && WIFEXITED(mStatus);
 }
 
+int tChildResult::fSignal() const noexcept
+{
+    return mStatus != -1 && WIFSIGNALED(mStatus) ? WTERMSIG(mStatus) : 0;
+}
+
 int tChildResult::fExitCode() const noexcept
 {
     return fExited() ? WEXITSTATUS(mStatus) : -1;

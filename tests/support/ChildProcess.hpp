@@ -47,6 +47,8 @@ struct tChildResult
     std::string mErrors;
 
     bool fExited() const noexcept;
+    // The signal that ended the program; 0 when it exited or never ran.
+    int fSignal() const noexcept;
     // The exit code; -1 unless the program exited.
     int fExitCode() const noexcept;
 };
