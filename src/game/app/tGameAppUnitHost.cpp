@@ -143,7 +143,7 @@ void tGameApp::fInstallUnitHost()
     // The special camera's view of each player: its user's viewport camera, in the virtual
     // coordinates the HUD is laid out in.
     host.mPlayerCount = [this] { return mPlayers.fCount(); };
-    host.mPlayerView = [this](Ekr::s32 index, tUnitSpecialCamTint::tView& view)
+    host.mPlayerView = [this](Ekr::s32 index, tUnitPlayerLooks::tView& view)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
         if (player == nullptr)

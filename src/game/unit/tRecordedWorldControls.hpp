@@ -7,7 +7,7 @@
 // bar; "Setup", "HealthBarVisible", "SetHealth", "SetIcon", "SetIconBg" and the canvas's
 // "Invisible" and "Disabled" flags for the icon marker).
 
-#include "game/unit/tUnitSpecialCamTint.hpp"
+#include "game/unit/tUnitPlayerLooks.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 
 #include "engine/base/text/tStringPtr.hpp"

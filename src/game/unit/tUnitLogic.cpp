@@ -982,7 +982,7 @@ void tUnitLogic::fOnSpawn()
     fSetUpAudio();
     if ((mTeam == TEAM_0 || mTeam == TEAM_1) && gHost.mPlayerCount)
     {
-        mSpecialCamTint = std::make_unique<tUnitSpecialCamTint>(gHost.mPlayerCount());
+        mPlayerLooks = std::make_unique<tUnitPlayerLooks>(gHost.mPlayerCount());
     }
     // A unit whose facing step has an integer part turns in steps; the others face their team's
     // direction.
@@ -1046,7 +1046,7 @@ void tUnitLogic::fOnSpawn()
 
 void tUnitLogic::fOnDelete()
 {
-    mSpecialCamTint.reset();
+    mPlayerLooks.reset();
     if (!fIsCharacter())
     {
         fPostAudioEvent(cAudioRemoved);

@@ -25,7 +25,7 @@
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitSaveState.hpp"
 #include "game/unit/tUnitSharedState.hpp"
-#include "game/unit/tUnitSpecialCamTint.hpp"
+#include "game/unit/tUnitPlayerLooks.hpp"
 #include "game/unit/tUnitTints.hpp"
 #include "game/unit/tUnitWorldControls.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -156,7 +156,7 @@ public:
         // The game's number of players; what the special camera needs of a player's view
         // (false for no such player); the player's HUD adds a name plate over the unit.
         std::function<Ekr::u32()> mPlayerCount;
-        std::function<bool(Ekr::s32 player, tUnitSpecialCamTint::tView& view)> mPlayerView;
+        std::function<bool(Ekr::s32 player, tUnitPlayerLooks::tView& view)> mPlayerView;
         std::function<Ekr::tRefCounterPtr<tUnitNamePlate>(tUnitLogic& unit, Ekr::s32 player, bool ownTeam)>
             mAddNamePlate;
     };
@@ -590,7 +590,7 @@ public:
     // default tint for other keys, players and units without the record.
     Ekr::Math::tVec4f fTintColour(const Ekr::tStringPtr& key, Ekr::s32 player) const;
     // One entry per player for units of teams 0 and 1 from their spawn on; null otherwise.
-    const tUnitSpecialCamTint* fSpecialCamTint() const noexcept { return mSpecialCamTint.get(); }
+    const tUnitPlayerLooks* fPlayerLooks() const noexcept { return mPlayerLooks.get(); }
     // The entity's CHARACTER_PROPS value picks its country's props: each of the children
     // "l_prop", "r_prop" and "attach_helm0" is replaced by the scene its column names, and
     // those with none are deleted. Nothing without the value, a country or its table.
@@ -1158,7 +1158,7 @@ private:
     bool mTakesDamage = true;
     // Set by the player-controllable character: hits wait for user control to begin.
     bool mUserControllable = false;
-    std::unique_ptr<tUnitSpecialCamTint> mSpecialCamTint;
+    std::unique_ptr<tUnitPlayerLooks> mPlayerLooks;
     bool mRemoved = false;
     bool mNoDestroyEffects = false;
     bool mKilledEnemy = false;

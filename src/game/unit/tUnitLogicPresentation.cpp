@@ -216,39 +216,39 @@ void tUnitLogic::fPreRenderST(f32 frameTime)
 {
     tEntity* owner = fOwnerEntity();
     const tHost& host = fHost();
-    if (!mSpecialCamTint || owner == nullptr || !host.mPlayerView)
+    if (!mPlayerLooks || owner == nullptr || !host.mPlayerView)
     {
         return;
     }
-    tUnitSpecialCamTint::tUnit unit;
+    tUnitPlayerLooks::tUnit unit;
     unit.mTeam = mTeam;
     unit.mOwningPlayer = fOwningPlayer();
     unit.mBox = fSelectionBox();
     unit.mToWorld = owner->fGetMatrix();
-    const tUnitSpecialCamTint::tAddPlate addPlate = [this, &host](s32 player, bool ownTeam)
+    const tUnitPlayerLooks::tAddPlate addPlate = [this, &host](s32 player, bool ownTeam)
     {
         return host.mAddNamePlate ? host.mAddNamePlate(*this, player, ownTeam)
                                   : tRefCounterPtr<tUnitNamePlate>();
     };
-    for (u32 i = 0; i < mSpecialCamTint->fCount(); ++i)
+    for (u32 i = 0; i < mPlayerLooks->fCount(); ++i)
     {
-        tUnitSpecialCamTint::tView view;
+        tUnitPlayerLooks::tView view;
         if (host.mPlayerView(static_cast<s32>(i), view))
         {
-            mSpecialCamTint->fStep(static_cast<s32>(i), view, unit, frameTime, addPlate);
+            mPlayerLooks->fStep(static_cast<s32>(i), view, unit, frameTime, addPlate);
         }
     }
 }
 
 Math::tVec4f tUnitLogic::fTintColour(const tStringPtr& key, s32 player) const
 {
-    static const tStringPtr cSpecialCamTint("SpecialCamTint");
-    if (key == cSpecialCamTint && mSpecialCamTint && player >= 0 &&
-        static_cast<u32>(player) < mSpecialCamTint->fCount())
+    static const tStringPtr cCameraTintKey("SpecialCamTint");
+    if (key == cCameraTintKey && mPlayerLooks && player >= 0 &&
+        static_cast<u32>(player) < mPlayerLooks->fCount())
     {
-        return mSpecialCamTint->fEntry(static_cast<u32>(player)).mTint;
+        return mPlayerLooks->fEntry(static_cast<u32>(player)).mTint;
     }
-    return tUnitSpecialCamTint::fDefaultTint();
+    return tUnitPlayerLooks::fDefaultTint();
 }
 
 tEntity* tUnitLogic::fSpawnReplace(tEntity* entity, const tFilePathPtr& path)

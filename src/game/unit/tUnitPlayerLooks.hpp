@@ -34,7 +34,7 @@ public:
     virtual void fRemove() = 0;
 };
 
-class tUnitSpecialCamTint
+class tUnitPlayerLooks
 {
 public:
     // A player's view as the step sees it.
@@ -67,11 +67,11 @@ public:
         Ekr::tRefCounterPtr<tUnitNamePlate> mPlate;
     };
 
-    explicit tUnitSpecialCamTint(Ekr::u32 playerCount);
+    explicit tUnitPlayerLooks(Ekr::u32 playerCount);
     // Plates still shown are taken away.
-    ~tUnitSpecialCamTint();
-    tUnitSpecialCamTint(const tUnitSpecialCamTint&) = delete;
-    tUnitSpecialCamTint& operator=(const tUnitSpecialCamTint&) = delete;
+    ~tUnitPlayerLooks();
+    tUnitPlayerLooks(const tUnitPlayerLooks&) = delete;
+    tUnitPlayerLooks& operator=(const tUnitPlayerLooks&) = delete;
 
     // The engine's default tint, which entries start with and return to.
     static Ekr::Math::tVec4f fDefaultTint() noexcept { return Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f); }

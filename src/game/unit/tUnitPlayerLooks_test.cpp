@@ -1,4 +1,4 @@
-#include "game/unit/tUnitSpecialCamTint.hpp"
+#include "game/unit/tUnitPlayerLooks.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/render/tCamera.hpp"
@@ -38,10 +38,10 @@ public:
 
 // Player 0's view: the eye at the origin looking along +z with a square lens of 90 degrees, so a
 // point (x, y, d) shows at pixel (500 + 500 x / d, 500 - 500 y / d) of its 1000 x 1000 viewport.
-class SpecialCamTint : public ::testing::Test
+class UnitPlayerLooks : public ::testing::Test
 {
 protected:
-    SpecialCamTint()
+    UnitPlayerLooks()
     {
         mCamera.fSet(Ekr::Gfx::tLens::fPerspective(0.1f, 5000.0f, 1.0f, 3.14159265f / 2.0f),
                      Ekr::Gfx::tTripod());
@@ -67,17 +67,17 @@ protected:
     }
 
     Ekr::Gfx::tCamera mCamera;
-    tUnitSpecialCamTint::tView mView;
-    tUnitSpecialCamTint::tUnit mUnit;
-    tUnitSpecialCamTint::tAddPlate mAddPlate;
+    tUnitPlayerLooks::tView mView;
+    tUnitPlayerLooks::tUnit mUnit;
+    tUnitPlayerLooks::tAddPlate mAddPlate;
     std::vector<std::string> mLog;
     tPlateRecorder* mPlate = nullptr;
 };
 
-TEST_F(SpecialCamTint, APlateFadesInOverTheUnitNearTheCentreAndOutWhenItLeaves)
+TEST_F(UnitPlayerLooks, APlateFadesInOverTheUnitNearTheCentreAndOutWhenItLeaves)
 {
     const Ekr::tScopedDevVar plates("Gameplay_Character_ShowNamePlates", "true");
-    tUnitSpecialCamTint record(2);
+    tUnitPlayerLooks record(2);
     // The first wanted frame adds the plate and does nothing more.
     record.fStep(0, mView, mUnit, 0.25f, mAddPlate);
     EXPECT_EQ(mLog, (std::vector<std::string>{"add 0 other"}));
@@ -109,7 +109,7 @@ TEST_F(SpecialCamTint, APlateFadesInOverTheUnitNearTheCentreAndOutWhenItLeaves)
     EXPECT_FALSE(record.fEntry(1).mShown);
 }
 
-TEST_F(SpecialCamTint, NoPlateBehindTheCameraForItsOwnPlayerWithPlatesOffOrForAnotherMachine)
+TEST_F(UnitPlayerLooks, NoPlateBehindTheCameraForItsOwnPlayerWithPlatesOffOrForAnotherMachine)
 {
     struct tCase
     {
@@ -126,7 +126,7 @@ TEST_F(SpecialCamTint, NoPlateBehindTheCameraForItsOwnPlayerWithPlatesOffOrForAn
     for (const tCase& c : cases)
     {
         const Ekr::tScopedDevVar plates("Gameplay_Character_ShowNamePlates", c.mPlatesOn ? "true" : "false");
-        tUnitSpecialCamTint record(1);
+        tUnitPlayerLooks record(1);
         fPlace(c.mAt);
         mUnit.mOwningPlayer = c.mOwner;
         mView.mLocalUser = c.mLocal;
@@ -141,7 +141,7 @@ TEST_F(SpecialCamTint, NoPlateBehindTheCameraForItsOwnPlayerWithPlatesOffOrForAn
         mUnit.mOwningPlayer = -1;
         mUnit.mTeam = 0;
         mView.mLocalUser = true;
-        tUnitSpecialCamTint record(1);
+        tUnitPlayerLooks record(1);
         record.fStep(0, mView, mUnit, 0.25f, mAddPlate);
     }
     EXPECT_EQ(mLog, (std::vector<std::string>{"add 0 own", "remove"}));
@@ -150,9 +150,9 @@ TEST_F(SpecialCamTint, NoPlateBehindTheCameraForItsOwnPlayerWithPlatesOffOrForAn
 // With the red-enemies switch on an enemy is tinted (3t, 0, 0, 0), t the distance's place
 // between 30 and 2000 (0 at 10, (1015 - 30) / 1970 = 0.5 at 1015, 1 beyond); a friend keeps the
 // default tint, as does an enemy with the switch off.
-TEST_F(SpecialCamTint, EnemiesRedderWithDistanceOnlyWhileTheSwitchIsOn)
+TEST_F(UnitPlayerLooks, EnemiesRedderWithDistanceOnlyWhileTheSwitchIsOn)
 {
-    tUnitSpecialCamTint record(1);
+    tUnitPlayerLooks record(1);
     EXPECT_FLOAT_EQ(record.fEntry(0).mTint.x, 1.0f) << "the engine's default tint to start with";
     EXPECT_FLOAT_EQ(record.fEntry(0).mTint.w, 1.0f);
     struct tCase
@@ -182,7 +182,7 @@ TEST_F(SpecialCamTint, EnemiesRedderWithDistanceOnlyWhileTheSwitchIsOn)
     // Equal settings leave no range: the minimum stands for the blend, 0.25 giving 0.75 red.
     const Ekr::tScopedDevVar low("Gameplay_UnitTint_RedEnemeies_MinDistance", "0.25");
     const Ekr::tScopedDevVar high("Gameplay_UnitTint_RedEnemeies_MaxDistance", "0.25");
-    EXPECT_NEAR(tUnitSpecialCamTint::fEnemyTint(100.0f).x, 0.75f, 1e-6f);
+    EXPECT_NEAR(tUnitPlayerLooks::fEnemyTint(100.0f).x, 0.75f, 1e-6f);
 }
 } // namespace
 } // namespace Gav

@@ -1,4 +1,4 @@
-#include "game/unit/tUnitSpecialCamTint.hpp"
+#include "game/unit/tUnitPlayerLooks.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/render/tCamera.hpp"
@@ -22,7 +22,7 @@ tDevVarFloat gRedEnemiesMax("Gameplay_UnitTint_RedEnemeies_MaxDistance", 2000.0f
 constexpr f32 cPlateSquare = 200.0f;
 } // namespace
 
-tUnitSpecialCamTint::tUnitSpecialCamTint(u32 playerCount) : mEntries(playerCount)
+tUnitPlayerLooks::tUnitPlayerLooks(u32 playerCount) : mEntries(playerCount)
 {
     for (tEntry& entry : mEntries)
     {
@@ -30,7 +30,7 @@ tUnitSpecialCamTint::tUnitSpecialCamTint(u32 playerCount) : mEntries(playerCount
     }
 }
 
-tUnitSpecialCamTint::~tUnitSpecialCamTint()
+tUnitPlayerLooks::~tUnitPlayerLooks()
 {
     for (tEntry& entry : mEntries)
     {
@@ -41,7 +41,7 @@ tUnitSpecialCamTint::~tUnitSpecialCamTint()
     }
 }
 
-tVec4f tUnitSpecialCamTint::fEnemyTint(f32 distance) noexcept
+tVec4f tUnitPlayerLooks::fEnemyTint(f32 distance) noexcept
 {
     const f32 minimum = gRedEnemiesMin;
     const f32 maximum = gRedEnemiesMax;
@@ -51,7 +51,7 @@ tVec4f tUnitSpecialCamTint::fEnemyTint(f32 distance) noexcept
     return tVec4f(3.0f * t, 0.0f, 0.0f, 0.0f);
 }
 
-void tUnitSpecialCamTint::fStep(s32 player, const tView& view, const tUnit& unit, f32 dt,
+void tUnitPlayerLooks::fStep(s32 player, const tView& view, const tUnit& unit, f32 dt,
                                 const tAddPlate& addPlate)
 {
     if (player < 0 || static_cast<u32>(player) >= mEntries.size() || !view.mLocalUser)
@@ -71,7 +71,7 @@ void tUnitSpecialCamTint::fStep(s32 player, const tView& view, const tUnit& unit
     }
 }
 
-void tUnitSpecialCamTint::fStepPlate(tEntry& entry, s32 player, const tView& view, const tUnit& unit, f32 dt,
+void tUnitPlayerLooks::fStepPlate(tEntry& entry, s32 player, const tView& view, const tUnit& unit, f32 dt,
                                      const tAddPlate& addPlate)
 {
     if (!gShowNamePlates || unit.mOwningPlayer == player || view.mCamera == nullptr)
