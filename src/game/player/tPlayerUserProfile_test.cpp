@@ -5,6 +5,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "game/profile/ProfileStorage.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,51 @@ TEST_F(PlayerUserProfile, NewHeroRecordsRefreshThePlayersHero)
     EXPECT_EQ(mHost.mHeroRefreshes.size(), 2u);
     player->fGetUserProfile()->fReportHeroRecordsChanged();
     EXPECT_EQ(mHost.mHeroRefreshes.size(), 3u);
+}
+
+// Every profile the player takes holds a record for each hero of the hero table, on its row;
+// a stored record keeps what it holds and finds its row again in a table whose rows moved; the
+// first hero is selected only when the profile selects none.
+TEST_F(PlayerUserProfile, ATakenProfileHasARecordForEveryHeroOfTheTable)
+{
+    const Ekr::Testing::tLoadedTable file(R"(
+[table Heros]
+row    | UnitID:s
+usa    | GI
+german | KAISER
+)");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+
+    tUserProfile stored;
+    tHeroConfigInfoPtr storedConfig(new tHeroConfigInfo);
+    storedConfig->fSetRow(0, Ekr::tStringPtr("german"));
+    stored.mHeroRecords[Ekr::tStringPtr("german")] = tHeroRecordPtr(new tHeroRecord(storedConfig));
+    stored.fHeroRecord(Ekr::tStringPtr("german"))->fConfig().fAddXP(30);
+    stored.fSetSelectedHeroKey(Ekr::tStringPtr("german"));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fUserWithStoredProfile(&stored);
+    const tPlayerPtr player(new tPlayer(user));
+
+    const tUserProfile& loaded = *player->fGetUserProfile();
+    ASSERT_EQ(loaded.mHeroRecords.size(), 2u);
+    const tHeroRecord* const german = loaded.fHeroRecord(Ekr::tStringPtr("german"));
+    const tHeroRecord* const usa = loaded.fHeroRecord(Ekr::tStringPtr("usa"));
+    ASSERT_TRUE(german != nullptr && usa != nullptr);
+    EXPECT_EQ(german->fConfig().fRow(), 1) << "row 0 was stored; the table has german on row 1";
+    EXPECT_EQ(german->fConfig().fXP(), 30u);
+    EXPECT_EQ(usa->fConfig().fRow(), 0);
+    EXPECT_EQ(usa->fConfig().fHeroKey().fView(), "usa");
+    EXPECT_EQ(loaded.fSelectedHeroKey().fView(), "german");
+
+    player->fResetProfile();
+    EXPECT_EQ(player->fGetUserProfile()->mHeroRecords.size(), 2u);
+    EXPECT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "usa");
+    tHeroTable::fInstance().fSetTable(nullptr);
+
+    // Without a hero table a new profile holds no hero.
+    player->fResetProfile();
+    EXPECT_TRUE(player->fGetUserProfile()->mHeroRecords.empty());
+    EXPECT_TRUE(player->fGetUserProfile()->fSelectedHeroKey().fEmpty());
 }
 
 // The reload command reads the primary player's stored profile again: what changed since is

@@ -57,6 +57,7 @@ void tPlayerProfile::fHold(tUserProfilePtr profile)
     mProfile->fSetSettingsApplier({});
     mProfile->fSetHeroRecordsListener({});
     mProfile = std::move(profile);
+    mProfile->fRefreshHeroRecords();
     mProfile->fSetSettingsApplier(mSettingsApplier);
     mProfile->fSetHeroRecordsListener(mHeroRecordsListener);
     mProfile->fReportHeroRecordsChanged();
