@@ -106,8 +106,18 @@ tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
 
 void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
 {
+    host.mLevelLoadInfo = [this] { return mCurrentLevelLoadInfo; };
     host.mIsSessionHost = [this] { return !mNetwork || mNetwork->fIsGameSessionHost(); };
     host.mSetHudPlayer = [this](Ekr::u32 index) { fSetHudPlayerIndex(index); };
+    // The spawning level resets each player before it hands out the starting money: what the
+    // players gathered while the level loaded (statistics, selections) starts again from zero.
+    host.mResetPlayerForLevel = [this](Ekr::u32 index)
+    {
+        if (tPlayer* const player = fPlayer(index))
+        {
+            player->fResetForLevel();
+        }
+    };
     host.mRefillLevelPlayers = [this](bool inLevel)
     {
         mLevelPlayers.fSetCount(0);

@@ -6,6 +6,7 @@
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
+#include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerKill.hpp"
 
 #include "engine/scene/render/tViewport.hpp"
@@ -147,9 +148,14 @@ TEST_F(tGameAppLevelHost, StatisticsScoresTextsAndProfileSaves)
     EXPECT_FALSE(mHost.mMaySaveStats(1)) << "a guest";
     EXPECT_FALSE(mHost.mMaySaveStats(2)) << "no such player";
     mApp.fPlayer(0)->fSetNotAllowedToSaveStats();
+    mApp.fPlayer(0)->fSetMoney(40);
     EXPECT_FALSE(mHost.mMaySaveStats(0));
-    mApp.fPlayer(0)->fResetForLevel();
+    const tGameSessionStats* const oldStats = &mApp.fPlayer(0)->fStats();
+    mHost.mResetPlayerForLevel(0);
     EXPECT_TRUE(mHost.mMaySaveStats(0)) << "a new level allows it again";
+    EXPECT_EQ(mApp.fPlayer(0)->fMoney(), 0);
+    EXPECT_NE(&mApp.fPlayer(0)->fStats(), oldStats) << "new statistics for the level";
+    mHost.mResetPlayerForLevel(2);
 
     tLevelScores* const scores = mHost.mLevelScores(1);
     ASSERT_EQ(scores, &mApp.fPlayer(1)->fLevelScores());
