@@ -116,6 +116,23 @@ void fAddMembers(Ekr::tDataStoreClass& player)
                                const Ekr::tStringPtr name = args.fNextStringPtr();
                                return p.fGetUserProfile()->fGameVar(name, args.fNextInt());
                            }))
+        .fAddFunction(fInt("heroRewardCount", [](tPlayer& p, tFuiFunctionArgs&)
+                           { return static_cast<Ekr::s32>(p.fHeroRewardCount()); }))
+        .fAddFunction({"heroReward", tDataStoreFunction::tObjectFunction(
+                                         [](void* p, tFuiFunctionArgs& args)
+                                         {
+                                             const Ekr::s32 index = args.fNextInt();
+                                             return fObject(index >= 0 ? fPlayer(p).fHeroReward(
+                                                                             static_cast<Ekr::u32>(index))
+                                                                       : nullptr,
+                                                            tHeroRewardUI::cDataStoreName);
+                                         })})
+        .fAddFunction(
+            {"clearHeroRewardCount", tDataStoreFunction::tVoidFunction([](void* p, tFuiFunctionArgs&)
+                                                                       { fPlayer(p).fClearHeroRewards(); })})
+        .fAddFunction({"rewardUIHero", tDataStoreFunction::tVoidFunction(
+                                           [](void* p, tFuiFunctionArgs& args)
+                                           { fPlayer(p).fSetHeroReward(args.fNextStringPtr()); })})
         .fAddFunction({"SetGameVar", tDataStoreFunction::tVoidFunction(
                                          [](void* p, tFuiFunctionArgs& args)
                                          {

@@ -16,6 +16,7 @@
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tHeroRewardUI.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -530,6 +531,18 @@ public:
     void fSelectHero(const Ekr::tStringPtr& key);
     // The profile's hero records changed: the level logic refreshes this player's hero.
     void fOnProfileChanged();
+    // Hero rewards: the heroes the end-game screen and the front end present as granted. A
+    // granted hero the hero table knows becomes the one reward listed; an unknown one leaves the
+    // list alone. An entry's address stays valid until the list changes.
+    void fRewardHero(const Ekr::tStringPtr& key);
+    void fSetHeroReward(const Ekr::tStringPtr& key);
+    void fClearHeroRewards() noexcept { mHeroRewards.clear(); }
+    Ekr::u32 fHeroRewardCount() const noexcept { return static_cast<Ekr::u32>(mHeroRewards.size()); }
+    // Null past the list.
+    tHeroRewardUI* fHeroReward(Ekr::u32 index) noexcept
+    {
+        return index < mHeroRewards.size() ? &mHeroRewards[index] : nullptr;
+    }
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // The device the profile is saved to. This platform has one per local user (its cloud
@@ -572,6 +585,7 @@ public:
     tPlayerProfile mProfile;
     std::unique_ptr<tPlayerHeroHost> mHeroHost;
     tProfileLongTermStats mLongTermStats{mProfile};
+    std::vector<tHeroRewardUI> mHeroRewards;
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.

@@ -3,6 +3,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -252,5 +253,20 @@ void tPlayer::fOnProfileChanged()
 {
     // The hero's resources are not preloaded here yet.
     fPlayerHost().fRefreshPlayerHero(*this, 1);
+}
+
+void tPlayer::fRewardHero(const Ekr::tStringPtr& key)
+{
+    const Ekr::lip::tDataTable* const heroes = tHeroTable::fInstance().fTable();
+    if (heroes != nullptr && !key.fEmpty() && heroes->fRowIndex(key) >= 0)
+    {
+        fSetHeroReward(key);
+    }
+}
+
+void tPlayer::fSetHeroReward(const Ekr::tStringPtr& key)
+{
+    mHeroRewards.clear();
+    mHeroRewards.push_back({key});
 }
 } // namespace Gav
