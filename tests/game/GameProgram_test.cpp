@@ -531,7 +531,8 @@ std::vector<std::string> fWaveLines(const std::string& text)
 // fourth is out the list has sent its one wave and ends. How many of the four the turret
 // destroys depends on when it takes its targets, so the run checks that it destroys some, that
 // every other soldier takes its 10 off the box in turn, and that the second run gives the same
-// lines.
+// lines. A trigger volume over the generator's exit tells the level's script of each soldier
+// coming out.
 TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRuns)
 {
     std::vector<std::vector<std::string>> runs;
@@ -572,6 +573,12 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
         // The launch, four units out, each destroyed or at the goal box, the list's end.
         EXPECT_EQ(lines.size(), 10u) << result.mErrors;
         runs.push_back(lines);
+        // The trigger volume over the generator's exit sees each soldier come out (the generator
+        // inside it is no infantry), and at most as many leave it as came in.
+        const auto entered = fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch entered by "});
+        EXPECT_EQ(entered, 4) << result.mErrors;
+        EXPECT_LE(fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch left by "}), entered)
+            << result.mErrors;
     }
     EXPECT_EQ(runs[0], runs[1]);
 }
