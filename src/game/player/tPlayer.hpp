@@ -17,6 +17,7 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroRewardUI.hpp"
+#include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -531,6 +532,30 @@ public:
     void fSelectHero(const Ekr::tStringPtr& key);
     // The profile's hero records changed: the level logic refreshes this player's hero.
     void fOnProfileChanged();
+    // Level results (tPlayerScoring.cpp) ---------------------------------------------------
+    // A medal (1 bronze to 4 platinum; others count nothing) adds one to its total.
+    void fCountMedal(Ekr::s32 medal);
+    // Co-operative play counts a game played; versus play (a normal level's state) a win or a
+    // loss, and a shut-out when the level is complete.
+    void fCountCoopGame();
+    void fCountVersusResult();
+    // The level's completion measures for the player's team.
+    Ekr::f32 fLevelCompletion() const;
+    Ekr::f32 fOtherCompletion() const;
+    // What was earned and not spent, never below 0 nor above what was earned.
+    Ekr::f32 fMoneySaved() const;
+    // The score table's eleven figures of the level just played.
+    tScoreTable::tInputs fScoreInput() const;
+    // Scores the level: the figures evaluated by the scoring set of the mode, the overall
+    // medal's experience and tokens for a victory, the medals counted and the sub-scores set
+    // (for a victory, or whatever the result while the application counts every result).
+    void fScoreLevel();
+    const tScoreTable::tInputs& fLastScoreInput() const noexcept { return mLastScoreInput; }
+    const tScoreTable::tOutputs& fLastScoreOutput() const noexcept { return mLastScoreOutput; }
+    // Adds the bonus lists to a score: wave bonuses and their chains, speed bonuses, and the
+    // flawless bonus of a complete campaign level shared by the players.
+    void fAddBonusLists(Ekr::f32& score, Ekr::u32 playerCount) const;
+
     // Hero rewards: the heroes the end-game screen and the front end present as granted. A
     // granted hero the hero table knows becomes the one reward listed; an unknown one leaves the
     // list alone. An entry's address stays valid until the list changes.
@@ -586,6 +611,8 @@ public:
     std::unique_ptr<tPlayerHeroHost> mHeroHost;
     tProfileLongTermStats mLongTermStats{mProfile};
     std::vector<tHeroRewardUI> mHeroRewards;
+    tScoreTable::tInputs mLastScoreInput{};
+    tScoreTable::tOutputs mLastScoreOutput{};
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.
