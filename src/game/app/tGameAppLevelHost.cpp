@@ -41,6 +41,21 @@ void tGameAppMatchOutlets::fSessionMatchEnded(bool quit)
     mApp.fSessionData().mSession.fOnMatchEnded(quit);
 }
 
+void tGameAppMatchOutlets::fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit,
+                                              Ekr::s32 outcome)
+{
+    tLevelMatchOutlets::fStoreSessionStats(players, quit, outcome);
+    std::vector<tPlayer*> finished;
+    for (const Ekr::u32 index : players)
+    {
+        if (tPlayer* const player = mApp.fPlayer(index))
+        {
+            finished.push_back(player);
+        }
+    }
+    tPlayer::fOnLevelFinished(quit, finished, outcome);
+}
+
 void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
 {
     tLevelMatchOutlets::fSaveProfile(player);

@@ -204,12 +204,24 @@ TEST_F(tGameAppLevelHost, TheProfileOutletStoresTheRewindPointOfThePrimaryPlayer
 }
 
 // The end of a match reaches the application: the game session counts it, every local player
-// saves its profile; a goal's statistic and hero experience reach the player.
+// saves its profile and its statistics are frozen (a quit scores 0); a goal's statistic and
+// hero experience reach the player while the match runs.
 TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
 {
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    outlets.fCountStat(1, "SESSION_STATS_GOALS", 2.0f);
+    outlets.fCountStat(1, "SESSION_STATS_GOALS", 1.5f);
+    EXPECT_FLOAT_EQ(mApp.fPlayer(1)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_GOALS")), 3.5f);
+    outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
+    outlets.fAddHeroXP(9, 10);
+
     const tLevelLogicPtr level(new tLevelLogic);
     const Ekr::u32 before[2] = {mApp.fPlayer(0)->mProfileSaves, mApp.fPlayer(1)->mProfileSaves};
+    mApp.fPlayer(0)->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 9.0f);
     level->fEndMatch(true, 2);
+    EXPECT_FLOAT_EQ(mApp.fPlayer(0)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_SCORE")), 0.0f);
+    EXPECT_TRUE(mApp.fPlayer(0)->fStats().fIsFrozen());
+    EXPECT_TRUE(mApp.fPlayer(1)->fStats().fIsFrozen());
     EXPECT_EQ(mApp.fSessionData().mSession.mMatchesEnded, 1u);
     EXPECT_EQ(mApp.fSessionData().mSession.mMatchesQuit, 1u);
     EXPECT_EQ(mApp.fMatchEndRecord().mCount, 1u);
@@ -220,13 +232,6 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     const std::vector<std::string>& calls = tLevelLogic::fMatchOutlets().mCalls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SessionMatchEnded quit"), calls.end())
         << "still recorded";
-
-    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
-    outlets.fCountStat(1, "SESSION_STATS_GOALS", 2.0f);
-    outlets.fCountStat(1, "SESSION_STATS_GOALS", 1.5f);
-    EXPECT_FLOAT_EQ(mApp.fPlayer(1)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_GOALS")), 3.5f);
-    outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
-    outlets.fAddHeroXP(9, 10);
 }
 // Controllable units join the action node of the player in their slot (by index offline, by
 // network slot online), once each; generators join the node of the player their PLAYER_ID names,

@@ -555,6 +555,16 @@ public:
     // Adds the bonus lists to a score: wave bonuses and their chains, speed bonuses, and the
     // flawless bonus of a complete campaign level shared by the players.
     void fAddBonusLists(Ekr::f32& score, Ekr::u32 playerCount) const;
+    // Adds the bonus entries to a score and lists the non-zero ones for the end-game screen
+    // (by statistic id, with their values): wave bonuses, wave chains and speed bonuses.
+    void fCollectBonusScores(Ekr::f32& score);
+    const std::vector<Ekr::tStringPtr>& fBonusScoreIds() const noexcept { return mBonusScoreIds; }
+    const std::vector<Ekr::f32>& fBonusScoreValues() const noexcept { return mBonusScoreValues; }
+    // The level ended (aborted: left or disconnected) with the outcome (0 the players' side won,
+    // 1 lost, anything else undecided): every local player allowed to save statistics scores it
+    // (SESSION_STATS_SCORE, SESSION_STATS_TOTAL_MONEY, the result counts); then every player
+    // stores its statistics in its hero's record and freezes them.
+    static void fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, Ekr::s32 outcome);
 
     // Hero rewards: the heroes the end-game screen and the front end present as granted. A
     // granted hero the hero table knows becomes the one reward listed; an unknown one leaves the
@@ -611,6 +621,11 @@ public:
     std::unique_ptr<tPlayerHeroHost> mHeroHost;
     tProfileLongTermStats mLongTermStats{mProfile};
     std::vector<tHeroRewardUI> mHeroRewards;
+    // What the session statistics had given the hero record at its last store.
+    const tHeroRecord* mStoredStatsRecord = nullptr;
+    tTextMap<Ekr::f32> mStoredSessionStats;
+    std::vector<Ekr::tStringPtr> mBonusScoreIds;
+    std::vector<Ekr::f32> mBonusScoreValues;
     tScoreTable::tInputs mLastScoreInput{};
     tScoreTable::tOutputs mLastScoreOutput{};
     Ekr::u32 mProfileSaves = 0;

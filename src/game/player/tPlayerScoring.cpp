@@ -162,4 +162,86 @@ void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
         score += 100000.0f / static_cast<f32>(playerCount);
     }
 }
+
+void tPlayer::fCollectBonusScores(f32& score)
+{
+    mBonusScoreIds.clear();
+    mBonusScoreValues.clear();
+    // The scoring statistics' own points come with the game's scoring rows of the statistics
+    // table, which it does not have yet; bombing runs and shattered stars have no lists yet.
+    f32 waves = 0.0f;
+    f32 chains = 0.0f;
+    for (const tWaveBonus& bonus : mWaveBonuses)
+    {
+        waves += bonus.mValue;
+        chains += bonus.mValue * static_cast<f32>(bonus.mChain > 1 ? bonus.mChain - 1 : 0);
+    }
+    f32 speed = 0.0f;
+    for (const tSpeedBonus& bonus : mSpeedBonuses)
+    {
+        speed += static_cast<f32>(bonus.mValue) * static_cast<f32>(bonus.mBonus);
+    }
+    const std::pair<const Ekr::tStringPtr*, f32> entries[] = {{&SessionStatIds::fWaveBonus(), waves},
+                                                              {&SessionStatIds::fWaveChain(), chains},
+                                                              {&SessionStatIds::fSpeedBonus(), speed}};
+    for (const auto& [id, value] : entries)
+    {
+        if (value != 0.0f)
+        {
+            score += value;
+            mBonusScoreIds.push_back(*id);
+            mBonusScoreValues.push_back(value);
+        }
+    }
+}
+
+void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, s32 outcome)
+{
+    static const Ekr::tStringPtr cScore("SESSION_STATS_SCORE");
+    static const Ekr::tStringPtr cTotalMoney("SESSION_STATS_TOTAL_MONEY");
+    static const Ekr::tStringPtr cDisconnects("SESSION_STATS_VERSUS_DISCONNECTS");
+    const bool versus = fPlayerHost().fGameMode().fIsVersus();
+    const u32 count = static_cast<u32>(players.size());
+    for (tPlayer* const player : players)
+    {
+        if (player == nullptr || !player->fIsLocalUser() || !player->fMaySaveStats())
+        {
+            continue;
+        }
+        tGameSessionStats& stats = *player->mSessionStats;
+        if (aborted)
+        {
+            if (versus)
+            {
+                stats.fAddStat(cDisconnects, 1.0f);
+            }
+            stats.fSetStat(cScore, 0.0f);
+            continue;
+        }
+        // The level's result decides the victory, as the level's own match end does after.
+        if (outcome == 0 || outcome == 1)
+        {
+            player->mVictorious = outcome == 0 ? 1 : 0;
+        }
+        f32 listed = 0.0f;
+        player->fScoreLevel();
+        player->fCollectBonusScores(listed);
+        f32 bonuses = 0.0f;
+        player->fAddBonusLists(bonuses, count);
+        const f32 total = std::floor(std::max(listed + bonuses, 0.0f));
+        player->fCountCoopGame();
+        player->fCountVersusResult();
+        player->fGrantPendingLevelUpRewards();
+        stats.fSetStat(cScore, total);
+        stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
+    }
+    for (tPlayer* const player : players)
+    {
+        if (player != nullptr)
+        {
+            player->fStoreStatsInCurrentHero();
+            player->mSessionStats->fSetFrozen(true);
+        }
+    }
+}
 } // namespace Gav

@@ -196,3 +196,57 @@ TEST(PlayerScoring, TheBonusListsAddWavesChainsAndTheFlawlessShare)
     EXPECT_FLOAT_EQ(score, 600.0f) << "no share without players";
 }
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+Ekr::tRefCounterPtr<Ekr::tUser> fSignedInUser()
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_ONLINE;
+    return Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info));
+}
+
+// The level's end: a signed-in local player wins (outcome 0), scores its bonus entries (a wave
+// bonus of 100 in a chain of 3: 300 in waves, 300 in chains, listed) and the bonus lists again
+// (600), 1,200 in all, with its money as SESSION_STATS_TOTAL_MONEY; a player without a user
+// scores nothing; afterwards every listed player's statistics are frozen. An aborted versus
+// level counts a disconnect and a score of 0.
+TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
+{
+    tScoringHost host;
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    const tPlayerPtr nobody(new tPlayer);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    for (int i = 0; i < 3; ++i)
+    {
+        player->fOnWaveBonus(*unit, 100.0f);
+        nobody->fOnWaveBonus(*unit, 100.0f);
+    }
+    player->fSetMoney(250);
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr(), nobody.fGetRawPtr()}, 0);
+    EXPECT_EQ(player->fVictorious(), 1);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_SCORE"), 1200.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TOTAL_MONEY"), 250.0f);
+    EXPECT_EQ(player->fBonusScoreIds(),
+              (std::vector<Ekr::tStringPtr>{SessionStatIds::fWaveBonus(), SessionStatIds::fWaveChain()}));
+    EXPECT_EQ(player->fBonusScoreValues(), (std::vector<f32>{300.0f, 300.0f}));
+    EXPECT_EQ(host.mSets.size(), 1u) << "only the player with a user is scored";
+    EXPECT_FLOAT_EQ(fStat(*nobody, "SESSION_STATS_SCORE"), 0.0f);
+    EXPECT_TRUE(player->fStats().fIsFrozen());
+    EXPECT_TRUE(nobody->fStats().fIsFrozen());
+    player->fStats().fIncStat(SessionStatIds::fKills(), 1.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fStat(SessionStatIds::fKills()), 0.0f) << "frozen";
+
+    host.mMode.fAdd(tGameMode::cVersus);
+    const tPlayerPtr leaver(new tPlayer(fSignedInUser()));
+    leaver->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 7.0f);
+    tPlayer::fOnLevelFinished(true, {leaver.fGetRawPtr()}, 0);
+    EXPECT_FLOAT_EQ(fStat(*leaver, "SESSION_STATS_VERSUS_DISCONNECTS"), 1.0f);
+    EXPECT_FLOAT_EQ(fStat(*leaver, "SESSION_STATS_SCORE"), 0.0f);
+    EXPECT_EQ(leaver->fVictorious(), 0);
+}
+} // namespace
+} // namespace Gav

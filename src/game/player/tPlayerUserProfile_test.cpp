@@ -458,5 +458,38 @@ SESSION_STATS_NONE | 0   | 0   | 0   | 0   | 0   | 0
     EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_KEPT")), 0.0f);
     tGameSessionStats::fSetSessionStatsTable({}, nullptr);
 }
+
+// Stores repeat (every idle frame of the front end): the hero's record takes only what the
+// session gained since the last store, its best the session's value; new session statistics
+// start from nothing stored.
+TEST_F(PlayerUserProfile, RepeatedStoresAddOnlyWhatTheSessionGained)
+{
+    const Ekr::Testing::tLoadedTable table(R"(
+[table SessionStat]
+row                | A:n | B:n | C:n | D:n | E:n | SessionOnly:n
+SESSION_STATS_KEPT | 0   | 0   | 0   | 0   | 0   | 0
+)");
+    ASSERT_TRUE(table.fOk()) << table.fError();
+    tGameSessionStats::fSetSessionStatsTable({}, table.fFile().fFindTable(Ekr::tStringPtr("SessionStat")));
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
+    const Ekr::tStringPtr kept("SESSION_STATS_KEPT");
+    player->fStats().fIncStat(kept, 3.0f);
+    player->fStoreStatsInCurrentHero();
+    player->fStoreStatsInCurrentHero();
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 3.0f) << "the second store adds nothing";
+    player->fStats().fIncStat(kept, 2.0f);
+    player->fStoreStatsInCurrentHero();
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 5.0f);
+    EXPECT_FLOAT_EQ(hero.fStat(kept)->mBest, 5.0f) << "the session's value, not its gain";
+
+    player->fResetForLevel();
+    player->fStats().fIncStat(kept, 1.0f);
+    player->fStoreStatsInCurrentHero();
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 6.0f);
+    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+}
 } // namespace
 } // namespace Gav
