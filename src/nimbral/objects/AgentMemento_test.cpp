@@ -4,6 +4,7 @@
 #include "nimbral/data/DataMembers.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/objects/CAgentCommand.hpp"
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectGroupObservers.hpp"
 #include "nimbral/objects/ObjectObserverImplementation.hpp"
@@ -13,6 +14,8 @@
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/BitStrings.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/CapturingStats.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ObjectPair.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -554,6 +557,66 @@ TEST_F(AgentMementoTest, MessageAgentAloneRefusesMementoOperations)
     U32 mask = 0, code = 0;
     master->IsSerializationNeeded2(log.get(), 1, mask, code);
     EXPECT_EQ(code, 1u);
+}
+
+// The period check skips agents outside its candidate mask: with none it leaves every period valid
+// and the valid mask 0; the serialize command with the mask 0 writes nothing.
+TEST_F(AgentMementoTest, EmptyMasksSelectNoAgent)
+{
+    Make("test::TriMemento");
+    Cycle();
+    Send();
+    CIsSerializationPeriodValid waiting(1, 0b10, 1.0f, false, false);
+    master->GetAgents().VisitAgents(log.get(), AgentSet::SELECT_ALL, waiting, true);
+    EXPECT_FALSE(waiting.allValid); // sent just now: 200 ms to go
+    CIsSerializationPeriodValid none(1, 0, 1.0f, false, false);
+    master->GetAgents().VisitAgents(log.get(), AgentSet::SELECT_ALL, none, true);
+    EXPECT_TRUE(none.allValid);
+    EXPECT_EQ(none.validMask, 0u);
+
+    app.write = [](DataContainer& memento) { static_cast<TriMemento&>(memento).a.Set(2); };
+    Cycle();
+    ASSERT_TRUE(M().IsSerializationNeeded(log.get(), 1));
+    BitStream stream(256);
+    SerializeRecord record;
+    record.transmissionId = 2;
+    record.bitLimit = 2048;
+    CSerialize serialize(1, record, stream, 0);
+    master->GetAgents().VisitAgents(log.get(), AgentSet::SELECT_ALL, serialize, true);
+    EXPECT_EQ(stream.GetWritePosition(), 0u);
+    EXPECT_EQ(serialize.writtenMask, 0u);
+}
+
+// A payload that goes out reaches the bandwidth statistics with its header and total bits, the
+// entry, the memento type and the object's GUID; a rolled-back one does not.
+TEST_F(AgentMementoTest, PayloadSizesReachTheStatistics)
+{
+    Testing::ManualClock clock;
+    Testing::CapturingStats stats(clock);
+    ASSERT_TRUE(stats.Configure(0x3FF, true, 0));
+    services.statistics = &stats;
+    Make("test::TriMemento");
+    Cycle();
+    stats.PostFrameBegin();
+    stats.PostPacketBegin(1, 0, 0, 1);
+    stats.PostObjectStreamBegin(0);
+    stats.PostObjectBegin("7E", NameId("test::Tower"));
+    Send(1, 106); // one bit short of the 107-bit first payload
+    Send();
+    stats.PostObjectEnd(0, 107);
+    stats.PostObjectStreamEnd(107);
+    stats.PostPacketEnd(107);
+    stats.PostFrameEnd(0, 0, 0, 0, 0, 0);
+    services.statistics = nullptr;
+    ASSERT_EQ(stats.posted.size(), 1u);
+    const auto& mementos = stats.Record(0).packets[0].objectStream.objects[0].mementos;
+    ASSERT_EQ(mementos.Count(), 1u);
+    // Mask "111" ahead of 96 member bits and the 8-bit guard.
+    EXPECT_EQ(mementos[0].start, 3u);
+    EXPECT_EQ(mementos[0].size, 104u);
+    EXPECT_EQ(U32(mementos[0].values[0]), NameId("Tower.State").GetId());
+    EXPECT_EQ(U32(mementos[0].values[1]), NameId("test::TriMemento").GetId());
+    EXPECT_STREQ(mementos[0].text.CStr(), "7E");
 }
 
 // A replica applying the deactivated mask 0b0100 deactivates agent 2 and activates 1 and 3.
