@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -424,8 +425,8 @@ TEST_F(AgentMementoTest, ReactivationResendsEverything)
     EXPECT_EQ(BitsOf(*Send()).substr(0, 3), "111");
 }
 
-// Hostile payloads: every cut of a valid payload, flipped bits and random bytes fail or read
-// cleanly without touching memory past the stream; nothing leaks (the fixture checks).
+// Hostile payloads: every cut of a valid payload, flipped bits, random bytes and spliced runs fail
+// or read cleanly without touching memory past the stream; nothing leaks (the fixture checks).
 TEST_F(AgentMementoTest, HostilePayloadsFailCleanly)
 {
     Make("test::ShapeMemento");
@@ -456,6 +457,26 @@ TEST_F(AgentMementoTest, HostilePayloadsFailCleanly)
         const EResult result = Receive(noise);
         EXPECT_TRUE(result.GetCode() == EResult::Ok || result.GetCode() == EResult::Failed);
         EXPECT_LE(noise.GetReadPosition(), noise.GetWritePosition());
+    }
+    // Spliced: a run of the valid payload copied over another place of it.
+    for (int round = 0; round < 200; ++round)
+    {
+        U8 bytes[24] = {};
+        std::memcpy(bytes, stream->GetData(), (length + 7) / 8);
+        const U32 from = random() % length, to = random() % length, run = 1 + random() % 40;
+        for (U32 bit = 0; bit < run && from + bit < length && to + bit < length; ++bit)
+        {
+            const U8 mask = U8(0x80 >> ((to + bit) % 8));
+            if ((bytes[(from + bit) / 8] >> (7 - (from + bit) % 8)) & 1)
+                bytes[(to + bit) / 8] |= mask;
+            else
+                bytes[(to + bit) / 8] &= U8(~mask);
+        }
+        BitStream spliced(sizeof bytes, length, bytes);
+        const EResult result = Receive(spliced);
+        EXPECT_TRUE(result.GetCode() == EResult::Ok || result.GetCode() == EResult::Failed);
+        EXPECT_LE(spliced.GetReadPosition(), spliced.GetWritePosition());
+        R().Synchronize(log.get(), 3);
     }
     EXPECT_EQ(R().GetEntryCount(), 3u);
 }

@@ -19,6 +19,7 @@
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/CapturingStats.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -414,6 +415,40 @@ TEST_F(ObjectContentTest, ChangedMementoTravelsInOneRecord)
     replica->Synchronize(log.get());
     ASSERT_FALSE(app.reads.empty());
     EXPECT_EQ(app.reads.back(), (std::vector<U32>{11, 22}));
+}
+
+// The record reaches the bandwidth statistics as one object: its GUID and type, its header bits
+// (the 14-bit size, the net id and the 2-bit agent mask) and all its bits, with the memento inside;
+// a record that does not fit is cancelled.
+TEST_F(ObjectContentTest, RecordsReachTheStatistics)
+{
+    Testing::CapturingStats stats(ticks);
+    ASSERT_TRUE(stats.Configure(0x3FF, true, 0));
+    Common(0).GetServices().statistics = &stats;
+    services[0].statistics = &stats;
+    Change(11, 22);
+    ASSERT_LT(replica->GetNetId(1), 16u); // a compressed id of 6 bits
+    stats.PostFrameBegin();
+    stats.PostPacketBegin(1, 0, 0, 1);
+    stats.PostObjectStreamBegin(0);
+    BitStream cut(4096);
+    EXPECT_TRUE(Section(cut, 40));
+    BitStream section(4096);
+    EXPECT_FALSE(Section(section, 3000));
+    stats.PostObjectStreamEnd(section.GetWritePosition());
+    stats.PostPacketEnd(section.GetWritePosition());
+    stats.PostFrameEnd(0, 0, 0, 0, 0, 0);
+    Common(0).GetServices().statistics = nullptr;
+    services[0].statistics = nullptr;
+
+    ASSERT_EQ(stats.posted.size(), 1u);
+    const auto& objects = stats.Record(0).packets[0].objectStream.objects;
+    ASSERT_EQ(objects.Count(), 1u);
+    EXPECT_STREQ(objects[0].name.CStr(), "31");
+    EXPECT_EQ(objects[0].typeName, NameId("ContentTower"));
+    EXPECT_EQ(objects[0].start, 14u + 6u + 2u);
+    EXPECT_EQ(objects[0].size, section.GetWritePosition() - 22u);
+    EXPECT_EQ(objects[0].mementos.Count(), 1u);
 }
 
 // Thirty free bits write nothing and leave the object for the next packet; so does a receiver net
