@@ -406,6 +406,14 @@ TEST_F(AgentMementoTest, PushMementoSamplesOnRequest)
     EXPECT_EQ(app.writes, 2u);
     R().SynchronizeMemento(log.get());
     EXPECT_TRUE(log->Contains("AgentMemento::SynchronizeMemento - Can't synchronize memento on replica "));
+    // The object's synchronize step samples a "PushMemento" master only once it was asked to.
+    log->clock += 40;
+    master->Synchronize(log.get());
+    EXPECT_EQ(app.writes, 2u);
+    ASSERT_EQ(master->SynchronizeMemento(log.get(), NameId("Tower.State").GetId()).GetCode(), EResult::Ok);
+    log->clock += 40;
+    master->Synchronize(log.get());
+    EXPECT_EQ(app.writes, 3u);
 }
 
 // Deactivating and activating the master sends the whole memento again.
@@ -495,6 +503,26 @@ TEST_F(AgentMementoTest, UnknownMementoTypeLeavesNoMembers)
     EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
 }
 
+// So does an operator type the factory cannot make: the binding fails, logged.
+TEST_F(AgentMementoTest, UnknownOperatorTypeLeavesNoMembers)
+{
+    ProtocolEntry entry;
+    entry.entryId = NameId("Tower.State");
+    entry.kind = AgentMemento::KIND_PULL;
+    entry.messageTypeId = NameId("test::TriMemento");
+    entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
+    entry.operatorId = NameId("test::NoSuchOperator");
+    entry.hasOperator = 1;
+    type->mementos.PushBack(entry);
+    ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
+    EXPECT_EQ(M().GetEntryCount(), 0u);
+    EXPECT_EQ(R().GetEntryCount(), 0u);
+    EXPECT_TRUE(log->Contains("AgentMemento::InitializeFromEntry - operator cannot be made test::NoSuchOperator"));
+    M().Synchronize(log.get(), 3);
+    M().Update(log.get());
+    EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
+}
+
 // The object's part: three agents of which only agent 1 wrote give the mask 010 and agent 1's
 // payload; the replica with agent 2 deactivated becomes ready on its data, delivers it, and with
 // agent 2 active and silent it stays not ready.
@@ -503,8 +531,11 @@ TEST_F(AgentMementoTest, ObjectPartCarriesTheWrittenAgents)
     Make("test::TriMemento", AgentMemento::KIND_PULL, 0, 2);
     ASSERT_EQ(master->GetAgents().GetAgentCount(), 3u);
     U32 mask = 0, code = 0;
-    ASSERT_EQ(master->IsSerializationNeeded2(log.get(), 1, mask, code).GetCode(), EResult::Ok);
-    EXPECT_EQ(code, 1u); // a master in state 0 sends nothing
+    for (U32 peer = 0; peer < MEMENTO_PEERS; ++peer)
+    {
+        ASSERT_EQ(master->IsSerializationNeeded2(log.get(), peer, mask, code).GetCode(), EResult::Ok);
+        EXPECT_EQ(code, 1u) << peer; // a master in state 0 sends nothing
+    }
     master->SetState(NetObject::INITIALIZED);
     ASSERT_EQ(master->ActivateMemento(log.get(), NameId("Tower.Aim").GetId(), false).GetCode(), EResult::Ok);
     EXPECT_EQ(master->GetDeactivatedMask(), 0b100u);
