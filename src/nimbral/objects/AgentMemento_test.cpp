@@ -649,19 +649,15 @@ TEST_F(AgentMementoTest, PayloadSizesReachTheStatistics)
     services.statistics = &stats;
     Make("test::TriMemento");
     Cycle();
-    stats.PostFrameBegin();
-    stats.PostPacketBegin(1, 0, 0, 1);
-    stats.PostObjectStreamBegin(0);
+    stats.OpenObjectStream();
     stats.PostObjectBegin("7E", NameId("test::Tower"));
     Send(1, 106); // one bit short of the 107-bit first payload
     Send();
     stats.PostObjectEnd(0, 107);
-    stats.PostObjectStreamEnd(107);
-    stats.PostPacketEnd(107);
-    stats.PostFrameEnd(0, 0, 0, 0, 0, 0);
+    stats.CloseObjectStream(107);
     services.statistics = nullptr;
     ASSERT_EQ(stats.posted.size(), 1u);
-    const auto& mementos = stats.Record(0).packets[0].objectStream.objects[0].mementos;
+    const auto& mementos = stats.Objects()[0].mementos;
     ASSERT_EQ(mementos.Count(), 1u);
     // Mask "111" ahead of 96 member bits and the 8-bit guard.
     EXPECT_EQ(mementos[0].start, 3u);

@@ -683,9 +683,7 @@ TEST_F(AgentMessageTest, WrittenPartsReachTheStatistics)
     Testing::CapturingStats stats(clock);
     ASSERT_TRUE(stats.Configure(0x3FF, true, 0));
     services.statistics = &stats;
-    stats.PostFrameBegin();
-    stats.PostPacketBegin(1, 0, 0, 1);
-    stats.PostObjectStreamBegin(0);
+    stats.OpenObjectStream();
     stats.PostObjectBegin("5A", NameId("test::Tower"));
     for (U32 value : {1u, 2u})
         master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", value), 0, 0);
@@ -705,13 +703,11 @@ TEST_F(AgentMessageTest, WrittenPartsReachTheStatistics)
     EXPECT_EQ(tiny.GetWritePosition(), 0u);
     EXPECT_EQ(M().GetQueuedCount(1), 1u);
     stats.PostObjectEnd(0, 0);
-    stats.PostObjectStreamEnd(108);
-    stats.PostPacketEnd(108);
-    stats.PostFrameEnd(0, 0, 0, 0, 0, 0);
+    stats.CloseObjectStream(108);
     services.statistics = nullptr;
 
     ASSERT_EQ(stats.posted.size(), 1u);
-    const auto& objects = stats.Record(0).packets[0].objectStream.objects;
+    const auto& objects = stats.Objects();
     ASSERT_EQ(objects.Count(), 2u);
     const ObjectMessageStreamStats& written = objects[0].messageStream;
     EXPECT_EQ(written.start, 0u);

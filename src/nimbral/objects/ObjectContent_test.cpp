@@ -428,21 +428,17 @@ TEST_F(ObjectContentTest, RecordsReachTheStatistics)
     services[0].statistics = &stats;
     Change(11, 22);
     ASSERT_LT(replica->GetNetId(1), 16u); // a compressed id of 6 bits
-    stats.PostFrameBegin();
-    stats.PostPacketBegin(1, 0, 0, 1);
-    stats.PostObjectStreamBegin(0);
+    stats.OpenObjectStream();
     BitStream cut(4096);
     EXPECT_TRUE(Section(cut, 40));
     BitStream section(4096);
     EXPECT_FALSE(Section(section, 3000));
-    stats.PostObjectStreamEnd(section.GetWritePosition());
-    stats.PostPacketEnd(section.GetWritePosition());
-    stats.PostFrameEnd(0, 0, 0, 0, 0, 0);
+    stats.CloseObjectStream(section.GetWritePosition());
     Common(0).GetServices().statistics = nullptr;
     services[0].statistics = nullptr;
 
     ASSERT_EQ(stats.posted.size(), 1u);
-    const auto& objects = stats.Record(0).packets[0].objectStream.objects;
+    const auto& objects = stats.Objects();
     ASSERT_EQ(objects.Count(), 1u);
     EXPECT_STREQ(objects[0].name.CStr(), "31");
     EXPECT_EQ(objects[0].typeName, NameId("ContentTower"));

@@ -45,6 +45,21 @@ public:
     {
         return *static_cast<sonvel::stats::outEvent::RecordEvent*>(posted[i])->GetRecord();
     }
+    // One frame of one stream packet whose object stream starts at 0 and ends at the position
+    // given; the objects it recorded (a test checks first that one frame was posted).
+    void OpenObjectStream()
+    {
+        PostFrameBegin();
+        PostPacketBegin(1, 0, 0, 1);
+        PostObjectStreamBegin(0);
+    }
+    void CloseObjectStream(U32 end)
+    {
+        PostObjectStreamEnd(end);
+        PostPacketEnd(end);
+        PostFrameEnd(0, 0, 0, 0, 0, 0);
+    }
+    const Vorn::Vector<ObjectStats>& Objects() const { return Record(0).packets[0].objectStream.objects; }
     std::vector<Event*> posted;
     std::vector<S32> targets;
 
