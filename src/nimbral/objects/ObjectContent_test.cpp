@@ -617,6 +617,26 @@ TEST_F(ObjectContentTest, MessageRefusals)
               EResult::OkAsync);
 }
 
+// A send with a requester asks for one delivery report, on its last part; a broadcast asks for none.
+TEST_F(ObjectContentTest, OnlyTargetedMessagesReportTheirDelivery)
+{
+    Blob blob;
+    ASSERT_EQ(Net(0).ForwardObjectMessage(5, EntryKind::MASTER_BROADCAST, NameId("Tower.Fire").GetId(), &blob, -1, 0,
+                                          21, 5, 0).GetCode(),
+              EResult::Ok);
+    CServiceUnicastDataContainer marker;
+    marker.replicaNetId = master->GetNetId(1);
+    ASSERT_EQ(Net(0).ForwardObjectMessage(5, EntryKind::MASTER_UNICAST,
+                                          ObjectTypeRegistry_Common::ServiceUnicastEntryId().GetId(), &marker, 1, 0,
+                                          21, 5, 0).GetCode(),
+              EResult::OkAsync);
+    ASSERT_EQ(MasterQueue().GetQueuedCount(), 2u);
+    const auto flags = [&](U32 index)
+    { return static_cast<const ObjectOutgoingMessage*>(MasterQueue().GetMessageAt(index).Get())->flags; };
+    EXPECT_EQ(flags(0) & ObjectOutgoingMessage::FLAG_REPORT, 0);
+    EXPECT_NE(flags(1) & ObjectOutgoingMessage::FLAG_REPORT, 0);
+}
+
 // A message sent with option word 3 marks its object: the next section takes it up first, in the
 // priority pass with the message alone, and again in the normal pass with the memento.
 TEST_F(ObjectContentTest, APriorityMessageGoesFirstAndAgain)

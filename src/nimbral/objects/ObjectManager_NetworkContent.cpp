@@ -406,8 +406,8 @@ EResult ObjectManager_Network::ForwardObjectMessage(S32 objectRefId, U32 kind, U
         part->flags = U8((kind != EntryKind::REPLICA_MESSAGE ? ObjectOutgoingMessage::FLAG_FROM_MASTER : 0) |
                          (last ? ObjectOutgoingMessage::FLAG_LAST : 0) |
                          (count > 1 ? ObjectOutgoingMessage::FLAG_MULTI_PART : 0));
-        // One delivery report per message: the last part's.
-        if (last && requester != -1)
+        // One delivery report per message: the last part's; a broadcast reports none.
+        if (last && requester != -1 && kind != EntryKind::MASTER_BROADCAST)
         {
             part->flags |= ObjectOutgoingMessage::FLAG_REPORT;
             part->SetRequester(object->GetServices().poster, requester, requestValue);
