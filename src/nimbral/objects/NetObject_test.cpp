@@ -198,6 +198,8 @@ TEST_F(NetObjectTest, DestroyEndsTheObserver)
     EXPECT_EQ(removals.removed, 1u);
     object->AttachObserver(log.get(), &removals);
     EXPECT_FALSE(object->IsDestroyed());
+    object.reset(); // before the observer it reports to
+    EXPECT_EQ(removals.removed, 2u);
 }
 
 // The manager's pass: a queued broadcast makes its object wait for the peer; the writer is handed
