@@ -506,6 +506,36 @@ TEST_F(AgentMessageTest, WindowIdsWrap)
               AgentMessage::ReceiveWindow::FLAG_MASTER_ORDERED);
 }
 
+// The sender's ids wrap the same way: after 65534 parts have gone out, the parts with ids 65535 and
+// 0 still share one first id (layout D).
+TEST_F(AgentMessageTest, SentIdsWrapInOneRun)
+{
+    log->mLogger.SetGlobalLevel(LOG_ERROR);
+    for (U32 sent = 0; sent < 65534;)
+    {
+        const U32 batch = 65534 - sent < 1000 ? 65534 - sent : 1000;
+        for (U32 part = 0; part < batch; ++part)
+            ASSERT_EQ(master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", part), 0, 0).GetCode(),
+                      EResult::OkAsync);
+        Send(60000);
+        ASSERT_EQ(M().GetQueuedCount(1), 0u) << sent;
+        sent += batch;
+    }
+    log->mLogger.SetGlobalLevel(LOG_TRACE);
+    master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 5), 0, 0);
+    master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 6), 0, 0);
+    // count 2; common index 1; common id 65535 = "0" and both bytes; two 32-bit parts.
+    EXPECT_EQ(BitsOf(*Send()), "110010"
+                               "1"
+                               "01"
+                               "1"
+                               "0"
+                               "1111111111111111"
+                               "111000100000"
+                               "10" +
+                                   WordOf(5) + "111000100000" + "10" + WordOf(6));
+}
+
 // A block's common first id 65535 is followed by 0: the service unicast under 65535 resynchronises
 // the replica's window and the broadcast under 0 comes out after it.
 TEST_F(AgentMessageTest, CommonIdAfter65535IsZero)
