@@ -418,7 +418,15 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         {
             continue;
         }
-        target->fApply(screen, record.mSlice, false);
+        const bool compute = material->mComputeShader != tPostEffectMaterial::cNoComputeShader;
+        if (compute)
+        {
+            fBindComputeOutputs(*device, target);
+        }
+        else
+        {
+            target->fApply(screen, record.mSlice, false);
+        }
         const f32 w = static_cast<f32>(std::max<u32>(target->fWidth(), 1));
         const f32 h = static_cast<f32>(std::max<u32>(target->fHeight(), 1));
         pass.mRenderTargetDims = Math::tVec4f(w, h, 1.0f / w, 1.0f / h);
@@ -435,12 +443,39 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
             material->fPrepareBatch(&mRenderState, *device);
         }
         fRenderOnce(material->fBatch(), *device, pass);
+        if (compute)
+        {
+            // Written through its unordered-access views: nothing to resolve.
+            fBindComputeOutputs(*device, nullptr);
+            continue;
+        }
         if (!resolveLast && i + 1 == list.mPasses.fCount())
         {
             break;
         }
         target->fResolveTo(screen, nullptr, record.mSlice);
     }
+}
+
+void tPostEffectManager::fBindComputeOutputs(tDevice& device, const tRenderToTexture* target)
+{
+    Platform::D3d11::tDeviceContext* const context = device.fContextForThread();
+    if (context == nullptr)
+    {
+        return;
+    }
+    // Slice 0 of each colour target; an empty list unbinds what the last compute pass wrote.
+    Platform::D3d11::tUnorderedAccessView* views[cMaxComputeOutputs] = {};
+    if (target != nullptr)
+    {
+        context->OMSetRenderTargets(0, nullptr, nullptr);
+        for (u32 i = 0; i < std::min<u32>(target->fColorTargetCount(), cMaxComputeOutputs); ++i)
+        {
+            views[i] = target->fColorTarget(i) != nullptr ? target->fColorTarget(i)->fUnorderedAccessView(0)
+                                                          : nullptr;
+        }
+    }
+    context->CSSetUnorderedAccessViews(0, cMaxComputeOutputs, views);
 }
 
 void tPostEffectManager::fCreateTargets(tScreen& screen)
