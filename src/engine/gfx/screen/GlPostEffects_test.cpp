@@ -795,6 +795,35 @@ TEST_F(GlPostEffects, AShadowLayersFilterSoftensTheEdgeBetweenItsDepths)
     EXPECT_NEAR(bytes[(31 * cSide + 20) * 4], 51, 1) << "the near side as it was";
     EXPECT_NEAR(bytes[(31 * cSide + 44) * 4], 204, 1) << "the far side as it was";
 
+    // Over a window of the layer's left 40 columns (a cascade's part): the same depths inside
+    // it, and outside only the cleared far value (65504, read as 255: lit).
+    Math::tRect window = whole;
+    window.mRight = 40.0f / cSide;
+    mManager.fRenderShadowFilter(*mScreen, *filter, window, Math::tVec2f(0.5f, 0.5f),
+                                 Math::tVec4f(4, 4, 4, 4));
+    std::vector<u8> windowed;
+    mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                           &windowed, &pitch);
+    ASSERT_EQ(windowed.size(), bytes.size());
+    u32 inside = 0, outside = 0;
+    for (u32 y = 0; y < cSide; y += 7)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const std::size_t at = (static_cast<std::size_t>(y) * cSide + x) * 4;
+            if (x < 40)
+            {
+                inside += windowed[at] == bytes[at] ? 1 : 0;
+            }
+            else
+            {
+                outside += windowed[at] == 255 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(inside, 10u * 40u) << "the window's pixels as over the whole layer";
+    EXPECT_EQ(outside, 10u * 24u) << "beyond it only the clear";
+
     // The screen's filters read a cascade's depth target: a depth of 0.5 comes through as 0.5.
     const tRenderToTexture::tPtr cascade = tRenderToTexture::fCreateDepthOnly(*mDevice, cSide, cSide, 15, 0);
     cascade->fApplySingle(*mScreen, 0);
