@@ -29,44 +29,31 @@ namespace
 {
 using Ekr::Gfx::tPostEffectParams;
 
-// A film-grain layer's three values as script members.
-template <Ekr::u32 cLayer>
-Ekr::f32 fFreq(tPostEffectParams& p)
+// A film-grain layer's values as script members.
+template <Ekr::u32 cLayer, typename tValue, tValue Ekr::Gfx::tFilmGrainLayer::*cField>
+tValue fLayerValue(tPostEffectParams& p)
 {
-    return p.mLayers[cLayer].mFlickerFreq;
+    return p.mLayers[cLayer].*cField;
 }
-template <Ekr::u32 cLayer>
-void fSetFreq(tPostEffectParams& p, Ekr::f32 value)
+template <Ekr::u32 cLayer, typename tValue, tValue Ekr::Gfx::tFilmGrainLayer::*cField>
+void fSetLayerValue(tPostEffectParams& p, tValue value)
 {
-    p.mLayers[cLayer].mFlickerFreq = value;
-}
-template <Ekr::u32 cLayer>
-Ekr::f32 fScale(tPostEffectParams& p)
-{
-    return p.mLayers[cLayer].mFlickerScale;
-}
-template <Ekr::u32 cLayer>
-void fSetScale(tPostEffectParams& p, Ekr::f32 value)
-{
-    p.mLayers[cLayer].mFlickerScale = value;
-}
-template <Ekr::u32 cLayer>
-Ekr::Math::tVec2f fSpeed(tPostEffectParams& p)
-{
-    return p.mLayers[cLayer].mSpeed;
-}
-template <Ekr::u32 cLayer>
-void fSetSpeed(tPostEffectParams& p, const Ekr::Math::tVec2f& value)
-{
-    p.mLayers[cLayer].mSpeed = value;
+    p.mLayers[cLayer].*cField = value;
 }
 
 template <Ekr::u32 cLayer>
 void fBindLayer(Ekr::tScriptClass<tPostEffectParams>& record, const std::string& name)
 {
-    record.fProp((name + "Freq").c_str(), &fFreq<cLayer>, &fSetFreq<cLayer>)
-        .fProp((name + "Scale").c_str(), &fScale<cLayer>, &fSetScale<cLayer>)
-        .fProp((name + "Speed").c_str(), &fSpeed<cLayer>, &fSetSpeed<cLayer>);
+    using Ekr::f32;
+    using Ekr::Gfx::tFilmGrainLayer;
+    using Ekr::Math::tVec2f;
+    record
+        .fProp((name + "Freq").c_str(), &fLayerValue<cLayer, f32, &tFilmGrainLayer::mFlickerFreq>,
+               &fSetLayerValue<cLayer, f32, &tFilmGrainLayer::mFlickerFreq>)
+        .fProp((name + "Scale").c_str(), &fLayerValue<cLayer, f32, &tFilmGrainLayer::mFlickerScale>,
+               &fSetLayerValue<cLayer, f32, &tFilmGrainLayer::mFlickerScale>)
+        .fProp((name + "Speed").c_str(), &fLayerValue<cLayer, tVec2f, &tFilmGrainLayer::mSpeed>,
+               &fSetLayerValue<cLayer, tVec2f, &tFilmGrainLayer::mSpeed>);
 }
 
 tPostEffectParams* fFilmGrainOverrideOf(tGamePostEffectsData& look)

@@ -75,6 +75,12 @@ protected:
         mFile.reset();
         tGlDeviceTest::TearDown();
     }
+    // A set of the occlusion targets' kind: visibility and depth, written by compute passes.
+    tRenderToTexture::tPtr fOcclusionSet()
+    {
+        return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR16G16Float,
+                                                    nullptr, 0, 0, true);
+    }
     tRenderToTexture::tPtr fSet()
     {
         return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR8G8B8A8, nullptr,
@@ -517,11 +523,6 @@ TEST_F(GlPostEffects, FilmGrainLaysItsFourScrolledLayersOverTheScene)
 TEST_F(GlPostEffects, TheComputeBlurEqualsThePixelShaderBlur)
 {
     ASSERT_TRUE(mDevice->fSupportsComputeShaders());
-    const auto fOcclusionSet = [this]()
-    {
-        return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR16G16Float,
-                                                    nullptr, 0, 0, true);
-    };
     const tRenderToTexture::tPtr first = fOcclusionSet(), second = fOcclusionSet(), flat = fSet(),
                                  temporary = fSet();
     // The pattern's red as the visibility, a depth of 128 / 255 everywhere.
@@ -637,11 +638,6 @@ TEST_F(GlPostEffects, OcclusionDarkensTheFarSideOfAStepOnly)
     }
     mDevice->fImmediateContext()->UpdateSubresource(depth->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
                                                     nullptr, depths.data(), cSide * 4, 0);
-    const auto fOcclusionSet = [this]()
-    {
-        return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR16G16Float,
-                                                    nullptr, 0, 0, true);
-    };
     const tRenderToTexture::tPtr first = fOcclusionSet(), second = fOcclusionSet();
     tPostEffectPassList all;
     mManager.fAddAmbientOcclusionPasses(all, *depth, *first, *second, Math::tVec4f(10.0f, 2.0f, 1.0f, 0.0f),

@@ -346,6 +346,10 @@ void tPostEffectManager::fAddAmbientOcclusionPasses(tPostEffectPassList& list, t
         }
         material->mAoParams = params;
         material->mAoBlurParams = blurParams;
+        // The shaders' direction (along rows or down columns), and for the second pass that it
+        // adds the first one's occlusion into the visibility.
+        const bool rows = steps[i].mDispatch == tDispatch::cAlongRows;
+        material->mTint[0] = Math::tVec4f(rows ? 1.0f : 0.0f, rows ? 0.0f : 1.0f, i == 1 ? 1.0f : 0.0f, 0.0f);
         fAppend(list, material, *steps[i].mTarget, "AO");
     }
     list.mFlags |= tPostEffectPassList::cHasAmbientOcclusion;

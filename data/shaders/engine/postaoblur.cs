@@ -1,9 +1,10 @@
-// Ambient-occlusion blur down the columns (one thread per pixel, groups of 320 down a column): a
-// Gaussian of sigma s over the visibility (gSource0.x), where gAmbientOcclusionBlurParams.x =
+// Ambient-occlusion blur along one direction of the viewport (gRgbaTint0.xy: (1, 0) along the
+// rows, (0, 1) down the columns; one thread per pixel, groups of 320 along the line): a Gaussian
+// of sigma s over the visibility (gSource0.x), where gAmbientOcclusionBlurParams.x =
 // log2(e) / (2 s^2), with taps out to 3 s (at most 64 each side, clamped at the viewport's
 // edges), each also weighted by exp2(-(dz / gAmbientOcclusionBlurParams.y)^2) for its view
-// depth's difference dz (gSource0.y) from the pixel's, so that edges stay sharp; the weights
-// are normalised. Writes the result with the pixel's depth.
+// depth's difference dz (gSource0.y) from the pixel's, so that edges stay sharp; the weights are
+// normalised. Writes the result with the pixel's depth.
 layout(local_size_x = 320) in;
 layout(binding = EKR_UAV0, rg16f) uniform writeonly image2D oOcclusion;
 
@@ -11,12 +12,13 @@ void main()
 {
     const ivec2 lo = ivec2(floor(gViewportTLBR.yx * gRenderTargetDims.xy + 0.5));
     const ivec2 hi = ivec2(floor(gViewportTLBR.wz * gRenderTargetDims.xy + 0.5));
-    const ivec2 p = lo + ivec2(gl_WorkGroupID.y, gl_WorkGroupID.x * 320u + gl_LocalInvocationID.x);
-    if (p.x >= hi.x || p.y >= hi.y)
+    const ivec2 step = ivec2(gRgbaTint0.xy + 0.5);
+    const ivec2 p = lo + step * int(gl_WorkGroupID.x * 320u + gl_LocalInvocationID.x) +
+                    step.yx * int(gl_WorkGroupID.y);
+    if (any(greaterThanEqual(p, hi)))
     {
         return;
     }
-    const ivec2 step = ivec2(0, 1);
     const vec4 blur = gAmbientOcclusionBlurParams;
     const float sigma = sqrt(0.72134752 / max(blur.x, 0.00000001));
     const int taps = min(int(ceil(3.0 * sigma)), 64);
