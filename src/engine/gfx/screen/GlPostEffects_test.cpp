@@ -90,6 +90,12 @@ protected:
     // reads it back.
     std::vector<u8> fRun(tPostEffectPassList& list, const tCamera* sceneCamera = nullptr)
     {
+        return fRunAndRead(list, *mOutput, sceneCamera);
+    }
+    // The same, reading back another set.
+    std::vector<u8> fRunAndRead(tPostEffectPassList& list, tRenderToTexture& result,
+                                const tCamera* sceneCamera = nullptr, u32* pitch = nullptr)
+    {
         for (tPostEffectPass& pass : list.mPasses)
         {
             pass.mMaterial->fSetMaterialFile(&mFile->fFile());
@@ -99,9 +105,13 @@ protected:
         whole.mBottom = 1.0f;
         mManager.fRender(*mScreen, list, whole, true, sceneCamera);
         std::vector<u8> bytes;
-        u32 pitch = 0;
-        mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
-                                               &bytes, &pitch);
+        u32 rowPitch = 0;
+        mDevice->fImmediateContext()->ReadBack(result.fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                               &bytes, &rowPitch);
+        if (pitch != nullptr)
+        {
+            *pitch = rowPitch;
+        }
         return bytes;
     }
     u8 fSource(u32 x, u32 y, u32 channel) const
@@ -546,19 +556,9 @@ TEST_F(GlPostEffects, TheComputeBlurEqualsThePixelShaderBlur)
         {
             list.mPasses.fPushBack(occlusion.mPasses[i]);
         }
-        for (tPostEffectPass& pass : list.mPasses)
-        {
-            pass.mMaterial->fSetMaterialFile(&mFile->fFile());
-        }
-        Math::tRect whole;
-        whole.mRight = 1.0f;
-        whole.mBottom = 1.0f;
-        mManager.fRender(*mScreen, list, whole, true);
-        std::vector<u8> bytes;
         u32 pitch = 0;
-        tRenderToTexture& result = passes.size() == 1 ? *first : *second;
-        mDevice->fImmediateContext()->ReadBack(result.fColorTarget(0)->fPlatformHandle()->fResource(), 0,
-                                               &bytes, &pitch);
+        const std::vector<u8> bytes =
+            fRunAndRead(list, passes.size() == 1 ? *first : *second, nullptr, &pitch);
         std::vector<f64> visibility;
         for (u32 y = 0; y < cSide && bytes.size() >= static_cast<std::size_t>(pitch) * cSide; ++y)
         {
@@ -596,18 +596,7 @@ TEST_F(GlPostEffects, TheComputeBlurEqualsThePixelShaderBlur)
 
     tPostEffectPassList both;
     mManager.fAddGaussBlurPasses(both, *mSource, *temporary, nullptr);
-    for (tPostEffectPass& record : both.mPasses)
-    {
-        record.mMaterial->fSetMaterialFile(&mFile->fFile());
-    }
-    Math::tRect whole;
-    whole.mRight = 1.0f;
-    whole.mBottom = 1.0f;
-    mManager.fRender(*mScreen, both, whole, true);
-    std::vector<u8> pixelBoth;
-    u32 pitch = 0;
-    mDevice->fImmediateContext()->ReadBack(mSource->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
-                                           &pixelBoth, &pitch);
+    const std::vector<u8> pixelBoth = fRunAndRead(both, *mSource);
     const std::vector<f64> computeBoth = fRunCompute({2, 3});
     ASSERT_EQ(computeBoth.size(), static_cast<std::size_t>(cSide) * cSide);
     EXPECT_EQ(fCompare(computeBoth, pixelBoth, 2.0), 0u);
@@ -645,19 +634,9 @@ TEST_F(GlPostEffects, OcclusionDarkensTheFarSideOfAStepOnly)
     tPostEffectPassList occlusion;
     occlusion.mPasses.fPushBack(all.mPasses[0]);
     occlusion.mPasses.fPushBack(all.mPasses[1]);
-    for (tPostEffectPass& pass : occlusion.mPasses)
-    {
-        pass.mMaterial->fSetMaterialFile(&mFile->fFile());
-    }
     const tCamera camera(tLens::fPerspective(1.0f, 100.0f, 1.0f, 1.5707964f), tTripod());
-    Math::tRect whole;
-    whole.mRight = 1.0f;
-    whole.mBottom = 1.0f;
-    mManager.fRender(*mScreen, occlusion, whole, true, &camera);
-    std::vector<u8> bytes;
     u32 pitch = 0;
-    mDevice->fImmediateContext()->ReadBack(second->fColorTarget(0)->fPlatformHandle()->fResource(), 0, &bytes,
-                                           &pitch);
+    const std::vector<u8> bytes = fRunAndRead(occlusion, *second, &camera, &pitch);
     ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * cSide);
     const auto fRead = [&](u32 x, u32 y, u32 channel)
     {

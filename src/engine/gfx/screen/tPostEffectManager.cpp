@@ -346,10 +346,11 @@ void tPostEffectManager::fAddAmbientOcclusionPasses(tPostEffectPassList& list, t
         }
         material->mAoParams = params;
         material->mAoBlurParams = blurParams;
-        // The shaders' direction (along rows or down columns), and for the second pass that it
-        // adds the first one's occlusion into the visibility.
+        // The shader's direction (along rows or down columns), for the second pass that it adds
+        // the first one's occlusion into the visibility, and for the last two that they blur.
         const bool rows = steps[i].mDispatch == tDispatch::cAlongRows;
-        material->mTint[0] = Math::tVec4f(rows ? 1.0f : 0.0f, rows ? 0.0f : 1.0f, i == 1 ? 1.0f : 0.0f, 0.0f);
+        material->mTint[0] =
+            Math::tVec4f(rows ? 1.0f : 0.0f, rows ? 0.0f : 1.0f, i == 1 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f);
         fAppend(list, material, *steps[i].mTarget, "AO");
     }
     list.mFlags |= tPostEffectPassList::cHasAmbientOcclusion;
