@@ -426,7 +426,7 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         const bool compute = material->mComputeShader != tPostEffectMaterial::cNoComputeShader;
         if (compute)
         {
-            fBindComputeOutputs(*device, target);
+            fBindComputeOutputs(screen, target);
         }
         else
         {
@@ -451,7 +451,7 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         if (compute)
         {
             // Written through its unordered-access views: nothing to resolve.
-            fBindComputeOutputs(*device, nullptr);
+            fBindComputeOutputs(screen, nullptr);
             continue;
         }
         if (!resolveLast && i + 1 == list.mPasses.fCount())
@@ -462,9 +462,11 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
     }
 }
 
-void tPostEffectManager::fBindComputeOutputs(tDevice& device, const tRenderToTexture* target)
+void tPostEffectManager::fBindComputeOutputs(tScreen& screen, tRenderToTexture* target)
 {
-    Platform::D3d11::tDeviceContext* const context = device.fContextForThread();
+    tDevice* const device = screen.fDevice();
+    Platform::D3d11::tDeviceContext* const context =
+        device != nullptr ? device->fContextForThread() : nullptr;
     if (context == nullptr)
     {
         return;
@@ -481,6 +483,10 @@ void tPostEffectManager::fBindComputeOutputs(tDevice& device, const tRenderToTex
         }
     }
     context->CSSetUnorderedAccessViews(0, cMaxComputeOutputs, views);
+    if (target != nullptr)
+    {
+        screen.fSetCurrentTargetSet(target);
+    }
 }
 
 void tPostEffectManager::fCreateTargets(tScreen& screen)

@@ -265,9 +265,9 @@ protected:
                              tTarget& target, const char* name, bool clearColour = false, u32 slice = 0);
 
     // The unordered-access views of the set's colour targets bound as a compute pass's outputs
-    // in place of its render targets; null unbinds them.
+    // in place of its render targets, the set made the screen's current one; null unbinds them.
     static constexpr u32 cMaxComputeOutputs = 4;
-    static void fBindComputeOutputs(tDevice& device, const tRenderToTexture* target);
+    static void fBindComputeOutputs(tScreen& screen, tRenderToTexture* target);
 
     void fBuildPasses(const tPostEffectSettings& settings, tPostEffectHandles* handles,
                       tPostEffectSequence& sequence, const tPostEffectPassList* finalPasses, tScreen& screen);
