@@ -599,7 +599,9 @@ TEST(GamePostEffectsData, ScriptMakesAndEditsLooksAndTheirFilmGrain)
                           "if (look.FilmGrainOverride.TextureKey != \"bombcam\") throw \"key\";\n"
                           "if (look.UnitTint.w != 0) throw \"tint\";\n"
                           "::grain <- GamePostEffectsDataFilmGrain();\n"
-                          "grain.HairsScale = 4.0;",
+                          "grain.HairsScale = 4.0;\n"
+                          "::kept <- GamePostEffectsData().FilmGrainOverride;\n"
+                          "kept.LinesScale = 0.5;",
                           "looks.nut"))
         << Ekr::tScriptVm::fLastCompileErrorMessage() << " at " << Ekr::tScriptVm::fLastCompileErrorColumn();
     {
@@ -623,6 +625,15 @@ TEST(GamePostEffectsData, ScriptMakesAndEditsLooksAndTheirFilmGrain)
         EXPECT_EQ(grain->mLayers[Ekr::Gfx::tPostEffectParams::cHairs].mFlickerScale, 4.0f);
         EXPECT_EQ(grain->mLayers[Ekr::Gfx::tPostEffectParams::cGrain].mFlickerFreq, 0.14f);
         EXPECT_TRUE(grain->mName.fEmpty());
+        // A film-grain record kept by script outlives its look.
+        EXPECT_EQ(filmGrain.fRefCount(), 1) << "the look's; the chunk's local is gone";
+        Ekr::tScriptObject kept;
+        ASSERT_TRUE(vm.fRootTable().fGetOwnSlot("kept", kept));
+        const Ekr::Gfx::tPostEffectParams* orphan =
+            Ekr::fScriptInstancePointer<Ekr::Gfx::tPostEffectParams>(kept);
+        ASSERT_NE(orphan, nullptr);
+        EXPECT_EQ(orphan->fRefCount(), 1) << "the script value's alone";
+        EXPECT_EQ(orphan->mLayers[Ekr::Gfx::tPostEffectParams::cLines].mFlickerScale, 0.5f);
     }
     vm.fReset();
 }

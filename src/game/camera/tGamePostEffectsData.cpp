@@ -56,11 +56,37 @@ void fBindLayer(Ekr::tScriptClass<tPostEffectParams>& record, const std::string&
                &fSetLayerValue<cLayer, tVec2f, &tFilmGrainLayer::mSpeed>);
 }
 
-tPostEffectParams* fFilmGrainOverrideOf(tGamePostEffectsData& look)
+// A look's own film-grain record as script sees it: the record itself, which the script value
+// holds a count on, so that it outlives the look if script keeps it longer.
+struct tSharedFilmGrain
 {
-    return &look.fFilmGrainOverride();
+    tPostEffectParams* mRecord;
+};
+
+tSharedFilmGrain fFilmGrainOverrideOf(tGamePostEffectsData& look)
+{
+    return {&look.fFilmGrainOverride()};
 }
 } // namespace
+} // namespace Gav
+
+namespace Ekr
+{
+template <>
+struct tScriptStack<Gav::tSharedFilmGrain>
+{
+    using tHolder = Gav::tSharedFilmGrain;
+    static bool fRead(HSQUIRRELVM, SQInteger, tHolder&) noexcept { return false; }
+    static const Gav::tSharedFilmGrain& fGet(tHolder& holder) noexcept { return holder; }
+    static void fPush(HSQUIRRELVM vm, const Gav::tSharedFilmGrain& value) noexcept
+    {
+        fPushCountedScriptInstance(vm, value.mRecord);
+    }
+};
+} // namespace Ekr
+
+namespace Gav
+{
 
 void tGamePostEffectsData::fExportScriptInterface(Ekr::tScriptVm& vm)
 {

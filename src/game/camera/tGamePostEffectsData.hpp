@@ -39,7 +39,7 @@ public:
     // "Exposure", "Saturation" and each layer's "...Freq", "...Scale" and "...Speed" for Grain,
     // Hairs, Lines and Smudge) and "GamePostEffectsData" ("Dof", "Saturation", "Contrast",
     // "Exposure", "UnitTint", "Bloom", and "FilmGrainOverride", read only: the record's own
-    // film-grain record, edited in place and not owned by the script value), in that order.
+    // film-grain record, edited in place, which the script value keeps alive), in that order.
     // Script-made values own their records.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
