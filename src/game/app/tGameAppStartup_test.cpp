@@ -1237,6 +1237,22 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     ASSERT_NE(toneMap, nullptr);
     EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
     EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 4.0f, 3.0f));
+
+    // The front end has no environment of its own: the dev level's fog does not follow it there.
+    app.fLoadFrontEnd(0);
+    for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType == 5; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    ASSERT_NE(app.fCurrentLevelLoadInfo().mMapType, 5);
+    const Ekr::Gfx::tPostEffectSequence* const front =
+        app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
+    ASSERT_NE(front, nullptr);
+    for (const Ekr::Gfx::tPostEffectPass& pass :
+         front->mPassLists[Ekr::Gfx::tPostEffectManager::cPreAlphaStage].mPasses)
+    {
+        EXPECT_NE(std::string(pass.mName), "Fog");
+    }
 }
 
 // The dev level's fly-over: "BeginCameraPath" with its first point's name flies the player's view
