@@ -471,6 +471,24 @@ TEST_F(GameAppStartup, TheGoalBoxsDamageShowsOnThePlayersViewport)
     app.fStep(1.0f / 60.0f);
     EXPECT_EQ(std::string(player->fPostEffectSequence().fView()), "postEffectFilmGrain0")
         << "the film look, its textures loaded from the sample tree";
+    {
+        // A grain texture fetched by path under a key (the sample tree's 32 x 32 damage texture
+        // standing in for one): a look naming the key draws its layers from it.
+        const tGamePostEffectManagerPtr& effects = app.fPostEffects();
+        const Ekr::u32 row = static_cast<Ekr::u32>(viewport);
+        effects->fAddFilmGrainTexture(app.fResourceDepot(), Ekr::tStringPtr("dev_grain"),
+                                      Ekr::tFilePathPtr(tGamePostEffectManager::fDamageTexturePath()));
+        tGamePostEffectsData look;
+        look.fFilmGrainOverride().mName = Ekr::tStringPtr("dev_grain");
+        effects->fAddPostEffectOverlay(look, row);
+        const Ekr::Gfx::tPostEffectMaterial* const layers = effects->fRowPasses(row).mFilmGrainLayers;
+        ASSERT_NE(layers, nullptr);
+        ASSERT_EQ(layers->fInputCount(), 2u);
+        EXPECT_NE(layers->fInput(1).mTexture->fPlatformHandle(), nullptr);
+        EXPECT_EQ(layers->fInput(1).mWidth, 32u);
+        EXPECT_EQ(layers->fInput(1).mHeight, 32u);
+        effects->fRemovePostEffectOverlay(row);
+    }
     player->fSetDamageEffectDisabled(true);
     effect = app.fDamageEffect(viewport);
     EXPECT_FALSE(effect.mOn);
