@@ -11,6 +11,8 @@
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 #include "engine/gfx/lights/ShadowCameras.hpp"
 #include "engine/gfx/lights/ShadowPasses.hpp"
+#include "engine/gfx/lights/tLightVolumeSphere.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
 #include "engine/gfx/screen/tGlScreenTest_test.hpp"
 
@@ -399,6 +401,45 @@ TEST_F(GlScreenShadows, TheGroundUnderTheBoardKeepsOnlyTheAmbientLight)
     const std::vector<u8> unshadowed = fFrame();
     EXPECT_TRUE(fNear(fAt(unshadowed, Math::tVec3f(-1.0f, 0.0f, 0.0f)), fExpected(true), 2.0f));
 }
+TEST_F(GlScreenShadows, ASphereOverTheGroundShadowsTheDiscUnderIt)
+{
+    // A sphere of radius 1 centred 2 above (-1, 0, 0) in place of the board: straight down, its
+    // shadow is the disc of radius 1 round (-1, 0, 0) (the 24-sided outline reaches at least
+    // cos(7.5 deg) = 0.991 of it). Points 0.5 from the centre are under it, points 1.5 or more
+    // from it beside it.
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    tRefCounterPtr<tLightVolumeSphere> sphere(new tLightVolumeSphere());
+    sphere->fReset(mDevice.fGetRawPtr(), mMaterial.fGetRawPtr(), defaults.mPositionVerts.fGetRawPtr(),
+                   defaults.mIndices.fGetRawPtr());
+    sphere->fBuild(1.0f);
+    defaults.mPositionVerts->fSendPendingWrites();
+    defaults.mIndices->fSendPendingWrites();
+    ASSERT_NE(sphere->fBatch(), nullptr);
+    Math::tMat3f placement = Math::tMat3f::cIdentity;
+    placement.fSetTranslation(Math::tVec3f(-1.0f, 2.0f, 0.0f));
+    tRenderInstance ball;
+    ball.mWorldMatrix = &placement;
+    tRenderRecord record;
+    record.mInstance = &ball;
+    record.mBatch = tRefCounterPtr<tRenderBatch>(sphere->fBatch());
+    mSun.mCasters.mRecords.fSetCount(0);
+    mSun.mCasters.mRecords.fPushBack(record);
+    const std::vector<u8> bytes = fFrame();
+    mSun.mCasters.mRecords.fSetCount(0);
+    for (const Math::tVec3f under : {Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.5f, 0.0f, 0.0f),
+                                     Math::tVec3f(-0.5f, 0.0f, 0.0f), Math::tVec3f(-1.0f, 0.0f, 0.5f),
+                                     Math::tVec3f(-1.0f, 0.0f, -0.5f)})
+    {
+        EXPECT_TRUE(fNear(fAt(bytes, under), fExpected(false), 2.0f)) << "under " << under.x << ", " << under.z;
+    }
+    for (const Math::tVec3f beside : {Math::tVec3f(0.5f, 0.0f, 0.0f), Math::tVec3f(1.5f, 0.0f, 1.0f),
+                                      Math::tVec3f(-1.0f, 0.0f, 1.6f), Math::tVec3f(-1.0f, 0.0f, -1.6f)})
+    {
+        EXPECT_TRUE(fNear(fAt(bytes, beside), fExpected(true), 2.0f))
+            << "beside " << beside.x << ", " << beside.z;
+    }
+}
+
 TEST_F(GlScreenShadows, APointLightLightsTheGroundWithinItsReach)
 {
     // One unit above (1, 0, 0): full strength inside the inner radius, fading to the outer one,
