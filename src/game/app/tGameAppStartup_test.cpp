@@ -20,6 +20,7 @@
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tBulletLogic.hpp"
@@ -1272,6 +1273,54 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     player->fBeginCameraPath(Ekr::tStringPtr("dev_road_start"), true);
     EXPECT_FALSE(player->fCameraPathRunning());
     EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);    app.fShutdown();
+}
+
+// A skippable flight ends as soon as the player presses SELECT in the camera controls (here on
+// the A button of the user's pad); a flight that may not be skipped flies on.
+TEST_F(GameAppStartup, ASkippableFlightEndsWhenThePlayerSkipsIt)
+{
+    Platform::XInput::Test::fReset();
+    Platform::XInput::Test::fSetConnected(0, true);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    tPlayer* const player = app.fPlayer(0);
+    ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && app.fCurrentLevel());
+    player->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, GAME_CONTROLS_SELECT,
+                                                 Ekr::GAMEPAD_BUTTON_A);
+    // The pad of slot 0, which answers once scanned, is the user's.
+    Ekr::tGamepad::fScanDevices();
+    Ekr::tGamepad* const pad = Ekr::tGamepad::fSlot(0);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(player->fUserPtr()->fBindGamepad(pad));
+    Platform::XInput::tGamepad released;
+    Platform::XInput::tGamepad pressed;
+    pressed.mButtons = Ekr::GAMEPAD_BUTTON_A;
+    const auto fPressFor = [&](bool skippable)
+    {
+        app.fCurrentLevel()->mPathCameraDone = 0;
+        Platform::XInput::Test::fSetGamepad(0, released);
+        player->fBeginCameraPath(Ekr::tStringPtr("dev_intro_0"), skippable);
+        for (Ekr::u32 i = 0; i < 3; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        EXPECT_TRUE(player->fCameraPathRunning()) << skippable;
+        Platform::XInput::Test::fSetGamepad(0, pressed);
+        for (Ekr::u32 i = 0; i < 5 && player->fCameraPathRunning(); ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        Platform::XInput::Test::fSetGamepad(0, released);
+    };
+    fPressFor(true);
+    EXPECT_FALSE(player->fCameraPathRunning()) << "skipped";
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
+    fPressFor(false);
+    EXPECT_TRUE(player->fCameraPathRunning()) << "not skippable";
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 0);
+    player->fUserPtr()->fBindGamepad(nullptr);
+    app.fShutdown();
+    Platform::XInput::Test::fReset();
 }
 
 TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
