@@ -2,6 +2,7 @@
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/camera/tFollowPathCameraController.hpp"
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
@@ -708,6 +709,17 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     Ekr::tFollowPathCameraPath flyOver;
     Ekr::tFollowPathCameraController::fBuildPath(flyOver, *app.fLevelEntity(), *intro);
     EXPECT_EQ(flyOver.mNodes.fCount(), 3u);
+    // The terrain's ground cover takes the grass texture as its colour map, loaded with the level.
+    const Ekr::tEntity* const terrain =
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_terrain"), false);
+    ASSERT_NE(terrain, nullptr);
+    const Ekr::Gfx::tGroundCoverCloud* cover = nullptr;
+    for (Ekr::u32 i = 0; i < terrain->fChildCount() && cover == nullptr; ++i)
+    {
+        cover = Ekr::fLogicCast<Ekr::Gfx::tGroundCoverCloud>(terrain->fChild(i));
+    }
+    ASSERT_NE(cover, nullptr);
+    EXPECT_NE(cover->fColorMap().fTextureFile(), nullptr);
     // The bridge's script made it a breakable that closes its waypoints from state 1 on.
     const tBreakableLogic* bridge = Ekr::fLogicCast<tBreakableLogic>(
         app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_bridge"), false)->fLogic());
