@@ -46,5 +46,7 @@ public:
     // The action node that sent its waves let go of it: the waves it offered or had bought go,
     // it stops generating and its own manager empties.
     virtual void fOnActionNodeReleased() {}
+    // A versus round is reset: the waves that could be bought at it are forgotten.
+    virtual void fResetWaves() {}
 };
 } // namespace Gav

@@ -39,9 +39,17 @@ public:
         std::function<Ekr::tStringPtr()> mAllyHeroRow;
         // The game mode's enemy hero name.
         std::function<Ekr::tStringPtr()> mEnemyHeroName;
+        // Every slot in use of the application's second lobby record is set.
+        std::function<bool()> mLobbySlotsSet;
+        // The action node of the session's host player; null without one.
+        std::function<tPlayerActionNodePtr()> mHostActionNode;
     };
     static void fSetHost(tHost host);
     static const tHost& fHost() noexcept;
+    // Online play waits for the lobby: the host's answer; true without a host to ask.
+    static bool fLobbySlotsSet();
+    // The host player's node; null without one.
+    static tPlayerActionNodePtr fHostActionNode();
 
     explicit tWaveManager(const char* name = "UnnamedWaveManager", bool versus = false);
     ~tWaveManager() override;

@@ -71,6 +71,16 @@ const tWaveManager::tHost& tWaveManager::fHost() noexcept
     return gHost;
 }
 
+bool tWaveManager::fLobbySlotsSet()
+{
+    return !gHost.mLobbySlotsSet || gHost.mLobbySlotsSet();
+}
+
+tPlayerActionNodePtr tWaveManager::fHostActionNode()
+{
+    return gHost.mHostActionNode ? gHost.mHostActionNode() : tPlayerActionNodePtr();
+}
+
 tWaveList* tWaveManager::fAddWaveList(const tStringPtr& name)
 {
     const lip::tDataTableFile* file = gHost.mLevelTableFile ? gHost.mLevelTableFile() : nullptr;
@@ -104,6 +114,15 @@ tWaveList* tWaveManager::fAddWaveListFromFile(const lip::tDataTableFile& file, c
     for (u32 row = 0; row < table->fRowCount(); ++row)
     {
         fReadWaveRow(*list, *table, row, 0);
+    }
+    // Online co-op: the session's host player is the list's authority.
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level != nullptr && level->fGameMode().fIsNetworked() && level->fGameMode().fIsCoOp())
+    {
+        if (const tPlayerActionNodePtr node = fHostActionNode())
+        {
+            list->fSetOwnerActionNode(node);
+        }
     }
     fAddList(list);
     return list.fGetRawPtr();

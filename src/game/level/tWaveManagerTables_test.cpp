@@ -176,6 +176,61 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
 }
 
 // The level's wave-list calls, from script: without a manager each gives null or 0.
+// Online play: co-op lists from tables and both versus lists follow the session host player's
+// node; offline, and in online versus for table lists, they hold none. Nothing updates until
+// every lobby slot is set.
+TEST_F(WaveTables, OnlineListsFollowTheHostPlayerAndWaitForTheLobby)
+{
+    const tPlayerActionNodePtr hostNode(new tPlayerActionNode(0, false));
+    bool slotsSet = false;
+    tWaveManager::tHost host = tWaveManager::fHost();
+    host.mHostActionNode = [&] { return hostNode; };
+    host.mLobbySlotsSet = [&] { return slotsSet; };
+    tWaveManager::fSetHost(host);
+
+    const struct
+    {
+        Ekr::u8 mFlags;
+        bool mFollows;
+    } cases[] = {{0, false}, {tGameMode::cCoOp, false}, {tGameMode::cNetworked, false},
+                 {tGameMode::cNetworked | tGameMode::cCoOp, true}};
+    for (const auto& mode : cases)
+    {
+        mMode.mFlags = mode.mFlags;
+        tLevelLogic* level = fLevelWithGenerators();
+        tWaveList* list = level->mWaveManager->fAddWaveList(tStringPtr("Second"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->fActionNode(), mode.mFollows ? hostNode.fGetRawPtr() : nullptr) << int(mode.mFlags);
+        mGenerators.clear();
+        fRun("level <- null;");
+    }
+
+    // The lobby gate: the remote copy of an online co-op list does not even count down.
+    mMode.mFlags = tGameMode::cNetworked | tGameMode::cCoOp;
+    tLevelLogic* level = fLevelWithGenerators();
+    tWaveList* list = level->mWaveManager->fAddWaveList(tStringPtr("Second"));
+    list->fSetActive(true);
+    const u32 updates = level->mWaveManager->fUpdates();
+    level->mWaveManager->fUpdate(1.0f);
+    EXPECT_EQ(level->mWaveManager->fUpdates(), updates + 1);
+    EXPECT_FLOAT_EQ(list->fTimer(), 0.0f) << "F readies for 0 s and G is next";
+    EXPECT_EQ(list->fState(), tWaveList::cReadying);
+    slotsSet = true;
+    level->mWaveManager->fUpdate(1.0f);
+    EXPECT_EQ(list->fState(), tWaveList::cWaiting);
+    mGenerators.clear();
+    fRun("level <- null;");
+
+    // Online versus: both team lists take the host's node.
+    mMode.mFlags = tGameMode::cNetworked | tGameMode::cVersus;
+    level = fSpawnLevel("level", "LevelLogic()");
+    ASSERT_EQ(level->mWaveManager->fLists().size(), 2u);
+    for (const tWaveListPtr& teamList : level->mWaveManager->fLists())
+    {
+        EXPECT_EQ(teamList->fActionNode(), hostNode.fGetRawPtr());
+    }
+}
+
 TEST_F(WaveTables, TheLevelScriptAddsAndShowsLists)
 {
     mMode.mState = tGameMode::cStateNormal;

@@ -84,6 +84,11 @@ void tGeneratorLogic::fSetHost(tHost host)
     gHost = std::move(host);
 }
 
+const tGeneratorLogic::tHost& tGeneratorLogic::fHost() noexcept
+{
+    return gHost;
+}
+
 tGeneratorLogic::tGeneratorLogic() = default;
 
 tGeneratorLogic::~tGeneratorLogic() = default;
@@ -367,8 +372,8 @@ void tGeneratorLogic::fFeedAutoLaunch()
     {
         return;
     }
-    // Online play waits until every lobby slot is set; there is no lobby yet, so it waits.
-    if (level->fGameMode().fIsNetworked())
+    // Online play waits until every slot of the lobby is set.
+    if (level->fGameMode().fIsNetworked() && !tWaveManager::fLobbySlotsSet())
     {
         return;
     }
@@ -416,8 +421,8 @@ void tGeneratorLogic::fFeedAutoLaunch()
 
 void tGeneratorLogic::fOnActionNodeReleased()
 {
-    mOfferCursor = 0;
-    mOfferedWaves.clear();
+    fResetWaves();
+    fClearOfferedWaves();
     fStopGenerating();
     if (mWaveManager)
     {

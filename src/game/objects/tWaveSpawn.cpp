@@ -306,6 +306,22 @@ void tWaveSpawn::fOnUnitGone(tLogic& unit, s32 killer)
     fOnUnitRemoved(static_cast<tUnitLogic&>(unit), killer);
 }
 
+void tWaveSpawn::fFocusOnce(tUnitLogic& unit)
+{
+    if (mFocusUsed)
+    {
+        return;
+    }
+    mFocusUsed = true;
+    const tUnitTables* tables = tWaveDesc::fUnitTables();
+    const tStringPtr item =
+        tables != nullptr ? tables->fString(unit.fUnitId(), unit.fCountry(), cFocusColumn) : tStringPtr();
+    if (!item.fEmpty() && unit.fOwnerEntity() != nullptr && gHost.mFocusTarget)
+    {
+        gHost.mFocusTarget(*unit.fOwnerEntity(), item);
+    }
+}
+
 void tWaveSpawn::fAdoptUnit(tUnitLogic& unit)
 {
     tEntity* entity = unit.fOwnerEntity();
