@@ -237,6 +237,45 @@ TEST_F(tGameAppRewindStorage, ASavesExtremeValuesRestoreWithoutWrapping)
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 
+// A rewind point keeps the index of the barrage a player had earned; a level started from it
+// gives that barrage back as available. A saved -1, or an index the player's list does not
+// hold (the save is outside bytes), leaves the barrage alone.
+TEST_F(tGameAppRewindStorage, AnEarnedBarrageComesBackByItsIndex)
+{
+    const tLevelLogicPtr level(new tLevelLogic);
+    mApp.fSetCurrentLevel(level);
+    tPlayer& player = *mApp.fPlayer(0);
+    tBarrageController& barrages = *player.fBarrageControllerPtr();
+    for (int i = 0; i < 3; ++i)
+    {
+        barrages.fAddBarrage(Ekr::tScriptObject());
+    }
+    player.fGiveBarrage(false);
+    ASSERT_EQ(barrages.fIndex(), 0);
+    mApp.fSaveRewindPoint(1, false);
+    fRunSaves();
+    const Ekr::tByteArray bytes = fReadSave("temp_save__1.bin");
+    const auto fRestore = [&](Ekr::s32 index)
+    {
+        tLevelLoadInfo out;
+        Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+        ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
+        tRewindSaveData& data = mApp.fSaveGameBeingLoaded()->mData;
+        ASSERT_EQ(data.mPlayers.fCount(), 1u);
+        EXPECT_EQ(data.mPlayers[0].mBarrageValue, 0) << "the index given";
+        data.mPlayers[0].mBarrageValue = index;
+        mApp.fEndLevelSpawn();
+    };
+    fRestore(2);
+    EXPECT_EQ(barrages.fIndex(), 2);
+    EXPECT_EQ(barrages.fState(), tBarrageController::cAvailable);
+    fRestore(-1);
+    EXPECT_EQ(barrages.fIndex(), 2);
+    fRestore(3);
+    EXPECT_EQ(barrages.fIndex(), 2);
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
 TEST_F(tGameAppRewindStorage, AWaveBeyondTheLastPointReloadsTheLevel)
 {
     mApp.fSaveRewindPoint(2, false);

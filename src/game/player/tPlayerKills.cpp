@@ -221,6 +221,7 @@ void tPlayer::fCancelOverCharge()
 
 void tPlayer::fGiveBarrage(bool fillMeter)
 {
+    mBarrageController->fGiveBarrage(0, fillMeter);
     std::vector<tComboRecord>& combos = mSessionStats->fCombos();
     if (combos.empty() || !fillMeter)
     {
