@@ -88,6 +88,12 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
             state.mMoney = static_cast<u32>(player->fMoney());
             state.mTickets = static_cast<u32>(player->fTickets());
             state.mTimeSaved = player->fTimeSaved();
+            // The player's per-level list of wave bonuses (value, chain) is the first of the
+            // three; the player keeps no lists of the other two kinds.
+            for (const tPlayer::tWaveBonus& bonus : player->fWaveBonuses())
+            {
+                state.mFloatCountPairs.fPushBack(tRewindFloatCount{bonus.mValue, bonus.mChain});
+            }
             const tBarrageController* barrages = player->fBarrageControllerPtr();
             state.mBarrageValue = barrages != nullptr ? barrages->fIndex() : -1;
             for (const auto& [key, value] : player->fStats().fStatValues())
@@ -273,6 +279,12 @@ void tGameApp::fApplySaveGameBeingLoaded()
             stats[tStringPtr(key.c_str())] = value;
         }
         player->fStats().fAssignStatValues(stats);
+        Ekr::tGrowableArray<tPlayer::tWaveBonus> bonuses;
+        for (const tRewindFloatCount& saved : state.mFloatCountPairs)
+        {
+            bonuses.fPushBack(tPlayer::tWaveBonus{saved.mValue, saved.mCount});
+        }
+        player->fSetWaveBonuses(bonuses);
         // An earned barrage comes back; -1 leaves the barrage alone.
         if (tBarrageController* barrages = player->fBarrageControllerPtr(); barrages != nullptr && state.mBarrageValue != -1)
         {

@@ -287,6 +287,8 @@ public:
         Ekr::u32 mChain = 0;
     };
     const Ekr::tGrowableArray<tWaveBonus>& fWaveBonuses() const noexcept { return mWaveBonuses; }
+    // A rewind gives the level's wave bonuses back.
+    void fSetWaveBonuses(const Ekr::tGrowableArray<tWaveBonus>& bonuses);
     // What the overcharge meter was last told: the combo count it shows, and its resets.
     Ekr::u32 mOverchargeMeterCount = 0;
     Ekr::u32 mOverchargeMeterResets = 0;
