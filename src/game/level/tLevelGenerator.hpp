@@ -48,5 +48,11 @@ public:
     virtual void fOnActionNodeReleased() {}
     // A versus round is reset: the waves that could be bought at it are forgotten.
     virtual void fResetWaves() {}
+    // The player of the team and slot (his network slot online, else his player id) owns the
+    // generator: its team's player for one of no player, else its player.
+    virtual bool fIsOwnedBy(Ekr::s32 /*team*/, Ekr::s32 /*slot*/) const { return false; }
+    // Every unit of the wave is of a type it serves (by unit types), else the wave's trench
+    // name is its path name.
+    virtual bool fServesWave(const tWaveDesc& /*wave*/, bool /*byUnitTypes*/) const { return false; }
 };
 } // namespace Gav

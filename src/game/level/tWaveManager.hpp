@@ -86,9 +86,12 @@ public:
     tWaveList* fAddWaveListFromFile(const Ekr::lip::tDataTableFile& file, const Ekr::tStringPtr& name);
     // One row of a wave-list table: the wave, or nothing when its generators all fail.
     void fReadWaveRow(tWaveList& list, const Ekr::lip::tDataTable& table, Ekr::u32 row, Ekr::s32 removeAfterLaunch);
-    // The list of a player's wave table (player slot and team given); added when asked.
+    // The list of a player's wave table (player slot and team given); added when asked. Each
+    // wave goes through the level's generators the player owns that serve it (by the unit types
+    // of its units, or else by its trench name).
     tWaveListPtr fCreateWaveListForPlayer(Ekr::s32 slot, const Ekr::tStringPtr& country, Ekr::s32 team,
-                                          const Ekr::lip::tDataTable& table, bool add);
+                                          const Ekr::lip::tDataTable& table, bool add, bool byUnitType = true);
+    static void fResolvePlayerGenerators(tWaveDesc& wave, Ekr::s32 team, Ekr::s32 slot, bool byUnitType);
     // The references of the level's generators named in the text, separated by ",".
     static void fResolveGenerators(tWaveDesc& wave, const char* names);
     // "Script,Name": the function name.

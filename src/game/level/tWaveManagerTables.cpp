@@ -170,7 +170,7 @@ void tWaveManager::fReadWaveRow(tWaveList& list, const lip::tDataTable& table, u
 }
 
 tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& country, s32 team,
-                                                    const lip::tDataTable& table, bool add)
+                                                    const lip::tDataTable& table, bool add, bool byUnitType)
 {
     tWaveListPtr list(new tWaveList(slot));
     list->fSetName(table.fName());
@@ -188,6 +188,7 @@ tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& 
         }
         wave->mTrenchName = fTrimmed(table.fReadString(r, 4));
         fFinishWave(*wave, table.fRowName(row), country, list->fName());
+        fResolvePlayerGenerators(*wave, team, slot, byUnitType);
         fDeriveLaunchTime(*wave);
         list->fAddWave(wave);
     }
@@ -222,6 +223,20 @@ void tWaveManager::fResolveGenerators(tWaveDesc& wave, const char* names)
                 wave.mGenerators.emplace_back(entity);
                 break;
             }
+        }
+    }
+}
+
+void tWaveManager::fResolvePlayerGenerators(tWaveDesc& wave, s32 team, s32 slot, bool byUnitType)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    for (u32 i = 0; level != nullptr && i < level->fGeneratorCount(); ++i)
+    {
+        tEntity* entity = level->fGeneratorEntity(i);
+        const tLevelGenerator* generator = entity != nullptr ? tLevelGenerator::fFromEntity(entity) : nullptr;
+        if (generator != nullptr && generator->fIsOwnedBy(team, slot) && generator->fServesWave(wave, byUnitType))
+        {
+            wave.mGenerators.emplace_back(entity);
         }
     }
 }

@@ -175,6 +175,36 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
     EXPECT_EQ(manager.fIndexOf(mine.fGetRawPtr()), 1);
 }
 
+// A player's waves go through the level's generators that he owns and that serve them, in the
+// registry's order; a generator of another player, or one that does not serve the wave, is left
+// out.
+TEST_F(WaveTables, APlayersWavesGoThroughHisServingGenerators)
+{
+    tLevelLogic* level = fLevelWithGenerators();
+    tFakeGenerator& a = *static_cast<tFakeGenerator*>(tLevelGenerator::fFromEntity(mGenerators[0].fGetRawPtr()));
+    tFakeGenerator& b = *static_cast<tFakeGenerator*>(tLevelGenerator::fFromEntity(mGenerators[1].fGetRawPtr()));
+    a.mOwnerTeam = b.mOwnerTeam = 0;
+    a.mOwnerSlot = b.mOwnerSlot = 2;
+    const Ekr::lip::tDataTable* hero = mTables.fFile()->fFindTable(tStringPtr("Hero"));
+    ASSERT_NE(hero, nullptr);
+    tWaveManager& manager = *level->mWaveManager;
+    const auto fGenerators = [&](s32 slot, bool byUnitType)
+    {
+        const tWaveListPtr list = manager.fCreateWaveListForPlayer(slot, tStringPtr("USA"), 0, *hero, false, byUnitType);
+        std::string names;
+        for (const Ekr::tEntityWeakPtr& generator : list->fWave(0)->mGenerators)
+        {
+            names += std::string(names.empty() ? "" : " ") + generator.fGetEntity()->fGetName();
+        }
+        return names;
+    };
+    EXPECT_EQ(fGenerators(2, true), "GenA GenB");
+    EXPECT_EQ(fGenerators(3, true), "") << "another player's";
+    EXPECT_EQ(fGenerators(2, false), "") << "neither serves by trench name";
+    b.mServes = false;
+    EXPECT_EQ(fGenerators(2, true), "GenA");
+}
+
 // The level's wave-list calls, from script: without a manager each gives null or 0.
 // Online play: co-op lists from tables and both versus lists follow the session host player's
 // node; offline, and in online versus for table lists, they hold none. Nothing updates until

@@ -162,6 +162,8 @@ public:
     bool fHasPurchasedWave(const tOwnerWaveEntry& entry, const tPlayer& player) const noexcept;
     // A player's wave-list entries as the generator reads them (the host's, else the player's).
     static std::vector<tOwnerWaveEntry> fEntriesOf(const tPlayer& player);
+    // How the game compares players: the network slot online, else the player id.
+    static Ekr::s32 fPlayerSlot(const tPlayer& player);
     Ekr::u32 fOfferCursor() const noexcept { return mOfferCursor; }
     Ekr::u32 fOfferedWaveCount() const noexcept { return static_cast<Ekr::u32>(mOfferedWaves.size()); }
     // Its own wave manager, made at spawn; null before and after.
@@ -176,7 +178,15 @@ public:
     }
     // By unit types: every unit of the wave is of a type the generator serves; else the wave's
     // trench name is the generator's path name.
-    bool fServesWave(const tWaveDesc& wave, bool byUnitTypes) const;
+    bool fServesWave(const tWaveDesc& wave, bool byUnitTypes) const override;
+    // A generator of no player (PLAYER_ID above 7 or none) belongs to every player of its
+    // team, else to its owner: compared by network slot online, by player id otherwise.
+    bool fIsOwnedBy(Ekr::s32 team, Ekr::s32 slot) const override;
+    bool fIsOwnedBy(const tPlayer& player) const;
+    // The cursor may offer it to the player: its selection is on and the player owns it.
+    bool fCanBeUsedBy(const tPlayer& player) const;
+    // The HUD's hover text shows no flag for a generator.
+    bool fHoverTextFlag() const noexcept { return false; }
     // The value string of the entity's PATH_NAMES value, else the entity's name.
     Ekr::tStringPtr fPathName() const;
 

@@ -47,6 +47,36 @@ std::vector<tGeneratorLogic::tOwnerWaveEntry> tGeneratorLogic::fEntriesOf(const 
     return entries;
 }
 
+bool tGeneratorLogic::fIsOwnedBy(s32 team, s32 slot) const
+{
+    const tEntity* entity = fOwnerEntity();
+    const s32 id = entity != nullptr ? entity->fQueryEnumValue(tLevelLogic::cEnumPlayerId, -1) : -1;
+    if (id < 0 || id > 7)
+    {
+        return team == fTeam();
+    }
+    const s32 ownerIndex = fOwnerPlayer();
+    const tPlayer* owner = ownerIndex >= 0 && fHost().mPlayer ? fHost().mPlayer(ownerIndex) : nullptr;
+    return owner != nullptr && fPlayerSlot(*owner) == slot;
+}
+
+bool tGeneratorLogic::fIsOwnedBy(const tPlayer& player) const
+{
+    return fIsOwnedBy(player.fTeam(), fPlayerSlot(player));
+}
+
+bool tGeneratorLogic::fCanBeUsedBy(const tPlayer& player) const
+{
+    return fSelectionEnabled() && fIsOwnedBy(player);
+}
+
+s32 tGeneratorLogic::fPlayerSlot(const tPlayer& player)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    const bool online = level != nullptr && level->fGameMode().fIsNetworked();
+    return online ? player.fNetSlotIndex() : player.fPlayerId();
+}
+
 bool tGeneratorLogic::fHasPurchasedWave(const tOwnerWaveEntry& entry, const tPlayer& player) const noexcept
 {
     for (const tGeneratorPurchasedWave& record : mPurchasedWaves)

@@ -664,6 +664,41 @@ TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)
     tWaveList::fSetHost(savedLists);
 }
 
+// A generator of no player belongs to every player of its team; one of a player to that player,
+// compared by player id, online by network slot. The cursor offers it only while selectable.
+TEST_F(Generator, OwnershipGoesByTeamOrByThePlayersIdOrSlot)
+{
+    const tWaveList::tHost savedLists = tWaveList::fHost();
+    tWaveList::tHost lists = savedLists;
+    lists.mPlayerCount = [] { return 2u; };
+    tWaveList::fSetHost(lists);
+    std::vector<tPlayerPtr> players;
+    for (Ekr::s32 i = 0; i < 2; ++i)
+    {
+        players.emplace_back(new tPlayer());
+        players.back()->fSetTeam(1);
+        players.back()->fSetPlayerId(i);
+    }
+    tGeneratorLogic::tHost host;
+    host.mPlayer = [&](Ekr::s32 index) -> tPlayer*
+    { return index >= 0 && index < 2 ? players[static_cast<std::size_t>(index)].fGetRawPtr() : nullptr; };
+    tGeneratorLogic::fSetHost(host);
+    mGeneratorEntity = nullptr;
+    tGeneratorLogic& generator = fMakeGenerator();
+    EXPECT_TRUE(generator.fIsOwnedBy(*players[0]));
+    EXPECT_TRUE(generator.fIsOwnedBy(*players[1]));
+    EXPECT_FALSE(generator.fIsOwnedBy(0, 0)) << "another team";
+    mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
+    EXPECT_FALSE(generator.fIsOwnedBy(*players[0]));
+    EXPECT_TRUE(generator.fIsOwnedBy(*players[1]));
+    EXPECT_TRUE(generator.fIsOwnedBy(0, 1)) << "the owner's id, whatever the team";
+    EXPECT_FALSE(generator.fCanBeUsedBy(*players[1])) << "not selectable";
+    generator.fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
+    generator.fSetSelectable(true);
+    EXPECT_TRUE(generator.fCanBeUsedBy(*players[1]));
+    tWaveList::fSetHost(savedLists);
+}
+
 TEST_F(Generator, OnlineAutomaticLaunchingWaitsForTheLobby)
 {
     mMode.fAdd(tGameMode::cVersus | tGameMode::cNetworked);
