@@ -74,6 +74,11 @@ void tPlayerActionNode::fAddGenerator(tEntity& generator)
     if (!fHasGenerator(generator))
     {
         mGenerators.emplace_back(&generator);
+        // The units the generator puts out are kept in step through this node.
+        if (tLevelGenerator* logic = tLevelGenerator::fFromEntity(&generator))
+        {
+            logic->fSetActionNode(this);
+        }
     }
 }
 

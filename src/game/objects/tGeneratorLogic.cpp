@@ -191,6 +191,8 @@ void tGeneratorLogic::fOnDelete()
     }
     mWaveSpawns.clear();
     mWaveManager.fRelease();
+    // The node may hold the generator's entity: neither keeps the other alive past this.
+    mActionNode.fRelease();
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
         level->fUnregisterGenerator(fOwnerEntity());
@@ -429,6 +431,7 @@ void tGeneratorLogic::fOnActionNodeReleased()
         mWaveManager->fWaveList().fClear();
         mWaveManager->fReleaseAllLists();
     }
+    mActionNode.fRelease();
 }
 
 void tGeneratorLogic::fShowCapText()

@@ -128,6 +128,8 @@ public:
     void fReleaseTrenched() override;
     void fShowCapText() override;
     void fOnActionNodeReleased() override;
+    tPlayerActionNode* fActionNode() const noexcept override { return mActionNode.fGetRawPtr(); }
+    void fSetActionNode(tPlayerActionNode* node) override { mActionNode = tPlayerActionNodePtr(node); }
     // The index of the player the generator belongs to: its PLAYER_ID when that player exists,
     // else by its TEAM t the player 2t, or 2t + 1 when that slot is empty; -1 for none.
     Ekr::s32 fOwnerPlayer() const;
@@ -247,5 +249,6 @@ private:
     std::vector<tWaveDescPtr> mOfferedWaves;
     Ekr::u32 mOfferCursor = 0;
     std::vector<tGeneratorPurchasedWave> mPurchasedWaves;
+    tPlayerActionNodePtr mActionNode;
 };
 } // namespace Gav

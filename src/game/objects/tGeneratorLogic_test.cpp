@@ -332,6 +332,42 @@ TEST_F(Generator, DeletedMidWaveItStopsAndRemovalsStillCount)
     EXPECT_EQ(fUnit(0).fWaveSpawn(), nullptr) << "the unit let go of its spawn";
 }
 
+// Through its player's node a generator keeps its units in step: each unit it puts out is
+// tracked, and a launched unit the node tracked is made again when it is lost; without a node
+// it is not. Letting go of the generator takes the node away from it.
+TEST_F(Generator, ANodesTrackedUnitsAreMadeAgainWhenLost)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    const tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    node->fAddGenerator(*mGeneratorEntity);
+    EXPECT_EQ(generator.fActionNode(), node.fGetRawPtr());
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    generator.fLaunchWave(*wave, 2);
+    generator.fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 1u);
+    EXPECT_TRUE(node->fTracksUnit(*mUnits[0]));
+    EXPECT_EQ(node->fTrackedAsTurret(*mUnits[0]), 0);
+    fUnit(0).fDestroy();
+    EXPECT_FALSE(node->fTracksUnit(*mUnits[0]));
+    EXPECT_EQ(generator.fWaveSpawn(0)->fSpawnedCount(), 0u) << "to be made again";
+    fFrames(4.0f);
+    EXPECT_EQ(mProduced.size(), 3u) << "two units still come";
+
+    node->fReleaseGenerator(*mGeneratorEntity);
+    EXPECT_EQ(generator.fActionNode(), nullptr);
+    const tWaveDescPtr later = fWave({fEntry("A", 0.0f)}, 1, 1.0f);
+    generator.fLaunchWave(*later, 1);
+    generator.fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 4u);
+    tWaveSpawn* spawn = generator.fWaveSpawn(generator.fWaveSpawnCount() - 1);
+    ASSERT_NE(spawn, nullptr);
+    fUnit(3).fDestroy();
+    EXPECT_EQ(spawn->fSpawnedCount(), 1u) << "without a node a launched unit is not made again";
+}
+
 // A unit whose spawning is still pending (its scene loads) holds its wave spawn already; when the
 // generator goes, the spawn lets go of it, so that a level unloaded before the unit comes leaves
 // neither behind. A unit that came out stays held and counted.
@@ -538,12 +574,12 @@ TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
     EXPECT_EQ(sent, "11212") << "cursor 1 wraps into a list of one";
 
     // The player's node lets go of the generator: what it offered and its own list go.
-    tPlayerActionNode node(1, true);
-    node.fAddGenerator(*mGeneratorEntity);
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    node->fAddGenerator(*mGeneratorEntity);
     fFrame();
     ASSERT_EQ(own.fWaveCount(), 1u);
-    node.fReleaseGenerator(*mGeneratorEntity);
-    EXPECT_EQ(node.fGeneratorCount(), 0u);
+    node->fReleaseGenerator(*mGeneratorEntity);
+    EXPECT_EQ(node->fGeneratorCount(), 0u);
     EXPECT_EQ(own.fWaveCount(), 0u);
     EXPECT_EQ(generator.fOfferCursor(), 0u);
     EXPECT_EQ(generator.fOfferedWaveCount(), 0u);

@@ -183,7 +183,11 @@ private:
     static std::string fIconKey(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country);
     void fCountAlive(tUnitLogic& unit);
     void fUncountAlive(tUnitLogic& unit);
-    void fUncountSpawned();
+    // A unit that left is made again or not (the replacement rule); launched tells which list
+    // it was in.
+    void fUncountSpawned(const Ekr::tEntity& unit, bool launched);
+    // The generator's network node; null for none.
+    tPlayerActionNode* fActionNode() const;
     // Wiped out: every unit made and none alive.
     bool fWipedOut() const noexcept { return !fFinished() && mAlive == 0 && mSpawned >= mTotal; }
 
