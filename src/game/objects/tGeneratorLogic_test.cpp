@@ -53,6 +53,10 @@ protected:
     }
     void TearDown() override
     {
+        if (mListHostChanged)
+        {
+            tWaveList::fSetHost(mSavedListHost);
+        }
         tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
         mGeneratorEntity.fRelease();
         mKept.clear();
@@ -130,6 +134,21 @@ protected:
         return ids;
     }
 
+    // The wave lists see that many players until the test ends.
+    void fSetPlayerCount(u32 count)
+    {
+        if (!mListHostChanged)
+        {
+            mSavedListHost = tWaveList::fHost();
+            mListHostChanged = true;
+        }
+        tWaveList::tHost lists = mSavedListHost;
+        lists.mPlayerCount = [count] { return count; };
+        tWaveList::fSetHost(lists);
+    }
+
+    tWaveList::tHost mSavedListHost;
+    bool mListHostChanged = false;
     Ekr::tRefCounterPtr<Ekr::tEntity> mGeneratorEntity;
     tRecordingGenerator* mGenerator = nullptr;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKept;
@@ -634,10 +653,7 @@ TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)
 {
     mMode.fAdd(tGameMode::cVersus | tGameMode::cRoundBased);
     mLevel = fSpawnLevel("rounds", "DevLevel()");
-    const tWaveList::tHost savedLists = tWaveList::fHost();
-    tWaveList::tHost lists = savedLists;
-    lists.mPlayerCount = [] { return 3u; };
-    tWaveList::fSetHost(lists);
+    fSetPlayerCount(3u);
     // Players 0 (team 0), 1 and 2 (team 1); each has a free wave of both types, a priced one
     // and a free disabled one.
     std::vector<tPlayerPtr> players;
@@ -697,17 +713,13 @@ TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)
     EXPECT_EQ(generator.fPurchasedWavePlayer(1), players[0].fGetRawPtr());
     generator.fOnActionNodeReleased();
     EXPECT_EQ(generator.fPurchasedWaveCount(), 0u);
-    tWaveList::fSetHost(savedLists);
 }
 
 // A generator of no player belongs to every player of its team; one of a player to that player,
 // compared by player id, online by network slot. The cursor offers it only while selectable.
 TEST_F(Generator, OwnershipGoesByTeamOrByThePlayersIdOrSlot)
 {
-    const tWaveList::tHost savedLists = tWaveList::fHost();
-    tWaveList::tHost lists = savedLists;
-    lists.mPlayerCount = [] { return 2u; };
-    tWaveList::fSetHost(lists);
+    fSetPlayerCount(2u);
     std::vector<tPlayerPtr> players;
     for (Ekr::s32 i = 0; i < 2; ++i)
     {
@@ -732,17 +744,13 @@ TEST_F(Generator, OwnershipGoesByTeamOrByThePlayersIdOrSlot)
     generator.fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
     generator.fSetSelectable(true);
     EXPECT_TRUE(generator.fCanBeUsedBy(*players[1]));
-    tWaveList::fSetHost(savedLists);
 }
 
 TEST_F(Generator, OnlineAutomaticLaunchingWaitsForTheLobby)
 {
     mMode.fAdd(tGameMode::cVersus | tGameMode::cNetworked);
     mLevel = fSpawnLevel("online", "DevLevel()");
-    const tWaveList::tHost savedLists = tWaveList::fHost();
-    tWaveList::tHost lists = savedLists;
-    lists.mPlayerCount = [] { return 2u; };
-    tWaveList::fSetHost(lists);
+    fSetPlayerCount(2u);
     bool slotsSet = false;
     tWaveManager::tHost managers;
     managers.mLobbySlotsSet = [&] { return slotsSet; };
@@ -763,7 +771,6 @@ TEST_F(Generator, OnlineAutomaticLaunchingWaitsForTheLobby)
     generator.fFeedAutoLaunch();
     EXPECT_FALSE(generator.fWaveManager()->fIsIdle());
     tWaveManager::fSetHost(tWaveManager::tHost());
-    tWaveList::fSetHost(savedLists);
 }
 
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)
