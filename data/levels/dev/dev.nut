@@ -10,6 +10,8 @@
 // The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default; the
 // script compiler does not know the engine's constants.
 const cScriptLogGroup = 8
+// The game's "WaveList" log group (Debug_Log_Flags_WaveList), which the wave lines go to.
+const cWaveListLog = 28
 
 class DevLevelLogic extends LevelLogic
 {
@@ -50,6 +52,16 @@ class DevLevelLogic extends LevelLogic
             player.ClearCameraStack()
             player.PushRTSCamera(GetCameraPoint(i < points ? i : points - 1))
         }
+    }
+    // The level's waves report here: the list has sent its last wave, and later nothing of
+    // the enemy is left (its soldiers destroyed or at the goal box).
+    function OnWaveListFinished(list)
+    {
+        LogOutput(cWaveListLog, "Wave script: " + list.Name() + " finished", false)
+    }
+    function OnNoWavesOrEnemiesLeft()
+    {
+        LogOutput(cWaveListLog, "Wave script: no waves or enemies left", false)
     }
 
     // The trigger volume over the generator's exit: soldiers coming out and walking on.
