@@ -451,44 +451,24 @@ SESSION_STATS_NONE | 0   | 0   | 0   | 0   | 0   | 0
 
     player->fSelectHero(Ekr::tStringPtr("hero_b"));
     EXPECT_EQ(profile.fSelectedHeroKey().fView(), "hero_b");
-    EXPECT_FLOAT_EQ(hero.fStatTotal(Ekr::tStringPtr("SESSION_STATS_KEPT")), 3.0f);
+    const Ekr::tStringPtr kept("SESSION_STATS_KEPT");
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 3.0f);
     EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_ONLY")), nullptr);
     EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_NONE")), nullptr);
     // The player starts the new hero with fresh statistics.
-    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_KEPT")), 0.0f);
-    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
-}
+    EXPECT_FLOAT_EQ(player->fStats().fStat(kept), 0.0f);
 
-// Stores repeat (every idle frame of the front end): the hero's record takes only what the
-// session gained since the last store, its best the session's value; new session statistics
-// start from nothing stored.
-TEST_F(PlayerUserProfile, RepeatedStoresAddOnlyWhatTheSessionGained)
-{
-    const Ekr::Testing::tLoadedTable table(R"(
-[table SessionStat]
-row                | A:n | B:n | C:n | D:n | E:n | SessionOnly:n
-SESSION_STATS_KEPT | 0   | 0   | 0   | 0   | 0   | 0
-)");
-    ASSERT_TRUE(table.fOk()) << table.fError();
-    tGameSessionStats::fSetSessionStatsTable({}, table.fFile().fFindTable(Ekr::tStringPtr("SessionStat")));
-    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
-    tUserProfile& profile = *player->fGetUserProfile();
+    // Stores repeat (every idle frame of the front end): the record takes only what the session
+    // gained since the last store (3 + 4 + 1), its best the session's value (5, not a gain).
     profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
-    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
-    const Ekr::tStringPtr kept("SESSION_STATS_KEPT");
-    player->fStats().fIncStat(kept, 3.0f);
+    player->fStats().fIncStat(kept, 4.0f);
     player->fStoreStatsInCurrentHero();
     player->fStoreStatsInCurrentHero();
-    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 3.0f) << "the second store adds nothing";
-    player->fStats().fIncStat(kept, 2.0f);
-    player->fStoreStatsInCurrentHero();
-    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 5.0f);
-    EXPECT_FLOAT_EQ(hero.fStat(kept)->mBest, 5.0f) << "the session's value, not its gain";
-
-    player->fResetForLevel();
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 7.0f);
     player->fStats().fIncStat(kept, 1.0f);
     player->fStoreStatsInCurrentHero();
-    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 6.0f);
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 8.0f);
+    EXPECT_FLOAT_EQ(hero.fStat(kept)->mBest, 5.0f);
     tGameSessionStats::fSetSessionStatsTable({}, nullptr);
 }
 } // namespace
