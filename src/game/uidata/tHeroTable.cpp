@@ -17,6 +17,8 @@ GAV_HERO_COLUMN(fBossDeliveryBoxColumn, "BossDeliveryBoxPath")
 GAV_HERO_COLUMN(fHeroDeliveryBoxColumn, "HeroDeliveryBoxPath")
 GAV_HERO_COLUMN(fVehicleDeliveryBoxColumn, "VehicleDeliveryBoxPath")
 GAV_HERO_COLUMN(fUnitIdColumn, "UnitID")
+GAV_HERO_COLUMN(fCountryColumn, "Country")
+GAV_HERO_COLUMN(fHeroTableColumn, "HeroTable")
 GAV_HERO_COLUMN(fCampaignsBeatStatColumn, "CampaignsBeatStat")
 GAV_HERO_COLUMN(fRoundDamageColumn, "RoundBasedDamageModifier")
 GAV_HERO_COLUMN(fRoundHitpointsColumn, "RoundBasedHitpointModifier")
@@ -93,6 +95,16 @@ Ekr::tFilePathPtr tHeroTable::fVehicleDeliveryBoxPath(Ekr::s32 row)
 Ekr::tStringPtr tHeroTable::fUnitID(Ekr::s32 row)
 {
     return fString(mUnitId, fUnitIdColumn(), row);
+}
+
+Ekr::tStringPtr tHeroTable::fCountry(Ekr::s32 row)
+{
+    return fString(mCountry, fCountryColumn(), row);
+}
+
+Ekr::tFilePathPtr tHeroTable::fHeroTablePath(Ekr::s32 row)
+{
+    return fPath(mHeroTablePath, fHeroTableColumn(), row);
 }
 
 Ekr::tStringPtr tHeroTable::fCampaignsBeatStat(Ekr::s32 row)

@@ -32,6 +32,10 @@ public:
     Ekr::tFilePathPtr fHeroDeliveryBoxPath(Ekr::s32 row);
     Ekr::tFilePathPtr fVehicleDeliveryBoxPath(Ekr::s32 row);
     Ekr::tStringPtr fUnitID(Ekr::s32 row);
+    // "Country": the unit table of the hero's units, turrets, vehicles and waves.
+    Ekr::tStringPtr fCountry(Ekr::s32 row);
+    // "HeroTable": the hero's own data file (turrets, upgrades, waves, ...).
+    Ekr::tFilePathPtr fHeroTablePath(Ekr::s32 row);
     Ekr::tStringPtr fCampaignsBeatStat(Ekr::s32 row);
     Ekr::f32 fRoundBasedDamageModifier(Ekr::s32 row);
     Ekr::f32 fRoundBasedHitpointModifier(Ekr::s32 row);
@@ -55,6 +59,8 @@ private:
     Ekr::tDataTableColCache mHeroDeliveryBox;
     Ekr::tDataTableColCache mVehicleDeliveryBox;
     Ekr::tDataTableColCache mUnitId;
+    Ekr::tDataTableColCache mCountry;
+    Ekr::tDataTableColCache mHeroTablePath;
     Ekr::tDataTableColCache mCampaignsBeatStat;
     Ekr::tDataTableColCache mRoundDamage;
     Ekr::tDataTableColCache mRoundHitpoints;
