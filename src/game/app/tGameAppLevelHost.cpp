@@ -9,6 +9,8 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
@@ -66,6 +68,28 @@ void tGameAppMatchOutlets::fAddHeroXP(Ekr::u32 player, Ekr::s32 amount)
     if (found != nullptr && amount > 0)
     {
         found->fHeroProgress().fAddHeroXP(static_cast<Ekr::u32>(amount));
+    }
+}
+
+void tGameAppMatchOutlets::fMoveCamera(Ekr::u32 player, Ekr::tEntity& target, Ekr::f32 seconds)
+{
+    tLevelMatchOutlets::fMoveCamera(player, target, seconds);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fPushFlyToCamera(target.fGetMatrix(), seconds);
+    }
+}
+
+void tGameAppMatchOutlets::fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount)
+{
+    tLevelMatchOutlets::fCountChallengeStat(player, amount);
+    tPlayer* const found = mApp.fPlayer(player);
+    const tHeroConfigInfo* const hero = found != nullptr ? found->fProfile().fCurrentHeroConfig() : nullptr;
+    const Ekr::tStringPtr stat =
+        hero != nullptr ? tHeroTable::fInstance().fChallengesBeatStat(hero->fRow()) : Ekr::tStringPtr();
+    if (!stat.fEmpty())
+    {
+        found->fStats().fIncStat(stat, amount);
     }
 }
 

@@ -5,8 +5,11 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
 #include "game/player/tPlayerKill.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
 
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -222,6 +225,28 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
     outlets.fAddHeroXP(9, 10);
 }
+// The end-game camera move flies the camera of a player with a viewport to the target's pose
+// (a player without one is only recorded).
+TEST_F(tGameAppLevelHost, TheEndGameCameraMoveFliesAPlayersCameraToTheTarget)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    mApp.fPlayer(0)->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> target(new Ekr::tEntity);
+    target->fMoveTo(Ekr::Math::tVec3f(0.0f, 5.0f, -10.0f));
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    outlets.fMoveCamera(0, *target, 1.5f);
+    outlets.fMoveCamera(1, *target, 1.5f);
+    Ekr::tCameraController* top = mApp.fPlayer(0)->fTopCamera();
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->fCast<tFlyToCamera>(), nullptr);
+    Ekr::tCameraController* other = mApp.fPlayer(1)->fTopCamera();
+    EXPECT_TRUE(other == nullptr || other->fCast<tFlyToCamera>() == nullptr);
+    const std::vector<std::string>& calls = outlets.mCalls;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("MoveCamera ", 0) == 0; }),
+              2);
+}
+
 // Controllable units join the action node of the player in their slot (by index offline, by
 // network slot online), once each; generators join the node of the player their PLAYER_ID names,
 // else the primary player's while this machine hosts; a level's end lets go of both. Players
@@ -314,6 +339,39 @@ Complete | CompleteOnly | SESSION_STATS_KILLS | Max
     mApp.fUnloadLevel();
     Ekr::tLeaderboard::fSetBoardTable(nullptr);
     EXPECT_EQ(writer.fPendingUsers(), 3u);
+}
+
+// A beaten challenge counts under the "ChallengesBeatStat" of the player's current hero; a player
+// without a hero, or a hero without the column's value, counts nothing.
+using GameAppChallengeStats = tGameAppOnRoot;
+
+TEST_F(GameAppChallengeStats, ABeatenChallengeCountsUnderTheHerosStatistic)
+{
+    mApp.fSetKeptTable(tGameApp::cHerosTable, fTable("datatables/heros.tab", "[table Heros]\n"
+                                                                             "row | ChallengesBeatStat:s\n"
+                                                                             "usa | SESSION_STATS_USA_BEAT\n"
+                                                                             "plain | \n"));
+    mApp.fSharePlayerTables();
+    const tPlayerPtr player(new tPlayer);
+    mApp.fAddPlayer(player);
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    const Ekr::tStringPtr stat("SESSION_STATS_USA_BEAT");
+    outlets.fCountChallengeStat(0, 1.0f);
+    EXPECT_EQ(player->fStats().fStat(stat), 0.0f) << "no hero";
+    tUserProfile& profile = *player->fGetUserProfile();
+    tHeroRecord& usa = profile.fAddHeroRecord(Ekr::tStringPtr("usa"));
+    usa.fConfig().fSetRow(0, Ekr::tStringPtr("usa"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
+    outlets.fCountChallengeStat(0, 1.0f);
+    outlets.fCountChallengeStat(0, 2.0f);
+    EXPECT_EQ(player->fStats().fStat(stat), 3.0f);
+    tHeroRecord& plain = profile.fAddHeroRecord(Ekr::tStringPtr("plain"));
+    plain.fConfig().fSetRow(1, Ekr::tStringPtr("plain"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("plain"));
+    outlets.fCountChallengeStat(0, 1.0f);
+    EXPECT_EQ(player->fStats().fStat(stat), 3.0f);
+    mApp.fSetKeptTable(tGameApp::cHerosTable, {});
+    mApp.fSharePlayerTables();
 }
 } // namespace
 } // namespace Gav

@@ -20,6 +20,7 @@ GAV_HERO_COLUMN(fUnitIdColumn, "UnitID")
 GAV_HERO_COLUMN(fCountryColumn, "Country")
 GAV_HERO_COLUMN(fHeroTableColumn, "HeroTable")
 GAV_HERO_COLUMN(fCampaignsBeatStatColumn, "CampaignsBeatStat")
+GAV_HERO_COLUMN(fChallengesBeatStatColumn, "ChallengesBeatStat")
 GAV_HERO_COLUMN(fRoundDamageColumn, "RoundBasedDamageModifier")
 GAV_HERO_COLUMN(fRoundHitpointsColumn, "RoundBasedHitpointModifier")
 GAV_HERO_COLUMN(fBaseClockLargeColumn, "BaseClockLarge")
@@ -110,6 +111,11 @@ Ekr::tFilePathPtr tHeroTable::fHeroTablePath(Ekr::s32 row)
 Ekr::tStringPtr tHeroTable::fCampaignsBeatStat(Ekr::s32 row)
 {
     return fString(mCampaignsBeatStat, fCampaignsBeatStatColumn(), row);
+}
+
+Ekr::tStringPtr tHeroTable::fChallengesBeatStat(Ekr::s32 row)
+{
+    return fString(mChallengesBeatStat, fChallengesBeatStatColumn(), row);
 }
 
 Ekr::f32 tHeroTable::fRoundBasedDamageModifier(Ekr::s32 row)

@@ -37,6 +37,7 @@ public:
     // "HeroTable": the hero's own data file (turrets, upgrades, waves, ...).
     Ekr::tFilePathPtr fHeroTablePath(Ekr::s32 row);
     Ekr::tStringPtr fCampaignsBeatStat(Ekr::s32 row);
+    Ekr::tStringPtr fChallengesBeatStat(Ekr::s32 row);
     Ekr::f32 fRoundBasedDamageModifier(Ekr::s32 row);
     Ekr::f32 fRoundBasedHitpointModifier(Ekr::s32 row);
     // The scene of the clock that stands under the hero's turrets while they are built or
@@ -62,6 +63,7 @@ private:
     Ekr::tDataTableColCache mCountry;
     Ekr::tDataTableColCache mHeroTablePath;
     Ekr::tDataTableColCache mCampaignsBeatStat;
+    Ekr::tDataTableColCache mChallengesBeatStat;
     Ekr::tDataTableColCache mRoundDamage;
     Ekr::tDataTableColCache mRoundHitpoints;
     Ekr::tDataTableColCache mBaseClockLarge;
