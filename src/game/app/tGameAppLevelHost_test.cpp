@@ -373,5 +373,58 @@ TEST_F(GameAppChallengeStats, ABeatenChallengeCountsUnderTheHerosStatistic)
     mApp.fSetKeptTable(tGameApp::cHerosTable, {});
     mApp.fSharePlayerTables();
 }
+
+// Every player's level scores take the goals the current level's row names in "Decorations",
+// each described by its row of the decorations table; a place the list leaves out, or a name
+// the table lacks, describes nothing.
+using GameAppLevelGoals = tGameAppOnRoot;
+
+TEST_F(GameAppLevelGoals, ThePlayersScoresTakeTheGoalsTheLevelRowNames)
+{
+    mApp.fSetDataTable(tGameApp::cLevelResourcesTable,
+                       fTable("datatables/levelresources.tab", "[table Campaign]\n"
+                                                               "row | Decorations:s[]\n"
+                                                               "level_a | kill_ten, missing\n"
+                                                               "level_b | \n"));
+    mApp.fSetKeptTable(
+        tGameApp::cDecorationsTable,
+        fTable("datatables/decorations.tab",
+               "[table Other]\n"
+               "row | x:n\n"
+               "[table Decorations]\n"
+               "row | Name:s | ProgressDescription:s | CompleteIconPath:f | IncompleteIconPath:f | "
+               "ScriptPath:f | FunctionName:s | AwardCount:n | Args1:s[] | Args2:s[]\n"
+               "kill_ten | Goal_Kill | Goal_Kill_Progress | gui/done.png | gui/todo.png | "
+               "levels/goals/kill.nut | KillGoal | 10 | SOLDIER, TANK | north\n"));
+    const tPlayerPtr players[2] = {tPlayerPtr(new tPlayer), tPlayerPtr(new tPlayer)};
+    for (const tPlayerPtr& player : players)
+    {
+        mApp.fAddPlayer(player);
+    }
+    tLevelLoadInfo level;
+    level.mMapType = 0;
+    level.mLevelIndex = 0;
+    mApp.fSetCurrentLevelLoadInfo(level);
+    mApp.fFillLevelGoals();
+    for (const tPlayerPtr& player : players)
+    {
+        const tLevelGoalDesc& goal = player->fLevelScores().mGoals[0];
+        EXPECT_EQ(goal.mSetupScript, Ekr::tFilePathPtr("levels/goals/kill.nut"));
+        EXPECT_EQ(goal.mSetupFunction, Ekr::tStringPtr("KillGoal"));
+        EXPECT_EQ(goal.mAwardCount, 10);
+        EXPECT_EQ(goal.mArgs[0], (std::vector<std::string>{"SOLDIER", "TANK"}));
+        EXPECT_EQ(goal.mArgs[1], (std::vector<std::string>{"north"}));
+        EXPECT_EQ(goal.mNameLocId, Ekr::tStringPtr("Goal_Kill"));
+        EXPECT_EQ(goal.mProgressLocId, Ekr::tStringPtr("Goal_Kill_Progress"));
+        EXPECT_EQ(goal.mCompleteIconPath, Ekr::tFilePathPtr("gui/done.png"));
+        EXPECT_EQ(goal.mIncompleteIconPath, Ekr::tFilePathPtr("gui/todo.png"));
+        EXPECT_TRUE(player->fLevelScores().mGoals[1].mSetupScript.fEmpty()) << "no such decoration";
+    }
+    level.mLevelIndex = 1;
+    mApp.fSetCurrentLevelLoadInfo(level);
+    mApp.fFillLevelGoals();
+    EXPECT_TRUE(players[0]->fLevelScores().mGoals[0].mSetupFunction.fEmpty()) << "the row names none";
+    EXPECT_EQ(players[0]->fLevelScores().mGoals[0].mAwardCount, 0);
+}
 } // namespace
 } // namespace Gav
