@@ -134,6 +134,18 @@ void tGameApp::fInstallTurretHost()
         }
         tTutorialEvent::fFire(event);
     };
+    // The level's tutorial switches: turrets lose no health under "TutDisableDepleteTurretHealth"
+    // and upgrades cost nothing under "TutFreeUpgrades".
+    host.mTurretsInvulnerable = []
+    {
+        const tLevelLogic* level = tLevelLogic::fCurrent();
+        return level != nullptr && level->mTutDisableDepleteTurretHealth != 0;
+    };
+    host.mPurchasesIgnoreMoney = []
+    {
+        const tLevelLogic* level = tLevelLogic::fCurrent();
+        return level != nullptr && level->mTutFreeUpgrades != 0;
+    };
     // The heroes' own data files as the UI data store keeps them, with their countries.
     host.mHeroUpgrades = []
     {

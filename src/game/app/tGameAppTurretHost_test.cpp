@@ -64,6 +64,17 @@ TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded
         EXPECT_EQ(host.mSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_02"), Ekr::tStringPtr("USA"), *parent),
                   nullptr);
         EXPECT_EQ(parent->fChildCount(), 0u);
+
+        // The level's tutorial switches keep turrets whole and make upgrades free.
+        ASSERT_TRUE(host.mTurretsInvulnerable && host.mPurchasesIgnoreMoney);
+        EXPECT_FALSE(host.mTurretsInvulnerable()) << "no level";
+        const tLevelLogicPtr level(new tLevelLogic);
+        EXPECT_FALSE(host.mTurretsInvulnerable());
+        EXPECT_FALSE(host.mPurchasesIgnoreMoney());
+        level->mTutDisableDepleteTurretHealth = 1;
+        level->mTutFreeUpgrades = 1;
+        EXPECT_TRUE(host.mTurretsInvulnerable());
+        EXPECT_TRUE(host.mPurchasesIgnoreMoney());
     }
     ASSERT_EQ(hudCalls.size(), 2u);
     EXPECT_EQ(hudCalls[0].mPlayer, 0);
