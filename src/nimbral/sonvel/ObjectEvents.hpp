@@ -292,6 +292,20 @@ public:
                          "nimbral::sonvel::object::inEvent::RefuseReplaceGoneMasterCandidacy", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
+
+// Entry functions: each builds its request, posts it with `replyTo` as result handler and the given
+// tag and user data, and answers the posting's result (Failed without an engine). They need no
+// started engine.
+// Failed, posting nothing, for session or handler -1, a descriptor without a GUID or one whose class
+// cannot be copied.
+EResult PostCreate(S32 sessionRefId, U32 role, const ObjectDescriptor& descriptor, S32 handlerRefId, S32 replyTo,
+                   U32 tag, U32 userData) noexcept;
+EResult PostActivate(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userData) noexcept;
+// The descriptor (a copy travels) names the object; Failed, posting nothing, when its class cannot
+// be copied.
+EResult PostDeleteWithDescriptor(const DataContainer& descriptor, bool flag, S32 replyTo, U32 tag,
+                                 U32 userData) noexcept;
 } // namespace inEvent
 
 // Requests between the two halves of a session's object manager.
