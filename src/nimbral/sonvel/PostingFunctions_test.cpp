@@ -277,7 +277,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<gi::RequestAddPeer>(
                          [](const gi::RequestAddPeer& e)
                          {
-                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(e.a, 3);
                              EXPECT_EQ(e.b, 4);
                              EXPECT_EQ(e.attachmentTypeId, 99u);
@@ -287,7 +287,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<gi::DisconnectPeer>(
                          [](const gi::DisconnectPeer& e)
                          {
-                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(e.peer, 5);
                              EXPECT_EQ(PostingText(e.reason), "Leave");
                          })});
@@ -295,7 +295,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<gi::Delete>(
                          [](const gi::Delete& e)
                          {
-                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(PostingText(e.reason), "Delete");
                          })});
     cases.push_back({"SetAddPeerRequestHandler",
@@ -307,7 +307,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<gi::AcceptAddPeerRequest>(
                          [](const gi::AcceptAddPeerRequest& e)
                          {
-                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(e.requestId, 21);
                              EXPECT_EQ(e.peer, 5);
                          })});
