@@ -662,6 +662,7 @@ void tGameApp::fCreatePostEffects()
     mPostEffects->mAllowAO = settings.mAmbientOcclusion != 0 ? 1 : 0;
     mPostEffects->mAllowFXAA = settings.mAntiAliasing != 0 ? 1 : 0;
     mPostEffects->fSetMaterialFile(fPostEffectsMaterial().fGetRawPtr());
+    mPostEffects->fLoadTextures(fResourceDepot());
     if (fScreen())
     {
         // The screen makes the manager's targets, which builds its sequences.

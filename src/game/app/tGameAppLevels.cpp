@@ -443,10 +443,16 @@ void tGameApp::fSpawnLevel()
         fLogRaw(0, "Error: the map %s did not spawn\n", mLevelMap->fId().mPath.fCStr());
     }
     // The map's environment (fog, depth of field, tone mapping, occlusion) becomes the scene's.
+    // A map without one shows none, not the last level's.
     if (Ekr::Gfx::tScreen* screen = fScreen().fGetRawPtr())
     {
-        Ekr::Gfx::tEnvironmentSceneEntity::fApplySceneEnvironment(
-            mLevelMap->fFileAs<Ekr::lip::tSceneGraphFile>(Ekr::Rtti::FixedId::tSceneGraphFile), *screen, false);
+        const auto* scene =
+            mLevelMap->fFileAs<Ekr::lip::tSceneGraphFile>(Ekr::Rtti::FixedId::tSceneGraphFile);
+        if (mPostEffects && (scene == nullptr || scene->mDefaultAtmosphere.get() == nullptr))
+        {
+            mPostEffects->fForgetSceneValues(*screen);
+        }
+        Ekr::Gfx::tEnvironmentSceneEntity::fApplySceneEnvironment(scene, *screen, false);
     }
 }
 
