@@ -533,16 +533,34 @@ TEST_F(SimulationManagerTest, PositionRefreshAndPeerRatios)
         EXPECT_FALSE(network.IsRelevant(SESSION, object, 1, false));
         EXPECT_EQ(log.Count("(CameraRoute 1)"), 4u);
 
+        // The object manager's simulation pass asks the handler too, before it asks about the peers.
+        {
+            ObjectManager_Common::Parameters parameters;
+            parameters.maxPeers = 4;
+            ObjectManager_Common objects(parameters, 0);
+            ObjectManager_Network manager(SESSION, &main, nullptr);
+            manager.SetCommon(&objects);
+            manager.SetSimulationRelevance(&network);
+            object.replicationMode.mode = ReplicationMode::SimulationCameraMode();
+            objects.GetObserver().OnAdd(nullptr, object);
+            ASSERT_EQ(objects.GetObserver().GetCameraObjects().Count(), 1u);
+            handler.position[1] = 400.0f;
+            manager.RunSimulationUpdate();
+            EXPECT_EQ(handler.asked, 2u);
+            EXPECT_EQ(record->position[1], 400.0f);
+            objects.GetObserver().OnRemove(nullptr, object);
+        }
+
         // A failing handler's writing is not taken; it is asked again.
         handler.answer = EResult::Failed;
         handler.position[1] = 7.0f;
         network.RefreshPosition(&main, object);
-        EXPECT_EQ(handler.asked, 2u);
-        EXPECT_EQ(record->position[1], 500.0f);
+        EXPECT_EQ(handler.asked, 3u);
+        EXPECT_EQ(record->position[1], 400.0f);
         handler.answer = EResult::NotImplemented;
         network.RefreshPosition(&main, object);
         network.RefreshPosition(&main, object);
-        EXPECT_EQ(handler.asked, 3u);
+        EXPECT_EQ(handler.asked, 4u);
         EXPECT_EQ(record->positionState, SimulationRecord::POSITION_NOT_ANSWERED);
 
         // A pass that does not see the object forgets it; another session's pass does not.
