@@ -111,6 +111,7 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
     const auto* byDescriptor = scope.engine.Request<objectIn::DeleteWithDescriptor>(0);
     ASSERT_NE(byDescriptor, nullptr);
     EXPECT_EQ(byDescriptor->objectRefId, -1);
+    EXPECT_EQ(byDescriptor->sessionRefId, 21);
     ASSERT_NE(byDescriptor->descriptor.Get(), nullptr);
     const auto& named = static_cast<const TowerDescriptor&>(*byDescriptor->descriptor.Get());
     EXPECT_TRUE(named.GetGuid().GetCount() == 1 && named.GetGuid().GetData()[0] == 1);

@@ -257,6 +257,7 @@ EResult DefaultObjectHandler::Delete(S32 replyTo, U32 tag, U32 userData, bool wi
         objectHandlerRequests::DeleteWithDescriptor request;
         if (mContainer)
             request.descriptor.SetCopy(*mContainer);
+        request.sessionRefId = mSessionRefId;
         return SonvelPostEvent(request, replyTo, tag, userData);
     }
     objectHandlerRequests::Delete request;

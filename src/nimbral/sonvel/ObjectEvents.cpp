@@ -46,12 +46,13 @@ EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userDat
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 
-EResult PostDeleteWithDescriptor(const DataContainer& descriptor, bool flag, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept
+EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, bool flag, S32 replyTo,
+                                 U32 tag, U32 userData) noexcept
 {
     DeleteWithDescriptor request;
     if (!request.descriptor.SetCopy(descriptor))
         return EResult::Failed;
+    request.sessionRefId = sessionRefId;
     request.flag = flag ? 1 : 0;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }

@@ -96,7 +96,7 @@ public:
     DeleteWithDescriptor() noexcept = default;
     // A copy names no object: the descriptor (copied into one of its own) does.
     DeleteWithDescriptor(const DeleteWithDescriptor& other) noexcept
-        : ObjectEvent(other), flag(other.flag), descriptor(other.descriptor)
+        : ObjectEvent(other), flag(other.flag), descriptor(other.descriptor), sessionRefId(other.sessionRefId)
     {
         objectRefId = -1;
     }
@@ -105,6 +105,8 @@ public:
     U8 flag = 0;
     // Names the object by its GUID.
     OwnedDataContainer descriptor;
+    // The object's session, which the request is routed by.
+    S32 sessionRefId = -1;
 };
 
 class EnableReplication : public Event
@@ -304,8 +306,8 @@ EResult PostActivate(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexce
 EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userData) noexcept;
 // The descriptor (a copy travels) names the object; Failed, posting nothing, when its class cannot
 // be copied.
-EResult PostDeleteWithDescriptor(const DataContainer& descriptor, bool flag, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept;
+EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, bool flag, S32 replyTo,
+                                 U32 tag, U32 userData) noexcept;
 } // namespace inEvent
 
 // Requests between the two halves of a session's object manager.

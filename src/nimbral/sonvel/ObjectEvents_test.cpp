@@ -122,6 +122,7 @@ TEST_F(ObjectEventsTest, CopiesOfCreationsAndDeletesByDescriptorNameNoObject)
 
     object::inEvent::DeleteWithDescriptor remove;
     remove.objectRefId = 12;
+    remove.sessionRefId = 4;
     remove.flag = 1;
     ObjectDescriptor named;
     named.SetValue(43);
@@ -132,6 +133,7 @@ TEST_F(ObjectEventsTest, CopiesOfCreationsAndDeletesByDescriptorNameNoObject)
     EXPECT_EQ(removeCopy.objectRefId, -1);
     EXPECT_EQ(removeCopy.GetObjectRefId(), -1);
     EXPECT_EQ(removeCopy.flag, 1);
+    EXPECT_EQ(removeCopy.sessionRefId, 4);
     ASSERT_NE(removeCopy.descriptor.Get(), nullptr);
     EXPECT_NE(removeCopy.descriptor.Get(), remove.descriptor.Get());
     EXPECT_EQ(static_cast<const ObjectDescriptor*>(removeCopy.descriptor.Get())->GetValue(), 43u);

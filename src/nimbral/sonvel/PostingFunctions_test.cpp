@@ -532,12 +532,13 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          sv::ObjectDescriptor named;
                          const U8 guid = 0x44;
                          named.SetGuid(&guid, 1);
-                         return oi::PostDeleteWithDescriptor(named, false, r, t, u);
+                         return oi::PostDeleteWithDescriptor(named, 6, false, r, t, u);
                      },
                      PostingFields<oi::DeleteWithDescriptor>(
                          [](const oi::DeleteWithDescriptor& e)
                          {
                              EXPECT_EQ(e.objectRefId, -1);
+                             EXPECT_EQ(e.sessionRefId, 6);
                              EXPECT_EQ(e.flag, 0u);
                              ASSERT_NE(e.descriptor.Get(), nullptr);
                              const auto& named = static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
@@ -620,7 +621,7 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
         sv::player::inEvent::PostRequestAddPlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
         sv::player::inEvent::PostUpdatePlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
         sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, 1, identifier, &data, engine.GetRefId(), 0, 0),
-        sv::object::inEvent::PostDeleteWithDescriptor(data, false, engine.GetRefId(), 0, 0),
+        sv::object::inEvent::PostDeleteWithDescriptor(data, 6, false, engine.GetRefId(), 0, 0),
     };
     // A descriptor whose class cannot be copied cannot name a new object either.
     class UnfiledDescriptor : public sv::ObjectDescriptor

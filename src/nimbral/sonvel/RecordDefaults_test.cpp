@@ -76,6 +76,8 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
         {"object::inEvent::DeleteWithDescriptor.objectRefId",
          object::inEvent::DeleteWithDescriptor().objectRefId, -1},
         {"object::inEvent::Create.sessionRefId", object::inEvent::Create().sessionRefId, -1},
+        {"object::inEvent::DeleteWithDescriptor.sessionRefId",
+         object::inEvent::DeleteWithDescriptor().sessionRefId, -1},
         {"object::inEvent::Create.role", object::inEvent::Create().role, 0},
         {"object::inEvent::Create.handler", object::inEvent::Create().handlerRefId, -1},
         {"object::inEvent::SendMasterUnicast.peer", object::inEvent::SendMasterUnicast().peer, -1},
