@@ -1,0 +1,169 @@
+// Objects replicated between peer programs in separate processes: creation and discovery,
+// deletion and the loss of a master's peer.
+#include "nimbral/testing/PeerProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// One object of a listing: "object <srefid> <guid> master|replica <state> <major>.<minor> ready|unready".
+struct Listed
+{
+    std::string role;
+    int state = -1;
+    std::string version;
+    bool ready = false;
+};
+using Listing = std::map<std::string, Listed>;
+
+// The peer's objects of session 1 as it lists them now; false when no listing came.
+bool List(PeerProcess& peer, Listing& listing)
+{
+    static int tag = 0;
+    const std::string mark = "t" + std::to_string(++tag);
+    peer.Send("objects 1 " + mark);
+    if (!peer.Await(" " + mark, 5000))
+        return false;
+    const std::vector<std::string> lines = peer.Lines();
+    size_t end = lines.size();
+    while (end > 0 && (lines[end - 1].rfind("objects 1 ", 0) != 0 ||
+                       lines[end - 1].substr(lines[end - 1].rfind(' ') + 1) != mark))
+        --end;
+    if (end == 0)
+        return false;
+    listing.clear();
+    for (size_t i = end - 1; i > 0 && lines[i - 1].rfind("object 1 ", 0) == 0; --i)
+    {
+        std::istringstream fields(lines[i - 1].substr(9));
+        std::string guid, ready;
+        Listed listed;
+        fields >> guid >> listed.role >> listed.state >> listed.version >> ready;
+        listed.ready = ready == "ready";
+        listing[guid] = listed;
+    }
+    return true;
+}
+
+// Lists the peer's objects until the condition holds of the listing (at most the time given).
+template <class Condition>
+bool AwaitListing(PeerProcess& peer, Condition condition, int milliseconds, Listing& listing)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do
+    {
+        if (List(peer, listing) && condition(listing))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+std::string Show(const Listing& listing)
+{
+    std::string shown;
+    for (const auto& [guid, listed] : listing)
+        shown += guid + " " + listed.role + " " + std::to_string(listed.state) + " " + listed.version +
+                 (listed.ready ? " ready\n" : " unready\n");
+    return shown;
+}
+
+bool IsReadyReplica(const Listing& listing, const std::string& guid)
+{
+    const auto found = listing.find(guid);
+    return found != listing.end() && found->second.role == "replica" && found->second.ready;
+}
+
+// Three peer programs in one session (A hosts on 127.0.0.2, B and C joined from .3 and .4) over a
+// network that drops 10% of the datagrams and reorders 10% (fixed seed). B and C observe the test
+// group; A creates three masters: 0A01 replaced automatically when its master goes, 0A02 not, 0A03
+// deleted later. Each appears on B and C as a ready replica after the observer's "Discovered";
+// deleting 0A03 removes both its replicas. Then A is killed: once the survivors have decided,
+// 0A01 has one master (on B or C) and its replica on the other, and 0A02 is gone on both.
+TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetwork)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--silence-ms", "3000", "--migration-ms", "8000",
+                                        "--rejoin-ms", "400"}));
+    PeerProcess* replicas[] = {&mesh.b, &mesh.c};
+    for (PeerProcess* peer : replicas)
+        peer->Send("observe 1");
+    for (const char* object : {"0A01 auto", "0A02 disable", "0A03 auto"})
+        mesh.a.Send(std::string("ocreate 1 ") + object);
+    for (const char* guid : {"0A01", "0A02", "0A03"})
+        EXPECT_TRUE(mesh.a.Await(std::string(" master ") + guid)) << guid;
+    Listing listing;
+    mesh.b.Count("", 3000);
+    if (const char* dump = std::getenv("OBJDUMP"))
+        for (auto [peer, name] : {std::pair{&mesh.a, "a"}, std::pair{&mesh.b, "b"}, std::pair{&mesh.c, "c"}})
+        {
+            FILE* out = std::fopen((std::string(dump) + name).c_str(), "w");
+            for (const std::string& line : peer->Lines())
+                std::fprintf(out, "%s\n", line.c_str());
+            std::fclose(out);
+        }
+    for (PeerProcess* peer : replicas)
+    {
+        for (const char* guid : {"0A01", "0A02", "0A03"})
+            EXPECT_TRUE(peer->Await(std::string("discovered 1 ") + guid + " 0", 20000)) << guid;
+        EXPECT_TRUE(AwaitListing(
+            *peer,
+            [](const Listing& held)
+            { return IsReadyReplica(held, "0A01") && IsReadyReplica(held, "0A02") && IsReadyReplica(held, "0A03"); },
+            20000, listing))
+            << Show(listing);
+    }
+
+    mesh.a.Send("odelete 1 0A03");
+    for (PeerProcess* peer : replicas)
+    {
+        EXPECT_TRUE(AwaitListing(
+            *peer, [](const Listing& held) { return held.count("0A03") == 0 && held.size() == 2; }, 20000, listing))
+            << Show(listing);
+        EXPECT_TRUE(peer->Await("ogone 1 "));
+    }
+    ASSERT_TRUE(AwaitListing(mesh.a, [](const Listing& held) { return held.count("0A03") == 0; }, 5000, listing))
+        << Show(listing);
+
+    mesh.a.Kill();
+    for (PeerProcess* peer : replicas)
+        EXPECT_TRUE(peer->Await("event nimbral::sonvel::session::outEvent::PeerGone 1 0 ", 30000));
+    Listing onB;
+    Listing onC;
+    const auto decided = [&]
+    {
+        if (!List(mesh.b, onB) || !List(mesh.c, onC) || onB.count("0A02") != 0 || onC.count("0A02") != 0 ||
+            onB.count("0A01") == 0 || onC.count("0A01") == 0)
+            return false;
+        const Listed& b = onB["0A01"];
+        const Listed& c = onC["0A01"];
+        return onB.size() == 1 && onC.size() == 1 && b.role != c.role &&
+               (b.role == "master" ? c.ready : b.ready);
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool held = decided();
+    while (!held && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held = decided();
+    }
+    EXPECT_TRUE(held) << "B:\n" << Show(onB) << "C:\n" << Show(onC);
+    for (PeerProcess* peer : replicas)
+        EXPECT_TRUE(peer->Await("oevent MasterGone "));
+    for (PeerProcess* peer : replicas)
+        peer->Send("quit");
+    for (PeerProcess* peer : replicas)
+        EXPECT_TRUE(peer->Await("bye"));
+}
+} // namespace
+} // namespace nimbral::sonvel
