@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -88,12 +86,12 @@ bool IsReadyReplica(const Listing& listing, const std::string& guid)
 // network that drops 10% of the datagrams and reorders 10% (fixed seed). B and C observe the test
 // group; A creates three masters: 0A01 replaced automatically when its master goes, 0A02 not, 0A03
 // deleted later. Each appears on B and C as a ready replica after the observer's "Discovered";
-// deleting 0A03 removes both its replicas. Then A is killed: once the survivors have decided,
+// deleting 0A03 with its replicas removes both, and the observers hear it is gone. Then A is killed: once the survivors have decided,
 // 0A01 has one master (on B or C) and its replica on the other, and 0A02 is gone on both.
 TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetwork)
 {
     Mesh mesh;
-    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--silence-ms", "3000", "--migration-ms", "8000",
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "13", "--silence-ms", "3000", "--migration-ms", "8000",
                                         "--rejoin-ms", "400"}));
     PeerProcess* replicas[] = {&mesh.b, &mesh.c};
     for (PeerProcess* peer : replicas)
@@ -103,15 +101,6 @@ TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetw
     for (const char* guid : {"0A01", "0A02", "0A03"})
         EXPECT_TRUE(mesh.a.Await(std::string(" master ") + guid)) << guid;
     Listing listing;
-    mesh.b.Count("", 3000);
-    if (const char* dump = std::getenv("OBJDUMP"))
-        for (auto [peer, name] : {std::pair{&mesh.a, "a"}, std::pair{&mesh.b, "b"}, std::pair{&mesh.c, "c"}})
-        {
-            FILE* out = std::fopen((std::string(dump) + name).c_str(), "w");
-            for (const std::string& line : peer->Lines())
-                std::fprintf(out, "%s\n", line.c_str());
-            std::fclose(out);
-        }
     for (PeerProcess* peer : replicas)
     {
         for (const char* guid : {"0A01", "0A02", "0A03"})
@@ -124,7 +113,7 @@ TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetw
             << Show(listing);
     }
 
-    mesh.a.Send("odelete 1 0A03");
+    mesh.a.Send("odelete 1 0A03 dissolve");
     for (PeerProcess* peer : replicas)
     {
         EXPECT_TRUE(AwaitListing(

@@ -1069,7 +1069,8 @@ private:
 
     // "observe <srefid>" (the program's printer observes the test group and makes a replica of each
     // object it is told of), "ocreate <srefid> <guid hex> auto|disable" (a master of the test type;
-    // its gone master replaced automatically, or not), "odelete <srefid> <guid hex>", "oacquire
+    // its gone master replaced automatically, or not), "odelete <srefid> <guid hex> [dissolve]" (with
+    // "dissolve" the replicas go too, else a replica may take the master role over), "oacquire
     // <srefid> <guid hex>", "ogive <srefid> <guid hex> <peer id>" and "objects <srefid>", which prints
     // "object <srefid> <guid> master|replica <state> <major>.<minor> ready|unready" for each object
     // of the session in GUID order, then "objects <srefid> <count> <tag>" ("objects <srefid> <tag>":
@@ -1147,6 +1148,9 @@ private:
         {
             object::inEvent::Delete remove;
             remove.objectRefId = objectRefId;
+            std::string dissolve;
+            words >> dissolve;
+            remove.flag = dissolve == "dissolve" ? 1 : 0;
             PostObjectRequest(remove, printer);
         }
         else if (verb == "oacquire")
