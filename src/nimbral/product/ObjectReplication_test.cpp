@@ -154,5 +154,90 @@ TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetw
     for (PeerProcess* peer : replicas)
         EXPECT_TRUE(peer->Await("bye"));
 }
+// Three peer programs as above: A's master 0A01 reaches B and C; B acquires its master role. B's
+// object becomes the master one major version on (1.0), and A's and C's objects become B's ready
+// replicas of that version.
+TEST(ObjectReplicationTest, AReplicaAcquiresTheMasterRoleAndTheOthersFollowIt)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "17"}));
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+        peer->Send("observe 1");
+    mesh.a.Send("ocreate 1 0A01 auto");
+    Listing listing;
+    for (PeerProcess* peer : {&mesh.b, &mesh.c})
+        ASSERT_TRUE(AwaitListing(*peer, [](const Listing& held) { return IsReadyReplica(held, "0A01"); }, 20000,
+                                 listing))
+            << Show(listing);
+    mesh.b.Send("oacquire 1 0A01");
+    const auto mastered = [](const Listing& held)
+    {
+        const auto found = held.find("0A01");
+        return found != held.end() && found->second.role == "master" && found->second.version == "1.0";
+    };
+    EXPECT_TRUE(AwaitListing(mesh.b, mastered, 20000, listing)) << Show(listing);
+    EXPECT_TRUE(mesh.b.Await("oevent MasterRoleAcquired "));
+    const auto follows = [](const Listing& held)
+    {
+        const auto found = held.find("0A01");
+        return held.size() == 1 && found != held.end() && found->second.role == "replica" &&
+               found->second.ready && found->second.version == "1.0";
+    };
+    for (PeerProcess* peer : {&mesh.a, &mesh.c})
+        EXPECT_TRUE(AwaitListing(*peer, follows, 20000, listing)) << Show(listing);
+    mesh.Quit();
+}
+
+// Two peer programs in one session (A hosts, B joined) each measure with a latency object of their
+// own. Once A's latency group holds both objects ready, each of A's five probes is answered by B's
+// replica once: one report and one statistics line per probe.
+TEST(ObjectReplicationTest, LatencyProbesCrossTwoPeersOneReportEach)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_TRUE(a.Start("127.0.0.2"));
+    ASSERT_TRUE(b.Start("127.0.0.3"));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+    // Each start answers OkAsync: its object is made by the object manager.
+    a.Send("lstart 1 0B01");
+    b.Send("lstart 1 0B02");
+    EXPECT_TRUE(a.Await("lstart 2"));
+    EXPECT_TRUE(b.Await("lstart 2"));
+    bool ready = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready && std::chrono::steady_clock::now() < end)
+    {
+        a.Clear();
+        a.Send("lready 1 2");
+        ASSERT_TRUE(a.Await("lready "));
+        ready = a.Count("lready yes", 0) == 1;
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(ready);
+    a.Clear();
+    for (int tag = 1; tag <= 5; ++tag)
+        a.Send("lprobe " + std::to_string(tag));
+    for (int tag = 1; tag <= 5; ++tag)
+        EXPECT_TRUE(a.Await("latency " + std::to_string(tag) + " 1", 20000)) << tag;
+    // Once more than the reports took: nothing twice.
+    for (int tag = 1; tag <= 5; ++tag)
+    {
+        EXPECT_EQ(a.Count("latency " + std::to_string(tag) + " 1", tag == 1 ? 1000 : 0), 1u) << tag;
+        size_t lines = 0;
+        for (const std::string& line : a.Lines())
+            lines += line.rfind("log NIMBRAL_STATS Latency,, ", 0) == 0 &&
+                     line.size() > 3 && line.substr(line.rfind(", ") + 2) == std::to_string(tag);
+        EXPECT_EQ(lines, 1u) << tag;
+    }
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
+}
 } // namespace
 } // namespace nimbral::sonvel

@@ -70,6 +70,7 @@
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/LatencyEvent.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
@@ -337,7 +338,8 @@ std::string ShortName(const Event& event)
 }
 
 // The object lines: "ocreated", "discovered <srefid> <guid> <master peer>" (a replica is asked for
-// at once), "ogone <srefid> <object>" and "oevent <class> <object> <peer>"; false for other events.
+// at once), "ogone <srefid> <object>", "oevent <class> <object> <peer>" and "latency <tag> <answering
+// session peer id>" (an answered probe); false for other events.
 bool PrintObjectEvent(Event& event, S32 handler)
 {
     if (IsA<object::resultEvent::Create>(event))
@@ -364,6 +366,12 @@ bool PrintObjectEvent(Event& event, S32 handler)
     {
         const auto& gone = static_cast<const objectObserver::outEvent::Gone&>(event);
         PrintLine("ogone " + std::to_string(gone.sessionRefId) + " " + std::to_string(gone.objectRefId));
+        return true;
+    }
+    if (IsA<QOS::outEvent::LatencyEvent>(event))
+    {
+        const auto& report = static_cast<const QOS::outEvent::LatencyEvent&>(event);
+        PrintLine("latency " + std::to_string(report.tag) + " " + std::to_string(report.peerSessionId));
         return true;
     }
     if (IsA<object::outEvent::Event>(event))
@@ -770,6 +778,8 @@ public:
         if (verb == "observe" || verb == "ocreate" || verb == "odelete" || verb == "objects" ||
             verb == "oacquire" || verb == "ogive")
             return ObjectCommand(verb, words, printer);
+        if (verb == "lstart" || verb == "lprobe" || verb == "lready")
+            return LatencyCommand(verb, words, printer);
         if (verb == "attach" || verb == "detach")
         {
             S32 sessionRefId = -1;
@@ -1166,6 +1176,41 @@ private:
             words >> give.peer;
             PostObjectRequest(give, printer);
         }
+        return true;
+    }
+
+    // "lstart <srefid> <guid hex>" (measures in the session with a latency object of that GUID,
+    // reports to the printer), "lprobe <tag>" (a probe broadcast to the replicas) and "lready <srefid>
+    // <count>" (whether the session's latency group holds that many ready objects); each prints its
+    // verb and its answer.
+    bool LatencyCommand(const std::string& verb, std::istringstream& words, S32 printer)
+    {
+        LatencyManager_Main* latency = mProduct.GetLatencyManager();
+        if (verb == "lprobe")
+        {
+            U32 tag = 0;
+            words >> tag;
+            PrintLine("lprobe " + std::to_string(latency->SendLatencyProbeBroadcast(0, tag).GetCode()));
+            return true;
+        }
+        S32 sessionRefId = -1;
+        words >> sessionRefId;
+        if (verb == "lready")
+        {
+            S32 count = 0;
+            words >> count;
+            PrintLine(std::string("lready ") + (latency->IsLatencyGroupReady(sessionRefId, count) ? "yes" : "no"));
+            return true;
+        }
+        std::string id;
+        std::vector<U8> bytes;
+        words >> id;
+        if (!ParseHex(id, bytes))
+            return Error("guid");
+        ByteVector guid;
+        for (U8 byte : bytes)
+            guid.PushBack(byte);
+        PrintLine("lstart " + std::to_string(latency->StartLatencyMetrics(sessionRefId, guid, printer).GetCode()));
         return true;
     }
 
