@@ -195,13 +195,7 @@ TEST(ObjectReplicationTest, LatencyProbesCrossTwoPeersOneReportEach)
 {
     PeerProcess a;
     PeerProcess b;
-    ASSERT_TRUE(a.Start("127.0.0.2"));
-    ASSERT_TRUE(b.Start("127.0.0.3"));
-    a.Send("create shared 0c0d");
-    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
-    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
-    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
-    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
     // Each start answers OkAsync: its object is made by the object manager.
     a.Send("lstart 1 0B01");
     b.Send("lstart 1 0B02");
@@ -234,10 +228,7 @@ TEST(ObjectReplicationTest, LatencyProbesCrossTwoPeersOneReportEach)
                      line.size() > 3 && line.substr(line.rfind(", ") + 2) == std::to_string(tag);
         EXPECT_EQ(lines, 1u) << tag;
     }
-    a.Send("quit");
-    b.Send("quit");
-    EXPECT_TRUE(a.Await("bye"));
-    EXPECT_TRUE(b.Await("bye"));
+    QuitBoth(a, b);
 }
 } // namespace
 } // namespace nimbral::sonvel

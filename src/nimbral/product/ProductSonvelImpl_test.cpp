@@ -1082,27 +1082,6 @@ TEST_F(ProductSonvelImplTest, TwoEnginesOfOneProcessExchangeMessagesThroughABadN
     for (Core* core : cores)
         core->Destroy();
 }
-// A (127.0.0.2) creates 0c0d and B (.3) joins it as PeerId 1, each program with its options.
-void StartAndJoin(PeerProcess& a, PeerProcess& b, const std::vector<std::string>& aOptions = {},
-                  const std::vector<std::string>& bOptions = {})
-{
-    ASSERT_TRUE(a.Start("127.0.0.2", aOptions));
-    ASSERT_TRUE(b.Start("127.0.0.3", bOptions));
-    a.Send("create shared 0c0d");
-    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
-    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
-    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
-    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
-}
-
-// Both programs quit and say so.
-void QuitBoth(PeerProcess& a, PeerProcess& b)
-{
-    a.Send("quit");
-    b.Send("quit");
-    EXPECT_TRUE(a.Await("bye"));
-    EXPECT_TRUE(b.Await("bye"));
-}
 
 // The forger, a member of the receiver's session 1, sends it session messages only the host may
 // send, naming the host or PeerIds nobody holds: the receiver ignores each, its summary stays as

@@ -137,7 +137,7 @@ private:
 // 1), the host's game accepts, the joiner joins with the ticket and, once the host's game has been
 // asked, it admits the joiner as the given PeerId.
 inline void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId,
-                       const std::string& sessionId = "0c0d")
+                              const std::string& sessionId = "0c0d")
 {
     host.Clear();
     joiner.Clear();
@@ -148,6 +148,28 @@ inline void JoinThroughTicket(PeerProcess& host, PeerProcess& joiner, int peerId
     joiner.Send("join");
     ASSERT_TRUE(host.Await("(SRefId 1) Notify JoinRequest."));
     host.Send("acceptjoin 1 " + std::to_string(peerId));
+}
+
+// A (127.0.0.2) creates 0c0d and B (.3) joins it as PeerId 1, each program with its options.
+inline void StartAndJoin(PeerProcess& a, PeerProcess& b, const std::vector<std::string>& aOptions = {},
+                         const std::vector<std::string>& bOptions = {})
+{
+    ASSERT_TRUE(a.Start("127.0.0.2", aOptions));
+    ASSERT_TRUE(b.Start("127.0.0.3", bOptions));
+    a.Send("create shared 0c0d");
+    ASSERT_TRUE(a.Await("result nimbral::sonvel::session::resultEvent::Create 1 "));
+    ASSERT_NO_FATAL_FAILURE(JoinThroughTicket(a, b, 1));
+    ASSERT_TRUE(b.Await("result nimbral::sonvel::session::resultEvent::RequestJoin 1 "));
+    ASSERT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerConnected 1 1 0 "));
+}
+
+// Both programs quit and say so.
+inline void QuitBoth(PeerProcess& a, PeerProcess& b)
+{
+    a.Send("quit");
+    b.Send("quit");
+    EXPECT_TRUE(a.Await("bye"));
+    EXPECT_TRUE(b.Await("bye"));
 }
 
 // A full mesh of three peer programs on 127.0.0.2 to .4: A creates 0c0d; B, then C, each get a
@@ -205,4 +227,6 @@ namespace nimbral::sonvel
 using Testing::JoinThroughTicket;
 using Testing::Mesh;
 using Testing::PeerProcess;
+using Testing::QuitBoth;
+using Testing::StartAndJoin;
 } // namespace nimbral::sonvel
