@@ -177,6 +177,9 @@ struct tBlock
     std::string mGeometry;
     std::vector<std::vector<f32>> mCovers;
     std::vector<std::string> mCoverScenes;
+    // Each layer's colour map (compiled path, empty for none) and how strongly it tints.
+    std::vector<std::string> mCoverColorMaps;
+    std::vector<f32> mCoverColorFactors;
     // The scene only: its environment block as 45 words (floats, the occlusion's blur radius and
     // sharpness whole numbers), empty when it has none, and the directives given.
     std::vector<f32> mAtmosphere;
@@ -434,10 +437,10 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
     }
     if (block.mKind == "terrain" && word == "cover")
     {
-        if (count != 6)
+        if (count != 6 && count != 8)
         {
-            return parser.fFail(line,
-                                "'cover' takes a unit size, a cell count, a distance, a scene and a count");
+            return parser.fFail(line, "'cover' takes a unit size, a cell count, a distance, a scene and a "
+                                      "count, then perhaps a colour map and its factor");
         }
         const std::optional<f32> unit = parser.fNumber(line, 1);
         const std::optional<u32> dim = unit ? parser.fWhole(line, 2, 256) : std::nullopt;
@@ -454,8 +457,30 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
         {
             return parser.fFail(line, "a ground-cover cell has a size above 0");
         }
+        std::string colorMap;
+        f32 factor = 0.f;
+        if (count == 8)
+        {
+            colorMap = fCompiledPath(line.mWords[6], FixedId::tTextureFile);
+            if (colorMap.empty())
+            {
+                return parser.fFail(line, "'" + line.mWords[6] + "' is no texture (an image with a usage suffix)");
+            }
+            const std::optional<f32> given = parser.fNumber(line, 7);
+            if (!given)
+            {
+                return false;
+            }
+            if (!(*given >= 0.f && *given <= 1.f))
+            {
+                return parser.fFail(line, "a colour map's factor lies from 0 to 1");
+            }
+            factor = *given;
+        }
         block.mCovers.push_back({*unit, static_cast<f32>(*dim), *fade, static_cast<f32>(*per)});
         block.mCoverScenes.push_back(scene);
+        block.mCoverColorMaps.push_back(colorMap);
+        block.mCoverColorFactors.push_back(factor);
         return true;
     }
     const bool light = block.mKind == "directional" || block.mKind == "point";
@@ -849,6 +874,8 @@ tHeightFieldSource fTerrainSource(const tBlock& object)
         cover.mDimX = cover.mDimZ = static_cast<u32>(values[1]);
         cover.mFadeDist = values[2];
         cover.mElements = {object.mCoverScenes[c]};
+        cover.mColorMap = object.mCoverColorMaps[c];
+        cover.mColorFactors = {object.mCoverColorFactors[c]};
         const u32 per = static_cast<u32>(values[3]);
         // The instances of a cell on a small grid across it, at the terrain's height there.
         const u32 side = static_cast<u32>(std::ceil(std::sqrt(static_cast<f32>(std::max(per, 1u)))));

@@ -6,6 +6,9 @@
 //@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
+// The game's "WaveList" log group (Debug_Log_Flags_WaveList), which the wave lines go to.
+const cWaveListLog = 28
+
 class DevLevelLogic extends LevelLogic
 {
     function OnSpawn()
@@ -44,6 +47,16 @@ class DevLevelLogic extends LevelLogic
             player.ClearCameraStack()
             player.PushRTSCamera(GetCameraPoint(i < points ? i : points - 1))
         }
+    }
+    // The level's waves report here: the list has sent its last wave, and later nothing of
+    // the enemy is left (its soldiers destroyed or at the goal box).
+    function OnWaveListFinished(list)
+    {
+        LogOutput(cWaveListLog, "Wave script: " + list.Name() + " finished", false)
+    }
+    function OnNoWavesOrEnemiesLeft()
+    {
+        LogOutput(cWaveListLog, "Wave script: no waves or enemies left", false)
     }
 }
 

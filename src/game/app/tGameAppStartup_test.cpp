@@ -2,6 +2,7 @@
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/camera/tFollowPathCameraController.hpp"
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
@@ -20,6 +21,7 @@
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tBulletLogic.hpp"
@@ -446,7 +448,8 @@ TEST_F(GameAppStartup, AFailedContentQueryMountsNoContent)
 
 // On the dev level the player's goal box (team 0, 100 hit points) down to 10 gives damage 0.9:
 // above the 0.8 threshold the viewport's damage effect has strength (0.9 - 0.8) / 0.2 = 0.5 and
-// intensity 0.5 x 14 + 2 = 9; a full-screen overlay switches it off.
+// intensity 0.5 x 14 + 2 = 9, and the viewport shows the film look; a full-screen overlay
+// switches it off and the game camera's look comes back.
 TEST_F(GameAppStartup, TheGoalBoxsDamageShowsOnThePlayersViewport)
 {
     tTestGameApp app(fRoot());
@@ -465,14 +468,35 @@ TEST_F(GameAppStartup, TheGoalBoxsDamageShowsOnThePlayersViewport)
     EXPECT_TRUE(effect.mOn);
     EXPECT_NEAR(effect.mStrength, 0.5f, 1e-5f);
     EXPECT_NEAR(effect.mIntensity, 9.0f, 1e-4f);
-    EXPECT_TRUE(app.fPostEffects()->fIsViewportActive(static_cast<Ekr::u32>(viewport))) << "the health effect runs";
+    EXPECT_TRUE(app.fPostEffects()->fIsViewportActive(static_cast<Ekr::u32>(viewport)))
+        << "the health effect runs";
     app.fStep(1.0f / 60.0f);
-    EXPECT_EQ(std::string(player->fPostEffectSequence().fView()), "postEffectGameCam0")
-        << "the film look has no sequence without its textures";
+    EXPECT_EQ(std::string(player->fPostEffectSequence().fView()), "postEffectFilmGrain0")
+        << "the film look, its textures loaded from the sample tree";
+    {
+        // A grain texture fetched by path under a key (the sample tree's 32 x 32 damage texture
+        // standing in for one): a look naming the key draws its layers from it.
+        const tGamePostEffectManagerPtr& effects = app.fPostEffects();
+        const Ekr::u32 row = static_cast<Ekr::u32>(viewport);
+        effects->fAddFilmGrainTexture(app.fResourceDepot(), Ekr::tStringPtr("dev_grain"),
+                                      Ekr::tFilePathPtr(tGamePostEffectManager::fDamageTexturePath()));
+        tGamePostEffectsData look;
+        look.fFilmGrainOverride().mName = Ekr::tStringPtr("dev_grain");
+        effects->fAddPostEffectOverlay(look, row);
+        const Ekr::Gfx::tPostEffectMaterial* const layers = effects->fRowPasses(row).mFilmGrainLayers;
+        ASSERT_NE(layers, nullptr);
+        ASSERT_EQ(layers->fInputCount(), 2u);
+        EXPECT_NE(layers->fInput(1).mTexture->fPlatformHandle(), nullptr);
+        EXPECT_EQ(layers->fInput(1).mWidth, 32u);
+        EXPECT_EQ(layers->fInput(1).mHeight, 32u);
+        effects->fRemovePostEffectOverlay(row);
+    }
     player->fSetDamageEffectDisabled(true);
     effect = app.fDamageEffect(viewport);
     EXPECT_FALSE(effect.mOn);
     EXPECT_FALSE(app.fPostEffects()->fIsViewportActive(static_cast<Ekr::u32>(viewport)));
+    app.fStep(1.0f / 60.0f);
+    EXPECT_EQ(std::string(player->fPostEffectSequence().fView()), "postEffectGameCam0");
     EXPECT_FALSE(app.fDamageEffect(7).mOn) << "no such viewport";
     app.fShutdown();
 }
@@ -707,6 +731,17 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     Ekr::tFollowPathCameraPath flyOver;
     Ekr::tFollowPathCameraController::fBuildPath(flyOver, *app.fLevelEntity(), *intro);
     EXPECT_EQ(flyOver.mNodes.fCount(), 3u);
+    // The terrain's ground cover takes the grass texture as its colour map, loaded with the level.
+    const Ekr::tEntity* const terrain =
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_terrain"), false);
+    ASSERT_NE(terrain, nullptr);
+    const Ekr::Gfx::tGroundCoverCloud* cover = nullptr;
+    for (Ekr::u32 i = 0; i < terrain->fChildCount() && cover == nullptr; ++i)
+    {
+        cover = Ekr::fLogicCast<Ekr::Gfx::tGroundCoverCloud>(terrain->fChild(i));
+    }
+    ASSERT_NE(cover, nullptr);
+    EXPECT_NE(cover->fColorMap().fTextureFile(), nullptr);
     // The bridge's script made it a breakable that closes its waypoints from state 1 on.
     const tBreakableLogic* bridge = Ekr::fLogicCast<tBreakableLogic>(
         app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_bridge"), false)->fLogic());
@@ -1223,7 +1258,8 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
         }
         return nullptr;
     };
-    const Ekr::Gfx::tPostEffectMaterial* const fog = fFind(Ekr::Gfx::tPostEffectManager::cPreAlphaStage, "Fog");
+    const Ekr::Gfx::tPostEffectMaterial* const fog =
+        fFind(Ekr::Gfx::tPostEffectManager::cPreAlphaStage, "Fog");
     ASSERT_NE(fog, nullptr) << "no fog before the level's values";
     EXPECT_EQ(fog->mFogColor, tVec4f(0.6f, 0.65f, 0.7f, 1.0f));
     EXPECT_EQ(fog->mFogParams, tVec4f(40.0f, 100.0f, 0.0f, 0.3f));
@@ -1232,6 +1268,22 @@ TEST_F(GameAppStartup, TheDevLevelsEnvironmentReachesTheScreenAndItsPostEffects)
     ASSERT_NE(toneMap, nullptr);
     EXPECT_EQ(toneMap->mHdrParams, tVec4f(1.5f, 0.3f, 0.0f, 0.0f));
     EXPECT_EQ(toneMap->mToneMapParams, tVec4f(0.18f, 0.05f, 4.0f, 3.0f));
+
+    // The front end has no environment of its own: the dev level's fog does not follow it there.
+    app.fLoadFrontEnd(0);
+    for (Ekr::u32 i = 0; i < 300 && app.fCurrentLevelLoadInfo().mMapType == 5; ++i)
+    {
+        app.fStep(1.0f / 60.0f);
+    }
+    ASSERT_NE(app.fCurrentLevelLoadInfo().mMapType, 5);
+    const Ekr::Gfx::tPostEffectSequence* const front =
+        app.fPostEffects()->fFindSequence(Ekr::tStringPtr("postEffectGameCam0"));
+    ASSERT_NE(front, nullptr);
+    for (const Ekr::Gfx::tPostEffectPass& pass :
+         front->mPassLists[Ekr::Gfx::tPostEffectManager::cPreAlphaStage].mPasses)
+    {
+        EXPECT_NE(std::string(pass.mName), "Fog");
+    }
 }
 
 // The dev level's fly-over: "BeginCameraPath" with its first point's name flies the player's view
@@ -1265,13 +1317,63 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
     EXPECT_EQ(app.fCurrentLevel()->mLevelRunning, 1);
     ASSERT_NE(player->fTopCamera(), nullptr);
-    EXPECT_EQ(player->fTopCamera()->fCast<Ekr::tFollowPathCameraController>(), nullptr) << "the camera below again";
+    EXPECT_EQ(player->fTopCamera()->fCast<Ekr::tFollowPathCameraController>(), nullptr)
+        << "the camera below again";
 
     // A name no camera path start has: the level hears at once that it is over.
     app.fCurrentLevel()->mPathCameraDone = 0;
     player->fBeginCameraPath(Ekr::tStringPtr("dev_road_start"), true);
     EXPECT_FALSE(player->fCameraPathRunning());
-    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);    app.fShutdown();
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
+    app.fShutdown();
+}
+
+// A skippable flight ends as soon as the player presses SELECT in the camera controls (here on
+// the A button of the user's pad); a flight that may not be skipped flies on.
+TEST_F(GameAppStartup, ASkippableFlightEndsWhenThePlayerSkipsIt)
+{
+    Platform::XInput::Test::fReset();
+    Platform::XInput::Test::fSetConnected(0, true);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    tPlayer* const player = app.fPlayer(0);
+    ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && app.fCurrentLevel());
+    player->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, GAME_CONTROLS_SELECT,
+                                                 Ekr::GAMEPAD_BUTTON_A);
+    // The pad of slot 0, which answers once scanned, is the user's.
+    Ekr::tGamepad::fScanDevices();
+    Ekr::tGamepad* const pad = Ekr::tGamepad::fSlot(0);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(player->fUserPtr()->fBindGamepad(pad));
+    Platform::XInput::tGamepad released;
+    Platform::XInput::tGamepad pressed;
+    pressed.mButtons = Ekr::GAMEPAD_BUTTON_A;
+    const auto fPressFor = [&](bool skippable)
+    {
+        app.fCurrentLevel()->mPathCameraDone = 0;
+        Platform::XInput::Test::fSetGamepad(0, released);
+        player->fBeginCameraPath(Ekr::tStringPtr("dev_intro_0"), skippable);
+        for (Ekr::u32 i = 0; i < 3; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        EXPECT_TRUE(player->fCameraPathRunning()) << skippable;
+        Platform::XInput::Test::fSetGamepad(0, pressed);
+        for (Ekr::u32 i = 0; i < 5 && player->fCameraPathRunning(); ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        Platform::XInput::Test::fSetGamepad(0, released);
+    };
+    fPressFor(true);
+    EXPECT_FALSE(player->fCameraPathRunning()) << "skipped";
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
+    fPressFor(false);
+    EXPECT_TRUE(player->fCameraPathRunning()) << "not skippable";
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 0);
+    player->fUserPtr()->fBindGamepad(nullptr);
+    app.fShutdown();
+    Platform::XInput::Test::fReset();
 }
 
 TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)

@@ -33,7 +33,10 @@ public:
     Ekr::tCameraControllerPtr fTop() const;
     Ekr::u32 fCount() const noexcept { return mControllers.fCount(); }
     bool fEmpty() const noexcept { return mControllers.fCount() == 0; }
-    Ekr::tCameraController* operator[](Ekr::u32 index) const noexcept { return mControllers[index].fGetRawPtr(); }
+    Ekr::tCameraController* operator[](Ekr::u32 index) const noexcept
+    {
+        return mControllers[index].fGetRawPtr();
+    }
 
     // From the top down, the index of the first controller of the class; -1 when none is.
     Ekr::s32 fTopIndexOfClass(Ekr::u32 classId) const;

@@ -2,6 +2,8 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
+#include "engine/gfx/textures/TextureFileRecords.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -31,7 +33,8 @@ Ekr::Math::tVec3f gContrast{1.0f, 1.0f, 1.0f};
 Ekr::Math::tVec3f gExposure{1.0f, 1.0f, 1.0f};
 Ekr::Math::tVec3f gCharacterTint{0.0f, 0.0f, 0.0f};
 Ekr::Math::tVec3f gBloom{0.6f, 1.9f, 2.7f};
-Ekr::tDevVarVec3Ref gSaturationVar("Renderer_PostEffects_GameCam_Saturation", &gSaturation.x, cZero, cThree, 3);
+Ekr::tDevVarVec3Ref gSaturationVar("Renderer_PostEffects_GameCam_Saturation", &gSaturation.x, cZero, cThree,
+                                   3);
 Ekr::tDevVarVec3Ref gContrastVar("Renderer_PostEffects_GameCam_Contrast", &gContrast.x, cZero, cThree, 3);
 Ekr::tDevVarVec3Ref gExposureVar("Renderer_PostEffects_GameCam_Exposure", &gExposure.x, cZero, cTen, 3);
 Ekr::tDevVarVec3Ref gCharacterTintVar("Renderer_PostEffects_GameCam_CharacterTint", &gCharacterTint.x, cZero,
@@ -43,11 +46,12 @@ Ekr::tDevVarFloat gPauseBlurNear("Renderer_PostEffects_PauseCam_DOF_BlurLengthNe
 Ekr::tDevVarFloat gPauseBlurFar("Renderer_PostEffects_PauseCam_DOF_BlurLengthFar", 100.0f);
 Ekr::Math::tVec3f gFrontEndExposure{1.4f, 1.3f, 1.24f};
 Ekr::Math::tVec3f gFrontEndSaturation{1.0f, 1.0f, 1.0f};
-Ekr::tDevVarVec3Ref gFrontEndExposureVar("Renderer_PostEffects_FilmGrain_FrontEnd_Exposure", &gFrontEndExposure.x,
-                                         cZero, cTen, 3);
+Ekr::tDevVarVec3Ref gFrontEndExposureVar("Renderer_PostEffects_FilmGrain_FrontEnd_Exposure",
+                                         &gFrontEndExposure.x, cZero, cTen, 3);
 Ekr::tDevVarVec3Ref gFrontEndSaturationVar("Renderer_PostEffects_FilmGrain_FrontEnd_Saturation",
                                            &gFrontEndSaturation.x, cZero, cThree, 3);
-Ekr::tDevVarBool gNormalSaturationOverrideOn("Renderer_PostEffects_FilmGrain_Normal_Saturation_OverrideOn", false);
+Ekr::tDevVarBool gNormalSaturationOverrideOn("Renderer_PostEffects_FilmGrain_Normal_Saturation_OverrideOn",
+                                             false);
 Ekr::Math::tVec3f gNormalSaturation{1.0f, 1.0f, 1.0f};
 Ekr::tDevVarVec3Ref gNormalSaturationVar("Renderer_PostEffects_FilmGrain_Normal_Saturation_OverrideValue",
                                          &gNormalSaturation.x, cZero, cThree, 3);
@@ -59,12 +63,33 @@ Ekr::tDevVarVec4Ref gHealthTintVar("Renderer_PostEffects_HealthEffect_Tint", &gH
 // The fade's length for whoever starts one; nothing here reads it.
 Ekr::tDevVarFloat gFadeInTime("Renderer_PostEffects_FilmGrain_FadeInTime", 10.0f, 0.0f, 30.0f, 2);
 
+// Until a scene hands down its values, the pass material's own defaults: all zeros would
+// scale the tone-mapped scene by a key of 0 (a black picture) and make its white point 0.
+const Ekr::Math::tVec4f cDefaultStoredSettings[9] = {
+    {10.0f, 0.5f, 1.0f, 0.0f},    {32.0f, 8.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
+    {0.0f, 100.0f, 0.0f, 1.0f},   {1.0f, 1.0f, 1.0f, 1.0f},  {0.0f, 100.0f, 0.0f, 0.0f},
+    {30.0f, 30.0f, 0.05f, 0.01f}, {0.0f, 1.0f, 0.0f, 0.0f},  {0.18f, 0.0f, 10000.0f, 1.0f}};
+
 // The name of a row's sequence of a kind, the empty name from the third row on.
 Ekr::tStringPtr fRowName(const char* const (&names)[2], Ekr::u32 index)
 {
     return index < 2 ? Ekr::tStringPtr(names[index]) : Ekr::tStringPtr("");
 }
 } // namespace
+
+tGamePostEffectManager::tGamePostEffectManager()
+{
+    std::copy(std::begin(cDefaultStoredSettings), std::end(cDefaultStoredSettings),
+              std::begin(mStoredSettings));
+}
+
+void tGamePostEffectManager::fForgetSceneValues(Ekr::Gfx::tScreen& screen)
+{
+    std::copy(std::begin(cDefaultStoredSettings), std::end(cDefaultStoredSettings),
+              std::begin(mStoredSettings));
+    mValuesGiven = 0;
+    fRebuildSequences(screen);
+}
 
 void tGamePostEffectManager::fCreateTargets(Ekr::Gfx::tScreen& screen)
 {
@@ -79,7 +104,7 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
     const Ekr::u32 ao = mAllowAO != 0 && (oneRow || !gCoopDisableAo) ? 1 : 0;
     const bool fxaa = mAllowFXAA != 0 && (oneRow || !gCoopDisableFxaa);
     const bool overlay = fLoaded(mOverlayTexture);
-    const bool damage = overlay && fLoaded(mDamageTexture);
+    const bool damage = overlay && fLoaded(mDamageTexture.mTexture);
     Ekr::Gfx::tRenderToTexture* const display[2] = {fDisplayTarget(0), fDisplayTarget(1)};
     for (Ekr::u32 i = 0; i < mRows.size(); ++i)
     {
@@ -91,6 +116,7 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
         }
         row.mPauseCamSaturation.fRelease();
         row.mFilmGrainSaturation.fRelease();
+        row.mFilmGrainLayers.fRelease();
         row.mDamageBlend.fRelease();
         Ekr::Gfx::tPostEffectSettings settings;
         settings.mAmbientOcclusion = ao;
@@ -118,12 +144,24 @@ void tGamePostEffectManager::fRebuildSequences(Ekr::Gfx::tScreen& screen)
             film.mFxaa = fxaa && screen.fDrawsDeferred() ? 1 : 0;
             Ekr::Gfx::tPostEffectPassList passes;
             fAddSaturationPass(passes, *display[0], *display[1], fCurrentSaturation(i));
-            fAddBlendSrc1AlphaTexturePass(passes, *display[0], mDamageTexture, display[0]->fWidth(),
-                                          display[0]->fHeight(), *display[1]);
+            fAddFilmGrainPass(passes, *display[0], mNoGrainTexture, 1, 1, *display[1]);
+            fAddBlendSrc1AlphaTexturePass(passes, *display[0], mDamageTexture.mTexture, mDamageTexture.mWidth,
+                                          mDamageTexture.mHeight, *display[1]);
             row.mFilmGrainSaturation = passes.mPasses[0].mMaterial;
-            row.mDamageBlend = passes.mPasses[1].mMaterial;
+            row.mFilmGrainLayers = passes.mPasses[1].mMaterial;
+            row.mDamageBlend = passes.mPasses[2].mMaterial;
             row.mDamageBlend->mTint[0] = Ekr::Math::tVec4f(gHealthTint.x, gHealthTint.y, gHealthTint.z, 0.0f);
             fCreateSequence(film, &row.mFilmGrain, screen, fFilmGrainSequenceName(i), &passes);
+            // The look in force keeps its film grain across rebuilds (a level's values handed
+            // down mid-level rebuild the passes).
+            if (const Ekr::Gfx::tPostEffectParams* filmGrain = row.mCurrent.fFilmGrain())
+            {
+                fApplyFilmGrain(*filmGrain, i);
+            }
+            else
+            {
+                fClearFilmGrain(i);
+            }
         }
     }
     fAddDebugViews(screen);
@@ -266,34 +304,81 @@ void tGamePostEffectManager::fClearFilmGrain(Ekr::u32 index)
     fBindFilmGrainTexture(index);
 }
 
+// The saturation pass carries the record (its key among them); the layers pass draws the key's
+// texture.
 void tGamePostEffectManager::fBindFilmGrainTexture(Ekr::u32 index)
 {
-    Ekr::Gfx::tPostEffectMaterial& pass = *mRows[index].mFilmGrainSaturation;
-    const auto found = mFilmGrainTextures.find(pass.mParams.mName.fId());
-    if (found == mFilmGrainTextures.end() || !fLoaded(found->second))
+    const tViewportPostEffects& row = mRows[index];
+    const auto found = mFilmGrainTextures.find(row.mFilmGrainSaturation->mParams.mName.fId());
+    if (!row.mFilmGrainLayers || found == mFilmGrainTextures.end() || !fLoaded(found->second.mTexture))
     {
         return;
     }
-    const Ekr::Gfx::tRenderToTexture* const display = fDisplayTarget(0);
-    fSetPassInput(pass, found->second, display != nullptr ? display->fWidth() : 1,
-                  display != nullptr ? display->fHeight() : 1);
+    fSetPassInput(*row.mFilmGrainLayers, found->second.mTexture, found->second.mWidth, found->second.mHeight);
+}
+
+bool tGamePostEffectManager::fHasGrainTexture(const Ekr::Gfx::tPostEffectMaterial& layers) noexcept
+{
+    return layers.fInputCount() == 2 && layers.fInput(1).mTexture != nullptr &&
+           fLoaded(*layers.fInput(1).mTexture);
 }
 
 void tGamePostEffectManager::fAddFilmGrainTexture(const Ekr::tStringPtr& key,
-                                                  const Ekr::Gfx::tTextureReference& texture)
+                                                  const Ekr::Gfx::tTextureReference& texture, Ekr::u32 width,
+                                                  Ekr::u32 height)
 {
-    Ekr::Gfx::tTextureReference& stored = mFilmGrainTextures[key.fId()];
-    stored = texture;
-    stored.fSetSampler(1, 0);
+    tSizedTexture& stored = mFilmGrainTextures[key.fId()];
+    stored.mKey = key;
+    stored.mTexture = texture;
+    stored.mTexture.fSetSampler(1, 0);
+    stored.mWidth = width;
+    stored.mHeight = height;
+}
+
+void tGamePostEffectManager::fAddFilmGrainTexture(Ekr::tResourceDepot& depot, const Ekr::tStringPtr& key,
+                                                  const Ekr::tFilePathPtr& path)
+{
+    const tSizedTexture texture = fFetchTexture(depot, path, this);
+    fAddFilmGrainTexture(key, texture.mTexture, texture.mWidth, texture.mHeight);
 }
 
 void tGamePostEffectManager::fSetTextures(const Ekr::Gfx::tTextureReference& damage,
-                                          const Ekr::Gfx::tTextureReference& overlay)
+                                          const Ekr::Gfx::tTextureReference& overlay, Ekr::u32 damageWidth,
+                                          Ekr::u32 damageHeight)
 {
-    mDamageTexture = damage;
-    mDamageTexture.fSetSampler(1, 1);
+    mDamageTexture.mTexture = damage;
+    mDamageTexture.mTexture.fSetSampler(1, 1);
+    mDamageTexture.mWidth = damageWidth;
+    mDamageTexture.mHeight = damageHeight;
     mOverlayTexture = overlay;
     mOverlayTexture.fSetSampler(1, 1);
+}
+
+void tGamePostEffectManager::fLoadTextures(Ekr::tResourceDepot& depot)
+{
+    const tSizedTexture damage = fFetchTexture(depot, Ekr::tFilePathPtr(fDamageTexturePath()), this);
+    const tSizedTexture overlay = fFetchTexture(depot, Ekr::tFilePathPtr(fOverlayTexturePath()), this);
+    fSetTextures(damage.mTexture, overlay.mTexture, damage.mWidth, damage.mHeight);
+}
+
+tGamePostEffectManager::tSizedTexture tGamePostEffectManager::fFetchTexture(Ekr::tResourceDepot& depot,
+                                                                            const Ekr::tFilePathPtr& path,
+                                                                            const void* requester)
+{
+    tSizedTexture texture;
+    const Ekr::tResourcePtr resource =
+        depot.fQueryLoadBlock(Ekr::tResourceId{Ekr::Rtti::FixedId::tTextureFile, path}, requester);
+    if (!resource)
+    {
+        return texture;
+    }
+    texture.mTexture.fSetResource(resource.fGetRawPtr());
+    if (const auto* file = resource->fFileAs<Ekr::lip::tTextureFile>(Ekr::Rtti::FixedId::tTextureFile))
+    {
+        texture.mWidth = std::max<Ekr::u32>(file->mWidth, 1);
+        texture.mHeight = std::max<Ekr::u32>(file->mHeight, 1);
+    }
+    return texture;
 }
 
 bool tGamePostEffectManager::fLoaded(const Ekr::Gfx::tTextureReference& texture) noexcept
@@ -308,8 +393,8 @@ bool tGamePostEffectManager::fIsViewportActive(Ekr::u32 index) const noexcept
         return false;
     }
     const tViewportPostEffects& row = mRows[index];
-    return row.mFilmGrainOverrideActive != 0 || row.mFadeDuration > row.mFadeElapsed || row.mPulseIntensity > 1.0f ||
-           row.mPulsePeriod > row.mPulseElapsed;
+    return row.mFilmGrainOverrideActive != 0 || row.mFadeDuration > row.mFadeElapsed ||
+           row.mPulseIntensity > 1.0f || row.mPulsePeriod > row.mPulseElapsed;
 }
 
 void tGamePostEffectManager::fStartFilmGrainFade(Ekr::u32 index, Ekr::f32 seconds) noexcept
@@ -431,6 +516,15 @@ void tGamePostEffectManager::fTickRow(tViewportPostEffects& row, Ekr::f32 dt, bo
         const tVec3f s2 = s + (inForceS - s) * blend;
         const tVec3f e2 = e + (inForceE - e) * blend;
         pass.fStepFilmGrain(dt, mRandom, grain);
+        if (row.mFilmGrainLayers)
+        {
+            // The layers drawn as stepped; none without a grain texture to draw them from.
+            Ekr::Gfx::tPostEffectMaterial& layers = *row.mFilmGrainLayers;
+            layers.mFilmGrainFlicker =
+                fHasGrainTexture(layers) ? pass.mFilmGrainFlicker : tVec4f(0.0f, 0.0f, 0.0f, 0.0f);
+            layers.mFilmGrainOffsets[0] = pass.mFilmGrainOffsets[0];
+            layers.mFilmGrainOffsets[1] = pass.mFilmGrainOffsets[1];
+        }
         const tVec3f shown = gNormalSaturationOverrideOn ? gNormalSaturation : s2;
         pass.mSaturation = tVec4f(shown.x, shown.y, shown.z, 1.0f);
         const Ekr::f32 m = row.mFilmExposureScale * row.mExposureBoost;
@@ -461,7 +555,8 @@ void tGamePostEffectManager::fSetDepthOfField(Ekr::u32 index, const Ekr::Math::t
     }
 }
 
-Ekr::Math::tVec3f tGamePostEffectManager::fCurrent(Ekr::u32 index, Ekr::Math::tVec3f tLook::*value) const noexcept
+Ekr::Math::tVec3f tGamePostEffectManager::fCurrent(Ekr::u32 index,
+                                                   Ekr::Math::tVec3f tLook::*value) const noexcept
 {
     return index < mRows.size() ? mRows[index].mCurrent.*value : Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f);
 }
@@ -509,6 +604,7 @@ tGamePostEffectManager::tRowPasses tGamePostEffectManager::fRowPasses(Ekr::u32 i
             &row.mFilmGrain,
             row.mPauseCamSaturation.fGetRawPtr(),
             row.mFilmGrainSaturation.fGetRawPtr(),
+            row.mFilmGrainLayers.fGetRawPtr(),
             row.mDamageBlend.fGetRawPtr()};
 }
 
@@ -534,15 +630,23 @@ void tGamePostEffectManager::fSetEveryRow(tValue tLook::*field, const tValue& va
     }
 }
 
-void tGamePostEffectManager::fExportScriptInterface(Ekr::tScriptVm& vm, const tGamePostEffectManagerPtr* manager)
+void tGamePostEffectManager::fExportScriptInterface(Ekr::tScriptVm& vm,
+                                                    const tGamePostEffectManagerPtr* manager)
 {
     gScriptManager = manager;
-    Ekr::tScriptClass<tGamePostEffectManager, Ekr::tScriptNoConstructor<tGamePostEffectManager>> effects(vm.fVm());
-    effects.fStaticFunc("SetSaturation", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mSaturation, v, false); });
-    effects.fStaticFunc("SetContrast", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mContrast, v, false); });
-    effects.fStaticFunc("SetExposure", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mExposure, v, false); });
-    effects.fStaticFunc("SetDepthOfField", +[](const Ekr::Math::tVec4f& v) { fSetEveryRow(&tLook::mDof, v, true); });
-    effects.fStaticFunc("SetBloom", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mBloom, v, true); });
+    tGamePostEffectsData::fExportScriptInterface(vm);
+    Ekr::tScriptClass<tGamePostEffectManager, Ekr::tScriptNoConstructor<tGamePostEffectManager>> effects(
+        vm.fVm());
+    effects.fStaticFunc(
+        "SetSaturation", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mSaturation, v, false); });
+    effects.fStaticFunc(
+        "SetContrast", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mContrast, v, false); });
+    effects.fStaticFunc(
+        "SetExposure", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mExposure, v, false); });
+    effects.fStaticFunc(
+        "SetDepthOfField", +[](const Ekr::Math::tVec4f& v) { fSetEveryRow(&tLook::mDof, v, true); });
+    effects.fStaticFunc(
+        "SetBloom", +[](const Ekr::Math::tVec3f& v) { fSetEveryRow(&tLook::mBloom, v, true); });
     vm.fRootTable().fBind("PostEffects", effects);
 }
 

@@ -16,7 +16,8 @@
 // each row gets the pause camera's sequence ("postEffectPauseCamN": fog, tone map and a
 // saturation pass) once the overlay texture has loaded, and the film-grain sequence
 // ("postEffectFilmGrainN": fog, depth of field, tone map, a saturation pass carrying the row's
-// film-grain record and the damage texture blended over the picture) once both textures have.
+// film-grain record, the film grain's four layers drawn from the grain texture of the record's
+// key, and the damage texture blended over the picture) once both textures have.
 //
 // Each row keeps a stack of looks: the top one is in force, the bottom one is the row's base.
 // A look with a film-grain record switches the row to the film-grain look (`fIsViewportActive`),
@@ -33,14 +34,17 @@
 
 namespace Ekr
 {
+class tResourceDepot;
 class tScriptVm;
-}
+} // namespace Ekr
 
 namespace Gav
 {
 class tGamePostEffectManager : public Ekr::Gfx::tPostEffectManager
 {
 public:
+    tGamePostEffectManager();
+
     // The base's targets, then every row's sequences again.
     void fCreateTargets(Ekr::Gfx::tScreen& screen) override;
     // Drops every sequence and builds each row's, then the debug views, then ticks once
@@ -91,14 +95,32 @@ public:
     // Multipliers of the exposure the row shows (the level's flash, the shell camera's film).
     void fSetExposureBoost(Ekr::u32 index, Ekr::f32 value) noexcept;
     void fSetFilmExposureScale(Ekr::u32 index, Ekr::f32 value) noexcept;
-    // A film-grain texture by key (filter 1, address modes 0), replacing an earlier one.
-    void fAddFilmGrainTexture(const Ekr::tStringPtr& key, const Ekr::Gfx::tTextureReference& texture);
+    // A film-grain texture by key (filter 1, address modes 0) of that size, replacing an earlier
+    // one; the film-grain layers of a look whose record names the key draw from it (a look
+    // naming no loaded texture draws no layers).
+    void fAddFilmGrainTexture(const Ekr::tStringPtr& key, const Ekr::Gfx::tTextureReference& texture,
+                              Ekr::u32 width = 1, Ekr::u32 height = 1);
+    // The same, fetched through the depot and waited for.
+    void fAddFilmGrainTexture(Ekr::tResourceDepot& depot, const Ekr::tStringPtr& key,
+                              const Ekr::tFilePathPtr& path);
 
     // The damage and overlay textures the pause-camera and film-grain sequences need (filter 1,
-    // address modes 1); they take effect at the next rebuild.
+    // address modes 1), the damage texture drawn at its size; they take effect at the next
+    // rebuild.
     static const char* fDamageTexturePath() noexcept { return "gui\\Textures\\PostEffects\\damage_g.pngb"; }
-    static const char* fOverlayTexturePath() noexcept { return "gui\\Textures\\PostEffects\\gameoverlay_d.pngb"; }
-    void fSetTextures(const Ekr::Gfx::tTextureReference& damage, const Ekr::Gfx::tTextureReference& overlay);
+    static const char* fOverlayTexturePath() noexcept
+    {
+        return "gui\\Textures\\PostEffects\\gameoverlay_d.pngb";
+    }
+    void fSetTextures(const Ekr::Gfx::tTextureReference& damage, const Ekr::Gfx::tTextureReference& overlay,
+                      Ekr::u32 damageWidth = 1, Ekr::u32 damageHeight = 1);
+    // Both fetched through the depot, the damage texture first, and waited for; a texture that
+    // fails to load leaves its sequences out.
+    void fLoadTextures(Ekr::tResourceDepot& depot);
+    // Forgets the values a scene handed down (back to the pass material's defaults: no fog,
+    // depth of field or tone map) and rebuilds: a level without an environment of its own shows
+    // none rather than the last level's.
+    void fForgetSceneValues(Ekr::Gfx::tScreen& screen);
 
     // The passes a row's sequences hand back, for the row's owner and its checks.
     struct tRowPasses
@@ -108,6 +130,7 @@ public:
         const Ekr::Gfx::tPostEffectHandles* mFilmGrain;
         Ekr::Gfx::tPostEffectMaterial* mPauseCamSaturation;
         Ekr::Gfx::tPostEffectMaterial* mFilmGrainSaturation;
+        Ekr::Gfx::tPostEffectMaterial* mFilmGrainLayers;
         Ekr::Gfx::tPostEffectMaterial* mDamageBlend;
     };
     tRowPasses fRowPasses(Ekr::u32 index) const;
@@ -128,11 +151,13 @@ public:
     // The four "Renderer_PostEffects_PauseCam_DOF_" values.
     static Ekr::Math::tVec4f fPauseCamDepthOfField() noexcept;
 
-    // Script class "PostEffects": static functions acting on every row of the manager the
+    // The two record classes (`tGamePostEffectsData::fExportScriptInterface`), then script
+    // class "PostEffects": static functions acting on every row of the manager the
     // pointer holds when they are called ("SetSaturation", "SetContrast" and "SetExposure" on
     // the values in force; "SetDepthOfField" and "SetBloom" on the base look too); nothing
     // while it holds none.
-    static void fExportScriptInterface(Ekr::tScriptVm& vm, const Ekr::tRefCounterPtr<tGamePostEffectManager>* manager);
+    static void fExportScriptInterface(Ekr::tScriptVm& vm,
+                                       const Ekr::tRefCounterPtr<tGamePostEffectManager>* manager);
 
     // "postEffectGameCam0" and "postEffectGameCam1" (and the pause camera's and film grain's
     // names alike); the empty name for 2 or more.
@@ -157,6 +182,8 @@ private:
         Ekr::Gfx::tPostEffectMaterialPtr mPauseCamSaturation;
         // Carries the row's film-grain record.
         Ekr::Gfx::tPostEffectMaterialPtr mFilmGrainSaturation;
+        // Draws the record's layers with the flicker and offsets stepped on the saturation pass.
+        Ekr::Gfx::tPostEffectMaterialPtr mFilmGrainLayers;
         Ekr::Gfx::tPostEffectMaterialPtr mDamageBlend;
         Ekr::f32 mFadeDuration = -1.0f;
         Ekr::f32 mFadeElapsed = 0.0f;
@@ -184,11 +211,27 @@ private:
     void fClearFilmGrain(Ekr::u32 index);
     void fBindFilmGrainTexture(Ekr::u32 index);
     static bool fLoaded(const Ekr::Gfx::tTextureReference& texture) noexcept;
+    // Whether the layers pass reads a loaded grain texture.
+    static bool fHasGrainTexture(const Ekr::Gfx::tPostEffectMaterial& layers) noexcept;
 
-    Ekr::Gfx::tTextureReference mDamageTexture;
+    struct tSizedTexture
+    {
+        // Keeps the key's intern id in use.
+        Ekr::tStringPtr mKey;
+        Ekr::Gfx::tTextureReference mTexture;
+        Ekr::u32 mWidth = 1;
+        Ekr::u32 mHeight = 1;
+    };
+    // The depot's texture of the path, loaded and waited for, with its size.
+    static tSizedTexture fFetchTexture(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& path,
+                                       const void* requester);
+
+    tSizedTexture mDamageTexture;
     Ekr::Gfx::tTextureReference mOverlayTexture;
-    // By the key's intern id.
-    std::unordered_map<Ekr::u32, Ekr::Gfx::tTextureReference> mFilmGrainTextures;
+    // Read by a layers pass before a look names a loaded grain texture.
+    Ekr::Gfx::tTextureReference mNoGrainTexture;
+    // By the key's intern id (the passes point at the entries, which stay where they are).
+    std::unordered_map<Ekr::u32, tSizedTexture> mFilmGrainTextures;
     // Steps only the health effect's flicker and the film grain.
     Ekr::tRandom mRandom{1};
     std::vector<tViewportPostEffects> mRows;
@@ -202,10 +245,7 @@ private:
         cHdrGiven = 4,
     };
     Ekr::u32 mValuesGiven = 0;
-    Ekr::Math::tVec4f mStoredSettings[9] = {
-        {10.0f, 0.5f, 1.0f, 0.0f},    {32.0f, 8.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f},
-        {0.0f, 100.0f, 0.0f, 1.0f},   {1.0f, 1.0f, 1.0f, 1.0f},  {0.0f, 100.0f, 0.0f, 0.0f},
-        {30.0f, 30.0f, 0.05f, 0.01f}, {0.0f, 1.0f, 0.0f, 0.0f},  {0.18f, 0.0f, 10000.0f, 1.0f}};
+    Ekr::Math::tVec4f mStoredSettings[9];
 };
 using tGamePostEffectManagerPtr = Ekr::tRefCounterPtr<tGamePostEffectManager>;
 } // namespace Gav

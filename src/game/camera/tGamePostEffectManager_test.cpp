@@ -5,6 +5,7 @@
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/scene/render/tTexturePlatformHandle.hpp"
 #include "engine/script/MathScriptApi.hpp"
+#include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptVm.hpp"
 
 #include <gtest/gtest.h>
@@ -245,7 +246,8 @@ TEST_F(GamePostEffectManager, ThePostEffectsScriptClassSetsEveryRowsLook)
     EXPECT_EQ(mManager->fCurrentBloom(0), Ekr::Math::tVec3f(4.0f, 5.0f, 6.0f)) << "the row's own";
 
     tGamePostEffectManager::fExportScriptInterface(vm, nullptr);
-    EXPECT_TRUE(vm.fCompileAndRun("PostEffects.SetDepthOfField(Math.Vec4.Construct(1, 2, 3, 4));", "none.nut"));
+    EXPECT_TRUE(
+        vm.fCompileAndRun("PostEffects.SetDepthOfField(Math.Vec4.Construct(1, 2, 3, 4));", "none.nut"));
     EXPECT_EQ(mManager->fCurrentDepthOfField(0), tVec4f(30.0f, 10.0f, 20.0f, 100.0f));
     vm.fReset();
 }
@@ -277,8 +279,9 @@ TEST_F(GamePostEffectManager, PauseAndFilmGrainSequencesComeWithTheirTextures)
     EXPECT_NE(fNamed(tGamePostEffectManager::fPauseCamSequenceName(0)), nullptr);
     EXPECT_EQ(fNamed(tGamePostEffectManager::fFilmGrainSequenceName(0)), nullptr) << "no damage texture";
 
-    mManager->fSetTextures(textures.mDamage, textures.mOverlay);
-    mManager->fSetFogParams(tVec4f(1, 1, 1, 1), tVec4f(0, 100, 0, 0), tVec4f(1, 1, 1, 1), tVec4f(0, 100, 0, 0));
+    mManager->fSetTextures(textures.mDamage, textures.mOverlay, 16, 8);
+    mManager->fSetFogParams(tVec4f(1, 1, 1, 1), tVec4f(0, 100, 0, 0), tVec4f(1, 1, 1, 1),
+                            tVec4f(0, 100, 0, 0));
     mManager->fSetDofParams(tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
     mManager->fCreateViewportRows(*mScreen, 3);
     for (Ekr::u32 row = 0; row < 2; ++row)
@@ -296,18 +299,29 @@ TEST_F(GamePostEffectManager, PauseAndFilmGrainSequencesComeWithTheirTextures)
         ASSERT_NE(passes.mPauseCamSaturation, nullptr);
         EXPECT_EQ(fPass(*pause, tPostEffectManager::cPostAlphaStage, "Saturation")->mMaterial.fGetRawPtr(),
                   passes.mPauseCamSaturation);
-        // The film grain: depth of field, the saturation pass, then the damage texture blended
-        // over it tinted by the health tint (1.3, 1.3, 1.3) with no alpha until a health effect.
+        // The film grain: depth of field, the saturation pass, the film grain's layers over its
+        // result, then the damage texture (16 x 8) blended over that tinted by the health tint
+        // (1.3, 1.3, 1.3) with no alpha until a health effect.
         EXPECT_EQ((*passes.mFilmGrain)[1].fCount(), 1u);
         const tPostEffectPass* saturation = fPass(*film, tPostEffectManager::cPostAlphaStage, "Saturation");
+        const tPostEffectPass* layers = fPass(*film, tPostEffectManager::cPostAlphaStage, "FilmGrain");
         const tPostEffectPass* blend = fPass(*film, tPostEffectManager::cPostAlphaStage, "BlendSrc1Alpha 2");
         ASSERT_NE(saturation, nullptr);
+        ASSERT_NE(layers, nullptr);
         ASSERT_NE(blend, nullptr);
         EXPECT_EQ(saturation->mMaterial.fGetRawPtr(), passes.mFilmGrainSaturation);
+        EXPECT_EQ(layers->mMaterial.fGetRawPtr(), passes.mFilmGrainLayers);
         EXPECT_EQ(blend->mMaterial.fGetRawPtr(), passes.mDamageBlend);
-        EXPECT_LT(saturation, blend) << "the blend comes after the saturation";
+        EXPECT_EQ(saturation + 1, layers);
+        EXPECT_EQ(layers + 1, blend);
+        EXPECT_EQ(layers->mMaterial->fInput(0).mTexture, &saturation->mTarget->fTexture(0))
+            << "the layers go over the saturated picture";
+        EXPECT_EQ(blend->mMaterial->fInput(0).mTexture, &layers->mTarget->fTexture(0));
         EXPECT_EQ(blend->mMaterial->mTint[0], tVec4f(1.3f, 1.3f, 1.3f, 0.0f));
-        EXPECT_EQ(blend->mMaterial->fInput(1).mTexture->fPlatformHandle(), textures.mDamage.fPlatformHandle());
+        EXPECT_EQ(blend->mMaterial->fInput(1).mTexture->fPlatformHandle(),
+                  textures.mDamage.fPlatformHandle());
+        EXPECT_EQ(blend->mMaterial->fInput(1).mWidth, 16u);
+        EXPECT_EQ(blend->mMaterial->fInput(1).mHeight, 8u);
     }
     EXPECT_TRUE(tGamePostEffectManager::fPauseCamSequenceName(2).fEmpty());
     EXPECT_TRUE(tGamePostEffectManager::fFilmGrainSequenceName(2).fEmpty());
@@ -372,7 +386,8 @@ TEST_F(GamePostEffectManager, TheStackPutsItsTopLookInForce)
     mManager->fRemovePostEffectOverlay(0);
     mManager->fRemovePostEffectOverlay(0);
     EXPECT_EQ(mManager->fStackDepth(0), 0u);
-    EXPECT_EQ(mManager->fCurrentSaturation(0), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)) << "the base, removed last";
+    EXPECT_EQ(mManager->fCurrentSaturation(0), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f))
+        << "the base, removed last";
     mManager->fResetViewportRows();
     EXPECT_EQ(mManager->fStackDepth(0), 1u);
 
@@ -491,6 +506,136 @@ TEST_F(GamePostEffectManager, FadesHealthEffectsAndBoostsDriveTheFilmGrainSequen
     EXPECT_EQ((*passes.mFilmGrain)[1][0]->mDofParams, tVec4f(30.0f, 0.0f, 20.0f, 100.0f));
     mManager->fTick(0.1f, false);
     EXPECT_EQ((*passes.mFilmGrain)[1][0]->mDofParams, tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+}
+
+// The film grain's layers: drawn from the grain texture the look in force names by its key,
+// with the flicker and offsets stepped on the saturation pass; a look naming no loaded texture
+// draws none (flicker 0). A rebuild keeps the look's film grain.
+TEST_F(GamePostEffectManager, TheFilmGrainLayersDrawTheGrainTextureTheLookNames)
+{
+    const tLoadedTextures textures;
+    mManager->fSetTextures(textures.mDamage, textures.mOverlay);
+    Ekr::Gfx::tTextureReference grainTexture;
+    grainTexture.fSetPlatformHandle(new Ekr::Gfx::tTexturePlatformHandle());
+    mManager->fAddFilmGrainTexture(Ekr::tStringPtr("bombcam"), grainTexture, 64, 32);
+    mManager->fCreateViewportRows(*mScreen, 1);
+    tGamePostEffectManager::tRowPasses passes = mManager->fRowPasses(0);
+    ASSERT_NE(passes.mFilmGrainLayers, nullptr);
+    mManager->fTick(0.1f, false);
+    EXPECT_EQ(passes.mFilmGrainLayers->mFilmGrainFlicker, tVec4f(0, 0, 0, 0)) << "no grain texture yet";
+
+    tGamePostEffectsData look;
+    look.fFilmGrainOverride().mName = Ekr::tStringPtr("bombcam");
+    mManager->fAddPostEffectOverlay(look, 0);
+    const Ekr::Gfx::tPostEffectInput& grain = passes.mFilmGrainLayers->fInput(1);
+    ASSERT_EQ(passes.mFilmGrainLayers->fInputCount(), 2u);
+    EXPECT_EQ(grain.mTexture->fPlatformHandle(), grainTexture.fPlatformHandle());
+    EXPECT_EQ(grain.mTexture->fFilterMode(), 1u);
+    EXPECT_EQ(grain.mTexture->fAddressU(), 0u) << "grain textures wrap";
+    EXPECT_EQ(grain.mWidth, 64u);
+    EXPECT_EQ(grain.mHeight, 32u);
+    for (int i = 0; i < 3; ++i)
+    {
+        mManager->fTick(0.1f, false);
+        EXPECT_EQ(passes.mFilmGrainLayers->mFilmGrainFlicker, passes.mFilmGrainSaturation->mFilmGrainFlicker);
+        EXPECT_EQ(passes.mFilmGrainLayers->mFilmGrainOffsets[0],
+                  passes.mFilmGrainSaturation->mFilmGrainOffsets[0]);
+        EXPECT_EQ(passes.mFilmGrainLayers->mFilmGrainOffsets[1],
+                  passes.mFilmGrainSaturation->mFilmGrainOffsets[1]);
+    }
+    EXPECT_NE(passes.mFilmGrainLayers->mFilmGrainOffsets[1], tVec4f(0, 0, 0, 0)) << "the grain scrolls";
+    EXPECT_EQ(passes.mFilmGrainLayers->mContrast, tVec4f(1, 1, 1, 1)) << "the exposure is the saturation's";
+
+    // The scene's values handed down rebuild the sequences: the look's film grain stays.
+    mManager->fSetDofParams(tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
+    mManager->fRebuildSequences(*mScreen);
+    passes = mManager->fRowPasses(0);
+    ASSERT_NE(passes.mFilmGrainSaturation, nullptr);
+    EXPECT_EQ(std::string(passes.mFilmGrainSaturation->mParams.mName.fCStr()), "bombcam");
+    EXPECT_TRUE(mManager->fIsViewportActive(0));
+    EXPECT_EQ(passes.mFilmGrainLayers->fInput(1).mTexture->fPlatformHandle(), grainTexture.fPlatformHandle());
+}
+
+// A level without an environment of its own: the values the last one handed down are forgotten.
+TEST_F(GamePostEffectManager, ForgettingTheScenesValuesLeavesTheirEffectsOut)
+{
+    mManager->fSetFogParams(tVec4f(1, 1, 1, 1), tVec4f(0, 100, 0, 0), tVec4f(1, 1, 1, 1),
+                            tVec4f(0, 100, 0, 0));
+    mManager->fSetDofParams(tVec4f(12.0f, 20.0f, 30.0f, 150.0f));
+    mManager->fSetHdrParams(tVec4f(0.5f, 2.0f, 0.0f, 0.0f), tVec4f(0.25f, 0.0f, 100.0f, 4.0f));
+    mManager->fCreateViewportRows(*mScreen, 1);
+    ASSERT_NE(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
+    mManager->fForgetSceneValues(*mScreen);
+    ASSERT_NE(fGameCam(0), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "Fog"), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPreAlphaStage, "DOF"), nullptr);
+    EXPECT_EQ(fPass(*fGameCam(0), tPostEffectManager::cPostAlphaStage, "Tone Map"), nullptr);
+    Ekr::Gfx::tPostEffectSettings settings;
+    mManager->fGetParams(settings);
+    EXPECT_EQ(settings.mToneMapParams, tVec4f(0.18f, 0.0f, 10000.0f, 1.0f)) << "the pass material's default";
+    EXPECT_EQ(settings.mDofParams, tVec4f(30.0f, 30.0f, 0.05f, 0.01f));
+}
+
+// The record classes from script: a look's "FilmGrainOverride" is its own film-grain record
+// (made on first read with the renderer's defaults, edited in place); a new film-grain record
+// takes the dev values (grain flicker frequency 0.14, hairs scale 0.7).
+TEST(GamePostEffectsData, ScriptMakesAndEditsLooksAndTheirFilmGrain)
+{
+    const Ekr::tScopedDevVar live{"Renderer_PostEffects_FilmGrain_UseDevVarValues", "false"};
+    Ekr::tScriptVm& vm = Ekr::tScriptVm::fInstance();
+    vm.fReset();
+    Ekr::Math::fExportScriptInterface(vm);
+    tGamePostEffectManager::fExportScriptInterface(vm, nullptr);
+    ASSERT_TRUE(
+        vm.fCompileAndRun("::look <- GamePostEffectsData();\n"
+                          "look.Dof = Math.Vec4.Construct(5, 6, 7, 8);\n"
+                          "look.Saturation = Math.Vec3.Construct(0.5, 0.5, 0.5);\n"
+                          "local fg = look.FilmGrainOverride;\n"
+                          "fg.TextureKey = \"bombcam\";\n"
+                          "fg.GrainFreq = 2.5;\n"
+                          "fg.SmudgeSpeed = Math.Vec2.Construct(1, 2);\n"
+                          "fg.Exposure = Math.Vec3.Construct(3, 3, 3);\n"
+                          "if (look.FilmGrainOverride.GrainFreq != 2.5) throw \"not the same record\";\n"
+                          "if (look.FilmGrainOverride.TextureKey != \"bombcam\") throw \"key\";\n"
+                          "if (look.UnitTint.w != 0) throw \"tint\";\n"
+                          "::grain <- GamePostEffectsDataFilmGrain();\n"
+                          "grain.HairsScale = 4.0;\n"
+                          "::kept <- GamePostEffectsData().FilmGrainOverride;\n"
+                          "kept.LinesScale = 0.5;",
+                          "looks.nut"))
+        << Ekr::tScriptVm::fLastCompileErrorMessage() << " at " << Ekr::tScriptVm::fLastCompileErrorColumn();
+    {
+        Ekr::tScriptObject object;
+        ASSERT_TRUE(vm.fRootTable().fGetOwnSlot("look", object));
+        const tGamePostEffectsData* look = Ekr::fScriptInstancePointer<tGamePostEffectsData>(object);
+        ASSERT_NE(look, nullptr);
+        EXPECT_EQ(look->mDof, tVec4f(5, 6, 7, 8));
+        EXPECT_EQ(look->mSaturation, Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f));
+        ASSERT_NE(look->fFilmGrain(), nullptr);
+        const Ekr::Gfx::tPostEffectParams& filmGrain = *look->fFilmGrain();
+        EXPECT_EQ(std::string(filmGrain.mName.fCStr()), "bombcam");
+        EXPECT_EQ(filmGrain.mLayers[Ekr::Gfx::tPostEffectParams::cGrain].mFlickerFreq, 2.5f);
+        EXPECT_EQ(filmGrain.mLayers[Ekr::Gfx::tPostEffectParams::cSmudges].mSpeed, Ekr::Math::tVec2f(1, 2));
+        EXPECT_EQ(filmGrain.mExposure, Ekr::Math::tVec3f(3, 3, 3));
+        Ekr::tScriptObject made;
+        ASSERT_TRUE(vm.fRootTable().fGetOwnSlot("grain", made));
+        const Ekr::Gfx::tPostEffectParams* grain =
+            Ekr::fScriptInstancePointer<Ekr::Gfx::tPostEffectParams>(made);
+        ASSERT_NE(grain, nullptr);
+        EXPECT_EQ(grain->mLayers[Ekr::Gfx::tPostEffectParams::cHairs].mFlickerScale, 4.0f);
+        EXPECT_EQ(grain->mLayers[Ekr::Gfx::tPostEffectParams::cGrain].mFlickerFreq, 0.14f);
+        EXPECT_TRUE(grain->mName.fEmpty());
+        // A film-grain record kept by script outlives its look.
+        EXPECT_EQ(filmGrain.fRefCount(), 1) << "the look's; the chunk's local is gone";
+        Ekr::tScriptObject kept;
+        ASSERT_TRUE(vm.fRootTable().fGetOwnSlot("kept", kept));
+        const Ekr::Gfx::tPostEffectParams* orphan =
+            Ekr::fScriptInstancePointer<Ekr::Gfx::tPostEffectParams>(kept);
+        ASSERT_NE(orphan, nullptr);
+        EXPECT_EQ(orphan->fRefCount(), 1) << "the script value's alone";
+        EXPECT_EQ(orphan->mLayers[Ekr::Gfx::tPostEffectParams::cLines].mFlickerScale, 0.5f);
+    }
+    vm.fReset();
 }
 
 TEST_F(GamePostEffectManager, TheDevSwitchShowsTheDevLookOnEveryViewport)

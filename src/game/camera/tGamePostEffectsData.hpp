@@ -12,6 +12,11 @@
 #include "engine/gfx/posteffects/tPostEffectParams.hpp"
 #include "engine/math/tVector.hpp"
 
+namespace Ekr
+{
+class tScriptVm;
+}
+
 namespace Gav
 {
 class tGamePostEffectsData : public Ekr::tRefCounter
@@ -29,6 +34,14 @@ public:
     Ekr::Gfx::tPostEffectParams& fFilmGrainOverride();
     // The film-grain record when there is one.
     Ekr::Gfx::tPostEffectParams* fFilmGrain() const noexcept { return mFilmGrain.fGetRawPtr(); }
+
+    // Script classes "GamePostEffectsDataFilmGrain" (a film-grain record: "TextureKey",
+    // "Exposure", "Saturation" and each layer's "...Freq", "...Scale" and "...Speed" for Grain,
+    // Hairs, Lines and Smudge) and "GamePostEffectsData" ("Dof", "Saturation", "Contrast",
+    // "Exposure", "UnitTint", "Bloom", and "FilmGrainOverride", read only: the record's own
+    // film-grain record, edited in place, which the script value keeps alive), in that order.
+    // Script-made values own their records.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     Ekr::Math::tVec4f mDof{1.0f, 1.0f, 1.0f, 1.0f};
     Ekr::Math::tVec3f mSaturation{1.0f, 1.0f, 1.0f};

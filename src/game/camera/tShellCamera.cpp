@@ -304,7 +304,8 @@ Ekr::Gfx::tTripod tShellCamera::fUpdateTripod(f32 dt)
             if (hooks.mGroundRay(from, direction * length, *followed, t) && t >= 0.0f && t <= 1.0f)
             {
                 mGroundLocked = true;
-                mLockedEye = (from + direction * (length * t)) - direction * (gMinDistFromTerrain.mValue - cRayBack);
+                mLockedEye =
+                    (from + direction * (length * t)) - direction * (gMinDistFromTerrain.mValue - cRayBack);
             }
         }
         if (mGroundLocked)

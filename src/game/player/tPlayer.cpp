@@ -398,6 +398,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
             mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
         }
     }
+    mBarrageController->fUpdate(dt);
     fLaunchOffensiveWaves();
 }
 

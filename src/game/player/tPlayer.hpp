@@ -15,6 +15,7 @@
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/player/tBarrageController.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
@@ -241,8 +242,11 @@ public:
     // 10 s and the meter at 1.
     void fGiveOverCharge();
     void fCancelOverCharge();
-    // The meter full (2) with the first combo at twice the kills per level.
+    // The barrage controller gives its barrage (granted with the flag); with the flag the
+    // meter is full (2) with the first combo at twice the kills per level.
     void fGiveBarrage(bool fillMeter);
+    // The player's barrage controller, made with the player.
+    tBarrageController* fBarrageControllerPtr() const noexcept { return mBarrageController.fGetRawPtr(); }
     bool fCanOvercharge(Ekr::s32 currentUnitType) const
     {
         return mSessionStats->fCanOvercharge(currentUnitType);
@@ -283,6 +287,8 @@ public:
         Ekr::u32 mChain = 0;
     };
     const Ekr::tGrowableArray<tWaveBonus>& fWaveBonuses() const noexcept { return mWaveBonuses; }
+    // A rewind gives the level's wave bonuses back.
+    void fSetWaveBonuses(const Ekr::tGrowableArray<tWaveBonus>& bonuses);
     // What the overcharge meter was last told: the combo count it shows, and its resets.
     Ekr::u32 mOverchargeMeterCount = 0;
     Ekr::u32 mOverchargeMeterResets = 0;
@@ -615,6 +621,7 @@ private:
     Ekr::u32 mNotAllowedToSaveStats = 0;
     tLevelScores mLevelScores;
     tPlayerActionNodePtr mActionNode;
+    tBarrageControllerPtr mBarrageController{new tBarrageController(*this)};
     Ekr::u32 mCameraPathEnabled = 1;
     Ekr::u32 mPathRunning = 0;
     Ekr::u32 mPathFinished = 0;

@@ -52,6 +52,7 @@ ObjectManager_Common::ObjectManager_Common(const Parameters& parameters, U32 loc
     // Agents run on the network thread: their events leave from its core.
     mServices.poster = &mNetworkPoster;
     mServices.latency = parameters.latency;
+    mServices.statistics = parameters.statistics;
 }
 
 ObjectManager_Common::~ObjectManager_Common()

@@ -70,6 +70,8 @@ public:
         U32 maxIncomingMessages = 8192;
         // The latency manager the agents' stages report to (none: probes are not stamped).
         LatencyManager_Main* latency = nullptr;
+        // The bandwidth statistics the agents report what they write to (none: not reported).
+        stats::StatsManager* statistics = nullptr;
     };
     struct NetIdEntry
     {

@@ -24,7 +24,7 @@ void IdsLine(Vorn::String& line, S32 objectRefId, const ObjectGUID& guid) noexce
 // Frees a net object that no table, proxy or list holds any more.
 void DestroyObject(LogContext* engine, NetObject* object) noexcept
 {
-    object->DetachObserver(engine);
+    object->Destroy(engine);
     DeleteObject(object);
 }
 } // namespace

@@ -684,7 +684,7 @@ void ObjectManager_Network::DestroyNetObject(NetObject* object) noexcept
         DeleteObject(object);
         return;
     }
-    object->DetachObserver(mCore);
+    object->Destroy(mCore);
     mCommon->RemoveFromGuidIndex(*object);
     for (U32 peer = 0; peer < mCommon->GetParameters().maxPeers; ++peer)
         if (const U16 netId = object->GetNetId(peer))

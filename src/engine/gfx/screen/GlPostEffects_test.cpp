@@ -8,12 +8,14 @@
 #include "engine/gfx/device/tGlDeviceTest_test.hpp"
 #include "engine/gfx/materials/tMaterialFile.hpp"
 #include "engine/gfx/screen/tGlScreenTest_test.hpp"
+#include "engine/gfx/textures/ColorPacking.hpp"
 #include "engine/gfx/textures/TextureFormats.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace Ekr::Gfx
@@ -73,6 +75,12 @@ protected:
         mFile.reset();
         tGlDeviceTest::TearDown();
     }
+    // A set of the occlusion targets' kind: visibility and depth, written by compute passes.
+    tRenderToTexture::tPtr fOcclusionSet()
+    {
+        return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR16G16Float,
+                                                    nullptr, 0, 0, true);
+    }
     tRenderToTexture::tPtr fSet()
     {
         return tRenderToTexture::fCreateSingleColor(*mDevice, cSide, cSide, cTextureFormatR8G8B8A8, nullptr,
@@ -81,6 +89,12 @@ protected:
     // Runs the list over the whole output (depth placed by the scene camera when given) and
     // reads it back.
     std::vector<u8> fRun(tPostEffectPassList& list, const tCamera* sceneCamera = nullptr)
+    {
+        return fRunAndRead(list, *mOutput, sceneCamera);
+    }
+    // The same, reading back another set.
+    std::vector<u8> fRunAndRead(tPostEffectPassList& list, tRenderToTexture& result,
+                                const tCamera* sceneCamera = nullptr, u32* pitch = nullptr)
     {
         for (tPostEffectPass& pass : list.mPasses)
         {
@@ -91,9 +105,13 @@ protected:
         whole.mBottom = 1.0f;
         mManager.fRender(*mScreen, list, whole, true, sceneCamera);
         std::vector<u8> bytes;
-        u32 pitch = 0;
-        mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
-                                               &bytes, &pitch);
+        u32 rowPitch = 0;
+        mDevice->fImmediateContext()->ReadBack(result.fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                               &bytes, &rowPitch);
+        if (pitch != nullptr)
+        {
+            *pitch = rowPitch;
+        }
         return bytes;
     }
     u8 fSource(u32 x, u32 y, u32 channel) const
@@ -297,7 +315,8 @@ TEST_F(GlPostEffects, FogDepthOfFieldAndLinearDepthPlaceTheDepthWithTheSceneCame
             for (u32 channel = 0; channel < 3; ++channel)
             {
                 const f64 s = fSource(x, y, channel) / 255.0;
-                const f64 expected = ((s + (fogColour[channel] - s) * f) * (1.0 - v) + red[channel] * v) * 255.0;
+                const f64 expected =
+                    ((s + (fogColour[channel] - s) * f) * (1.0 - v) + red[channel] * v) * 255.0;
                 mismatches += std::abs(fPixel(fogged, x, y, channel) - expected) > 1.0 ? 1 : 0;
             }
         }
@@ -378,8 +397,8 @@ TEST_F(GlPostEffects, BlendingByAlphaAndFxaaGiveTheExpectedPixels)
             {
                 const f64 s = fSource(x, y, channel);
                 const f64 expected = s + ((channel == 0 ? 255.0 : 0.0) - s) * a;
-                mismatches +=
-                    std::abs(blended[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] - expected) > 1.0;
+                mismatches += std::abs(blended[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] -
+                                       expected) > 1.0;
             }
         }
     }
@@ -447,10 +466,14 @@ TEST_F(GlPostEffects, FilmGrainLaysItsFourScrolledLayersOverTheScene)
     {
         switch (channel)
         {
-        case 0: return static_cast<u8>(x * 4);
-        case 1: return static_cast<u8>(y * 4);
-        case 2: return static_cast<u8>((x + y) * 2);
-        default: return static_cast<u8>(96 + ((x * 5) ^ (y * 3)) % 128);
+            case 0:
+                return static_cast<u8>(x * 4);
+            case 1:
+                return static_cast<u8>(y * 4);
+            case 2:
+                return static_cast<u8>((x + y) * 2);
+            default:
+                return static_cast<u8>(96 + ((x * 5) ^ (y * 3)) % 128);
         }
     };
     for (u32 y = 0; y < cSide; ++y)
@@ -466,7 +489,8 @@ TEST_F(GlPostEffects, FilmGrainLaysItsFourScrolledLayersOverTheScene)
     mDevice->fImmediateContext()->UpdateSubresource(grain->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
                                                     nullptr, layers.data(), cSide * 4, 0);
     tPostEffectPassList list;
-    tPostEffectPass* pass = mManager.fAddFilmGrainPass(list, *mSource, grain->fTexture(0), cSide, cSide, *mOutput);
+    tPostEffectPass* pass =
+        mManager.fAddFilmGrainPass(list, *mSource, grain->fTexture(0), cSide, cSide, *mOutput);
     ASSERT_NE(pass, nullptr);
     pass->mMaterial->mFilmGrainFlicker = Math::tVec4f(0.5f, 0.25f, -0.5f, 0.2f);
     pass->mMaterial->mFilmGrainOffsets[0] = Math::tVec4f(1.0f / cSide, 0.0f, 0.0f, 0.0f);
@@ -492,12 +516,198 @@ TEST_F(GlPostEffects, FilmGrainLaysItsFourScrolledLayersOverTheScene)
             {
                 const f64 expected =
                     std::min(255.0, std::max(0.0, fSource(x, y, channel) * (1.0 + sum)) * exposure[channel]);
-                mismatches +=
-                    std::abs(grained[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] - expected) > 1.0;
+                mismatches += std::abs(grained[(static_cast<std::size_t>(y) * cSide + x) * 4 + channel] -
+                                       expected) > 1.0;
             }
         }
     }
     EXPECT_EQ(mismatches, 0u);
+}
+
+// The occlusion blur (compute shaders 2 and 3 over a set of visibility and depth) at blur radius
+// 3 (sigma (3 + 1) / 2 = 2, taps out to 3 sigma = 6) over a flat depth is the pixel shaders'
+// Gaussian blur of radius 6 (13 taps, sigma 2) with its weights normalised: those sum to
+// 0.99895, so the two differ by at most 0.27 of 255. One direction within 1; both (the pixel
+// blur rounding its 8-bit intermediate image) within 2. The compute passes write through the
+// occlusion sets' unordered-access views.
+TEST_F(GlPostEffects, TheComputeBlurEqualsThePixelShaderBlur)
+{
+    ASSERT_TRUE(mDevice->fSupportsComputeShaders());
+    const tRenderToTexture::tPtr first = fOcclusionSet(), second = fOcclusionSet(), flat = fSet(),
+                                 temporary = fSet();
+    // The pattern's red as the visibility, a depth of 128 / 255 everywhere.
+    std::vector<u8> image(mImage, mImage + sizeof(mImage));
+    for (std::size_t at = 0; at < image.size(); at += 4)
+    {
+        image[at + 1] = 128;
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(flat->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, image.data(), cSide * 4, 0);
+    tPostEffectPassList occlusion;
+    mManager.fAddAmbientOcclusionPasses(occlusion, *flat, *first, *second,
+                                        Math::tVec4f(10.0f, 0.5f, 1.0f, 0.0f),
+                                        Math::tVec4f(3.0f, 8.0f, 0.0f, 0.0f));
+    ASSERT_EQ(occlusion.fCount(), 4u);
+    const auto fRunCompute = [&](std::initializer_list<u32> passes) -> std::vector<f64>
+    {
+        tPostEffectPassList list;
+        mManager.fAddCopyPass(list, *flat, *second, Math::tVec4f(1, 1, 1, 1));
+        for (u32 i : passes)
+        {
+            list.mPasses.fPushBack(occlusion.mPasses[i]);
+        }
+        u32 pitch = 0;
+        const std::vector<u8> bytes =
+            fRunAndRead(list, passes.size() == 1 ? *first : *second, nullptr, &pitch);
+        std::vector<f64> visibility;
+        for (u32 y = 0; y < cSide && bytes.size() >= static_cast<std::size_t>(pitch) * cSide; ++y)
+        {
+            for (u32 x = 0; x < cSide; ++x)
+            {
+                u16 half = 0;
+                std::memcpy(&half, bytes.data() + static_cast<std::size_t>(y) * pitch + x * 4, 2);
+                visibility.push_back(fHalfToFloat(half) * 255.0);
+            }
+        }
+        return visibility;
+    };
+    const auto fCompare = [](const std::vector<f64>& compute, const std::vector<u8>& pixels, f64 tolerance)
+    {
+        u32 mismatches = 0;
+        for (u32 y = 6; y + 6 < cSide; ++y)
+        {
+            for (u32 x = 6; x + 6 < cSide; ++x)
+            {
+                const std::size_t at = static_cast<std::size_t>(y) * cSide + x;
+                mismatches += std::abs(compute[at] - pixels[at * 4]) > tolerance ? 1 : 0;
+            }
+        }
+        return mismatches;
+    };
+
+    tPostEffectPassList across;
+    tPostEffectPass* pass = mManager.fAddCopyPass(across, *mSource, *mOutput, Math::tVec4f(1, 1, 1, 1));
+    pass->mMaterial->mKind = tPostEffectMaterial::cKindGaussBlurH;
+    const std::vector<u8> pixelAcross = fRun(across);
+    const std::vector<f64> computeAcross = fRunCompute({2});
+    ASSERT_EQ(computeAcross.size(), static_cast<std::size_t>(cSide) * cSide);
+    EXPECT_EQ(fCompare(computeAcross, pixelAcross, 1.0), 0u);
+    EXPECT_GT(std::abs(computeAcross[20 * cSide + 20] - fSource(20, 20, 0)), 1.0) << "it blurred";
+
+    tPostEffectPassList both;
+    mManager.fAddGaussBlurPasses(both, *mSource, *temporary, nullptr);
+    const std::vector<u8> pixelBoth = fRunAndRead(both, *mSource);
+    const std::vector<f64> computeBoth = fRunCompute({2, 3});
+    ASSERT_EQ(computeBoth.size(), static_cast<std::size_t>(cSide) * cSide);
+    EXPECT_EQ(fCompare(computeBoth, pixelBoth, 2.0), 0u);
+}
+
+// The occlusion passes (compute shaders 0 and 1) over a wall at view depth 10 with its right half
+// (x >= 32) stepped forward to 9.5, seen through a 90-degree lens (near 1, far 100), radius 2,
+// strength 1, bias 10 degrees: along each row a pixel takes, per side, the largest rise towards
+// the eye of its next 8 pixels within the radius, less the surface's own rise that way (the
+// smaller of its two neighbours') and tan(10 degrees), times 1 - d^2 / 4; the
+// visibility is 1 - the mean of the row's and the column's measures. Only the far wall's pixels
+// next to the step are occluded; everything else sees the sky. Values computed here in double
+// precision, within 0.01.
+TEST_F(GlPostEffects, OcclusionDarkensTheFarSideOfAStepOnly)
+{
+    ASSERT_TRUE(mDevice->fSupportsComputeShaders());
+    const tRenderToTexture::tPtr depth = tRenderToTexture::fCreateSingleColor(
+        *mDevice, cSide, cSide, cTextureFormatR32Float, nullptr, 0, 0, false);
+    const auto fZ = [](s32 x) { return x < 32 ? 10.0 : 9.5; };
+    std::vector<f32> depths(static_cast<std::size_t>(cSide) * cSide);
+    for (u32 y = 0; y < cSide; ++y)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            depths[static_cast<std::size_t>(y) * cSide + x] =
+                static_cast<f32>(100.0 / 99.0 * (1.0 - 1.0 / fZ(static_cast<s32>(x))));
+        }
+    }
+    mDevice->fImmediateContext()->UpdateSubresource(depth->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                                    nullptr, depths.data(), cSide * 4, 0);
+    const tRenderToTexture::tPtr first = fOcclusionSet(), second = fOcclusionSet();
+    tPostEffectPassList all;
+    mManager.fAddAmbientOcclusionPasses(all, *depth, *first, *second, Math::tVec4f(10.0f, 2.0f, 1.0f, 0.0f),
+                                        Math::tVec4f(3.0f, 8.0f, 0.0f, 0.0f));
+    tPostEffectPassList occlusion;
+    occlusion.mPasses.fPushBack(all.mPasses[0]);
+    occlusion.mPasses.fPushBack(all.mPasses[1]);
+    const tCamera camera(tLens::fPerspective(1.0f, 100.0f, 1.0f, 1.5707964f), tTripod());
+    u32 pitch = 0;
+    const std::vector<u8> bytes = fRunAndRead(occlusion, *second, &camera, &pitch);
+    ASSERT_EQ(bytes.size(), static_cast<std::size_t>(pitch) * cSide);
+    const auto fRead = [&](u32 x, u32 y, u32 channel)
+    {
+        u16 half = 0;
+        std::memcpy(&half, bytes.data() + static_cast<std::size_t>(y) * pitch + x * 4 + channel * 2, 2);
+        return static_cast<f64>(fHalfToFloat(half));
+    };
+    // The view position of a pixel: x and y from its centre across the 90-degree view.
+    struct tPoint
+    {
+        f64 x, y, z;
+    };
+    const auto fPosition = [&](s32 x, s32 y)
+    {
+        const f64 z = fZ(x);
+        return tPoint{((x + 0.5) / 32.0 - 1.0) * z, (1.0 - (y + 0.5) / 32.0) * z, z};
+    };
+    const f64 bias = std::tan(10.0 * 0.017453292);
+    const auto fInside = [](s32 x, s32 y)
+    { return x >= 0 && y >= 0 && x < static_cast<s32>(cSide) && y < static_cast<s32>(cSide); };
+    const auto fRise = [&](const tPoint& p, s32 qx, s32 qy)
+    {
+        const tPoint q = fPosition(qx, qy);
+        const f64 d[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
+        const f64 length = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        return -(d[0] * p.x + d[1] * p.y + d[2] * p.z) / length /
+               std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    };
+    const auto fSide = [&](s32 x, s32 y, s32 dx, s32 dy)
+    {
+        const tPoint p = fPosition(x, y);
+        const bool hasAhead = fInside(x + dx, y + dy);
+        const f64 ahead = hasAhead ? fRise(p, x + dx, y + dy) : 0.0;
+        const f64 behind = fInside(x - dx, y - dy) ? -fRise(p, x - dx, y - dy) : ahead;
+        const f64 tangent = !hasAhead || std::abs(behind) < std::abs(ahead) ? behind : ahead;
+        f64 occluded = 0.0;
+        for (s32 k = 1; k <= 8 && fInside(x + dx * k, y + dy * k); ++k)
+        {
+            const tPoint q = fPosition(x + dx * k, y + dy * k);
+            const f64 d2 = (q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z);
+            if (d2 > 0.0 && d2 < 4.0)
+            {
+                const f64 rise = fRise(p, x + dx * k, y + dy * k);
+                occluded = std::max(occluded, std::clamp(rise - tangent - bias, 0.0, 1.0) * (1.0 - d2 / 4.0));
+            }
+        }
+        return occluded;
+    };
+    u32 mismatches = 0;
+    u32 darkened = 0;
+    for (s32 y : {5, 32, 50})
+    {
+        for (s32 x = 0; x < static_cast<s32>(cSide); ++x)
+        {
+            const f64 along = 0.5 * (fSide(x, y, -1, 0) + fSide(x, y, 1, 0));
+            const f64 down = 0.5 * (fSide(x, y, 0, -1) + fSide(x, y, 0, 1));
+            const f64 expected = std::clamp(1.0 - 0.5 * (along + down), 0.0, 1.0);
+            const f64 got = fRead(static_cast<u32>(x), static_cast<u32>(y), 0);
+            mismatches += std::abs(got - expected) > 0.01 ? 1 : 0;
+            darkened += got < 0.99 ? 1 : 0;
+            if (x < 23 || x >= 32)
+            {
+                EXPECT_NEAR(got, 1.0, 0.001) << "open sky at " << x << ", " << y;
+            }
+        }
+        EXPECT_LT(fRead(31, static_cast<u32>(y), 0), 0.9) << "at the foot of the step, row " << y;
+        EXPECT_NEAR(fRead(10, static_cast<u32>(y), 0), 1.0, 0.001);
+        EXPECT_NEAR(fRead(10, static_cast<u32>(y), 1), 10.0, 0.01) << "the view depth beside it";
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(darkened, 6u);
 }
 
 // A shadow layer's filter over a depth step at x = 32 (0.2 left, 0.8 right), filter scale 0.5
@@ -559,6 +769,35 @@ TEST_F(GlPostEffects, AShadowLayersFilterSoftensTheEdgeBetweenItsDepths)
     }
     EXPECT_NEAR(bytes[(31 * cSide + 20) * 4], 51, 1) << "the near side as it was";
     EXPECT_NEAR(bytes[(31 * cSide + 44) * 4], 204, 1) << "the far side as it was";
+
+    // Over a window of the layer's left 40 columns (a cascade's part): the same depths inside
+    // it, and outside only the cleared far value (65504, read as 255: lit).
+    Math::tRect window = whole;
+    window.mRight = 40.0f / cSide;
+    mManager.fRenderShadowFilter(*mScreen, *filter, window, Math::tVec2f(0.5f, 0.5f),
+                                 Math::tVec4f(4, 4, 4, 4));
+    std::vector<u8> windowed;
+    mDevice->fImmediateContext()->ReadBack(mOutput->fColorTarget(0)->fPlatformHandle()->fResource(), 0,
+                                           &windowed, &pitch);
+    ASSERT_EQ(windowed.size(), bytes.size());
+    u32 inside = 0, outside = 0;
+    for (u32 y = 0; y < cSide; y += 7)
+    {
+        for (u32 x = 0; x < cSide; ++x)
+        {
+            const std::size_t at = (static_cast<std::size_t>(y) * cSide + x) * 4;
+            if (x < 40)
+            {
+                inside += windowed[at] == bytes[at] ? 1 : 0;
+            }
+            else
+            {
+                outside += windowed[at] == 255 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_EQ(inside, 10u * 40u) << "the window's pixels as over the whole layer";
+    EXPECT_EQ(outside, 10u * 24u) << "beyond it only the clear";
 
     // The screen's filters read a cascade's depth target: a depth of 0.5 comes through as 0.5.
     const tRenderToTexture::tPtr cascade = tRenderToTexture::fCreateDepthOnly(*mDevice, cSide, cSide, 15, 0);

@@ -346,6 +346,11 @@ void tPostEffectManager::fAddAmbientOcclusionPasses(tPostEffectPassList& list, t
         }
         material->mAoParams = params;
         material->mAoBlurParams = blurParams;
+        // The shader's direction (along rows or down columns), for the second pass that it adds
+        // the first one's occlusion into the visibility, and for the last two that they blur.
+        const bool rows = steps[i].mDispatch == tDispatch::cAlongRows;
+        material->mTint[0] =
+            Math::tVec4f(rows ? 1.0f : 0.0f, rows ? 0.0f : 1.0f, i == 1 ? 1.0f : 0.0f, i >= 2 ? 1.0f : 0.0f);
         fAppend(list, material, *steps[i].mTarget, "AO");
     }
     list.mFlags |= tPostEffectPassList::cHasAmbientOcclusion;
@@ -418,7 +423,15 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
         {
             continue;
         }
-        target->fApply(screen, record.mSlice, false);
+        const bool compute = material->mComputeShader != tPostEffectMaterial::cNoComputeShader;
+        if (compute)
+        {
+            fBindComputeOutputs(screen, target);
+        }
+        else
+        {
+            target->fApply(screen, record.mSlice, false);
+        }
         const f32 w = static_cast<f32>(std::max<u32>(target->fWidth(), 1));
         const f32 h = static_cast<f32>(std::max<u32>(target->fHeight(), 1));
         pass.mRenderTargetDims = Math::tVec4f(w, h, 1.0f / w, 1.0f / h);
@@ -435,11 +448,44 @@ void tPostEffectManager::fRender(tScreen& screen, tPostEffectPassList& list, con
             material->fPrepareBatch(&mRenderState, *device);
         }
         fRenderOnce(material->fBatch(), *device, pass);
+        if (compute)
+        {
+            // Written through its unordered-access views: nothing to resolve.
+            fBindComputeOutputs(screen, nullptr);
+            continue;
+        }
         if (!resolveLast && i + 1 == list.mPasses.fCount())
         {
             break;
         }
         target->fResolveTo(screen, nullptr, record.mSlice);
+    }
+}
+
+void tPostEffectManager::fBindComputeOutputs(tScreen& screen, tRenderToTexture* target)
+{
+    tDevice* const device = screen.fDevice();
+    Platform::D3d11::tDeviceContext* const context =
+        device != nullptr ? device->fContextForThread() : nullptr;
+    if (context == nullptr)
+    {
+        return;
+    }
+    // Slice 0 of each colour target; an empty list unbinds what the last compute pass wrote.
+    Platform::D3d11::tUnorderedAccessView* views[cMaxComputeOutputs] = {};
+    if (target != nullptr)
+    {
+        context->OMSetRenderTargets(0, nullptr, nullptr);
+        for (u32 i = 0; i < std::min<u32>(target->fColorTargetCount(), cMaxComputeOutputs); ++i)
+        {
+            views[i] = target->fColorTarget(i) != nullptr ? target->fColorTarget(i)->fUnorderedAccessView(0)
+                                                          : nullptr;
+        }
+    }
+    context->CSSetUnorderedAccessViews(0, cMaxComputeOutputs, views);
+    if (target != nullptr)
+    {
+        screen.fSetCurrentTargetSet(target);
     }
 }
 

@@ -264,6 +264,11 @@ protected:
     tPostEffectPass* fAppend(tPostEffectPassList& list, const tPostEffectMaterialPtr& material,
                              tTarget& target, const char* name, bool clearColour = false, u32 slice = 0);
 
+    // The unordered-access views of the set's colour targets bound as a compute pass's outputs
+    // in place of its render targets, the set made the screen's current one; null unbinds them.
+    static constexpr u32 cMaxComputeOutputs = 4;
+    static void fBindComputeOutputs(tScreen& screen, tRenderToTexture* target);
+
     void fBuildPasses(const tPostEffectSettings& settings, tPostEffectHandles* handles,
                       tPostEffectSequence& sequence, const tPostEffectPassList* finalPasses, tScreen& screen);
     void fFinishSequence(tPostEffectSequence& sequence, tScreen& screen);

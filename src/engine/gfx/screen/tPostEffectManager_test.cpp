@@ -286,6 +286,10 @@ TEST_F(PostEffectSequences, AmbientOcclusionNeedsComputeShaders)
     EXPECT_TRUE(mManager->fFindSequence(name)->mPassLists[tPostEffectManager::cPreLightingStage].fEmpty());
     EXPECT_FALSE(mManager->fWantsAmbientOcclusion(name));
     EXPECT_EQ(mManager->fAmbientOcclusionTarget(), nullptr);
+    // Nor an occlusion debug view.
+    mManager->fAddDebugViews(*mScreen);
+    EXPECT_NE(mManager->fFindSequence(tStringPtr("DidOvezed.Debug.LightAccumulation")), nullptr);
+    EXPECT_EQ(mManager->fFindSequence(tStringPtr("DidOvezed.Debug.AO")), nullptr);
     mScreen->fShutdown();
     mScreen.fRelease();
     mManager.fRelease();
