@@ -865,6 +865,8 @@ public:
     // The largest outer and smallest inner range of the stations (0 and 1e10 without one).
     Ekr::f32 fOuterRange() const noexcept;
     Ekr::f32 fInnerRange() const noexcept;
+    // The smallest goal-box engage distance of the unit's weapons (the largest float without one).
+    Ekr::f32 fGoalBoxEngageDistance() const;
     // Every bank's enable flag follows; the hit-point-linked children hear DISABLE or ENABLE.
     void fDisableAIWeaponFire(bool disable);
     bool fAIWeaponFireEnabled() const noexcept;

@@ -89,7 +89,8 @@ public:
     void fSpawnWeapons();
     // Every weapon takes the carrier's velocity at its first muzzle (a vehicle's turret, each
     // frame).
-    void fSetCarrierVelocity(const std::function<Ekr::Math::tVec3f(const Ekr::Math::tVec3f& point)>& velocityAt);
+    void
+    fSetCarrierVelocity(const std::function<Ekr::Math::tVec3f(const Ekr::Math::tVec3f& point)>& velocityAt);
     // Ends every weapon and lets the weapons, the owner, the station and the locks go.
     void fDeleteWeapons();
     // Recomputes what the bank takes from its weapons' descriptors: lock types and count, the
@@ -196,6 +197,7 @@ public:
     bool fAnyCanReload() const noexcept;
     bool fAnyHasChargeStage() const noexcept;
     bool fAnyHasTarget() const noexcept;
+    bool fAnyInEngageRange() const noexcept;
     bool fAnyWantsToFire() const noexcept;
     bool fAnyReloading() const noexcept;
     bool fAnyShellCamActive() const noexcept;

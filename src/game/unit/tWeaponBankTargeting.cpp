@@ -6,6 +6,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -174,6 +175,13 @@ tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* can
                     fConsider(weapon, team, entity, i, from, axis, best);
                 }
             }
+        }
+    }
+    if (best.mLogic != nullptr && tWeapon::fRenderTargetLinesVar())
+    {
+        if (tDebugDraw* draw = tDebugDraw::fInstance())
+        {
+            draw->fAddLine(from, tWeapon::fTargetPoint(best.mLogic), Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f));
         }
     }
     return best.mLogic;

@@ -2,6 +2,7 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/camera/tShellCamera.hpp"
 #include "game/player/tPlayer.hpp"
@@ -353,6 +354,13 @@ void tWeapon::fUpdate(f32 dt)
     if (fHasChargeStage() && (!fOwnerIsPlayerControlled() || fIsReloading()))
     {
         fStopChargeLoop();
+    }
+    if (fRenderTargetsVar() && fDoesOwnTargeting())
+    {
+        if (tDebugDraw* draw = tDebugDraw::fInstance())
+        {
+            fDebugDrawTargets(*draw);
+        }
     }
 }
 

@@ -26,6 +26,7 @@
 
 namespace Ekr
 {
+class tDebugDraw;
 class tEntity;
 class tDevVarBool;
 class tDevVarFloat;
@@ -72,7 +73,8 @@ struct tWeaponShotHooks
     std::function<void(tWeapon&, const char* name, Ekr::f32 value)> mSetAudioParam;
     // A one-shot muzzle effect (flash, overcharge flash, second effect) at the launch
     // transform of a shot; nothing is shown without it.
-    std::function<void(tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)> mSpawnMuzzleEffect;
+    std::function<void(tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
+        mSpawnMuzzleEffect;
     // A damage carrier below the parent: an entity carrying the weapon's hit record, below
     // which effects hurt what their area-damage volumes find; null without one.
     std::function<Ekr::tEntity*(tWeapon&, Ekr::tEntity& parent)> mSpawnDamageCarrier;
@@ -282,6 +284,15 @@ public:
     const Ekr::Math::tVec3f& fAimDirection() const noexcept { return mAimDirection; }
     Ekr::f32 fAimDistance() const noexcept { return mAimDistance; }
     Ekr::f32 fYaw() const noexcept { return mYaw; }
+    // The velocity a shot leaves the first muzzle with: the projectile speed along the yaw,
+    // raised by the barrel's pitch.
+    Ekr::Math::tVec3f fLaunchVelocity() const noexcept;
+    // The distance at which the weapon engages a goal box: drawn at spawn between the
+    // descriptor's two goal-box engage distances.
+    Ekr::f32 fEngageDistance() const noexcept { return mEngageDistance; }
+    // Whether the current target is near enough to engage: a goal box within the drawn
+    // distance, anything else within the descriptor's engage range (negative: any distance).
+    bool fInEngageRange() const noexcept;
     // Straight and ballistic solutions the weapon classes choose from.
     bool fStraightPitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const noexcept;
     bool fBallisticPitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const noexcept;
@@ -425,6 +436,20 @@ public:
     Ekr::tEntity* fSoundEntity() const noexcept { return mSoundEntity.fGetRawPtr(); }
     void fSetSoundEntity(Ekr::tEntity* entity, bool owned = true);
 
+    // Debug drawing under "Debug_Weapons_RenderTargets": a sphere of radius 1 at the first
+    // muzzle in the colour of the fire state, then the aim of the weapon's class.
+    static Ekr::tDevVarBool& fRenderTargetsVar();
+    static Ekr::tDevVarBool& fRenderTargetLinesVar();
+    static Ekr::tDevVarBool& fRenderGunObstructionsVar();
+    Ekr::Math::tVec4f fDebugStateColour() const noexcept;
+    void fDebugDrawTargets(Ekr::tDebugDraw& draw) const;
+    // A line from each muzzle to the aim point while a target is held.
+    void fDebugDrawMuzzleLines(Ekr::tDebugDraw& draw, const Ekr::Math::tVec4f& colour) const;
+    // The predicted flight from the first muzzle in steps of 1/30 s, for the ballistic time to
+    // the aim point.
+    void fDebugDrawArc(Ekr::tDebugDraw& draw, const Ekr::Math::tVec4f& colour) const;
+    virtual void fDebugDrawAim(Ekr::tDebugDraw&, const Ekr::Math::tVec4f&) const {}
+
 private:
     struct tMuzzleFx
     {
@@ -457,6 +482,7 @@ private:
     std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
     tLightEffectHandle mSharedLight;
     bool fDoesOwnTargeting() const noexcept;
+    void fDrawEngageDistance();
     void fUpdateTargets();
     void fUpdateFire(Ekr::f32 dt);
     void fTakePendingShot();
@@ -483,6 +509,7 @@ private:
     Ekr::Math::tVec3f mCarrierVelocity{0.0f, 0.0f, 0.0f};
     Ekr::f32 mYaw = 0.0f;
     Ekr::f32 mRetargetTimer = 0.0f;
+    Ekr::f32 mEngageDistance = 0.0f;
     Ekr::u32 mNextMuzzle = 0;
     Ekr::u8 mHighArc = 0;
     Ekr::u8 mFireLoopPlaying = 0;
