@@ -35,9 +35,7 @@ tDamageDealerEntity* fDealerAbove(tEntity& entity)
 const tLogicClassToken tAreaDamageLogic::cClassToken{"tAreaDamageLogic"};
 const tLogicClassToken tInstaKillAreaDamageLogic::cClassToken{"tInstaKillAreaDamageLogic"};
 
-tAreaDamageLogic::tAreaDamageLogic() : mProximity(new tProximity())
-{
-}
+tAreaDamageLogic::tAreaDamageLogic() : mProximity(new tProximity()) {}
 
 tAreaDamageLogic::~tAreaDamageLogic() = default;
 
@@ -160,7 +158,7 @@ void tInstaKillAreaDamageLogic::fActST(f32)
         [&](tEntity* entity)
         {
             tUnitLogic* unit = tUnitLogic::fFromEntity(entity);
-            if (unit != nullptr && unit->fIsAliveAndDamageable())
+            if (unit != nullptr && unit->fIsTargetable())
             {
                 units.fPushBack(unit);
             }

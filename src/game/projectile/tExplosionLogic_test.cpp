@@ -33,8 +33,9 @@ protected:
     Ekr::u32 fLights()
     {
         Ekr::u32 lights = 0;
-        fRoot().fForEachChild([&](Ekr::tEntity& child)
-                              { lights += Ekr::fLogicCast<Ekr::Gfx::tLightEntity>(&child) != nullptr ? 1 : 0; });
+        fRoot().fForEachChild(
+            [&](Ekr::tEntity& child)
+            { lights += Ekr::fLogicCast<Ekr::Gfx::tLightEntity>(&child) != nullptr ? 1 : 0; });
         return lights;
     }
 };
@@ -57,6 +58,23 @@ TEST_F(ExplosionLogic, EachUnitLosesHitPointsOnceScaledByTheFalloff)
     EXPECT_FLOAT_EQ(friendDead->fHitPoints(), 0.0f);
     fFrame(0.1f);
     EXPECT_EQ(entity->fSceneGraph(), nullptr) << "grown to full size: deleted";
+}
+
+// A player's character is spared by a blast until it has been taken over.
+TEST_F(ExplosionLogic, APlayersCharacterIsHitOnlyOnceTakenOver)
+{
+    tTakeOverUnit* waiting = new tTakeOverUnit();
+    tTakeOverUnit* steered = new tTakeOverUnit();
+    steered->mTakenOver = true;
+    fSpawnUnit(tVec3f(0.0f, 0.0f, 0.0f), 1, 100.0f, 1, waiting);
+    fSpawnUnit(tVec3f(0.0f, 0.0f, 0.0f), 1, 100.0f, 1, steered);
+    fSpawnExplosion(tShotData(0), 10.0f, 20.0f);
+    for (int frame = 0; frame < 12; ++frame)
+    {
+        fFrame(0.1f);
+    }
+    EXPECT_FLOAT_EQ(waiting->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(steered->fHitPoints(), 80.0f);
 }
 
 TEST_F(ExplosionLogic, WithADescriptorHitPointsHaveNoEffect)
@@ -103,8 +121,8 @@ TEST_F(ExplosionLogic, LightEffectsExpandCollapseAndPersist)
         bool mOn;
         const char* mLabel;
     };
-    // Size 4, looked at after the first update. Expand 0 starts full, then shrinks: after 0.25 s of a 1 s collapse c = 0.75,
-    // radius 4 x 0.5625 = 2.25. A collapse of 0 sits at radius 0, neither deleted nor off.
+    // Size 4, looked at after the first update. Expand 0 starts full, then shrinks: after 0.25 s of a 1 s
+    // collapse c = 0.75, radius 4 x 0.5625 = 2.25. A collapse of 0 sits at radius 0, neither deleted nor off.
     // Expanding over 1 s: 0.5 s in, c = 0.5, radius 1. Past the collapse: deleted, or off.
     const tCase cases[] = {
         {0.0f, 1.0f, false, 4.0f, 2.25f, false, true, "no expand time"},

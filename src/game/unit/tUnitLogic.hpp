@@ -504,6 +504,9 @@ public:
     {
         return fIsAliveAndDamageable() && (!mUserControllable || fUserControlBegan());
     }
+    // Whether shots, blasts and area damage may hit the unit: alive and damageable, and not
+    // barred by its targeting restriction (a player's character only once taken over).
+    bool fIsTargetable() const noexcept { return fIsAliveForHits(); }
     bool fUserControllable() const noexcept { return mUserControllable; }
     void fSetUserControllable(bool on) noexcept { mUserControllable = on; }
     // Whether a player has taken control of the unit once (true for units that are no
