@@ -11,6 +11,7 @@
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/fx/tGameEffectRef.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/goals/tAIData.hpp"
@@ -723,8 +724,10 @@ public:
     // 0 gas, 1 fire, 2 stun, 3 none.
     Ekr::s32 fPersistentBehaviour() const noexcept { return mPersistentBehaviour; }
     void fSetPersistentBehaviour(Ekr::s32 behaviour) noexcept { mPersistentBehaviour = behaviour; }
-    const Ekr::tStringPtr& fDestroyedEffect() const noexcept { return mDestroyedEffect; }
-    void fSetDestroyedEffect(const Ekr::tStringPtr& effect) { mDestroyedEffect = effect; }
+    // The effect's files load as it is set and stay loaded while the unit holds it.
+    const Ekr::tStringPtr& fDestroyedEffect() const noexcept { return mDestroyedEffect.fName(); }
+    const Ekr::tGameEffectRef& fDestroyedEffectRef() const noexcept { return mDestroyedEffect; }
+    void fSetDestroyedEffect(const Ekr::tStringPtr& effect) { mDestroyedEffect = Ekr::tGameEffectRef(effect, true); }
     void fSetAlternateDebrisMesh(const Ekr::tFilePathPtr& mesh) { mAltDebrisMesh = mesh; }
     void fSetAlternateDebrisMeshParent(const Ekr::tStringPtr& name) { mAltDebrisParentName = name; }
     // The explosion named by the row's column 42, on behalf of the killer player or the unit;
@@ -845,7 +848,8 @@ public:
     // The visual of persistent effect 0 (gas), 1 (fire) or 2 (stun); empty clears it. False for
     // another slot.
     bool fSetFireEffect(Ekr::s32 slot, const Ekr::tStringPtr& effect);
-    const Ekr::tStringPtr& fFireEffect(Ekr::s32 slot) const noexcept { return mFireEffects[slot]; }
+    const Ekr::tStringPtr& fFireEffect(Ekr::s32 slot) const noexcept { return mFireEffects[slot].fName(); }
+    const Ekr::tGameEffectRef& fFireEffectRef(Ekr::s32 slot) const noexcept { return mFireEffects[slot]; }
     Ekr::f32 fPersistentTime() const noexcept { return mPersistentTime; }
     const tHitRecord* fPersistentHit() const noexcept { return mPersistentHit.fGetRawPtr(); }
     // Shows the text unless the same text showed within the interval; whether it showed.
@@ -1103,7 +1107,7 @@ private:
     Ekr::f32 mPersistentTime = 10.0f;
     tHitRecordPtr mPersistentHit;
     Ekr::tRefCounterPtr<Ekr::tEntity> mPersistentEffectEntity;
-    Ekr::tStringPtr mFireEffects[3];
+    Ekr::tGameEffectRef mFireEffects[3];
     std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> mTimedTexts;
     bool mApplyingPersistentHit = false;
     Ekr::tRefCounterPtr<tHitPointSyncComponent> mHitPointSync;
@@ -1175,7 +1179,7 @@ private:
     Ekr::s32 mStateOverride = cNoStateOverride;
     Ekr::s32 mPersistentBehaviour = 3;
     Ekr::s32 mExtraMode = 0;
-    Ekr::tStringPtr mDestroyedEffect;
+    Ekr::tGameEffectRef mDestroyedEffect;
     Ekr::tFilePathPtr mAltDebrisMesh;
     Ekr::tStringPtr mAltDebrisParentName;
     bool mNoDamageStates = false;
