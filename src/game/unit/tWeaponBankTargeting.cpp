@@ -63,6 +63,20 @@ f32 fUnitTargetCooldown(tLogic& target)
     return cooldown;
 }
 
+bool fUnitTeamType(tLogic& target, s32& team, s32& unitType)
+{
+    tEntity* entity = fLogicCast<tEntity>(&target);
+    entity = entity != nullptr ? entity : target.fOwnerEntity();
+    const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+    if (unit == nullptr)
+    {
+        return false;
+    }
+    team = unit->fTeam();
+    unitType = unit->fUnitType();
+    return true;
+}
+
 struct tBest
 {
     tLogic* mLogic = nullptr;
@@ -110,6 +124,7 @@ void tWeaponBank::fInstallTargetPoint() noexcept
 {
     tWeapon::fSetTargetPointFunction(&fUnitTargetPoint);
     tWeapon::fSetTargetCooldownFunction(&fUnitTargetCooldown);
+    tWeapon::fSetUnitTeamTypeFunction(&fUnitTeamType);
 }
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)

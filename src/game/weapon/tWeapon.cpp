@@ -573,6 +573,8 @@ void tWeapon::fReleasePlayer()
     }
     fEndFire();
     mAmmo = std::min(mAmmo, static_cast<u32>(mDesc->fAIClipSize(&mOverrides)));
+    mForcedAimPointSet = 0;
+    mScreenAimActive = 0;
     if (fHasPlayer())
     {
         fEndUserControl();

@@ -105,6 +105,10 @@ public:
     // installs it; without it there is no delay.
     using tTargetCooldownFunction = Ekr::f32 (*)(Ekr::tLogic& target);
     static void fSetTargetCooldownFunction(tTargetCooldownFunction function) noexcept;
+    // The team and unit type of a target that is a unit (false for anything else), for the
+    // reticle's friend and target-type flags. The unit library installs it.
+    using tUnitTeamTypeFunction = bool (*)(Ekr::tLogic& target, Ekr::s32& team, Ekr::s32& unitType);
+    static void fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept;
     // Whether static scenery stands on the segment from the muzzle to the point, the owning
     // unit's tree aside. The projectile library installs it; without it nothing obstructs.
     using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
@@ -284,9 +288,36 @@ public:
     const Ekr::Math::tVec3f& fAimDirection() const noexcept { return mAimDirection; }
     Ekr::f32 fAimDistance() const noexcept { return mAimDistance; }
     Ekr::f32 fYaw() const noexcept { return mYaw; }
-    // The velocity a shot leaves the first muzzle with: the projectile speed along the yaw,
-    // raised by the barrel's pitch.
+    // The velocity a shot leaves the first muzzle with: the turret heading raised by the
+    // barrel's pitch, times the projectile speed, plus the carrier's velocity; the second from
+    // the heading of the yaw instead.
     Ekr::Math::tVec3f fLaunchVelocity() const noexcept;
+    Ekr::Math::tVec3f fLaunchVelocityAtYaw() const noexcept;
+    // Points the owner or the player's screen give the aim. A forced point holds until it is
+    // cleared; the screen point is aimed at while the screen aim is on.
+    void fSetForcedAimPoint(const Ekr::Math::tVec3f& point) noexcept
+    {
+        mForcedAimPoint = point;
+        mForcedAimPointSet = 1;
+    }
+    void fClearForcedAimPoint() noexcept { mForcedAimPointSet = 0; }
+    bool fForcedAimPointSet() const noexcept { return mForcedAimPointSet != 0; }
+    void fSetScreenAim(bool active) noexcept { mScreenAimActive = active ? 1 : 0; }
+    bool fScreenAim() const noexcept { return mScreenAimActive != 0; }
+    void fSetScreenAimPoint(const Ekr::Math::tVec3f& point) noexcept { mScreenAimPoint = point; }
+    const Ekr::Math::tVec3f& fScreenAimPoint() const noexcept { return mScreenAimPoint; }
+    Ekr::tEntity* fScreenTarget() const noexcept { return mScreenTarget.fGetEntity(); }
+    // The player's screen aim, for a player-controlled weapon: off while a shell camera runs;
+    // nothing for a remote user; else, when a cast is due, the station's cast from the first
+    // muzzle gives the point and the entity hit (false: none).
+    using tScreenCast =
+        std::function<bool(const Ekr::Math::tVec3f& from, Ekr::Math::tVec3f& point, Ekr::tEntity*& hit)>;
+    void fUpdateScreenAim(const tScreenCast& cast);
+    // Whether the reticle's cast runs this update: every n-th call, else for a local player's
+    // own fire.
+    bool fPlayerCastDue(Ekr::s32 every) noexcept;
+    bool fReticleOnFriend() const noexcept { return mReticleOnFriend != 0; }
+    bool fReticleOnTargetType() const noexcept { return mReticleOnTargetType != 0; }
     // The distance at which the weapon engages a goal box: drawn at spawn between the
     // descriptor's two goal-box engage distances.
     Ekr::f32 fEngageDistance() const noexcept { return mEngageDistance; }
@@ -510,6 +541,14 @@ private:
     Ekr::f32 mYaw = 0.0f;
     Ekr::f32 mRetargetTimer = 0.0f;
     Ekr::f32 mEngageDistance = 0.0f;
+    Ekr::Math::tVec3f mScreenAimPoint{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mForcedAimPoint{0.0f, 0.0f, 0.0f};
+    Ekr::tEntityWeakPtr mScreenTarget;
+    Ekr::u8 mForcedAimPointSet = 0;
+    Ekr::u8 mScreenAimActive = 0;
+    Ekr::u8 mReticleOnFriend = 0;
+    Ekr::u8 mReticleOnTargetType = 0;
+    Ekr::u8 mPlayerCastCounter = 0;
     Ekr::u32 mNextMuzzle = 0;
     Ekr::u8 mHighArc = 0;
     Ekr::u8 mFireLoopPlaying = 0;

@@ -85,11 +85,25 @@ bool tWeapon::fInEngageRange() const noexcept
     return mDesc->mEngageRange < 0.0f || mAimDistance <= mDesc->mEngageRange;
 }
 
+namespace
+{
+// The horizontal heading raised by the pitch (degrees) toward up, times the speed.
+tVec3f fRaised(const tVec3f& heading, f32 pitchDegrees, f32 speed) noexcept
+{
+    const f32 pitch = pitchDegrees * cDegToRad;
+    return (heading * std::cos(pitch) + tVec3f(0.0f, std::sin(pitch), 0.0f)) * speed;
+}
+} // namespace
+
 tVec3f tWeapon::fLaunchVelocity() const noexcept
 {
-    const f32 pitch = mPitch * cDegToRad;
-    const f32 flat = std::cos(pitch);
-    return tVec3f(std::sin(mYaw) * flat, std::sin(pitch), std::cos(mYaw) * flat) * fProjectileSpeed();
+    return fRaised(fTurretHeading(), mPitch, fProjectileSpeed()) + mCarrierVelocity;
+}
+
+tVec3f tWeapon::fLaunchVelocityAtYaw() const noexcept
+{
+    return fRaised(tVec3f(std::sin(mYaw), 0.0f, std::cos(mYaw)), mPitch, fProjectileSpeed()) +
+           mCarrierVelocity;
 }
 
 tVec4f tWeapon::fDebugStateColour() const noexcept

@@ -4,6 +4,8 @@
 #include "engine/math/tSphere.hpp"
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
 
@@ -177,6 +179,153 @@ TEST(WeaponDebugDraw, ACannonDrawsItsPredictedArcInThirtiethsOfASecond)
     const tVec3f end = draw.mLines.back().mTo;
     EXPECT_NEAR(end.y, 0.0f, 1e-3f);
     EXPECT_NEAR(end.z, reach, 1e-3f);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+using namespace Ekr;
+using Math::tVec3f;
+
+// Targets in these tests are units when their entity carries a team (enumeration 1) and a unit
+// type (enumeration 2).
+bool fEnumTeamType(tLogic& target, s32& team, s32& unitType)
+{
+    tEntity* entity = fLogicCast<tEntity>(&target);
+    if (entity == nullptr || entity->fQueryEnumValue(1, -1) < 0)
+    {
+        return false;
+    }
+    team = entity->fQueryEnumValue(1, -1);
+    unitType = entity->fQueryEnumValue(2, -1);
+    return true;
+}
+
+class WeaponAim : public ::testing::Test
+{
+protected:
+    WeaponAim()
+    {
+        mDesc->mTargetUnitTypes = {3};
+        tWeapon::fSetUnitTeamTypeFunction(&fEnumTeamType);
+        // A user made from its record is another machine's.
+        Ekr::tUserInfo info;
+        info.mIsLocal = 0;
+        mRemote = tPlayerPtr(new tPlayer(tRefCounterPtr<tUser>(new tUser(info))));
+        mLocal->fSetTeam(0);
+        mTarget->fMoveTo(tVec3f(0.0f, 0.0f, 10.0f));
+    }
+    ~WeaponAim() override { tWeapon::fSetUnitTeamTypeFunction(nullptr); }
+
+    tWeaponDescPtr mDesc = fGun();
+    tRefCounterPtr<tDirectFireWeapon> mGun{new tDirectFireWeapon(*mDesc, tWeaponCreateParams())};
+    tRefCounterPtr<tEntity> mTarget{new tEntity()};
+    tPlayerPtr mLocal{new tPlayer(tRefCounterPtr<tUser>(new tUser(false)))};
+    tPlayerPtr mRemote;
+};
+
+// The AI aims at its target's lead point, which wins over a forced point; without a target the
+// forced point becomes the aim point but no distance is measured to it.
+TEST_F(WeaponAim, TheAIAimsAtItsTargetBeforeAForcedPoint)
+{
+    mGun->fSetForcedAimPoint(tVec3f(5.0f, 0.0f, 0.0f));
+    mGun->fSetCandidateTarget(mTarget.fGetRawPtr());
+    mGun->fUpdate(0.0f);
+    EXPECT_EQ(mGun->fAimPoint(), tVec3f(0.0f, 0.0f, 10.0f));
+    EXPECT_FLOAT_EQ(mGun->fAimDistance(), 10.0f);
+    mGun->fClearCurrentTarget();
+    mGun->fUpdate(0.0f);
+    EXPECT_EQ(mGun->fAimPoint(), tVec3f(5.0f, 0.0f, 0.0f));
+    EXPECT_FALSE(mGun->fHasTarget());
+    EXPECT_EQ(mGun->fAimDistance(), 1e10f);
+}
+
+// A local player aims at the forced point, and with the screen aim on at the screen point,
+// whose entity is the target: an enemy of a listed type lights the target-type flag, one of
+// the player's team the friend flag. The AI's target is not the player's. A remote player's
+// weapon follows the screen point the network gives. Letting go clears the forced and screen aim.
+TEST_F(WeaponAim, APlayerAimsAtTheForcedPointOrTheScreen)
+{
+    mGun->fSetCandidateTarget(mTarget.fGetRawPtr());
+    mGun->fUpdate(0.0f);
+    mGun->fTakePlayer(mLocal.fGetRawPtr());
+    mGun->fSetForcedAimPoint(tVec3f(0.0f, 5.0f, 0.0f));
+    mGun->fUpdate(0.0f);
+    EXPECT_EQ(mGun->fAimPoint(), tVec3f(0.0f, 5.0f, 0.0f));
+    EXPECT_FALSE(mGun->fHasTarget()) << "the AI's target is not the player's";
+
+    const tRefCounterPtr<tEntity> enemy(new tEntity());
+    enemy->fSetEnumValue(1, 1);
+    enemy->fSetEnumValue(2, 3);
+    enemy->fMoveTo(tVec3f(3.0f, 0.0f, 4.0f));
+    const auto fCastAt = [](tEntity* entity)
+    {
+        return [entity](const tVec3f&, tVec3f& point, tEntity*& hit)
+        {
+            point = entity->fGetPosition();
+            hit = entity;
+            return true;
+        };
+    };
+    mGun->fUpdateScreenAim(fCastAt(enemy.fGetRawPtr()));
+    ASSERT_TRUE(mGun->fScreenAim());
+    EXPECT_EQ(mGun->fScreenTarget(), enemy.fGetRawPtr());
+    mGun->fUpdate(0.0f);
+    EXPECT_EQ(mGun->fAimPoint(), tVec3f(3.0f, 0.0f, 4.0f));
+    EXPECT_TRUE(mGun->fHasTarget());
+    EXPECT_FLOAT_EQ(mGun->fAimDistance(), 5.0f);
+    EXPECT_TRUE(mGun->fReticleOnTargetType());
+    EXPECT_FALSE(mGun->fReticleOnFriend());
+
+    enemy->fSetEnumValue(1, 0);
+    mGun->fUpdate(0.0f);
+    EXPECT_TRUE(mGun->fReticleOnFriend());
+    EXPECT_FALSE(mGun->fReticleOnTargetType());
+
+    mGun->fUpdateScreenAim([](const tVec3f&, tVec3f&, tEntity*&) { return false; });
+    EXPECT_FALSE(mGun->fScreenAim()) << "nothing under the reticle";
+    mGun->fReleasePlayer();
+    EXPECT_FALSE(mGun->fForcedAimPointSet());
+
+    mGun->fTakePlayer(mRemote.fGetRawPtr());
+    mGun->fSetScreenAimPoint(tVec3f(-2.0f, 0.0f, 0.0f));
+    mGun->fUpdate(0.0f);
+    EXPECT_EQ(mGun->fAimPoint(), tVec3f(-2.0f, 0.0f, 0.0f));
+    bool cast = false;
+    mGun->fUpdateScreenAim(
+        [&cast](const tVec3f&, tVec3f&, tEntity*&)
+        {
+            cast = true;
+            return true;
+        });
+    EXPECT_FALSE(cast) << "a remote user's reticle is not cast here";
+}
+
+// Without a user the reticle's cast runs on every fourth call (Perf_Weapons_PlayerCastCount 3);
+// for a local player's own fire it runs every call.
+TEST_F(WeaponAim, TheReticleCastRunsEveryFourthCallUnlessTheFireIsALocalPlayers)
+{
+    u32 casts = 0;
+    const auto fCount = [&casts](const tVec3f&, tVec3f&, tEntity*&)
+    {
+        ++casts;
+        return false;
+    };
+    for (int i = 0; i < 8; ++i)
+    {
+        mGun->fUpdateScreenAim(fCount);
+    }
+    EXPECT_EQ(casts, 2u);
+    mGun->fTakePlayer(mLocal.fGetRawPtr());
+    casts = 0;
+    for (int i = 0; i < 8; ++i)
+    {
+        mGun->fUpdateScreenAim(fCount);
+    }
+    EXPECT_EQ(casts, 8u);
 }
 } // namespace
 } // namespace Gav
