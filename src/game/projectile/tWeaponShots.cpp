@@ -9,6 +9,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/projectile/tAreaDamageLogic.hpp"
+#include "game/projectile/tBeamLogic.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
@@ -82,6 +83,14 @@ void tWeaponShots::fInstall(const tHost& host)
         if (tAudioSource* source = fSoundSource(weapon))
         {
             source->fSetAudioParamByName(name, value);
+        }
+    };
+    hooks.mSpawnBeams = &fSpawnBeams;
+    hooks.mAimBeam = [](tEntity& beam, const tVec3f& start, const tVec3f& end)
+    {
+        if (tBeamLogic* logic = fLogicCast<tBeamLogic>(beam.fLogic()))
+        {
+            logic->fSetPoints(start, end);
         }
     };
     hooks.mSpawnMuzzleEffect = gHost.mSpawnMuzzleEffect;
@@ -367,6 +376,35 @@ tShotData tWeaponShots::fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc)
     shot.mOverridesValid = true;
     shot.mWeapon = tWeaponPtr(&weapon);
     return shot;
+}
+
+bool tWeaponShots::fSpawnBeams(tWeapon& weapon)
+{
+    const tFilePathPtr& file = weapon.fDesc().mBeamFile;
+    bool any = false;
+    for (u32 m = 0; m < weapon.fInstanceParams().mMuzzleCount && !file.fNull(); ++m)
+    {
+        tEntity* muzzle = weapon.fMuzzleEntity(m);
+        tEntity* beam = muzzle != nullptr ? muzzle->fSpawnChildImmediate(file) : nullptr;
+        if (beam == nullptr)
+        {
+            continue;
+        }
+        // A beam scene without a beam logic of its own gets one, so that it carries the hit.
+        tBeamLogic* logic = fLogicCast<tBeamLogic>(beam->fLogic());
+        if (logic == nullptr && beam->fLogic() == nullptr)
+        {
+            logic = new tBeamLogic();
+            beam->fAcquireLogic(logic);
+        }
+        if (logic != nullptr)
+        {
+            logic->fSetShotData(fMakeHitRecord(weapon, weapon.fDesc()));
+        }
+        weapon.fAddBeam(beam);
+        any = true;
+    }
+    return any;
 }
 
 tEntity* tWeaponShots::fSpawnDamageCarrier(tWeapon& weapon, tEntity& parent)

@@ -334,6 +334,7 @@ void tWeapon::fUpdate(f32 dt)
     {
         fApproachTargetPitch(dt);
     }
+    fAimBeams();
     fUpdateFire(dt);
     if (mDesc->mShellCam != 0)
     {
@@ -474,6 +475,24 @@ bool tWeapon::fBeamsRunning() const noexcept
 {
     return std::any_of(mBeams.begin(), mBeams.end(),
                        [](const tEntityWeakPtr& beam) { return !beam.fIsNull(); });
+}
+
+void tWeapon::fAimBeams()
+{
+    if (!fHooks().mAimBeam)
+    {
+        return;
+    }
+    for (const tEntityWeakPtr& weak : mBeams)
+    {
+        if (tEntity* beam = weak.fGetEntity())
+        {
+            // A beam hangs below its muzzle.
+            const tEntity* muzzle = beam->fParent();
+            fHooks().mAimBeam(*beam, muzzle != nullptr ? muzzle->fGetPosition() : fFirstMuzzlePosition(),
+                              mAimPoint);
+        }
+    }
 }
 
 void tWeapon::fDeleteBeams()

@@ -65,6 +65,9 @@ struct tWeaponShotHooks
 {
     std::function<void(tWeapon&, tScreenTarget*)> mFire;
     std::function<bool(tWeapon&)> mSpawnBeams;
+    // Runs a beam from its start to its end this frame (the beam's logic takes them).
+    std::function<void(Ekr::tEntity& beam, const Ekr::Math::tVec3f& start, const Ekr::Math::tVec3f& end)>
+        mAimBeam;
     // The reload effect at one muzzle (script "SpawnReloadEffect").
     std::function<void(tWeapon&, Ekr::s32 muzzle)> mSpawnReloadEffect;
     // A sound event on the weapon's sound source; nothing is played without it.
@@ -426,8 +429,12 @@ public:
     void fSetIsDebugWeapon(Ekr::s32 value) noexcept { mIsDebugWeapon = value; }
     Ekr::s32 fIsDebugWeapon() const noexcept { return mIsDebugWeapon; }
     Ekr::u32 fBeamCount() const noexcept { return static_cast<Ekr::u32>(mBeams.size()); }
-    // Beams the shot hook spawned for the running fire.
+    // Beams the shot hook spawned for the running fire, each a child of its muzzle.
     void fAddBeam(Ekr::tLogic* beam) { mBeams.emplace_back(beam); }
+    Ekr::tEntity* fBeam(Ekr::u32 index) const noexcept
+    {
+        return index < mBeams.size() ? mBeams[index].fGetEntity() : nullptr;
+    }
     void fSpawnReloadEffect(Ekr::s32 muzzle);
     // The last shot; invalidated when a player takes or leaves the weapon and at clean-up.
     const tWeaponShotRecord& fShotRecord() const noexcept { return mShotRecord; }
@@ -519,6 +526,7 @@ private:
     void fTakePendingShot();
     void fDeleteBeams();
     bool fBeamsRunning() const noexcept;
+    void fAimBeams();
 
     Ekr::tRefCounterPtr<tWeaponDesc> mDesc;
     tWeaponOverrides mOverrides;
