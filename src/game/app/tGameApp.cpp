@@ -6,6 +6,7 @@
 #include "game/projectile/tWeaponShots.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
+#include "game/effects/GameEffectsSetup.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -367,7 +368,7 @@ tGameApp::~tGameApp()
         tProjectileLogic::fSetHost(tProjectileLogic::tHost());
         tTurretLogic::fSetHost(tTurretLogic::tHost());
         // The game effects hold the players and the effects tables of this application's depot.
-        Ekr::tGameEffects::fInstance().fShutdown();
+        fShutdownGameEffects();
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();
