@@ -528,10 +528,12 @@ std::vector<std::string> fWaveLines(const std::string& text)
 // from where they appear. The turret beside the road (a rifle of range 8 firing every half
 // second, 50 a hit) destroys a soldier of 50 hit points with each hit; a soldier it misses
 // reaches the goal box and takes its 10 (the unit row's goal damage) off the box's 100. Once the
-// fourth is out the list has sent its one wave and ends. How many of the four the turret
+// fourth is out the list has sent its one wave and ends, which the level's script hears, and
+// later that no wave or enemy is left. How many of the four the turret
 // destroys depends on when it takes its targets, so the run checks that it destroys some, that
 // every other soldier takes its 10 off the box in turn, and that the second run gives the same
-// lines.
+// lines. A trigger volume over the generator's exit tells the level's script of each soldier
+// coming out.
 TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRuns)
 {
     std::vector<std::vector<std::string>> runs;
@@ -569,9 +571,23 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
         EXPECT_GT(
             finished - std::find(lines.begin(), lines.end(), "Wave unit SOLDIER 4 of 4 out of gen_north"), 0)
             << result.mErrors;
-        // The launch, four units out, each destroyed or at the goal box, the list's end.
-        EXPECT_EQ(lines.size(), 10u) << result.mErrors;
+        // The level's script hears of the list's end at once, and, once every soldier is
+        // destroyed or at the goal box, that nothing is left, once, last.
+        ASSERT_LT(finished + 1, lines.end()) << result.mErrors;
+        EXPECT_EQ(*(finished + 1), "Wave script: dev_waves finished") << result.mErrors;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave script: no waves or enemies left"), 1)
+            << result.mErrors;
+        EXPECT_EQ(lines.back(), "Wave script: no waves or enemies left") << result.mErrors;
+        // The launch, four units out, each destroyed or at the goal box, the list's end, and
+        // the script's two lines.
+        EXPECT_EQ(lines.size(), 12u) << result.mErrors;
         runs.push_back(lines);
+        // The trigger volume over the generator's exit sees each soldier come out (the generator
+        // inside it is no infantry), and at most as many leave it as came in.
+        const auto entered = fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch entered by "});
+        EXPECT_EQ(entered, 4) << result.mErrors;
+        EXPECT_LE(fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch left by "}), entered)
+            << result.mErrors;
     }
     EXPECT_EQ(runs[0], runs[1]);
 }

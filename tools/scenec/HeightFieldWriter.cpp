@@ -175,7 +175,18 @@ void fWriteHeightField(ImageWriter& writer, u32 def, const tHeightFieldSource& s
                         elements + static_cast<u32>(e * sizeof(tGroundCoverElement)) +
                             offsetof(tGroundCoverElement, mSgFile),
                         writer.fResourcePtrEntry(Rtti::FixedId::tSceneGraphFile, cover.mElements[e]));
+                    if (e < cover.mColorFactors.size())
+                    {
+                        writer.fWrite<f32>(elements + static_cast<u32>(e * sizeof(tGroundCoverElement)) +
+                                               offsetof(tGroundCoverElement, mColorFactor),
+                                           cover.mColorFactors[e]);
+                    }
                 }
+            }
+            if (!cover.mColorMap.empty())
+            {
+                writer.fPoint(at + offsetof(tGroundCoverCloudDef, mColorMap) + offsetof(lip::tTextureReference, mLip),
+                              writer.fResourcePtrEntry(Rtti::FixedId::tTextureFile, cover.mColorMap));
             }
             if (!cover.mInstances.empty())
             {

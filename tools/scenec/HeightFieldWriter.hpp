@@ -22,6 +22,10 @@ struct tGroundCoverSource
     f32 mFadeDist = 0.f;
     // Compiled scene paths of the elements (".ekrb").
     std::vector<std::string> mElements;
+    // How strongly the colour map tints each element (missing ones 0).
+    std::vector<f32> mColorFactors;
+    // The compiled texture laid over the whole cloud (none when empty).
+    std::string mColorMap;
     // Cell-major: [cell x element count + element], the instance matrices in the cloud's space.
     std::vector<std::vector<Math::tMat3f>> mInstances;
 };

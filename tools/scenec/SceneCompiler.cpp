@@ -108,6 +108,10 @@ const char* const cSceneSourceHelp =
     "  effectcolours R G B SCALE PR PG PB PA TSCALE TR TG TB TA\n"
     "                               animated-light colour and the scale of it and of the particle\n"
     "                               colour, then the trail tint's scale and colour [all 1]\n"
+    "Of a box only:\n"
+    "  states MASK                  the damage states it is enabled in, bit s for state s (1\n"
+    "                               unless given); a box of mask 0 stops no ray and no unit, as a\n"
+    "                               trigger volume's\n"
     "Of a path point only:\n"
     "  next GUID...                 the GUIDs of the points that follow it\n"
     "Of a light only:\n"
@@ -177,6 +181,9 @@ struct tBlock
     std::string mGeometry;
     std::vector<std::vector<f32>> mCovers;
     std::vector<std::string> mCoverScenes;
+    // Each layer's colour map (compiled path, empty for none) and how strongly it tints.
+    std::vector<std::string> mCoverColorMaps;
+    std::vector<f32> mCoverColorFactors;
     // The scene only: its environment block as 45 words (floats, the occlusion's blur radius and
     // sharpness whole numbers), empty when it has none, and the directives given.
     std::vector<f32> mAtmosphere;
@@ -434,10 +441,10 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
     }
     if (block.mKind == "terrain" && word == "cover")
     {
-        if (count != 6)
+        if (count != 6 && count != 8)
         {
-            return parser.fFail(line,
-                                "'cover' takes a unit size, a cell count, a distance, a scene and a count");
+            return parser.fFail(line, "'cover' takes a unit size, a cell count, a distance, a scene and a "
+                                      "count, then perhaps a colour map and its factor");
         }
         const std::optional<f32> unit = parser.fNumber(line, 1);
         const std::optional<u32> dim = unit ? parser.fWhole(line, 2, 256) : std::nullopt;
@@ -454,8 +461,30 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
         {
             return parser.fFail(line, "a ground-cover cell has a size above 0");
         }
+        std::string colorMap;
+        f32 factor = 0.f;
+        if (count == 8)
+        {
+            colorMap = fCompiledPath(line.mWords[6], FixedId::tTextureFile);
+            if (colorMap.empty())
+            {
+                return parser.fFail(line, "'" + line.mWords[6] + "' is no texture (an image with a usage suffix)");
+            }
+            const std::optional<f32> given = parser.fNumber(line, 7);
+            if (!given)
+            {
+                return false;
+            }
+            if (!(*given >= 0.f && *given <= 1.f))
+            {
+                return parser.fFail(line, "a colour map's factor lies from 0 to 1");
+            }
+            factor = *given;
+        }
         block.mCovers.push_back({*unit, static_cast<f32>(*dim), *fade, static_cast<f32>(*per)});
         block.mCoverScenes.push_back(scene);
+        block.mCoverColorMaps.push_back(colorMap);
+        block.mCoverColorFactors.push_back(factor);
         return true;
     }
     const bool light = block.mKind == "directional" || block.mKind == "point";
@@ -491,7 +520,9 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
         block.mLit = true;
         return count == 1 || parser.fFail(line, "'lit' takes nothing");
     }
-    if (!block.mMesh.empty() && (word == "texture" || word == "states" || word == "piece" || word == "sort"))
+    if ((!block.mMesh.empty() &&
+         (word == "texture" || word == "states" || word == "piece" || word == "sort")) ||
+        (block.mBox && word == "states"))
     {
         if (word == "texture")
         {
@@ -849,6 +880,8 @@ tHeightFieldSource fTerrainSource(const tBlock& object)
         cover.mDimX = cover.mDimZ = static_cast<u32>(values[1]);
         cover.mFadeDist = values[2];
         cover.mElements = {object.mCoverScenes[c]};
+        cover.mColorMap = object.mCoverColorMaps[c];
+        cover.mColorFactors = {object.mCoverColorFactors[c]};
         const u32 per = static_cast<u32>(values[3]);
         // The instances of a cell on a small grid across it, at the terrain's height there.
         const u32 side = static_cast<u32>(std::ceil(std::sqrt(static_cast<f32>(std::max(per, 1u)))));
@@ -1248,8 +1281,8 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             if (object.mBox)
             {
                 writer.fWrite<u8>(def + offsetof(tShapeEntityDef, mShapeType), SHAPE_ENTITY_BOX);
-                // Enabled from the start.
-                writer.fWrite<u16>(def + offsetof(tShapeEntityDef, mStateMask), 1);
+                // Enabled from the start unless its states say otherwise.
+                writer.fWrite<u16>(def + offsetof(tShapeEntityDef, mStateMask), object.mStates);
                 continue;
             }
             const u32 reference = def + offsetof(tSceneRefEntityDef, mReferenceFile);

@@ -131,9 +131,9 @@ TEST(SceneCompiler, TheSourceLoadsAsTheSceneItDescribes)
 TEST(SceneCompiler, ABoxIsAShapeDefinitionOfTheCubeItPlaces)
 {
     const tLoadedScene scene("scene\nbox pos 0 -0.5 0 scale 20 0.5 10\nname ground\ntags 4\n"
-                             "box\nbounds -2 -2 -2 2 2 2\nbone sails\n");
+                             "box\nbounds -2 -2 -2 2 2 2\nbone sails\nbox\nstates 0\n");
     ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
-    ASSERT_EQ(scene.mFile->mObjects.fCount(), 2u);
+    ASSERT_EQ(scene.mFile->mObjects.fCount(), 3u);
     const lip::tEntityDef& def = *scene.mFile->mObjects[0].get();
     const lip::tShapeEntityDef* box = fAsShapeEntityDef(def);
     ASSERT_NE(box, nullptr);
@@ -153,6 +153,10 @@ TEST(SceneCompiler, ABoxIsAShapeDefinitionOfTheCubeItPlaces)
     EXPECT_EQ(second.mBounds.mMax, Math::tVec3f(2, 2, 2));
     EXPECT_TRUE(fHoldsText(def.mProperties.mBoneAttachment, ""));
     EXPECT_TRUE(fHoldsText(second.mProperties.mBoneAttachment, "sails")) << "it hangs on that bone";
+    // A box of no state (a trigger volume's) starts disabled.
+    const lip::tShapeEntityDef* volume = fAsShapeEntityDef(*scene.mFile->mObjects[2].get());
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->mStateMask, 0u);
 }
 
 TEST(SceneCompiler, AnEmptySceneLoads)
@@ -285,6 +289,12 @@ TEST(SceneCompiler, FaultsAreRefusedWithTheirLine)
         {"scene\nterrain 4 4 2 2\ngeometry\n", "3: 'geometry' takes the path of a geometry file (.geob)"},
         {"scene\nterrain 4 4 2 2\ntexture a.nut\n", "3: 'texture' takes a texture (an image with a usage suffix)"},
         {"scene\nbox\ngeometry a.geob\n", "3: 'geometry' is no directive of a scene"},
+        {"scene\nterrain 4 4 2 2\ncover 1 2 10 a.ekrb 1 a.png\n",
+         "3: 'cover' takes a unit size, a cell count, a distance, a scene and a count, then perhaps a colour map "
+         "and its factor"},
+        {"scene\nterrain 4 4 2 2\ncover 1 2 10 a.ekrb 1 a.nut 0.5\n",
+         "3: 'a.nut' is no texture (an image with a usage suffix)"},
+        {"scene\nterrain 4 4 2 2\ncover 1 2 10 a.ekrb 1 a_d.png 1.5\n", "3: a colour map's factor lies from 0 to 1"},
         {"scene\nterrain 4 4 2 2\ngeometry a.geob\ngeometry b.geob\n", "4: 'geometry' given twice"},
         {"scene\nbox\nfog 1 1 1 1 0 10 0 1\n", "3: 'fog' belongs to the scene, not an object"},
         {"scene\nfog 1 1 1 1 0 10 0\n", "2: 'fog' takes 8 numbers"},
@@ -405,6 +415,29 @@ cover 2 4 30 levels/props/crate.ekrml 2
     // sin(4 / 8) cos(0) at (4, 0): a vertex of the grid (every 2 units).
     EXPECT_NEAR(field.fHeight(4.f, 0.f), std::sin(0.5f), 1e-5f);
     root->fClearChildren();
+}
+
+// A ground-cover layer may name a colour map and how strongly it tints the layer's element.
+TEST(SceneCompiler, GroundCoverLayersNameTheirColourMap)
+{
+    fRegisterHeightFieldEntityDef();
+    const tLoadedScene scene(R"(scene
+terrain 16 16 8 4
+cover 2 4 30 levels/props/crate.ekrml 2 levels/dev/dev_grass_d.png 0.5
+cover 2 4 30 levels/props/crate.ekrml 2
+)");
+    ASSERT_NE(scene.mFile, nullptr);
+    const auto* terrain =
+        reinterpret_cast<const lip::tHeightFieldMeshEntityDef*>(scene.mFile->mObjects[0].get());
+    ASSERT_EQ(terrain->mGroundCoverDefs.fCount(), 2u);
+    const lip::tGroundCoverCloudDef& tinted = terrain->mGroundCoverDefs[0];
+    ASSERT_NE(tinted.mColorMap.mLip.get(), nullptr);
+    EXPECT_EQ(tinted.mColorMap.mLip.get()->base.mClassId, Rtti::FixedId::tTextureFile);
+    EXPECT_EQ(tinted.mColorMap.mLip.get()->base.fPathId(), tFilePathPtr("levels/dev/dev_grass_d.pngb").fId());
+    ASSERT_EQ(tinted.mElements.fCount(), 1u);
+    EXPECT_EQ(tinted.mElements[0].mColorFactor, 0.5f);
+    EXPECT_EQ(terrain->mGroundCoverDefs[1].mColorMap.mLip.get(), nullptr);
+    EXPECT_EQ(terrain->mGroundCoverDefs[1].mElements[0].mColorFactor, 0.f);
 }
 
 // A directional light shining along (0, -3, 4), so along (0, -0.6, 0.8), and a point light, spawned

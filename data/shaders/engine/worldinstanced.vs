@@ -1,5 +1,6 @@
 // world.vs for instanced draws: each instance's world matrix comes as three rows on the
-// instance stream instead of the object's constant.
+// instance stream instead of the object's constant. vCoverUv places the vertex on a ground-cover
+// colour map laid over the rectangle gTerrainPos_TerrainSize (corner x, z; width, depth).
 layout(location = EKR_LOCATION_POSITION0) in vec3 aPosition;
 layout(location = EKR_LOCATION_COLOR0) in vec4 aColour;
 layout(location = EKR_LOCATION_TEXCOORD0) in vec4 aUv;
@@ -8,6 +9,7 @@ layout(location = EKR_LOCATION_OBJTOWORLD2) in vec4 aWorldRow1;
 layout(location = EKR_LOCATION_OBJTOWORLD3) in vec4 aWorldRow2;
 layout(location = 0) out vec4 vColour;
 layout(location = 1) out vec4 vUv;
+layout(location = 2) out vec4 vCoverUv;
 void main()
 {
     const vec4 p = vec4(aPosition, 1.0);
@@ -15,4 +17,6 @@ void main()
     gl_Position = gWorldToProjection * vec4(world, 1.0);
     vColour = aColour;
     vUv = aUv;
+    const vec2 size = max(abs(gTerrainPos_TerrainSize.zw), vec2(0.000001));
+    vCoverUv = vec4((world.xz - gTerrainPos_TerrainSize.xy) / size, 0.0, 0.0);
 }

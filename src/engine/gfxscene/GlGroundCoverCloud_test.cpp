@@ -108,6 +108,8 @@ protected:
         cover.mDimZ = 1;
         cover.mFadeDist = 10.f;
         cover.mElements = {"levels\\props\\grass.ekrb"};
+        // Tints only once a colour map is given.
+        cover.mColorFactors = {0.5f};
         for (const f32 at : {0.5f, -0.5f})
         {
             Math::tMat3f m = Math::tMat3f::cIdentity;
@@ -142,6 +144,7 @@ protected:
         }
         mTemplate.fRelease();
         mMaterial.fRelease();
+        mColorMap.fReleaseTexture();
         mVertices.fDeallocate();
         mIndices.fDeallocate();
         mFile.reset();
@@ -178,6 +181,7 @@ protected:
 
     std::unique_ptr<tPlacedMaterialFile> mFile;
     tPlatformTexture mTexture;
+    tPlatformTexture mColorMap;
     tRefCounterPtr<tFullBrightMaterial> mMaterial;
     tGeometryBufferVRam mVertices;
     tIndexBufferVRam mIndices;
@@ -224,6 +228,35 @@ TEST_F(GlGroundCoverCloud, EveryInstanceIsDrawnWhereItsMatrixPutsIt)
     EXPECT_EQ(mCloud->fRenderInstances().fCount(), 0u);
     fDraw();
     EXPECT_EQ(fPixel(nullptr, 16, 16), blue);
+}
+
+TEST_F(GlGroundCoverCloud, TheColourMapTintsEachInstanceWhereItStands)
+{
+    // The cloud covers x -1..1 (two cells of 1): a colour map of two texels gives the instance at
+    // x = 0.5 (map u 0.75) the right texel (255, 255, 0) and the one at x = -0.5 (u 0.25) the left
+    // one (51, 102, 255). At colour factor 0.5 the texel (200, 120, 40) is multiplied by
+    // 0.5 + 0.5 x map: (1, 1, 0.5) gives (200, 120, 20); (0.6, 0.7, 1) gives (120, 84, 40).
+    D3d::ImageFile::tImage image;
+    image.mWidth = 2;
+    image.mHeight = 1;
+    image.mSubresources.push_back({255, 102, 51, 255, 0, 255, 255, 255});
+    std::vector<u8> png;
+    std::string error;
+    ASSERT_TRUE(D3d::ImageFile::fWrite(image, D3d::cImageFilePng, png, error)) << error;
+    ASSERT_EQ(mColorMap.fLoadFromMemory(*mDevice, png.data(), png.size(), cTextureUsageDefault), D3d::cOk);
+    tTextureReference map;
+    map.fSetPlatformHandle(mColorMap.fHandle());
+    map.fSetSampler(cFilterPoint, cAddressModeClamp);
+    mCloud->fSetColorMap(map);
+    tGroundCoverCloud::fSetDistanceOverride(0.f);
+    mCloud->fPrepareForCamera(mViewport->fRenderCamera());
+    fDraw();
+    for (const u32 at : {12u, 16u, 20u})
+    {
+        EXPECT_TRUE(fNear(fPixel(nullptr, at, 16), {200, 120, 20, 255})) << at << ", 16";
+        EXPECT_TRUE(fNear(fPixel(nullptr, at + 32, 48), {120, 84, 40, 255})) << at + 32 << ", 48";
+    }
+    EXPECT_EQ(fPixel(nullptr, 32, 32), (std::vector<u8>{0, 0, 255, 255}));
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -197,6 +197,21 @@ void tGroundCoverCloud::fAddTemplate(u32 element, tRenderableEntity& renderable)
     mLayers[element].mDirty = true;
 }
 
+void tGroundCoverCloud::fSetColorMap(const tTextureReference& map)
+{
+    mColorMap = map;
+    for (tLayer& layer : mLayers)
+    {
+        for (tBatch& batch : layer.mBatches)
+        {
+            if (batch.mMaterial)
+            {
+                batch.mMaterial->mColorMap = map;
+            }
+        }
+    }
+}
+
 tRefCounterPtr<tRenderBatch> tGroundCoverCloud::fMakeInstancedBatch(tBatch& batch, u32 element)
 {
     const tRefCounterPtr<tRenderBatch> source = batch.mTemplate->fRenderBatch();
@@ -216,6 +231,7 @@ tRefCounterPtr<tRenderBatch> tGroundCoverCloud::fMakeInstancedBatch(tBatch& batc
     material.mCentreZ = origin.z;
     material.mWidth = mDef.mWorldLengthX;
     material.mDepth = mDef.mWorldLengthZ;
+    material.mColorMap = mColorMap;
     material.mColorFactor = mDef.mElements[element].mColorFactor;
     material.mWindParameter = mDef.mElements[element].mBendFactor;
     material.mWrapped = tRefCounterPtr<tFileMaterial>(dynamic_cast<tFileMaterial*>(desc.mMaterial));

@@ -32,7 +32,7 @@ public:
     // lists, which are checked against the image, account for every cell.
     static constexpr u64 cMaxEmptyCells = 1u << 22;
     // The sort bit the instanced batches carry beside the instancing bit.
-    static constexpr u32 cSortGroundCover = 0x20;
+    static constexpr u32 cSortGroundCover = tRenderBatchDesc::cSortGroundCover;
     // The flag that forces a template to its full detail (a mesh's full-detail flag).
     static constexpr u32 cFlagFullDetail = tRenderableEntity::cFlagCreation80;
 
@@ -88,6 +88,11 @@ public:
     // the elements' scenes; nothing for an element the definition does not have).
     void fAddTemplate(u32 element, tRenderableEntity& renderable);
     void fDeactivateAll();
+    // The colour map laid over the whole cloud, which tints its elements by their colour factors
+    // (the terrain hands over its definition's, resolved in its depot). Batches made before take
+    // it too.
+    void fSetColorMap(const tTextureReference& map);
+    const tTextureReference& fColorMap() const noexcept { return mColorMap; }
     // Rebuilds the world matrices of every entry from the cloud's placement.
     void fTransformInstances();
 
@@ -156,5 +161,6 @@ private:
     std::vector<tCell> mCells;
     tWindow mWindow;
     f32 mDrawDistance = -1.f;
+    tTextureReference mColorMap;
 };
 } // namespace Ekr::Gfx

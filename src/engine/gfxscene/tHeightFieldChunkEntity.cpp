@@ -2,8 +2,10 @@
 
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/gfx/device/tDevice.hpp"
 #include "engine/gfx/device/tGeometryBufferVRam.hpp"
 #include "engine/gfx/device/tIndexBufferVRam.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/StoredMaterials.hpp"
 #include "engine/gfx/geometry/tGeometryFile.hpp"
 #include "engine/gfxscene/GeometryBatch.hpp"
@@ -250,6 +252,19 @@ void fHeightFieldSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
         fCombine(request.mContext != nullptr ? *request.mContext : none, def.mProperties.mCreationFlags);
     const tRefCounterPtr<Gfx::tHeightFieldRootEntity> root(new Gfx::tHeightFieldRootEntity(terrain));
     root->fMoveToXForm(def.mObjectToLocal);
+    // The damage layer over the terrain's lengths (checked finite and positive above), its
+    // texture on the device when there is one; the material samples it.
+    const Gfx::tTerrainDamageLayerPtr damage(new Gfx::tTerrainDamageLayer(
+        Math::tVec2f(1.f / rez.mWorldSpaceLengthX, 1.f / rez.mWorldSpaceLengthZ), def.mLocalToObject));
+    if (const tRefCounterPtr<tDevice>& device = tDevice::fInstance())
+    {
+        damage->fCreateTexture(*device);
+    }
+    if (auto* heightField = dynamic_cast<Gfx::tHeightFieldMaterial*>(material.fGetRawPtr()))
+    {
+        heightField->mDamageTexture = damage;
+    }
+    root->fSetDamageLayer(damage);
     for (u32 chunk = 0; chunk < terrain.mChunks.fCount(); ++chunk)
     {
         const tRefCounterPtr<Gfx::tHeightFieldChunkEntity> entity(
@@ -265,6 +280,9 @@ void fHeightFieldSpawn(const lip::tEntityDef& def, const tSpawnRequest& request)
     for (const lip::tGroundCoverCloudDef& cover : terrain.mGroundCoverDefs)
     {
         const tRefCounterPtr<Gfx::tGroundCoverCloud> cloud(new Gfx::tGroundCoverCloud(cover));
+        Gfx::tTextureReference colorMap;
+        Gfx::fSetStoredTexture(colorMap, cover.mColorMap, depot);
+        cloud->fSetColorMap(colorMap);
         def.mProperties.fApplyTo(*cloud, combined);
         cloud->fReparentDeferred(root.fGetRawPtr());
     }

@@ -7,6 +7,7 @@
 // triangle queries cover its own cells), and gives the physics world a height-field collision
 // shape over those cells while it is spawned.
 
+#include "engine/gfx/textures/tTerrainDamageLayer.hpp"
 #include "engine/gfxscene/tHeightField.hpp"
 #include "engine/physics/shapes/tTriangleSource.hpp"
 #include "engine/scene/render/tMaterial.hpp"
@@ -25,7 +26,8 @@ namespace Gfx
 {
 class tRenderBatch;
 
-// The root of a spawned terrain; its chunks and ground cover hang below it.
+// The root of a spawned terrain; its chunks and ground cover hang below it. It keeps the
+// terrain's damage layer, which the chunks' material samples.
 class tHeightFieldRootEntity : public tEntity
 {
 public:
@@ -34,9 +36,12 @@ public:
     explicit tHeightFieldRootEntity(const lip::tHeightFieldMeshEntityDef& def) noexcept : mDef(def) {}
     tLogic* fQueryDerived(const tLogicClassToken& token) override;
     const lip::tHeightFieldMeshEntityDef& fDefinition() const noexcept { return mDef; }
+    void fSetDamageLayer(const tTerrainDamageLayerPtr& layer) { mDamageLayer = layer; }
+    const tTerrainDamageLayerPtr& fDamageLayer() const noexcept { return mDamageLayer; }
 
 private:
     const lip::tHeightFieldMeshEntityDef& mDef;
+    tTerrainDamageLayerPtr mDamageLayer;
 };
 
 class tHeightFieldChunkEntity : public tRenderableEntity, public tTriangleSource

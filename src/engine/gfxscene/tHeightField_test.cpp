@@ -1,7 +1,11 @@
 #include "engine/gfxscene/tHeightField.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/gfxscene/tHeightFieldChunkEntity.hpp"
+#include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tFolderResourceProvider.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/scene/files/tSceneGraphFile.hpp"
@@ -10,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace Ekr::Gfx
@@ -203,6 +208,71 @@ TEST_F(HeightField, ChunksOfAPlacedTerrainStandWhereItIs)
     tRayCastHit hit;
     chunk->fRayCast(Math::tRayf(tVec3f(9.5f, 5.5f, -4.5f), tVec3f(9.5f, 1.5f, -4.5f)), hit);
     EXPECT_FLOAT_EQ(hit.mFraction, 0.5f);
+    // The damage layer lies over the placed terrain: 2 x 2 round (10, 2, -4).
+    auto* terrain = fLogicCast<tHeightFieldRootEntity>(root);
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_TRUE(terrain->fDamageLayer());
+    EXPECT_EQ(terrain->fDamageLayer()->fInverseExtents(), Math::tVec2f(0.5f, 0.5f));
+    EXPECT_EQ(terrain->fDamageLayer()->fMapPoint(tVec3f(10.f, 2.f, -4.f)), Math::tVec2f(0.5f, 0.5f));
+    EXPECT_EQ(terrain->fDamageLayer()->fMapPoint(tVec3f(11.f, 9.f, -5.f)), Math::tVec2f(1.f, 0.f));
+}
+
+// A ground-cover layer's stored colour map reaches its cloud as the depot's texture of that
+// path; without a depot (or a path) the cloud has none.
+class HeightFieldInADepot : public HeightField, public tTempFolder
+{
+};
+
+TEST_F(HeightFieldInADepot, GroundCoverTakesItsColourMapFromTheTerrainsDepot)
+{
+    Tools::tHeightFieldSource source = fSmallField();
+    Tools::tGroundCoverSource cover;
+    cover.mDimX = cover.mDimZ = 1;
+    cover.mColorMap = "levels\\dev\\cover_tint.pngb";
+    source.mGroundCover = {cover, Tools::tGroundCoverSource()};
+    const lip::tHeightFieldMeshEntityDef* def = fLoad(fTerrainImage(source));
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(def->mGroundCoverDefs.fCount(), 2u);
+    // The depot finds both files (it loads neither here).
+    fWriteRaw("data/levels/dev/cover_tint.pngb", "-");
+    fWriteRaw("data/levels/dev/terrain.ekrb", "-");
+    tResourceDepot depot;
+    const tRefCounterPtr<tFolderResourceProvider> folder(
+        new tFolderResourceProvider([](std::function<void()>) {}));
+    folder->fSetRoot(tFilePathPtr("data"));
+    depot.fAddProvider(tResourceProviderPtr(folder.fGetRawPtr()));
+    const tResourcePtr scene =
+        depot.fQuery({Rtti::FixedId::tSceneGraphFile, tFilePathPtr("levels\\dev\\terrain.ekrb")});
+    ASSERT_TRUE(scene);
+    const auto fClouds = [this]
+    {
+        std::vector<tGroundCoverCloud*> clouds;
+        tEntity* root = mRoot->fChild(mRoot->fChildCount() - 1);
+        for (u32 i = 0; i < root->fChildCount(); ++i)
+        {
+            if (auto* cloud = fLogicCast<tGroundCoverCloud>(root->fChild(i)))
+            {
+                clouds.push_back(cloud);
+            }
+        }
+        return clouds;
+    };
+    fSpawn(def->base.base, tSpawnRequest{mRoot.fGetRawPtr(), nullptr, scene.fGetRawPtr()});
+    ASSERT_EQ(mRoot->fChildCount(), 1u);
+    std::vector<tGroundCoverCloud*> clouds = fClouds();
+    ASSERT_EQ(clouds.size(), 2u);
+    tTextureReference expected;
+    expected.fSetResource(
+        depot.fQuery({Rtti::FixedId::tTextureFile, tFilePathPtr("levels\\dev\\cover_tint.pngb")}).fGetRawPtr());
+    ASSERT_FALSE(expected.fIsNull());
+    EXPECT_TRUE(clouds[0]->fColorMap() == expected);
+    EXPECT_TRUE(clouds[1]->fColorMap().fIsNull()) << "a layer without a colour map";
+
+    fSpawn(def->base.base, tSpawnRequest{mRoot.fGetRawPtr(), nullptr, nullptr});
+    clouds = fClouds();
+    ASSERT_EQ(clouds.size(), 2u);
+    EXPECT_TRUE(clouds[0]->fColorMap().fIsNull()) << "no depot, no texture";
+    mRoot->fClearChildren();
 }
 
 // One refusal reason per case: the file loads, but its terrain is not spawned.
@@ -273,6 +343,113 @@ TEST_F(HeightField, MutatedTerrainFilesFailCleanly)
         }
         fUnload();
     }
+}
+
+// The first ground-cover cloud under the newest terrain, built as a spawn in a scene builds it.
+tGroundCoverCloud* fSpawnedCloud(tEntity& parent)
+{
+    if (parent.fChildCount() == 0)
+    {
+        return nullptr;
+    }
+    tEntity* terrain = parent.fChild(parent.fChildCount() - 1);
+    for (u32 i = 0; i < terrain->fChildCount(); ++i)
+    {
+        if (auto* cloud = fLogicCast<tGroundCoverCloud>(terrain->fChild(i)))
+        {
+            cloud->fOnSpawn();
+            return cloud;
+        }
+    }
+    return nullptr;
+}
+
+// 2 x 1 cells of one element, one instance in each.
+Tools::tGroundCoverSource fSmallCover()
+{
+    Tools::tGroundCoverSource cover;
+    cover.mDimX = 2;
+    cover.mDimZ = 1;
+    cover.mFadeDist = 10.f;
+    cover.mElements = {"levels\\props\\grass.ekrb"};
+    cover.mInstances = {{Math::tMat3f::cIdentity}, {Math::tMat3f::cIdentity}};
+    return cover;
+}
+
+// One refusal reason per case: the terrain spawns, its cloud builds no cells and draws nothing.
+TEST_F(HeightField, GroundCoverLayersThatLieAboutTheirSizesBuildNothing)
+{
+    Tools::tHeightFieldSource source = fSmallField();
+    source.mGroundCover = {fSmallCover()};
+    const std::vector<std::function<void(lip::tGroundCoverCloudDef&)>> corruptions = {
+        [](lip::tGroundCoverCloudDef& d) { d.mUnitSize = 0.f; },
+        [](lip::tGroundCoverCloudDef& d) { d.mUnitSize = std::nanf(""); },
+        [](lip::tGroundCoverCloudDef& d) { d.mWorldLengthX = INFINITY; },
+        [](lip::tGroundCoverCloudDef& d) { d.mFadeDist = std::nanf(""); },
+        // Three cells of one element, but two instance lists.
+        [](lip::tGroundCoverCloudDef& d) { d.mDimX = 3; },
+        [](lip::tGroundCoverCloudDef& d) { d.mDimZ = 0x10000u; },
+    };
+    for (std::size_t i = 0; i <= corruptions.size(); ++i)
+    {
+        const lip::tHeightFieldMeshEntityDef* def = fLoad(fTerrainImage(source));
+        ASSERT_NE(def, nullptr) << i;
+        ASSERT_EQ(def->mGroundCoverDefs.fCount(), 1u);
+        if (i < corruptions.size())
+        {
+            corruptions[i](const_cast<lip::tGroundCoverCloudDef&>(def->mGroundCoverDefs[0]));
+        }
+        fSpawn(def->base.base, tSpawnRequest{mRoot.fGetRawPtr(), nullptr, nullptr});
+        tGroundCoverCloud* cloud = fSpawnedCloud(*mRoot);
+        ASSERT_NE(cloud, nullptr) << i;
+        cloud->fSetWindow(0, 0, 3, 1);
+        // The sound file (the last case) builds its two cells.
+        EXPECT_EQ(cloud->fCellCount(), i < corruptions.size() ? 0u : 2u) << i;
+        EXPECT_EQ(cloud->fRenderInstances().fCount(), 0u) << i;
+    }
+    // A grid of more than 4,194,304 cells without instance lists is refused as well.
+    Tools::tGroundCoverSource bare;
+    bare.mDimX = 4096;
+    bare.mDimZ = 1025;
+    source.mGroundCover = {bare};
+    const lip::tHeightFieldMeshEntityDef* def = fLoad(fTerrainImage(source));
+    ASSERT_NE(def, nullptr);
+    fSpawn(def->base.base, tSpawnRequest{mRoot.fGetRawPtr(), nullptr, nullptr});
+    tGroundCoverCloud* cloud = fSpawnedCloud(*mRoot);
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->fCellCount(), 0u);
+}
+
+// Fixed-seed mutations of a terrain with a ground-cover layer: refused at load, or spawned, its
+// cells built and windowed round a camera, without harm.
+TEST_F(HeightField, MutatedGroundCoverFilesFailCleanly)
+{
+    Tools::tHeightFieldSource source = fSmallField();
+    Tools::tGroundCoverSource cover = fSmallCover();
+    cover.mColorMap = "levels\\dev\\cover_tint.pngb";
+    source.mGroundCover = {cover};
+    const std::vector<u8> good = fTerrainImage(source);
+    Gfx::tTripod tripod;
+    tripod.mLookAt = tVec3f(0.f, 0.f, 1.f);
+    const tCamera camera(tLens(), tripod);
+    u32 built = 0;
+    for (u32 seed = 1; seed <= 300; ++seed)
+    {
+        const lip::tHeightFieldMeshEntityDef* def = fLoad(lip::fMutatedCopy(good, seed));
+        if (def == nullptr || def->base.base.mClassId != Rtti::FixedId::tHeightFieldMeshEntityDef)
+        {
+            continue;
+        }
+        fSpawn(def->base.base, tSpawnRequest{mRoot.fGetRawPtr(), nullptr, nullptr});
+        if (tGroundCoverCloud* cloud = fSpawnedCloud(*mRoot))
+        {
+            cloud->fPrepareForCamera(camera);
+            cloud->fDeactivateAll();
+            built += cloud->fCellCount() != 0 ? 1u : 0u;
+        }
+        fUnload();
+    }
+    EXPECT_GT(built, 0u) << "some mutations leave the layer sound";
 }
 } // namespace
 } // namespace Ekr::Gfx

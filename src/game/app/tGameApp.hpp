@@ -270,6 +270,10 @@ public:
     // The level's map spawns below the scene graph's root; its level logic, made by the level
     // script, becomes the current level when it spawns.
     void fSpawnLevel();
+    // Every player's level scores take the current level's two goals: the rows of
+    // "DataTables/Decorations.tab" that its level row's "Decorations" names (a goal without one
+    // describes nothing). Before the level spawns, whose goals set themselves up from them.
+    void fFillLevelGoals();
     Ekr::tEntity* fLevelEntity() const noexcept { return mLevelEntity.fGetRawPtr(); }
     // Loads the current level's own data-table file (its wave lists and preload list) and
     // holds it as the level table.
@@ -697,6 +701,11 @@ private:
     void fInstallProjectileHost();
     // The waves' spawns reach the players (tGameAppWaveSpawnHost.cpp).
     void fInstallWaveSpawnHost();
+    // The level's camera focus on a unit under a row of the focus-item table; an unknown row
+    // does nothing. The players' focus cameras come with their focus events: until then the
+    // request is logged and counted.
+    void fFocusTarget(Ekr::tEntity& unit, const Ekr::tStringPtr& item);
+    Ekr::u32 fFocusRequests() const noexcept { return mFocusRequests; }
     // Hands turrets their upgrade rows, clocks and replacement scenes, the players' fire
     // buttons, sounds and charge displays, and the match's mode (tGameAppTurretHost.cpp).
     void fInstallTurretHost();
@@ -741,6 +750,7 @@ private:
     Ekr::s32 mDifficultyOverride = -1;
     Ekr::tGrowableArray<tTimedCallback> mTimedCallbacks;
     tOZMNetworkPtr mNetwork;
+    Ekr::u32 mFocusRequests = 0;
     Ekr::u8 mMoneyDisplayDirty = 0;
     Ekr::u32 mUnitFrameCounter = 0;
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tRefCounter>> mDeferredReleases;

@@ -4,6 +4,7 @@
 
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/gfx/screen/tScreen.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
@@ -19,6 +20,11 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+Ekr::tDevVarBool gGroundCoverForceForever("Game_Renderer_GroundCover_ForceForever", false);
+} // namespace
 
 namespace Gav
 {
@@ -437,6 +443,7 @@ void tGameApp::fSpawnLevel()
     {
         return;
     }
+    fFillLevelGoals();
     mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mLevelMap->fId().mPath);
     if (!mLevelEntity)
     {
@@ -518,6 +525,14 @@ void tGameApp::fStartLevel()
         effects.fAddListener(player.fGetRawPtr());
     }
     fRunPlayerHook(mPlayers, &tPlayer::fOnLevelStart);
+    // Ground cover is not drawn in split screen; the forever switch draws every cell.
+    Ekr::u32 localPlayers = 0;
+    for (const tPlayerPtr& player : mPlayers)
+    {
+        localPlayers += player->fIsLocalUser() ? 1u : 0u;
+    }
+    Ekr::Gfx::tGroundCoverCloud::fSetSplitScreen(localPlayers > 1);
+    Ekr::Gfx::tGroundCoverCloud::fSetDistanceOverride(gGroundCoverForceForever ? 0.0f : -1.0f);
     // A row of post effects per player: their viewports name its sequences.
     if (mPostEffects && fScreen())
     {

@@ -7,6 +7,8 @@
 #include "game/player/tPlayer.hpp"
 
 #include "engine/app/tGameAppBase.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/scene/world/tEntityScriptTestVm_test.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
@@ -60,6 +62,31 @@ TEST_F(PlayerHooks, PlayersJoinTheSceneGraphWithTheLevelAndLeaveWithIt)
 
     ASSERT_TRUE(fRun("level = null;"));
     scene.fRootEntity().fClearChildren();
+}
+
+// A level's start tells ground cover whether several local players share the screen (then it is
+// off) and whether "Game_Renderer_GroundCover_ForceForever" draws every cell.
+TEST(GroundCoverAtLevelStart, SplitScreenAndForeverFollowTheLocalPlayers)
+{
+    using Ekr::Gfx::tGroundCoverCloud;
+    tGameApp app;
+    app.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
+    const tPlayerPtr first(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    app.fAddPlayer(first);
+    app.fAddPlayer(tPlayerPtr(new tPlayer));
+    app.fStartLevel();
+    EXPECT_FALSE(tGroundCoverCloud::fIsGloballyDisabled()) << "one local player and a remote one";
+    EXPECT_FALSE(tGroundCoverCloud::fHasDistanceOverride());
+    app.fAddPlayer(tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)))));
+    {
+        const Ekr::tScopedDevVar forever("Game_Renderer_GroundCover_ForceForever", "true");
+        app.fStartLevel();
+    }
+    EXPECT_TRUE(tGroundCoverCloud::fIsGloballyDisabled()) << "two local players";
+    EXPECT_TRUE(tGroundCoverCloud::fHasDistanceOverride());
+    app.fStopLevel();
+    tGroundCoverCloud::fSetSplitScreen(false);
+    tGroundCoverCloud::fSetDistanceOverride(-1.f);
 }
 } // namespace
 } // namespace Gav

@@ -3,6 +3,8 @@
 #include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -13,6 +15,7 @@
 #include "game/weapon/tWeaponDesc.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <memory>
@@ -21,6 +24,21 @@ namespace Gav
 {
 namespace
 {
+// Ends a player's camera flight at once when the player presses SELECT in the camera controls.
+// The player owns the flight (its camera stack holds it), so it outlives this condition.
+class tPlayerSkipsCameraPath final : public Ekr::tFollowPathCameraSkipCondition
+{
+public:
+    explicit tPlayerSkipsCameraPath(const tPlayer& player) noexcept : mPlayer(player) {}
+    bool fShouldSkip() override
+    {
+        return mPlayer.fGameController().fButtonDown(tGameController::cProfileCamera, GAME_CONTROLS_SELECT);
+    }
+
+private:
+    const tPlayer& mPlayer;
+};
+
 class tGameAppPlayerHost final : public tPlayerHost
 {
 public:
@@ -29,6 +47,22 @@ public:
     bool fIsCoOp() const override { return fMode().fIsCoOp(); }
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
+    tGameMode fGameMode() const override { return fMode(); }
+    // The scoring sets of "DataTables/Scoring.tab", read through views made for the call.
+    tScoreTable::tOutputs fEvaluateScore(const Ekr::tStringPtr& set,
+                                         const tScoreTable::tInputs& inputs) const override
+    {
+        const Ekr::lip::tDataTableFile* const file = mApp.fKeptTable(tGameApp::cScoringTable);
+        if (file == nullptr)
+        {
+            return {};
+        }
+        tScoreCategoryTable categories;
+        categories.fSetTable(file->fFindTable(Ekr::tStringPtr("Score")));
+        tScoreTable sets;
+        sets.fSetTable(file->fFindTable(Ekr::tStringPtr("ScoreSet")));
+        return sets.fComputeByName(set, categories, inputs);
+    }
     tPlayer* fOtherLocalPlayer(const tPlayer* player) const override
     {
         for (const tPlayerPtr& other : mApp.fPlayers())
@@ -52,8 +86,10 @@ public:
     }
     Ekr::tSceneGraph* fSceneGraph() const override { return mApp.fSceneGraph(); }
     // The way-point camera over the level's registered camera path start of that name, flying
-    // the player's viewport; it tells the player once when the path has ended.
-    Ekr::tCameraController* fMakeCameraPath(tPlayer& player, const Ekr::tStringPtr& name, bool) const override
+    // the player's viewport; it tells the player once when the path has ended. A skippable
+    // flight outside versus play ends when the player skips it.
+    Ekr::tCameraController* fMakeCameraPath(tPlayer& player, const Ekr::tStringPtr& name,
+                                            bool skippable) const override
     {
         tLevelLogic* const level = mApp.fCurrentLevel().fGetRawPtr();
         Ekr::tEntity* const root = mApp.fLevelEntity();
@@ -72,8 +108,13 @@ public:
             Ekr::tFollowPathCameraPath path;
             Ekr::tFollowPathCameraController::fBuildPath(path, *root, *start);
             level->fPathCameraStarted();
-            return new Ekr::tFollowPathCameraController(name, *user, player.fMakeLens(tPlayer::fRTSFovRadians()),
-                                                        path, &fOnPathStep, &player);
+            auto* const camera = new Ekr::tFollowPathCameraController(
+                name, *user, player.fMakeLens(tPlayer::fRTSFovRadians()), path, &fOnPathStep, &player);
+            if (skippable && !fMode().fIsVersus())
+            {
+                camera->fAddSkipCondition(new tPlayerSkipsCameraPath(player));
+            }
+            return camera;
         }
         return nullptr;
     }

@@ -88,6 +88,14 @@ void tGameApp::fSaveRewindPoint(s32 wave, bool onlyIfNew)
             state.mMoney = static_cast<u32>(player->fMoney());
             state.mTickets = static_cast<u32>(player->fTickets());
             state.mTimeSaved = player->fTimeSaved();
+            // The player's per-level list of wave bonuses (value, chain) is the first of the
+            // three; the player keeps no lists of the other two kinds.
+            for (const tPlayer::tWaveBonus& bonus : player->fWaveBonuses())
+            {
+                state.mFloatCountPairs.fPushBack(tRewindFloatCount{bonus.mValue, bonus.mChain});
+            }
+            const tBarrageController* barrages = player->fBarrageControllerPtr();
+            state.mBarrageValue = barrages != nullptr ? barrages->fIndex() : -1;
             for (const auto& [key, value] : player->fStats().fStatValues())
             {
                 state.mStats[key.fCStr()] = value;
@@ -248,7 +256,8 @@ void tGameApp::fApplySaveGameBeingLoaded()
         }
     }
     // Each player, in order, gets back its money (never below 0) and its tickets; the saved
-    // time adds to what the player has, the statistics are the saved ones.
+    // time adds to what the player has, the statistics are the saved ones, and so is the
+    // barrage it had earned.
     const tGrowableArray<tRewindPlayerState>& players = data.mPlayers;
     for (u32 i = 0; i < players.fCount() && i < mPlayers.fCount(); ++i)
     {
@@ -270,6 +279,17 @@ void tGameApp::fApplySaveGameBeingLoaded()
             stats[tStringPtr(key.c_str())] = value;
         }
         player->fStats().fAssignStatValues(stats);
+        Ekr::tGrowableArray<tPlayer::tWaveBonus> bonuses;
+        for (const tRewindFloatCount& saved : state.mFloatCountPairs)
+        {
+            bonuses.fPushBack(tPlayer::tWaveBonus{saved.mValue, saved.mCount});
+        }
+        player->fSetWaveBonuses(bonuses);
+        // An earned barrage comes back; -1 leaves the barrage alone.
+        if (tBarrageController* barrages = player->fBarrageControllerPtr(); barrages != nullptr && state.mBarrageValue != -1)
+        {
+            barrages->fRestoreIndex(state.mBarrageValue);
+        }
     }
     // The wave lists start again where the save left them, and the level's second value
     // returns.

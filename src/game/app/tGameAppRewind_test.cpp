@@ -164,8 +164,8 @@ TEST_F(tGameAppRewindStorage, APointIsWrittenOnceAndRestoresThroughTheStorage)
 
 // A rewind point keeps each player's time saved and statistics and the level's saved value and
 // wave lists. The level started from it plays on from the wave after the saved one (its saved
-// value), its list stands at the saved wave again, the saved time adds to the player's and the
-// statistics are the saved ones.
+// value), its list stands at the saved wave again, the saved time adds to the player's, the
+// statistics and the wave bonuses are the saved ones.
 TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisticsBack)
 {
     const tLevelLogicPtr level(new tLevelLogic);
@@ -186,6 +186,9 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     const Ekr::tStringPtr skipped("SESSION_STATS_SECONDS_SKIPPED");
     const Ekr::tStringPtr other("SESSION_STATS_KILLS");
     player.fStats().fSetStat(skipped, 12.0f);
+    Ekr::tGrowableArray<tPlayer::tWaveBonus> bonuses;
+    bonuses.fPushBack(tPlayer::tWaveBonus{2.5f, 3});
+    player.fSetWaveBonuses(bonuses);
     mApp.fSaveRewindPoint(2, false);
     fRunSaves();
     Ekr::tByteArray bytes = fReadSave("temp_save__2.bin");
@@ -196,6 +199,7 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     player.fAddTimeSaved(1.5f);
     player.fStats().fSetStat(skipped, 99.0f);
     player.fStats().fSetStat(other, 3.0f);
+    player.fSetWaveBonuses(Ekr::tGrowableArray<tPlayer::tWaveBonus>());
     tLevelLoadInfo out;
     Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
     ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
@@ -210,6 +214,10 @@ TEST_F(tGameAppRewindStorage, ALevelStartedFromAPointGetsItsListsTimeAndStatisti
     ASSERT_EQ(stats.count(skipped), 1u);
     EXPECT_EQ(stats.at(skipped), 12.0f);
     EXPECT_EQ(stats.count(other), 0u);
+    // The level's wave bonuses are back, value and chain.
+    ASSERT_EQ(player.fWaveBonuses().fCount(), 1u);
+    EXPECT_FLOAT_EQ(player.fWaveBonuses()[0].mValue, 2.5f);
+    EXPECT_EQ(player.fWaveBonuses()[0].mChain, 3u);
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 
@@ -234,6 +242,45 @@ TEST_F(tGameAppRewindStorage, ASavesExtremeValuesRestoreWithoutWrapping)
     mApp.fEndLevelSpawn();
     EXPECT_EQ(level->fSavedValue(), INT32_MAX);
     EXPECT_EQ(player.fTimeSaved(), 2.0f);
+    mApp.fSetCurrentLevel(tLevelLogicPtr());
+}
+
+// A rewind point keeps the index of the barrage a player had earned; a level started from it
+// gives that barrage back as available. A saved -1, or an index the player's list does not
+// hold (the save is outside bytes), leaves the barrage alone.
+TEST_F(tGameAppRewindStorage, AnEarnedBarrageComesBackByItsIndex)
+{
+    const tLevelLogicPtr level(new tLevelLogic);
+    mApp.fSetCurrentLevel(level);
+    tPlayer& player = *mApp.fPlayer(0);
+    tBarrageController& barrages = *player.fBarrageControllerPtr();
+    for (int i = 0; i < 3; ++i)
+    {
+        barrages.fAddBarrage(Ekr::tScriptObject());
+    }
+    player.fGiveBarrage(false);
+    ASSERT_EQ(barrages.fIndex(), 0);
+    mApp.fSaveRewindPoint(1, false);
+    fRunSaves();
+    const Ekr::tByteArray bytes = fReadSave("temp_save__1.bin");
+    const auto fRestore = [&](Ekr::s32 index)
+    {
+        tLevelLoadInfo out;
+        Ekr::tBinaryStream reader(bytes.fBegin(), bytes.fCount());
+        ASSERT_TRUE(mApp.fRestoreFromSave(out, reader));
+        tRewindSaveData& data = mApp.fSaveGameBeingLoaded()->mData;
+        ASSERT_EQ(data.mPlayers.fCount(), 1u);
+        EXPECT_EQ(data.mPlayers[0].mBarrageValue, 0) << "the index given";
+        data.mPlayers[0].mBarrageValue = index;
+        mApp.fEndLevelSpawn();
+    };
+    fRestore(2);
+    EXPECT_EQ(barrages.fIndex(), 2);
+    EXPECT_EQ(barrages.fState(), tBarrageController::cAvailable);
+    fRestore(-1);
+    EXPECT_EQ(barrages.fIndex(), 2);
+    fRestore(3);
+    EXPECT_EQ(barrages.fIndex(), 2);
     mApp.fSetCurrentLevel(tLevelLogicPtr());
 }
 

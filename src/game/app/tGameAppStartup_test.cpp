@@ -2,6 +2,7 @@
 
 #include "engine/audio/tSoundBankMapping.hpp"
 #include "engine/camera/tFollowPathCameraController.hpp"
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/user/tUser.hpp"
@@ -20,6 +21,7 @@
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tBulletLogic.hpp"
@@ -660,6 +662,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_decal", ""},
                                                   {"dev_gen_exit", ""},
                                                   {"dev_gen_exit_end", ""},
+                                                  {"dev_gen_watch", ""},
                                                   {"dev_goal_road", ""},
                                                   {"dev_goal_road_end", ""},
                                                   {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
@@ -693,8 +696,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // (36); the level's bounds grid, and the main road: the spawn generator with its gate's mesh
     // and spawn point, the goal box with its crate's mesh and its zone, the turret with its
     // post's mesh, each of the three a unit with its audio source and collision box, and the four
-    // points of the generator's exit and the goal box's road (19). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 55u);
+    // points of the generator's exit and the goal box's road (19), and the trigger volume over
+    // the generator's exit. No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 56u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -729,6 +733,17 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     Ekr::tFollowPathCameraPath flyOver;
     Ekr::tFollowPathCameraController::fBuildPath(flyOver, *app.fLevelEntity(), *intro);
     EXPECT_EQ(flyOver.mNodes.fCount(), 3u);
+    // The terrain's ground cover takes the grass texture as its colour map, loaded with the level.
+    const Ekr::tEntity* const terrain =
+        app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_terrain"), false);
+    ASSERT_NE(terrain, nullptr);
+    const Ekr::Gfx::tGroundCoverCloud* cover = nullptr;
+    for (Ekr::u32 i = 0; i < terrain->fChildCount() && cover == nullptr; ++i)
+    {
+        cover = Ekr::fLogicCast<Ekr::Gfx::tGroundCoverCloud>(terrain->fChild(i));
+    }
+    ASSERT_NE(cover, nullptr);
+    EXPECT_NE(cover->fColorMap().fTextureFile(), nullptr);
     // The bridge's script made it a breakable that closes its waypoints from state 1 on.
     const tBreakableLogic* bridge = Ekr::fLogicCast<tBreakableLogic>(
         app.fLevelEntity()->fFirstChildWithName(Ekr::tStringPtr("dev_bridge"), false)->fLogic());
@@ -1315,11 +1330,59 @@ TEST_F(GameAppStartup, TheDevLevelsFlyOverFliesTheWayPointCamera)
     app.fShutdown();
 }
 
+// A skippable flight ends as soon as the player presses SELECT in the camera controls (here on
+// the A button of the user's pad); a flight that may not be skipped flies on.
+TEST_F(GameAppStartup, ASkippableFlightEndsWhenThePlayerSkipsIt)
+{
+    Platform::XInput::Test::fReset();
+    Platform::XInput::Test::fSetConnected(0, true);
+    tTestGameApp app(fRoot());
+    ASSERT_TRUE(fRunToTheDevLevel(app, true));
+    tPlayer* const player = app.fPlayer(0);
+    ASSERT_TRUE(player != nullptr && player->fUserPtr() != nullptr && app.fCurrentLevel());
+    player->fGameController().fSetGamepadBinding(tGameController::cProfileCamera, GAME_CONTROLS_SELECT,
+                                                 Ekr::GAMEPAD_BUTTON_A);
+    // The pad of slot 0, which answers once scanned, is the user's.
+    Ekr::tGamepad::fScanDevices();
+    Ekr::tGamepad* const pad = Ekr::tGamepad::fSlot(0);
+    ASSERT_NE(pad, nullptr);
+    ASSERT_TRUE(player->fUserPtr()->fBindGamepad(pad));
+    Platform::XInput::tGamepad released;
+    Platform::XInput::tGamepad pressed;
+    pressed.mButtons = Ekr::GAMEPAD_BUTTON_A;
+    const auto fPressFor = [&](bool skippable)
+    {
+        app.fCurrentLevel()->mPathCameraDone = 0;
+        Platform::XInput::Test::fSetGamepad(0, released);
+        player->fBeginCameraPath(Ekr::tStringPtr("dev_intro_0"), skippable);
+        for (Ekr::u32 i = 0; i < 3; ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        EXPECT_TRUE(player->fCameraPathRunning()) << skippable;
+        Platform::XInput::Test::fSetGamepad(0, pressed);
+        for (Ekr::u32 i = 0; i < 5 && player->fCameraPathRunning(); ++i)
+        {
+            app.fStep(1.0f / 60.0f);
+        }
+        Platform::XInput::Test::fSetGamepad(0, released);
+    };
+    fPressFor(true);
+    EXPECT_FALSE(player->fCameraPathRunning()) << "skipped";
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 1);
+    fPressFor(false);
+    EXPECT_TRUE(player->fCameraPathRunning()) << "not skippable";
+    EXPECT_EQ(app.fCurrentLevel()->mPathCameraDone, 0);
+    player->fUserPtr()->fBindGamepad(nullptr);
+    app.fShutdown();
+    Platform::XInput::Test::fReset();
+}
+
 TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    ::setenv("LP_NUM_THREADS", "1", 1);
+    ::setenv("LP_NUM_THREADS", "0", 1);
     struct tBackEnd
     {
         tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }

@@ -171,6 +171,15 @@ void tGameApp::fInstallUnitHost()
         return Ekr::tRefCounterPtr<tUnitNamePlate>(
             new tRecordedNamePlate(index, owner != nullptr ? owner->fName() : Ekr::tStringPtr(), ownTeam));
     };
+    // The unit tint of the post-effect row of the player's viewport.
+    host.mGameCameraTint = [this](Ekr::s32 index)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        const Ekr::s32 viewport =
+            player != nullptr && player->fUser() != nullptr ? player->fUser()->fViewportIndex() : -1;
+        return mPostEffects ? mPostEffects->fCurrentUnitTint(static_cast<Ekr::u32>(viewport))
+                            : tUnitPlayerLooks::fDefaultTint();
+    };
     host.mCreateHealthBar = [viewers](tUnitLogic&)
     { return Ekr::tRefCounterPtr<tUnitHealthBar>(new tRecordedHealthBar(viewers())); };
     host.mCreateIconMarker = [viewers](tUnitLogic&, Ekr::s32)
@@ -243,6 +252,13 @@ void tGameApp::fInstallUnitHost()
     { return fDataTableFilePath(row, country); };
     // Dropped units join the carrier's wave and walk on from their drop point.
     cargo.mUnitDropped = &tWaveSpawn::fOnCargoUnitDropped;
+    cargo.mFocusTarget = [this](tUnitLogic& unit, const Ekr::tStringPtr& item)
+    {
+        if (unit.fOwnerEntity() != nullptr)
+        {
+            fFocusTarget(*unit.fOwnerEntity(), item);
+        }
+    };
     tCargo::fSetHost(cargo);
 
     // Generators find their rows in the first table of the kept Generators table.
@@ -265,12 +281,54 @@ void tGameApp::fInstallUnitHost()
         }
         return entries;
     };
+    // The players by index, online by network slot.
+    generators.mPlayer = [this](Ekr::s32 index) -> tPlayer*
+    {
+        if (index < 0)
+        {
+            return nullptr;
+        }
+        if (!mCurrentLevelLoadInfo.mGameMode.fIsNetworked())
+        {
+            return fPlayer(static_cast<Ekr::u32>(index));
+        }
+        for (const tPlayerPtr& player : fPlayers())
+        {
+            if (player && player->fNetSlotIndex() == index)
+            {
+                return player.fGetRawPtr();
+            }
+        }
+        return nullptr;
+    };
+    generators.mRadialMenuScript = [this]
+    {
+        const Ekr::tFilePathPtr path("gui/scripts/radialmenus/headtohead_wavelaunch.nutb");
+        for (Ekr::u32 i = 0; i < cUiScriptCount; ++i)
+        {
+            if (fUiScript(i) && fUiScript(i)->fId().mPath == path)
+            {
+                return fUiScript(i);
+            }
+        }
+        return Ekr::tResourcePtr();
+    };
     tGeneratorLogic::fSetHost(generators);
 
     // Wave lists read the level's wave tables from the current level's table file, and its
     // players from the application's list.
     tWaveManager::tHost waveTables;
     waveTables.mLevelTableFile = [this] { return fLevelTable(cCurrentLevelTable); };
+    // Online play: the lobby's slots, and the session host player's node (none outside one).
+    waveTables.mLobbySlotsSet = [this] { return fSecondLobbyInfo().fAllSlotsSet(); };
+    waveTables.mHostActionNode = [this]
+    {
+        const tOZMNetwork* network = fNetwork().fGetRawPtr();
+        const tPlayer* host = network == nullptr || !network->fInSession() ? nullptr
+                              : network->fIsGameSessionHost()              ? fFrontEndPlayer()
+                                                                           : fSecondaryPlayer();
+        return host != nullptr ? tPlayerActionNodePtr(host->fActionNode()) : tPlayerActionNodePtr();
+    };
     tWaveManager::fSetHost(waveTables);
     tWaveList::tHost lists;
     lists.mPlayerCount = [this] { return fPlayers().fCount(); };

@@ -1,7 +1,8 @@
 #pragma once
 
 // A spawn generator for wave tests: a level unit of team 1 that records each launch and start
-// as (wave id, count) and is clear unless told otherwise.
+// as (wave id, count) and is clear unless told otherwise; it belongs to the player it is told of
+// and serves waves by unit types unless told otherwise.
 
 #include "game/level/tLevelGenerator.hpp"
 #include "game/level/tLevelUnit.hpp"
@@ -40,6 +41,8 @@ public:
     void fRemoveAllWaveUnits() override {}
     void fReleaseTrenched() override {}
     void fShowCapText() override { ++mCapTexts; }
+    bool fIsOwnedBy(Ekr::s32 team, Ekr::s32 slot) const override { return team == mOwnerTeam && slot == mOwnerSlot; }
+    bool fServesWave(const tWaveDesc&, bool byUnitTypes) const override { return byUnitTypes && mServes; }
 
     std::vector<std::pair<Ekr::s32, Ekr::u32>> mLaunched;
     std::vector<std::pair<Ekr::s32, Ekr::u32>> mStarted;
@@ -49,5 +52,9 @@ public:
     Ekr::u32 mStops = 0;
     Ekr::u32 mKills = 0;
     Ekr::u32 mCapTexts = 0;
+    // The player it belongs to, and whether it serves a wave by its unit types.
+    Ekr::s32 mOwnerTeam = -1;
+    Ekr::s32 mOwnerSlot = -1;
+    bool mServes = true;
 };
 } // namespace Gav

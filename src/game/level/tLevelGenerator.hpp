@@ -13,6 +13,7 @@ class tEntity;
 
 namespace Gav
 {
+class tPlayerActionNode;
 class tWaveDesc;
 class tWaveSpawnRecord;
 
@@ -44,7 +45,18 @@ public:
     // The player's offensive waves are at their cap: the generator's meter says so.
     virtual void fShowCapText() {}
     // The action node that sent its waves let go of it: the waves it offered or had bought go,
-    // it stops generating and its own manager empties.
+    // it stops generating, its own manager empties and it holds no node any more.
     virtual void fOnActionNodeReleased() {}
+    // The network node through which the units it puts out are kept in step; null for none.
+    virtual tPlayerActionNode* fActionNode() const noexcept { return nullptr; }
+    virtual void fSetActionNode(tPlayerActionNode* /*node*/) {}
+    // A versus round is reset: the waves that could be bought at it are forgotten.
+    virtual void fResetWaves() {}
+    // The player of the team and slot (his network slot online, else his player id) owns the
+    // generator: its team's player for one of no player, else its player.
+    virtual bool fIsOwnedBy(Ekr::s32 /*team*/, Ekr::s32 /*slot*/) const { return false; }
+    // Every unit of the wave is of a type it serves (by unit types), else the wave's trench
+    // name is its path name.
+    virtual bool fServesWave(const tWaveDesc& /*wave*/, bool /*byUnitTypes*/) const { return false; }
 };
 } // namespace Gav

@@ -5,6 +5,7 @@
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
@@ -73,6 +74,11 @@ void tPlayerActionNode::fAddGenerator(tEntity& generator)
     if (!fHasGenerator(generator))
     {
         mGenerators.emplace_back(&generator);
+        // The units the generator puts out are kept in step through this node.
+        if (tLevelGenerator* logic = tLevelGenerator::fFromEntity(&generator))
+        {
+            logic->fSetActionNode(this);
+        }
     }
 }
 
@@ -100,6 +106,92 @@ void tPlayerActionNode::fReleaseLevelObjects()
 {
     mUnits.clear();
     mGenerators.clear();
+}
+
+void tPlayerActionNode::fWriteOutgoing(tBinaryStream& stream)
+{
+    tArchiveWriter archive(stream);
+    u32 count = static_cast<u32>(mOutgoing.size());
+    archive.fU32(count);
+    for (tAction& action : mOutgoing)
+    {
+        tBinaryStream record;
+        record.mPlatform = stream.mPlatform;
+        record.mVersion = stream.mVersion;
+        tNetActionRecord::fWrite(record, action.mRecord.fGetRawPtr());
+        u32 size = record.fBuffer().fCount();
+        archive.fU32(action.mKind);
+        archive.fU32(size);
+        stream.fWrite(record.fBuffer().fBegin(), size);
+    }
+    mOutgoing.clear();
+}
+
+u32 tPlayerActionNode::fReadIncoming(tBinaryStream& stream)
+{
+    // Each action takes at least its kind, its record's size and its record's class id.
+    constexpr u32 cLeastActionBytes = 12;
+    tArchiveReader archive(stream);
+    u32 count = 0;
+    archive.fU32(count);
+    if (!archive.fOk())
+    {
+        return 0;
+    }
+    if (count > stream.fBytesLeft() / cLeastActionBytes)
+    {
+        fLogPrint(LOG_GROUP_NONE, "Warning: a block of %u network actions holds fewer; reading what it holds.\n",
+                  count);
+        count = stream.fBytesLeft() / cLeastActionBytes;
+    }
+    u32 read = 0;
+    for (; read < count; ++read)
+    {
+        tAction action;
+        u32 size = 0;
+        archive.fU32(action.mKind);
+        archive.fU32(size);
+        if (!archive.fOk() || size > stream.fBytesLeft())
+        {
+            fLogPrint(LOG_GROUP_NONE, "Warning: a block of network actions is cut short after %u.\n", read);
+            break;
+        }
+        // The record reads from its own bytes only: a foreign or short record cannot pull the
+        // next action's bytes in.
+        tBinaryStream record(stream.fCursor(), size);
+        record.mPlatform = stream.mPlatform;
+        record.mVersion = stream.mVersion;
+        tNetActionRecord::fRead(record, action.mRecord);
+        stream.fSkip(size);
+        mReceived.push_back(std::move(action));
+    }
+    return read;
+}
+
+u32 tPlayerActionNode::fApplyReceived(tWaveManager* manager)
+{
+    std::vector<tAction> kept;
+    u32 applied = 0;
+    // A copy: applying may reach the script, which may queue on this node.
+    const std::vector<tAction> received = std::move(mReceived);
+    mReceived.clear();
+    for (const tAction& action : received)
+    {
+        const bool handled = action.mKind == tWaveLaunchedAction::cActionKind ||
+                             action.mKind == tWaveSkippedAction::cActionKind ||
+                             action.mKind == tGeneratorLaunchAction::cActionKind;
+        if (!handled)
+        {
+            kept.push_back(action);
+        }
+        else if (fApply(action, manager))
+        {
+            ++applied;
+        }
+    }
+    kept.insert(kept.end(), mReceived.begin(), mReceived.end());
+    mReceived = std::move(kept);
+    return applied;
 }
 
 bool tPlayerActionNode::fApply(const tAction& action, tWaveManager* manager)

@@ -3,9 +3,10 @@
 // A player's action node: the discrete actions (a kind and an optional counted record) that one
 // player's machine sends to the others. The node's local flag is set on the machine that owns
 // the node's player: queued actions go out from there; on the other machines they stay in the
-// node's own list. The transport between peers belongs to the player actions; this form keeps
-// the owner, the flag and both queues, applies the received wave-list actions, and keeps the
-// units and generators it replicates for its player.
+// node's own list. Outgoing actions are written as one block of bytes, which the node of the
+// same player on another machine reads into its received list; carrying the block between the
+// machines belongs to the session. The node applies the received wave-list actions, and keeps
+// the units and generators it replicates for its player.
 
 #include "game/level/tNetActionRecord.hpp"
 
@@ -16,8 +17,9 @@
 
 namespace Ekr
 {
+class tBinaryStream;
 class tEntity;
-}
+} // namespace Ekr
 
 namespace Gav
 {
@@ -55,6 +57,18 @@ public:
     const std::vector<tAction>& fOutgoing() const noexcept { return mOutgoing; }
     const std::vector<tAction>& fReceived() const noexcept { return mReceived; }
     std::vector<tAction> fTakeOutgoing() { return std::move(mOutgoing); }
+    std::vector<tAction> fTakeReceived() { return std::move(mReceived); }
+
+    // The wire block of the outgoing actions: their count, then per action its kind and its
+    // record (tNetActionRecord::fWrite). The outgoing list empties.
+    void fWriteOutgoing(Ekr::tBinaryStream& stream);
+    // Reads a block another machine wrote into the received list and gives the actions read.
+    // A count larger than the bytes could hold, or a block cut short, keeps only the whole
+    // actions before the break; a record of a foreign class arrives without its record.
+    Ekr::u32 fReadIncoming(Ekr::tBinaryStream& stream);
+    // Applies the received wave-list and generator actions (kinds 0, 1 and 7) in order and
+    // drops them; the other kinds stay for their own handlers. The actions applied.
+    Ekr::u32 fApplyReceived(tWaveManager* manager);
 
     // Applies an action that came through this node from its owner's machine: a wave launched
     // (kind 0) or skipped (kind 1) goes to the manager's list at its index only when that list

@@ -7,10 +7,13 @@
 #include "game/level/tWaveManager.hpp"
 
 #include "engine/base/devvars/tDevMenu.hpp"
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/math/tRandom.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -307,6 +310,134 @@ TEST_F(WaveList, TheNetworkAuthorityDecidesWhatARemoteCopyLaunches)
     remote.fUpdate(0.0f);
     EXPECT_EQ(gate.mLaunched.size(), 2u);
     EXPECT_TRUE(other->fOutgoing().empty()) << "a remote copy sends nothing";
+}
+
+std::vector<Ekr::u8> fBlockBytes(const Ekr::tBinaryStream& stream)
+{
+    return std::vector<Ekr::u8>(stream.fBuffer().fBegin(), stream.fBuffer().fBegin() + stream.fBuffer().fCount());
+}
+
+// The authority's actions reach the remote copy on another machine as bytes: the copy there,
+// held by the node of the same player, launches what was launched here and nothing more.
+TEST_F(WaveList, TheAuthoritysActionsCrossAsABlockOfBytes)
+{
+    mMode.fAdd(tGameMode::cNetworked);
+    tLevelLogic* level = fLevel();
+    tFakeGenerator& gate = fGenerator();
+    tWaveList& authority = fList({{1.0f, 1.0f, 0}, {1.0f, 1.0f, 1}}, {&gate});
+    const tPlayerActionNodePtr local(new tPlayerActionNode(0, true));
+    authority.fSetOwnerActionNode(local);
+    level->mWaveManager->fAddList(mLists[0]);
+    // The other machine: its manager holds its copy at the same index, under the player's
+    // remote node.
+    tWaveList& remote = fList({{1.0f, 1.0f, 0}, {1.0f, 1.0f, 1}}, {&gate});
+    const tPlayerActionNodePtr there(new tPlayerActionNode(0, false));
+    remote.fSetOwnerActionNode(there);
+    tWaveManager otherMachine;
+    otherMachine.fAddList(mLists[1]);
+
+    authority.fSetActive(true);
+    authority.fUpdate(1.0f);
+    authority.fUpdate(1.0f);
+    ASSERT_EQ(local->fOutgoing().size(), 1u);
+    Ekr::tBinaryStream block;
+    local->fWriteOutgoing(block);
+    EXPECT_TRUE(local->fOutgoing().empty());
+    // Count 1, then kind 0, a 12-byte record (its id and two indices).
+    const std::vector<Ekr::u8> bytes = fBlockBytes(block);
+    ASSERT_EQ(bytes.size(), 4u + 4u + 4u + 12u);
+
+    remote.fSetActive(true);
+    remote.fUpdate(1.0f);
+    remote.fUpdate(1.0f);
+    const std::size_t launchedHere = gate.mLaunched.size();
+    Ekr::tBinaryStream reader(bytes.data(), static_cast<u32>(bytes.size()));
+    EXPECT_EQ(there->fReadIncoming(reader), 1u);
+    EXPECT_EQ(there->fApplyReceived(&otherMachine), 1u);
+    EXPECT_TRUE(there->fReceived().empty());
+    EXPECT_EQ(remote.fAuthorisedIndex(), 0);
+    remote.fUpdate(0.0f);
+    EXPECT_EQ(gate.mLaunched.size(), launchedHere + 1) << "the authorised launch";
+    for (u32 i = 0; i < 10; ++i)
+    {
+        remote.fUpdate(1.0f);
+    }
+    EXPECT_EQ(gate.mLaunched.size(), launchedHere + 1) << "nothing past it";
+}
+
+// Blocks a peer can send: cut short at every length, lying about their count, naming foreign
+// classes, or random bytes (fixed seeds). Nothing is read past the block, a foreign record
+// arrives without its record and the action after it is still read, and nothing applies
+// that should not.
+TEST_F(WaveList, BlocksOfActionsFromPeersAreReadWithinTheirBytes)
+{
+    tPlayerActionNode sender(0, true);
+    Ekr::tRefCounterPtr<tWaveLaunchedAction> launched(new tWaveLaunchedAction());
+    launched->mListIndex = 0;
+    launched->mTotalIndex = 3;
+    sender.fQueue(tNetActionRecordPtr(launched.fGetRawPtr()));
+    sender.fQueue(2, tNetActionRecordPtr(new tHeroDeliveryAction()));
+    Ekr::tBinaryStream block;
+    sender.fWriteOutgoing(block);
+    const std::vector<Ekr::u8> whole = fBlockBytes(block);
+    for (std::size_t size = 0; size < whole.size(); ++size)
+    {
+        tPlayerActionNode node(0, false);
+        Ekr::tBinaryStream reader(whole.data(), static_cast<u32>(size));
+        // The count, then the first action's kind, size and 12-byte record: 24 bytes.
+        EXPECT_EQ(node.fReadIncoming(reader), size >= 24u ? 1u : 0u) << size;
+    }
+
+    // A count of 2^32 - 1 over two actions reads the two.
+    std::vector<Ekr::u8> lying = whole;
+    lying[0] = lying[1] = lying[2] = lying[3] = 0xff;
+    {
+        tPlayerActionNode node(0, false);
+        Ekr::tBinaryStream reader(lying.data(), static_cast<u32>(lying.size()));
+        EXPECT_EQ(node.fReadIncoming(reader), 2u);
+        ASSERT_EQ(node.fReceived().size(), 2u);
+        EXPECT_EQ(node.fReceived()[1].mKind, 2u);
+        ASSERT_TRUE(node.fReceived()[1].mRecord);
+        EXPECT_EQ(node.fReceived()[1].mRecord->fClassId(), tHeroDeliveryAction::cClassId);
+    }
+
+    // Foreign ids in the first record's place (the base's, a unit save state's, garbage).
+    for (const u32 id : {0x93ff1b7du, 0x0237B67Au, 0x12345678u})
+    {
+        std::vector<Ekr::u8> foreign = whole;
+        std::memcpy(&foreign[12], &id, sizeof(id));
+        tPlayerActionNode node(0, false);
+        Ekr::tBinaryStream reader(foreign.data(), static_cast<u32>(foreign.size()));
+        EXPECT_EQ(node.fReadIncoming(reader), 2u);
+        ASSERT_EQ(node.fReceived().size(), 2u);
+        EXPECT_FALSE(node.fReceived()[0].mRecord) << std::hex << id;
+        ASSERT_TRUE(node.fReceived()[1].mRecord);
+        EXPECT_EQ(node.fReceived()[1].mRecord->fClassId(), tHeroDeliveryAction::cClassId);
+        // The launch without its record is dropped; the delivery waits for its own handler.
+        EXPECT_EQ(node.fApplyReceived(nullptr), 0u);
+        ASSERT_EQ(node.fReceived().size(), 1u);
+        EXPECT_EQ(node.fReceived()[0].mKind, 2u);
+    }
+
+    Ekr::tRandom random(2026);
+    for (u32 round = 0; round < 300; ++round)
+    {
+        std::vector<Ekr::u8> noise(static_cast<std::size_t>(random.fInt(0, 96)));
+        for (Ekr::u8& byte : noise)
+        {
+            byte = static_cast<Ekr::u8>(random.fNext());
+        }
+        if (noise.size() >= 4 && random.fBool())
+        {
+            noise[0] = static_cast<Ekr::u8>(random.fInt(0, 4));
+            noise[1] = noise[2] = noise[3] = 0;
+        }
+        tPlayerActionNode node(0, false);
+        Ekr::tBinaryStream reader(noise.data(), static_cast<u32>(noise.size()));
+        const u32 read = node.fReadIncoming(reader);
+        EXPECT_LE(read * 12u, noise.size()) << round;
+        EXPECT_EQ(node.fApplyReceived(nullptr), 0u) << "no manager: nothing applies";
+    }
 }
 
 // Removing the wave before the current one keeps that wave current, with the loops taken out.

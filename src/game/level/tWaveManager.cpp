@@ -74,6 +74,11 @@ void tWaveManager::fUpdate(f32 frameTime)
     {
         return;
     }
+    // Online play waits until every slot of the lobby is set.
+    if (fMode().fIsNetworked() && !fLobbySlotsSet())
+    {
+        return;
+    }
     // The list vector may grow while a list's script call adds one: walk by index.
     for (std::size_t i = 0; i < mLists.size(); ++i)
     {
@@ -299,11 +304,14 @@ void tWaveManager::fDebugOutput(std::ostream& out) const
 tVersusWaveManager::tVersusWaveManager(const std::vector<u32>& playersOfTeam0, const std::vector<u32>& playersOfTeam1)
     : tWaveManager("VersusWaveManager", true)
 {
+    // Online both lists follow the session's host player.
+    const tPlayerActionNodePtr node = fMode().fIsNetworked() ? fHostActionNode() : tPlayerActionNodePtr();
     for (s32 team = 0; team < 2; ++team)
     {
         tWaveListPtr list(new tWaveList());
         list->fSetCountryAndTeam(tStringPtr(), team);
         list->fSetPlayers(team == 0 ? playersOfTeam1 : playersOfTeam0);
+        list->fSetOwnerActionNode(node);
         mLists.push_back(list);
     }
 }

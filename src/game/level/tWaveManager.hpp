@@ -39,9 +39,17 @@ public:
         std::function<Ekr::tStringPtr()> mAllyHeroRow;
         // The game mode's enemy hero name.
         std::function<Ekr::tStringPtr()> mEnemyHeroName;
+        // Every slot in use of the application's second lobby record is set.
+        std::function<bool()> mLobbySlotsSet;
+        // The action node of the session's host player; null without one.
+        std::function<tPlayerActionNodePtr()> mHostActionNode;
     };
     static void fSetHost(tHost host);
     static const tHost& fHost() noexcept;
+    // Online play waits for the lobby: the host's answer; true without a host to ask.
+    static bool fLobbySlotsSet();
+    // The host player's node; null without one.
+    static tPlayerActionNodePtr fHostActionNode();
 
     explicit tWaveManager(const char* name = "UnnamedWaveManager", bool versus = false);
     ~tWaveManager() override;
@@ -78,9 +86,12 @@ public:
     tWaveList* fAddWaveListFromFile(const Ekr::lip::tDataTableFile& file, const Ekr::tStringPtr& name);
     // One row of a wave-list table: the wave, or nothing when its generators all fail.
     void fReadWaveRow(tWaveList& list, const Ekr::lip::tDataTable& table, Ekr::u32 row, Ekr::s32 removeAfterLaunch);
-    // The list of a player's wave table (player slot and team given); added when asked.
+    // The list of a player's wave table (player slot and team given); added when asked. Each
+    // wave goes through the level's generators the player owns that serve it (by the unit types
+    // of its units, or else by its trench name).
     tWaveListPtr fCreateWaveListForPlayer(Ekr::s32 slot, const Ekr::tStringPtr& country, Ekr::s32 team,
-                                          const Ekr::lip::tDataTable& table, bool add);
+                                          const Ekr::lip::tDataTable& table, bool add, bool byUnitType = true);
+    static void fResolvePlayerGenerators(tWaveDesc& wave, Ekr::s32 team, Ekr::s32 slot, bool byUnitType);
     // The references of the level's generators named in the text, separated by ",".
     static void fResolveGenerators(tWaveDesc& wave, const char* names);
     // "Script,Name": the function name.

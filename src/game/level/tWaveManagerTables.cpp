@@ -71,6 +71,16 @@ const tWaveManager::tHost& tWaveManager::fHost() noexcept
     return gHost;
 }
 
+bool tWaveManager::fLobbySlotsSet()
+{
+    return !gHost.mLobbySlotsSet || gHost.mLobbySlotsSet();
+}
+
+tPlayerActionNodePtr tWaveManager::fHostActionNode()
+{
+    return gHost.mHostActionNode ? gHost.mHostActionNode() : tPlayerActionNodePtr();
+}
+
 tWaveList* tWaveManager::fAddWaveList(const tStringPtr& name)
 {
     const lip::tDataTableFile* file = gHost.mLevelTableFile ? gHost.mLevelTableFile() : nullptr;
@@ -104,6 +114,15 @@ tWaveList* tWaveManager::fAddWaveListFromFile(const lip::tDataTableFile& file, c
     for (u32 row = 0; row < table->fRowCount(); ++row)
     {
         fReadWaveRow(*list, *table, row, 0);
+    }
+    // Online co-op: the session's host player is the list's authority.
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level != nullptr && level->fGameMode().fIsNetworked() && level->fGameMode().fIsCoOp())
+    {
+        if (const tPlayerActionNodePtr node = fHostActionNode())
+        {
+            list->fSetOwnerActionNode(node);
+        }
     }
     fAddList(list);
     return list.fGetRawPtr();
@@ -151,7 +170,7 @@ void tWaveManager::fReadWaveRow(tWaveList& list, const lip::tDataTable& table, u
 }
 
 tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& country, s32 team,
-                                                    const lip::tDataTable& table, bool add)
+                                                    const lip::tDataTable& table, bool add, bool byUnitType)
 {
     tWaveListPtr list(new tWaveList(slot));
     list->fSetName(table.fName());
@@ -169,6 +188,7 @@ tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& 
         }
         wave->mTrenchName = fTrimmed(table.fReadString(r, 4));
         fFinishWave(*wave, table.fRowName(row), country, list->fName());
+        fResolvePlayerGenerators(*wave, team, slot, byUnitType);
         fDeriveLaunchTime(*wave);
         list->fAddWave(wave);
     }
@@ -203,6 +223,20 @@ void tWaveManager::fResolveGenerators(tWaveDesc& wave, const char* names)
                 wave.mGenerators.emplace_back(entity);
                 break;
             }
+        }
+    }
+}
+
+void tWaveManager::fResolvePlayerGenerators(tWaveDesc& wave, s32 team, s32 slot, bool byUnitType)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    for (u32 i = 0; level != nullptr && i < level->fGeneratorCount(); ++i)
+    {
+        tEntity* entity = level->fGeneratorEntity(i);
+        const tLevelGenerator* generator = entity != nullptr ? tLevelGenerator::fFromEntity(entity) : nullptr;
+        if (generator != nullptr && generator->fIsOwnedBy(team, slot) && generator->fServesWave(wave, byUnitType))
+        {
+            wave.mGenerators.emplace_back(entity);
         }
     }
 }

@@ -175,7 +175,92 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
     EXPECT_EQ(manager.fIndexOf(mine.fGetRawPtr()), 1);
 }
 
+// A player's waves go through the level's generators that he owns and that serve them, in the
+// registry's order; a generator of another player, or one that does not serve the wave, is left
+// out.
+TEST_F(WaveTables, APlayersWavesGoThroughHisServingGenerators)
+{
+    tLevelLogic* level = fLevelWithGenerators();
+    tFakeGenerator& a = *static_cast<tFakeGenerator*>(tLevelGenerator::fFromEntity(mGenerators[0].fGetRawPtr()));
+    tFakeGenerator& b = *static_cast<tFakeGenerator*>(tLevelGenerator::fFromEntity(mGenerators[1].fGetRawPtr()));
+    a.mOwnerTeam = b.mOwnerTeam = 0;
+    a.mOwnerSlot = b.mOwnerSlot = 2;
+    const Ekr::lip::tDataTable* hero = mTables.fFile()->fFindTable(tStringPtr("Hero"));
+    ASSERT_NE(hero, nullptr);
+    tWaveManager& manager = *level->mWaveManager;
+    const auto fGenerators = [&](s32 slot, bool byUnitType)
+    {
+        const tWaveListPtr list = manager.fCreateWaveListForPlayer(slot, tStringPtr("USA"), 0, *hero, false, byUnitType);
+        std::string names;
+        for (const Ekr::tEntityWeakPtr& generator : list->fWave(0)->mGenerators)
+        {
+            names += std::string(names.empty() ? "" : " ") + generator.fGetEntity()->fGetName();
+        }
+        return names;
+    };
+    EXPECT_EQ(fGenerators(2, true), "GenA GenB");
+    EXPECT_EQ(fGenerators(3, true), "") << "another player's";
+    EXPECT_EQ(fGenerators(2, false), "") << "neither serves by trench name";
+    b.mServes = false;
+    EXPECT_EQ(fGenerators(2, true), "GenA");
+}
+
 // The level's wave-list calls, from script: without a manager each gives null or 0.
+// Online play: co-op lists from tables and both versus lists follow the session host player's
+// node; offline, and in online versus for table lists, they hold none. Nothing updates until
+// every lobby slot is set.
+TEST_F(WaveTables, OnlineListsFollowTheHostPlayerAndWaitForTheLobby)
+{
+    const tPlayerActionNodePtr hostNode(new tPlayerActionNode(0, false));
+    bool slotsSet = false;
+    tWaveManager::tHost host = tWaveManager::fHost();
+    host.mHostActionNode = [&] { return hostNode; };
+    host.mLobbySlotsSet = [&] { return slotsSet; };
+    tWaveManager::fSetHost(host);
+
+    const struct
+    {
+        Ekr::u8 mFlags;
+        bool mFollows;
+    } cases[] = {{0, false}, {tGameMode::cCoOp, false}, {tGameMode::cNetworked, false},
+                 {tGameMode::cNetworked | tGameMode::cCoOp, true}};
+    for (const auto& mode : cases)
+    {
+        mMode.mFlags = mode.mFlags;
+        tLevelLogic* level = fLevelWithGenerators();
+        tWaveList* list = level->mWaveManager->fAddWaveList(tStringPtr("Second"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->fActionNode(), mode.mFollows ? hostNode.fGetRawPtr() : nullptr) << int(mode.mFlags);
+        mGenerators.clear();
+        fRun("level <- null;");
+    }
+
+    // The lobby gate: the remote copy of an online co-op list does not even count down.
+    mMode.mFlags = tGameMode::cNetworked | tGameMode::cCoOp;
+    tLevelLogic* level = fLevelWithGenerators();
+    tWaveList* list = level->mWaveManager->fAddWaveList(tStringPtr("Second"));
+    list->fSetActive(true);
+    const u32 updates = level->mWaveManager->fUpdates();
+    level->mWaveManager->fUpdate(1.0f);
+    EXPECT_EQ(level->mWaveManager->fUpdates(), updates + 1);
+    EXPECT_FLOAT_EQ(list->fTimer(), 0.0f) << "F readies for 0 s and G is next";
+    EXPECT_EQ(list->fState(), tWaveList::cReadying);
+    slotsSet = true;
+    level->mWaveManager->fUpdate(1.0f);
+    EXPECT_EQ(list->fState(), tWaveList::cWaiting);
+    mGenerators.clear();
+    fRun("level <- null;");
+
+    // Online versus: both team lists take the host's node.
+    mMode.mFlags = tGameMode::cNetworked | tGameMode::cVersus;
+    level = fSpawnLevel("level", "LevelLogic()");
+    ASSERT_EQ(level->mWaveManager->fLists().size(), 2u);
+    for (const tWaveListPtr& teamList : level->mWaveManager->fLists())
+    {
+        EXPECT_EQ(teamList->fActionNode(), hostNode.fGetRawPtr());
+    }
+}
+
 TEST_F(WaveTables, TheLevelScriptAddsAndShowsLists)
 {
     mMode.mState = tGameMode::cStateNormal;

@@ -84,6 +84,11 @@ void tGeneratorLogic::fSetHost(tHost host)
     gHost = std::move(host);
 }
 
+const tGeneratorLogic::tHost& tGeneratorLogic::fHost() noexcept
+{
+    return gHost;
+}
+
 tGeneratorLogic::tGeneratorLogic() = default;
 
 tGeneratorLogic::~tGeneratorLogic() = default;
@@ -186,6 +191,8 @@ void tGeneratorLogic::fOnDelete()
     }
     mWaveSpawns.clear();
     mWaveManager.fRelease();
+    // The node may hold the generator's entity: neither keeps the other alive past this.
+    mActionNode.fRelease();
     if (tLevelLogic* level = tLevelLogic::fCurrent())
     {
         level->fUnregisterGenerator(fOwnerEntity());
@@ -367,8 +374,8 @@ void tGeneratorLogic::fFeedAutoLaunch()
     {
         return;
     }
-    // Online play waits until every lobby slot is set; there is no lobby yet, so it waits.
-    if (level->fGameMode().fIsNetworked())
+    // Online play waits until every slot of the lobby is set.
+    if (level->fGameMode().fIsNetworked() && !tWaveManager::fLobbySlotsSet())
     {
         return;
     }
@@ -416,14 +423,15 @@ void tGeneratorLogic::fFeedAutoLaunch()
 
 void tGeneratorLogic::fOnActionNodeReleased()
 {
-    mOfferCursor = 0;
-    mOfferedWaves.clear();
+    fResetWaves();
+    fClearOfferedWaves();
     fStopGenerating();
     if (mWaveManager)
     {
         mWaveManager->fWaveList().fClear();
         mWaveManager->fReleaseAllLists();
     }
+    mActionNode.fRelease();
 }
 
 void tGeneratorLogic::fShowCapText()

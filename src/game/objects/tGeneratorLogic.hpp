@@ -14,13 +14,16 @@
 // "spawnProximity" (the area a vehicle blocks); the generator's own entity stands in for the
 // first two, (0, 5, 0) for the third, and without the shapes nothing blocks it.
 //
-// Its own wave manager and the versus offers come with the wave manager; the flare goes out
-// through the host.
+// In versus play it is a shop window too: its owner's waves that it can send are offered in
+// its radial menu (to buy in round-based play, else to launch), and it can launch them by
+// itself through its own wave manager. The flare goes out through the host.
 
 #include "game/level/tLevelGenerator.hpp"
+#include "game/level/tRadialMenu.hpp"
 #include "game/objects/tBreakableLogic.hpp"
 #include "game/objects/tGeneratorWaveManager.hpp"
 #include "game/objects/tWaveSpawn.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -42,6 +45,15 @@ struct tDataTable;
 
 namespace Gav
 {
+class tPlayer;
+
+// Round-based play: a wave list of a player that can be bought at this generator.
+struct tGeneratorPurchasedWave
+{
+    tWaveListPtr mWaveList;
+    tPlayerWeakPtr mPlayer;
+};
+
 class tGeneratorLogic : public tAnimatedBreakableLogic, public tLevelGenerator
 {
 public:
@@ -72,8 +84,15 @@ public:
         std::function<void(tGeneratorLogic& generator, const Ekr::Math::tVec3f& position)> mFireFlare;
         // The wave-list entries of the player of that index, in order.
         std::function<std::vector<tOwnerWaveEntry>(Ekr::s32 player)> mPlayerWaveEntries;
+        // A player's entries; the player's own wave lists without it.
+        std::function<std::vector<tOwnerWaveEntry>(const tPlayer& player)> mWaveEntriesOf;
+        // The player of that index (online: of that network slot); null for none.
+        std::function<tPlayer*(Ekr::s32 index)> mPlayer;
+        // The script of the wave-launch radial menu ("headtohead_wavelaunch"); null for none.
+        std::function<Ekr::tResourcePtr()> mRadialMenuScript;
     };
     static void fSetHost(tHost host);
+    static const tHost& fHost() noexcept;
 
     tGeneratorLogic();
     ~tGeneratorLogic() override;
@@ -109,12 +128,44 @@ public:
     void fReleaseTrenched() override;
     void fShowCapText() override;
     void fOnActionNodeReleased() override;
+    tPlayerActionNode* fActionNode() const noexcept override { return mActionNode.fGetRawPtr(); }
+    void fSetActionNode(tPlayerActionNode* node) override { mActionNode = tPlayerActionNodePtr(node); }
     // The index of the player the generator belongs to: its PLAYER_ID when that player exists,
     // else by its TEAM t the player 2t, or 2t + 1 when that slot is empty; -1 for none.
     Ekr::s32 fOwnerPlayer() const;
     // Versus play: an idle generator launching by itself hands its own manager the next of its
     // owner's launchable waves, unit type by unit type and entry by entry, round and round.
     void fFeedAutoLaunch();
+    // The radial menu the player opens over the generator: the script's "DefaultSetup", then,
+    // while its own manager is idle, each of the player's entries serving one of its unit types
+    // once ("AddPurchasableWave" in round-based play, else "AddLaunchableWave" for an entry that
+    // may launch), then "FinalizeIconSetup". Round-based play records the purchasable waves
+    // first when none are recorded.
+    void fCreateRadialMenu(Gui::tRadialMenuPtr& menu, tPlayer& player);
+    // Round-based play: the free waves its owner (or, for a generator of no player, every
+    // player of its team) can buy here, once per served unit type that the entry holds.
+    void fBuildPurchasedWaves();
+    void fResetWaves() override { mPurchasedWaves.clear(); }
+    void fClearOfferedWaves()
+    {
+        mOfferCursor = 0;
+        mOfferedWaves.clear();
+    }
+    Ekr::u32 fPurchasedWaveCount() const noexcept { return static_cast<Ekr::u32>(mPurchasedWaves.size()); }
+    tWaveListPtr fPurchasedWaveList(Ekr::u32 index) const
+    {
+        return index < mPurchasedWaves.size() ? mPurchasedWaves[index].mWaveList : tWaveListPtr();
+    }
+    tPlayer* fPurchasedWavePlayer(Ekr::u32 index) const noexcept
+    {
+        return index < mPurchasedWaves.size() ? mPurchasedWaves[index].mPlayer.fGet() : nullptr;
+    }
+    // A record of the entry's list for that player, who is still there.
+    bool fHasPurchasedWave(const tOwnerWaveEntry& entry, const tPlayer& player) const noexcept;
+    // A player's wave-list entries as the generator reads them (the host's, else the player's).
+    static std::vector<tOwnerWaveEntry> fEntriesOf(const tPlayer& player);
+    // How the game compares players: the network slot online, else the player id.
+    static Ekr::s32 fPlayerSlot(const tPlayer& player);
     Ekr::u32 fOfferCursor() const noexcept { return mOfferCursor; }
     Ekr::u32 fOfferedWaveCount() const noexcept { return static_cast<Ekr::u32>(mOfferedWaves.size()); }
     // Its own wave manager, made at spawn; null before and after.
@@ -129,7 +180,15 @@ public:
     }
     // By unit types: every unit of the wave is of a type the generator serves; else the wave's
     // trench name is the generator's path name.
-    bool fServesWave(const tWaveDesc& wave, bool byUnitTypes) const;
+    bool fServesWave(const tWaveDesc& wave, bool byUnitTypes) const override;
+    // A generator of no player (PLAYER_ID above 7 or none) belongs to every player of its
+    // team, else to its owner: compared by network slot online, by player id otherwise.
+    bool fIsOwnedBy(Ekr::s32 team, Ekr::s32 slot) const override;
+    bool fIsOwnedBy(const tPlayer& player) const;
+    // The cursor may offer it to the player: its selection is on and the player owns it.
+    bool fCanBeUsedBy(const tPlayer& player) const;
+    // The HUD's hover text shows no flag for a generator.
+    bool fHoverTextFlag() const noexcept { return false; }
     // The value string of the entity's PATH_NAMES value, else the entity's name.
     Ekr::tStringPtr fPathName() const;
 
@@ -189,5 +248,7 @@ private:
     tGeneratorWaveManagerPtr mWaveManager;
     std::vector<tWaveDescPtr> mOfferedWaves;
     Ekr::u32 mOfferCursor = 0;
+    std::vector<tGeneratorPurchasedWave> mPurchasedWaves;
+    tPlayerActionNodePtr mActionNode;
 };
 } // namespace Gav

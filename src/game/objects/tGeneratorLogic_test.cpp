@@ -1,6 +1,7 @@
 #include "game/objects/tGeneratorLogic.hpp"
 
 #include "game/objects/tWaveTestLevel_test.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -52,6 +53,10 @@ protected:
     }
     void TearDown() override
     {
+        if (mListHostChanged)
+        {
+            tWaveList::fSetHost(mSavedListHost);
+        }
         tGeneratorLogic::fSetHost(tGeneratorLogic::tHost());
         mGeneratorEntity.fRelease();
         mKept.clear();
@@ -129,6 +134,21 @@ protected:
         return ids;
     }
 
+    // The wave lists see that many players until the test ends.
+    void fSetPlayerCount(u32 count)
+    {
+        if (!mListHostChanged)
+        {
+            mSavedListHost = tWaveList::fHost();
+            mListHostChanged = true;
+        }
+        tWaveList::tHost lists = mSavedListHost;
+        lists.mPlayerCount = [count] { return count; };
+        tWaveList::fSetHost(lists);
+    }
+
+    tWaveList::tHost mSavedListHost;
+    bool mListHostChanged = false;
     Ekr::tRefCounterPtr<Ekr::tEntity> mGeneratorEntity;
     tRecordingGenerator* mGenerator = nullptr;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mKept;
@@ -329,6 +349,42 @@ TEST_F(Generator, DeletedMidWaveItStopsAndRemovalsStillCount)
     fUnit(0).fDestroy();
     EXPECT_EQ(spawn->fAliveCount(), 1u);
     EXPECT_EQ(fUnit(0).fWaveSpawn(), nullptr) << "the unit let go of its spawn";
+}
+
+// Through its player's node a generator keeps its units in step: each unit it puts out is
+// tracked, and a launched unit the node tracked is made again when it is lost; without a node
+// it is not. Letting go of the generator takes the node away from it.
+TEST_F(Generator, ANodesTrackedUnitsAreMadeAgainWhenLost)
+{
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    const tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    node->fAddGenerator(*mGeneratorEntity);
+    EXPECT_EQ(generator.fActionNode(), node.fGetRawPtr());
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 1.0f);
+    generator.fLaunchWave(*wave, 2);
+    generator.fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 1u);
+    EXPECT_TRUE(node->fTracksUnit(*mUnits[0]));
+    EXPECT_EQ(node->fTrackedAsTurret(*mUnits[0]), 0);
+    fUnit(0).fDestroy();
+    EXPECT_FALSE(node->fTracksUnit(*mUnits[0]));
+    EXPECT_EQ(generator.fWaveSpawn(0)->fSpawnedCount(), 0u) << "to be made again";
+    fFrames(4.0f);
+    EXPECT_EQ(mProduced.size(), 3u) << "two units still come";
+
+    node->fReleaseGenerator(*mGeneratorEntity);
+    EXPECT_EQ(generator.fActionNode(), nullptr);
+    const tWaveDescPtr later = fWave({fEntry("A", 0.0f)}, 1, 1.0f);
+    generator.fLaunchWave(*later, 1);
+    generator.fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 4u);
+    tWaveSpawn* spawn = generator.fWaveSpawn(generator.fWaveSpawnCount() - 1);
+    ASSERT_NE(spawn, nullptr);
+    fUnit(3).fDestroy();
+    EXPECT_EQ(spawn->fSpawnedCount(), 1u) << "without a node a launched unit is not made again";
 }
 
 // A unit whose spawning is still pending (its scene loads) holds its wave spawn already; when the
@@ -537,16 +593,184 @@ TEST_F(Generator, AutomaticLaunchingOffersTheOwnersWavesInTurn)
     EXPECT_EQ(sent, "11212") << "cursor 1 wraps into a list of one";
 
     // The player's node lets go of the generator: what it offered and its own list go.
-    tPlayerActionNode node(1, true);
-    node.fAddGenerator(*mGeneratorEntity);
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, true));
+    node->fAddGenerator(*mGeneratorEntity);
     fFrame();
     ASSERT_EQ(own.fWaveCount(), 1u);
-    node.fReleaseGenerator(*mGeneratorEntity);
-    EXPECT_EQ(node.fGeneratorCount(), 0u);
+    node->fReleaseGenerator(*mGeneratorEntity);
+    EXPECT_EQ(node->fGeneratorCount(), 0u);
     EXPECT_EQ(own.fWaveCount(), 0u);
     EXPECT_EQ(generator.fOfferCursor(), 0u);
     EXPECT_EQ(generator.fOfferedWaveCount(), 0u);
     tWaveList::fSetHost(savedLists);
+}
+
+// A player's list of one wave of the unit, with the price.
+tWaveListPtr fOfferList(const char* unit, Ekr::s32 cost)
+{
+    tWaveListPtr list(new tWaveList());
+    list->fAddWave(tWaveDesc(list.fGetRawPtr(), 1, 5.0f, 1.0f, 1.0f, 2.0f, 0));
+    list->fWave(0)->mUnits.push_back(
+        tWaveUnitEntry(tStringPtr(unit), tStringPtr(unit), tStringPtr("USA"), 0.0f, tStringPtr("list")));
+    list->fWave(0)->mGameDollarCost = cost;
+    return list;
+}
+
+TEST_F(Generator, TheRadialMenuListsEachServedEntryOnceAndOnlyWhileIdle)
+{
+    mMode.fAdd(tGameMode::cVersus);
+    mLevel = fSpawnLevel("versus", "DevLevel()");
+    const u32 infantry = 1u << UNIT_TYPE_INFANTRY;
+    const u32 vehicle = 1u << UNIT_TYPE_VEHICLE;
+    const std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {{true, fOfferList("A", 0), infantry | vehicle},
+                                                                   {false, fOfferList("B", 0), vehicle},
+                                                                   {true, fOfferList("C", 0), 1u << UNIT_TYPE_AIR},
+                                                                   {true, tWaveListPtr(new tWaveList()), infantry}};
+    tGeneratorLogic::tHost host;
+    host.mWaveEntriesOf = [&](const tPlayer&) { return entries; };
+    tGeneratorLogic::fSetHost(host);
+    mGeneratorEntity = nullptr;
+    tGeneratorLogic& generator = fMakeGenerator();
+    generator.fSetUnitTypes({UNIT_TYPE_INFANTRY, UNIT_TYPE_VEHICLE});
+    const tPlayerPtr player(new tPlayer());
+
+    // The entry holding both served types is listed once; the disabled one, the one serving
+    // no type of the generator and the empty list add nothing.
+    Gui::tRadialMenuPtr menu;
+    generator.fCreateRadialMenu(menu, *player);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->fCallText(), "DefaultSetup(null,object) AddLaunchableWave(object,A,1) FinalizeIconSetup()");
+    EXPECT_EQ(menu->fController(), &player->fGameController());
+    EXPECT_EQ(generator.fPurchasedWaveCount(), 0u) << "nothing is recorded outside rounds";
+
+    // A busy generator offers nothing.
+    ASSERT_TRUE(generator.fWaveManager()->fAcceptWave(*entries[0].mList->fWave(0), 1));
+    generator.fCreateRadialMenu(menu, *player);
+    EXPECT_EQ(menu->fCallText(), "DefaultSetup(null,object) FinalizeIconSetup()");
+}
+
+TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)
+{
+    mMode.fAdd(tGameMode::cVersus | tGameMode::cRoundBased);
+    mLevel = fSpawnLevel("rounds", "DevLevel()");
+    fSetPlayerCount(3u);
+    // Players 0 (team 0), 1 and 2 (team 1); each has a free wave of both types, a priced one
+    // and a free disabled one.
+    std::vector<tPlayerPtr> players;
+    std::vector<std::vector<tGeneratorLogic::tOwnerWaveEntry>> entries;
+    const u32 both = (1u << UNIT_TYPE_INFANTRY) | (1u << UNIT_TYPE_VEHICLE);
+    for (Ekr::s32 i = 0; i < 3; ++i)
+    {
+        players.emplace_back(new tPlayer());
+        players.back()->fSetTeam(i == 0 ? 0 : 1);
+        players.back()->fSetPlayerId(i);
+        entries.push_back({{true, fOfferList("A", 0), both}, {true, fOfferList("B", 100), both},
+                           {false, fOfferList("C", 0), both}});
+    }
+    tGeneratorLogic::tHost host;
+    host.mPlayer = [&](Ekr::s32 index) -> tPlayer*
+    { return index >= 0 && index < static_cast<Ekr::s32>(players.size()) ? players[index].fGetRawPtr() : nullptr; };
+    host.mWaveEntriesOf = [&](const tPlayer& player) { return entries[static_cast<std::size_t>(player.fPlayerId())]; };
+    tGeneratorLogic::fSetHost(host);
+    mGeneratorEntity = nullptr;
+    tGeneratorLogic& generator = fMakeGenerator();
+    generator.fSetUnitTypes({UNIT_TYPE_INFANTRY, UNIT_TYPE_VEHICLE});
+    mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumTeam, 1);
+    // Team 1 without a player id: its owner is player 2.
+    ASSERT_EQ(generator.fOwnerPlayer(), 2);
+
+    Gui::tRadialMenuPtr menu;
+    generator.fCreateRadialMenu(menu, *players[2]);
+    // Players 1 and 2 of the team: the free enabled wave once per served type each.
+    ASSERT_EQ(generator.fPurchasedWaveCount(), 4u);
+    EXPECT_EQ(generator.fPurchasedWavePlayer(0), players[1].fGetRawPtr());
+    EXPECT_EQ(generator.fPurchasedWavePlayer(1), players[1].fGetRawPtr());
+    EXPECT_EQ(generator.fPurchasedWavePlayer(2), players[2].fGetRawPtr());
+    EXPECT_EQ(generator.fPurchasedWaveList(3), entries[2][0].mList);
+    EXPECT_FALSE(generator.fPurchasedWaveList(4));
+    EXPECT_EQ(menu->fCallText(), "DefaultSetup(null,object) AddPurchasableWave(object,A,1,false,1) "
+                                 "AddPurchasableWave(object,B,1,false,0) AddPurchasableWave(object,C,1,true,0) "
+                                 "FinalizeIconSetup()");
+    EXPECT_TRUE(generator.fHasPurchasedWave(entries[1][0], *players[1]));
+    EXPECT_FALSE(generator.fHasPurchasedWave(entries[1][0], *players[2])) << "another player's list";
+
+    // A player who goes leaves a record of nobody; the records are not rebuilt while any
+    // remain, and a round reset forgets them.
+    const tWaveListPtr kept = entries[1][0].mList;
+    entries[1].clear();
+    players[1].fRelease();
+    EXPECT_EQ(generator.fPurchasedWavePlayer(0), nullptr);
+    generator.fCreateRadialMenu(menu, *players[2]);
+    EXPECT_EQ(generator.fPurchasedWaveCount(), 4u);
+    generator.fResetWaves();
+    EXPECT_EQ(generator.fPurchasedWaveCount(), 0u);
+
+    // A generator of player 0 records its owner's waves only; the action node's release
+    // forgets them.
+    mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 0);
+    generator.fBuildPurchasedWaves();
+    ASSERT_EQ(generator.fPurchasedWaveCount(), 2u);
+    EXPECT_EQ(generator.fPurchasedWavePlayer(1), players[0].fGetRawPtr());
+    generator.fOnActionNodeReleased();
+    EXPECT_EQ(generator.fPurchasedWaveCount(), 0u);
+}
+
+// A generator of no player belongs to every player of its team; one of a player to that player,
+// compared by player id, online by network slot. The cursor offers it only while selectable.
+TEST_F(Generator, OwnershipGoesByTeamOrByThePlayersIdOrSlot)
+{
+    fSetPlayerCount(2u);
+    std::vector<tPlayerPtr> players;
+    for (Ekr::s32 i = 0; i < 2; ++i)
+    {
+        players.emplace_back(new tPlayer());
+        players.back()->fSetTeam(1);
+        players.back()->fSetPlayerId(i);
+    }
+    tGeneratorLogic::tHost host;
+    host.mPlayer = [&](Ekr::s32 index) -> tPlayer*
+    { return index >= 0 && index < 2 ? players[static_cast<std::size_t>(index)].fGetRawPtr() : nullptr; };
+    tGeneratorLogic::fSetHost(host);
+    mGeneratorEntity = nullptr;
+    tGeneratorLogic& generator = fMakeGenerator();
+    EXPECT_TRUE(generator.fIsOwnedBy(*players[0]));
+    EXPECT_TRUE(generator.fIsOwnedBy(*players[1]));
+    EXPECT_FALSE(generator.fIsOwnedBy(0, 0)) << "another team";
+    mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
+    EXPECT_FALSE(generator.fIsOwnedBy(*players[0]));
+    EXPECT_TRUE(generator.fIsOwnedBy(*players[1]));
+    EXPECT_TRUE(generator.fIsOwnedBy(0, 1)) << "the owner's id, whatever the team";
+    EXPECT_FALSE(generator.fCanBeUsedBy(*players[1])) << "not selectable";
+    generator.fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
+    generator.fSetSelectable(true);
+    EXPECT_TRUE(generator.fCanBeUsedBy(*players[1]));
+}
+
+TEST_F(Generator, OnlineAutomaticLaunchingWaitsForTheLobby)
+{
+    mMode.fAdd(tGameMode::cVersus | tGameMode::cNetworked);
+    mLevel = fSpawnLevel("online", "DevLevel()");
+    fSetPlayerCount(2u);
+    bool slotsSet = false;
+    tWaveManager::tHost managers;
+    managers.mLobbySlotsSet = [&] { return slotsSet; };
+    tWaveManager::fSetHost(managers);
+    const std::vector<tGeneratorLogic::tOwnerWaveEntry> entries = {
+        {true, fOfferList("A", 0), 1u << UNIT_TYPE_INFANTRY}};
+    tGeneratorLogic::tHost host;
+    host.mPlayerWaveEntries = [&](Ekr::s32) { return entries; };
+    tGeneratorLogic::fSetHost(host);
+    mGeneratorEntity = nullptr;
+    tGeneratorLogic& generator = fMakeGenerator();
+    mGeneratorEntity->fSetEnumValue(tLevelLogic::cEnumPlayerId, 1);
+    generator.fSetUnitTypes({UNIT_TYPE_INFANTRY});
+    generator.fSetAutoLaunch(true);
+    generator.fFeedAutoLaunch();
+    EXPECT_TRUE(generator.fWaveManager()->fIsIdle()) << "a lobby slot is not set";
+    slotsSet = true;
+    generator.fFeedAutoLaunch();
+    EXPECT_FALSE(generator.fWaveManager()->fIsIdle());
+    tWaveManager::fSetHost(tWaveManager::tHost());
 }
 
 TEST_F(Generator, TheTableRowIsFoundByTheSceneSourcePath)

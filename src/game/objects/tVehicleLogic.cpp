@@ -181,6 +181,9 @@ bool tVehicleLogic::fHandleLogicEvent(const tLogicEvent& event)
                 }
             }
             break;
+        // The vehicle stands in for its user-control goal: alive, it lets a player in.
+        case GAME_EVENT_USER_CONTROL_BEGIN:
+            return fHitPoints() > 0.0f;
         case tCargo::GAME_EVENT_CARGO_DROP_READY:
             if (tCargo* cargo = fCargoIfAny())
             {

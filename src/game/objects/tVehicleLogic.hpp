@@ -101,10 +101,29 @@ public:
     Ekr::s32 fNearestFreeSeat(const Ekr::Math::tVec3f& point) const noexcept;
     // Seat 0 taken by the player, or freed.
     void fSetDriver(tPlayer* player, bool occupied);
+
+    static constexpr Ekr::u32 GAME_EVENT_USER_CONTROL_BEGIN = 4;
+    static constexpr Ekr::u32 GAME_EVENT_USER_CONTROL_END = 5;
+    // Seats taken and left by players. A vehicle with hit points and a free driver's seat can
+    // be entered; a player using it takes the first free seat whose user-control begin the
+    // entity accepts, the vehicle takes his team, its path stops and it becomes his current
+    // unit. The driver gets the weapon stations of the seats (the gunner station 1); the lowest
+    // occupied seat's player controls the vehicle. When the driver leaves, the gunner moves up.
+    bool fCanEnter(bool ignoreChargeWait) const noexcept;
+    bool fTryToUse(tPlayer* player);
+    bool fEnterSeat(tPlayer& player, Ekr::u32 seat);
+    // The player leaves his seat: true when nobody controls the vehicle any more.
+    bool fEndUse(tPlayer& player);
+    void fMoveSeat(Ekr::u32 from, Ekr::u32 to);
+    // Every seated player leaves (the entity hears the user-control end for each).
+    void fEjectPlayers();
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
 private:
+    void fBeginUserControl(tPlayer& player, Ekr::u32 seat);
+    void fEndUserControl(Ekr::u32 seat);
+    void fRefreshControllingPlayer();
     tUnitPathPtr mUnitPath;
     // The cargo asks its carrier to stop while it drops.
     tUnitPath* fPathForCargoStop() noexcept;

@@ -107,4 +107,50 @@ TEST_F(VehicleSeats, InExtraModeOnlyTheNamedSeatsExist)
     mVehicles.push_back(plain);
     EXPECT_EQ(second->fSeats().size(), 2u);
 }
+
+// Players take seats and leave them: a driver through "use" (the vehicle takes his team, stops
+// and becomes his unit), a gunner by his seat; the lowest seated player controls it; the
+// driver leaving moves the gunner up, and an ejection empties every seat.
+TEST_F(VehicleSeats, PlayersTakeAndLeaveSeatsAndTheLowestControls)
+{
+    tVehicleLogic& vehicle = fVehicle(0);
+    vehicle.fSetTeam(1);
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetPlayerId(0);
+    driver->fSetTeam(0);
+    const tPlayerPtr gunner(new tPlayer());
+    gunner->fSetPlayerId(1);
+    EXPECT_FALSE(vehicle.fTryToUse(nullptr));
+    vehicle.fSetHitPoints(0.0f);
+    EXPECT_FALSE(vehicle.fTryToUse(driver.fGetRawPtr())) << "a wreck";
+    vehicle.fSetHitPoints(10.0f);
+
+    ASSERT_TRUE(vehicle.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_EQ(vehicle.fSeatOfPlayer(driver.fGetRawPtr()), 0);
+    EXPECT_EQ(vehicle.fTeam(), 0);
+    EXPECT_EQ(driver->fCurrentUnitLogic(), &vehicle);
+    EXPECT_EQ(vehicle.fControllingPlayer(), 0);
+    EXPECT_FALSE(vehicle.fCanEnter(false)) << "the driver's seat is taken";
+    EXPECT_FALSE(vehicle.fTryToUse(gunner.fGetRawPtr()));
+    EXPECT_FALSE(vehicle.fEnterSeat(*gunner, 0));
+    EXPECT_FALSE(vehicle.fEnterSeat(*gunner, 9));
+    ASSERT_TRUE(vehicle.fEnterSeat(*gunner, 1));
+    EXPECT_EQ(vehicle.fControllingPlayer(), 0) << "the lowest seat";
+
+    EXPECT_FALSE(vehicle.fEndUse(*driver)) << "the gunner still controls it";
+    EXPECT_EQ(driver->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(vehicle.fSeatOfPlayer(gunner.fGetRawPtr()), 0);
+    EXPECT_FALSE(vehicle.fSeatOccupied(1));
+    EXPECT_EQ(vehicle.fControllingPlayer(), 1);
+    EXPECT_FALSE(vehicle.fEndUse(*driver)) << "no seat";
+
+    ASSERT_TRUE(vehicle.fEnterSeat(*driver, 2));
+    vehicle.fEjectPlayers();
+    for (Ekr::u32 seat = 0; seat < 3; ++seat)
+    {
+        EXPECT_FALSE(vehicle.fSeatOccupied(seat)) << seat;
+        EXPECT_EQ(vehicle.fSeatPlayer(seat), nullptr) << seat;
+    }
+    EXPECT_EQ(vehicle.fControllingPlayer(), -1);
+}
 } // namespace Gav

@@ -226,6 +226,12 @@ void tWaveSpawn::fSpawnOne(const Math::tMat3f& spawnTransform)
         }
         group.mHeld.push_back({tRefCounterPtr<tEntity>(entity), slot});
     }
+    // The generator's node keeps the unit in step, unless it is the player's own to select.
+    tPlayerActionNode* node = fActionNode();
+    if (node != nullptr && !entity->fHasAnyGameTag(tUnitLogic::cTagSelectable))
+    {
+        node->fTrackUnit(*entity, false);
+    }
     fAssignPath(*unit, spawnTransform.fTranslation(), fSlotFraction(slot), !mLaunched, lead, mTrenchName);
     fAdvance();
     fLogPrint(tWaveDesc::cLogGroup, "Wave unit %s %u of %u out of %s\n", unit->fUnitId().fCStr(), mSpawned,
@@ -304,6 +310,22 @@ void tWaveSpawn::fOnUnitGone(tLogic& unit, s32 killer)
 {
     // Only unit logics keep a wave spawn.
     fOnUnitRemoved(static_cast<tUnitLogic&>(unit), killer);
+}
+
+void tWaveSpawn::fFocusOnce(tUnitLogic& unit)
+{
+    if (mFocusUsed)
+    {
+        return;
+    }
+    mFocusUsed = true;
+    const tUnitTables* tables = tWaveDesc::fUnitTables();
+    const tStringPtr item =
+        tables != nullptr ? tables->fString(unit.fUnitId(), unit.fCountry(), cFocusColumn) : tStringPtr();
+    if (!item.fEmpty() && unit.fOwnerEntity() != nullptr && gHost.mFocusTarget)
+    {
+        gHost.mFocusTarget(*unit.fOwnerEntity(), item);
+    }
 }
 
 void tWaveSpawn::fAdoptUnit(tUnitLogic& unit)
@@ -543,12 +565,35 @@ void tWaveSpawn::fUncountAlive(tUnitLogic& unit)
     }
 }
 
-void tWaveSpawn::fUncountSpawned()
+tPlayerActionNode* tWaveSpawn::fActionNode() const
 {
-    // Without a network node only held units are made again.
-    if (mSpawned > 0 && fGenerator() != nullptr)
+    tEntity* generator = fGenerator();
+    const tLevelGenerator* logic = generator != nullptr ? tLevelGenerator::fFromEntity(generator) : nullptr;
+    return logic != nullptr ? logic->fActionNode() : nullptr;
+}
+
+void tWaveSpawn::fUncountSpawned(const tEntity& unit, bool launched)
+{
+    if (mSpawned == 0 || fGenerator() == nullptr)
+    {
+        return;
+    }
+    // A held unit is made again where this machine decides (no node, or the node's own
+    // machine); otherwise a unit is made again only when the node kept it in step.
+    tPlayerActionNode* node = fActionNode();
+    if (!launched && (node == nullptr || node->fIsLocal()))
     {
         --mSpawned;
+        if (node != nullptr)
+        {
+            node->fUntrackUnit(unit);
+        }
+        return;
+    }
+    if (node != nullptr && node->fTracksUnit(unit))
+    {
+        --mSpawned;
+        node->fUntrackUnit(unit);
     }
 }
 
@@ -579,10 +624,7 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
         {
             if (group.mHeld[i].mEntity.fGetRawPtr() == entity)
             {
-                if (mSpawned > 0 && fGenerator() != nullptr)
-                {
-                    --mSpawned;
-                }
+                fUncountSpawned(*entity, false);
                 group.mFreeSlots.push_back(group.mHeld[i].mSlot);
                 fEraseUnordered(group.mHeld, i);
                 break;
@@ -604,6 +646,7 @@ void tWaveSpawn::fOnUnitRemoved(tUnitLogic& unit, s32 killer)
               : unit.fHitPoints() <= 0.0f ? "destroyed"
                                           : "removed");
     fEraseUnordered(group.mAliveUnits, static_cast<std::size_t>(alive - group.mAliveUnits.begin()));
+    fUncountSpawned(*entity, true);
     fUncountAlive(unit);
     fFireUnitCount();
     const u32 players = gHost.mPlayerCount ? gHost.mPlayerCount() : 0u;
@@ -648,9 +691,17 @@ void tWaveSpawn::fSweep()
         {
             if (fGone(*group.mHeld[i].mEntity))
             {
+                const tRefCounterPtr<tEntity> gone = group.mHeld[i].mEntity;
                 group.mFreeSlots.push_back(group.mHeld[i].mSlot);
                 fEraseUnordered(group.mHeld, i);
-                fUncountSpawned();
+                if (tUnitLogic::fFromEntity(gone.fGetRawPtr()) != nullptr)
+                {
+                    fUncountSpawned(*gone, false);
+                }
+                else if (mSpawned > 0)
+                {
+                    --mSpawned;
+                }
             }
         }
         for (std::size_t i = group.mAliveUnits.size(); i-- > 0;)
@@ -662,6 +713,7 @@ void tWaveSpawn::fSweep()
             }
             if (tUnitLogic* unit = tUnitLogic::fFromEntity(&entity))
             {
+                fUncountSpawned(entity, true);
                 fUncountAlive(*unit);
                 fFireUnitCount();
             }

@@ -66,7 +66,11 @@ public:
         std::function<bool(Ekr::u32 player)> mPlayerIsLocal;
         // The player's wave-launch arrow rides on the unit for the seconds.
         std::function<void(Ekr::u32 player, Ekr::tEntity& unit, Ekr::f32 seconds)> mAttachLaunchArrow;
+        // The level's camera focus on the unit under the focus item of that name.
+        std::function<void(Ekr::tEntity& unit, const Ekr::tStringPtr& item)> mFocusTarget;
     };
+    // The unit-table column naming the focus item of a unit's first focus.
+    static constexpr Ekr::s32 cFocusColumn = 43;
     static void fSetHost(tHost host);
     static const tHost& fHost() noexcept;
 
@@ -103,6 +107,10 @@ public:
     // A unit a cargo carrier of the wave dropped joins the wave's alive units (made and total
     // stay), then walks from the point without a trench.
     void fAdoptUnit(tUnitLogic& unit);
+    // The first call of the spawn only: the unit's focus item (its unit-table column 43), when
+    // it names one, has the level focus the camera on the unit.
+    void fFocusOnce(tUnitLogic& unit);
+    bool fFocusUsed() const noexcept { return mFocusUsed; }
     // The route of an adopted unit from the point; starts are filtered by the path name (an
     // empty one passes every start).
     void fAssignAdoptedPath(tUnitLogic& unit, const Ekr::Math::tVec3f& point,
@@ -175,7 +183,11 @@ private:
     static std::string fIconKey(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country);
     void fCountAlive(tUnitLogic& unit);
     void fUncountAlive(tUnitLogic& unit);
-    void fUncountSpawned();
+    // A unit that left is made again or not (the replacement rule); launched tells which list
+    // it was in.
+    void fUncountSpawned(const Ekr::tEntity& unit, bool launched);
+    // The generator's network node; null for none.
+    tPlayerActionNode* fActionNode() const;
     // Wiped out: every unit made and none alive.
     bool fWipedOut() const noexcept { return !fFinished() && mAlive == 0 && mSpawned >= mTotal; }
 
@@ -203,6 +215,7 @@ private:
     bool mLaunched = false;
     bool mGenerating = false;
     bool mLeadSpawned = false;
+    bool mFocusUsed = false;
 };
 using tWaveSpawnPtr = Ekr::tRefCounterPtr<tWaveSpawn>;
 } // namespace Gav

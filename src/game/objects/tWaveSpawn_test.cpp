@@ -227,5 +227,49 @@ TEST_F(WaveSpawn, AGoneGeneratorStopsProductionAndRemovalsStillCount)
     EXPECT_TRUE(spawn.fGroup(tStringPtr("A"))->mAliveUnits.empty());
     EXPECT_TRUE(spawn.fFinished());
 }
+
+// Units A and B of a table whose column 43 names A's focus item and leaves B's empty.
+std::string fFocusUnits()
+{
+    std::string header = "row | Entity:f";
+    std::string blanks;
+    for (int column = 1; column < tWaveSpawn::cFocusColumn; ++column)
+    {
+        header += " | c" + std::to_string(column) + ":n";
+        blanks += " | ";
+    }
+    return "[table USA]\n" + header + " | Focus:s\n" + "A | units/a.ekrb" + blanks + " | FOCUS_TANK\n" +
+           "B | units/b.ekrb" + blanks + " | \n";
+}
+
+// The camera focus is asked for once per spawn, for the focus item of the unit's column 43; a
+// unit whose column is empty asks for nothing and still uses the spawn's turn.
+TEST_F(WaveSpawn, TheCameraFocusIsAskedForOncePerSpawn)
+{
+    std::vector<std::string> focused;
+    tWaveSpawn::tHost host = tWaveSpawn::fHost();
+    host.mFocusTarget = [&](Ekr::tEntity& unit, const tStringPtr& item)
+    { focused.push_back(std::string(tUnitLogic::fFromEntity(&unit)->fUnitId().fCStr()) + ":" + item.fCStr()); };
+    tWaveSpawn::fSetHost(host);
+    const Ekr::tResourcePtr file = fLoadTableFile("focus.tab", fFocusUnits().c_str());
+    ASSERT_TRUE(file);
+    mTables.fSetFile(file);
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f), fEntry("B", 0.0f)}, 2, 1.0f);
+    spawn.fLaunch();
+    fRunFor(4.0f);
+    ASSERT_EQ(mUnits.size(), 2u);
+    EXPECT_FALSE(spawn.fFocusUsed());
+    spawn.fFocusOnce(fUnit(0));
+    spawn.fFocusOnce(fUnit(0));
+    spawn.fFocusOnce(fUnit(1));
+    ASSERT_EQ(focused.size(), 1u);
+    EXPECT_EQ(focused[0], "A:FOCUS_TANK");
+
+    tWaveSpawn& other = fStart({fEntry("B", 0.0f)}, 1, 1.0f);
+    other.fFocusOnce(fUnit(1));
+    other.fFocusOnce(fUnit(0));
+    EXPECT_EQ(focused.size(), 1u) << "B's empty column used the turn";
+    EXPECT_TRUE(other.fFocusUsed());
+}
 } // namespace
 } // namespace Gav

@@ -398,6 +398,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
             mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
         }
     }
+    mBarrageController->fUpdate(dt);
     fLaunchOffensiveWaves();
 }
 
@@ -586,6 +587,7 @@ bool tPlayer::fMaySaveStats() const noexcept
 
 void tPlayer::fNewSessionStats()
 {
+    mStoredSessionStats.clear();
     mSessionStats = new tGameSessionStats(this);
     mSessionStats->fSetLongTermStats(&mLongTermStats);
 }

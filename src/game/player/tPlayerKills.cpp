@@ -221,6 +221,7 @@ void tPlayer::fCancelOverCharge()
 
 void tPlayer::fGiveBarrage(bool fillMeter)
 {
+    mBarrageController->fGiveBarrage(0, fillMeter);
     std::vector<tComboRecord>& combos = mSessionStats->fCombos();
     if (combos.empty() || !fillMeter)
     {
@@ -254,6 +255,15 @@ void tPlayer::fDepleteActionMeter(Ekr::f32 dt) noexcept
         points = std::max(points - 1.0f, 0.0f);
     }
 }
+void tPlayer::fSetWaveBonuses(const Ekr::tGrowableArray<tWaveBonus>& bonuses)
+{
+    mWaveBonuses.fDeleteArray();
+    for (Ekr::u32 i = 0; i < bonuses.fCount(); ++i)
+    {
+        mWaveBonuses.fPushBack(bonuses[i]);
+    }
+}
+
 void tPlayer::fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value)
 {
     mSessionStats->fIncStat(SessionStatIds::fWaveBonus(), 1.0f);

@@ -44,15 +44,6 @@ public:
     int mTests = 0;
 };
 
-// A player's character: targetable only once a player has taken it over.
-class tTakeOverUnit : public tUnitLogic
-{
-public:
-    tTakeOverUnit() { fSetUserControllable(true); }
-    bool fUserControlBegan() const noexcept override { return mTakenOver; }
-    bool mTakenOver = false;
-};
-
 class tProjectileScene : public ::testing::Test, public Ekr::tTempFolder
 {
 protected:
@@ -119,21 +110,20 @@ protected:
 
     // A unit at the position standing on a unit box volume tagged for projectile proximity
     // (0x8) with a body of the same size in the default spatial set, its logic type set to the
-    // given value after its spawn.
+    // given value after its spawn; the logic given, or a plain unit.
     tUnitLogic* fSpawnUnit(const Ekr::Math::tVec3f& at, Ekr::s32 team, Ekr::f32 hitPoints,
-                           Ekr::s32 logicType = 0, tUnitLogic* unit = nullptr)
+                           Ekr::s32 logicType = 0, tUnitLogic* logic = nullptr)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fSetEnumValue(1, team);
         Ekr::tBoxEntity* box = new Ekr::tBoxEntity(
-            Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)),
-            false);
+            Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)), false);
         box->fAddGameTags(0x8);
         entity->fAddChild(box);
         entity->fAddChild(new tHalfWayTarget(
             Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)),
             Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f)));
-        unit = unit != nullptr ? unit : new tUnitLogic();
+        tUnitLogic* unit = logic != nullptr ? logic : new tUnitLogic();
         unit->fSetUnitId(Ekr::tStringPtr("GRUNT"));
         unit->fSetCountry(Ekr::tStringPtr("USA"));
         entity->fAcquireLogic(unit);
@@ -145,6 +135,13 @@ protected:
         mUnits.push_back(entity);
         return unit;
     }
+
+    // A player's hero that no player has taken over yet: no target for shots and blasts.
+    struct tHeroNotTakenOver : public tUnitLogic
+    {
+        tHeroNotTakenOver() { fSetUserControllable(true); }
+        bool fUserControlBegan() const noexcept override { return false; }
+    };
 
     // A projectile entity at the position carrying the logic, flying without a descriptor.
     template <class T>

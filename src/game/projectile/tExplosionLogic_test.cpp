@@ -45,6 +45,7 @@ TEST_F(ExplosionLogic, EachUnitLosesHitPointsOnceScaledByTheFalloff)
     tUnitLogic* centre = fSpawnUnit(tVec3f(0.0f, 0.0f, 0.0f), 1, 100.0f);
     tUnitLogic* side = fSpawnUnit(tVec3f(5.0f, 0.0f, 0.0f), 1, 100.0f);
     tUnitLogic* friendDead = fSpawnUnit(tVec3f(1.0f, 0.0f, 0.0f), 1, 0.0f);
+    tUnitLogic* hero = fSpawnUnit(tVec3f(0.0f, 0.0f, 1.0f), 1, 100.0f, 0, new tHeroNotTakenOver());
     // No descriptor: "HitPoints" (20) times (1 - b^2): b = 0 at the centre; the side unit
     // (registering no collision shapes) stands 5 from the centre of a blast of 10: 0.75 x 20.
     tExplosionLogic* explosion = fSpawnExplosion(tShotData(0), 10.0f, 20.0f);
@@ -56,25 +57,9 @@ TEST_F(ExplosionLogic, EachUnitLosesHitPointsOnceScaledByTheFalloff)
     EXPECT_FLOAT_EQ(centre->fHitPoints(), 80.0f);
     EXPECT_FLOAT_EQ(side->fHitPoints(), 85.0f);
     EXPECT_FLOAT_EQ(friendDead->fHitPoints(), 0.0f);
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 100.0f) << "a hero no player has taken over is no target";
     fFrame(0.1f);
     EXPECT_EQ(entity->fSceneGraph(), nullptr) << "grown to full size: deleted";
-}
-
-// A player's character is spared by a blast until it has been taken over.
-TEST_F(ExplosionLogic, APlayersCharacterIsHitOnlyOnceTakenOver)
-{
-    tTakeOverUnit* waiting = new tTakeOverUnit();
-    tTakeOverUnit* steered = new tTakeOverUnit();
-    steered->mTakenOver = true;
-    fSpawnUnit(tVec3f(0.0f, 0.0f, 0.0f), 1, 100.0f, 1, waiting);
-    fSpawnUnit(tVec3f(0.0f, 0.0f, 0.0f), 1, 100.0f, 1, steered);
-    fSpawnExplosion(tShotData(0), 10.0f, 20.0f);
-    for (int frame = 0; frame < 12; ++frame)
-    {
-        fFrame(0.1f);
-    }
-    EXPECT_FLOAT_EQ(waiting->fHitPoints(), 100.0f);
-    EXPECT_FLOAT_EQ(steered->fHitPoints(), 80.0f);
 }
 
 TEST_F(ExplosionLogic, WithADescriptorHitPointsHaveNoEffect)

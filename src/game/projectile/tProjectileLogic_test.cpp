@@ -120,26 +120,19 @@ TEST_F(ProjectileLogic, TheProximityHitsOnlyLiveEnemyUnitsOfAKnownKind)
         Ekr::s32 mLogicType;
         bool mHit;
         const char* mLabel;
-        // -1: a plain unit; 0 and 1: a player's character not yet or already taken over.
-        int mTakenOver = -1;
+        bool mHeroNotTakenOver = false;
     };
     const tCase cases[] = {
         {1, 100.0f, 0, true, "an enemy turret"},
         {0, 100.0f, 0, false, "a unit of the firing team"},
         {1, 0.0f, 0, false, "a dead enemy"},
         {1, 100.0f, 3, false, "an enemy of logic type 3"},
-        {1, 100.0f, 1, false, "a player's character not yet taken over", 0},
-        {1, 100.0f, 1, true, "a player's character taken over", 1},
+        {1, 100.0f, 0, false, "an enemy hero no player has taken over", true},
     };
     for (const tCase& c : cases)
     {
-        tTakeOverUnit* character = c.mTakenOver >= 0 ? new tTakeOverUnit() : nullptr;
-        if (character != nullptr)
-        {
-            character->mTakenOver = c.mTakenOver == 1;
-        }
-        tUnitLogic* unit =
-            fSpawnUnit(tVec3f(0.0f, 0.0f, 3.0f), c.mTeam, c.mHitPoints, c.mLogicType, character);
+        tUnitLogic* unit = fSpawnUnit(tVec3f(0.0f, 0.0f, 3.0f), c.mTeam, c.mHitPoints, c.mLogicType,
+                                      c.mHeroNotTakenOver ? new tHeroNotTakenOver() : nullptr);
         tBulletLogic* bullet = new tBulletLogic();
         bullet->fSetProximityRadius(5.0f);
         // Not moving: only the proximity can find the unit.

@@ -160,6 +160,8 @@ public:
         std::function<bool(Ekr::s32 player, tUnitPlayerLooks::tView& view)> mPlayerView;
         std::function<Ekr::tRefCounterPtr<tUnitNamePlate>(tUnitLogic& unit, Ekr::s32 player, bool ownTeam)>
             mAddNamePlate;
+        // The unit tint of the player's game-camera post effects (attached parts' tint).
+        std::function<Ekr::Math::tVec4f(Ekr::s32 player)> mGameCameraTint;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -499,15 +501,12 @@ public:
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
     virtual bool fIsAliveAndDamageable() const noexcept;
-    // Alive as hits, crushers and melee see it: a unit a player's character stands for counts
-    // only once user control of it has begun.
-    bool fIsAliveForHits() const noexcept
+    // Alive as hits, crushers, melee, weapon targeting, projectiles and explosions see it: a
+    // unit a player's character stands for counts only once user control of it has begun.
+    bool fIsTargetable() const noexcept
     {
         return fIsAliveAndDamageable() && (!mUserControllable || fUserControlBegan());
     }
-    // Whether shots, blasts and area damage may hit the unit: alive and damageable, and not
-    // barred by its targeting restriction (a player's character only once taken over).
-    bool fIsTargetable() const noexcept { return fIsAliveForHits(); }
     bool fUserControllable() const noexcept { return mUserControllable; }
     void fSetUserControllable(bool on) noexcept { mUserControllable = on; }
     // Whether a player has taken control of the unit once (true for units that are no
@@ -593,6 +592,11 @@ public:
     // The key "SpecialCamTint" gives the player's special-camera tint of the unit; the engine's
     // default tint for other keys, players and units without the record.
     Ekr::Math::tVec4f fTintColour(const Ekr::tStringPtr& key, Ekr::s32 player) const;
+    // The renderables' per-instance query: the tint colour of the name for the player index.
+    void fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& out, const Ekr::tStringPtr& name,
+                              Ekr::u32 index) override;
+    // "SpecialCamTint".
+    static const Ekr::tStringPtr& fCameraTintKey();
     // One entry per player for units of teams 0 and 1 from their spawn on; null otherwise.
     const tUnitPlayerLooks* fPlayerLooks() const noexcept { return mPlayerLooks.get(); }
     // The entity's CHARACTER_PROPS value picks its country's props: each of the children
@@ -727,7 +731,10 @@ public:
     // The effect's files load as it is set and stay loaded while the unit holds it.
     const Ekr::tStringPtr& fDestroyedEffect() const noexcept { return mDestroyedEffect.fName(); }
     const Ekr::tGameEffectRef& fDestroyedEffectRef() const noexcept { return mDestroyedEffect; }
-    void fSetDestroyedEffect(const Ekr::tStringPtr& effect) { mDestroyedEffect = Ekr::tGameEffectRef(effect, true); }
+    void fSetDestroyedEffect(const Ekr::tStringPtr& effect)
+    {
+        mDestroyedEffect = Ekr::tGameEffectRef(effect, true);
+    }
     void fSetAlternateDebrisMesh(const Ekr::tFilePathPtr& mesh) { mAltDebrisMesh = mesh; }
     void fSetAlternateDebrisMeshParent(const Ekr::tStringPtr& name) { mAltDebrisParentName = name; }
     // The explosion named by the row's column 42, on behalf of the killer player or the unit;

@@ -11,6 +11,7 @@
 #include "nimbral/objects/SerializationRecords.hpp"
 #include "nimbral/packer/CTransmissionHistoryTouchedBits.hpp"
 #include "nimbral/services/LatencyManager_Main.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
@@ -520,6 +521,12 @@ void AgentMemento::NetSerialize(LogContext* engine, void* request, U32 peer, Bit
         stream.SetWritePosition(start);
         return;
     }
+    // The payload's header and total bits, with the entry and the memento type.
+    stats::StatsManager* statistics = GetOwner().GetServices().statistics;
+    if (statistics && statistics->IsEnabled(stats::STATS_MEMENTO))
+        statistics->PostMemento(mLastTotalBits - mLastDataBits, mLastTotalBits,
+                                {S32(mEntry->entryId.GetId()), S32(mEntry->messageTypeId.GetId()), 0, 0},
+                                GetOwner().GetGuid().ToString().CStr());
     if (serialization.transmissionId != -1)
     {
         record->AddTransmission(engine, U32(serialization.transmissionId));

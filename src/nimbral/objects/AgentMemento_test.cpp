@@ -4,6 +4,7 @@
 #include "nimbral/data/DataMembers.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
+#include "nimbral/objects/CAgentCommand.hpp"
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/objects/ObjectGroupObservers.hpp"
 #include "nimbral/objects/ObjectObserverImplementation.hpp"
@@ -13,12 +14,15 @@
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/BitStrings.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/CapturingStats.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ObjectPair.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -402,6 +406,14 @@ TEST_F(AgentMementoTest, PushMementoSamplesOnRequest)
     EXPECT_EQ(app.writes, 2u);
     R().SynchronizeMemento(log.get());
     EXPECT_TRUE(log->Contains("AgentMemento::SynchronizeMemento - Can't synchronize memento on replica "));
+    // The object's synchronize step samples a "PushMemento" master only once it was asked to.
+    log->clock += 40;
+    master->Synchronize(log.get());
+    EXPECT_EQ(app.writes, 2u);
+    ASSERT_EQ(master->SynchronizeMemento(log.get(), NameId("Tower.State").GetId()).GetCode(), EResult::Ok);
+    log->clock += 40;
+    master->Synchronize(log.get());
+    EXPECT_EQ(app.writes, 3u);
 }
 
 // Deactivating and activating the master sends the whole memento again.
@@ -421,8 +433,8 @@ TEST_F(AgentMementoTest, ReactivationResendsEverything)
     EXPECT_EQ(BitsOf(*Send()).substr(0, 3), "111");
 }
 
-// Hostile payloads: every cut of a valid payload, flipped bits and random bytes fail or read
-// cleanly without touching memory past the stream; nothing leaks (the fixture checks).
+// Hostile payloads: every cut of a valid payload, flipped bits, random bytes and spliced runs fail
+// or read cleanly without touching memory past the stream; nothing leaks (the fixture checks).
 TEST_F(AgentMementoTest, HostilePayloadsFailCleanly)
 {
     Make("test::ShapeMemento");
@@ -454,6 +466,26 @@ TEST_F(AgentMementoTest, HostilePayloadsFailCleanly)
         EXPECT_TRUE(result.GetCode() == EResult::Ok || result.GetCode() == EResult::Failed);
         EXPECT_LE(noise.GetReadPosition(), noise.GetWritePosition());
     }
+    // Spliced: a run of the valid payload copied over another place of it.
+    for (int round = 0; round < 200; ++round)
+    {
+        U8 bytes[24] = {};
+        std::memcpy(bytes, stream->GetData(), (length + 7) / 8);
+        const U32 from = random() % length, to = random() % length, run = 1 + random() % 40;
+        for (U32 bit = 0; bit < run && from + bit < length && to + bit < length; ++bit)
+        {
+            const U8 mask = U8(0x80 >> ((to + bit) % 8));
+            if ((bytes[(from + bit) / 8] >> (7 - (from + bit) % 8)) & 1)
+                bytes[(to + bit) / 8] |= mask;
+            else
+                bytes[(to + bit) / 8] &= U8(~mask);
+        }
+        BitStream spliced(sizeof bytes, length, bytes);
+        const EResult result = Receive(spliced);
+        EXPECT_TRUE(result.GetCode() == EResult::Ok || result.GetCode() == EResult::Failed);
+        EXPECT_LE(spliced.GetReadPosition(), spliced.GetWritePosition());
+        R().Synchronize(log.get(), 3);
+    }
     EXPECT_EQ(R().GetEntryCount(), 3u);
 }
 
@@ -471,6 +503,26 @@ TEST_F(AgentMementoTest, UnknownMementoTypeLeavesNoMembers)
     EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
 }
 
+// So does an operator type the factory cannot make: the binding fails, logged.
+TEST_F(AgentMementoTest, UnknownOperatorTypeLeavesNoMembers)
+{
+    ProtocolEntry entry;
+    entry.entryId = NameId("Tower.State");
+    entry.kind = AgentMemento::KIND_PULL;
+    entry.messageTypeId = NameId("test::TriMemento");
+    entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
+    entry.operatorId = NameId("test::NoSuchOperator");
+    entry.hasOperator = 1;
+    type->mementos.PushBack(entry);
+    ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
+    EXPECT_EQ(M().GetEntryCount(), 0u);
+    EXPECT_EQ(R().GetEntryCount(), 0u);
+    EXPECT_TRUE(log->Contains("AgentMemento::InitializeFromEntry - operator cannot be made test::NoSuchOperator"));
+    M().Synchronize(log.get(), 3);
+    M().Update(log.get());
+    EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
+}
+
 // The object's part: three agents of which only agent 1 wrote give the mask 010 and agent 1's
 // payload; the replica with agent 2 deactivated becomes ready on its data, delivers it, and with
 // agent 2 active and silent it stays not ready.
@@ -479,8 +531,11 @@ TEST_F(AgentMementoTest, ObjectPartCarriesTheWrittenAgents)
     Make("test::TriMemento", AgentMemento::KIND_PULL, 0, 2);
     ASSERT_EQ(master->GetAgents().GetAgentCount(), 3u);
     U32 mask = 0, code = 0;
-    ASSERT_EQ(master->IsSerializationNeeded2(log.get(), 1, mask, code).GetCode(), EResult::Ok);
-    EXPECT_EQ(code, 1u); // a master in state 0 sends nothing
+    for (U32 peer = 0; peer < MEMENTO_PEERS; ++peer)
+    {
+        ASSERT_EQ(master->IsSerializationNeeded2(log.get(), peer, mask, code).GetCode(), EResult::Ok);
+        EXPECT_EQ(code, 1u) << peer; // a master in state 0 sends nothing
+    }
     master->SetState(NetObject::INITIALIZED);
     ASSERT_EQ(master->ActivateMemento(log.get(), NameId("Tower.Aim").GetId(), false).GetCode(), EResult::Ok);
     EXPECT_EQ(master->GetDeactivatedMask(), 0b100u);
@@ -554,6 +609,62 @@ TEST_F(AgentMementoTest, MessageAgentAloneRefusesMementoOperations)
     U32 mask = 0, code = 0;
     master->IsSerializationNeeded2(log.get(), 1, mask, code);
     EXPECT_EQ(code, 1u);
+}
+
+// The period check skips agents outside its candidate mask: with none it leaves every period valid
+// and the valid mask 0; the serialize command with the mask 0 writes nothing.
+TEST_F(AgentMementoTest, EmptyMasksSelectNoAgent)
+{
+    Make("test::TriMemento");
+    Cycle();
+    Send();
+    CIsSerializationPeriodValid waiting(1, 0b10, 1.0f, false, false);
+    master->GetAgents().VisitAgents(log.get(), AgentSet::SELECT_ALL, waiting, true);
+    EXPECT_FALSE(waiting.allValid); // sent just now: 200 ms to go
+    CIsSerializationPeriodValid none(1, 0, 1.0f, false, false);
+    master->GetAgents().VisitAgents(log.get(), AgentSet::SELECT_ALL, none, true);
+    EXPECT_TRUE(none.allValid);
+    EXPECT_EQ(none.validMask, 0u);
+
+    app.write = [](DataContainer& memento) { static_cast<TriMemento&>(memento).a.Set(2); };
+    Cycle();
+    ASSERT_TRUE(M().IsSerializationNeeded(log.get(), 1));
+    BitStream stream(256);
+    SerializeRecord record;
+    record.transmissionId = 2;
+    record.bitLimit = 2048;
+    CSerialize serialize(1, record, stream, 0);
+    master->GetAgents().VisitAgents(log.get(), AgentSet::SELECT_ALL, serialize, true);
+    EXPECT_EQ(stream.GetWritePosition(), 0u);
+    EXPECT_EQ(serialize.writtenMask, 0u);
+}
+
+// A payload that goes out reaches the bandwidth statistics with its header and total bits, the
+// entry, the memento type and the object's GUID; a rolled-back one does not.
+TEST_F(AgentMementoTest, PayloadSizesReachTheStatistics)
+{
+    Testing::ManualClock clock;
+    Testing::CapturingStats stats(clock);
+    ASSERT_TRUE(stats.Configure(0x3FF, true, 0));
+    services.statistics = &stats;
+    Make("test::TriMemento");
+    Cycle();
+    stats.OpenObjectStream();
+    stats.PostObjectBegin("7E", NameId("test::Tower"));
+    Send(1, 106); // one bit short of the 107-bit first payload
+    Send();
+    stats.PostObjectEnd(0, 107);
+    stats.CloseObjectStream(107);
+    services.statistics = nullptr;
+    ASSERT_EQ(stats.posted.size(), 1u);
+    const auto& mementos = stats.Objects()[0].mementos;
+    ASSERT_EQ(mementos.Count(), 1u);
+    // Mask "111" ahead of 96 member bits and the 8-bit guard.
+    EXPECT_EQ(mementos[0].start, 3u);
+    EXPECT_EQ(mementos[0].size, 104u);
+    EXPECT_EQ(U32(mementos[0].values[0]), NameId("Tower.State").GetId());
+    EXPECT_EQ(U32(mementos[0].values[1]), NameId("test::TriMemento").GetId());
+    EXPECT_STREQ(mementos[0].text.CStr(), "7E");
 }
 
 // A replica applying the deactivated mask 0b0100 deactivates agent 2 and activates 1 and 3.

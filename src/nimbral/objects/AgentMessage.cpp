@@ -13,6 +13,7 @@
 #include "nimbral/objects/SerializationRecords.hpp"
 #include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/SessionDemux.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
@@ -533,6 +534,9 @@ void AgentMessage::NetSerialize(LogContext* engine, void* requestData, U32 peer,
         LOG_TRACE);
     if (count == 0)
         return;
+    stats::StatsManager* statistics = GetOwner().GetServices().statistics;
+    if (statistics)
+        statistics->PostObjectMessageStreamBegin(start);
     const bool commonIndex = chosen >= 2;
     // A block of unreliable parts only has no ids to share.
     const bool commonId = (chosen == 1 || chosen == 3) && !layouts[chosen].allUnreliable;
@@ -556,6 +560,7 @@ void AgentMessage::NetSerialize(LogContext* engine, void* requestData, U32 peer,
         const MessageEntry entry = record->GetMessageAt(queuedCount - 1 - written);
         const auto* message = static_cast<const ObjectOutgoingMessage*>(entry.Get());
         const ProtocolEntry& row = (*rows)[message->entryIndex];
+        const U32 messageStart = stream.GetWritePosition();
         ok = (commonIndex || WriteIndex(stream, message->entryIndex, width)) &&
              (commonId || !IsReliable(row) || WriteCompressedU16(stream, entry.sequence)) &&
              (!row.sessionTime || stream.WriteCompressedU32(message->serial)) &&
@@ -563,6 +568,13 @@ void AgentMessage::NetSerialize(LogContext* engine, void* requestData, U32 peer,
              stream.WriteBit(message->IsMultiPart()) && stream.WriteBits(message->payload, message->sizeBits, false);
         WriteLogLine(engine, LogChannel(LOG_MESSAGE), LOG_TRACE,
                      [&](Vorn::String& line) { line << "SENT  -O-> (Dst Id: " << peer << ")(Msg Id: 0)"; });
+        // Per entry: the part's header bits and all its bits, with the entry and its protocol.
+        if (ok && statistics)
+        {
+            const U32 total = stream.GetWritePosition() - messageStart;
+            statistics->PostMessage(total - message->sizeBits, total,
+                                    {S32(row.entryId.GetId()), S32(row.protocolId.GetId()), 0, 0});
+        }
     }
     // The parts are taken off the queue only once the block stands in the packet: a block rolled
     // back leaves them queued, never handed to a transmission that did not carry them.
@@ -572,12 +584,16 @@ void AgentMessage::NetSerialize(LogContext* engine, void* requestData, U32 peer,
         transmission = record->AddTransmission(engine, U32(request.transmissionId));
         if (!transmission)
         {
+            if (statistics)
+                statistics->PostObjectMessageStreamCancel();
             stream.SetWritePosition(start);
             return;
         }
     }
     if (!ok || stream.GetWritePosition() > request.bitLimit)
     {
+        if (statistics)
+            statistics->PostObjectMessageStreamCancel();
         stream.SetWritePosition(start);
         AgentLog(
             engine, [&](Vorn::String& line)
@@ -595,6 +611,8 @@ void AgentMessage::NetSerialize(LogContext* engine, void* requestData, U32 peer,
         else
             transmission->AddMessage(std::move(entry));
     }
+    if (statistics)
+        statistics->PostObjectMessageStreamEnd(stream.GetWritePosition());
     record->PopMessageCount(engine, count);
     if (record->GetQueuedCount())
         GetOwner().GetObserverPort().RequestSerialize(engine, peer);

@@ -15,6 +15,8 @@
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/BitStrings.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/CapturingStats.hpp"
+#include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/testing/ObjectPair.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -229,6 +231,24 @@ TEST_F(AgentMessageTest, IndexWidthsFollowTheTables)
     M().SetProtocolTables(&five, &one);
     EXPECT_EQ(M().GetMasterIndexBits(), 3u);
     EXPECT_EQ(M().GetReplicaIndexBits(), 1u);
+
+    // A master table of the service unicast alone: its index is still written, in one bit.
+    // count 1 "1" "1" "0001"; common index "1" "0"; common id 1 "1" "1" "0001"; size 1
+    // "111" "1" "0001"; last part, not split; the 1-bit flag 0.
+    ProtocolEntries service;
+    service.PushBack(type->broadcastAndUnicast[0]);
+    M().SetProtocolTables(&service, &one);
+    EXPECT_EQ(M().GetMasterIndexBits(), 1u);
+    ASSERT_EQ(ServiceUnicast(false).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(BitsOf(*Send()), "110001"
+                               "1"
+                               "0"
+                               "1"
+                               "110001"
+                               "11110001"
+                               "1"
+                               "0"
+                               "0");
     M().SetProtocolTables(&type->broadcastAndUnicast, &type->messages);
 }
 
@@ -486,6 +506,66 @@ TEST_F(AgentMessageTest, WindowIdsWrap)
               AgentMessage::ReceiveWindow::FLAG_MASTER_ORDERED);
 }
 
+// The sender's ids wrap the same way: after 65534 parts have gone out, the parts with ids 65535 and
+// 0 still share one first id (layout D).
+TEST_F(AgentMessageTest, SentIdsWrapInOneRun)
+{
+    log->mLogger.SetGlobalLevel(LOG_ERROR);
+    for (U32 sent = 0; sent < 65534;)
+    {
+        const U32 batch = 65534 - sent < 1000 ? 65534 - sent : 1000;
+        for (U32 part = 0; part < batch; ++part)
+            ASSERT_EQ(master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", part), 0, 0).GetCode(),
+                      EResult::OkAsync);
+        Send(60000);
+        ASSERT_EQ(M().GetQueuedCount(1), 0u) << sent;
+        sent += batch;
+    }
+    log->mLogger.SetGlobalLevel(LOG_TRACE);
+    master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 5), 0, 0);
+    master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 6), 0, 0);
+    // count 2; common index 1; common id 65535 = "0" and both bytes; two 32-bit parts.
+    EXPECT_EQ(BitsOf(*Send()), "110010"
+                               "1"
+                               "01"
+                               "1"
+                               "0"
+                               "1111111111111111"
+                               "111000100000"
+                               "10" +
+                                   WordOf(5) + "111000100000" + "10" + WordOf(6));
+}
+
+// A block's common first id 65535 is followed by 0: the service unicast under 65535 resynchronises
+// the replica's window and the broadcast under 0 comes out after it.
+TEST_F(AgentMessageTest, CommonIdAfter65535IsZero)
+{
+    // count 2; no common index; common id 65535 = "0" then both bytes; the service unicast (index
+    // 0, size 1, flag 0) and a broadcast (index 1, size 32, 77).
+    const std::string bits = "110010"
+                             "0"
+                             "1"
+                             "0"
+                             "1111111111111111"
+                             "00"
+                             "11110001"
+                             "10"
+                             "0"
+                             "01"
+                             "111000100000"
+                             "10" +
+                             WordOf(77);
+    BitStream stream(64);
+    for (char bit : bits)
+        stream.WriteBit(bit == '1');
+    ASSERT_EQ(Receive(stream).GetCode(), EResult::Ok);
+    ASSERT_NE(R().GetReceiveWindow(0), nullptr);
+    EXPECT_EQ(R().GetReceiveWindow(0)->GetLastId(), 0);
+    Deliver();
+    EXPECT_EQ(R().GetDeliveryState(), AgentMessage::DELIVERY_OPEN);
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"broadcast 0 77"}));
+}
+
 // The master delivers an unreliable replica message on arrival; a replica message read by the
 // replica side (wrong direction) is dropped with an Ok block.
 TEST_F(AgentMessageTest, ReplicaMessageReachesTheMaster)
@@ -623,5 +703,100 @@ TEST_F(AgentMessageTest, DamagedBlocksFailCleanly)
         const AgentMessage::ReceiveWindow* window = R().GetReceiveWindow(0);
         EXPECT_LE(window ? window->GetHeldCount() : 0u, AgentMessage::MAX_HELD_PARTS);
     }
+}
+// Each written part reaches the bandwidth statistics with its header and total bits, its entry
+// and protocol, inside one message stream spanning the block; a block that cannot be written
+// cancels its stream.
+TEST_F(AgentMessageTest, WrittenPartsReachTheStatistics)
+{
+    Testing::ManualClock clock;
+    Testing::CapturingStats stats(clock);
+    ASSERT_TRUE(stats.Configure(0x3FF, true, 0));
+    services.statistics = &stats;
+    stats.OpenObjectStream();
+    stats.PostObjectBegin("5A", NameId("test::Tower"));
+    for (U32 value : {1u, 2u})
+        master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", value), 0, 0);
+    // Layout D: 16 header bits ("110010" "1" "01" "1" "110001"), then per part 12 + 2 header bits
+    // and 32 payload bits.
+    auto block = Send();
+    ASSERT_EQ(block->GetWritePosition(), 16u + 2 * 46u);
+    stats.PostObjectEnd(0, 108);
+    // A stream too small for the block: nothing is written and the stream is cancelled.
+    stats.PostObjectBegin("5A", NameId("test::Tower"));
+    master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 3), 0, 0);
+    BitStream tiny(4);
+    SerializeRecord record;
+    record.transmissionId = 2;
+    record.bitLimit = 100000;
+    M().NetSerialize(log.get(), &record, 1, tiny);
+    EXPECT_EQ(tiny.GetWritePosition(), 0u);
+    EXPECT_EQ(M().GetQueuedCount(1), 1u);
+    stats.PostObjectEnd(0, 0);
+    stats.CloseObjectStream(108);
+    services.statistics = nullptr;
+
+    ASSERT_EQ(stats.posted.size(), 1u);
+    const auto& objects = stats.Objects();
+    ASSERT_EQ(objects.Count(), 2u);
+    const ObjectMessageStreamStats& written = objects[0].messageStream;
+    EXPECT_EQ(written.start, 0u);
+    EXPECT_EQ(written.size, 108u);
+    ASSERT_EQ(written.messages.Count(), 2u);
+    for (const ObjectMessageStats& part : written.messages)
+    {
+        EXPECT_EQ(part.start, 14u);
+        EXPECT_EQ(part.size, 32u);
+        EXPECT_EQ(U32(part.values[0]), NameId("Tower.Fire").GetId());
+        EXPECT_EQ(U32(part.values[1]), NameId("test::Tower").GetId());
+    }
+    EXPECT_EQ(objects[1].messageStream.size, 0u);
+    EXPECT_EQ(objects[1].messageStream.messages.Count(), 0u);
+}
+
+// The manager's held-back messages of a replica are handed on at each synchronize step, before
+// and after Ready; a replica the manager makes wait is not ready until its message agent has
+// taken both service unicasts of its initialisation sequence.
+TEST_F(AgentMessageTest, ReplicaWaitsForItsSequenceAndHandsOnHeldMessages)
+{
+    class Held : public PendingMessageHandler
+    {
+    public:
+        bool HasPendingMessages(const NetObject&) const noexcept override { return count != 0; }
+        void OnPendingMessages(LogContext*, NetObject&, S32 objectRefId) noexcept override
+        {
+            handed.push_back(objectRefId);
+            count = 0;
+        }
+        U32 count = 0;
+        std::vector<S32> handed;
+    } held;
+    services.pendingMessages = &held;
+    EXPECT_EQ(replica->readinessState, 1u);
+    replica->readinessFlags = 1;
+    held.count = 2;
+    Deliver();
+    EXPECT_FALSE(replica->IsReady());
+    EXPECT_EQ(held.handed, std::vector<S32>{3});
+    Deliver();
+    EXPECT_EQ(held.handed.size(), 1u); // nothing held any more
+
+    ASSERT_EQ(ServiceUnicast(false).GetCode(), EResult::OkAsync);
+    ASSERT_EQ(Receive(*Send()).GetCode(), EResult::Ok);
+    Deliver();
+    Deliver();
+    EXPECT_EQ(R().GetDeliveryState(), AgentMessage::DELIVERY_OPEN);
+    EXPECT_FALSE(replica->IsReady());
+    ASSERT_EQ(ServiceUnicast(true).GetCode(), EResult::OkAsync);
+    ASSERT_EQ(Receive(*Send()).GetCode(), EResult::Ok);
+    Deliver();
+    EXPECT_EQ(R().GetDeliveryState(), AgentMessage::DELIVERY_FINAL);
+    EXPECT_EQ(replica->readinessState, NetObject::READINESS_SEQUENCE_CLOSED);
+    Deliver();
+    EXPECT_TRUE(replica->IsReady());
+    held.count = 1;
+    Deliver();
+    EXPECT_EQ(held.handed, (std::vector<S32>{3, 3}));
+    services.pendingMessages = nullptr;
 }
 } // namespace nimbral::sonvel::message_agent_test

@@ -68,6 +68,9 @@ void NetObject::AttachObserver(LogContext* engine, ObjectObserverInterface* targ
     DetachObserver(engine);
     if (!target)
         return;
+    mDestroyed = 0;
+    if (mRole == ROLE_REPLICA)
+        readinessState = 1;
     mObserver = NewObject<AgentObserverImplementation>(*this, poster ? poster : mServices->poster);
     if (!mObserver)
         return;
@@ -90,6 +93,14 @@ void NetObject::DetachObserver(LogContext* engine) noexcept
     mObserver->Detach(engine);
     DeleteObject(mObserver);
     mObserver = nullptr;
+}
+
+void NetObject::Destroy(LogContext* engine) noexcept
+{
+    DetachObserver(engine);
+    ObjectLog(engine, [&](Vorn::String& line)
+              { line << "NetObject " << mGuid.ToString() << " Destroyed " << objectRefId; });
+    mDestroyed = 1;
 }
 
 bool NetObject::IsRouteAllowed(U32 peer, bool manual) const noexcept
@@ -477,6 +488,21 @@ void NetObject::Update(LogContext* engine) noexcept
         mObserver->ClearUpdateLatch();
     CUpdate update;
     mAgents.VisitAgents(engine, AgentSet::SELECT_ALL, update, true);
+    NoteInitialisationSequence();
+}
+
+void NetObject::NoteInitialisationSequence() noexcept
+{
+    if (mRole == ROLE_REPLICA && mAgents.IsCreated() &&
+        mAgents.GetMessageAgent().GetDeliveryState() == AgentMessage::DELIVERY_FINAL)
+        readinessState = READINESS_SEQUENCE_CLOSED;
+}
+
+void NetObject::HandOnPendingMessages(LogContext* engine) noexcept
+{
+    PendingMessageHandler* pending = mServices->pendingMessages;
+    if (pending && pending->HasPendingMessages(*this))
+        pending->OnPendingMessages(engine, *this, objectRefId);
 }
 
 void NetObject::Synchronize(LogContext* engine) noexcept
@@ -490,6 +516,7 @@ void NetObject::Synchronize(LogContext* engine) noexcept
     {
         if (mAgents.GetMementoMask())
             mAgents.VisitAgents(engine, AgentSet::SELECT_MEMENTOS, synchronize, true);
+        HandOnPendingMessages(engine);
         mAgents.GetMessageAgent().Synchronize(engine, objectRefId);
         return;
     }
@@ -497,7 +524,10 @@ void NetObject::Synchronize(LogContext* engine) noexcept
     // Received messages go out once the object is ready; those the master sent before its
     // replica was set up may go out before.
     if (mAgents.IsCreated())
+    {
         mAgents.GetMessageAgent().Synchronize(engine, objectRefId);
+        NoteInitialisationSequence();
+    }
 }
 
 void NetObject::SynchronizeUntilReady(LogContext* engine, CSynchronize& synchronize) noexcept
@@ -512,8 +542,13 @@ void NetObject::SynchronizeUntilReady(LogContext* engine, CSynchronize& synchron
         mAgents.VisitAgents(engine, AgentSet::SELECT_MEMENTOS, synchronize, true);
         mSynchronizeIssued = 1;
     }
+    if (mRole == ROLE_REPLICA)
+        HandOnPendingMessages(engine);
+    // A replica keeps synchronizing until it is ready.
     if (mObserver)
         mObserver->RequestSynchronize(engine);
+    if (mRole == ROLE_REPLICA && readinessState != READINESS_SEQUENCE_CLOSED && (readinessFlags & 3) != 0)
+        return;
     mReadyTime = engine ? engine->GetClockMilliseconds() : 0;
     ObjectLog(engine,
               [&](Vorn::String& line)

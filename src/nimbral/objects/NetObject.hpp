@@ -133,6 +133,10 @@ public:
     void AttachObserver(LogContext* engine, ObjectObserverInterface* target,
                         ObjectEventPoster* poster = nullptr) noexcept;
     void DetachObserver(LogContext* engine) noexcept;
+    // The manager is done with the object: the observer goes and the object counts as destroyed
+    // (until an observer is attached again).
+    void Destroy(LogContext* engine) noexcept;
+    bool IsDestroyed() const noexcept { return mDestroyed != 0; }
 
     // Replication through the agents. Peers come and go with their routes.
     void AddSessionPeer(LogContext* engine, U32 peer, TransmissionWindow* connection,
@@ -187,9 +191,19 @@ public:
     // A message sent with an option word waits: the object's record goes first in the next packet.
     U8 priority = 0;
     U8 cameraData[16] = {};
+    // What holds a replica's Ready back: its readiness state (1 while it is being set up, 4 once
+    // its message agent has taken both service unicasts of the initialisation sequence) and the
+    // manager's wait flags; with any flag set the replica waits for state 4.
+    static constexpr U32 READINESS_SEQUENCE_CLOSED = 4;
+    U32 readinessState = 0;
+    U8 readinessFlags = 0;
 
 private:
     void SynchronizeUntilReady(LogContext* engine, CSynchronize& synchronize) noexcept;
+    // A replica's message agent that has closed its initialisation sequence raises the state.
+    void NoteInitialisationSequence() noexcept;
+    // The manager holds messages back for the replica: its handler is told.
+    void HandOnPendingMessages(LogContext* engine) noexcept;
     template <class Notice>
     EResult NotifyHandler(LogContext* engine, const char* name, ObjectEventPoster* poster) noexcept;
     EResult CheckMasterSend(LogContext* engine, ObjectOutgoingMessage* message) noexcept;
@@ -202,6 +216,7 @@ private:
     ObjectFactory* mFactory = nullptr;
     State mState = CONSTRUCTED;
     U8 mDeleted = 0;
+    U8 mDestroyed = 0;
     ObjectProxy* mProxy = nullptr;
     ObjectUtility mRoutes;
     const ReplicationServices* mServices;

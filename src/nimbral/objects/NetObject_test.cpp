@@ -175,6 +175,33 @@ TEST_F(NetObjectTest, MigrationNoticesReachTheHandler)
     EXPECT_EQ(object->OnSessionMigrationStart(log.get()).GetCode(), EResult::Ok);
     EXPECT_TRUE(poster.seen.empty());
 }
+// Destruction ends the observer (its target is told once), logs the object and marks it; the port
+// drops requests from then on; a new observer clears the mark.
+TEST_F(NetObjectTest, DestroyEndsTheObserver)
+{
+    class Removals : public ObjectObserverInterface
+    {
+    public:
+        void OnRemove(LogContext*, NetObject&) noexcept override { ++removed; }
+        U32 removed = 0;
+    } removals;
+    Master({1});
+    object->AttachObserver(log.get(), &removals);
+    EXPECT_FALSE(object->IsDestroyed());
+    object->Destroy(log.get());
+    EXPECT_TRUE(object->IsDestroyed());
+    EXPECT_EQ(removals.removed, 1u);
+    EXPECT_EQ(object->GetAgentObserver(), nullptr);
+    EXPECT_TRUE(log->Contains("NetObject 21 Destroyed 6"));
+    EXPECT_FALSE(object->GetObserverPort().RequestSerialize(log.get(), 1));
+    object->Destroy(log.get());
+    EXPECT_EQ(removals.removed, 1u);
+    object->AttachObserver(log.get(), &removals);
+    EXPECT_FALSE(object->IsDestroyed());
+    object.reset(); // before the observer it reports to
+    EXPECT_EQ(removals.removed, 2u);
+}
+
 // The manager's pass: a queued broadcast makes its object wait for the peer; the writer is handed
 // the object with the message agent's mask once, and the object's part goes into the stream.
 TEST_F(NetObjectTest, ManagerPassHandsWaitingObjectsToTheWriter)

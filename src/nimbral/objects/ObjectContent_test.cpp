@@ -19,6 +19,7 @@
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
+#include "nimbral/testing/CapturingStats.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -416,6 +417,36 @@ TEST_F(ObjectContentTest, ChangedMementoTravelsInOneRecord)
     EXPECT_EQ(app.reads.back(), (std::vector<U32>{11, 22}));
 }
 
+// The record reaches the bandwidth statistics as one object: its GUID and type, its header bits
+// (the 14-bit size, the net id and the 2-bit agent mask) and all its bits, with the memento inside;
+// a record that does not fit is cancelled.
+TEST_F(ObjectContentTest, RecordsReachTheStatistics)
+{
+    Testing::CapturingStats stats(ticks);
+    ASSERT_TRUE(stats.Configure(0x3FF, true, 0));
+    Common(0).GetServices().statistics = &stats;
+    services[0].statistics = &stats;
+    Change(11, 22);
+    ASSERT_LT(replica->GetNetId(1), 16u); // a compressed id of 6 bits
+    stats.OpenObjectStream();
+    BitStream cut(4096);
+    EXPECT_TRUE(Section(cut, 40));
+    BitStream section(4096);
+    EXPECT_FALSE(Section(section, 3000));
+    stats.CloseObjectStream(section.GetWritePosition());
+    Common(0).GetServices().statistics = nullptr;
+    services[0].statistics = nullptr;
+
+    ASSERT_EQ(stats.posted.size(), 1u);
+    const auto& objects = stats.Objects();
+    ASSERT_EQ(objects.Count(), 1u);
+    EXPECT_STREQ(objects[0].name.CStr(), "31");
+    EXPECT_EQ(objects[0].typeName, NameId("ContentTower"));
+    EXPECT_EQ(objects[0].start, 14u + 6u + 2u);
+    EXPECT_EQ(objects[0].size, section.GetWritePosition() - 22u);
+    EXPECT_EQ(objects[0].mementos.Count(), 1u);
+}
+
 // Thirty free bits write nothing and leave the object for the next packet; so does a receiver net
 // id of 0, which ends the pass.
 TEST_F(ObjectContentTest, NoRoomOrNoReceiverIdWritesNothing)
@@ -584,6 +615,26 @@ TEST_F(ObjectContentTest, MessageRefusals)
     EXPECT_EQ(Net(1).ForwardObjectMessage(6, EntryKind::REPLICA_MESSAGE, NameId("Tower.Ask").GetId(), &blob, -1, 0,
                                           -1, 0, 0).GetCode(),
               EResult::OkAsync);
+}
+
+// A send with a requester asks for one delivery report, on its last part; a broadcast asks for none.
+TEST_F(ObjectContentTest, OnlyTargetedMessagesReportTheirDelivery)
+{
+    Blob blob;
+    ASSERT_EQ(Net(0).ForwardObjectMessage(5, EntryKind::MASTER_BROADCAST, NameId("Tower.Fire").GetId(), &blob, -1, 0,
+                                          21, 5, 0).GetCode(),
+              EResult::Ok);
+    CServiceUnicastDataContainer marker;
+    marker.replicaNetId = master->GetNetId(1);
+    ASSERT_EQ(Net(0).ForwardObjectMessage(5, EntryKind::MASTER_UNICAST,
+                                          ObjectTypeRegistry_Common::ServiceUnicastEntryId().GetId(), &marker, 1, 0,
+                                          21, 5, 0).GetCode(),
+              EResult::OkAsync);
+    ASSERT_EQ(MasterQueue().GetQueuedCount(), 2u);
+    const auto flags = [&](U32 index)
+    { return static_cast<const ObjectOutgoingMessage*>(MasterQueue().GetMessageAt(index).Get())->flags; };
+    EXPECT_EQ(flags(0) & ObjectOutgoingMessage::FLAG_REPORT, 0);
+    EXPECT_NE(flags(1) & ObjectOutgoingMessage::FLAG_REPORT, 0);
 }
 
 // A message sent with option word 3 marks its object: the next section takes it up first, in the

@@ -52,6 +52,7 @@ ObjectManager_Common::ObjectManager_Common(const Parameters& parameters, U32 loc
     // Agents run on the network thread: their events leave from its core.
     mServices.poster = &mNetworkPoster;
     mServices.latency = parameters.latency;
+    mServices.statistics = parameters.statistics;
 }
 
 ObjectManager_Common::~ObjectManager_Common()
@@ -169,6 +170,16 @@ U32 ObjectManager_Common::SerializeForPeer(LogContext* engine, U32 peer, ObjectP
         writer.OnHandled(engine, object, peer);
     }
     return written;
+}
+
+void ObjectManager_Common::AddRoute(LogContext* engine, NetObject& object, U32 peer) noexcept
+{
+    const U32 clock = engine ? engine->GetClockMilliseconds() : 0;
+    const SessionPeer* record = GetSessionPeer(peer);
+    if (record && record->window)
+        object.AddRoute(engine, peer, record->sessionStep, record->window, clock);
+    else
+        object.AddRoute(peer, clock);
 }
 
 U32 ObjectManager_Common::LowerBound(const NetIdTable& table, U16 netId) noexcept

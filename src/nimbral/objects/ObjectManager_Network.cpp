@@ -594,7 +594,7 @@ EResult ObjectManager_Network::CreateNetObject(ObjectProxy& proxy, NetObject*& c
             ObjectLog(
                 mCore, [&](Vorn::String& line)
                 { line << "ObjectManager_Network::CreateNetObject - Adding route(Route " << peer << ")"; });
-            object->AddRoute(peer, mCore ? mCore->GetClockMilliseconds() : 0);
+            mCommon->AddRoute(mCore, *object, peer);
         }
     const EResult inserted = mCommon->InsertNetObject(mCore, *object);
     if (inserted.HasFailed())
@@ -684,7 +684,7 @@ void ObjectManager_Network::DestroyNetObject(NetObject* object) noexcept
         DeleteObject(object);
         return;
     }
-    object->DetachObserver(mCore);
+    object->Destroy(mCore);
     mCommon->RemoveFromGuidIndex(*object);
     for (U32 peer = 0; peer < mCommon->GetParameters().maxPeers; ++peer)
         if (const U16 netId = object->GetNetId(peer))

@@ -15,6 +15,7 @@
 #include "nimbral/packer/PeerChannelManager_Common.hpp"
 #include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/SessionDemux.hpp"
+#include "nimbral/services/StatsManager.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
@@ -153,12 +154,18 @@ bool ObjectManager_Network::SerializeNetObject(NetObject& object, U32 transmissi
     const U32 limit = capped ? body + kMaxRecordBits : end;
     U32 agentBits = 0;
     U16 netId = 0;
+    U32 headerBits = kRecordSizeBits;
+    // The record's statistics: its header (size, net id, agent mask) and all its bits.
+    stats::StatsManager* statistics = mCommon ? mCommon->GetServices().statistics : nullptr;
+    if (statistics && statistics->IsEnabled(stats::STATS_OBJECT))
+        statistics->PostObjectBegin(object.GetGuid().ToString().CStr(), object.GetDescriptor().GetObjectType());
     {
         OptionalLockScope held(object.GetLock());
         netId = object.GetNetId(peer);
         if (netId != 0 && PeerChannelManager_Common::WriteCompressedU16(writer, netId) &&
             writer.GetWritePosition() <= limit)
         {
+            headerBits = writer.GetWritePosition() - start;
             SerializeRecord record;
             record.transmissionId = S32(transmissionId);
             record.bitLimit = limit;
@@ -166,7 +173,6 @@ bool ObjectManager_Network::SerializeNetObject(NetObject& object, U32 transmissi
             record.agentMask = selection;
             // The priority pass carries only the messages sent with an option word.
             record.readyOnly = priorityPass;
-            U32 headerBits = 0;
             object.NetSerialize(mCore, record, peer, writer, headerBits);
             agentBits = record.written;
         }
@@ -179,8 +185,12 @@ bool ObjectManager_Network::SerializeNetObject(NetObject& object, U32 transmissi
         writer.SetWritePosition(start);
         WriteSize(writer, stop - body);
         writer.SetWritePosition(stop);
+        if (statistics)
+            statistics->PostObjectEnd(headerBits, stop - start);
         return true;
     }
+    if (statistics)
+        statistics->PostObjectCancel();
     if (agentBits != 0)
         StreamSizeLog(mCore,
                       [&](Vorn::String& line)
@@ -396,8 +406,8 @@ EResult ObjectManager_Network::ForwardObjectMessage(S32 objectRefId, U32 kind, U
         part->flags = U8((kind != EntryKind::REPLICA_MESSAGE ? ObjectOutgoingMessage::FLAG_FROM_MASTER : 0) |
                          (last ? ObjectOutgoingMessage::FLAG_LAST : 0) |
                          (count > 1 ? ObjectOutgoingMessage::FLAG_MULTI_PART : 0));
-        // One delivery report per message: the last part's.
-        if (last && requester != -1)
+        // One delivery report per message: the last part's; a broadcast reports none.
+        if (last && requester != -1 && kind != EntryKind::MASTER_BROADCAST)
         {
             part->flags |= ObjectOutgoingMessage::FLAG_REPORT;
             part->SetRequester(object->GetServices().poster, requester, requestValue);

@@ -14,11 +14,27 @@ namespace nimbral::sonvel
 {
 class IncomingMessagePool;
 class LatencyManager_Main;
+class NetObject;
 class ObjectEventPoster;
+namespace stats
+{
+class StatsManager;
+}
+
+// The messages a replica's manager holds back for it until it can take them, and the handler that
+// hands them on: asked at each of the replica's synchronize steps.
+class PendingMessageHandler
+{
+public:
+    virtual ~PendingMessageHandler() = default;
+    virtual bool HasPendingMessages(const NetObject& object) const noexcept = 0;
+    virtual void OnPendingMessages(LogContext* engine, NetObject& object, S32 objectRefId) noexcept = 0;
+};
 
 // What the agents of a session's objects use of their manager: the factory their mementos are
 // made by, where object events and functions go, the start-up settings they read, the pool of
-// the memento histories' transmission records and the session clock.
+// the memento histories' transmission records, the session clock, the statistics and the
+// replicas' held-back messages.
 struct ReplicationServices
 {
     ObjectFactory* factory = nullptr;
@@ -37,6 +53,10 @@ struct ReplicationServices
     void* sessionTimeUser = nullptr;
     // The latency manager whose hooks stamp latency probes at each stage (none: not stamped).
     LatencyManager_Main* latency = nullptr;
+    // The bandwidth statistics the agents report each message and memento to (none: not reported).
+    stats::StatsManager* statistics = nullptr;
+    // The replicas' held-back messages (none: nothing is ever held back).
+    PendingMessageHandler* pendingMessages = nullptr;
 
     U32 GetSessionTime(LogContext* engine, U32 sessionRefId) const noexcept;
 };

@@ -1,5 +1,6 @@
 #include "nimbral/services/StatsManager.hpp"
 #include "nimbral/sonvel/StatsEvents.hpp"
+#include "nimbral/testing/CapturingStats.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include <gtest/gtest.h>
@@ -10,51 +11,8 @@ namespace nimbral::sonvel::stats
 {
 namespace
 {
+using Testing::CapturingStats;
 using Testing::ManualClock;
-
-// Keeps the records it would post.
-class CapturingStats : public StatsManager
-{
-public:
-    explicit CapturingStats(const MillisecondClock& clock) : StatsManager(nullptr, &clock)
-    {
-        Init(nullptr, nullptr, nullptr);
-        Startup(nullptr, nullptr);
-    }
-    ~CapturingStats() override
-    {
-        for (Event* event : posted)
-            Event::Destroy(event);
-    }
-    void Configure(U32 filter, bool detailed, U32 interval)
-    {
-        inEvent::SetStatsHandler handler;
-        handler.handlerRefId = 7;
-        inEvent::EnableDetailedStats enable;
-        enable.enable = detailed;
-        inEvent::SetInterval length;
-        length.interval = interval;
-        inEvent::SetFilter mask;
-        mask.filter = filter;
-        for (Event* event : std::initializer_list<Event*>{&handler, &enable, &length, &mask})
-            EXPECT_EQ(NetInvoke(*event).GetCode(), EResult::Ok);
-        Update(2);
-    }
-    const FrameStats& Record(size_t i) const
-    {
-        return *static_cast<outEvent::RecordEvent*>(posted[i])->GetRecord();
-    }
-    std::vector<Event*> posted;
-    std::vector<S32> targets;
-
-protected:
-    EResult PostRecord(Event* event, S32 target) noexcept override
-    {
-        posted.push_back(event);
-        targets.push_back(target);
-        return EResult::Ok;
-    }
-};
 
 void Packet(StatsManager& stats, U32 header, U32 end, bool cancel = false)
 {
@@ -76,7 +34,7 @@ TEST(StatsManagerTest, FramesCollectTheirPacketsAndTheWaitingOnes)
     stats.PostFrameEnd(0, 0, 0, 0, 0, 0);
     EXPECT_TRUE(stats.posted.empty());
 
-    stats.Configure(0x3FF, true, 0);
+    EXPECT_TRUE(stats.Configure(0x3FF, true, 0));
     Packet(stats, 100, 400);
     stats.PostFrameBegin();
     Packet(stats, 90, 190, true);
@@ -106,7 +64,7 @@ TEST(StatsManagerTest, PartsNestInsideTheirPacket)
 {
     ManualClock clock;
     CapturingStats stats(clock);
-    stats.Configure(0x3FF, true, 0);
+    EXPECT_TRUE(stats.Configure(0x3FF, true, 0));
     stats.PostFrameBegin();
     stats.PostPacketBegin(1, 0, 64, 1);
     stats.PostPeerChannelBegin(96);
@@ -149,7 +107,7 @@ TEST(StatsManagerTest, IntervalsAverageAndFilterChangesWaitForTheUpdate)
 {
     ManualClock clock(1000);
     CapturingStats stats(clock);
-    stats.Configure(STATS_FRAME | STATS_PACKET, false, 100);
+    EXPECT_TRUE(stats.Configure(STATS_FRAME | STATS_PACKET, false, 100));
     for (S32 value : {2, 5})
     {
         stats.PostFrameBegin();
@@ -188,7 +146,7 @@ TEST(StatsManagerTest, ShutdownDropsAnOpenFrame)
 {
     ManualClock clock;
     CapturingStats stats(clock);
-    stats.Configure(0x3FF, true, 0);
+    EXPECT_TRUE(stats.Configure(0x3FF, true, 0));
     stats.PostFrameBegin();
     Packet(stats, 1, 2);
     stats.Shutdown();

@@ -52,16 +52,20 @@ void tDefaultMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass,
     fBindPair(*this, {0, 0, 0, 1}, device, pass, batch);
 }
 
-tShaderPair tFullBrightMaterial::fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot, bool instanced) noexcept
+tShaderPair tFullBrightMaterial::fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot, bool instanced,
+                                          bool groundCover) noexcept
 {
-    return {0, instanced ? cInstancedVertexShader : vertexSlot, 0,
-            fDeferredPass(passKind) ? u8(2) : pixelSlot};
+    const u8 pixel = instanced && groundCover      ? cGroundCoverPixelShader
+                     : fDeferredPass(passKind) ? u8(2)
+                                               : pixelSlot;
+    return {0, instanced ? cInstancedVertexShader : vertexSlot, 0, pixel};
 }
 
 void tFullBrightMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
 {
     if (fBindPair(*this,
-                  fShaders(pass.mPassKind, mShaderSlotVS, mShaderSlotPS, fBatchDrawnInstanced(batch, device)),
+                  fShaders(pass.mPassKind, mShaderSlotVS, mShaderSlotPS, fBatchDrawnInstanced(batch, device),
+                           (batch.fDesc().fSortByte() & tRenderBatchDesc::cSortGroundCover) != 0),
                   device, pass, batch))
     {
         static const tShaderConstant& colourMap = fGlobal("gColorMap");
@@ -102,8 +106,9 @@ tShaderPair tPhongMaterial::fShaders(u32 passKind, u32 lightCount, bool casterOf
     if (fShadowPass(passKind))
     {
         // Point lights' halves are drawn through the paraboloid mapping.
-        const u8 a = passKind == cPassPointShadow ? cParaboloidShadowVertexShader
-                     : instanced                  ? cInstancedShadowVertexShader
+        const u8 a = passKind == cPassPointShadow
+                         ? (instanced ? cInstancedParaboloidShadowVertexShader : cParaboloidShadowVertexShader)
+                     : instanced ? cInstancedShadowVertexShader
                      : casterOfKind1              ? u8(shadow.mVS | 4)
                                                   : shadow.mVS;
         const u8 b = casterOfKind1 ? u8(shadow.mPS | 2) : shadow.mPS;
@@ -246,7 +251,7 @@ void tHeightFieldMaterial::fApplyForBatch(tDevice& device, const tPassContext& p
                          {"gMtlIdsMap", &mMtlIdsMap},
                          {"gMtlUVMap", &mMtlUVMap},
                          {"gMtlColorMap", &mMtlColorMap},
-                         {"gMtlDamageMap", mDamageTexture != nullptr ? mDamageTexture : &cNone},
+                         {"gMtlDamageMap", mDamageTexture ? &mDamageTexture->fTexture() : &cNone},
                          {"gDiffuseMap", &mDiffuseMap},
                          {"gDiffuseMap2DA", &mDiffuseMap},
                          {"gDiffuseMap3D", &mDiffuseMap},

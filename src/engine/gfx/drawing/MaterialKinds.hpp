@@ -19,6 +19,7 @@
 
 #include "engine/gfx/drawing/tFileMaterial.hpp"
 #include "engine/gfx/formats/tVertexFormat.hpp"
+#include "engine/gfx/textures/tTerrainDamageLayer.hpp"
 
 #include <vector>
 
@@ -58,9 +59,12 @@ public:
 class tFullBrightMaterial : public tFileMaterial
 {
 public:
-    // Vertex shader 3 of list 0 draws instanced batches.
+    // Vertex shader 3 of list 0 draws instanced batches; pixel shader 4 tints ground cover's
+    // instances by the cover's colour map.
     static constexpr u8 cInstancedVertexShader = 3;
-    static tShaderPair fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot, bool instanced = false) noexcept;
+    static constexpr u8 cGroundCoverPixelShader = 4;
+    static tShaderPair fShaders(u32 passKind, u8 vertexSlot, u8 pixelSlot, bool instanced = false,
+                                bool groundCover = false) noexcept;
     // Position, colour and texture coordinates.
     const tVertexFormat* fVertexFormat() const noexcept override;
     void fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch) override;
@@ -80,8 +84,8 @@ public:
         u8 mVS;
         u8 mPS;
     };
-    // An instanced batch takes the instanced vertex shader of its list (the paraboloid one
-    // stays: it has no instanced form).
+    // An instanced batch takes the instanced vertex shader of its list (in a point light's
+    // halves the instanced paraboloid one).
     static tShaderPair fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
                                 tPassShaders shadow, bool instanced = false) noexcept;
     // The vertex shader of list 2 that draws point lights' shadow halves.
@@ -89,6 +93,7 @@ public:
     // The instanced vertex shaders of lists 0 and 4, and of list 2.
     static constexpr u8 cInstancedVertexShader = 13;
     static constexpr u8 cInstancedShadowVertexShader = 16;
+    static constexpr u8 cInstancedParaboloidShadowVertexShader = 17;
 
     // The shadow depth epsilon of the colour passes: a two-sided (unculled) material takes the
     // engine's two-sided epsilon while that override is on, others the pass's.
@@ -163,8 +168,9 @@ public:
     tTextureReference mDiffuseMap;
     tTextureReference mNormalMap;
     tTextureReference mBlendMap;
-    // The texture of the terrain's damage layer, set by the terrain; none until then.
-    const tTextureReference* mDamageTexture = nullptr;
+    // The terrain's damage layer, whose texture is "gMtlDamageMap"; set by the terrain, none
+    // until then.
+    tTerrainDamageLayerPtr mDamageTexture;
     u32 mDamageLayerIndex = 0;
     Math::tVec2f mWorldSpaceDims{256.0f, 256.0f};
     Math::tVec2f mIDsRectDims{512.0f, 512.0f};

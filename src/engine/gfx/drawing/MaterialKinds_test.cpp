@@ -30,6 +30,9 @@ TEST(MaterialKinds, ShaderChoices)
     // A point light's halves: the paraboloid vertex shader whatever the caster.
     EXPECT_EQ(tPhongMaterial::fShaders(2, 0, true, lighting, shadow), (tShaderPair{2, 15, 3, 6}));
     EXPECT_EQ(tPhongMaterial::fShaders(2, 0, false, lighting, shadow), (tShaderPair{2, 15, 3, 4}));
+    // Instanced batches: the instanced depth shader, and its paraboloid form in the halves.
+    EXPECT_EQ(tPhongMaterial::fShaders(1, 0, false, lighting, shadow, true), (tShaderPair{2, 16, 3, 4}));
+    EXPECT_EQ(tPhongMaterial::fShaders(2, 0, false, lighting, shadow, true), (tShaderPair{2, 17, 3, 4}));
     // The terrain's shadows: plain or compressed vertices, and the paraboloid halves (vertex
     // shader 3 of list 0) for point lights whatever its vertices.
     EXPECT_EQ(tHeightFieldMaterial::fShadowShaders(1, false), (tShaderPair{0, 0, 0, 2}));
@@ -40,6 +43,11 @@ TEST(MaterialKinds, ShaderChoices)
     EXPECT_EQ(tFullBrightMaterial::fShaders(4, 0, 7), (tShaderPair{0, 0, 0, 2}));
     EXPECT_EQ(tFullBrightMaterial::fShaders(5, 3, 7), (tShaderPair{0, 3, 0, 2}));
     EXPECT_EQ(tFullBrightMaterial::fShaders(0, 3, 7), (tShaderPair{0, 3, 0, 7}));
+    // Ground cover's instanced batches tint by the cover's colour map in every pass; a batch
+    // drawn plainly keeps its own pixel shader.
+    EXPECT_EQ(tFullBrightMaterial::fShaders(0, 0, 1, true, true), (tShaderPair{0, 3, 0, 4}));
+    EXPECT_EQ(tFullBrightMaterial::fShaders(4, 0, 1, true, true), (tShaderPair{0, 3, 0, 4}));
+    EXPECT_EQ(tFullBrightMaterial::fShaders(0, 0, 1, false, true), (tShaderPair{0, 0, 0, 1}));
 }
 
 // The kinds with shadow-map passes cast shadows (their opaque instances go to the caster list);

@@ -35,9 +35,7 @@ void fSetTexture(tTextureReference& texture, const lip::tLoadInPlaceResourcePtr*
 
 void fSetTexture(tTextureReference& texture, const lip::tTextureReference& record, tResourceDepot* depot)
 {
-    fSetTexture(texture, record.mLip.get(), depot);
-    texture.fSetSampler(record.mFilterMode, record.mAddressModeU);
-    texture.fSetAddressModes(record.mAddressModeU, record.mAddressModeV, record.mAddressModeW);
+    fSetStoredTexture(texture, record, depot);
 }
 
 void fCopyBase(tMaterial& material, const lip::tMaterial& record, tResourceDepot* depot)
@@ -215,6 +213,13 @@ tRefCounterPtr<tMaterial> fMake(const lip::tMaterial& record, tResourceDepot* de
     return result;
 }
 } // namespace
+
+void fSetStoredTexture(tTextureReference& texture, const lip::tTextureReference& record, tResourceDepot* depot)
+{
+    fSetTexture(texture, record.mLip.get(), depot);
+    texture.fSetSampler(record.mFilterMode, record.mAddressModeU);
+    texture.fSetAddressModes(record.mAddressModeU, record.mAddressModeV, record.mAddressModeW);
+}
 
 tRefCounterPtr<tMaterial> fMakeMaterial(const lip::tMaterial& record, tResourceDepot* depot)
 {

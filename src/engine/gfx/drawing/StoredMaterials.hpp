@@ -16,6 +16,7 @@ class tResourceDepot;
 namespace Ekr::lip
 {
 struct tMaterial;
+struct tTextureReference;
 } // namespace Ekr::lip
 
 namespace Ekr::Gfx
@@ -23,4 +24,7 @@ namespace Ekr::Gfx
 // The native material of a loaded (relocated) stored material; null for a class id that is no
 // material kind, and for a ground-cover chain nested too deep.
 tRefCounterPtr<tMaterial> fMakeMaterial(const lip::tMaterial& record, tResourceDepot* depot);
+// A stored texture reference as the native one: the depot's texture resource of the path it
+// names (none without a depot or a path) with its filter and address modes.
+void fSetStoredTexture(tTextureReference& texture, const lip::tTextureReference& record, tResourceDepot* depot);
 } // namespace Ekr::Gfx

@@ -78,7 +78,8 @@ void tGroundCoverMaterial::fApplyForBatch(tDevice& device, const tPassContext& p
             static const tShaderConstant& map = fGlobal("gGroundCoverColorMap");
             block->fSetVector4(
                 terrain, Math::tVec4f(mCentreX - mWidth * 0.5f, mCentreZ - mDepth * 0.5f, mWidth, mDepth));
-            block->fSetVector2(factor, Math::tVec2f(mColorFactor, 0.0f));
+            // Without a colour map nothing tints (an empty slot would read black).
+            block->fSetVector2(factor, Math::tVec2f(mColorMap.fIsNull() ? 0.0f : mColorFactor, 0.0f));
             block->fSetSamplerState(map, mColorMap);
         }
         static const tShaderConstant& params = fGlobal("gWindParams");

@@ -69,7 +69,10 @@ TEST_F(GroundCoverMaterial, WindInEveryPassTerrainOnlyInColourPasses)
     colour.mPassKind = 0;
     cover->fApplyForBatch(*mDevice, colour, *batch);
     EXPECT_EQ(value("gTerrainPos_TerrainSize"), (std::vector<f32>{8, 16, 4, 8}));
-    // Two floats take a register as (x, y, 0, 1).
+    // Two floats take a register as (x, y, 0, 1); without a colour map nothing tints.
+    EXPECT_EQ(value("gGroundCoverColorFactor"), (std::vector<f32>{0, 0, 0, 1}));
+    cover->mColorMap.fSetPlatformHandle(tRefCounterPtr<tTexturePlatformHandle>(new tTexturePlatformHandle()).fGetRawPtr());
+    cover->fApplyForBatch(*mDevice, colour, *batch);
     EXPECT_EQ(value("gGroundCoverColorFactor"), (std::vector<f32>{0.75f, 0, 0, 1}));
     EXPECT_FALSE(cover->fCastsShadows());
     EXPECT_FALSE(cover->fSupportsInstancing());

@@ -34,7 +34,10 @@ TEST_F(GlEngineShaders, EveryFileCompilesWithThePairsItsKindBinds)
         {"default.mtlml", Rtti::FixedId::tDefaultMaterial, {{{0, 0}, {0, 1}}}},
         {"solidcolor.mtlml", Rtti::FixedId::tSolidColorMaterial, {{{0, 0}, {0, 1}}}},
         {"particle.mtlml", Rtti::FixedId::tParticleMaterial, {{{0, 0}, {0, 1}}}},
-        {"fullbright.mtlml", Rtti::FixedId::tFullBrightMaterial, {{{0, 0}, {0, 1}}, {{0, 0}, {0, 2}}}},
+        // Plain, deferred, and ground cover's instances.
+        {"fullbright.mtlml",
+         Rtti::FixedId::tFullBrightMaterial,
+         {{{0, 0}, {0, 1}}, {{0, 0}, {0, 2}}, {{0, 3}, {0, 4}}}},
         {"font.mtlml", Rtti::FixedId::tFontMaterial, {{{0, 1}, {0, 2}}}},
         {"decal.mtlml", Rtti::FixedId::tDecalMaterial, {{{0, 0}, {0, 1}}, {{0, 2}, {0, 3}}}},
         {"projcursor.mtlml", Rtti::FixedId::tProjCursorMaterial, {{{0, 0}, {0, 1}}}},
@@ -44,7 +47,15 @@ TEST_F(GlEngineShaders, EveryFileCompilesWithThePairsItsKindBinds)
         // Lighting (no light, six lights), shadows (plain, the most a caster adds), deferred.
         {"phong.mtlml",
          Rtti::FixedId::tPhongMaterial,
-         {{{0, 12}, {1, 11}}, {{0, 12}, {1, 77}}, {{2, 10}, {3, 4}}, {{2, 14}, {3, 6}}, {{4, 12}, {5, 11}}}},
+         {{{0, 12}, {1, 11}},
+          {{0, 12}, {1, 77}},
+          {{2, 10}, {3, 4}},
+          {{2, 14}, {3, 6}},
+          {{4, 12}, {5, 11}},
+          // A point light's halves, plain and instanced, and instanced shadows.
+          {{2, 15}, {3, 4}},
+          {{2, 16}, {3, 4}},
+          {{2, 17}, {3, 4}}}},
         {"heightfield.mtlml",
          Rtti::FixedId::tHeightFieldMaterial,
          {{{0, 0}, {0, 2}}, {{0, 1}, {0, 2}}, {{0, 3}, {0, 2}}, {{1, 0}, {1, 2}}, {{1, 1}, {1, 2}}}},

@@ -8,9 +8,14 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/device/tGeometryBufferVRam.hpp"
+#include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/tFileMaterial.hpp"
+#include "engine/gfx/formats/VertexFormats.hpp"
 #include "engine/gfx/lights/ShadowCameras.hpp"
 #include "engine/gfx/lights/ShadowPasses.hpp"
+#include "engine/gfx/lights/tLightVolumeSphere.hpp"
+#include "engine/gfx/drawing/tDefaultAllocators.hpp"
 #include "engine/gfx/lights/tTestDirectionalLight_test.hpp"
 #include "engine/gfx/screen/tGlScreenTest_test.hpp"
 
@@ -18,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace Ekr::Gfx
@@ -356,6 +362,22 @@ protected:
         const f32 b = (alongX.x * cy - alongX.y * cx) / det;
         return p + Math::tVec3f(a, 0.0f, b);
     }
+    // Under a point light at (0, 3, 0) over the board's tiles: the ground beside the board lit at
+    // front colour x N.L towards the light, nothing under it.
+    void fExpectTheBoardsPointShadow(const std::vector<u8>& bytes) const
+    {
+        const f32 front[3] = {0.8f, 0.6f, 0.4f};
+        for (const Math::tVec3f ground : {Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(1.2f, 0.0f, 1.0f),
+                                          Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.2f, 0.0f, -1.0f)})
+        {
+            const Math::tVec3f centre = fGroundAtPixelCentre(ground);
+            const Math::tVec3f to = Math::tVec3f(0.0f, 3.0f, 0.0f) - centre;
+            const f32 share = centre.x > 0.0f ? to.y / to.fLength() : 0.0f;
+            const std::vector<f32> expected = {255.0f * front[0] * share, 255.0f * front[1] * share,
+                                               255.0f * front[2] * share, 0.0f};
+            EXPECT_TRUE(fNear(fAt(bytes, centre), expected, 2.0f)) << ground.x << ", " << ground.z;
+        }
+    }
     // White ground under the light: the ambient colour, plus the front colour when lit
     // (N.L = 1 for a surface facing the light).
     static std::vector<f32> fExpected(bool lit)
@@ -399,6 +421,45 @@ TEST_F(GlScreenShadows, TheGroundUnderTheBoardKeepsOnlyTheAmbientLight)
     const std::vector<u8> unshadowed = fFrame();
     EXPECT_TRUE(fNear(fAt(unshadowed, Math::tVec3f(-1.0f, 0.0f, 0.0f)), fExpected(true), 2.0f));
 }
+TEST_F(GlScreenShadows, ASphereOverTheGroundShadowsTheDiscUnderIt)
+{
+    // A sphere of radius 1 centred 2 above (-1, 0, 0) in place of the board: straight down, its
+    // shadow is the disc of radius 1 round (-1, 0, 0) (the 24-sided outline reaches at least
+    // cos(7.5 deg) = 0.991 of it). Points 0.5 from the centre are under it, points 1.5 or more
+    // from it beside it.
+    tDefaultAllocators& defaults = tDefaultAllocators::fInstance();
+    tRefCounterPtr<tLightVolumeSphere> sphere(new tLightVolumeSphere());
+    sphere->fReset(mDevice.fGetRawPtr(), mMaterial.fGetRawPtr(), defaults.mPositionVerts.fGetRawPtr(),
+                   defaults.mIndices.fGetRawPtr());
+    sphere->fBuild(1.0f);
+    defaults.mPositionVerts->fSendPendingWrites();
+    defaults.mIndices->fSendPendingWrites();
+    ASSERT_NE(sphere->fBatch(), nullptr);
+    Math::tMat3f placement = Math::tMat3f::cIdentity;
+    placement.fSetTranslation(Math::tVec3f(-1.0f, 2.0f, 0.0f));
+    tRenderInstance ball;
+    ball.mWorldMatrix = &placement;
+    tRenderRecord record;
+    record.mInstance = &ball;
+    record.mBatch = tRefCounterPtr<tRenderBatch>(sphere->fBatch());
+    mSun.mCasters.mRecords.fSetCount(0);
+    mSun.mCasters.mRecords.fPushBack(record);
+    const std::vector<u8> bytes = fFrame();
+    mSun.mCasters.mRecords.fSetCount(0);
+    for (const Math::tVec3f under : {Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.5f, 0.0f, 0.0f),
+                                     Math::tVec3f(-0.5f, 0.0f, 0.0f), Math::tVec3f(-1.0f, 0.0f, 0.5f),
+                                     Math::tVec3f(-1.0f, 0.0f, -0.5f)})
+    {
+        EXPECT_TRUE(fNear(fAt(bytes, under), fExpected(false), 2.0f)) << "under " << under.x << ", " << under.z;
+    }
+    for (const Math::tVec3f beside : {Math::tVec3f(0.5f, 0.0f, 0.0f), Math::tVec3f(1.5f, 0.0f, 1.0f),
+                                      Math::tVec3f(-1.0f, 0.0f, 1.6f), Math::tVec3f(-1.0f, 0.0f, -1.6f)})
+    {
+        EXPECT_TRUE(fNear(fAt(bytes, beside), fExpected(true), 2.0f))
+            << "beside " << beside.x << ", " << beside.z;
+    }
+}
+
 TEST_F(GlScreenShadows, APointLightLightsTheGroundWithinItsReach)
 {
     // One unit above (1, 0, 0): full strength inside the inner radius, fading to the outer one,
@@ -426,12 +487,11 @@ TEST_F(GlScreenShadows, APointLightLightsTheGroundWithinItsReach)
     mScene.mLight = &mSun;
 }
 
-TEST_F(GlScreenShadows, APointLightsShadowFallsThroughItsParaboloidMap)
+// The board 1.5 above the ground over x -2.5..0, halfway to the light at (0, 3, 0): its shadow
+// covers the ground's -X half (twice the board's reach from the light's foot). The paraboloid
+// mapping bends straight edges, so the board is laid as tiles of 0.5 x 0.5.
+std::vector<Math::tMat3f> fBoardTiles()
 {
-    // The board 1.5 above the ground over x -2.5..0, halfway to the light: its shadow covers
-    // the ground's -X half (twice the board's reach from the light's foot). The paraboloid
-    // mapping bends straight edges, so the board is laid as tiles of 0.5 x 0.5.
-    tShadowedPointLight point;
     std::vector<Math::tMat3f> tiles;
     for (u32 i = 0; i < 5; ++i)
     {
@@ -442,6 +502,13 @@ TEST_F(GlScreenShadows, APointLightsShadowFallsThroughItsParaboloidMap)
                                          Math::tVec3f(-2.5f + 0.5f * i, 1.5f, -2.5f + 0.5f * k)));
         }
     }
+    return tiles;
+}
+
+TEST_F(GlScreenShadows, APointLightsShadowFallsThroughItsParaboloidMap)
+{
+    tShadowedPointLight point;
+    const std::vector<Math::tMat3f> tiles = fBoardTiles();
     std::vector<tRenderInstance> pieces(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i)
     {
@@ -456,18 +523,61 @@ TEST_F(GlScreenShadows, APointLightsShadowFallsThroughItsParaboloidMap)
     mScene.mLight = &mSun;
     point.mCasters.mRecords.fSetCount(0);
     ASSERT_EQ(mScreen->fShadowCasters().fCount(), 1u);
-    const f32 front[3] = {0.8f, 0.6f, 0.4f};
-    for (const Math::tVec3f ground : {Math::tVec3f(1.0f, 0.0f, 0.0f), Math::tVec3f(1.2f, 0.0f, 1.0f),
-                                      Math::tVec3f(-1.0f, 0.0f, 0.0f), Math::tVec3f(-1.2f, 0.0f, -1.0f)})
+    fExpectTheBoardsPointShadow(bytes);
+}
+
+// The same tiles as one instanced Phong batch (the device's quad drawn once per tile matrix from
+// an instance buffer) reach the halves through Phong's instanced paraboloid shader.
+TEST_F(GlScreenShadows, InstancedCastersShadowThroughTheParaboloidMapToo)
+{
+    const tPlacedMaterialFile phongFile(fCompileEngineMaterial("phong.mtlml"));
+    ASSERT_EQ(phongFile.fResult(), lip::tLoadResult::cOk);
+    ASSERT_TRUE(fBuildMaterialFileRuntime(phongFile.fFile(), *mDevice));
+    tRefCounterPtr<tPhongMaterial> phong(new tPhongMaterial());
+    phong->fSetMaterialFile(&phongFile.fFile());
+    phong->mRenderState = tRenderState{tRenderState::cColorWrites | tRenderState::cNoCulling |
+                                           tRenderState::cDepthTest | tRenderState::cDepthWrites,
+                                       0, 0x10, 0, 0};
+
+    const std::vector<Math::tMat3f> tiles = fBoardTiles();
+    const u32 count = static_cast<u32>(tiles.size());
+    tGeometryBufferVRam instances;
+    ASSERT_TRUE(instances.fAllocate(*mDevice, VertexFormats::fInstanceMatrix(), count,
+                                    tVRamBuffer::cLockable | tVRamBuffer::cDynamic));
+    u8* rows = instances.fLock();
+    ASSERT_NE(rows, nullptr);
+    for (u32 i = 0; i < count; ++i)
     {
-        const Math::tVec3f centre = fGroundAtPixelCentre(ground);
-        // N.L of the upward ground towards the light; nothing under the board.
-        const Math::tVec3f to = Math::tVec3f(0.0f, 3.0f, 0.0f) - centre;
-        const f32 share = centre.x > 0.0f ? to.y / to.fLength() : 0.0f;
-        const std::vector<f32> expected = {255.0f * front[0] * share, 255.0f * front[1] * share,
-                                           255.0f * front[2] * share, 0.0f};
-        EXPECT_TRUE(fNear(fAt(bytes, centre), expected, 2.0f)) << ground.x << ", " << ground.z;
+        std::memcpy(rows + static_cast<std::size_t>(i) * instances.fStride(), &tiles[i], sizeof(Math::tMat3f));
     }
+    instances.fUnlock(0, count);
+    instances.fSetNumInstances(count);
+
+    const tGeometryBufferVRam& quad = mDevice->fSysGeometry();
+    const tVertexFormatVRam format(VertexFormats::fInstanced(&quad.fFormat().fFormat()));
+    tRenderBatchDesc desc;
+    desc.mState = &phong->mRenderState;
+    desc.mMaterial = phong.fGetRawPtr();
+    desc.mVertexFormat = &format;
+    desc.mVertexBuffer = &quad;
+    desc.mInstanceBuffer = &instances;
+    desc.mIndexBuffer = &mDevice->fSysIndices();
+    desc.mVertexCount = 4;
+    desc.fSetPrimitives(2, cPrimitiveTriangleList);
+    desc.fSetFirstVertexAndSort(desc.fFirstVertex(), desc.fSortByte() | tRenderBatchDesc::cSortInstanced);
+    tRenderInstance board;
+    tRenderRecord record;
+    record.mInstance = &board;
+    record.mBatch = tRenderBatch::fCreate(desc);
+
+    tShadowedPointLight point;
+    point.mCasters.mRecords.fPushBack(record);
+    mScene.mLight = &point;
+    const std::vector<u8> bytes = fFrame();
+    mScene.mLight = &mSun;
+    point.mCasters.mRecords.fSetCount(0);
+    mDevice->fSetBoundPass(nullptr);
+    fExpectTheBoardsPointShadow(bytes);
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -32,6 +32,8 @@ struct tRenderBatchDesc
         cSortInstanced = 0x08,
         // Sorts at the list's fixed key instead of its depth.
         cSortFixedKey = 0x10,
+        // Ground cover's instances: their material reads the cover's colour map too.
+        cSortGroundCover = 0x20,
     };
     static constexpr u32 cLow24 = 0xFFFFFF;
     static constexpr u32 cWordCount = 10;

@@ -1,0 +1,170 @@
+// A vehicle's seats as players take and leave them.
+#include "game/objects/tVehicleLogic.hpp"
+
+#include "game/objects/tUnitPath.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tWeaponStation.hpp"
+
+#include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <vector>
+
+namespace Gav
+{
+using namespace Ekr;
+
+bool tVehicleLogic::fCanEnter(bool /*ignoreChargeWait*/) const noexcept
+{
+    // No charge wait holds a vehicle back yet: only its hit points and the driver's seat.
+    return fHitPoints() > 0.0f && !mSeats.empty() && mSeats[0].mOccupied == 0;
+}
+
+bool tVehicleLogic::fTryToUse(tPlayer* player)
+{
+    if (player == nullptr)
+    {
+        return false;
+    }
+    // A remote player is not held back by this machine's charge wait.
+    const bool ignore = player->fUserPtr() != nullptr && !player->fUserPtr()->fIsLocal();
+    tEntity* owner = fOwnerEntity();
+    if (!fCanEnter(ignore) || owner == nullptr)
+    {
+        return false;
+    }
+    for (u32 seat = 0; seat < mSeats.size(); ++seat)
+    {
+        if (mSeats[seat].mOccupied != 0 || !owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_BEGIN)))
+        {
+            continue;
+        }
+        fSetTeam(player->fTeam());
+        fBeginUserControl(*player, seat);
+        mUnitPath->fClearPathSequence();
+        mUnitPath->fClearPath();
+        mUnitPath->fWait();
+        player->fSetCurrentUnit(this);
+        return true;
+    }
+    return false;
+}
+
+bool tVehicleLogic::fEnterSeat(tPlayer& player, u32 seat)
+{
+    tEntity* owner = fOwnerEntity();
+    if (seat >= mSeats.size() || mSeats[seat].mOccupied != 0 || owner == nullptr ||
+        !owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_BEGIN)))
+    {
+        return false;
+    }
+    fBeginUserControl(player, seat);
+    return true;
+}
+
+void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
+{
+    mSeats[seat].mOccupied = 1;
+    mSeats[seat].mPlayer = tPlayerPtr(&player);
+    fRefreshControllingPlayer();
+    const u32 stations = fWeaponStationCount();
+    if (seat == 0)
+    {
+        for (u32 i = 0; i < mSeats.size() && i < stations; ++i)
+        {
+            fWeaponStation(i)->fSetPlayer(&player);
+        }
+    }
+    else if (seat == 1 && stations > 1)
+    {
+        fWeaponStation(1)->fReleaseControl();
+        fWeaponStation(1)->fSetPlayer(&player);
+    }
+}
+
+bool tVehicleLogic::fEndUse(tPlayer& player)
+{
+    const s32 seat = fSeatOfPlayer(&player);
+    if (seat < 0)
+    {
+        return false;
+    }
+    fEndUserControl(static_cast<u32>(seat));
+    if (seat == 0 && fSeatOccupied(1))
+    {
+        fMoveSeat(1, 0);
+    }
+    player.fSetCurrentUnit(nullptr);
+    return fControllingPlayer() < 0;
+}
+
+void tVehicleLogic::fEndUserControl(u32 seat)
+{
+    tVehicleSeat& left = mSeats[seat];
+    left.mOccupied = 0;
+    const u32 stations = fWeaponStationCount();
+    if (seat == 0)
+    {
+        for (u32 i = 0; i < mSeats.size() && i < stations; ++i)
+        {
+            fWeaponStation(i)->fReleaseControl();
+        }
+    }
+    else if (seat == 1 && stations > 1)
+    {
+        fWeaponStation(1)->fReleaseControl();
+        if (tPlayer* driver = fUsingPlayer())
+        {
+            fWeaponStation(1)->fSetPlayer(driver);
+        }
+    }
+    left.mPlayer.fRelease();
+    fRefreshControllingPlayer();
+}
+
+void tVehicleLogic::fMoveSeat(u32 from, u32 to)
+{
+    if (from >= mSeats.size() || to >= mSeats.size() || !mSeats[from].mPlayer)
+    {
+        return;
+    }
+    const tPlayerPtr player = mSeats[from].mPlayer;
+    fEndUserControl(from);
+    fBeginUserControl(*player, to);
+}
+
+void tVehicleLogic::fRefreshControllingPlayer()
+{
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            fSetControllingPlayer(seat.mPlayer->fPlayerId());
+            return;
+        }
+    }
+    fSetControllingPlayer(-1);
+}
+
+void tVehicleLogic::fEjectPlayers()
+{
+    // The seated players first: a driver leaving moves the gunner into his seat.
+    std::vector<tPlayerPtr> seated;
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            seated.push_back(seat.mPlayer);
+        }
+    }
+    tEntity* owner = fOwnerEntity();
+    for (const tPlayerPtr& player : seated)
+    {
+        if (fEndUse(*player) && owner != nullptr)
+        {
+            owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_USER_CONTROL_END));
+        }
+    }
+}
+} // namespace Gav
