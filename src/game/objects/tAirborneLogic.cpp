@@ -225,6 +225,7 @@ void tAirborneLogic::fMoveST(f32 frameTime)
 void tAirborneLogic::fThinkST(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
+    fTickChargeWait(dt);
     mRandomFlyTime -= dt;
     mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
     mNewPathTimeout -= dt;
@@ -235,6 +236,7 @@ void tAirborneLogic::fThinkST(f32 frameTime)
     }
     fPath().fUpdate(dt);
     fReachGoalAtRouteEnd(fPath());
+    fTickExpiry(dt);
 }
 
 bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)

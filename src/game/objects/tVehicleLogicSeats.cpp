@@ -1,6 +1,7 @@
 // A vehicle's seats as players take and leave them.
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/level/tUnitTables.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -9,16 +10,106 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace Gav
 {
 using namespace Ekr;
 
-bool tVehicleLogic::fCanEnter(bool /*ignoreChargeWait*/) const noexcept
+namespace
 {
-    // No charge wait holds a vehicle back yet: only its hit points and the driver's seat.
-    return fHitPoints() > 0.0f && !mSeats.empty() && mSeats[0].mOccupied == 0;
+tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
+tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
+constexpr s32 cColumnChargeTime = 34;
+} // namespace
+
+bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
+{
+    const bool charging = mChargeTimer && mChargeTimer->fTimeLeft() > 0.0f;
+    if ((charging && !ignoreChargeWait && !static_cast<bool>(gSkipWaitTimer)) || fHitPoints() <= 0.0f)
+    {
+        return false;
+    }
+    return !mSeats.empty() && mSeats[0].mOccupied == 0;
+}
+
+f32 tVehicleLogic::fChargeTime() const
+{
+    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fFloat(fUnitId(), fCountry(), cColumnChargeTime) : 0.0f;
+}
+
+Gui::tHoverTimerPtr tVehicleLogic::fMakeTimer(const char* textKey, f32 duration) const
+{
+    Gui::tHoverTimerPtr timer(new Gui::tHoverTimer(tStringPtr(textKey), duration, 0.0f, fTeam()));
+    timer->fSetScreenOffset(Math::tVec2f(0.0f, -30.0f));
+    return timer;
+}
+
+void tVehicleLogic::fStartChargeWait()
+{
+    const f32 chargeTime = fChargeTime();
+    if (chargeTime > 0.0f)
+    {
+        mExpiryTimer.fRelease();
+        mChargeTimer = fMakeTimer("Vehicle_Wait", chargeTime * (1.0f - fPowerLevel()));
+        fSetCharged(false);
+    }
+    else
+    {
+        fSetPowerLevel(1.0f);
+    }
+}
+
+bool tVehicleLogic::fTryStartCharging()
+{
+    if (fControllingPlayer() >= 0 || mChargeTimer || !(fPowerLevel() < 0.99f))
+    {
+        return false;
+    }
+    fStartChargeWait();
+    return true;
+}
+
+void tVehicleLogic::fTickChargeWait(f32 frameTime)
+{
+    if (!mChargeTimer)
+    {
+        return;
+    }
+    mChargeTimer->fTick(frameTime);
+    if (!mChargeTimer->fFinished())
+    {
+        const f32 chargeTime = fChargeTime();
+        if (chargeTime > 0.0f)
+        {
+            fSetPowerLevel(std::min(fPowerLevel() + frameTime / chargeTime, 1.0f));
+        }
+        return;
+    }
+    mChargeTimer.fRelease();
+    fSetPowerLevel(1.0f);
+    fSetCharged(true);
+}
+
+void tVehicleLogic::fTickExpiry(f32 frameTime)
+{
+    if (!mExpiryTimer)
+    {
+        return;
+    }
+    mExpiryTimer->fTick(frameTime);
+    // Without a network component this machine decides about the vehicle; a driven vehicle
+    // only where its driver plays.
+    const s32 controlling = fControllingPlayer();
+    const tPlayer* driver = controlling >= 0 ? fUsingPlayer() : nullptr;
+    const bool decides = controlling < 0 || (driver != nullptr && driver->fIsLocalUser());
+    if (decides && mExpiryTimer->fTimeLeft() <= 0.0f)
+    {
+        mExpiryTimer.fRelease();
+        fDestroy(true);
+    }
 }
 
 bool tVehicleLogic::fTryToUse(tPlayer* player)
@@ -81,6 +172,7 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
         fWeaponStation(1)->fReleaseControl();
         fWeaponStation(1)->fSetPlayer(&player);
     }
+    mExpiryTimer.fRelease();
 }
 
 bool tVehicleLogic::fEndUse(tPlayer& player)
@@ -109,6 +201,10 @@ void tVehicleLogic::fEndUserControl(u32 seat)
         for (u32 i = 0; i < mSeats.size() && i < stations; ++i)
         {
             fWeaponStation(i)->fReleaseControl();
+        }
+        if (!mExpiryTimer && !mChargeTimer && !mDontInstaDestroyOFB && fHitPoints() > 0.0f)
+        {
+            mExpiryTimer = fMakeTimer("Vehicle_Expires", gExpireTime.mValue);
         }
     }
     else if (seat == 1 && stations > 1)
