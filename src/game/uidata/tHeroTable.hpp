@@ -32,7 +32,12 @@ public:
     Ekr::tFilePathPtr fHeroDeliveryBoxPath(Ekr::s32 row);
     Ekr::tFilePathPtr fVehicleDeliveryBoxPath(Ekr::s32 row);
     Ekr::tStringPtr fUnitID(Ekr::s32 row);
+    // "Country": the unit table of the hero's units, turrets, vehicles and waves.
+    Ekr::tStringPtr fCountry(Ekr::s32 row);
+    // "HeroTable": the hero's own data file (turrets, upgrades, waves, ...).
+    Ekr::tFilePathPtr fHeroTablePath(Ekr::s32 row);
     Ekr::tStringPtr fCampaignsBeatStat(Ekr::s32 row);
+    Ekr::tStringPtr fChallengesBeatStat(Ekr::s32 row);
     Ekr::f32 fRoundBasedDamageModifier(Ekr::s32 row);
     Ekr::f32 fRoundBasedHitpointModifier(Ekr::s32 row);
     // The scene of the clock that stands under the hero's turrets while they are built or
@@ -55,7 +60,10 @@ private:
     Ekr::tDataTableColCache mHeroDeliveryBox;
     Ekr::tDataTableColCache mVehicleDeliveryBox;
     Ekr::tDataTableColCache mUnitId;
+    Ekr::tDataTableColCache mCountry;
+    Ekr::tDataTableColCache mHeroTablePath;
     Ekr::tDataTableColCache mCampaignsBeatStat;
+    Ekr::tDataTableColCache mChallengesBeatStat;
     Ekr::tDataTableColCache mRoundDamage;
     Ekr::tDataTableColCache mRoundHitpoints;
     Ekr::tDataTableColCache mBaseClockLarge;
