@@ -236,6 +236,7 @@ void tAirborneLogic::fThinkST(f32 frameTime)
     }
     fPath().fUpdate(dt);
     fReachGoalAtRouteEnd(fPath());
+    fTickBattery(dt);
     fTickExpiry(dt);
 }
 

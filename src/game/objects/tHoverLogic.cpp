@@ -250,6 +250,7 @@ void tHoverLogic::fThinkST(f32 frameTime)
     fTickChargeWait(dt);
     fPath().fUpdate(dt);
     fReachGoalAtRouteEnd(fPath());
+    fTickBattery(dt);
     fTickExpiry(dt);
 }
 

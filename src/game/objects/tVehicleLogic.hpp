@@ -137,6 +137,10 @@ public:
     // after it.
     void fTickChargeWait(Ekr::f32 frameTime);
     void fTickExpiry(Ekr::f32 frameTime);
+    // While a player drives, the battery drains over the row's drain time (column 33; none
+    // without it). Where that player plays, a battery run below 0 fires the tutorial event of
+    // a destroyed unit and destroys the vehicle, its battery back at 1.0.
+    void fTickBattery(Ekr::f32 frameTime);
 
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
@@ -149,8 +153,10 @@ private:
     // The cargo asks its carrier to stop while it drops.
     tUnitPath* fPathForCargoStop() noexcept;
 
-    // The row's charge time (column 34), 0 without it.
-    Ekr::f32 fChargeTime() const;
+    // The cell of the unit's own row, 0 without it.
+    Ekr::f32 fRowCell(Ekr::s32 column) const;
+    // The player of the lowest occupied seat; null when none.
+    tPlayer* fControllingSeatPlayer() const noexcept;
     Gui::tHoverTimerPtr fMakeTimer(const char* textKey, Ekr::f32 duration) const;
 
     std::vector<tVehicleSeat> mSeats;

@@ -1,6 +1,7 @@
 // A vehicle's seats as players take and leave them.
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/level/tTutorialEvent.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
@@ -21,7 +22,10 @@ namespace
 {
 tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
 tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
+tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
+constexpr s32 cColumnDrainTime = 33;
 constexpr s32 cColumnChargeTime = 34;
+constexpr s32 cTutorialEventUnitDestroyed = 2;
 } // namespace
 
 bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
@@ -34,10 +38,22 @@ bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
     return !mSeats.empty() && mSeats[0].mOccupied == 0;
 }
 
-f32 tVehicleLogic::fChargeTime() const
+f32 tVehicleLogic::fRowCell(s32 column) const
 {
     const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
-    return tables != nullptr ? tables->fFloat(fUnitId(), fCountry(), cColumnChargeTime) : 0.0f;
+    return tables != nullptr ? tables->fFloat(fUnitId(), fCountry(), column) : 0.0f;
+}
+
+tPlayer* tVehicleLogic::fControllingSeatPlayer() const noexcept
+{
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            return seat.mPlayer.fGetRawPtr();
+        }
+    }
+    return nullptr;
 }
 
 Gui::tHoverTimerPtr tVehicleLogic::fMakeTimer(const char* textKey, f32 duration) const
@@ -49,7 +65,7 @@ Gui::tHoverTimerPtr tVehicleLogic::fMakeTimer(const char* textKey, f32 duration)
 
 void tVehicleLogic::fStartChargeWait()
 {
-    const f32 chargeTime = fChargeTime();
+    const f32 chargeTime = fRowCell(cColumnChargeTime);
     if (chargeTime > 0.0f)
     {
         mExpiryTimer.fRelease();
@@ -81,7 +97,7 @@ void tVehicleLogic::fTickChargeWait(f32 frameTime)
     mChargeTimer->fTick(frameTime);
     if (!mChargeTimer->fFinished())
     {
-        const f32 chargeTime = fChargeTime();
+        const f32 chargeTime = fRowCell(cColumnChargeTime);
         if (chargeTime > 0.0f)
         {
             fSetPowerLevel(std::min(fPowerLevel() + frameTime / chargeTime, 1.0f));
@@ -93,6 +109,29 @@ void tVehicleLogic::fTickChargeWait(f32 frameTime)
     fSetCharged(true);
 }
 
+void tVehicleLogic::fTickBattery(f32 frameTime)
+{
+    const tPlayer* driver = fControllingSeatPlayer();
+    const f32 drainTime = fRowCell(cColumnDrainTime);
+    if (driver == nullptr || drainTime <= 0.0f)
+    {
+        return;
+    }
+    if (!static_cast<bool>(gDontDrain))
+    {
+        fSetPowerLevel(fPowerLevel() - frameTime / drainTime);
+    }
+    fSetPowerLevel(std::min(fPowerLevel(), 1.0f));
+    if (driver->fIsLocalUser() && fPowerLevel() < 0.0f)
+    {
+        fSetPowerLevel(1.0f);
+        tTutorialEvent event = tTutorialEvent::fConstruct(cTutorialEventUnitDestroyed, -1);
+        event.mCurrentUnitId = fUnitId();
+        tTutorialEvent::fFire(event);
+        fDestroy(true);
+    }
+}
+
 void tVehicleLogic::fTickExpiry(f32 frameTime)
 {
     if (!mExpiryTimer)
@@ -102,9 +141,8 @@ void tVehicleLogic::fTickExpiry(f32 frameTime)
     mExpiryTimer->fTick(frameTime);
     // Without a network component this machine decides about the vehicle; a driven vehicle
     // only where its driver plays.
-    const s32 controlling = fControllingPlayer();
-    const tPlayer* driver = controlling >= 0 ? fUsingPlayer() : nullptr;
-    const bool decides = controlling < 0 || (driver != nullptr && driver->fIsLocalUser());
+    const tPlayer* driver = fControllingSeatPlayer();
+    const bool decides = driver == nullptr || driver->fIsLocalUser();
     if (decides && mExpiryTimer->fTimeLeft() <= 0.0f)
     {
         mExpiryTimer.fRelease();
@@ -232,15 +270,8 @@ void tVehicleLogic::fMoveSeat(u32 from, u32 to)
 
 void tVehicleLogic::fRefreshControllingPlayer()
 {
-    for (const tVehicleSeat& seat : mSeats)
-    {
-        if (seat.mOccupied != 0 && seat.mPlayer)
-        {
-            fSetControllingPlayer(seat.mPlayer->fPlayerId());
-            return;
-        }
-    }
-    fSetControllingPlayer(-1);
+    const tPlayer* player = fControllingSeatPlayer();
+    fSetControllingPlayer(player != nullptr ? player->fPlayerId() : -1);
 }
 
 void tVehicleLogic::fEjectPlayers()

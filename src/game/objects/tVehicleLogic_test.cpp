@@ -159,7 +159,7 @@ TEST_F(VehicleSeats, PlayersTakeAndLeaveSeatsAndTheLowestControls)
 
 namespace
 {
-// JEEP charges for 10 s (column 34); BIKE has no charge time.
+// JEEP drains in 60 s (column 33) and charges for 10 s (column 34); BIKE has neither.
 std::string fTimerSource()
 {
     std::string header = "row";
@@ -168,7 +168,7 @@ std::string fTimerSource()
     for (int column = 0; column <= 34; ++column)
     {
         header += " | c" + std::to_string(column) + ":n";
-        jeep += column == 34 ? " | 10" : " | 0";
+        jeep += column == 34 ? " | 10" : column == 33 ? " | 60" : " | 0";
         bike += " | ";
     }
     return "[table USA]\n" + header + "\n" + jeep + "\n" + bike + "\n";
@@ -296,5 +296,43 @@ TEST_F(VehicleTimers, AnAbandonedVehicleExpiresUnlessSomeoneGetsIn)
     ASSERT_TRUE(kept.fTryToUse(driver.fGetRawPtr()));
     kept.fEndUse(*driver);
     EXPECT_EQ(kept.fExpiryTimer(), nullptr);
+}
+
+// Driving drains the battery by 1/60 a second; where the driver plays, the frame it goes below
+// 0 destroys the vehicle with its battery back at 1.0. A remote driver's vehicle, or a vehicle
+// under the cheat, drains but is not destroyed here.
+TEST_F(VehicleTimers, DrivingDrainsTheBatteryUntilTheVehicleIsDestroyed)
+{
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 1.0f);
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    jeep.fTickBattery(30.0f);
+    EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 1.0f) << "nobody drives";
+    ASSERT_TRUE(jeep.fTryToUse(local.fGetRawPtr()));
+    jeep.fTickBattery(15.0f);
+    EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 0.75f);
+    {
+        const Ekr::tScopedDevVar keep("AAACheats_DontDrainVehicleBattery", "true");
+        jeep.fTickBattery(15.0f);
+        EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 0.75f);
+    }
+    jeep.fTickBattery(45.0f);
+    EXPECT_FALSE(jeep.fIsDestroyed()) << "exactly 0 is not below";
+    jeep.fTickBattery(0.5f);
+    EXPECT_TRUE(jeep.fIsDestroyed());
+    EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 1.0f);
+
+    tVehicleLogic& remote = fVehicleOf("JEEP", 0.1f);
+    remote.fTickChargeWait(100.0f);
+    remote.fSetPowerLevel(0.1f);
+    const tPlayerPtr stranger(new tPlayer());
+    ASSERT_TRUE(remote.fTryToUse(stranger.fGetRawPtr()));
+    remote.fTickBattery(12.0f);
+    EXPECT_LT(remote.fPowerLevel(), 0.0f);
+    EXPECT_FALSE(remote.fIsDestroyed());
+
+    tVehicleLogic& bike = fVehicleOf("BIKE", 1.0f);
+    ASSERT_TRUE(bike.fTryToUse(local.fGetRawPtr()));
+    bike.fTickBattery(1000.0f);
+    EXPECT_FLOAT_EQ(bike.fPowerLevel(), 1.0f) << "no drain time";
 }
 } // namespace Gav

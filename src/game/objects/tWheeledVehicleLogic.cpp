@@ -84,6 +84,7 @@ void tWheeledVehicleLogic::fThinkST(f32 frameTime)
     fTickChargeWait(dt);
     fPath().fUpdate(dt);
     fReachGoalAtRouteEnd(fPath());
+    fTickBattery(dt);
     fTickExpiry(dt);
 }
 } // namespace Gav
