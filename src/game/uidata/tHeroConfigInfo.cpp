@@ -72,6 +72,16 @@ Ekr::u32 tHeroConfigInfo::fWaveCost(Ekr::s32 index) const noexcept
     return table != nullptr ? static_cast<Ekr::u32>(std::max(table->fReadInt(index, cWaveCostColumn), 0)) : 0u;
 }
 
+void tHeroConfigInfo::fRefreshRow() noexcept
+{
+    const Ekr::lip::tDataTable* const table = tHeroTable::fInstance().fTable();
+    const Ekr::s32 row = table != nullptr && !mHeroKey.fEmpty() ? table->fRowIndex(mHeroKey) : -1;
+    if (row >= 0)
+    {
+        mRow = row;
+    }
+}
+
 void tHeroConfigInfo::fTakeStoredKey(const Ekr::tStringPtr& key)
 {
     if (key.fView() == mHeroKey.fView())

@@ -33,6 +33,9 @@ public:
     }
     Ekr::s32 fRow() const noexcept { return mRow; }
     const Ekr::tStringPtr& fHeroKey() const noexcept { return mHeroKey; }
+    // The hero table may have been loaded again with its rows elsewhere: the row becomes the
+    // one of the key, when the table has the key.
+    void fRefreshRow() noexcept;
 
     // The hero's own data-table file, whose table 8 prices the hero's waves; null until the
     // hero's data is given. The file must outlive its use here.
