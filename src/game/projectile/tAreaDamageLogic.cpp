@@ -35,7 +35,9 @@ tDamageDealerEntity* fDealerAbove(tEntity& entity)
 const tLogicClassToken tAreaDamageLogic::cClassToken{"tAreaDamageLogic"};
 const tLogicClassToken tInstaKillAreaDamageLogic::cClassToken{"tInstaKillAreaDamageLogic"};
 
-tAreaDamageLogic::tAreaDamageLogic() : mProximity(new tProximity()) {}
+tAreaDamageLogic::tAreaDamageLogic() : mProximity(new tProximity())
+{
+}
 
 tAreaDamageLogic::~tAreaDamageLogic() = default;
 

@@ -33,9 +33,8 @@ protected:
     Ekr::u32 fLights()
     {
         Ekr::u32 lights = 0;
-        fRoot().fForEachChild(
-            [&](Ekr::tEntity& child)
-            { lights += Ekr::fLogicCast<Ekr::Gfx::tLightEntity>(&child) != nullptr ? 1 : 0; });
+        fRoot().fForEachChild([&](Ekr::tEntity& child)
+                              { lights += Ekr::fLogicCast<Ekr::Gfx::tLightEntity>(&child) != nullptr ? 1 : 0; });
         return lights;
     }
 };
@@ -106,8 +105,8 @@ TEST_F(ExplosionLogic, LightEffectsExpandCollapseAndPersist)
         bool mOn;
         const char* mLabel;
     };
-    // Size 4, looked at after the first update. Expand 0 starts full, then shrinks: after 0.25 s of a 1 s
-    // collapse c = 0.75, radius 4 x 0.5625 = 2.25. A collapse of 0 sits at radius 0, neither deleted nor off.
+    // Size 4, looked at after the first update. Expand 0 starts full, then shrinks: after 0.25 s of a 1 s collapse c = 0.75,
+    // radius 4 x 0.5625 = 2.25. A collapse of 0 sits at radius 0, neither deleted nor off.
     // Expanding over 1 s: 0.5 s in, c = 0.5, radius 1. Past the collapse: deleted, or off.
     const tCase cases[] = {
         {0.0f, 1.0f, false, 4.0f, 2.25f, false, true, "no expand time"},

@@ -280,8 +280,7 @@ void tExplosionLogic::fCreateLight(const Math::tMat3f& transform)
     }
     // Below the level's root; outside a level below the scene graph's root.
     tLevelLogic* level = tLevelLogic::fCurrent();
-    tEntity* root =
-        level != nullptr && level->fOwnerEntity() != nullptr ? level->fOwnerEntity() : fRootEntity();
+    tEntity* root = level != nullptr && level->fOwnerEntity() != nullptr ? level->fOwnerEntity() : fRootEntity();
     if (root == nullptr)
     {
         return;
@@ -310,15 +309,9 @@ struct tExplosionScript
         explosion.*Member = value;
     }
     static tStringPtr fCountry(tExplosionLogic& explosion) { return explosion.mCountry; }
-    static void fSetCountry(tExplosionLogic& explosion, const tStringPtr& country)
-    {
-        explosion.mCountry = country;
-    }
+    static void fSetCountry(tExplosionLogic& explosion, const tStringPtr& country) { explosion.mCountry = country; }
     static Math::tVec4f fLightColor(tExplosionLogic& explosion) { return explosion.mLightColor; }
-    static void fSetLightColor(tExplosionLogic& explosion, const Math::tVec4f& color)
-    {
-        explosion.mLightColor = color;
-    }
+    static void fSetLightColor(tExplosionLogic& explosion, const Math::tVec4f& color) { explosion.mLightColor = color; }
 };
 
 void tExplosionLogic::fExportScriptInterface(tScriptVm& vm)
@@ -329,16 +322,13 @@ void tExplosionLogic::fExportScriptInterface(tScriptVm& vm)
         tScriptDerivedClass<tExplosionLogic, tLogic, tScriptCountedAlloc<tExplosionLogic>>(vm.fVm())
             .fProp("FullSize", &S::fGet<&tExplosionLogic::mFullSize>, &S::fSet<&tExplosionLogic::mFullSize>)
             .fProp("GrowRate", &S::fGet<&tExplosionLogic::mGrowRate>, &S::fSet<&tExplosionLogic::mGrowRate>)
-            .fProp("HitPoints", &S::fGet<&tExplosionLogic::mHitPoints>,
-                   &S::fSet<&tExplosionLogic::mHitPoints>)
-            .fProp("LightSize", &S::fGet<&tExplosionLogic::mLightSize>,
-                   &S::fSet<&tExplosionLogic::mLightSize>)
+            .fProp("HitPoints", &S::fGet<&tExplosionLogic::mHitPoints>, &S::fSet<&tExplosionLogic::mHitPoints>)
+            .fProp("LightSize", &S::fGet<&tExplosionLogic::mLightSize>, &S::fSet<&tExplosionLogic::mLightSize>)
             .fProp("LightExpandTime", &S::fGet<&tExplosionLogic::mLightExpandTime>,
                    &S::fSet<&tExplosionLogic::mLightExpandTime>)
             .fProp("LightCollapseTime", &S::fGet<&tExplosionLogic::mLightCollapseTime>,
                    &S::fSet<&tExplosionLogic::mLightCollapseTime>)
-            .fProp("LightHeight", &S::fGet<&tExplosionLogic::mLightHeight>,
-                   &S::fSet<&tExplosionLogic::mLightHeight>)
+            .fProp("LightHeight", &S::fGet<&tExplosionLogic::mLightHeight>, &S::fSet<&tExplosionLogic::mLightHeight>)
             .fProp("Country", &S::fCountry, &S::fSetCountry)
             .fProp("LightColor", &S::fLightColor, &S::fSetLightColor));
 }
