@@ -431,7 +431,7 @@ EResult ObjectManager_Common::OnInvokeReplicaResolved(
         object::inEvent::SendMasterUnicast unicast;
         unicast.objectRefId = event.objectRefId;
         unicast.peer = event.peer;
-        unicast.message = NameId("ProtocolEntryId.ServiceUnicastEntry").GetId();
+        unicast.entryId = NameId("ProtocolEntryId.ServiceUnicastEntry");
         unicast.container.Set(marker);
         return Post(engine, unicast, own, 1);
     };

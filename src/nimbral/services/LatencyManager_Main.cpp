@@ -459,8 +459,8 @@ EResult LatencyManager_Main::SendLatencyProbeBroadcast(S32 option, U32 tag) noex
 {
     object::inEvent::SendMasterBroadcast send;
     send.objectRefId = mMasterObjectRefId;
-    send.message = BroadcastEntry().GetId();
-    send.option = U32(option);
+    send.entryId = BroadcastEntry();
+    send.option = option;
     return SendProbe(send, send.container, tag);
 }
 
@@ -469,8 +469,8 @@ EResult LatencyManager_Main::SendLatencyProbeUnicast(S32 destination, S32 option
     object::inEvent::SendMasterUnicast send;
     send.objectRefId = mMasterObjectRefId;
     send.peer = destination;
-    send.message = UnicastEntry().GetId();
-    send.option = U32(option);
+    send.entryId = UnicastEntry();
+    send.option = option;
     return SendProbe(send, send.container, tag);
 }
 
@@ -622,7 +622,7 @@ void LatencyManager_Main::SendAnswer(LatencyObject& answer, S32 objectRefId) noe
 {
     object::inEvent::SendReplicaMessage send;
     send.objectRefId = objectRefId;
-    send.message = ReplicaEntry().GetId();
+    send.entryId = ReplicaEntry();
     if (send.container.Set(answer))
         Post(send, -1, 0);
 }
