@@ -404,8 +404,9 @@ EResult ObjectManager_Common::PostCreateResult(LogContext* engine, const EResult
     created.objectRefId = objectRefId;
     created.role = role;
     created.sessionRefId = objectRefId != -1 ? S32((U32(objectRefId) >> 21) & 0x7Fu) : requestSessionRefId;
-    if (descriptor && !created.descriptor.SetCopy(*descriptor))
-        created.descriptor.Set(*descriptor);
+    // The answer shares the descriptor; the posted copy holds one of its own.
+    if (descriptor && !created.descriptor.ShareFiled(*descriptor))
+        created.descriptor.Share(*descriptor);
     ObjectLog(engine, [&](Vorn::String& line)
               { line << "[[E_OUT]] object::resultEvent::Create: (GUID " << GuidText(descriptor) << ") "; });
     if (replyTo != -1)

@@ -275,6 +275,7 @@ EResult LatencyManager_Main::RegisterTypes(ObjectTypeRegistry_Common& registry, 
         messages[index].entryId = *entries[index];
         messages[index].messageTypeId = probeType;
         messages[index].transport = "Unreliable";
+        messages[index].sessionTime = false;
         messages[index].SetCookie(666);
         const EResult added = registry.NetInvoke(messages[index]);
         if (added.HasFailed() && result.HasSucceeded())
