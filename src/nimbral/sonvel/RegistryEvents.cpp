@@ -31,7 +31,7 @@ EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, 
     AddObjectType request;
     request.typeId = typeId;
     request.descriptorTypeId = descriptorTypeId;
-    request.flag = simulated ? 1 : 0;
+    request.flag = simulated;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 

@@ -49,7 +49,8 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     NameId typeId;
     NameId descriptorTypeId;
-    U8 flag = 0;
+    // Whether objects of the type are simulated.
+    bool flag = false;
 };
 
 // The fields every entry registration shares. The kind and the transport are the registry's
