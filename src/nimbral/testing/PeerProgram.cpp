@@ -1254,8 +1254,8 @@ private:
                 object::inEvent::ObjectMessageEvent& send =
                     verb == "obroadcast" ? static_cast<object::inEvent::ObjectMessageEvent&>(broadcast) : unicast;
                 send.objectRefId = objectRefId;
-                broadcast.message = kThingBroadcast.GetId();
-                unicast.message = kThingUnicast.GetId();
+                broadcast.entryId = kThingBroadcast;
+                unicast.entryId = kThingUnicast;
                 Engine* engine = GetEngineInstance();
                 if ((verb == "obroadcast" ? broadcast.container.Set(message) : unicast.container.Set(message)) &&
                     engine && engine->Post(send, printer, 0, 0).HasSucceeded())
