@@ -366,6 +366,8 @@ tGameApp::~tGameApp()
         tWeaponShots::fUninstall();
         tProjectileLogic::fSetHost(tProjectileLogic::tHost());
         tTurretLogic::fSetHost(tTurretLogic::tHost());
+        // The heroes' files belong to this application's depot.
+        tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         // The game effects hold the players and the effects tables of this application's depot.
         Ekr::tGameEffects::fInstance().fShutdown();
     }
@@ -1413,6 +1415,7 @@ void tGameApp::fShutdownApp()
     if (mSharedHeroTable != nullptr)
     {
         tHeroTable::fInstance().fSetTable(nullptr);
+        tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         mSharedHeroTable = nullptr;
     }
     if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)

@@ -270,6 +270,10 @@ public:
     // The level's map spawns below the scene graph's root; its level logic, made by the level
     // script, becomes the current level when it spawns.
     void fSpawnLevel();
+    // Every player's level scores take the current level's two goals: the rows of
+    // "DataTables/Decorations.tab" that its level row's "Decorations" names (a goal without one
+    // describes nothing). Before the level spawns, whose goals set themselves up from them.
+    void fFillLevelGoals();
     Ekr::tEntity* fLevelEntity() const noexcept { return mLevelEntity.fGetRawPtr(); }
     // Loads the current level's own data-table file (its wave lists and preload list) and
     // holds it as the level table.

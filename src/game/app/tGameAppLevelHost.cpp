@@ -9,12 +9,16 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Gav
 {
@@ -39,6 +43,21 @@ void tGameAppMatchOutlets::fSessionMatchEnded(bool quit)
 {
     tLevelMatchOutlets::fSessionMatchEnded(quit);
     mApp.fSessionData().mSession.fOnMatchEnded(quit);
+}
+
+void tGameAppMatchOutlets::fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit,
+                                              Ekr::s32 outcome)
+{
+    tLevelMatchOutlets::fStoreSessionStats(players, quit, outcome);
+    std::vector<tPlayer*> finished;
+    for (const Ekr::u32 index : players)
+    {
+        if (tPlayer* const player = mApp.fPlayer(index))
+        {
+            finished.push_back(player);
+        }
+    }
+    tPlayer::fOnLevelFinished(quit, finished, outcome);
 }
 
 void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
@@ -66,6 +85,82 @@ void tGameAppMatchOutlets::fAddHeroXP(Ekr::u32 player, Ekr::s32 amount)
     if (found != nullptr && amount > 0)
     {
         found->fHeroProgress().fAddHeroXP(static_cast<Ekr::u32>(amount));
+    }
+}
+
+void tGameAppMatchOutlets::fMoveCamera(Ekr::u32 player, Ekr::tEntity& target, Ekr::f32 seconds)
+{
+    tLevelMatchOutlets::fMoveCamera(player, target, seconds);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fPushFlyToCamera(target.fGetMatrix(), seconds);
+    }
+}
+
+void tGameAppMatchOutlets::fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount)
+{
+    tLevelMatchOutlets::fCountChallengeStat(player, amount);
+    tPlayer* const found = mApp.fPlayer(player);
+    const tHeroConfigInfo* const hero = found != nullptr ? found->fProfile().fCurrentHeroConfig() : nullptr;
+    const Ekr::tStringPtr stat =
+        hero != nullptr ? tHeroTable::fInstance().fChallengesBeatStat(hero->fRow()) : Ekr::tStringPtr();
+    if (!stat.fEmpty())
+    {
+        found->fStats().fIncStat(stat, amount);
+    }
+}
+
+void tGameApp::fFillLevelGoals()
+{
+    const Ekr::lip::tDataTableFile* file = fKeptTable(cDecorationsTable);
+    const Ekr::lip::tDataTable* decorations =
+        file != nullptr ? file->fFindTable(Ekr::tStringPtr("Decorations")) : nullptr;
+    const tLevelTables levels = fLevelTables();
+    for (Ekr::s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        tLevelGoalDesc desc;
+        const Ekr::tStringPtr name =
+            levels.fDecorationName(mCurrentLevelLoadInfo.mMapType, mCurrentLevelLoadInfo.mLevelIndex, goal);
+        const Ekr::s32 row = decorations != nullptr && !name.fEmpty() ? decorations->fRowIndex(name) : -1;
+        if (row >= 0)
+        {
+            const auto cell = [&](const char* column, auto& value)
+            {
+                const Ekr::lip::tDataTableCellArray* cells =
+                    decorations->fColumn(decorations->fColIndex(Ekr::tStringPtr(column)));
+                if (cells != nullptr)
+                {
+                    cells->fReadAs(static_cast<Ekr::u32>(row), value);
+                }
+            };
+            cell("ScriptPath", desc.mSetupScript);
+            cell("FunctionName", desc.mSetupFunction);
+            Ekr::u32 awardCount = 0;
+            cell("AwardCount", awardCount);
+            desc.mAwardCount = static_cast<Ekr::s32>(std::min<Ekr::u32>(awardCount, INT32_MAX));
+            const char* const argColumns[2] = {"Args1", "Args2"};
+            for (Ekr::u32 list = 0; list < 2; ++list)
+            {
+                Ekr::tDataTableList<Ekr::lip::Str> args;
+                cell(argColumns[list], args);
+                for (const Ekr::lip::Str& arg : args)
+                {
+                    desc.mArgs[list].push_back(
+                        arg.fId() != 0 ? Ekr::tStringPtr(Ekr::tStringPtr::fShareId(arg.fId())).fCStr() : "");
+                }
+            }
+            cell("Name", desc.mNameLocId);
+            cell("ProgressDescription", desc.mProgressLocId);
+            cell("CompleteIconPath", desc.mCompleteIconPath);
+            cell("IncompleteIconPath", desc.mIncompleteIconPath);
+        }
+        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+        {
+            if (tPlayer* const player = mPlayers[i].fGetRawPtr())
+            {
+                player->fLevelScores().mGoals[goal] = desc;
+            }
+        }
     }
 }
 
@@ -106,8 +201,18 @@ tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
 
 void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
 {
+    host.mLevelLoadInfo = [this] { return mCurrentLevelLoadInfo; };
     host.mIsSessionHost = [this] { return !mNetwork || mNetwork->fIsGameSessionHost(); };
     host.mSetHudPlayer = [this](Ekr::u32 index) { fSetHudPlayerIndex(index); };
+    // The spawning level resets each player before it hands out the starting money: what the
+    // players gathered while the level loaded (statistics, selections) starts again from zero.
+    host.mResetPlayerForLevel = [this](Ekr::u32 index)
+    {
+        if (tPlayer* const player = fPlayer(index))
+        {
+            player->fResetForLevel();
+        }
+    };
     host.mRefillLevelPlayers = [this](bool inLevel)
     {
         mLevelPlayers.fSetCount(0);

@@ -5,8 +5,12 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
+#include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerKill.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
 
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -147,9 +151,14 @@ TEST_F(tGameAppLevelHost, StatisticsScoresTextsAndProfileSaves)
     EXPECT_FALSE(mHost.mMaySaveStats(1)) << "a guest";
     EXPECT_FALSE(mHost.mMaySaveStats(2)) << "no such player";
     mApp.fPlayer(0)->fSetNotAllowedToSaveStats();
+    mApp.fPlayer(0)->fSetMoney(40);
     EXPECT_FALSE(mHost.mMaySaveStats(0));
-    mApp.fPlayer(0)->fResetForLevel();
+    const tGameSessionStats* const oldStats = &mApp.fPlayer(0)->fStats();
+    mHost.mResetPlayerForLevel(0);
     EXPECT_TRUE(mHost.mMaySaveStats(0)) << "a new level allows it again";
+    EXPECT_EQ(mApp.fPlayer(0)->fMoney(), 0);
+    EXPECT_NE(&mApp.fPlayer(0)->fStats(), oldStats) << "new statistics for the level";
+    mHost.mResetPlayerForLevel(2);
 
     tLevelScores* const scores = mHost.mLevelScores(1);
     ASSERT_EQ(scores, &mApp.fPlayer(1)->fLevelScores());
@@ -198,12 +207,24 @@ TEST_F(tGameAppLevelHost, TheProfileOutletStoresTheRewindPointOfThePrimaryPlayer
 }
 
 // The end of a match reaches the application: the game session counts it, every local player
-// saves its profile; a goal's statistic and hero experience reach the player.
+// saves its profile and its statistics are frozen (a quit scores 0); a goal's statistic and
+// hero experience reach the player while the match runs.
 TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
 {
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    outlets.fCountStat(1, "SESSION_STATS_GOALS", 2.0f);
+    outlets.fCountStat(1, "SESSION_STATS_GOALS", 1.5f);
+    EXPECT_FLOAT_EQ(mApp.fPlayer(1)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_GOALS")), 3.5f);
+    outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
+    outlets.fAddHeroXP(9, 10);
+
     const tLevelLogicPtr level(new tLevelLogic);
     const Ekr::u32 before[2] = {mApp.fPlayer(0)->mProfileSaves, mApp.fPlayer(1)->mProfileSaves};
+    mApp.fPlayer(0)->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 9.0f);
     level->fEndMatch(true, 2);
+    EXPECT_FLOAT_EQ(mApp.fPlayer(0)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_SCORE")), 0.0f);
+    EXPECT_TRUE(mApp.fPlayer(0)->fStats().fIsFrozen());
+    EXPECT_TRUE(mApp.fPlayer(1)->fStats().fIsFrozen());
     EXPECT_EQ(mApp.fSessionData().mSession.mMatchesEnded, 1u);
     EXPECT_EQ(mApp.fSessionData().mSession.mMatchesQuit, 1u);
     EXPECT_EQ(mApp.fMatchEndRecord().mCount, 1u);
@@ -214,14 +235,29 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     const std::vector<std::string>& calls = tLevelLogic::fMatchOutlets().mCalls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SessionMatchEnded quit"), calls.end())
         << "still recorded";
-
-    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
-    outlets.fCountStat(1, "SESSION_STATS_GOALS", 2.0f);
-    outlets.fCountStat(1, "SESSION_STATS_GOALS", 1.5f);
-    EXPECT_FLOAT_EQ(mApp.fPlayer(1)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_GOALS")), 3.5f);
-    outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
-    outlets.fAddHeroXP(9, 10);
 }
+// The end-game camera move flies the camera of a player with a viewport to the target's pose
+// (a player without one is only recorded).
+TEST_F(tGameAppLevelHost, TheEndGameCameraMoveFliesAPlayersCameraToTheTarget)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    mApp.fPlayer(0)->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> target(new Ekr::tEntity);
+    target->fMoveTo(Ekr::Math::tVec3f(0.0f, 5.0f, -10.0f));
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    outlets.fMoveCamera(0, *target, 1.5f);
+    outlets.fMoveCamera(1, *target, 1.5f);
+    Ekr::tCameraController* top = mApp.fPlayer(0)->fTopCamera();
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->fCast<tFlyToCamera>(), nullptr);
+    Ekr::tCameraController* other = mApp.fPlayer(1)->fTopCamera();
+    EXPECT_TRUE(other == nullptr || other->fCast<tFlyToCamera>() == nullptr);
+    const std::vector<std::string>& calls = outlets.mCalls;
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("MoveCamera ", 0) == 0; }),
+              2);
+}
+
 // Controllable units join the action node of the player in their slot (by index offline, by
 // network slot online), once each; generators join the node of the player their PLAYER_ID names,
 // else the primary player's while this machine hosts; a level's end lets go of both. Players
@@ -314,6 +350,92 @@ Complete | CompleteOnly | SESSION_STATS_KILLS | Max
     mApp.fUnloadLevel();
     Ekr::tLeaderboard::fSetBoardTable(nullptr);
     EXPECT_EQ(writer.fPendingUsers(), 3u);
+}
+
+// A beaten challenge counts under the "ChallengesBeatStat" of the player's current hero; a player
+// without a hero, or a hero without the column's value, counts nothing.
+using GameAppChallengeStats = tGameAppOnRoot;
+
+TEST_F(GameAppChallengeStats, ABeatenChallengeCountsUnderTheHerosStatistic)
+{
+    mApp.fSetKeptTable(tGameApp::cHerosTable, fTable("datatables/heros.tab", "[table Heros]\n"
+                                                                             "row | ChallengesBeatStat:s\n"
+                                                                             "usa | SESSION_STATS_USA_BEAT\n"
+                                                                             "plain | \n"));
+    mApp.fSharePlayerTables();
+    const tPlayerPtr player(new tPlayer);
+    mApp.fAddPlayer(player);
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    const Ekr::tStringPtr stat("SESSION_STATS_USA_BEAT");
+    outlets.fCountChallengeStat(0, 1.0f);
+    EXPECT_EQ(player->fStats().fStat(stat), 0.0f) << "no hero";
+    tUserProfile& profile = *player->fGetUserProfile();
+    tHeroRecord& usa = profile.fAddHeroRecord(Ekr::tStringPtr("usa"));
+    usa.fConfig().fSetRow(0, Ekr::tStringPtr("usa"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
+    outlets.fCountChallengeStat(0, 1.0f);
+    outlets.fCountChallengeStat(0, 2.0f);
+    EXPECT_EQ(player->fStats().fStat(stat), 3.0f);
+    tHeroRecord& plain = profile.fAddHeroRecord(Ekr::tStringPtr("plain"));
+    plain.fConfig().fSetRow(1, Ekr::tStringPtr("plain"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("plain"));
+    outlets.fCountChallengeStat(0, 1.0f);
+    EXPECT_EQ(player->fStats().fStat(stat), 3.0f);
+    mApp.fSetKeptTable(tGameApp::cHerosTable, {});
+    mApp.fSharePlayerTables();
+}
+
+// Every player's level scores take the goals the current level's row names in "Decorations",
+// each described by its row of the decorations table; a place the list leaves out, or a name
+// the table lacks, describes nothing.
+using GameAppLevelGoals = tGameAppOnRoot;
+
+TEST_F(GameAppLevelGoals, ThePlayersScoresTakeTheGoalsTheLevelRowNames)
+{
+    mApp.fSetDataTable(tGameApp::cLevelResourcesTable,
+                       fTable("datatables/levelresources.tab", "[table Campaign]\n"
+                                                               "row | Decorations:s[]\n"
+                                                               "level_a | kill_ten, missing\n"
+                                                               "level_b | \n"));
+    mApp.fSetKeptTable(
+        tGameApp::cDecorationsTable,
+        fTable("datatables/decorations.tab",
+               "[table Other]\n"
+               "row | x:n\n"
+               "[table Decorations]\n"
+               "row | Name:s | ProgressDescription:s | CompleteIconPath:f | IncompleteIconPath:f | "
+               "ScriptPath:f | FunctionName:s | AwardCount:n | Args1:s[] | Args2:s[]\n"
+               "kill_ten | Goal_Kill | Goal_Kill_Progress | gui/done.png | gui/todo.png | "
+               "levels/goals/kill.nut | KillGoal | 10 | SOLDIER, TANK | north\n"));
+    const tPlayerPtr players[2] = {tPlayerPtr(new tPlayer), tPlayerPtr(new tPlayer)};
+    for (const tPlayerPtr& player : players)
+    {
+        mApp.fAddPlayer(player);
+    }
+    tLevelLoadInfo level;
+    level.mMapType = 0;
+    level.mLevelIndex = 0;
+    mApp.fSetCurrentLevelLoadInfo(level);
+    mApp.fFillLevelGoals();
+    for (const tPlayerPtr& player : players)
+    {
+        const tLevelGoalDesc& goal = player->fLevelScores().mGoals[0];
+        EXPECT_EQ(goal.mSetupScript, Ekr::tFilePathPtr("levels/goals/kill.nut"));
+        EXPECT_EQ(goal.mSetupFunction, Ekr::tStringPtr("KillGoal"));
+        EXPECT_EQ(goal.mAwardCount, 10);
+        EXPECT_EQ(goal.mArgs[0], (std::vector<std::string>{"SOLDIER", "TANK"}));
+        EXPECT_EQ(goal.mArgs[1], (std::vector<std::string>{"north"}));
+        EXPECT_EQ(goal.mNameLocId, Ekr::tStringPtr("Goal_Kill"));
+        EXPECT_EQ(goal.mProgressLocId, Ekr::tStringPtr("Goal_Kill_Progress"));
+        EXPECT_EQ(goal.mCompleteIconPath, Ekr::tFilePathPtr("gui/done.png"));
+        EXPECT_EQ(goal.mIncompleteIconPath, Ekr::tFilePathPtr("gui/todo.png"));
+        EXPECT_TRUE(player->fLevelScores().mGoals[1].mSetupScript.fEmpty()) << "no such decoration";
+    }
+    level.mLevelIndex = 1;
+    mApp.fSetCurrentLevelLoadInfo(level);
+    mApp.fFillLevelGoals();
+    EXPECT_TRUE(players[0]->fLevelScores().mGoals[0].mSetupFunction.fEmpty()) << "the row names none";
+    EXPECT_EQ(players[0]->fLevelScores().mGoals[0].mAwardCount, 0);
 }
 } // namespace
 } // namespace Gav

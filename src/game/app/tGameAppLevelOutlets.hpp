@@ -29,9 +29,14 @@ class tGameAppMatchOutlets : public tLevelMatchOutlets
 public:
     explicit tGameAppMatchOutlets(tGameApp& app) noexcept : mApp(app) {}
     void fSessionMatchEnded(bool quit) override;
+    void fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit, Ekr::s32 outcome) override;
     void fSaveProfile(Ekr::u32 player) override;
     void fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount) override;
     void fAddHeroXP(Ekr::u32 player, Ekr::s32 amount) override;
+    // The player's camera flies to the entity's pose over the seconds.
+    void fMoveCamera(Ekr::u32 player, Ekr::tEntity& target, Ekr::f32 seconds) override;
+    // Counted under the "ChallengesBeatStat" of the player's current hero, when it names one.
+    void fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount) override;
 
 private:
     tGameApp& mApp;

@@ -443,6 +443,7 @@ void tGameApp::fSpawnLevel()
     {
         return;
     }
+    fFillLevelGoals();
     mLevelEntity = sceneGraph->fRootEntity().fSpawnChildImmediate(mLevelMap->fId().mPath);
     if (!mLevelEntity)
     {

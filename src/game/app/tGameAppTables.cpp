@@ -2,6 +2,7 @@
 // records, combo values and the store catalogue.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/localisation/tLocMgr.hpp"
@@ -355,6 +356,7 @@ void tGameApp::fSharePlayerTables()
     {
         mSharedHeroTable = heroTable;
         tHeroTable::fInstance().fSetTable(heroTable);
+        tGameFuiDataStore::fInstance().fBuildHeroList(heroTable != nullptr ? &fResourceDepot() : nullptr);
     }
     // The combos every new statistics object builds, with the effects their counts play.
     const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));

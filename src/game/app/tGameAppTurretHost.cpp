@@ -4,12 +4,14 @@
 // and the match's mode, and the users its world-space controls are made for.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
+#include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
@@ -131,6 +133,36 @@ void tGameApp::fInstallTurretHost()
             event.fSetFlag(0);
         }
         tTutorialEvent::fFire(event);
+    };
+    // The level's tutorial switches: turrets lose no health under "TutDisableDepleteTurretHealth"
+    // and upgrades cost nothing under "TutFreeUpgrades".
+    host.mTurretsInvulnerable = []
+    {
+        const tLevelLogic* level = tLevelLogic::fCurrent();
+        return level != nullptr && level->mTutDisableDepleteTurretHealth != 0;
+    };
+    host.mPurchasesIgnoreMoney = []
+    {
+        const tLevelLogic* level = tLevelLogic::fCurrent();
+        return level != nullptr && level->mTutFreeUpgrades != 0;
+    };
+    // The heroes' own data files as the UI data store keeps them, with their countries.
+    host.mHeroUpgrades = []
+    {
+        std::vector<tTurretLogic::tHeroUpgrades> heroes;
+        for (const tGameFuiDataStore::tHeroEntry& entry : tGameFuiDataStore::fInstance().fHeroes())
+        {
+            heroes.push_back({tHeroTable::fInstance().fCountry(entry.mRow), entry.mRow, entry.mFile});
+        }
+        return heroes;
+    };
+    // An upgrade step is locked until the profile's record of the player's current hero has
+    // unlocked it among the turret upgrades ("tu"); with no hero record nothing is locked.
+    host.mStepLocked = [](tPlayer& player, const Ekr::tStringPtr& key)
+    {
+        static const Ekr::tStringPtr cTurretUpgrades("tu");
+        const tHeroRecord* record = player.fProfile().fCurrentHeroRecord();
+        return record != nullptr && !record->fIsItemUnlocked(cTurretUpgrades, key);
     };
     host.mSpawnClock = [this](tPlayer* player, bool large, Ekr::tEntity& parent) -> Ekr::tEntity*
     {

@@ -7,6 +7,8 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
 
 #include "engine/scene/files/SceneDepot.hpp"
 #include "engine/scene/files/tTileTestImages_test.hpp"
@@ -62,6 +64,17 @@ TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded
         EXPECT_EQ(host.mSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_02"), Ekr::tStringPtr("USA"), *parent),
                   nullptr);
         EXPECT_EQ(parent->fChildCount(), 0u);
+
+        // The level's tutorial switches keep turrets whole and make upgrades free.
+        ASSERT_TRUE(host.mTurretsInvulnerable && host.mPurchasesIgnoreMoney);
+        EXPECT_FALSE(host.mTurretsInvulnerable()) << "no level";
+        const tLevelLogicPtr level(new tLevelLogic);
+        EXPECT_FALSE(host.mTurretsInvulnerable());
+        EXPECT_FALSE(host.mPurchasesIgnoreMoney());
+        level->mTutDisableDepleteTurretHealth = 1;
+        level->mTutFreeUpgrades = 1;
+        EXPECT_TRUE(host.mTurretsInvulnerable());
+        EXPECT_TRUE(host.mPurchasesIgnoreMoney());
     }
     ASSERT_EQ(hudCalls.size(), 2u);
     EXPECT_EQ(hudCalls[0].mPlayer, 0);
@@ -109,6 +122,49 @@ TEST_F(GameAppTurretScenes, AReplacementSpawnsOnlyOnceItsSceneHasLoaded)
     ASSERT_TRUE(scene && scene->fIsLoaded());
     EXPECT_NE(host.mSpawnUnitScene(unit, usa, parent), nullptr);
     EXPECT_EQ(host.mSpawnUnitScene(Ekr::tStringPtr("TURRET_MG_03"), usa, parent), nullptr) << "no such row";
+}
+
+// The UI data store lists each hero whose "HeroTable" names a file the depot has; turrets take
+// that list, with each hero's country, as their upgrade files. An upgrade step is locked until
+// the profile's record of the player's current hero has unlocked it among the turret upgrades
+// ("tu"); a player without a hero record is locked out of nothing.
+using GameAppHeroFiles = tGameAppOnRoot;
+
+TEST_F(GameAppHeroFiles, TurretsTakeTheHeroesDataFilesAndTheProfilesUnlocks)
+{
+    fTable("datatables/heroes/usa_hero.tab", "[table p0]\nrow | c0:s\n");
+    mApp.fSetKeptTable(tGameApp::cHerosTable,
+                       fTable("datatables/heros.tab", "[table Heros]\n"
+                                                      "row | Country:s | HeroTable:f\n"
+                                                      "none | GERMAN_EMPIRE | \n"
+                                                      "usa | USA | datatables/heroes/usa_hero.tab\n"
+                                                      "lost | UK | datatables/heroes/missing.tab\n"));
+    mApp.fSharePlayerTables();
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    ASSERT_TRUE(host.mHeroUpgrades && host.mStepLocked);
+    const std::vector<tTurretLogic::tHeroUpgrades> heroes = host.mHeroUpgrades();
+    ASSERT_EQ(heroes.size(), 1u) << "a hero without a file, or with a missing one, has no entry";
+    EXPECT_EQ(heroes[0].mCountry, Ekr::tStringPtr("USA"));
+    EXPECT_EQ(heroes[0].mHeroRow, 1);
+    ASSERT_TRUE(heroes[0].mFile);
+    heroes[0].mFile->fBlockUntilLoaded();
+    EXPECT_TRUE(heroes[0].mFile->fIsLoaded());
+
+    tPlayer player;
+    const Ekr::tStringPtr step("RANGE1");
+    EXPECT_FALSE(host.mStepLocked(player, step)) << "no hero record";
+    tUserProfile& profile = *player.fGetUserProfile();
+    tHeroRecord& record = profile.fAddHeroRecord(Ekr::tStringPtr("usa"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
+    EXPECT_TRUE(host.mStepLocked(player, step));
+    record.fUnlockItem(Ekr::tStringPtr("t0"), step);
+    EXPECT_TRUE(host.mStepLocked(player, step)) << "unlocked as a turret, not as an upgrade";
+    record.fUnlockItem(Ekr::tStringPtr("tu"), step);
+    EXPECT_FALSE(host.mStepLocked(player, step));
+
+    mApp.fSetKeptTable(tGameApp::cHerosTable, {});
+    mApp.fSharePlayerTables();
+    EXPECT_TRUE(host.mHeroUpgrades().empty()) << "the list follows the hero table";
 }
 } // namespace
 } // namespace Gav

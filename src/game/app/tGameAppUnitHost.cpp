@@ -171,6 +171,15 @@ void tGameApp::fInstallUnitHost()
         return Ekr::tRefCounterPtr<tUnitNamePlate>(
             new tRecordedNamePlate(index, owner != nullptr ? owner->fName() : Ekr::tStringPtr(), ownTeam));
     };
+    // The unit tint of the post-effect row of the player's viewport.
+    host.mGameCameraTint = [this](Ekr::s32 index)
+    {
+        const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
+        const Ekr::s32 viewport =
+            player != nullptr && player->fUser() != nullptr ? player->fUser()->fViewportIndex() : -1;
+        return mPostEffects ? mPostEffects->fCurrentUnitTint(static_cast<Ekr::u32>(viewport))
+                            : tUnitPlayerLooks::fDefaultTint();
+    };
     host.mCreateHealthBar = [viewers](tUnitLogic&)
     { return Ekr::tRefCounterPtr<tUnitHealthBar>(new tRecordedHealthBar(viewers())); };
     host.mCreateIconMarker = [viewers](tUnitLogic&, Ekr::s32)

@@ -7,10 +7,12 @@
 #include "game/objects/tWaveSpawn.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tCameraTintLogic.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tRecordedWorldControls.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -160,6 +162,28 @@ TEST(GameAppUnitHost, TheControlsAboveUnitsHaveOneEntryForEachUserThatSeesThem)
     EXPECT_FALSE(marker->fEntries()[1].mDisabled);
     EXPECT_TRUE(marker->fEntries()[1].mInvisible) << "the control script shows it";
     EXPECT_EQ(marker->fEntries()[0].mHealth, 0.5f);
+}
+
+// An attached part's camera tint is the unit tint of the post effects of its player's viewport:
+// while the post effects' dev values are on, the dev colour with alpha 0; before the post
+// effects exist, the default tint.
+TEST(GameAppUnitHost, AnAttachedPartTakesThePostEffectsUnitTintOfItsPlayer)
+{
+    tGameApp app;
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    player->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    app.fAddPlayer(player);
+    Ekr::tRefCounterPtr<Ekr::tEntity> part(new Ekr::tEntity());
+    tSpecialCamTintLogic* logic = tSpecialCamTintLogic::fAttach(part.fGetRawPtr());
+    Ekr::Math::tVec4f out;
+    logic->fQueryInstanceVector(out, tUnitLogic::fCameraTintKey(), 0);
+    EXPECT_EQ(out, Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    app.fCreatePostEffects();
+    Ekr::tScopedDevVar dev("Renderer_PostEffects_GameCam_UseDevMenuValues", "true");
+    Ekr::tScopedDevVar red("Renderer_PostEffects_GameCam_CharacterTint", "0.5");
+    logic->fQueryInstanceVector(out, tUnitLogic::fCameraTintKey(), 0);
+    EXPECT_EQ(out, Ekr::Math::tVec4f(0.5f, 0.0f, 0.0f, 0.0f));
 }
 } // namespace
 } // namespace Gav

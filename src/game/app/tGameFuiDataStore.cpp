@@ -1,5 +1,9 @@
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "game/uidata/tHeroTable.hpp"
+
+#include "engine/resource/depot/tResource.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
 namespace Gav
@@ -8,6 +12,31 @@ tGameFuiDataStore& tGameFuiDataStore::fInstance()
 {
     static auto* store = new tGameFuiDataStore;
     return *store;
+}
+
+void tGameFuiDataStore::fBuildHeroList(Ekr::tResourceDepot* depot)
+{
+    mHeroes.clear();
+    if (depot == nullptr)
+    {
+        return;
+    }
+    tHeroTable& heroes = tHeroTable::fInstance();
+    for (Ekr::u32 row = 0; row < heroes.fRowCount(); ++row)
+    {
+        const Ekr::tFilePathPtr path = heroes.fHeroTablePath(static_cast<Ekr::s32>(row));
+        Ekr::tResourcePtr file =
+            path.fEmpty() ? Ekr::tResourcePtr() : depot->fQuery(Ekr::fResourceIdFromPath(path));
+        if (!file)
+        {
+            continue;
+        }
+        if (!file->fIsLoaded() && !file->fIsLoading())
+        {
+            file->fLoadDefault(this);
+        }
+        mHeroes.push_back(tHeroEntry{static_cast<Ekr::s32>(row), std::move(file)});
+    }
 }
 
 void tGameFuiDataStore::fRegisterTextInputCallbacks()

@@ -5,10 +5,16 @@
 // until then it has no root movie.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <string>
 #include <vector>
+
+namespace Ekr
+{
+class tResourceDepot;
+}
 
 namespace Gav
 {
@@ -16,6 +22,18 @@ class tGameFuiDataStore
 {
 public:
     static tGameFuiDataStore& fInstance();
+
+    // A hero of the hero table with its own data file (its turrets and their upgrades, waves,
+    // vehicles, ...), whose load the list queued.
+    struct tHeroEntry
+    {
+        Ekr::s32 mRow = -1;
+        Ekr::tResourcePtr mFile;
+    };
+    // One entry per hero-table row whose "HeroTable" names a file the depot has, in row order.
+    const std::vector<tHeroEntry>& fHeroes() const noexcept { return mHeroes; }
+    // Builds the list from the hero table in force; null (or no table) empties it.
+    void fBuildHeroList(Ekr::tResourceDepot* depot);
 
     void fOnTick(Ekr::f32) noexcept { ++mTicks; }
     // The script object of the root movie; null while there is none.
@@ -35,6 +53,7 @@ public:
 
 private:
     std::vector<std::string> mCallbackNames;
+    std::vector<tHeroEntry> mHeroes;
 };
 
 // The weekly war's service: its tables and its front-end tick.

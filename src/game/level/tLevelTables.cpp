@@ -124,6 +124,23 @@ bool tLevelTables::fIsFinalCampaignLevel(s32 mapType, s32 row) const
     return false;
 }
 
+tStringPtr tLevelTables::fDecorationName(s32 mapType, s32 row, s32 place) const
+{
+    const lip::tDataTable* table = fTable(mapType);
+    if (table == nullptr || row < 0 || static_cast<u32>(row) >= table->fRowCount() || place < 0 || place > 1)
+    {
+        return tStringPtr("");
+    }
+    const lip::tDataTableCellArray* decorations = fColumnOf(*table, "Decorations");
+    tDataTableList<lip::Str> list;
+    if (decorations == nullptr || !decorations->fReadAs(static_cast<u32>(row), list) ||
+        static_cast<u32>(place) >= list.mCount || list.mItems[place].fId() == 0)
+    {
+        return tStringPtr("");
+    }
+    return tStringPtr(tStringPtr::fShareId(list.mItems[place].fId()));
+}
+
 s32 tLevelTables::fNextCampaignRow(s32 mapType, s32 row) const
 {
     const lip::tDataTable* table =

@@ -58,6 +58,10 @@ public:
     Ekr::tLocalizedString fLevelLoadText(Ekr::s32 mapType, Ekr::s32 row) const;
     Ekr::s32 fLevelLoadTextPosition(Ekr::s32 mapType, Ekr::s32 row) const;
 
+    // The row name of the level's goal at the place (0 or 1) of its "Decorations" list; the
+    // empty text past the list's end, for other places, or a row or table that is not there.
+    Ekr::tStringPtr fDecorationName(Ekr::s32 mapType, Ekr::s32 row, Ekr::s32 place) const;
+
     // A row of `rowCount` drawn at random, the first and last with weight 0.99 against 1 for
     // the others; -1 for an empty table.
     static Ekr::s32 fPickRandomRow(Ekr::tRandom& random, Ekr::u32 rowCount) noexcept;

@@ -280,7 +280,7 @@ void tCharacterLogic::fResolveMeleeHit(tWeapon& weapon)
         {
             continue;
         }
-        if (unit->fAcceptsShot(source) && unit->fIsAliveForHits())
+        if (unit->fAcceptsShot(source) && unit->fIsTargetable())
         {
             unit->fReceiveHit(*hit);
         }

@@ -5,6 +5,7 @@
 #include "game/objects/tCharacterLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/tWeaponBank.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
@@ -180,32 +181,19 @@ bool tCharacterLogic::fTestAndSetFireTarget()
         return false;
     }
     const tWeaponDesc* desc = tWeaponDescTable::fInstance().fDesc(mSingleShotWeaponID);
-    tLevelLogic* level = tLevelLogic::fCurrent();
     Ekr::tEntity* owner = fOwnerEntity();
-    if (desc == nullptr || level == nullptr || owner == nullptr)
+    if (desc == nullptr || owner == nullptr)
     {
         return false;
     }
-    // The nearest living unit of a team this soldier may hit, within the weapon's reach.
+    // Whom the weapon would take from here: its target types in priority order, ranked by the
+    // soldier's heading, then by distance.
     const tVec3f position = owner->fGetPosition();
-    const f32 range = desc->fMaxRange();
-    f32 best = range * range;
-    tUnitLogic* found = nullptr;
-    for (u32 i = 0; i < level->fAllUnits().fCount(); ++i)
-    {
-        tUnitLogic* unit = tUnitLogic::fFromEntity(level->fAllUnits()[i].fGetEntity());
-        if (unit == nullptr || unit == this || unit->fTeam() == fTeam() || !unit->fAffectedBy(fTeam()) ||
-            !unit->fIsAliveForHits())
-        {
-            continue;
-        }
-        const f32 distance = (unit->fOwnerEntity()->fGetPosition() - position).fLengthSquared();
-        if (distance <= best)
-        {
-            best = distance;
-            found = unit;
-        }
-    }
+    tVec3f axis = owner->fGetMatrix().fZAxis();
+    axis.y = 0.0f;
+    axis = axis.fLength() > 1e-6f ? axis / axis.fLength() : tVec3f(0.0f, 0.0f, 1.0f);
+    Ekr::tLogic* target = tWeaponBank::fSearchTargets(*desc, fTeam(), position, axis);
+    tUnitLogic* found = target != nullptr ? tUnitLogic::fFromEntity(target->fOwnerEntity()) : nullptr;
     if (found == nullptr)
     {
         return false;

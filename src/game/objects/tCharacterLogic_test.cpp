@@ -1364,9 +1364,9 @@ TEST_F(Soldiers, APlayersSoldierTakesHitsOnlyOnceUserControlHasBegun)
         soldier->fSetHitPoints(10.0f);
     }
     EXPECT_TRUE(hero->fUserControllable());
-    EXPECT_FALSE(hero->fIsAliveForHits());
+    EXPECT_FALSE(hero->fIsTargetable());
     EXPECT_FALSE(plain->fUserControllable());
-    EXPECT_TRUE(plain->fIsAliveForHits());
+    EXPECT_TRUE(plain->fIsTargetable());
     hero->fReceiveHit(fHit(3.0f, false));
     plain->fReceiveHit(fHit(3.0f, false));
     EXPECT_FLOAT_EQ(hero->fHitPoints(), 10.0f) << "not taken over yet";
@@ -1377,7 +1377,7 @@ TEST_F(Soldiers, APlayersSoldierTakesHitsOnlyOnceUserControlHasBegun)
     EXPECT_TRUE(hero->fOwnerEntity()->fHandleLogicEvent(
         Ekr::tLogicEvent(tUserControllableCharacterLogic::GAME_EVENT_USER_CONTROL_BEGIN)))
         << "the character handles the hand-over";
-    EXPECT_TRUE(hero->fIsAliveForHits());
+    EXPECT_TRUE(hero->fIsTargetable());
     hero->fReceiveHit(fHit(3.0f, false));
     EXPECT_FLOAT_EQ(hero->fHitPoints(), 5.0f);
 }
@@ -1389,12 +1389,14 @@ TEST_F(Soldiers, TheFireTargetTestSkipsAPlayersSoldierUntilUserControlHasBegun)
     tTestUnitTables tables;
     ASSERT_TRUE(tables.fLoad(Testing::fWeaponsSource({{"rifle", {{27, "50"}}}}).c_str()));
     tWeaponDescTable::fInstance().fLoadTable(tables.mTables.fFile()->fTable(0));
+    tWeaponDescTable::fInstance().fDesc(Ekr::tStringPtr("rifle"))->mTargetUnitTypes = {UNIT_TYPE_INFANTRY};
     tCharacterLogic* shooter = fSoldier({0.0f, 0.0f, 0.0f}, false);
     shooter->mSingleShotWeaponID = Ekr::tStringPtr("rifle");
     tCharacterLogic* hero = fSoldier({5.0f, 0.0f, 0.0f}, false, new tUserControllableCharacterLogic());
     tCharacterLogic* plain = fSoldier({20.0f, 0.0f, 0.0f}, false);
     for (tCharacterLogic* enemy : {hero, plain})
     {
+        enemy->fSetCreationType(tUnitLogic::cCreationFromGenerator);
         enemy->fSetTeam(TEAM_0);
         enemy->fSetHitPoints(10.0f);
     }
@@ -1405,6 +1407,96 @@ TEST_F(Soldiers, TheFireTargetTestSkipsAPlayersSoldierUntilUserControlHasBegun)
     ASSERT_TRUE(shooter->fTestAndSetFireTarget());
     EXPECT_FLOAT_EQ(shooter->mSingleShotTarget.x, 5.0f);
     tWeaponDescTable::fInstance().fLoadTable(nullptr);
+}
+
+// "TestAndSetFireTarget" runs the weapon target search from the soldier without a weapon: the
+// descriptor's target types in priority order over the other teams' units, within its range
+// ring around the soldier; inside one priority the smaller whole number of radians off the
+// soldier's heading (+z) wins, then the nearer. Units the level placed are no target.
+TEST_F(Soldiers, TheFireTargetTestRunsTheWeaponsTargetSearchFromTheSoldier)
+{
+    struct tEnemy
+    {
+        tVec3f mAt;
+        Ekr::s32 mType;
+        bool mPlacedByLevel;
+    };
+    struct tCase
+    {
+        const char* mLabel;
+        std::vector<Ekr::u32> mTargets;
+        const char* mMinRange;
+        std::vector<tEnemy> mEnemies;
+        Ekr::s32 mPicked; // index into mEnemies, -1 none
+    };
+    const tCase cases[] = {
+        {"priority beats distance",
+         {UNIT_TYPE_TURRET, UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, 5.0f}, UNIT_TYPE_INFANTRY, false}, {{0.0f, 0.0f, 30.0f}, UNIT_TYPE_TURRET, false}},
+         1},
+        {"a type the weapon does not list",
+         {UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, 30.0f}, UNIT_TYPE_TURRET, false}, {{0.0f, 0.0f, 40.0f}, UNIT_TYPE_INFANTRY, false}},
+         1},
+        {"ahead (0 rad) beats nearer behind (pi: 3 whole radians)",
+         {UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, -5.0f}, UNIT_TYPE_INFANTRY, false}, {{0.0f, 0.0f, 10.0f}, UNIT_TYPE_INFANTRY, false}},
+         1},
+        {"placed by the level",
+         {UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, 5.0f}, UNIT_TYPE_INFANTRY, true}, {{0.0f, 0.0f, 10.0f}, UNIT_TYPE_INFANTRY, false}},
+         1},
+        {"inside the minimum range",
+         {UNIT_TYPE_INFANTRY},
+         "8",
+         {{{0.0f, 0.0f, 5.0f}, UNIT_TYPE_INFANTRY, false}, {{0.0f, 0.0f, 10.0f}, UNIT_TYPE_INFANTRY, false}},
+         1},
+        {"beyond the range of 50",
+         {UNIT_TYPE_INFANTRY},
+         "0",
+         {{{0.0f, 0.0f, 50.5f}, UNIT_TYPE_INFANTRY, false}},
+         -1},
+        {"no target types", {}, "0", {{{0.0f, 0.0f, 5.0f}, UNIT_TYPE_INFANTRY, false}}, -1},
+    };
+    for (const tCase& c : cases)
+    {
+        tTestUnitTables tables;
+        ASSERT_TRUE(
+            tables.fLoad(Testing::fWeaponsSource({{"rifle", {{26, c.mMinRange}, {27, "50"}}}}).c_str()));
+        tWeaponDescTable::fInstance().fLoadTable(tables.mTables.fFile()->fTable(0));
+        tWeaponDescTable::fInstance().fDesc(Ekr::tStringPtr("rifle"))->mTargetUnitTypes = c.mTargets;
+        tCharacterLogic* shooter = fSoldier({0.0f, 0.0f, 0.0f}, false);
+        shooter->mSingleShotWeaponID = Ekr::tStringPtr("rifle");
+        std::vector<tCharacterLogic*> enemies;
+        for (const tEnemy& e : c.mEnemies)
+        {
+            tCharacterLogic* enemy = fSoldier(e.mAt, false);
+            enemies.push_back(enemy);
+            enemy->fSetUnitType(e.mType);
+            enemy->fSetCreationType(e.mPlacedByLevel ? tUnitLogic::cCreationFromLevel
+                                                     : tUnitLogic::cCreationFromGenerator);
+            enemy->fSetTeam(TEAM_0);
+            enemy->fSetHitPoints(10.0f);
+        }
+        const bool found = shooter->fTestAndSetFireTarget();
+        EXPECT_EQ(found, c.mPicked >= 0) << c.mLabel;
+        if (found && c.mPicked >= 0)
+        {
+            EXPECT_FLOAT_EQ(shooter->mSingleShotTarget.z, c.mEnemies[static_cast<size_t>(c.mPicked)].mAt.z)
+                << c.mLabel;
+        }
+        // The next case's shooter shares their team: they are no target of it.
+        for (tCharacterLogic* enemy : enemies)
+        {
+            enemy->fSetTeam(TEAM_1);
+        }
+        tWeaponDescTable::fInstance().fLoadTable(nullptr);
+        tables.fUnload();
+    }
 }
 } // namespace
 } // namespace Gav

@@ -25,6 +25,10 @@ namespace
 {
 constexpr f32 cPi = 3.14159265f;
 constexpr f32 cDegToRad = 0.017453292f;
+// A hero's data file holds its turrets ("t0") and their upgrade steps ("tu") at these places,
+// after its three perk and three equipment tables.
+constexpr s32 cTurretsTable = 6;
+constexpr s32 cUpgradeStepsTable = 7;
 
 const tStringPtr& fStat(const char* name)
 {
@@ -80,12 +84,12 @@ void fTellActionNode(tPlayer* player, tTurretLogic::tAction action, s32 track, t
 
 const lip::tDataTable* tTurretLogic::fTurretTable() const
 {
-    return fTableOf(mUpgradeTable.mFile, 0);
+    return fTableOf(mUpgradeTable.mFile, cTurretsTable);
 }
 
 const lip::tDataTable* tTurretLogic::fStepTable() const
 {
-    return fTableOf(mUpgradeTable.mFile, 1);
+    return fTableOf(mUpgradeTable.mFile, cUpgradeStepsTable);
 }
 
 // Tables and tracks ---------------------------------------------------------------------------
@@ -102,7 +106,7 @@ void tTurretLogic::fFindUpgradeTable()
         {
             continue;
         }
-        const lip::tDataTable* table = fTableOf(hero.mFile, 0);
+        const lip::tDataTable* table = fTableOf(hero.mFile, cTurretsTable);
         if (table == nullptr)
         {
             continue;

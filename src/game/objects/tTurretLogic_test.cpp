@@ -84,11 +84,14 @@ std::string fUnitsSource()
     return "[table USA]\n" + header + "\n" + row("GUN", "0", "0") + row("ARC", "28.6478898", "1");
 }
 
-// The upgrade file of the fixture's hero: GUN's tracks 0 and 1 have one step each, track 2 two.
-const char* const cUpgradeSource = "[table Turrets]\n"
+// The data file of the fixture's hero: six empty perk and equipment tables, then its turrets
+// ("t0") and their upgrade steps ("tu"): GUN's tracks 0 and 1 have one step each, track 2 two.
+const char* const cUpgradeSource = "[table p0]\nrow | c0:s\n[table p1]\nrow | c0:s\n[table p2]\nrow | c0:s\n"
+                                   "[table e0]\nrow | c0:s\n[table e1]\nrow | c0:s\n[table e2]\nrow | c0:s\n"
+                                   "[table t0]\n"
                                    "row | c0:s | c1:s | c2:s | c3:n | c4:s | c5:s[] | c6:s[] | c7:s[]\n"
                                    "gun | | | GUN | 100 | | RANGE1 | RATE1 | ARMOR1, ARMOR2\n"
-                                   "[table Steps]\n"
+                                   "[table tu]\n"
                                    "row | c0:s | c1:s | c2:s | c3:s | c4:f | c5:n | c6:n | c7:n | c8:n\n"
                                    "RANGE1 | Range | Longer | a | b | gui/range.png | | | 2 | 50\n"
                                    "RATE1 | Rate | Faster | | | gui/rate.png | | | 2 | 60\n"

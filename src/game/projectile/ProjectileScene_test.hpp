@@ -110,8 +110,9 @@ protected:
 
     // A unit at the position standing on a unit box volume tagged for projectile proximity
     // (0x8) with a body of the same size in the default spatial set, its logic type set to the
-    // given value after its spawn.
-    tUnitLogic* fSpawnUnit(const Ekr::Math::tVec3f& at, Ekr::s32 team, Ekr::f32 hitPoints, Ekr::s32 logicType = 0)
+    // given value after its spawn; the logic given, or a plain unit.
+    tUnitLogic* fSpawnUnit(const Ekr::Math::tVec3f& at, Ekr::s32 team, Ekr::f32 hitPoints,
+                           Ekr::s32 logicType = 0, tUnitLogic* logic = nullptr)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fSetEnumValue(1, team);
@@ -122,7 +123,7 @@ protected:
         entity->fAddChild(new tHalfWayTarget(
             Ekr::Math::tAabbf(Ekr::Math::tVec3f(-0.5f, -0.5f, -0.5f), Ekr::Math::tVec3f(0.5f, 0.5f, 0.5f)),
             Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f)));
-        tUnitLogic* unit = new tUnitLogic();
+        tUnitLogic* unit = logic != nullptr ? logic : new tUnitLogic();
         unit->fSetUnitId(Ekr::tStringPtr("GRUNT"));
         unit->fSetCountry(Ekr::tStringPtr("USA"));
         entity->fAcquireLogic(unit);
@@ -134,6 +135,13 @@ protected:
         mUnits.push_back(entity);
         return unit;
     }
+
+    // A player's hero that no player has taken over yet: no target for shots and blasts.
+    struct tHeroNotTakenOver : public tUnitLogic
+    {
+        tHeroNotTakenOver() { fSetUserControllable(true); }
+        bool fUserControlBegan() const noexcept override { return false; }
+    };
 
     // A projectile entity at the position carrying the logic, flying without a descriptor.
     template <class T>

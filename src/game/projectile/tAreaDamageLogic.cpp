@@ -160,7 +160,7 @@ void tInstaKillAreaDamageLogic::fActST(f32)
         [&](tEntity* entity)
         {
             tUnitLogic* unit = tUnitLogic::fFromEntity(entity);
-            if (unit != nullptr && unit->fIsAliveAndDamageable())
+            if (unit != nullptr && unit->fIsTargetable())
             {
                 units.fPushBack(unit);
             }

@@ -33,7 +33,8 @@ protected:
             holder = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
         }
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
-        entity->fAddChild(new Ekr::tBoxEntity(tAabbf(tVec3f(-10.0f, -10.0f, -10.0f), tVec3f(10.0f, 10.0f, 10.0f)), false));
+        entity->fAddChild(
+            new Ekr::tBoxEntity(tAabbf(tVec3f(-10.0f, -10.0f, -10.0f), tVec3f(10.0f, 10.0f, 10.0f)), false));
         entity->fAcquireLogic(volume);
         holder->fAddChild(entity.fGetRawPtr());
         holder->fAttachAndSpawn(&fRoot());
@@ -83,6 +84,7 @@ TEST_F(AreaDamageLogic, TheInstaKillVolumeKillsEnemiesInside)
     fSpawnUnit(tVec3f(1.0f, 0.0f, 0.0f), 0, 100.0f);
     fSpawnUnit(tVec3f(-1.0f, 0.0f, 0.0f), 2, 100.0f);
     tUnitLogic* friendly = fSpawnUnit(tVec3f(0.0f, 0.0f, 1.0f), 1, 100.0f);
+    tUnitLogic* hero = fSpawnUnit(tVec3f(0.0f, 0.0f, -1.0f), 0, 100.0f, 0, new tHeroNotTakenOver());
     fVolume(new tInstaKillAreaDamageLogic(), false);
     for (int frame = 0; frame < 3; ++frame)
     {
@@ -95,6 +97,7 @@ TEST_F(AreaDamageLogic, TheInstaKillVolumeKillsEnemiesInside)
         EXPECT_TRUE(unit == nullptr || unit->fHitPoints() <= 0.0f) << killed;
     }
     EXPECT_FLOAT_EQ(friendly->fHitPoints(), 100.0f);
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 100.0f) << "an enemy hero no player has taken over is no target";
 }
 } // namespace
 } // namespace Gav

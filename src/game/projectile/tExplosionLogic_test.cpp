@@ -44,6 +44,7 @@ TEST_F(ExplosionLogic, EachUnitLosesHitPointsOnceScaledByTheFalloff)
     tUnitLogic* centre = fSpawnUnit(tVec3f(0.0f, 0.0f, 0.0f), 1, 100.0f);
     tUnitLogic* side = fSpawnUnit(tVec3f(5.0f, 0.0f, 0.0f), 1, 100.0f);
     tUnitLogic* friendDead = fSpawnUnit(tVec3f(1.0f, 0.0f, 0.0f), 1, 0.0f);
+    tUnitLogic* hero = fSpawnUnit(tVec3f(0.0f, 0.0f, 1.0f), 1, 100.0f, 0, new tHeroNotTakenOver());
     // No descriptor: "HitPoints" (20) times (1 - b^2): b = 0 at the centre; the side unit
     // (registering no collision shapes) stands 5 from the centre of a blast of 10: 0.75 x 20.
     tExplosionLogic* explosion = fSpawnExplosion(tShotData(0), 10.0f, 20.0f);
@@ -55,6 +56,7 @@ TEST_F(ExplosionLogic, EachUnitLosesHitPointsOnceScaledByTheFalloff)
     EXPECT_FLOAT_EQ(centre->fHitPoints(), 80.0f);
     EXPECT_FLOAT_EQ(side->fHitPoints(), 85.0f);
     EXPECT_FLOAT_EQ(friendDead->fHitPoints(), 0.0f);
+    EXPECT_FLOAT_EQ(hero->fHitPoints(), 100.0f) << "a hero no player has taken over is no target";
     fFrame(0.1f);
     EXPECT_EQ(entity->fSceneGraph(), nullptr) << "grown to full size: deleted";
 }

@@ -203,7 +203,7 @@ void tProjectileLogic::fCoRenderMT(f32 frameTime)
             [&](tEntity* entity)
             {
                 const tUnitLogic* unit = tUnitLogic::fFromEntity(entity);
-                if (unit == nullptr || !unit->fIsAliveAndDamageable() ||
+                if (unit == nullptr || !unit->fIsTargetable() ||
                     entity->fQueryEnumValue(cEnumLogicType, cLogicTypeOther) == cLogicTypeOther ||
                     unit->fTeam() == mShotData.fTeam() || !fProximityAccepts(*unit))
                 {
@@ -341,7 +341,7 @@ void tProjectileLogic::fDealDamage(tEntity* entity)
     if (tUnitLogic* unit = tUnitLogic::fFromEntity(entity))
     {
         const tWeaponDesc* desc = mShotData.mDesc.fGetRawPtr();
-        if (desc == nullptr || !unit->fAcceptsShot(mShotData.mSource) || !unit->fIsAliveAndDamageable() ||
+        if (desc == nullptr || !unit->fAcceptsShot(mShotData.mSource) || !unit->fIsTargetable() ||
             std::fabs(desc->fDamageScale()) <= 1e-5f)
         {
             return;

@@ -120,16 +120,19 @@ TEST_F(ProjectileLogic, TheProximityHitsOnlyLiveEnemyUnitsOfAKnownKind)
         Ekr::s32 mLogicType;
         bool mHit;
         const char* mLabel;
+        bool mHeroNotTakenOver = false;
     };
     const tCase cases[] = {
         {1, 100.0f, 0, true, "an enemy turret"},
         {0, 100.0f, 0, false, "a unit of the firing team"},
         {1, 0.0f, 0, false, "a dead enemy"},
         {1, 100.0f, 3, false, "an enemy of logic type 3"},
+        {1, 100.0f, 0, false, "an enemy hero no player has taken over", true},
     };
     for (const tCase& c : cases)
     {
-        tUnitLogic* unit = fSpawnUnit(tVec3f(0.0f, 0.0f, 3.0f), c.mTeam, c.mHitPoints, c.mLogicType);
+        tUnitLogic* unit = fSpawnUnit(tVec3f(0.0f, 0.0f, 3.0f), c.mTeam, c.mHitPoints, c.mLogicType,
+                                      c.mHeroNotTakenOver ? new tHeroNotTakenOver() : nullptr);
         tBulletLogic* bullet = new tBulletLogic();
         bullet->fSetProximityRadius(5.0f);
         // Not moving: only the proximity can find the unit.

@@ -62,6 +62,16 @@ void tHeroConfigInfo::fEquip(Ekr::s32 categoryIndex, Ekr::s32 row) noexcept
     }
 }
 
+void tHeroConfigInfo::fRefreshRow() noexcept
+{
+    const Ekr::lip::tDataTable* const table = tHeroTable::fInstance().fTable();
+    const Ekr::s32 row = table != nullptr && !mHeroKey.fEmpty() ? table->fRowIndex(mHeroKey) : -1;
+    if (row >= 0)
+    {
+        mRow = row;
+    }
+}
+
 void tHeroConfigInfo::fTakeStoredKey(const Ekr::tStringPtr& key)
 {
     if (key.fView() == mHeroKey.fView())

@@ -28,6 +28,9 @@ public:
     }
     Ekr::s32 fRow() const noexcept { return mRow; }
     const Ekr::tStringPtr& fHeroKey() const noexcept { return mHeroKey; }
+    // The hero table may have been loaded again with its rows elsewhere: the row becomes the
+    // one of the key, when the table has the key.
+    void fRefreshRow() noexcept;
 
     // Experience -----------------------------------------------------------------------------
     // Entry i: the experience that reaches level i + 2. Entry i of the rewards: the tokens

@@ -17,7 +17,10 @@ GAV_HERO_COLUMN(fBossDeliveryBoxColumn, "BossDeliveryBoxPath")
 GAV_HERO_COLUMN(fHeroDeliveryBoxColumn, "HeroDeliveryBoxPath")
 GAV_HERO_COLUMN(fVehicleDeliveryBoxColumn, "VehicleDeliveryBoxPath")
 GAV_HERO_COLUMN(fUnitIdColumn, "UnitID")
+GAV_HERO_COLUMN(fCountryColumn, "Country")
+GAV_HERO_COLUMN(fHeroTableColumn, "HeroTable")
 GAV_HERO_COLUMN(fCampaignsBeatStatColumn, "CampaignsBeatStat")
+GAV_HERO_COLUMN(fChallengesBeatStatColumn, "ChallengesBeatStat")
 GAV_HERO_COLUMN(fRoundDamageColumn, "RoundBasedDamageModifier")
 GAV_HERO_COLUMN(fRoundHitpointsColumn, "RoundBasedHitpointModifier")
 GAV_HERO_COLUMN(fBaseClockLargeColumn, "BaseClockLarge")
@@ -35,6 +38,11 @@ tHeroTable& tHeroTable::fInstance() noexcept
 Ekr::u32 tHeroTable::fRowCount() const noexcept
 {
     return mTable != nullptr ? mTable->fRowCount() : 0;
+}
+
+Ekr::tStringPtr tHeroTable::fRowName(Ekr::u32 row) const noexcept
+{
+    return row < fRowCount() ? mTable->fRowName(row) : Ekr::tStringPtr();
 }
 
 Ekr::s32 tHeroTable::fColumn(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name) const noexcept
@@ -95,9 +103,24 @@ Ekr::tStringPtr tHeroTable::fUnitID(Ekr::s32 row)
     return fString(mUnitId, fUnitIdColumn(), row);
 }
 
+Ekr::tStringPtr tHeroTable::fCountry(Ekr::s32 row)
+{
+    return fString(mCountry, fCountryColumn(), row);
+}
+
+Ekr::tFilePathPtr tHeroTable::fHeroTablePath(Ekr::s32 row)
+{
+    return fPath(mHeroTablePath, fHeroTableColumn(), row);
+}
+
 Ekr::tStringPtr tHeroTable::fCampaignsBeatStat(Ekr::s32 row)
 {
     return fString(mCampaignsBeatStat, fCampaignsBeatStatColumn(), row);
+}
+
+Ekr::tStringPtr tHeroTable::fChallengesBeatStat(Ekr::s32 row)
+{
+    return fString(mChallengesBeatStat, fChallengesBeatStatColumn(), row);
 }
 
 Ekr::f32 tHeroTable::fRoundBasedDamageModifier(Ekr::s32 row)

@@ -26,13 +26,20 @@ public:
     void fSetTable(const Ekr::lip::tDataTable* table) noexcept { mTable = table; }
     const Ekr::lip::tDataTable* fTable() const noexcept { return mTable; }
     Ekr::u32 fRowCount() const noexcept;
+    // The hero's key (the row's name); the null handle past the rows.
+    Ekr::tStringPtr fRowName(Ekr::u32 row) const noexcept;
 
     // Cells by row index; the empty handle or 0 without the column or the row.
     Ekr::tFilePathPtr fBossDeliveryBoxPath(Ekr::s32 row);
     Ekr::tFilePathPtr fHeroDeliveryBoxPath(Ekr::s32 row);
     Ekr::tFilePathPtr fVehicleDeliveryBoxPath(Ekr::s32 row);
     Ekr::tStringPtr fUnitID(Ekr::s32 row);
+    // "Country": the unit table of the hero's units, turrets, vehicles and waves.
+    Ekr::tStringPtr fCountry(Ekr::s32 row);
+    // "HeroTable": the hero's own data file (turrets, upgrades, waves, ...).
+    Ekr::tFilePathPtr fHeroTablePath(Ekr::s32 row);
     Ekr::tStringPtr fCampaignsBeatStat(Ekr::s32 row);
+    Ekr::tStringPtr fChallengesBeatStat(Ekr::s32 row);
     Ekr::f32 fRoundBasedDamageModifier(Ekr::s32 row);
     Ekr::f32 fRoundBasedHitpointModifier(Ekr::s32 row);
     // The scene of the clock that stands under the hero's turrets while they are built or
@@ -55,7 +62,10 @@ private:
     Ekr::tDataTableColCache mHeroDeliveryBox;
     Ekr::tDataTableColCache mVehicleDeliveryBox;
     Ekr::tDataTableColCache mUnitId;
+    Ekr::tDataTableColCache mCountry;
+    Ekr::tDataTableColCache mHeroTablePath;
     Ekr::tDataTableColCache mCampaignsBeatStat;
+    Ekr::tDataTableColCache mChallengesBeatStat;
     Ekr::tDataTableColCache mRoundDamage;
     Ekr::tDataTableColCache mRoundHitpoints;
     Ekr::tDataTableColCache mBaseClockLarge;

@@ -201,7 +201,7 @@ void tExplosionLogic::fActST(f32)
     {
         if (tUnitLogic* unit = tUnitLogic::fFromEntity(entity))
         {
-            if (!unit->fAcceptsShot(mShotData.mSource) || !unit->fIsAliveAndDamageable() || fWasHit(unit))
+            if (!unit->fAcceptsShot(mShotData.mSource) || !unit->fIsTargetable() || fWasHit(unit))
             {
                 continue;
             }

@@ -159,6 +159,8 @@ public:
         std::function<bool(Ekr::s32 player, tUnitPlayerLooks::tView& view)> mPlayerView;
         std::function<Ekr::tRefCounterPtr<tUnitNamePlate>(tUnitLogic& unit, Ekr::s32 player, bool ownTeam)>
             mAddNamePlate;
+        // The unit tint of the player's game-camera post effects (attached parts' tint).
+        std::function<Ekr::Math::tVec4f(Ekr::s32 player)> mGameCameraTint;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -498,9 +500,9 @@ public:
     virtual bool fTakesDamage() const noexcept { return mTakesDamage; }
     void fSetTakesDamage(bool on) noexcept { mTakesDamage = on; }
     virtual bool fIsAliveAndDamageable() const noexcept;
-    // Alive as hits, crushers and melee see it: a unit a player's character stands for counts
-    // only once user control of it has begun.
-    bool fIsAliveForHits() const noexcept
+    // Alive as hits, crushers, melee, weapon targeting, projectiles and explosions see it: a
+    // unit a player's character stands for counts only once user control of it has begun.
+    bool fIsTargetable() const noexcept
     {
         return fIsAliveAndDamageable() && (!mUserControllable || fUserControlBegan());
     }
@@ -589,6 +591,11 @@ public:
     // The key "SpecialCamTint" gives the player's special-camera tint of the unit; the engine's
     // default tint for other keys, players and units without the record.
     Ekr::Math::tVec4f fTintColour(const Ekr::tStringPtr& key, Ekr::s32 player) const;
+    // The renderables' per-instance query: the tint colour of the name for the player index.
+    void fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& out, const Ekr::tStringPtr& name,
+                              Ekr::u32 index) override;
+    // "SpecialCamTint".
+    static const Ekr::tStringPtr& fCameraTintKey();
     // One entry per player for units of teams 0 and 1 from their spawn on; null otherwise.
     const tUnitPlayerLooks* fPlayerLooks() const noexcept { return mPlayerLooks.get(); }
     // The entity's CHARACTER_PROPS value picks its country's props: each of the children

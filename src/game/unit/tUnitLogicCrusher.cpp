@@ -138,7 +138,7 @@ void tUnitLogic::fGatherCrushCandidates(const tGrowableArray<tEntity*>& found)
         tEntity* entity = found[i];
         const tUnitLogic* other = entity != owner ? fFromEntity(entity) : nullptr;
         if (other == nullptr || (other->fTeam() == mTeam && fSparedOnOwnTeam(*other)) ||
-            (remoteCrusher && other->fLinkedHitPointComponent() != nullptr) || !other->fIsAliveForHits() ||
+            (remoteCrusher && other->fLinkedHitPointComponent() != nullptr) || !other->fIsTargetable() ||
             other->fUnitType() == UNIT_TYPE_BOSS ||
             (entity->fHasAnyGameTag(cTagDontInstaDestroy) && !entity->fHasAnyGameTag(cTagInstaDestroy)))
         {

@@ -201,7 +201,7 @@ f32 tUnitLogic::fTakeHit(f32 scale, const tHitRecord& hit, bool queryOnly)
 
 bool tUnitLogic::fApplyHitPoints(f32 amount, const tHitRecord& hit, tDamageResult& result, bool childTransfer)
 {
-    if (!hit.mForced && !fIsAliveForHits())
+    if (!hit.mForced && !fIsTargetable())
     {
         return false;
     }

@@ -240,10 +240,20 @@ void tUnitLogic::fPreRenderST(f32 frameTime)
     }
 }
 
+const tStringPtr& tUnitLogic::fCameraTintKey()
+{
+    static const tStringPtr cKey("SpecialCamTint");
+    return cKey;
+}
+
+void tUnitLogic::fQueryInstanceVector(Math::tVector4<f32>& out, const tStringPtr& name, u32 index)
+{
+    out = fTintColour(name, static_cast<s32>(index));
+}
+
 Math::tVec4f tUnitLogic::fTintColour(const tStringPtr& key, s32 player) const
 {
-    static const tStringPtr cCameraTintKey("SpecialCamTint");
-    if (key == cCameraTintKey && mPlayerLooks && player >= 0 &&
+    if (key == fCameraTintKey() && mPlayerLooks && player >= 0 &&
         static_cast<u32>(player) < mPlayerLooks->fCount())
     {
         return mPlayerLooks->fEntry(static_cast<u32>(player)).mTint;

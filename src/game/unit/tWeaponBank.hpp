@@ -89,7 +89,8 @@ public:
     void fSpawnWeapons();
     // Every weapon takes the carrier's velocity at its first muzzle (a vehicle's turret, each
     // frame).
-    void fSetCarrierVelocity(const std::function<Ekr::Math::tVec3f(const Ekr::Math::tVec3f& point)>& velocityAt);
+    void
+    fSetCarrierVelocity(const std::function<Ekr::Math::tVec3f(const Ekr::Math::tVec3f& point)>& velocityAt);
     // Ends every weapon and lets the weapons, the owner, the station and the locks go.
     void fDeleteWeapons();
     // Recomputes what the bank takes from its weapons' descriptors: lock types and count, the
@@ -113,6 +114,10 @@ public:
     // turret heading wins, then the nearer; ties keep list order. A valid candidate starts as
     // the best with angle and distance 0. Null when none.
     static Ekr::tLogic* fSearchTargets(const tWeapon& weapon, Ekr::s32 team, Ekr::tLogic* candidate);
+    // The same search without a weapon: the descriptor's range around the position (no aim
+    // cone, pitch or line of fire), angles measured from the horizontal axis.
+    static Ekr::tLogic* fSearchTargets(const tWeaponDesc& desc, Ekr::s32 team,
+                                       const Ekr::Math::tVec3f& position, const Ekr::Math::tVec3f& axis);
     void fApproachTargetPitch(Ekr::f32 dt);
 
     // Fire decisions. fTryFire re-arms the shot delay and fires every weapon that is ready.

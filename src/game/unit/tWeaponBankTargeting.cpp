@@ -71,26 +71,74 @@ struct tBest
     s32 mPriority = -2;
 };
 
+// Who searches: a weapon, or a descriptor alone from a position (a soldier's single shot asks
+// whom its weapon would take before it holds one).
+struct tSearcher
+{
+    const tWeapon* mWeapon;
+    const tWeaponDesc& mDesc;
+    s32 mTeam;
+    tVec3f mFrom;
+    tVec3f mAxis;
+};
+
 bool fAdmits(s32 priority, const tBest& best) noexcept
 {
     return static_cast<u32>(priority) <= static_cast<u32>(best.mPriority);
 }
 
-void fConsider(const tWeapon& weapon, s32 team, tEntity* entity, s32 priority, const tVec3f& from,
-               const tVec3f& axis, tBest& best)
+// A live unit of another team: positive hit points, targetable, and placed by the level only
+// while a player steers it.
+tUnitLogic* fLiveEnemy(tEntity* entity, s32 team)
+{
+    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+    if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsTargetable() ||
+        (unit->fCreationType() == tUnitLogic::cCreationFromLevel && !unit->fUnderUserControl()) ||
+        unit->fTeam() == team)
+    {
+        return nullptr;
+    }
+    return unit;
+}
+
+// Without a weapon the ring is the descriptor's own range around the position; there is no
+// aim cone, barrel pitch or muzzle to test.
+bool fIsValidFor(const tSearcher& searcher, tEntity* entity, tVec3f& point)
+{
+    if (searcher.mWeapon != nullptr)
+    {
+        return tWeaponBank::fIsValidTargetAt(*searcher.mWeapon, searcher.mTeam, entity, point);
+    }
+    tUnitLogic* unit = fLiveEnemy(entity, searcher.mTeam);
+    if (unit == nullptr)
+    {
+        return false;
+    }
+    tVec3f velocity;
+    fUnitTargetPoint(*unit, point, velocity);
+    const f32 dx = point.x - searcher.mFrom.x;
+    const f32 dz = point.z - searcher.mFrom.z;
+    const f32 d2 = dx * dx + dz * dz;
+    const f32 inner = searcher.mDesc.fMinRange();
+    const f32 outer = searcher.mDesc.fMaxRange();
+    return d2 >= inner * inner && d2 <= outer * outer;
+}
+
+void fConsider(const tSearcher& searcher, tEntity* entity, s32 priority, tBest& best)
 {
     tVec3f point;
-    if (!fAdmits(priority, best) || !tWeaponBank::fIsValidTargetAt(weapon, team, entity, point))
+    if (!fAdmits(priority, best) || !fIsValidFor(searcher, entity, point))
     {
         return;
     }
-    const tVec3f d = point - from;
+    const tVec3f d = point - searcher.mFrom;
     const f32 length = d.fLength();
     if (length < 0.01f)
     {
         return;
     }
-    const f32 angle = std::acos(std::clamp(axis.fDot(tVec3f(d.x, 0.0f, d.z) / length), -1.0f, 1.0f));
+    const f32 angle =
+        std::acos(std::clamp(searcher.mAxis.fDot(tVec3f(d.x, 0.0f, d.z) / length), -1.0f, 1.0f));
     const f32 distance = length * length;
     if (priority == best.mPriority &&
         (std::floor(angle) > std::floor(best.mAngle) ||
@@ -102,6 +150,47 @@ void fConsider(const tWeapon& weapon, s32 team, tEntity* entity, s32 priority, c
     best.mAngle = angle;
     best.mDistance = distance;
     best.mPriority = priority;
+}
+
+tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
+{
+    const tWeaponDesc& desc = searcher.mDesc;
+    tBest best;
+    if (candidate != nullptr)
+    {
+        const tUnitLogic* unit = fLogicCast<tUnitLogic>(candidate);
+        best.mLogic = candidate;
+        best.mAngle = 0.0f;
+        best.mDistance = 0.0f;
+        best.mPriority =
+            unit != nullptr ? desc.fTargetUnitTypeIndex(static_cast<u32>(unit->fUnitType())) : -1;
+    }
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    if (level == nullptr)
+    {
+        return best.mLogic;
+    }
+    const s32 types = static_cast<s32>(desc.mTargetUnitTypes.size());
+    for (s32 i = 0; i < types && fAdmits(i, best); ++i)
+    {
+        for (s32 t = 0; t < static_cast<s32>(tLevelLogic::cTeamCount); ++t)
+        {
+            if (t == searcher.mTeam)
+            {
+                continue;
+            }
+            const tGrowableArray<tEntityWeakPtr>& list =
+                level->fAliveList(static_cast<u32>(t), desc.mTargetUnitTypes[static_cast<size_t>(i)]);
+            for (u32 e = 0; e < list.fCount(); ++e)
+            {
+                if (tEntity* entity = list[e].fGetEntity())
+                {
+                    fConsider(searcher, entity, i, best);
+                }
+            }
+        }
+    }
+    return best.mLogic;
 }
 } // namespace
 
@@ -119,11 +208,8 @@ bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entit
 
 bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* entity, tVec3f& point)
 {
-    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
-    // A unit the level placed is a target only while a player steers it.
-    if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsAliveForHits() ||
-        (unit->fCreationType() == tUnitLogic::cCreationFromLevel && !unit->fUnderUserControl()) ||
-        unit->fTeam() == team)
+    tUnitLogic* unit = fLiveEnemy(entity, team);
+    if (unit == nullptr)
     {
         return false;
     }
@@ -138,45 +224,14 @@ bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* ent
 
 tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* candidate)
 {
-    const tWeaponDesc& desc = weapon.fDesc();
-    tBest best;
-    if (candidate != nullptr)
-    {
-        const tUnitLogic* unit = fLogicCast<tUnitLogic>(candidate);
-        best.mLogic = candidate;
-        best.mAngle = 0.0f;
-        best.mDistance = 0.0f;
-        best.mPriority =
-            unit != nullptr ? desc.fTargetUnitTypeIndex(static_cast<u32>(unit->fUnitType())) : -1;
-    }
-    const tLevelLogic* level = tLevelLogic::fCurrent();
-    if (level == nullptr)
-    {
-        return best.mLogic;
-    }
-    const tVec3f from = weapon.fFirstMuzzlePosition();
-    const tVec3f axis = weapon.fAimConeAxis();
-    const s32 types = static_cast<s32>(desc.mTargetUnitTypes.size());
-    for (s32 i = 0; i < types && fAdmits(i, best); ++i)
-    {
-        for (s32 t = 0; t < static_cast<s32>(tLevelLogic::cTeamCount); ++t)
-        {
-            if (t == team)
-            {
-                continue;
-            }
-            const tGrowableArray<tEntityWeakPtr>& list =
-                level->fAliveList(static_cast<u32>(t), desc.mTargetUnitTypes[static_cast<size_t>(i)]);
-            for (u32 e = 0; e < list.fCount(); ++e)
-            {
-                if (tEntity* entity = list[e].fGetEntity())
-                {
-                    fConsider(weapon, team, entity, i, from, axis, best);
-                }
-            }
-        }
-    }
-    return best.mLogic;
+    return fSearch({&weapon, weapon.fDesc(), team, weapon.fFirstMuzzlePosition(), weapon.fAimConeAxis()},
+                   candidate);
+}
+
+tLogic* tWeaponBank::fSearchTargets(const tWeaponDesc& desc, s32 team, const tVec3f& position,
+                                    const tVec3f& axis)
+{
+    return fSearch({nullptr, desc, team, position, axis}, nullptr);
 }
 
 void tWeaponBank::fUpdateTargeting(f32 dt)

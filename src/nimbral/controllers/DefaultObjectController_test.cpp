@@ -35,7 +35,7 @@ struct ObjectScope
 {
     ObjectScope() : relayer(engine.GetCore())
     {
-        RegisterDefaultFactoryEntry<TowerDescriptor>(sonvel::GetEngineInstance()->GetFactory());
+        RegisterDefaultEngineFactoryEntry<TowerDescriptor>();
         controller.Init(&engine.GetCore(), nullptr, nullptr, nullptr);
         controller.Startup(nullptr);
     }
@@ -107,8 +107,14 @@ TEST_F(ObjectControllerTest, CreationsTakeRequestIdsAndKeepTheCreatedObjects)
     EXPECT_EQ(scope.engine.Count(), 0u);
     EXPECT_GE(scope.controller.DeleteObject(scope.relayer, 21, ObjectKey(1), true).GetCode(), EResult::Ok);
     scope.engine.Pump();
-    ASSERT_NE(scope.engine.Request<objectIn::DeleteWithDescriptor>(0), nullptr);
-    EXPECT_EQ(scope.engine.Request<objectIn::DeleteWithDescriptor>(0)->objectRefId, 500);
+    // The object is named by its descriptor's GUID, not by its reference id.
+    const auto* byDescriptor = scope.engine.Request<objectIn::DeleteWithDescriptor>(0);
+    ASSERT_NE(byDescriptor, nullptr);
+    EXPECT_EQ(byDescriptor->objectRefId, -1);
+    EXPECT_EQ(byDescriptor->sessionRefId, 21);
+    ASSERT_NE(byDescriptor->descriptor.Get(), nullptr);
+    const auto& named = static_cast<const TowerDescriptor&>(*byDescriptor->descriptor.Get());
+    EXPECT_TRUE(named.GetGuid().GetCount() == 1 && named.GetGuid().GetData()[0] == 1);
     EXPECT_EQ(scope.controller.FindObject(21, 500), nullptr);
 
     // Without an engine a creation cannot be posted: its handler goes at once.

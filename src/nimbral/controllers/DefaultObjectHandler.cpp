@@ -253,8 +253,11 @@ EResult DefaultObjectHandler::Delete(S32 replyTo, U32 tag, U32 userData, bool wi
 {
     if (withDescriptor)
     {
+        // The descriptor names the object (by its GUID); the request names no object reference.
         objectHandlerRequests::DeleteWithDescriptor request;
-        request.objectRefId = mObjectRefId;
+        if (mContainer)
+            request.descriptor.SetCopy(*mContainer);
+        request.sessionRefId = mSessionRefId;
         return SonvelPostEvent(request, replyTo, tag, userData);
     }
     objectHandlerRequests::Delete request;

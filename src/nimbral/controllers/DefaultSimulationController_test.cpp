@@ -61,16 +61,21 @@ TEST_F(SimulationControllerTest, OneCameraAtATime)
     camera->velocity[2] = -1.5f;
     sonvel::CameraState state;
     state.orientation[1] = 0.5f;
+    simulation::outFunc::WriteCameraStateReturn output;
+    output.state = &state;
     simulation::outFunc::WriteCameraState write;
-    write.state = &state;
+    write.output = &output;
     EXPECT_EQ(camera->GetAdapter().OnSyncEvent(CallRecord{}, &write).GetCode(), EResult::Ok);
     const F32 orientation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     EXPECT_TRUE(std::equal(orientation, orientation + 4, state.orientation));
     EXPECT_EQ(state.position.y, 2.5f);
     EXPECT_EQ(state.velocity.z, -1.5f);
     EXPECT_TRUE(state.active);
-    // A call without a state to fill fails.
+    // A call without a return, or with a return that points at no state, fails.
     simulation::outFunc::WriteCameraState empty;
+    EXPECT_EQ(camera->GetAdapter().OnSyncEvent(CallRecord{}, &empty).GetCode(), EResult::Failed);
+    simulation::outFunc::WriteCameraStateReturn nowhere;
+    empty.output = &nowhere;
     EXPECT_EQ(camera->GetAdapter().OnSyncEvent(CallRecord{}, &empty).GetCode(), EResult::Failed);
 
     ASSERT_EQ(controller.DeleteCamera(relayer).GetCode(), EResult::Ok);

@@ -25,11 +25,12 @@ EResult DefaultSimulationHandler::OnCameraReady(const sonvel::simulation::outEve
     return EResult::Ok;
 }
 
-EResult DefaultSimulationHandler::OnWriteCameraState(sonvel::simulation::outFunc::WriteCameraState& call) noexcept
+EResult DefaultSimulationHandler::OnWriteCameraState(const sonvel::simulation::outFunc::WriteCameraState&,
+                                                     sonvel::simulation::outFunc::WriteCameraStateReturn& output) noexcept
 {
-    if (!call.state)
+    if (!output.state)
         return EResult::Failed;
-    sonvel::CameraState& state = *call.state;
+    sonvel::CameraState& state = *output.state;
     state.orientation[0] = state.orientation[1] = state.orientation[2] = 0.0f;
     state.orientation[3] = 1.0f;
     state.position = {position[0], position[1], position[2]};

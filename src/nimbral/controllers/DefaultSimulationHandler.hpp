@@ -22,7 +22,8 @@ public:
 
     EResult OnCameraReady(const sonvel::simulation::outEvent::CameraReady& event) noexcept override;
     // Fills the call's state: identity orientation, the position and velocity below, active.
-    EResult OnWriteCameraState(sonvel::simulation::outFunc::WriteCameraState& call) noexcept override;
+    EResult OnWriteCameraState(const sonvel::simulation::outFunc::WriteCameraState& call,
+                               sonvel::simulation::outFunc::WriteCameraStateReturn& output) noexcept override;
     EResult
     OnCreateCameraResult(const sonvel::simulation::resultEvent::CreateCamera& result) noexcept override;
 

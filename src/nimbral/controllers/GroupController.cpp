@@ -190,17 +190,17 @@ void GroupController::OnCreateGroupSucceeded(const GroupResult& event) noexcept
     auto* record = NewObject<GroupRecord>();
     if (!record)
         return;
-    record->groupRefId = event.groupRefId;
+    record->groupRefId = event.sessionRefId;
     record->descriptor = event.descriptor;
     record->key = sonvel::MakeGroupKey(event.descriptor.name.Get().CStr());
     // A second answer for the same id replaces the record it had.
-    RemoveGroup(event.groupRefId);
-    if (!mGroups.Insert(event.groupRefId, record).second)
+    RemoveGroup(event.sessionRefId);
+    if (!mGroups.Insert(event.sessionRefId, record).second)
     {
         DeleteObject(record);
         return;
     }
-    NotifyListenersAdded(event.groupRefId);
+    NotifyListenersAdded(event.sessionRefId);
 }
 
 void GroupController::OnAddPeerRequest(const GroupNotification& event) noexcept
@@ -217,7 +217,7 @@ void GroupController::OnAddPeerRequest(const GroupNotification& event) noexcept
 
 void GroupController::OnPeerConnected(const GroupNotification& event) noexcept
 {
-    GroupRecord* record = FindGroup(event.groupRefId);
+    GroupRecord* record = FindGroup(event.sessionRefId);
     if (!record)
         return;
     record->connected.Insert(event.peerId);
@@ -227,13 +227,13 @@ void GroupController::OnPeerConnected(const GroupNotification& event) noexcept
 
 void GroupController::OnPeerDiscovered(const GroupNotification& event) noexcept
 {
-    if (GroupRecord* record = FindGroup(event.groupRefId))
+    if (GroupRecord* record = FindGroup(event.sessionRefId))
         record->pending.EraseKey(event.peerId);
 }
 
 void GroupController::OnPeerGone(const GroupNotification& event) noexcept
 {
-    if (GroupRecord* record = FindGroup(event.groupRefId))
+    if (GroupRecord* record = FindGroup(event.sessionRefId))
     {
         record->connected.EraseKey(event.peerId);
         record->connectedWithKey.EraseKey(event.peerId);

@@ -47,7 +47,7 @@ struct GroupScope
         ASSERT_GE(controller.CreateGroup(relayer, name, nullptr, true).GetCode(), EResult::Ok);
         engine.Pump();
         sonvel::group::resultEvent::Create created(EResult::Ok, 0);
-        created.groupRefId = groupRefId;
+        created.sessionRefId = groupRefId;
         created.descriptor = engine.Last<sonvel::group::inEvent::Create>()->descriptor;
         engine.Deliver(created, relayer.GetRefId());
     }
@@ -77,7 +77,7 @@ TEST_F(GroupControllerTest, AddPeerRequestsAreRefusedUntilAGroupExists)
     scope.engine.Pump();
     EXPECT_EQ(scope.engine.requests, (std::vector<std::string>{"AcceptAddPeerRequest -2/-1"}));
     auto* accept = scope.engine.Last<sonvel::group::inEvent::AcceptAddPeerRequest>();
-    EXPECT_EQ(accept->groupRefId, 12);
+    EXPECT_EQ(accept->sessionRefId, 12);
     EXPECT_EQ(accept->requestId, 4);
 }
 
@@ -134,14 +134,14 @@ TEST_F(GroupControllerTest, PeerNotificationsKeepThePeerSets)
     namespace out = sonvel::group::outEvent;
     const Vorn::Vector<U8> key = sonvel::MakeGroupKey("arena");
     out::PeerConnected withKey;
-    withKey.groupRefId = 12;
+    withKey.sessionRefId = 12;
     withKey.peerId = 5;
     withKey.peerKey = key;
     out::PeerConnected withoutKey;
-    withoutKey.groupRefId = 12;
+    withoutKey.sessionRefId = 12;
     withoutKey.peerId = 6;
     out::PeerConnected elsewhere;
-    elsewhere.groupRefId = 99;
+    elsewhere.sessionRefId = 99;
     elsewhere.peerId = 7;
     scope.controller.OnEvent(withKey);
     scope.controller.OnEvent(withoutKey);
@@ -153,7 +153,7 @@ TEST_F(GroupControllerTest, PeerNotificationsKeepThePeerSets)
     EXPECT_FALSE(record->connectedWithKey.Contains(6));
 
     out::PeerGone gone;
-    gone.groupRefId = 12;
+    gone.sessionRefId = 12;
     gone.peerId = 5;
     scope.controller.OnEvent(gone);
     EXPECT_FALSE(record->connected.Contains(5));

@@ -13,6 +13,8 @@ void ObjectManager_Network::RunSimulationUpdate() noexcept
     mCommon->GetObserver().WithCameraObjects(
         [&](const ObjectObserverImplementation::List& objects)
         {
+            for (NetObject* object : objects)
+                mRelevance->RefreshPosition(mCore, *object);
             for (U32 peer = 0; peer < peers; ++peer)
             {
                 const ObjectManager_Common::SessionPeer* record = mCommon->GetSessionPeer(peer);
@@ -22,6 +24,7 @@ void ObjectManager_Network::RunSimulationUpdate() noexcept
                     object->SimulationUpdate(
                         mCore, peer, mRelevance->IsRelevant(mSessionRefId, *object, peer, object->HasRoute(peer)));
             }
+            mRelevance->EndSimulationPass(mSessionRefId);
         });
 }
 } // namespace nimbral::sonvel

@@ -1721,8 +1721,12 @@ TEST(ObjectSessionRuleTest, RequestsFindTheirSession)
     add.sessionRefId = 9;
     in::Delete remove;
     remove.objectRefId = S32((3u << 21) | 0x80000011u);
+    // A delete by descriptor names no object: its own session field routes it.
+    in::DeleteWithDescriptor byDescriptor;
+    byDescriptor.sessionRefId = 5;
     peerChannel::inEvent::AddChannelHandler other;
     other.sessionRefId = 2;
+    EXPECT_EQ(rule.GetEventSessionIndex(byDescriptor), 5);
     EXPECT_EQ(rule.GetEventSessionIndex(create), 4);
     EXPECT_EQ(rule.GetEventSessionIndex(scan), 7);
     EXPECT_EQ(rule.GetEventSessionIndex(add), 9);

@@ -24,6 +24,9 @@ S32 StreamElementRule::GetEventSessionIndex(const Event& event) const noexcept
                 return static_cast<const object::inEvent::Create&>(event).sessionRefId;
             if (IsA<object::inEvent::Scan>(event))
                 return static_cast<const object::inEvent::Scan&>(event).sessionRefId;
+            // A delete by descriptor names its object by GUID only.
+            if (IsA<object::inEvent::DeleteWithDescriptor>(event))
+                return static_cast<const object::inEvent::DeleteWithDescriptor&>(event).sessionRefId;
             if (IsA<objectObserver::inEvent::Event>(event))
                 return static_cast<const objectObserver::inEvent::Event&>(event).sessionRefId;
             return object::IsObjectEvent(event) ? SessionRefIdOfObject(event.GetObjectRefId()) : -1;

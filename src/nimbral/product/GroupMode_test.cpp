@@ -126,7 +126,7 @@ protected:
         if (!PumpUntil([&] { return answered() != nullptr; }) ||
             !IsA<group::resultEvent::Create>(*answered()))
             return -1;
-        return static_cast<const group::resultEvent::Create*>(answered())->groupRefId;
+        return static_cast<const group::resultEvent::Create*>(answered())->sessionRefId;
     }
     void AddPlayer(GroupEngine& engine, U8 second)
     {
@@ -141,7 +141,7 @@ protected:
     void RequestAddPeer(GroupEngine& requester, S32 groupRefId, GroupEngine& target)
     {
         group::inEvent::RequestAddPeer request;
-        request.groupRefId = groupRefId;
+        request.sessionRefId = groupRefId;
         request.peerDescriptor = target.Peers().GetLocalPeerDescriptor();
         GroupJoinAttachment attachment;
         request.joinAttachment.Set(attachment);
@@ -169,7 +169,7 @@ protected:
         if (accept)
         {
             group::inEvent::AcceptAddPeerRequest answer;
-            answer.groupRefId = groupRefId;
+            answer.sessionRefId = groupRefId;
             answer.requestId = requestId;
             engine.Post(answer);
         }
@@ -358,7 +358,7 @@ TEST_F(GroupModeTest, PlayersReachEveryMemberAndAGoneMemberIsReportedOnce)
     a->answers.Clear();
     b->answers.Clear();
     group::inEvent::Delete remove;
-    remove.groupRefId = groups[c];
+    remove.sessionRefId = groups[c];
     remove.reason = "Quit";
     c->Post(remove);
     const auto left = [&](GroupEngine& engine)
@@ -393,11 +393,11 @@ TEST_F(GroupModeTest, ReferenceIdsAreRecycledAndACreateNeedsADescriptor)
         ASSERT_EQ(Create(*a, "many"), id);
     EXPECT_EQ(Create(*a, "many"), -1);
     group::inEvent::Delete remove;
-    remove.groupRefId = 5;
+    remove.sessionRefId = 5;
     a->Post(remove);
     ASSERT_TRUE(PumpUntil([&] { return a->Groups().GetGroupCount() == 126; }));
     EXPECT_EQ(Create(*a, "many"), 5);
-    remove.groupRefId = 9;
+    remove.sessionRefId = 9;
     a->Post(remove);
     ASSERT_TRUE(PumpUntil([&] { return a->Groups().GetGroupCount() == 126; }));
     a->answers.Clear();
@@ -428,13 +428,13 @@ TEST_F(GroupModeTest, AnUnreachablePeerFailsEveryWaitingRequestOnce)
     for (const S32 group : {first, second})
     {
         group::inEvent::RequestAddPeer request;
-        request.groupRefId = group;
+        request.sessionRefId = group;
         request.peerDescriptor = nobody;
         a->Post(request);
     }
     // A request without an address is refused at once.
     group::inEvent::RequestAddPeer nowhere;
-    nowhere.groupRefId = first;
+    nowhere.sessionRefId = first;
     a->Post(nowhere);
     const auto refused = [&]
     {
@@ -452,7 +452,7 @@ TEST_F(GroupModeTest, AnUnreachablePeerFailsEveryWaitingRequestOnce)
     for (size_t i = 0; i < failed.size(); ++i)
     {
         EXPECT_EQ(failed[i]->GetResult().GetCode(), EResult::Failed);
-        EXPECT_EQ(failed[i]->groupRefId, i == 0 ? first : second);
+        EXPECT_EQ(failed[i]->sessionRefId, i == 0 ? first : second);
         EXPECT_EQ(failed[i]->reason, Vorn::String("Peer Unreachable"));
         EXPECT_EQ(failed[i]->reasonId, NameId("CONNECTION_TIMED_OUT"));
     }

@@ -324,7 +324,7 @@ void GroupConnection::NotifyJoinRequest(const OwnedDataContainer& attachment) no
     auto* event = NewObject<group::outEvent::AddPeerRequest>();
     if (!event)
         return;
-    event->groupRefId = -1;
+    event->sessionRefId = -1;
     event->attachment = attachment;
     event->peerKey = mRemoteGuid;
     event->peer = mPeerConnection.GetPeerDescriptor();
@@ -345,7 +345,7 @@ void GroupConnection::NotifyRequestAddPeer(bool succeeded) noexcept
         EResult(succeeded ? EResult::Ok : EResult::Failed), ~U64(0));
     if (!result)
         return;
-    result->groupRefId = S32(mSenderSessionRefId);
+    result->sessionRefId = S32(mSenderSessionRefId);
     if (succeeded)
     {
         U32 localPeerId = NO_ID;

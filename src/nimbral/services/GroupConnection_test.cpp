@@ -99,7 +99,7 @@ TEST_F(GroupConnectionTest, AcceptingSideFromRequestToDrop)
     const auto* asked = scope->owner.Last<group::outEvent::AddPeerRequest>(40);
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(asked->requestId, 5);
-    EXPECT_EQ(asked->groupRefId, -1);
+    EXPECT_EQ(asked->sessionRefId, -1);
     ASSERT_EQ(asked->peerKey.Count(), 2u);
     EXPECT_EQ(asked->peerKey[0], 0x0C);
     ASSERT_NE(asked->attachment.Get(), nullptr);
@@ -209,7 +209,7 @@ TEST_F(GroupConnectionTest, RequestingSideHearsTheAnswer)
             const auto* result = scope->owner.Last<group::resultEvent::RequestAddPeer>(77);
             ASSERT_NE(result, nullptr);
             EXPECT_EQ(result->GetResult().GetCode(), EResult::Ok);
-            EXPECT_EQ(result->groupRefId, 3);
+            EXPECT_EQ(result->sessionRefId, 3);
             EXPECT_EQ(result->localPeerId, 1);
         }
         else

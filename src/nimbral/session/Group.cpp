@@ -61,7 +61,7 @@ T* Group::MakeGroupEvent() const noexcept
 {
     T* event = NewObject<T>();
     if (event)
-        event->groupRefId = S32(mRefId);
+        event->sessionRefId = S32(mRefId);
     return event;
 }
 

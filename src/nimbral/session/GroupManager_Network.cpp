@@ -220,10 +220,10 @@ EResult GroupManager_Network::OnEvent(Event& event) noexcept
         Trace(
             [&](Vorn::String& line)
             {
-                line << "GroupManager_Network::OnDisconnectPeer SessionRefId:" << request.groupRefId
+                line << "GroupManager_Network::OnDisconnectPeer SessionRefId:" << request.sessionRefId
                      << " PeerId:" << request.peer;
             });
-        Group* found = FindGroup(U32(request.groupRefId));
+        Group* found = FindGroup(U32(request.sessionRefId));
         return found ? found->Disconnect(U32(request.peer), request.reason.CStr(), request.reasonId)
                      : EResult(EResult::Failed);
     }
@@ -232,8 +232,8 @@ EResult GroupManager_Network::OnEvent(Event& event) noexcept
     if (IsA<SetGroupHandler>(event))
     {
         Trace([&](Vorn::String& line)
-              { line << "GroupManager_Network::OnSetGroupHandler SessionRefId:" << request.groupRefId; });
-        Group* found = FindGroup(U32(request.groupRefId));
+              { line << "GroupManager_Network::OnSetGroupHandler SessionRefId:" << request.sessionRefId; });
+        Group* found = FindGroup(U32(request.sessionRefId));
         if (!found)
             return EResult::Failed;
         found->SetGroupHandler(request.handlerRefId);
@@ -270,7 +270,7 @@ EResult GroupManager_Network::OnCreate(const group::inEvent::Create& event) noex
         mSessionTimes->AddSessionTime(refId, true);
     if (auto* result = NewObject<group::resultEvent::Create>(EResult(EResult::Ok), event.GetCookie()))
     {
-        result->groupRefId = S32(refId);
+        result->sessionRefId = S32(refId);
         result->localPeerId = 0;
         result->descriptor = event.descriptor;
         result->peer = localPeer;
@@ -311,7 +311,7 @@ EResult GroupManager_Network::OnRequestAddPeer(const group::inEvent::GroupReques
 {
     const PeerDescriptor& peer = event.peerDescriptor;
     Trace([&](Vorn::String& line) { line << "GroupManager_Network::OnRequestAddPeer " << peer.ToString(); });
-    Group* target = FindGroup(U32(event.groupRefId));
+    Group* target = FindGroup(U32(event.sessionRefId));
     if (!target)
         return EResult::InvalidSessionReferenceId;
     if (!peer.address.IsTouched())
@@ -321,7 +321,7 @@ EResult GroupManager_Network::OnRequestAddPeer(const group::inEvent::GroupReques
         return EResult::Failed;
     pending->peer = peer;
     pending->secureKey = event.secureKey;
-    pending->sessionRefId = U32(event.groupRefId);
+    pending->sessionRefId = U32(event.sessionRefId);
     const DataContainer* attachment = event.joinAttachment.Get();
     if (attachment && IsA<GroupJoinAttachment>(*attachment))
         pending->joinAttachment.SetCopy(*attachment);
@@ -375,7 +375,7 @@ EResult GroupManager_Network::OnAcceptAddPeerRequest(const group::inEvent::Group
 {
     Trace([&](Vorn::String& line)
           { line << "GroupManager_Network::OnAcceptAddPeerRequest ConnectionId:" << event.requestId; });
-    Group* target = FindGroup(U32(event.groupRefId));
+    Group* target = FindGroup(U32(event.sessionRefId));
     auto found = mJoinRequests.Find(U16(event.requestId));
     if (!target || event.requestId < 0 || event.requestId > 0xFFFF || found == mJoinRequests.End())
         return EResult::Failed;
@@ -412,8 +412,8 @@ EResult GroupManager_Network::OnRefuseJoinRequest(const group::inEvent::GroupReq
 EResult GroupManager_Network::OnDelete(const group::inEvent::GroupRequest& event) noexcept
 {
     Trace([&](Vorn::String& line)
-          { line << "GroupManager_Network::OnDelete SessionRefId:" << event.groupRefId; });
-    const U32 refId = U32(event.groupRefId);
+          { line << "GroupManager_Network::OnDelete SessionRefId:" << event.sessionRefId; });
+    const U32 refId = U32(event.sessionRefId);
     auto found = mGroups.Find(refId);
     if (found == mGroups.End())
         return EResult::Failed;
@@ -675,7 +675,7 @@ void GroupManager_Network::ProcessPeerUnreached(U16 connectionId) noexcept
             if (auto* failed =
                     NewObject<group::resultEvent::RequestAddPeer>(EResult(EResult::Failed), pending->cookie))
             {
-                failed->groupRefId = S32(pending->sessionRefId);
+                failed->sessionRefId = S32(pending->sessionRefId);
                 failed->reason = "Peer Unreachable";
                 failed->reasonId = NameId("CONNECTION_TIMED_OUT");
                 Post(pending->resultHandler, failed);

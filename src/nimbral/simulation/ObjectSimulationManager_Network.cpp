@@ -2,7 +2,9 @@
 
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/objects/NetObject.hpp"
+#include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
+#include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
@@ -321,6 +323,9 @@ void ObjectSimulationManager_Network::UpdateCameras(U32 clockMs) noexcept
     if (due)
         mLastReportMs = clockMs;
     OptionalLockScope held(mCommon.GetLock());
+    // The cameras move: no ratio kept for a peer stays fresh.
+    for (auto& entry : mRecords)
+        entry.second.record.MarkStale();
     for (auto& session : mCommon.GetSessions())
     {
         for (auto& camera : session.second.localCameras)
@@ -370,20 +375,108 @@ EResult ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer(S32 se
     return EResult::Ok;
 }
 
+SimulationRecord* ObjectSimulationManager_Network::RecordOf(const NetObject& object) noexcept
+{
+    RecordEntry* entry = mRecords.FindOrInsert(object.objectRefId);
+    if (!entry)
+        return nullptr;
+    SimulationRecord& record = entry->record;
+    if (entry->object != &object)
+    {
+        // A new object, or another one under a reused reference id.
+        entry->object = &object;
+        record = SimulationRecord();
+        const ObjectDescriptor& descriptor = object.GetDescriptor();
+        record.kind = descriptor.GetObjectType().GetId();
+        record.enabled = IsA<SimulationObjectDescriptor>(descriptor);
+        if (record.enabled)
+            static_cast<const SimulationObjectDescriptor&>(descriptor)
+                .GetPosition(record.position[0], record.position[1], record.position[2]);
+    }
+    record.seen = true;
+    return &record;
+}
+
+const SimulationRecord* ObjectSimulationManager_Network::FindRecord(S32 objectRefId) const noexcept
+{
+    auto found = mRecords.Find(objectRefId);
+    return found == mRecords.End() ? nullptr : &found->second.record;
+}
+
 bool ObjectSimulationManager_Network::IsRelevant(S32 sessionRefId, const NetObject& object, U32 peer,
                                                  bool extended) noexcept
 {
-    const ObjectDescriptor& descriptor = object.GetDescriptor();
-    if (!IsA<SimulationObjectDescriptor>(descriptor))
+    SimulationRecord* record = RecordOf(object);
+    if (!record || !record->enabled)
         return false;
+    if (!object.hasSimulationCamera)
+        return true;
+    SimulationRecord::PeerRelevance* kept = record->peers.FindOrInsert(peer);
+    if (kept && !kept->flag && !extended)
+        return kept->ratio != 0.0f;
     BoundingSphere sphere;
-    static_cast<const SimulationObjectDescriptor&>(descriptor).GetPosition(sphere.centre.x, sphere.centre.y,
-                                                                          sphere.centre.z);
+    sphere.centre = {record->position[0], record->position[1], record->position[2]};
     F32 ratio = 0.0f;
     bool found = false;
-    GetSimulationRatioForSessionPeer(sessionRefId, S32(peer), sphere, descriptor.GetObjectType().GetId(), extended,
-                                     ratio, found);
+    GetSimulationRatioForSessionPeer(sessionRefId, S32(peer), sphere, record->kind, extended, ratio, found);
+    if (kept && !extended)
+    {
+        kept->ratio = ratio;
+        kept->flag = 0;
+    }
     return ratio != 0.0f;
+}
+
+void ObjectSimulationManager_Network::RefreshPosition(CoreImpl* core, NetObject& object) noexcept
+{
+    SimulationRecord* record = RecordOf(object);
+    if (!record || !core || !object.IsReady() || !record->enabled || !object.hasSimulationCamera ||
+        object.handlerRefId == -1)
+        return;
+    if (record->positionState != SimulationRecord::POSITION_UNASKED &&
+        record->positionState != SimulationRecord::POSITION_ANSWERED)
+        return;
+    // The handler writes into a copy: a call that fails leaves the record as it was.
+    F32 position[3] = {record->position[0], record->position[1], record->position[2]};
+    object::outFunc::WriteSimulationInfoReturn output;
+    output.position = position;
+    object::outFunc::WriteSimulationInfo info;
+    info.objectRefId = object.objectRefId;
+    info.role = object.GetRole();
+    info.output = &output;
+    const S32 answer = core->CallHandler(core, CallRecord{}, &info, object.handlerRefId).GetCode();
+    if (answer == EResult::HandlerAlreadyRemoved || answer == EResult::Failed)
+        return;
+    if (answer == EResult::NotImplemented)
+    {
+        record->positionState = SimulationRecord::POSITION_NOT_ANSWERED;
+        return;
+    }
+    if (position[0] != record->position[0] || position[1] != record->position[1] ||
+        position[2] != record->position[2])
+        record->MarkStale();
+    for (U32 axis = 0; axis < 3; ++axis)
+        record->position[axis] = position[axis];
+    ObjectDescriptor& descriptor = object.GetDescriptor();
+    if (IsA<SimulationObjectDescriptor>(descriptor))
+        static_cast<SimulationObjectDescriptor&>(descriptor).SetPosition(position[0], position[1], position[2]);
+    record->positionState = SimulationRecord::POSITION_ANSWERED;
+}
+
+void ObjectSimulationManager_Network::EndSimulationPass(S32 sessionRefId) noexcept
+{
+    for (auto it = mRecords.Begin(); it != mRecords.End();)
+    {
+        if (SessionRefIdOfObject(it->first) != sessionRefId)
+            ++it;
+        else if (!it->second.record.seen)
+            it = mRecords.Erase(it);
+        else
+        {
+            it->second.record.seen = false;
+            ++it;
+        }
+    }
 }
 
 EResult ObjectSimulationManager_Network::SetBandwidthCompressionRatio(F32 ratio, U32 clockMs) noexcept

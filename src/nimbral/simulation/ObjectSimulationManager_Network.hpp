@@ -3,6 +3,7 @@
 #include "nimbral/objects/SimulationRelevance.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
+#include "nimbral/simulation/SimulationRecord.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
 
 namespace nimbral::sonvel
@@ -67,9 +68,20 @@ public:
                                              U32 objectKind, bool extended, F32& ratio,
                                              bool& found) const noexcept;
 
-    // The object relevance test: an object without a position (its descriptor is not a simulation
-    // object's) is not relevant; else it is when the peer's ratio for it is not 0.
+    // The object relevance test, on the object's simulation record: an object without a position
+    // (its descriptor is not a simulation object's) is not relevant; an object whose type does not
+    // take part in simulation is not skipped; else it is relevant when the peer's ratio is not 0. The
+    // ratio of the peer's record serves while it is fresh and the plain range is asked; otherwise it
+    // is computed (and, for the plain range, kept in the record).
     bool IsRelevant(S32 sessionRefId, const NetObject& object, U32 peer, bool extended) noexcept override;
+    // The position refresh of a ready simulated object with a handler: the handler is called with
+    // object::outFunc::WriteSimulationInfo and fills the position, which the record and the object's
+    // descriptor take. A handler that does not implement the call is not asked again; a failed or
+    // removed one changes nothing.
+    void RefreshPosition(CoreImpl* core, NetObject& object) noexcept override;
+    void EndSimulationPass(S32 sessionRefId) noexcept override;
+    // The object's record (null when it has none yet).
+    const SimulationRecord* FindRecord(S32 objectRefId) const noexcept;
 
     // The bandwidth regulator's compression of the object traffic, kept with the time of the change
     // (the log context's clock when none is given); the minimum only falls.
@@ -105,6 +117,8 @@ private:
         SimulationCameraEntry entry;
     };
     void Report(const SimulationSessionRecord& session, const SimulationCameraEntry& entry, U8 local) noexcept;
+    // The object's record, made on first use from its descriptor (null when it cannot be made).
+    SimulationRecord* RecordOf(const NetObject& object) noexcept;
     void DestroyCamera(SimulationCameraEntry& entry) noexcept;
 
     ObjectSimulationManager_Common& mCommon;
@@ -122,5 +136,13 @@ private:
     F32 mCompressionRatio = 1.0f;
     F32 mMinimumCompressionRatio = 1.0f;
     U32 mLastRatioChangeMs = 0;
+    // Simulated objects by object reference id, with the object each record was made for; the
+    // network thread's only.
+    struct RecordEntry
+    {
+        const NetObject* object = nullptr;
+        SimulationRecord record;
+    };
+    Vorn::Map<S32, RecordEntry> mRecords;
 };
 } // namespace nimbral::sonvel

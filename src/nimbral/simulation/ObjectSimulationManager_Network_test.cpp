@@ -7,6 +7,7 @@
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Main.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectHandler.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
@@ -439,6 +440,139 @@ TEST_F(SimulationManagerTest, SimulationPassDecidesRoutesPerPeer)
 
     objects.GetObserver().OnRemove(nullptr, *object);
     DeleteObject(object);
+}
+
+// The object's handler, asked where the object is: it answers with its code and, when it answers
+// at all, writes its position.
+class PositionHandler : public ObjectHandler
+{
+public:
+    EResult OnWriteSimulationInfo(object::outFunc::WriteSimulationInfo& info, BitStream*) noexcept override
+    {
+        ++asked;
+        role = info.role;
+        if (answer.GetCode() != EResult::NotImplemented && info.output && info.output->position)
+            for (U32 axis = 0; axis < 3; ++axis)
+                info.output->position[axis] = position[axis];
+        return answer;
+    }
+    EResult answer = EResult::Ok;
+    F32 position[3] = {0.0f, 0.0f, 0.0f};
+    U32 asked = 0;
+    U32 role = 99;
+};
+
+// A ready simulated object with a handler is asked for its position on every pass; the record and
+// the descriptor take the answer. A failed or removed handler changes nothing (also not what it
+// wrote), one that does not implement the call is not asked again; an object that is not ready is
+// not asked. The peer's ratio is kept for the plain range until the cameras or the object move;
+// the extended range is always computed.
+TEST_F(SimulationManagerTest, PositionRefreshAndPeerRatios)
+{
+    ASSERT_EQ(common.AddShape(Record("Shape.Near", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 10.0f)).GetCode(),
+              EResult::Ok);
+    RouteCamera(1, 1, 0.0f, "Shape.Near");
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
+    CoreImplMain& main = core->GetHolder().GetMain();
+    {
+        PositionHandler handler;
+        ObjectHandlerBinding binding(&handler);
+        ASSERT_EQ(main.AddHandler(&binding).GetCode(), EResult::Ok);
+
+        SimulationObjectDescriptor descriptor;
+        descriptor.SetObjectType(NameId("NetObject.Tank"));
+        descriptor.SetPosition(0.0f, -5.0f, 0.0f);
+        const U8 guid = 0x32;
+        descriptor.SetGuid(&guid, 1);
+        ObjectFactory factory;
+        ASSERT_EQ(RegisterDefaultFactoryEntry<SimulationObjectDescriptor>(factory).GetCode(), EResult::Ok);
+        NetObject object(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)), 4u,
+                         &factory);
+        object.objectRefId = ObjectOfSession(9);
+        object.hasSimulationCamera = 1;
+        object.handlerRefId = binding.GetRefId();
+
+        // Not ready yet: not asked; the record starts from the descriptor.
+        network.RefreshPosition(&main, object);
+        EXPECT_EQ(handler.asked, 0u);
+        const SimulationRecord* record = network.FindRecord(object.objectRefId);
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->enabled);
+        EXPECT_EQ(record->position[1], -5.0f);
+        object.Synchronize(nullptr);
+        ASSERT_TRUE(object.IsReady());
+
+        // 5 from the camera, inside its optimal sphere: the ratio 1 is computed once, then kept.
+        EXPECT_TRUE(network.IsRelevant(SESSION, object, 1, false));
+        EXPECT_EQ(log.Count("(CameraRoute 1)"), 1u);
+        EXPECT_TRUE(network.IsRelevant(SESSION, object, 1, false));
+        EXPECT_EQ(log.Count("(CameraRoute 1)"), 1u);
+        EXPECT_TRUE(network.IsRelevant(SESSION, object, 1, true));
+        EXPECT_EQ(log.Count("(CameraRoute 1)"), 2u);
+        ASSERT_NE(record->peers.Find(1u), record->peers.End());
+        EXPECT_EQ(record->peers.Find(1u)->second.ratio, 1.0f);
+
+        // The object moves 500 away: the record and the descriptor follow and the kept ratio is stale.
+        handler.position[1] = 500.0f;
+        network.RefreshPosition(&main, object);
+        EXPECT_EQ(handler.asked, 1u);
+        EXPECT_EQ(handler.role, NetObject::ROLE_MASTER);
+        EXPECT_EQ(record->positionState, SimulationRecord::POSITION_ANSWERED);
+        EXPECT_EQ(record->position[1], 500.0f);
+        F32 x = 0.0f, y = 0.0f, z = 0.0f;
+        static_cast<const SimulationObjectDescriptor&>(object.GetDescriptor()).GetPosition(x, y, z);
+        EXPECT_NEAR(y, 500.0f, 0.01f);
+        EXPECT_FALSE(network.IsRelevant(SESSION, object, 1, false));
+        EXPECT_EQ(log.Count("(CameraRoute 1)"), 3u);
+        // A camera pass makes the kept ratio stale too.
+        network.UpdateCameras(0);
+        EXPECT_FALSE(network.IsRelevant(SESSION, object, 1, false));
+        EXPECT_EQ(log.Count("(CameraRoute 1)"), 4u);
+
+        // The object manager's simulation pass asks the handler too, before it asks about the peers.
+        {
+            ObjectManager_Common::Parameters parameters;
+            parameters.maxPeers = 4;
+            ObjectManager_Common objects(parameters, 0);
+            ObjectManager_Network manager(SESSION, &main, nullptr);
+            manager.SetCommon(&objects);
+            manager.SetSimulationRelevance(&network);
+            object.replicationMode.mode = ReplicationMode::SimulationCameraMode();
+            objects.GetObserver().OnAdd(nullptr, object);
+            ASSERT_EQ(objects.GetObserver().GetCameraObjects().Count(), 1u);
+            handler.position[1] = 400.0f;
+            manager.RunSimulationUpdate();
+            EXPECT_EQ(handler.asked, 2u);
+            EXPECT_EQ(record->position[1], 400.0f);
+            objects.GetObserver().OnRemove(nullptr, object);
+        }
+
+        // A failing handler's writing is not taken; it is asked again.
+        handler.answer = EResult::Failed;
+        handler.position[1] = 7.0f;
+        network.RefreshPosition(&main, object);
+        EXPECT_EQ(handler.asked, 3u);
+        EXPECT_EQ(record->position[1], 400.0f);
+        handler.answer = EResult::NotImplemented;
+        network.RefreshPosition(&main, object);
+        network.RefreshPosition(&main, object);
+        EXPECT_EQ(handler.asked, 4u);
+        EXPECT_EQ(record->positionState, SimulationRecord::POSITION_NOT_ANSWERED);
+
+        // A pass that does not see the object forgets it; another session's pass does not.
+        network.EndSimulationPass(SESSION + 1);
+        EXPECT_NE(network.FindRecord(object.objectRefId), nullptr);
+        network.EndSimulationPass(SESSION);
+        EXPECT_NE(network.FindRecord(object.objectRefId), nullptr);
+        network.EndSimulationPass(SESSION);
+        EXPECT_EQ(network.FindRecord(object.objectRefId), nullptr);
+        main.RemoveHandler(&binding);
+    }
+    core->Destroy();
 }
 
 // The main half keeps shapes; a camera request without a state handler or session fails and is

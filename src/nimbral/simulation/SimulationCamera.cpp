@@ -136,7 +136,9 @@ EResult SimulationCamera::WriteCameraState() noexcept
     simulation::outFunc::WriteCameraState function;
     function.simulationId = mSimulationId;
     function.sessionRefId = mSessionRefId;
-    function.state = &mWritten;
+    simulation::outFunc::WriteCameraStateReturn output;
+    output.state = &mWritten;
+    function.output = &output;
     const CallRecord record;
     mCore->CallHandler(nullptr, record, &function, mStateHandler);
     return EResult::Ok;

@@ -163,8 +163,8 @@ public:
     {
         auto& write = *static_cast<simulation::outFunc::WriteCameraState*>(data);
         calls.push_back(write.simulationId * 100 + write.sessionRefId);
-        write.state->position = {7.0f, 8.0f, 9.0f};
-        write.state->active = true;
+        write.output->state->position = {7.0f, 8.0f, 9.0f};
+        write.output->state->active = true;
         return EResult::Ok;
     }
     std::vector<S32> calls;

@@ -17,7 +17,7 @@ EResult PostRequestAddPeer(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S
                            U32 userData) noexcept
 {
     RequestAddPeer request;
-    request.groupRefId = groupRefId;
+    request.sessionRefId = groupRefId;
     request.a = a;
     request.b = b;
     request.attachmentTypeId = attachmentTypeId;
@@ -28,7 +28,7 @@ EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const Vorn::String& reason,
                            U32 userData) noexcept
 {
     DisconnectPeer request;
-    request.groupRefId = groupRefId;
+    request.sessionRefId = groupRefId;
     request.peer = peer;
     request.reason = reason;
     return SonvelPostEvent(request, replyTo, tag, userData);
@@ -37,7 +37,7 @@ EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const Vorn::String& reason,
 EResult PostDelete(S32 groupRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
 {
     Delete request;
-    request.groupRefId = groupRefId;
+    request.sessionRefId = groupRefId;
     request.reason = reason;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
@@ -53,7 +53,7 @@ EResult PostAcceptAddPeerRequest(S32 groupRefId, S32 requestId, S32 peer, S32 re
                                  U32 userData) noexcept
 {
     AcceptAddPeerRequest request;
-    request.groupRefId = groupRefId;
+    request.sessionRefId = groupRefId;
     request.requestId = requestId;
     request.peer = peer;
     return SonvelPostEvent(request, replyTo, tag, userData);

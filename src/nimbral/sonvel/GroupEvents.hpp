@@ -46,12 +46,14 @@ public:
 
 namespace group::inEvent
 {
-// The base of the group module's requests.
+// The base of the group module's requests: the group they concern (a group is a session of its
+// own; a creation names none).
 class Event : public nimbral::Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::group::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sessionRefId = -1;
 };
 
 class Create : public Event
@@ -68,7 +70,6 @@ class GroupRequest : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
-    S32 groupRefId = -1;
     S32 peer = -1;
     S32 requestId = -1;
     S32 handlerRefId = -1;
@@ -123,7 +124,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(ResultEvent, "nimbral::sonvel::group::ResultEvent", ::nimbral::ResultEvent)
     using ::nimbral::ResultEvent::ResultEvent;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 groupRefId = -1;
+    // The group's reference id.
+    S32 sessionRefId = -1;
     GroupDescriptor descriptor;
     // An add-peer result: the local member's session peer id, the remote peer, and on failure the
     // remote side's reason.
@@ -151,7 +153,8 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::group::outEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 groupRefId = -1;
+    // The group's reference id.
+    S32 sessionRefId = -1;
     S32 peerId = -1;
     Vorn::Vector<U8> peerKey;
     S32 requestId = -1;

@@ -247,12 +247,15 @@ TEST_F(HandlersTest, ASimulationHandlerTakesDerivedResultsAndRefusesOtherEvents)
             seen.push_back("CameraReady");
             return EResult::Ok;
         }
-        EResult OnWriteCameraState(simulation::outFunc::WriteCameraState&) noexcept override
+        EResult OnWriteCameraState(const simulation::outFunc::WriteCameraState&,
+                                   simulation::outFunc::WriteCameraStateReturn& output) noexcept override
         {
+            written = &output;
             seen.push_back("WriteCameraState");
             return EResult::Ok;
         }
         std::vector<std::string> seen;
+        const simulation::outFunc::WriteCameraStateReturn* written = nullptr;
     } handler;
     SimulationHandlerAdapter adapter(&handler);
     simulation::resultEvent::CreateCamera created;
@@ -271,7 +274,12 @@ TEST_F(HandlersTest, ASimulationHandlerTakesDerivedResultsAndRefusesOtherEvents)
     simulation::outEvent::CameraReady ready;
     simulation::outFunc::WriteCameraState write;
     EXPECT_EQ(adapter.OnEvent(ready).GetCode(), EResult::Ok);
+    // The state call travels with its return, into which the handler writes; without one it fails.
+    EXPECT_EQ(adapter.OnSyncEvent(CallRecord{}, &write).GetCode(), EResult::Failed);
+    simulation::outFunc::WriteCameraStateReturn output;
+    write.output = &output;
     EXPECT_EQ(adapter.OnSyncEvent(CallRecord{}, &write).GetCode(), EResult::Ok);
+    EXPECT_EQ(handler.written, &output);
     EXPECT_EQ(adapter.OnSyncEvent(CallRecord{}, &request).GetCode(), EResult::NotImplemented);
     EXPECT_EQ(handler.seen, (std::vector<std::string>{"CameraReady", "WriteCameraState"}));
     SimulationHandlerAdapter lone;

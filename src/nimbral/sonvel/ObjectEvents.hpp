@@ -63,13 +63,21 @@ class Create : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::object::inEvent::Create", Event)
+    Create() noexcept = default;
+    // A copy names no object and holds a copy of the descriptor of its own, so that it does not
+    // depend on the sender's container (unless the class's copy functions were never filed).
+    Create(const Create& other) noexcept;
+    Create& operator=(const Create&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
     U32 role = 0;
-    // The creating handler's container; it outlives the request.
+    // The object's descriptor: the creating handler's, which outlives a request built on the stack.
     DataContainer* container = nullptr;
     // The handler of the object's notifications.
     S32 handlerRefId = -1;
+
+private:
+    OwnedDataContainer mCopy;
 };
 
 class Delete : public ObjectEvent
@@ -85,10 +93,20 @@ class DeleteWithDescriptor : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(DeleteWithDescriptor, "nimbral::sonvel::object::inEvent::DeleteWithDescriptor",
                          ObjectEvent)
+    DeleteWithDescriptor() noexcept = default;
+    // A copy names no object: the descriptor (copied into one of its own) does.
+    DeleteWithDescriptor(const DeleteWithDescriptor& other) noexcept
+        : ObjectEvent(other), flag(other.flag), descriptor(other.descriptor), sessionRefId(other.sessionRefId)
+    {
+        objectRefId = -1;
+    }
+    DeleteWithDescriptor& operator=(const DeleteWithDescriptor&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     U8 flag = 0;
     // Names the object by its GUID.
     OwnedDataContainer descriptor;
+    // The object's session, which the request is routed by.
+    S32 sessionRefId = -1;
 };
 
 class EnableReplication : public Event
@@ -119,7 +137,7 @@ class GiveMasterRole : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::inEvent::GiveMasterRole", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 peer = -1;
+    // The peer field names the peer to give the role to; the state handed over with it, if any.
     const DataContainer* descriptor = nullptr;
 };
 
@@ -276,6 +294,20 @@ public:
                          "nimbral::sonvel::object::inEvent::RefuseReplaceGoneMasterCandidacy", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
+
+// Entry functions: each builds its request, posts it with `replyTo` as result handler and the given
+// tag and user data, and answers the posting's result (Failed without an engine). They need no
+// started engine.
+// Failed, posting nothing, for session or handler -1, a descriptor without a GUID or one whose class
+// cannot be copied.
+EResult PostCreate(S32 sessionRefId, U32 role, const ObjectDescriptor& descriptor, S32 handlerRefId, S32 replyTo,
+                   U32 tag, U32 userData) noexcept;
+EResult PostActivate(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userData) noexcept;
+// The descriptor (a copy travels) names the object; Failed, posting nothing, when its class cannot
+// be copied.
+EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, bool flag, S32 replyTo,
+                                 U32 tag, U32 userData) noexcept;
 } // namespace inEvent
 
 // Requests between the two halves of a session's object manager.
@@ -346,6 +378,8 @@ public:
     U32 role = 0;
     // The session of the object, or of the request when no object was made.
     S32 sessionRefId = -1;
+    // The object's descriptor. An answer built in its sender's storage may share the sender's
+    // (OwnedDataContainer::Share) and then never frees it; a queued copy frees a copy of its own.
     OwnedDataContainer descriptor;
 };
 } // namespace resultEvent
@@ -626,6 +660,19 @@ public:
     DataContainer* container = nullptr;
 };
 
+// What a simulation-information request answers: the caller's flag (clear when it asks) and the
+// caller's position, which the handler fills.
+class WriteSimulationInfoReturn : public FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(WriteSimulationInfoReturn, "nimbral::sonvel::object::outFunc::WriteSimulationInfoReturn",
+                         FunctionReturn)
+    Event* Clone() const noexcept override { return CloneAs(*this); }
+    bool flag = false;
+    F32* position = nullptr;
+};
+
+// Asks a ready simulated object's handler where the object is (objectRefId and the role word).
 class WriteSimulationInfo : public Function
 {
 public:
@@ -633,6 +680,9 @@ public:
                          Function)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     BitStream* stream = nullptr;
+    U32 role = 0;
+    // The answer to fill: position[0..2] (null when the caller gives none).
+    WriteSimulationInfoReturn* output = nullptr;
 };
 } // namespace outFunc
 

@@ -92,3 +92,79 @@ TEST_F(ObjectEventsTest, FloatMembersMarkOnlyRealMoves)
     EXPECT_TRUE(descriptor.IsTouched());
 }
 } // namespace nimbral::sonvel
+
+namespace nimbral::sonvel
+{
+// A creation's or a delete-by-descriptor's copy names no object, whatever the source carried: the
+// descriptor names it, in a copy of its own that outlives the sender's.
+TEST_F(ObjectEventsTest, CopiesOfCreationsAndDeletesByDescriptorNameNoObject)
+{
+    OwnedDataContainer::FileClass<ObjectDescriptor>();
+    auto* descriptor = NewObject<ObjectDescriptor>();
+    ASSERT_NE(descriptor, nullptr);
+    descriptor->SetValue(41);
+    object::inEvent::Create create;
+    create.objectRefId = 12;
+    create.sessionRefId = 3;
+    create.handlerRefId = 8;
+    create.container = descriptor;
+    Event* createClone = create.Clone();
+    ASSERT_NE(createClone, nullptr);
+    auto& createCopy = static_cast<object::inEvent::Create&>(*createClone);
+    EXPECT_EQ(createCopy.objectRefId, -1);
+    EXPECT_EQ(createCopy.sessionRefId, 3);
+    EXPECT_EQ(createCopy.handlerRefId, 8);
+    ASSERT_NE(createCopy.container, nullptr);
+    EXPECT_NE(createCopy.container, descriptor);
+    DeleteObject(descriptor);
+    EXPECT_EQ(static_cast<const ObjectDescriptor*>(createCopy.container)->GetValue(), 41u);
+    Event::Destroy(createClone);
+
+    object::inEvent::DeleteWithDescriptor remove;
+    remove.objectRefId = 12;
+    remove.sessionRefId = 4;
+    remove.flag = 1;
+    ObjectDescriptor named;
+    named.SetValue(43);
+    ASSERT_TRUE(remove.descriptor.Set(named));
+    Event* removeClone = remove.Clone();
+    ASSERT_NE(removeClone, nullptr);
+    const auto& removeCopy = static_cast<const object::inEvent::DeleteWithDescriptor&>(*removeClone);
+    EXPECT_EQ(removeCopy.objectRefId, -1);
+    EXPECT_EQ(removeCopy.GetObjectRefId(), -1);
+    EXPECT_EQ(removeCopy.flag, 1);
+    EXPECT_EQ(removeCopy.sessionRefId, 4);
+    ASSERT_NE(removeCopy.descriptor.Get(), nullptr);
+    EXPECT_NE(removeCopy.descriptor.Get(), remove.descriptor.Get());
+    EXPECT_EQ(static_cast<const ObjectDescriptor*>(removeCopy.descriptor.Get())->GetValue(), 43u);
+    Event::Destroy(removeClone);
+}
+
+// An answer built in its sender's storage may share the sender's descriptor: destroying it leaves
+// the descriptor alone, while its queued copy frees a copy of its own (the leak check sees both).
+TEST_F(ObjectEventsTest, ACreationAnswerFreesOnlyTheDescriptorItsCopyOwns)
+{
+    auto* descriptor = NewObject<ObjectDescriptor>();
+    ASSERT_NE(descriptor, nullptr);
+    descriptor->SetValue(5);
+    Event* clone = nullptr;
+    {
+        object::resultEvent::Create answer(EResult::Ok, 0);
+        answer.descriptor.Share(*descriptor);
+        EXPECT_TRUE(answer.descriptor.IsShared());
+        EXPECT_EQ(answer.descriptor.Get(), descriptor);
+        clone = answer.Clone();
+        ASSERT_NE(clone, nullptr);
+        const auto& copy = static_cast<const object::resultEvent::Create&>(*clone);
+        EXPECT_FALSE(copy.IsCallerOwned());
+        EXPECT_FALSE(copy.descriptor.IsShared());
+        ASSERT_NE(copy.descriptor.Get(), nullptr);
+        EXPECT_NE(copy.descriptor.Get(), descriptor);
+    }
+    EXPECT_EQ(descriptor->GetValue(), 5u);
+    DeleteObject(descriptor);
+    const DataContainer* owned = static_cast<const object::resultEvent::Create&>(*clone).descriptor.Get();
+    EXPECT_EQ(static_cast<const ObjectDescriptor*>(owned)->GetValue(), 5u);
+    Event::Destroy(clone);
+}
+} // namespace nimbral::sonvel

@@ -8,7 +8,9 @@
 namespace nimbral::sonvel
 {
 // A data container of any class carried by an event. Events are copied when they are queued, so
-// the container travels as a copy of its own, made and freed by functions of its class.
+// the container travels as a copy of its own, made and freed by functions of its class. An event
+// that stays in its sender's storage may instead share the sender's container (Share): it never
+// frees a shared one, while every copy of it holds and frees a copy of its own.
 class OwnedDataContainer
 {
 public:
@@ -39,6 +41,19 @@ public:
         }
         return mData != nullptr;
     }
+    // Points at the caller's container without taking it over; the caller keeps it alive and
+    // unchanged while this holder or its event is in use. Copies of the holder own copies.
+    template <class T>
+    void Share(const T& container) noexcept
+    {
+        Reset();
+        FileClass<T>();
+        mData = const_cast<T*>(&container);
+        mCopy = &CopyAs<T>;
+        mDelete = &DeleteAs<T>;
+        mShared = true;
+    }
+    bool IsShared() const noexcept { return mShared; }
     // Holds a copy of data whose class is known only at run time, made by the functions filed
     // for its class; false (and empty) when none are filed or the copy fails.
     bool SetCopy(const DataContainer& container) noexcept;
@@ -61,11 +76,12 @@ public:
     }
     void Reset() noexcept
     {
-        if (mData)
+        if (mData && !mShared)
             mDelete(mData);
         mData = nullptr;
         mCopy = nullptr;
         mDelete = nullptr;
+        mShared = false;
     }
     DataContainer* Get() const noexcept { return mData; }
     bool IsEmpty() const noexcept { return mData == nullptr; }
@@ -111,5 +127,6 @@ private:
     DataContainer* mData = nullptr;
     CopyFunction mCopy = nullptr;
     DeleteFunction mDelete = nullptr;
+    bool mShared = false;
 };
 } // namespace nimbral::sonvel

@@ -1,7 +1,9 @@
 #include "nimbral/sonvel/DefaultPlayer.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
@@ -275,7 +277,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<gi::RequestAddPeer>(
                          [](const gi::RequestAddPeer& e)
                          {
-                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(e.a, 3);
                              EXPECT_EQ(e.b, 4);
                              EXPECT_EQ(e.attachmentTypeId, 99u);
@@ -285,7 +287,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<gi::DisconnectPeer>(
                          [](const gi::DisconnectPeer& e)
                          {
-                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(e.peer, 5);
                              EXPECT_EQ(PostingText(e.reason), "Leave");
                          })});
@@ -293,7 +295,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<gi::Delete>(
                          [](const gi::Delete& e)
                          {
-                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(PostingText(e.reason), "Delete");
                          })});
     cases.push_back({"SetAddPeerRequestHandler",
@@ -305,7 +307,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<gi::AcceptAddPeerRequest>(
                          [](const gi::AcceptAddPeerRequest& e)
                          {
-                             EXPECT_EQ(e.groupRefId, 8);
+                             EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(e.requestId, 21);
                              EXPECT_EQ(e.peer, 5);
                          })});
@@ -414,6 +416,153 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"SetQOSHandler", [](S32 r, U32 t, U32 u) { return qi::PostSetQOSHandler(12, r, t, u); },
                      PostingFields<qi::SetQOSHandler>([](const qi::SetQOSHandler& e)
                                                       { EXPECT_EQ(e.handlerRefId, 12); })});
+
+    // The registry's declarations; kinds and transports travel as the registry's texts.
+    namespace ri = sv::registry::inEvent;
+    cases.push_back({"AddObjectGroupType",
+                     [](S32 r, U32 t, U32 u) { return ri::PostAddObjectGroupType(NameId("Group.Towers"), r, t, u); },
+                     PostingFields<ri::AddObjectGroupType>([](const ri::AddObjectGroupType& e)
+                                                           { EXPECT_EQ(e.groupTypeId, NameId("Group.Towers")); })});
+    cases.push_back({"AddObjectType",
+                     [](S32 r, U32 t, U32 u)
+                     { return ri::PostAddObjectType(NameId("Tower"), NameId("TowerDescriptor"), true, r, t, u); },
+                     PostingFields<ri::AddObjectType>(
+                         [](const ri::AddObjectType& e)
+                         {
+                             EXPECT_EQ(e.typeId, NameId("Tower"));
+                             EXPECT_EQ(e.descriptorTypeId, NameId("TowerDescriptor"));
+                             EXPECT_EQ(e.flag, 1u);
+                         })});
+    cases.push_back({"AddObjectProtocolEntry",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         return ri::PostAddObjectProtocolEntry(NameId("Tower"), "unicast", NameId("Tower.Fire"),
+                                                               NameId("FireMessage"), "ReliableOrdered", false, r,
+                                                               t, u);
+                     },
+                     PostingFields<ri::AddObjectProtocolEntry>(
+                         [](const ri::AddObjectProtocolEntry& e)
+                         {
+                             EXPECT_FALSE(IsA<ri::AddObjectMementoEntry>(e));
+                             EXPECT_EQ(e.protocolId, NameId("Tower"));
+                             EXPECT_EQ(PostingText(e.kind), "unicast");
+                             EXPECT_EQ(e.entryId, NameId("Tower.Fire"));
+                             EXPECT_EQ(e.messageTypeId, NameId("FireMessage"));
+                             EXPECT_EQ(PostingText(e.transport), "ReliableOrdered");
+                             EXPECT_EQ(e.sessionTime, 0u);
+                         })});
+    cases.push_back({"AddObjectMementoEntry",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         return ri::PostAddObjectMementoEntry(NameId("Tower"), "PullMemento", NameId("Tower.State"),
+                                                              NameId("TowerMemento"), "NetDataContainerStream", 100,
+                                                              150, 0, true, r, t, u);
+                     },
+                     PostingFields<ri::AddObjectMementoEntry>(
+                         [](const ri::AddObjectMementoEntry& e)
+                         {
+                             EXPECT_EQ(PostingText(e.kind), "PullMemento");
+                             EXPECT_EQ(e.messageTypeId, NameId("TowerMemento"));
+                             EXPECT_EQ(PostingText(e.transport), "NetDataContainerStream");
+                             EXPECT_EQ(e.parameters[0], 100u);
+                             EXPECT_EQ(e.parameters[1], 150u);
+                             EXPECT_EQ(e.parameters[2], 0u);
+                             EXPECT_EQ(e.sessionTime, 1u);
+                         })});
+    cases.push_back({"AddObjectMementoOperatorToEntry",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         return ri::PostAddObjectMementoOperatorToEntry(NameId("Tower"), NameId("Tower.State"),
+                                                                        NameId("Blend"), r, t, u);
+                     },
+                     PostingFields<ri::AddObjectMementoOperatorToEntry>(
+                         [](const ri::AddObjectMementoOperatorToEntry& e)
+                         {
+                             EXPECT_EQ(e.typeId, NameId("Tower"));
+                             EXPECT_EQ(e.entryId, NameId("Tower.State"));
+                             EXPECT_EQ(e.operatorId, NameId("Blend"));
+                         })});
+    cases.push_back({"AddPeerChannelType",
+                     [](S32 r, U32 t, U32 u) { return ri::PostAddPeerChannelType(NameId("Chat"), r, t, u); },
+                     PostingFields<ri::AddPeerChannelType>([](const ri::AddPeerChannelType& e)
+                                                           { EXPECT_EQ(e.channelTypeId, NameId("Chat")); })});
+    cases.push_back({"AddPeerChannelProtocolEntry",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         return ri::PostAddPeerChannelProtocolEntry(NameId("Chat"), "PeerUnicast", NameId("Chat.Line"),
+                                                                    NameId("ChatLine"), nullptr, false, r, t, u);
+                     },
+                     PostingFields<ri::AddPeerChannelProtocolEntry>(
+                         [](const ri::AddPeerChannelProtocolEntry& e)
+                         {
+                             EXPECT_EQ(e.protocolId, NameId("Chat"));
+                             EXPECT_EQ(PostingText(e.kind), "PeerUnicast");
+                             // A null text travels empty: the registry refuses it.
+                             EXPECT_EQ(PostingText(e.transport), "");
+                         })});
+    cases.push_back({"AddSimulationCameraShape",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         sv::SimulationCameraShapeRecord shape;
+                         shape.shapeId = NameId("Shape.Wide");
+                         shape.sphereMaxRadius = 80.0f;
+                         return ri::PostAddSimulationCameraShape(shape, r, t, u);
+                     },
+                     PostingFields<ri::AddSimulationCameraShape>(
+                         [](const ri::AddSimulationCameraShape& e)
+                         {
+                             EXPECT_EQ(e.shape.shapeId, NameId("Shape.Wide"));
+                             EXPECT_EQ(e.shape.sphereMaxRadius, 80.0f);
+                         })});
+
+    // Object requests.
+    namespace oi = sv::object::inEvent;
+    cases.push_back({"Activate", [](S32 r, U32 t, U32 u) { return oi::PostActivate(31, r, t, u); },
+                     PostingFields<oi::Activate>([](const oi::Activate& e) { EXPECT_EQ(e.objectRefId, 31); })});
+    cases.push_back({"Delete", [](S32 r, U32 t, U32 u) { return oi::PostDelete(31, true, r, t, u); },
+                     PostingFields<oi::Delete>(
+                         [](const oi::Delete& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 31);
+                             EXPECT_EQ(e.flag, 1u);
+                         })});
+    cases.push_back({"DeleteWithDescriptor",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         sv::ObjectDescriptor named;
+                         const U8 guid = 0x44;
+                         named.SetGuid(&guid, 1);
+                         return oi::PostDeleteWithDescriptor(named, 6, false, r, t, u);
+                     },
+                     PostingFields<oi::DeleteWithDescriptor>(
+                         [](const oi::DeleteWithDescriptor& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, -1);
+                             EXPECT_EQ(e.sessionRefId, 6);
+                             EXPECT_EQ(e.flag, 0u);
+                             ASSERT_NE(e.descriptor.Get(), nullptr);
+                             const auto& named = static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
+                             EXPECT_EQ(named.GetGuid().GetData()[0], 0x44u);
+                         })});
+    cases.push_back({"Create",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         sv::ObjectDescriptor named;
+                         const U8 guid = 0x45;
+                         named.SetGuid(&guid, 1);
+                         return oi::PostCreate(3, 1, named, 8, r, t, u);
+                     },
+                     PostingFields<oi::Create>(
+                         [](const oi::Create& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, -1);
+                             EXPECT_EQ(e.sessionRefId, 3);
+                             EXPECT_EQ(e.role, 1u);
+                             EXPECT_EQ(e.handlerRefId, 8);
+                             ASSERT_NE(e.container, nullptr);
+                             const auto& named = static_cast<const sv::ObjectDescriptor&>(*e.container);
+                             EXPECT_EQ(named.GetGuid().GetData()[0], 0x45u);
+                         })});
     return cases;
 }
 
@@ -423,6 +572,7 @@ TEST_F(PostingFunctionsTest, EachPostsExactlyItsRequestWithItsFieldsAndCookie)
     DefaultPlayer ada;
     ada.name.Set("Ada");
     ASSERT_GE(RegisterDefaultEngineFactoryEntry<DefaultPlayer>().GetCode(), EResult::Ok);
+    ASSERT_GE(RegisterDefaultEngineFactoryEntry<sv::ObjectDescriptor>().GetCode(), EResult::Ok);
     const std::vector<PostingCase> cases = PostingCases(ada);
     for (size_t i = 0; i < cases.size(); ++i)
     {
@@ -445,6 +595,23 @@ TEST_F(PostingFunctionsTest, EachPostsExactlyItsRequestWithItsFieldsAndCookie)
     }
 }
 
+// A creation without a session, without a handler or for a descriptor without a GUID is refused
+// and posts nothing.
+TEST_F(PostingFunctionsTest, ObjectCreationsNeedASessionAHandlerAndAGuid)
+{
+    Testing::RecordingEngine engine;
+    sv::ObjectDescriptor named;
+    const U8 guid = 0x45;
+    named.SetGuid(&guid, 1);
+    const sv::ObjectDescriptor anonymous;
+    namespace oi = sv::object::inEvent;
+    EXPECT_EQ(oi::PostCreate(-1, 0, named, 8, engine.GetRefId(), 0, 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(oi::PostCreate(3, 0, named, -1, engine.GetRefId(), 0, 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(oi::PostCreate(3, 0, anonymous, 8, engine.GetRefId(), 0, 0).GetCode(), EResult::Failed);
+    engine.Pump();
+    EXPECT_TRUE(engine.requests.empty());
+}
+
 TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
 {
     Testing::RecordingEngine engine;
@@ -454,7 +621,18 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
         sv::player::inEvent::PostRequestAddPlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
         sv::player::inEvent::PostUpdatePlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
         sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, 1, identifier, &data, engine.GetRefId(), 0, 0),
+        sv::object::inEvent::PostDeleteWithDescriptor(data, 6, false, engine.GetRefId(), 0, 0),
     };
+    // A descriptor whose class cannot be copied cannot name a new object either.
+    class UnfiledDescriptor : public sv::ObjectDescriptor
+    {
+    public:
+        NIMBRAL_DYNAMIC_TYPE(UnfiledDescriptor, "nimbral::UnfiledDescriptor", sv::ObjectDescriptor)
+    } unfiled;
+    const U8 guid = 0x46;
+    unfiled.SetGuid(&guid, 1);
+    EXPECT_EQ(sv::object::inEvent::PostCreate(3, 0, unfiled, 8, engine.GetRefId(), 0, 0).GetCode(),
+              EResult::Failed);
     for (const EResult& answer : answers)
         EXPECT_EQ(answer.GetCode(), EResult::Failed);
     engine.Pump();
@@ -497,6 +675,8 @@ TEST_F(PostingFunctionsTest, EngineStateDecidesWhichEntriesGetThrough)
         {"player request", [] { return sv::player::inEvent::PostRemovePlayer(PostingPlayerId(), -1, 0, 0); },
          -1000000, -1000000, THROUGH},
         {"other request", [] { return sv::QOS::inEvent::PostSetQOSHandler(12, -1, 0, 0); }, THROUGH, THROUGH,
+         THROUGH},
+        {"object request", [] { return sv::object::inEvent::PostActivate(31, -1, 0, 0); }, THROUGH, THROUGH,
          THROUGH},
         {"stop", [] { return SonvelStopEngine(-1, 0, 0); }, -999971, THROUGH, THROUGH},
         {"session time", [&] { return sv::time::inFunc::GetSessionTimeInMs(3, time); }, -999971, THROUGH,

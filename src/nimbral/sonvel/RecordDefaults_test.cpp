@@ -2,6 +2,7 @@
 // the table, by hand): namespace headers, handler ids, the statistics switches, and the engine's
 // initialisation record.
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/GroupEvents.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
@@ -64,6 +65,23 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
         {"session::outEvent::Event.sessionRefId", session::outEvent::PeerStreamOpen().sessionRefId, -1},
         {"player::inEvent::RequestJoinSessionRefId.target",
          player::inEvent::RequestJoinSessionRefId().targetSessionRefId, -1},
+        {"group::inEvent::Event.sessionRefId", group::inEvent::SetGroupHandler().sessionRefId, -1},
+        {"group::inEvent::Create.sessionRefId", group::inEvent::Create().sessionRefId, -1},
+        {"group::outEvent::Event.sessionRefId", group::outEvent::PeerGone().sessionRefId, -1},
+        {"group::ResultEvent.sessionRefId", group::resultEvent::Create().sessionRefId, -1},
+        {"object::inEvent::AddReplica.peer", object::inEvent::AddReplica().peer, -1},
+        {"object::inEvent::GiveMasterRole.peer", object::inEvent::GiveMasterRole().peer, -1},
+        {"object::inEvent::Delete.flag", object::inEvent::Delete().flag, 0},
+        {"object::inEvent::DeleteWithDescriptor.flag", object::inEvent::DeleteWithDescriptor().flag, 0},
+        {"object::inEvent::DeleteWithDescriptor.objectRefId",
+         object::inEvent::DeleteWithDescriptor().objectRefId, -1},
+        {"object::inEvent::Create.sessionRefId", object::inEvent::Create().sessionRefId, -1},
+        {"object::inEvent::DeleteWithDescriptor.sessionRefId",
+         object::inEvent::DeleteWithDescriptor().sessionRefId, -1},
+        {"object::inEvent::Create.role", object::inEvent::Create().role, 0},
+        {"object::inEvent::Create.handler", object::inEvent::Create().handlerRefId, -1},
+        {"object::inEvent::SendMasterUnicast.peer", object::inEvent::SendMasterUnicast().peer, -1},
+        {"object::outFunc::WriteSimulationInfoReturn.flag", object::outFunc::WriteSimulationInfoReturn().flag, 0},
         {"SEngineParamInit.first", engine::SEngineParamInit().maximumSessions, 1},
         {"SEngineParamInit.groupMode", engine::SEngineParamInit().groupMode, 0},
         {"SEngineParamInit.third", engine::SEngineParamInit().reservedFlag, 0},
@@ -72,6 +90,12 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.value, row.expected) << row.field;
+    // The create answer holds no descriptor; the calls point at no output.
+    EXPECT_EQ(object::resultEvent::Create().descriptor.Get(), nullptr);
+    EXPECT_EQ(object::outFunc::WriteSimulationInfo().output, nullptr);
+    EXPECT_EQ(object::outFunc::WriteSimulationInfoReturn().position, nullptr);
+    EXPECT_EQ(simulation::outFunc::WriteCameraState().output, nullptr);
+    EXPECT_EQ(simulation::outFunc::WriteCameraStateReturn().state, nullptr);
     // Unset name ids hash to all ones.
     EXPECT_EQ(objectObserver::inEvent::AddGroupObserver().groupType.GetId(), NameId::NONE);
     EXPECT_EQ(session::inEvent::Kick().reasonId.GetId(), NameId::NONE);

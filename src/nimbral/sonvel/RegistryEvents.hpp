@@ -120,4 +120,28 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     SimulationCameraShapeRecord shape;
 };
+
+// Entry functions: each builds its request, posts it with `replyTo` as result handler and the given
+// tag and user data, and answers the posting's result (Failed without an engine). Kinds and
+// transports are the registry's texts ("message", "broadcast", "unicast", "PullMemento",
+// "PushMemento", "PeerUnicast", ...; "Unreliable", "Reliable", "ReliableOrdered", "NetDataStream",
+// "NetDataContainerStream"); a null text is empty, which the registry refuses.
+EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated, S32 replyTo,
+                          U32 tag, U32 userData) noexcept;
+EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
+                                   const NameId& messageTypeId, const char* transport, bool sessionTime,
+                                   S32 replyTo, U32 tag, U32 userData) noexcept;
+// The refresh-rate triple of the memento entry.
+EResult PostAddObjectMementoEntry(const NameId& typeId, const char* kind, const NameId& entryId,
+                                  const NameId& mementoTypeId, const char* transport, U32 first, U32 second,
+                                  U32 third, bool sessionTime, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId, const NameId& operatorId,
+                                            S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
+                                        const NameId& messageTypeId, const char* transport, bool sessionTime,
+                                        S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAddSimulationCameraShape(const SimulationCameraShapeRecord& shape, S32 replyTo, U32 tag,
+                                     U32 userData) noexcept;
 } // namespace nimbral::sonvel::registry::inEvent

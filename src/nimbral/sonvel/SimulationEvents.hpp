@@ -150,7 +150,24 @@ public:
     NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::simulation::outFunc::Function", nimbral::Function)
 };
 
-// Called on the game's camera-state handler, which fills the state before it returns.
+class FunctionReturn : public nimbral::FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FunctionReturn, "nimbral::sonvel::simulation::outFunc::FunctionReturn",
+                         nimbral::FunctionReturn)
+};
+
+// What the camera-state handler writes into: the camera's newest-state record.
+class WriteCameraStateReturn : public FunctionReturn
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(WriteCameraStateReturn, "nimbral::sonvel::simulation::outFunc::WriteCameraStateReturn",
+                         FunctionReturn)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    sonvel::CameraState* state = nullptr;
+};
+
+// Called on the game's camera-state handler, which fills the return's state before it returns.
 class WriteCameraState : public Function
 {
 public:
@@ -158,7 +175,8 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 simulationId = -1;
     S32 sessionRefId = -1;
-    sonvel::CameraState* state = nullptr;
+    // The return the call travels with (null when the caller gives none).
+    WriteCameraStateReturn* output = nullptr;
 };
 } // namespace outFunc
 } // namespace nimbral::sonvel::simulation

@@ -13,8 +13,9 @@ public:
     {
         return EResult::Ok;
     }
-    // The call carries the state to fill.
-    virtual EResult OnWriteCameraState(sonvel::simulation::outFunc::WriteCameraState&) noexcept
+    // The handler writes the camera's state into the call's return.
+    virtual EResult OnWriteCameraState(const sonvel::simulation::outFunc::WriteCameraState&,
+                                       sonvel::simulation::outFunc::WriteCameraStateReturn&) noexcept
     {
         return EResult::Ok;
     }

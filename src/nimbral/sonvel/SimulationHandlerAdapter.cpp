@@ -28,6 +28,10 @@ EResult SimulationHandlerAdapter::OnSyncEvent(const CallRecord&, void* data) noe
     auto* call = static_cast<Event*>(data);
     if (!call || !IsExactlyA<simulation::outFunc::WriteCameraState>(*call))
         return EResult::NotImplemented;
-    return mTarget->OnWriteCameraState(static_cast<simulation::outFunc::WriteCameraState&>(*call));
+    auto& write = static_cast<simulation::outFunc::WriteCameraState&>(*call);
+    // A call without its return has nowhere to put the state.
+    if (!write.output)
+        return EResult::Failed;
+    return mTarget->OnWriteCameraState(write, *write.output);
 }
 } // namespace nimbral::sonvel

@@ -274,7 +274,7 @@ public:
             if (IsA<session::ResultEvent>(event))
                 sessionRefId = static_cast<const session::ResultEvent&>(event).sessionRefId;
             if (IsA<group::resultEvent::Group>(event))
-                sessionRefId = static_cast<const group::resultEvent::Group&>(event).groupRefId;
+                sessionRefId = static_cast<const group::resultEvent::Group&>(event).sessionRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
             if (IsA<session::ResultEvent>(event) &&
@@ -315,7 +315,7 @@ public:
         {
             // A player's GUID follows its notice: " player=A0NN".
             const auto& notice = static_cast<const group::outEvent::Notification&>(event);
-            line << "event " << event.GetType().GetName() << " " << notice.groupRefId << " " << notice.peerId
+            line << "event " << event.GetType().GetName() << " " << notice.sessionRefId << " " << notice.peerId
                  << " -1 " << OneLine(notice.reason.CStr()) << " req=" << notice.requestId;
             const auto* player = notice.player.Get() && IsA<PlayerDescriptor>(*notice.player.Get())
                                      ? static_cast<const PlayerDescriptor*>(notice.player.Get())
@@ -891,7 +891,7 @@ private:
             std::string address, guid;
             words >> first >> address >> guid;
             group::inEvent::RequestAddPeer request;
-            request.groupRefId = first;
+            request.sessionRefId = first;
             if (!ParsePeer(address, guid, request.peerDescriptor))
                 return Error("arguments");
             engine->Post(request, printer, ++mTag, 0);
@@ -900,7 +900,7 @@ private:
         if (verb == "gaccept")
         {
             group::inEvent::AcceptAddPeerRequest accept;
-            words >> accept.groupRefId >> accept.requestId;
+            words >> accept.sessionRefId >> accept.requestId;
             engine->Post(accept, printer, ++mTag, 0);
             return true;
         }
@@ -915,7 +915,7 @@ private:
             return true;
         }
         group::inEvent::Delete remove;
-        words >> remove.groupRefId;
+        words >> remove.sessionRefId;
         remove.reason = "Delete";
         engine->Post(remove, printer, ++mTag, 0);
         return true;

@@ -53,6 +53,8 @@ class TypedObject
 public:
     virtual ~TypedObject() = default;
     virtual const DynamicType& GetType() const noexcept = 0;
+    // The root has no type of its own: every chain starts with its first typed class.
+    static const DynamicType* GetStaticType() noexcept { return nullptr; }
 };
 
 // Whether the object is a T or derives from it.

@@ -93,6 +93,9 @@ TEST(NameIdTest, StaticPoolLimits)
 
 TEST(DynamicTypeTest, ChainsAreBuiltRootFirst)
 {
+    // The root answers no type; a class without a typed base starts its chain with its own id.
+    EXPECT_EQ(TypedObject::GetStaticType(), nullptr);
+    EXPECT_EQ(Event::GetStaticType().GetDepth(), 1u);
     const DynamicType& deep = TaggedResultEvent::GetStaticType();
     ASSERT_EQ(deep.GetDepth(), 3u);
     EXPECT_EQ(deep.GetEntry(0).GetId(), Event::GetStaticType().GetEntry(0).GetId());

@@ -1,0 +1,36 @@
+#include "game/unit/tCameraTintLogic.hpp"
+
+#include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitPlayerLooks.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav
+{
+const Ekr::tLogicClassToken tSpecialCamTintLogic::cClassToken{"tSpecialCamTintLogic"};
+
+Ekr::tLogic* tSpecialCamTintLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tLogic::fQueryDerived(token);
+}
+
+void tSpecialCamTintLogic::fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& out,
+                                                const Ekr::tStringPtr& name, Ekr::u32 index)
+{
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    out = name == tUnitLogic::fCameraTintKey() && host.mGameCameraTint
+              ? host.mGameCameraTint(static_cast<Ekr::s32>(index))
+              : tUnitPlayerLooks::fDefaultTint();
+}
+
+tSpecialCamTintLogic* tSpecialCamTintLogic::fAttach(Ekr::tEntity* entity)
+{
+    if (entity == nullptr)
+    {
+        return nullptr;
+    }
+    tSpecialCamTintLogic* logic = new tSpecialCamTintLogic();
+    entity->fAcquireLogic(logic);
+    return logic;
+}
+} // namespace Gav

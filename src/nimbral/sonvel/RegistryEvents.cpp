@@ -1,0 +1,92 @@
+#include "nimbral/sonvel/RegistryEvents.hpp"
+
+#include "nimbral/sonvel/Engine.hpp"
+
+namespace nimbral::sonvel::registry::inEvent
+{
+namespace
+{
+void FillEntry(EntryEvent& request, const NameId& protocolId, const char* kind, const NameId& entryId,
+               const NameId& messageTypeId, const char* transport, bool sessionTime) noexcept
+{
+    request.protocolId = protocolId;
+    request.kind = kind ? kind : "";
+    request.entryId = entryId;
+    request.messageTypeId = messageTypeId;
+    request.transport = transport ? transport : "";
+    request.sessionTime = sessionTime ? 1 : 0;
+}
+} // namespace
+
+EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    AddObjectGroupType request;
+    request.groupTypeId = groupTypeId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated, S32 replyTo,
+                          U32 tag, U32 userData) noexcept
+{
+    AddObjectType request;
+    request.typeId = typeId;
+    request.descriptorTypeId = descriptorTypeId;
+    request.flag = simulated ? 1 : 0;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
+                                   const NameId& messageTypeId, const char* transport, bool sessionTime,
+                                   S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    AddObjectProtocolEntry request;
+    FillEntry(request, typeId, kind, entryId, messageTypeId, transport, sessionTime);
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAddObjectMementoEntry(const NameId& typeId, const char* kind, const NameId& entryId,
+                                  const NameId& mementoTypeId, const char* transport, U32 first, U32 second,
+                                  U32 third, bool sessionTime, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    AddObjectMementoEntry request;
+    FillEntry(request, typeId, kind, entryId, mementoTypeId, transport, sessionTime);
+    request.parameters[0] = first;
+    request.parameters[1] = second;
+    request.parameters[2] = third;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId, const NameId& operatorId,
+                                            S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    AddObjectMementoOperatorToEntry request;
+    request.typeId = typeId;
+    request.entryId = entryId;
+    request.operatorId = operatorId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    AddPeerChannelType request;
+    request.channelTypeId = channelTypeId;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
+                                        const NameId& messageTypeId, const char* transport, bool sessionTime,
+                                        S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    AddPeerChannelProtocolEntry request;
+    FillEntry(request, channelTypeId, kind, entryId, messageTypeId, transport, sessionTime);
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+
+EResult PostAddSimulationCameraShape(const SimulationCameraShapeRecord& shape, S32 replyTo, U32 tag,
+                                     U32 userData) noexcept
+{
+    AddSimulationCameraShape request;
+    request.shape = shape;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
+} // namespace nimbral::sonvel::registry::inEvent
