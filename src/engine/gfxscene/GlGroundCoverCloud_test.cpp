@@ -87,19 +87,11 @@ protected:
                                           {{-0.25f, 0.25f, 0.f}, 0xFFFFFFFFu, {0.f, 1.f}}};
         mVertices.fSetFormat(VertexFormats::fPositionColorTexCoord(), 4, 0);
         ASSERT_TRUE(mVertices.fCreateFromFormat(*mDevice, vertices));
-        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
-        mIndices.fSetup(tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 6, 2, 0, 0);
-        ASSERT_TRUE(mIndices.fCreateDeviceBuffer(*mDevice, indices));
-        tRenderBatchDesc desc;
-        desc.mState = &mMaterial->mRenderState;
-        desc.mMaterial = mMaterial.fGetRawPtr();
-        desc.mVertexFormat = &mVertices.fFormat();
-        desc.mVertexBuffer = &mVertices;
-        desc.mIndexBuffer = &mIndices;
-        desc.mVertexCount = 4;
-        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        const tRefCounterPtr<tRenderBatch> square =
+            fSquareBatch(*mDevice, *mMaterial, mMaterial->mRenderState, mVertices, mIndices);
+        ASSERT_TRUE(square);
         mTemplate =
-            new tRenderableEntity(tRenderBatch::fCreate(desc).fGetRawPtr(),
+            new tRenderableEntity(square.fGetRawPtr(),
                                   Math::tAabbf(tVec3f(-0.25f, -0.25f, 0.f), tVec3f(0.25f, 0.25f, 0.f)));
 
         // Two cells side by side, the first instance at (0.5, 0.5, 0), the second at

@@ -6,7 +6,6 @@
 #include "engine/gfx/drawing/MaterialKinds.hpp"
 #include "engine/gfx/drawing/RenderListDrawing.hpp"
 #include "engine/gfx/formats/VertexFormats.hpp"
-#include "engine/gfx/formats/tIndexFormat.hpp"
 #include "engine/gfx/materials/tTestMaterialFamily_test.hpp"
 #include "engine/gfx/textures/TextureHandles.hpp"
 #include "engine/gfx/textures/tPlatformTexture.hpp"
@@ -54,18 +53,8 @@ protected:
                                         {{-0.5f, 0.5f, 0.f}, {0.f, 0.f, -1.f}}};
         mVertices.fSetFormat(VertexFormats::fPositionNormal(), 4, 0);
         ASSERT_TRUE(mVertices.fCreateFromFormat(*mDevice, vertices));
-        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
-        mIndices.fSetup(tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 6, 2, 0, 0);
-        ASSERT_TRUE(mIndices.fCreateDeviceBuffer(*mDevice, indices));
-        tRenderBatchDesc desc;
-        desc.mState = &mMaterial->mRenderState;
-        desc.mMaterial = mMaterial.fGetRawPtr();
-        desc.mVertexFormat = &mVertices.fFormat();
-        desc.mVertexBuffer = &mVertices;
-        desc.mIndexBuffer = &mIndices;
-        desc.mVertexCount = 4;
-        desc.fSetPrimitives(2, cPrimitiveTriangleList);
-        mBatch = tRenderBatch::fCreate(desc);
+        mBatch = fSquareBatch(*mDevice, *mMaterial, mMaterial->mRenderState, mVertices, mIndices);
+        ASSERT_TRUE(mBatch);
         fLookAlongZ(0.0f);
     }
     void TearDown() override
