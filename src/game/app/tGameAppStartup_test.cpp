@@ -1382,7 +1382,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    ::setenv("LP_NUM_THREADS", "1", 1);
+    ::setenv("LP_NUM_THREADS", "0", 1);
     struct tBackEnd
     {
         tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }
