@@ -102,6 +102,19 @@ void tGameApp::fInstallTurretHost()
         }
         return players;
     };
+    // In a session of several players the turret's driver is the local primary player when it
+    // uses the turret.
+    host.mLocalPrimaryPlayer = [this]() -> tPlayer*
+    {
+        const tGameMode* mode = fMatchMode();
+        tPlayer* primary = fPlayer(0);
+        return mode != nullptr && !mode->fIsSinglePlayer() && primary != nullptr && primary->fIsLocalUser()
+                   ? primary
+                   : nullptr;
+    };
+    host.mOverchargeActive = [](tPlayer& player) { return player.fOverchargeActive(); };
+    host.mRadialMenuScript = [this]
+    { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb")); };
     host.mPlayerAudio = [](tPlayer& player, Ekr::u32 eventId)
     {
         if (Ekr::tAudioSource* source = player.fAudioSource())
