@@ -361,6 +361,10 @@ TestSupport::tChildResult fRunSampleTree(const tGameTree& tree,
                                          const std::vector<std::pair<std::string, std::string>>& files)
 {
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    // Fast frames take no wall time, so on a busy machine a unit file the level asked for can
+    // still be loading when its wave spawns it: the spawn then waits for the file, and the
+    // warning that says so is no fault of the run. (A named level is set by its quoted name.)
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
     for (const auto& [name, bytes] : files)
     {
         fs::remove(tree.fRoot() / name);
@@ -532,7 +536,8 @@ std::vector<std::string> fWaveLines(const std::string& text)
 // later that no wave or enemy is left. How many of the four the turret
 // destroys depends on when it takes its targets, so the run checks that it destroys some, that
 // every other soldier takes its 10 off the box in turn, and that the second run gives the same
-// lines.
+// lines. A trigger volume over the generator's exit tells the level's script of each soldier
+// coming out.
 TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRuns)
 {
     std::vector<std::vector<std::string>> runs;
@@ -581,6 +586,12 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
         // the script's two lines.
         EXPECT_EQ(lines.size(), 12u) << result.mErrors;
         runs.push_back(lines);
+        // The trigger volume over the generator's exit sees each soldier come out (the generator
+        // inside it is no infantry), and at most as many leave it as came in.
+        const auto entered = fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch entered by "});
+        EXPECT_EQ(entered, 4) << result.mErrors;
+        EXPECT_LE(fLinesWith(result.mErrors, {"Trigger volume dev_gen_watch left by "}), entered)
+            << result.mErrors;
     }
     EXPECT_EQ(runs[0], runs[1]);
 }

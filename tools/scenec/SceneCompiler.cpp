@@ -108,6 +108,10 @@ const char* const cSceneSourceHelp =
     "  effectcolours R G B SCALE PR PG PB PA TSCALE TR TG TB TA\n"
     "                               animated-light colour and the scale of it and of the particle\n"
     "                               colour, then the trail tint's scale and colour [all 1]\n"
+    "Of a box only:\n"
+    "  states MASK                  the damage states it is enabled in, bit s for state s (1\n"
+    "                               unless given); a box of mask 0 stops no ray and no unit, as a\n"
+    "                               trigger volume's\n"
     "Of a path point only:\n"
     "  next GUID...                 the GUIDs of the points that follow it\n"
     "Of a light only:\n"
@@ -516,7 +520,9 @@ bool fReadProperty(tSourceParser& parser, const tSourceLine& line, tBlock& block
         block.mLit = true;
         return count == 1 || parser.fFail(line, "'lit' takes nothing");
     }
-    if (!block.mMesh.empty() && (word == "texture" || word == "states" || word == "piece" || word == "sort"))
+    if ((!block.mMesh.empty() &&
+         (word == "texture" || word == "states" || word == "piece" || word == "sort")) ||
+        (block.mBox && word == "states"))
     {
         if (word == "texture")
         {
@@ -1275,8 +1281,8 @@ bool fCompileSceneSource(std::string_view source, std::vector<u8>& image, std::s
             if (object.mBox)
             {
                 writer.fWrite<u8>(def + offsetof(tShapeEntityDef, mShapeType), SHAPE_ENTITY_BOX);
-                // Enabled from the start.
-                writer.fWrite<u16>(def + offsetof(tShapeEntityDef, mStateMask), 1);
+                // Enabled from the start unless its states say otherwise.
+                writer.fWrite<u16>(def + offsetof(tShapeEntityDef, mStateMask), object.mStates);
                 continue;
             }
             const u32 reference = def + offsetof(tSceneRefEntityDef, mReferenceFile);

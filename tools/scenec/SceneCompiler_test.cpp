@@ -131,9 +131,9 @@ TEST(SceneCompiler, TheSourceLoadsAsTheSceneItDescribes)
 TEST(SceneCompiler, ABoxIsAShapeDefinitionOfTheCubeItPlaces)
 {
     const tLoadedScene scene("scene\nbox pos 0 -0.5 0 scale 20 0.5 10\nname ground\ntags 4\n"
-                             "box\nbounds -2 -2 -2 2 2 2\nbone sails\n");
+                             "box\nbounds -2 -2 -2 2 2 2\nbone sails\nbox\nstates 0\n");
     ASSERT_EQ(scene.mResult, lip::tLoadResult::cOk);
-    ASSERT_EQ(scene.mFile->mObjects.fCount(), 2u);
+    ASSERT_EQ(scene.mFile->mObjects.fCount(), 3u);
     const lip::tEntityDef& def = *scene.mFile->mObjects[0].get();
     const lip::tShapeEntityDef* box = fAsShapeEntityDef(def);
     ASSERT_NE(box, nullptr);
@@ -153,6 +153,10 @@ TEST(SceneCompiler, ABoxIsAShapeDefinitionOfTheCubeItPlaces)
     EXPECT_EQ(second.mBounds.mMax, Math::tVec3f(2, 2, 2));
     EXPECT_TRUE(fHoldsText(def.mProperties.mBoneAttachment, ""));
     EXPECT_TRUE(fHoldsText(second.mProperties.mBoneAttachment, "sails")) << "it hangs on that bone";
+    // A box of no state (a trigger volume's) starts disabled.
+    const lip::tShapeEntityDef* volume = fAsShapeEntityDef(*scene.mFile->mObjects[2].get());
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->mStateMask, 0u);
 }
 
 TEST(SceneCompiler, AnEmptySceneLoads)

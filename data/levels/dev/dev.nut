@@ -1,11 +1,15 @@
-// The development level's script: its level logic registers the level's objects, makes the
-// road's points waypoints, starts the windmill's smoke, sends its wave list through the spawn
-// generator and puts the players' cameras at the level's camera point when it spawns, and three
-// seconds into the level, or when the match ends before, it ends the game. The generator, the
+// The development level's script: its level logic registers the level's objects (a trigger
+// volume over the generator's exit among them), makes the road's points waypoints, starts the
+// windmill's smoke, sends its wave list through the spawn generator and puts the players'
+// cameras at the level's camera point when it spawns, and three seconds into the level, or
+// when the match ends before, it ends the game. The generator, the
 // goal box and the turret get their logics here.
 //@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
+// The engine's "Script" log group (LOG_GROUP_SCRIPT), which the log tells by default; the
+// script compiler does not know the engine's constants.
+const cScriptLogGroup = 8
 // The game's "WaveList" log group (Debug_Log_Flags_WaveList), which the wave lines go to.
 const cWaveListLog = 28
 
@@ -33,6 +37,7 @@ class DevLevelLogic extends LevelLogic
         RegisterPathStart(MakeWaypoints(level, "dev_goal_road"))
         RegisterGenerator(level.FirstChildWithName("gen_north"))
         RegisterGoalBox(level.FirstChildWithName("dev_goalbox"))
+        RegisterTriggerVolume(level.FirstChildWithName("dev_gen_watch"))
         // The fly-over: a player's "BeginCameraPath" with its first point's name flies it.
         RegisterCameraPathStart(PathEntity.AsPathEntity(level.FirstChildWithName("dev_intro_0")))
         AddWaveList("dev_waves").Activate()
@@ -57,6 +62,16 @@ class DevLevelLogic extends LevelLogic
     function OnNoWavesOrEnemiesLeft()
     {
         LogOutput(cWaveListLog, "Wave script: no waves or enemies left", false)
+    }
+
+    // The trigger volume over the generator's exit: soldiers coming out and walking on.
+    function OnGenWatchEnter(unit)
+    {
+        LogOutput(cScriptLogGroup, "Trigger volume dev_gen_watch entered by " + unit.OwnerEntity.GetName(), false)
+    }
+    function OnGenWatchExit(unit)
+    {
+        LogOutput(cScriptLogGroup, "Trigger volume dev_gen_watch left by " + unit.OwnerEntity.GetName(), false)
     }
 }
 

@@ -59,6 +59,8 @@ public:
     tStringPtr fNextStringPtr() { return tStringPtr(fNextCString()); }
     // Whether an integer argument comes next: a request that writes a value carries one.
     bool fHasNextInt() const noexcept { return mNext < mArgs.size() && !mArgs[mNext].mIsText; }
+    // Whether any argument comes next.
+    bool fHasNext() const noexcept { return mNext < mArgs.size(); }
 
 private:
     const tFuiArgument* fNext() noexcept { return mNext < mArgs.size() ? &mArgs[mNext++] : nullptr; }

@@ -11,6 +11,7 @@
 #include "game/camera/tGamePostEffectManager.hpp"
 #include "game/camera/tTiltShiftCamera.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/level/tFlyInService.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tWaveList.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
@@ -21,7 +22,9 @@
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tHeroRewardUI.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/uidata/tScoreTable.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/WeaponScriptExports.hpp"
@@ -95,6 +98,26 @@ void fExportDataStoreRequests(tGameApp&, Ekr::tScriptVm&)
 void fExportCreditsTable(tGameApp&, Ekr::tScriptVm&)
 {
     tCreditsTable::fExportFuiInterface();
+}
+
+void fExportFlyInService(tGameApp&, Ekr::tScriptVm&)
+{
+    tFlyInService::fExportFuiInterface();
+}
+
+void fExportFlyInData(tGameApp&, Ekr::tScriptVm&)
+{
+    tFlyInData::fExportFuiInterface();
+}
+
+void fExportScoreTable(tGameApp&, Ekr::tScriptVm&)
+{
+    tScoreTable::fExportFuiInterface();
+}
+
+void fExportHeroRewardUI(tGameApp&, Ekr::tScriptVm&)
+{
+    tHeroRewardUI::fExportFuiInterface();
 }
 
 void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
@@ -286,8 +309,8 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"AudioSource", nullptr}, // 115
     {"GameController", &fExportGameController}, // 116
     {"Flash class of tLobbyInfo", &fExportLobbyInfo}, // 117
-    {"Flash class of the fly-in data", nullptr}, // 118
-    {"Flash class of the decorations", nullptr}, // 119
+    {"Flash class of the fly-in data", &fExportFlyInService}, // 118
+    {"Flash class of the decorations", &fExportFlyInData}, // 119
     {"Flash class of the lobby actions", nullptr}, // 120
     {"Flash class of the lobby player list", nullptr}, // 121
     {"Flash class of the lobby state", nullptr}, // 122
@@ -300,10 +323,10 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash functions tScopedPixProfile.*", nullptr}, // 129
     {"Flash functions Log.*", nullptr}, // 130
     {"Flash classes of the store", nullptr}, // 131
-    {"Flash classes of tScoreTable", nullptr}, // 132
+    {"Flash classes of tScoreTable", &fExportScoreTable}, // 132
     {"Flash class of the turret upgrades", nullptr}, // 133
     {"Flash class of the unlocks", nullptr}, // 134
-    {"Flash class with HeroIndex", nullptr}, // 135
+    {"Flash class with HeroIndex", &fExportHeroRewardUI}, // 135
     {"Flash class of the HUD leaderboard and the Flash instance HudLeaderboard", nullptr}, // 136
     {"Flash class of the game data store and the Flash instance gameFuiDataStore", &fExportGameFuiDataStore}, // 137
     {"Flash class of tGameMode", &fExportGameModeFui}, // 138

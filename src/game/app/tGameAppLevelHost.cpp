@@ -45,6 +45,21 @@ void tGameAppMatchOutlets::fSessionMatchEnded(bool quit)
     mApp.fSessionData().mSession.fOnMatchEnded(quit);
 }
 
+void tGameAppMatchOutlets::fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit,
+                                              Ekr::s32 outcome)
+{
+    tLevelMatchOutlets::fStoreSessionStats(players, quit, outcome);
+    std::vector<tPlayer*> finished;
+    for (const Ekr::u32 index : players)
+    {
+        if (tPlayer* const player = mApp.fPlayer(index))
+        {
+            finished.push_back(player);
+        }
+    }
+    tPlayer::fOnLevelFinished(quit, finished, outcome);
+}
+
 void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
 {
     tLevelMatchOutlets::fSaveProfile(player);
@@ -195,8 +210,18 @@ tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
 
 void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
 {
+    host.mLevelLoadInfo = [this] { return mCurrentLevelLoadInfo; };
     host.mIsSessionHost = [this] { return !mNetwork || mNetwork->fIsGameSessionHost(); };
     host.mSetHudPlayer = [this](Ekr::u32 index) { fSetHudPlayerIndex(index); };
+    // The spawning level resets each player before it hands out the starting money: what the
+    // players gathered while the level loaded (statistics, selections) starts again from zero.
+    host.mResetPlayerForLevel = [this](Ekr::u32 index)
+    {
+        if (tPlayer* const player = fPlayer(index))
+        {
+            player->fResetForLevel();
+        }
+    };
     host.mRefillLevelPlayers = [this](bool inLevel)
     {
         mLevelPlayers.fSetCount(0);

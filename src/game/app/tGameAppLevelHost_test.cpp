@@ -7,6 +7,7 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/camera/tFlyToCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
+#include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/tUserProfile.hpp"
 #include "game/uidata/tHeroRecord.hpp"
@@ -150,9 +151,14 @@ TEST_F(tGameAppLevelHost, StatisticsScoresTextsAndProfileSaves)
     EXPECT_FALSE(mHost.mMaySaveStats(1)) << "a guest";
     EXPECT_FALSE(mHost.mMaySaveStats(2)) << "no such player";
     mApp.fPlayer(0)->fSetNotAllowedToSaveStats();
+    mApp.fPlayer(0)->fSetMoney(40);
     EXPECT_FALSE(mHost.mMaySaveStats(0));
-    mApp.fPlayer(0)->fResetForLevel();
+    const tGameSessionStats* const oldStats = &mApp.fPlayer(0)->fStats();
+    mHost.mResetPlayerForLevel(0);
     EXPECT_TRUE(mHost.mMaySaveStats(0)) << "a new level allows it again";
+    EXPECT_EQ(mApp.fPlayer(0)->fMoney(), 0);
+    EXPECT_NE(&mApp.fPlayer(0)->fStats(), oldStats) << "new statistics for the level";
+    mHost.mResetPlayerForLevel(2);
 
     tLevelScores* const scores = mHost.mLevelScores(1);
     ASSERT_EQ(scores, &mApp.fPlayer(1)->fLevelScores());
@@ -201,12 +207,24 @@ TEST_F(tGameAppLevelHost, TheProfileOutletStoresTheRewindPointOfThePrimaryPlayer
 }
 
 // The end of a match reaches the application: the game session counts it, every local player
-// saves its profile; a goal's statistic and hero experience reach the player.
+// saves its profile and its statistics are frozen (a quit scores 0); a goal's statistic and
+// hero experience reach the player while the match runs.
 TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
 {
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    outlets.fCountStat(1, "SESSION_STATS_GOALS", 2.0f);
+    outlets.fCountStat(1, "SESSION_STATS_GOALS", 1.5f);
+    EXPECT_FLOAT_EQ(mApp.fPlayer(1)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_GOALS")), 3.5f);
+    outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
+    outlets.fAddHeroXP(9, 10);
+
     const tLevelLogicPtr level(new tLevelLogic);
     const Ekr::u32 before[2] = {mApp.fPlayer(0)->mProfileSaves, mApp.fPlayer(1)->mProfileSaves};
+    mApp.fPlayer(0)->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 9.0f);
     level->fEndMatch(true, 2);
+    EXPECT_FLOAT_EQ(mApp.fPlayer(0)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_SCORE")), 0.0f);
+    EXPECT_TRUE(mApp.fPlayer(0)->fStats().fIsFrozen());
+    EXPECT_TRUE(mApp.fPlayer(1)->fStats().fIsFrozen());
     EXPECT_EQ(mApp.fSessionData().mSession.mMatchesEnded, 1u);
     EXPECT_EQ(mApp.fSessionData().mSession.mMatchesQuit, 1u);
     EXPECT_EQ(mApp.fMatchEndRecord().mCount, 1u);
@@ -217,13 +235,6 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     const std::vector<std::string>& calls = tLevelLogic::fMatchOutlets().mCalls;
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SessionMatchEnded quit"), calls.end())
         << "still recorded";
-
-    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
-    outlets.fCountStat(1, "SESSION_STATS_GOALS", 2.0f);
-    outlets.fCountStat(1, "SESSION_STATS_GOALS", 1.5f);
-    EXPECT_FLOAT_EQ(mApp.fPlayer(1)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_GOALS")), 3.5f);
-    outlets.fCountStat(4, "SESSION_STATS_GOALS", 1.0f);
-    outlets.fAddHeroXP(9, 10);
 }
 
 // Earned items reach the player's list once each (the same kind and value again adds nothing),

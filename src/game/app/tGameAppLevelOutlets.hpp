@@ -29,6 +29,7 @@ class tGameAppMatchOutlets : public tLevelMatchOutlets
 public:
     explicit tGameAppMatchOutlets(tGameApp& app) noexcept : mApp(app) {}
     void fSessionMatchEnded(bool quit) override;
+    void fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit, Ekr::s32 outcome) override;
     void fSaveProfile(Ekr::u32 player) override;
     void fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount) override;
     void fAddHeroXP(Ekr::u32 player, Ekr::s32 amount) override;

@@ -15,6 +15,7 @@
 #include "game/weapon/tWeaponDesc.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <memory>
@@ -46,6 +47,22 @@ public:
     bool fIsCoOp() const override { return fMode().fIsCoOp(); }
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
+    tGameMode fGameMode() const override { return fMode(); }
+    // The scoring sets of "DataTables/Scoring.tab", read through views made for the call.
+    tScoreTable::tOutputs fEvaluateScore(const Ekr::tStringPtr& set,
+                                         const tScoreTable::tInputs& inputs) const override
+    {
+        const Ekr::lip::tDataTableFile* const file = mApp.fKeptTable(tGameApp::cScoringTable);
+        if (file == nullptr)
+        {
+            return {};
+        }
+        tScoreCategoryTable categories;
+        categories.fSetTable(file->fFindTable(Ekr::tStringPtr("Score")));
+        tScoreTable sets;
+        sets.fSetTable(file->fFindTable(Ekr::tStringPtr("ScoreSet")));
+        return sets.fComputeByName(set, categories, inputs);
+    }
     tPlayer* fOtherLocalPlayer(const tPlayer* player) const override
     {
         for (const tPlayerPtr& other : mApp.fPlayers())

@@ -662,6 +662,7 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
                                                   {"dev_decal", ""},
                                                   {"dev_gen_exit", ""},
                                                   {"dev_gen_exit_end", ""},
+                                                  {"dev_gen_watch", ""},
                                                   {"dev_goal_road", ""},
                                                   {"dev_goal_road_end", ""},
                                                   {"dev_goalbox", "levels\\dev\\dev_goalbox.ekrb"},
@@ -695,8 +696,9 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // (36); the level's bounds grid, and the main road: the spawn generator with its gate's mesh
     // and spawn point, the goal box with its crate's mesh and its zone, the turret with its
     // post's mesh, each of the three a unit with its audio source and collision box, and the four
-    // points of the generator's exit and the goal box's road (19). No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 55u);
+    // points of the generator's exit and the goal box's road (19), and the trigger volume over
+    // the generator's exit. No wave unit is out yet.
+    EXPECT_EQ(fEntities(), 56u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -1380,7 +1382,7 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
 {
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-    ::setenv("LP_NUM_THREADS", "1", 1);
+    ::setenv("LP_NUM_THREADS", "0", 1);
     struct tBackEnd
     {
         tBackEnd() { Platform::D3d11::fSetBackEnd(Platform::D3d11::eBackEnd::cOpenGL); }

@@ -126,8 +126,10 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
     {
         mTutAllowSpeedBonus = 1;
     }
-    mPresentation->mFlyInService.mGameModeState = mGameMode.mState;
-    mPresentation->mFlyInService.mGameModeFlags = mGameMode.mFlags;
+    if (host.mLevelLoadInfo)
+    {
+        mPresentation->mFlyInService = tFlyInService(host.mLevelLoadInfo());
+    }
 }
 
 tLevelLogic::~tLevelLogic()

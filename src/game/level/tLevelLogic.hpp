@@ -35,6 +35,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/tScriptFunction.hpp"
+#include "game/level/tFlyInService.hpp"
 #include "game/level/tGameMode.hpp"
 #include "game/level/tLevelMatchOutlets.hpp"
 #include "game/level/tLevelPresentation.hpp"
@@ -104,8 +105,9 @@ public:
     // without (no players, no money, nothing paused, a random draw of 0).
     struct tHost
     {
-        // The game mode and map type of the level being played.
+        // The game mode and map type of the level being played, and its whole load record.
         std::function<tGameMode()> mGameMode;
+        std::function<tLevelLoadInfo()> mLevelLoadInfo;
         std::function<Ekr::s32()> mMapType;
         // The level has spawned: the application keeps it as its current level.
         std::function<void(tLevelLogic&)> mLevelSpawned;
@@ -614,7 +616,7 @@ public:
     // level.
     static void fExportFlashInterface();
     static constexpr const char* cDataStoreName = "class Gav::tLevelLogic";
-    static constexpr const char* cFlyInServiceDataStoreName = "struct Gav::tLevelPresentation::tFlyInService";
+    static constexpr const char* cFlyInServiceDataStoreName = tFlyInService::cDataStoreName;
 
     // How often the phases' steps were called.
     Ekr::u32 mLeaveNotices = 0;

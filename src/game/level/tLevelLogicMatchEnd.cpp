@@ -172,13 +172,13 @@ void tLevelLogic::fEndMatch(bool quit, s32 outcome)
         {
             all.push_back(i);
         }
-        outlets.fStoreSessionStats(all, quit);
+        outlets.fStoreSessionStats(all, quit, outcome);
     }
     else
     {
         for (u32 i = 0; i < players; ++i)
         {
-            outlets.fStoreSessionStats({i}, quit);
+            outlets.fStoreSessionStats({i}, quit, outcome);
         }
     }
 

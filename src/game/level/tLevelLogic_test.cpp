@@ -394,6 +394,16 @@ TEST_F(LevelLogic, CampaignLevelsAreRecordedInTheProfile)
 }
 TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
 {
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mLevelLoadInfo = []
+    {
+        tLevelLoadInfo record;
+        record.mMapDisplayName = Ekr::tLocalizedString::fFromCString("Dev Valley");
+        return record;
+    };
+    tLevelLogic::fSetHost(host);
+    tFlyInService::fExportFuiInterface();
+    tFlyInData::fExportFuiInterface();
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
@@ -402,6 +412,24 @@ TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
     ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "FlyInService", {}, result));
     EXPECT_EQ(result.mObject.mInstance, &level->fPresentation().mFlyInService);
     EXPECT_EQ(result.mObject.mClass, store.fFindClass(tLevelLogic::cFlyInServiceDataStoreName));
+    // The fly-in reads the level's record: its name; no decorations, so every index is empty.
+    const Ekr::tDataStoreObject service = result.mObject;
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(service, "fFlyInData", Ekr::tDataStoreResult::cObject, {}, result));
+    const Ekr::tDataStoreObject data = result.mObject;
+    ASSERT_EQ(data.mInstance, &level->fPresentation().mFlyInService.fData());
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(data, "Title", Ekr::tDataStoreResult::cText, {}, result));
+    EXPECT_EQ(result.mText.fToCString(), "Dev Valley");
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(data, "Description", Ekr::tDataStoreResult::cText, {}, result));
+    EXPECT_EQ(result.mText.fToCString(), "") << "the record names no description";
+    ASSERT_TRUE(
+        Ekr::tFuiDataStore::fRequest(data, "DecorationCount", Ekr::tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 0);
+    for (const char* member : {"DecorationName", "DecorationDescription", "DecorationPath"})
+    {
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(data, member, Ekr::tDataStoreResult::cText, {0}, result));
+        EXPECT_EQ(result.mText.fToCString(), "") << member;
+    }
     ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "SetVictoryParticlesVisible", {1}, result));
     EXPECT_EQ(level->fPresentation().mVictoryParticlesVisible, 1u);
     ASSERT_TRUE(fRun("level.TutDisableBarrage = 1;"));

@@ -43,8 +43,9 @@ public:
 
     // The network manager hears that the match ended.
     virtual void fNetworkMatchEnded() { fRecord("NetworkMatchEnded"); }
-    // The players' end-of-match session statistics, stored in one call for the players given.
-    virtual void fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit)
+    // The players' end-of-match session statistics, stored in one call for the players given,
+    // with the match's outcome (0 team 0 won, 1 team 1 won, else none).
+    virtual void fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit, Ekr::s32 /*outcome*/)
     {
         std::string call = "StoreSessionStats";
         for (const Ekr::u32 player : players)

@@ -9,6 +9,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/level/tFlyInService.hpp"
 #include "game/level/tFrontEnd3DDisplay.hpp"
 #include "game/level/tVersusRoundState.hpp"
 
@@ -25,13 +26,6 @@ public:
         Ekr::tFilePathPtr mUnitTypeIconPath;
         Ekr::u32 mCount = 0;
     };
-    // The service of the front end's fly-in messages.
-    struct tFlyInService
-    {
-        Ekr::u8 mGameModeState = 0;
-        Ekr::u8 mGameModeFlags = 0;
-    };
-
     tVersusRoundState mRound;
     Ekr::s32 mUnitsSpawned = 0;
     Ekr::s32 mUnitsKilled = 0;
@@ -45,6 +39,7 @@ public:
     Ekr::f32 mEndGameBeginTimer = 0.0f;
     Ekr::f32 mEndGameScreenTimer = 0.0f;
     tVersusSelectionTable mPurchasedWaves;
+    // What the level's fly-in shows, made from the level's load record.
     tFlyInService mFlyInService;
 };
 using tLevelPresentationPtr = Ekr::tRefCounterPtr<tLevelPresentation>;

@@ -77,7 +77,13 @@ void tTriggerVolume::fStep(f32 frameTime)
     {
         return;
     }
-    if (mProximity->fUpdate(frameTime, owner, nullptr))
+    // The query leaves out what lies below the entity it is given: a unit's volume never counts
+    // its carrier, while the level's volumes watch the units below the level, queried from the
+    // scene's root in the level's frame.
+    tSceneGraph* const scene = owner->fSceneGraph();
+    tEntity* const from =
+        scene == nullptr || tLevelUnit::fFromEntity(owner) != nullptr ? owner : &scene->fRootEntity();
+    if (mProximity->fUpdate(frameTime, from, &owner->fGetMatrix()))
     {
         mChanged = 1;
     }

@@ -83,8 +83,9 @@ protected:
         const tTriggerVolumeSet& set = *mLevel->fTriggerVolumes();
         return set.fVolumeRecord(set.fVolumeCount() - 1);
     }
-    // A unit with a one-unit body at the position.
-    tSteeredUnit* fUnit(const char* name, Ekr::s32 type, const tVec3f& at)
+    // A unit with a one-unit body at the position, below the parent (the scene's root unless
+    // given).
+    tSteeredUnit* fUnit(const char* name, Ekr::s32 type, const tVec3f& at, Ekr::tEntity* parent = nullptr)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fSetName(Ekr::tStringPtr(name));
@@ -95,7 +96,7 @@ protected:
         unit->fSetUnitType(type);
         entity->fAcquireLogic(unit);
         entity->fMoveTo(at);
-        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        entity->fAttachAndSpawn(parent != nullptr ? parent : &mSceneGraph->fRootEntity());
         mUnits.push_back(entity);
         return unit;
     }
@@ -133,6 +134,16 @@ TEST_F(TriggerVolumes, AUnitEntersStaysAndLeaves)
     EXPECT_EQ(volume.fInside().fCount(), 0u);
     // Back in: entering again.
     mUnits[0]->fMoveTo(tVec3f(0.0f, 2.0f, 0.0f));
+    fFrame();
+    EXPECT_EQ(fFrame(), "in a;");
+}
+
+// The level's units live below the level's entity (wave units spawn there): the level's own
+// volumes see them.
+TEST_F(TriggerVolumes, ALevelsVolumeSeesTheUnitsBelowTheLevel)
+{
+    fUnit("a", UNIT_TYPE_INFANTRY, tVec3f(1.0f, 0.0f, 0.0f), mLevel->fOwnerEntity());
+    fVolume("all");
     fFrame();
     EXPECT_EQ(fFrame(), "in a;");
 }

@@ -4,8 +4,6 @@
 
 #include "engine/ui/tFuiDataStore.hpp"
 
-#include <algorithm>
-
 namespace Gav::PlayerFui
 {
 namespace
@@ -59,13 +57,6 @@ tDataStoreFunction fObjectOf(const char* name, tDataStoreObject (*function)(tPla
     return {name, tDataStoreFunction::tObjectFunction([function](void* player, tFuiFunctionArgs&)
                                                       { return function(fPlayer(player)); })};
 }
-
-Ekr::f32 fMoneySaved(const tPlayer& player)
-{
-    const Ekr::f32 earned = player.fStats().fStat(Ekr::tStringPtr("SESSION_STATS_MONEY_EARNED"));
-    const Ekr::f32 spent = player.fStats().fStat(Ekr::tStringPtr("SESSION_STATS_MONEY_SPENT"));
-    return std::max(0.0f, std::min(earned - spent, earned));
-}
 } // namespace
 
 void fAddMembers(Ekr::tDataStoreClass& player)
@@ -96,8 +87,9 @@ void fAddMembers(Ekr::tDataStoreClass& player)
                                                                        { return fPlayer(p).fTimeSaved(); })})
         .fAddFunction(fStat("moneyEarned", "SESSION_STATS_MONEY_EARNED"))
         .fAddFunction(fStat("moneySpent", "SESSION_STATS_MONEY_SPENT"))
-        .fAddFunction({"moneySaved", tDataStoreFunction::tFloatFunction([](void* p, tFuiFunctionArgs&)
-                                                                        { return fMoneySaved(fPlayer(p)); })})
+        .fAddFunction(
+            {"moneySaved", tDataStoreFunction::tFloatFunction([](void* p, tFuiFunctionArgs&)
+                                                              { return fPlayer(p).fMoneySaved(); })})
         .fAddFunction(fConstant("shouldShowEmptyStoreMessage", 0))
         .fAddFunction(fNothing("showEmptyStoreMessage"))
         .fAddFunction(
@@ -116,6 +108,23 @@ void fAddMembers(Ekr::tDataStoreClass& player)
                                const Ekr::tStringPtr name = args.fNextStringPtr();
                                return p.fGetUserProfile()->fGameVar(name, args.fNextInt());
                            }))
+        .fAddFunction(fInt("heroRewardCount", [](tPlayer& p, tFuiFunctionArgs&)
+                           { return static_cast<Ekr::s32>(p.fHeroRewardCount()); }))
+        .fAddFunction({"heroReward", tDataStoreFunction::tObjectFunction(
+                                         [](void* p, tFuiFunctionArgs& args)
+                                         {
+                                             const Ekr::s32 index = args.fNextInt();
+                                             return fObject(index >= 0 ? fPlayer(p).fHeroReward(
+                                                                             static_cast<Ekr::u32>(index))
+                                                                       : nullptr,
+                                                            tHeroRewardUI::cDataStoreName);
+                                         })})
+        .fAddFunction(
+            {"clearHeroRewardCount", tDataStoreFunction::tVoidFunction([](void* p, tFuiFunctionArgs&)
+                                                                       { fPlayer(p).fClearHeroRewards(); })})
+        .fAddFunction({"rewardUIHero", tDataStoreFunction::tVoidFunction(
+                                           [](void* p, tFuiFunctionArgs& args)
+                                           { fPlayer(p).fSetHeroReward(args.fNextStringPtr()); })})
         .fAddFunction({"SetGameVar", tDataStoreFunction::tVoidFunction(
                                          [](void* p, tFuiFunctionArgs& args)
                                          {

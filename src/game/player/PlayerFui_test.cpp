@@ -88,3 +88,44 @@ TEST_F(PlayerFuiMembers, GameVariablesGoThroughTheProfile)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// The hero-reward list as the movies read it: a reward replaces the list, an index at the count
+// reads null, "HeroIndex" given a text changes that entry only, and the list can be emptied. A
+// granted hero joins the list only when the hero table knows it (no table here: none does).
+TEST_F(PlayerFuiMembers, TheHeroRewardListHoldsOneRewardedHero)
+{
+    tHeroRewardUI::fExportFuiInterface();
+    using Ekr::tDataStoreResult;
+    EXPECT_EQ(fAsk("heroRewardCount", tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(fAsk("heroReward", tDataStoreResult::cObject, {0}).mObject.mInstance, nullptr);
+
+    fAsk("rewardUIHero", tDataStoreResult::cNone, {"usa"});
+    fAsk("rewardUIHero", tDataStoreResult::cNone, {"german"});
+    ASSERT_EQ(fAsk("heroRewardCount", tDataStoreResult::cInt).mInt, 1) << "replaced, not extended";
+    EXPECT_EQ(fAsk("heroReward", tDataStoreResult::cObject, {1}).mObject.mInstance, nullptr);
+    EXPECT_EQ(fAsk("heroReward", tDataStoreResult::cObject, {-1}).mObject.mInstance, nullptr);
+    const Ekr::tDataStoreObject reward = fAsk("heroReward", tDataStoreResult::cObject, {0}).mObject;
+    ASSERT_EQ(reward.mInstance, mPlayer->fHeroReward(0));
+    ASSERT_EQ(reward.mClass, Ekr::tFuiDataStore::fInstance().fFindClass(tHeroRewardUI::cDataStoreName));
+
+    tDataStoreResult key;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(reward, "HeroIndex", tDataStoreResult::cText, {}, key));
+    EXPECT_EQ(key.mText.fToCString(), "german");
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(reward, "HeroIndex", tDataStoreResult::cText, {"japan"}, key));
+    EXPECT_EQ(mPlayer->fHeroReward(0)->mHeroKey.fView(), "japan");
+    tDataStoreResult refused;
+    EXPECT_FALSE(Ekr::tFuiDataStore::fRequest(reward, "HeroIndex", tDataStoreResult::cInt, {}, refused))
+        << "a text member answers no other kind";
+
+    mPlayer->fRewardHero(Ekr::tStringPtr("usa"));
+    EXPECT_EQ(mPlayer->fHeroReward(0)->mHeroKey.fView(), "japan") << "no hero table knows usa";
+
+    fAsk("clearHeroRewardCount", tDataStoreResult::cNone);
+    EXPECT_EQ(fAsk("heroRewardCount", tDataStoreResult::cInt).mInt, 0);
+}
+} // namespace
+} // namespace Gav

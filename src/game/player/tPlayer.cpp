@@ -588,6 +588,7 @@ bool tPlayer::fMaySaveStats() const noexcept
 
 void tPlayer::fNewSessionStats()
 {
+    mStoredSessionStats.clear();
     mSessionStats = new tGameSessionStats(this);
     mSessionStats->fSetLongTermStats(&mLongTermStats);
 }

@@ -17,6 +17,8 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tHeroRewardUI.hpp"
+#include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -563,6 +565,52 @@ public:
     void fSelectHero(const Ekr::tStringPtr& key);
     // The profile's hero records changed: the level logic refreshes this player's hero.
     void fOnProfileChanged();
+    // Level results (tPlayerScoring.cpp) ---------------------------------------------------
+    // A medal (1 bronze to 4 platinum; others count nothing) adds one to its total.
+    void fCountMedal(Ekr::s32 medal);
+    // Co-operative play counts a game played; versus play (a normal level's state) a win or a
+    // loss, and a shut-out when the level is complete.
+    void fCountCoopGame();
+    void fCountVersusResult();
+    // The level's completion measures for the player's team.
+    Ekr::f32 fLevelCompletion() const;
+    Ekr::f32 fOtherCompletion() const;
+    // What was earned and not spent, never below 0 nor above what was earned.
+    Ekr::f32 fMoneySaved() const;
+    // The score table's eleven figures of the level just played.
+    tScoreTable::tInputs fScoreInput() const;
+    // Scores the level: the figures evaluated by the scoring set of the mode, the overall
+    // medal's experience and tokens for a victory, the medals counted and the sub-scores set
+    // (for a victory, or whatever the result while the application counts every result).
+    void fScoreLevel();
+    const tScoreTable::tInputs& fLastScoreInput() const noexcept { return mLastScoreInput; }
+    const tScoreTable::tOutputs& fLastScoreOutput() const noexcept { return mLastScoreOutput; }
+    // Adds the bonus lists to a score: wave bonuses and their chains, speed bonuses, and the
+    // flawless bonus of a complete campaign level shared by the players.
+    void fAddBonusLists(Ekr::f32& score, Ekr::u32 playerCount) const;
+    // Adds the bonus entries to a score and lists the non-zero ones for the end-game screen
+    // (by statistic id, with their values): wave bonuses, wave chains and speed bonuses.
+    void fCollectBonusScores(Ekr::f32& score);
+    const std::vector<Ekr::tStringPtr>& fBonusScoreIds() const noexcept { return mBonusScoreIds; }
+    const std::vector<Ekr::f32>& fBonusScoreValues() const noexcept { return mBonusScoreValues; }
+    // The level ended (aborted: left or disconnected) with the outcome (0 the players' side won,
+    // 1 lost, anything else undecided): every local player allowed to save statistics scores it
+    // (SESSION_STATS_SCORE, SESSION_STATS_TOTAL_MONEY, the result counts); then every player
+    // stores its statistics in its hero's record and freezes them.
+    static void fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, Ekr::s32 outcome);
+
+    // Hero rewards: the heroes the end-game screen and the front end present as granted. A
+    // granted hero the hero table knows becomes the one reward listed; an unknown one leaves the
+    // list alone. An entry's address stays valid until the list changes.
+    void fRewardHero(const Ekr::tStringPtr& key);
+    void fSetHeroReward(const Ekr::tStringPtr& key);
+    void fClearHeroRewards() noexcept { mHeroRewards.clear(); }
+    Ekr::u32 fHeroRewardCount() const noexcept { return static_cast<Ekr::u32>(mHeroRewards.size()); }
+    // Null past the list.
+    tHeroRewardUI* fHeroReward(Ekr::u32 index) noexcept
+    {
+        return index < mHeroRewards.size() ? &mHeroRewards[index] : nullptr;
+    }
     tHeroProgress& fHeroProgress() noexcept { return mHeroHost->fProgress(); }
     tPlayerHeroHost& fHeroHost() noexcept { return *mHeroHost; }
     // The device the profile is saved to. This platform has one per local user (its cloud
@@ -605,6 +653,14 @@ public:
     tPlayerProfile mProfile;
     std::unique_ptr<tPlayerHeroHost> mHeroHost;
     tProfileLongTermStats mLongTermStats{mProfile};
+    std::vector<tHeroRewardUI> mHeroRewards;
+    // What the session statistics had given the hero record at its last store.
+    const tHeroRecord* mStoredStatsRecord = nullptr;
+    tTextMap<Ekr::f32> mStoredSessionStats;
+    std::vector<Ekr::tStringPtr> mBonusScoreIds;
+    std::vector<Ekr::f32> mBonusScoreValues;
+    tScoreTable::tInputs mLastScoreInput{};
+    tScoreTable::tOutputs mLastScoreOutput{};
     Ekr::u32 mProfileSaves = 0;
     Ekr::u32 mCampaignFinished = 0;
     // The campaign row the profile's level progress has reached.

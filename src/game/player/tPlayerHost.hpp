@@ -6,7 +6,9 @@
 // single-player game in the front end with no tickets, no other players and no scene graph.
 
 #include "game/level/tWaveList.hpp"
+#include "game/level/tGameMode.hpp"
 #include "game/player/tPlayerKill.hpp"
+#include "game/uidata/tScoreTable.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -153,6 +155,27 @@ public:
     // The player's profile brought new hero records: in a level of the mode of kind 0 the
     // level logic refreshes the player's hero (with the value given).
     virtual void fRefreshPlayerHero(tPlayer&, Ekr::u32 /*value*/) const {}
+
+    // Level results: the game mode of the level (the front end's without a host), the level's
+    // two completion measures for the team (0 and 1 without a level), the most rounds any of
+    // its wave lists has played, the application's result-counting word, and its score tables
+    // evaluated for the scoring set ("Campaign", "Survival" or "Versus"; every output at score
+    // 0 and medal 5 without them).
+    virtual tGameMode fGameMode() const
+    {
+        tGameMode mode;
+        mode.mState = tGameMode::cStateFrontEnd;
+        return mode;
+    }
+    virtual Ekr::f32 fLevelCompletion(Ekr::s32 /*team*/) const { return 0.0f; }
+    virtual Ekr::f32 fOtherCompletion(Ekr::s32 /*team*/) const { return 1.0f; }
+    virtual Ekr::s32 fMaxRoundCount() const { return 0; }
+    virtual Ekr::u32 fResultCountingWord() const { return 0; }
+    virtual tScoreTable::tOutputs fEvaluateScore(const Ekr::tStringPtr& /*set*/,
+                                                 const tScoreTable::tInputs& /*inputs*/) const
+    {
+        return {};
+    }
 };
 
 // The host's answers, or the defaults without one.

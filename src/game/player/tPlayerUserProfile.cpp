@@ -3,6 +3,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
@@ -212,10 +213,18 @@ void tPlayer::fStoreStatsInCurrentHero()
     {
         return;
     }
+    // Stores repeat (the front end stores every frame its storage is idle): the record takes
+    // only what this session's statistics gained since the last store into the same record.
+    const tHeroRecord* const record = mProfile.fCurrentHeroRecord();
+    if (record != mStoredStatsRecord)
+    {
+        mStoredStatsRecord = record;
+        mStoredSessionStats.clear();
+    }
     // Rows with a value in column 5 are kept only for the session.
     constexpr Ekr::s32 cSessionOnlyColumn = 5;
     const Ekr::tStatTable::tValues& held = mSessionStats->fStatValues();
-    std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> values;
+    std::vector<tPlayerProfile::tSessionStatValue> values;
     for (Ekr::u32 row = 0; row < table->fRowCount(); ++row)
     {
         if (table->fReadFloat(static_cast<Ekr::s32>(row), cSessionOnlyColumn) != 0.0f)
@@ -224,9 +233,15 @@ void tPlayer::fStoreStatsInCurrentHero()
         }
         const Ekr::tStringPtr id = table->fRowName(row);
         const auto found = held.find(id);
-        if (found != held.end())
+        if (found == held.end())
         {
-            values.emplace_back(id, found->second);
+            continue;
+        }
+        Ekr::f32& stored = mStoredSessionStats[id];
+        if (found->second != stored)
+        {
+            values.push_back({id, found->second, stored});
+            stored = found->second;
         }
     }
     mProfile.fStoreStatsInHeroRecord(values);
@@ -252,5 +267,20 @@ void tPlayer::fOnProfileChanged()
 {
     // The hero's resources are not preloaded here yet.
     fPlayerHost().fRefreshPlayerHero(*this, 1);
+}
+
+void tPlayer::fRewardHero(const Ekr::tStringPtr& key)
+{
+    const Ekr::lip::tDataTable* const heroes = tHeroTable::fInstance().fTable();
+    if (heroes != nullptr && !key.fEmpty() && heroes->fRowIndex(key) >= 0)
+    {
+        fSetHeroReward(key);
+    }
+}
+
+void tPlayer::fSetHeroReward(const Ekr::tStringPtr& key)
+{
+    mHeroRewards.clear();
+    mHeroRewards.push_back({key});
 }
 } // namespace Gav

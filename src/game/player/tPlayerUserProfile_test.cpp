@@ -5,6 +5,7 @@
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "game/profile/ProfileStorage.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "platform/steam/SteamUser.hpp"
 
 #include <gtest/gtest.h>
@@ -196,6 +197,51 @@ TEST_F(PlayerUserProfile, NewHeroRecordsRefreshThePlayersHero)
     EXPECT_EQ(mHost.mHeroRefreshes.size(), 2u);
     player->fGetUserProfile()->fReportHeroRecordsChanged();
     EXPECT_EQ(mHost.mHeroRefreshes.size(), 3u);
+}
+
+// Every profile the player takes holds a record for each hero of the hero table, on its row;
+// a stored record keeps what it holds and finds its row again in a table whose rows moved; the
+// first hero is selected only when the profile selects none.
+TEST_F(PlayerUserProfile, ATakenProfileHasARecordForEveryHeroOfTheTable)
+{
+    const Ekr::Testing::tLoadedTable file(R"(
+[table Heros]
+row    | UnitID:s
+usa    | GI
+german | KAISER
+)");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+
+    tUserProfile stored;
+    tHeroConfigInfoPtr storedConfig(new tHeroConfigInfo);
+    storedConfig->fSetRow(0, Ekr::tStringPtr("german"));
+    stored.mHeroRecords[Ekr::tStringPtr("german")] = tHeroRecordPtr(new tHeroRecord(storedConfig));
+    stored.fHeroRecord(Ekr::tStringPtr("german"))->fConfig().fAddXP(30);
+    stored.fSetSelectedHeroKey(Ekr::tStringPtr("german"));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user = fUserWithStoredProfile(&stored);
+    const tPlayerPtr player(new tPlayer(user));
+
+    const tUserProfile& loaded = *player->fGetUserProfile();
+    ASSERT_EQ(loaded.mHeroRecords.size(), 2u);
+    const tHeroRecord* const german = loaded.fHeroRecord(Ekr::tStringPtr("german"));
+    const tHeroRecord* const usa = loaded.fHeroRecord(Ekr::tStringPtr("usa"));
+    ASSERT_TRUE(german != nullptr && usa != nullptr);
+    EXPECT_EQ(german->fConfig().fRow(), 1) << "row 0 was stored; the table has german on row 1";
+    EXPECT_EQ(german->fConfig().fXP(), 30u);
+    EXPECT_EQ(usa->fConfig().fRow(), 0);
+    EXPECT_EQ(usa->fConfig().fHeroKey().fView(), "usa");
+    EXPECT_EQ(loaded.fSelectedHeroKey().fView(), "german");
+
+    player->fResetProfile();
+    EXPECT_EQ(player->fGetUserProfile()->mHeroRecords.size(), 2u);
+    EXPECT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "usa");
+    tHeroTable::fInstance().fSetTable(nullptr);
+
+    // Without a hero table a new profile holds no hero.
+    player->fResetProfile();
+    EXPECT_TRUE(player->fGetUserProfile()->mHeroRecords.empty());
+    EXPECT_TRUE(player->fGetUserProfile()->fSelectedHeroKey().fEmpty());
 }
 
 // The reload command reads the primary player's stored profile again: what changed since is
@@ -405,11 +451,24 @@ SESSION_STATS_NONE | 0   | 0   | 0   | 0   | 0   | 0
 
     player->fSelectHero(Ekr::tStringPtr("hero_b"));
     EXPECT_EQ(profile.fSelectedHeroKey().fView(), "hero_b");
-    EXPECT_FLOAT_EQ(hero.fStatTotal(Ekr::tStringPtr("SESSION_STATS_KEPT")), 3.0f);
+    const Ekr::tStringPtr kept("SESSION_STATS_KEPT");
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 3.0f);
     EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_ONLY")), nullptr);
     EXPECT_EQ(hero.fStat(Ekr::tStringPtr("SESSION_STATS_NONE")), nullptr);
     // The player starts the new hero with fresh statistics.
-    EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_KEPT")), 0.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fStat(kept), 0.0f);
+
+    // Stores repeat (every idle frame of the front end): the record takes only what the session
+    // gained since the last store (3 + 4 + 1), its best the session's value (5, not a gain).
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    player->fStats().fIncStat(kept, 4.0f);
+    player->fStoreStatsInCurrentHero();
+    player->fStoreStatsInCurrentHero();
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 7.0f);
+    player->fStats().fIncStat(kept, 1.0f);
+    player->fStoreStatsInCurrentHero();
+    EXPECT_FLOAT_EQ(hero.fStatTotal(kept), 8.0f);
+    EXPECT_FLOAT_EQ(hero.fStat(kept)->mBest, 5.0f);
     tGameSessionStats::fSetSessionStatsTable({}, nullptr);
 }
 } // namespace

@@ -57,6 +57,7 @@ void tPlayerProfile::fHold(tUserProfilePtr profile)
     mProfile->fSetSettingsApplier({});
     mProfile->fSetHeroRecordsListener({});
     mProfile = std::move(profile);
+    mProfile->fRefreshHeroRecords();
     mProfile->fSetSettingsApplier(mSettingsApplier);
     mProfile->fSetHeroRecordsListener(mHeroRecordsListener);
     mProfile->fReportHeroRecordsChanged();
@@ -179,17 +180,16 @@ tHeroConfigInfo* tPlayerProfile::fCurrentHeroConfig() const
     return record != nullptr ? &record->fConfig() : nullptr;
 }
 
-void tPlayerProfile::fStoreStatsInHeroRecord(
-    const std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>>& sessionValues)
+void tPlayerProfile::fStoreStatsInHeroRecord(const std::vector<tSessionStatValue>& sessionValues)
 {
     tHeroRecord* const record = fCurrentHeroRecord();
     if (record == nullptr)
     {
         return;
     }
-    for (const auto& [id, value] : sessionValues)
+    for (const tSessionStatValue& stat : sessionValues)
     {
-        record->fAddStat(id, value);
+        record->fAddStat(stat.mId, stat.mValue, stat.mStored);
     }
 }
 } // namespace Gav

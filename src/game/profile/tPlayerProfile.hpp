@@ -83,9 +83,16 @@ public:
     // The selected hero's record and configuration; null without one.
     tHeroRecord* fCurrentHeroRecord() const { return mProfile->fSelectedHeroRecord(); }
     tHeroConfigInfo* fCurrentHeroConfig() const;
-    // Each (statistic, session value) pair into the current hero's record: its total grows by the
-    // value, its best becomes the larger, its time is now.
-    void fStoreStatsInHeroRecord(const std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>>& sessionValues);
+    // A session's value of a statistic, and how much of it an earlier store took already.
+    struct tSessionStatValue
+    {
+        Ekr::tStringPtr mId;
+        Ekr::f32 mValue = 0.0f;
+        Ekr::f32 mStored = 0.0f;
+    };
+    // Each session value into the current hero's record: its total grows by the value (less what
+    // was stored of it before), its best becomes the larger, its time is now.
+    void fStoreStatsInHeroRecord(const std::vector<tSessionStatValue>& sessionValues);
 
 private:
     void fHold(tUserProfilePtr profile);

@@ -1,5 +1,7 @@
 #include "game/profile/tUserProfile.hpp"
 
+#include "game/uidata/tHeroTable.hpp"
+
 #include <cstdio>
 #include <string>
 
@@ -119,5 +121,32 @@ tHeroRecord& tUserProfile::fAddHeroRecord(const Ekr::tStringPtr& key)
         record = tHeroRecordPtr(new tHeroRecord);
     }
     return *record;
+}
+
+void tUserProfile::fRefreshHeroRecords()
+{
+    const tHeroTable& table = tHeroTable::fInstance();
+    for (Ekr::u32 row = 0; row < table.fRowCount(); ++row)
+    {
+        const Ekr::tStringPtr key = table.fRowName(row);
+        tHeroRecordPtr& record = mHeroRecords[key];
+        if (!record)
+        {
+            tHeroConfigInfoPtr config(new tHeroConfigInfo);
+            config->fSetRow(static_cast<Ekr::s32>(row), key);
+            record = tHeroRecordPtr(new tHeroRecord(config));
+        }
+    }
+    for (const auto& [key, record] : mHeroRecords)
+    {
+        if (record)
+        {
+            record->fConfig().fRefreshRow();
+        }
+    }
+    if (mSelectedHeroKey.fEmpty() && table.fRowCount() != 0)
+    {
+        mSelectedHeroKey = table.fRowName(0);
+    }
 }
 } // namespace Gav

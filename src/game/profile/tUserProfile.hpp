@@ -207,6 +207,10 @@ public:
     const Ekr::tStringPtr& fSelectedHeroKey() const noexcept { return mSelectedHeroKey; }
     void fSetSelectedHeroKey(const Ekr::tStringPtr& key) noexcept { mSelectedHeroKey = key; }
     tHeroRecord* fSelectedHeroRecord() const { return fHeroRecord(mSelectedHeroKey); }
+    // After a reset or a load: every hero of the hero table gets a record (a new one on its
+    // row), every record finds its row again, and with no hero selected the table's first
+    // hero is. Without a hero table nothing is added.
+    void fRefreshHeroRecords();
 
     // Long-term statistics: the total of a statistic over every hero's record, and the selected
     // hero's total and whether its record holds the statistic at all.

@@ -39,7 +39,11 @@ public:
     tTableProgress& fRewardProgress() noexcept { return mRewardProgress; }
 
     // Statistics ------------------------------------------------------------------------------
-    void fAddStat(const Ekr::tStringPtr& key, Ekr::f32 value) { mStats[key].fAdd(value); }
+    // A session value of which `stored` was added before adds the rest.
+    void fAddStat(const Ekr::tStringPtr& key, Ekr::f32 value, Ekr::f32 stored = 0.0f)
+    {
+        mStats[key].fAddUnstored(value, stored);
+    }
     // Null for a statistic never recorded.
     const tStatRecord* fStat(const Ekr::tStringPtr& key) const;
     Ekr::f32 fStatTotal(const Ekr::tStringPtr& key) const;

@@ -40,6 +40,11 @@ Ekr::u32 tHeroTable::fRowCount() const noexcept
     return mTable != nullptr ? mTable->fRowCount() : 0;
 }
 
+Ekr::tStringPtr tHeroTable::fRowName(Ekr::u32 row) const noexcept
+{
+    return row < fRowCount() ? mTable->fRowName(row) : Ekr::tStringPtr();
+}
+
 Ekr::s32 tHeroTable::fColumn(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name) const noexcept
 {
     if (mTable == nullptr)

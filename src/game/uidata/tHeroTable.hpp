@@ -26,6 +26,8 @@ public:
     void fSetTable(const Ekr::lip::tDataTable* table) noexcept { mTable = table; }
     const Ekr::lip::tDataTable* fTable() const noexcept { return mTable; }
     Ekr::u32 fRowCount() const noexcept;
+    // The hero's key (the row's name); the null handle past the rows.
+    Ekr::tStringPtr fRowName(Ekr::u32 row) const noexcept;
 
     // Cells by row index; the empty handle or 0 without the column or the row.
     Ekr::tFilePathPtr fBossDeliveryBoxPath(Ekr::s32 row);

@@ -5,9 +5,9 @@
 
 namespace Gav
 {
-void tStatRecord::fAdd(Ekr::f32 value)
+void tStatRecord::fAddUnstored(Ekr::f32 value, Ekr::f32 stored)
 {
-    mTotal += value;
+    mTotal += value - stored;
     mBest = std::max(mBest, value);
     mLastUpdate = Ekr::Time::tDateTime::fFromSeconds(static_cast<Ekr::s64>(std::time(nullptr)), true);
 }

@@ -20,7 +20,9 @@ struct tStatRecord
     Ekr::f32 mBest = 0.0f;
 
     // The total grows by the value, the best becomes the larger of the two, the update time now.
-    void fAdd(Ekr::f32 value);
+    void fAdd(Ekr::f32 value) { fAddUnstored(value, 0.0f); }
+    // The same for a value of which `stored` was added before: the total grows by the rest.
+    void fAddUnstored(Ekr::f32 value, Ekr::f32 stored);
 
     template <typename tArchive>
     void fArchive(tArchive& archive)

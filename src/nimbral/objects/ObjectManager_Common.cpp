@@ -172,6 +172,16 @@ U32 ObjectManager_Common::SerializeForPeer(LogContext* engine, U32 peer, ObjectP
     return written;
 }
 
+void ObjectManager_Common::AddRoute(LogContext* engine, NetObject& object, U32 peer) noexcept
+{
+    const U32 clock = engine ? engine->GetClockMilliseconds() : 0;
+    const SessionPeer* record = GetSessionPeer(peer);
+    if (record && record->window)
+        object.AddRoute(engine, peer, record->sessionStep, record->window, clock);
+    else
+        object.AddRoute(peer, clock);
+}
+
 U32 ObjectManager_Common::LowerBound(const NetIdTable& table, U16 netId) noexcept
 {
     U32 low = 0, high = table.Count();

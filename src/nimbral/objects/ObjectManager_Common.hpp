@@ -22,6 +22,7 @@ class MillisecondClock;
 
 namespace nimbral::sonvel
 {
+class TransmissionWindow;
 class LatencyManager_Main;
 class NetObject;
 class ObjectDescriptor;
@@ -192,7 +193,13 @@ public:
         U8 present = 0;
         U8 routeAdded = 0;
         U32 sessionStep = 0;
+        // The peer's stream, over which the agents' histories learn what reached it (none: the
+        // agents keep no records toward the peer).
+        TransmissionWindow* window = nullptr;
     };
+    // Routes the object to the peer; with the peer's stream known, its agents get their records
+    // toward the peer too.
+    void AddRoute(LogContext* engine, NetObject& object, U32 peer) noexcept;
 
     // The session's halves: the cores each posts through (the thread of the engine given to an
     // operation picks one) and the handler reference ids they are registered under.

@@ -439,17 +439,16 @@ EResult ObjectManager_Common::CreateMigrationNetObject(LogContext* engine, U32 p
         DeleteObject(object);
         return LogFailure(engine);
     }
-    const U32 clock = engine ? engine->GetClockMilliseconds() : 0;
     if (mode == ReplicationMode::SimulationCameraMode())
     {
         const SessionPeer* record = GetSessionPeer(previousMaster);
         if (record && record->present && object->IsRouteAllowed(previousMaster, true) && !automatic)
-            object->AddRoute(previousMaster, clock);
+            AddRoute(engine, *object, previousMaster);
     }
     else
         for (U32 peer = 0; peer < GetSessionPeerCount(); ++peer)
             if (mSessionPeers[peer].present && object->IsRouteAllowed(peer, false))
-                object->AddRoute(peer, clock);
+                AddRoute(engine, *object, peer);
     object->migrationTarget = S32(previousMaster);
     const EResult inserted = InsertNetObject(engine, *object);
     if (inserted.HasFailed())

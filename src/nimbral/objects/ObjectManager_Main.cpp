@@ -373,16 +373,16 @@ void ObjectManager_Main::OnSessionLocalPeerDescriptor(S32, const PeerDescriptor&
 }
 
 void ObjectManager_Main::OnSessionPeerDiscovered(S32, S32 sessionPeerId, const PeerDescriptor& peer,
-                                                 U32 sessionStep, U32 service, TransmissionWindow&) noexcept
+                                                 U32 sessionStep, U32 service, TransmissionWindow& window) noexcept
 {
     ByteVector persistentId;
     for (U32 i = 0; i < peer.peerGuid.GetCount(); ++i)
         persistentId.PushBack(peer.peerGuid.GetData()[i]);
-    OnPeerDiscovered(sessionPeerId, persistentId, sessionStep, service, 0);
+    OnPeerDiscovered(sessionPeerId, persistentId, sessionStep, service, 0, &window);
 }
 
 void ObjectManager_Main::OnPeerDiscovered(S32 sessionPeerId, const ByteVector& persistentId, U32 sessionStep,
-                                          U32 service, U32 ready) noexcept
+                                          U32 service, U32 ready, TransmissionWindow* window) noexcept
 {
     LogContext* engine = mSettings.core;
     ObjectLog(engine,
@@ -411,6 +411,7 @@ void ObjectManager_Main::OnPeerDiscovered(S32 sessionPeerId, const ByteVector& p
     record->present = 1;
     record->routeAdded = 0;
     record->sessionStep = mCommon->sessionStep;
+    record->window = window;
     if (mAutoReplicate)
         AddRouteToObjects(persistentId, U32(sessionPeerId), sessionStep, ready);
     else
@@ -439,7 +440,7 @@ void ObjectManager_Main::AddRouteToObjects(const ByteVector&, U32 peer, U32, U32
                 object.replicationMode.mode == ReplicationMode::SimulationCameraMode() ||
                 object.GetRole() != NetObject::ROLE_MASTER || !object.IsRouteAllowed(peer, false))
                 return;
-            object.AddRoute(peer, engine ? engine->GetClockMilliseconds() : 0);
+            mCommon->AddRoute(engine, object, peer);
             if (!object.published)
                 return;
             ObjectLog(engine,

@@ -72,7 +72,7 @@ public:
     EResult OnSessionHostMigrationEnd(S32 sessionRefId, S32 value) noexcept override;
     // The same without a transmission window (the peer's persistent id is its descriptor's GUID).
     void OnPeerDiscovered(S32 sessionPeerId, const ByteVector& persistentId, U32 sessionStep, U32 service,
-                          U32 ready) noexcept;
+                          U32 ready, TransmissionWindow* window = nullptr) noexcept;
 
     // Routes every eligible master to the peer.
     void AddRouteToObjects(const ByteVector& persistentId, U32 peer, U32 sessionStep, U32 ready) noexcept;

@@ -594,7 +594,7 @@ EResult ObjectManager_Network::CreateNetObject(ObjectProxy& proxy, NetObject*& c
             ObjectLog(
                 mCore, [&](Vorn::String& line)
                 { line << "ObjectManager_Network::CreateNetObject - Adding route(Route " << peer << ")"; });
-            object->AddRoute(peer, mCore ? mCore->GetClockMilliseconds() : 0);
+            mCommon->AddRoute(mCore, *object, peer);
         }
     const EResult inserted = mCommon->InsertNetObject(mCore, *object);
     if (inserted.HasFailed())

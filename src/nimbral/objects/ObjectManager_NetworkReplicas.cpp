@@ -481,7 +481,7 @@ EResult ObjectManager_Network::CreateNetObjectOnDiscovery(const CreateReplicaEve
     }
     ObjectLog(mCore, [&](Vorn::String& line)
               { line << "ObjectManager_Network::CreateNetObjectOnDiscovery " << object->Describe(); });
-    object->AddRoute(U32(sender), mCore ? mCore->GetClockMilliseconds() : 0);
+    mCommon->AddRoute(mCore, *object, U32(sender));
     object->GetRoutes().SetPeerLinkState(1, U32(sender));
     created = object;
     const U16 masterNetId = U16(create.masterNetId.Get());
@@ -653,7 +653,7 @@ EResult ObjectManager_Network::OnRecreateReplicaMessage(const DataContainer* mes
     // The route to the peer starts again: its replica's id goes and a new creation is sent.
     mCommon->RemovePeerNetId(mCore, U32(sender), netId);
     object->RemoveRoute(U32(sender), mCore);
-    object->AddRoute(U32(sender), mCore ? mCore->GetClockMilliseconds() : 0);
+    mCommon->AddRoute(mCore, *object, U32(sender));
     if (object->published)
         CreateReplicaUnicast(sender, *object);
     return EResult::Ok;

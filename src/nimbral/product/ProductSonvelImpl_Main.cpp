@@ -9,6 +9,8 @@
 #include "nimbral/sonvel/GroupEvents.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/RegistryEvents.hpp"
+#include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
@@ -31,7 +33,7 @@ namespace nimbral::sonvel
 {
 ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, Engine* engine) noexcept
     : ProductImplMain("Sonvel"), mEngine(engine), mClock(clock ? *clock : mOwnClock),
-      mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
+      mElementChain(mRegistry, kMaxSessionPeers), mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
     OwnedDataContainer::FileClass<DefaultApplicationDescriptor>();
@@ -47,6 +49,10 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
         RegisterSessionClasses(mEngine->GetFactory());
         RegisterPlayerClasses(mEngine->GetFactory());
     }
+    // The object managers' own messages (the plain object descriptor among them) and the latency
+    // probe are types of every engine.
+    RegisterObjectManagerProtocol(mRegistry, &TypeFactory());
+    LatencyManager_Main::RegisterTypes(mRegistry, TypeFactory());
     // The engine's requests reach this half from the start, its life-cycle requests included.
     if (mEngine &&
         mEngine->GetCore().GetHolder().GetMain().AddHandler(this, __FILE__, __LINE__).HasSucceeded())
@@ -78,6 +84,13 @@ ProductSonvelImpl_Main::~ProductSonvelImpl_Main()
     if (mEngine && GetRefId() != -1)
         mEngine->GetCore().GetHolder().GetMain().RemoveHandler(this);
     DeleteObject(mTimes);
+    LatencyManager_Main::UnregisterTypes(TypeFactory());
+    UnregisterReplicationMessageEntries(TypeFactory());
+}
+
+ObjectFactory& ProductSonvelImpl_Main::TypeFactory() noexcept
+{
+    return mEngine ? mEngine->GetFactory() : mFactory;
 }
 
 EResult ProductSonvelImpl_Main::Configure(const ActorParam* startup, StreamElementFactory* elements) noexcept
@@ -90,7 +103,7 @@ EResult ProductSonvelImpl_Main::Configure(const ActorParam* startup, StreamEleme
         return EResult::Failed;
     mStartup.engineParameters = record.engineParameters;
     mStartup.applicationDescriptor = record.applicationDescriptor;
-    mElements = elements;
+    mElementChain.SetOwn(elements);
     return EResult::Ok;
 }
 
@@ -254,7 +267,7 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mStreamPackerStartup.common = &mCommon;
     mStreamPackerStartup.network = mNetworkInitResult.streamPacker;
     mStreamPackerStartup.port = &mNetwork.GetPort();
-    mStreamPackerStartup.elements = mElements;
+    mStreamPackerStartup.elements = &mElementChain;
     // The stream side's answers to the sessions (a discovered peer's streams are ready, a left
     // session's are closed) go to the network half's session manager.
     mStreamPackerStartup.replyTarget =
@@ -289,7 +302,8 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mNetworkStartup.sessionTimeMainHandler = mTimes ? mTimes->GetRefId() : -1;
     if (mTimes)
         mTimes->SetNetworkHalf(mCore, mNetworkInitResult.sessionTimeHandler);
-    mNetworkStartup.elements = mElements;
+    mNetworkStartup.elements = &mElementChain;
+    ConfigureElements();
     // The latency manager's requests come in here like the application's; its stamps read the
     // sessions' clocks.
     mLatency.SetEngine(mCore);
@@ -303,6 +317,28 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
         mLatency.SetSessionClock(nullptr, nullptr);
     mLatency.Register();
     return started;
+}
+
+void ProductSonvelImpl_Main::ConfigureElements() noexcept
+{
+    // The object types are judged once, at the first start: from then on the registry is locked.
+    if (!mRegistry.IsValidated() && mRegistry.Validate(&TypeFactory()).HasFailed())
+        WriteLogLine(mCore, LogChannel(LOG_ENGINE), LOG_INFO,
+                     [](Vorn::String& line) { line << "Sonvel object types refused"; });
+    mElementChain.GetChannels().SetCore(mCore);
+    mElementChain.GetChannels().SetLog(mCore);
+    mElementChain.GetChannels().SetFactory(&TypeFactory());
+    ObjectManager_Main::Settings& objects = mElementChain.GetObjectSettings();
+    objects.core = mCore;
+    objects.networkCore = mCore ? mCore->GetNetworkCore() : nullptr;
+    objects.registry = &mRegistry;
+    // Requests are looked at while the stream side runs.
+    objects.owner = &mStreamPacker;
+    // Replication messages reach the session's peer channels through the network side's packer.
+    objects.networkDispatch = mNetworkInitResult.streamPacker;
+    objects.ticks = &mClock;
+    objects.table.maxPeers = kMaxSessionPeers;
+    objects.table.latency = &mLatency;
 }
 
 EResult ProductSonvelImpl_Main::OnShutdown() noexcept
@@ -420,7 +456,7 @@ EResult ProductSonvelImpl_Main::OnLifeCycleRequest(Event& event) noexcept
         // are not filed fails the start.
         if (!record.applicationDescriptor.SetCopy(*start.descriptor))
             return EResult::Failed;
-        if (Configure(&record, mElements).HasFailed())
+        if (Configure(&record, mElementChain.GetOwn()).HasFailed())
             return EResult::Failed;
         return RunStep(PRODUCT_STEP_INIT, event);
     }
@@ -466,6 +502,11 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
             { line << (enable ? "Enabling bandwidth regualtion" : "Disabling bandwidth regulation"); });
         mCommon.GetRegulator().Enable(enable);
         return EResult::Ok;
+    }
+    if (IsA<registry::inEvent::Event>(event))
+    {
+        trace("event.IsA<registry::inEvent::Event> ");
+        return mRegistry.NetInvoke(event);
     }
     if (IsA<emulator::inEvent::Event>(event))
     {

@@ -3,6 +3,7 @@
 #include "nimbral/core/ProductImpl.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/packer/StreamPacker_Main.hpp"
+#include "nimbral/product/ProductElementFactory.hpp"
 #include "nimbral/product/ProductSonvelImpl_Network.hpp"
 #include "nimbral/services/LanManager_Main.hpp"
 #include "nimbral/services/LatencyManager_Main.hpp"
@@ -10,6 +11,7 @@
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionTimeManager_Main.hpp"
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
 
 namespace nimbral::sonvel
@@ -32,6 +34,9 @@ namespace nimbral::sonvel
 class ProductSonvelImpl_Main : public ProductImplMain, public EngineHalf, public Handler
 {
 public:
+    // The peers a session's object managers and peer channels hold records for.
+    static constexpr U32 kMaxSessionPeers = 32;
+
     enum State : S32
     {
         STOPPED,
@@ -52,8 +57,8 @@ public:
     Engine* GetEngine() const noexcept { return mEngine; }
 
     // Before the init step: the start-up record (Failed for another class) and, for the managers
-    // that own the blocks of stream packets, where their per-session elements come from (null: no
-    // such managers yet).
+    // that own the blocks of stream packets, a factory of per-session elements asked before the
+    // engine's own (null: the engine's object managers and peer channels serve every session).
     EResult Configure(const ActorParam* startup, StreamElementFactory* elements = nullptr) noexcept;
     // The handler told of the peer manager's notices (-1: none).
     void SetNotifyHandler(S32 refId) noexcept { mPeerManagerStartup.notifyHandler = refId; }
@@ -86,6 +91,10 @@ public:
         return mStartup.engineParameters;
     }
     ObjectFactory& GetFactory() noexcept { return mFactory; }
+    // The engine's object, group and peer-channel types: the application adds its own before the
+    // start, which validates them against the engine's factory.
+    ObjectTypeRegistry_Common& GetRegistry() noexcept { return mRegistry; }
+    ProductElementFactory& GetElements() noexcept { return mElementChain; }
     // The main thread's copies of the session clocks, from the init step to teardown; null outside.
     session::SessionTimeManager_Main* GetSessionTimeManager() noexcept { return mTimes; }
     // The session requests' entry and the sessions' summaries on the main thread.
@@ -114,6 +123,10 @@ private:
     EResult Forward(const Event& event, S32 handlerId) noexcept;
     // The socket mode of the start-up parameters: 2 runs without sockets.
     bool HasSockets() const noexcept { return mStartup.engineParameters.internetMode != 2; }
+    // Where the engine's message and object classes are filed: the engine's factory.
+    ObjectFactory& TypeFactory() noexcept;
+    // The object managers and peer channels of new sessions, from what the start made.
+    void ConfigureElements() noexcept;
     // Posts a network step; Failed when the core refuses it.
     EResult PostStep(S32 kind) noexcept;
 
@@ -137,7 +150,8 @@ private:
     U64 mPendingCookie = 0;
     ObjectFactory mFactory;
     ProductSonvelImplMainStartupParams mStartup;
-    StreamElementFactory* mElements = nullptr;
+    ObjectTypeRegistry_Common mRegistry;
+    ProductElementFactory mElementChain;
     engine::SEngineParamInit mInitParameters;
     PeerManager_Main mPeerManager;
     session::SessionManager_Main mSessions;

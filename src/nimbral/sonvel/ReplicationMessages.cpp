@@ -4,6 +4,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 
 namespace nimbral::sonvel
 {
@@ -33,6 +34,8 @@ struct MessageClasses
     {
         EResult result = EResult::Ok;
         ((result = Keep(result, RegisterDefaultFactoryEntry<Classes>(factory))), ...);
+        // Received messages are copied into the events that carry them.
+        (OwnedDataContainer::FileClass<Classes>(), ...);
         return result;
     }
     static void Unregister(ObjectFactory& factory) noexcept

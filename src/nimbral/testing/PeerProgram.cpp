@@ -53,6 +53,8 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogOutput.hpp"
+#include "nimbral/objects/NetObject.hpp"
+#include "nimbral/objects/ObjectManager_Main.hpp"
 #include "nimbral/packer/PeerChannelManager_Main.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
 #include "nimbral/protocol/PlayerDescriptor.hpp"
@@ -68,6 +70,9 @@
 #include "nimbral/sonvel/DefaultApplicationDescriptor.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/LatencyEvent.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/ChannelTestMessage.hpp"
@@ -86,6 +91,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -257,6 +265,125 @@ std::string Hex(const U8* bytes, U32 count)
     return text;
 }
 
+
+// The test objects: one type over the plain descriptor, in one group.
+const NameId kThing("Test.Thing");
+const NameId kThings("Test.Things");
+
+// The master settings a creation asked for, by its request value, until its answer comes.
+std::map<U64, std::string> gMasterKinds;
+// The descriptors of the creations asked for (a request names its descriptor until it is served).
+std::deque<ObjectDescriptor> gDescriptors;
+
+std::string GuidText(const ByteVectorMember& guid)
+{
+    return Hex(guid.GetData(), guid.GetCount());
+}
+
+// The engine's object requests go to the engine's entry, their answers to the handler.
+void PostObjectRequest(Event& request, S32 handler)
+{
+    if (Engine* engine = GetEngineInstance())
+        engine->Post(request, handler, 0, 0);
+}
+
+// A made master is replicated to every session peer, its master role can be given and acquired,
+// and a gone master is replaced automatically ("auto"), or not at all ("disable"); either role is
+// then activated.
+void OnObjectCreated(const object::resultEvent::Create& answer, S32 handler)
+{
+    const DataContainer* data = answer.descriptor.Get();
+    const auto* descriptor = data && IsA<ObjectDescriptor>(*data) ? static_cast<const ObjectDescriptor*>(data) : nullptr;
+    std::ostringstream line;
+    line << "ocreated " << answer.GetResult().GetCode() << " " << answer.sessionRefId << " " << answer.objectRefId
+         << " " << (answer.role == 0 ? "master" : "replica") << " "
+         << (descriptor ? GuidText(descriptor->GetGuid()) : std::string("-"));
+    PrintLine(line.str());
+    const auto kind = gMasterKinds.find(answer.GetCookie());
+    std::string replace = "auto";
+    if (kind != gMasterKinds.end())
+    {
+        replace = kind->second;
+        gMasterKinds.erase(kind);
+    }
+    if (answer.GetResult().GetCode() <= 0)
+        return;
+    if (answer.role == 0)
+    {
+        object::inEvent::SetReplicationMode replication;
+        replication.objectRefId = answer.objectRefId;
+        replication.mode.mode = ReplicationMode::EverySessionPeerMode();
+        replication.mode.peer = -1;
+        PostObjectRequest(replication, handler);
+        object::inEvent::SetMigrationMode migration;
+        migration.objectRefId = answer.objectRefId;
+        migration.mode.SetGiveMasterRole(MigrationSettings::Active(), true);
+        migration.mode.SetAcquireMasterRole(MigrationSettings::Active());
+        migration.mode.SetReplaceGoneMaster(replace == "disable" ? MigrationSettings::Disable()
+                                                                 : MigrationSettings::Active(),
+                                            replace != "disable");
+        PostObjectRequest(migration, handler);
+    }
+    object::inEvent::Activate activate;
+    activate.objectRefId = answer.objectRefId;
+    PostObjectRequest(activate, handler);
+}
+
+// The short name of an event class: what follows its last "::".
+std::string ShortName(const Event& event)
+{
+    const std::string name = event.GetType().GetName();
+    const size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+// The object lines: "ocreated", "discovered <srefid> <guid> <master peer>" (a replica is asked for
+// at once), "ogone <srefid> <object>", "oevent <class> <object> <peer>" and "latency <tag> <answering
+// session peer id>" (an answered probe); false for other events.
+bool PrintObjectEvent(Event& event, S32 handler)
+{
+    if (IsA<object::resultEvent::Create>(event))
+    {
+        OnObjectCreated(static_cast<const object::resultEvent::Create&>(event), handler);
+        return true;
+    }
+    if (IsA<objectObserver::outEvent::Discovered>(event))
+    {
+        const auto& found = static_cast<const objectObserver::outEvent::Discovered&>(event);
+        PrintLine("discovered " + std::to_string(found.sessionRefId) + " " + GuidText(found.descriptor.GetGuid()) +
+                  " " + std::to_string(found.masterPeerId));
+        gDescriptors.emplace_back();
+        gDescriptors.back().AssignFrom(found.descriptor);
+        object::inEvent::Create create;
+        create.sessionRefId = found.sessionRefId;
+        create.role = 1;
+        create.container = &gDescriptors.back();
+        create.handlerRefId = handler;
+        PostObjectRequest(create, handler);
+        return true;
+    }
+    if (IsA<objectObserver::outEvent::Gone>(event))
+    {
+        const auto& gone = static_cast<const objectObserver::outEvent::Gone&>(event);
+        PrintLine("ogone " + std::to_string(gone.sessionRefId) + " " + std::to_string(gone.objectRefId));
+        return true;
+    }
+    if (IsA<QOS::outEvent::LatencyEvent>(event))
+    {
+        const auto& report = static_cast<const QOS::outEvent::LatencyEvent&>(event);
+        PrintLine("latency " + std::to_string(report.tag) + " " + std::to_string(report.peerSessionId));
+        return true;
+    }
+    if (IsA<object::outEvent::Event>(event))
+    {
+        const auto& notice = static_cast<const object::outEvent::Event&>(event);
+        PrintLine("oevent " + ShortName(event) + " " + std::to_string(notice.objectRefId) + " " +
+                  std::to_string(notice.peer));
+        return true;
+    }
+    return false;
+}
+
 // Prints every event that reaches it.
 class EventPrinter : public Handler
 {
@@ -265,6 +392,8 @@ public:
     {
         // The start's own answer comes before the "ready" line.
         if (!gReady)
+            return EResult::Ok;
+        if (PrintObjectEvent(event, GetRefId()))
             return EResult::Ok;
         std::ostringstream line;
         if (IsA<ResultEvent>(event))
@@ -646,6 +775,11 @@ public:
         }
         if (verb == "forge")
             return Forge(words);
+        if (verb == "observe" || verb == "ocreate" || verb == "odelete" || verb == "objects" ||
+            verb == "oacquire" || verb == "ogive")
+            return ObjectCommand(verb, words, printer);
+        if (verb == "lstart" || verb == "lprobe" || verb == "lready")
+            return LatencyCommand(verb, words, printer);
         if (verb == "attach" || verb == "detach")
         {
             S32 sessionRefId = -1;
@@ -921,6 +1055,165 @@ private:
         return true;
     }
 
+    // The session's object manager (null: the session has none).
+    ObjectManager_Main* Objects(S32 sessionRefId)
+    {
+        return dynamic_cast<ObjectManager_Main*>(mProduct.GetStreamPacker().GetObjectElement(sessionRefId));
+    }
+    // The reference id of the session's object of the GUID (-1: none).
+    S32 FindObject(S32 sessionRefId, const std::vector<U8>& guid)
+    {
+        ObjectManager_Main* objects = Objects(sessionRefId);
+        ObjectManager_Common* common = objects ? objects->GetCommon() : nullptr;
+        S32 found = -1;
+        if (common)
+            common->VisitObjects(
+                [&](NetObject& object)
+                {
+                    const ByteVector& bytes = object.GetGuid().GetBytes();
+                    if (bytes.Count() == guid.size() && std::equal(guid.begin(), guid.end(), bytes.Data()))
+                        found = object.objectRefId;
+                });
+        return found;
+    }
+
+    // "observe <srefid>" (the program's printer observes the test group and makes a replica of each
+    // object it is told of), "ocreate <srefid> <guid hex> auto|disable" (a master of the test type;
+    // its gone master replaced automatically, or not), "odelete <srefid> <guid hex> [dissolve]" (with
+    // "dissolve" the replicas go too, else a replica may take the master role over), "oacquire
+    // <srefid> <guid hex>", "ogive <srefid> <guid hex> <peer id>" and "objects <srefid>", which prints
+    // "object <srefid> <guid> master|replica <state> <major>.<minor> ready|unready" for each object
+    // of the session in GUID order, then "objects <srefid> <count> <tag>" ("objects <srefid> <tag>":
+    // the tag tells one listing from another).
+    bool ObjectCommand(const std::string& verb, std::istringstream& words, S32 printer)
+    {
+        S32 sessionRefId = -1;
+        std::string id;
+        words >> sessionRefId;
+        if (verb == "observe")
+        {
+            objectObserver::inEvent::AddGroupObserver add;
+            add.sessionRefId = sessionRefId;
+            add.groupType = kThings;
+            add.groupInstance = 0;
+            add.observerHandlerRefId = printer;
+            PostObjectRequest(add, printer);
+            return true;
+        }
+        if (verb == "objects")
+        {
+            ObjectManager_Main* objects = Objects(sessionRefId);
+            ObjectManager_Common* common = objects ? objects->GetCommon() : nullptr;
+            U32 count = 0;
+            std::vector<std::string> lines;
+            if (common)
+                common->VisitObjects(
+                    [&](NetObject& object)
+                    {
+                        std::ostringstream line;
+                        line << "object " << sessionRefId << " " << object.GetGuid().ToString().CStr() << " "
+                             << (object.GetRole() == NetObject::ROLE_MASTER ? "master" : "replica") << " "
+                             << S32(object.GetState()) << " " << object.majorVersion << "." << object.minorVersion
+                             << " " << (object.IsReady() ? "ready" : "unready");
+                        lines.push_back(line.str());
+                        ++count;
+                    });
+            std::string tag;
+            words >> tag;
+            for (const std::string& line : lines)
+                PrintLine(line);
+            PrintLine("objects " + std::to_string(sessionRefId) + " " + std::to_string(count) + " " + tag);
+            return true;
+        }
+        words >> id;
+        std::vector<U8> guid;
+        if (!ParseHex(id, guid) || guid.empty())
+            return Error("guid");
+        if (verb == "ocreate")
+        {
+            std::string replace;
+            words >> replace;
+            if (replace != "auto" && replace != "disable")
+                return Error("replace mode");
+            gDescriptors.emplace_back();
+            ObjectDescriptor& descriptor = gDescriptors.back();
+            descriptor.SetObjectType(kThing);
+            descriptor.SetGroup(kThings);
+            descriptor.SetValue(0);
+            descriptor.SetGuid(guid.data(), U32(guid.size()));
+            object::inEvent::Create create;
+            create.sessionRefId = sessionRefId;
+            create.role = 0;
+            create.container = &descriptor;
+            create.handlerRefId = printer;
+            gMasterKinds[++mTag] = replace;
+            if (Engine* engine = GetEngineInstance())
+                engine->Post(create, printer, mTag, 0);
+            return true;
+        }
+        const S32 objectRefId = FindObject(sessionRefId, guid);
+        if (objectRefId == -1)
+            return Error("no object " + id);
+        if (verb == "odelete")
+        {
+            object::inEvent::Delete remove;
+            remove.objectRefId = objectRefId;
+            std::string dissolve;
+            words >> dissolve;
+            remove.flag = dissolve == "dissolve" ? 1 : 0;
+            PostObjectRequest(remove, printer);
+        }
+        else if (verb == "oacquire")
+        {
+            object::inEvent::AcquireMasterRole acquire;
+            acquire.objectRefId = objectRefId;
+            PostObjectRequest(acquire, printer);
+        }
+        else
+        {
+            object::inEvent::GiveMasterRole give;
+            give.objectRefId = objectRefId;
+            words >> give.peer;
+            PostObjectRequest(give, printer);
+        }
+        return true;
+    }
+
+    // "lstart <srefid> <guid hex>" (measures in the session with a latency object of that GUID,
+    // reports to the printer), "lprobe <tag>" (a probe broadcast to the replicas) and "lready <srefid>
+    // <count>" (whether the session's latency group holds that many ready objects); each prints its
+    // verb and its answer.
+    bool LatencyCommand(const std::string& verb, std::istringstream& words, S32 printer)
+    {
+        LatencyManager_Main* latency = mProduct.GetLatencyManager();
+        if (verb == "lprobe")
+        {
+            U32 tag = 0;
+            words >> tag;
+            PrintLine("lprobe " + std::to_string(latency->SendLatencyProbeBroadcast(0, tag).GetCode()));
+            return true;
+        }
+        S32 sessionRefId = -1;
+        words >> sessionRefId;
+        if (verb == "lready")
+        {
+            S32 count = 0;
+            words >> count;
+            PrintLine(std::string("lready ") + (latency->IsLatencyGroupReady(sessionRefId, count) ? "yes" : "no"));
+            return true;
+        }
+        std::string id;
+        std::vector<U8> bytes;
+        words >> id;
+        if (!ParseHex(id, bytes))
+            return Error("guid");
+        ByteVector guid;
+        for (U8 byte : bytes)
+            guid.PushBack(byte);
+        PrintLine("lstart " + std::to_string(latency->StartLatencyMetrics(sessionRefId, guid, printer).GetCode()));
+        return true;
+    }
+
     bool Error(const std::string& text)
     {
         PrintLine("error " + text);
@@ -972,26 +1265,33 @@ int RunProgram(const Options& options)
         return 1;
     }
     // Outlive the engine: the stream packer's halves make and destroy their elements through them;
-    // the peer channels come from the registry, the other elements are quiet ones.
+    // the peer channels come from the engine's registry, the object managers from the engine, the
+    // other elements are quiet ones.
     Testing::TestOwnerFactory quiet;
-    ObjectTypeRegistry_Common registry;
-    RegisterObjectManagerProtocol(registry);
-    registry.AddPeerChannelType(kChannel);
-    const NameId messageType("test::ChannelTestMessage");
-    registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kOrdered, messageType, "ReliableOrdered", 0);
-    registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kUnreliable, messageType, "Unreliable", 0);
-    registry.AddPeerChannelProtocolEntry(kChannel, "PeerBroadcasr", kBroadcast, messageType, "ReliableOrdered", 0);
-    ProgramChannels elements(registry, &quiet);
-    elements.core = &core->GetHolder().GetMain();
-    elements.SetCore(elements.core);
-    elements.SetLog(elements.core);
-    gChannels = &elements;
+    quiet.serves[U32(StreamElementKind::MainObject)] = false;
+    quiet.serves[U32(StreamElementKind::NetworkObject)] = false;
     ProductSonvelImpl_Main::UseAsEngineHalf();
     CreateEngineInstance(*core);
     SetEngineHalfFactory(nullptr);
     int status = 0;
+    std::unique_ptr<ProgramChannels> elementHolder;
     {
         auto* product = dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+        ObjectTypeRegistry_Common& registry = product->GetRegistry();
+        registry.AddPeerChannelType(kChannel);
+        const NameId messageType("test::ChannelTestMessage");
+        registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kOrdered, messageType, "ReliableOrdered", 0);
+        registry.AddPeerChannelProtocolEntry(kChannel, "PeerUnicast", kUnreliable, messageType, "Unreliable", 0);
+        registry.AddPeerChannelProtocolEntry(kChannel, "PeerBroadcasr", kBroadcast, messageType, "ReliableOrdered",
+                                             0);
+        registry.AddObjectGroupType(kThings);
+        registry.AddObjectType(kThing, NameId(ObjectDescriptor::GetStaticType().GetName()), 0);
+        elementHolder = std::make_unique<ProgramChannels>(registry, &quiet);
+        ProgramChannels& elements = *elementHolder;
+        elements.core = &core->GetHolder().GetMain();
+        elements.SetCore(elements.core);
+        elements.SetLog(elements.core);
+        gChannels = &elements;
         EventPrinter printer;
         core->GetHolder().GetMain().AddHandler(&printer);
         PeerProgram program(*core, *product);
@@ -1046,10 +1346,6 @@ int RunProgram(const Options& options)
         }
         RegisterDefaultFactoryEntry<Testing::ChannelTestMessage>(*ObjectFactory::GetCurrent());
         OwnedDataContainer::FileClass<Testing::ChannelTestMessage>();
-        // No object types are declared: only the channel types must pass.
-        registry.Validate(ObjectFactory::GetCurrent());
-        if (!registry.HaveChannelTypesPassed())
-            std::fprintf(stderr, "channel types refused\n");
         DefaultApplicationDescriptor descriptor;
         descriptor.applicationId.Set(options.applicationId);
         // The start keeps the elements this configuration names.
@@ -1079,6 +1375,8 @@ int RunProgram(const Options& options)
         {
             const PeerDescriptor& local = product->GetNetwork().GetPeerManager().GetLocalPeerDescriptor();
             const std::string punchGuid = local.punchGuid.Get().CStr();
+            if (!registry.HaveChannelTypesPassed())
+                std::fprintf(stderr, "channel types refused\n");
             PrintLine("ready " + std::string(local.address.Get().ToString().CStr()) + " " +
                       std::to_string(unsigned(guid)) + (punchGuid.empty() ? "" : "/" + punchGuid));
             gReady = true;
@@ -1121,6 +1419,7 @@ int RunProgram(const Options& options)
     }
     DestroyEngineInstance();
     gChannels = nullptr;
+    elementHolder.reset();
     DetachEngineThreadBinding();
     core->Destroy();
     output->Release();

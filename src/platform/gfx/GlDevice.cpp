@@ -6,6 +6,7 @@
 #include <EGL/eglext.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace Platform
@@ -21,6 +22,12 @@ EGLDisplay fDisplay() noexcept
 {
     static const EGLDisplay display = []
     {
+        // Mesa's software rasteriser (llvmpipe, up to at least 22.3) lets its worker threads
+        // signal a frame's fence after the drawing thread, seeing the fence complete without
+        // taking its lock, has freed it: the late unlock writes into freed memory and corrupts
+        // the C heap. Rasterising on the drawing thread has no such race. Read when the
+        // display starts; a value the user set stays.
+        ::setenv("LP_NUM_THREADS", "0", 0);
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
         if (getPlatformDisplay == nullptr)

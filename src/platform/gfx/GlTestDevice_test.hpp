@@ -37,7 +37,7 @@ protected:
         // The same rasteriser and the same number of its threads on every machine.
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         ::setenv("GALLIUM_DRIVER", "llvmpipe", 1);
-        ::setenv("LP_NUM_THREADS", "1", 1);
+        ::setenv("LP_NUM_THREADS", "0", 1);
         fLoggedLines().clear();
         mPreviousHook = fSetLogHook(&fKeepLine);
         fSetBackEnd(eBackEnd::cOpenGL);

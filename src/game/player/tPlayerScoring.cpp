@@ -1,0 +1,247 @@
+// The player's results of a level: the score table's figures, the medals they earn, the
+// result counts and the bonus lists the score adds.
+
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+
+// a / b clamped to 0..1; 0 when b is 0.
+f32 fRatio(f32 a, f32 b) noexcept
+{
+    return b != 0.0f ? std::clamp(a / b, 0.0f, 1.0f) : 0.0f;
+}
+
+bool fIsWhole(f32 completion) noexcept
+{
+    return std::fabs(completion - 1.0f) <= 0.00001f;
+}
+} // namespace
+
+void tPlayer::fCountMedal(s32 medal)
+{
+    static const Ekr::tStringPtr cTotals[] = {Ekr::tStringPtr("SESSION_STATS_TOTAL_BRONZE_MEDALS"),
+                                              Ekr::tStringPtr("SESSION_STATS_TOTAL_SILVER_MEDALS"),
+                                              Ekr::tStringPtr("SESSION_STATS_TOTAL_GOLD_MEDALS"),
+                                              Ekr::tStringPtr("SESSION_STATS_TOTAL_PLATINUM_MEDALS")};
+    if (medal >= 1 && medal <= 4)
+    {
+        mSessionStats->fAddStat(cTotals[medal - 1], 1.0f);
+    }
+}
+
+void tPlayer::fCountCoopGame()
+{
+    static const Ekr::tStringPtr cCoopGames("SESSION_STATS_COOP_GAMES_PLAYED");
+    if (fPlayerHost().fGameMode().fIsCoOp())
+    {
+        mSessionStats->fAddStat(cCoopGames, 1.0f);
+    }
+}
+
+void tPlayer::fCountVersusResult()
+{
+    static const Ekr::tStringPtr cWins("SESSION_STATS_VERSUS_WINS");
+    static const Ekr::tStringPtr cLosses("SESSION_STATS_VERSUS_LOSSES");
+    static const Ekr::tStringPtr cShutOuts("SESSION_STATS_VERSUS_SHUT_OUTS");
+    if (fPlayerHost().fGameMode().mState != tGameMode::cStateNormal)
+    {
+        return;
+    }
+    mSessionStats->fAddStat(mVictorious != 0 ? cWins : cLosses, 1.0f);
+    if (fIsWhole(fLevelCompletion()))
+    {
+        mSessionStats->fAddStat(cShutOuts, 1.0f);
+    }
+}
+
+f32 tPlayer::fLevelCompletion() const
+{
+    return fPlayerHost().fLevelCompletion(mTeam);
+}
+
+f32 tPlayer::fOtherCompletion() const
+{
+    return fPlayerHost().fOtherCompletion(mTeam);
+}
+
+f32 tPlayer::fMoneySaved() const
+{
+    const f32 earned = mSessionStats->fStat(SessionStatIds::fMoneyEarned());
+    const f32 spent = mSessionStats->fStat(SessionStatIds::fMoneySpent());
+    return std::max(0.0f, std::min(earned - spent, earned));
+}
+
+tScoreTable::tInputs tPlayer::fScoreInput() const
+{
+    static const Ekr::tStringPtr cKilledTurret("SESSION_STATS_KILLED_TURRET");
+    const tGameSessionStats& stats = *mSessionStats;
+    tScoreTable::tInputs input{};
+    input[0] = fLevelCompletion();
+    input[1] = 1.0f - fOtherCompletion();
+    input[2] = stats.fStat(SessionStatIds::fTurretsBuilt());
+    input[3] = stats.fStat(cKilledTurret);
+    input[4] = stats.fStat(SessionStatIds::fTurretUpgradesUsed());
+    input[5] = stats.fStat(SessionStatIds::fVersusWavesLaunched());
+    input[6] = static_cast<f32>(fPlayerHost().fMaxRoundCount());
+    input[7] = stats.fStat(SessionStatIds::fTotalTime());
+    input[8] = fRatio(stats.fStat(SessionStatIds::fSecondsSkipped()), mTimeSaved);
+    input[9] = fRatio(fMoneySaved(), stats.fStat(SessionStatIds::fMoneyEarned()));
+    input[10] = stats.fStat(SessionStatIds::fKills());
+    return input;
+}
+
+void tPlayer::fScoreLevel()
+{
+    static const Ekr::tStringPtr cDefense("SESSION_STATS_DEFENSE_SUB_SCORE");
+    static const Ekr::tStringPtr cTime("SESSION_STATS_TIME_SUB_SCORE");
+    static const Ekr::tStringPtr cMoney("SESSION_STATS_MONEY_SUB_SCORE");
+    static const Ekr::tStringPtr cFlawless("SESSION_STATS_FLAWLESS_BONUS");
+    static const Ekr::tStringPtr cVersusSet("Versus");
+    static const Ekr::tStringPtr cSurvivalSet("Survival");
+    static const Ekr::tStringPtr cCampaignSet("Campaign");
+    const tPlayerHost& host = fPlayerHost();
+    const tGameMode mode = host.fGameMode();
+    mLastScoreInput = fScoreInput();
+    mLastScoreOutput = host.fEvaluateScore(
+        mode.fIsVersus() ? cVersusSet : (mode.fIsSurvival() ? cSurvivalSet : cCampaignSet), mLastScoreInput);
+
+    const bool victorious = mVictorious != 0;
+    const s32 medal = victorious ? static_cast<s32>(mLastScoreOutput[tScoreTable::cOverall].mMedal) : 0;
+    fHeroProgress().fAwardMedalXP(medal);
+    fHeroProgress().fAwardMedalTokens(medal);
+    if (!victorious && host.fResultCountingWord() != 0)
+    {
+        return;
+    }
+    for (const tScoreTable::tOutput& output : mLastScoreOutput)
+    {
+        fCountMedal(static_cast<s32>(output.mMedal));
+    }
+    mSessionStats->fSetStat(cDefense, mLastScoreOutput[tScoreTable::cDefense].mScore);
+    mSessionStats->fSetStat(cTime, mLastScoreOutput[tScoreTable::cAggression].mScore);
+    mSessionStats->fSetStat(cMoney, mLastScoreOutput[tScoreTable::cProfit].mScore);
+    if (fIsWhole(fLevelCompletion()))
+    {
+        if (mode.mState >= 7)
+        {
+            mSessionStats->fSetStat(cFlawless, 1.0f);
+        }
+        if (mode.fIsVersus() && !mode.fHas(tGameMode::cCustomise))
+        {
+            fCompletePlatformAction(Ekr::tStringPtr("6"));
+        }
+    }
+}
+
+void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
+{
+    for (const tWaveBonus& bonus : mWaveBonuses)
+    {
+        score += bonus.mValue * static_cast<f32>(bonus.mChain > 1 ? bonus.mChain - 1 : 0);
+        score += bonus.mValue;
+    }
+    for (const tSpeedBonus& bonus : mSpeedBonuses)
+    {
+        score += static_cast<f32>(bonus.mValue) * static_cast<f32>(bonus.mBonus);
+    }
+    // Bombing runs and shattered stars have no lists yet: they add nothing.
+    const bool flawless = fPlayerHost().fGameMode().mState > 6 && fIsWhole(fLevelCompletion());
+    if (flawless && playerCount != 0)
+    {
+        score += 100000.0f / static_cast<f32>(playerCount);
+    }
+}
+
+void tPlayer::fCollectBonusScores(f32& score)
+{
+    mBonusScoreIds.clear();
+    mBonusScoreValues.clear();
+    // The scoring statistics' own points come with the game's scoring rows of the statistics
+    // table, which it does not have yet; bombing runs and shattered stars have no lists yet.
+    f32 waves = 0.0f;
+    f32 chains = 0.0f;
+    for (const tWaveBonus& bonus : mWaveBonuses)
+    {
+        waves += bonus.mValue;
+        chains += bonus.mValue * static_cast<f32>(bonus.mChain > 1 ? bonus.mChain - 1 : 0);
+    }
+    f32 speed = 0.0f;
+    for (const tSpeedBonus& bonus : mSpeedBonuses)
+    {
+        speed += static_cast<f32>(bonus.mValue) * static_cast<f32>(bonus.mBonus);
+    }
+    const std::pair<const Ekr::tStringPtr*, f32> entries[] = {{&SessionStatIds::fWaveBonus(), waves},
+                                                              {&SessionStatIds::fWaveChain(), chains},
+                                                              {&SessionStatIds::fSpeedBonus(), speed}};
+    for (const auto& [id, value] : entries)
+    {
+        if (value != 0.0f)
+        {
+            score += value;
+            mBonusScoreIds.push_back(*id);
+            mBonusScoreValues.push_back(value);
+        }
+    }
+}
+
+void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, s32 outcome)
+{
+    static const Ekr::tStringPtr cScore("SESSION_STATS_SCORE");
+    static const Ekr::tStringPtr cTotalMoney("SESSION_STATS_TOTAL_MONEY");
+    static const Ekr::tStringPtr cDisconnects("SESSION_STATS_VERSUS_DISCONNECTS");
+    const bool versus = fPlayerHost().fGameMode().fIsVersus();
+    const u32 count = static_cast<u32>(players.size());
+    for (tPlayer* const player : players)
+    {
+        if (player == nullptr || !player->fIsLocalUser() || !player->fMaySaveStats())
+        {
+            continue;
+        }
+        tGameSessionStats& stats = *player->mSessionStats;
+        if (aborted)
+        {
+            if (versus)
+            {
+                stats.fAddStat(cDisconnects, 1.0f);
+            }
+            stats.fSetStat(cScore, 0.0f);
+            continue;
+        }
+        // The level's result decides the victory, as the level's own match end does after.
+        if (outcome == 0 || outcome == 1)
+        {
+            player->mVictorious = outcome == 0 ? 1 : 0;
+        }
+        f32 listed = 0.0f;
+        player->fScoreLevel();
+        player->fCollectBonusScores(listed);
+        f32 bonuses = 0.0f;
+        player->fAddBonusLists(bonuses, count);
+        const f32 total = std::floor(std::max(listed + bonuses, 0.0f));
+        player->fCountCoopGame();
+        player->fCountVersusResult();
+        player->fGrantPendingLevelUpRewards();
+        stats.fSetStat(cScore, total);
+        stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
+    }
+    for (tPlayer* const player : players)
+    {
+        if (player != nullptr)
+        {
+            player->fStoreStatsInCurrentHero();
+            player->mSessionStats->fSetFrozen(true);
+        }
+    }
+}
+} // namespace Gav

@@ -1,0 +1,252 @@
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+
+// A level whose mode, completion and score tables the tests choose; the score tables answer
+// the outputs given and remember the set asked for and its figures.
+class tScoringHost final : public tPlayerHost
+{
+public:
+    tScoringHost()
+    {
+        mMode.mState = tGameMode::cStateNormal;
+        tPlayerHost::fSet(this);
+    }
+    ~tScoringHost() override { tPlayerHost::fSet(nullptr); }
+    tScoringHost(const tScoringHost&) = delete;
+    tScoringHost& operator=(const tScoringHost&) = delete;
+
+    tGameMode fGameMode() const override { return mMode; }
+    f32 fLevelCompletion(Ekr::s32) const override { return mCompletion; }
+    f32 fOtherCompletion(Ekr::s32) const override { return mOther; }
+    Ekr::s32 fMaxRoundCount() const override { return 3; }
+    Ekr::u32 fResultCountingWord() const override { return mCountingWord; }
+    tScoreTable::tOutputs fEvaluateScore(const Ekr::tStringPtr& set,
+                                         const tScoreTable::tInputs& inputs) const override
+    {
+        mSets.push_back(std::string(set.fView()));
+        mInputs = inputs;
+        return mOutputs;
+    }
+    Ekr::u32 fMedalXP(Ekr::s32 medal) const override
+    {
+        mMedalsAwarded.push_back(medal);
+        return 0;
+    }
+
+    tGameMode mMode;
+    f32 mCompletion = 0.0f;
+    f32 mOther = 1.0f;
+    Ekr::u32 mCountingWord = 0;
+    tScoreTable::tOutputs mOutputs;
+    mutable std::vector<std::string> mSets;
+    mutable tScoreTable::tInputs mInputs{};
+    mutable std::vector<Ekr::s32> mMedalsAwarded;
+};
+
+f32 fStat(const tPlayer& player, const char* id)
+{
+    return player.fStats().fStat(Ekr::tStringPtr(id));
+}
+} // namespace
+
+// The figures: completion 0.75 and 1 - 0.25 of the other measure; the raw statistics; three
+// rounds; skipped 30 s of 60 saved is 0.5; saved money 40 of 100 earned is 0.4. Without time
+// saved and money earned both ratios are 0.
+TEST(PlayerScoring, TheScoreInputTakesTheLevelsFiguresAndItsRatios)
+{
+    tScoringHost host;
+    host.mCompletion = 0.75f;
+    host.mOther = 0.25f;
+    const tPlayerPtr player(new tPlayer);
+    tScoreTable::tInputs empty = player->fScoreInput();
+    EXPECT_FLOAT_EQ(empty[8], 0.0f) << "no time saved";
+    EXPECT_FLOAT_EQ(empty[9], 0.0f) << "no money earned";
+
+    tGameSessionStats& stats = player->fStats();
+    stats.fSetStat(SessionStatIds::fTurretsBuilt(), 4.0f);
+    stats.fSetStat(Ekr::tStringPtr("SESSION_STATS_KILLED_TURRET"), 2.0f);
+    stats.fSetStat(SessionStatIds::fTurretUpgradesUsed(), 5.0f);
+    stats.fSetStat(SessionStatIds::fVersusWavesLaunched(), 6.0f);
+    stats.fSetStat(SessionStatIds::fTotalTime(), 120.0f);
+    stats.fSetStat(SessionStatIds::fSecondsSkipped(), 30.0f);
+    stats.fSetStat(SessionStatIds::fMoneyEarned(), 100.0f);
+    stats.fSetStat(SessionStatIds::fMoneySpent(), 60.0f);
+    stats.fSetStat(SessionStatIds::fKills(), 17.0f);
+    player->fAddTimeSaved(60.0f);
+    const tScoreTable::tInputs input = player->fScoreInput();
+    const f32 expected[11] = {0.75f, 0.75f, 4.0f, 2.0f, 5.0f, 6.0f, 3.0f, 120.0f, 0.5f, 0.4f, 17.0f};
+    for (int i = 0; i < 11; ++i)
+    {
+        EXPECT_FLOAT_EQ(input[i], expected[i]) << i;
+    }
+}
+
+// A victory: the versus set is asked; the overall medal's experience is awarded; the four
+// medals are counted (silver, gold, bronze, platinum) and the three sub-scores set. A complete
+// versus level outside customise play completes platform action "6".
+TEST(PlayerScoring, AVictoryCountsTheMedalsAndSetsTheSubScores)
+{
+    tScoringHost host;
+    host.mMode.fAdd(tGameMode::cVersus);
+    host.mCompletion = 1.0f;
+    host.mOutputs = {{{10.0f, 2}, {20.0f, 3}, {30.0f, 1}, {60.0f, 4}}};
+    const tPlayerPtr player(new tPlayer);
+    player->fSetVictorious(1);
+    player->fScoreLevel();
+    EXPECT_EQ(host.mSets, (std::vector<std::string>{"Versus"}));
+    EXPECT_EQ(host.mMedalsAwarded, (std::vector<Ekr::s32>{4}));
+    for (const char* id : {"SESSION_STATS_TOTAL_BRONZE_MEDALS", "SESSION_STATS_TOTAL_SILVER_MEDALS",
+                           "SESSION_STATS_TOTAL_GOLD_MEDALS", "SESSION_STATS_TOTAL_PLATINUM_MEDALS"})
+    {
+        EXPECT_FLOAT_EQ(fStat(*player, id), 1.0f) << id;
+    }
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_DEFENSE_SUB_SCORE"), 10.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TIME_SUB_SCORE"), 20.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_MONEY_SUB_SCORE"), 30.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_FLAWLESS_BONUS"), 0.0f) << "state 1 is below 7";
+    ASSERT_EQ(player->fLastScoreOutput()[tScoreTable::cOverall].mMedal, 4u);
+    ASSERT_EQ(player->mCompletedActions.fCount(), 1u);
+    EXPECT_EQ(player->mCompletedActions[0].fView(), "6");
+}
+
+// A defeat awards the medal "none" and, while the application counts only victories, counts
+// nothing; survival play asks its own set. A medal of 5 (no result) counts nothing either.
+TEST(PlayerScoring, ADefeatCountsOnlyWhileEveryResultCounts)
+{
+    tScoringHost host;
+    host.mMode.fAdd(tGameMode::cSurvival);
+    host.mOutputs = {{{10.0f, 2}, {20.0f, 5}, {30.0f, 1}, {60.0f, 3}}};
+    host.mCountingWord = 1;
+    const tPlayerPtr player(new tPlayer);
+    player->fScoreLevel();
+    EXPECT_EQ(host.mSets, (std::vector<std::string>{"Survival"}));
+    EXPECT_EQ(host.mMedalsAwarded, (std::vector<Ekr::s32>{0}));
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TOTAL_SILVER_MEDALS"), 0.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_DEFENSE_SUB_SCORE"), 0.0f);
+
+    host.mCountingWord = 0;
+    player->fScoreLevel();
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TOTAL_SILVER_MEDALS"), 1.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TOTAL_BRONZE_MEDALS"), 1.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TOTAL_GOLD_MEDALS"), 1.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TOTAL_PLATINUM_MEDALS"), 0.0f) << "5 is no medal";
+    EXPECT_EQ(player->mCompletedActions.fCount(), 0u) << "not versus";
+}
+
+// Results: co-operative play counts a game; versus results count only in a normal level's
+// state, a complete level as a shut-out too.
+TEST(PlayerScoring, CoOpGamesAndVersusResults)
+{
+    tScoringHost host;
+    const tPlayerPtr player(new tPlayer);
+    player->fCountCoopGame();
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_COOP_GAMES_PLAYED"), 0.0f);
+    host.mMode.fAdd(tGameMode::cCoOp);
+    player->fCountCoopGame();
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_COOP_GAMES_PLAYED"), 1.0f);
+
+    player->fCountVersusResult();
+    player->fSetVictorious(1);
+    host.mCompletion = 1.0f;
+    player->fCountVersusResult();
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_VERSUS_LOSSES"), 1.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_VERSUS_WINS"), 1.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_VERSUS_SHUT_OUTS"), 1.0f);
+    host.mMode.mState = tGameMode::cStateFrontEnd;
+    player->fCountVersusResult();
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_VERSUS_WINS"), 1.0f) << "not a normal level";
+}
+
+// The bonus lists: a wave bonus of 100 in a chain of 3 adds 100 and 2 x 100 for the chain (the
+// first two of the chain add 100 and 100 + 100); a complete level of state 7 shares 100,000
+// between the players.
+TEST(PlayerScoring, TheBonusListsAddWavesChainsAndTheFlawlessShare)
+{
+    tScoringHost host;
+    const tPlayerPtr player(new tPlayer);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    for (int i = 0; i < 3; ++i)
+    {
+        player->fOnWaveBonus(*unit, 100.0f);
+    }
+    f32 score = 0.0f;
+    player->fAddBonusLists(score, 2);
+    EXPECT_FLOAT_EQ(score, 100.0f + 200.0f + 300.0f);
+
+    host.mMode.mState = 7;
+    host.mCompletion = 1.0f;
+    score = 0.0f;
+    player->fAddBonusLists(score, 2);
+    EXPECT_FLOAT_EQ(score, 600.0f + 50000.0f);
+    score = 0.0f;
+    player->fAddBonusLists(score, 0);
+    EXPECT_FLOAT_EQ(score, 600.0f) << "no share without players";
+}
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+Ekr::tRefCounterPtr<Ekr::tUser> fSignedInUser()
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_ONLINE;
+    return Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info));
+}
+
+// The level's end: a signed-in local player wins (outcome 0), scores its bonus entries (a wave
+// bonus of 100 in a chain of 3: 300 in waves, 300 in chains, listed) and the bonus lists again
+// (600), 1,200 in all, with its money as SESSION_STATS_TOTAL_MONEY; a player without a user
+// scores nothing; afterwards every listed player's statistics are frozen. An aborted versus
+// level counts a disconnect and a score of 0.
+TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
+{
+    tScoringHost host;
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    const tPlayerPtr nobody(new tPlayer);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    for (int i = 0; i < 3; ++i)
+    {
+        player->fOnWaveBonus(*unit, 100.0f);
+        nobody->fOnWaveBonus(*unit, 100.0f);
+    }
+    player->fSetMoney(250);
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr(), nobody.fGetRawPtr()}, 0);
+    EXPECT_EQ(player->fVictorious(), 1);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_SCORE"), 1200.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TOTAL_MONEY"), 250.0f);
+    EXPECT_EQ(player->fBonusScoreIds(),
+              (std::vector<Ekr::tStringPtr>{SessionStatIds::fWaveBonus(), SessionStatIds::fWaveChain()}));
+    EXPECT_EQ(player->fBonusScoreValues(), (std::vector<f32>{300.0f, 300.0f}));
+    EXPECT_EQ(host.mSets.size(), 1u) << "only the player with a user is scored";
+    EXPECT_FLOAT_EQ(fStat(*nobody, "SESSION_STATS_SCORE"), 0.0f);
+    EXPECT_TRUE(player->fStats().fIsFrozen());
+    EXPECT_TRUE(nobody->fStats().fIsFrozen());
+    player->fStats().fIncStat(SessionStatIds::fKills(), 1.0f);
+    EXPECT_FLOAT_EQ(player->fStats().fStat(SessionStatIds::fKills()), 0.0f) << "frozen";
+
+    host.mMode.fAdd(tGameMode::cVersus);
+    const tPlayerPtr leaver(new tPlayer(fSignedInUser()));
+    leaver->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 7.0f);
+    tPlayer::fOnLevelFinished(true, {leaver.fGetRawPtr()}, 0);
+    EXPECT_FLOAT_EQ(fStat(*leaver, "SESSION_STATS_VERSUS_DISCONNECTS"), 1.0f);
+    EXPECT_FLOAT_EQ(fStat(*leaver, "SESSION_STATS_SCORE"), 0.0f);
+    EXPECT_EQ(leaver->fVictorious(), 0);
+}
+} // namespace
+} // namespace Gav

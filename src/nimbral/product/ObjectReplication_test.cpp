@@ -1,0 +1,234 @@
+// Objects replicated between peer programs in separate processes: creation and discovery,
+// deletion and the loss of a master's peer.
+#include "nimbral/testing/PeerProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nimbral::sonvel
+{
+namespace
+{
+// One object of a listing: "object <srefid> <guid> master|replica <state> <major>.<minor> ready|unready".
+struct Listed
+{
+    std::string role;
+    int state = -1;
+    std::string version;
+    bool ready = false;
+};
+using Listing = std::map<std::string, Listed>;
+
+// The peer's objects of session 1 as it lists them now; false when no listing came.
+bool List(PeerProcess& peer, Listing& listing)
+{
+    static int tag = 0;
+    const std::string mark = "t" + std::to_string(++tag);
+    peer.Send("objects 1 " + mark);
+    if (!peer.Await(" " + mark, 5000))
+        return false;
+    const std::vector<std::string> lines = peer.Lines();
+    size_t end = lines.size();
+    while (end > 0 && (lines[end - 1].rfind("objects 1 ", 0) != 0 ||
+                       lines[end - 1].substr(lines[end - 1].rfind(' ') + 1) != mark))
+        --end;
+    if (end == 0)
+        return false;
+    listing.clear();
+    for (size_t i = end - 1; i > 0 && lines[i - 1].rfind("object 1 ", 0) == 0; --i)
+    {
+        std::istringstream fields(lines[i - 1].substr(9));
+        std::string guid, ready;
+        Listed listed;
+        fields >> guid >> listed.role >> listed.state >> listed.version >> ready;
+        listed.ready = ready == "ready";
+        listing[guid] = listed;
+    }
+    return true;
+}
+
+// Lists the peer's objects until the condition holds of the listing (at most the time given).
+template <class Condition>
+bool AwaitListing(PeerProcess& peer, Condition condition, int milliseconds, Listing& listing)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do
+    {
+        if (List(peer, listing) && condition(listing))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+std::string Show(const Listing& listing)
+{
+    std::string shown;
+    for (const auto& [guid, listed] : listing)
+        shown += guid + " " + listed.role + " " + std::to_string(listed.state) + " " + listed.version +
+                 (listed.ready ? " ready\n" : " unready\n");
+    return shown;
+}
+
+bool IsReadyReplica(const Listing& listing, const std::string& guid)
+{
+    const auto found = listing.find(guid);
+    return found != listing.end() && found->second.role == "replica" && found->second.ready;
+}
+
+// Three peer programs in one session (A hosts on 127.0.0.2, B and C joined from .3 and .4) over a
+// network that drops 10% of the datagrams and reorders 10% (fixed seed). B and C observe the test
+// group; A creates three masters: 0A01 replaced automatically when its master goes, 0A02 not, 0A03
+// deleted later. Each appears on B and C as a ready replica after the observer's "Discovered";
+// deleting 0A03 with its replicas removes both, and the observers hear it is gone. Then A is killed: once the survivors have decided,
+// 0A01 has one master (on B or C) and its replica on the other, and 0A02 is gone on both.
+TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetwork)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "13", "--silence-ms", "3000", "--migration-ms", "8000",
+                                        "--rejoin-ms", "400"}));
+    PeerProcess* replicas[] = {&mesh.b, &mesh.c};
+    for (PeerProcess* peer : replicas)
+        peer->Send("observe 1");
+    for (const char* object : {"0A01 auto", "0A02 disable", "0A03 auto"})
+        mesh.a.Send(std::string("ocreate 1 ") + object);
+    for (const char* guid : {"0A01", "0A02", "0A03"})
+        EXPECT_TRUE(mesh.a.Await(std::string(" master ") + guid)) << guid;
+    Listing listing;
+    for (PeerProcess* peer : replicas)
+    {
+        for (const char* guid : {"0A01", "0A02", "0A03"})
+            EXPECT_TRUE(peer->Await(std::string("discovered 1 ") + guid + " 0", 20000)) << guid;
+        EXPECT_TRUE(AwaitListing(
+            *peer,
+            [](const Listing& held)
+            { return IsReadyReplica(held, "0A01") && IsReadyReplica(held, "0A02") && IsReadyReplica(held, "0A03"); },
+            20000, listing))
+            << Show(listing);
+    }
+
+    mesh.a.Send("odelete 1 0A03 dissolve");
+    for (PeerProcess* peer : replicas)
+    {
+        EXPECT_TRUE(AwaitListing(
+            *peer, [](const Listing& held) { return held.count("0A03") == 0 && held.size() == 2; }, 20000, listing))
+            << Show(listing);
+        EXPECT_TRUE(peer->Await("ogone 1 "));
+    }
+    ASSERT_TRUE(AwaitListing(mesh.a, [](const Listing& held) { return held.count("0A03") == 0; }, 5000, listing))
+        << Show(listing);
+
+    mesh.a.Kill();
+    for (PeerProcess* peer : replicas)
+        EXPECT_TRUE(peer->Await("event nimbral::sonvel::session::outEvent::PeerGone 1 0 ", 30000));
+    Listing onB;
+    Listing onC;
+    const auto decided = [&]
+    {
+        if (!List(mesh.b, onB) || !List(mesh.c, onC) || onB.count("0A02") != 0 || onC.count("0A02") != 0 ||
+            onB.count("0A01") == 0 || onC.count("0A01") == 0)
+            return false;
+        const Listed& b = onB["0A01"];
+        const Listed& c = onC["0A01"];
+        return onB.size() == 1 && onC.size() == 1 && b.role != c.role &&
+               (b.role == "master" ? c.ready : b.ready);
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool held = decided();
+    while (!held && std::chrono::steady_clock::now() < end)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held = decided();
+    }
+    EXPECT_TRUE(held) << "B:\n" << Show(onB) << "C:\n" << Show(onC);
+    for (PeerProcess* peer : replicas)
+        EXPECT_TRUE(peer->Await("oevent MasterGone "));
+    for (PeerProcess* peer : replicas)
+        peer->Send("quit");
+    for (PeerProcess* peer : replicas)
+        EXPECT_TRUE(peer->Await("bye"));
+}
+// Three peer programs as above: A's master 0A01 reaches B and C; B acquires its master role. B's
+// object becomes the master one major version on (1.0), and A's and C's objects become B's ready
+// replicas of that version.
+TEST(ObjectReplicationTest, AReplicaAcquiresTheMasterRoleAndTheOthersFollowIt)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "17"}));
+    for (PeerProcess* peer : {&mesh.a, &mesh.b, &mesh.c})
+        peer->Send("observe 1");
+    mesh.a.Send("ocreate 1 0A01 auto");
+    Listing listing;
+    for (PeerProcess* peer : {&mesh.b, &mesh.c})
+        ASSERT_TRUE(AwaitListing(*peer, [](const Listing& held) { return IsReadyReplica(held, "0A01"); }, 20000,
+                                 listing))
+            << Show(listing);
+    mesh.b.Send("oacquire 1 0A01");
+    const auto mastered = [](const Listing& held)
+    {
+        const auto found = held.find("0A01");
+        return found != held.end() && found->second.role == "master" && found->second.version == "1.0";
+    };
+    EXPECT_TRUE(AwaitListing(mesh.b, mastered, 20000, listing)) << Show(listing);
+    EXPECT_TRUE(mesh.b.Await("oevent MasterRoleAcquired "));
+    const auto follows = [](const Listing& held)
+    {
+        const auto found = held.find("0A01");
+        return held.size() == 1 && found != held.end() && found->second.role == "replica" &&
+               found->second.ready && found->second.version == "1.0";
+    };
+    for (PeerProcess* peer : {&mesh.a, &mesh.c})
+        EXPECT_TRUE(AwaitListing(*peer, follows, 20000, listing)) << Show(listing);
+    mesh.Quit();
+}
+
+// Two peer programs in one session (A hosts, B joined) each measure with a latency object of their
+// own. Once A's latency group holds both objects ready, each of A's five probes is answered by B's
+// replica once: one report and one statistics line per probe.
+TEST(ObjectReplicationTest, LatencyProbesCrossTwoPeersOneReportEach)
+{
+    PeerProcess a;
+    PeerProcess b;
+    ASSERT_NO_FATAL_FAILURE(StartAndJoin(a, b));
+    // Each start answers OkAsync: its object is made by the object manager.
+    a.Send("lstart 1 0B01");
+    b.Send("lstart 1 0B02");
+    EXPECT_TRUE(a.Await("lstart 2"));
+    EXPECT_TRUE(b.Await("lstart 2"));
+    bool ready = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ready && std::chrono::steady_clock::now() < end)
+    {
+        a.Clear();
+        a.Send("lready 1 2");
+        ASSERT_TRUE(a.Await("lready "));
+        ready = a.Count("lready yes", 0) == 1;
+        if (!ready)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(ready);
+    a.Clear();
+    for (int tag = 1; tag <= 5; ++tag)
+        a.Send("lprobe " + std::to_string(tag));
+    for (int tag = 1; tag <= 5; ++tag)
+        EXPECT_TRUE(a.Await("latency " + std::to_string(tag) + " 1", 20000)) << tag;
+    // Once more than the reports took: nothing twice.
+    for (int tag = 1; tag <= 5; ++tag)
+    {
+        EXPECT_EQ(a.Count("latency " + std::to_string(tag) + " 1", tag == 1 ? 1000 : 0), 1u) << tag;
+        size_t lines = 0;
+        for (const std::string& line : a.Lines())
+            lines += line.rfind("log NIMBRAL_STATS Latency,, ", 0) == 0 &&
+                     line.size() > 3 && line.substr(line.rfind(", ") + 2) == std::to_string(tag);
+        EXPECT_EQ(lines, 1u) << tag;
+    }
+    QuitBoth(a, b);
+}
+} // namespace
+} // namespace nimbral::sonvel

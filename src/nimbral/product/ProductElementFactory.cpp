@@ -1,0 +1,28 @@
+#include "nimbral/product/ProductElementFactory.hpp"
+
+namespace nimbral::sonvel
+{
+StreamPackerElement* ProductElementFactory::CreateElement(StreamElementKind kind, S32 sessionRefId,
+                                                          bool mesh) noexcept
+{
+    if (mOwn)
+        if (StreamPackerElement* element = mOwn->CreateElement(kind, sessionRefId, mesh))
+        {
+            mOwnElements.PushBack(element);
+            return element;
+        }
+    return mObjects.CreateElement(kind, sessionRefId, mesh);
+}
+
+void ProductElementFactory::DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept
+{
+    for (U32 i = 0; i < mOwnElements.Count(); ++i)
+        if (mOwnElements[i] == element)
+        {
+            mOwnElements.EraseAt(i);
+            mOwn->DestroyElement(kind, element);
+            return;
+        }
+    mObjects.DestroyElement(kind, element);
+}
+} // namespace nimbral::sonvel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "nimbral/objects/ObjectManager_Main.hpp"
+#include "nimbral/packer/PeerChannelManager_Main.hpp"
+
+#include "vorn/containers/Vector.hpp"
+
+namespace nimbral::sonvel
+{
+// The engine's per-session elements: the application's own factory (when it gives one) is asked
+// first, and each kind it does not serve comes from the engine: object managers over the engine's
+// object types, and peer channels. Each element goes back to the factory that made it.
+class ProductElementFactory : public StreamElementFactory
+{
+public:
+    ProductElementFactory(const ObjectTypeRegistry_Common& registry, U32 maxPeers) noexcept
+        : mChannels(registry, maxPeers), mObjects(ObjectManager_Main::Settings(), &mChannels)
+    {
+    }
+    ~ProductElementFactory() override = default;
+    ProductElementFactory(const ProductElementFactory&) = delete;
+    ProductElementFactory& operator=(const ProductElementFactory&) = delete;
+
+    // The application's factory (null: the engine serves every kind it has).
+    void SetOwn(StreamElementFactory* own) noexcept { mOwn = own; }
+    StreamElementFactory* GetOwn() const noexcept { return mOwn; }
+    // What the object managers of new sessions are made with.
+    ObjectManager_Main::Settings& GetObjectSettings() noexcept { return mObjects.GetSettings(); }
+    PeerChannelElementFactory& GetChannels() noexcept { return mChannels; }
+
+    StreamPackerElement* CreateElement(StreamElementKind kind, S32 sessionRefId, bool mesh) noexcept override;
+    void DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept override;
+
+private:
+    StreamElementFactory* mOwn = nullptr;
+    PeerChannelElementFactory mChannels;
+    ObjectElementFactory mObjects;
+    // The elements the application's factory made.
+    Vorn::Vector<StreamPackerElement*> mOwnElements;
+};
+} // namespace nimbral::sonvel
