@@ -46,8 +46,12 @@ tNetActionRecordPtr tNetBuildActionSync::fCreatePayload(u32 type)
 }
 
 template <typename tPayload>
-tPayload* tNetBuildActionSync::fQueueRecord(const tPositionKey& site)
+tPayload* tNetBuildActionSync::fQueueRecord(const tPositionKey& site, bool eitherSide)
 {
+    if (!mAuthority && !eitherSide)
+    {
+        return nullptr;
+    }
     tPayload* payload = new tPayload();
     payload->mKey = site;
     (mAuthority ? mAuthorityQueue : mReplicaQueue)
@@ -58,57 +62,40 @@ tPayload* tNetBuildActionSync::fQueueRecord(const tPositionKey& site)
 void tNetBuildActionSync::fPlaceTurret(const tPositionKey& site, const Math::tMat3f& transform,
                                        s32 selectionIndex)
 {
-    if (mAuthority)
+    if (tNetPlaceTurretPayload* payload = fQueueRecord<tNetPlaceTurretPayload>(site))
     {
-        tNetPlaceTurretPayload* payload = fQueueRecord<tNetPlaceTurretPayload>(site);
         payload->mTransform = transform;
         payload->mSelectionIndex = selectionIndex;
     }
 }
 
-void tNetBuildActionSync::fUseBuildSite(const tPositionKey& site)
-{
-    if (mAuthority)
-    {
-        fQueueRecord<tNetUseBuildSitePayload>(site);
-    }
-}
-
-void tNetBuildActionSync::fSellTurret(const tPositionKey& site)
-{
-    if (mAuthority)
-    {
-        fQueueRecord<tNetSellTurretPayload>(site);
-    }
-}
-
 void tNetBuildActionSync::fUpgradeTurret(const tPositionKey& site, s32 upgradeIndex)
 {
-    if (mAuthority)
+    if (tNetUpgradeTurretPayload* payload = fQueueRecord<tNetUpgradeTurretPayload>(site))
     {
-        fQueueRecord<tNetUpgradeTurretPayload>(site)->mUpgradeIndex = upgradeIndex;
+        payload->mUpgradeIndex = upgradeIndex;
     }
 }
 
+void tNetBuildActionSync::fUseBuildSite(const tPositionKey& site)
+{
+    fQueueRecord<tNetUseBuildSitePayload>(site);
+}
+void tNetBuildActionSync::fSellTurret(const tPositionKey& site)
+{
+    fQueueRecord<tNetSellTurretPayload>(site);
+}
 void tNetBuildActionSync::fUseUnit(const tPositionKey& site)
 {
-    if (mAuthority)
-    {
-        fQueueRecord<tNetUseUnitPayload>(site);
-    }
+    fQueueRecord<tNetUseUnitPayload>(site);
 }
-
 void tNetBuildActionSync::fRepairTurret(const tPositionKey& site)
 {
-    if (mAuthority)
-    {
-        fQueueRecord<tNetRepairTurretPayload>(site);
-    }
+    fQueueRecord<tNetRepairTurretPayload>(site);
 }
-
 void tNetBuildActionSync::fEndUse(const tPositionKey& site)
 {
-    fQueueRecord<tNetEndUsePayload>(site);
+    fQueueRecord<tNetEndUsePayload>(site, true);
 }
 
 bool tNetBuildActionSync::fSerialize(tBinaryStream& stream)

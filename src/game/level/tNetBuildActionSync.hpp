@@ -150,8 +150,9 @@ public:
     static tNetActionRecordPtr fCreatePayload(Ekr::u32 type);
 
 private:
+    // The new record's payload; null, queueing nothing, on a replica unless either side may.
     template <typename tPayload>
-    tPayload* fQueueRecord(const tPositionKey& site);
+    tPayload* fQueueRecord(const tPositionKey& site, bool eitherSide = false);
     bool fReplay(const tRecord& record, const tHandler& handler);
 
     bool mAuthority;
