@@ -282,7 +282,9 @@ german |
         host.mFinalMission = test.mFinal;
         host.mEvents.clear();
         const tPlayerPtr player(new tPlayer(fSignedInUser()));
+        player->fResetProfile();
         player->fSelectHero(Ekr::tStringPtr(test.mHero));
+        ASSERT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), test.mHero);
         tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, test.mOutcome);
         EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_USA_CAMPAIGNS_BEAT"), test.mCounted) << test.mHero;
         std::vector<Ekr::s32> finished;

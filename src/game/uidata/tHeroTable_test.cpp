@@ -12,7 +12,7 @@ namespace Gav
 {
 namespace
 {
-Ekr::tStringPtr fName(const char* text)
+Ekr::tStringPtr fHeroKey(const char* text)
 {
     return Ekr::tStringPtr(text);
 }
@@ -32,7 +32,7 @@ protected:
     {
         tScriptTestVm::SetUp();
         ASSERT_TRUE(mFile.fOk()) << mFile.fError();
-        tHeroTable::fInstance().fSetTable(mFile.fFile().fFindTable(fName("Heros")));
+        tHeroTable::fInstance().fSetTable(mFile.fFile().fFindTable(fHeroKey("Heros")));
         tHeroTable::fExportScriptInterface(fVm());
     }
     void TearDown() override
@@ -52,7 +52,8 @@ TEST_F(HeroTableScript, ColumnsReadByKindAndMissingCellsReadEmpty)
     tHeroTable& table = tHeroTable::fInstance();
     EXPECT_EQ(table.fU32(tHeroTable::cActionMeterHeroCost, 0), 40u);
     EXPECT_EQ(table.fText(tHeroTable::cCountry, 1).fView(), "Germany");
-    EXPECT_EQ(table.fPathCell(tHeroTable::cPreviewIcon, 0).fView(), "gui/heroes/usa_big.png");
+    const Ekr::tFilePathPtr icon("gui/heroes/usa_big.png");
+    EXPECT_EQ(table.fPathCell(tHeroTable::cPreviewIcon, 0), icon);
     EXPECT_TRUE(table.fBool(tHeroTable::cUnlockedByDefault, 0));
     EXPECT_FALSE(table.fBool(tHeroTable::cUnlockedByDefault, 1));
     EXPECT_FLOAT_EQ(table.fF32(tHeroTable::cRoundBasedDamageModifier, 0), 0.25f);
@@ -71,8 +72,8 @@ TEST_F(HeroTableScript, ColumnsReadByKindAndMissingCellsReadEmpty)
     const Ekr::s64 missing = table.fDate(tHeroTable::cAvailableEnd, 0).fSeconds();
     EXPECT_GE(missing, before) << "a missing date reads as the current time";
     EXPECT_LE(missing, Ekr::Time::fLocalNow().fSeconds());
-    EXPECT_EQ(table.fRowIndex(fName("german")), 1);
-    EXPECT_EQ(table.fRowIndex(fName("nobody")), -1);
+    EXPECT_EQ(table.fRowIndex(fHeroKey("german")), 1);
+    EXPECT_EQ(table.fRowIndex(fHeroKey("nobody")), -1);
 }
 
 // The window includes both bounds: a start at the current second is open, an end one second
@@ -85,7 +86,7 @@ TEST(HeroTable, AvailabilityWindowIncludesItsBounds)
                                std::to_string(now - 3600) + " | " + std::to_string(now - 1) + "\n";
     const Ekr::Testing::tLoadedTable file(source);
     ASSERT_TRUE(file.fOk()) << file.fError();
-    tHeroTable table(file.fFile().fFindTable(fName("Heros")));
+    tHeroTable table(file.fFile().fFindTable(fHeroKey("Heros")));
     EXPECT_TRUE(table.fIsAvailable(0));
     EXPECT_FALSE(table.fIsAvailable(1));
     EXPECT_FALSE(table.fIsAvailable(2)) << "the row count";
@@ -102,7 +103,8 @@ TEST_F(HeroTableScript, ScriptReadsEveryColumnByRowNameAndByRowIndex)
     EXPECT_EQ(fEval<std::string>("HeroTable().Country(\"usa\")"), "USA");
     EXPECT_EQ(fEval<std::string>("HeroTable().CountryByRowIndex(0)"), "USA");
     EXPECT_EQ(fEval<Ekr::s32>("HeroTable().ActionMeterHeroCost(\"usa\")"), 40);
-    EXPECT_EQ(fEval<std::string>("HeroTable().PreviewIconByRowIndex(0)"), "gui/heroes/usa_big.png");
+    EXPECT_EQ(fEval<std::string>("HeroTable().PreviewIconByRowIndex(0)"),
+              Ekr::tFilePathPtr("gui/heroes/usa_big.png").fView());
     EXPECT_TRUE(fEval<bool>("HeroTable().UnlockedByDefault(\"usa\")"));
     EXPECT_FLOAT_EQ(fEval<Ekr::f32>("HeroTable().RoundBasedDamageModifierByRowIndex(0)"), 0.25f);
     EXPECT_EQ(fEval<std::string>("HeroTable().Country(\"nobody\")"), "");
