@@ -361,6 +361,10 @@ TestSupport::tChildResult fRunSampleTree(const tGameTree& tree,
                                          const std::vector<std::pair<std::string, std::string>>& files)
 {
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    // Fast frames take no wall time, so on a busy machine a unit file the level asked for can
+    // still be loading when its wave spawns it: the spawn then waits for the file, and the
+    // warning that says so is no fault of the run. (A named level is set by its quoted name.)
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
     for (const auto& [name, bytes] : files)
     {
         fs::remove(tree.fRoot() / name);

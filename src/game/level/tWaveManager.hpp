@@ -27,6 +27,8 @@ struct tDataTableFile;
 
 namespace Gav
 {
+class tHeroConfigInfo;
+
 class tWaveManager : public Ekr::tRefCounter
 {
 public:
@@ -88,9 +90,11 @@ public:
     void fReadWaveRow(tWaveList& list, const Ekr::lip::tDataTable& table, Ekr::u32 row, Ekr::s32 removeAfterLaunch);
     // The list of a player's wave table (player slot and team given); added when asked. Each
     // wave goes through the level's generators the player owns that serve it (by the unit types
-    // of its units, or else by its trench name).
+    // of its units, or else by its trench name). With a cost index other than -1 every wave
+    // costs the price at that index of the player's current hero (none: the price stays).
     tWaveListPtr fCreateWaveListForPlayer(Ekr::s32 slot, const Ekr::tStringPtr& country, Ekr::s32 team,
-                                          const Ekr::lip::tDataTable& table, bool add, bool byUnitType = true);
+                                          const Ekr::lip::tDataTable& table, bool add, bool byUnitType = true,
+                                          Ekr::s32 costIndex = -1, const tHeroConfigInfo* hero = nullptr);
     static void fResolvePlayerGenerators(tWaveDesc& wave, Ekr::s32 team, Ekr::s32 slot, bool byUnitType);
     // The references of the level's generators named in the text, separated by ",".
     static void fResolveGenerators(tWaveDesc& wave, const char* names);

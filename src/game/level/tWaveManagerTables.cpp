@@ -5,6 +5,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/level/tWaveManager.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 
 #include "engine/base/text/StringUtil.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -170,7 +171,8 @@ void tWaveManager::fReadWaveRow(tWaveList& list, const lip::tDataTable& table, u
 }
 
 tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& country, s32 team,
-                                                    const lip::tDataTable& table, bool add, bool byUnitType)
+                                                    const lip::tDataTable& table, bool add, bool byUnitType,
+                                                    s32 costIndex, const tHeroConfigInfo* hero)
 {
     tWaveListPtr list(new tWaveList(slot));
     list->fSetName(table.fName());
@@ -187,6 +189,10 @@ tWaveListPtr tWaveManager::fCreateWaveListForPlayer(s32 slot, const tStringPtr& 
             wave->fSetDisplayUnit(tWaveUnitEntry(display, fUIUnitId(display, country), country, 0.0f, list->fName()));
         }
         wave->mTrenchName = fTrimmed(table.fReadString(r, 4));
+        if (costIndex != -1 && hero != nullptr)
+        {
+            wave->mGameDollarCost = static_cast<s32>(std::min<u32>(hero->fWaveCost(costIndex), 0x7FFFFFFFu));
+        }
         fFinishWave(*wave, table.fRowName(row), country, list->fName());
         fResolvePlayerGenerators(*wave, team, slot, byUnitType);
         fDeriveLaunchTime(*wave);

@@ -3,6 +3,7 @@
 #include "game/level/tFakeGenerator_test.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
 
@@ -173,6 +174,33 @@ TEST_F(WaveTables, MetadataAndAPlayersTable)
     EXPECT_FLOAT_EQ(h.mLaunchTime, 2.0f) << "4 units at 0.5 s";
     EXPECT_EQ(h.mTrenchName, tStringPtr("t1"));
     EXPECT_EQ(manager.fIndexOf(mine.fGetRawPtr()), 1);
+
+    // A cost index prices every wave from the hero's table 8, column 4, at that row.
+    std::string heroSource;
+    for (int i = 0; i < 8; ++i)
+    {
+        heroSource += "[table T" + std::to_string(i) + "]\nrow | X:n\nr | 1\n";
+    }
+    heroSource += "[table Costs]\nrow | A:n | B:n | C:n | D:n | Cost:Int\n"
+                  "first | 1 | 2 | 3 | 4 | 150\nsecond | 9 | 9 | 9 | 9 | 350\n";
+    tUnitTables heroData;
+    heroData.fSetFile(fLoadTableFile("hero.tab", heroSource.c_str()));
+    ASSERT_NE(heroData.fFile(), nullptr);
+    tHeroConfigInfo config;
+    config.fSetDataFile(heroData.fFile());
+    const auto fCost = [&](s32 index, const tHeroConfigInfo* heroConfig)
+    {
+        return manager.fCreateWaveListForPlayer(2, tStringPtr("USA"), 0, *hero, false, true, index, heroConfig)
+            ->fWave(0)
+            ->mGameDollarCost;
+    };
+    EXPECT_EQ(fCost(1, &config), 350);
+    EXPECT_EQ(fCost(0, &config), 150);
+    EXPECT_EQ(fCost(2, &config), 0) << "past the price rows";
+    EXPECT_EQ(fCost(-1, &config), 100) << "no index: the wave's own price";
+    EXPECT_EQ(fCost(1, nullptr), 100) << "no hero";
+    tHeroConfigInfo bare;
+    EXPECT_EQ(fCost(1, &bare), 0) << "a hero without its data";
 }
 
 // A player's waves go through the level's generators that he owns and that serve them, in the

@@ -225,6 +225,7 @@ void tAirborneLogic::fMoveST(f32 frameTime)
 void tAirborneLogic::fThinkST(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
+    fTickChargeWait(dt);
     mRandomFlyTime -= dt;
     mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
     mNewPathTimeout -= dt;
@@ -235,6 +236,8 @@ void tAirborneLogic::fThinkST(f32 frameTime)
     }
     fPath().fUpdate(dt);
     fReachGoalAtRouteEnd(fPath());
+    fTickBattery(dt);
+    fTickExpiry(dt);
 }
 
 bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)

@@ -1028,6 +1028,25 @@ TEST_F(WaveRoutes, ArrowsFollowTheTutorialSwitches)
     EXPECT_EQ(mArrows[0].mPlayer, 1u);
 }
 
+// In the front end a wave spawn makes no arrows and does not try again.
+TEST_F(Generator, TheFrontEndShowsNoLaunchArrows)
+{
+    mMode.mState = tGameMode::cStateFrontEnd;
+    ASSERT_TRUE(fRun("level.OwnerEntity.Logic = null; level = null;"));
+    mLevel = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(mLevel, nullptr);
+    ASSERT_TRUE(mLevel->fGameMode().fIsFrontEnd());
+    mLevel->fBeginPlay();
+    tGeneratorLogic& generator = fMakeGenerator();
+    const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 2, 0.5f);
+    generator.fLaunchWave(*wave, 2);
+    generator.fStartGenerating();
+    fFrames(1.0f);
+    ASSERT_EQ(mProduced.size(), 2u);
+    EXPECT_TRUE(mArrows.empty());
+    EXPECT_TRUE(generator.fWaveSpawn(0)->fArrowsShown());
+}
+
 TEST_F(WaveRoutes, AnAdoptedUnitGetsNoTrench)
 {
     const tWaveDescPtr wave = fWave({fEntry("A", 0.0f)}, 1, 0.5f);

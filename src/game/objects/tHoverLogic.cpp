@@ -246,8 +246,12 @@ void tHoverLogic::fThinkST(f32 frameTime)
             owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_LAND));
         }
     }
-    fPath().fUpdate(fScaledFrameTime(frameTime));
+    const f32 dt = fScaledFrameTime(frameTime);
+    fTickChargeWait(dt);
+    fPath().fUpdate(dt);
     fReachGoalAtRouteEnd(fPath());
+    fTickBattery(dt);
+    fTickExpiry(dt);
 }
 
 bool tHoverLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)

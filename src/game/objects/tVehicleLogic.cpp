@@ -95,11 +95,18 @@ void tVehicleLogic::fOnSpawn()
         }
         mSeats[static_cast<u32>(seat)].*field = tSeatEntityRef(child);
     }
+    // An empty battery (a respawned player vehicle's) charges first.
+    if (fPowerLevel() == 0.0f)
+    {
+        fStartChargeWait();
+    }
 }
 
 void tVehicleLogic::fOnDelete()
 {
     mSeats.clear();
+    mChargeTimer.fRelease();
+    mExpiryTimer.fRelease();
     mUnitPath->fSetOwnerEntity(nullptr);
     tUnitLogic::fOnDelete();
 }

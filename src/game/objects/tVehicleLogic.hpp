@@ -7,6 +7,7 @@
 // passenger seat's logic (script class "VehiclePassengerLogic"), the crew seat of a turret.
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "game/level/tHoverTimer.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -117,6 +118,30 @@ public:
     void fMoveSeat(Ekr::u32 from, Ekr::u32 to);
     // Every seated player leaves (the entity hears the user-control end for each).
     void fEjectPlayers();
+
+    // The battery (the unit's power level) and the two countdowns above the vehicle. A charge
+    // wait fills the battery over the row's charge time (column 34) times what it lacks, behind
+    // a "Vehicle_Wait" countdown while which only a remote player may get in; without a charge
+    // time the battery is full at once. It starts at spawn with an empty battery, or when asked
+    // of a vehicle nobody drives, that is not charging and whose battery is below 0.99. A live
+    // vehicle its driver leaves counts down "Vehicle_Expires" (Gameplay_Vehicle_ExpireTime) and
+    // is destroyed when it runs out, unless a player takes a seat or a charge wait starts first.
+    void fStartChargeWait();
+    bool fTryStartCharging();
+    bool fHasChargeTimer() const noexcept { return static_cast<bool>(mChargeTimer); }
+    const Gui::tHoverTimer* fChargeTimer() const noexcept { return mChargeTimer.fGetRawPtr(); }
+    const Gui::tHoverTimer* fExpiryTimer() const noexcept { return mExpiryTimer.fGetRawPtr(); }
+    // A vehicle that must not be destroyed for leaving its play area never expires either.
+    void fSetDontInstaDestroyOFB(bool on) noexcept { mDontInstaDestroyOFB = on; }
+    // The think step's two timers: the charge wait comes before the path's update, the expiry
+    // after it.
+    void fTickChargeWait(Ekr::f32 frameTime);
+    void fTickExpiry(Ekr::f32 frameTime);
+    // While a player drives, the battery drains over the row's drain time (column 33; none
+    // without it). Where that player plays, a battery run below 0 fires the tutorial event of
+    // a destroyed unit and destroys the vehicle, its battery back at 1.0.
+    void fTickBattery(Ekr::f32 frameTime);
+
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
@@ -128,7 +153,16 @@ private:
     // The cargo asks its carrier to stop while it drops.
     tUnitPath* fPathForCargoStop() noexcept;
 
+    // The cell of the unit's own row, 0 without it.
+    Ekr::f32 fRowCell(Ekr::s32 column) const;
+    // The player of the lowest occupied seat; null when none.
+    tPlayer* fControllingSeatPlayer() const noexcept;
+    Gui::tHoverTimerPtr fMakeTimer(const char* textKey, Ekr::f32 duration) const;
+
     std::vector<tVehicleSeat> mSeats;
+    Gui::tHoverTimerPtr mChargeTimer;
+    Gui::tHoverTimerPtr mExpiryTimer;
+    bool mDontInstaDestroyOFB = false;
     bool mSlaveLinkTurretChildren = false;
     // Compared only, never followed.
     const Ekr::tEntity* mLastWaypoint = nullptr;

@@ -1,6 +1,8 @@
 // A vehicle's seats as players take and leave them.
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/level/tTutorialEvent.hpp"
+#include "game/level/tUnitTables.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -9,16 +11,143 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace Gav
 {
 using namespace Ekr;
 
-bool tVehicleLogic::fCanEnter(bool /*ignoreChargeWait*/) const noexcept
+namespace
 {
-    // No charge wait holds a vehicle back yet: only its hit points and the driver's seat.
-    return fHitPoints() > 0.0f && !mSeats.empty() && mSeats[0].mOccupied == 0;
+tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
+tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
+tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
+constexpr s32 cColumnDrainTime = 33;
+constexpr s32 cColumnChargeTime = 34;
+constexpr s32 cTutorialEventUnitDestroyed = 2;
+} // namespace
+
+bool tVehicleLogic::fCanEnter(bool ignoreChargeWait) const noexcept
+{
+    const bool charging = mChargeTimer && mChargeTimer->fTimeLeft() > 0.0f;
+    if ((charging && !ignoreChargeWait && !static_cast<bool>(gSkipWaitTimer)) || fHitPoints() <= 0.0f)
+    {
+        return false;
+    }
+    return !mSeats.empty() && mSeats[0].mOccupied == 0;
+}
+
+f32 tVehicleLogic::fRowCell(s32 column) const
+{
+    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    return tables != nullptr ? tables->fFloat(fUnitId(), fCountry(), column) : 0.0f;
+}
+
+tPlayer* tVehicleLogic::fControllingSeatPlayer() const noexcept
+{
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            return seat.mPlayer.fGetRawPtr();
+        }
+    }
+    return nullptr;
+}
+
+Gui::tHoverTimerPtr tVehicleLogic::fMakeTimer(const char* textKey, f32 duration) const
+{
+    Gui::tHoverTimerPtr timer(new Gui::tHoverTimer(tStringPtr(textKey), duration, 0.0f, fTeam()));
+    timer->fSetScreenOffset(Math::tVec2f(0.0f, -30.0f));
+    return timer;
+}
+
+void tVehicleLogic::fStartChargeWait()
+{
+    const f32 chargeTime = fRowCell(cColumnChargeTime);
+    if (chargeTime > 0.0f)
+    {
+        mExpiryTimer.fRelease();
+        mChargeTimer = fMakeTimer("Vehicle_Wait", chargeTime * (1.0f - fPowerLevel()));
+        fSetCharged(false);
+    }
+    else
+    {
+        fSetPowerLevel(1.0f);
+    }
+}
+
+bool tVehicleLogic::fTryStartCharging()
+{
+    if (fControllingPlayer() >= 0 || mChargeTimer || !(fPowerLevel() < 0.99f))
+    {
+        return false;
+    }
+    fStartChargeWait();
+    return true;
+}
+
+void tVehicleLogic::fTickChargeWait(f32 frameTime)
+{
+    if (!mChargeTimer)
+    {
+        return;
+    }
+    mChargeTimer->fTick(frameTime);
+    if (!mChargeTimer->fFinished())
+    {
+        const f32 chargeTime = fRowCell(cColumnChargeTime);
+        if (chargeTime > 0.0f)
+        {
+            fSetPowerLevel(std::min(fPowerLevel() + frameTime / chargeTime, 1.0f));
+        }
+        return;
+    }
+    mChargeTimer.fRelease();
+    fSetPowerLevel(1.0f);
+    fSetCharged(true);
+}
+
+void tVehicleLogic::fTickBattery(f32 frameTime)
+{
+    const tPlayer* driver = fControllingSeatPlayer();
+    const f32 drainTime = fRowCell(cColumnDrainTime);
+    if (driver == nullptr || drainTime <= 0.0f)
+    {
+        return;
+    }
+    if (!static_cast<bool>(gDontDrain))
+    {
+        fSetPowerLevel(fPowerLevel() - frameTime / drainTime);
+    }
+    fSetPowerLevel(std::min(fPowerLevel(), 1.0f));
+    if (driver->fIsLocalUser() && fPowerLevel() < 0.0f)
+    {
+        fSetPowerLevel(1.0f);
+        tTutorialEvent event = tTutorialEvent::fConstruct(cTutorialEventUnitDestroyed, -1);
+        event.mCurrentUnitId = fUnitId();
+        tTutorialEvent::fFire(event);
+        fDestroy(true);
+    }
+}
+
+void tVehicleLogic::fTickExpiry(f32 frameTime)
+{
+    if (!mExpiryTimer)
+    {
+        return;
+    }
+    mExpiryTimer->fTick(frameTime);
+    // Without a network component this machine decides about the vehicle; a driven vehicle
+    // only where its driver plays.
+    const tPlayer* driver = fControllingSeatPlayer();
+    const bool decides = driver == nullptr || driver->fIsLocalUser();
+    if (decides && mExpiryTimer->fTimeLeft() <= 0.0f)
+    {
+        mExpiryTimer.fRelease();
+        fDestroy(true);
+    }
 }
 
 bool tVehicleLogic::fTryToUse(tPlayer* player)
@@ -81,6 +210,7 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
         fWeaponStation(1)->fReleaseControl();
         fWeaponStation(1)->fSetPlayer(&player);
     }
+    mExpiryTimer.fRelease();
 }
 
 bool tVehicleLogic::fEndUse(tPlayer& player)
@@ -110,6 +240,10 @@ void tVehicleLogic::fEndUserControl(u32 seat)
         {
             fWeaponStation(i)->fReleaseControl();
         }
+        if (!mExpiryTimer && !mChargeTimer && !mDontInstaDestroyOFB && fHitPoints() > 0.0f)
+        {
+            mExpiryTimer = fMakeTimer("Vehicle_Expires", gExpireTime.mValue);
+        }
     }
     else if (seat == 1 && stations > 1)
     {
@@ -136,15 +270,8 @@ void tVehicleLogic::fMoveSeat(u32 from, u32 to)
 
 void tVehicleLogic::fRefreshControllingPlayer()
 {
-    for (const tVehicleSeat& seat : mSeats)
-    {
-        if (seat.mOccupied != 0 && seat.mPlayer)
-        {
-            fSetControllingPlayer(seat.mPlayer->fPlayerId());
-            return;
-        }
-    }
-    fSetControllingPlayer(-1);
+    const tPlayer* player = fControllingSeatPlayer();
+    fSetControllingPlayer(player != nullptr ? player->fPlayerId() : -1);
 }
 
 void tVehicleLogic::fEjectPlayers()

@@ -1,6 +1,9 @@
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/level/tTestUnitTables_test.hpp"
 #include "game/objects/tRoadTestLevel_test.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 
 #include <gtest/gtest.h>
 
@@ -152,5 +155,184 @@ TEST_F(VehicleSeats, PlayersTakeAndLeaveSeatsAndTheLowestControls)
         EXPECT_EQ(vehicle.fSeatPlayer(seat), nullptr) << seat;
     }
     EXPECT_EQ(vehicle.fControllingPlayer(), -1);
+}
+
+namespace
+{
+// JEEP drains in 60 s (column 33) and charges for 10 s (column 34); BIKE has neither.
+std::string fTimerSource()
+{
+    std::string header = "row";
+    std::string jeep = "JEEP";
+    std::string bike = "BIKE";
+    for (int column = 0; column <= 34; ++column)
+    {
+        header += " | c" + std::to_string(column) + ":n";
+        jeep += column == 34 ? " | 10" : column == 33 ? " | 60" : " | 0";
+        bike += " | ";
+    }
+    return "[table USA]\n" + header + "\n" + jeep + "\n" + bike + "\n";
+}
+
+class VehicleTimers : public VehicleSeats, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        VehicleSeats::SetUp();
+        ASSERT_TRUE(fLoad(fTimerSource().c_str()));
+        tUnitLogic::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        VehicleSeats::TearDown();
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        fUnload();
+    }
+    // A live vehicle of the row with the battery it spawns with.
+    tVehicleLogic& fVehicleOf(const char* unitId, Ekr::f32 battery)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tVehicleLogic* vehicle = new tVehicleLogic();
+        vehicle->fSetUnitId(Ekr::tStringPtr(unitId));
+        vehicle->fSetCountry(Ekr::tStringPtr("USA"));
+        vehicle->fSetTeam(1);
+        vehicle->fSetPowerLevel(battery);
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        vehicle->fSetHitPoints(10.0f);
+        mVehicles.push_back(entity);
+        return *vehicle;
+    }
+};
+} // namespace
+
+// An empty battery charges over the row's charge time behind "Vehicle_Wait", during which only
+// a remote player (or the cheat) gets in; a battery of exactly 0.99 does not start charging.
+TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
+{
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 0.0f);
+    ASSERT_TRUE(jeep.fHasChargeTimer());
+    EXPECT_EQ(jeep.fChargeTimer()->fTextKey(), Ekr::tStringPtr("Vehicle_Wait"));
+    EXPECT_FLOAT_EQ(jeep.fChargeTimer()->fDuration(), 10.0f);
+    EXPECT_EQ(jeep.fChargeTimer()->fTeam(), 1);
+    EXPECT_EQ(jeep.fChargeTimer()->fScreenOffset(), Ekr::Math::tVec2f(0.0f, -30.0f));
+    EXPECT_FALSE(jeep.fCanEnter(false));
+    EXPECT_TRUE(jeep.fCanEnter(true)) << "a remote player";
+    {
+        const Ekr::tScopedDevVar skip("AAACheats_Vehicle_SkipWaitTimer", "true");
+        EXPECT_TRUE(jeep.fCanEnter(false));
+    }
+    const tPlayerPtr local(new tPlayer());
+    EXPECT_FALSE(jeep.fTryToUse(local.fGetRawPtr()));
+    EXPECT_FALSE(jeep.fTryStartCharging()) << "already charging";
+
+    // 2.5 of 10 s: a quarter; the rest fills it and the timer goes.
+    jeep.fTickChargeWait(2.5f);
+    EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 0.25f);
+    EXPECT_FALSE(jeep.fCharged());
+    jeep.fTickChargeWait(7.5f);
+    EXPECT_FALSE(jeep.fHasChargeTimer());
+    EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 1.0f);
+    EXPECT_TRUE(jeep.fCharged());
+    EXPECT_TRUE(jeep.fCanEnter(false));
+
+    jeep.fSetPowerLevel(0.99f);
+    EXPECT_FALSE(jeep.fTryStartCharging());
+    jeep.fSetPowerLevel(0.5f);
+    ASSERT_TRUE(jeep.fTryStartCharging());
+    EXPECT_FLOAT_EQ(jeep.fChargeTimer()->fDuration(), 5.0f) << "10 s x what it lacks";
+    EXPECT_FALSE(jeep.fCharged());
+
+    // No charge time: full at once, no countdown.
+    tVehicleLogic& bike = fVehicleOf("BIKE", 0.0f);
+    EXPECT_FALSE(bike.fHasChargeTimer());
+    EXPECT_FLOAT_EQ(bike.fPowerLevel(), 1.0f);
+}
+
+// A live vehicle its driver leaves counts down "Vehicle_Expires" for 15 s and is destroyed at
+// its end; a player taking a seat or a charge wait takes the countdown away, and a gunner moving
+// up or a vehicle kept from instant destruction starts none.
+TEST_F(VehicleTimers, AnAbandonedVehicleExpiresUnlessSomeoneGetsIn)
+{
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 1.0f);
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetPlayerId(0);
+    const tPlayerPtr gunner(new tPlayer());
+    gunner->fSetPlayerId(1);
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_EQ(jeep.fExpiryTimer(), nullptr);
+    jeep.fEndUse(*driver);
+    ASSERT_NE(jeep.fExpiryTimer(), nullptr);
+    EXPECT_EQ(jeep.fExpiryTimer()->fTextKey(), Ekr::tStringPtr("Vehicle_Expires"));
+    EXPECT_FLOAT_EQ(jeep.fExpiryTimer()->fDuration(), 15.0f);
+
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    EXPECT_EQ(jeep.fExpiryTimer(), nullptr) << "taken again";
+    ASSERT_TRUE(jeep.fEnterSeat(*gunner, 1));
+    jeep.fEndUse(*driver);
+    EXPECT_EQ(jeep.fExpiryTimer(), nullptr) << "the gunner moved up";
+    jeep.fEndUse(*gunner);
+    ASSERT_NE(jeep.fExpiryTimer(), nullptr);
+
+    // A charge wait takes the countdown away.
+    jeep.fSetPowerLevel(0.5f);
+    ASSERT_TRUE(jeep.fTryStartCharging());
+    EXPECT_EQ(jeep.fExpiryTimer(), nullptr);
+    jeep.fTickChargeWait(5.0f);
+    ASSERT_FALSE(jeep.fHasChargeTimer());
+
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    jeep.fEndUse(*driver);
+    jeep.fTickExpiry(14.9f);
+    EXPECT_FALSE(jeep.fIsDestroyed());
+    jeep.fTickExpiry(0.2f);
+    EXPECT_TRUE(jeep.fIsDestroyed());
+
+    tVehicleLogic& kept = fVehicleOf("JEEP", 1.0f);
+    kept.fSetDontInstaDestroyOFB(true);
+    ASSERT_TRUE(kept.fTryToUse(driver.fGetRawPtr()));
+    kept.fEndUse(*driver);
+    EXPECT_EQ(kept.fExpiryTimer(), nullptr);
+}
+
+// Driving drains the battery by 1/60 a second; where the driver plays, the frame it goes below
+// 0 destroys the vehicle with its battery back at 1.0. A remote driver's vehicle, or a vehicle
+// under the cheat, drains but is not destroyed here.
+TEST_F(VehicleTimers, DrivingDrainsTheBatteryUntilTheVehicleIsDestroyed)
+{
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 1.0f);
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    jeep.fTickBattery(30.0f);
+    EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 1.0f) << "nobody drives";
+    ASSERT_TRUE(jeep.fTryToUse(local.fGetRawPtr()));
+    jeep.fTickBattery(15.0f);
+    EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 0.75f);
+    {
+        const Ekr::tScopedDevVar keep("AAACheats_DontDrainVehicleBattery", "true");
+        jeep.fTickBattery(15.0f);
+        EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 0.75f);
+    }
+    jeep.fTickBattery(45.0f);
+    EXPECT_FALSE(jeep.fIsDestroyed()) << "exactly 0 is not below";
+    jeep.fTickBattery(0.5f);
+    EXPECT_TRUE(jeep.fIsDestroyed());
+    EXPECT_FLOAT_EQ(jeep.fPowerLevel(), 1.0f);
+
+    tVehicleLogic& remote = fVehicleOf("JEEP", 0.1f);
+    remote.fTickChargeWait(100.0f);
+    remote.fSetPowerLevel(0.1f);
+    const tPlayerPtr stranger(new tPlayer());
+    ASSERT_TRUE(remote.fTryToUse(stranger.fGetRawPtr()));
+    remote.fTickBattery(12.0f);
+    EXPECT_LT(remote.fPowerLevel(), 0.0f);
+    EXPECT_FALSE(remote.fIsDestroyed());
+
+    tVehicleLogic& bike = fVehicleOf("BIKE", 1.0f);
+    ASSERT_TRUE(bike.fTryToUse(local.fGetRawPtr()));
+    bike.fTickBattery(1000.0f);
+    EXPECT_FLOAT_EQ(bike.fPowerLevel(), 1.0f) << "no drain time";
 }
 } // namespace Gav

@@ -189,6 +189,22 @@ TEST_F(WaveSpawn, AWaveWipedOutByOnePlayerPaysHimTheBonus)
     EXPECT_EQ(mBonuses[0].first, 0u);
 }
 
+// A wave kept out of the live count counts none of its units alive, and their removals leave
+// the count at 0 rather than wrapping it.
+TEST_F(WaveSpawn, AWaveOutOfTheLiveCountNeverCountsBelowZero)
+{
+    tWaveSpawn& spawn = fStart({fEntry("A", 0.0f)}, 2, 1.0f);
+    mWave->mExcludeFromLiveUnitCount = 1;
+    spawn.fLaunch();
+    fRunFor(2.0f);
+    ASSERT_EQ(mProduced.size(), 2u);
+    EXPECT_EQ(spawn.fAliveCount(), 0u);
+    spawn.fOnUnitRemoved(fUnit(0), 0);
+    spawn.fOnUnitRemoved(fUnit(1), 0);
+    EXPECT_EQ(spawn.fAliveCount(), 0u);
+    EXPECT_EQ(spawn.fSpawnedCount(), 2u);
+}
+
 TEST_F(WaveSpawn, CountOverrideAndUnspawnableEntries)
 {
     {

@@ -80,7 +80,11 @@ void tWheeledVehicleLogic::fMoveST(f32)
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
-    fPath().fUpdate(fScaledFrameTime(frameTime));
+    const f32 dt = fScaledFrameTime(frameTime);
+    fTickChargeWait(dt);
+    fPath().fUpdate(dt);
     fReachGoalAtRouteEnd(fPath());
+    fTickBattery(dt);
+    fTickExpiry(dt);
 }
 } // namespace Gav

@@ -3,6 +3,8 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
+#include <algorithm>
+
 namespace Gav
 {
 Ekr::u32 tHeroConfigInfo::fLevel() const noexcept
@@ -60,6 +62,14 @@ void tHeroConfigInfo::fEquip(Ekr::s32 categoryIndex, Ekr::s32 row) noexcept
     {
         mSelections[static_cast<Ekr::u32>(categoryIndex - 3)] = row;
     }
+}
+
+Ekr::u32 tHeroConfigInfo::fWaveCost(Ekr::s32 index) const noexcept
+{
+    constexpr Ekr::s32 cWaveCostTable = 8;
+    constexpr Ekr::s32 cWaveCostColumn = 4;
+    const Ekr::lip::tDataTable* const table = mDataFile != nullptr ? mDataFile->fTable(cWaveCostTable) : nullptr;
+    return table != nullptr ? static_cast<Ekr::u32>(std::max(table->fReadInt(index, cWaveCostColumn), 0)) : 0u;
 }
 
 void tHeroConfigInfo::fRefreshRow() noexcept

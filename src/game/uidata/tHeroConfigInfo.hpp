@@ -11,6 +11,11 @@
 #include <array>
 #include <vector>
 
+namespace Ekr::lip
+{
+struct tDataTableFile;
+}
+
 namespace Gav
 {
 class tHeroConfigInfo : public Ekr::tRefCounter
@@ -31,6 +36,13 @@ public:
     // The hero table may have been loaded again with its rows elsewhere: the row becomes the
     // one of the key, when the table has the key.
     void fRefreshRow() noexcept;
+
+    // The hero's own data-table file, whose table 8 prices the hero's waves; null until the
+    // hero's data is given. The file must outlive its use here.
+    void fSetDataFile(const Ekr::lip::tDataTableFile* file) noexcept { mDataFile = file; }
+    // The price in game dollars of the hero's wave at that row of the price table (column 4);
+    // 0 without the file, the table or the row.
+    Ekr::u32 fWaveCost(Ekr::s32 index) const noexcept;
 
     // Experience -----------------------------------------------------------------------------
     // Entry i: the experience that reaches level i + 2. Entry i of the rewards: the tokens
@@ -128,6 +140,7 @@ private:
     Ekr::u32 mKillXP = 0;
     Ekr::s32 mRow = -1;
     Ekr::tStringPtr mHeroKey;
+    const Ekr::lip::tDataTableFile* mDataFile = nullptr;
     std::vector<Ekr::u32> mThresholds;
     std::vector<Ekr::s32> mTokenRewards;
     tTextMap<Ekr::s32> mCategories;

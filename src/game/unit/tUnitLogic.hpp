@@ -421,6 +421,10 @@ public:
     // 1.0 is full; adding caps at 1.0 but a negative amount may take it below 0.
     Ekr::f32 fPowerLevel() const noexcept { return mPowerLevel; }
     void fAddPowerLevel(Ekr::f32 amount) noexcept { mPowerLevel = std::min(mPowerLevel + amount, 1.0f); }
+    void fSetPowerLevel(Ekr::f32 level) noexcept { mPowerLevel = level; }
+    // Set once a charge wait has filled the battery, cleared when one starts.
+    bool fCharged() const noexcept { return mCharged != 0; }
+    void fSetCharged(bool charged) noexcept { mCharged = charged ? 1 : 0; }
     // The PERSONALITY_TYPE value: its value string is the personality name, the entity's value
     // follows.
     void fSetPersonalityType(Ekr::s32 value);
@@ -1068,6 +1072,7 @@ private:
     Ekr::AI::tAIData mAIData{this};
     Ekr::tGrowableArray<Ekr::tRefCounterPtr<Ekr::tEntity>> mExplicitTargets;
     Ekr::f32 mPowerLevel = 1.0f;
+    Ekr::u8 mCharged = 0;
     Ekr::f32 mHealthBarPercent = 1.0f;
     Ekr::tRefCounterPtr<Ekr::tAudioSource> mAudioSource;
     bool mPickupIconShown = false;
