@@ -76,7 +76,7 @@ const char* const cExpectedRows[] = {
     "tBaseInGameMenu",
     "tInGameMenu",
     "LSPLeaderboard",
-    "hero-table row view",
+    "HeroTable",
     "WaveList",
     "Barrage",
     "ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, "
@@ -227,6 +227,7 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"ClientStateChange", 101},
         {"LevelSelectStatus", 102},
         {"TiltShiftCamera", 72},
+        {"HeroTable", 57},
         {"GameController", 116},
     };
     for (const auto& [name, row] : rowOfName)

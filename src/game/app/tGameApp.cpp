@@ -421,6 +421,7 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 4, "graphics settings");
     mSessionData->mGraphicsSettings.fLoad(fUserFolder());
+    mSessionData->mGraphicsSettings.fApply();
 
     fLogStep("Start-up", 5, "engine start-up");
     tGameAppBase::fStartup();

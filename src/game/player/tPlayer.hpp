@@ -133,6 +133,7 @@ public:
     // blocked for the rest of the frame.
     void fSetCurrentUnit(Ekr::tLogic* unit);
     static constexpr Ekr::s32 cCurrentUnitEvent = 3;
+    static constexpr Ekr::s32 cLevelFinishedEvent = 37;
     static constexpr Ekr::s32 cNoUnitType = 15;
     bool fSwitchingByQuickSwitch() const noexcept { return mSwitchingByQuickSwitch != 0; }
     void fSetSwitchingByQuickSwitch(bool on) noexcept { mSwitchingByQuickSwitch = on ? 1 : 0; }
@@ -249,11 +250,38 @@ public:
     void fGiveBarrage(bool fillMeter);
     // The player's barrage controller, made with the player.
     tBarrageController* fBarrageControllerPtr() const noexcept { return mBarrageController.fGetRawPtr(); }
+    // Whether the player's overcharge is running (turrets it uses power up faster, their weapon
+    // shows its overcharge). The per-frame overcharge state sets it.
+    bool fOverchargeActive() const noexcept { return mOverchargeActive != 0; }
+    void fSetOverchargeActive(bool on) noexcept { mOverchargeActive = on ? 1 : 0; }
     bool fCanOvercharge(Ekr::s32 currentUnitType) const
     {
         return mSessionStats->fCanOvercharge(currentUnitType);
     }
     Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
+    // What the player earned in this level (a level goal, a new rank, ...), for the end-game
+    // screen; emptied for each level.
+    struct tEarnedItem
+    {
+        Ekr::s32 mType = 0;
+        Ekr::s32 mValue = 0;
+        Ekr::s32 mDeferred = 0;
+        bool operator==(const tEarnedItem&) const = default;
+    };
+    // The item as the list keeps it: an equal one already listed is not added again.
+    const tEarnedItem& fAddEarnedItem(const tEarnedItem& item)
+    {
+        for (const tEarnedItem& kept : mEarnedItems)
+        {
+            if (kept == item)
+            {
+                return kept;
+            }
+        }
+        mEarnedItems.push_back(item);
+        return mEarnedItems.back();
+    }
+    const std::vector<tEarnedItem>& fEarnedItems() const noexcept { return mEarnedItems; }
     // The seconds the player saved the level (the score's time part).
     Ekr::f32 fTimeSaved() const noexcept { return mTimeSaved; }
     void fAddTimeSaved(Ekr::f32 seconds) noexcept { mTimeSaved += seconds; }
@@ -567,9 +595,11 @@ public:
     const std::vector<Ekr::tStringPtr>& fBonusScoreIds() const noexcept { return mBonusScoreIds; }
     const std::vector<Ekr::f32>& fBonusScoreValues() const noexcept { return mBonusScoreValues; }
     // The level ended (aborted: left or disconnected) with the outcome (0 the players' side won,
-    // 1 lost, anything else undecided): every local player allowed to save statistics scores it
-    // (SESSION_STATS_SCORE, SESSION_STATS_TOTAL_MONEY, the result counts); then every player
-    // stores its statistics in its hero's record and freezes them.
+    // 1 lost, anything else undecided): every local player allowed to save statistics raises
+    // player event 37 with its victory, scores the level (SESSION_STATS_SCORE,
+    // SESSION_STATS_TOTAL_MONEY, the result counts) and, having won its campaign's final
+    // mission, counts the hero's campaigns-beaten statistic; then every player stores its
+    // statistics in its hero's record and freezes them.
     static void fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, Ekr::s32 outcome);
 
     // Hero rewards: the heroes the end-game screen and the front end present as granted. A
@@ -692,6 +722,7 @@ private:
     Ekr::u32 mWantsBot = 0;
     tPlayerBotPtr mBot;
     Ekr::s32 mLastKillValue = 0;
+    std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;
     Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
     Ekr::tGrowableArray<tWaveBonus> mWaveBonuses;
@@ -703,6 +734,7 @@ private:
     Ekr::tRefCounterPtr<Ekr::tEntity> mPendingLockEntity;
     Ekr::u32 mPendingLock = 0;
     Ekr::u32 mSwitchingByQuickSwitch = 0;
+    Ekr::u8 mOverchargeActive = 0;
     Ekr::u32 mLockedIn = 0;
     Ekr::u32 mDPadSwitchAllowed = 0;
 };
