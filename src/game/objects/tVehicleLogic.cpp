@@ -99,6 +99,16 @@ void tVehicleLogic::fOnSpawn()
         }
         mSeats[static_cast<u32>(seat)].*field = tSeatEntityRef(child);
     }
+    for (tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mDoor && seat.mDoorHinge)
+        {
+            seat.mDoorJoint = Ekr::tRefCounterPtr<Physics::tOneWayHinge>(
+                new Physics::tOneWayHinge(seat.mDoorHinge->fParentRelative(), seat.mDoor->fParentRelative()));
+            // The hinge swings from how its point moves: it starts where the hinge stands.
+            seat.mDoorJoint->mLastPosition = seat.mDoorHinge->fGetPosition();
+        }
+    }
     // An empty battery (a respawned player vehicle's) charges first.
     if (fPowerLevel() == 0.0f)
     {
@@ -269,6 +279,12 @@ void fSetFlag(tVehicleLogic& vehicle, bool on)
     vehicle.fScriptFlags().*cFlag = on;
 }
 
+tScriptObject fDoorHingeScript(tVehicleLogic& vehicle, s32 seat)
+{
+    Physics::tOneWayHinge* joint = vehicle.fDoorHinge(seat);
+    return joint != nullptr ? fMakeCountedScriptInstance(fCurrentScriptVm(), joint) : tScriptObject();
+}
+
 bool fTryToUseScript(tVehicleLogic& vehicle, tPlayer* player)
 {
     return player != nullptr && vehicle.fTryToUse(player);
@@ -307,6 +323,7 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
             .fFunc("SetWeaponTargetIndex", &tUnitLogic::fSetWeaponTargetIndex)
             .fFunc("StartSpecialMove", &tVehicleLogic::fStartSpecialMove)
             .fFunc("StopSpecialMove", &tVehicleLogic::fStopSpecialMove)
+            .fFunc("DoorHinge", &fDoorHingeScript)
             .fProp("DoCollisionTest", &fGetFlag<&tFlags::mDoCollisionTest>, &fSetFlag<&tFlags::mDoCollisionTest>)
             .fProp("AICheckForCollisions", &fGetFlag<&tFlags::mAICheckForCollisions>,
                    &fSetFlag<&tFlags::mAICheckForCollisions>)

@@ -7,6 +7,7 @@
 // passenger seat's logic (script class "VehiclePassengerLogic"), the crew seat of a turret.
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/vehicles/tOneWayHinge.hpp"
 #include "game/level/tHoverTimer.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
@@ -34,6 +35,8 @@ struct tVehicleSeat
     tSeatEntityRef mSeatPoint;
     tSeatEntityRef mDoor;
     tSeatEntityRef mDoorHinge;
+    // Made at spawn for a seat with both a door and a hinge; swings the door.
+    Ekr::tRefCounterPtr<Ekr::Physics::tOneWayHinge> mDoorJoint;
     Ekr::u32 mOccupied = 0;
     tPlayerPtr mPlayer;
 };
@@ -182,7 +185,19 @@ public:
     static Ekr::Math::tVec3f fClampToArc(const Ekr::Math::tVec3f& view, const Ekr::Math::tVec3f& forward,
                                          Ekr::f32 arc) noexcept;
 
-    // The move step every vehicle runs after its own: the turrets.
+    // Doors: each seat with both a door and a hinge child gets a hinge joint at spawn (from the
+    // two children's matrices in the vehicle's space); every move step, after the turrets,
+    // swings it by the vehicle's motion at the hinge and puts the door where it hangs.
+    void fStepDoors(Ekr::f32 frameTime);
+    // Seat i's door joint, null out of range or without one (script "DoorHinge").
+    Ekr::Physics::tOneWayHinge* fDoorHinge(Ekr::s32 i) const noexcept;
+    // The body's velocity at a world point; still for a vehicle without a body of its own.
+    virtual Ekr::Math::tVec3f fVelocityAtPoint(const Ekr::Math::tVec3f&) const
+    {
+        return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    }
+
+    // The move step every vehicle runs after its own: the turrets, then the doors.
     void fMoveST(Ekr::f32 frameTime) override;
 
     // Script "Startup" and "ShutDown": the engine's state (its sounds and running effects are

@@ -1,4 +1,4 @@
-// A vehicle's turrets as they turn towards their weapons' aim.
+// A vehicle's turrets as they turn towards their weapons' aim, and its doors as they swing.
 #include "game/objects/tVehicleLogic.hpp"
 
 #include "game/objects/tMobileTurretLogic.hpp"
@@ -190,11 +190,37 @@ void tVehicleLogic::fAimTurrets(f32 frameTime)
     }
 }
 
+Physics::tOneWayHinge* tVehicleLogic::fDoorHinge(s32 i) const noexcept
+{
+    return i >= 0 && static_cast<u32>(i) < mSeats.size() ? mSeats[static_cast<u32>(i)].mDoorJoint.fGetRawPtr()
+                                                         : nullptr;
+}
+
+void tVehicleLogic::fStepDoors(f32 frameTime)
+{
+    const tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
+    {
+        return;
+    }
+    for (tVehicleSeat& seat : mSeats)
+    {
+        if (!seat.mDoorJoint)
+        {
+            continue;
+        }
+        const tVec3f hinge = seat.mDoorHinge->fGetPosition();
+        seat.mDoorJoint->fStep(hinge, fVelocityAtPoint(hinge), owner->fGetMatrix(), frameTime);
+        seat.mDoor->fSetParentRelativeXForm(seat.mDoorJoint->fPose());
+    }
+}
+
 void tVehicleLogic::fMoveST(f32 frameTime)
 {
     if (fCreationType() != cCreationDisplayPurposes)
     {
         fAimTurrets(frameTime);
+        fStepDoors(frameTime);
     }
 }
 } // namespace Gav

@@ -466,4 +466,43 @@ TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
     EXPECT_FLOAT_EQ(turret.mYawSpeed, 0.0f);
     tMobileTurretLogic::fSetPlayerCamera({});
 }
+
+// A seat with a door and a hinge gets a joint, the others none. Standing still the door stays;
+// moved 0.1 along x in 0.1 s, the hinge's point jolts by 1 along x: the door's arm (0, 0, 0.5)
+// turns at -0.5 x 1 x 0.1 = -0.05 for the step, to an angle of -0.005 about the hinge's up axis,
+// so the door hangs at (0.5 sin -0.005, 0, 0.5 cos -0.005) from the hinge.
+TEST_F(VehicleSeats, ADoorSwingsOnItsHingeAsTheVehicleMoves)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    const auto child = [&](const char* name, const tVec3f& at)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> point(new Ekr::tEntity());
+        point->fSetName(Ekr::tStringPtr(name));
+        point->fSetEnumValue(tVehicleLogic::cEnumExtraSeatIndex, 0);
+        point->fMoveTo(at);
+        point->fReparent(entity.fGetRawPtr());
+        return point;
+    };
+    const auto door = child("door", tVec3f(1.0f, 0.0f, 0.5f));
+    child("doorHinge", tVec3f(1.0f, 0.0f, 0.0f));
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    ASSERT_NE(vehicle->fDoorHinge(0), nullptr);
+    EXPECT_EQ(vehicle->fDoorHinge(1), nullptr) << "no door";
+    EXPECT_EQ(vehicle->fDoorHinge(-1), nullptr);
+    EXPECT_EQ(vehicle->fDoorHinge(9), nullptr);
+
+    vehicle->fMoveST(0.1f);
+    EXPECT_NEAR(door->fParentRelative().fTranslation().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(door->fParentRelative().fTranslation().z, 0.5f, 1e-6f);
+
+    entity->fMoveTo(tVec3f(0.1f, 0.0f, 0.0f));
+    vehicle->fMoveST(0.1f);
+    EXPECT_NEAR(vehicle->fDoorHinge(0)->mAngle, -0.005f, 1e-6f);
+    EXPECT_NEAR(door->fParentRelative().fTranslation().x, 1.0f + 0.5f * std::sin(-0.005f), 1e-5f);
+    EXPECT_NEAR(door->fParentRelative().fTranslation().z, 0.5f * std::cos(-0.005f), 1e-5f);
+    EXPECT_NEAR(door->fGetPosition().x, 1.1f + 0.5f * std::sin(-0.005f), 1e-5f);
+}
 } // namespace Gav
