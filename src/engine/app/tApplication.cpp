@@ -15,7 +15,7 @@
 #include "engine/fx/tFxFile.hpp"
 #include "engine/gfx/canvas/FontRecords.hpp"
 #include "engine/gfx/visibility/tVisibilityList.hpp"
-#include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
+#include "engine/gfx/visibility/tVisibilityGroupSet.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
 #include "engine/input/tMouse.hpp"
@@ -270,7 +270,7 @@ bool tApplication::fInit()
 
     tPhysicsWorld::fRegisterWithSceneGraphs();
     Gfx::tVisibilityList::fRegisterWithSceneGraphs();
-    Gfx::tVisibilitySetRegistry::fRegisterWithSceneGraphs();
+    Gfx::tVisibilityGroupSet::fRegisterWithSceneGraphs();
     // The renderer draws from two spatial sets of its own (the second for alternate
     // renderables), taken once per process.
     static const s32 cRenderedSets[2] = {tSceneGraph::fNewSpatialSetIndex(),

@@ -18,7 +18,8 @@ void tGameEffectRef::fCreate()
 {
     tGameEffects& effects = tGameEffects::fInstance();
     tResourceDepot* depot = fSceneDepot();
-    if (mLoadList != nullptr || depot == nullptr)
+    // An empty name plays nothing, so there is nothing to load.
+    if (mLoadList != nullptr || depot == nullptr || mName.fEmpty())
     {
         return;
     }

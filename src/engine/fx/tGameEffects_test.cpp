@@ -439,6 +439,8 @@ TEST_F(GameEffects, EffectHandlesKeepTheirFilesAndCopiesShareThem)
     later = tGameEffectRef();
     EXPECT_EQ(copy.fLoadList(), list) << "kept by the copy";
     EXPECT_EQ(copy.fName(), tStringPtr("Impact"));
+    const tGameEffectRef cleared(tStringPtr(""), true);
+    EXPECT_EQ(cleared.fLoadList(), nullptr) << "an empty name has nothing to load";
     fSetSceneDepot(before);
 }
 

@@ -2,7 +2,8 @@
 // template is a full-bright square of half size 0.25 in the xy plane with a one-texel map. The
 // cloud's render instance draws the template once per instance matrix in one instanced draw from
 // its own instance buffer, so each instance's square shows the texel where its matrix puts it and
-// nothing stands where the template itself is.
+// nothing stands where the template itself is. The Phong fixture draws a Phong square instead,
+// its diffuse map the same texel.
 
 #include "engine/gfxscene/tGroundCoverCloud.hpp"
 
@@ -40,6 +41,12 @@ struct tCoverVertex
     f32 mP[3];
     u32 mColour;
     f32 mUv[2];
+};
+
+struct tLitVertex
+{
+    f32 mP[3];
+    f32 mN[3];
 };
 
 class GlGroundCoverCloud : public tGlFrameTest
@@ -80,19 +87,11 @@ protected:
                                           {{-0.25f, 0.25f, 0.f}, 0xFFFFFFFFu, {0.f, 1.f}}};
         mVertices.fSetFormat(VertexFormats::fPositionColorTexCoord(), 4, 0);
         ASSERT_TRUE(mVertices.fCreateFromFormat(*mDevice, vertices));
-        const u16 indices[6] = {0, 1, 2, 0, 2, 3};
-        mIndices.fSetup(tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 6, 2, 0, 0);
-        ASSERT_TRUE(mIndices.fCreateDeviceBuffer(*mDevice, indices));
-        tRenderBatchDesc desc;
-        desc.mState = &mMaterial->mRenderState;
-        desc.mMaterial = mMaterial.fGetRawPtr();
-        desc.mVertexFormat = &mVertices.fFormat();
-        desc.mVertexBuffer = &mVertices;
-        desc.mIndexBuffer = &mIndices;
-        desc.mVertexCount = 4;
-        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        const tRefCounterPtr<tRenderBatch> square =
+            fSquareBatch(*mDevice, *mMaterial, mMaterial->mRenderState, mVertices, mIndices);
+        ASSERT_TRUE(square);
         mTemplate =
-            new tRenderableEntity(tRenderBatch::fCreate(desc).fGetRawPtr(),
+            new tRenderableEntity(square.fGetRawPtr(),
                                   Math::tAabbf(tVec3f(-0.25f, -0.25f, 0.f), tVec3f(0.25f, 0.25f, 0.f)));
 
         // Two cells side by side, the first instance at (0.5, 0.5, 0), the second at
@@ -131,8 +130,35 @@ protected:
         ASSERT_NE(mCloud, nullptr);
         // Outside a scene graph nothing is spawned: the cloud builds its cells when told.
         mCloud->fOnSpawn();
-        mCloud->fAddTemplate(0, *mTemplate);
+        if (mPhong)
+        {
+            fMakePhongTemplate();
+        }
+        mCloud->fAddTemplate(0, mPhong ? *mPhongTemplate : *mTemplate);
         fLookAlongZ(0.0f);
+    }
+    // The same square lit (Phong), its diffuse map the full-bright one's texel.
+    void fMakePhongTemplate()
+    {
+        mPhongFile = std::make_unique<tPlacedMaterialFile>(fCompileEngineMaterial("phong.mtlml"));
+        ASSERT_EQ(mPhongFile->fResult(), lip::tLoadResult::cOk);
+        ASSERT_TRUE(fBuildMaterialFileRuntime(mPhongFile->fFile(), *mDevice));
+        mPhongMaterial = new tPhongMaterial();
+        mPhongMaterial->fSetMaterialFile(&mPhongFile->fFile());
+        mPhongMaterial->mRenderState = mMaterial->mRenderState;
+        mPhongMaterial->mDiffuseMap = mMaterial->mColorMap;
+        const tLitVertex vertices[4] = {{{-0.25f, -0.25f, 0.f}, {0.f, 0.f, -1.f}},
+                                        {{0.25f, -0.25f, 0.f}, {0.f, 0.f, -1.f}},
+                                        {{0.25f, 0.25f, 0.f}, {0.f, 0.f, -1.f}},
+                                        {{-0.25f, 0.25f, 0.f}, {0.f, 0.f, -1.f}}};
+        mLitVertices.fSetFormat(VertexFormats::fPositionNormal(), 4, 0);
+        ASSERT_TRUE(mLitVertices.fCreateFromFormat(*mDevice, vertices));
+        tRenderBatchDesc desc = mTemplate->fRenderBatch()->fDesc();
+        desc.mState = &mPhongMaterial->mRenderState;
+        desc.mMaterial = mPhongMaterial.fGetRawPtr();
+        desc.mVertexFormat = &mLitVertices.fFormat();
+        desc.mVertexBuffer = &mLitVertices;
+        mPhongTemplate = new tRenderableEntity(tRenderBatch::fCreate(desc).fGetRawPtr(), mTemplate->fObjectSpaceBox());
     }
     void TearDown() override
     {
@@ -143,7 +169,11 @@ protected:
             fUnloadInPlaceFile(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(mImage.fData()), mPins);
         }
         mTemplate.fRelease();
+        mPhongTemplate.fRelease();
         mMaterial.fRelease();
+        mPhongMaterial.fRelease();
+        mLitVertices.fDeallocate();
+        mPhongFile.reset();
         mColorMap.fReleaseTexture();
         mVertices.fDeallocate();
         mIndices.fDeallocate();
@@ -151,8 +181,9 @@ protected:
         tDevice::fInstance().fRelease();
         tGlFrameTest::TearDown();
     }
-    // Clears the target to blue and draws what the cloud hands out in the colour pass.
-    void fDraw()
+    // Clears the target to blue and draws what the cloud hands out in the colour pass (or
+    // another pass kind: the deferred ones' first target is the frame's).
+    void fDraw(u32 passKind = 0)
     {
         fBindTarget();
         const f32 blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -174,9 +205,40 @@ protected:
             },
             &filing, false);
         lists.fSort();
-        mPass.mPassKind = 0;
+        mPass.mPassKind = passKind;
         fRenderAll(lists, *mDevice, mPass);
         mDevice->fSetBoundPass(nullptr);
+    }
+
+    // The cloud covers x -1..1 (two cells of 1): a colour map of two texels gives the instance at
+    // x = 0.5 (map u 0.75) the right texel (255, 255, 0) and the one at x = -0.5 (u 0.25) the left
+    // one (51, 102, 255). At colour factor 0.5 the texel (200, 120, 40) is multiplied by
+    // 0.5 + 0.5 x map: (1, 1, 0.5) gives (200, 120, 20); (0.6, 0.7, 1) gives (120, 84, 40).
+    void fExpectTintedInstances()
+    {
+        for (const u32 at : {12u, 16u, 20u})
+        {
+            EXPECT_TRUE(fNear(fPixel(nullptr, at, 16), {200, 120, 20, 255})) << at << ", 16";
+            EXPECT_TRUE(fNear(fPixel(nullptr, at + 32, 48), {120, 84, 40, 255})) << at + 32 << ", 48";
+        }
+        EXPECT_EQ(fPixel(nullptr, 32, 32), (std::vector<u8>{0, 0, 255, 255}));
+    }
+
+    // The colour map of two texels, left (51, 102, 255) and right (255, 255, 0).
+    void fLoadTwoTexelColourMap()
+    {
+        D3d::ImageFile::tImage image;
+        image.mWidth = 2;
+        image.mHeight = 1;
+        image.mSubresources.push_back({255, 102, 51, 255, 0, 255, 255, 255});
+        std::vector<u8> png;
+        std::string error;
+        ASSERT_TRUE(D3d::ImageFile::fWrite(image, D3d::cImageFilePng, png, error)) << error;
+        ASSERT_EQ(mColorMap.fLoadFromMemory(*mDevice, png.data(), png.size(), cTextureUsageDefault), D3d::cOk);
+        tTextureReference map;
+        map.fSetPlatformHandle(mColorMap.fHandle());
+        map.fSetSampler(cFilterPoint, cAddressModeClamp);
+        mCloud->fSetColorMap(map);
     }
 
     std::unique_ptr<tPlacedMaterialFile> mFile;
@@ -186,6 +248,11 @@ protected:
     tGeometryBufferVRam mVertices;
     tIndexBufferVRam mIndices;
     tRefCounterPtr<tRenderableEntity> mTemplate;
+    bool mPhong = false;
+    std::unique_ptr<tPlacedMaterialFile> mPhongFile;
+    tRefCounterPtr<tPhongMaterial> mPhongMaterial;
+    tGeometryBufferVRam mLitVertices;
+    tRefCounterPtr<tRenderableEntity> mPhongTemplate;
     lip::OwnedImage mImage;
     tPinList mPins;
     bool mLoaded = false;
@@ -232,31 +299,37 @@ TEST_F(GlGroundCoverCloud, EveryInstanceIsDrawnWhereItsMatrixPutsIt)
 
 TEST_F(GlGroundCoverCloud, TheColourMapTintsEachInstanceWhereItStands)
 {
-    // The cloud covers x -1..1 (two cells of 1): a colour map of two texels gives the instance at
-    // x = 0.5 (map u 0.75) the right texel (255, 255, 0) and the one at x = -0.5 (u 0.25) the left
-    // one (51, 102, 255). At colour factor 0.5 the texel (200, 120, 40) is multiplied by
-    // 0.5 + 0.5 x map: (1, 1, 0.5) gives (200, 120, 20); (0.6, 0.7, 1) gives (120, 84, 40).
-    D3d::ImageFile::tImage image;
-    image.mWidth = 2;
-    image.mHeight = 1;
-    image.mSubresources.push_back({255, 102, 51, 255, 0, 255, 255, 255});
-    std::vector<u8> png;
-    std::string error;
-    ASSERT_TRUE(D3d::ImageFile::fWrite(image, D3d::cImageFilePng, png, error)) << error;
-    ASSERT_EQ(mColorMap.fLoadFromMemory(*mDevice, png.data(), png.size(), cTextureUsageDefault), D3d::cOk);
-    tTextureReference map;
-    map.fSetPlatformHandle(mColorMap.fHandle());
-    map.fSetSampler(cFilterPoint, cAddressModeClamp);
-    mCloud->fSetColorMap(map);
+    fLoadTwoTexelColourMap();
     tGroundCoverCloud::fSetDistanceOverride(0.f);
     mCloud->fPrepareForCamera(mViewport->fRenderCamera());
     fDraw();
-    for (const u32 at : {12u, 16u, 20u})
+    fExpectTintedInstances();
+}
+
+class GlGroundCoverCloudPhong : public GlGroundCoverCloud
+{
+protected:
+    void SetUp() override
     {
-        EXPECT_TRUE(fNear(fPixel(nullptr, at, 16), {200, 120, 20, 255})) << at << ", 16";
-        EXPECT_TRUE(fNear(fPixel(nullptr, at + 32, 48), {120, 84, 40, 255})) << at + 32 << ", 48";
+        mPhong = true;
+        GlGroundCoverCloud::SetUp();
     }
-    EXPECT_EQ(fPixel(nullptr, 32, 32), (std::vector<u8>{0, 0, 255, 255}));
+};
+
+// A Phong prop is tinted alike, unlit in the colour pass (no lights given) and as the diffuse
+// colour its deferred pass writes for the light pass.
+TEST_F(GlGroundCoverCloudPhong, TheColourMapTintsLitPropsInTheColourAndDeferredPasses)
+{
+    fLoadTwoTexelColourMap();
+    tGroundCoverCloud::fSetDistanceOverride(0.f);
+    mCloud->fPrepareForCamera(mViewport->fRenderCamera());
+    ASSERT_EQ(mCloud->fRenderInstances().fCount(), 1u);
+    for (const u32 passKind : {0u, 4u})
+    {
+        SCOPED_TRACE(passKind);
+        fDraw(passKind);
+        fExpectTintedInstances();
+    }
 }
 } // namespace
 } // namespace Ekr::Gfx

@@ -1,5 +1,6 @@
 #include "game/app/tAppGraphicsSettings.hpp"
 
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
 #include "engine/xml/tXml.hpp"
 
 namespace Gav
@@ -51,6 +52,16 @@ bool tAppGraphicsSettings::fLoad(const Ekr::tFilePathPtr& folder)
     {
         mShadowQuality = quality;
     }
+    Ekr::s32 grass = 0;
+    if (root.fQueryS32("GrassDistance", grass) && grass >= 0 && grass <= 3)
+    {
+        mGrassDistance = grass;
+    }
     return true;
+}
+
+void tAppGraphicsSettings::fApply() const noexcept
+{
+    Ekr::Gfx::tGroundCoverCloud::fApplyGrassDistanceSetting(static_cast<Ekr::u32>(mGrassDistance));
 }
 } // namespace Gav

@@ -1,5 +1,7 @@
 #include "game/app/tAppGraphicsSettings.hpp"
 
+#include "engine/gfxscene/tGroundCoverCloud.hpp"
+
 #include "platform/file/FileSystem.hpp"
 #include "support/TempFolder.hpp"
 
@@ -35,6 +37,39 @@ TEST(tAppGraphicsSettings, TheFileReplacesTheDefaultsItHolds)
     tAppGraphicsSettings broken;
     EXPECT_FALSE(broken.fLoad(path));
     EXPECT_EQ(broken.mWidth, 1280u);
+}
+
+// The grass distance: 3 (far) unless the file says otherwise within 0-3; applying it hands the
+// ground cover its setting: 0 disables it (scale 1), 1 scales its distances by 0.25, 2 by 0.5,
+// 3 by 1.
+TEST(tAppGraphicsSettings, TheGrassDistanceReachesTheGroundCover)
+{
+    using Ekr::Gfx::tGroundCoverCloud;
+    TestSupport::tTempFolder folder("gavrolt-gfx");
+    const Ekr::tFilePathPtr path(Platform::fHostFolderAsEnginePath(folder.fString()));
+    tAppGraphicsSettings settings;
+    EXPECT_EQ(settings.mGrassDistance, 3);
+    folder.fWrite("gfxSettings.xml", "<GraphicsSettings GrassDistance=\"4\"/>");
+    ASSERT_TRUE(settings.fLoad(path));
+    EXPECT_EQ(settings.mGrassDistance, 3) << "no such distance";
+    struct tCase
+    {
+        const char* mFile;
+        bool mDisabled;
+        float mScale;
+    };
+    for (const tCase& c : {tCase{"<GraphicsSettings GrassDistance=\"0\"/>", true, 1.0f},
+                           tCase{"<GraphicsSettings GrassDistance=\"1\"/>", false, 0.25f},
+                           tCase{"<GraphicsSettings GrassDistance=\"2\"/>", false, 0.5f},
+                           tCase{"<GraphicsSettings GrassDistance=\"3\"/>", false, 1.0f}})
+    {
+        folder.fWrite("gfxSettings.xml", c.mFile);
+        ASSERT_TRUE(settings.fLoad(path));
+        settings.fApply();
+        EXPECT_EQ(tGroundCoverCloud::fDisabledBySettings(), c.mDisabled) << c.mFile;
+        EXPECT_EQ(tGroundCoverCloud::fDistanceScale(), c.mScale) << c.mFile;
+    }
+    tAppGraphicsSettings().fApply();
 }
 } // namespace
 } // namespace Gav

@@ -6,6 +6,7 @@
 #include "game/projectile/tWeaponShots.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
+#include "game/effects/GameEffectsSetup.hpp"
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tAudioSystem.hpp"
 #include "engine/audio/tSoundBankMapping.hpp"
@@ -369,7 +370,7 @@ tGameApp::~tGameApp()
         // The heroes' files belong to this application's depot.
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         // The game effects hold the players and the effects tables of this application's depot.
-        Ekr::tGameEffects::fInstance().fShutdown();
+        fShutdownGameEffects();
     }
     mCurrentLevel.fRelease();
     mLevelEntity.fRelease();
@@ -420,6 +421,7 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 4, "graphics settings");
     mSessionData->mGraphicsSettings.fLoad(fUserFolder());
+    mSessionData->mGraphicsSettings.fApply();
 
     fLogStep("Start-up", 5, "engine start-up");
     tGameAppBase::fStartup();

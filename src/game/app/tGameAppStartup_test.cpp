@@ -1485,10 +1485,12 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     // The crate's checker of quarters (96, 48, 16) and (224, 128, 32) lit at N.L `dot` on a face
     // whose quarters' centres lie at (-a, -b), (a, -b), (a, b) and (-a, b) from its middle: they
     // are lit texels within 2 per channel, neighbouring quarters differ and diagonal ones match.
-    const auto fExpectLitChecker = [&](const auto& quarter, Ekr::f32 a, Ekr::f32 b, Ekr::f32 dot)
+    // Each channel of the texels is multiplied by `tint` first.
+    const auto fExpectLitChecker = [&](const auto& quarter, Ekr::f32 a, Ekr::f32 b, Ekr::f32 dot,
+                                       const Ekr::Math::tVec3f& tint = Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f))
     {
-        const Ekr::Math::tVec3f dark(96.0f, 48.0f, 16.0f);
-        const Ekr::Math::tVec3f light(224.0f, 128.0f, 32.0f);
+        const Ekr::Math::tVec3f dark(96.0f * tint.x, 48.0f * tint.y, 16.0f * tint.z);
+        const Ekr::Math::tVec3f light(224.0f * tint.x, 128.0f * tint.y, 32.0f * tint.z);
         const auto fTexel = [&](const Ekr::Math::tVec3f& pixel) {
             return fLit(pixel, dark, dot, 2.0f) ? 0 : fLit(pixel, light, dot, 2.0f) ? 1 : -1;
         };
@@ -1568,10 +1570,13 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
         // Its ground cover: a crate at the centre of each of its 8 x 8 cells of 4, standing on
         // the hills. The one at (2, 2) from the centre stands 1.5 sin(1/4) cos(1/4) = 0.35957
         // above the terrain's -0.2, so its top (N.L 0.8) is at 1.15957, and shows the crate's
-        // checker lit as the crate by the tower does.
+        // checker lit as the crate by the tower does, tinted by the cover's colour map (the
+        // grass texture) at half strength: 0.5 + 0.5 x (64, 160, 48) / 255.
         const auto fCoverQuarter = [&](Ekr::f32 a, Ekr::f32 b)
         { return fPixel(camera, Ekr::Math::tVec3f(2.0f + a, 1.15957f, 52.0f + b)); };
-        fExpectLitChecker(fCoverQuarter, 0.25f, 0.25f, 0.8f);
+        const Ekr::Math::tVec3f tint(0.5f + 0.5f * 64.0f / 255.0f, 0.5f + 0.5f * 160.0f / 255.0f,
+                                     0.5f + 0.5f * 48.0f / 255.0f);
+        fExpectLitChecker(fCoverQuarter, 0.25f, 0.25f, 0.8f, tint);
     }
 
     // The decal behind the tower, 4 x 2 at (-5, 0.01, 3), facing up (N.L 0.8), seen from its far

@@ -4,10 +4,12 @@
 #include "engine/math/Ballistics.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/projectile/tAreaDamageLogic.hpp"
+#include "game/projectile/tBeamLogic.hpp"
 #include "game/projectile/tRayCastQuery.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
@@ -83,6 +85,14 @@ void tWeaponShots::fInstall(const tHost& host)
             source->fSetAudioParamByName(name, value);
         }
     };
+    hooks.mSpawnBeams = &fSpawnBeams;
+    hooks.mAimBeam = [](tEntity& beam, const tVec3f& start, const tVec3f& end)
+    {
+        if (tBeamLogic* logic = fLogicCast<tBeamLogic>(beam.fLogic()))
+        {
+            logic->fSetPoints(start, end);
+        }
+    };
     hooks.mSpawnMuzzleEffect = gHost.mSpawnMuzzleEffect;
     hooks.mSpawnReloadEffect = &fSpawnReloadEffect;
     hooks.mSpawnDamageCarrier = &fSpawnDamageCarrier;
@@ -124,8 +134,9 @@ bool tWeaponShots::fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from,
         // What the muzzle stands in (its ground, at the turret's base) is left behind.
         const Math::tAabbf box = hit.mEntity->fCombinedWorldSpaceBox();
         constexpr f32 cOnFace = 1e-4f;
-        if (from.x >= box.mMin.x - cOnFace && from.y >= box.mMin.y - cOnFace && from.z >= box.mMin.z - cOnFace &&
-            from.x <= box.mMax.x + cOnFace && from.y <= box.mMax.y + cOnFace && from.z <= box.mMax.z + cOnFace)
+        if (from.x >= box.mMin.x - cOnFace && from.y >= box.mMin.y - cOnFace &&
+            from.z >= box.mMin.z - cOnFace && from.x <= box.mMax.x + cOnFace &&
+            from.y <= box.mMax.y + cOnFace && from.z <= box.mMax.z + cOnFace)
         {
             continue;
         }
@@ -142,6 +153,14 @@ bool tWeaponShots::fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from,
         }
         if (!unit)
         {
+            if (tWeapon::fRenderGunObstructionsVar())
+            {
+                if (tDebugDraw* draw = tDebugDraw::fInstance())
+                {
+                    draw->fAddLine(from, from + segment.mExtent * hit.mT,
+                                   Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f));
+                }
+            }
             return true;
         }
     }
@@ -205,8 +224,8 @@ void tWeaponShots::fFire(tWeapon& weapon, tScreenTarget* target)
             Math::tQuatf raise;
             raise.fFromAxisAngle(side, weapon.fPitch() * cDegToRad);
             const tMat3f transform = fLookAlong(raise.fRotate(heading), weapon.fRound(m)->fGetPosition());
-            fLaunchShot(weapon, m, transform, target != nullptr && !target->mEntity.fIsNull() ? target : nullptr,
-                        false);
+            fLaunchShot(weapon, m, transform,
+                        target != nullptr && !target->mEntity.fIsNull() ? target : nullptr, false);
             weapon.fTakeRound(m);
         }
         else if (target != nullptr && target->mMuzzleIndex != -1)
@@ -359,6 +378,35 @@ tShotData tWeaponShots::fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc)
     return shot;
 }
 
+bool tWeaponShots::fSpawnBeams(tWeapon& weapon)
+{
+    const tFilePathPtr& file = weapon.fDesc().mBeamFile;
+    bool any = false;
+    for (u32 m = 0; m < weapon.fInstanceParams().mMuzzleCount && !file.fNull(); ++m)
+    {
+        tEntity* muzzle = weapon.fMuzzleEntity(m);
+        tEntity* beam = muzzle != nullptr ? muzzle->fSpawnChildImmediate(file) : nullptr;
+        if (beam == nullptr)
+        {
+            continue;
+        }
+        // A beam scene without a beam logic of its own gets one, so that it carries the hit.
+        tBeamLogic* logic = fLogicCast<tBeamLogic>(beam->fLogic());
+        if (logic == nullptr && beam->fLogic() == nullptr)
+        {
+            logic = new tBeamLogic();
+            beam->fAcquireLogic(logic);
+        }
+        if (logic != nullptr)
+        {
+            logic->fSetShotData(fMakeHitRecord(weapon, weapon.fDesc()));
+        }
+        weapon.fAddBeam(beam);
+        any = true;
+    }
+    return any;
+}
+
 tEntity* tWeaponShots::fSpawnDamageCarrier(tWeapon& weapon, tEntity& parent)
 {
     tHitRecord hit;
@@ -380,7 +428,8 @@ void tWeaponShots::fSpawnReloadEffect(tWeapon& weapon, s32 muzzle)
         return;
     }
     const bool every = muzzle < 0 || static_cast<u32>(muzzle) >= count;
-    for (u32 m = every ? 0u : static_cast<u32>(muzzle); m < (every ? count : static_cast<u32>(muzzle) + 1); ++m)
+    for (u32 m = every ? 0u : static_cast<u32>(muzzle); m < (every ? count : static_cast<u32>(muzzle) + 1);
+         ++m)
     {
         const tEntity* at = weapon.fMuzzleEntity(m);
         if (tEntity* effect = at != nullptr ? root->fSpawnChildImmediate(file) : nullptr)

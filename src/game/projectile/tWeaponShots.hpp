@@ -76,6 +76,9 @@ public:
     // the player-weapon flag, the multipliers (the player's, the unit's outward one, the
     // charge factor), the remote flag, the overcharge flag and a copy of the overrides.
     static tShotData fMakeHitRecord(tWeapon& weapon, tWeaponDesc& desc);
+    // One beam scene below each muzzle entity, each with a beam logic carrying the hit record;
+    // false when none spawned (no file, no muzzle entities or the scene not loaded).
+    static bool fSpawnBeams(tWeapon& weapon);
     // A damage carrier below the parent at its placement, carrying the weapon's hit record.
     static Ekr::tEntity* fSpawnDamageCarrier(tWeapon& weapon, Ekr::tEntity& parent);
     // The descriptor's reload effect below the level root at the muzzle's world transform, at

@@ -1,4 +1,5 @@
 #include "game/projectile/tWeaponShots.hpp"
+#include "game/projectile/tBeamLogic.hpp"
 
 #include "game/projectile/ProjectileScene_test.hpp"
 #include "game/flags/GameFlags.hpp"
@@ -319,8 +320,8 @@ TEST_F(WeaponShots, TheLineOfFireIsBlockedOnlyByStaticScenery)
     EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "open ground";
     fSpawnUnit(tVec3f(0.0f, 0.0f, 15.0f), 1, 100.0f);
     EXPECT_FALSE(weapon.fLineOfFireBlocked(point)) << "a unit on the way moves";
-    Ekr::tRefCounterPtr<Ekr::tBoxEntity> wall(new Ekr::tBoxEntity(
-        Ekr::Math::tAabbf(tVec3f(-2.0f, -2.0f, -0.5f), tVec3f(2.0f, 2.0f, 0.5f)), false));
+    Ekr::tRefCounterPtr<Ekr::tBoxEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-2.0f, -2.0f, -0.5f), tVec3f(2.0f, 2.0f, 0.5f)), false));
     wall->fMoveTo(tVec3f(0.0f, 0.0f, 20.0f));
     wall->fAttachAndSpawn(&fRoot());
     EXPECT_TRUE(weapon.fLineOfFireBlocked(point));
@@ -810,6 +811,41 @@ TEST_F(WeaponMuzzleFx, TheLaserBurnHurtsWhatStandsAtItsPointWhileItFires)
 
 // A weapon showing its rounds (one per muzzle) fires them first, one a shot, each from where
 // it sits; a reload plays the reload effect at every muzzle and makes the rounds again.
+// A continuous beam weapon runs one beam below each muzzle entity while it fires: each beam's
+// logic carries the shooter's hit record and, every update, runs from its muzzle to the aim
+// point; ticks use rounds and spawn no projectile; ending fire deletes the beams.
+TEST_F(WeaponMuzzleFx, BeamsRunFromEachMuzzleToTheAimPointWhileTheWeaponFires)
+{
+    mDesc->mContinuousFire = 1;
+    mDesc->mFireInterval = 0.25f;
+    mDesc->mBeamFile = Ekr::tFilePathPtr("fx/beam.ekrml");
+    mDesc->mMuzzleEffectFile = Ekr::tFilePathPtr();
+    tDirectFireWeapon& weapon = fWeaponWithMuzzles(2);
+    weapon.fSetAIFireOverride(true);
+    const tScreenTargetPtr target = fTargetAt(tVec3f(0.0f, 1.0f, 20.0f));
+    weapon.fSetAITargetOverride(target->mEntity.fGet());
+    ASSERT_TRUE(weapon.fBeginFire(target.fGetRawPtr(), false));
+    ASSERT_EQ(weapon.fBeamCount(), 2u);
+    weapon.fUpdate(0.1f);
+    for (u32 m = 0; m < 2; ++m)
+    {
+        Ekr::tEntity* beam = weapon.fBeam(m);
+        ASSERT_NE(beam, nullptr);
+        EXPECT_EQ(beam->fParent(), weapon.fMuzzleEntity(m));
+        const tBeamLogic* logic = Ekr::fLogicCast<tBeamLogic>(beam->fLogic());
+        ASSERT_NE(logic, nullptr) << m;
+        EXPECT_EQ(logic->fShotData().fTeam(), 0);
+        EXPECT_EQ(logic->fStart(), tVec3f(static_cast<f32>(m), 1.0f, 0.0f));
+        EXPECT_EQ(logic->fEnd(), tVec3f(0.0f, 1.0f, 20.0f));
+    }
+    EXPECT_TRUE(mMuzzles.empty()) << "a beam's tick spawns no projectile";
+    EXPECT_EQ(weapon.fAmmoCount(), 9u) << "the first tick at once, one round";
+    weapon.fEndFire();
+    EXPECT_EQ(weapon.fBeamCount(), 0u);
+    mDesc->mContinuousFire = 0;
+    mDesc->mBeamFile = Ekr::tFilePathPtr();
+}
+
 TEST_F(WeaponMuzzleFx, AWeaponShowingRoundsFiresThemFirstAndAReloadMakesThemAgain)
 {
     mDesc->mClipPerMuzzle = 1;
@@ -830,8 +866,8 @@ TEST_F(WeaponMuzzleFx, AWeaponShowingRoundsFiresThemFirstAndAReloadMakesThemAgai
     EXPECT_EQ(weapon.fFirstLoadedRound(), -1);
     gSpawnedScenes.clear();
     weapon.fFinishReload();
-    EXPECT_EQ(gSpawnedScenes, (std::vector<std::string>{"fx\\reload.ekrml", "fx\\reload.ekrml", "fx\\round.ekrml",
-                                                        "fx\\round.ekrml"}));
+    EXPECT_EQ(gSpawnedScenes, (std::vector<std::string>{"fx\\reload.ekrml", "fx\\reload.ekrml",
+                                                        "fx\\round.ekrml", "fx\\round.ekrml"}));
     EXPECT_EQ(weapon.fFirstLoadedRound(), 0);
     mDesc->mClipPerMuzzle = 0;
     mDesc->mProjectileFile = mDesc->mReloadEffectFile = Ekr::tFilePathPtr();
@@ -938,8 +974,8 @@ TEST_F(ArmedUnitsOnWorkers, ThreeHundredArmedUnitsFightOnFourWorkers)
     for (u32 i = 0; i < 300; ++i)
     {
         const s32 team = static_cast<s32>(i % 2);
-        tUnitLogic* unit = fSpawnUnit(tVec3f(static_cast<f32>(i / 2) * 2.0f, 0.0f, team == 0 ? 0.0f : 20.0f), team,
-                                      1000.0f);
+        tUnitLogic* unit =
+            fSpawnUnit(tVec3f(static_cast<f32>(i / 2) * 2.0f, 0.0f, team == 0 ? 0.0f : 20.0f), team, 1000.0f);
         ASSERT_EQ(unit->fUnitType(), UNIT_TYPE_TURRET) << "the table's GRUNT";
         if (team == 1)
         {
@@ -948,7 +984,8 @@ TEST_F(ArmedUnitsOnWorkers, ThreeHundredArmedUnitsFightOnFourWorkers)
             unit->fOwnerEntity()->fMoveToXForm(facing);
         }
         unit->fSetCreationType(tUnitLogic::cCreationFromGenerator);
-        tWeapon* weapon = unit->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), false);
+        tWeapon* weapon =
+            unit->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(), false);
         ASSERT_NE(weapon, nullptr);
         weapon->fSetTriggerHeld(true);
         units.push_back(unit);

@@ -254,7 +254,7 @@ void tUnitLogic::fApplyRowSettings()
         if (fire >= 0)
         {
             mFireEffects[PERSISTENT_EFFECT_BEHAVIOR_FIRE] =
-                FIREEFFECTOVERRIDEEnumToValueString(static_cast<u32>(fire));
+                tGameEffectRef(tStringPtr(FIREEFFECTOVERRIDEEnumToValueString(static_cast<u32>(fire))), true);
         }
         const s32 friendly = owner->fQueryEnumValue(cEnumFriendlyFire, 2);
         if (friendly != 2)
@@ -1018,7 +1018,7 @@ void tUnitLogic::fOnSpawn()
             const tStringPtr effect = tables->fString(mUnitId, mCountry, cColumnPersistentEffects + i);
             if (!effect.fEmpty())
             {
-                mFireEffects[slots[i]] = effect;
+                mFireEffects[slots[i]] = tGameEffectRef(effect, true);
             }
         }
         const Math::tVec2f regen = tables->fPair(mUnitId, mCountry, cColumnRegeneration);

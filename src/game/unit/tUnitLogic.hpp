@@ -11,6 +11,7 @@
 #include "engine/base/localisation/tLocalizedString.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/fx/tGameEffectRef.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/goals/tAIData.hpp"
@@ -731,8 +732,13 @@ public:
     // 0 gas, 1 fire, 2 stun, 3 none.
     Ekr::s32 fPersistentBehaviour() const noexcept { return mPersistentBehaviour; }
     void fSetPersistentBehaviour(Ekr::s32 behaviour) noexcept { mPersistentBehaviour = behaviour; }
-    const Ekr::tStringPtr& fDestroyedEffect() const noexcept { return mDestroyedEffect; }
-    void fSetDestroyedEffect(const Ekr::tStringPtr& effect) { mDestroyedEffect = effect; }
+    // The effect's files load as it is set and stay loaded while the unit holds it.
+    const Ekr::tStringPtr& fDestroyedEffect() const noexcept { return mDestroyedEffect.fName(); }
+    const Ekr::tGameEffectRef& fDestroyedEffectRef() const noexcept { return mDestroyedEffect; }
+    void fSetDestroyedEffect(const Ekr::tStringPtr& effect)
+    {
+        mDestroyedEffect = Ekr::tGameEffectRef(effect, true);
+    }
     void fSetAlternateDebrisMesh(const Ekr::tFilePathPtr& mesh) { mAltDebrisMesh = mesh; }
     void fSetAlternateDebrisMeshParent(const Ekr::tStringPtr& name) { mAltDebrisParentName = name; }
     // The explosion named by the row's column 42, on behalf of the killer player or the unit;
@@ -853,7 +859,8 @@ public:
     // The visual of persistent effect 0 (gas), 1 (fire) or 2 (stun); empty clears it. False for
     // another slot.
     bool fSetFireEffect(Ekr::s32 slot, const Ekr::tStringPtr& effect);
-    const Ekr::tStringPtr& fFireEffect(Ekr::s32 slot) const noexcept { return mFireEffects[slot]; }
+    const Ekr::tStringPtr& fFireEffect(Ekr::s32 slot) const noexcept { return mFireEffects[slot].fName(); }
+    const Ekr::tGameEffectRef& fFireEffectRef(Ekr::s32 slot) const noexcept { return mFireEffects[slot]; }
     Ekr::f32 fPersistentTime() const noexcept { return mPersistentTime; }
     const tHitRecord* fPersistentHit() const noexcept { return mPersistentHit.fGetRawPtr(); }
     // Shows the text unless the same text showed within the interval; whether it showed.
@@ -876,6 +883,8 @@ public:
     // The largest outer and smallest inner range of the stations (0 and 1e10 without one).
     Ekr::f32 fOuterRange() const noexcept;
     Ekr::f32 fInnerRange() const noexcept;
+    // The smallest goal-box engage distance of the unit's weapons (the largest float without one).
+    Ekr::f32 fGoalBoxEngageDistance() const;
     // Every bank's enable flag follows; the hit-point-linked children hear DISABLE or ENABLE.
     void fDisableAIWeaponFire(bool disable);
     bool fAIWeaponFireEnabled() const noexcept;
@@ -1110,7 +1119,7 @@ private:
     Ekr::f32 mPersistentTime = 10.0f;
     tHitRecordPtr mPersistentHit;
     Ekr::tRefCounterPtr<Ekr::tEntity> mPersistentEffectEntity;
-    Ekr::tStringPtr mFireEffects[3];
+    Ekr::tGameEffectRef mFireEffects[3];
     std::vector<std::pair<Ekr::tStringPtr, Ekr::f32>> mTimedTexts;
     bool mApplyingPersistentHit = false;
     Ekr::tRefCounterPtr<tHitPointSyncComponent> mHitPointSync;
@@ -1182,7 +1191,7 @@ private:
     Ekr::s32 mStateOverride = cNoStateOverride;
     Ekr::s32 mPersistentBehaviour = 3;
     Ekr::s32 mExtraMode = 0;
-    Ekr::tStringPtr mDestroyedEffect;
+    Ekr::tGameEffectRef mDestroyedEffect;
     Ekr::tFilePathPtr mAltDebrisMesh;
     Ekr::tStringPtr mAltDebrisParentName;
     bool mNoDamageStates = false;

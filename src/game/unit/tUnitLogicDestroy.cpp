@@ -266,7 +266,7 @@ void tUnitLogic::fOnDestroyedInScene()
     }
     if (!mDestroyedEffect.fEmpty() && tLevelLogic::fCurrent() != nullptr)
     {
-        fSpawnEffect(mDestroyedEffect, *owner, owner->fGetPosition(), 1.0f);
+        fSpawnEffect(mDestroyedEffect.fName(), *owner, owner->fGetPosition(), 1.0f);
     }
 }
 

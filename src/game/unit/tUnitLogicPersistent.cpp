@@ -89,7 +89,7 @@ bool tUnitLogic::fSetFireEffect(s32 slot, const tStringPtr& effect)
     {
         return false;
     }
-    mFireEffects[slot] = effect;
+    mFireEffects[slot] = tGameEffectRef(effect, true);
     return true;
 }
 
@@ -110,7 +110,7 @@ bool tUnitLogic::fStartPersistentEffect(s32 behaviour, f32 seconds)
     if (owner != nullptr && !mFireEffects[behaviour].fEmpty() && host.mSpawnEffect)
     {
         mPersistentEffectEntity = tRefCounterPtr<tEntity>(
-            host.mSpawnEffect(mFireEffects[behaviour], *owner, owner->fGetPosition(), 1.0f));
+            host.mSpawnEffect(mFireEffects[behaviour].fName(), *owner, owner->fGetPosition(), 1.0f));
     }
     return true;
 }

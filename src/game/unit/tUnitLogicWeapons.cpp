@@ -8,9 +8,11 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Gav
 {
@@ -65,6 +67,18 @@ f32 tUnitLogic::fInnerRange() const noexcept
         range = std::min(range, mWeaponStations[s]->fInnerRange());
     }
     return range;
+}
+
+f32 tUnitLogic::fGoalBoxEngageDistance() const
+{
+    std::vector<tWeapon*> weapons;
+    fAllWeapons(weapons);
+    f32 distance = 3.4028235e38f;
+    for (const tWeapon* weapon : weapons)
+    {
+        distance = std::min(distance, weapon->fEngageDistance());
+    }
+    return distance;
 }
 
 void tUnitLogic::fDisableAIWeaponFire(bool disable)

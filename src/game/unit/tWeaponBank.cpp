@@ -102,7 +102,8 @@ tWeapon* tWeaponBank::fAddWeapon(tWeaponDesc& desc, const tStringPtr& attachName
     return weapon.fGetRawPtr();
 }
 
-void tWeaponBank::fSetCarrierVelocity(const std::function<Math::tVec3f(const Math::tVec3f& point)>& velocityAt)
+void tWeaponBank::fSetCarrierVelocity(
+    const std::function<Math::tVec3f(const Math::tVec3f& point)>& velocityAt)
 {
     for (u32 i = 0; i < mWeapons.fCount(); ++i)
     {
@@ -118,7 +119,8 @@ void tWeaponBank::fSpawnWeapons()
     }
 }
 
-void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities, const tGrowableArray<tEntity*>& casings,
+void tWeaponBank::fPlaceMuzzles(const tGrowableArray<tEntity*>& entities,
+                                const tGrowableArray<tEntity*>& casings,
                                 const tGrowableArray<tEntity*>& casingDirs,
                                 std::vector<tWeaponCreateParams::tMuzzle>& muzzles)
 {
@@ -737,6 +739,11 @@ bool tWeaponBank::fAnyHasChargeStage() const noexcept
 bool tWeaponBank::fAnyHasTarget() const noexcept
 {
     return fAny([](const tWeapon& weapon) { return weapon.fHasTarget(); });
+}
+
+bool tWeaponBank::fAnyInEngageRange() const noexcept
+{
+    return fAny([](const tWeapon& weapon) { return weapon.fInEngageRange(); });
 }
 
 bool tWeaponBank::fAnyWantsToFire() const noexcept

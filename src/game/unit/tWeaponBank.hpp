@@ -201,6 +201,7 @@ public:
     bool fAnyCanReload() const noexcept;
     bool fAnyHasChargeStage() const noexcept;
     bool fAnyHasTarget() const noexcept;
+    bool fAnyInEngageRange() const noexcept;
     bool fAnyWantsToFire() const noexcept;
     bool fAnyReloading() const noexcept;
     bool fAnyShellCamActive() const noexcept;

@@ -6,6 +6,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -60,6 +61,20 @@ f32 fUnitTargetCooldown(tLogic& target)
     const f32 cooldown = unit->fTargetCooldown();
     unit->fSetTargetCooldown(std::min(cooldown + 1.0f, gTargetCooldownMax.fValue()));
     return cooldown;
+}
+
+bool fUnitTeamType(tLogic& target, s32& team, s32& unitType)
+{
+    tEntity* entity = fLogicCast<tEntity>(&target);
+    entity = entity != nullptr ? entity : target.fOwnerEntity();
+    const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
+    if (unit == nullptr)
+    {
+        return false;
+    }
+    team = unit->fTeam();
+    unitType = unit->fUnitType();
+    return true;
 }
 
 struct tBest
@@ -190,6 +205,14 @@ tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
             }
         }
     }
+    if (best.mLogic != nullptr && tWeapon::fRenderTargetLinesVar())
+    {
+        if (tDebugDraw* draw = tDebugDraw::fInstance())
+        {
+            draw->fAddLine(searcher.mFrom, tWeapon::fTargetPoint(best.mLogic),
+                           Math::tVec4f(1.0f, 0.0f, 0.0f, 1.0f));
+        }
+    }
     return best.mLogic;
 }
 } // namespace
@@ -198,6 +221,7 @@ void tWeaponBank::fInstallTargetPoint() noexcept
 {
     tWeapon::fSetTargetPointFunction(&fUnitTargetPoint);
     tWeapon::fSetTargetCooldownFunction(&fUnitTargetCooldown);
+    tWeapon::fSetUnitTeamTypeFunction(&fUnitTeamType);
 }
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)

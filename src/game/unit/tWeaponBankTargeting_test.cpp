@@ -1,6 +1,7 @@
 #include "game/unit/tWeaponBank.hpp"
 
 #include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -267,6 +268,46 @@ TEST_F(WeaponTargeting, EachFurtherHunterOfAUnitWaitsASecondLonger)
     EXPECT_FLOAT_EQ(target->fTargetCooldown(), 4.0f) << "keeping the target takes nothing";
     mWeapon->fSetCurrentTarget(mLevel->fLogic());
     EXPECT_FLOAT_EQ(mWeapon->fAimDelay(), 0.0f) << "no unit, no cooldown";
+}
+
+// A weapon draws its goal-box engage distance at spawn, a + u (b - a) with u the objective
+// generator's next draw (10 + 10 u here); the goal box is engaged within it, every other target
+// within the descriptor's engage range (30; negative: at any distance). The unit reports the
+// smallest distance of its weapons, the largest float without any.
+TEST_F(WeaponTargeting, GoalBoxesAreEngagedWithinTheDistanceDrawnAtSpawn)
+{
+    mDesc->mEngageDistanceMin = 10.0f;
+    mDesc->mEngageDistanceMax = 20.0f;
+    mDesc->mEngageRange = 30.0f;
+    tRandom::fSeedObjectiveRand(77u);
+    tRandom reference;
+    reference.fSetState(77u);
+    const f32 drawn = 10.0f + reference.fFloatZeroToOne() * 10.0f;
+    mWeapon->fOnSpawn();
+    EXPECT_FLOAT_EQ(mWeapon->fEngageDistance(), drawn);
+    EXPECT_FLOAT_EQ(mShooter->fGoalBoxEngageDistance(), drawn);
+    EXPECT_EQ(fUnit(tVec3f(50.0f, 0.0f, 0.0f), 0, 3)->fGoalBoxEngageDistance(), 3.4028235e38f);
+
+    EXPECT_FALSE(mWeapon->fInEngageRange()) << "no target";
+    tUnitLogic* enemy = fUnit(tVec3f(0.0f, 0.0f, 25.0f), 1, 3);
+    ASSERT_EQ(fSearchAndTake(), enemy);
+    EXPECT_TRUE(mWeapon->fInEngageRange()) << "25 within the engage range 30";
+    EXPECT_TRUE(mShooter->fWeaponStation(0)->fAnyInEngageRange());
+    enemy->fOwnerEntity()->fMoveTo(tVec3f(0.0f, 0.0f, 35.0f));
+    fSearchAndTake();
+    EXPECT_FALSE(mWeapon->fInEngageRange()) << "35 beyond it";
+    mDesc->mEngageRange = -1.0f;
+    EXPECT_TRUE(mWeapon->fInEngageRange()) << "a negative range engages at any distance";
+
+    // As a goal box the same unit is engaged only within the drawn distance.
+    tLevelLogic* level = tLevelLogic::fCurrent();
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->fRegisterGoalBox(enemy->fOwnerEntity()));
+    EXPECT_FALSE(mWeapon->fInEngageRange()) << "35 beyond the drawn distance";
+    enemy->fOwnerEntity()->fMoveTo(tVec3f(0.0f, 0.0f, drawn - 0.5f));
+    fSearchAndTake();
+    EXPECT_TRUE(mWeapon->fInEngageRange());
+    EXPECT_TRUE(mShooter->fWeaponStation(0)->fBankPtr(0)->fAnyInEngageRange());
 }
 } // namespace
 } // namespace Gav

@@ -201,6 +201,18 @@ bool tWeaponStation::fAnyReadyToShoot() const noexcept
     return false;
 }
 
+bool tWeaponStation::fAnyInEngageRange() const noexcept
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        if (mBanks[i]->fAnyInEngageRange())
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool tWeaponStation::fAnyShellCamera() const noexcept
 {
     for (u32 i = 0; i < mBanks.fCount(); ++i)

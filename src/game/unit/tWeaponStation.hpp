@@ -60,6 +60,7 @@ public:
     void fReloadIfNeeded();
     bool fAnyFiring() const noexcept;
     bool fAnyReadyToShoot() const noexcept;
+    bool fAnyInEngageRange() const noexcept;
     // A shell camera follows a volley of one of the banks.
     bool fAnyShellCamera() const noexcept;
 

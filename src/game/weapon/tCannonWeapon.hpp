@@ -31,5 +31,9 @@ public:
     {
         return fDesc().mWeaponType == cSlowShellType ? cSlowShellExtraTime : 0.0f;
     }
+    void fDebugDrawAim(Ekr::tDebugDraw& draw, const Ekr::Math::tVec4f& colour) const override
+    {
+        fDebugDrawArc(draw, colour);
+    }
 };
 } // namespace Gav

@@ -19,5 +19,9 @@ public:
     {
         return fStraightTimeToTarget(point);
     }
+    void fDebugDrawAim(Ekr::tDebugDraw& draw, const Ekr::Math::tVec4f& colour) const override
+    {
+        fDebugDrawMuzzleLines(draw, colour);
+    }
 };
 } // namespace Gav

@@ -2,6 +2,7 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/camera/tShellCamera.hpp"
 #include "game/player/tPlayer.hpp"
@@ -333,6 +334,7 @@ void tWeapon::fUpdate(f32 dt)
     {
         fApproachTargetPitch(dt);
     }
+    fAimBeams();
     fUpdateFire(dt);
     if (mDesc->mShellCam != 0)
     {
@@ -353,6 +355,13 @@ void tWeapon::fUpdate(f32 dt)
     if (fHasChargeStage() && (!fOwnerIsPlayerControlled() || fIsReloading()))
     {
         fStopChargeLoop();
+    }
+    if (fRenderTargetsVar() && fDoesOwnTargeting())
+    {
+        if (tDebugDraw* draw = tDebugDraw::fInstance())
+        {
+            fDebugDrawTargets(*draw);
+        }
     }
 }
 
@@ -468,6 +477,24 @@ bool tWeapon::fBeamsRunning() const noexcept
                        [](const tEntityWeakPtr& beam) { return !beam.fIsNull(); });
 }
 
+void tWeapon::fAimBeams()
+{
+    if (!fHooks().mAimBeam)
+    {
+        return;
+    }
+    for (const tEntityWeakPtr& weak : mBeams)
+    {
+        if (tEntity* beam = weak.fGetEntity())
+        {
+            // A beam hangs below its muzzle.
+            const tEntity* muzzle = beam->fParent();
+            fHooks().mAimBeam(*beam, muzzle != nullptr ? muzzle->fGetPosition() : fFirstMuzzlePosition(),
+                              mAimPoint);
+        }
+    }
+}
+
 void tWeapon::fDeleteBeams()
 {
     for (tEntityWeakPtr& beam : mBeams)
@@ -565,6 +592,8 @@ void tWeapon::fReleasePlayer()
     }
     fEndFire();
     mAmmo = std::min(mAmmo, static_cast<u32>(mDesc->fAIClipSize(&mOverrides)));
+    mForcedAimPointSet = 0;
+    mScreenAimActive = 0;
     if (fHasPlayer())
     {
         fEndUserControl();

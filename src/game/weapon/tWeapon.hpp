@@ -26,6 +26,7 @@
 
 namespace Ekr
 {
+class tDebugDraw;
 class tEntity;
 class tDevVarBool;
 class tDevVarFloat;
@@ -64,6 +65,9 @@ struct tWeaponShotHooks
 {
     std::function<void(tWeapon&, tScreenTarget*)> mFire;
     std::function<bool(tWeapon&)> mSpawnBeams;
+    // Runs a beam from its start to its end this frame (the beam's logic takes them).
+    std::function<void(Ekr::tEntity& beam, const Ekr::Math::tVec3f& start, const Ekr::Math::tVec3f& end)>
+        mAimBeam;
     // The reload effect at one muzzle (script "SpawnReloadEffect").
     std::function<void(tWeapon&, Ekr::s32 muzzle)> mSpawnReloadEffect;
     // A sound event on the weapon's sound source; nothing is played without it.
@@ -72,7 +76,8 @@ struct tWeaponShotHooks
     std::function<void(tWeapon&, const char* name, Ekr::f32 value)> mSetAudioParam;
     // A one-shot muzzle effect (flash, overcharge flash, second effect) at the launch
     // transform of a shot; nothing is shown without it.
-    std::function<void(tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)> mSpawnMuzzleEffect;
+    std::function<void(tWeapon&, const Ekr::tFilePathPtr& effect, const Ekr::Math::tMat3f& at)>
+        mSpawnMuzzleEffect;
     // A damage carrier below the parent: an entity carrying the weapon's hit record, below
     // which effects hurt what their area-damage volumes find; null without one.
     std::function<Ekr::tEntity*(tWeapon&, Ekr::tEntity& parent)> mSpawnDamageCarrier;
@@ -103,6 +108,10 @@ public:
     // installs it; without it there is no delay.
     using tTargetCooldownFunction = Ekr::f32 (*)(Ekr::tLogic& target);
     static void fSetTargetCooldownFunction(tTargetCooldownFunction function) noexcept;
+    // The team and unit type of a target that is a unit (false for anything else), for the
+    // reticle's friend and target-type flags. The unit library installs it.
+    using tUnitTeamTypeFunction = bool (*)(Ekr::tLogic& target, Ekr::s32& team, Ekr::s32& unitType);
+    static void fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept;
     // Whether static scenery stands on the segment from the muzzle to the point, the owning
     // unit's tree aside. The projectile library installs it; without it nothing obstructs.
     using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
@@ -282,6 +291,42 @@ public:
     const Ekr::Math::tVec3f& fAimDirection() const noexcept { return mAimDirection; }
     Ekr::f32 fAimDistance() const noexcept { return mAimDistance; }
     Ekr::f32 fYaw() const noexcept { return mYaw; }
+    // The velocity a shot leaves the first muzzle with: the turret heading raised by the
+    // barrel's pitch, times the projectile speed, plus the carrier's velocity; the second from
+    // the heading of the yaw instead.
+    Ekr::Math::tVec3f fLaunchVelocity() const noexcept;
+    Ekr::Math::tVec3f fLaunchVelocityAtYaw() const noexcept;
+    // Points the owner or the player's screen give the aim. A forced point holds until it is
+    // cleared; the screen point is aimed at while the screen aim is on.
+    void fSetForcedAimPoint(const Ekr::Math::tVec3f& point) noexcept
+    {
+        mForcedAimPoint = point;
+        mForcedAimPointSet = 1;
+    }
+    void fClearForcedAimPoint() noexcept { mForcedAimPointSet = 0; }
+    bool fForcedAimPointSet() const noexcept { return mForcedAimPointSet != 0; }
+    void fSetScreenAim(bool active) noexcept { mScreenAimActive = active ? 1 : 0; }
+    bool fScreenAim() const noexcept { return mScreenAimActive != 0; }
+    void fSetScreenAimPoint(const Ekr::Math::tVec3f& point) noexcept { mScreenAimPoint = point; }
+    const Ekr::Math::tVec3f& fScreenAimPoint() const noexcept { return mScreenAimPoint; }
+    Ekr::tEntity* fScreenTarget() const noexcept { return mScreenTarget.fGetEntity(); }
+    // The player's screen aim, for a player-controlled weapon: off while a shell camera runs;
+    // nothing for a remote user; else, when a cast is due, the station's cast from the first
+    // muzzle gives the point and the entity hit (false: none).
+    using tScreenCast =
+        std::function<bool(const Ekr::Math::tVec3f& from, Ekr::Math::tVec3f& point, Ekr::tEntity*& hit)>;
+    void fUpdateScreenAim(const tScreenCast& cast);
+    // Whether the reticle's cast runs this update: every n-th call, else for a local player's
+    // own fire.
+    bool fPlayerCastDue(Ekr::s32 every) noexcept;
+    bool fReticleOnFriend() const noexcept { return mReticleOnFriend != 0; }
+    bool fReticleOnTargetType() const noexcept { return mReticleOnTargetType != 0; }
+    // The distance at which the weapon engages a goal box: drawn at spawn between the
+    // descriptor's two goal-box engage distances.
+    Ekr::f32 fEngageDistance() const noexcept { return mEngageDistance; }
+    // Whether the current target is near enough to engage: a goal box within the drawn
+    // distance, anything else within the descriptor's engage range (negative: any distance).
+    bool fInEngageRange() const noexcept;
     // Straight and ballistic solutions the weapon classes choose from.
     bool fStraightPitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const noexcept;
     bool fBallisticPitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const noexcept;
@@ -384,8 +429,12 @@ public:
     void fSetIsDebugWeapon(Ekr::s32 value) noexcept { mIsDebugWeapon = value; }
     Ekr::s32 fIsDebugWeapon() const noexcept { return mIsDebugWeapon; }
     Ekr::u32 fBeamCount() const noexcept { return static_cast<Ekr::u32>(mBeams.size()); }
-    // Beams the shot hook spawned for the running fire.
+    // Beams the shot hook spawned for the running fire, each a child of its muzzle.
     void fAddBeam(Ekr::tLogic* beam) { mBeams.emplace_back(beam); }
+    Ekr::tEntity* fBeam(Ekr::u32 index) const noexcept
+    {
+        return index < mBeams.size() ? mBeams[index].fGetEntity() : nullptr;
+    }
     void fSpawnReloadEffect(Ekr::s32 muzzle);
     // The last shot; invalidated when a player takes or leaves the weapon and at clean-up.
     const tWeaponShotRecord& fShotRecord() const noexcept { return mShotRecord; }
@@ -425,6 +474,20 @@ public:
     Ekr::tEntity* fSoundEntity() const noexcept { return mSoundEntity.fGetRawPtr(); }
     void fSetSoundEntity(Ekr::tEntity* entity, bool owned = true);
 
+    // Debug drawing under "Debug_Weapons_RenderTargets": a sphere of radius 1 at the first
+    // muzzle in the colour of the fire state, then the aim of the weapon's class.
+    static Ekr::tDevVarBool& fRenderTargetsVar();
+    static Ekr::tDevVarBool& fRenderTargetLinesVar();
+    static Ekr::tDevVarBool& fRenderGunObstructionsVar();
+    Ekr::Math::tVec4f fDebugStateColour() const noexcept;
+    void fDebugDrawTargets(Ekr::tDebugDraw& draw) const;
+    // A line from each muzzle to the aim point while a target is held.
+    void fDebugDrawMuzzleLines(Ekr::tDebugDraw& draw, const Ekr::Math::tVec4f& colour) const;
+    // The predicted flight from the first muzzle in steps of 1/30 s, for the ballistic time to
+    // the aim point.
+    void fDebugDrawArc(Ekr::tDebugDraw& draw, const Ekr::Math::tVec4f& colour) const;
+    virtual void fDebugDrawAim(Ekr::tDebugDraw&, const Ekr::Math::tVec4f&) const {}
+
 private:
     struct tMuzzleFx
     {
@@ -457,11 +520,13 @@ private:
     std::vector<Ekr::tEntityWeakPtr> mLiveProjectiles;
     tLightEffectHandle mSharedLight;
     bool fDoesOwnTargeting() const noexcept;
+    void fDrawEngageDistance();
     void fUpdateTargets();
     void fUpdateFire(Ekr::f32 dt);
     void fTakePendingShot();
     void fDeleteBeams();
     bool fBeamsRunning() const noexcept;
+    void fAimBeams();
 
     Ekr::tRefCounterPtr<tWeaponDesc> mDesc;
     tWeaponOverrides mOverrides;
@@ -483,6 +548,15 @@ private:
     Ekr::Math::tVec3f mCarrierVelocity{0.0f, 0.0f, 0.0f};
     Ekr::f32 mYaw = 0.0f;
     Ekr::f32 mRetargetTimer = 0.0f;
+    Ekr::f32 mEngageDistance = 0.0f;
+    Ekr::Math::tVec3f mScreenAimPoint{0.0f, 0.0f, 0.0f};
+    Ekr::Math::tVec3f mForcedAimPoint{0.0f, 0.0f, 0.0f};
+    Ekr::tEntityWeakPtr mScreenTarget;
+    Ekr::u8 mForcedAimPointSet = 0;
+    Ekr::u8 mScreenAimActive = 0;
+    Ekr::u8 mReticleOnFriend = 0;
+    Ekr::u8 mReticleOnTargetType = 0;
+    Ekr::u8 mPlayerCastCounter = 0;
     Ekr::u32 mNextMuzzle = 0;
     Ekr::u8 mHighArc = 0;
     Ekr::u8 mFireLoopPlaying = 0;

@@ -3,9 +3,11 @@
 
 #include "game/weapon/tWeapon.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Ballistics.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tLogic.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +25,9 @@ constexpr f32 cDegToRad = 0.017453292f;
 
 std::atomic<tWeapon::tTargetPointFunction> gTargetPoint{nullptr};
 std::atomic<tWeapon::tTargetCooldownFunction> gTargetCooldown{nullptr};
+std::atomic<tWeapon::tUnitTeamTypeFunction> gUnitTeamType{nullptr};
+tDevVarBool gAlwaysPlayerCast("Perf_Weapons_AlwaysPlayerCast", false);
+tDevVarS32 gPlayerCastCount("Perf_Weapons_PlayerCastCount", 3);
 std::atomic<tWeapon::tLineOfFireFunction> gLineOfFire{nullptr};
 
 const tEntity* fPivot(const tWeaponCreateParams& params) noexcept
@@ -161,6 +166,11 @@ void tWeapon::fSetTargetCooldownFunction(tTargetCooldownFunction function) noexc
     gTargetCooldown.store(function, std::memory_order_release);
 }
 
+void tWeapon::fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept
+{
+    gUnitTeamType.store(function, std::memory_order_release);
+}
+
 void tWeapon::fSetLineOfFireFunction(tLineOfFireFunction function) noexcept
 {
     gLineOfFire.store(function, std::memory_order_release);
@@ -243,19 +253,71 @@ u32 tWeapon::fAdvanceMuzzle() noexcept
 void tWeapon::fUpdateAim()
 {
     mWithinReach = 0;
-    // A player's weapon takes its aim from the station's screen targeting, which is not here:
-    // it keeps its aim.
-    tLogic* target = fOwnerIsPlayerControlled() ? nullptr : mCurrentTarget.fGet();
+    mReticleOnTargetType = 0;
+    mReticleOnFriend = 0;
+    const tPlayer* player = fPlayer();
+    const bool user = fOwnerIsPlayerControlled();
+    // A player aims at what is under the reticle while the screen aim is on, else at nothing.
+    tLogic* target = nullptr;
+    if (!user)
+    {
+        target = mCurrentTarget.fGet();
+    }
+    else if (mScreenAimActive != 0)
+    {
+        target = mScreenTarget.fGet();
+        s32 team = 0;
+        s32 unitType = 0;
+        const tUnitTeamTypeFunction teamType = gUnitTeamType.load(std::memory_order_acquire);
+        if (target != nullptr && teamType != nullptr && teamType(*target, team, unitType))
+        {
+            if (team == player->fTeam())
+            {
+                mReticleOnFriend = 1;
+            }
+            else if (mDesc->fTargetUnitTypeIndex(static_cast<u32>(unitType)) >= 0)
+            {
+                mReticleOnTargetType = 1;
+            }
+        }
+    }
+    const bool remoteUser = user && !player->fIsLocalUser();
+    if (!user || mScreenAimActive != 0)
+    {
+        if (target != nullptr && !user)
+        {
+            mAimPoint = fLeadPoint(target);
+        }
+        else if (mScreenAimActive != 0)
+        {
+            mAimPoint = mScreenAimPoint;
+        }
+        else if (mForcedAimPointSet != 0)
+        {
+            mAimPoint = mForcedAimPoint;
+        }
+        else if (remoteUser)
+        {
+            mAimPoint = mScreenAimPoint;
+        }
+    }
+    else if (mForcedAimPointSet != 0)
+    {
+        mAimPoint = mForcedAimPoint;
+    }
+    else if (remoteUser)
+    {
+        mAimPoint = mScreenAimPoint;
+    }
     if (target != nullptr)
     {
         mHasTarget = 1;
-        mAimPoint = fLeadPoint(target);
     }
     else
     {
         mHasTarget = 0;
         tLogic* override = mAITargetOverride.fGet();
-        if (override == nullptr || fOwnerIsPlayerControlled())
+        if (override == nullptr || user)
         {
             mAimDirection = tVec3f(0.0f, 0.0f, 1.0f);
             mAimDistance = 1e10f;
@@ -271,6 +333,50 @@ void tWeapon::fUpdateAim()
     mWithinReach = fComputePitchTo(mAimPoint, pitch) ? 1 : 0;
     mTargetPitch = pitch;
     mYaw = std::atan2(mAimPoint.x - muzzle.x, mAimPoint.z - muzzle.z);
+}
+
+bool tWeapon::fPlayerCastDue(s32 every) noexcept
+{
+    ++mPlayerCastCounter;
+    if (static_cast<s32>(mPlayerCastCounter) > every)
+    {
+        mPlayerCastCounter = 0;
+        return true;
+    }
+    return mRemoteFire == 0 && fOwnerIsPlayerControlled();
+}
+
+void tWeapon::fUpdateScreenAim(const tScreenCast& cast)
+{
+    if (mShellCamActive != 0)
+    {
+        mScreenAimActive = 0;
+        return;
+    }
+    const tPlayer* player = fPlayer();
+    if (player != nullptr && player->fUser() != nullptr && !player->fIsLocalUser())
+    {
+        return;
+    }
+    if (!gAlwaysPlayerCast && !fPlayerCastDue(gPlayerCastCount.fValue()))
+    {
+        return;
+    }
+    tVec3f point = mScreenAimPoint;
+    tEntity* hit = nullptr;
+    if (cast && cast(fFirstMuzzlePosition(), point, hit))
+    {
+        mScreenAimPoint = point;
+        if (hit != mScreenTarget.fGetEntity())
+        {
+            mScreenTarget.fReset(hit);
+        }
+        mScreenAimActive = 1;
+    }
+    else
+    {
+        mScreenAimActive = 0;
+    }
 }
 
 bool tWeapon::fIsAimingNearTarget() const noexcept

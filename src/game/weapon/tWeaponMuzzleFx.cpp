@@ -36,12 +36,13 @@ tDevVarBool& tWeapon::fForceImmediateParticleInitVar()
 void tWeapon::fOnSpawn()
 {
     mRecoilTrack.fFind(mInstance->mParams.mAnimatedEntity.fGetEntity(), cRecoil);
+    fDrawEngageDistance();
 }
 
 bool tWeapon::fPlayRecoil(u32 muzzle)
 {
-    return mRecoilTrack.fStart({{"MuzzleID", static_cast<s32>(muzzle)},
-                                {"BankID", static_cast<s32>(mInstance->mParams.mBankId)}});
+    return mRecoilTrack.fStart(
+        {{"MuzzleID", static_cast<s32>(muzzle)}, {"BankID", static_cast<s32>(mInstance->mParams.mBankId)}});
 }
 
 void tWeapon::fMakeMuzzleEffects()
@@ -154,8 +155,9 @@ void tWeapon::fOnShotFired(u32 muzzle, const Math::tMat3f& at)
         }
         else if (fShotHooks().mSpawnMuzzleEffect)
         {
-            const tFilePathPtr& shown =
-                overcharged && !mDesc->mOverchargeMuzzleEffectFile.fNull() ? mDesc->mOverchargeMuzzleEffectFile : flash;
+            const tFilePathPtr& shown = overcharged && !mDesc->mOverchargeMuzzleEffectFile.fNull()
+                                            ? mDesc->mOverchargeMuzzleEffectFile
+                                            : flash;
             fShotHooks().mSpawnMuzzleEffect(*this, shown, at);
             if (!mDesc->mSecondMuzzleEffectFile.fNull())
             {

@@ -89,13 +89,12 @@ EResult DefaultObjectController::DeleteObject(ResultRelayer& relayer, S32 sessio
     return EResult::Ok;
 }
 
-EResult DefaultObjectController::EnableReplication(ResultRelayer& relayer, S32 objectRefId,
-                                                   bool enable) noexcept
+EResult DefaultObjectController::EnableReplication(ResultRelayer& relayer, S32 sessionRefId, S32 peer) noexcept
 {
     relayer.Arm(this);
     sonvel::object::inEvent::EnableReplication request;
-    request.objectRefId = objectRefId;
-    request.enable = enable;
+    request.sessionRefId = sessionRefId;
+    request.peer = peer;
     SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
     return EResult::Ok;
 }

@@ -28,7 +28,8 @@ public:
     // Failed for an unknown session; Ok without posting when no object of the session has the key.
     EResult DeleteObject(ResultRelayer& relayer, S32 sessionRefId, const ByteVector& descriptorKey,
                          bool withDescriptor) noexcept;
-    EResult EnableReplication(ResultRelayer& relayer, S32 objectRefId, bool enable) noexcept;
+    // Starts replication toward the session peer, whose routes wait for it.
+    EResult EnableReplication(ResultRelayer& relayer, S32 sessionRefId, S32 peer) noexcept;
 
     void SetReplicaFactory(ReplicaFactory factory, void* userData) noexcept;
     SessionListener& GetSessionListener() noexcept { return mSessionListener; }

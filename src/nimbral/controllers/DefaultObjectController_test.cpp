@@ -228,7 +228,7 @@ TEST_F(ObjectControllerTest, HandlerFollowsTheMasterRole)
     engine.Pump();
     EXPECT_EQ(relayer.GetTarget(), &handler.GetAdapter());
     ASSERT_NE(engine.Request<objectIn::SendMasterUnicast>(0), nullptr);
-    EXPECT_EQ(engine.Request<objectIn::SendMasterUnicast>(0)->message, 33u);
+    EXPECT_EQ(engine.Request<objectIn::SendMasterUnicast>(0)->entryId.GetId(), 33u);
 
     Event other;
     EXPECT_EQ(handler.GetAdapter().OnEvent(other).GetCode(), EResult::NotImplemented);
@@ -261,7 +261,7 @@ TEST_F(ObjectControllerTest, MementoSynchronisesOnChange)
         engine.Pump();
         ASSERT_EQ(engine.Count(), 1u);
         ASSERT_NE(engine.Request<objectIn::SynchronizeMemento>(0), nullptr);
-        EXPECT_EQ(engine.Request<objectIn::SynchronizeMemento>(0)->memento, 3u);
+        EXPECT_EQ(engine.Request<objectIn::SynchronizeMemento>(0)->entryId.GetId(), 3u);
         EXPECT_EQ(static_cast<DefaultPlayer*>(memento.GetStored())->value.Get(), 6u);
     }
     engine.Forget();

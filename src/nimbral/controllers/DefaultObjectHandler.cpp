@@ -176,18 +176,18 @@ EResult DefaultObjectHandler::AcquireMasterRole(ResultRelayer& relayer) noexcept
 }
 
 EResult DefaultObjectHandler::GiveMasterRole(ResultRelayer& relayer, S32 peer,
-                                             const DataContainer* descriptor) noexcept
+                                             const DataContainer* userData) noexcept
 {
     objectHandlerRequests::GiveMasterRole request;
     request.peer = peer;
-    request.descriptor = descriptor;
+    request.userData = userData;
     return PostArmed(relayer, request);
 }
 
 EResult DefaultObjectHandler::MementoActivation(ResultRelayer& relayer, U32 memento, bool active) noexcept
 {
     objectHandlerRequests::MementoActivation request;
-    request.memento = memento;
+    request.entryId = NameId::FromId(memento);
     request.active = active;
     return PostArmed(relayer, request);
 }
@@ -198,16 +198,15 @@ EResult DefaultObjectHandler::Refresh(ResultRelayer& relayer) noexcept
     return PostArmed(relayer, request);
 }
 
-EResult DefaultObjectHandler::SetRefreshRate(ResultRelayer& relayer, U32 memento, U32 secondMemento, U32 a,
-                                             U32 b, U32 c, U32 d) noexcept
+EResult DefaultObjectHandler::SetRefreshRate(ResultRelayer& relayer, S32 peer, U32 memento, S32 a, S32 b,
+                                             S32 c) noexcept
 {
     objectHandlerRequests::SetRefreshRate request;
-    request.memento = memento;
-    request.secondMemento = secondMemento;
+    request.entryId = NameId::FromId(memento);
     request.rates[0] = a;
     request.rates[1] = b;
     request.rates[2] = c;
-    request.rates[3] = d;
+    request.peer = peer;
     return PostArmed(relayer, request);
 }
 
@@ -215,7 +214,7 @@ EResult DefaultObjectHandler::SendReplicaMessage(ResultRelayer& relayer, U32 mes
                                                  const DataContainer* container) noexcept
 {
     objectHandlerRequests::SendReplicaMessage request;
-    request.message = message;
+    request.entryId = NameId::FromId(message);
     if (container)
         request.container.SetCopy(*container);
     return PostArmed(relayer, request);
@@ -225,7 +224,7 @@ EResult DefaultObjectHandler::SendMasterBroadcast(ResultRelayer& relayer, U32 me
                                                   const DataContainer* container) noexcept
 {
     objectHandlerRequests::SendMasterBroadcast request;
-    request.message = message;
+    request.entryId = NameId::FromId(message);
     if (container)
         request.container.SetCopy(*container);
     return PostArmed(relayer, request);
@@ -236,7 +235,7 @@ EResult DefaultObjectHandler::SendMasterUnicast(ResultRelayer& relayer, S32 peer
 {
     objectHandlerRequests::SendMasterUnicast request;
     request.peer = peer;
-    request.message = message;
+    request.entryId = NameId::FromId(message);
     if (container)
         request.container.SetCopy(*container);
     return PostArmed(relayer, request);
@@ -245,7 +244,7 @@ EResult DefaultObjectHandler::SendMasterUnicast(ResultRelayer& relayer, S32 peer
 EResult DefaultObjectHandler::SynchronizeMemento(ResultRelayer& relayer, U32 memento) noexcept
 {
     objectHandlerRequests::SynchronizeMemento request;
-    request.memento = memento;
+    request.entryId = NameId::FromId(memento);
     return PostArmed(relayer, request);
 }
 

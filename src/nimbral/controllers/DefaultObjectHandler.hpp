@@ -77,11 +77,11 @@ public:
     // Requests about this object; each arms the relayer with the adapter.
     EResult AcquireMasterRole(ResultRelayer& relayer) noexcept;
     EResult GiveMasterRole(ResultRelayer& relayer, S32 peer,
-                           const DataContainer* descriptor = nullptr) noexcept;
+                           const DataContainer* userData = nullptr) noexcept;
     EResult MementoActivation(ResultRelayer& relayer, U32 memento, bool active) noexcept;
     EResult Refresh(ResultRelayer& relayer) noexcept;
-    EResult SetRefreshRate(ResultRelayer& relayer, U32 memento, U32 secondMemento, U32 a, U32 b, U32 c,
-                           U32 d) noexcept;
+    // The memento entry's refresh-rate triple toward the session peer (-1: every peer).
+    EResult SetRefreshRate(ResultRelayer& relayer, S32 peer, U32 memento, S32 a, S32 b, S32 c) noexcept;
     EResult SendReplicaMessage(ResultRelayer& relayer, U32 message, const DataContainer* container) noexcept;
     EResult SendMasterBroadcast(ResultRelayer& relayer, U32 message, const DataContainer* container) noexcept;
     EResult SendMasterUnicast(ResultRelayer& relayer, S32 peer, U32 message,

@@ -92,7 +92,7 @@ EResult AgentObserverImplementation::Post(LogContext* engine, const char* name, 
     event.objectRefId = mOwner.objectRefId;
     event.peer = S32(peer);
     if constexpr (requires { event.entryId; })
-        event.entryId = entryId;
+        event.entryId = NameId::FromId(entryId);
     return mPoster->PostEvent(event, mOwner.handlerRefId);
 }
 

@@ -258,7 +258,7 @@ TEST_F(AgentTest, ThresholdsPostObjectEvents)
     ASSERT_TRUE(IsA<object::outEvent::MementoTransmissionThresholdClear>(*poster.posted[1].first));
     const auto* clear =
         static_cast<object::outEvent::MementoTransmissionThresholdClear*>(poster.posted[1].first);
-    EXPECT_EQ(clear->entryId, 0xBEEFu);
+    EXPECT_EQ(clear->entryId.GetId(), 0xBEEFu);
     EXPECT_TRUE(log->Contains("[[E_OUT]] object::outEvent::MessageTransmissionThresholdRaise: (GUID 5C) "));
 }
 } // namespace nimbral::sonvel

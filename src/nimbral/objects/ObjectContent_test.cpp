@@ -371,8 +371,8 @@ protected:
     {
         in::SendMasterBroadcast send;
         send.objectRefId = 5;
-        send.message = NameId("Tower.Fire").GetId();
-        send.option = option;
+        send.entryId = NameId("Tower.Fire");
+        send.option = S32(option);
         Blob blob;
         blob.raw.bits = bits;
         send.container.Set(blob);
@@ -548,7 +548,7 @@ TEST_F(ObjectContentTest, MessagesAreCutInPartsOf2048Bits)
         {
             in::SendMasterBroadcast send;
             send.objectRefId = 5;
-            send.message = NameId("Tower.Empty").GetId();
+            send.entryId = NameId("Tower.Empty");
             send.container.Set(empty);
             EXPECT_EQ(Net(0).NetInvoke(send).GetCode(), EResult::Ok);
         }
@@ -689,7 +689,7 @@ TEST_F(ObjectContentTest, SettingsOfOneObject)
 
     in::MementoActivation activation;
     activation.objectRefId = 6;
-    activation.memento = NameId("Tower.State").GetId();
+    activation.entryId = NameId("Tower.State");
     activation.active = false;
     EXPECT_EQ(Net(1).NetInvoke(activation).GetCode(), EResult::Failed);
     EXPECT_TRUE(sides[1]->channel.entries.empty());

@@ -414,8 +414,9 @@ EResult ObjectManager_Common::PostCreateResult(LogContext* engine, const EResult
     created.objectRefId = objectRefId;
     created.role = role;
     created.sessionRefId = objectRefId != -1 ? S32((U32(objectRefId) >> 21) & 0x7Fu) : requestSessionRefId;
-    if (descriptor && !created.descriptor.SetCopy(*descriptor))
-        created.descriptor.Set(*descriptor);
+    // The answer shares the descriptor; the posted copy holds one of its own.
+    if (descriptor && !created.descriptor.ShareFiled(*descriptor))
+        created.descriptor.Share(*descriptor);
     ObjectLog(engine, [&](Vorn::String& line)
               { line << "[[E_OUT]] object::resultEvent::Create: (GUID " << GuidText(descriptor) << ") "; });
     if (replyTo != -1)
@@ -441,7 +442,7 @@ EResult ObjectManager_Common::OnInvokeReplicaResolved(
         object::inEvent::SendMasterUnicast unicast;
         unicast.objectRefId = event.objectRefId;
         unicast.peer = event.peer;
-        unicast.message = NameId("ProtocolEntryId.ServiceUnicastEntry").GetId();
+        unicast.entryId = NameId("ProtocolEntryId.ServiceUnicastEntry");
         unicast.container.Set(marker);
         return Post(engine, unicast, own, 1);
     };

@@ -219,9 +219,9 @@ EResult ObjectManager_Main::NetInvoke(Event& event) noexcept
                   [&](Vorn::String& out)
                   {
                       out << "[[E_IN ]] object::inEvent::SynchronizeMemento: (ObjectRefId "
-                          << U32(sync.objectRefId) << ")(ProtocolId " << sync.memento << ")";
+                          << U32(sync.objectRefId) << ")(ProtocolId " << sync.entryId.GetId() << ")";
                   });
-        mSyncRequests.PushBack(SyncRequest{sync.memento, sync.objectRefId});
+        mSyncRequests.PushBack(SyncRequest{sync.entryId.GetId(), sync.objectRefId});
         return EResult::Ok;
     }
     if (IsA<in::EnableReplication>(event))
@@ -278,7 +278,7 @@ EResult ObjectManager_Main::Forward(Event& event) noexcept
     copy->SetReplyTo(event.GetReplyTo());
     copy->SetCookie(event.GetCookie());
     if (IsA<object::inEvent::ObjectMessageEvent>(*copy))
-        static_cast<object::inEvent::ObjectMessageEvent*>(copy)->sessionStep = mCommon->sessionStep;
+        static_cast<object::inEvent::ObjectMessageEvent*>(copy)->sessionStep = S32(mCommon->sessionStep);
     CoreImpl* core = mCommon->GetCore(mSettings.core);
     if (!core)
     {

@@ -104,7 +104,7 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
     {
         auto& message = static_cast<object::inEvent::ObjectMessageEvent&>(event);
         if (message.sessionStep == 0)
-            message.sessionStep = mCommon->sessionStep;
+            message.sessionStep = S32(mCommon->sessionStep);
     }
     using Self = ObjectManager_Network;
     namespace in = object::inEvent;
@@ -222,7 +222,7 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
          [](Self& self, Event& e) noexcept
          {
              const auto& give = static_cast<in::GiveMasterRole&>(e);
-             return self.GiveMasterRole(give.objectRefId, give.peer, give.descriptor, false);
+             return self.GiveMasterRole(give.objectRefId, give.peer, give.userData, false);
          }},
         {in::Scan::GetStaticType(), "netEvent.IsA<object::inEvent::Scan> ", notBuilt},
         {in::SetRefreshRate::GetStaticType(), nullptr,

@@ -294,12 +294,12 @@ EResult ObjectManager_Network::OnObjectMessage(const object::inEvent::ObjectMess
     U32 kind = EntryKind::REPLICA_MESSAGE, entry = 0;
     S32 target = -1;
     DataContainer* message = nullptr;
-    U32 option = event.option;
+    U32 option = U32(event.option);
     if (IsA<in::SendMasterUnicast>(event))
     {
         const auto& unicast = static_cast<const in::SendMasterUnicast&>(event);
         kind = EntryKind::MASTER_UNICAST;
-        entry = unicast.message;
+        entry = unicast.entryId.GetId();
         target = unicast.peer;
         message = const_cast<DataContainer*>(unicast.container.Get());
     }
@@ -307,13 +307,13 @@ EResult ObjectManager_Network::OnObjectMessage(const object::inEvent::ObjectMess
     {
         const auto& broadcast = static_cast<const in::SendMasterBroadcast&>(event);
         kind = EntryKind::MASTER_BROADCAST;
-        entry = broadcast.message;
+        entry = broadcast.entryId.GetId();
         message = const_cast<DataContainer*>(broadcast.container.Get());
     }
     else
     {
         const auto& replica = static_cast<const in::SendReplicaMessage&>(event);
-        entry = replica.message;
+        entry = replica.entryId.GetId();
         message = const_cast<DataContainer*>(replica.container.Get());
         option = 0;
     }
@@ -506,8 +506,8 @@ EResult ObjectManager_Network::SetRefreshRate(const object::inEvent::SetRefreshR
 {
     ObjectProxy* proxy = FindTracedProxy(request.objectRefId, "object::inEvent::SetRefreshRate");
     if (NetObject* object = proxy && proxy->bound ? proxy->netObject : nullptr)
-        object->SetRefreshRate(mCore, request.peer, request.memento, request.rates[0], request.rates[1],
-                               request.rates[2]);
+        object->SetRefreshRate(mCore, request.peer, request.entryId.GetId(), U32(request.rates[0]),
+                               U32(request.rates[1]), U32(request.rates[2]));
     return EResult::Ok;
 }
 
@@ -521,7 +521,7 @@ EResult ObjectManager_Network::MementoActivation(const object::inEvent::MementoA
         return EResult::Ok;
     }
     Vorn::String details = NetworkGuidDetails(proxy->guid);
-    details << "(protocolEntryId " << NameText(NameId::FromId(request.memento)) << ")(activation "
+    details << "(protocolEntryId " << NameText(request.entryId) << ")(activation "
             << U32(request.active) << ")";
     Trace("[[E_IN ]]", "object::inEvent::MementoActivation", details);
     NetObject* object = proxy->bound ? proxy->netObject : nullptr;
@@ -530,7 +530,7 @@ EResult ObjectManager_Network::MementoActivation(const object::inEvent::MementoA
     EResult result;
     {
         OptionalLockScope held(object->GetLock());
-        result = object->ActivateMemento(mCore, request.memento, request.active);
+        result = object->ActivateMemento(mCore, request.entryId.GetId(), request.active);
     }
     if (result.GetCode() > 0 && object->GetRole() == NetObject::ROLE_MASTER)
         return MementoActivationBroadcast(*object);

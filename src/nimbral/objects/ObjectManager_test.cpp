@@ -1676,7 +1676,7 @@ TEST_F(ObjectManagerThreadTest, TwoSessionsCreateUseAndDeleteObjectsWhileTheNetw
              []
              {
                  in::SynchronizeMemento sync;
-                 sync.memento = 5;
+                 sync.entryId = NameId::FromId(5);
                  return sync;
              });
         each(3, [] { return in::Refresh(); });

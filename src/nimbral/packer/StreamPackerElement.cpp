@@ -27,6 +27,9 @@ S32 StreamElementRule::GetEventSessionIndex(const Event& event) const noexcept
             // A delete by descriptor names its object by GUID only.
             if (IsA<object::inEvent::DeleteWithDescriptor>(event))
                 return static_cast<const object::inEvent::DeleteWithDescriptor&>(event).sessionRefId;
+            // A peer's replication switch names the session it was discovered in.
+            if (kind == StreamElementKind::MainObject && IsA<object::inEvent::EnableReplication>(event))
+                return static_cast<const object::inEvent::EnableReplication&>(event).sessionRefId;
             if (IsA<objectObserver::inEvent::Event>(event))
                 return static_cast<const objectObserver::inEvent::Event&>(event).sessionRefId;
             return object::IsObjectEvent(event) ? SessionRefIdOfObject(event.GetObjectRefId()) : -1;

@@ -18,6 +18,7 @@
 #include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/services/GroupConnectionEvents.hpp"
 #include "nimbral/services/LanManager_Network.hpp"
+#include "nimbral/services/LatencyObject.hpp"
 #include "nimbral/simulation/SimulationCamera.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
@@ -385,6 +386,9 @@ const BoundType kBound[] = {
      &FactoryEntry<::nimbral::sonvel::group::RequestMessage>::GetStaticType},
     {"FactoryEntrynimbral::sonvel::group::ResponseMessage",
      &FactoryEntry<::nimbral::sonvel::group::ResponseMessage>::GetStaticType},
+    {"nimbral::sonvel::latency::LatencyObject", &::nimbral::sonvel::latency::LatencyObject::GetStaticType},
+    {"FactoryEntrynimbral::sonvel::latency::LatencyObject",
+     &FactoryEntry<::nimbral::sonvel::latency::LatencyObject>::GetStaticType},
 };
 
 U32 ZlibCrc(const char* name)

@@ -275,6 +275,7 @@ EResult LatencyManager_Main::RegisterTypes(ObjectTypeRegistry_Common& registry, 
         messages[index].entryId = *entries[index];
         messages[index].messageTypeId = probeType;
         messages[index].transport = "Unreliable";
+        messages[index].sessionTime = false;
         messages[index].SetCookie(666);
         const EResult added = registry.NetInvoke(messages[index]);
         if (added.HasFailed() && result.HasSucceeded())
@@ -459,8 +460,8 @@ EResult LatencyManager_Main::SendLatencyProbeBroadcast(S32 option, U32 tag) noex
 {
     object::inEvent::SendMasterBroadcast send;
     send.objectRefId = mMasterObjectRefId;
-    send.message = BroadcastEntry().GetId();
-    send.option = U32(option);
+    send.entryId = BroadcastEntry();
+    send.option = option;
     return SendProbe(send, send.container, tag);
 }
 
@@ -469,8 +470,8 @@ EResult LatencyManager_Main::SendLatencyProbeUnicast(S32 destination, S32 option
     object::inEvent::SendMasterUnicast send;
     send.objectRefId = mMasterObjectRefId;
     send.peer = destination;
-    send.message = UnicastEntry().GetId();
-    send.option = U32(option);
+    send.entryId = UnicastEntry();
+    send.option = option;
     return SendProbe(send, send.container, tag);
 }
 
@@ -622,7 +623,7 @@ void LatencyManager_Main::SendAnswer(LatencyObject& answer, S32 objectRefId) noe
 {
     object::inEvent::SendReplicaMessage send;
     send.objectRefId = objectRefId;
-    send.message = ReplicaEntry().GetId();
+    send.entryId = ReplicaEntry();
     if (send.container.Set(answer))
         Post(send, -1, 0);
 }

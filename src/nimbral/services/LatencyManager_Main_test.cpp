@@ -207,7 +207,7 @@ TEST_F(LatencyManagerTest, GroupReadinessAndStarts)
     auto* master = NewObject<LatencyObjectHandler>(0);
     manager->AddObjectHandler(3, 11, master);
     manager->SetMasterObject(11);
-    object::ObjectEvent event;
+    object::outEvent::Ready event;
     master->OnReady(event);
     for (S32 peer : {1, 2})
     {
@@ -285,7 +285,7 @@ TEST_F(LatencyManagerTest, StartCreatesTheMasterObjectAndStopDeletesIt)
     EXPECT_EQ(Request<object::inEvent::Activate>()->objectRefId, 21);
 
     // Ready with no replica: a group of one.
-    object::ObjectEvent ready;
+    object::outEvent::Ready ready;
     manager->FindObjectHandler(3, 21)->OnReady(ready);
     EXPECT_TRUE(manager->IsLatencyGroupReady(3, 1));
 
@@ -353,7 +353,7 @@ TEST_F(LatencyManagerTest, AnswersAndProbesArePosted)
     const auto* answer = Request<object::inEvent::SendReplicaMessage>();
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->objectRefId, 0x30005);
-    EXPECT_EQ(answer->message, NameId("LatencyMetricsObjReplicaUnicast").GetId());
+    EXPECT_EQ(answer->entryId, NameId("LatencyMetricsObjReplicaUnicast"));
     ASSERT_TRUE(answer->container.Get() && IsA<LatencyObject>(*answer->container.Get()));
     const auto& memento = static_cast<const LatencyObject&>(*answer->container.Get());
     EXPECT_STREQ(memento.probeName.Get().CStr(), "memento");
@@ -373,8 +373,8 @@ TEST_F(LatencyManagerTest, AnswersAndProbesArePosted)
     EXPECT_EQ(manager->SendLatencyProbeBroadcast(3, 44).GetCode(), EResult::Ok);
     const auto* probe = Request<object::inEvent::SendMasterBroadcast>();
     ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(probe->option, 3u);
-    EXPECT_EQ(probe->message, NameId("LatencyMetricsObjMasterBroadcast").GetId());
+    EXPECT_EQ(probe->option, 3);
+    EXPECT_EQ(probe->entryId, NameId("LatencyMetricsObjMasterBroadcast"));
     const auto& fresh = static_cast<const LatencyObject&>(*probe->container.Get());
     EXPECT_EQ(fresh.tag.Get(), 44u);
     EXPECT_EQ(fresh.startTime.Get(), 950u);

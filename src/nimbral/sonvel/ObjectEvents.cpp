@@ -42,7 +42,7 @@ EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userDat
 {
     Delete request;
     request.objectRefId = objectRefId;
-    request.flag = flag ? 1 : 0;
+    request.flag = flag;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 
@@ -53,7 +53,7 @@ EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRef
     if (!request.descriptor.SetCopy(descriptor))
         return EResult::Failed;
     request.sessionRefId = sessionRefId;
-    request.flag = flag ? 1 : 0;
+    request.flag = flag;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 } // namespace nimbral::sonvel::object::inEvent

@@ -16,15 +16,23 @@ class DataContainer;
 // The replication module's requests, results and notifications about one replicated object.
 namespace nimbral::sonvel::object
 {
-// What every object request, notification and call carries: the object and, where one is
-// concerned, the peer. It has no run-time type of its own (the requests' and the notifications'
-// bases derive from nimbral::Event there): IsObjectEvent tells the three families.
+// What every object request, notification and call carries: the object. It has no run-time type
+// of its own (the requests' and the notifications' bases derive from nimbral::Event there):
+// IsObjectEvent tells the three families. Notifications and calls also name a peer; a request
+// names one only where its own fields say so.
 class ObjectEvent : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
     S32 GetObjectRefId() const noexcept override { return objectRefId; }
     S32 objectRefId = -1;
+};
+
+// The peer field of the notifications and the calls.
+class PeerObjectEvent : public ObjectEvent
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
     S32 peer = -1;
 };
 
@@ -55,8 +63,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(ObjectMessageEvent, "nimbral::sonvel::object::inEvent::ObjectMessageEvent",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 sessionStep = 0;
-    U32 option = 0;
+    S32 sessionStep = 0;
+    S32 option = 0;
 };
 
 class Create : public Event
@@ -70,7 +78,7 @@ public:
     Create& operator=(const Create&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
-    U32 role = 0;
+    S32 role = 0;
     // The object's descriptor: the creating handler's, which outlives a request built on the stack.
     DataContainer* container = nullptr;
     // The handler of the object's notifications.
@@ -85,7 +93,7 @@ class Delete : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(Delete, "nimbral::sonvel::object::inEvent::Delete", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U8 flag = 0;
+    bool flag = false;
 };
 
 class DeleteWithDescriptor : public ObjectEvent
@@ -102,19 +110,21 @@ public:
     }
     DeleteWithDescriptor& operator=(const DeleteWithDescriptor&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U8 flag = 0;
+    bool flag = false;
     // Names the object by its GUID.
     OwnedDataContainer descriptor;
     // The object's session, which the request is routed by.
     S32 sessionRefId = -1;
 };
 
+// Starts replication toward a discovered peer of the session (routes wait for it).
 class EnableReplication : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableReplication, "nimbral::sonvel::object::inEvent::EnableReplication", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    bool enable = false;
+    S32 sessionRefId = -1;
+    S32 peer = -1;
 };
 
 class Activate : public ObjectEvent
@@ -137,8 +147,10 @@ class GiveMasterRole : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::inEvent::GiveMasterRole", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The peer field names the peer to give the role to; the state handed over with it, if any.
-    const DataContainer* descriptor = nullptr;
+    // The peer to give the role to, and the user data handed over with it, if any (the sender's,
+    // which outlives the request).
+    S32 peer = -1;
+    const DataContainer* userData = nullptr;
 };
 
 class AcceptGiveMasterRole : public ObjectEvent
@@ -163,8 +175,9 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MementoActivation, "nimbral::sonvel::object::inEvent::MementoActivation",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 memento = 0;
-    bool active = false;
+    // The memento protocol entry to switch.
+    NameId entryId;
+    bool active = true;
 };
 
 class Refresh : public ObjectEvent
@@ -179,9 +192,11 @@ class SetRefreshRate : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(SetRefreshRate, "nimbral::sonvel::object::inEvent::SetRefreshRate", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 memento = 0;
-    U32 secondMemento = 0;
-    U32 rates[4] = {0, 0, 0, 0};
+    // The memento protocol entry, its refresh-rate triple and the session peer it applies to (-1:
+    // every peer).
+    NameId entryId;
+    S32 rates[3] = {0, 0, 0};
+    S32 peer = -1;
 };
 
 class SendReplicaMessage : public ObjectMessageEvent
@@ -190,7 +205,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendReplicaMessage, "nimbral::sonvel::object::inEvent::SendReplicaMessage",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 message = 0;
+    // The message's protocol entry.
+    NameId entryId;
     // The message, a copy of the event's own.
     OwnedDataContainer container;
 };
@@ -201,7 +217,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendMasterBroadcast, "nimbral::sonvel::object::inEvent::SendMasterBroadcast",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 message = 0;
+    // The message's protocol entry.
+    NameId entryId;
     // The message, a copy of the event's own.
     OwnedDataContainer container;
 };
@@ -212,8 +229,9 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendMasterUnicast, "nimbral::sonvel::object::inEvent::SendMasterUnicast",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The destination session peer and the message's protocol entry.
     S32 peer = -1;
-    U32 message = 0;
+    NameId entryId;
     // The message, a copy of the event's own.
     OwnedDataContainer container;
 };
@@ -224,7 +242,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SynchronizeMemento, "nimbral::sonvel::object::inEvent::SynchronizeMemento",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    U32 memento = 0;
+    // The memento protocol entry to sample.
+    NameId entryId;
 };
 
 class SetReplicationMode : public ObjectEvent
@@ -241,6 +260,7 @@ class SetMigrationMode : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(SetMigrationMode, "nimbral::sonvel::object::inEvent::SetMigrationMode", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The four modes and the two acceptance switches (one 16-bit value, 1: give accepted).
     MigrationSettings mode;
 };
 
@@ -264,12 +284,13 @@ public:
     OwnedDataContainer descriptor;
 };
 
-// The object's replica on the peer (the peer field) is to be made or removed.
+// The object's replica on the session peer is to be made or removed.
 class AddReplica : public ObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AddReplica, "nimbral::sonvel::object::inEvent::AddReplica", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 peer = -1;
 };
 
 class RemoveReplica : public ObjectEvent
@@ -277,6 +298,7 @@ class RemoveReplica : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveReplica, "nimbral::sonvel::object::inEvent::RemoveReplica", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 peer = -1;
 };
 
 class RefuseGiveMasterRole : public ObjectEvent
@@ -339,6 +361,7 @@ public:
     NIMBRAL_DYNAMIC_TYPE(CreateReplica, "nimbral::sonvel::object::internal::inEvent::CreateReplica",
                          object::inEvent::Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    S32 peer = -1;
 };
 
 // A peer made its replica of a master here: the main side starts the replica's initialisation.
@@ -349,6 +372,8 @@ public:
                          "nimbral::sonvel::object::internal::inEvent::InvokeReplicaResolved",
                          object::inEvent::Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    // The peer holding the master.
+    S32 peer = -1;
     OwnedDataContainer descriptor;
     S32 notificationRefId = -1;
     ObjectGUID guid;
@@ -387,7 +412,7 @@ public:
 namespace outEvent
 {
 // The base of the notifications about one object.
-class Event : public ObjectEvent
+class Event : public PeerObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::object::outEvent::Event", nimbral::Event)
@@ -572,8 +597,10 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MementoTransmissionThresholdRaise,
                          "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdRaise", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The memento protocol entry whose history crossed its threshold.
-    U32 entryId = 0;
+    const NameId* GetEntryId() const noexcept { return &entryId; }
+    // The memento protocol entry whose history crossed its threshold (the peer field names the
+    // session peer).
+    NameId entryId;
 };
 
 class MementoTransmissionThresholdClear : public Event
@@ -582,8 +609,10 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MementoTransmissionThresholdClear,
                          "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdClear", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The memento protocol entry whose history crossed its threshold.
-    U32 entryId = 0;
+    const NameId* GetEntryId() const noexcept { return &entryId; }
+    // The memento protocol entry whose history crossed its threshold (the peer field names the
+    // session peer).
+    NameId entryId;
 };
 
 class MessageTransmissionThresholdRaise : public Event
@@ -625,7 +654,7 @@ namespace outFunc
 {
 // The base of the calls to an object's handler: they name their object as the object requests do
 // (the fields of ObjectEvent), while their types root at nimbral::Function.
-class Function : public ObjectEvent
+class Function : public PeerObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Function, "nimbral::sonvel::object::outFunc::Function", nimbral::Function)

@@ -4,7 +4,7 @@ namespace nimbral::sonvel
 {
 namespace
 {
-using Notification = EResult (ObjectHandler::*)(const object::ObjectEvent&) noexcept;
+using Notification = EResult (ObjectHandler::*)(const object::outEvent::Event&) noexcept;
 
 struct DispatchEntry
 {
@@ -76,7 +76,7 @@ EResult ObjectHandler::DispatchEvent(const Event& event) noexcept
         entry = Find(kExactLast, event, true);
     if (!entry)
         return EResult::NotImplemented;
-    return (this->*entry->operation)(static_cast<const object::ObjectEvent&>(event));
+    return (this->*entry->operation)(static_cast<const object::outEvent::Event&>(event));
 }
 
 EResult ObjectHandler::DispatchFunction(Event* function) noexcept

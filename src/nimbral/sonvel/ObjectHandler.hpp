@@ -11,7 +11,8 @@ namespace nimbral::sonvel
 class ObjectHandler
 {
 public:
-    using ObjectEvent = object::ObjectEvent;
+    // The notifications about one object.
+    using ObjectEvent = object::outEvent::Event;
 
     virtual ~ObjectHandler() = default;
     virtual EResult OnReady(const ObjectEvent&) noexcept { return EResult::Ok; }

@@ -169,8 +169,11 @@ EResult ObjectTypeRegistry_Common::NetInvoke(Event& event) noexcept
     {
         log("netEvent.IsA<registry::inEvent::AddObjectMementoEntry>");
         const auto& add = static_cast<const in::AddObjectMementoEntry&>(event);
-        return AddObjectMementoEntry(add.protocolId, add.kind.CStr(), add.entryId, add.messageTypeId,
-                                     add.transport.CStr(), add.sessionTime, add.parameters);
+        // An entry registered without a kind is pulled.
+        const U32 parameters[3] = {U32(add.parameters[0]), U32(add.parameters[1]), U32(add.parameters[2])};
+        return AddObjectMementoEntry(add.protocolId, add.kind.IsEmpty() ? "PullMemento" : add.kind.CStr(),
+                                     add.entryId, add.messageTypeId, add.transport.CStr(), add.sessionTime,
+                                     parameters);
     }
     if (IsA<in::AddObjectProtocolEntry>(event))
     {

@@ -251,7 +251,7 @@ void Fill(registry::inEvent::EntryEvent& entry, const NameId& protocol, const ch
           const NameId& message, const char* transport)
 {
     entry.protocolId = protocol;
-    entry.kind = kind;
+    entry.kind = kind ? kind : "";
     entry.entryId = NameId(id);
     entry.messageTypeId = message;
     entry.transport = transport;
@@ -274,6 +274,20 @@ TEST_F(ObjectTypeRegistryTest, RequestsReachTheirOperations)
     EXPECT_EQ(registry.NetInvoke(channelEntry).GetCode(), EResult::Ok);
     EXPECT_NE(registry.FindObjectEntry(type.typeId.GetId(), EntryKind::MASTER_BROADCAST, NameId("b").GetId()),
               nullptr);
+    // A memento entry built without a kind (as its entry function does) is a pulled memento with
+    // the request's rates; a protocol entry without one is refused.
+    registry::inEvent::AddObjectMementoEntry memento;
+    Fill(memento, type.typeId, nullptr, "m", message, "NetDataContainerStream");
+    EXPECT_EQ(registry.NetInvoke(memento).GetCode(), EResult::Ok);
+    const ProtocolEntry* pulled =
+        registry.FindObjectEntry(type.typeId.GetId(), EntryKind::PULL_MEMENTO, NameId("m").GetId());
+    ASSERT_NE(pulled, nullptr);
+    EXPECT_EQ(pulled->mementoParameters[0], 50u);
+    EXPECT_EQ(pulled->mementoParameters[2], 300u);
+    EXPECT_TRUE(pulled->sessionTime);
+    registry::inEvent::AddObjectProtocolEntry kindless;
+    Fill(kindless, type.typeId, nullptr, "k", message, "Unreliable");
+    EXPECT_EQ(registry.NetInvoke(kindless).GetCode(), EResult::Failed);
     EXPECT_EQ(registry.GetPeerChannelTypes()[0].entries.Count(), 1u);
     Event other;
     EXPECT_EQ(registry.NetInvoke(other).GetCode(), EResult::NotImplemented);

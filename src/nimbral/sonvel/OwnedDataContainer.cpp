@@ -60,6 +60,19 @@ void OwnedDataContainer::DestroyCopy(DataContainer* copy) noexcept
         found.destroy(copy);
 }
 
+bool OwnedDataContainer::ShareFiled(const DataContainer& container) noexcept
+{
+    Reset();
+    OwnedDataClass found{};
+    if (!OwnedDataClassOf(container, found))
+        return false;
+    mData = const_cast<DataContainer*>(&container);
+    mCopy = found.copy;
+    mDelete = found.destroy;
+    mShared = true;
+    return true;
+}
+
 bool OwnedDataContainer::SetCopy(const DataContainer& container) noexcept
 {
     Reset();

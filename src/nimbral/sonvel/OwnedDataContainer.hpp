@@ -53,6 +53,9 @@ public:
         mDelete = &DeleteAs<T>;
         mShared = true;
     }
+    // Shares data whose class is known only at run time, whose copies are then made by the
+    // functions filed for its class; false (and empty) when none are filed.
+    bool ShareFiled(const DataContainer& container) noexcept;
     bool IsShared() const noexcept { return mShared; }
     // Holds a copy of data whose class is known only at run time, made by the functions filed
     // for its class; false (and empty) when none are filed or the copy fails.

@@ -48,6 +48,8 @@ TEST_F(OwnedDataContainerTest, DataThroughABaseReferenceNeedsAFiledClass)
     const DataContainer& base = unfiled;
     sonvel::OwnedDataContainer held;
     EXPECT_FALSE(held.SetCopy(base));
+    EXPECT_FALSE(held.ShareFiled(base));
+    EXPECT_TRUE(held.IsEmpty());
     EXPECT_EQ(sonvel::OwnedDataContainer::MakeCopy(base), nullptr);
 
     sonvel::OwnedDataContainer::FileClass<OwnedUnfiledData>();
@@ -58,6 +60,21 @@ TEST_F(OwnedDataContainerTest, DataThroughABaseReferenceNeedsAFiledClass)
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(IsA<OwnedUnfiledData>(*made));
     sonvel::OwnedDataContainer::DestroyCopy(made);
+
+    // Shared through the base reference: the holder never frees the caller's data, its copies
+    // are of the data's own class and free themselves.
+    {
+        sonvel::OwnedDataContainer shared;
+        ASSERT_TRUE(shared.ShareFiled(base));
+        EXPECT_TRUE(shared.IsShared());
+        EXPECT_EQ(shared.Get(), &unfiled);
+        sonvel::OwnedDataContainer copy(shared);
+        EXPECT_FALSE(copy.IsShared());
+        ASSERT_NE(copy.Get(), &unfiled);
+        ASSERT_TRUE(IsA<OwnedUnfiledData>(*copy.Get()));
+        EXPECT_EQ(static_cast<OwnedUnfiledData*>(copy.Get())->value.Get(), 9u);
+    }
+    EXPECT_EQ(unfiled.value.Get(), 9u);
 }
 } // namespace
 } // namespace nimbral

@@ -449,25 +449,26 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.entryId, NameId("Tower.Fire"));
                              EXPECT_EQ(e.messageTypeId, NameId("FireMessage"));
                              EXPECT_EQ(PostingText(e.transport), "ReliableOrdered");
-                             EXPECT_EQ(e.sessionTime, 0u);
+                             EXPECT_FALSE(e.sessionTime);
                          })});
     cases.push_back({"AddObjectMementoEntry",
                      [](S32 r, U32 t, U32 u)
                      {
-                         return ri::PostAddObjectMementoEntry(NameId("Tower"), "PullMemento", NameId("Tower.State"),
+                         return ri::PostAddObjectMementoEntry(NameId("Tower"), NameId("Tower.State"),
                                                               NameId("TowerMemento"), "NetDataContainerStream", 100,
                                                               150, 0, true, r, t, u);
                      },
                      PostingFields<ri::AddObjectMementoEntry>(
                          [](const ri::AddObjectMementoEntry& e)
                          {
-                             EXPECT_EQ(PostingText(e.kind), "PullMemento");
+                             // The kind is left empty: the registry takes it as "PullMemento".
+                             EXPECT_EQ(PostingText(e.kind), "");
                              EXPECT_EQ(e.messageTypeId, NameId("TowerMemento"));
                              EXPECT_EQ(PostingText(e.transport), "NetDataContainerStream");
-                             EXPECT_EQ(e.parameters[0], 100u);
-                             EXPECT_EQ(e.parameters[1], 150u);
-                             EXPECT_EQ(e.parameters[2], 0u);
-                             EXPECT_EQ(e.sessionTime, 1u);
+                             EXPECT_EQ(e.parameters[0], 100);
+                             EXPECT_EQ(e.parameters[1], 150);
+                             EXPECT_EQ(e.parameters[2], 0);
+                             EXPECT_TRUE(e.sessionTime);
                          })});
     cases.push_back({"AddObjectMementoOperatorToEntry",
                      [](S32 r, U32 t, U32 u)

@@ -16,10 +16,170 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace nimbral::sonvel
 {
 namespace
 {
+// A field as the record table writes it: its kind and, in brackets, its default.
+std::string Field(const S32& value)
+{
+    return "i32 [" + std::to_string(value) + "]";
+}
+std::string Field(const bool& value)
+{
+    return std::string("bool [") + (value ? "true" : "false") + "]";
+}
+std::string Field(const NameId& value)
+{
+    if (value.GetId() == NameId::NONE)
+        return "name id [unset]";
+    return std::string("name id [\"") + (value.GetText() ? value.GetText() : "?") + "\"]";
+}
+std::string Field(const OwnedDataContainer& value)
+{
+    return value.IsEmpty() ? "container [null]" : "container [set]";
+}
+std::string Field(DataContainer* const& value)
+{
+    return value ? "container [set]" : "container [null]";
+}
+std::string Field(const DataContainer* const& value)
+{
+    return value ? "pointer [set]" : "pointer [null]";
+}
+std::string Field(const S32 (&values)[3])
+{
+    return "three i32 [" + std::to_string(values[0]) + ", " + std::to_string(values[1]) + ", " +
+           std::to_string(values[2]) + "]";
+}
+// The four modes, then the two switches read as one 16-bit value (first switch in the low byte).
+std::string Field(const MigrationSettings& value)
+{
+    std::string text;
+    for (const NameId* mode : {&value.GetGiveMasterRole(), &value.GetAcquireMasterRole(),
+                               &value.GetReplaceGoneMaster(), &value.GetResolveMasterConflict()})
+        text += Field(*mode) + "; ";
+    const unsigned word =
+        unsigned(value.GetAutoAcceptGiveMasterRole()) | unsigned(value.GetAutoAcceptReplaceGoneMasterStatus()) << 8;
+    return text + "16-bit [" + std::to_string(word) + "]";
+}
+std::string Field(const ReplicationMode& value)
+{
+    return Field(value.mode) + "; " + Field(value.peer);
+}
+
+// The payload of a record, its fields given in declaration order: each must lie inside the record
+// and after the one before.
+template <class Record, class... Fields>
+std::string Payload(const Record& record, const Fields&... fields)
+{
+    std::string text;
+    const char* previous = nullptr;
+    bool ordered = true;
+    const auto add = [&](const auto& field)
+    {
+        const char* at = reinterpret_cast<const char*>(&field);
+        ordered = ordered && at >= reinterpret_cast<const char*>(&record) &&
+                  at < reinterpret_cast<const char*>(&record + 1) && (!previous || at > previous);
+        previous = at;
+        text += (text.empty() ? "" : "; ") + Field(field);
+    };
+    (add(fields), ...);
+    return ordered ? text : "out of order: " + text;
+}
+
+// The object records' payloads, field by field in their order, against the record table (its
+// texts transcribed by hand; a name id's unset default is hash 0xFFFFFFFF without text).
+TEST(RecordDefaultsTest, ObjectRecordsHoldTheTablesFieldsInOrder)
+{
+    namespace oi = object::inEvent;
+    namespace oo = object::outEvent;
+    namespace ri = registry::inEvent;
+    const oi::AddReplica addReplica;
+    const oi::RemoveReplica removeReplica;
+    const oi::Create create;
+    const oi::Delete remove;
+    const oi::DeleteWithDescriptor removeNamed;
+    const oi::EnableReplication enable;
+    const oi::Scan scan;
+    const oi::GiveMasterRole give;
+    const oi::MementoActivation activation;
+    const oi::SetMigrationMode migration;
+    const oi::SetRefreshRate rate;
+    const oi::SetReplicationMode replication;
+    const oi::SynchronizeMemento sync;
+    const oi::UpdateObjectDescriptor update;
+    const oi::SendMasterBroadcast broadcast;
+    const oi::SendMasterUnicast unicast;
+    const oi::SendReplicaMessage replica;
+    const oo::ReplicaGone gone;
+    const oo::MessageTransmissionThresholdRaise messageRaise;
+    const oo::MementoTransmissionThresholdClear mementoClear;
+    const oo::MementoTransmissionThresholdRaise mementoRaise;
+    const ri::AddObjectType type;
+    const ri::AddObjectMementoOperatorToEntry mementoOperator;
+    const ri::AddObjectMementoEntry memento;
+    const struct
+    {
+        const char* record;
+        std::string payload;
+        const char* expected;
+    } rows[] = {
+        {"AddReplica", Payload(addReplica, addReplica.peer), "i32 [-1]"},
+        {"RemoveReplica", Payload(removeReplica, removeReplica.peer), "i32 [-1]"},
+        {"Create", Payload(create, create.sessionRefId, create.role, create.container, create.handlerRefId),
+         "i32 [-1]; i32 [0]; container [null]; i32 [-1]"},
+        {"Delete", Payload(remove, remove.flag), "bool [false]"},
+        {"DeleteWithDescriptor",
+         Payload(removeNamed, removeNamed.flag, removeNamed.descriptor, removeNamed.sessionRefId),
+         "bool [false]; container [null]; i32 [-1]"},
+        {"EnableReplication", Payload(enable, enable.sessionRefId, enable.peer), "i32 [-1]; i32 [-1]"},
+        {"Scan", Payload(scan, scan.sessionRefId, scan.selection), "i32 [-1]; i32 [-1]"},
+        {"GiveMasterRole", Payload(give, give.peer, give.userData), "i32 [-1]; pointer [null]"},
+        {"MementoActivation", Payload(activation, activation.entryId, activation.active),
+         "name id [unset]; bool [true]"},
+        {"SetMigrationMode", Payload(migration, migration.mode),
+         "name id [\"ObjectMigrationMode.Disable\"]; name id [\"ObjectMigrationMode.Disable\"]; "
+         "name id [\"ObjectMigrationMode.Disable\"]; name id [\"ObjectMigrationMode.Disable\"]; 16-bit [1]"},
+        {"SetRefreshRate", Payload(rate, rate.entryId, rate.rates, rate.peer),
+         "name id [unset]; three i32 [0, 0, 0]; i32 [-1]"},
+        {"SetReplicationMode", Payload(replication, replication.mode),
+         "name id [\"ObjectReplicationMode.EverySessionPeerMode\"]; i32 [-1]"},
+        {"SynchronizeMemento", Payload(sync, sync.entryId), "name id [unset]"},
+        {"UpdateObjectDescriptor", Payload(update, update.descriptor), "container [null]"},
+        {"ObjectMessageEvent", Payload(replica, replica.sessionStep, replica.option), "i32 [0]; i32 [0]"},
+        {"SendMasterBroadcast", Payload(broadcast, broadcast.entryId, broadcast.container),
+         "name id [unset]; container [null]"},
+        {"SendMasterUnicast", Payload(unicast, unicast.peer, unicast.entryId, unicast.container),
+         "i32 [-1]; name id [unset]; container [null]"},
+        {"SendReplicaMessage", Payload(replica, replica.entryId, replica.container),
+         "name id [unset]; container [null]"},
+        {"outEvent::ReplicaGone", Payload(gone, gone.peer), "i32 [-1]"},
+        {"outEvent::MessageTransmissionThresholdRaise", Payload(messageRaise, messageRaise.peer), "i32 [-1]"},
+        {"outEvent::MementoTransmissionThresholdClear", Payload(mementoClear, mementoClear.peer, mementoClear.entryId),
+         "i32 [-1]; name id [unset]"},
+        {"outEvent::MementoTransmissionThresholdRaise", Payload(mementoRaise, mementoRaise.peer, mementoRaise.entryId),
+         "i32 [-1]; name id [unset]"},
+        {"registry AddObjectType", Payload(type, type.typeId, type.descriptorTypeId, type.flag),
+         "name id [unset]; name id [unset]; bool [false]"},
+        {"registry AddObjectMementoOperatorToEntry",
+         Payload(mementoOperator, mementoOperator.typeId, mementoOperator.entryId, mementoOperator.operatorId),
+         "name id [unset]; name id [unset]; name id [unset]"},
+        {"registry AddObjectMementoEntry",
+         Payload(memento, memento.protocolId, memento.entryId, memento.messageTypeId, memento.sessionTime,
+                 memento.parameters),
+         "name id [unset]; name id [unset]; name id [unset]; bool [true]; three i32 [50, 200, 300]"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.payload, row.expected) << row.record;
+    // Every object request names its object -1 until it is set; a memento threshold hands out its
+    // entry's address.
+    EXPECT_EQ(sync.objectRefId, -1);
+    EXPECT_EQ(mementoRaise.GetEntryId(), &mementoRaise.entryId);
+    EXPECT_EQ(object::outFunc::WriteMementoReturn().value, 0);
+}
 TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
 {
     const struct

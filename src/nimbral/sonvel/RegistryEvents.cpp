@@ -14,7 +14,7 @@ void FillEntry(EntryEvent& request, const NameId& protocolId, const char* kind, 
     request.entryId = entryId;
     request.messageTypeId = messageTypeId;
     request.transport = transport ? transport : "";
-    request.sessionTime = sessionTime ? 1 : 0;
+    request.sessionTime = sessionTime;
 }
 } // namespace
 
@@ -31,7 +31,7 @@ EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, 
     AddObjectType request;
     request.typeId = typeId;
     request.descriptorTypeId = descriptorTypeId;
-    request.flag = simulated ? 1 : 0;
+    request.flag = simulated;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 
@@ -44,12 +44,12 @@ EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 
-EResult PostAddObjectMementoEntry(const NameId& typeId, const char* kind, const NameId& entryId,
-                                  const NameId& mementoTypeId, const char* transport, U32 first, U32 second,
-                                  U32 third, bool sessionTime, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostAddObjectMementoEntry(const NameId& typeId, const NameId& entryId, const NameId& mementoTypeId,
+                                  const char* transport, S32 first, S32 second, S32 third, bool sessionTime,
+                                  S32 replyTo, U32 tag, U32 userData) noexcept
 {
     AddObjectMementoEntry request;
-    FillEntry(request, typeId, kind, entryId, mementoTypeId, transport, sessionTime);
+    FillEntry(request, typeId, nullptr, entryId, mementoTypeId, transport, sessionTime);
     request.parameters[0] = first;
     request.parameters[1] = second;
     request.parameters[2] = third;

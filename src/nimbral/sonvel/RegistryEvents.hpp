@@ -49,10 +49,12 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     NameId typeId;
     NameId descriptorTypeId;
-    U8 flag = 0;
+    // Whether objects of the type are simulated.
+    bool flag = false;
 };
 
-// The fields every entry registration shares.
+// The fields every entry registration shares. The kind and the transport are the registry's
+// texts; a memento entry without a kind is a "PullMemento" entry.
 class EntryEvent : public Event
 {
 public:
@@ -63,7 +65,8 @@ public:
     NameId entryId;
     NameId messageTypeId;
     Vorn::String transport;
-    U8 sessionTime = 0;
+    // Whether the entry's messages carry the session time.
+    bool sessionTime = true;
 };
 
 class AddObjectProtocolEntry : public EntryEvent
@@ -82,7 +85,7 @@ public:
                          AddObjectProtocolEntry)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The entry's refresh-rate triple.
-    U32 parameters[3] = {50, 200, 300};
+    S32 parameters[3] = {50, 200, 300};
 };
 
 class AddObjectMementoOperatorToEntry : public Event
@@ -123,19 +126,20 @@ public:
 
 // Entry functions: each builds its request, posts it with `replyTo` as result handler and the given
 // tag and user data, and answers the posting's result (Failed without an engine). Kinds and
-// transports are the registry's texts ("message", "broadcast", "unicast", "PullMemento",
-// "PushMemento", "PeerUnicast", ...; "Unreliable", "Reliable", "ReliableOrdered", "NetDataStream",
-// "NetDataContainerStream"); a null text is empty, which the registry refuses.
+// transports are the registry's texts ("message", "broadcast", "unicast", "PeerUnicast",
+// "PeerBroadcasr"; "Unreliable", "Reliable", "ReliableOrdered", "NetDataStream",
+// "NetDataContainerStream"); a null text is empty, which the registry refuses (but for a memento
+// entry's kind).
 EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated, S32 replyTo,
                           U32 tag, U32 userData) noexcept;
 EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
                                    const NameId& messageTypeId, const char* transport, bool sessionTime,
                                    S32 replyTo, U32 tag, U32 userData) noexcept;
-// The refresh-rate triple of the memento entry.
-EResult PostAddObjectMementoEntry(const NameId& typeId, const char* kind, const NameId& entryId,
-                                  const NameId& mementoTypeId, const char* transport, U32 first, U32 second,
-                                  U32 third, bool sessionTime, S32 replyTo, U32 tag, U32 userData) noexcept;
+// A "PullMemento" entry (its kind is left empty) with its refresh-rate triple.
+EResult PostAddObjectMementoEntry(const NameId& typeId, const NameId& entryId, const NameId& mementoTypeId,
+                                  const char* transport, S32 first, S32 second, S32 third, bool sessionTime,
+                                  S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId, const NameId& operatorId,
                                             S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 replyTo, U32 tag, U32 userData) noexcept;

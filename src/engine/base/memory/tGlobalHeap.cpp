@@ -65,10 +65,12 @@ thread_local tThreadCache* tCaches = nullptr;
 // allocates or frees goes to the pools directly.
 thread_local bool tCachesClosed = false;
 
-// Slots per magazine: about 16 KiB of them, at least 8 and at most 64.
+// Slots per magazine: about 64 KiB of them, at least 8 and at most 128. A thread that takes
+// and gives back a few hundred mid-sized blocks at a time then keeps them in its two magazines
+// instead of trading magazines with the depot under the pool's lock on every run.
 u32 fCapacityOf(u32 objectSize) noexcept
 {
-    return std::clamp<u32>(16384 / objectSize, 8, 64);
+    return std::clamp<u32>(65536 / objectSize, 8, 128);
 }
 
 // Magazines come from the C runtime: the heap cannot serve itself while it makes one.

@@ -7,6 +7,7 @@
 // normalised point (x, y).
 
 #include "engine/gfx/device/tGlDeviceTest_test.hpp"
+#include "engine/gfx/formats/tIndexFormat.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/scene/render/tPassContext.hpp"
 #include "engine/scene/render/tViewport.hpp"
@@ -55,6 +56,29 @@ protected:
         mViewport->fSetCamera(camera);
         mCameraMatrices.mWorldToProjection = camera.fWorldToProjection();
         mPass.mCamera = &mCameraMatrices;
+    }
+
+    // A square of two triangles over the four vertices (indices 0 1 2 and 0 2 3, made in
+    // `indices`), drawn with the material in its render state. Null when the device refused the
+    // indices.
+    static tRefCounterPtr<tRenderBatch> fSquareBatch(tDevice& device, tMaterial& material, const tRenderState& state,
+                                                     const tGeometryBufferVRam& vertices, tIndexBufferVRam& indices)
+    {
+        const u16 corners[6] = {0, 1, 2, 0, 2, 3};
+        indices.fSetup(tIndexFormat::fMake(cIndexStorage16, cPrimitiveTriangleList), 6, 2, 0, 0);
+        if (!indices.fCreateDeviceBuffer(device, corners))
+        {
+            return tRefCounterPtr<tRenderBatch>();
+        }
+        tRenderBatchDesc desc;
+        desc.mState = &state;
+        desc.mMaterial = &material;
+        desc.mVertexFormat = &vertices.fFormat();
+        desc.mVertexBuffer = &vertices;
+        desc.mIndexBuffer = &indices;
+        desc.mVertexCount = 4;
+        desc.fSetPrimitives(2, cPrimitiveTriangleList);
+        return tRenderBatch::fCreate(desc);
     }
 
     tRefCounterPtr<tViewport> mViewport{new tViewport(0, nullptr)};

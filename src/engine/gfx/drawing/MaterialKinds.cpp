@@ -101,7 +101,7 @@ void tSolidColorMaterial::fDrawInstance(tDevice& device, const tPassContext& pas
 }
 
 tShaderPair tPhongMaterial::fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
-                                     tPassShaders shadow, bool instanced) noexcept
+                                     tPassShaders shadow, bool instanced, bool groundCover) noexcept
 {
     if (fShadowPass(passKind))
     {
@@ -115,17 +115,19 @@ tShaderPair tPhongMaterial::fShaders(u32 passKind, u32 lightCount, bool casterOf
         return {2, a, 3, b};
     }
     const u8 vertex = instanced ? cInstancedVertexShader : lighting.mVS;
+    const bool cover = instanced && groundCover;
     if (fDeferredPass(passKind))
     {
-        return {4, vertex, 5, lighting.mPS};
+        return {4, vertex, 5, cover ? cGroundCoverDeferredPixelShader : lighting.mPS};
     }
-    return {0, vertex, 1, static_cast<u8>(lighting.mPS + 11 * lightCount)};
+    return {0, vertex, 1, cover ? cGroundCoverPixelShader : static_cast<u8>(lighting.mPS + 11 * lightCount)};
 }
 
 void tPhongMaterial::fApplyForBatch(tDevice& device, const tPassContext& pass, const tRenderBatch& batch)
 {
     const tShaderPair pair = fShaders(pass.mPassKind, pass.mLightCount, false, mLighting, mShadow,
-                                      fBatchDrawnInstanced(batch, device));
+                                      fBatchDrawnInstanced(batch, device),
+                                      (batch.fDesc().fSortByte() & tRenderBatchDesc::cSortGroundCover) != 0);
     if (!fBindPair(*this, pair, device, pass, batch))
     {
         return;

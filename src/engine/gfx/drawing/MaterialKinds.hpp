@@ -85,9 +85,13 @@ public:
         u8 mPS;
     };
     // An instanced batch takes the instanced vertex shader of its list (in a point light's
-    // halves the instanced paraboloid one).
+    // halves the instanced paraboloid one); ground cover's instanced batches take the colour-map
+    // pixel shaders of the colour and deferred passes.
     static tShaderPair fShaders(u32 passKind, u32 lightCount, bool casterOfKind1, tPassShaders lighting,
-                                tPassShaders shadow, bool instanced = false) noexcept;
+                                tPassShaders shadow, bool instanced = false, bool groundCover = false) noexcept;
+    // The pixel shaders of lists 1 and 5 that tint ground cover by its colour map.
+    static constexpr u8 cGroundCoverPixelShader = 78;
+    static constexpr u8 cGroundCoverDeferredPixelShader = 12;
     // The vertex shader of list 2 that draws point lights' shadow halves.
     static constexpr u8 cParaboloidShadowVertexShader = 15;
     // The instanced vertex shaders of lists 0 and 4, and of list 2.

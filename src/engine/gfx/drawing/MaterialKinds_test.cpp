@@ -33,6 +33,12 @@ TEST(MaterialKinds, ShaderChoices)
     // Instanced batches: the instanced depth shader, and its paraboloid form in the halves.
     EXPECT_EQ(tPhongMaterial::fShaders(1, 0, false, lighting, shadow, true), (tShaderPair{2, 16, 3, 4}));
     EXPECT_EQ(tPhongMaterial::fShaders(2, 0, false, lighting, shadow, true), (tShaderPair{2, 17, 3, 4}));
+    // Ground cover's instanced batches take the colour-map pixel shaders, lit by any count in
+    // the colour passes; its shadows and an uninstanced batch are drawn as any other.
+    EXPECT_EQ(tPhongMaterial::fShaders(0, 3, false, lighting, shadow, true, true), (tShaderPair{0, 13, 1, 78}));
+    EXPECT_EQ(tPhongMaterial::fShaders(4, 3, false, lighting, shadow, true, true), (tShaderPair{4, 13, 5, 12}));
+    EXPECT_EQ(tPhongMaterial::fShaders(1, 0, false, lighting, shadow, true, true), (tShaderPair{2, 16, 3, 4}));
+    EXPECT_EQ(tPhongMaterial::fShaders(0, 3, false, lighting, shadow, false, true), (tShaderPair{0, 12, 1, 44}));
     // The terrain's shadows: plain or compressed vertices, and the paraboloid halves (vertex
     // shader 3 of list 0) for point lights whatever its vertices.
     EXPECT_EQ(tHeightFieldMaterial::fShadowShaders(1, false), (tShaderPair{0, 0, 0, 2}));

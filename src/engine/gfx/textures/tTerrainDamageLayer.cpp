@@ -7,9 +7,10 @@ tTerrainDamageLayer::tTerrainDamageLayer(const Math::tVec2f& inverseExtents, con
 {
 }
 
-bool tTerrainDamageLayer::fCreateTexture(tDevice& device)
+bool tTerrainDamageLayer::fCreateTexture(tDevice& device, f32 damage)
 {
-    mPlatformTexture = fCreateSolidColorTexture(device, 1, 1, Math::tVec4f(0.f, 0.f, 0.f, 0.f), 0);
+    const f32 amount = damage > 0.f ? (damage < 1.f ? damage : 1.f) : 0.f;
+    mPlatformTexture = fCreateSolidColorTexture(device, 1, 1, Math::tVec4f(amount, 0.f, 0.f, 0.f), 0);
     if (!mPlatformTexture || mPlatformTexture->fHandle() == nullptr)
     {
         mPlatformTexture.fRelease();

@@ -160,6 +160,13 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
         return tLoadResult::cOutOfMemory;
     }
 
+    // Room for what a small image needs, taken at once rather than grown a few items at a
+    // time (a refused reservation only means the arrays grow as they fill).
+    mTasks.fReserve(32);
+    mWalked.fReserve(64);
+    mStringFields.fReserve(16);
+    mPathFields.fReserve(16);
+
     // The root is reached as if through the stored owning pointer 0x80000004.
     if (!fPush({0, 1, &root, cPointee, 0}))
     {

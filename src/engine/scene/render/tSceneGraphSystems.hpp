@@ -1,7 +1,7 @@
 #pragma once
 
 // The systems a scene graph owns whose classes live in areas built on top of the scene graph:
-// the physics world, the renderer's bounding-sphere list and its visibility-set registry. The
+// the physics world, the renderer's bounding-sphere list and its visibility groups. The
 // scene graph knows them through these interfaces and makes them with the makers registered
 // here; a maker left null leaves every new scene graph without that system. The program
 // registers the real makers at start-up, before it creates its scene graph.
@@ -47,34 +47,34 @@ protected:
     ~tVisibilityGroupMember() = default;
 };
 
-// Named visibility sets of the level with their member entities. A set doubles as a
-// visibility group: it is shown or hidden as a whole, and its group members follow.
+// The level's visibility groups: named groups of renderables shown and hidden together, by
+// script or by conditions on the viewer (volumes holding it).
 class tSceneVisibilitySets : public tRefCounter
 {
 public:
-    // Creates the set when missing; an entity already in it is ignored.
-    virtual void fAddEntity(const tStringPtr& setName, tEntity* entity, bool invert) = 0;
-    // Files the member in the group of each name of the set, making the groups that are
-    // missing, and gives it each group's state at once. A member already in a group stays
+    // The condition holds while its volume holds the viewer (while it does not when negated).
+    // Makes the group when missing; a condition already in it is ignored. The group keeps a
+    // hold on the condition until the level is cleared, through its counter (the entity's own,
+    // which this layer cannot reach from the entity).
+    virtual void fAddCondition(tEntity& condition, tThreadSafeRefCounter& counter, const tStringPtr& groupName,
+                               bool negate) = 0;
+    // Files the object in the group of each name of the set, making the groups that are
+    // missing, and gives it each group's state at once. An object already in a group stays
     // there once.
-    virtual void fAddGroupMember(tVisibilityGroupMember& member, const Gfx::tVisibilitySetRef& groups) = 0;
-    // Takes the member out of the groups of the names that exist. The member must leave
+    virtual void fAddObject(tVisibilityGroupMember& object, const Gfx::tVisibilitySetRef& groups) = 0;
+    // Takes the object out of the groups of the names that exist. The object must leave
     // before it is destroyed.
-    virtual void fRemoveGroupMember(tVisibilityGroupMember& member, const Gfx::tVisibilitySetRef& groups) = 0;
+    virtual void fRemoveObject(tVisibilityGroupMember& object, const Gfx::tVisibilitySetRef& groups) = 0;
     // Shows or hides the named group (made when missing, so that it holds for members still
     // to come); a change tells every member, hidden when the group is hidden.
     virtual void fSetGroupVisible(const tStringPtr& name, bool visible) = 0;
-    // A level clear drops every set.
-    virtual void fClearSets() = 0;
-    // Whether a set's volume holds an eye point.
-    using tContainsEye = bool (*)(const tEntity& volume, const Math::tVector3<f32>& eye);
-    // The eye-dependent groups: every set with volumes is shown when one of them holds the eye
-    // (an inverted one when it does not), else hidden; sets without volumes stay as they are.
-    virtual void fUpdateForEye(const Math::tVector3<f32>& eye, tContainsEye contains)
-    {
-        (void)eye;
-        (void)contains;
-    }
+    // A level clear drops every group.
+    virtual void fClear() = 0;
+    // Whether a condition's volume holds the viewer.
+    using tContainsViewer = bool (*)(const tEntity& volume, const Math::tVector3<f32>& viewer);
+    // Every group is shown when one of its conditions holds for the viewer, else hidden (a
+    // group without conditions too).
+    virtual void fUpdate(const Math::tVector3<f32>& viewer, tContainsViewer contains) = 0;
 };
 
 struct tSceneGraphSystemMakers

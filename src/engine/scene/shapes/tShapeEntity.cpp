@@ -120,8 +120,8 @@ void tShapeEntity::fOnSpawn()
             const lip::tLoadInPlaceStringPtr* name = entry.mSetName.get();
             if (name != nullptr && name->fStringId() != 0)
             {
-                sets->fAddEntity(tStringPtr(tStringPtr::fShareId(name->fStringId())), this,
-                                 entry.mInvert != 0);
+                sets->fAddCondition(*this, *this, tStringPtr(tStringPtr::fShareId(name->fStringId())),
+                                    entry.mInvert != 0);
             }
         }
     }

@@ -85,7 +85,7 @@ void tRenderableEntity::fJoinVisibilityGroups()
         return;
     }
     mGroupsJoined = groups;
-    groups->fAddGroupMember(*this, *mVisibilityGroups);
+    groups->fAddObject(*this, *mVisibilityGroups);
 }
 
 void tRenderableEntity::fLeaveVisibilityGroups()
@@ -97,7 +97,7 @@ void tRenderableEntity::fLeaveVisibilityGroups()
     // Taken first: leaving may release the last hold on the groups.
     const tRefCounterPtr<tSceneVisibilitySets> groups = mGroupsJoined;
     mGroupsJoined = nullptr;
-    groups->fRemoveGroupMember(*this, *mVisibilityGroups);
+    groups->fRemoveObject(*this, *mVisibilityGroups);
 }
 
 void tRenderableEntity::fSetVisibilityGroups(tVisibilitySetRef* set)

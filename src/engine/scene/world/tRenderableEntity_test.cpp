@@ -66,18 +66,19 @@ public:
         const tVisibilitySetRef* mGroups;
         bool operator==(const tCall&) const = default;
     };
-    void fAddEntity(const tStringPtr&, tEntity*, bool) override {}
-    void fAddGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override
+    void fAddCondition(tEntity&, tThreadSafeRefCounter&, const tStringPtr&, bool) override {}
+    void fAddObject(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override
     {
         mJoined.push_back({&member, &groups});
         member.fSetGroupHidden(mHidden);
     }
-    void fRemoveGroupMember(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override
+    void fRemoveObject(tVisibilityGroupMember& member, const tVisibilitySetRef& groups) override
     {
         mLeft.push_back({&member, &groups});
     }
     void fSetGroupVisible(const tStringPtr&, bool) override {}
-    void fClearSets() override {}
+    void fClear() override {}
+    void fUpdate(const Math::tVec3f&, tContainsViewer) override {}
 
     std::vector<tCall> mJoined;
     std::vector<tCall> mLeft;

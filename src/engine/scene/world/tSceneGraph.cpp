@@ -172,7 +172,7 @@ void tSceneGraph::fClearLevel()
     fRefreshSpatialSets();
     if (mVisibilitySets)
     {
-        mVisibilitySets->fClearSets();
+        mVisibilitySets->fClear();
     }
     mPauseMask = 0;
     mPendingPauseMask = 0;
@@ -525,7 +525,7 @@ void tSceneGraph::fUpdateEyeGroups(const Math::tVec3f& eye)
     {
         return;
     }
-    mVisibilitySets->fUpdateForEye(eye,
+    mVisibilitySets->fUpdate(eye,
                                    [](const tEntity& volume, const Math::tVec3f& point)
                                    {
                                        const tSpatialEntity* spatial =

@@ -1,4 +1,4 @@
-#include "engine/gfx/visibility/tVisibilitySetRegistry.hpp"
+#include "engine/gfx/visibility/tVisibilityGroupSet.hpp"
 
 #include "engine/gfx/visibility/tVisibilityList.hpp"
 #include "engine/math/tSphere.hpp"
@@ -34,20 +34,20 @@ tVisibilitySetRef* fGroups(std::initializer_list<const char*> names)
     return fFindOrCreateVisibilitySet(list);
 }
 
-TEST(VisibilitySetRegistry, GroupsShowAndHideTheirMembers)
+TEST(VisibilityGroupSet, GroupsShowAndHideTheirMembers)
 {
-    tRefCounterPtr<tVisibilitySetRegistry> registry(new tVisibilitySetRegistry());
+    tRefCounterPtr<tVisibilityGroupSet> registry(new tVisibilityGroupSet());
     tRecordingMember one;
     tRecordingMember two;
     // A group hidden before its members arrive hides each as it joins; a member of several
     // groups takes each group's state in turn.
     registry->fSetGroupVisible(tStringPtr("b"), false);
-    registry->fAddGroupMember(one, *fGroups({"a"}));
-    registry->fAddGroupMember(two, *fGroups({"a", "b"}));
+    registry->fAddObject(one, *fGroups({"a"}));
+    registry->fAddObject(two, *fGroups({"a", "b"}));
     EXPECT_EQ(one.mStates, (std::vector<bool>{false}));
     EXPECT_EQ(two.mStates, (std::vector<bool>{false, true}));
-    registry->fAddGroupMember(one, *fGroups({"a"}));
-    EXPECT_EQ(registry->fFindSet(tStringPtr("a"))->mGroupMembers.fCount(), 2u)
+    registry->fAddObject(one, *fGroups({"a"}));
+    EXPECT_EQ(registry->fFindGroup(tStringPtr("a"))->mMembers.fCount(), 2u)
         << "a member is in a group once";
 
     // Only a change reaches the members.
@@ -59,22 +59,22 @@ TEST(VisibilitySetRegistry, GroupsShowAndHideTheirMembers)
     EXPECT_EQ(two.mStates, (std::vector<bool>{true}));
 
     // A member that left hears nothing more; names without a group are passed over.
-    registry->fRemoveGroupMember(two, *fGroups({"a", "b", "none"}));
-    EXPECT_EQ(registry->fFindSet(tStringPtr("none")), nullptr);
+    registry->fRemoveObject(two, *fGroups({"a", "b", "none"}));
+    EXPECT_EQ(registry->fFindGroup(tStringPtr("none")), nullptr);
     registry->fSetGroupVisible(tStringPtr("a"), true);
     registry->fSetGroupVisible(tStringPtr("b"), true);
     EXPECT_EQ(one.mStates, (std::vector<bool>{true, false}));
     EXPECT_EQ(two.mStates, (std::vector<bool>{true}));
-    registry->fClearSets();
-    EXPECT_EQ(registry->fSetCount(), 0u);
+    registry->fClear();
+    EXPECT_EQ(registry->fGroupCount(), 0u);
 }
 
-TEST(VisibilitySetRegistry, RenderablesSpawnedWithASetAreHiddenWithTheirGroup)
+TEST(VisibilityGroupSet, RenderablesSpawnedWithASetAreHiddenWithTheirGroup)
 {
-    tVisibilitySetRegistry::fRegisterWithSceneGraphs();
+    tVisibilityGroupSet::fRegisterWithSceneGraphs();
     tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
     fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
-    auto* registry = static_cast<tVisibilitySetRegistry*>(sceneGraph->fVisibilitySets());
+    auto* registry = static_cast<tVisibilityGroupSet*>(sceneGraph->fVisibilitySets());
     ASSERT_NE(registry, nullptr);
 
     tRefCounterPtr<tRenderableEntity> renderable(new tRenderableEntity());
@@ -82,10 +82,10 @@ TEST(VisibilitySetRegistry, RenderablesSpawnedWithASetAreHiddenWithTheirGroup)
     context.mVisibilitySet.fSetVisibilitySet(fGroups({"interior"}));
     renderable->fApplyCreationFlags(context);
     renderable->fAttachAndSpawn(&sceneGraph->fRootEntity());
-    const tVisibilitySetRegistry::tSet* interior = registry->fFindSet(tStringPtr("interior"));
+    const tVisibilityGroup* interior = registry->fFindGroup(tStringPtr("interior"));
     ASSERT_NE(interior, nullptr);
-    ASSERT_EQ(interior->mGroupMembers.fCount(), 1u);
-    EXPECT_EQ(interior->mGroupMembers[0], static_cast<tVisibilityGroupMember*>(renderable.fGetRawPtr()));
+    ASSERT_EQ(interior->mMembers.fCount(), 1u);
+    EXPECT_EQ(interior->mMembers[0], static_cast<tVisibilityGroupMember*>(renderable.fGetRawPtr()));
 
     registry->fSetGroupVisible(tStringPtr("interior"), false);
     EXPECT_TRUE(renderable->fIsGroupHidden());
@@ -93,30 +93,33 @@ TEST(VisibilitySetRegistry, RenderablesSpawnedWithASetAreHiddenWithTheirGroup)
     EXPECT_FALSE(renderable->fIsGroupHidden());
 
     renderable->fDeleteImmediate();
-    EXPECT_EQ(registry->fFindSet(tStringPtr("interior"))->mGroupMembers.fCount(), 0u);
+    EXPECT_EQ(registry->fFindGroup(tStringPtr("interior"))->mMembers.fCount(), 0u);
     sceneGraph->fClear();
 }
 
-TEST(VisibilitySetRegistry, ASceneGraphOwnsOneAndALevelClearDropsItsSets)
+TEST(VisibilityGroupSet, ASceneGraphOwnsOneAndALevelClearDropsItsSets)
 {
-    tVisibilitySetRegistry::fRegisterWithSceneGraphs();
+    tVisibilityGroupSet::fRegisterWithSceneGraphs();
     tVisibilityList::fRegisterWithSceneGraphs();
     tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
     fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
 
-    auto* sets = static_cast<tVisibilitySetRegistry*>(sceneGraph->fVisibilitySets());
+    auto* sets = static_cast<tVisibilityGroupSet*>(sceneGraph->fVisibilitySets());
     ASSERT_NE(sets, nullptr);
     tEntity& root = sceneGraph->fRootEntity();
     const tStringPtr name("interior");
-    sets->fAddEntity(name, &root, false);
-    sets->fAddEntity(name, &root, true);
-    sets->fAddEntity(tStringPtr("exterior"), &root, true);
-    EXPECT_EQ(sets->fSetCount(), 2u);
-    ASSERT_NE(sets->fFindSet(name), nullptr);
-    EXPECT_EQ(sets->fFindSet(name)->mMembers.fCount(), 1u);
-    EXPECT_FALSE(sets->fFindSet(name)->mMembers[0].mInvert);
+    const s32 rootCount = root.fRefCount();
+    sets->fAddCondition(root, root, name, false);
+    sets->fAddCondition(root, root, name, true);
+    sets->fAddCondition(root, root, tStringPtr("exterior"), true);
+    EXPECT_EQ(sets->fGroupCount(), 2u);
+    ASSERT_NE(sets->fFindGroup(name), nullptr);
+    ASSERT_EQ(sets->fFindGroup(name)->mConditions.fCount(), 1u);
+    EXPECT_FALSE(sets->fFindGroup(name)->mConditions[0].mNegate);
+    EXPECT_EQ(root.fRefCount(), rootCount + 2) << "each group holds its conditions";
     sceneGraph->fClearLevel();
-    EXPECT_EQ(sets->fSetCount(), 0u);
+    EXPECT_EQ(sets->fGroupCount(), 0u);
+    EXPECT_EQ(root.fRefCount(), rootCount);
 
     auto* spheres = static_cast<tVisibilityList*>(sceneGraph->fSphereList());
     ASSERT_NE(spheres, nullptr);
@@ -127,34 +130,51 @@ TEST(VisibilitySetRegistry, ASceneGraphOwnsOneAndALevelClearDropsItsSets)
     EXPECT_EQ(spheres->fCount(), 0u);
 }
 
-TEST(VisibilitySetRegistry, VolumeSetsFollowTheEyeOfTheScene)
+TEST(VisibilityGroupSet, VolumeSetsFollowTheEyeOfTheScene)
 {
-    tVisibilitySetRegistry::fRegisterWithSceneGraphs();
+    tVisibilityGroupSet::fRegisterWithSceneGraphs();
     tRefCounterPtr<tSceneGraph> sceneGraph(new tSceneGraph(new tLogicThreadPool(0)));
     fSetSceneGraphSystemMakers(tSceneGraphSystemMakers());
-    auto* sets = static_cast<tVisibilitySetRegistry*>(sceneGraph->fVisibilitySets());
+    auto* sets = static_cast<tVisibilityGroupSet*>(sceneGraph->fVisibilitySets());
     ASSERT_NE(sets, nullptr);
 
     // A room from -1 to 1 on every axis: "inside" shows while the eye is in it, "outside"
-    // (inverted) while it is not, and "scripted", without volumes, stays as a script left it.
+    // (negated) while it is not; "either" while the eye is in the room or in a second room
+    // from 4 to 6 in y. "scripted", without conditions, is
+    // shown by script and hidden by the next update, with the member it holds.
     tRefCounterPtr<tSpatialEntity> room(new tSpatialEntity());
     room->fSetWorldSpaceBox(Math::tAabbf(Math::tVec3f(-1, -1, -1), Math::tVec3f(1, 1, 1)));
-    sets->fAddEntity(tStringPtr("inside"), room.fGetRawPtr(), false);
-    sets->fAddEntity(tStringPtr("outside"), room.fGetRawPtr(), true);
-    sets->fSetGroupVisible(tStringPtr("scripted"), false);
+    sets->fAddCondition(*room, *room, tStringPtr("inside"), false);
+    sets->fAddCondition(*room, *room, tStringPtr("outside"), true);
+    tRefCounterPtr<tSpatialEntity> upstairs(new tSpatialEntity());
+    upstairs->fSetWorldSpaceBox(Math::tAabbf(Math::tVec3f(-1, 4, -1), Math::tVec3f(1, 6, 1)));
+    sets->fAddCondition(*room, *room, tStringPtr("either"), false);
+    sets->fAddCondition(*upstairs, *upstairs, tStringPtr("either"), false);
+    tRecordingMember member;
+    sets->fAddObject(member, *fGroups({"scripted"}));
     struct tCase
     {
         Math::tVec3f mEye;
         bool mInside;
+        bool mEither;
     };
-    for (const tCase& c : {tCase{Math::tVec3f(0, 0, 0), true}, tCase{Math::tVec3f(0, 5, 0), false},
-                           tCase{Math::tVec3f(1, 1, 1), true}})
+    for (const tCase& c : {tCase{Math::tVec3f(0, 0, 0), true, true}, tCase{Math::tVec3f(0, 5, 0), false, true},
+                           tCase{Math::tVec3f(1, 1, 1), true, true}, tCase{Math::tVec3f(0, 9, 0), false, false}})
     {
+        member.mStates.clear();
+        sets->fSetGroupVisible(tStringPtr("scripted"), true);
         sceneGraph->fUpdateEyeGroups(c.mEye);
-        EXPECT_EQ(sets->fFindSet(tStringPtr("inside"))->mVisible, c.mInside) << c.mEye.y;
-        EXPECT_EQ(sets->fFindSet(tStringPtr("outside"))->mVisible, !c.mInside) << c.mEye.y;
-        EXPECT_FALSE(sets->fFindSet(tStringPtr("scripted"))->mVisible);
+        EXPECT_EQ(sets->fFindGroup(tStringPtr("inside"))->mVisible, c.mInside) << c.mEye.y;
+        EXPECT_EQ(sets->fFindGroup(tStringPtr("outside"))->mVisible, !c.mInside) << c.mEye.y;
+        EXPECT_EQ(sets->fFindGroup(tStringPtr("either"))->mVisible, c.mEither) << c.mEye.y;
+        EXPECT_FALSE(sets->fFindGroup(tStringPtr("scripted"))->mVisible) << c.mEye.y;
+        // Shown by script (hidden false), hidden by the update (true); the first time the
+        // group, new and visible, has no change to make when shown.
+        const std::vector<bool> expected =
+            c.mEye.y == 0 ? std::vector<bool>{true} : std::vector<bool>{false, true};
+        EXPECT_EQ(member.mStates, expected) << c.mEye.y;
     }
+    sets->fRemoveObject(member, *fGroups({"scripted"}));
     sceneGraph->fClear();
 }
 } // namespace
