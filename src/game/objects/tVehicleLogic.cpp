@@ -324,6 +324,7 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
             .fFunc("StartSpecialMove", &tVehicleLogic::fStartSpecialMove)
             .fFunc("StopSpecialMove", &tVehicleLogic::fStopSpecialMove)
             .fFunc("DoorHinge", &fDoorHingeScript)
+            .fFunc("ApplyMotionStateToTurrets", &tVehicleLogic::fApplyMotionStateToTurrets)
             .fProp("DoCollisionTest", &fGetFlag<&tFlags::mDoCollisionTest>, &fSetFlag<&tFlags::mDoCollisionTest>)
             .fProp("AICheckForCollisions", &fGetFlag<&tFlags::mAICheckForCollisions>,
                    &fSetFlag<&tFlags::mAICheckForCollisions>)

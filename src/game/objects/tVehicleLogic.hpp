@@ -176,6 +176,9 @@ public:
     void fBuildTurrets();
     void fAimTurrets(Ekr::f32 frameTime);
     std::vector<tVehicleTurret>& fTurrets() noexcept { return mTurrets; }
+    // Script "ApplyMotionStateToTurrets": each turret entity whose logic animates runs the
+    // motion state with {"Weapon": the turret's first weapon}.
+    void fApplyMotionStateToTurrets(const Ekr::tStringPtr& state);
     // When a player leaves a seat: each sprung yaw takes the applied one, at rest.
     void fResetTurretYaws() noexcept;
     // The row's turret arc in radians; 0 without the column.

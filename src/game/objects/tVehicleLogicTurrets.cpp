@@ -8,7 +8,10 @@
 
 #include "engine/math/Math.hpp"
 #include "engine/math/tAcceleratedValue.hpp"
+#include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/script/ScriptStack.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
 
@@ -124,6 +127,27 @@ void tVehicleLogic::fBuildTurrets()
                 turret->mWeapons.push_back(tWeaponPtr(weapon));
             }
         }
+    }
+}
+
+void tVehicleLogic::fApplyMotionStateToTurrets(const tStringPtr& state)
+{
+    HSQUIRRELVM vm = fCurrentScriptVm();
+    for (const tVehicleTurret& turret : mTurrets)
+    {
+        tLogic* logic = turret.mTurretEntity ? turret.mTurretEntity->fLogic() : nullptr;
+        tAnimatable* animatable = logic != nullptr ? logic->fAnimatable() : nullptr;
+        if (animatable == nullptr || vm == nullptr)
+        {
+            continue;
+        }
+        sq_newtable(vm);
+        sq_pushstring(vm, "Weapon", -1);
+        fPushCountedScriptInstance(vm, turret.mWeapons.empty() ? nullptr : turret.mWeapons[0].fGetRawPtr());
+        sq_newslot(vm, -3, SQFalse);
+        const tScriptObject parameters(vm, static_cast<SQInteger>(-1));
+        sq_pop(vm, 1);
+        animatable->fExecuteMotionState(state, parameters);
     }
 }
 
