@@ -146,6 +146,8 @@ public:
     // menu and dialog scripts.
     static constexpr Ekr::u32 cUiScriptCount = 39;
     const Ekr::tResourcePtr& fUiScript(Ekr::u32 index) const { return mUiScripts[index]; }
+    // The preloaded UI script of that compiled path; empty when none is.
+    Ekr::tResourcePtr fUiScriptOf(const Ekr::tFilePathPtr& path) const;
     // Single files kept for the application's life.
     static constexpr Ekr::u32 cSingleFileCount = 7;
     const Ekr::tResourcePtr& fSingleFile(Ekr::u32 index) const { return mSingleFiles[index]; }

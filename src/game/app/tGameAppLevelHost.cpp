@@ -88,6 +88,15 @@ void tGameAppMatchOutlets::fAddHeroXP(Ekr::u32 player, Ekr::s32 amount)
     }
 }
 
+void tGameAppMatchOutlets::fAddEarnedItem(Ekr::u32 player, Ekr::s32 kind, Ekr::s32 value)
+{
+    tLevelMatchOutlets::fAddEarnedItem(player, kind, value);
+    if (tPlayer* const found = mApp.fPlayer(player))
+    {
+        found->fAddEarnedItem({kind, value, 0});
+    }
+}
+
 void tGameAppMatchOutlets::fMoveCamera(Ekr::u32 player, Ekr::tEntity& target, Ekr::f32 seconds)
 {
     tLevelMatchOutlets::fMoveCamera(player, target, seconds);

@@ -236,6 +236,22 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SessionMatchEnded quit"), calls.end())
         << "still recorded";
 }
+
+// Earned items reach the player's list once each (the same kind and value again adds nothing),
+// and the next level starts with none.
+TEST_F(tGameAppLevelHost, EarnedItemsReachThePlayerOnceEach)
+{
+    tLevelMatchOutlets& outlets = tLevelLogic::fMatchOutlets();
+    outlets.fAddEarnedItem(1, 0, 1);
+    outlets.fAddEarnedItem(1, 1, 7);
+    outlets.fAddEarnedItem(1, 0, 1);
+    outlets.fAddEarnedItem(5, 0, 0);
+    using tItem = tPlayer::tEarnedItem;
+    EXPECT_EQ(mApp.fPlayer(1)->fEarnedItems(), (std::vector<tItem>{{0, 1, 0}, {1, 7, 0}}));
+    EXPECT_TRUE(mApp.fPlayer(0)->fEarnedItems().empty());
+    mApp.fPlayer(1)->fResetForLevel();
+    EXPECT_TRUE(mApp.fPlayer(1)->fEarnedItems().empty());
+}
 // The end-game camera move flies the camera of a player with a viewport to the target's pose
 // (a player without one is only recorded).
 TEST_F(tGameAppLevelHost, TheEndGameCameraMoveFliesAPlayersCameraToTheTarget)

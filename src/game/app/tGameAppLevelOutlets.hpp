@@ -33,6 +33,8 @@ public:
     void fSaveProfile(Ekr::u32 player) override;
     void fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount) override;
     void fAddHeroXP(Ekr::u32 player, Ekr::s32 amount) override;
+    // Kept in the player's earned items (never deferred).
+    void fAddEarnedItem(Ekr::u32 player, Ekr::s32 kind, Ekr::s32 value) override;
     // The player's camera flies to the entity's pose over the seconds.
     void fMoveCamera(Ekr::u32 player, Ekr::tEntity& target, Ekr::f32 seconds) override;
     // Counted under the "ChallengesBeatStat" of the player's current hero, when it names one.

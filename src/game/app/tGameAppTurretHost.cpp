@@ -6,7 +6,9 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
+#include "game/objects/tBuildSiteLogic.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
@@ -43,6 +45,20 @@ Ekr::tEntity* fSpawnLoaded(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& 
     const Ekr::tResourceId id = Ekr::fResourceIdFromPath(path);
     const Ekr::tResourcePtr resource = id.mClassId != 0 ? depot.fQuery(id) : Ekr::tResourcePtr();
     return resource && resource->fIsLoaded() ? parent.fSpawnChild(path) : nullptr;
+}
+
+// The build site the turret stands on: the first entity from the turret upwards with a site's
+// logic; null when there is none.
+Ekr::tEntity* fSiteOf(const tTurretLogic& turret)
+{
+    for (Ekr::tEntity* entity = turret.fOwnerEntity(); entity != nullptr; entity = entity->fParent())
+    {
+        if (tBuildSiteLogic::fFromEntity(entity) != nullptr)
+        {
+            return entity;
+        }
+    }
+    return nullptr;
 }
 
 // The mode of the match being played; null outside a level.
@@ -101,6 +117,45 @@ void tGameApp::fInstallTurretHost()
             }
         }
         return players;
+    };
+    // In a session of several players the turret's driver is the local primary player when it
+    // uses the turret.
+    host.mLocalPrimaryPlayer = [this]() -> tPlayer*
+    {
+        const tGameMode* mode = fMatchMode();
+        tPlayer* primary = fPlayer(0);
+        return mode != nullptr && !mode->fIsSinglePlayer() && primary != nullptr && primary->fIsLocalUser()
+                   ? primary
+                   : nullptr;
+    };
+    host.mOverchargeActive = [](tPlayer& player) { return player.fOverchargeActive(); };
+    host.mRadialMenuScript = [this]
+    { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb")); };
+    // In a networked game the player's build-action queue hears of upgrades, repairs and sales
+    // by the key of the turret's build site; a replacement turret is queued nothing.
+    host.mActionNode = [](tPlayer& player, tTurretLogic::tAction action, Ekr::s32 track, tTurretLogic& turret)
+    {
+        tPlayerActionNode* node = player.fActionNode();
+        if (node == nullptr)
+        {
+            return;
+        }
+        const tPositionKey site = tPositionKey::fOf(fSiteOf(turret));
+        tNetBuildActionSync& actions = node->fBuildActions();
+        switch (action)
+        {
+            case tTurretLogic::cActionUpgrade:
+                actions.fUpgradeTurret(site, track);
+                break;
+            case tTurretLogic::cActionRepair:
+                actions.fRepairTurret(site);
+                break;
+            case tTurretLogic::cActionSell:
+                actions.fSellTurret(site);
+                break;
+            case tTurretLogic::cActionReplaced:
+                break;
+        }
     };
     host.mPlayerAudio = [](tPlayer& player, Ekr::u32 eventId)
     {

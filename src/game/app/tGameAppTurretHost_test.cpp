@@ -5,6 +5,8 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/objects/tBuildSiteLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/profile/tUserProfile.hpp"
@@ -26,6 +28,41 @@ namespace Gav
 {
 namespace
 {
+// A player's action node queues the upgrades, repairs and sales of turrets by the key of the
+// build site below them (x and z truncated toward zero); without a node nothing is queued.
+TEST(GameAppTurretHost, BuildActionsNameTheTurretsSiteByItsKey)
+{
+    tGameApp app;
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    app.fAddPlayer(player);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity);
+    site->fMoveTo(Ekr::Math::tVec3f(3.6f, 0.0f, -8.2f));
+    site->fAcquireLogic(new tBuildSiteLogic);
+    Ekr::tEntity* mount = new Ekr::tEntity;
+    site->fAddChild(mount);
+    Ekr::tEntity* gun = new Ekr::tEntity;
+    mount->fAddChild(gun);
+    tTurretLogic* turret = new tTurretLogic;
+    gun->fAcquireLogic(turret);
+
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    ASSERT_TRUE(host.mActionNode);
+    host.mActionNode(*player, tTurretLogic::cActionSell, -1, *turret);
+    const tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    player->fSetActionNode(node);
+    host.mActionNode(*player, tTurretLogic::cActionUpgrade, 2, *turret);
+    host.mActionNode(*player, tTurretLogic::cActionRepair, -1, *turret);
+    host.mActionNode(*player, tTurretLogic::cActionReplaced, -1, *turret);
+    host.mActionNode(*player, tTurretLogic::cActionSell, -1, *turret);
+    const std::vector<tNetBuildActionSync::tRecord>& queue = node->fBuildActions().fQueue();
+    ASSERT_EQ(queue.size(), 3u);
+    EXPECT_EQ(queue[0].mType, 3u);
+    EXPECT_EQ(static_cast<const tNetUpgradeTurretPayload&>(*queue[0].mPayload).mUpgradeIndex, 2);
+    EXPECT_EQ(static_cast<const tNetUpgradeTurretPayload&>(*queue[0].mPayload).mKey, (tPositionKey{3, -8}));
+    EXPECT_EQ(queue[1].mType, 6u);
+    EXPECT_EQ(queue[2].mType, 2u);
+}
+
 TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded)
 {
     std::vector<tLevelHud::tCall> hudCalls;

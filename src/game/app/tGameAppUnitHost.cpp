@@ -59,6 +59,18 @@ void tGameApp::fCreditKill(Ekr::s32 team, const tHitRecord& hit, tUnitLogic& uni
     }
 }
 
+Ekr::tResourcePtr tGameApp::fUiScriptOf(const Ekr::tFilePathPtr& path) const
+{
+    for (const Ekr::tResourcePtr& script : mUiScripts)
+    {
+        if (script && script->fId().mPath == path)
+        {
+            return script;
+        }
+    }
+    return Ekr::tResourcePtr();
+}
+
 void tGameApp::fInstallUnitHost()
 {
     tUnitLogic::tHost host;
@@ -202,7 +214,8 @@ void tGameApp::fInstallUnitHost()
         }
     };
     // Unit effects (death voices, fire, key-frame events) play as game effects at the point.
-    host.mSpawnEffect = [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
+    host.mSpawnEffect =
+        [](const Ekr::tStringPtr& name, Ekr::tEntity& at, const Ekr::Math::tVec3f& point, Ekr::f32)
     {
         Ekr::Math::tMat3f transform = at.fGetMatrix();
         transform.fSetTranslation(point);
@@ -302,17 +315,7 @@ void tGameApp::fInstallUnitHost()
         return nullptr;
     };
     generators.mRadialMenuScript = [this]
-    {
-        const Ekr::tFilePathPtr path("gui/scripts/radialmenus/headtohead_wavelaunch.nutb");
-        for (Ekr::u32 i = 0; i < cUiScriptCount; ++i)
-        {
-            if (fUiScript(i) && fUiScript(i)->fId().mPath == path)
-            {
-                return fUiScript(i);
-            }
-        }
-        return Ekr::tResourcePtr();
-    };
+    { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/headtohead_wavelaunch.nutb")); };
     tGeneratorLogic::fSetHost(generators);
 
     // Wave lists read the level's wave tables from the current level's table file, and its
@@ -359,8 +362,8 @@ void tGameApp::fInstallUnitHost()
     lists.mOffensiveWavesFull = [this](Ekr::s32 index)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;
-        return player != nullptr &&
-               static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >= tPlayer::fActiveOffensiveWaveMax();
+        return player != nullptr && static_cast<Ekr::s64>(player->fActiveOffensiveWaveCount()) >=
+                                        tPlayer::fActiveOffensiveWaveMax();
     };
     lists.mSaveRewindPoint = [this](Ekr::s32 wave, bool onlyIfNew) { fSaveRewindPoint(wave, onlyIfNew); };
     lists.mGiveBarrage = [this](const Ekr::tStringPtr& country)

@@ -9,6 +9,7 @@
 // the units and generators it replicates for its player.
 
 #include "game/level/tNetActionRecord.hpp"
+#include "game/level/tNetBuildActionSync.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -89,6 +90,8 @@ public:
     bool fHasGenerator(const Ekr::tEntity& generator) const noexcept;
     void fReleaseGenerator(const Ekr::tEntity& generator);
     Ekr::u32 fGeneratorCount() const noexcept { return static_cast<Ekr::u32>(mGenerators.size()); }
+    // The player's turret and build-site actions, queued where the node is local.
+    tNetBuildActionSync& fBuildActions() noexcept { return mBuildActions; }
     // Lets go of every unit and generator (the level they belong to ended).
     void fReleaseLevelObjects();
 
@@ -103,6 +106,7 @@ private:
     bool mLocal;
     std::vector<tAction> mOutgoing;
     std::vector<tAction> mReceived;
+    tNetBuildActionSync mBuildActions{mLocal};
     std::vector<tTrackedUnit> mUnits;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;
 };

@@ -472,6 +472,13 @@ const tTurretUser* tTurretLogic::fAnyUser() const noexcept
     return &users.front();
 }
 
+void tTurretLogic::fCreateMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
+{
+    out = new Gui::tRadialMenu(gHost.mRadialMenuScript ? gHost.mRadialMenuScript() : Ekr::tResourcePtr(),
+                               player.fUserPtr(), &player.fGameController());
+    out->fCall("DefaultSetup", this, &player);
+}
+
 tPlayer* tTurretLogic::fFirstUserPlayer() const noexcept
 {
     const tTurretUser* user = fAnyUser();

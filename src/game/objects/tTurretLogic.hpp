@@ -16,6 +16,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/script/tScriptObject.hpp"
+#include "game/level/tRadialMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -215,6 +216,8 @@ public:
                                     Ekr::tEntity& parent)>
             mSpawnUnitScene;
         std::function<void(tPlayer& player)> mRefreshRadialMenu;
+        // The preloaded script of the turret's radial menu; empty without it.
+        std::function<Ekr::tResourcePtr()> mRadialMenuScript;
         // Every player of the session.
         std::function<std::vector<tPlayer*>()> mPlayers;
         // The session's local primary player in multiplayer sessions; null otherwise.
@@ -284,6 +287,9 @@ public:
     tPlayer* fFirstUserPlayer() const noexcept;
     bool fFirstUserIsLocal() const noexcept;
     tTurretControlState& fControlState() const noexcept { return *mControlState; }
+    // The player's radial menu of this turret, from the preloaded turret menu script for the
+    // player's user and controller; its "DefaultSetup" gets the turret and the player.
+    void fCreateMenu(Gui::tRadialMenuPtr& out, tPlayer& player);
 
     // Script services.
     Ekr::f32 fPowerUpTimeScale() const;

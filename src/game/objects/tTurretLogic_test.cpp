@@ -624,8 +624,8 @@ TEST_F(TurretGoal, AUsersTriggerFiresBankZeroThroughItsInput)
     pad->fSetConnected(true);
     ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
     const tPlayerPtr driver(new tPlayer(user));
-    driver->fGameController().fSetGamepadBinding(tTurretLogic::cUserInputSet, tWeaponBank::cDefaultTriggerButton,
-                                                 1);
+    driver->fGameController().fSetGamepadBinding(tTurretLogic::cUserInputSet,
+                                                 tWeaponBank::cDefaultTriggerButton, 1);
     tWeapon* weapon = mTurret->fWeapon0();
     mTurret->fAddUser(driver.fGetRawPtr());
     weapon->fSetAmmoCount(10); // after the hand-over, which cuts the clip to the player's
@@ -681,6 +681,46 @@ TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
     mTurret->fAddUser(local.fGetRawPtr());
     EXPECT_TRUE(mTurret->fAICanAct());
     mTurret->fRemoveUser(local.fGetRawPtr());
+}
+
+// Of two users the session's local primary player drives, else the first; the turret powers up
+// faster (Gameplay_Weapon_Turret_PowerUpSpeedUp) while its driver's overcharge runs.
+TEST_F(Turret, ThePrimaryPlayerDrivesAndItsOverchargeSpeedsThePowerUp)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    const tPlayerPtr first(new tPlayer());
+    const tPlayerPtr primary(new tPlayer());
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    tPlayer* sessionPrimary = nullptr;
+    host.mLocalPrimaryPlayer = [&] { return sessionPrimary; };
+    host.mOverchargeActive = [](tPlayer& player) { return player.fOverchargeActive(); };
+    tTurretLogic::fSetHost(host);
+    turret->fAddUser(first.fGetRawPtr());
+    turret->fAddUser(primary.fGetRawPtr());
+    EXPECT_EQ(turret->fFirstUserPlayer(), first.fGetRawPtr()) << "no primary player: the first";
+    sessionPrimary = primary.fGetRawPtr();
+    EXPECT_EQ(turret->fFirstUserPlayer(), primary.fGetRawPtr());
+
+    const Ekr::tScopedDevVar speedUp("Gameplay_Weapon_Turret_PowerUpSpeedUp", "2.5");
+    EXPECT_FLOAT_EQ(turret->fPowerUpTimeScale(), 1.0f);
+    first->fSetOverchargeActive(true);
+    EXPECT_FLOAT_EQ(turret->fPowerUpTimeScale(), 1.0f) << "only the driver's overcharge counts";
+    primary->fSetOverchargeActive(true);
+    EXPECT_FLOAT_EQ(turret->fPowerUpTimeScale(), 2.5f);
+    turret->fEndAllUses();
+}
+
+// A player's radial menu of the turret comes from the menu script for the player's controller,
+// and its set-up is told the turret and the player.
+TEST_F(Turret, TheRadialMenuIsSetUpWithTheTurretAndThePlayer)
+{
+    tTurretLogic* turret = fTurret("GUN");
+    Gui::tRadialMenuPtr menu;
+    turret->fCreateMenu(menu, *mPlayer);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->fCallText(), "DefaultSetup(object,object)");
+    EXPECT_EQ(menu->fController(), &mPlayer->fGameController());
+    EXPECT_FALSE(menu->fScript()) << "no menu script is loaded here";
 }
 
 // Economy ----------------------------------------------------------------------------------------

@@ -577,6 +577,7 @@ void tPlayer::fResetForLevel()
     mControl->fResetFocusEvents();
     mPathRunning = 0;
     mPathFinished = 0;
+    mEarnedItems.clear();
     mAudioListener->fClearAudioZones();
 }
 

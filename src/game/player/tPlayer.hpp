@@ -249,11 +249,38 @@ public:
     void fGiveBarrage(bool fillMeter);
     // The player's barrage controller, made with the player.
     tBarrageController* fBarrageControllerPtr() const noexcept { return mBarrageController.fGetRawPtr(); }
+    // Whether the player's overcharge is running (turrets it uses power up faster, their weapon
+    // shows its overcharge). The per-frame overcharge state sets it.
+    bool fOverchargeActive() const noexcept { return mOverchargeActive != 0; }
+    void fSetOverchargeActive(bool on) noexcept { mOverchargeActive = on ? 1 : 0; }
     bool fCanOvercharge(Ekr::s32 currentUnitType) const
     {
         return mSessionStats->fCanOvercharge(currentUnitType);
     }
     Ekr::s32 fLastKillValue() const noexcept { return mLastKillValue; }
+    // What the player earned in this level (a level goal, a new rank, ...), for the end-game
+    // screen; emptied for each level.
+    struct tEarnedItem
+    {
+        Ekr::s32 mType = 0;
+        Ekr::s32 mValue = 0;
+        Ekr::s32 mDeferred = 0;
+        bool operator==(const tEarnedItem&) const = default;
+    };
+    // The item as the list keeps it: an equal one already listed is not added again.
+    const tEarnedItem& fAddEarnedItem(const tEarnedItem& item)
+    {
+        for (const tEarnedItem& kept : mEarnedItems)
+        {
+            if (kept == item)
+            {
+                return kept;
+            }
+        }
+        mEarnedItems.push_back(item);
+        return mEarnedItems.back();
+    }
+    const std::vector<tEarnedItem>& fEarnedItems() const noexcept { return mEarnedItems; }
     // The seconds the player saved the level (the score's time part).
     Ekr::f32 fTimeSaved() const noexcept { return mTimeSaved; }
     void fAddTimeSaved(Ekr::f32 seconds) noexcept { mTimeSaved += seconds; }
@@ -692,6 +719,7 @@ private:
     Ekr::u32 mWantsBot = 0;
     tPlayerBotPtr mBot;
     Ekr::s32 mLastKillValue = 0;
+    std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;
     Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
     Ekr::tGrowableArray<tWaveBonus> mWaveBonuses;
@@ -703,6 +731,7 @@ private:
     Ekr::tRefCounterPtr<Ekr::tEntity> mPendingLockEntity;
     Ekr::u32 mPendingLock = 0;
     Ekr::u32 mSwitchingByQuickSwitch = 0;
+    Ekr::u8 mOverchargeActive = 0;
     Ekr::u32 mLockedIn = 0;
     Ekr::u32 mDPadSwitchAllowed = 0;
 };
