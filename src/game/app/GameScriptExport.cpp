@@ -206,7 +206,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"TurretLogic", &fExportClass<ObjectScriptExports::fExportTurretLogic>}, // 11
     {"CharacterLogic", &fExportClass<ObjectScriptExports::fExportCharacterLogic>}, // 12
     {"UserControllableCharacterLogic", &fExportClass<ObjectScriptExports::fExportUserControllableCharacterLogic>}, // 13
-    {"VehicleLogic", nullptr}, // 14
+    {"VehicleLogic", &fExportClass<ObjectScriptExports::fExportVehicleLogic>}, // 14
     {"VehiclePassengerLogic", nullptr}, // 15
     {"WheeledVehicleLogic", &fExportClass<ObjectScriptExports::fExportWheeledVehicleLogic>}, // 16
     {"AirborneLogic", &fExportClass<ObjectScriptExports::fExportAirborneLogic>}, // 17

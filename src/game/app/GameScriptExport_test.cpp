@@ -204,6 +204,7 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"MobileTurretLogic", 44},
         {"CharacterLogic", 12},
         {"UserControllableCharacterLogic", 13},
+        {"VehicleLogic", 14},
         {"WheeledVehicleLogic", 16},
         {"AirborneLogic", 17},
         {"UnitPath", 19},
