@@ -61,7 +61,7 @@ void Agent::OnSessionPeerDiscovered(LogContext* engine, U32, U32 peer, U32 recor
     CTransmissionHistory* record = CreatePeerRecord(engine, recordArg);
     if (!record)
         return;
-    record->Init(nullptr, this);
+    record->Init(this, this);
     record->SetPeerId(peer);
     if (connection)
         record->SetWindow(connection);

@@ -20,7 +20,7 @@ class TransmissionWindow;
 // One carrier of a net object's traffic: the message agent or a memento agent. An agent keeps one
 // transmission history per session peer, made when the peer is discovered and dropped when it
 // goes, and reports to its object through the object's observer port. Network thread only.
-class Agent : public TypedObject, public HistoryThresholdListener
+class Agent : public TypedObject, public HistoryNotificationListener, public HistoryThresholdListener
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Agent, "nimbral::sonvel::Agent", void)
@@ -51,6 +51,9 @@ public:
     virtual EResult NetDeserialize(LogContext* engine, void* record, U32 peer,
                                    BitStream& stream) noexcept = 0;
 
+    // A history settled a transmission (delivered or lost): the next update pass flushes it and
+    // asks for serialization again when something is left to send, such as lost data.
+    void OnHistoryChanged(LogContext* context) noexcept override { RequestUpdate(context); }
     // The threshold listener of the histories: the base answers Ok and tells nobody.
     EResult OnThresholdRaise(LogContext*, U32) noexcept override { return EResult::Ok; }
     EResult OnThresholdClear(LogContext*, U32) noexcept override { return EResult::Ok; }

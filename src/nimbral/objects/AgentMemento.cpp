@@ -311,7 +311,8 @@ void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
     mLastSyncTime = now;
     const U32 sessionTime =
         owner.GetServices().GetSessionTime(engine, U32(SessionRefIdOfObject(owner.objectRefId)));
-    mSamplingMemento->SetTouched(false);
+    // The written flag is not cleared before the call: a handler on another thread answers it
+    // later, and what it wrote is then found at the next step.
     if (mActive)
     {
         ObjectLog(engine,

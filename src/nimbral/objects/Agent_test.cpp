@@ -238,6 +238,22 @@ TEST_F(AgentTest, UpdateFlushesOnlyWhenPending)
     EXPECT_EQ(agent->History(1)->GetFlags() & CTransmissionHistory::FLAG_CHANGED, 0);
 }
 
+// A history that settles a transmission (here with data left to send, as after a loss) tells its
+// agent: the agent asks for an update pass itself, and that pass asks for serialization to the peer.
+TEST_F(AgentTest, SettledTransmissionBringsTheHistoryBackToSerialization)
+{
+    Attach();
+    object->GetAgentObserver()->ClearUpdateLatch();
+    const U32 updates = observer.updates;
+    agent->OnSessionPeerDiscovered(log.get(), 0, 2, 0, &window);
+    agent->History(2)->pending = true;
+    agent->History(2)->OnTransmissionComplete(log.get());
+    EXPECT_TRUE(agent->IsUpdatePending());
+    EXPECT_EQ(observer.updates, updates + 1);
+    agent->Update(log.get());
+    EXPECT_EQ(observer.serializes, std::vector<U32>{2});
+}
+
 // Threshold crossings reach the object's handler as object events, the memento ones with their
 // entry; the base agent tells nobody.
 TEST_F(AgentTest, ThresholdsPostObjectEvents)

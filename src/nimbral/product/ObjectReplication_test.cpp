@@ -229,9 +229,7 @@ void CreateReplicatedThing(Mesh& mesh)
 // on the way no member goes back (A's values only grow, so an older state delivered after a newer
 // would show), every value is one A set (member m holds 0 or a value v with (v - 1) mod 4 = m), and
 // every member whose value differs from the delivery before is among the touched members.
-// Disabled until the master's memento agent sends again: after its first state it sends nothing
-// more, neither later changes nor a first state that was lost.
-TEST(ObjectReplicationTest, DISABLED_MementoChangesReachEveryReplicaEndingAtTheMastersState)
+TEST(ObjectReplicationTest, MementoChangesReachEveryReplicaEndingAtTheMastersState)
 {
     Mesh mesh;
     ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "19"}));
