@@ -24,6 +24,7 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroRewardUI.hpp"
 #include "game/profile/UserProfileScript.hpp"
+#include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -205,7 +206,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"TurretLogic", &fExportClass<ObjectScriptExports::fExportTurretLogic>}, // 11
     {"CharacterLogic", &fExportClass<ObjectScriptExports::fExportCharacterLogic>}, // 12
     {"UserControllableCharacterLogic", &fExportClass<ObjectScriptExports::fExportUserControllableCharacterLogic>}, // 13
-    {"VehicleLogic", nullptr}, // 14
+    {"VehicleLogic", &fExportClass<ObjectScriptExports::fExportVehicleLogic>}, // 14
     {"VehiclePassengerLogic", nullptr}, // 15
     {"WheeledVehicleLogic", &fExportClass<ObjectScriptExports::fExportWheeledVehicleLogic>}, // 16
     {"AirborneLogic", &fExportClass<ObjectScriptExports::fExportAirborneLogic>}, // 17
@@ -248,7 +249,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"tBaseInGameMenu", nullptr}, // 54
     {"tInGameMenu", nullptr}, // 55
     {"LSPLeaderboard", nullptr}, // 56
-    {"hero-table row view", nullptr}, // 57
+    {"HeroTable", &fExportClass<tHeroTable::fExportScriptInterface>}, // 57
     {"WaveList", &fExportWaveList}, // 58
     {"Barrage", nullptr}, // 59
     {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", nullptr}, // 60

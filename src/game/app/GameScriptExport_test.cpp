@@ -76,7 +76,7 @@ const char* const cExpectedRows[] = {
     "tBaseInGameMenu",
     "tInGameMenu",
     "LSPLeaderboard",
-    "hero-table row view",
+    "HeroTable",
     "WaveList",
     "Barrage",
     "ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, "
@@ -204,6 +204,7 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"MobileTurretLogic", 44},
         {"CharacterLogic", 12},
         {"UserControllableCharacterLogic", 13},
+        {"VehicleLogic", 14},
         {"WheeledVehicleLogic", 16},
         {"AirborneLogic", 17},
         {"UnitPath", 19},
@@ -227,6 +228,7 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
         {"ClientStateChange", 101},
         {"LevelSelectStatus", 102},
         {"TiltShiftCamera", 72},
+        {"HeroTable", 57},
         {"GameController", 116},
     };
     for (const auto& [name, row] : rowOfName)

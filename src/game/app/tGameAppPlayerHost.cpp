@@ -48,6 +48,7 @@ public:
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
     tGameMode fGameMode() const override { return fMode(); }
+    bool fIsFinalCampaignLevel() const override { return mApp.fIsFinalCampaignLevel(); }
     // The scoring sets of "DataTables/Scoring.tab", read through views made for the call.
     tScoreTable::tOutputs fEvaluateScore(const Ekr::tStringPtr& set,
                                          const tScoreTable::tInputs& inputs) const override

@@ -129,21 +129,24 @@ void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm)
                               .fProp("Sprinting", &fSprinting));
 }
 
+void fExportVehicleLogic(Ekr::tScriptVm& vm)
+{
+    tVehicleLogic::fExportScriptInterface(vm);
+}
+
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind("WheeledVehicleLogic",
-                          tScriptDerivedClass<tWheeledVehicleLogic, tUnitLogic,
+                          tScriptDerivedClass<tWheeledVehicleLogic, tVehicleLogic,
                                               tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
-                              .fProp("UnitPath", &fVehicleUnitPath)
-                              .fFunc("StopToDropCargo", &tVehicleLogic::fStopToDropCargo)
-                              .fFunc("ResumeFromDropCargo", &tVehicleLogic::fResumeFromDropCargo));
+                              .fProp("UnitPath", &fVehicleUnitPath));
 }
 
 void fExportAirborneLogic(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind(
         "AirborneLogic",
-        tScriptDerivedClass<tAirborneLogic, tUnitLogic, tScriptNoConstructor<tAirborneLogic>>(vm.fVm())
+        tScriptDerivedClass<tAirborneLogic, tVehicleLogic, tScriptNoConstructor<tAirborneLogic>>(vm.fVm())
             .fFunc("SetRandomFlyTimeRemaining", &tAirborneLogic::fSetRandomFlyTime)
             .fFunc("GoToGoal", &tAirborneLogic::fGoToGoal)
             .fProp("DisableEvasion", &fAirborneEvasionDisabled, &fSetAirborneEvasionDisabled));
@@ -156,7 +159,7 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
 void fExportHoverLogic(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind("HoverLogic",
-                          tScriptDerivedClass<tHoverLogic, tUnitLogic, tScriptNoConstructor<tHoverLogic>>(vm.fVm()));
+                          tScriptDerivedClass<tHoverLogic, tVehicleLogic, tScriptNoConstructor<tHoverLogic>>(vm.fVm()));
 }
 
 void fExportUnitPath(Ekr::tScriptVm& vm)

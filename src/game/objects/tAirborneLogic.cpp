@@ -209,6 +209,7 @@ void tAirborneLogic::fMoveST(f32 frameTime)
     }
     const f32 dt = fScaledFrameTime(frameTime);
     owner->fMoveToXForm(mFlight.mTransform);
+    tVehicleLogic::fMoveST(dt);
     const bool hit = mFlight.mHit != 0;
     mFlight.mHit = 0;
     if (mGroundGraceTime > 0.0f)

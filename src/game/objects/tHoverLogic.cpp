@@ -210,12 +210,13 @@ void tHoverLogic::fPhysicsMT(f32 frameTime)
     mFlight.fStep(*this, dt);
 }
 
-void tHoverLogic::fMoveST(f32)
+void tHoverLogic::fMoveST(f32 frameTime)
 {
     if (Ekr::tEntity* owner = fOwnerEntity())
     {
         owner->fMoveToXForm(mFlight.mTransform);
     }
+    tVehicleLogic::fMoveST(fScaledFrameTime(frameTime));
 }
 
 void tHoverLogic::fCoRenderMT(f32 frameTime)

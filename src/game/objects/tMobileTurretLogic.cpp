@@ -25,6 +25,11 @@ void tMobileTurretLogic::fSetPlayerCamera(tPlayerCamera camera)
     gPlayerCamera = std::move(camera);
 }
 
+bool tMobileTurretLogic::fPlayerCamera(s32 player, Math::tMat3f& camera)
+{
+    return player >= 0 && gPlayerCamera && gPlayerCamera(player, camera);
+}
+
 tLogic* tMobileTurretLogic::fQueryDerived(const tLogicClassToken& token)
 {
     return &token == &cClassToken ? this : tAnimatedBreakableLogic::fQueryDerived(token);
@@ -70,7 +75,7 @@ void tMobileTurretLogic::fMoveST(f32)
     }
     const s32 player = vehicle->fControllingPlayer();
     Math::tMat3f camera = Math::tMat3f::cIdentity;
-    if (player < 0 || !gPlayerCamera || !gPlayerCamera(player, camera))
+    if (!fPlayerCamera(player, camera))
     {
         return;
     }

@@ -20,6 +20,8 @@ public:
     // user no viewport.
     using tPlayerCamera = std::function<bool(Ekr::s32 player, Ekr::Math::tMat3f& camera)>;
     static void fSetPlayerCamera(tPlayerCamera camera);
+    // The camera of the player's viewport through the hook set; false without one.
+    static bool fPlayerCamera(Ekr::s32 player, Ekr::Math::tMat3f& camera);
 
     // "MobileTurretLogic", derived from "AnimatedBreakableLogic".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);

@@ -1,11 +1,14 @@
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tUnitPath.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 namespace Gav
 {
@@ -58,6 +61,7 @@ void tVehicleLogic::fOnSpawn()
 {
     tUnitLogic::fOnSpawn();
     mUnitPath->fSetOwnerEntity(fOwnerEntity());
+    fBuildTurrets();
     if (fLastExtraMode() == 0)
     {
         mSeats.assign(2, tVehicleSeat());
@@ -95,6 +99,16 @@ void tVehicleLogic::fOnSpawn()
         }
         mSeats[static_cast<u32>(seat)].*field = tSeatEntityRef(child);
     }
+    for (tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mDoor && seat.mDoorHinge)
+        {
+            seat.mDoorJoint = Ekr::tRefCounterPtr<Physics::tOneWayHinge>(
+                new Physics::tOneWayHinge(seat.mDoorHinge->fParentRelative(), seat.mDoor->fParentRelative()));
+            // The hinge swings from how its point moves: it starts where the hinge stands.
+            seat.mDoorJoint->mLastPosition = seat.mDoorHinge->fGetPosition();
+        }
+    }
     // An empty battery (a respawned player vehicle's) charges first.
     if (fPowerLevel() == 0.0f)
     {
@@ -105,6 +119,7 @@ void tVehicleLogic::fOnSpawn()
 void tVehicleLogic::fOnDelete()
 {
     mSeats.clear();
+    mTurrets.clear();
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();
     mUnitPath->fSetOwnerEntity(nullptr);
@@ -188,6 +203,10 @@ bool tVehicleLogic::fHandleLogicEvent(const tLogicEvent& event)
                 }
             }
             break;
+        case GAME_EVENT_REACHED_GOAL_BOX:
+            fShutDown(true);
+            fShutDown(false);
+            break;
         // The vehicle stands in for its user-control goal: alive, it lets a player in.
         case GAME_EVENT_USER_CONTROL_BEGIN:
             return fHitPoints() > 0.0f;
@@ -233,6 +252,88 @@ void tVehicleLogic::fReachGoalAtRouteEnd(const tUnitPath& path)
     {
         fReachedEnemyGoal();
     }
+}
+
+void tVehicleLogic::fSetLockedToPathStart(bool on)
+{
+    mLockedToPathStart = on;
+    tEntity* owner = fOwnerEntity();
+    const tPathEntity* start = mUnitPath->fPathStart();
+    if (on && owner != nullptr && start != nullptr)
+    {
+        owner->fMoveToXForm(start->fGetMatrix());
+    }
+}
+
+namespace
+{
+template <bool tVehicleLogic::tScriptFlags::*cFlag>
+bool fGetFlag(tVehicleLogic& vehicle)
+{
+    return vehicle.fScriptFlags().*cFlag;
+}
+
+template <bool tVehicleLogic::tScriptFlags::*cFlag>
+void fSetFlag(tVehicleLogic& vehicle, bool on)
+{
+    vehicle.fScriptFlags().*cFlag = on;
+}
+
+tScriptObject fDoorHingeScript(tVehicleLogic& vehicle, s32 seat)
+{
+    Physics::tOneWayHinge* joint = vehicle.fDoorHinge(seat);
+    return joint != nullptr ? fMakeCountedScriptInstance(fCurrentScriptVm(), joint) : tScriptObject();
+}
+
+bool fTryToUseScript(tVehicleLogic& vehicle, tPlayer* player)
+{
+    return player != nullptr && vehicle.fTryToUse(player);
+}
+bool fGetDontInstaDestroyOFB(tVehicleLogic& vehicle)
+{
+    return vehicle.fDontInstaDestroyOFB();
+}
+bool fGetSlaveLinkTurretChildren(tVehicleLogic& vehicle)
+{
+    return vehicle.fSlaveLinkTurrentChildren();
+}
+tStringPtr fGetBoostEffect(tVehicleLogic& vehicle)
+{
+    return vehicle.fBoostEffect();
+}
+bool fGetLockedToPathStart(tVehicleLogic& vehicle)
+{
+    return vehicle.fLockedToPathStart();
+}
+} // namespace
+
+void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
+{
+    using tFlags = tScriptFlags;
+    vm.fRootTable().fBind(
+        "VehicleLogic",
+        tScriptDerivedClass<tVehicleLogic, tUnitLogic, tScriptNoConstructor<tVehicleLogic>>(vm.fVm())
+            .fProp("BoostEffect", &fGetBoostEffect, &tVehicleLogic::fSetBoostEffect)
+            .fFunc("TryToUse", &fTryToUseScript)
+            .fFunc("Startup", &tVehicleLogic::fStartup)
+            .fFunc("ShutDown", &tVehicleLogic::fShutDown)
+            .fFunc("StopToDropCargo", &tVehicleLogic::fStopToDropCargo)
+            .fFunc("ResumeFromDropCargo", &tVehicleLogic::fResumeFromDropCargo)
+            .fFunc("HandleWeaponAction", &tUnitLogic::fHandleWeaponAction)
+            .fFunc("SetWeaponTargetIndex", &tUnitLogic::fSetWeaponTargetIndex)
+            .fFunc("StartSpecialMove", &tVehicleLogic::fStartSpecialMove)
+            .fFunc("StopSpecialMove", &tVehicleLogic::fStopSpecialMove)
+            .fFunc("DoorHinge", &fDoorHingeScript)
+            .fFunc("ApplyMotionStateToTurrets", &tVehicleLogic::fApplyMotionStateToTurrets)
+            .fProp("DoCollisionTest", &fGetFlag<&tFlags::mDoCollisionTest>, &fSetFlag<&tFlags::mDoCollisionTest>)
+            .fProp("AICheckForCollisions", &fGetFlag<&tFlags::mAICheckForCollisions>,
+                   &fSetFlag<&tFlags::mAICheckForCollisions>)
+            .fProp("LockedToPathStart", &fGetLockedToPathStart, &tVehicleLogic::fSetLockedToPathStart)
+            .fProp("HasDoneSpecialEntrance", &fGetFlag<&tFlags::mHasDoneSpecialEntrance>,
+                   &fSetFlag<&tFlags::mHasDoneSpecialEntrance>)
+            .fProp("DontInstaDestroyOFB", &fGetDontInstaDestroyOFB, &tVehicleLogic::fSetDontInstaDestroyOFB)
+            .fProp("SlaveLinkTurrentChildren", &fGetSlaveLinkTurretChildren,
+                   &tVehicleLogic::fSetSlaveLinkTurretChildren));
 }
 
 tLogic* tVehiclePassengerLogic::fQueryDerived(const tLogicClassToken& token)

@@ -7,6 +7,7 @@
 // passenger seat's logic (script class "VehiclePassengerLogic"), the crew seat of a turret.
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/vehicles/tOneWayHinge.hpp"
 #include "game/level/tHoverTimer.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
@@ -34,8 +35,32 @@ struct tVehicleSeat
     tSeatEntityRef mSeatPoint;
     tSeatEntityRef mDoor;
     tSeatEntityRef mDoorHinge;
+    // Made at spawn for a seat with both a door and a hinge; swings the door.
+    Ekr::tRefCounterPtr<Ekr::Physics::tOneWayHinge> mDoorJoint;
     Ekr::u32 mOccupied = 0;
     tPlayerPtr mPlayer;
+};
+
+// A turret entity that carries weapons of the vehicle, and how far it has turned.
+struct tVehicleTurret
+{
+    tSeatEntityRef mTurretEntity;
+    std::vector<tWeaponPtr> mWeapons;
+    // The entity's parent-relative matrix when the record was made.
+    Ekr::Math::tMat3f mRestXForm = Ekr::Math::tMat3f::cIdentity;
+    Ekr::f32 mYaw = 0.0f;
+    Ekr::f32 mYawSpeed = 0.0f;
+    Ekr::f32 mYawAcceleration = 0.0f;
+    // 0..1: how far the applied yaw follows the target instead of the sprung yaw.
+    Ekr::f32 mAimBlend = 0.0f;
+    Ekr::f32 mTargetYaw = 0.0f;
+    Ekr::f32 mAppliedYaw = 0.0f;
+
+    // One frame towards the target yaw: the sprung yaw is first brought within pi of the target
+    // by whole turns, then approaches it at Gameplay_Vehicle_TurretAcc; the blend moves 0.2 of
+    // its gap towards the aim flag, and the applied yaw lies that far from the sprung yaw
+    // towards the target.
+    void fStepYaw(bool aiming, Ekr::f32 frameTime) noexcept;
 };
 
 class tVehicleLogic : public tUnitLogic
@@ -142,6 +167,73 @@ public:
     // a destroyed unit and destroys the vehicle, its battery back at 1.0.
     void fTickBattery(Ekr::f32 frameTime);
 
+    // Turrets. At spawn every weapon of the stations that sits on a turret entity joins that
+    // entity's record; every move step turns each turret about its up axis towards the aim of
+    // its last weapon that wants to aim (under user control, firing, or holding a target it
+    // wants to fire at), or back to rest when none does. Under user control with
+    // Gameplay_Vehicle_TurretSrc on, the driver's camera view gives the aim, kept within half
+    // the row's turret arc (column 30, degrees; 0 leaves it free) of the vehicle's forward axis.
+    void fBuildTurrets();
+    void fAimTurrets(Ekr::f32 frameTime);
+    std::vector<tVehicleTurret>& fTurrets() noexcept { return mTurrets; }
+    // Script "ApplyMotionStateToTurrets": each turret entity whose logic animates runs the
+    // motion state with {"Weapon": the turret's first weapon}.
+    void fApplyMotionStateToTurrets(const Ekr::tStringPtr& state);
+    // When a player leaves a seat: each sprung yaw takes the applied one, at rest.
+    void fResetTurretYaws() noexcept;
+    // The row's turret arc in radians; 0 without the column.
+    Ekr::f32 fTurretArc() const;
+    // The horizontal direction of the view, kept within half the arc of the flattened forward
+    // axis (turned about the up axis towards the view); the view unchanged for an arc of 0.
+    static Ekr::Math::tVec3f fClampToArc(const Ekr::Math::tVec3f& view, const Ekr::Math::tVec3f& forward,
+                                         Ekr::f32 arc) noexcept;
+
+    // Doors: each seat with both a door and a hinge child gets a hinge joint at spawn (from the
+    // two children's matrices in the vehicle's space); every move step, after the turrets,
+    // swings it by the vehicle's motion at the hinge and puts the door where it hangs.
+    void fStepDoors(Ekr::f32 frameTime);
+    // Seat i's door joint, null out of range or without one (script "DoorHinge").
+    Ekr::Physics::tOneWayHinge* fDoorHinge(Ekr::s32 i) const noexcept;
+    // The body's velocity at a world point; still for a vehicle without a body of its own.
+    virtual Ekr::Math::tVec3f fVelocityAtPoint(const Ekr::Math::tVec3f&) const
+    {
+        return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    }
+
+    // The move step every vehicle runs after its own: the turrets, then the doors.
+    void fMoveST(Ekr::f32 frameTime) override;
+
+    // Script "Startup" and "ShutDown": the engine's state (its sounds and running effects are
+    // not made yet). Reaching a goal box shuts the engine down.
+    virtual void fStartup(bool on) { mStarted = on; }
+    virtual void fShutDown(bool on)
+    {
+        if (on)
+        {
+            mStarted = false;
+        }
+    }
+    bool fStarted() const noexcept { return mStarted; }
+    // Script "StartSpecialMove" and "StopSpecialMove": nothing for a plain vehicle.
+    virtual void fStartSpecialMove() {}
+    virtual void fStopSpecialMove() {}
+    // Script "LockedToPathStart": setting it moves the vehicle onto its path's start point.
+    bool fLockedToPathStart() const noexcept { return mLockedToPathStart; }
+    void fSetLockedToPathStart(bool on);
+    // The script's plain flags.
+    struct tScriptFlags
+    {
+        bool mDoCollisionTest = false;
+        bool mAICheckForCollisions = false;
+        bool mHasDoneSpecialEntrance = false;
+    };
+    tScriptFlags& fScriptFlags() noexcept { return mScriptFlags; }
+    const Ekr::tStringPtr& fBoostEffect() const noexcept { return mBoostEffect; }
+    void fSetBoostEffect(const Ekr::tStringPtr& effect) { mBoostEffect = effect; }
+    bool fDontInstaDestroyOFB() const noexcept { return mDontInstaDestroyOFB; }
+    // The script class "VehicleLogic", from which the vehicles' own classes derive.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
@@ -160,6 +252,11 @@ private:
     Gui::tHoverTimerPtr fMakeTimer(const char* textKey, Ekr::f32 duration) const;
 
     std::vector<tVehicleSeat> mSeats;
+    std::vector<tVehicleTurret> mTurrets;
+    tScriptFlags mScriptFlags;
+    Ekr::tStringPtr mBoostEffect;
+    bool mStarted = false;
+    bool mLockedToPathStart = false;
     Gui::tHoverTimerPtr mChargeTimer;
     Gui::tHoverTimerPtr mExpiryTimer;
     bool mDontInstaDestroyOFB = false;

@@ -233,6 +233,7 @@ void tVehicleLogic::fEndUserControl(u32 seat)
 {
     tVehicleSeat& left = mSeats[seat];
     left.mOccupied = 0;
+    fResetTurretYaws();
     const u32 stations = fWeaponStationCount();
     if (seat == 0)
     {

@@ -336,3 +336,173 @@ TEST_F(VehicleTimers, DrivingDrainsTheBatteryUntilTheVehicleIsDestroyed)
     EXPECT_FLOAT_EQ(bike.fPowerLevel(), 1.0f) << "no drain time";
 }
 } // namespace Gav
+
+#include "game/objects/tMobileTurretLogic.hpp"
+#include "game/unit/tWeaponBank.hpp"
+#include "game/weapon/tWeapon.hpp"
+#include "game/weapon/tWeaponDesc.hpp"
+
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+constexpr float cPi = 3.14159265f;
+
+// The yaw spring on its own: the short way round, and the blend's approach to the aim flag.
+TEST(VehicleTurret, TheYawTurnsTheShortWayAndTheBlendFollowsTheAimFlag)
+{
+    const Ekr::tScopedDevVar acceleration("Gameplay_Vehicle_TurretAcc", "2");
+    // -3.0 is first brought to -3 + 2 pi = 3.283185 (within pi of 3.0); at rest, 0.05 s of
+    // acceleration 2 gives a rate of -0.1 (less than half of the 0.283185 gap), so the yaw moves
+    // by -0.005.
+    tVehicleTurret turret;
+    turret.mYaw = -3.0f;
+    turret.mTargetYaw = 3.0f;
+    turret.fStepYaw(false, 0.05f);
+    EXPECT_NEAR(turret.mYaw, 3.278185f, 1e-5f);
+    EXPECT_NEAR(turret.mYawSpeed, -0.1f, 1e-6f);
+    EXPECT_FLOAT_EQ(turret.mYawAcceleration, 2.0f);
+    EXPECT_FLOAT_EQ(turret.mAppliedYaw, turret.mYaw) << "no aim: the applied yaw is the spring's";
+
+    // Aiming without time passing: the blend rises 0.2 of its gap a frame (0.2, 0.36), and the
+    // applied yaw lies that far from the yaw 0 towards the target 1.
+    tVehicleTurret aimed;
+    aimed.mTargetYaw = 1.0f;
+    aimed.fStepYaw(true, 0.0f);
+    EXPECT_FLOAT_EQ(aimed.mAimBlend, 0.2f);
+    EXPECT_FLOAT_EQ(aimed.mAppliedYaw, 0.2f);
+    aimed.fStepYaw(true, 0.0f);
+    EXPECT_FLOAT_EQ(aimed.mAimBlend, 0.36f);
+    EXPECT_FLOAT_EQ(aimed.mAppliedYaw, 0.36f);
+    aimed.fStepYaw(false, 0.0f);
+    EXPECT_FLOAT_EQ(aimed.mAimBlend, 0.288f);
+}
+
+// The driver's view kept within half the arc of the forward axis (0, 0, 1).
+TEST(VehicleTurret, TheDriversViewStaysWithinHalfTheArc)
+{
+    const float r = std::sqrt(0.5f);
+    const float quarter = cPi * 0.5f;
+    struct tCase
+    {
+        Ekr::Math::tVec3f mView;
+        float mArc;
+        Ekr::Math::tVec3f mExpected;
+    };
+    const tCase cases[] = {
+        // Square to either side with an arc of 90 degrees: 45 degrees off forward.
+        {{1.0f, 0.0f, 0.0f}, quarter, {r, 0.0f, r}},
+        {{-1.0f, 0.0f, 0.0f}, quarter, {-r, 0.0f, r}},
+        // Inside the arc: the view flattened, 0.3 / 1.044031 and 1 / 1.044031.
+        {{0.3f, 0.5f, 1.0f}, quarter, {0.287348f, 0.0f, 0.957826f}},
+        // An arc of 0 follows the view in every direction, unflattened.
+        {{0.0f, 0.5f, -1.0f}, 0.0f, {0.0f, 0.5f, -1.0f}},
+    };
+    for (const tCase& c : cases)
+    {
+        const Ekr::Math::tVec3f got = tVehicleLogic::fClampToArc(c.mView, {0.0f, 0.0f, 1.0f}, c.mArc);
+        EXPECT_NEAR(got.x, c.mExpected.x, 1e-5f) << c.mView.x << " " << c.mArc;
+        EXPECT_NEAR(got.y, c.mExpected.y, 1e-5f);
+        EXPECT_NEAR(got.z, c.mExpected.z, 1e-5f);
+    }
+}
+} // namespace
+
+// Two weapons on one turret entity make one record; a weapon on none makes none. A player in
+// the driver's seat with his camera along +x turns the turret: with no time passing only the
+// blend moves, so the turret shows 0.2 of the quarter turn (0.314159), its z axis
+// (sin 0.314159, 0, cos 0.314159); leaving the seat resets the spring to that yaw.
+TEST_F(VehicleSeats, TurretsFollowTheDriversCamera)
+{
+    tMobileTurretLogic::fSetPlayerCamera(
+        [](Ekr::s32, Ekr::Math::tMat3f& out)
+        {
+            out = Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(1.0f, 0.0f, 0.0f),
+                                    tVec3f(0.0f, 0.0f, 0.0f));
+            return true;
+        });
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    gun->fMoveTo(tVec3f(0.0f, 1.0f, 0.0f));
+    gun->fReparent(entity.fGetRawPtr());
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    tWeaponBank* bank = vehicle->fWeaponStation(0)->fEnsureBank(0);
+    for (int i = 0; i < 3; ++i)
+    {
+        tWeapon* weapon = bank->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+        ASSERT_NE(weapon, nullptr);
+        if (i < 2)
+        {
+            weapon->fSetTurretEntity(gun.fGetRawPtr());
+        }
+    }
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    ASSERT_EQ(vehicle->fTurrets().size(), 1u);
+    EXPECT_EQ(vehicle->fTurrets()[0].mWeapons.size(), 2u);
+
+    vehicle->fAimTurrets(0.0f);
+    EXPECT_FLOAT_EQ(vehicle->fTurrets()[0].mAppliedYaw, 0.0f) << "nobody drives, no weapon aims";
+
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetPlayerId(0);
+    vehicle->fSetHitPoints(10.0f);
+    ASSERT_TRUE(vehicle->fTryToUse(driver.fGetRawPtr()));
+    vehicle->fAimTurrets(0.0f);
+    const tVehicleTurret& turret = vehicle->fTurrets()[0];
+    EXPECT_NEAR(turret.mTargetYaw, cPi * 0.5f, 1e-5f);
+    EXPECT_NEAR(turret.mAppliedYaw, 0.314159f, 1e-5f);
+    const tVec3f z = gun->fParentRelative().fZAxis();
+    EXPECT_NEAR(z.x, 0.309017f, 1e-5f);
+    EXPECT_NEAR(z.z, 0.951057f, 1e-5f);
+    EXPECT_NEAR(gun->fParentRelative().fTranslation().y, 1.0f, 1e-6f) << "the rest position stays";
+
+    vehicle->fEndUse(*driver);
+    EXPECT_NEAR(turret.mYaw, 0.314159f, 1e-5f);
+    EXPECT_FLOAT_EQ(turret.mYawSpeed, 0.0f);
+    tMobileTurretLogic::fSetPlayerCamera({});
+}
+
+// A seat with a door and a hinge gets a joint, the others none. Standing still the door stays;
+// moved 0.1 along x in 0.1 s, the hinge's point jolts by 1 along x: the door's arm (0, 0, 0.5)
+// turns at -0.5 x 1 x 0.1 = -0.05 for the step, to an angle of -0.005 about the hinge's up axis,
+// so the door hangs at (0.5 sin -0.005, 0, 0.5 cos -0.005) from the hinge.
+TEST_F(VehicleSeats, ADoorSwingsOnItsHingeAsTheVehicleMoves)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    const auto child = [&](const char* name, const tVec3f& at)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> point(new Ekr::tEntity());
+        point->fSetName(Ekr::tStringPtr(name));
+        point->fSetEnumValue(tVehicleLogic::cEnumExtraSeatIndex, 0);
+        point->fMoveTo(at);
+        point->fReparent(entity.fGetRawPtr());
+        return point;
+    };
+    const auto door = child("door", tVec3f(1.0f, 0.0f, 0.5f));
+    child("doorHinge", tVec3f(1.0f, 0.0f, 0.0f));
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    ASSERT_NE(vehicle->fDoorHinge(0), nullptr);
+    EXPECT_EQ(vehicle->fDoorHinge(1), nullptr) << "no door";
+    EXPECT_EQ(vehicle->fDoorHinge(-1), nullptr);
+    EXPECT_EQ(vehicle->fDoorHinge(9), nullptr);
+
+    vehicle->fMoveST(0.1f);
+    EXPECT_NEAR(door->fParentRelative().fTranslation().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(door->fParentRelative().fTranslation().z, 0.5f, 1e-6f);
+
+    entity->fMoveTo(tVec3f(0.1f, 0.0f, 0.0f));
+    vehicle->fMoveST(0.1f);
+    EXPECT_NEAR(vehicle->fDoorHinge(0)->mAngle, -0.005f, 1e-6f);
+    EXPECT_NEAR(door->fParentRelative().fTranslation().x, 1.0f + 0.5f * std::sin(-0.005f), 1e-5f);
+    EXPECT_NEAR(door->fParentRelative().fTranslation().z, 0.5f * std::cos(-0.005f), 1e-5f);
+    EXPECT_NEAR(door->fGetPosition().x, 1.1f + 0.5f * std::sin(-0.005f), 1e-5f);
+}
+} // namespace Gav

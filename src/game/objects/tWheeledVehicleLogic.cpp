@@ -70,12 +70,13 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
     mPhysics.fStep(*this, dt);
 }
 
-void tWheeledVehicleLogic::fMoveST(f32)
+void tWheeledVehicleLogic::fMoveST(f32 frameTime)
 {
     if (Ekr::tEntity* owner = fOwnerEntity())
     {
         owner->fMoveToXForm(mPhysics.mTransform);
     }
+    tVehicleLogic::fMoveST(fScaledFrameTime(frameTime));
 }
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)

@@ -290,3 +290,49 @@ TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
     EXPECT_EQ(counting->mSpecialMoves, 1u);
 }
 } // namespace Gav
+
+#include "game/objects/ObjectScriptExports.hpp"
+
+#include "engine/scene/files/SceneScriptExports.hpp"
+#include "engine/script/tScriptTestVm_test.hpp"
+
+namespace Gav
+{
+namespace
+{
+class VehicleScript : public Ekr::tScriptTestVm
+{
+};
+} // namespace
+
+// A wheeled vehicle's script instance reaches the members every vehicle shares through
+// "VehicleLogic": the engine switch, the plain flags and the boost effect's name.
+TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
+{
+    Ekr::fRegisterSceneScriptExporters();
+    fVm().fReset();
+    fVm().fRegisterEngineClasses();
+    tUnitLogic::fExportScriptInterface(fVm());
+    ObjectScriptExports::fExportVehicleLogic(fVm());
+    ObjectScriptExports::fExportWheeledVehicleLogic(fVm());
+    const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck(new tWheeledVehicleLogic());
+    fVm().fRootTable().fSetInstance("truck", truck.fGetRawPtr());
+    for (const char* statement : {"truck.Startup(true);", "truck.DoCollisionTest = true;", "truck.BoostEffect = \"fx/boost\";",
+                                  "truck.DontInstaDestroyOFB = true;", "truck.SlaveLinkTurrentChildren = true;"})
+    {
+        EXPECT_TRUE(fRun(statement)) << statement;
+    }
+    EXPECT_TRUE(truck->fStarted());
+    EXPECT_TRUE(truck->fScriptFlags().mDoCollisionTest);
+    EXPECT_FALSE(truck->fScriptFlags().mAICheckForCollisions);
+    EXPECT_EQ(truck->fBoostEffect(), Ekr::tStringPtr("fx/boost"));
+    EXPECT_TRUE(truck->fDontInstaDestroyOFB());
+    EXPECT_TRUE(truck->fSlaveLinkTurrentChildren());
+    // Shutting down with false leaves the engine running; with true it stops.
+    ASSERT_TRUE(fRun("truck.ShutDown(false);"));
+    EXPECT_TRUE(truck->fStarted());
+    ASSERT_TRUE(fRun("truck.ShutDown(true);"));
+    EXPECT_FALSE(truck->fStarted());
+    EXPECT_TRUE(fEval<bool>("truck instanceof VehicleLogic"));
+}
+} // namespace Gav

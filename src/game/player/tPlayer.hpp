@@ -133,6 +133,7 @@ public:
     // blocked for the rest of the frame.
     void fSetCurrentUnit(Ekr::tLogic* unit);
     static constexpr Ekr::s32 cCurrentUnitEvent = 3;
+    static constexpr Ekr::s32 cLevelFinishedEvent = 37;
     static constexpr Ekr::s32 cNoUnitType = 15;
     bool fSwitchingByQuickSwitch() const noexcept { return mSwitchingByQuickSwitch != 0; }
     void fSetSwitchingByQuickSwitch(bool on) noexcept { mSwitchingByQuickSwitch = on ? 1 : 0; }
@@ -594,9 +595,11 @@ public:
     const std::vector<Ekr::tStringPtr>& fBonusScoreIds() const noexcept { return mBonusScoreIds; }
     const std::vector<Ekr::f32>& fBonusScoreValues() const noexcept { return mBonusScoreValues; }
     // The level ended (aborted: left or disconnected) with the outcome (0 the players' side won,
-    // 1 lost, anything else undecided): every local player allowed to save statistics scores it
-    // (SESSION_STATS_SCORE, SESSION_STATS_TOTAL_MONEY, the result counts); then every player
-    // stores its statistics in its hero's record and freezes them.
+    // 1 lost, anything else undecided): every local player allowed to save statistics raises
+    // player event 37 with its victory, scores the level (SESSION_STATS_SCORE,
+    // SESSION_STATS_TOTAL_MONEY, the result counts) and, having won its campaign's final
+    // mission, counts the hero's campaigns-beaten statistic; then every player stores its
+    // statistics in its hero's record and freezes them.
     static void fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, Ekr::s32 outcome);
 
     // Hero rewards: the heroes the end-game screen and the front end present as granted. A

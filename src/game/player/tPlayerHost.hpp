@@ -167,6 +167,8 @@ public:
         mode.mState = tGameMode::cStateFrontEnd;
         return mode;
     }
+    // The current level is its campaign's final mission.
+    virtual bool fIsFinalCampaignLevel() const { return false; }
     virtual Ekr::f32 fLevelCompletion(Ekr::s32 /*team*/) const { return 0.0f; }
     virtual Ekr::f32 fOtherCompletion(Ekr::s32 /*team*/) const { return 1.0f; }
     virtual Ekr::s32 fMaxRoundCount() const { return 0; }

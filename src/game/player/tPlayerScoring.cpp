@@ -4,6 +4,8 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -200,7 +202,9 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
     static const Ekr::tStringPtr cScore("SESSION_STATS_SCORE");
     static const Ekr::tStringPtr cTotalMoney("SESSION_STATS_TOTAL_MONEY");
     static const Ekr::tStringPtr cDisconnects("SESSION_STATS_VERSUS_DISCONNECTS");
-    const bool versus = fPlayerHost().fGameMode().fIsVersus();
+    const tPlayerHost& host = fPlayerHost();
+    const tGameMode mode = host.fGameMode();
+    const bool versus = mode.fIsVersus();
     const u32 count = static_cast<u32>(players.size());
     for (tPlayer* const player : players)
     {
@@ -223,6 +227,10 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         {
             player->mVictorious = outcome == 0 ? 1 : 0;
         }
+        tPlayerEvent finished;
+        finished.mId = cLevelFinishedEvent;
+        finished.mValue = player->mVictorious;
+        host.fOnPlayerEvent(*player, finished);
         f32 listed = 0.0f;
         player->fScoreLevel();
         player->fCollectBonusScores(listed);
@@ -232,6 +240,16 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         player->fCountCoopGame();
         player->fCountVersusResult();
         player->fGrantPendingLevelUpRewards();
+        if (player->mVictorious != 0 && mode.mState >= 7 && host.fIsFinalCampaignLevel())
+        {
+            const tHeroRecord* const hero = player->mProfile.fCurrentHeroRecord();
+            const Ekr::tStringPtr beaten =
+                hero != nullptr ? tHeroTable::fInstance().fCampaignsBeatStat(hero->fConfig().fRow()) : Ekr::tStringPtr();
+            if (!beaten.fEmpty())
+            {
+                stats.fIncStat(beaten, 1.0f);
+            }
+        }
         stats.fSetStat(cScore, total);
         stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
     }

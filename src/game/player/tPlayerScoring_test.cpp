@@ -1,6 +1,8 @@
+#include "LoadedTable.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -45,6 +47,8 @@ public:
         mMedalsAwarded.push_back(medal);
         return 0;
     }
+    bool fIsFinalCampaignLevel() const override { return mFinalMission; }
+    void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event); }
 
     tGameMode mMode;
     f32 mCompletion = 0.0f;
@@ -54,6 +58,8 @@ public:
     mutable std::vector<std::string> mSets;
     mutable tScoreTable::tInputs mInputs{};
     mutable std::vector<Ekr::s32> mMedalsAwarded;
+    bool mFinalMission = false;
+    mutable std::vector<tPlayerEvent> mEvents;
 };
 
 f32 fStat(const tPlayer& player, const char* id)
@@ -247,6 +253,51 @@ TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
     EXPECT_FLOAT_EQ(fStat(*leaver, "SESSION_STATS_VERSUS_DISCONNECTS"), 1.0f);
     EXPECT_FLOAT_EQ(fStat(*leaver, "SESSION_STATS_SCORE"), 0.0f);
     EXPECT_EQ(leaver->fVictorious(), 0);
+}
+
+// Player event 37 carries each scored player's victory. Winning the final mission of a campaign
+// (map type 7 or more) counts the selected hero's campaigns-beaten statistic once; the same win
+// on another level, a loss there, or a hero without the statistic counts nothing.
+TEST(PlayerScoring, WinningTheFinalCampaignMissionCountsTheHerosCampaignStatistic)
+{
+    const Ekr::Testing::tLoadedTable file(R"(
+[table Heros]
+row    | CampaignsBeatStat:s
+usa    | SESSION_STATS_USA_CAMPAIGNS_BEAT
+german |
+)");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    tScoringHost host;
+    host.mMode.mState = 7;
+    struct tCase
+    {
+        bool mFinal;
+        Ekr::s32 mOutcome;
+        const char* mHero;
+        f32 mCounted;
+    } const cases[] = {{true, 0, "usa", 1.0f}, {false, 0, "usa", 0.0f}, {true, 1, "usa", 0.0f}, {true, 0, "german", 0.0f}};
+    for (const tCase& test : cases)
+    {
+        host.mFinalMission = test.mFinal;
+        host.mEvents.clear();
+        const tPlayerPtr player(new tPlayer(fSignedInUser()));
+        player->fResetProfile();
+        player->fSelectHero(Ekr::tStringPtr(test.mHero));
+        ASSERT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), test.mHero);
+        tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, test.mOutcome);
+        EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_USA_CAMPAIGNS_BEAT"), test.mCounted) << test.mHero;
+        std::vector<Ekr::s32> finished;
+        for (const tPlayerEvent& event : host.mEvents)
+        {
+            if (event.mId == tPlayer::cLevelFinishedEvent)
+            {
+                finished.push_back(event.mValue);
+            }
+        }
+        EXPECT_EQ(finished, (std::vector<Ekr::s32>{test.mOutcome == 0 ? 1 : 0})) << test.mHero;
+    }
+    tHeroTable::fInstance().fSetTable(nullptr);
 }
 } // namespace
 } // namespace Gav

@@ -1,38 +1,155 @@
 #include "game/uidata/tHeroTable.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
+
+#include <string>
 
 namespace Gav
 {
 namespace
 {
-// The column names, interned once on first use.
-#define GAV_HERO_COLUMN(function, text)                                                                      \
-    const Ekr::tStringPtr& function()                                                                        \
-    {                                                                                                        \
-        static const Ekr::tStringPtr name(text);                                                             \
-        return name;                                                                                         \
+using tKind = tHeroTable::tKind;
+
+constexpr std::array<tHeroTable::tColumnInfo, tHeroTable::cColumnCount> cColumns = {{
+    {"Name", tKind::cText},
+    {"Description", tKind::cText},
+    {"Country", tKind::cText},
+    {"HeroTable", tKind::cPath},
+    {"PhysicsTable", tKind::cPath},
+    {"SetupFunctions", tKind::cPath},
+    {"UnitID", tKind::cText},
+    {"Ekrml", tKind::cPath},
+    {"TabIcon", tKind::cPath},
+    {"PreviewIcon", tKind::cPath},
+    {"PreviewBackground", tKind::cPath},
+    {"MPLobbyPreviewIcon", tKind::cPath},
+    {"LoadScreenPreviewIcon", tKind::cPath},
+    {"MainMenuPreviewIconA", tKind::cPath},
+    {"MainMenuPreviewIconB", tKind::cPath},
+    {"RewardIcon", tKind::cPath},
+    {"BaseClockSmall", tKind::cPath},
+    {"BaseClockLarge", tKind::cPath},
+    {"VehicleDeliveryBoxPath", tKind::cPath},
+    {"HeroDeliveryBoxPath", tKind::cPath},
+    {"BossDeliveryBoxPath", tKind::cPath},
+    {"CampaignKey", tKind::cText},
+    {"ActionMeterVehicleIcon", tKind::cPath},
+    {"ActionMeterVehicleCost", tKind::cU32},
+    {"ActionMeterVehicleCostMulti", tKind::cU32},
+    {"ActionMeterBarrageIcon", tKind::cPath},
+    {"ActionMeterBarrageCost", tKind::cU32},
+    {"ActionMeterBarrageCostMulti", tKind::cU32},
+    {"ActionMeterBossIcon", tKind::cPath},
+    {"ActionMeterBossCost", tKind::cU32},
+    {"ActionMeterBossCostMulti", tKind::cU32},
+    {"ActionMeterHeroIcon", tKind::cPath},
+    {"ActionMeterHeroCost", tKind::cU32},
+    {"ActionMeterHeroCostMulti", tKind::cU32},
+    {"UnlockedByDefault", tKind::cBool},
+    {"AvailableStart", tKind::cDate},
+    {"AvailableEnd", tKind::cDate},
+    {"CampaignsBeatStat", tKind::cText},
+    {"ChallengesBeatStat", tKind::cText},
+    {"TurretsBuiltStat", tKind::cText},
+    {"GoalBoxIcon", tKind::cPath},
+    {"NewByDefault", tKind::cBool},
+    {"StoreOfferId", tKind::cText},
+    {"LockedStoreEkrml", tKind::cPath},
+    {"VsFlyinIcon", tKind::cPath},
+    {"RoundBasedHitpointModifier", tKind::cF32},
+    {"RoundBasedDamageModifier", tKind::cF32},
+    {"LeaderboardPrefix", tKind::cText},
+}};
+
+// Column names interned once, by column.
+const Ekr::tStringPtr& fColumnName(tHeroTable::tColumn column)
+{
+    static const std::array<Ekr::tStringPtr, tHeroTable::cColumnCount> names = []
+    {
+        std::array<Ekr::tStringPtr, tHeroTable::cColumnCount> made;
+        for (Ekr::u32 i = 0; i < tHeroTable::cColumnCount; ++i)
+        {
+            made[i] = Ekr::tStringPtr(cColumns[i].mName);
+        }
+        return made;
+    }();
+    return names[column];
+}
+
+// Script reads of a column by row name and by row index, as the column's kind gives them.
+template <tHeroTable::tColumn C>
+auto fReadCell(tHeroTable& table, Ekr::s32 row)
+{
+    constexpr tKind kind = cColumns[C].mKind;
+    if constexpr (kind == tKind::cText)
+    {
+        return table.fText(C, row);
     }
-GAV_HERO_COLUMN(fBossDeliveryBoxColumn, "BossDeliveryBoxPath")
-GAV_HERO_COLUMN(fHeroDeliveryBoxColumn, "HeroDeliveryBoxPath")
-GAV_HERO_COLUMN(fVehicleDeliveryBoxColumn, "VehicleDeliveryBoxPath")
-GAV_HERO_COLUMN(fUnitIdColumn, "UnitID")
-GAV_HERO_COLUMN(fCountryColumn, "Country")
-GAV_HERO_COLUMN(fHeroTableColumn, "HeroTable")
-GAV_HERO_COLUMN(fCampaignsBeatStatColumn, "CampaignsBeatStat")
-GAV_HERO_COLUMN(fChallengesBeatStatColumn, "ChallengesBeatStat")
-GAV_HERO_COLUMN(fRoundDamageColumn, "RoundBasedDamageModifier")
-GAV_HERO_COLUMN(fRoundHitpointsColumn, "RoundBasedHitpointModifier")
-GAV_HERO_COLUMN(fBaseClockLargeColumn, "BaseClockLarge")
-GAV_HERO_COLUMN(fBaseClockSmallColumn, "BaseClockSmall")
-#undef GAV_HERO_COLUMN
+    else if constexpr (kind == tKind::cPath)
+    {
+        return table.fPathCell(C, row);
+    }
+    else if constexpr (kind == tKind::cU32)
+    {
+        return table.fU32(C, row);
+    }
+    else if constexpr (kind == tKind::cF32)
+    {
+        return table.fF32(C, row);
+    }
+    else if constexpr (kind == tKind::cBool)
+    {
+        return table.fBool(C, row);
+    }
+    else
+    {
+        return std::string(table.fDate(C, row).fToString().fView());
+    }
+}
+
+template <tHeroTable::tColumn C>
+auto fScriptByIndex(tHeroTable* table, Ekr::s32 row)
+{
+    return fReadCell<C>(*table, row);
+}
+
+template <tHeroTable::tColumn C>
+auto fScriptByName(tHeroTable* table, const char* row)
+{
+    return fReadCell<C>(*table, table->fRowIndex(Ekr::tStringPtr(row)));
+}
+
+template <Ekr::u32... tIndex>
+void fBindColumns(Ekr::tScriptClass<tHeroTable>& binder, std::integer_sequence<Ekr::u32, tIndex...>)
+{
+    (
+        [&binder]
+        {
+            constexpr auto column = static_cast<tHeroTable::tColumn>(tIndex);
+            const char* const name = cColumns[column].mName;
+            binder.fFunc(name, &fScriptByName<column>);
+            binder.fFunc((std::string(name) + "ByRowIndex").c_str(), &fScriptByIndex<column>);
+        }(),
+        ...);
+}
 } // namespace
+
+const std::array<tHeroTable::tColumnInfo, tHeroTable::cColumnCount>& tHeroTable::fColumnInfo() noexcept
+{
+    return cColumns;
+}
 
 tHeroTable& tHeroTable::fInstance() noexcept
 {
     // Never destroyed: the game reads it until the process ends.
-    static tHeroTable* const instance = new tHeroTable;
+    static tHeroTable* const instance = new tHeroTable(nullptr);
     return *instance;
+}
+
+tHeroTable::tHeroTable() noexcept : mTable(fInstance().fTable())
+{
 }
 
 Ekr::u32 tHeroTable::fRowCount() const noexcept
@@ -45,96 +162,142 @@ Ekr::tStringPtr tHeroTable::fRowName(Ekr::u32 row) const noexcept
     return row < fRowCount() ? mTable->fRowName(row) : Ekr::tStringPtr();
 }
 
-Ekr::s32 tHeroTable::fColumn(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name) const noexcept
+Ekr::s32 tHeroTable::fRowIndex(const Ekr::tStringPtr& name) const noexcept
 {
-    if (mTable == nullptr)
+    return mTable != nullptr && !name.fNull() ? mTable->fRowIndex(name) : -1;
+}
+
+const Ekr::lip::tDataTableCellArray* tHeroTable::fCells(tColumn column, Ekr::s32 row)
+{
+    if (mTable == nullptr || column >= cColumnCount || row < 0 || static_cast<Ekr::u32>(row) >= mTable->fRowCount())
     {
-        return -1;
+        return nullptr;
     }
-    const Ekr::s32 index = cache.fIndex(*mTable, name);
-    return index >= 0 && static_cast<Ekr::u32>(index) < mTable->fColCount() ? index : -1;
+    const Ekr::s32 index = mCaches[column].fIndex(*mTable, fColumnName(column));
+    return index >= 0 && static_cast<Ekr::u32>(index) < mTable->fColCount() ? mTable->fColumn(index) : nullptr;
 }
 
-Ekr::tFilePathPtr tHeroTable::fPath(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name,
-                                    Ekr::s32 row) const
+Ekr::tStringPtr tHeroTable::fText(tColumn column, Ekr::s32 row)
 {
-    const Ekr::s32 column = fColumn(cache, name);
-    const Ekr::lip::tDataTableCellArray* const cells = column >= 0 ? mTable->fColumn(column) : nullptr;
-    return cells != nullptr && row >= 0 ? cells->fReadFilePathPtr(static_cast<Ekr::u32>(row))
-                                        : Ekr::tFilePathPtr();
+    const Ekr::lip::tDataTableCellArray* const cells = fCells(column, row);
+    return cells != nullptr ? cells->fReadStringPtr(static_cast<Ekr::u32>(row)) : Ekr::tStringPtr();
 }
 
-Ekr::tStringPtr tHeroTable::fString(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name,
-                                    Ekr::s32 row) const
+Ekr::tFilePathPtr tHeroTable::fPathCell(tColumn column, Ekr::s32 row)
 {
-    const Ekr::s32 column = fColumn(cache, name);
-    return column >= 0 ? mTable->fReadString(row, column) : Ekr::tStringPtr();
+    const Ekr::lip::tDataTableCellArray* const cells = fCells(column, row);
+    return cells != nullptr ? cells->fReadFilePathPtr(static_cast<Ekr::u32>(row)) : Ekr::tFilePathPtr();
 }
 
-Ekr::f32 tHeroTable::fFloat(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name, Ekr::s32 row) const
+Ekr::u32 tHeroTable::fU32(tColumn column, Ekr::s32 row)
 {
-    const Ekr::s32 column = fColumn(cache, name);
-    return column >= 0 ? mTable->fReadFloat(row, column) : 0.0f;
+    const Ekr::lip::tDataTableCellArray* const cells = fCells(column, row);
+    return cells != nullptr ? cells->fReadU32(static_cast<Ekr::u32>(row)) : 0u;
+}
+
+Ekr::f32 tHeroTable::fF32(tColumn column, Ekr::s32 row)
+{
+    const Ekr::lip::tDataTableCellArray* const cells = fCells(column, row);
+    return cells != nullptr ? cells->fReadF32(static_cast<Ekr::u32>(row)) : 0.0f;
+}
+
+bool tHeroTable::fBool(tColumn column, Ekr::s32 row)
+{
+    const Ekr::lip::tDataTableCellArray* const cells = fCells(column, row);
+    return cells != nullptr && cells->fReadBool(static_cast<Ekr::u32>(row));
+}
+
+Ekr::Time::tDateTime tHeroTable::fDate(tColumn column, Ekr::s32 row)
+{
+    const Ekr::lip::tDataTableCellArray* const cells = fCells(column, row);
+    Ekr::tDateTime cell;
+    if (cells == nullptr || !cells->fReadAs(static_cast<Ekr::u32>(row), cell))
+    {
+        return Ekr::Time::fLocalNow();
+    }
+    return Ekr::Time::tDateTime::fFromSeconds(cell.mTime, false);
+}
+
+std::pair<Ekr::Time::tDateTime, Ekr::Time::tDateTime> tHeroTable::fAvailabilityWindow(Ekr::s32 row)
+{
+    if (row < 0 || static_cast<Ekr::u32>(row) >= fRowCount())
+    {
+        return {Ekr::Time::tDateTime::fLatest(), Ekr::Time::tDateTime()};
+    }
+    return {fDate(cAvailableStart, row), fDate(cAvailableEnd, row)};
+}
+
+bool tHeroTable::fIsAvailable(Ekr::s32 row)
+{
+    const auto [start, end] = fAvailabilityWindow(row);
+    const Ekr::Time::tDateTime now = Ekr::Time::fLocalNow();
+    return start <= now && now <= end;
 }
 
 Ekr::tFilePathPtr tHeroTable::fBossDeliveryBoxPath(Ekr::s32 row)
 {
-    return fPath(mBossDeliveryBox, fBossDeliveryBoxColumn(), row);
+    return fPathCell(cBossDeliveryBoxPath, row);
 }
 
 Ekr::tFilePathPtr tHeroTable::fHeroDeliveryBoxPath(Ekr::s32 row)
 {
-    return fPath(mHeroDeliveryBox, fHeroDeliveryBoxColumn(), row);
+    return fPathCell(cHeroDeliveryBoxPath, row);
 }
 
 Ekr::tFilePathPtr tHeroTable::fBaseClockPath(Ekr::s32 row, bool large)
 {
-    return large ? fPath(mBaseClockLarge, fBaseClockLargeColumn(), row)
-                 : fPath(mBaseClockSmall, fBaseClockSmallColumn(), row);
+    return fPathCell(large ? cBaseClockLarge : cBaseClockSmall, row);
 }
 
 Ekr::tFilePathPtr tHeroTable::fVehicleDeliveryBoxPath(Ekr::s32 row)
 {
-    return fPath(mVehicleDeliveryBox, fVehicleDeliveryBoxColumn(), row);
+    return fPathCell(cVehicleDeliveryBoxPath, row);
 }
 
 Ekr::tStringPtr tHeroTable::fUnitID(Ekr::s32 row)
 {
-    return fString(mUnitId, fUnitIdColumn(), row);
+    return fText(cUnitID, row);
 }
 
 Ekr::tStringPtr tHeroTable::fCountry(Ekr::s32 row)
 {
-    return fString(mCountry, fCountryColumn(), row);
+    return fText(cCountry, row);
 }
 
 Ekr::tFilePathPtr tHeroTable::fHeroTablePath(Ekr::s32 row)
 {
-    return fPath(mHeroTablePath, fHeroTableColumn(), row);
+    return fPathCell(cHeroTable, row);
 }
 
 Ekr::tStringPtr tHeroTable::fCampaignsBeatStat(Ekr::s32 row)
 {
-    return fString(mCampaignsBeatStat, fCampaignsBeatStatColumn(), row);
+    return fText(cCampaignsBeatStat, row);
 }
 
 Ekr::tStringPtr tHeroTable::fChallengesBeatStat(Ekr::s32 row)
 {
-    return fString(mChallengesBeatStat, fChallengesBeatStatColumn(), row);
+    return fText(cChallengesBeatStat, row);
 }
 
 Ekr::f32 tHeroTable::fRoundBasedDamageModifier(Ekr::s32 row)
 {
-    return fFloat(mRoundDamage, fRoundDamageColumn(), row);
+    return fF32(cRoundBasedDamageModifier, row);
 }
 
 Ekr::f32 tHeroTable::fRoundBasedHitpointModifier(Ekr::s32 row)
 {
-    return fFloat(mRoundHitpoints, fRoundHitpointsColumn(), row);
+    return fF32(cRoundBasedHitpointModifier, row);
 }
 
 Ekr::f32 tHeroTable::fRoundScaled(Ekr::f32 modifier, Ekr::s32 round) noexcept
 {
     return modifier * static_cast<Ekr::f32>(round) + 1.0f;
+}
+
+void tHeroTable::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    Ekr::tScriptClass<tHeroTable> binder(vm.fVm());
+    fBindColumns(binder, std::make_integer_sequence<Ekr::u32, cColumnCount>{});
+    vm.fRootTable().fBind("HeroTable", binder);
 }
 } // namespace Gav

@@ -2,25 +2,107 @@
 
 // Typed access to the hero table: one row per hero, keyed by the hero's name, read through one
 // column-index cache per column, so that a reloaded table with its columns in another order is
-// read right. The application sets the one instance when it has loaded the table. This form
-// reads the columns the player needs; the rest of the table's columns come with the UI data.
+// read right. The application sets the one instance when it has loaded the table. Every column
+// reads by row index or by row name; scripts read them through the class "HeroTable".
 
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/localisation/tDateTime.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/tables/tDataTableColCache.hpp"
+
+#include <array>
+#include <utility>
+
+namespace Ekr
+{
+class tScriptVm;
+}
 
 namespace Ekr::lip
 {
 struct tDataTable;
-}
+struct tDataTableCellArray;
+} // namespace Ekr::lip
 
 namespace Gav
 {
 class tHeroTable
 {
 public:
+    // The columns, in the order the script class binds them.
+    enum tColumn : Ekr::u32
+    {
+        cName,
+        cDescription,
+        cCountry,
+        cHeroTable,
+        cPhysicsTable,
+        cSetupFunctions,
+        cUnitID,
+        cEkrml,
+        cTabIcon,
+        cPreviewIcon,
+        cPreviewBackground,
+        cMPLobbyPreviewIcon,
+        cLoadScreenPreviewIcon,
+        cMainMenuPreviewIconA,
+        cMainMenuPreviewIconB,
+        cRewardIcon,
+        cBaseClockSmall,
+        cBaseClockLarge,
+        cVehicleDeliveryBoxPath,
+        cHeroDeliveryBoxPath,
+        cBossDeliveryBoxPath,
+        cCampaignKey,
+        cActionMeterVehicleIcon,
+        cActionMeterVehicleCost,
+        cActionMeterVehicleCostMulti,
+        cActionMeterBarrageIcon,
+        cActionMeterBarrageCost,
+        cActionMeterBarrageCostMulti,
+        cActionMeterBossIcon,
+        cActionMeterBossCost,
+        cActionMeterBossCostMulti,
+        cActionMeterHeroIcon,
+        cActionMeterHeroCost,
+        cActionMeterHeroCostMulti,
+        cUnlockedByDefault,
+        cAvailableStart,
+        cAvailableEnd,
+        cCampaignsBeatStat,
+        cChallengesBeatStat,
+        cTurretsBuiltStat,
+        cGoalBoxIcon,
+        cNewByDefault,
+        cStoreOfferId,
+        cLockedStoreEkrml,
+        cVsFlyinIcon,
+        cRoundBasedHitpointModifier,
+        cRoundBasedDamageModifier,
+        cLeaderboardPrefix,
+        cColumnCount
+    };
+    enum class tKind : Ekr::u8
+    {
+        cText,
+        cPath,
+        cU32,
+        cF32,
+        cBool,
+        cDate
+    };
+    struct tColumnInfo
+    {
+        const char* mName;
+        tKind mKind;
+    };
+    static const std::array<tColumnInfo, cColumnCount>& fColumnInfo() noexcept;
+
     // The instance the game reads; its table is null until one is set.
     static tHeroTable& fInstance() noexcept;
+    // A table that reads what the instance reads (the table set there now); scripts make these.
+    tHeroTable() noexcept;
+    explicit tHeroTable(const Ekr::lip::tDataTable* table) noexcept : mTable(table) {}
 
     // The table must outlive its use here; null reads nothing.
     void fSetTable(const Ekr::lip::tDataTable* table) noexcept { mTable = table; }
@@ -28,6 +110,32 @@ public:
     Ekr::u32 fRowCount() const noexcept;
     // The hero's key (the row's name); the null handle past the rows.
     Ekr::tStringPtr fRowName(Ekr::u32 row) const noexcept;
+
+    // The row of that name, -1 for none.
+    Ekr::s32 fRowIndex(const Ekr::tStringPtr& name) const noexcept;
+
+    // Any column's cell by row index, read as the column's kind; the empty value of the kind
+    // (null text or path, 0, false, 0.0) without the column or the row, and for a date the
+    // current local time.
+    Ekr::tStringPtr fText(tColumn column, Ekr::s32 row);
+    Ekr::tFilePathPtr fPathCell(tColumn column, Ekr::s32 row);
+    Ekr::u32 fU32(tColumn column, Ekr::s32 row);
+    Ekr::f32 fF32(tColumn column, Ekr::s32 row);
+    bool fBool(tColumn column, Ekr::s32 row);
+    Ekr::Time::tDateTime fDate(tColumn column, Ekr::s32 row);
+
+    // "UnlockedByDefault": the hero is unlocked without an unlock record.
+    bool fUnlockedByDefault(Ekr::s32 row) { return fBool(cUnlockedByDefault, row); }
+    // ("AvailableStart", "AvailableEnd"); past the rows (2999-12-31 23:59:59, 1970-01-01
+    // 00:00:00), a window no moment lies in.
+    std::pair<Ekr::Time::tDateTime, Ekr::Time::tDateTime> fAvailabilityWindow(Ekr::s32 row);
+    // The current local time lies in the window, both bounds included.
+    bool fIsAvailable(Ekr::s32 row);
+
+    // The script class "HeroTable": made by script over the instance's table, with two
+    // functions for each column, the column's name taking a row name and the name followed by
+    // "ByRowIndex" taking a row index. Dates reach script as "YYYY-MM-DD hh:mm:ss" local time.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     // Cells by row index; the empty handle or 0 without the column or the row.
     Ekr::tFilePathPtr fBossDeliveryBoxPath(Ekr::s32 row);
@@ -51,24 +159,10 @@ public:
     static Ekr::f32 fRoundScaled(Ekr::f32 modifier, Ekr::s32 round) noexcept;
 
 private:
-    // The column's index while the table has it, else -1.
-    Ekr::s32 fColumn(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name) const noexcept;
-    Ekr::tFilePathPtr fPath(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name, Ekr::s32 row) const;
-    Ekr::tStringPtr fString(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name, Ekr::s32 row) const;
-    Ekr::f32 fFloat(Ekr::tDataTableColCache& cache, const Ekr::tStringPtr& name, Ekr::s32 row) const;
+    // The column's cells while the table has the column and the row, else null.
+    const Ekr::lip::tDataTableCellArray* fCells(tColumn column, Ekr::s32 row);
 
     const Ekr::lip::tDataTable* mTable = nullptr;
-    Ekr::tDataTableColCache mBossDeliveryBox;
-    Ekr::tDataTableColCache mHeroDeliveryBox;
-    Ekr::tDataTableColCache mVehicleDeliveryBox;
-    Ekr::tDataTableColCache mUnitId;
-    Ekr::tDataTableColCache mCountry;
-    Ekr::tDataTableColCache mHeroTablePath;
-    Ekr::tDataTableColCache mCampaignsBeatStat;
-    Ekr::tDataTableColCache mChallengesBeatStat;
-    Ekr::tDataTableColCache mRoundDamage;
-    Ekr::tDataTableColCache mRoundHitpoints;
-    Ekr::tDataTableColCache mBaseClockLarge;
-    Ekr::tDataTableColCache mBaseClockSmall;
+    std::array<Ekr::tDataTableColCache, cColumnCount> mCaches;
 };
 } // namespace Gav

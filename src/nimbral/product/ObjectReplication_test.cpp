@@ -1,5 +1,5 @@
 // Objects replicated between peer programs in separate processes: creation and discovery,
-// deletion and the loss of a master's peer.
+// deletion, the loss of a master's peer, memento changes, master messages, hand-over and latency.
 #include "nimbral/testing/PeerProcess.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace nimbral::sonvel
@@ -185,6 +187,134 @@ TEST(ObjectReplicationTest, AReplicaAcquiresTheMasterRoleAndTheOthersFollowIt)
     };
     for (PeerProcess* peer : {&mesh.a, &mesh.c})
         EXPECT_TRUE(AwaitListing(*peer, follows, 20000, listing)) << Show(listing);
+    mesh.Quit();
+}
+
+// The lines the peer printed that begin with the prefix, in the order printed.
+std::vector<std::string> LinesBeginning(PeerProcess& peer, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    for (const std::string& line : peer.Lines())
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+// Waits until the peer has printed at least the count of lines beginning with the prefix.
+bool AwaitLines(PeerProcess& peer, const std::string& prefix, size_t count, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (LinesBeginning(peer, prefix).size() < count && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return LinesBeginning(peer, prefix).size() >= count;
+}
+
+// A's master 0A01 reaches B and C as ready replicas over the bad network (as above).
+void CreateReplicatedThing(Mesh& mesh)
+{
+    for (PeerProcess* peer : {&mesh.b, &mesh.c})
+        peer->Send("observe 1");
+    mesh.a.Send("ocreate 1 0A01 auto stateful");
+    ASSERT_TRUE(mesh.a.Await(" master 0A01"));
+    Listing listing;
+    for (PeerProcess* peer : {&mesh.b, &mesh.c})
+        ASSERT_TRUE(AwaitListing(*peer, [](const Listing& held) { return IsReadyReplica(held, "0A01"); }, 20000,
+                                 listing))
+            << Show(listing);
+}
+
+// Three peer programs as above; A's master 0A01 changes its memento of four numbers 1000 times,
+// change i (0 to 999) setting member i mod 4 to i + 1, in batches of 50, so that A samples many
+// states between. B and C end with A's state (997, 998, 999, 1000: the last change of each member);
+// on the way no member goes back (A's values only grow, so an older state delivered after a newer
+// would show), every value is one A set (member m holds 0 or a value v with (v - 1) mod 4 = m), and
+// every member whose value differs from the delivery before is among the touched members.
+// Disabled until the master's memento agent sends again: after its first state it sends nothing
+// more, neither later changes nor a first state that was lost.
+TEST(ObjectReplicationTest, DISABLED_MementoChangesReachEveryReplicaEndingAtTheMastersState)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "19"}));
+    ASSERT_NO_FATAL_FAILURE(CreateReplicatedThing(mesh));
+    for (int i = 0; i < 1000; ++i)
+    {
+        mesh.a.Send("oset 1 0A01 " + std::to_string(i % 4) + " " + std::to_string(i + 1));
+        if (i % 50 == 49)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (PeerProcess* peer : {&mesh.b, &mesh.c})
+    {
+        ASSERT_TRUE(peer->Await(" 997 998 999 1000 ", 30000));
+        const std::vector<std::string> reads = LinesBeginning(*peer, "oread ");
+        std::vector<unsigned> before(4, 0);
+        size_t changes = 0;
+        for (const std::string& read : reads)
+        {
+            std::istringstream fields(read.substr(6));
+            int objectRefId = 0;
+            std::vector<unsigned> values(4, 0);
+            std::string touched;
+            fields >> objectRefId >> values[0] >> values[1] >> values[2] >> values[3] >> touched;
+            ASSERT_EQ(touched.size(), 4u) << read;
+            for (unsigned member = 0; member < 4; ++member)
+            {
+                EXPECT_GE(values[member], before[member]) << read;
+                EXPECT_TRUE(values[member] == 0 || (values[member] - 1) % 4 == member) << read;
+                if (values[member] != before[member])
+                {
+                    EXPECT_EQ(touched[member], '1') << read;
+                    ++changes;
+                }
+            }
+            before = values;
+        }
+        EXPECT_EQ(before, (std::vector<unsigned>{997, 998, 999, 1000}));
+        // More than one state arrived: the replica followed the changes, not only their end.
+        EXPECT_GT(changes, 4u);
+    }
+    mesh.Quit();
+}
+
+// Three peer programs as above; A's master 0A01 sends 500 ordered broadcasts and 500 ordered
+// unicasts (indexes 0 to 249 to B, 250 to 499 to C) of 1 to 600 bytes, so that the larger ones go
+// in several 2048-bit parts. B and C each get every broadcast once, whole and in index order, and
+// their own unicasts the same way, all from A (peer 0); nothing more comes after.
+// Disabled until ordered object messages flow: a few arrive, then none (also without the emulator).
+TEST(ObjectReplicationTest, DISABLED_MasterBroadcastsAndUnicastsArriveOnceEachInOrder)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "23"}));
+    ASSERT_NO_FATAL_FAILURE(CreateReplicatedThing(mesh));
+    mesh.a.Send("obroadcast 1 0A01 500 0");
+    mesh.a.Send("ounicast 1 0A01 1 250 0");
+    mesh.a.Send("ounicast 1 0A01 2 250 250");
+    EXPECT_TRUE(mesh.a.Await("osent broadcast 500"));
+    EXPECT_TRUE(mesh.a.Await("osent unicast 250"));
+    for (auto [peer, first] : {std::pair{&mesh.b, 0}, std::pair{&mesh.c, 250}})
+    {
+        EXPECT_TRUE(AwaitLines(*peer, "omessage broadcast ", 500, 60000));
+        EXPECT_TRUE(AwaitLines(*peer, "omessage unicast ", 250, 60000));
+    }
+    // Once more than the deliveries took: nothing twice.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    for (auto [peer, first] : {std::pair{&mesh.b, 0}, std::pair{&mesh.c, 250}})
+        for (auto [kind, from, count] : {std::tuple{"broadcast", 0, 500}, std::tuple{"unicast", first, 250}})
+        {
+            const std::vector<std::string> got = LinesBeginning(*peer, std::string("omessage ") + kind + " ");
+            ASSERT_EQ(got.size(), size_t(count)) << kind;
+            for (int i = 0; i < count; ++i)
+            {
+                std::istringstream fields(got[size_t(i)].substr(9 + std::string(kind).size()));
+                int objectRefId = 0, sender = -1, index = -1, bytes = 0;
+                std::string whole;
+                fields >> objectRefId >> sender >> index >> bytes >> whole;
+                const int expected = from + i;
+                EXPECT_EQ(index, expected) << got[size_t(i)];
+                EXPECT_EQ(sender, 0) << got[size_t(i)];
+                EXPECT_EQ(bytes, 1 + expected * 37 % 600) << got[size_t(i)];
+                EXPECT_EQ(whole, "whole") << got[size_t(i)];
+            }
+        }
     mesh.Quit();
 }
 

@@ -51,6 +51,8 @@
 // id>" searches the LAN; each session found prints "discovered req=<request id> key=<session id hex>
 // name=<name> host=<address>:<port> <guid>".
 #include "nimbral/core/Core.hpp"
+#include "nimbral/data/DataContainerOf.hpp"
+#include "nimbral/data/DataMembers.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/log/LogOutput.hpp"
 #include "nimbral/objects/NetObject.hpp"
@@ -87,6 +89,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -266,9 +269,26 @@ std::string Hex(const U8* bytes, U32 count)
 }
 
 
-// The test objects: one type over the plain descriptor, in one group.
+// The test objects, over the plain descriptor, in one group: a type without entries, and one with
+// a pulled memento of four numbers and an ordered broadcast and unicast of test messages.
 const NameId kThing("Test.Thing");
+const NameId kStatefulThing("Test.StatefulThing");
 const NameId kThings("Test.Things");
+const NameId kThingState("Test.ThingState");
+const NameId kThingBroadcast("Test.ThingBroadcast");
+const NameId kThingUnicast("Test.ThingUnicast");
+
+class ThingState : public DataContainerOf<ThingState>
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ThingState, "test::ThingState", DataContainer)
+    static constexpr U32 COUNT = 4;
+    auto Members() noexcept { return std::tie(values[0], values[1], values[2], values[3]); }
+    UInt32Member values[COUNT] = {UInt32Member(this), UInt32Member(this), UInt32Member(this), UInt32Member(this)};
+};
+
+// The state each master of this program shows its memento, by object reference id.
+std::map<S32, std::array<U32, ThingState::COUNT>> gStates;
 
 // The master settings a creation asked for, by its request value, until its answer comes.
 std::map<U64, std::string> gMasterKinds;
@@ -338,8 +358,11 @@ std::string ShortName(const Event& event)
 }
 
 // The object lines: "ocreated", "discovered <srefid> <guid> <master peer>" (a replica is asked for
-// at once), "ogone <srefid> <object>", "oevent <class> <object> <peer>" and "latency <tag> <answering
-// session peer id>" (an answered probe); false for other events.
+// at once), "ogone <srefid> <object>", "oread <object> <value 0> .. <value 3> <touched>" (a replica's
+// memento as delivered, touched one digit a member, 1 for touched), "omessage broadcast|unicast
+// <object> <sender> <index> <bytes> whole|broken" (a master's message that reached a replica),
+// "oevent <class> <object> <peer>" and "latency <tag> <answering session peer id>" (an answered
+// probe); false for other events. A master's memento is sampled from its "oset" values.
 bool PrintObjectEvent(Event& event, S32 handler)
 {
     if (IsA<object::resultEvent::Create>(event))
@@ -372,6 +395,49 @@ bool PrintObjectEvent(Event& event, S32 handler)
     {
         const auto& report = static_cast<const QOS::outEvent::LatencyEvent&>(event);
         PrintLine("latency " + std::to_string(report.tag) + " " + std::to_string(report.peerSessionId));
+        return true;
+    }
+    if (IsA<object::outFunc::WriteMemento>(event))
+    {
+        // The agent samples a master: the members whose value changed are touched.
+        auto& write = static_cast<object::outFunc::WriteMemento&>(event);
+        const auto state = gStates.find(write.objectRefId);
+        if (state != gStates.end() && write.container && IsA<ThingState>(*write.container))
+            for (U32 i = 0; i < ThingState::COUNT; ++i)
+                static_cast<ThingState*>(write.container)->values[i].Set(state->second[i]);
+        return true;
+    }
+    if (IsA<object::outEvent::ReadMemento>(event))
+    {
+        const auto& read = static_cast<const object::outEvent::ReadMemento&>(event);
+        if (!read.memento || !IsA<ThingState>(*read.memento))
+            return false;
+        auto& state = const_cast<ThingState&>(static_cast<const ThingState&>(*read.memento));
+        std::ostringstream line;
+        line << "oread " << read.objectRefId;
+        std::string touched;
+        for (UInt32Member& value : state.values)
+        {
+            line << " " << value.Get();
+            touched += value.IsTouched() ? '1' : '0';
+        }
+        PrintLine(line.str() + " " + touched);
+        return true;
+    }
+    if (IsA<object::outEvent::MasterBroadcast>(event) || IsA<object::outEvent::MasterUnicast>(event))
+    {
+        const bool broadcast = IsA<object::outEvent::MasterBroadcast>(event);
+        const DataContainer* data = broadcast ? static_cast<const object::outEvent::MasterBroadcast&>(event).message
+                                              : static_cast<const object::outEvent::MasterUnicast&>(event).message;
+        const auto* test = data && IsA<Testing::ChannelTestMessage>(*data)
+                               ? static_cast<const Testing::ChannelTestMessage*>(data)
+                               : nullptr;
+        const auto& notice = static_cast<const object::outEvent::Event&>(event);
+        std::ostringstream line;
+        line << "omessage " << (broadcast ? "broadcast " : "unicast ") << notice.objectRefId << " " << notice.peer
+             << " " << (test ? S64(test->index.Get()) : -1) << " " << (test ? test->payload.GetLength() : 0) << " "
+             << (test && test->IsWhole() ? "whole" : "broken");
+        PrintLine(line.str());
         return true;
     }
     if (IsA<object::outEvent::Event>(event))
@@ -776,7 +842,7 @@ public:
         if (verb == "forge")
             return Forge(words);
         if (verb == "observe" || verb == "ocreate" || verb == "odelete" || verb == "objects" ||
-            verb == "oacquire" || verb == "ogive")
+            verb == "oacquire" || verb == "ogive" || verb == "oset" || verb == "obroadcast" || verb == "ounicast")
             return ObjectCommand(verb, words, printer);
         if (verb == "lstart" || verb == "lprobe" || verb == "lready")
             return LatencyCommand(verb, words, printer);
@@ -1078,10 +1144,15 @@ private:
     }
 
     // "observe <srefid>" (the program's printer observes the test group and makes a replica of each
-    // object it is told of), "ocreate <srefid> <guid hex> auto|disable" (a master of the test type;
-    // its gone master replaced automatically, or not), "odelete <srefid> <guid hex> [dissolve]" (with
-    // "dissolve" the replicas go too, else a replica may take the master role over), "oacquire
-    // <srefid> <guid hex>", "ogive <srefid> <guid hex> <peer id>" and "objects <srefid>", which prints
+    // object it is told of), "ocreate <srefid> <guid hex> auto|disable [stateful]" (a master of the
+    // test type, or with "stateful" of the type with the memento and the messages; its gone master
+    // replaced automatically, or not), "odelete <srefid> <guid hex> [dissolve]" (with "dissolve" the
+    // replicas go too, else a replica may take the master role over), "oacquire <srefid> <guid hex>",
+    // "ogive <srefid> <guid hex> <peer id>", "oset <srefid> <guid hex> <member 0-3> <value>" (the
+    // master's memento shows the value from its next sampling on), "obroadcast <srefid> <guid hex>
+    // <count> <first index>" and "ounicast <srefid> <guid hex> <peer id> <count> <first index>" (count
+    // test messages of the master, indexes from the first on, of 1 to 600 bytes; "osent
+    // broadcast|unicast <n>" tells how many the engine took) and "objects <srefid>", which prints
     // "object <srefid> <guid> master|replica <state> <major>.<minor> ready|unready" for each object
     // of the session in GUID order, then "objects <srefid> <count> <tag>" ("objects <srefid> <tag>":
     // the tag tells one listing from another).
@@ -1131,13 +1202,13 @@ private:
             return Error("guid");
         if (verb == "ocreate")
         {
-            std::string replace;
-            words >> replace;
+            std::string replace, kind;
+            words >> replace >> kind;
             if (replace != "auto" && replace != "disable")
                 return Error("replace mode");
             gDescriptors.emplace_back();
             ObjectDescriptor& descriptor = gDescriptors.back();
-            descriptor.SetObjectType(kThing);
+            descriptor.SetObjectType(kind == "stateful" ? kStatefulThing : kThing);
             descriptor.SetGroup(kThings);
             descriptor.SetValue(0);
             descriptor.SetGuid(guid.data(), U32(guid.size()));
@@ -1154,6 +1225,45 @@ private:
         const S32 objectRefId = FindObject(sessionRefId, guid);
         if (objectRefId == -1)
             return Error("no object " + id);
+        if (verb == "oset")
+        {
+            U32 member = ThingState::COUNT;
+            U32 value = 0;
+            words >> member >> value;
+            if (member >= ThingState::COUNT)
+                return Error("member");
+            gStates[objectRefId][member] = value;
+            return true;
+        }
+        if (verb == "obroadcast" || verb == "ounicast")
+        {
+            S32 peer = -1;
+            U32 count = 0;
+            U32 first = 0;
+            if (verb == "ounicast")
+                words >> peer;
+            words >> count >> first;
+            U32 sent = 0;
+            for (U32 index = first; index < first + count; ++index)
+            {
+                Testing::ChannelTestMessage message;
+                message.Fill(index, 1 + index * 37 % 600);
+                object::inEvent::SendMasterBroadcast broadcast;
+                object::inEvent::SendMasterUnicast unicast;
+                unicast.peer = peer;
+                object::inEvent::ObjectMessageEvent& send =
+                    verb == "obroadcast" ? static_cast<object::inEvent::ObjectMessageEvent&>(broadcast) : unicast;
+                send.objectRefId = objectRefId;
+                broadcast.entryId = kThingBroadcast;
+                unicast.entryId = kThingUnicast;
+                Engine* engine = GetEngineInstance();
+                if ((verb == "obroadcast" ? broadcast.container.Set(message) : unicast.container.Set(message)) &&
+                    engine && engine->Post(send, printer, 0, 0).HasSucceeded())
+                    ++sent;
+            }
+            PrintLine("osent " + verb.substr(1) + " " + std::to_string(sent));
+            return true;
+        }
         if (verb == "odelete")
         {
             object::inEvent::Delete remove;
@@ -1286,6 +1396,14 @@ int RunProgram(const Options& options)
                                              0);
         registry.AddObjectGroupType(kThings);
         registry.AddObjectType(kThing, NameId(ObjectDescriptor::GetStaticType().GetName()), 0);
+        const U32 defaultRates[3] = {0, 0, 0};
+        registry.AddObjectType(kStatefulThing, NameId(ObjectDescriptor::GetStaticType().GetName()), 0);
+        registry.AddObjectMementoEntry(kStatefulThing, "PullMemento", kThingState,
+                                       NameId(ThingState::GetStaticType().GetName()), "NetDataContainerStream", 0,
+                                       defaultRates);
+        registry.AddObjectProtocolEntry(kStatefulThing, "broadcast", kThingBroadcast, messageType, "ReliableOrdered",
+                                        0);
+        registry.AddObjectProtocolEntry(kStatefulThing, "unicast", kThingUnicast, messageType, "ReliableOrdered", 0);
         elementHolder = std::make_unique<ProgramChannels>(registry, &quiet);
         ProgramChannels& elements = *elementHolder;
         elements.core = &core->GetHolder().GetMain();
@@ -1346,6 +1464,8 @@ int RunProgram(const Options& options)
         }
         RegisterDefaultFactoryEntry<Testing::ChannelTestMessage>(*ObjectFactory::GetCurrent());
         OwnedDataContainer::FileClass<Testing::ChannelTestMessage>();
+        RegisterDefaultFactoryEntry<ThingState>(*ObjectFactory::GetCurrent());
+        OwnedDataContainer::FileClass<ThingState>();
         DefaultApplicationDescriptor descriptor;
         descriptor.applicationId.Set(options.applicationId);
         // The start keeps the elements this configuration names.
