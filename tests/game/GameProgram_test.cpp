@@ -3,6 +3,7 @@
 // what it writes to standard error.
 
 #include "pakbuild/PackageBuilder.hpp"
+#include "scriptc/ScriptCompiler.hpp"
 #include "tablec/TableCompiler.hpp"
 #include "support/ChildProcess.hpp"
 #include "support/TempFolder.hpp"
@@ -660,6 +661,61 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
         ASSERT_EQ(levels.size(), 2u) << result.mErrors;
         EXPECT_LT(fStoppedAfter(result.mErrors) - levels[1].mTime, 2.9)
             << "ended by the match " << result.mErrors;
+        runs.push_back(lines);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
+// The lines of the game effects a run plays (`Debug_Effects_PrintNamesWhenPlayed`), in order.
+std::vector<std::string> fGameEffectLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.starts_with("Game effect '"))
+        {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// The development level's script with one more line where it spawns: it plays the effects
+// table's "DevSmoke" on the windmill, which stands at (0, 0, 8) in the level. The row spawns the
+// smoke's scene and gives it its "Play_UI_Click" on a source of its own; no load list of the level
+// holds the scene, so the play loads it on the spot, which the run is told to accept without a
+// warning. Each play is logged,
+// and a second run plays the same effects at the same places in the same order (the soldiers'
+// footsteps among them).
+TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
+{
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels" / "dev" / "dev.nut", std::ios::binary);
+    std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string spawnFx = "::Effects.SpawnFx(level.FirstChildWithName(\"dev_windmill\")";
+    const std::size_t at = script.find(spawnFx);
+    ASSERT_NE(at, std::string::npos) << "the level's script no longer spawns the windmill's smoke";
+    script.insert(at, "::GameEffects.PlayEffect(level.FirstChildWithName(\"dev_windmill\"), \"DevSmoke\")\n        ");
+    std::vector<Ekr::u8> image;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "dev.nut", {}, image, error)) << error;
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        const tGameTree tree;
+        const TestSupport::tChildResult result =
+            fRunSampleTree(tree, {{"levels/dev/dev.nutb", std::string(image.begin(), image.end())},
+                                  {"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"
+                                             "Resources_Errors_SpawnWhileNeverLoaded = \"None\"\n"}});
+        EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        const std::vector<std::string> lines = fGameEffectLines(result.mErrors);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "Game effect 'DevSmoke' played on 'dev_windmill': effects\\dev_smoke.ekrml at "
+                             "(0.000, 0.000, 8.000), sound Play_UI_Click"),
+                  1)
+            << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Game effect 'DevSmoke'"}), 1) << result.mErrors;
         runs.push_back(lines);
     }
     EXPECT_EQ(runs[0], runs[1]);

@@ -25,6 +25,8 @@ namespace
 {
 tDevVarBool gPermaGameEffects("Resources_Perma_GameEffects", false);
 tDevVarBool gNoEffectAudio("Perf_Audio_GameAndAnimEffects", false);
+// Each play writes a line naming the effect, its target, the file spawned and where.
+tDevVarBool gPrintNamesWhenPlayed("Debug_Effects_PrintNamesWhenPlayed", false);
 
 // The report level of a preload that names no effect.
 const tEnumNames& fReportLevels()
@@ -385,6 +387,12 @@ tEntity* tGameEffects::fPlayEffect(tEntity* target, const tStringPtr& effectName
         }
     }
     const Math::tVec3f position = world.fTranslation();
+    if (gPrintNamesWhenPlayed)
+    {
+        fLogRaw(LOG_GROUP_NONE, "Game effect '%s' played on '%s': %s at (%.3f, %.3f, %.3f)%s%s\n", name.fCStr(),
+                target->fGetName(), path.fEmpty() ? "no file" : path.fCStr(), double(position.x),
+                double(position.y), double(position.z), audio ? ", sound " : "", audio ? audioEvent.fCStr() : "");
+    }
     for (const tGameEffectsListenerPtr& listener : mListeners)
     {
         if (!listener)

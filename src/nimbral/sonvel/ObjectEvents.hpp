@@ -146,11 +146,18 @@ class GiveMasterRole : public ObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(GiveMasterRole, "nimbral::sonvel::object::inEvent::GiveMasterRole", ObjectEvent)
+    GiveMasterRole() noexcept = default;
+    // A copy holds a copy of the user data of its own (as Create's copy does with its descriptor),
+    // so that a queued request does not depend on the sender's container.
+    GiveMasterRole(const GiveMasterRole& other) noexcept;
+    GiveMasterRole& operator=(const GiveMasterRole&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The peer to give the role to, and the user data handed over with it, if any (the sender's,
-    // which outlives the request).
+    // The peer to give the role to, and the user data handed over with it, if any.
     S32 peer = -1;
     const DataContainer* userData = nullptr;
+
+private:
+    OwnedDataContainer mCopy;
 };
 
 class AcceptGiveMasterRole : public ObjectEvent
@@ -330,6 +337,76 @@ EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userDat
 // be copied.
 EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, bool flag, S32 replyTo,
                                  U32 tag, U32 userData) noexcept;
+// The requests naming only their object.
+EResult PostAcquireMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcceptGiveMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefuseGiveMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcceptReplaceGoneMasterCandidacy(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefuseReplaceGoneMasterCandidacy(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefresh(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAddReplica(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRemoveReplica(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostEnableReplication(S32 sessionRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostScan(S32 sessionRefId, S32 selection, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostGiveMasterRole(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
+// The queued request holds a copy of the user data of its own; Failed, posting nothing, when its
+// class cannot be copied.
+EResult PostGiveMasterRole(S32 objectRefId, S32 peer, const DataContainer& userData, S32 replyTo, U32 tag,
+                           U32 cookie) noexcept;
+EResult PostMementoActivation(S32 objectRefId, const NameId& entryId, bool active, S32 replyTo, U32 tag,
+                              U32 userData) noexcept;
+EResult PostSetMigrationMode(S32 objectRefId, const MigrationSettings& mode, S32 replyTo, U32 tag,
+                             U32 userData) noexcept;
+// For one session peer, and for every peer.
+EResult PostSetRefreshRate(S32 objectRefId, S32 peer, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
+                           S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetRefreshRate(S32 objectRefId, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2, S32 replyTo,
+                           U32 tag, U32 userData) noexcept;
+EResult PostSetReplicationMode(S32 objectRefId, const NameId& mode, S32 peer, S32 replyTo, U32 tag,
+                               U32 userData) noexcept;
+EResult PostSynchronizeMemento(S32 objectRefId, const NameId& entryId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// The containers below travel as copies of their own; Failed, posting nothing, when their class
+// cannot be copied.
+EResult PostUpdateObjectDescriptor(S32 objectRefId, const DataContainer& descriptor, S32 replyTo, U32 tag,
+                                   U32 userData) noexcept;
+EResult PostSendMasterBroadcast(S32 objectRefId, const NameId& entryId, const DataContainer& message, S32 option,
+                                S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSendMasterUnicast(S32 objectRefId, S32 peer, const NameId& entryId, const DataContainer& message,
+                              S32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSendReplicaMessage(S32 objectRefId, const NameId& entryId, const DataContainer& message, S32 replyTo,
+                               U32 tag, U32 userData) noexcept;
+
+// The requests an object's own code sends about it, answered to its handler binding (the held
+// reference id) with no user value.
+class ObjectRequests
+{
+public:
+    explicit ObjectRequests(S32 handlerRefId = -1) noexcept : mHandlerRefId(handlerRefId) {}
+    S32 GetHandlerRefId() const noexcept { return mHandlerRefId; }
+    void SetHandlerRefId(S32 handlerRefId) noexcept { mHandlerRefId = handlerRefId; }
+
+    EResult Refresh(S32 objectRefId) const noexcept { return PostRefresh(objectRefId, mHandlerRefId, 0, 0); }
+    EResult SynchronizeMemento(S32 objectRefId, const NameId& entryId) const noexcept
+    {
+        return PostSynchronizeMemento(objectRefId, entryId, mHandlerRefId, 0, 0);
+    }
+    EResult SendMasterBroadcast(S32 objectRefId, const NameId& entryId, const DataContainer& message) const noexcept
+    {
+        return PostSendMasterBroadcast(objectRefId, entryId, message, 0, mHandlerRefId, 0, 0);
+    }
+    EResult SendMasterUnicast(S32 objectRefId, S32 peer, const NameId& entryId,
+                              const DataContainer& message) const noexcept
+    {
+        return PostSendMasterUnicast(objectRefId, peer, entryId, message, 0, mHandlerRefId, 0, 0);
+    }
+    EResult SendReplicaMessage(S32 objectRefId, const NameId& entryId, const DataContainer& message) const noexcept
+    {
+        return PostSendReplicaMessage(objectRefId, entryId, message, mHandlerRefId, 0, 0);
+    }
+
+private:
+    S32 mHandlerRefId;
+};
 } // namespace inEvent
 
 // Requests between the two halves of a session's object manager.

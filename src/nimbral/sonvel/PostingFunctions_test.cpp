@@ -11,6 +11,7 @@
 #include "vorn/testing/LeakChecked.hpp"
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -527,6 +528,194 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.objectRefId, 31);
                              EXPECT_EQ(e.flag, 1u);
                          })});
+    // The requests naming only their object.
+    const struct
+    {
+        const char* type;
+        EResult (*post)(S32, S32, U32, U32);
+        bool (*is)(const Event&);
+    } bare[] = {
+        {"AcquireMasterRole", oi::PostAcquireMasterRole, IsA<oi::AcquireMasterRole>},
+        {"AcceptGiveMasterRole", oi::PostAcceptGiveMasterRole, IsA<oi::AcceptGiveMasterRole>},
+        {"RefuseGiveMasterRole", oi::PostRefuseGiveMasterRole, IsA<oi::RefuseGiveMasterRole>},
+        {"AcceptReplaceGoneMasterCandidacy", oi::PostAcceptReplaceGoneMasterCandidacy,
+         IsA<oi::AcceptReplaceGoneMasterCandidacy>},
+        {"RefuseReplaceGoneMasterCandidacy", oi::PostRefuseReplaceGoneMasterCandidacy,
+         IsA<oi::RefuseReplaceGoneMasterCandidacy>},
+        {"Refresh", oi::PostRefresh, IsA<oi::Refresh>},
+    };
+    for (const auto& b : bare)
+        cases.push_back({b.type, [post = b.post](S32 r, U32 t, U32 u) { return post(32, r, t, u); },
+                         [is = b.is](const Event& e)
+                         {
+                             EXPECT_TRUE(is(e));
+                             EXPECT_EQ(e.GetObjectRefId(), 32);
+                         }});
+    cases.push_back({"AddReplica", [](S32 r, U32 t, U32 u) { return oi::PostAddReplica(33, 4, r, t, u); },
+                     PostingFields<oi::AddReplica>(
+                         [](const oi::AddReplica& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 33);
+                             EXPECT_EQ(e.peer, 4);
+                         })});
+    cases.push_back({"RemoveReplica", [](S32 r, U32 t, U32 u) { return oi::PostRemoveReplica(33, 5, r, t, u); },
+                     PostingFields<oi::RemoveReplica>(
+                         [](const oi::RemoveReplica& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 33);
+                             EXPECT_EQ(e.peer, 5);
+                         })});
+    cases.push_back({"EnableReplication",
+                     [](S32 r, U32 t, U32 u) { return oi::PostEnableReplication(6, 2, r, t, u); },
+                     PostingFields<oi::EnableReplication>(
+                         [](const oi::EnableReplication& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, -1);
+                             EXPECT_EQ(e.sessionRefId, 6);
+                             EXPECT_EQ(e.peer, 2);
+                         })});
+    cases.push_back({"Scan", [](S32 r, U32 t, U32 u) { return oi::PostScan(6, 9, r, t, u); },
+                     PostingFields<oi::Scan>(
+                         [](const oi::Scan& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, -1);
+                             EXPECT_EQ(e.sessionRefId, 6);
+                             EXPECT_EQ(e.selection, 9);
+                         })});
+    cases.push_back({"GiveMasterRole", [](S32 r, U32 t, U32 u) { return oi::PostGiveMasterRole(34, 3, r, t, u); },
+                     PostingFields<oi::GiveMasterRole>(
+                         [](const oi::GiveMasterRole& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 34);
+                             EXPECT_EQ(e.peer, 3);
+                             EXPECT_EQ(e.userData, nullptr);
+                         })});
+    // The queued request carries user data of its own, not the caller's.
+    cases.push_back({"GiveMasterRole",
+                     [&ada](S32 r, U32 t, U32 u) { return oi::PostGiveMasterRole(34, 3, ada, r, t, u); },
+                     PostingFields<oi::GiveMasterRole>(
+                         [&ada](const oi::GiveMasterRole& e)
+                         {
+                             EXPECT_EQ(e.peer, 3);
+                             ASSERT_NE(e.userData, nullptr);
+                             EXPECT_NE(e.userData, &ada);
+                             ASSERT_TRUE(IsA<DefaultPlayer>(*e.userData));
+                             EXPECT_TRUE(static_cast<const DefaultPlayer*>(e.userData)->name.Get() == "Ada");
+                         })});
+    cases.push_back({"MementoActivation",
+                     [](S32 r, U32 t, U32 u) { return oi::PostMementoActivation(35, NameId("Pos"), false, r, t, u); },
+                     PostingFields<oi::MementoActivation>(
+                         [](const oi::MementoActivation& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 35);
+                             EXPECT_EQ(e.entryId, NameId("Pos"));
+                             EXPECT_FALSE(e.active);
+                         })});
+    cases.push_back({"SetMigrationMode",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         sv::MigrationSettings mode;
+                         EXPECT_EQ(mode.SetAcquireMasterRole(sv::MigrationSettings::Active()).GetCode(),
+                                   EResult::Ok);
+                         return oi::PostSetMigrationMode(36, mode, r, t, u);
+                     },
+                     PostingFields<oi::SetMigrationMode>(
+                         [](const oi::SetMigrationMode& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 36);
+                             EXPECT_EQ(e.mode.GetAcquireMasterRole(), sv::MigrationSettings::Active());
+                             EXPECT_EQ(e.mode.GetGiveMasterRole(), sv::MigrationSettings::Disable());
+                         })});
+    cases.push_back({"SetRefreshRate",
+                     [](S32 r, U32 t, U32 u)
+                     { return oi::PostSetRefreshRate(37, 2, NameId("Pos"), 10, 20, 30, r, t, u); },
+                     PostingFields<oi::SetRefreshRate>(
+                         [](const oi::SetRefreshRate& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 37);
+                             EXPECT_EQ(e.peer, 2);
+                             EXPECT_EQ(e.entryId, NameId("Pos"));
+                             EXPECT_EQ(e.rates[0], 10);
+                             EXPECT_EQ(e.rates[1], 20);
+                             EXPECT_EQ(e.rates[2], 30);
+                         })});
+    cases.push_back({"SetRefreshRate",
+                     [](S32 r, U32 t, U32 u) { return oi::PostSetRefreshRate(37, NameId("Pos"), 1, 2, 3, r, t, u); },
+                     PostingFields<oi::SetRefreshRate>(
+                         [](const oi::SetRefreshRate& e)
+                         {
+                             EXPECT_EQ(e.peer, -1);
+                             EXPECT_EQ(e.rates[2], 3);
+                         })});
+    cases.push_back({"SetReplicationMode",
+                     [](S32 r, U32 t, U32 u)
+                     { return oi::PostSetReplicationMode(38, sv::ReplicationMode::UniqueSessionPeerMode(), 4, r, t, u); },
+                     PostingFields<oi::SetReplicationMode>(
+                         [](const oi::SetReplicationMode& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 38);
+                             EXPECT_EQ(e.mode.mode, sv::ReplicationMode::UniqueSessionPeerMode());
+                             EXPECT_EQ(e.mode.peer, 4);
+                         })});
+    cases.push_back({"SynchronizeMemento",
+                     [](S32 r, U32 t, U32 u) { return oi::PostSynchronizeMemento(39, NameId("Pos"), r, t, u); },
+                     PostingFields<oi::SynchronizeMemento>(
+                         [](const oi::SynchronizeMemento& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 39);
+                             EXPECT_EQ(e.entryId, NameId("Pos"));
+                         })});
+    cases.push_back({"UpdateObjectDescriptor",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         sv::ObjectDescriptor named;
+                         const U8 guid = 0x47;
+                         named.SetGuid(&guid, 1);
+                         return oi::PostUpdateObjectDescriptor(40, named, r, t, u);
+                     },
+                     PostingFields<oi::UpdateObjectDescriptor>(
+                         [](const oi::UpdateObjectDescriptor& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 40);
+                             ASSERT_NE(e.descriptor.Get(), nullptr);
+                             const auto& named = static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
+                             EXPECT_EQ(named.GetGuid().GetData()[0], 0x47u);
+                         })});
+    cases.push_back({"SendMasterBroadcast",
+                     [&ada](S32 r, U32 t, U32 u)
+                     { return oi::PostSendMasterBroadcast(41, NameId("Say"), ada, 7, r, t, u); },
+                     PostingFields<oi::SendMasterBroadcast>(
+                         [](const oi::SendMasterBroadcast& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 41);
+                             EXPECT_EQ(e.entryId, NameId("Say"));
+                             EXPECT_EQ(e.sessionStep, 0);
+                             EXPECT_EQ(e.option, 7);
+                             EXPECT_TRUE(PostingCarriesAda(e.container));
+                         })});
+    cases.push_back({"SendMasterUnicast",
+                     [&ada](S32 r, U32 t, U32 u)
+                     { return oi::PostSendMasterUnicast(42, 5, NameId("Say"), ada, 8, r, t, u); },
+                     PostingFields<oi::SendMasterUnicast>(
+                         [](const oi::SendMasterUnicast& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 42);
+                             EXPECT_EQ(e.peer, 5);
+                             EXPECT_EQ(e.entryId, NameId("Say"));
+                             EXPECT_EQ(e.option, 8);
+                             EXPECT_TRUE(PostingCarriesAda(e.container));
+                         })});
+    cases.push_back({"SendReplicaMessage",
+                     [&ada](S32 r, U32 t, U32 u)
+                     { return oi::PostSendReplicaMessage(43, NameId("Ask"), ada, r, t, u); },
+                     PostingFields<oi::SendReplicaMessage>(
+                         [](const oi::SendReplicaMessage& e)
+                         {
+                             EXPECT_EQ(e.objectRefId, 43);
+                             EXPECT_EQ(e.entryId, NameId("Ask"));
+                             EXPECT_EQ(e.option, 0);
+                             EXPECT_TRUE(PostingCarriesAda(e.container));
+                         })});
     cases.push_back({"DeleteWithDescriptor",
                      [](S32 r, U32 t, U32 u)
                      {
@@ -613,6 +802,41 @@ TEST_F(PostingFunctionsTest, ObjectCreationsNeedASessionAHandlerAndAGuid)
     EXPECT_TRUE(engine.requests.empty());
 }
 
+// The wrapper answers to the handler it holds, with no cookie and the send option 0.
+TEST_F(PostingFunctionsTest, ObjectRequestsAnswerToTheirHandlerWithoutCookie)
+{
+    Testing::RecordingEngine engine;
+    DefaultPlayer ada;
+    ada.name.Set("Ada");
+    ASSERT_GE(RegisterDefaultEngineFactoryEntry<DefaultPlayer>().GetCode(), EResult::Ok);
+    const sv::object::inEvent::ObjectRequests requests(engine.GetRefId());
+    const std::function<EResult()> calls[] = {
+        [&] { return requests.Refresh(50); },
+        [&] { return requests.SynchronizeMemento(50, NameId("Pos")); },
+        [&] { return requests.SendMasterBroadcast(50, NameId("Say"), ada); },
+        [&] { return requests.SendMasterUnicast(50, 2, NameId("Say"), ada); },
+        [&] { return requests.SendReplicaMessage(50, NameId("Ask"), ada); },
+    };
+    const char* const types[] = {"Refresh", "SynchronizeMemento", "SendMasterBroadcast", "SendMasterUnicast",
+                                 "SendReplicaMessage"};
+    for (size_t i = 0; i < std::size(calls); ++i)
+    {
+        SCOPED_TRACE(types[i]);
+        const size_t before = engine.requests.size();
+        EXPECT_GE(calls[i]().GetCode(), EResult::Ok);
+        engine.Pump();
+        ASSERT_GT(engine.requests.size(), before);
+        EXPECT_EQ(engine.requests[before], std::string(types[i]) + " 0/0");
+        const Event& request = *engine.copies[before];
+        EXPECT_EQ(request.GetReplyTo(), engine.GetRefId());
+        EXPECT_EQ(request.GetObjectRefId(), 50);
+        if (IsA<sv::object::inEvent::ObjectMessageEvent>(request))
+        {
+            EXPECT_EQ(static_cast<const sv::object::inEvent::ObjectMessageEvent&>(request).option, 0);
+        }
+    }
+}
+
 TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
 {
     Testing::RecordingEngine engine;
@@ -623,6 +847,11 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
         sv::player::inEvent::PostUpdatePlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
         sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, 1, identifier, &data, engine.GetRefId(), 0, 0),
         sv::object::inEvent::PostDeleteWithDescriptor(data, 6, false, engine.GetRefId(), 0, 0),
+        sv::object::inEvent::PostGiveMasterRole(34, 3, data, engine.GetRefId(), 0, 0),
+        sv::object::inEvent::PostUpdateObjectDescriptor(40, data, engine.GetRefId(), 0, 0),
+        sv::object::inEvent::PostSendMasterBroadcast(41, NameId("Say"), data, 0, engine.GetRefId(), 0, 0),
+        sv::object::inEvent::PostSendMasterUnicast(42, 5, NameId("Say"), data, 0, engine.GetRefId(), 0, 0),
+        sv::object::inEvent::PostSendReplicaMessage(43, NameId("Ask"), data, engine.GetRefId(), 0, 0),
     };
     // A descriptor whose class cannot be copied cannot name a new object either.
     class UnfiledDescriptor : public sv::ObjectDescriptor
