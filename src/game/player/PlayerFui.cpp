@@ -1,6 +1,7 @@
 #include "game/player/PlayerFui.hpp"
 
 #include "game/player/tPlayer.hpp"
+#include "game/uidata/tTableProgress.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -41,6 +42,20 @@ tDataStoreFunction fStat(const char* name, const char* stat)
                                                { return fPlayer(player).fStats().fStat(id); })};
 }
 
+// A medal of the current hero's stored result of the current level; 0 without one.
+tDataStoreFunction fMedal(const char* name, Ekr::u32 category)
+{
+    return {name,
+            tDataStoreFunction::tIntFunction(
+                [category](void* player, tFuiFunctionArgs&)
+                {
+                    const tTableProgressItem* const stored = fPlayer(player).fStoredLevelScores(false);
+                    return stored != nullptr
+                               ? static_cast<Ekr::s32>(stored->fMedalProgress(tPlayer::cScoreSlot, category))
+                               : 0;
+                })};
+}
+
 tDataStoreObject fObject(void* instance, const char* className)
 {
     tDataStoreObject object;
@@ -79,6 +94,10 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fStat("aggressionScore", "SESSION_STATS_TIME_SUB_SCORE"))
         .fAddFunction(fStat("profitScore", "SESSION_STATS_MONEY_SUB_SCORE"))
         .fAddFunction(fStat("levelScore", "SESSION_STATS_SCORE"))
+        .fAddFunction(fMedal("defenseMedal", 0))
+        .fAddFunction(fMedal("aggressionMedal", 1))
+        .fAddFunction(fMedal("profitMedal", 2))
+        .fAddFunction(fMedal("levelMedal", 3))
         .fAddFunction(fStat("turretsBuilt", "SESSION_STATS_TURRETS_BUILT"))
         .fAddFunction(fStat("turretsKilled", "SESSION_STATS_KILLED_TURRET"))
         .fAddFunction(fStat("turretUpgradesUsed", "SESSION_STATS_TURRET_UPGRADES_USED"))

@@ -1,6 +1,10 @@
 #include "game/player/PlayerFui.hpp"
 
+#include "LoadedTable.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tTableProgress.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -128,4 +132,49 @@ TEST_F(PlayerFuiMembers, TheHeroRewardListHoldsOneRewardedHero)
     EXPECT_EQ(fAsk("heroRewardCount", tDataStoreResult::cInt).mInt, 0);
 }
 } // namespace
+// The four medals are those the current hero keeps for the current level in slot 1; 0 before
+// the level has a result, and for a level other than the one stored.
+TEST_F(PlayerFuiMembers, TheMedalsAreTheHerosStoredOnesForTheCurrentLevel)
+{
+    class tLevelHost final : public tPlayerHost
+    {
+    public:
+        tLevelHost() { tPlayerHost::fSet(this); }
+        ~tLevelHost() override { tPlayerHost::fSet(nullptr); }
+        tLevelHost(const tLevelHost&) = delete;
+        tLevelHost& operator=(const tLevelHost&) = delete;
+        bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
+        {
+            table = Ekr::tStringPtr("Campaign1");
+            row = mRow;
+            return true;
+        }
+        Ekr::tStringPtr mRow{"level_a"};
+    } host;
+    const Ekr::Testing::tLoadedTable file("[table Heros]\nrow | UnitID:s\nusa | GI\n");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    mPlayer->fResetProfile();
+    const char* const names[] = {"defenseMedal", "aggressionMedal", "profitMedal", "levelMedal"};
+    for (const char* name : names)
+    {
+        EXPECT_EQ(fAsk(name, Ekr::tDataStoreResult::cInt).mInt, 0) << name;
+    }
+    tTableProgressItem* const stored = mPlayer->fStoredLevelScores(true);
+    ASSERT_NE(stored, nullptr);
+    const Ekr::u32 medals[] = {4, 1, 2, 3};
+    for (Ekr::u32 category = 0; category < 4; ++category)
+    {
+        stored->fRaiseMedalProgress(tPlayer::cScoreSlot, category, medals[category]);
+        stored->fRaiseMedalProgress(0, category, 1);
+    }
+    for (Ekr::u32 category = 0; category < 4; ++category)
+    {
+        EXPECT_EQ(fAsk(names[category], Ekr::tDataStoreResult::cInt).mInt,
+                  static_cast<Ekr::s32>(medals[category]));
+    }
+    host.mRow = Ekr::tStringPtr("level_b");
+    EXPECT_EQ(fAsk("levelMedal", Ekr::tDataStoreResult::cInt).mInt, 0);
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
 } // namespace Gav

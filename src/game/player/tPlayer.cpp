@@ -554,7 +554,15 @@ void tPlayer::fResetForLevel()
     mStatsRecorder = new tPlayerStatsRecorder(*this);
     mLevelWon = 0;
     mNotAllowedToSaveStats = 0;
-    mLevelScores = tLevelScores();
+    // The level's goal descriptions stay; what the hero reached there before is read back.
+    tLevelScores scores;
+    for (Ekr::s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        scores.mGoals[goal] = mLevelScores.mGoals[goal];
+    }
+    mLevelScores = scores;
+    fLoadStoredGoals();
+    mFirstCompletion = 0;
     mCurrentUnit = nullptr;
     mControl->mSelectedUnit.fUnlink();
     mTimeSaved = 0.0f;

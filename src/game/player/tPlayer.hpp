@@ -60,6 +60,7 @@ class tPlayer;
 class tShellCamera;
 struct tShellCameraWeapon;
 struct tFloatingText;
+struct tTableProgressItem;
 
 // What a view of the player gives the renderer and the audio: the top camera controller, the
 // user, the point the view is about and whether the asked entity is the player's unit.
@@ -219,8 +220,27 @@ public:
     bool fIsNotAllowedToSaveStats() const noexcept { return mNotAllowedToSaveStats != 0; }
     void fSetNotAllowedToSaveStats() noexcept { mNotAllowedToSaveStats = 1; }
     bool fMaySaveStats() const noexcept;
-    // The player's scores for the level being played: cleared at every level reset.
+    // The player's scores for the level being played: at every level reset the goals the
+    // current hero completed there before are read back, the rest starts again.
     tLevelScores& fLevelScores() noexcept { return mLevelScores; }
+    // The current hero's stored result of the current level (its level table and row), made
+    // when asked to; null without a hero record or a current level.
+    static constexpr Ekr::u32 cScoreSlot = 1;
+    tTableProgressItem* fStoredLevelScores(bool create);
+    // The goals and the rank progress of the level's scores go to the stored result.
+    void fStoreLevelScores();
+    // Whether the level just finished was the first win of the level with the current hero.
+    bool fFirstCompletion() const noexcept { return mFirstCompletion != 0; }
+    // The share (0 to 1) of the campaign's counted levels (shown in the level tab, neither side
+    // missions nor tutorials) that the current hero has completed; 0 without counted levels.
+    Ekr::f32 fCampaignCompletion();
+    // The session's time in play, every session of the level added.
+    Ekr::f32 fSessionTotalTime() const;
+    // The level's result of the last scoring raises the stored medals of the current hero
+    // (when it counts and statistics may be saved); a better level medal is posted.
+    void fStoreMedals(bool counted);
+    // The stored goals and rank progress of the current level become the level's scores.
+    void fLoadStoredGoals();
     // Renewed with the statistics for every level.
     tPlayerStatsRecorder& fStatsRecorder() const noexcept { return *mStatsRecorder; }
     tPerkManager& fPerkManager() const noexcept { return *mPerkManager; }
@@ -706,6 +726,7 @@ private:
     Ekr::u32 mLevelWon = 0;
     Ekr::u32 mNotAllowedToSaveStats = 0;
     tLevelScores mLevelScores;
+    Ekr::u32 mFirstCompletion = 0;
     tPlayerActionNodePtr mActionNode;
     tBarrageControllerPtr mBarrageController{new tBarrageController(*this)};
     Ekr::u32 mCameraPathEnabled = 1;

@@ -13,6 +13,8 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
+#include <vector>
+
 namespace Ekr
 {
 namespace Time
@@ -166,6 +168,20 @@ public:
         tGameMode mode;
         mode.mState = tGameMode::cStateFrontEnd;
         return mode;
+    }
+    // The levels of the current level's campaign in their order, each by its level table, row
+    // and tags; none outside a campaign.
+    struct tCampaignLevel
+    {
+        Ekr::tStringPtr mTable;
+        Ekr::tStringPtr mRow;
+        std::vector<Ekr::tStringPtr> mTags;
+    };
+    virtual std::vector<tCampaignLevel> fCampaignLevels() const { return {}; }
+    // The level table and row of the current level; false without one.
+    virtual bool fCurrentLevelKeys(Ekr::tStringPtr& /*table*/, Ekr::tStringPtr& /*row*/) const
+    {
+        return false;
     }
     // The current level is its campaign's final mission.
     virtual bool fIsFinalCampaignLevel() const { return false; }

@@ -6,6 +6,9 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tTableProgress.hpp"
+
+#include <string>
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +25,20 @@ using Ekr::u32;
 f32 fRatio(f32 a, f32 b) noexcept
 {
     return b != 0.0f ? std::clamp(a / b, 0.0f, 1.0f) : 0.0f;
+}
+
+// The hero's stored result of the level, or null.
+tTableProgressItem* fFindLevelResult(tHeroRecord& hero, const Ekr::tStringPtr& table,
+                                     const Ekr::tStringPtr& row)
+{
+    tTextMap<tTableProgress::tRows>& tables = hero.fLevelProgress().fTables();
+    const auto rows = tables.find(table);
+    if (rows == tables.end())
+    {
+        return nullptr;
+    }
+    const auto found = rows->second.find(row);
+    return found != rows->second.end() ? &found->second : nullptr;
 }
 
 bool fIsWhole(f32 completion) noexcept
@@ -133,6 +150,7 @@ void tPlayer::fScoreLevel()
     mSessionStats->fSetStat(cDefense, mLastScoreOutput[tScoreTable::cDefense].mScore);
     mSessionStats->fSetStat(cTime, mLastScoreOutput[tScoreTable::cAggression].mScore);
     mSessionStats->fSetStat(cMoney, mLastScoreOutput[tScoreTable::cProfit].mScore);
+    fStoreMedals(victorious || mode.fIsVersus());
     if (fIsWhole(fLevelCompletion()))
     {
         if (mode.mState >= 7)
@@ -144,6 +162,115 @@ void tPlayer::fScoreLevel()
             fCompletePlatformAction(Ekr::tStringPtr("6"));
         }
     }
+}
+
+tTableProgressItem* tPlayer::fStoredLevelScores(bool create)
+{
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    tHeroRecord* const hero = mProfile.fCurrentHeroRecord();
+    if (hero == nullptr || !fPlayerHost().fCurrentLevelKeys(table, row) || table.fEmpty() || row.fEmpty())
+    {
+        return nullptr;
+    }
+    return create ? &hero->fLevelProgress().fTables()[table][row] : fFindLevelResult(*hero, table, row);
+}
+
+void tPlayer::fLoadStoredGoals()
+{
+    const tTableProgressItem* const stored = fStoredLevelScores(false);
+    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        mLevelScores.mGoalComplete[goal] =
+            stored != nullptr && stored->fIsGoalComplete(static_cast<u32>(goal)) ? 1 : 0;
+    }
+    mLevelScores.mRankProgress = stored != nullptr ? stored->mCount : 0;
+}
+
+void tPlayer::fStoreLevelScores()
+{
+    tTableProgressItem* const stored = fStoredLevelScores(true);
+    if (stored == nullptr)
+    {
+        return;
+    }
+    // A goal once reached stays reached.
+    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        if (mLevelScores.fGoalComplete(goal))
+        {
+            stored->fSetGoalComplete(static_cast<u32>(goal), true);
+        }
+    }
+    stored->mCount = mLevelScores.mRankProgress;
+}
+
+void tPlayer::fStoreMedals(bool counted)
+{
+    static const char* const cMedalNames[] = {"None", "Bronze", "Silver", "Gold", "Platinum"};
+    tTableProgressItem* const stored = counted && fMaySaveStats() ? fStoredLevelScores(true) : nullptr;
+    if (stored == nullptr)
+    {
+        return;
+    }
+    const u32 old = stored->fMedalProgress(cScoreSlot, tTableProgressItem::cMedalOverall);
+    for (u32 category = 0; category < tTableProgressItem::cMedalCategoryCount; ++category)
+    {
+        stored->fRaiseMedalProgress(cScoreSlot, category, mLastScoreOutput[category].mMedal);
+    }
+    const u32 medal = stored->fMedalProgress(cScoreSlot, tTableProgressItem::cMedalOverall);
+    if (medal == old)
+    {
+        return;
+    }
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    fPlayerHost().fCurrentLevelKeys(table, row);
+    tProfileEventLog& events = fHeroHost().fEvents();
+    events.fPostSocialFeed("Hero", std::string("SocialFeed_CampaignLevelComplete MedalName=") +
+                                       cMedalNames[medal] + " LevelName=" + std::string(row.fView()));
+    if (old == 0 && fPlayerHost().fIsFinalCampaignLevel())
+    {
+        const tHeroRecord* const hero = mProfile.fCurrentHeroRecord();
+        events.fPostSocialFeed("Hero",
+                               "SocialFeed_CampaignComplete HeroName=" +
+                                   std::string(hero != nullptr ? hero->fConfig().fHeroKey().fView() : ""));
+    }
+}
+
+f32 tPlayer::fCampaignCompletion()
+{
+    static const Ekr::tStringPtr cShown("ShowInLevelTab");
+    static const Ekr::tStringPtr cSideMission("SideMission");
+    static const Ekr::tStringPtr cTutorial("Tutorial");
+    tHeroRecord* const hero = mProfile.fCurrentHeroRecord();
+    u32 counted = 0;
+    u32 complete = 0;
+    for (const tPlayerHost::tCampaignLevel& level : fPlayerHost().fCampaignLevels())
+    {
+        const auto has = [&level](const Ekr::tStringPtr& tag)
+        { return std::find(level.mTags.begin(), level.mTags.end(), tag) != level.mTags.end(); };
+        if (!has(cShown) || has(cSideMission) || has(cTutorial))
+        {
+            continue;
+        }
+        ++counted;
+        if (hero == nullptr)
+        {
+            continue;
+        }
+        const tTableProgressItem* const stored = fFindLevelResult(*hero, level.mTable, level.mRow);
+        if (stored != nullptr && stored->fIsCompleteOn(cScoreSlot))
+        {
+            ++complete;
+        }
+    }
+    return counted != 0 ? static_cast<f32>(complete) / static_cast<f32>(counted) : 0.0f;
+}
+
+f32 tPlayer::fSessionTotalTime() const
+{
+    return mSessionStats->fAggStat(SessionStatIds::fTotalTime(), "Session+Sum");
 }
 
 void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
@@ -202,6 +329,7 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
     static const Ekr::tStringPtr cScore("SESSION_STATS_SCORE");
     static const Ekr::tStringPtr cTotalMoney("SESSION_STATS_TOTAL_MONEY");
     static const Ekr::tStringPtr cDisconnects("SESSION_STATS_VERSUS_DISCONNECTS");
+    static const Ekr::tStringPtr cPercentage("SESSION_STATS_PERCENTAGE_COMPLETE");
     const tPlayerHost& host = fPlayerHost();
     const tGameMode mode = host.fGameMode();
     const bool versus = mode.fIsVersus();
@@ -231,6 +359,13 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         finished.mId = cLevelFinishedEvent;
         finished.mValue = player->mVictorious;
         host.fOnPlayerEvent(*player, finished);
+        tProfileEventLog& events = player->fHeroHost().fEvents();
+        const u32 award =
+            events.fOpenWalletTransaction("Vector_Award", "Location_InGame", 1, player->fSessionTotalTime());
+        const bool victorious = player->mVictorious != 0;
+        const tTableProgressItem* const before = player->fStoredLevelScores(false);
+        player->mFirstCompletion =
+            victorious && (before == nullptr || !before->fIsCompleteOn(cScoreSlot)) ? 1 : 0;
         f32 listed = 0.0f;
         player->fScoreLevel();
         player->fCollectBonusScores(listed);
@@ -244,19 +379,36 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         {
             const tHeroRecord* const hero = player->mProfile.fCurrentHeroRecord();
             const Ekr::tStringPtr beaten =
-                hero != nullptr ? tHeroTable::fInstance().fCampaignsBeatStat(hero->fConfig().fRow()) : Ekr::tStringPtr();
+                hero != nullptr ? tHeroTable::fInstance().fCampaignsBeatStat(hero->fConfig().fRow())
+                                : Ekr::tStringPtr();
             if (!beaten.fEmpty())
             {
                 stats.fIncStat(beaten, 1.0f);
             }
         }
+        if (victorious)
+        {
+            stats.fMaxStat(cPercentage, std::floor(player->fCampaignCompletion() * 100.0f + 0.5f));
+        }
         stats.fSetStat(cScore, total);
         stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
+        if (victorious)
+        {
+            if (tTableProgressItem* const stored = player->fStoredLevelScores(true))
+            {
+                stored->fSetHighScore(cScoreSlot, static_cast<u32>(std::min(total, 4294967040.0f)));
+            }
+        }
+        events.fCommitWalletTransaction(award);
     }
     for (tPlayer* const player : players)
     {
         if (player != nullptr)
         {
+            if (player->fMaySaveStats())
+            {
+                player->fStoreLevelScores();
+            }
             player->fStoreStatsInCurrentHero();
             player->mSessionStats->fSetFrozen(true);
         }

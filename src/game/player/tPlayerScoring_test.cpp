@@ -2,8 +2,11 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/profile/ProfileStorage.hpp"
+#include "game/uidata/tTableProgress.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
+#include "engine/base/files/FileSystem.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,13 @@ public:
         return 0;
     }
     bool fIsFinalCampaignLevel() const override { return mFinalMission; }
+    std::vector<tCampaignLevel> fCampaignLevels() const override { return mCampaign; }
+    bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
+    {
+        table = mLevelTable;
+        row = mLevelRow;
+        return !mLevelRow.fEmpty();
+    }
     void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event); }
 
     tGameMode mMode;
@@ -59,6 +69,9 @@ public:
     mutable tScoreTable::tInputs mInputs{};
     mutable std::vector<Ekr::s32> mMedalsAwarded;
     bool mFinalMission = false;
+    Ekr::tStringPtr mLevelTable;
+    Ekr::tStringPtr mLevelRow;
+    std::vector<tCampaignLevel> mCampaign;
     mutable std::vector<tPlayerEvent> mEvents;
 };
 
@@ -276,7 +289,8 @@ german |
         Ekr::s32 mOutcome;
         const char* mHero;
         f32 mCounted;
-    } const cases[] = {{true, 0, "usa", 1.0f}, {false, 0, "usa", 0.0f}, {true, 1, "usa", 0.0f}, {true, 0, "german", 0.0f}};
+    } const cases[] = {
+        {true, 0, "usa", 1.0f}, {false, 0, "usa", 0.0f}, {true, 1, "usa", 0.0f}, {true, 0, "german", 0.0f}};
     for (const tCase& test : cases)
     {
         host.mFinalMission = test.mFinal;
@@ -297,6 +311,157 @@ german |
         }
         EXPECT_EQ(finished, (std::vector<Ekr::s32>{test.mOutcome == 0 ? 1 : 0})) << test.mHero;
     }
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+// A won level's medals (each category's best), best score and reached goals stay with the
+// selected hero under the level's table and row; the profile carries them over a restart, and
+// the next reset of that level reads its goals back. The first win is the first completion and
+// posts its medal; a worse second win keeps what was stored and posts nothing; a defeat stores
+// only goals. The award's wallet transaction opens and commits around it.
+TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
+{
+    const Ekr::Testing::tLoadedTable file(R"(
+[table Heros]
+row    | CampaignsBeatStat:s
+usa    |
+)");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    tScoringHost host;
+    host.mLevelTable = Ekr::tStringPtr("Campaign1");
+    host.mLevelRow = Ekr::tStringPtr("level_a");
+    const Ekr::u32 silverRun[] = {2, 1, 3, 2};
+    for (Ekr::u32 i = 0; i < 4; ++i)
+    {
+        host.mOutputs[i].mMedal = silverRun[i];
+    }
+
+    const tPlayerPtr first(new tPlayer(fSignedInUser()));
+    first->fResetProfile();
+    first->fSelectHero(Ekr::tStringPtr("usa"));
+    first->fLevelScores().mGoals[1].mNameLocId = Ekr::tStringPtr("Goal_Two");
+    first->fResetForLevel();
+    EXPECT_EQ(first->fLevelScores().mGoals[1].mNameLocId.fView(), "Goal_Two") << "the level's goals stay";
+    EXPECT_EQ(first->fStoredLevelScores(false), nullptr) << "never played";
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    for (int i = 0; i < 3; ++i)
+    {
+        first->fOnWaveBonus(*unit, 100.0f);
+    }
+    first->fLevelScores().fSetGoalComplete(1);
+    first->fLevelScores().mRankProgress = 3;
+    tPlayer::fOnLevelFinished(false, {first.fGetRawPtr()}, 0);
+    EXPECT_TRUE(first->fFirstCompletion());
+    const tTableProgressItem* const stored = first->fStoredLevelScores(false);
+    ASSERT_NE(stored, nullptr);
+    for (Ekr::u32 category = 0; category < 4; ++category)
+    {
+        EXPECT_EQ(stored->fMedalProgress(tPlayer::cScoreSlot, category), silverRun[category]) << category;
+    }
+    EXPECT_EQ(stored->fGetHighScore(tPlayer::cScoreSlot), 1200);
+    EXPECT_EQ(stored->mStateB, 0x02u);
+    EXPECT_EQ(stored->mCount, 3u);
+    EXPECT_EQ(first->fHeroHost().fEvents().fEvents(),
+              (std::vector<std::string>{
+                  "wallet open 1 Vector_Award Location_InGame 1 0.000000",
+                  "feed Hero SocialFeed_CampaignLevelComplete MedalName=Silver LevelName=level_a",
+                  "wallet commit 1"}));
+
+    Ekr::tByteArray sealed;
+    ASSERT_TRUE(fSealedProfile(*first->fGetUserProfile(), sealed));
+    Ekr::tByteArray blob;
+    fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+    const tPlayerPtr again(new tPlayer(fSignedInUser()));
+    again->fResetProfile();
+    ASSERT_TRUE(fLoadProfileBlob(blob.fBegin(), blob.fCount(), *again->fGetUserProfile()));
+    ASSERT_EQ(again->fGetUserProfile()->fSelectedHeroKey().fView(), "usa");
+    again->fResetForLevel();
+    EXPECT_FALSE(again->fLevelScores().fGoalComplete(0));
+    EXPECT_TRUE(again->fLevelScores().fGoalComplete(1)) << "a goal once reached is not offered again";
+    EXPECT_EQ(again->fLevelScores().mRankProgress, 3u);
+
+    for (tScoreTable::tOutput& output : host.mOutputs)
+    {
+        output.mMedal = 1;
+    }
+    tPlayer::fOnLevelFinished(false, {again.fGetRawPtr()}, 0);
+    EXPECT_FALSE(again->fFirstCompletion());
+    const tTableProgressItem* const kept = again->fStoredLevelScores(false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->fMedalProgress(tPlayer::cScoreSlot, 2), 3u);
+    EXPECT_EQ(kept->fMedalProgress(tPlayer::cScoreSlot, 3), 2u);
+    EXPECT_EQ(kept->fGetHighScore(tPlayer::cScoreSlot), 1200) << "a score of 0 is not better";
+    EXPECT_EQ(again->fHeroHost().fEvents().fEvents().size(), 2u) << "no medal to post";
+
+    host.mLevelRow = Ekr::tStringPtr("level_b");
+    const tPlayerPtr loser(new tPlayer(fSignedInUser()));
+    loser->fResetProfile();
+    loser->fResetForLevel();
+    loser->fLevelScores().fSetGoalComplete(0);
+    tPlayer::fOnLevelFinished(false, {loser.fGetRawPtr()}, 1);
+    EXPECT_FALSE(loser->fFirstCompletion());
+    const tTableProgressItem* const lost = loser->fStoredLevelScores(false);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_FALSE(lost->fIsCompleteOn(tPlayer::cScoreSlot));
+    EXPECT_EQ(lost->fGetHighScore(tPlayer::cScoreSlot), -1);
+    EXPECT_TRUE(lost->fIsGoalComplete(0));
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+// Of six campaign levels three count (shown in the level tab, not a side mission nor a
+// tutorial): winning the first gives 1/3, SESSION_STATS_PERCENTAGE_COMPLETE 33 (33.3 rounded);
+// a result on another slot than the stored one's does not count; winning a second gives 67
+// (66.67 rounded half up). A defeat raises nothing. Without counted levels the share is 0.
+TEST(PlayerScoring, APercentageOfTheCampaignsCountedLevelsIsComplete)
+{
+    const Ekr::Testing::tLoadedTable file("[table Heros]\nrow | UnitID:s\nusa | GI\n");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    tScoringHost host;
+    host.mLevelTable = Ekr::tStringPtr("Campaign1");
+    for (tScoreTable::tOutput& output : host.mOutputs)
+    {
+        output.mMedal = 1;
+    }
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    player->fResetProfile();
+    EXPECT_FLOAT_EQ(player->fCampaignCompletion(), 0.0f) << "no counted levels";
+    const Ekr::tStringPtr shown("ShowInLevelTab");
+    const std::pair<const char*, std::vector<Ekr::tStringPtr>> levels[] = {
+        {"a", {shown}},
+        {"side", {shown, Ekr::tStringPtr("SideMission")}},
+        {"tutorial", {Ekr::tStringPtr("Tutorial"), shown}},
+        {"hidden", {}},
+        {"e", {Ekr::tStringPtr("Other"), shown}},
+        {"f", {shown}}};
+    for (const auto& [row, tags] : levels)
+    {
+        tPlayerHost::tCampaignLevel& level = host.mCampaign.emplace_back();
+        level.mTable = host.mLevelTable;
+        level.mRow = Ekr::tStringPtr(row);
+        level.mTags = tags;
+    }
+    for (const char* row : {"side", "tutorial", "hidden"})
+    {
+        host.mLevelRow = Ekr::tStringPtr(row);
+        player->fStoredLevelScores(true)->fRaiseMedalProgress(tPlayer::cScoreSlot, 3, 4);
+    }
+    host.mLevelRow = Ekr::tStringPtr("e");
+    player->fStoredLevelScores(true)->fRaiseMedalProgress(0, 3, 4);
+    EXPECT_FLOAT_EQ(player->fCampaignCompletion(), 0.0f);
+
+    const char* const percentage = "SESSION_STATS_PERCENTAGE_COMPLETE";
+    host.mLevelRow = Ekr::tStringPtr("a");
+    player->fResetForLevel();
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 1);
+    EXPECT_FLOAT_EQ(fStat(*player, percentage), 0.0f) << "a defeat";
+    player->fResetForLevel();
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 0);
+    EXPECT_FLOAT_EQ(fStat(*player, percentage), 33.0f);
+    host.mLevelRow = Ekr::tStringPtr("f");
+    player->fResetForLevel();
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 0);
+    EXPECT_FLOAT_EQ(fStat(*player, percentage), 67.0f);
+    EXPECT_NEAR(player->fCampaignCompletion(), 2.0f / 3.0f, 1e-6f);
     tHeroTable::fInstance().fSetTable(nullptr);
 }
 } // namespace
