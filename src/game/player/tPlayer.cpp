@@ -1,4 +1,5 @@
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"

@@ -19,7 +19,6 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroRewardUI.hpp"
 #include "game/uidata/tScoreTable.hpp"
-#include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
@@ -57,6 +56,7 @@ class tCameraEntity;
 namespace Gav
 {
 class tPlayer;
+class tPlayerBot;
 class tShellCamera;
 struct tShellCameraWeapon;
 struct tFloatingText;
@@ -741,7 +741,7 @@ private:
     Ekr::tStringPtr mPostEffectSequence;
     Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
-    tPlayerBotPtr mBot;
+    Ekr::tRefCounterPtr<tPlayerBot> mBot;
     Ekr::s32 mLastKillValue = 0;
     std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;

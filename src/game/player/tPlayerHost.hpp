@@ -36,6 +36,7 @@ class tUser;
 namespace Gav
 {
 class tPlayer;
+class tPlayerBotWorld;
 class tTutorialEvent;
 
 class tPlayerHost
@@ -178,6 +179,8 @@ public:
         std::vector<Ekr::tStringPtr> mTags;
     };
     virtual std::vector<tCampaignLevel> fCampaignLevels() const { return {}; }
+    // The level as the player bot sees it; an empty level by default.
+    virtual const tPlayerBotWorld& fBotWorld() const;
     // The level table and row of the current level; false without one.
     virtual bool fCurrentLevelKeys(Ekr::tStringPtr& /*table*/, Ekr::tStringPtr& /*row*/) const
     {
