@@ -49,6 +49,13 @@ public:
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
     tGameMode fGameMode() const override { return fMode(); }
     bool fIsFinalCampaignLevel() const override { return mApp.fIsFinalCampaignLevel(); }
+    void fExtraMiniGamePoints(Ekr::f32 points) const override
+    {
+        if (const tLevelLogicPtr& level = mApp.fCurrentLevel())
+        {
+            level->fCallScriptHook("ExtraMiniGamePoints", points);
+        }
+    }
     // The rows of the current campaign level's table, up to the first without a name.
     std::vector<tCampaignLevel> fCampaignLevels() const override
     {

@@ -179,6 +179,15 @@ void fSetFullScreenOverlayActive(tPlayer* player, bool active)
 {
     player->fSetDamageEffectDisabled(active);
 }
+void fIncrementLocationalStat(tPlayer* player, const Ekr::tStringPtr& id, Ekr::f32 value,
+                              Ekr::tEntity* entity)
+{
+    player->fIncrementLocationalStat(id, value, entity);
+}
+void fIncrementStarShatter(tPlayer* player, Ekr::f32 value, Ekr::tEntity* entity)
+{
+    player->fIncrementStarShatter(value, entity);
+}
 Ekr::tDevVarBool gMinimapEnabled("Debug_Minimap_Enable", false);
 bool fDebugEnableMinimap(tPlayer*)
 {
@@ -228,6 +237,8 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("CurrentLevelHighScore", &fCurrentLevelHighScore)
         .fFunc("DebugEnableMinimap", &fDebugEnableMinimap)
         .fFunc("SetFullScreenOverlayActive", &fSetFullScreenOverlayActive)
+        .fFunc("IncrementLocationalStat", &fIncrementLocationalStat)
+        .fFunc("IncrementStarShatter", &fIncrementStarShatter)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
                &fSetSelectedUnitChangedCallback);

@@ -97,5 +97,27 @@ function Run(p)
     }
     vm.fReset();
 }
+// The level scripts' bonuses reach the player: a shattered star and a locational statistic.
+TEST_F(PlayerScriptVm, StarsAndLocationalStatisticsFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.IncrementStarShatter(3.5, null);
+    p.IncrementStarShatter(1.0, null);
+    p.IncrementLocationalStat("SESSION_STATS_TURRETS_BUILT", 2.0, null);
+}
+)",
+                                      "bonus.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fCall(subject.fGetRawPtr()));
+        EXPECT_FLOAT_EQ(subject->fStarShatterTotal(), 4.5f);
+        EXPECT_FLOAT_EQ(subject->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_STARS_SHATTERED")), 2.0f);
+        EXPECT_FLOAT_EQ(subject->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT")), 2.0f);
+    }
+    vm.fReset();
+}
 } // namespace
 } // namespace Gav

@@ -400,6 +400,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
         }
     }
     mBarrageController->fUpdate(dt);
+    fTickBombingRun(dt);
     fLaunchOffensiveWaves();
 }
 
@@ -571,6 +572,11 @@ void tPlayer::fResetForLevel()
     mSpeedBonuses.fDeleteArray();
     mWaveBonuses.fDeleteArray();
     mWaveChain = 0;
+    mBombingRuns.fDeleteArray();
+    mBombingRunKills = 0;
+    mBombingRunTimer = 0.0f;
+    mBombingRunPosition = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    mStarShatterTotal = 0.0f;
     mCameraPathEnabled = 1;
     mPausedView = 0;
     mQuickSwitchDisabled = 0;

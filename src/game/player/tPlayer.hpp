@@ -241,6 +241,9 @@ public:
     void fStoreMedals(bool counted);
     // The stored goals and rank progress of the current level become the level's scores.
     void fLoadStoredGoals();
+    // A statistic's text at the position, in the statistic's style.
+    void fSpawnStatText(const Ekr::tStringPtr& id, const std::string& text,
+                        const Ekr::Math::tVec3f& position);
     // Renewed with the statistics for every level.
     tPlayerStatsRecorder& fStatsRecorder() const noexcept { return *mStatsRecorder; }
     tPerkManager& fPerkManager() const noexcept { return *mPerkManager; }
@@ -612,6 +615,27 @@ public:
     // Adds the bonus entries to a score and lists the non-zero ones for the end-game screen
     // (by statistic id, with their values): wave bonuses, wave chains and speed bonuses.
     void fCollectBonusScores(Ekr::f32& score);
+    // Level scripts' bonuses: a shattered star counts SESSION_STATS_STARS_SHATTERED, shows " "
+    // and its whole value at the entity and adds the value to the stars' total; a locational
+    // statistic grows by the value and shows in its style at the entity.
+    void fIncrementStarShatter(Ekr::f32 value, const Ekr::tEntity* entity);
+    void fIncrementLocationalStat(const Ekr::tStringPtr& id, Ekr::f32 value, const Ekr::tEntity* entity);
+    Ekr::f32 fStarShatterTotal() const noexcept { return mStarShatterTotal; }
+    // A kill of a bombing run: the run's count grows, its timer starts again at
+    // Gameplay_BombingRunTimer and it ends where the kill was. A run ends when its timer runs
+    // out (the gameplay tick): its kills join the list and score SESSION_STATS_BOMBING_RUN's
+    // points each.
+    void fOnBombingRunKill(const Ekr::Math::tVec3f& position);
+    const Ekr::tGrowableArray<Ekr::s32>& fBombingRuns() const noexcept { return mBombingRuns; }
+    // The running bombing run's timer (from the gameplay tick); a run that ends scores.
+    void fTickBombingRun(Ekr::f32 dt);
+    // The finished runs' kills times SESSION_STATS_BOMBING_RUN's points.
+    Ekr::f32 fBombingRunScore() const;
+    // A value's whole part as text (toward zero, kept in range; not a number reads 0).
+    static std::string fWholeNumberText(Ekr::f32 value);
+    // Every scoring statistic back to 0, the wave bonuses, the chain, the running bombing run
+    // and the stars forgotten.
+    void fResetScoring();
     const std::vector<Ekr::tStringPtr>& fBonusScoreIds() const noexcept { return mBonusScoreIds; }
     const std::vector<Ekr::f32>& fBonusScoreValues() const noexcept { return mBonusScoreValues; }
     // The level ended (aborted: left or disconnected) with the outcome (0 the players' side won,
@@ -748,6 +772,11 @@ private:
     Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
     Ekr::tGrowableArray<tWaveBonus> mWaveBonuses;
     Ekr::u32 mWaveChain = 0;
+    Ekr::s32 mBombingRunKills = 0;
+    Ekr::f32 mBombingRunTimer = -1.0f;
+    Ekr::Math::tVec3f mBombingRunPosition{0.0f, 0.0f, 0.0f};
+    Ekr::tGrowableArray<Ekr::s32> mBombingRuns;
+    Ekr::f32 mStarShatterTotal = 0.0f;
     Ekr::f32 mActionMeterDepletion = 0.0f;
     Ekr::f32 mActionMeterAccumulator = 0.0f;
     std::vector<tWaveListEntry> mWaveLists;

@@ -153,6 +153,8 @@ public:
     // Seconds added to (negative: taken from) the level's time.
     virtual void fAddLevelTime(Ekr::f32) const {}
     virtual void fAddToScoreDisplay(Ekr::s32) const {}
+    // The level script hears the points a finished mini game (a bombing run) earned.
+    virtual void fExtraMiniGamePoints(Ekr::f32) const {}
     // A character was killed by a known unit: its follow-up (ragdoll, voice) is queued.
     virtual void fQueueKillFollowUp(const tKillVictim&) const {}
     // The player's profile brought new hero records: in a level of the mode of kind 0 the

@@ -8,6 +8,8 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tTableProgress.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+
 #include <string>
 
 #include <algorithm>
@@ -39,6 +41,20 @@ tTableProgressItem* fFindLevelResult(tHeroRecord& hero, const Ekr::tStringPtr& t
     }
     const auto found = rows->second.find(row);
     return found != rows->second.end() ? &found->second : nullptr;
+}
+
+Ekr::tDevVarFloat gBombingRunTimer("Gameplay_BombingRunTimer", 4.0f);
+
+const Ekr::tStringPtr& cBombingRun()
+{
+    static const Ekr::tStringPtr id("SESSION_STATS_BOMBING_RUN");
+    return id;
+}
+
+const Ekr::tStringPtr& cStarsShattered()
+{
+    static const Ekr::tStringPtr id("SESSION_STATS_STARS_SHATTERED");
+    return id;
 }
 
 bool fIsWhole(f32 completion) noexcept
@@ -273,6 +289,90 @@ f32 tPlayer::fSessionTotalTime() const
     return mSessionStats->fAggStat(SessionStatIds::fTotalTime(), "Session+Sum");
 }
 
+void tPlayer::fSpawnStatText(const Ekr::tStringPtr& id, const std::string& text,
+                             const Ekr::Math::tVec3f& position)
+{
+    tFloatingText floating;
+    floating.mText = text;
+    floating.mPosition = position;
+    floating.mStyle = id;
+    fSpawnText(floating);
+}
+
+void tPlayer::fIncrementStarShatter(f32 value, const Ekr::tEntity* entity)
+{
+    mSessionStats->fIncStat(cStarsShattered(), 1.0f);
+    if (entity != nullptr)
+    {
+        fSpawnStatText(cStarsShattered(), " " + fWholeNumberText(value), entity->fGetPosition());
+    }
+    mStarShatterTotal += value;
+}
+
+void tPlayer::fIncrementLocationalStat(const Ekr::tStringPtr& id, f32 value, const Ekr::tEntity* entity)
+{
+    if (id.fEmpty())
+    {
+        return;
+    }
+    mSessionStats->fIncStat(id, value);
+    if (entity != nullptr)
+    {
+        fSpawnStatText(id, fWholeNumberText(value), entity->fGetPosition());
+    }
+}
+
+void tPlayer::fOnBombingRunKill(const Ekr::Math::tVec3f& position)
+{
+    ++mBombingRunKills;
+    mBombingRunTimer = gBombingRunTimer;
+    mBombingRunPosition = position;
+}
+
+void tPlayer::fTickBombingRun(f32 dt)
+{
+    if (!(mBombingRunTimer > 0.0f))
+    {
+        return;
+    }
+    mBombingRunTimer -= dt;
+    if (mBombingRunTimer >= 0.0f)
+    {
+        return;
+    }
+    mBombingRuns.fPushBack(mBombingRunKills);
+    const f32 bonus = static_cast<f32>(mBombingRunKills) * tGameSessionStats::fBonusValue(cBombingRun());
+    fSpawnStatText(cBombingRun(), " " + fWholeNumberText(bonus), mBombingRunPosition);
+    fPlayerHost().fExtraMiniGamePoints(bonus);
+    mSessionStats->fMaxStat(cBombingRun(), bonus);
+    mBombingRunKills = 0;
+}
+
+void tPlayer::fResetScoring()
+{
+    for (const tGameSessionStats::tScoringStat& stat : tGameSessionStats::fScoringStats())
+    {
+        mSessionStats->fSetStat(stat.mId, 0.0f);
+    }
+    mWaveBonuses.fDeleteArray();
+    mWaveChain = 0;
+    mBombingRunKills = 0;
+    mBombingRunTimer = 0.0f;
+    mBombingRunPosition = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    mStarShatterTotal = 0.0f;
+}
+
+f32 tPlayer::fBombingRunScore() const
+{
+    const f32 points = tGameSessionStats::fBonusValue(cBombingRun());
+    f32 score = 0.0f;
+    for (const s32 kills : mBombingRuns)
+    {
+        score += static_cast<f32>(kills) * points;
+    }
+    return score;
+}
+
 void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
 {
     for (const tWaveBonus& bonus : mWaveBonuses)
@@ -284,20 +384,29 @@ void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
     {
         score += static_cast<f32>(bonus.mValue) * static_cast<f32>(bonus.mBonus);
     }
-    // Bombing runs and shattered stars have no lists yet: they add nothing.
+    score += fBombingRunScore();
     const bool flawless = fPlayerHost().fGameMode().mState > 6 && fIsWhole(fLevelCompletion());
     if (flawless && playerCount != 0)
     {
         score += 100000.0f / static_cast<f32>(playerCount);
     }
+    score += mStarShatterTotal;
 }
 
 void tPlayer::fCollectBonusScores(f32& score)
 {
     mBonusScoreIds.clear();
     mBonusScoreValues.clear();
-    // The scoring statistics' own points come with the game's scoring rows of the statistics
-    // table, which it does not have yet; bombing runs and shattered stars have no lists yet.
+    for (const tGameSessionStats::tScoringStat& stat : tGameSessionStats::fScoringStats())
+    {
+        const f32 value = mSessionStats->fStat(stat.mId);
+        if (value != 0.0f)
+        {
+            score += value * stat.mPoints;
+            mBonusScoreIds.push_back(stat.mLocId);
+            mBonusScoreValues.push_back(value * stat.mPoints);
+        }
+    }
     f32 waves = 0.0f;
     f32 chains = 0.0f;
     for (const tWaveBonus& bonus : mWaveBonuses)
@@ -312,13 +421,15 @@ void tPlayer::fCollectBonusScores(f32& score)
     }
     const std::pair<const Ekr::tStringPtr*, f32> entries[] = {{&SessionStatIds::fWaveBonus(), waves},
                                                               {&SessionStatIds::fWaveChain(), chains},
-                                                              {&SessionStatIds::fSpeedBonus(), speed}};
+                                                              {&SessionStatIds::fSpeedBonus(), speed},
+                                                              {&cBombingRun(), fBombingRunScore()},
+                                                              {&cStarsShattered(), mStarShatterTotal}};
     for (const auto& [id, value] : entries)
     {
         if (value != 0.0f)
         {
             score += value;
-            mBonusScoreIds.push_back(*id);
+            mBonusScoreIds.push_back(tGameSessionStats::fBonusLocId(*id));
             mBonusScoreValues.push_back(value);
         }
     }

@@ -59,6 +59,8 @@ public:
         return !mLevelRow.fEmpty();
     }
     void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event); }
+    void fShowFloatingText(const tFloatingText& text) const override { mTexts.push_back(text); }
+    void fExtraMiniGamePoints(f32 points) const override { mMiniGamePoints.push_back(points); }
 
     tGameMode mMode;
     f32 mCompletion = 0.0f;
@@ -73,6 +75,8 @@ public:
     Ekr::tStringPtr mLevelRow;
     std::vector<tCampaignLevel> mCampaign;
     mutable std::vector<tPlayerEvent> mEvents;
+    mutable std::vector<tFloatingText> mTexts;
+    mutable std::vector<f32> mMiniGamePoints;
 };
 
 f32 fStat(const tPlayer& player, const char* id)
@@ -463,6 +467,78 @@ TEST(PlayerScoring, APercentageOfTheCampaignsCountedLevelsIsComplete)
     EXPECT_FLOAT_EQ(fStat(*player, percentage), 67.0f);
     EXPECT_NEAR(player->fCampaignCompletion(), 2.0f / 3.0f, 1e-6f);
     tHeroTable::fInstance().fSetTable(nullptr);
+}
+// The statistics table's scoring rows (kills, 10 points each) and two bonuses of the level's
+// scripts: stars shattered for 12.7 and 2.3 (texts " 12" and " 2", total 15) and a bombing run
+// of three kills at 25 points that ends when its 4 s timer runs out (3 s leave 1 s, 1.5 s more
+// end it: 75 points, text " 75" where its last kill was, the level script hears 75). The end
+// screen lists kills 30, the run 75 and the stars 15 (120 in all); the bonus lists add the run
+// and the stars again (90). A locational statistic grows and shows its value. Resetting the
+// scoring zeroes the scoring statistics and the stars, and leaves the other statistics.
+TEST(PlayerScoring, StarsBombingRunsAndScoringStatisticsAddToTheScore)
+{
+    const Ekr::Testing::tLoadedTable file(R"(
+[table SessionStat]
+row                           | IsBonus:n | BonusLocID:s  | BonusValue:Int
+SESSION_STATS_KILLS           | 1         | Bonus_Kills   | 10
+SESSION_STATS_TURRETS_BUILT   | 0         |               | 5
+SESSION_STATS_BOMBING_RUN     | 0         | Bonus_Bombing | 25
+SESSION_STATS_STARS_SHATTERED | 0         | Bonus_Stars   | 0
+)");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tGameSessionStats::fSetSessionStatsTable({}, file.fFile().fFindTable(Ekr::tStringPtr("SessionStat")));
+    tScoringHost host;
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    player->fStats().fSetStat(SessionStatIds::fKills(), 3.0f);
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> star(new Ekr::tEntity());
+    Ekr::Math::tMat3f at(1.0f);
+    at.fSetTranslation(Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    star->fTransformWorld(at);
+    player->fIncrementStarShatter(12.7f, star.fGetRawPtr());
+    player->fIncrementStarShatter(2.3f, nullptr);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_STARS_SHATTERED"), 2.0f);
+    EXPECT_FLOAT_EQ(player->fStarShatterTotal(), 15.0f);
+    player->fIncrementLocationalStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT"), 2.0f, star.fGetRawPtr());
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TURRETS_BUILT"), 2.0f);
+
+    player->fOnBombingRunKill(Ekr::Math::tVec3f(5.0f, 0.0f, 0.0f));
+    player->fOnBombingRunKill(Ekr::Math::tVec3f(6.0f, 0.0f, 0.0f));
+    player->fOnBombingRunKill(Ekr::Math::tVec3f(7.0f, 0.0f, 1.0f));
+    player->fTickBombingRun(3.0f);
+    EXPECT_EQ(player->fBombingRuns().fCount(), 0u) << "1 s left";
+    player->fTickBombingRun(1.5f);
+    player->fTickBombingRun(1.5f);
+    ASSERT_EQ(player->fBombingRuns().fCount(), 1u);
+    EXPECT_EQ(player->fBombingRuns()[0], 3);
+    EXPECT_EQ(host.mMiniGamePoints, (std::vector<f32>{75.0f}));
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_BOMBING_RUN"), 75.0f);
+
+    ASSERT_EQ(host.mTexts.size(), 3u);
+    EXPECT_EQ(host.mTexts[0].mText, " 12");
+    EXPECT_EQ(host.mTexts[0].mStyle.fView(), "SESSION_STATS_STARS_SHATTERED");
+    EXPECT_FLOAT_EQ(host.mTexts[0].mPosition.y, 2.0f);
+    EXPECT_EQ(host.mTexts[1].mText, "2");
+    EXPECT_EQ(host.mTexts[1].mStyle.fView(), "SESSION_STATS_TURRETS_BUILT");
+    EXPECT_EQ(host.mTexts[2].mText, " 75");
+    EXPECT_FLOAT_EQ(host.mTexts[2].mPosition.x, 7.0f);
+
+    f32 listed = 0.0f;
+    player->fCollectBonusScores(listed);
+    EXPECT_FLOAT_EQ(listed, 120.0f);
+    EXPECT_EQ(player->fBonusScoreIds(),
+              (std::vector<Ekr::tStringPtr>{Ekr::tStringPtr("Bonus_Kills"), Ekr::tStringPtr("Bonus_Bombing"),
+                                            Ekr::tStringPtr("Bonus_Stars")}));
+    EXPECT_EQ(player->fBonusScoreValues(), (std::vector<f32>{30.0f, 75.0f, 15.0f}));
+    f32 bonuses = 0.0f;
+    player->fAddBonusLists(bonuses, 1);
+    EXPECT_FLOAT_EQ(bonuses, 90.0f);
+
+    player->fResetScoring();
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_KILLS"), 0.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TURRETS_BUILT"), 2.0f);
+    EXPECT_FLOAT_EQ(player->fStarShatterTotal(), 0.0f);
+    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
 }
 } // namespace
 } // namespace Gav
