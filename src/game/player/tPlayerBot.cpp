@@ -285,16 +285,6 @@ bool tPlayerBotSite::fSell(tPlayerBot& bot)
     return true;
 }
 
-bool tPlayerBotBuildCommand::fTick(f32)
-{
-    return mSite.fBuild(mBot);
-}
-
-bool tPlayerBotSellCommand::fTick(f32)
-{
-    return mSite.fSell(mBot);
-}
-
 void tPlayerBotSequence::fBegin()
 {
     if (mCurrent < mCommands.size())

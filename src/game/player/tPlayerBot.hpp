@@ -142,6 +142,10 @@ struct tPlayerBotSite
     Ekr::tRefCounterPtr<Ekr::tEntity> mTurret;
 };
 
+// Places the site's current option; sells the turret the bot placed on the site.
+using tPlayerBotBuildCommand = tPlayerBotSiteCommand<&tPlayerBotSite::fBuild>;
+using tPlayerBotSellCommand = tPlayerBotSiteCommand<&tPlayerBotSite::fSell>;
+
 class tPlayerBot : public Ekr::tRefCounter
 {
 public:

@@ -26,25 +26,14 @@ public:
 };
 using tPlayerBotCommandPtr = Ekr::tRefCounterPtr<tPlayerBotCommand>;
 
-// Places the site's current option; the site lives in the bot's site list, which never changes
-// after the bot's set-up.
-class tPlayerBotBuildCommand final : public tPlayerBotCommand
+// One step of a plan on a site (its build or its sale, tPlayerBot.hpp names the two); the site
+// lives in the bot's site list, which never changes after the bot's set-up.
+template <bool (tPlayerBotSite::*tStep)(tPlayerBot&)>
+class tPlayerBotSiteCommand final : public tPlayerBotCommand
 {
 public:
-    tPlayerBotBuildCommand(tPlayerBot& bot, tPlayerBotSite& site) noexcept : mBot(bot), mSite(site) {}
-    bool fTick(Ekr::f32 dt) override;
-
-private:
-    tPlayerBot& mBot;
-    tPlayerBotSite& mSite;
-};
-
-// Sells the turret the bot placed on the site.
-class tPlayerBotSellCommand final : public tPlayerBotCommand
-{
-public:
-    tPlayerBotSellCommand(tPlayerBot& bot, tPlayerBotSite& site) noexcept : mBot(bot), mSite(site) {}
-    bool fTick(Ekr::f32 dt) override;
+    tPlayerBotSiteCommand(tPlayerBot& bot, tPlayerBotSite& site) noexcept : mBot(bot), mSite(site) {}
+    bool fTick(Ekr::f32) override { return (mSite.*tStep)(mBot); }
 
 private:
     tPlayerBot& mBot;

@@ -45,18 +45,6 @@ tTableProgressItem* fFindLevelResult(tHeroRecord& hero, const Ekr::tStringPtr& t
 
 Ekr::tDevVarFloat gBombingRunTimer("Gameplay_BombingRunTimer", 4.0f);
 
-const Ekr::tStringPtr& cBombingRun()
-{
-    static const Ekr::tStringPtr id("SESSION_STATS_BOMBING_RUN");
-    return id;
-}
-
-const Ekr::tStringPtr& cStarsShattered()
-{
-    static const Ekr::tStringPtr id("SESSION_STATS_STARS_SHATTERED");
-    return id;
-}
-
 bool fIsWhole(f32 completion) noexcept
 {
     return std::fabs(completion - 1.0f) <= 0.00001f;
@@ -301,10 +289,11 @@ void tPlayer::fSpawnStatText(const Ekr::tStringPtr& id, const std::string& text,
 
 void tPlayer::fIncrementStarShatter(f32 value, const Ekr::tEntity* entity)
 {
-    mSessionStats->fIncStat(cStarsShattered(), 1.0f);
+    mSessionStats->fIncStat(SessionStatIds::fStarsShattered(), 1.0f);
     if (entity != nullptr)
     {
-        fSpawnStatText(cStarsShattered(), " " + fWholeNumberText(value), entity->fGetPosition());
+        fSpawnStatText(SessionStatIds::fStarsShattered(), " " + fWholeNumberText(value),
+                       entity->fGetPosition());
     }
     mStarShatterTotal += value;
 }
@@ -341,10 +330,11 @@ void tPlayer::fTickBombingRun(f32 dt)
         return;
     }
     mBombingRuns.fPushBack(mBombingRunKills);
-    const f32 bonus = static_cast<f32>(mBombingRunKills) * tGameSessionStats::fBonusValue(cBombingRun());
-    fSpawnStatText(cBombingRun(), " " + fWholeNumberText(bonus), mBombingRunPosition);
+    const f32 bonus =
+        static_cast<f32>(mBombingRunKills) * tGameSessionStats::fBonusValue(SessionStatIds::fBombingRun());
+    fSpawnStatText(SessionStatIds::fBombingRun(), " " + fWholeNumberText(bonus), mBombingRunPosition);
     fPlayerHost().fExtraMiniGamePoints(bonus);
-    mSessionStats->fMaxStat(cBombingRun(), bonus);
+    mSessionStats->fMaxStat(SessionStatIds::fBombingRun(), bonus);
     mBombingRunKills = 0;
 }
 
@@ -364,7 +354,7 @@ void tPlayer::fResetScoring()
 
 f32 tPlayer::fBombingRunScore() const
 {
-    const f32 points = tGameSessionStats::fBonusValue(cBombingRun());
+    const f32 points = tGameSessionStats::fBonusValue(SessionStatIds::fBombingRun());
     f32 score = 0.0f;
     for (const s32 kills : mBombingRuns)
     {
@@ -419,11 +409,12 @@ void tPlayer::fCollectBonusScores(f32& score)
     {
         speed += static_cast<f32>(bonus.mValue) * static_cast<f32>(bonus.mBonus);
     }
-    const std::pair<const Ekr::tStringPtr*, f32> entries[] = {{&SessionStatIds::fWaveBonus(), waves},
-                                                              {&SessionStatIds::fWaveChain(), chains},
-                                                              {&SessionStatIds::fSpeedBonus(), speed},
-                                                              {&cBombingRun(), fBombingRunScore()},
-                                                              {&cStarsShattered(), mStarShatterTotal}};
+    const std::pair<const Ekr::tStringPtr*, f32> entries[] = {
+        {&SessionStatIds::fWaveBonus(), waves},
+        {&SessionStatIds::fWaveChain(), chains},
+        {&SessionStatIds::fSpeedBonus(), speed},
+        {&SessionStatIds::fBombingRun(), fBombingRunScore()},
+        {&SessionStatIds::fStarsShattered(), mStarShatterTotal}};
     for (const auto& [id, value] : entries)
     {
         if (value != 0.0f)
@@ -440,7 +431,6 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
     static const Ekr::tStringPtr cScore("SESSION_STATS_SCORE");
     static const Ekr::tStringPtr cTotalMoney("SESSION_STATS_TOTAL_MONEY");
     static const Ekr::tStringPtr cDisconnects("SESSION_STATS_VERSUS_DISCONNECTS");
-    static const Ekr::tStringPtr cPercentage("SESSION_STATS_PERCENTAGE_COMPLETE");
     const tPlayerHost& host = fPlayerHost();
     const tGameMode mode = host.fGameMode();
     const bool versus = mode.fIsVersus();
@@ -499,7 +489,8 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         }
         if (victorious)
         {
-            stats.fMaxStat(cPercentage, std::floor(player->fCampaignCompletion() * 100.0f + 0.5f));
+            stats.fMaxStat(SessionStatIds::fPercentageComplete(),
+                           std::floor(player->fCampaignCompletion() * 100.0f + 0.5f));
         }
         stats.fSetStat(cScore, total);
         stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
