@@ -98,6 +98,40 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fMedal("aggressionMedal", 1))
         .fAddFunction(fMedal("profitMedal", 2))
         .fAddFunction(fMedal("levelMedal", 3))
+        .fAddFunction(fInt("bonusScoreListCount", [](tPlayer& p, tFuiFunctionArgs&)
+                           { return static_cast<Ekr::s32>(p.fBonusScoreIds().size()); }))
+        .fAddFunction({"bonusScoreLocID", tDataStoreFunction::tTextFunction(
+                                              [](void* p, tFuiFunctionArgs& args)
+                                              {
+                                                  const Ekr::s32 index = args.fNextInt();
+                                                  const auto& ids = fPlayer(p).fBonusScoreIds();
+                                                  return Ekr::tLocalizedString::fFromCString(
+                                                      index >= 0 && static_cast<Ekr::u32>(index) < ids.size()
+                                                          ? ids[static_cast<Ekr::u32>(index)].fCStr()
+                                                          : "");
+                                              })})
+        .fAddFunction({"bonusScoreValue", tDataStoreFunction::tFloatFunction(
+                                              [](void* p, tFuiFunctionArgs& args)
+                                              {
+                                                  const Ekr::s32 index = args.fNextInt();
+                                                  const auto& values = fPlayer(p).fBonusScoreValues();
+                                                  return index >= 0 &&
+                                                                 static_cast<Ekr::u32>(index) < values.size()
+                                                             ? values[static_cast<Ekr::u32>(index)]
+                                                             : 0.0f;
+                                              })})
+        .fAddFunction(fObjectOf("lastScoreInput",
+                                [](tPlayer& p)
+                                {
+                                    return fObject(const_cast<tScoreTable::tInputs*>(&p.fLastScoreInput()),
+                                                   tScoreTable::cInputsDataStoreName);
+                                }))
+        .fAddFunction(fObjectOf("lastScoreOutput",
+                                [](tPlayer& p)
+                                {
+                                    return fObject(const_cast<tScoreTable::tOutputs*>(&p.fLastScoreOutput()),
+                                                   tScoreTable::cOutputsDataStoreName);
+                                }))
         .fAddFunction(fStat("turretsBuilt", "SESSION_STATS_TURRETS_BUILT"))
         .fAddFunction(fStat("turretsKilled", "SESSION_STATS_KILLED_TURRET"))
         .fAddFunction(fStat("turretUpgradesUsed", "SESSION_STATS_TURRET_UPGRADES_USED"))

@@ -6,6 +6,7 @@
 #include "game/uidata/tHeroTable.hpp"
 #include "game/uidata/tTableProgress.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
 #include <gtest/gtest.h>
@@ -176,5 +177,32 @@ TEST_F(PlayerFuiMembers, TheMedalsAreTheHerosStoredOnesForTheCurrentLevel)
     host.mRow = Ekr::tStringPtr("level_b");
     EXPECT_EQ(fAsk("levelMedal", Ekr::tDataStoreResult::cInt).mInt, 0);
     tHeroTable::fInstance().fSetTable(nullptr);
+}
+// The end screen lists the bonus scores of the last scoring by index (past the list: an empty
+// id and 0) and reads the last score figures through the score table's own UI classes.
+TEST_F(PlayerFuiMembers, TheEndScreenReadsTheBonusListAndTheLastScores)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    mPlayer->fOnWaveBonus(*unit, 40.0f);
+    mPlayer->fOnWaveBonus(*unit, 40.0f);
+    Ekr::f32 score = 0.0f;
+    mPlayer->fCollectBonusScores(score);
+    // Waves 80; the chain of 2 adds 40 for the second.
+    EXPECT_EQ(fAsk("bonusScoreListCount", Ekr::tDataStoreResult::cInt).mInt, 2);
+    EXPECT_FLOAT_EQ(fAsk("bonusScoreValue", Ekr::tDataStoreResult::cFloat, {1}).mFloat, 40.0f);
+    EXPECT_FLOAT_EQ(fAsk("bonusScoreValue", Ekr::tDataStoreResult::cFloat, {2}).mFloat, 0.0f);
+    EXPECT_FLOAT_EQ(fAsk("bonusScoreValue", Ekr::tDataStoreResult::cFloat, {-1}).mFloat, 0.0f);
+    EXPECT_EQ(fAsk("bonusScoreLocID", Ekr::tDataStoreResult::cText, {0}).mText.fToCString(),
+              "SESSION_STATS_WAVE_BONUS");
+    EXPECT_EQ(fAsk("bonusScoreLocID", Ekr::tDataStoreResult::cText, {2}).mText.fToCString(), "");
+
+    tScoreTable::fExportFuiInterface();
+    const Ekr::tDataStoreObject output = fAsk("lastScoreOutput", Ekr::tDataStoreResult::cObject).mObject;
+    ASSERT_EQ(output.mInstance, &mPlayer->fLastScoreOutput());
+    Ekr::tDataStoreResult medal;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(output, "getMedal", Ekr::tDataStoreResult::cInt, {3}, medal));
+    EXPECT_EQ(medal.mInt, 5) << "no scoring yet";
+    EXPECT_EQ(fAsk("lastScoreInput", Ekr::tDataStoreResult::cObject).mObject.mInstance,
+              &mPlayer->fLastScoreInput());
 }
 } // namespace Gav
