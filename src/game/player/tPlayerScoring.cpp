@@ -143,29 +143,29 @@ void tPlayer::fScoreLevel()
     const s32 medal = victorious ? static_cast<s32>(mLastScoreOutput[tScoreTable::cOverall].mMedal) : 0;
     fHeroProgress().fAwardMedalXP(medal);
     fHeroProgress().fAwardMedalTokens(medal);
-    if (!victorious && host.fResultCountingWord() != 0)
+    if (victorious || host.fResultCountingWord() == 0)
     {
-        return;
+        for (const tScoreTable::tOutput& output : mLastScoreOutput)
+        {
+            fCountMedal(static_cast<s32>(output.mMedal));
+        }
+        mSessionStats->fSetStat(cDefense, mLastScoreOutput[tScoreTable::cDefense].mScore);
+        mSessionStats->fSetStat(cTime, mLastScoreOutput[tScoreTable::cAggression].mScore);
+        mSessionStats->fSetStat(cMoney, mLastScoreOutput[tScoreTable::cProfit].mScore);
+        if (fIsWhole(fLevelCompletion()))
+        {
+            if (mode.mState >= 7)
+            {
+                mSessionStats->fSetStat(cFlawless, 1.0f);
+            }
+            if (mode.fIsVersus() && !mode.fHas(tGameMode::cCustomise))
+            {
+                fCompletePlatformAction(Ekr::tStringPtr("6"));
+            }
+        }
     }
-    for (const tScoreTable::tOutput& output : mLastScoreOutput)
-    {
-        fCountMedal(static_cast<s32>(output.mMedal));
-    }
-    mSessionStats->fSetStat(cDefense, mLastScoreOutput[tScoreTable::cDefense].mScore);
-    mSessionStats->fSetStat(cTime, mLastScoreOutput[tScoreTable::cAggression].mScore);
-    mSessionStats->fSetStat(cMoney, mLastScoreOutput[tScoreTable::cProfit].mScore);
+    // Whatever the result counting: a win, or any versus result, keeps its medals.
     fStoreMedals(victorious || mode.fIsVersus());
-    if (fIsWhole(fLevelCompletion()))
-    {
-        if (mode.mState >= 7)
-        {
-            mSessionStats->fSetStat(cFlawless, 1.0f);
-        }
-        if (mode.fIsVersus() && !mode.fHas(tGameMode::cCustomise))
-        {
-            fCompletePlatformAction(Ekr::tStringPtr("6"));
-        }
-    }
 }
 
 tTableProgressItem* tPlayer::fStoredLevelScores(bool create)

@@ -321,7 +321,8 @@ german |
 // selected hero under the level's table and row; the profile carries them over a restart, and
 // the next reset of that level reads its goals back. The first win is the first completion and
 // posts its medal; a worse second win keeps what was stored and posts nothing; a defeat stores
-// only goals. The award's wallet transaction opens and commits around it.
+// only goals, except in versus play, where any result keeps its medals. The award's wallet
+// transaction opens and commits around it.
 TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
 {
     const Ekr::Testing::tLoadedTable file(R"(
@@ -409,6 +410,20 @@ usa    |
     EXPECT_FALSE(lost->fIsCompleteOn(tPlayer::cScoreSlot));
     EXPECT_EQ(lost->fGetHighScore(tPlayer::cScoreSlot), -1);
     EXPECT_TRUE(lost->fIsGoalComplete(0));
+
+    // A versus result keeps its medals even while a loss counts nothing else.
+    host.mMode.fAdd(tGameMode::cVersus);
+    host.mCountingWord = 1;
+    host.mLevelRow = Ekr::tStringPtr("level_c");
+    const tPlayerPtr versus(new tPlayer(fSignedInUser()));
+    versus->fResetProfile();
+    versus->fResetForLevel();
+    tPlayer::fOnLevelFinished(false, {versus.fGetRawPtr()}, 1);
+    const tTableProgressItem* const fought = versus->fStoredLevelScores(false);
+    ASSERT_NE(fought, nullptr);
+    EXPECT_EQ(fought->fMedalProgress(tPlayer::cScoreSlot, 3), 1u);
+    EXPECT_FLOAT_EQ(fStat(*versus, "SESSION_STATS_TOTAL_BRONZE_MEDALS"), 0.0f);
+    EXPECT_EQ(fought->fGetHighScore(tPlayer::cScoreSlot), -1) << "only a win keeps its score";
     tHeroTable::fInstance().fSetTable(nullptr);
 }
 // Of six campaign levels three count (shown in the level tab, not a side mission nor a
