@@ -15,6 +15,7 @@
 #include "engine/base/files/tBinaryStream.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
+#include "engine/script/tScriptClass.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
@@ -1173,6 +1174,163 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
     EXPECT_FLOAT_EQ(marker->mScreenOffset.x, 0.0f);
     EXPECT_FLOAT_EQ(marker->mScreenOffset.y, -75.0f);
     EXPECT_TRUE(marker->mShown);
+}
+} // namespace
+} // namespace Gav
+
+// Use by players ---------------------------------------------------------------------------------
+
+namespace Gav
+{
+namespace
+{
+// A turret whose entity accepts or refuses GAME_EVENT_USER_CONTROL_BEGIN (a turret's script
+// accepts it by pushing its control goal).
+struct tControlTurret : tTurretLogic
+{
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        return event.mId == GAME_EVENT_USER_CONTROL_BEGIN ? mAccept : tTurretLogic::fHandleLogicEvent(event);
+    }
+    bool mAccept = true;
+};
+
+// Two local players and one turret: the first to take it drives (station 0, control, not
+// selectable, the player's current unit); a second is refused unless the level shares turrets;
+// of two users the first to leave answers false and hands the turret to the other, the last
+// answers true and gives it back to the AI. Each taking and only the last leaving tell the
+// player's action node.
+TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswersTrue)
+{
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    const tPlayerPtr first(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr second(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    first->fSetPlayerId(3);
+    second->fSetPlayerId(4);
+    bool shared = false;
+    std::vector<std::pair<tPlayer*, tTurretLogic::tAction>> told;
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mSharedTurrets = [&shared] { return shared; };
+    host.mActionNode = [&told](tPlayer& player, tTurretLogic::tAction action, s32, tTurretLogic&) {
+        told.push_back({&player, action});
+    };
+    host.mPlayers = [&] { return std::vector<tPlayer*>{first.fGetRawPtr(), second.fGetRawPtr()}; };
+    tTurretLogic::fSetHost(host);
+    turret->fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
+    ASSERT_TRUE(turret->fSelectionEnabled());
+
+    EXPECT_TRUE(turret->fTryToUse(0)) << "the host's player 0";
+    EXPECT_EQ(turret->fStation0()->fPlayer(), first.fGetRawPtr());
+    EXPECT_EQ(turret->fControllingPlayer(), 3);
+    EXPECT_FALSE(turret->fSelectionEnabled());
+    EXPECT_EQ(first->fCurrentUnitLogic(), turret);
+    EXPECT_FALSE(turret->fTryToUse(first.fGetRawPtr())) << "already a user";
+    EXPECT_FALSE(turret->fTryToUse(second.fGetRawPtr())) << "turrets are not shared";
+    EXPECT_FALSE(turret->fTryToUse(nullptr));
+    EXPECT_FALSE(turret->fTryToUse(7)) << "no such player";
+    EXPECT_FALSE(turret->fEndUse(second.fGetRawPtr())) << "no user";
+    ASSERT_EQ(turret->fControlState().mUsers.size(), 1u);
+
+    shared = true;
+    EXPECT_TRUE(turret->fTryToUse(second.fGetRawPtr()));
+    EXPECT_EQ(turret->fStation0()->fPlayer(), first.fGetRawPtr()) << "the first still drives";
+    EXPECT_FALSE(turret->fEndUse(first.fGetRawPtr()));
+    EXPECT_EQ(first->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(turret->fStation0()->fPlayer(), second.fGetRawPtr()) << "the one left drives";
+    EXPECT_EQ(turret->fControllingPlayer(), 4);
+    EXPECT_TRUE(turret->fEndUse(1));
+    EXPECT_EQ(turret->fStation0()->fPlayer(), nullptr);
+    EXPECT_EQ(turret->fControllingPlayer(), -1);
+    EXPECT_TRUE(turret->fSelectionEnabled());
+    EXPECT_FALSE(turret->fEndUse(second.fGetRawPtr())) << "nobody uses it";
+    const std::vector<std::pair<tPlayer*, tTurretLogic::tAction>> expected = {
+        {first.fGetRawPtr(), tTurretLogic::cActionUse},
+        {second.fGetRawPtr(), tTurretLogic::cActionUse},
+        {second.fGetRawPtr(), tTurretLogic::cActionEndUse}};
+    EXPECT_EQ(told, expected);
+
+    // Destruction ends every use, the last user first.
+    EXPECT_TRUE(turret->fTryToUse(first.fGetRawPtr()));
+    EXPECT_TRUE(turret->fTryToUse(second.fGetRawPtr()));
+    turret->fEndAllUses();
+    EXPECT_FALSE(turret->fUnderUserControl());
+    EXPECT_EQ(first->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(second->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(told.back(),
+              (std::pair<tPlayer*, tTurretLogic::tAction>{first.fGetRawPtr(), tTurretLogic::cActionEndUse}));
+}
+
+// A local player is refused, changing nothing, while the turret is disrupted, repaired or
+// upgraded and when its entity refuses the control event; a player of another machine is not
+// asked (its machine checked). Script reaches both through "TryToUse" and "EndUse".
+TEST_F(Turret, ALocalPlayerIsRefusedWhileDisruptedOrWhenTheEntityRefusesControl)
+{
+    tControlTurret* turret = new tControlTurret();
+    turret->mAccept = false;
+    fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, turret);
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr remote(new tPlayer());
+    EXPECT_FALSE(turret->fTryToUse(local.fGetRawPtr()));
+    turret->mAccept = true;
+    turret->fSetDisrupted(true);
+    EXPECT_FALSE(turret->fTryToUse(local.fGetRawPtr()));
+    EXPECT_FALSE(turret->fUnderUserControl());
+    EXPECT_EQ(local->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(turret->fStation0()->fPlayer(), nullptr);
+    EXPECT_TRUE(turret->fTryToUse(remote.fGetRawPtr())) << "the remote machine checked";
+    EXPECT_TRUE(turret->fEndUse(remote.fGetRawPtr()));
+    turret->fSetDisrupted(false);
+
+    Ekr::fExportGoals(fVm());
+    ObjectScriptExports::fExportTurretLogic(fVm());
+    fVm().fRootTable().fBind("Player",
+                             Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>>(fVm().fVm()));
+    fVm().fRootTable().fSetInstance("turret", static_cast<tTurretLogic*>(turret));
+    fVm().fRootTable().fSetInstance("player", local.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("turret.TryToUse(player)"));
+    EXPECT_TRUE(turret->fUsedBy(local.fGetRawPtr()));
+    EXPECT_TRUE(fEval<bool>("turret.EndUse(player)"));
+    EXPECT_FALSE(turret->fUnderUserControl());
+    fRun("turret <- null; player <- null;");
+}
+
+// A facing-step turn (ARC: steps of 0.5 rad) sets the facing to the new step, restarts the aim
+// blend from 0, which returns to 1 at 2.0 a second (0.5 s), points weapon 0's aim cone along the
+// step and plays the turn; initialising (as the spawn does) restarts the blend silently.
+TEST_F(Turret, AFacingStepTurnRestartsTheAimBlendAndPointsTheCone)
+{
+    tTurretLogic* turret = fTurret("ARC", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    ASSERT_NE(turret->fFacingIndex(), -1);
+    EXPECT_EQ(turret->fAimBlend(), 0.0f) << "the spawn's initial turn";
+    turret->fStepAimBlend(0.5f);
+    ASSERT_EQ(turret->fAimBlend(), 1.0f);
+    const s32 before = turret->fFacingIndex();
+    const u32 steps = static_cast<u32>(std::lround(2.0 * 3.14159265358979 / 0.5));
+    mAudio.clear();
+    turret->fRotateFacing(1, false);
+    EXPECT_EQ(turret->fFacingIndex(), (before + 1) % static_cast<s32>(steps));
+    EXPECT_EQ(turret->fFacing(), turret->fFacingDir());
+    EXPECT_EQ(turret->fAimBlend(), 0.0f);
+    EXPECT_EQ(mAudio, std::vector<u32>{0x9934D7F9u});
+    const tVec3f cone = turret->fWeapon0()->fAimConeAxis();
+    const tVec3f step = turret->fLocalToWorldDir(turret->fFacingDir());
+    EXPECT_NEAR(cone.fDot(step), 1.0f, 1e-5f);
+    turret->fStepAimBlend(0.25f);
+    EXPECT_FLOAT_EQ(turret->fAimBlend(), 0.5f);
+    turret->fStepAimBlend(0.25f);
+    EXPECT_FLOAT_EQ(turret->fAimBlend(), 1.0f);
+    turret->fStepAimBlend(0.25f);
+    EXPECT_FLOAT_EQ(turret->fAimBlend(), 1.0f);
+    // A blend still under way is not restarted by another step.
+    turret->fRotateFacing(1, false);
+    turret->fStepAimBlend(0.1f);
+    turret->fRotateFacing(-1, false);
+    EXPECT_FLOAT_EQ(turret->fAimBlend(), 0.2f);
+    mAudio.clear();
+    turret->fStepAimBlend(1.0f);
+    turret->fRotateFacing(1, true);
+    EXPECT_TRUE(mAudio.empty());
+    EXPECT_EQ(turret->fAimBlend(), 0.0f);
 }
 } // namespace
 } // namespace Gav
