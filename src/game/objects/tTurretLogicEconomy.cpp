@@ -393,7 +393,12 @@ void tTurretLogic::fApplyUpgradeStep(s32 row)
         {
             const tStringPtr name = fKeyString(key);
             const s32 u = name.fEmpty() ? -1 : upgrades->fRowIndex(name);
-            if (u < 0 || weapon == nullptr)
+            if (u < 0)
+            {
+                continue;
+            }
+            fApplyUpgradeRow(*upgrades, u);
+            if (weapon == nullptr)
             {
                 continue;
             }

@@ -13,6 +13,7 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -21,6 +22,8 @@
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/weapon/WeaponTableFixture_test.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -1331,6 +1334,89 @@ TEST_F(Turret, AFacingStepTurnRestartsTheAimBlendAndPointsTheCone)
     turret->fRotateFacing(1, true);
     EXPECT_TRUE(mAudio.empty());
     EXPECT_EQ(turret->fAimBlend(), 0.0f);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Rows of the upgrades table applied to a turret with one gun in bank 0: regeneration (column
+// 41: delay 2, rate 5); a weapon row adds a last bank to station 0 with the gun, triggered by its
+// control (MENU_PAUSE, value 3), the turret its turret entity, its pool unlimited, while an id the
+// weapons table lacks adds nothing; column 28's 0.5 raises the hit-point modifier from 1 to 1.5
+// and resets GUN's 100 hit points to 150; a proxy child the unit lacks, and a row outside the
+// table, change nothing.
+TEST_F(Turret, UpgradeRowsGiveRegenerationAWeaponBankAndHitPoints)
+{
+    const Ekr::tResourcePtr weapons =
+        fLoadTableFile("weapons.tab", Testing::fWeaponsSource({{"rifle", {{27, "50"}}}}).c_str());
+    ASSERT_TRUE(weapons);
+    tWeaponDescTable::fInstance().fLoadTable(
+        weapons->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile)->fTable(0));
+    std::string source = "[table Upgrades]\nrow";
+    for (s32 c = 0; c <= 41; ++c)
+    {
+        const char* kind = (c >= 7 && c <= 9) || c == 37 || c == 38 ? "s"
+                           : c == 36                                ? "f"
+                           : c == 41                                ? "v"
+                                                                    : "n";
+        source += " | c" + std::to_string(c) + ":" + kind;
+    }
+    source += "\n";
+    const auto row = [](const char* name, const std::vector<std::pair<s32, const char*>>& cells)
+    {
+        std::string text = name;
+        for (s32 c = 0; c <= 41; ++c)
+        {
+            const auto cell =
+                std::find_if(cells.begin(), cells.end(), [c](const auto& p) { return p.first == c; });
+            text += std::string(" | ") + (cell != cells.end() ? cell->second : "");
+        }
+        return text + "\n";
+    };
+    source += row("REGEN", {{41, "2, 5"}}) + row("BANK", {{7, "rifle"}, {9, "MENU_PAUSE"}}) +
+              row("UNKNOWN", {{7, "cannon"}, {9, "MENU_PAUSE"}}) + row("TOUGH", {{28, "0.5"}}) +
+              row("PROXY", {{36, "levels/hook.ekrml"}, {37, "hook"}, {38, "hooked"}});
+    const Ekr::tResourcePtr file = fLoadTableFile("upgrades.tab", source.c_str());
+    ASSERT_TRUE(file);
+    const Ekr::lip::tDataTable& upgrades =
+        *file->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile)->fTable(0);
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    turret->fResetHitPoints();
+    ASSERT_FLOAT_EQ(turret->fHitPoints(), 100.0f);
+
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("REGEN")));
+    EXPECT_FLOAT_EQ(turret->fRegenDelay(), 2.0f);
+    EXPECT_FLOAT_EQ(turret->fRegenRate(), 5.0f);
+
+    tWeaponStation& station = *turret->fStation0();
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("BANK")));
+    ASSERT_EQ(station.fBankCount(), 2u);
+    tWeaponBank& added = *station.fBankPtr(1);
+    ASSERT_EQ(added.fWeaponCount(), 1u);
+    EXPECT_EQ(added.fWeapon(0).fDesc().mWeaponId, tStringPtr("rifle"));
+    EXPECT_EQ(added.fTriggerButton(), 3);
+    EXPECT_TRUE(added.fEnabled());
+    EXPECT_EQ(added.fWeapon(0).fPoolCount(), tWeapon::cUnlimitedPool);
+    EXPECT_EQ(added.fWeapon(0).fTurretEntity(), turret->fOwnerEntity());
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("UNKNOWN")));
+    EXPECT_EQ(station.fBankCount(), 2u);
+
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("TOUGH")));
+    EXPECT_FLOAT_EQ(turret->fHitPointsModifier(), 1.5f);
+    EXPECT_FLOAT_EQ(turret->fHitPoints(), 150.0f);
+
+    const u32 children = turret->fOwnerEntity()->fChildCount();
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("PROXY")));
+    turret->fApplyUpgradeRow(upgrades, -1);
+    turret->fApplyUpgradeRow(upgrades, 5);
+    EXPECT_EQ(turret->fOwnerEntity()->fChildCount(), children);
+    EXPECT_EQ(turret->fCrewCount(), 0u);
+    EXPECT_FLOAT_EQ(turret->fHitPoints(), 150.0f);
+    EXPECT_EQ(station.fBankCount(), 2u);
+    tWeaponDescTable::fInstance().fLoadTable(nullptr);
 }
 } // namespace
 } // namespace Gav
