@@ -442,6 +442,8 @@ public:
     bool fCanRepair() const;
     bool fTryToUpgrade(tPlayer* player, Ekr::s32 track);
     bool fTryToRepair(tPlayer* player);
+    // What a repair does to the turret itself once paid for (also a replayed repair's part).
+    void fRepairEffects();
     bool fTryToSell(tPlayer* player);
     void fUpgradeFinished();
     void fRepairFinished();

@@ -4,6 +4,7 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/TurretBuildActions.hpp"
 #include "game/objects/TurretDevVars.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
 #include "game/objects/tMobileTurretLogic.hpp"
@@ -1417,6 +1418,75 @@ TEST_F(Turret, UpgradeRowsGiveRegenerationAWeaponBankAndHitPoints)
     EXPECT_FLOAT_EQ(turret->fHitPoints(), 150.0f);
     EXPECT_EQ(station.fBankCount(), 2u);
     tWeaponDescTable::fInstance().fLoadTable(nullptr);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+std::vector<Ekr::u8> fSendActions(tNetBuildActionSync& sync)
+{
+    Ekr::tBinaryStream stream;
+    EXPECT_TRUE(sync.fSerialize(stream));
+    return std::vector<Ekr::u8>(stream.fBuffer().fBegin(),
+                                stream.fBuffer().fBegin() + stream.fBuffer().fCount());
+}
+
+u32 fReplay(tNetBuildActionSync& replica, const std::vector<Ekr::u8>& bytes, tPlayer& player)
+{
+    Ekr::tBinaryStream reader(bytes.data(), static_cast<u32>(bytes.size()));
+    return replica.fDeserialize(reader, TurretBuildActions::fReplayHandler(player));
+}
+
+// The authority's records replayed on a replica's turret standing on the site at (0, 0): a use
+// makes the remote player its user, a second player's use is refused (turrets not shared),
+// which queues his end of use back to the authority; an end of use and a repair (its effects and
+// tutorial event 5 without the rescue flag) follow in order; records for a key without a site are
+// skipped; a sale deletes the turret.
+TEST_F(Turret, AnotherMachinesBuildActionsReplayOnTheTurretAtTheirSite)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+    site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> platform(new Ekr::tEntity());
+    platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
+    tBuildSiteLogic* pad = new tBuildSiteLogic();
+    platform->fAcquireLogic(pad);
+    platform->fAttachAndSpawn(site.fGetRawPtr());
+    ASSERT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), 1));
+    tTurretLogic* turret = fTurret("GUN", {0.2f, 0.0f, 0.3f}, nullptr, 1);
+    ASSERT_EQ(pad->fTurret(), turret->fOwnerEntity());
+    EXPECT_EQ(TurretBuildActions::fTurretAt({0, 0}), turret);
+    EXPECT_EQ(TurretBuildActions::fTurretAt({3, 0}), nullptr);
+
+    const tPlayerPtr gunner(new tPlayer());
+    const tPlayerPtr other(new tPlayer());
+    tNetBuildActionSync authority(true);
+    tNetBuildActionSync replica(false);
+    authority.fUseUnit({0, 0});
+    authority.fUseUnit({5, 5});
+    EXPECT_EQ(fReplay(replica, fSendActions(authority), *gunner), 2u);
+    EXPECT_TRUE(turret->fUsedBy(gunner.fGetRawPtr()));
+    EXPECT_TRUE(replica.fQueue().empty()) << "a missing site ends no use";
+
+    authority.fUseUnit({0, 0});
+    fReplay(replica, fSendActions(authority), *other);
+    EXPECT_FALSE(turret->fUsedBy(other.fGetRawPtr()));
+    ASSERT_EQ(replica.fQueue().size(), 1u);
+    EXPECT_EQ(replica.fQueue()[0].mType, 5u) << "his refused use ends at the authority";
+
+    mTutorials.clear();
+    authority.fEndUse({0, 0});
+    authority.fRepairTurret({0, 0});
+    EXPECT_EQ(fReplay(replica, fSendActions(authority), *gunner), 2u);
+    EXPECT_FALSE(turret->fUnderUserControl());
+    EXPECT_TRUE(turret->fRepairing());
+    EXPECT_EQ(mTutorials, (std::vector<std::pair<s32, bool>>{{5, false}}));
+
+    authority.fSellTurret({0, 0});
+    fReplay(replica, fSendActions(authority), *gunner);
+    EXPECT_TRUE(turret->fOwnerEntity()->fIsDeletedOrQueued());
 }
 } // namespace
 } // namespace Gav
