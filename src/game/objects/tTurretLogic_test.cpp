@@ -171,6 +171,26 @@ protected:
         return turret;
     }
 
+    // A large build site with one platform at the origin: the platform's site logic, null (with
+    // a failure) when the level does not take it.
+    tBuildSiteLogic* fLargeSite()
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+        site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        Ekr::tRefCounterPtr<Ekr::tEntity> platform(new Ekr::tEntity());
+        platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
+        tBuildSiteLogic* pad = new tBuildSiteLogic();
+        platform->fAcquireLogic(pad);
+        platform->fAttachAndSpawn(site.fGetRawPtr());
+        mTurrets.push_back(site);
+        if (!mLevel->fRegisterBuildSite(site.fGetRawPtr(), 1))
+        {
+            ADD_FAILURE() << "the level takes no build site";
+            return nullptr;
+        }
+        return pad;
+    }
+
     std::vector<u32> fRunLists(const Ekr::tLogic& logic)
     {
         std::vector<u32> lists;
@@ -245,19 +265,12 @@ TEST_F(Turret, PausingLeavesExactlyItsSixRunListsAndResumingRejoinsThem)
 
 TEST_F(Turret, ALevelTurretSnapsOntoALargeBuildSiteNearerThanOnePointFive)
 {
-    // A large site with one platform at the origin.
-    Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
-    site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-    Ekr::tRefCounterPtr<Ekr::tEntity> platform(new Ekr::tEntity());
-    platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
-    tBuildSiteLogic* pad = new tBuildSiteLogic();
-    platform->fAcquireLogic(pad);
-    platform->fAttachAndSpawn(site.fGetRawPtr());
-    ASSERT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), 1));
+    tBuildSiteLogic* pad = fLargeSite();
+    ASSERT_NE(pad, nullptr);
 
     tTurretLogic* near = fTurret("GUN", {1.49f, 0.0f, 0.0f});
     EXPECT_EQ(near->fCreationType(), tUnitLogic::cCreationFromBuildSite);
-    EXPECT_EQ(near->fOwnerEntity()->fParent(), platform.fGetRawPtr());
+    EXPECT_EQ(near->fOwnerEntity()->fParent(), pad->fOwnerEntity());
     EXPECT_EQ(pad->fTurret(), near->fOwnerEntity());
     near->fOwnerEntity()->fDelete();
     mSceneGraph->fTick(0.0f);
@@ -1447,14 +1460,8 @@ u32 fReplay(tNetBuildActionSync& replica, const std::vector<Ekr::u8>& bytes, tPl
 // skipped; a sale deletes the turret.
 TEST_F(Turret, AnotherMachinesBuildActionsReplayOnTheTurretAtTheirSite)
 {
-    Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
-    site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-    Ekr::tRefCounterPtr<Ekr::tEntity> platform(new Ekr::tEntity());
-    platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
-    tBuildSiteLogic* pad = new tBuildSiteLogic();
-    platform->fAcquireLogic(pad);
-    platform->fAttachAndSpawn(site.fGetRawPtr());
-    ASSERT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), 1));
+    tBuildSiteLogic* pad = fLargeSite();
+    ASSERT_NE(pad, nullptr);
     tTurretLogic* turret = fTurret("GUN", {0.2f, 0.0f, 0.3f}, nullptr, 1);
     ASSERT_EQ(pad->fTurret(), turret->fOwnerEntity());
     EXPECT_EQ(TurretBuildActions::fTurretAt({0, 0}), turret);
