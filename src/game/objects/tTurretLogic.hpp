@@ -312,6 +312,16 @@ public:
     // control step runs back to 1; unless initialising, weapon 0's aim cone and the turn sound.
     void fRotateFacing(Ekr::s32 steps, bool initialise) override;
     Ekr::f32 fAimBlend() const noexcept { return mAimBlend; }
+    // The driver's per-frame control, run by the control goal while he is on this machine: a
+    // press of the next or previous facing-step button (input set 2, actions 26 and 27) turns the
+    // turret one step while it has a facing constraint, the yaw adjustment is allowed and the
+    // blend of the last turn is done; the blend returns toward 1; every user's session counts
+    // the time. The stick's aim waits for the unit camera state.
+    static constexpr Ekr::u32 cInputNextFacing = 26;
+    static constexpr Ekr::u32 cInputPreviousFacing = 27;
+    void fControlStep(Ekr::f32 dt);
+    // Weapon 0's overcharge flag; turning it on cancels a reload (GAME_EVENT_CANCEL_RELOAD).
+    void fSetOverchargeEffect(bool on);
     // The blend's return toward 1 at Gameplay_Weapon_Turret_QuadrantLerpSpeed per second.
     void fStepAimBlend(Ekr::f32 dt) noexcept;
     // The local primary player's record when it is a user, else the first; null without users.

@@ -106,7 +106,7 @@ bool tTurretLogic::fEndUse(tPlayer* player)
     {
         return false;
     }
-    const bool wasDriver = found == users.begin();
+    const bool wasDriver = fFirstUserPlayer() == player;
     if (player->fCurrentUnitLogic() == this)
     {
         player->fSetCurrentUnit(nullptr);
@@ -120,7 +120,7 @@ bool tTurretLogic::fEndUse(tPlayer* player)
     users.erase(found);
     if (!users.empty())
     {
-        // The next user drives when the driver left.
+        // Another user drives when the driver left.
         if (wasDriver)
         {
             fSetDriver(true);
@@ -204,6 +204,50 @@ void tTurretLogic::fRotateFacing(s32 steps, bool initialise)
         weapon->fSetAimCone(fLocalToWorldDir(fFacingDir()), fFacingStepAngle());
     }
     fPostAudioEvent(cAudioSink);
+}
+
+void tTurretLogic::fControlStep(f32 dt)
+{
+    tPlayer* driver = fFirstUserPlayer();
+    if (driver == nullptr)
+    {
+        return;
+    }
+    if (fFacingIndex() != -1)
+    {
+        if (!mDisableYawConstraintAdjust && mAimBlend >= 1.0f)
+        {
+            const tGameController& controller = driver->fGameController();
+            if (controller.fButtonDown(cUserInputSet, cInputNextFacing))
+            {
+                fRotateFacing(1, false);
+            }
+            else if (controller.fButtonDown(cUserInputSet, cInputPreviousFacing))
+            {
+                fRotateFacing(-1, false);
+            }
+        }
+        fStepAimBlend(dt);
+    }
+    static const tStringPtr cTimeUsingTurrets("SESSION_STATS_TIME_USING_TURRETS");
+    for (const tTurretUser& user : mControlState->mUsers)
+    {
+        user.mPlayer->fStats().fAddStat(cTimeUsingTurrets, dt);
+    }
+}
+
+void tTurretLogic::fSetOverchargeEffect(bool on)
+{
+    tWeapon* weapon = fWeapon0();
+    if (weapon == nullptr || (weapon->fInstanceParams().mOvercharged != 0) == on)
+    {
+        return;
+    }
+    if (on)
+    {
+        fSendEvent(GAME_EVENT_CANCEL_RELOAD);
+    }
+    weapon->fInstanceParams().mOvercharged = on ? 1 : 0;
 }
 
 void tTurretLogic::fStepAimBlend(f32 dt) noexcept

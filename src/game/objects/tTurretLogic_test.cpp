@@ -675,6 +675,94 @@ TEST_F(TurretGoal, AUsersTriggerFiresBankZeroThroughItsInput)
     user->fBindGamepad(nullptr);
 }
 
+// The control goal runs a local driver's control: a press of the next facing-step button turns
+// ARC (0.5 rad steps) one step and restarts the aim blend, which at 2.0 a second is back at 1
+// after 0.5 s; a press in between is ignored, as is every press while the yaw adjustment is
+// disabled; the previous-step button turns back. The driver's session counts the time used.
+TEST_F(TurretGoal, TheDriversFacingButtonsTurnTheTurretOneStepAtATime)
+{
+    tRecordingTurret* arc =
+        static_cast<tRecordingTurret*>(fTurret("ARC", {}, nullptr, 1, 1, new tRecordingTurret()));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    const tPlayerPtr driver(new tPlayer(user));
+    driver->fGameController().fSetGamepadBinding(tTurretLogic::cUserInputSet, tTurretLogic::cInputNextFacing,
+                                                 1);
+    driver->fGameController().fSetGamepadBinding(tTurretLogic::cUserInputSet,
+                                                 tTurretLogic::cInputPreviousFacing, 2);
+    arc->fAddUser(driver.fGetRawPtr());
+    arc->fStepAimBlend(1.0f); // the spawn's initial turn is done
+    const auto fPress = [&pad](Ekr::u32 buttons)
+    {
+        Ekr::tGamepadState state;
+        pad->fPushState(state);
+        state.mButtons = buttons;
+        pad->fPushState(state);
+    };
+    const auto fRelease = [&pad]
+    {
+        Ekr::tGamepadState state;
+        pad->fPushState(state);
+        pad->fPushState(state);
+    };
+    tTurretControlGoal control;
+    control.fOnInsertion(arc);
+    control.fOnActivate();
+    const s32 start = arc->fFacingIndex();
+    const s32 steps = 13; // 2 pi / 0.5 rounded
+    fPress(1);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(arc->fFacingIndex(), (start + 1) % steps);
+    EXPECT_FLOAT_EQ(arc->fAimBlend(), 0.2f) << "restarted, then 0.1 s of its return";
+    fPress(1);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(arc->fFacingIndex(), (start + 1) % steps) << "the last turn is still blending";
+    fRelease();
+    fProcess(control, 0.3f, 0.1f);
+    EXPECT_FLOAT_EQ(arc->fAimBlend(), 1.0f);
+    fPress(2);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(arc->fFacingIndex(), start);
+    fRelease();
+    fProcess(control, 0.5f, 0.1f);
+    arc->mDisableYawConstraintAdjust = true;
+    fPress(1);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(arc->fFacingIndex(), start);
+    EXPECT_NEAR(driver->fStats().fStat(tStringPtr("SESSION_STATS_TIME_USING_TURRETS")), 1.2f, 1e-4f);
+    arc->fRemoveUser(driver.fGetRawPtr());
+    user->fBindGamepad(nullptr);
+}
+
+// Under a driver the control goal keeps weapon 0's overcharge on while his overcharge runs (its
+// start cancels a reload); without a user it is off.
+TEST_F(TurretGoal, TheOverchargeFollowsTheDriversAndEndsWithoutHim)
+{
+    bool overcharged = false;
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mOverchargeActive = [&overcharged](tPlayer&) { return overcharged; };
+    tTurretLogic::fSetHost(host);
+    const tPlayerPtr driver(new tPlayer());
+    mTurret->fAddUser(driver.fGetRawPtr());
+    tTurretControlGoal control;
+    fStart(control);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(mTurret->fWeapon0()->fInstanceParams().mOvercharged, 0);
+    overcharged = true;
+    mTurret->mEvents.clear();
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(mTurret->fWeapon0()->fInstanceParams().mOvercharged, 1);
+    EXPECT_TRUE(fSent(GAME_EVENT_CANCEL_RELOAD));
+    mTurret->mEvents.clear();
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_FALSE(fSent(GAME_EVENT_CANCEL_RELOAD)) << "only when it starts";
+    mTurret->fRemoveUser(driver.fGetRawPtr());
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(mTurret->fWeapon0()->fInstanceParams().mOvercharged, 0);
+}
+
 TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
 {
     tWeapon* weapon = mTurret->fWeapon0();
