@@ -170,15 +170,22 @@ void tTurretLogic::fSetDriver(bool on)
         fSetSelectable(true);
     }
     fSyncStationPlayer();
-    // On a vehicle that links its turrets, the other turrets follow the driven one.
-    if (!mOnVehicle || mVehicleLogic == nullptr || !mVehicleLogic->fSlaveLinkTurrentChildren())
+    // On a vehicle that links its turrets, the other turrets follow the driven one. The vehicle
+    // is looked up again: this also runs while the turret is deleted.
+    const tVehicleLogic* vehicle = nullptr;
+    for (tEntity* e = mOnVehicle && fOwnerEntity() != nullptr ? fOwnerEntity()->fParent() : nullptr;
+         e != nullptr && vehicle == nullptr; e = e->fParent())
+    {
+        vehicle = tVehicleLogic::fFromEntity(e);
+    }
+    if (vehicle == nullptr || !vehicle->fSlaveLinkTurrentChildren() || vehicle->fOwnerEntity() == nullptr)
     {
         return;
     }
-    const tEntity* vehicle = mVehicleLogic->fOwnerEntity();
-    for (u32 i = 0; vehicle != nullptr && i < vehicle->fChildCount(); ++i)
+    const tEntity& carrier = *vehicle->fOwnerEntity();
+    for (u32 i = 0; i < carrier.fChildCount(); ++i)
     {
-        tTurretLogic* other = tTurretLogic::fFromEntity(vehicle->fChild(i));
+        tTurretLogic* other = tTurretLogic::fFromEntity(carrier.fChild(i));
         if (other != nullptr && other != this)
         {
             other->fSetMasterTurret(driver != nullptr ? this : nullptr);

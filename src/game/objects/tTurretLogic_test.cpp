@@ -1365,6 +1365,29 @@ TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswe
               (std::pair<tPlayer*, tTurretLogic::tAction>{first.fGetRawPtr(), tTurretLogic::cActionEndUse}));
 }
 
+// On a vehicle that links its turrets the driven turret becomes the master of the vehicle's
+// other turrets while it has a driver; on a vehicle that does not, they stay their own.
+TEST_F(Turret, ADrivenTurretLeadsTheOtherTurretsOfALinkingVehicle)
+{
+    for (const bool linked : {true, false})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+        tVehicleLogic* vehicle = new tVehicleLogic();
+        vehicle->fSetSlaveLinkTurretChildren(linked);
+        truck->fAcquireLogic(vehicle);
+        truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mTurrets.push_back(truck);
+        tTurretLogic* driven = fTurret("GUN", {}, truck.fGetRawPtr(), 1, 1, new tControlTurret());
+        tTurretLogic* other = fTurret("GUN", {}, truck.fGetRawPtr(), 1);
+        const tPlayerPtr driver(new tPlayer());
+        ASSERT_TRUE(driven->fTryToUse(driver.fGetRawPtr()));
+        EXPECT_EQ(other->fMasterTurret(), linked ? driven : nullptr) << linked;
+        EXPECT_EQ(driven->fMasterTurret(), nullptr) << linked;
+        EXPECT_TRUE(driven->fEndUse(driver.fGetRawPtr()));
+        EXPECT_EQ(other->fMasterTurret(), nullptr) << linked;
+    }
+}
+
 // A local player is refused, changing nothing, while the turret is disrupted, repaired or
 // upgraded and when its entity refuses the control event; a player of another machine is not
 // asked (its machine checked). Script reaches both through "TryToUse" and "EndUse".
