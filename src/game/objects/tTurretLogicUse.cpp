@@ -75,10 +75,18 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
             fWeaponStation(i)->fEndFire();
         }
     }
-    // The turret camera sits on the player's stack while the player uses the turret.
+    // The turret camera sits on the player's stack while the player uses the turret; a local
+    // player's turret first turns toward where he looks, within its constraint.
     tTurretUser user{tPlayerPtr(player)};
+    mSkipNextCameraBlend = false;
     if (const tUser* viewer = player->fUser(); viewer != nullptr && viewer->fViewport() != nullptr)
     {
+        const Gfx::tTripod& view = viewer->fViewport()->fCamera().fTripod();
+        const tVec3f look = view.mLookAt - view.mEye;
+        if (player->fIsLocalUser() && look.fLength() > 1e-6f)
+        {
+            mFacing = fClampToConstraint(fWorldToLocalDir(look / look.fLength()));
+        }
         tUseUnitCamera* camera = new tUseUnitCamera(viewer->fViewport(), player);
         user.mCamera = camera;
         player->fPushCamera(camera);

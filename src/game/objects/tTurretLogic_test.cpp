@@ -1365,6 +1365,35 @@ TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswe
               (std::pair<tPlayer*, tTurretLogic::tAction>{first.fGetRawPtr(), tTurretLogic::cActionEndUse}));
 }
 
+// A local player with a viewport gets the turret camera on top of his stack, and the turret
+// (GUN, no facing constraint) turns toward where he looks, here along -x; leaving pops the
+// camera, and only it.
+TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
+{
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    Ekr::Gfx::tTripod view;
+    view.mEye = tVec3f(5.0f, 2.0f, 0.0f);
+    view.mLookAt = tVec3f(-5.0f, 2.0f, 0.0f);
+    viewport->fCamera().fSetTripod(view);
+    const tPlayerPtr player(new tPlayer(user));
+    player->fPushRTSCamera(nullptr);
+    const Ekr::tCameraController* below = player->fTopCamera();
+    ASSERT_NE(below, nullptr);
+    ASSERT_TRUE(turret->fTryToUse(player.fGetRawPtr()));
+    EXPECT_NE(player->fTopCamera(), below);
+    EXPECT_EQ(player->fTopCamera(), turret->fControlState().mUsers[0].mCamera);
+    const tVec3f facing = turret->fLocalToWorldDir(turret->fFacing());
+    EXPECT_NEAR(facing.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(facing.z, 0.0f, 1e-5f);
+    EXPECT_TRUE(turret->fEndUse(player.fGetRawPtr()));
+    EXPECT_EQ(player->fTopCamera(), below);
+    player->fClearCameraStack();
+    user->fSetViewport(nullptr, nullptr);
+}
+
 // On a vehicle that links its turrets the driven turret becomes the master of the vehicle's
 // other turrets while it has a driver; on a vehicle that does not, they stay their own.
 TEST_F(Turret, ADrivenTurretLeadsTheOtherTurretsOfALinkingVehicle)
