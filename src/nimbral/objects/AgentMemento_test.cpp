@@ -95,7 +95,7 @@ public:
         if (IsA<object::outEvent::ReadMemento>(event))
         {
             const auto& read = static_cast<object::outEvent::ReadMemento&>(event);
-            auto* memento = const_cast<DataContainer*>(read.memento);
+            auto* memento = const_cast<DataContainer*>(read.memento.Get());
             Read seen{"", {}, read.timeMs};
             if (IsA<TriMemento>(*memento))
             {
