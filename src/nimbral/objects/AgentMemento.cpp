@@ -329,7 +329,8 @@ void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
         write.memento = mEntry->entryId.GetId();
         write.container = mSamplingMemento;
         ObjectEventPoster* poster = owner.GetServices().poster;
-        const EResult written = poster ? poster->CallFunction(write, owner.handlerRefId) : EResult(EResult::Ok);
+        const EResult written =
+            poster ? poster->CallFunction(write, owner.handlerRefId) : EResult(EResult::Ok);
         if (written.GetCode() == EResult::HandlerAlreadyRemoved)
             return;
     }

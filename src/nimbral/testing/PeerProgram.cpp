@@ -458,9 +458,9 @@ public:
     EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
     {
         auto* function = static_cast<Event*>(data);
-        return function && IsA<object::outFunc::WriteMemento>(*function) && PrintObjectEvent(*function, GetRefId())
-                   ? EResult(EResult::Ok)
-                   : EResult(EResult::NotImplemented);
+        const bool written = function && IsA<object::outFunc::WriteMemento>(*function) &&
+                             PrintObjectEvent(*function, GetRefId());
+        return written ? EResult(EResult::Ok) : EResult(EResult::NotImplemented);
     }
     EResult OnEvent(Event& event) noexcept override
     {
