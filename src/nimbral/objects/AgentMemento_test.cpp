@@ -71,6 +71,43 @@ public:
     UInt32Member c{this};
 };
 
+// Works on both sides: the master sends ten times the sampled a and b as sampled (c never
+// changes through it); a replica shows a + 1 and b as received.
+class ScalingOperator : public MementoOperator
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ScalingOperator, "test::ScalingOperator", MementoOperator)
+    bool IsMasterSide() const noexcept override { return true; }
+    bool IsReplicaSide() const noexcept override { return true; }
+    EResult MasterStep(bool written, const DataContainer& sampling, U32, U32 now, DataContainer& output,
+                       U32& outputTime) noexcept override
+    {
+        ++masterSteps;
+        if (!written)
+            return EResult::Ok;
+        const auto& in = static_cast<const TriMemento&>(sampling);
+        auto& out = static_cast<TriMemento&>(output);
+        out.a.Set(in.a.Get() * 10);
+        out.b.Set(in.b.Get());
+        outputTime = now;
+        return EResult::Ok;
+    }
+    EResult ReplicaStep(bool received, const DataContainer& network, U32, U32, DataContainer& output,
+                        U32&) noexcept override
+    {
+        ++replicaSteps;
+        if (!received)
+            return EResult::Ok;
+        const auto& in = static_cast<const TriMemento&>(network);
+        auto& out = static_cast<TriMemento&>(output);
+        out.a.Set(in.a.Get() + 1);
+        out.b.Set(in.b.Get());
+        return EResult::Ok;
+    }
+    static inline U32 masterSteps = 0;
+    static inline U32 replicaSteps = 0;
+};
+
 using ClockContext = Testing::ClockedLogContext;
 
 // The application: fills the sampling memento when its function entry is called (a WriteMemento
@@ -140,6 +177,7 @@ protected:
         RegisterDefaultFactoryEntry<TriMemento>(*factory);
         RegisterDefaultFactoryEntry<TenMemento>(*factory);
         RegisterDefaultFactoryEntry<ShapeMemento>(*factory);
+        RegisterDefaultFactoryEntry<ScalingOperator>(*factory);
         pool = std::make_unique<TransmissionTouchedBitsPool>("test.touched", 16, 1000, 0.0f);
         services.factory = factory.get();
         services.poster = &app;
@@ -533,6 +571,73 @@ TEST_F(AgentMementoTest, UnknownOperatorTypeLeavesNoMembers)
     M().Synchronize(log.get(), 3);
     M().Update(log.get());
     EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
+}
+
+// An operator stands between the sampled and the sent state on the master and between the
+// received and the shown state on a replica. Its first step on each side copies the state whole:
+// the application's (3, 4, 0) goes out as it is and shows as it arrived. Then the application
+// writes a = 5, b = 9: the master's operator sends a = 50 and b = 9 (mask 011); the replica's
+// shows a = 51, b = 9 with those two touched. A step whose operator writes nothing sends and
+// shows nothing.
+TEST_F(AgentMementoTest, OperatorsStandBetweenTheStatesOnBothSides)
+{
+    ScalingOperator::masterSteps = ScalingOperator::replicaSteps = 0;
+    ProtocolEntry entry;
+    entry.entryId = NameId("Tower.State");
+    entry.kind = AgentMemento::KIND_PULL;
+    entry.messageTypeId = NameId("test::TriMemento");
+    entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
+    entry.operatorId = NameId("test::ScalingOperator");
+    entry.hasOperator = 1;
+    type->mementos.PushBack(entry);
+    ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
+    ASSERT_NE(M().GetOperatorMemento(), nullptr);
+    ASSERT_NE(R().GetOperatorMemento(), nullptr);
+
+    app.write = [](DataContainer& memento)
+    {
+        auto& tri = static_cast<TriMemento&>(memento);
+        tri.a.Set(3);
+        tri.b.Set(4);
+    };
+    Cycle();
+    EXPECT_EQ(ScalingOperator::masterSteps, 0u);
+    auto first = Send();
+    EXPECT_EQ(BitsOf(*first), "111" + WordOf(3) + WordOf(4) + WordOf(0) + WordOf(0xAB, 8));
+    ASSERT_EQ(Receive(*first).GetCode(), EResult::Ok);
+    R().Synchronize(log.get(), 3);
+    EXPECT_EQ(ScalingOperator::replicaSteps, 0u);
+    ASSERT_EQ(app.reads.size(), 1u);
+    EXPECT_EQ(app.reads[0].touched, "111");
+    EXPECT_EQ(app.reads[0].values, (std::vector<U32>{3, 4, 0}));
+
+    Confirm();
+    app.write = [](DataContainer& memento)
+    {
+        auto& tri = static_cast<TriMemento&>(memento);
+        tri.a.Set(5);
+        tri.b.Set(9);
+    };
+    Cycle();
+    EXPECT_EQ(ScalingOperator::masterSteps, 1u);
+    auto second = Send();
+    EXPECT_EQ(BitsOf(*second), "011" + WordOf(50) + WordOf(9) + WordOf(0xAB, 8));
+    ASSERT_EQ(Receive(*second).GetCode(), EResult::Ok);
+    R().Synchronize(log.get(), 3);
+    EXPECT_EQ(ScalingOperator::replicaSteps, 1u);
+    ASSERT_EQ(app.reads.size(), 2u);
+    EXPECT_EQ(app.reads[1].touched, "110");
+    EXPECT_EQ(app.reads[1].values, (std::vector<U32>{51, 9, 0}));
+    // The replica's network memento holds what arrived.
+    EXPECT_EQ(static_cast<TriMemento&>(*R().GetNetworkMemento()).a.Get(), 50u);
+
+    app.write = nullptr;
+    Cycle();
+    EXPECT_EQ(ScalingOperator::masterSteps, 2u);
+    EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
+    R().Synchronize(log.get(), 3);
+    EXPECT_EQ(ScalingOperator::replicaSteps, 2u);
+    EXPECT_EQ(app.reads.size(), 2u);
 }
 
 // The object's part: three agents of which only agent 1 wrote give the mask 010 and agent 1's
