@@ -591,7 +591,7 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The memento read, when the receiver takes it as a container (null otherwise; a queued copy
     // holds a copy of its own), and the session time in milliseconds it was stamped with.
-    CarriedDataContainer memento{CarriedDataContainer::UNFILED_SHARE};
+    CarriedDataContainer memento;
     U32 timeMs = 0;
 };
 
