@@ -121,8 +121,7 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
         mWaveManager = new tWaveManager("LevelWaveManager");
     }
     mOffenseTime = gOffenseDefaultTime;
-    // The mini-game map type.
-    if (mMapType == 4)
+    if (mMapType == cMapTypeMiniGame)
     {
         mTutAllowSpeedBonus = 1;
     }

@@ -77,6 +77,7 @@ public:
     static constexpr Ekr::s32 cMapTypeCampaign = 7;
     static constexpr Ekr::s32 cMapTypeHeadToHead = 1;
     static constexpr Ekr::s32 cMapTypeSurvival = 3;
+    static constexpr Ekr::s32 cMapTypeMiniGame = 4;
 
     // Ids of the game flag enumerations the level reads on entities.
     static constexpr Ekr::s32 cEnumTeam = 1;
@@ -429,6 +430,11 @@ public:
     void fRequestExit() noexcept { mExitRequested = 1; }
     bool fExitRequested() const noexcept { return mExitRequested != 0; }
     void fSetDisableRewind(Ekr::s32 value) noexcept { mTutDisableRewind = value; }
+    // The rewind lock the application reads: non-zero while rewinding is switched off.
+    Ekr::s32 fRewindLock() const noexcept { return mTutDisableRewind; }
+    // The time a mini-game level has left ("MiniGameTime").
+    Ekr::f32 fMiniGameTime() const noexcept { return mMiniGameTime; }
+    void fSetMiniGameTime(Ekr::f32 seconds) noexcept { mMiniGameTime = seconds; }
 
     // Registry of level objects (tLevelLogicRegistry.cpp). Entities come from script as
     // entities; an argument of the wrong native type is ignored and the call answers 0.
