@@ -625,11 +625,11 @@ public:
     // it goes) and the class of the players it hands out.
     static constexpr const char* cDataStoreName = "class Gav::tGameApp";
     static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
-    // The level's class (its members are the level's own), and classes of the objects it hands
-    // out whose members the UI does not call yet.
+    // The level's class (its members are the level's own), and the classes of the objects it
+    // hands out (the session's members come later; the graphics settings' are their own).
     static constexpr const char* cLevelLogicDataStoreName = tLevelLogic::cDataStoreName;
     static constexpr const char* cSessionDataStoreName = "class Gav::tGameAppSession";
-    static constexpr const char* cGraphicsSettingsDataStoreName = "class Gav::tAppGraphicsSettings";
+    static constexpr const char* cGraphicsSettingsDataStoreName = tAppGraphicsSettings::cDataStoreName;
     void fRegisterDataStore();
 
     // The viewport rectangles for one or two local players from the screen's full rectangle:

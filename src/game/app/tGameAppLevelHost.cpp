@@ -6,6 +6,7 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
@@ -58,6 +59,12 @@ void tGameAppMatchOutlets::fStoreSessionStats(const std::vector<Ekr::u32>& playe
         }
     }
     tPlayer::fOnLevelFinished(quit, finished, outcome);
+}
+
+void tGameAppMatchOutlets::fOpenEndGameScreen()
+{
+    tLevelMatchOutlets::fOpenEndGameScreen();
+    tGameFuiDataStore::fInstance().fShowEndGameMenu();
 }
 
 void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
