@@ -321,6 +321,7 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
             node->fReleaseGenerator(generator);
         }
     };
+    host.mFocusTarget = [this](Ekr::tEntity& entity, const Ekr::tStringPtr& item) { fFocusTarget(entity, item); };
     // The level's current player is the primary one (as for its team).
     host.mSelectedUnit = [this]() -> Ekr::tEntity*
     {

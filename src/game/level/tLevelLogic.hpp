@@ -162,6 +162,9 @@ public:
         // The level's network replica is active, and registers the logic of the entity.
         std::function<bool()> mReplicaActive;
         std::function<void(Ekr::tEntity& entity)> mReplicaRegister;
+        // Every local player focuses its camera on the entity with the focus-item row's values;
+        // nothing for a name the focus-item table lacks.
+        std::function<void(Ekr::tEntity& entity, const Ekr::tStringPtr& item)> mFocusTarget;
         // The current player's selected unit, null for none.
         std::function<Ekr::tEntity*()> mSelectedUnit;
         // Saves every player's profile.
@@ -408,6 +411,20 @@ public:
 
     const tGameMode& fGameMode() const noexcept { return mGameMode; }
     Ekr::s32 fMapType() const noexcept { return mMapType; }
+    Ekr::s32 fLevelNumber() const noexcept { return mLevelNumber; }
+    Ekr::s32 fDlcNumber() const noexcept { return mDlcNumber; }
+    bool fIsWar() const noexcept { return mIsWar != 0; }
+    // A fly-in may be skipped outside versus play.
+    bool fIsFlyInSkippable() const noexcept { return !mGameMode.fIsVersus(); }
+    // The timer the HUD shows: the survival time in survival play, 0 outside versus play; in
+    // versus play the match time left (after the limit, the overtime left) plus 0.9, never
+    // below 0, or -1 for a match without a limit or overtime.
+    Ekr::f32 fGameTimer() const noexcept;
+    // The versus match timer passed its limit; the match has no limit.
+    bool fIsOverTime() const noexcept { return mToyBoxTimerElapsed >= mToyBoxTimerLimit; }
+    bool fIsNonOverTimeGame() const noexcept { return mToyBoxTimerLimit < 0.0f; }
+    // What the defending team's goal box lost since the round began; 0 without an offensive team.
+    Ekr::f32 fVersusToyBoxDamage() const;
     const Ekr::Math::tVec3f& fBoundsMin() const noexcept { return mBoundsMin; }
     const Ekr::Math::tVec3f& fBoundsMax() const noexcept { return mBoundsMax; }
     Ekr::f32 fBoundsDiagonal() const noexcept { return mBoundsDiagonal; }
@@ -820,6 +837,11 @@ private:
     Ekr::u8 mLevelStarted = 0;
     tGameMode mGameMode;
     Ekr::s32 mMapType = -1;
+    // The level's number, its DLC and whether it is a mission of a weekly war (its record names
+    // one).
+    Ekr::s32 mLevelNumber = 0;
+    Ekr::s32 mDlcNumber = 0;
+    Ekr::u8 mIsWar = 0;
     Ekr::f64 mStartMs = 0.0;
     Ekr::u32 mStarted = 0;
     Ekr::tGrowableArray<std::function<void()>> mDeferredCalls;
