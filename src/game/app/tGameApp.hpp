@@ -294,6 +294,9 @@ public:
     // (tGameAppLevelHost.cpp): the HUD's player, the level's players, the cinematic flag, the
     // profile saves, the level's identity, the players' texts and the outlets.
     void fAddLevelHostHooks(tLevelLogic::tHost& host);
+    // The action node of the session's host player (this machine's front-end player when it
+    // hosts, else its secondary player); null outside a session.
+    tPlayerActionNode* fSessionHostActionNode() const;
     // The HUD follows the player of the index, at most the last player's (-1 without players).
     void fSetHudPlayerIndex(Ekr::u32 index) noexcept;
     Ekr::s32 fHudPlayerIndex() const noexcept { return mHudPlayerIndex; }

@@ -7,6 +7,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
@@ -215,6 +216,15 @@ tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
     return nullptr;
 }
 
+tPlayerActionNode* tGameApp::fSessionHostActionNode() const
+{
+    const tOZMNetwork* network = fNetwork().fGetRawPtr();
+    const tPlayer* host = network == nullptr || !network->fInSession() ? nullptr
+                          : network->fIsGameSessionHost()              ? fFrontEndPlayer()
+                                                                       : fSecondaryPlayer();
+    return host != nullptr ? host->fActionNode() : nullptr;
+}
+
 void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
 {
     host.mLevelLoadInfo = [this] { return mCurrentLevelLoadInfo; };
@@ -319,6 +329,14 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
         else if (node != nullptr)
         {
             node->fReleaseGenerator(generator);
+        }
+    };
+    // The session host's node keeps the breakable units the level registers for sync.
+    host.mSyncBreakableUnit = [this](Ekr::tEntity& unit)
+    {
+        if (tPlayerActionNode* const node = fSessionHostActionNode())
+        {
+            node->fAddDamageTree(unit);
         }
     };
     host.mFocusTarget = [this](Ekr::tEntity& entity, const Ekr::tStringPtr& item) { fFocusTarget(entity, item); };

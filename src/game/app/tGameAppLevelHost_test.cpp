@@ -317,9 +317,22 @@ TEST_F(tGameAppLevelHost, ActionNodesKeepTheLevelsUnitsAndGenerators)
     mHost.mTrackControllableUnit(5, *jeep, false);
     EXPECT_TRUE(node.fTracksUnit(*jeep));
 
+    // Breakable units go to the session host's node: none outside a session; a node keeps
+    // each once.
+    const Ekr::tRefCounterPtr<Ekr::tEntity> wall(new Ekr::tEntity);
+    ASSERT_TRUE(mHost.mSyncBreakableUnit);
+    mHost.mSyncBreakableUnit(*wall);
+    EXPECT_EQ(mApp.fSessionHostActionNode(), nullptr);
+    EXPECT_EQ(node.fDamageTreeCount(), 0u);
+    node.fAddDamageTree(*wall);
+    node.fAddDamageTree(*wall);
+    EXPECT_EQ(node.fDamageTreeCount(), 1u);
+    EXPECT_TRUE(node.fSyncsDamageOf(*wall));
+
     mApp.fPlayer(1)->fOnLevelEnd();
     EXPECT_EQ(node.fTrackedUnitCount(), 0u);
     EXPECT_EQ(node.fGeneratorCount(), 0u);
+    EXPECT_EQ(node.fDamageTreeCount(), 0u);
 }
 
 // At a level load and at the end of gameplay every player with a user hands its ranking
