@@ -566,7 +566,8 @@ void tGameApp::fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options)
     }
     const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
     options.mSyncInterval = settings.mVSync;
-    options.mShadowsEnabled = settings.mShadowQuality != 0 ? 1 : 0;
+    options.mShadowsEnabled = settings.fShadowLevel() != 0 ? 1 : 0;
+    options.mTextureDetail = static_cast<Ekr::u32>(settings.mTextureDetail);
     options.mFlags = 1;
 }
 
