@@ -414,6 +414,30 @@ TEST_F(GameAppChallengeStats, ABeatenChallengeCountsUnderTheHerosStatistic)
     mApp.fSharePlayerTables();
 }
 
+// The UI's toy-box icon of a team is the goal-box icon of the hero of the team's
+// theme-controlling player; none for a team without players or a player without a hero.
+TEST_F(GameAppChallengeStats, TheToyBoxIconOfATeamIsItsThemePlayersHeros)
+{
+    mApp.fSetKeptTable(tGameApp::cHerosTable, fTable("datatables/heros.tab", "[table Heros]\n"
+                                                                             "row | GoalBoxIcon:f\n"
+                                                                             "usa | gui/icons/usa_box.png\n"));
+    mApp.fSharePlayerTables();
+    const tPlayerPtr player(new tPlayer);
+    player->mTeam = 1;
+    mApp.fAddPlayer(player);
+    const tLevelLogic::tHost& host = tLevelLogic::fHost();
+    ASSERT_TRUE(host.mToyBoxIconForTeam);
+    EXPECT_TRUE(host.mToyBoxIconForTeam(1).fEmpty()) << "no hero";
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fAddHeroRecord(Ekr::tStringPtr("usa")).fConfig().fSetRow(0, Ekr::tStringPtr("usa"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
+    EXPECT_EQ(host.mToyBoxIconForTeam(1), Ekr::tFilePathPtr("gui/icons/usa_box.png"));
+    EXPECT_TRUE(host.mToyBoxIconForTeam(0).fEmpty()) << "nobody on team 0";
+    EXPECT_TRUE(host.mToyBoxIconForTeam(7).fEmpty());
+    mApp.fSetKeptTable(tGameApp::cHerosTable, {});
+    mApp.fSharePlayerTables();
+}
+
 // Every player's level scores take the goals the current level's row names in "Decorations",
 // each described by its row of the decorations table; a place the list leaves out, or a name
 // the table lacks, describes nothing.

@@ -165,6 +165,9 @@ public:
         // Every local player focuses its camera on the entity with the focus-item row's values;
         // nothing for a name the focus-item table lacks.
         std::function<void(Ekr::tEntity& entity, const Ekr::tStringPtr& item)> mFocusTarget;
+        // The goal-box icon of the hero of the team's theme-controlling player; empty without
+        // such a player or hero.
+        std::function<Ekr::tFilePathPtr(Ekr::s32 team)> mToyBoxIconForTeam;
         // The current player's selected unit, null for none.
         std::function<Ekr::tEntity*()> mSelectedUnit;
         // Saves every player's profile.

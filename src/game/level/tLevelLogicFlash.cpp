@@ -50,6 +50,16 @@ void tLevelLogic::fExportFlashInterface()
                                               }
                                               return object;
                                           })})
+        .fAddFunction({"GetToyBoxIconForTeam", tFunction::tTextFunction(
+                                                   [](void*, tFuiFunctionArgs& args)
+                                                   {
+                                                       const s32 team = args.fNextInt();
+                                                       const tHost& host = fHost();
+                                                       const tFilePathPtr icon = host.mToyBoxIconForTeam
+                                                                                     ? host.mToyBoxIconForTeam(team)
+                                                                                     : tFilePathPtr();
+                                                       return tLocalizedString::fFromCString(icon.fCStr());
+                                                   })})
         .fAddFunction({"GameTimer", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
                                                               { return fLevel(level).fGameTimer(); })})
         .fAddFunction({"IsWar", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)

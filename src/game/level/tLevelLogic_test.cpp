@@ -463,6 +463,8 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
         limit = 60.0f;
         overtime = 30.0f;
     };
+    host.mToyBoxIconForTeam = [](Ekr::s32 team)
+    { return team == 1 ? Ekr::tFilePathPtr("gui/icons/usa_box.png") : Ekr::tFilePathPtr(); };
     tLevelLogic::fSetHost(host);
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
@@ -483,6 +485,15 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
         return result;
     };
     EXPECT_EQ(fUi(level, "IsWar", Ekr::tDataStoreResult::cInt).mInt, 1);
+    for (const Ekr::s32 team : {1, 0})
+    {
+        const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+        Ekr::tDataStoreResult icon;
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "GetToyBoxIconForTeam", Ekr::tDataStoreResult::cText,
+                                                 {team}, icon));
+        EXPECT_EQ(icon.mText.fToCString(), team == 1 ? Ekr::tFilePathPtr("gui/icons/usa_box.png").fCStr() : "")
+            << team;
+    }
     EXPECT_EQ(fUi(level, "IsSurvival", Ekr::tDataStoreResult::cInt).mInt, 0);
     EXPECT_EQ(fUi(level, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, 0.0f) << "single player";
     EXPECT_EQ(fUi(level, "VersusRoundNumber", Ekr::tDataStoreResult::cInt).mInt, 1);
