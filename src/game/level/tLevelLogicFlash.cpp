@@ -27,6 +27,23 @@ void tLevelLogic::fExportFlashInterface()
     using tFunction = tDataStoreFunction;
     tFuiDataStore& store = tFuiDataStore::fInstance();
     store.fRegisterClass(cFlyInServiceDataStoreName);
+    using tLaunchedWave = tLevelPresentation::tLaunchedWave;
+    store.fRegisterClass(tLaunchedWave::cDataStoreName)
+        .fAddFunction({"GetIconPath", tFunction::tTextFunction(
+                                          [](void* wave, tFuiFunctionArgs&)
+                                          {
+                                              return tLocalizedString::fFromCString(
+                                                  static_cast<tLaunchedWave*>(wave)->mIconPath.fCStr());
+                                          })})
+        .fAddFunction({"NumLaunchedUnits",
+                       tFunction::tIntFunction([](void* wave, tFuiFunctionArgs&)
+                                               { return static_cast<s32>(static_cast<tLaunchedWave*>(wave)->mCount); })})
+        .fAddFunction({"UnitTypeIconPath", tFunction::tTextFunction(
+                                               [](void* wave, tFuiFunctionArgs&)
+                                               {
+                                                   return tLocalizedString::fFromCString(
+                                                       static_cast<tLaunchedWave*>(wave)->mUnitTypeIconPath.fCStr());
+                                               })});
     store.fRegisterClass(cDataStoreName)
         .fAddFunction({"FlyInService", tFunction::tObjectFunction(
                                            [](void* level, tFuiFunctionArgs&)
@@ -60,6 +77,20 @@ void tLevelLogic::fExportFlashInterface()
                                                                                      : tFilePathPtr();
                                                        return tLocalizedString::fFromCString(icon.fCStr());
                                                    })})
+        .fAddFunction({"GetEnemyUnit", tFunction::tObjectFunction(
+                                           [](void* level, tFuiFunctionArgs& args)
+                                           {
+                                               const s32 index = args.fNextInt();
+                                               auto& waves = fLevel(level).fPresentation().mLaunchedWavesUI;
+                                               tDataStoreObject object;
+                                               if (index >= 0 && static_cast<u32>(index) < waves.fCount())
+                                               {
+                                                   object.mInstance = &waves[static_cast<u32>(index)];
+                                                   object.mClass = tFuiDataStore::fInstance().fFindClass(
+                                                       tLaunchedWave::cDataStoreName);
+                                               }
+                                               return object;
+                                           })})
         .fAddFunction({"GameTimer", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
                                                               { return fLevel(level).fGameTimer(); })})
         .fAddFunction({"IsWar", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)

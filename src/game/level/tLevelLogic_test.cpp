@@ -496,6 +496,24 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
     }
     EXPECT_EQ(fUi(level, "IsSurvival", Ekr::tDataStoreResult::cInt).mInt, 0);
     EXPECT_EQ(fUi(level, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, 0.0f) << "single player";
+    // The HUD's launched units: an entry by index, null past the list; no type icon reads "".
+    level->fPresentation().mLaunchedWavesUI.fPushBack({Ekr::tFilePathPtr("gui/tank.png"), Ekr::tFilePathPtr(), 2});
+    {
+        const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+        Ekr::tDataStoreResult entry;
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "GetEnemyUnit", Ekr::tDataStoreResult::cObject, {0}, entry));
+        ASSERT_EQ(entry.mObject.mInstance, &level->fPresentation().mLaunchedWavesUI[0]);
+        const Ekr::tDataStoreObject wave = entry.mObject;
+        Ekr::tDataStoreResult value;
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(wave, "NumLaunchedUnits", Ekr::tDataStoreResult::cInt, {}, value));
+        EXPECT_EQ(value.mInt, 2);
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(wave, "GetIconPath", Ekr::tDataStoreResult::cText, {}, value));
+        EXPECT_EQ(value.mText.fToCString(), Ekr::tFilePathPtr("gui/tank.png").fCStr());
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(wave, "UnitTypeIconPath", Ekr::tDataStoreResult::cText, {}, value));
+        EXPECT_EQ(value.mText.fToCString(), "");
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "GetEnemyUnit", Ekr::tDataStoreResult::cObject, {1}, entry));
+        EXPECT_EQ(entry.mObject.mInstance, nullptr);
+    }
     EXPECT_EQ(fUi(level, "VersusRoundNumber", Ekr::tDataStoreResult::cInt).mInt, 1);
     EXPECT_EQ(fUi(level, "VersusToyboxDamage", Ekr::tDataStoreResult::cFloat).mFloat, 0.0f) << "no offense";
     mMode.fAdd(tGameMode::cSurvival);
