@@ -88,7 +88,12 @@ constexpr tOption cOptions[tAppGraphicsSettings::cSettingCount] = {
      {"Graphics_Off", "Graphics_On"},
      {"Graphics_Fullscreen_Off_Desc", "Graphics_Fullscreen_On_Desc"},
      nullptr},
-    {"Graphics_Vsync", cList, 3, {"Graphics_Vsync_Off", "Graphics_Vsync_60", "Graphics_Vsync_30"}, {}, nullptr},
+    {"Graphics_Vsync",
+     cList,
+     3,
+     {"Graphics_Vsync_Off", "Graphics_Vsync_60", "Graphics_Vsync_30"},
+     {},
+     nullptr},
     {"Graphics_Brightness", tAppGraphicsSettings::cOptionSlider, 0, {}, {}, "Graphics_Brightness_Desc"},
     {"Graphics_TextureDetail", cList, 3, {"Graphics_Low", "Graphics_Medium", "Graphics_High"}, {}, nullptr},
     {"Graphics_ShadowQuality",
@@ -96,10 +101,15 @@ constexpr tOption cOptions[tAppGraphicsSettings::cSettingCount] = {
      4,
      {"Graphics_ShadowQuality_Off", "Graphics_ShadowQuality_Low", "Graphics_ShadowQuality_Medium",
       "Graphics_ShadowQuality_High"},
-     {"Graphics_ShadowQuality_Off_Desc", "Graphics_ShadowQuality_Low_Desc", "Graphics_ShadowQuality_Medium_Desc",
-      "Graphics_ShadowQuality_High_Desc"},
+     {"Graphics_ShadowQuality_Off_Desc", "Graphics_ShadowQuality_Low_Desc",
+      "Graphics_ShadowQuality_Medium_Desc", "Graphics_ShadowQuality_High_Desc"},
      nullptr},
-    {"Graphics_AntiAliasing", cList, 2, {"Graphics_AntiAliasing_Off", "Graphics_AntiAliasing_On"}, {}, nullptr},
+    {"Graphics_AntiAliasing",
+     cList,
+     2,
+     {"Graphics_AntiAliasing_Off", "Graphics_AntiAliasing_On"},
+     {},
+     nullptr},
     {"Graphics_Grass", cList, 2, {"Graphics_Grass_Off", "Graphics_Grass_On"}, {}, nullptr},
     {"Graphics_GrassDistance",
      cList,
@@ -209,8 +219,8 @@ void tAppGraphicsSettings::fApply(Ekr::Gfx::tScreen* screen, tGamePostEffectMana
         if (fShadowLevel() != 0)
         {
             const tShadowRow& row = cShadowRows[fShadowLevel()];
-            screen->fSetShadowSettings(static_cast<Ekr::u32>(row.mMapSize), static_cast<Ekr::u32>(row.mCascades),
-                                       row.mSplits, row.mParams);
+            screen->fSetShadowSettings(static_cast<Ekr::u32>(row.mMapSize),
+                                       static_cast<Ekr::u32>(row.mCascades), row.mSplits, row.mParams);
         }
         if (!modeChanged)
         {
@@ -272,7 +282,8 @@ bool tAppGraphicsSettings::fIsFullScreen() const noexcept
     return mFullScreen != 0 || Platform::Steam::fInBigPictureMode();
 }
 
-const Ekr::tGrowableArray<tAppGraphicsSettings::tDisplayModeEntry>& tAppGraphicsSettings::fDisplayModes() noexcept
+const Ekr::tGrowableArray<tAppGraphicsSettings::tDisplayModeEntry>&
+tAppGraphicsSettings::fDisplayModes() noexcept
 {
     return fModes();
 }
@@ -303,8 +314,10 @@ void tAppGraphicsSettings::fAddDisplayModes(const Ekr::tGrowableArray<Ekr::tDisp
     for (Ekr::u32 i = 0; i < modes.fCount(); ++i)
     {
         const Ekr::tDisplayMode& mode = modes[i];
-        const bool known = std::any_of(list.fBegin(), list.fEnd(), [&](const tDisplayModeEntry& entry)
-                                       { return entry.mWidth == mode.mWidth && entry.mHeight == mode.mHeight; });
+        const bool known =
+            std::any_of(list.fBegin(), list.fEnd(),
+                        [&](const tDisplayModeEntry& entry)
+                        { return entry.mWidth == mode.mWidth && entry.mHeight == mode.mHeight; });
         if (!known)
         {
             const std::string label = std::to_string(mode.mWidth) + "x" + std::to_string(mode.mHeight);
@@ -312,7 +325,8 @@ void tAppGraphicsSettings::fAddDisplayModes(const Ekr::tGrowableArray<Ekr::tDisp
                                              mode.mHeight});
         }
     }
-    std::sort(list.fBegin(), list.fEnd(), [](const tDisplayModeEntry& a, const tDisplayModeEntry& b)
+    std::sort(list.fBegin(), list.fEnd(),
+              [](const tDisplayModeEntry& a, const tDisplayModeEntry& b)
               { return a.mWidth != b.mWidth ? a.mWidth < b.mWidth : a.mHeight < b.mHeight; });
 }
 
@@ -368,8 +382,8 @@ void tAppGraphicsSettings::fCaptureSettings(Ekr::Gfx::tScreen* screen)
     fSnapshotApplied();
 }
 
-void tAppGraphicsSettings::fResolveChanges(bool keep, const Ekr::tFilePathPtr& folder, Ekr::Gfx::tScreen* screen,
-                                           tGamePostEffectManager* postEffects)
+void tAppGraphicsSettings::fResolveChanges(bool keep, const Ekr::tFilePathPtr& folder,
+                                           Ekr::Gfx::tScreen* screen, tGamePostEffectManager* postEffects)
 {
     if (keep)
     {
@@ -432,42 +446,69 @@ Ekr::s32 tAppGraphicsSettings::fSettingOption(Ekr::s32 setting) const noexcept
 {
     switch (setting)
     {
-    case 0: return mResolutionIndex;
-    case 1: return fIsFullScreen() ? 1 : 0;
-    case 2: return static_cast<Ekr::s32>(mVSync);
-    case 4: return mTextureDetail;
-    case 5: return fShadowLevel();
-    case 6: return static_cast<Ekr::s32>(mAntiAliasing);
-    case 7: return mGrassDistance != 0 ? 1 : 0;
-    case 8: return mGrassDistance;
-    case 9: return static_cast<Ekr::s32>(mAmbientOcclusion);
-    default: return 0;
+        case 0:
+            return mResolutionIndex;
+        case 1:
+            return fIsFullScreen() ? 1 : 0;
+        case 2:
+            return static_cast<Ekr::s32>(mVSync);
+        case 4:
+            return mTextureDetail;
+        case 5:
+            return fShadowLevel();
+        case 6:
+            return static_cast<Ekr::s32>(mAntiAliasing);
+        case 7:
+            return mGrassDistance != 0 ? 1 : 0;
+        case 8:
+            return mGrassDistance;
+        case 9:
+            return static_cast<Ekr::s32>(mAmbientOcclusion);
+        default:
+            return 0;
     }
 }
 
-void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option, Ekr::Gfx::tScreen* screen) noexcept
+void tAppGraphicsSettings::fSetSettingOption(Ekr::s32 setting, Ekr::s32 option,
+                                             Ekr::Gfx::tScreen* screen) noexcept
 {
     const tOption* const entry = fOption(setting);
-    if (entry == nullptr || entry->mType != cOptionList ||
-        (setting != 0 && !fHasOption(*entry, option)))
+    if (entry == nullptr || entry->mType != cOptionList || (setting != 0 && !fHasOption(*entry, option)))
     {
         return;
     }
     switch (setting)
     {
-    case 0: fSetResolutionIndex(option); break;
-    case 1: mFullScreen = option != 0 ? 1 : 0; break;
-    case 2: mVSync = static_cast<Ekr::u32>(option); break;
-    case 4: fSetTextureDetail(option, screen); break;
-    case 5:
-        mShadowsOn = option != 0 ? 1 : 0;
-        mShadowQuality = option != 0 ? option : mShadowQuality;
-        break;
-    case 6: mAntiAliasing = static_cast<Ekr::u32>(option); break;
-    case 7: mGrassDistance = option != 0 ? 3 : 0; break;
-    case 8: mGrassDistance = option; break;
-    case 9: mAmbientOcclusion = static_cast<Ekr::u32>(option); break;
-    default: break;
+        case 0:
+            fSetResolutionIndex(option);
+            break;
+        case 1:
+            mFullScreen = option != 0 ? 1 : 0;
+            break;
+        case 2:
+            mVSync = static_cast<Ekr::u32>(option);
+            break;
+        case 4:
+            fSetTextureDetail(option, screen);
+            break;
+        case 5:
+            mShadowsOn = option != 0 ? 1 : 0;
+            mShadowQuality = option != 0 ? option : mShadowQuality;
+            break;
+        case 6:
+            mAntiAliasing = static_cast<Ekr::u32>(option);
+            break;
+        case 7:
+            mGrassDistance = option != 0 ? 3 : 0;
+            break;
+        case 8:
+            mGrassDistance = option;
+            break;
+        case 9:
+            mAmbientOcclusion = static_cast<Ekr::u32>(option);
+            break;
+        default:
+            break;
     }
 }
 
@@ -508,6 +549,7 @@ const char* tAppGraphicsSettings::fSettingOptionKey(Ekr::s32 setting, Ekr::s32 o
 const char* tAppGraphicsSettings::fSettingOptionDescKey(Ekr::s32 setting, Ekr::s32 option) noexcept
 {
     const tOption* const entry = fOption(setting);
-    return entry != nullptr && setting != 0 && fHasOption(*entry, option) ? entry->mOptionDescs[option] : nullptr;
+    return entry != nullptr && setting != 0 && fHasOption(*entry, option) ? entry->mOptionDescs[option]
+                                                                          : nullptr;
 }
 } // namespace Gav

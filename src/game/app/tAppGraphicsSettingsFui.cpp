@@ -99,19 +99,19 @@ void tAppGraphicsSettings::fExportDataStore()
         .fAddFunction(fInt("ResolveChanges",
                            [](tSettings& settings, tFuiFunctionArgs& args)
                            {
-                               settings.fResolveChanges(args.fNextInt() != 0, tGameApp::fUserFolder(), fScreen(),
-                                                        fPostEffects());
+                               settings.fResolveChanges(args.fNextInt() != 0, tGameApp::fUserFolder(),
+                                                        fScreen(), fPostEffects());
                                return 0;
                            }))
         .fAddFunction(fInt("GetSettingCount", [](tSettings&, tFuiFunctionArgs&) { return cSettingCount; }))
         .fAddFunction(fInt("GetSettingType",
                            [](tSettings&, tFuiFunctionArgs& args) { return fSettingType(args.fNextInt()); }))
-        .fAddFunction(fInt("GetSettingOptionCount",
-                           [](tSettings&, tFuiFunctionArgs& args) { return fSettingOptionCount(args.fNextInt()); }))
-        .fAddFunction(fText("GetSettingName",
-                            [](tSettings&, tFuiFunctionArgs& args) { return fLocalised(fSettingName(args.fNextInt())); }))
-        .fAddFunction(fText("GetSettingDesc",
-                            [](tSettings&, tFuiFunctionArgs& args) { return fLocalised(fSettingDesc(args.fNextInt())); }))
+        .fAddFunction(fInt("GetSettingOptionCount", [](tSettings&, tFuiFunctionArgs& args)
+                           { return fSettingOptionCount(args.fNextInt()); }))
+        .fAddFunction(fText("GetSettingName", [](tSettings&, tFuiFunctionArgs& args)
+                            { return fLocalised(fSettingName(args.fNextInt())); }))
+        .fAddFunction(fText("GetSettingDesc", [](tSettings&, tFuiFunctionArgs& args)
+                            { return fLocalised(fSettingDesc(args.fNextInt())); }))
         .fAddFunction(fText("GetSettingOptionName",
                             [](tSettings&, tFuiFunctionArgs& args)
                             {
@@ -142,8 +142,7 @@ void tAppGraphicsSettings::fExportDataStore()
                                settings.fSetBrightness(fNextValue(args), fScreen());
                                return 0;
                            }))
-        .fAddFunction(fInt("GetSettingOption",
-                           [](tSettings& settings, tFuiFunctionArgs& args)
+        .fAddFunction(fInt("GetSettingOption", [](tSettings& settings, tFuiFunctionArgs& args)
                            { return settings.fSettingOption(args.fNextInt()); }))
         .fAddFunction(fInt("SetSettingOption",
                            [](tSettings& settings, tFuiFunctionArgs& args)

@@ -91,7 +91,8 @@ TEST(tAppGraphicsSettings, TheOptionsScreenReadsAndSetsItsTenSettings)
     const auto fInt = [&](const char* name, Ekr::tFuiFunctionArgs args)
     {
         Ekr::tDataStoreResult result;
-        EXPECT_TRUE(store.fRequest(object, name, Ekr::tDataStoreResult::cInt, std::move(args), result)) << name;
+        EXPECT_TRUE(store.fRequest(object, name, Ekr::tDataStoreResult::cInt, std::move(args), result))
+            << name;
         return result.mInt;
     };
     EXPECT_EQ(fInt("GetSettingCount", {}), 10);
@@ -176,8 +177,12 @@ TEST(tAppGraphicsSettings, DisplayModesCaptureRevertAndKeep)
 {
     tAppGraphicsSettings::fClearDisplayModes();
     Ekr::tGrowableArray<Ekr::tDisplayMode> modes;
-    for (const auto& [width, height] : {std::pair{1280u, 1024u}, {1920u, 1080u}, {800u, 600u}, {1920u, 1080u},
-                                        {1280u, 720u}, {1024u, 768u}})
+    for (const auto& [width, height] : {std::pair{1280u, 1024u},
+                                        {1920u, 1080u},
+                                        {800u, 600u},
+                                        {1920u, 1080u},
+                                        {1280u, 720u},
+                                        {1024u, 768u}})
     {
         modes.fPushBack(Ekr::tDisplayMode{width, height, 0});
     }

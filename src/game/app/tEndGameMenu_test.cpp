@@ -62,7 +62,8 @@ TEST(tEndGameMenu, TheStoreHoldsOneForALevelAndTheMovieCallsItsActions)
     // The kinds: "ExitGame" and "ReloadLevel" answer Int 0, "PlayNextLevel" nothing.
     const Ekr::tLogCapture log;
     EXPECT_FALSE(store.fRequest(menuObject, "ExitGame", tDataStoreResult::cNone, {}, result));
-    EXPECT_NE(log.fText().find("ExitGame: the UI asked for a result of another kind than Int"), std::string::npos)
+    EXPECT_NE(log.fText().find("ExitGame: the UI asked for a result of another kind than Int"),
+              std::string::npos)
         << log.fText();
     EXPECT_FALSE(store.fRequest(menuObject, "PlayNextLevel", tDataStoreResult::cInt, {}, result));
     EXPECT_NE(log.fText().find("PlayNextLevel: the UI asked for a result of another kind than Void"),
@@ -134,7 +135,8 @@ using EndGameMenuOnRoot = tGameAppOnRoot;
 TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheCampaignRowTheCurrentOneUnlocks)
 {
     std::string tables;
-    for (const char* name : {"FrontEnd", "HeadToHead", "Offense", "Survival", "MiniGame", "DevSinglePlayer", "War"})
+    for (const char* name :
+         {"FrontEnd", "HeadToHead", "Offense", "Survival", "MiniGame", "DevSinglePlayer", "War"})
     {
         tables += std::string("[table ") + name + "]\nrow | Map:f\n";
     }

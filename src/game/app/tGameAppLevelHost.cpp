@@ -342,11 +342,13 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
     host.mToyBoxIconForTeam = [this](Ekr::s32 team)
     {
         tPlayer* const player = fGetThemeControllingTeamPlayer(team);
-        const tHeroConfigInfo* const hero = player != nullptr ? player->fProfile().fCurrentHeroConfig() : nullptr;
+        const tHeroConfigInfo* const hero =
+            player != nullptr ? player->fProfile().fCurrentHeroConfig() : nullptr;
         return hero != nullptr ? tHeroTable::fInstance().fPathCell(tHeroTable::cGoalBoxIcon, hero->fRow())
                                : Ekr::tFilePathPtr();
     };
-    host.mFocusTarget = [this](Ekr::tEntity& entity, const Ekr::tStringPtr& item) { fFocusTarget(entity, item); };
+    host.mFocusTarget = [this](Ekr::tEntity& entity, const Ekr::tStringPtr& item)
+    { fFocusTarget(entity, item); };
     // The level's current player is the primary one (as for its team).
     host.mSelectedUnit = [this]() -> Ekr::tEntity*
     {

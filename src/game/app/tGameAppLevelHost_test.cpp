@@ -418,9 +418,10 @@ TEST_F(GameAppChallengeStats, ABeatenChallengeCountsUnderTheHerosStatistic)
 // theme-controlling player; none for a team without players or a player without a hero.
 TEST_F(GameAppChallengeStats, TheToyBoxIconOfATeamIsItsThemePlayersHeros)
 {
-    mApp.fSetKeptTable(tGameApp::cHerosTable, fTable("datatables/heros.tab", "[table Heros]\n"
-                                                                             "row | GoalBoxIcon:f\n"
-                                                                             "usa | gui/icons/usa_box.png\n"));
+    mApp.fSetKeptTable(tGameApp::cHerosTable,
+                       fTable("datatables/heros.tab", "[table Heros]\n"
+                                                      "row | GoalBoxIcon:f\n"
+                                                      "usa | gui/icons/usa_box.png\n"));
     mApp.fSharePlayerTables();
     const tPlayerPtr player(new tPlayer);
     player->mTeam = 1;

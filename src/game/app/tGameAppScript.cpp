@@ -413,7 +413,7 @@ bool fScriptRewindEnabled(tGameApp* app)
     const tLevelLogicPtr& level = app->fCurrentLevel();
     return level && level->fRewindLock() == 0 &&
            static_cast<Ekr::u32>(level->fMapType()) >=
-                        static_cast<Ekr::u32>(tLevelLoadInfo::cFirstCampaignMapType);
+               static_cast<Ekr::u32>(tLevelLoadInfo::cFirstCampaignMapType);
 }
 
 Ekr::s32 fScriptOneManArmy(tGameApp* app)

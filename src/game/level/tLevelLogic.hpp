@@ -361,6 +361,11 @@ public:
     tWaveList* fWaveList(Ekr::s32 index) const noexcept;
     Ekr::u32 fWaveListCount() const noexcept;
     void fSetUIWaveList(const Ekr::tStringPtr& name);
+    // The list the HUD shows last; null without a wave manager or a list shown.
+    tWaveList* fLastDisplayWaveList() const noexcept
+    {
+        return mWaveManager ? mWaveManager->fUIWaveList() : nullptr;
+    }
     void fShowWaveListUI(Ekr::s32 index);
     void fOnNoWavesOrEnemiesLeft();
     // Quick saves and rewind points: the saved value and the wave lists go into the record (in

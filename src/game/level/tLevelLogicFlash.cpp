@@ -20,6 +20,18 @@ tLevelLogic& fLevel(void* instance)
 {
     return *static_cast<tLevelLogic*>(instance);
 }
+
+// A wave list with its UI class; null for none.
+tDataStoreObject fWaveListObject(tWaveList* list)
+{
+    tDataStoreObject object;
+    if (list != nullptr)
+    {
+        object.mInstance = list;
+        object.mClass = tFuiDataStore::fInstance().fFindClass(tWaveList::cDataStoreName);
+    }
+    return object;
+}
 } // namespace
 
 void tLevelLogic::fExportFlashInterface()
@@ -30,20 +42,20 @@ void tLevelLogic::fExportFlashInterface()
     using tLaunchedWave = tLevelPresentation::tLaunchedWave;
     store.fRegisterClass(tLaunchedWave::cDataStoreName)
         .fAddFunction({"GetIconPath", tFunction::tTextFunction(
-                                          [](void* wave, tFuiFunctionArgs&)
-                                          {
+                                          [](void* wave, tFuiFunctionArgs&) {
                                               return tLocalizedString::fFromCString(
                                                   static_cast<tLaunchedWave*>(wave)->mIconPath.fCStr());
                                           })})
         .fAddFunction({"NumLaunchedUnits",
-                       tFunction::tIntFunction([](void* wave, tFuiFunctionArgs&)
-                                               { return static_cast<s32>(static_cast<tLaunchedWave*>(wave)->mCount); })})
-        .fAddFunction({"UnitTypeIconPath", tFunction::tTextFunction(
-                                               [](void* wave, tFuiFunctionArgs&)
-                                               {
-                                                   return tLocalizedString::fFromCString(
-                                                       static_cast<tLaunchedWave*>(wave)->mUnitTypeIconPath.fCStr());
-                                               })});
+                       tFunction::tIntFunction(
+                           [](void* wave, tFuiFunctionArgs&)
+                           { return static_cast<s32>(static_cast<tLaunchedWave*>(wave)->mCount); })})
+        .fAddFunction(
+            {"UnitTypeIconPath", tFunction::tTextFunction(
+                                     [](void* wave, tFuiFunctionArgs&) {
+                                         return tLocalizedString::fFromCString(
+                                             static_cast<tLaunchedWave*>(wave)->mUnitTypeIconPath.fCStr());
+                                     })});
     store.fRegisterClass(cDataStoreName)
         .fAddFunction({"FlyInService", tFunction::tObjectFunction(
                                            [](void* level, tFuiFunctionArgs&)
@@ -55,26 +67,19 @@ void tLevelLogic::fExportFlashInterface()
                                                    cFlyInServiceDataStoreName);
                                                return object;
                                            })})
-        .fAddFunction({"GetWaveList", tFunction::tObjectFunction(
-                                          [](void* level, tFuiFunctionArgs& args)
-                                          {
-                                              tDataStoreObject object;
-                                              object.mInstance = fLevel(level).fWaveList(args.fNextInt());
-                                              if (object.mInstance != nullptr)
-                                              {
-                                                  object.mClass = tFuiDataStore::fInstance().fFindClass(
-                                                      tWaveList::cDataStoreName);
-                                              }
-                                              return object;
-                                          })})
+        .fAddFunction(
+            {"GetWaveList", tFunction::tObjectFunction(
+                                [](void* level, tFuiFunctionArgs& args)
+                                { return fWaveListObject(fLevel(level).fWaveList(args.fNextInt())); })})
         .fAddFunction({"GetToyBoxIconForTeam", tFunction::tTextFunction(
                                                    [](void*, tFuiFunctionArgs& args)
                                                    {
                                                        const s32 team = args.fNextInt();
                                                        const tHost& host = fHost();
-                                                       const tFilePathPtr icon = host.mToyBoxIconForTeam
-                                                                                     ? host.mToyBoxIconForTeam(team)
-                                                                                     : tFilePathPtr();
+                                                       const tFilePathPtr icon =
+                                                           host.mToyBoxIconForTeam
+                                                               ? host.mToyBoxIconForTeam(team)
+                                                               : tFilePathPtr();
                                                        return tLocalizedString::fFromCString(icon.fCStr());
                                                    })})
         .fAddFunction({"GetEnemyUnit", tFunction::tObjectFunction(
@@ -95,9 +100,9 @@ void tLevelLogic::fExportFlashInterface()
                                                               { return fLevel(level).fGameTimer(); })})
         .fAddFunction({"IsWar", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                         { return fLevel(level).fIsWar() ? 1 : 0; })})
-        .fAddFunction({"IsSurvival", tFunction::tIntFunction(
-                                         [](void* level, tFuiFunctionArgs&)
-                                         { return fLevel(level).fGameMode().fIsSurvival() ? 1 : 0; })})
+        .fAddFunction({"IsSurvival",
+                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                               { return fLevel(level).fGameMode().fIsSurvival() ? 1 : 0; })})
         .fAddFunction({"SetActive3DUI", tFunction::tIntFunction(
                                             [](void* level, tFuiFunctionArgs& args)
                                             {
@@ -106,9 +111,10 @@ void tLevelLogic::fExportFlashInterface()
                                             })})
         .fAddFunction({"Active3DUI", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                              { return fLevel(level).fActive3DUI(); })})
-        .fAddFunction({"GetToyBoxHealthPercent",
-                       tFunction::tFloatFunction([](void* level, tFuiFunctionArgs& args)
-                                                 { return fLevel(level).fToyBoxHealthPercent(args.fNextInt()); })})
+        .fAddFunction(
+            {"GetToyBoxHealthPercent",
+             tFunction::tFloatFunction([](void* level, tFuiFunctionArgs& args)
+                                       { return fLevel(level).fToyBoxHealthPercent(args.fNextInt()); })})
         .fAddFunction({"GetToyBoxHitPoints",
                        tFunction::tIntFunction(
                            [](void* level, tFuiFunctionArgs& args)
@@ -117,22 +123,29 @@ void tLevelLogic::fExportFlashInterface()
                        tFunction::tIntFunction(
                            [](void* level, tFuiFunctionArgs& args)
                            { return static_cast<s32>(fLevel(level).fMaxToyBoxHitPoints(args.fNextInt())); })})
-        .fAddFunction({"VersusOffensiveTeam",
-                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
-                                               { return fLevel(level).fPresentation().mRound.mOffensiveTeam; })})
+        .fAddFunction(
+            {"GetLastDisplayWaveList",
+             tFunction::tObjectFunction([](void* level, tFuiFunctionArgs&)
+                                        { return fWaveListObject(fLevel(level).fLastDisplayWaveList()); })})
+        .fAddFunction(
+            {"VersusOffensiveTeam",
+             tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                     { return fLevel(level).fPresentation().mRound.mOffensiveTeam; })})
         .fAddFunction({"VersusCountdownTimeS",
                        tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
                                                  { return fLevel(level).fPresentation().mRound.mTimer; })})
-        .fAddFunction({"IsOverTime", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
-                                                             { return fLevel(level).fIsOverTime() ? 1 : 0; })})
+        .fAddFunction(
+            {"IsOverTime", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                                   { return fLevel(level).fIsOverTime() ? 1 : 0; })})
         .fAddFunction({"IsNonOverTimeGame",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                { return fLevel(level).fIsNonOverTimeGame() ? 1 : 0; })})
-        .fAddFunction({"SetVictoryParticlesVisible", tFunction::tVoidFunction(
-                                                         [](void* level, tFuiFunctionArgs& args) {
-                                                             fLevel(level).fPresentation().mVictoryParticlesVisible =
-                                                                 args.fNextInt() != 0 ? 1 : 0;
-                                                         })})
+        .fAddFunction(
+            {"SetVictoryParticlesVisible", tFunction::tVoidFunction(
+                                               [](void* level, tFuiFunctionArgs& args) {
+                                                   fLevel(level).fPresentation().mVictoryParticlesVisible =
+                                                       args.fNextInt() != 0 ? 1 : 0;
+                                               })})
         .fAddFunction({"VersusRoundNumber",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                { return fLevel(level).fPresentation().mRound.mRound + 1; })})
@@ -142,13 +155,15 @@ void tLevelLogic::fExportFlashInterface()
         .fAddFunction({"VersusUnitsKilled",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                { return fLevel(level).fPresentation().mUnitsKilled; })})
-        .fAddFunction({"VersusToyboxDamage", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
-                                                                       { return fLevel(level).fVersusToyBoxDamage(); })})
+        .fAddFunction({"VersusToyboxDamage",
+                       tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
+                                                 { return fLevel(level).fVersusToyBoxDamage(); })})
         .fAddFunction({"VersusRoundBonusMoney",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                { return fLevel(level).fPresentation().mRoundBonusMoney; })})
-        .fAddFunction({"DisableBarrage", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
-                                                                 { return fLevel(level).mTutDisableBarrage; })});
+        .fAddFunction(
+            {"DisableBarrage", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                                       { return fLevel(level).mTutDisableBarrage; })});
 }
 
 f32 tLevelLogic::fVersusToyBoxDamage() const

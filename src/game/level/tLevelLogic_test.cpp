@@ -491,27 +491,34 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
         Ekr::tDataStoreResult icon;
         ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "GetToyBoxIconForTeam", Ekr::tDataStoreResult::cText,
                                                  {team}, icon));
-        EXPECT_EQ(icon.mText.fToCString(), team == 1 ? Ekr::tFilePathPtr("gui/icons/usa_box.png").fCStr() : "")
+        EXPECT_EQ(icon.mText.fToCString(),
+                  team == 1 ? Ekr::tFilePathPtr("gui/icons/usa_box.png").fCStr() : "")
             << team;
     }
     EXPECT_EQ(fUi(level, "IsSurvival", Ekr::tDataStoreResult::cInt).mInt, 0);
     EXPECT_EQ(fUi(level, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, 0.0f) << "single player";
     // The HUD's launched units: an entry by index, null past the list; no type icon reads "".
-    level->fPresentation().mLaunchedWavesUI.fPushBack({Ekr::tFilePathPtr("gui/tank.png"), Ekr::tFilePathPtr(), 2});
+    level->fPresentation().mLaunchedWavesUI.fPushBack(
+        {Ekr::tFilePathPtr("gui/tank.png"), Ekr::tFilePathPtr(), 2});
     {
         const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
         Ekr::tDataStoreResult entry;
-        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "GetEnemyUnit", Ekr::tDataStoreResult::cObject, {0}, entry));
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(object, "GetEnemyUnit", Ekr::tDataStoreResult::cObject, {0}, entry));
         ASSERT_EQ(entry.mObject.mInstance, &level->fPresentation().mLaunchedWavesUI[0]);
         const Ekr::tDataStoreObject wave = entry.mObject;
         Ekr::tDataStoreResult value;
-        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(wave, "NumLaunchedUnits", Ekr::tDataStoreResult::cInt, {}, value));
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(wave, "NumLaunchedUnits", Ekr::tDataStoreResult::cInt, {}, value));
         EXPECT_EQ(value.mInt, 2);
-        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(wave, "GetIconPath", Ekr::tDataStoreResult::cText, {}, value));
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(wave, "GetIconPath", Ekr::tDataStoreResult::cText, {}, value));
         EXPECT_EQ(value.mText.fToCString(), Ekr::tFilePathPtr("gui/tank.png").fCStr());
-        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(wave, "UnitTypeIconPath", Ekr::tDataStoreResult::cText, {}, value));
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(wave, "UnitTypeIconPath", Ekr::tDataStoreResult::cText, {}, value));
         EXPECT_EQ(value.mText.fToCString(), "");
-        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "GetEnemyUnit", Ekr::tDataStoreResult::cObject, {1}, entry));
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(object, "GetEnemyUnit", Ekr::tDataStoreResult::cObject, {1}, entry));
         EXPECT_EQ(entry.mObject.mInstance, nullptr);
     }
     EXPECT_EQ(fUi(level, "VersusRoundNumber", Ekr::tDataStoreResult::cInt).mInt, 1);
@@ -531,7 +538,8 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
     versus->fOnPathCameraFinished(Ekr::tStringPtr("intro"));
     // Limit 60 and overtime 30: 60.9 at the start, 40.9 after 20 s, 30 + 60 - 70 + 0.9 after
     // 70 s, 0 after 95 s (30 + 60 - 95 + 0.9 < 0).
-    const std::pair<Ekr::f32, Ekr::f32> steps[] = {{0.0f, 60.9f}, {20.0f, 40.9f}, {50.0f, 20.9f}, {25.0f, 0.0f}};
+    const std::pair<Ekr::f32, Ekr::f32> steps[] = {
+        {0.0f, 60.9f}, {20.0f, 40.9f}, {50.0f, 20.9f}, {25.0f, 0.0f}};
     for (const auto& [seconds, shown] : steps)
     {
         versus->fActST(seconds);
