@@ -347,6 +347,15 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
         return hero != nullptr ? tHeroTable::fInstance().fPathCell(tHeroTable::cGoalBoxIcon, hero->fRow())
                                : Ekr::tFilePathPtr();
     };
+    host.mTiltShiftCameras = [this](bool push)
+    {
+        fForEachLocalPlayer(
+            [this, push](Ekr::s32 index)
+            {
+                tPlayer& player = *fPlayer(static_cast<Ekr::u32>(index));
+                push ? player.fPushTiltShiftCamera() : player.fPopTiltShiftCamera();
+            });
+    };
     host.mFocusTarget = [this](Ekr::tEntity& entity, const Ekr::tStringPtr& item)
     { fFocusTarget(entity, item); };
     // The level's current player is the primary one (as for its team).

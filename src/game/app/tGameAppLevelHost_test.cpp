@@ -86,6 +86,25 @@ TEST_F(tGameAppLevelHost, TheHudPlayerTheLevelPlayersAndTheCinematicFlag)
 
 // "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view
 // starting at camera point min(i, count - 1).
+// The level's tilt-shift switch pushes a camera onto every local player's stack and pops it.
+TEST_F(tGameAppLevelHost, TheTiltShiftCameraGoesOnAndOffForEveryLocalPlayer)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> views[2] = {
+        Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>(new Ekr::Gfx::tViewport(0, nullptr)),
+        Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>(new Ekr::Gfx::tViewport(1, nullptr))};
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        mApp.fPlayer(i)->fUserPtr()->fSetViewport(nullptr, views[i].fGetRawPtr());
+    }
+    ASSERT_TRUE(mHost.mTiltShiftCameras);
+    mHost.mTiltShiftCameras(true);
+    EXPECT_EQ(mApp.fPlayer(0)->fCameraStack().fCount(), 1u);
+    EXPECT_EQ(mApp.fPlayer(1)->fCameraStack().fCount(), 1u);
+    mHost.mTiltShiftCameras(false);
+    EXPECT_TRUE(mApp.fPlayer(0)->fCameraStack().fEmpty());
+    EXPECT_TRUE(mApp.fPlayer(1)->fCameraStack().fEmpty());
+}
+
 TEST_F(tGameAppLevelHost, StandardCamerasStartAtTheLevelsCameraPoints)
 {
     const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> views[2] = {

@@ -139,6 +139,16 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
     }
 }
 
+void tLevelLogic::fActivateTiltShiftCamera(bool on)
+{
+    const char* const call = on ? "tInGameRoot.fTiltShiftCamActivated" : "tInGameRoot.fTiltShiftCamDeactivated";
+    fDeferCall([call] { fHud().fCall(0, call); });
+    if (fHost().mTiltShiftCameras)
+    {
+        fHost().mTiltShiftCameras(on);
+    }
+}
+
 f32 tLevelLogic::fGameTimer() const noexcept
 {
     if (mGameMode.fIsSurvival())

@@ -168,6 +168,8 @@ public:
         // The goal-box icon of the hero of the team's theme-controlling player; empty without
         // such a player or hero.
         std::function<Ekr::tFilePathPtr(Ekr::s32 team)> mToyBoxIconForTeam;
+        // Every local player pushes (true) or pops (false) its tilt-shift camera.
+        std::function<void(bool push)> mTiltShiftCameras;
         // The current player's selected unit, null for none.
         std::function<Ekr::tEntity*()> mSelectedUnit;
         // Saves every player's profile.
@@ -403,6 +405,10 @@ public:
     }
     // Runs the call at the next ThinkST, after the calls queued before it.
     void fDeferCall(std::function<void()> call) { mDeferredCalls.fPushBack(std::move(call)); }
+    // "ActivateTiltShiftCam" (true) and "DeactivateTiltShiftCam": the primary player's HUD hears
+    // of it at the next think step; every local player's tilt-shift camera goes on or off at
+    // once.
+    void fActivateTiltShiftCamera(bool on);
     // Calls the level script's function of that name; false when the script has none or there
     // is no script.
     template <typename... tArgs>

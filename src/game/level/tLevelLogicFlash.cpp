@@ -98,6 +98,18 @@ void tLevelLogic::fExportFlashInterface()
                                            })})
         .fAddFunction({"GameTimer", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
                                                               { return fLevel(level).fGameTimer(); })})
+        .fAddFunction({"ActivateTiltShiftCam", tFunction::tIntFunction(
+                                                   [](void* level, tFuiFunctionArgs&)
+                                                   {
+                                                       fLevel(level).fActivateTiltShiftCamera(true);
+                                                       return 0;
+                                                   })})
+        .fAddFunction({"DeactivateTiltShiftCam", tFunction::tIntFunction(
+                                                     [](void* level, tFuiFunctionArgs&)
+                                                     {
+                                                         fLevel(level).fActivateTiltShiftCamera(false);
+                                                         return 0;
+                                                     })})
         .fAddFunction({"IsWar", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
                                                         { return fLevel(level).fIsWar() ? 1 : 0; })})
         .fAddFunction({"IsSurvival",

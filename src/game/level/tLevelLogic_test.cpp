@@ -463,6 +463,8 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
         limit = 60.0f;
         overtime = 30.0f;
     };
+    std::vector<bool> tiltShift;
+    host.mTiltShiftCameras = [&](bool push) { tiltShift.push_back(push); };
     host.mToyBoxIconForTeam = [](Ekr::s32 team)
     { return team == 1 ? Ekr::tFilePathPtr("gui/icons/usa_box.png") : Ekr::tFilePathPtr(); };
     tLevelLogic::fSetHost(host);
@@ -497,6 +499,15 @@ TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
     }
     EXPECT_EQ(fUi(level, "IsSurvival", Ekr::tDataStoreResult::cInt).mInt, 0);
     EXPECT_EQ(fUi(level, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, 0.0f) << "single player";
+    // The tilt-shift cameras go on and off at once; the HUD hears of it at the next think step.
+    mHud.mCalls.clear();
+    EXPECT_EQ(fUi(level, "ActivateTiltShiftCam", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(fUi(level, "DeactivateTiltShiftCam", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(tiltShift, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(mHud.mCalls.empty());
+    level->fThinkST(0.0f);
+    EXPECT_EQ(mHud.mCalls, (std::vector<tLevelHud::tCall>{{0, "tInGameRoot.fTiltShiftCamActivated", ""},
+                                                          {0, "tInGameRoot.fTiltShiftCamDeactivated", ""}}));
     // The HUD's launched units: an entry by index, null past the list; no type icon reads "".
     level->fPresentation().mLaunchedWavesUI.fPushBack(
         {Ekr::tFilePathPtr("gui/tank.png"), Ekr::tFilePathPtr(), 2});
