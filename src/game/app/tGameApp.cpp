@@ -1262,7 +1262,17 @@ void tGameApp::fOnInvitation(Ekr::u64 lobbyId)
     }
     fSetInviteId(lobbyId);
     fSetPendingInvite(pending ? pending->mUserIndex : 0);
+    fFireInviteEvent();
+}
+
+void tGameApp::fFireInviteEvent()
+{
+    if (!fPendingInvite())
+    {
+        return;
+    }
     ++mInviteEventsFired;
+    mSessionData->mSession.fOnInviteEventFired();
 }
 
 void tGameApp::fForEachLocalPlayer(const std::function<void(Ekr::s32)>& function)

@@ -189,6 +189,11 @@ public:
     void fTickWorld(Ekr::f32 frameTime) override;
     // An invitation to a lobby arrived.
     void fOnInvitation(Ekr::u64 lobbyId);
+    // "FireInviteEvent": with an invitation pending, the invitation's canvas event (0x1000B) is
+    // raised and the session hears that it was. The root canvas passes no canvas events on to
+    // its canvases yet, so the event is only counted.
+    static constexpr Ekr::u32 cInviteCanvasEvent = 0x1000B;
+    void fFireInviteEvent();
     // Every player's per-frame step; the unit frame counter starts again.
     void fOnPlayerTick(Ekr::f32 frameTime);
 

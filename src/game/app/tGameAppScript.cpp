@@ -321,6 +321,11 @@ void fScriptClearInvite(tGameApp* app)
     app->fClearPendingInvite();
 }
 
+void fScriptFireInviteEvent(tGameApp* app)
+{
+    app->fFireInviteEvent();
+}
+
 tGameAppSession* fScriptGameAppSession(tGameApp* app)
 {
     return &app->fSessionData().mSession;
@@ -776,6 +781,7 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
         .fFunc("SetAudioParam", &fScriptSetAudioParam)
         .fSquirrelFunc("ForEachPlayer", &fScriptForEachPlayer)
         .fFunc("JoinInviteSession", &fScriptJoinInviteSession)
+        .fFunc("FireInviteEvent", &fScriptFireInviteEvent)
         .fFunc("ClearInvite", &fScriptClearInvite)
         .fFunc("GameAppSession", &fScriptGameAppSession)
         .fFunc("FromSaveGame", &fScriptFromSaveGame)

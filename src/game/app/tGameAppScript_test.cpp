@@ -388,6 +388,14 @@ TEST_F(tGameAppScript, RecordsUsersInvitesAndVariables)
     EXPECT_EQ(fEval<std::string>("GameApp.DebugLevelName(0)"), "");
 
     EXPECT_FALSE(fEval<bool>("GameApp.HasInvite()"));
+    ASSERT_TRUE(fRun("GameApp.FireInviteEvent();"));
+    EXPECT_EQ(mApp.fInviteEventsFired(), 0u) << "no invitation";
+    EXPECT_EQ(mApp.fSessionData().mSession.mInviteEventsFired, 0u);
+    ASSERT_TRUE(mApp.fSetPendingInvite(0));
+    ASSERT_TRUE(fRun("GameApp.FireInviteEvent();"));
+    EXPECT_EQ(mApp.fInviteEventsFired(), 1u);
+    EXPECT_EQ(mApp.fSessionData().mSession.mInviteEventsFired, 1u) << "the session hears of it";
+    ASSERT_TRUE(fRun("GameApp.ClearInvite();"));
     ASSERT_TRUE(mApp.fSetPendingInvite(0));
     EXPECT_TRUE(fEval<bool>("GameApp.HasInvite()"));
     ASSERT_TRUE(fRun("GameApp.ClearInvite();"));
