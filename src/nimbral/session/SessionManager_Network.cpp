@@ -652,10 +652,9 @@ bool SessionManager_Network::OnLocalTicketEvent(Event& event, EResult& result) n
             result = EResult::Failed;
             return true;
         }
-        result = session->OnReceiveTicketRequest(request.peer,
-                                                 session->GetSessionDescriptor().secureKey.Get().value.Get(),
-                                                 request.value, U32(request.secondValue),
-                                                 request.attachment.Get());
+        result = session->OnReceiveTicketRequest(
+            request.peer, session->GetSessionDescriptor().secureKey.Get().value.Get(), request.value,
+            U32(request.secondValue), request.attachment.Get());
         return true;
     }
     Session* session = nullptr;
@@ -707,9 +706,11 @@ EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
     if (Session* session = FindSession(request.sessionRefId))
     {
         if (IsA<inEvent::RequestTicketSessionRefId>(event))
-            return session->OnRequestTicket(
-                static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId,
-                event.GetReplyTo(), event.GetCookie());
+        {
+            const auto& byRefId = static_cast<const inEvent::RequestTicketSessionRefId&>(event);
+            return session->OnRequestTicket(byRefId.targetSessionRefId, event.GetReplyTo(), event.GetCookie(),
+                                            byRefId.attachment.Get());
+        }
         const auto& byId = static_cast<const inEvent::RequestTicketSessionId&>(event);
         return session->OnRequestTicket(byId.targetPeer, byId.targetSessionId, byId.targetSecureKey,
                                         event.GetReplyTo(), event.GetCookie(), byId.attachment.Get());
@@ -740,7 +741,6 @@ EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
     Post(event.GetReplyTo(), result, 1);
     return EResult::OkAsync;
 }
-
 
 EResult SessionManager_Network::OnEvent(Event& event) noexcept
 {
@@ -947,13 +947,14 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         const char* trace;
         const char* handler;
     } requests[] = {
-        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ", "OnTransferHost"},
-        {inEvent::HostElectAcknowledge::GetStaticType(), "netEvent.IsA<session::inEvent::HostElectAcknowledge> ",
-         "HostElectAcknowledge"},
-        {inEvent::AcceptHostCandidacy::GetStaticType(), "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ",
-         "OnAcceptHostCandidacy"},
-        {inEvent::RefuseHostCandidacy::GetStaticType(), "netEvent.IsA<session::inEvent::RefuseHostCandidacy> ",
-         "OnRefuseHostCandidacy"},
+        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ",
+         "OnTransferHost"},
+        {inEvent::HostElectAcknowledge::GetStaticType(),
+         "netEvent.IsA<session::inEvent::HostElectAcknowledge> ", "HostElectAcknowledge"},
+        {inEvent::AcceptHostCandidacy::GetStaticType(),
+         "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ", "OnAcceptHostCandidacy"},
+        {inEvent::RefuseHostCandidacy::GetStaticType(),
+         "netEvent.IsA<session::inEvent::RefuseHostCandidacy> ", "OnRefuseHostCandidacy"},
         {inEvent::Restart::GetStaticType(), "netEvent.IsA<session::inEvent::Restart> ", "OnRestart"},
         {inEvent::SetHostCandidacySessionPeerIdVector::GetStaticType(),
          "netEvent.IsA<session::inEvent::SetHostCandidacySessionPeerIdVector> ",
@@ -971,14 +972,15 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         if (!session)
             handled = EResult(EResult::Failed);
         else if (kind == 0)
-            handled = session->OnTransferHost(request.host, false, request.reason.CStr(), NameId(), requester, cookie);
+            handled = session->OnTransferHost(request.host, false, request.reason.CStr(), NameId(), requester,
+                                              cookie);
         else if (kind == 1)
         {
             const DataContainer* carried = request.data.Get();
-            handled = session->OnHostElectedAcknowledge(
-                carried && IsA<SessionDescriptor>(*carried) ? static_cast<const SessionDescriptor*>(carried)
+            handled = session->OnHostElectedAcknowledge(carried && IsA<SessionDescriptor>(*carried)
+                                                            ? static_cast<const SessionDescriptor*>(carried)
                                                             : nullptr,
-                requester, cookie);
+                                                        requester, cookie);
         }
         else if (kind == 2)
             handled = session->OnAcceptHostCandidacy(requester, cookie);
@@ -989,8 +991,8 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         else
         {
             const auto& listed = static_cast<const inEvent::SetHostCandidacySessionPeerIdVector&>(event);
-            handled = session->OnSetHostCandidacySessionPeerIdVector(listed.peerIds.Data(), listed.peerIds.Count(),
-                                                                     requester, cookie);
+            handled = session->OnSetHostCandidacySessionPeerIdVector(
+                listed.peerIds.Data(), listed.peerIds.Count(), requester, cookie);
         }
         return true;
     }

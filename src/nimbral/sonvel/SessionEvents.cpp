@@ -7,15 +7,7 @@ namespace nimbral::sonvel
 {
 namespace
 {
-// The session and player requests only reach an engine that has started: before that they are
-// refused here, and nothing is posted.
-EResult PostToStartedEngine(Event& request, S32 replyTo, U32 tag, U32 userData) noexcept
-{
-    const EResult started = EngineAccess::CheckStarted();
-    if (started.HasFailed())
-        return started;
-    return SonvelPostEvent(request, replyTo, tag, userData);
-}
+using EngineAccess::PostToStartedEngine;
 
 template <class T>
 EResult PostSessionRequest(S32 sessionRefId, const Vorn::String& reason, S32 host, S32 replyTo, U32 tag,
@@ -119,6 +111,20 @@ EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexce
 {
     return PostSessionRequest<Restart>(sessionRefId, Vorn::String(), -1, replyTo, tag, userData);
 }
+
+EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostSessionRequest<RefuseHostCandidacy>(sessionRefId, Vorn::String(), -1, replyTo, tag, userData);
+}
+
+EResult PostSetHostCandidacySessionPeerIdVector(S32 sessionRefId, const Vorn::Vector<S32>& peerIds,
+                                                S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    SetHostCandidacySessionPeerIdVector request;
+    request.sessionRefId = sessionRefId;
+    request.peerIds = peerIds;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
 } // namespace session::inEvent
 
 namespace player::inEvent
@@ -190,6 +196,43 @@ EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& pla
     request.sessionRefId = sessionRefId;
     request.playerId = playerId;
     request.requestId = requestId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRefuseJoinRequest(S32 sessionRefId, S32 requestId, const Vorn::String& reason,
+                              const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    RefuseJoinRequest request;
+    request.sessionRefId = sessionRefId;
+    request.requestId = requestId;
+    request.reason = reason;
+    request.reasonId = reasonId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRefuseAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId,
+                                   const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                                   U32 userData) noexcept
+{
+    RefuseAddPlayerRequest request;
+    request.sessionRefId = sessionRefId;
+    request.playerId = playerId;
+    request.reason = reason;
+    request.reasonId = reasonId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRequestJoinSessionRefId(S32 sourceSessionRefId, S32 targetSessionRefId,
+                                    const DataContainer* joinAttachment, bool confirm,
+                                    S32 sessionHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    RequestJoinSessionRefId request;
+    request.sourceSessionRefId = sourceSessionRefId;
+    request.targetSessionRefId = targetSessionRefId;
+    if (joinAttachment && !request.joinAttachment.SetCopy(*joinAttachment))
+        return EResult::Failed;
+    request.confirm = confirm;
+    request.sessionHandlerRefId = sessionHandlerRefId;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 } // namespace player::inEvent
