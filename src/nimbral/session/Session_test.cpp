@@ -4,6 +4,7 @@
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTableParts.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
+#include "nimbral/sonvel/DefaultPlayer.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
@@ -2044,13 +2045,23 @@ TEST_F(TicketTest, TicketBetweenTwoSessionsOfThisProcess)
     posting.Clear();
     link.sent.clear();
     link.routed.clear();
-    r->OnRequestTicket(S32(d->GetSessionRefId()), 60, 3);
+    // The game's attachment goes with the request to the destination's game.
+    OwnedDataContainer::FileClass<DefaultPlayer>();
+    DefaultPlayer ada;
+    ada.name.Set("Ada");
+    r->OnRequestTicket(S32(d->GetSessionRefId()), 60, 3, &ada);
     ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
     ASSERT_EQ(r->outgoingTicketRequests[0]->members.Count(), 1u);
     EXPECT_EQ(r->outgoingTicketRequests[0]->members[0], 1);
     EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::ReceiveTicketRequest"}));
     deliver();
     EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketRequest"}));
+    ASSERT_EQ(posting.events.size(), 1u);
+    const DataContainer* carried =
+        static_cast<const internal::outEvent::TicketRequest&>(*posting.events[0]).attachment.Get();
+    ASSERT_NE(carried, nullptr);
+    ASSERT_TRUE(IsA<DefaultPlayer>(*carried));
+    EXPECT_TRUE(static_cast<const DefaultPlayer*>(carried)->name.Get() == "Ada");
     ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
     EXPECT_TRUE(d->incomingTicketRequests[0]->local);
 
