@@ -71,7 +71,7 @@ public:
     S32 sessionHandlerRefId = -1;
     // When set, the created session becomes the engine's home session.
     bool homeSession = false;
-    S32 hostId = -1;
+    S32 hostId = 0;
 };
 
 // The requests that name a session and give a reason: leave, secede, dissolve, host transfer.
