@@ -335,7 +335,7 @@ TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
          EResult::Failed,
          "SessionManager_Network::OnChangeSessionDescriptor - Session does not exist. (SessionRefId 77)."},
         {"accept an unknown ticket request",
-         [&](U32 t) { return si::PostAcceptTicketRequest(arena, stranger, to, t, 0); }, EResult::Failed, ""},
+         [&](U32 t) { return si::PostAcceptTicketRequest(arena, stranger, nullptr, to, t, 0); }, EResult::Failed, ""},
         {"refuse an unknown ticket request",
          [&](U32 t)
          { return si::PostRefuseTicketRequest(arena, stranger, "Full", NameId("FULL"), to, t, 0); },

@@ -274,7 +274,8 @@ public:
     EResult OnReceiveCloseTicketRequest(const PeerDescriptor& sender) noexcept;
     EResult OnReceiveRemoveTicket(const PeerDescriptor& sender, U64 secureKey,
                                   S32 requesterSessionRefId) noexcept;
-    EResult OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie) noexcept;
+    EResult OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie,
+                                  const DataContainer* acceptAttachment = nullptr) noexcept;
     EResult OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
                                                 const SessionAcceptTicketRequestMessage& message) noexcept;
     EResult OnReceiveRefuseTicketRequestMessage(const PeerDescriptor& sender,

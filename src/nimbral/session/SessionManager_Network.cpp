@@ -764,25 +764,25 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Leave> ", event);
         const auto& leave = static_cast<const inEvent::Leave&>(event);
         Session* session = FindForHandler("OnLeave", leave.sessionRefId);
-        return session
-                   ? session->OnLeave(leave.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
-                   : EResult(EResult::Failed);
+        return session ? session->OnLeave(leave.reason.CStr(), leave.reasonId, event.GetReplyTo(),
+                                          event.GetCookie())
+                       : EResult(EResult::Failed);
     }
     if (IsA<inEvent::Secede>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Secede> ", event);
         const auto& secede = static_cast<const inEvent::Secede&>(event);
         Session* session = FindForHandler("OnSecede", secede.sessionRefId);
-        return session
-                   ? session->OnSecede(secede.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
-                   : EResult(EResult::Failed);
+        return session ? session->OnSecede(secede.reason.CStr(), secede.reasonId, event.GetReplyTo(),
+                                           event.GetCookie())
+                       : EResult(EResult::Failed);
     }
     if (IsA<inEvent::Dissolve>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Dissolve> ", event);
         const auto& dissolve = static_cast<const inEvent::Dissolve&>(event);
         Session* session = FindForHandler("OnDissolve", dissolve.sessionRefId);
-        return session ? session->OnDissolve(dissolve.reason.CStr(), NameId(), event.GetReplyTo(),
+        return session ? session->OnDissolve(dissolve.reason.CStr(), dissolve.reasonId, event.GetReplyTo(),
                                              event.GetCookie())
                        : EResult(EResult::Failed);
     }
@@ -810,8 +810,11 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
             return session->OnAcceptJoinRequest(static_cast<const inEvent::AcceptJoinRequest&>(event).peerId,
                                                 event.GetReplyTo(), event.GetCookie());
         static const NameId refused("REFUSED");
-        return session->OnRefuseJoinRequest(static_cast<const inEvent::RefuseJoinRequest&>(event).peerId, "",
-                                            refused, event.GetReplyTo(), event.GetCookie());
+        const auto& refuse = static_cast<const inEvent::RefuseJoinRequest&>(event);
+        return session->OnRefuseJoinRequest(refuse.peerId, refuse.reason.CStr(),
+                                            refuse.reasonId.GetId() == NameId::NONE ? refused
+                                                                                    : refuse.reasonId,
+                                            event.GetReplyTo(), event.GetCookie());
     }
     if (IsA<internal::inEvent::SynchronizeSessionTime>(event))
     {
@@ -825,9 +828,9 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::AcceptTicketRequest> ", event);
         const auto& accept = static_cast<const inEvent::AcceptTicketRequest&>(event);
         Session* session = FindForHandler("OnAcceptTicketRequest", accept.sessionRefId);
-        return session
-                   ? session->OnAcceptTicketRequest(accept.requester, event.GetReplyTo(), event.GetCookie())
-                   : EResult(EResult::Failed);
+        return session ? session->OnAcceptTicketRequest(accept.requester, event.GetReplyTo(),
+                                                        event.GetCookie(), accept.data.Get())
+                       : EResult(EResult::Failed);
     }
     if (IsA<inEvent::RefuseTicketRequest>(event))
     {
@@ -972,8 +975,8 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         if (!session)
             handled = EResult(EResult::Failed);
         else if (kind == 0)
-            handled = session->OnTransferHost(request.host, false, request.reason.CStr(), NameId(), requester,
-                                              cookie);
+            handled = session->OnTransferHost(request.host, request.exclusive, request.reason.CStr(),
+                                              request.reasonId, requester, cookie);
         else if (kind == 1)
         {
             const DataContainer* carried = request.data.Get();

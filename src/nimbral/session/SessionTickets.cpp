@@ -408,8 +408,8 @@ IncomingTicketRequest* Session::FindAnsweredTicketRequest(const PeerDescriptor& 
     return request;
 }
 
-EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler,
-                                       U64 cookie) noexcept
+EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie,
+                                       const DataContainer* acceptAttachment) noexcept
 {
     EResult result(EResult::Ok);
     if (IncomingTicketRequest* request = FindAnsweredTicketRequest(requester, "accept", "Accepting", result))
@@ -423,6 +423,9 @@ EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resu
         ticket.firstId.Set(request->id);
         request->expiryMs = mManager.Now() + mManager.GetTicketTimeout();
         request->state = TicketRequest_Accepted;
+        request->acceptAttachment = OwnedDataContainer();
+        if (acceptAttachment)
+            request->acceptAttachment.SetCopy(*acceptAttachment);
         accepted.sessionRefId.Set(U32(request->peerSessionRefId));
         if (request->local)
         {

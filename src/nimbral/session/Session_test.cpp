@@ -1856,6 +1856,47 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
     EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Accepted);
 }
 
+// What the game gives with its requests reaches the session through the manager's entry: the
+// data of an acceptance is kept with the accepted request, a leave's reason id goes on with the
+// session's leave notice.
+TEST_F(TicketTest, GameDataAndReasonIdsReachTheSession)
+{
+    Session* d = Created(-1, 5, 100);
+    SessionTicketRequestMessage request;
+    const U8 id = 5;
+    request.sessionId.Set(&id, 1);
+    request.peerSessionRefId.Set(6);
+    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
+
+    OwnedDataContainer::FileClass<DefaultPlayer>();
+    DefaultPlayer ada;
+    ada.name.Set("Ada");
+    inEvent::AcceptTicketRequest accept;
+    accept.sessionRefId = S32(d->GetSessionRefId());
+    accept.requester = requesterHost;
+    ASSERT_TRUE(accept.data.SetCopy(ada));
+    accept.SetReplyTo(60);
+    posting.Clear();
+    EXPECT_EQ(posting.OnEvent(accept).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    const DataContainer* kept = d->incomingTicketRequests[0]->acceptAttachment.Get();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(IsA<DefaultPlayer>(*kept));
+    EXPECT_TRUE(static_cast<const DefaultPlayer*>(kept)->name.Get() == "Ada");
+
+    inEvent::Leave leave;
+    leave.sessionRefId = S32(d->GetSessionRefId());
+    leave.reason = "Quit";
+    leave.reasonId = NameId("QUIT");
+    posting.Clear();
+    EXPECT_EQ(posting.OnEvent(leave).GetCode(), EResult::OkAsync);
+    const auto notices = Results<internal::outEvent::Leave>();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_STREQ(notices[0]->text.CStr(), "Quit");
+    EXPECT_EQ(U32(notices[0]->value), NameId("QUIT").GetId());
+}
+
 // D's game refuses: without close the requester hears the refusal and the request stays filed (the
 // game may still accept it); with close it also hears the close and the request goes, and with it
 // the hold on the requester's connection; an unknown

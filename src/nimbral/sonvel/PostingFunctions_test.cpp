@@ -155,6 +155,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_EQ(e.host, 5);
+                             EXPECT_TRUE(e.exclusive);
                              EXPECT_EQ(PostingText(e.reason), "Transfer");
                          })});
     cases.push_back({"AcceptHostCandidacy",
@@ -168,6 +169,33 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_EQ(e.host, 5);
+                         })});
+    cases.push_back({"Leave",
+                     [leaveData](S32 r, U32 t, U32 u)
+                     { return si::PostLeave(7, "Quit", NameId("QUIT"), leaveData, r, t, u); },
+                     PostingFields<si::Leave>(
+                         [](const si::Leave& e)
+                         {
+                             EXPECT_EQ(PostingText(e.reason), "Quit");
+                             EXPECT_EQ(e.reasonId, NameId("QUIT"));
+                             EXPECT_TRUE(PostingCarriesAda(e.data));
+                         })});
+    cases.push_back(
+        {"Secede", [](S32 r, U32 t, U32 u) { return si::PostSecede(7, "Split", NameId("SPLIT"), r, t, u); },
+         PostingFields<si::Secede>([](const si::Secede& e) { EXPECT_EQ(e.reasonId, NameId("SPLIT")); })});
+    cases.push_back(
+        {"Dissolve", [](S32 r, U32 t, U32 u) { return si::PostDissolve(7, "Over", NameId("OVER"), r, t, u); },
+         PostingFields<si::Dissolve>([](const si::Dissolve& e) { EXPECT_EQ(e.reasonId, NameId("OVER")); })});
+    cases.push_back({"TransferHost",
+                     [](S32 r, U32 t, U32 u)
+                     { return si::PostTransferHost(7, 5, false, "Hand", NameId("HAND"), r, t, u); },
+                     PostingFields<si::TransferHost>(
+                         [](const si::TransferHost& e)
+                         {
+                             EXPECT_EQ(e.host, 5);
+                             EXPECT_FALSE(e.exclusive);
+                             EXPECT_EQ(PostingText(e.reason), "Hand");
+                             EXPECT_EQ(e.reasonId, NameId("HAND"));
                          })});
     cases.push_back({"Restart", [](S32 r, U32 t, U32 u) { return si::PostRestart(7, r, t, u); },
                      PostingFields<si::Restart>([](const si::Restart& e) { EXPECT_EQ(e.sessionRefId, 7); })});
@@ -277,13 +305,14 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.peerIds[1], 2);
                          })});
     cases.push_back({"AcceptTicketRequest",
-                     [requester](S32 r, U32 t, U32 u)
-                     { return si::PostAcceptTicketRequest(7, requester(), r, t, u); },
+                     [requester, &ada](S32 r, U32 t, U32 u)
+                     { return si::PostAcceptTicketRequest(7, requester(), &ada, r, t, u); },
                      PostingFields<si::AcceptTicketRequest>(
                          [isRequester](const si::AcceptTicketRequest& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_TRUE(isRequester(e.requester));
+                             EXPECT_TRUE(PostingCarriesAda(e.data));
                          })});
     cases.push_back({"RefuseTicketRequest",
                      [requester](S32 r, U32 t, U32 u)

@@ -82,6 +82,9 @@ public:
     Vorn::String reason;
     OwnedDataContainer data;
     S32 host = -1;
+    NameId reasonId;
+    // A host transfer's: only the new host and the current one stand as candidates.
+    bool exclusive = true;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(Leave, "nimbral::sonvel::session::inEvent::Leave", SessionRequest, Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(Secede, "nimbral::sonvel::session::inEvent::Secede", SessionRequest, Event)
@@ -120,8 +123,19 @@ EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataC
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
                      U32 userData) noexcept;
+// An exclusive transfer (the other form's) leaves only the new host and the current one as
+// candidates.
 EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
                          U32 userData) noexcept;
+// The same with the reason's id, which the session hands on to its peers with the reason.
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId,
+                  const OwnedDataContainer& data, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                   U32 userData) noexcept;
+EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
+                     U32 tag, U32 userData) noexcept;
+EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const Vorn::String& reason,
+                         const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostHostElectAcknowledge(S32 sessionRefId, S32 host, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;

@@ -56,12 +56,14 @@ namespace session::inEvent
 {
 using EngineAccess::PostToStartedEngine;
 
-EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 replyTo, U32 tag,
-                                U32 userData) noexcept
+EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const DataContainer* data,
+                                S32 replyTo, U32 tag, U32 userData) noexcept
 {
     AcceptTicketRequest request;
     request.sessionRefId = sessionRefId;
     request.requester = requester;
+    if (data && !request.data.SetCopy(*data))
+        return EResult::Failed;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 

@@ -25,13 +25,15 @@ public:
     S32 peerId = -1;
 };
 
-// The game refuses a peer's join (a type for the trace; nothing posts one).
+// The game refuses a peer's join, with its reason ("REFUSED" when the id is unset).
 class RefuseJoinRequest : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RefuseJoinRequest, "nimbral::sonvel::session::inEvent::RefuseJoinRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
     S32 peerId = -1;
+    Vorn::String reason;
+    NameId reasonId;
 };
 
 // A join with a ticket; the clone keeps the routing.
@@ -85,6 +87,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(AcceptTicketRequest, "nimbral::sonvel::session::inEvent::AcceptTicketRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     CopyableContainer<PeerDescriptor> requester;
+    // The game's data kept with the accepted request (empty: none).
+    OwnedDataContainer data;
 };
 
 // The host's game refuses the ticket request a host of another session sent (by that host); with
@@ -154,8 +158,8 @@ public:
 // Posting functions of the game's ticket, descriptor and kick requests, as for the other session
 // requests: Failed, posting nothing, until the engine has started, or when a container's class
 // cannot be copied. A null attachment sends none.
-EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 replyTo, U32 tag,
-                                U32 userData) noexcept;
+EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const DataContainer* data,
+                                S32 replyTo, U32 tag, U32 userData) noexcept;
 // Ends the request there: the requester's host cannot withdraw it any more.
 EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const Vorn::String& reason,
                                 const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;

@@ -728,7 +728,7 @@ public:
                 return Error("arguments");
             if (verb == "acceptticket")
             {
-                session::inEvent::PostAcceptTicketRequest(sessionRefId, peer, printer, ++mTag, 0);
+                session::inEvent::PostAcceptTicketRequest(sessionRefId, peer, nullptr, printer, ++mTag, 0);
                 return true;
             }
             SessionKey target;
