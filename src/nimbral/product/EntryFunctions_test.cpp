@@ -51,6 +51,17 @@ protected:
             Pump(core);
         return condition();
     }
+    // Shuts the started engine down, frees it and destroys the instance.
+    static void StopAndDestroy(Core& core, ProductSonvelImpl_Main& product, Testing::RecordingHandler& answers)
+    {
+        answers.Clear();
+        ASSERT_EQ(EngineShutdown(answers.GetRefId(), 0).GetCode(), EResult::OkAsync);
+        ASSERT_TRUE(PumpUntil(core, [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_GE(EngineFree(answers.GetRefId(), 0).GetCode(), EResult::Ok);
+        ASSERT_TRUE(PumpUntil(core, [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        core.GetHolder().GetMain().RemoveHandler(&answers);
+        EXPECT_EQ(DestroyInstance().GetCode(), EResult::Ok);
+    }
 };
 
 TEST_F(EntryFunctionsTest, ConstantsAndSlotNeedNoEngine)
@@ -226,13 +237,7 @@ TEST_F(EntryFunctionsTest, QueriesFollowTheEnginesStartAndItsMode)
         SessionDescriptor wrong;
         EXPECT_EQ(GetLocalPeerDescriptor(wrong).GetCode(), EResult::Failed);
 
-        answers.Clear();
-        ASSERT_EQ(EngineShutdown(answers.GetRefId(), 0).GetCode(), EResult::OkAsync);
-        ASSERT_TRUE(PumpUntil(*core, [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
-        ASSERT_GE(EngineFree(answers.GetRefId(), 0).GetCode(), EResult::Ok);
-        ASSERT_TRUE(PumpUntil(*core, [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
-        core->GetHolder().GetMain().RemoveHandler(&answers);
-        EXPECT_EQ(DestroyInstance().GetCode(), EResult::Ok);
+        StopAndDestroy(*core, *product, answers);
     }
     SetEngineHalfFactory(nullptr);
     Terminate();
@@ -476,13 +481,7 @@ TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
     // The network side's local descriptor, which goes to the peers, carries the NAT type.
     EXPECT_EQ(product->GetNetwork().GetPeerManager().GetLocalPeerDescriptor().natType.Get(), 3u);
 
-    answers.Clear();
-    ASSERT_EQ(EngineShutdown(answers.GetRefId(), 0).GetCode(), EResult::OkAsync);
-    ASSERT_TRUE(PumpUntil(*core, [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
-    ASSERT_GE(EngineFree(answers.GetRefId(), 0).GetCode(), EResult::Ok);
-    ASSERT_TRUE(PumpUntil(*core, [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
-    core->GetHolder().GetMain().RemoveHandler(&answers);
-    EXPECT_EQ(DestroyInstance().GetCode(), EResult::Ok);
+    StopAndDestroy(*core, *product, answers);
     SetEngineHalfFactory(nullptr);
     Terminate();
     core->Destroy();

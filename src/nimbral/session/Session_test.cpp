@@ -1739,6 +1739,16 @@ protected:
                 found.push_back(static_cast<const T*>(event));
         return found;
     }
+    // D's session 5 (key 100) receives R's host's ticket request (R knows it as 6).
+    Session* DestinationWithRequest(SessionTicketRequestMessage& request)
+    {
+        Session* d = Created(-1, 5, 100);
+        const U8 id = 5;
+        request.sessionId.Set(&id, 1);
+        request.peerSessionRefId.Set(6);
+        d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+        return d;
+    }
 };
 
 // R's side: the host alone forms a group of one and reaches D; a second request to D fails at once
@@ -1861,12 +1871,8 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
 // session's leave notice.
 TEST_F(TicketTest, GameDataAndReasonIdsReachTheSession)
 {
-    Session* d = Created(-1, 5, 100);
     SessionTicketRequestMessage request;
-    const U8 id = 5;
-    request.sessionId.Set(&id, 1);
-    request.peerSessionRefId.Set(6);
-    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    Session* d = DestinationWithRequest(request);
     ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
 
     OwnedDataContainer::FileClass<DefaultPlayer>();
@@ -1905,12 +1911,8 @@ TEST_F(TicketTest, GameDataAndReasonIdsReachTheSession)
 // second withdrawal fails; a client's withdrawal is ignored.
 TEST_F(TicketTest, GameRefusesOrWithdrawsARequest)
 {
-    Session* d = Created(-1, 5, 100);
     SessionTicketRequestMessage request;
-    const U8 id = 5;
-    request.sessionId.Set(&id, 1);
-    request.peerSessionRefId.Set(6);
-    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    Session* d = DestinationWithRequest(request);
     // The requester's connection is held while its request lives.
     ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
     ASSERT_NE(d->incomingTicketRequests[0]->peerInfo, nullptr);
