@@ -1536,6 +1536,24 @@ TEST_F(JoinTest, AcceptAndRefuse)
     EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
 }
 
+// The game's refusal through the manager's entry: its reason and the reason's id go with it.
+TEST_F(JoinTest, RefusalThroughTheEntryCarriesTheGamesReason)
+{
+    Session* host = Host(1);
+    const Peer joiner = MakePeer("127.0.0.8", 8001, 1);
+    host->OnReceiveJoinRequestMessage(joiner, 100, Request());
+    const SessionPeer* peer = host->FindSessionPeer(joiner);
+    ASSERT_NE(peer, nullptr);
+    inEvent::RefuseJoinRequest refuse;
+    refuse.sessionRefId = S32(host->GetSessionRefId());
+    refuse.peerId = peer->peerId;
+    refuse.reason = "Full";
+    refuse.reasonId = NameId("FULL");
+    link.routed.clear();
+    EXPECT_EQ(posting.OnEvent(refuse).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(link.routed, Routes{"SessionJoinRefuseMessage 30>9 'Full' FULL"});
+}
+
 // The joiner: it reaches the host and waits; the host's acceptance enters the host (Connected) and
 // itself (JoinAccept) with the ids and join times the host gave; a refusal from anyone but the host
 // is ignored, the host's fails the join with its reason and ends the session.

@@ -123,11 +123,11 @@ EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataC
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
                      U32 userData) noexcept;
-// An exclusive transfer (the other form's) leaves only the new host and the current one as
-// candidates.
+// The transfer is exclusive: the new host and the current one alone stand as candidates.
 EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
                          U32 userData) noexcept;
-// The same with the reason's id, which the session hands on to its peers with the reason.
+// The same with the reason's id, which the session hands on with the reason; a transfer that is
+// not exclusive lets every candidate stand.
 EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId,
                   const OwnedDataContainer& data, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
