@@ -732,15 +732,24 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
     SessionPeer* late = session->AddSessionPeer(3, MakePeer("127.0.0.5", 4003, 3));
     ASSERT_TRUE(connected && discovered && late);
 
+    // Each peer notice names the peer by id and descriptor.
+    const auto names = [&](size_t index, S32 peerId, const char* address)
+    {
+        const auto& notice = static_cast<const outEvent::Notification&>(*posting.events.at(index));
+        EXPECT_EQ(notice.peerId, peerId);
+        EXPECT_STREQ(notice.peerDescriptor.address.Get().ToString().CStr(), address);
+    };
     session->NotifyPeerConnected(*connected);
     session->NotifyPeerConnected(*connected);
     EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerConnected", "main 50 outEvent::PeerConnected",
                                     "40 outEvent::PeerConnected"}));
+    names(1, 1, "127.0.0.3:4001");
     posting.Clear();
 
     session->NotifyPeerDiscovered(*discovered);
     EXPECT_EQ(posting.posts,
               (Posts{"main 50 outEvent::PeerDiscovered", "10 internal::inEvent::PeerDiscovered"}));
+    names(0, 2, "127.0.0.4:4002");
     posting.Clear();
     session->NotifyPeerGone(2, discovered->peerDescriptor, "Lost", NameId("DROP"));
     EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
@@ -753,7 +762,7 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
               (Posts{"main 50 outEvent::PeerGone", "10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
     // The game learns that the peer had been reported connected.
     EXPECT_EQ(static_cast<const outEvent::Notification&>(*posting.events[0]).b, 1);
-    EXPECT_EQ(static_cast<const outEvent::Notification&>(*posting.events[0]).peerId, 1);
+    names(0, 1, "127.0.0.3:4001");
     posting.Clear();
 
     session->migrating = true;

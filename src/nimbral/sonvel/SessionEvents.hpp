@@ -333,6 +333,8 @@ public:
     S32 b = 0;
     // The session descriptor, the attachment, the player's or the ticket's data, by kind.
     OwnedDataContainer data;
+    // The peer a peer notice is about; the new host of a host election or a migration's end.
+    CopyableContainer<PeerDescriptor> peerDescriptor;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(JoinRequest, "nimbral::sonvel::session::outEvent::JoinRequest", Notification,
                              Event)
