@@ -21,16 +21,21 @@ tLevelLogic& fLevel(void* instance)
     return *static_cast<tLevelLogic*>(instance);
 }
 
-// A wave list with its UI class; null for none.
-tDataStoreObject fWaveListObject(tWaveList* list)
+// An object with the UI class of the type name; null for none.
+tDataStoreObject fObject(void* instance, const char* typeName)
 {
     tDataStoreObject object;
-    if (list != nullptr)
+    if (instance != nullptr)
     {
-        object.mInstance = list;
-        object.mClass = tFuiDataStore::fInstance().fFindClass(tWaveList::cDataStoreName);
+        object.mInstance = instance;
+        object.mClass = tFuiDataStore::fInstance().fFindClass(typeName);
     }
     return object;
+}
+
+tDataStoreObject fWaveListObject(tWaveList* list)
+{
+    return fObject(list, tWaveList::cDataStoreName);
 }
 } // namespace
 
@@ -87,14 +92,10 @@ void tLevelLogic::fExportFlashInterface()
                                            {
                                                const s32 index = args.fNextInt();
                                                auto& waves = fLevel(level).fPresentation().mLaunchedWavesUI;
-                                               tDataStoreObject object;
-                                               if (index >= 0 && static_cast<u32>(index) < waves.fCount())
-                                               {
-                                                   object.mInstance = &waves[static_cast<u32>(index)];
-                                                   object.mClass = tFuiDataStore::fInstance().fFindClass(
-                                                       tLaunchedWave::cDataStoreName);
-                                               }
-                                               return object;
+                                               return index >= 0 && static_cast<u32>(index) < waves.fCount()
+                                                          ? fObject(&waves[static_cast<u32>(index)],
+                                                                    tLaunchedWave::cDataStoreName)
+                                                          : tDataStoreObject();
                                            })})
         .fAddFunction({"GameTimer", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
                                                               { return fLevel(level).fGameTimer(); })})
