@@ -198,6 +198,7 @@ void tAirborneLogic::fPhysicsMT(f32 frameTime)
         mFlight.fSetInput(fAutopilotInput());
     }
     mFlight.fStep(*this, dt);
+    tVehicleLogic::fPhysicsMT(frameTime);
 }
 
 void tAirborneLogic::fMoveST(f32 frameTime)
@@ -226,7 +227,6 @@ void tAirborneLogic::fMoveST(f32 frameTime)
 void tAirborneLogic::fThinkST(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    fTickChargeWait(dt);
     mRandomFlyTime -= dt;
     mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
     mNewPathTimeout -= dt;
@@ -235,10 +235,7 @@ void tAirborneLogic::fThinkST(f32 frameTime)
         mSpeedUpTime -= dt;
         fSetThrottleOverride(mSpeedUpTime > 0.0f ? AirborneDevVars::gSpeedUpSpeed.mValue : -1.0f);
     }
-    fPath().fUpdate(dt);
-    fReachGoalAtRouteEnd(fPath());
-    fTickBattery(dt);
-    fTickExpiry(dt);
+    tVehicleLogic::fThinkST(frameTime);
 }
 
 bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)

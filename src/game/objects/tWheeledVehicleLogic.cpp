@@ -68,6 +68,7 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
     const f32 dt = fScaledFrameTime(frameTime);
     fDrive(dt);
     mPhysics.fStep(*this, dt);
+    tVehicleLogic::fPhysicsMT(frameTime);
 }
 
 void tWheeledVehicleLogic::fMoveST(f32 frameTime)
@@ -81,11 +82,6 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
-    const f32 dt = fScaledFrameTime(frameTime);
-    fTickChargeWait(dt);
-    fPath().fUpdate(dt);
-    fReachGoalAtRouteEnd(fPath());
-    fTickBattery(dt);
-    fTickExpiry(dt);
+    tVehicleLogic::fThinkST(frameTime);
 }
 } // namespace Gav

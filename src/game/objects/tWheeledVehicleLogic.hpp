@@ -29,6 +29,12 @@ public:
     Ekr::tPhysical* fPhysical() override { return &mPhysics; }
     const tVehicleDriveState& fDriveState() const noexcept { return mDriveState; }
     Ekr::Math::tVec3f fVelocity() const override { return mPhysics.mVelocity; }
+    Ekr::Math::tVec3f fVelocityAtPoint(const Ekr::Math::tVec3f& point) const override
+    {
+        return mPhysics.fVelocityAt(point);
+    }
+    Ekr::Math::tMat3f fPhysicsXForm() const override { return mPhysics.mTransform; }
+    Ekr::f32 fTopSpeed() const override { return mPhysics.fMaxSpeed(); }
 
     // An instance of "WheeledVehicleLogic" where the VM made that class, else the unit's.
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;

@@ -1,0 +1,288 @@
+#include "game/objects/tVehicleLogic.hpp"
+
+#include "game/objects/tRoadTestLevel_test.hpp"
+
+#include "engine/fx/tFxSystem.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::u32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+
+// A vehicle whose body moves at a set velocity everywhere, with top speed 10.
+class tMovingVehicle : public tVehicleLogic
+{
+public:
+    tVec3f fVelocity() const override { return mMoving; }
+    tVec3f fVelocityAtPoint(const tVec3f&) const override { return mMoving; }
+    f32 fTopSpeed() const override { return 10.0f; }
+    tVec3f mMoving{0.0f, 0.0f, 0.0f};
+};
+
+class VehicleSteps : public tRoadTestLevel
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        tUnitLogic::tHost host;
+        host.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        host.mInsideTeamArea = [this](Ekr::s32, const tVec3f& at) { return at.x < mAreaEdge; };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        mVehicles.clear();
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        tRoadTestLevel::TearDown();
+    }
+
+    // A live vehicle of team 1 at the point, with the game tags, its nose along +x when asked;
+    // each motion list named gets an effect system child.
+    tMovingVehicle& fVehicle(const tVec3f& at, u32 tags = 0, bool noseAlongX = false,
+                             std::initializer_list<Ekr::s32> motionFx = {})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tMat3f xform = tMat3f::cIdentity;
+        if (noseAlongX)
+        {
+            xform.fSetOrientation(tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, 1.0f, 0.0f));
+        }
+        xform.fSetTranslation(at);
+        entity->fMoveToXForm(xform);
+        entity->fAddGameTags(tags);
+        for (const Ekr::s32 list : motionFx)
+        {
+            Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem> fx(new Ekr::Effects::tFxSystem());
+            fx->fSetEnumValue(tVehicleLogic::cEnumVehicleMotionFx, list);
+            fx->fReparent(entity.fGetRawPtr());
+        }
+        tMovingVehicle* vehicle = new tMovingVehicle();
+        vehicle->fSetTeam(1);
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        vehicle->fSetHitPoints(10.0f);
+        mVehicles.push_back(entity);
+        return *vehicle;
+    }
+    static f32 fEmission(const tVehicleLogic& vehicle, Ekr::s32 list)
+    {
+        return vehicle.fMotionFx(static_cast<u32>(list))[0]->fEmissionPercent();
+    }
+    static void fFrame(tVehicleLogic& vehicle, f32 dt)
+    {
+        vehicle.fActST(dt);
+        vehicle.fCollideMT(dt);
+        vehicle.fPhysicsMT(dt);
+        vehicle.fMoveST(dt);
+        vehicle.fThinkST(dt);
+    }
+
+    std::vector<u32> mAudio;
+    f32 mAreaEdge = 1000.0f;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
+};
+} // namespace
+
+// A parking point's name is its wait in whole seconds; any other name ends the road.
+TEST(VehicleParking, OnlyANameOfDigitsIsAWait)
+{
+    const struct
+    {
+        const char* mName;
+        f32 mSeconds;
+    } cases[] = {{"12", 12.0f}, {"007", 7.0f}, {"0", 0.0f}, {"1.5", -1.0f}, {"x", -1.0f}, {"", -1.0f}, {"-3", -1.0f}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tVehicleLogic::fParkSeconds(c.mName), c.mSeconds) << c.mName;
+    }
+    EXPECT_EQ(tVehicleLogic::fParkSeconds(nullptr), -1.0f);
+}
+
+// At a FLAG_PARK_VEHICLE point named "12" the path waits 12 s and the vehicle's home moves
+// there; then it drives on. A point named "x" ends the road.
+TEST_F(VehicleSteps, AParkingPointStopsTheRoadForItsSecondsAndMovesTheHome)
+{
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* park = fPoint("12", {0, 0, 10});
+    Ekr::tPathEntity* c = fPoint("c", {0, 0, 20});
+    park->fAddGameTags(tVehicleLogic::cTagParkVehicle);
+    a->fLinkNext(*park);
+    park->fLinkNext(*c);
+    tMovingVehicle& vehicle = fVehicle(tVec3f(3.0f, 0.0f, 4.0f));
+    EXPECT_EQ(vehicle.fHomeXForm().fTranslation(), tVec3f(3.0f, 0.0f, 4.0f));
+    tUnitPath& path = *vehicle.fUnitPath();
+    path.fAddSequenceEntry(fEntry(a));
+    path.fStartPathSequence();
+    ASSERT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+
+    vehicle.fOwnerEntity()->fMoveTo(tVec3f(0.0f, 0.0f, 10.0f));
+    vehicle.fOnWaypointReached(park, nullptr);
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_STOP);
+    EXPECT_EQ(vehicle.fParkTimeLeft(), 12.0f);
+    EXPECT_EQ(vehicle.fHomeXForm().fTranslation(), tVec3f(0.0f, 0.0f, 10.0f));
+    // 11.5 s in steps of 0.5: still parked; the 24th half second ends the wait.
+    for (u32 i = 0; i < 23; ++i)
+    {
+        vehicle.fActST(0.5f);
+    }
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_STOP);
+    vehicle.fActST(0.5f);
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_FOLLOW);
+    EXPECT_GT(path.fRingCount(), 0u);
+
+    // A parking point without a number ends the road where it stands.
+    Ekr::tPathEntity* end = fPoint("x", {0, 0, 30});
+    end->fAddGameTags(tVehicleLogic::cTagParkVehicle);
+    vehicle.fOnWaypointReached(end, nullptr);
+    EXPECT_EQ(path.fPathMode(), tUnitPath::PATH_MODE_STOP);
+    EXPECT_EQ(path.fRingCount(), 0u);
+    EXPECT_EQ(vehicle.fParkTimeLeft(), 0.0f);
+}
+
+// The level's box has no ceiling; a vehicle found outside it is destroyed, a selectable one in
+// the act step that follows, any other in the think step after that, one kept from instant
+// destruction never.
+TEST_F(VehicleSteps, AVehicleOutOfTheLevelsBoundsIsDestroyed)
+{
+    const tVec3f lo(-10.0f, -1.0f, -20.0f);
+    const tVec3f hi(10.0f, 5.0f, 20.0f);
+    const struct
+    {
+        tVec3f mAt;
+        bool mOut;
+    } cases[] = {{{0, 1000, 0}, false}, {{10, 5, 20}, false},  {{-10, -1, -20}, false}, {{0, -1.5f, 0}, true},
+                 {{10.5f, 0, 0}, true}, {{-10.5f, 0, 0}, true}, {{0, 0, 20.5f}, true},   {{0, 0, -20.5f}, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tVehicleLogic::fOutsideLevelBounds(c.mAt, lo, hi), c.mOut) << c.mAt.x << " " << c.mAt.y << " " << c.mAt.z;
+    }
+
+    // The level's own box is (-500, -100, -500) .. (500, 100, 500).
+    tMovingVehicle& high = fVehicle(tVec3f(0.0f, 400.0f, 0.0f));
+    tMovingVehicle& sunk = fVehicle(tVec3f(0.0f, -101.0f, 0.0f));
+    tMovingVehicle& selectable = fVehicle(tVec3f(501.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    tMovingVehicle& kept = fVehicle(tVec3f(0.0f, 0.0f, -501.0f));
+    kept.fSetDontInstaDestroyOFB(true);
+    for (tMovingVehicle* vehicle : {&high, &sunk, &selectable, &kept})
+    {
+        vehicle->fCollideMT(0.1f);
+        vehicle->fActST(0.1f);
+    }
+    EXPECT_FALSE(high.fOutOfBounds());
+    EXPECT_FALSE(high.fIsDestroyed());
+    EXPECT_TRUE(selectable.fIsDestroyed());
+    EXPECT_FALSE(sunk.fIsDestroyed());
+    EXPECT_TRUE(sunk.fDestroyPending());
+    EXPECT_TRUE(kept.fOutOfBounds());
+    EXPECT_FALSE(kept.fDestroyPending());
+    for (tMovingVehicle* vehicle : {&high, &sunk, &kept})
+    {
+        vehicle->fThinkST(0.1f);
+    }
+    EXPECT_TRUE(sunk.fIsDestroyed());
+    EXPECT_FALSE(high.fIsDestroyed());
+    EXPECT_FALSE(kept.fIsDestroyed());
+}
+
+// A destroyed vehicle lets its driver out; without FLAG_PARK_VEHICLE it does not come back.
+// A selectable vehicle nobody drives, without a road and outside its team's area, goes.
+TEST_F(VehicleSteps, DestructionEjectsTheDriverAndAnAbandonedVehicleOutsideItsAreaGoes)
+{
+    tMovingVehicle& jeep = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    const tPlayerPtr driver(new tPlayer());
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    jeep.fDestroy(true);
+    EXPECT_EQ(jeep.fSeatOfPlayer(driver.fGetRawPtr()), -1);
+    EXPECT_EQ(jeep.fControllingPlayer(), -1);
+    EXPECT_TRUE(jeep.fNoRespawn());
+
+    mAreaEdge = 50.0f;
+    tMovingVehicle& inside = fVehicle(tVec3f(49.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    tMovingVehicle& outside = fVehicle(tVec3f(51.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    tMovingVehicle& wave = fVehicle(tVec3f(51.0f, 0.0f, 0.0f));
+    tMovingVehicle& driven = fVehicle(tVec3f(51.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    const tPlayerPtr other(new tPlayer());
+    ASSERT_TRUE(driven.fTryToUse(other.fGetRawPtr()));
+    for (tMovingVehicle* vehicle : {&inside, &outside, &wave, &driven})
+    {
+        vehicle->fThinkST(0.1f);
+    }
+    EXPECT_FALSE(inside.fIsDestroyed());
+    EXPECT_TRUE(outside.fIsDestroyed());
+    EXPECT_FALSE(wave.fIsDestroyed()) << "not selectable";
+    EXPECT_FALSE(driven.fIsDestroyed()) << "driven";
+}
+
+// The engine's start sounds play once; shutting down plays the stop sounds, and reaching a goal
+// box shuts down. The running effects emit while the engine runs; the motion effects emit by
+// the velocity along the vehicle's axes over its top speed.
+TEST_F(VehicleSteps, TheEngineSoundsAndTheMotionEffectsFollowTheVehicle)
+{
+    tMovingVehicle& tank = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), 0, true,
+                                    {tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Z, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Z,
+                                     tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Y, tVehicleLogic::VEHICLE_MOTION_FX_RUNNING});
+    ASSERT_TRUE(tank.fHasDirectionalFx());
+    EXPECT_EQ(tank.fMotionFx(tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Y).fCount(), 0u);
+    EXPECT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_RUNNING), 0.0f);
+
+    mAudio.clear();
+    tank.fStartup(true);
+    tank.fStartup(true);
+    EXPECT_EQ(mAudio, (std::vector<u32>{tVehicleLogic::cAudioEngineStart, tVehicleLogic::cAudioExhaustStart}));
+    EXPECT_TRUE(tank.fStarted());
+    EXPECT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_RUNNING), 1.0f);
+    mAudio.clear();
+    tank.fShutDown(false);
+    EXPECT_TRUE(mAudio.empty());
+    EXPECT_TRUE(tank.fStarted());
+    tank.fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_REACHED_GOAL_BOX));
+    EXPECT_EQ(mAudio, (std::vector<u32>{tVehicleLogic::cAudioEngineStop, tVehicleLogic::cAudioExhaustStop}));
+    EXPECT_FALSE(tank.fStarted());
+    EXPECT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_RUNNING), 0.0f);
+
+    // Nose along +x: 5 along x is half the top speed forward; then 20 down and 3 backward.
+    tank.mMoving = tVec3f(5.0f, 0.0f, 0.0f);
+    tank.fPhysicsMT(0.1f);
+    EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Z), 0.5f);
+    EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Z), 0.0f);
+    EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Y), 0.0f);
+    tank.mMoving = tVec3f(-3.0f, -20.0f, 7.0f);
+    tank.fPhysicsMT(0.1f);
+    EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_PLUS_Z), 0.0f);
+    EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Z), 0.3f);
+    EXPECT_FLOAT_EQ(fEmission(tank, tVehicleLogic::VEHICLE_MOTION_FX_MINUS_Y), 1.0f) << "2 clamped to 1";
+}
+
+// The crusher volumes crush only while the vehicle moves at 0.05 or more.
+TEST_F(VehicleSteps, TheCrusherWorksFromTheMinimumCrushSpeed)
+{
+    tMovingVehicle& tank = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    tank.fSetCrusherEnabled(true);
+    tank.fMoveST(0.1f);
+    EXPECT_FALSE(tank.fCrusherEnabled()) << "standing still";
+    tank.mMoving = tVec3f(0.0f, 0.0f, 0.05f);
+    tank.fMoveST(0.1f);
+    EXPECT_TRUE(tank.fCrusherEnabled());
+    tank.mMoving = tVec3f(0.0f, 0.0f, 0.049f);
+    tank.fMoveST(0.1f);
+    EXPECT_FALSE(tank.fCrusherEnabled());
+
+    // A boost lasts Gameplay_Vehicle_BoostTime (1 s) of think steps.
+    EXPECT_EQ(tank.fBoostFraction(), 0.0f);
+    tank.fStartBoostTime();
+    EXPECT_EQ(tank.fBoostFraction(), 1.0f);
+    fFrame(tank, 0.25f);
+    EXPECT_FLOAT_EQ(tank.fBoostFraction(), 0.75f);
+    fFrame(tank, 1.0f);
+    EXPECT_EQ(tank.fBoostFraction(), 0.0f);
+}
+} // namespace Gav
