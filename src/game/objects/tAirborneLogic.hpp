@@ -67,6 +67,8 @@ public:
     void fPhysicsMT(Ekr::f32 frameTime) override;
     // The entity follows the flight body; after the ground grace time a probe hit destroys it.
     void fMoveST(Ekr::f32 frameTime) override;
+    // An aircraft meets the ground through its flight body's probes, not the swept test.
+    void fDoCollisionTest(Ekr::f32) override {}
     // The path's step and the aircraft's timers.
     void fThinkST(Ekr::f32 frameTime) override;
     // At the end of a path that is not the goal's: another flight path, else the goal's road,

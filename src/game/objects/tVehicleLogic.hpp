@@ -9,6 +9,7 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/tFxSystemList.hpp"
+#include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
 #include "game/level/tHoverTimer.hpp"
 #include "game/objects/tUnitPath.hpp"
@@ -256,6 +257,36 @@ public:
     const Ekr::Effects::tFxSystemList& fMotionFx(Ekr::u32 list) const noexcept { return mMotionFx[list]; }
     bool fHasDirectionalFx() const noexcept { return mHasDirectionalFx; }
 
+    // The swept collision test of the collide step, while the script's "DoCollisionTest" is
+    // on: the collision box, stretched by the frame's travel, grown by 0.25 (with a forward
+    // probe ahead of an AI vehicle that asks for one), finds the shapes it touches, but only
+    // for a driven vehicle, an AI one with "AICheckForCollisions", or in "ExtraMode". Shapes of
+    // the vehicle's own UNIT_TYPE are passed over. Breakables met are remembered, units met
+    // (not vehicles) are listed; a pickup, or a unit in its last stage run over faster than 2,
+    // is left to the crusher; everything else is the subclass's collision response, and a
+    // blocking contact under user control when the response does not handle it. A contact's
+    // normal points from what is met towards the vehicle: the box side it meets, turned back
+    // into the box, unless the vehicle keeps the shapes' own.
+    virtual void fDoCollisionTest(Ekr::f32 frameTime);
+    // What the vehicle makes of a contact; nothing here (not handled).
+    virtual Ekr::Math::tVec3f fCollisionResponse(tUnitLogic* /*hit*/, const Ekr::Physics::tContact& /*contact*/,
+                                                 Ekr::f32 /*impactStrength*/, bool& handled)
+    {
+        handled = false;
+        return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    }
+    virtual void fOnBlockingContact(Ekr::f32 /*frameTime*/, const Ekr::Physics::tContact& /*contact*/) {}
+    // The side of the box (in units of its half sizes, from its centre) a contact meets: the
+    // x side, signed, when |z / x| <= 0.95, else the z side.
+    static Ekr::Math::tVec3f fBoxSideNormal(Ekr::f32 x, Ekr::f32 z, const Ekr::Math::tVec3f& xAxis,
+                                            const Ekr::Math::tVec3f& zAxis) noexcept;
+    Ekr::Math::tAabbf& fCollisionBox() noexcept { return mCollisionBox; }
+    void fSetForwardProbe(bool on) noexcept { mForwardProbe = on; }
+    void fSetKeepContactNormal(bool on) noexcept { mKeepContactNormal = on; }
+    const std::vector<Ekr::tEntityWeakPtr>& fTouchedBreakables() const noexcept { return mTouchedBreakables; }
+    const std::vector<Ekr::tEntityWeakPtr>& fUnitsMet() const noexcept { return mUnitsMet; }
+    const std::vector<Ekr::Physics::tContact>& fLastContacts() const noexcept { return mContacts; }
+
     // Out of bounds, as the last collide step found it.
     bool fOutOfBounds() const noexcept { return mOutOfBounds; }
     void fSetOutOfBounds(bool on) noexcept { mOutOfBounds = on; }
@@ -346,6 +377,17 @@ private:
     void fPostEngineAudio(Ekr::u32 eventId);
     void fSetMotionFxEmission(Ekr::s32 list, Ekr::f32 emission);
 
+    // One entity the collision test's query found.
+    void fCollideWith(Ekr::tEntity& entity, const Ekr::Math::tObbf& swept, Ekr::f32 speed, bool controlled,
+                      Ekr::f32 frameTime);
+
+    Ekr::Math::tAabbf mCollisionBox{Ekr::Math::tVec3f(-1.0f, -1.0f, -1.0f), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)};
+    bool mForwardProbe = false;
+    bool mKeepContactNormal = false;
+    Ekr::f32 mImpactStrength = 10.0f;
+    std::vector<Ekr::tEntityWeakPtr> mTouchedBreakables;
+    std::vector<Ekr::tEntityWeakPtr> mUnitsMet;
+    std::vector<Ekr::Physics::tContact> mContacts;
     Ekr::Effects::tFxSystemList mMotionFx[cMotionFxLists];
     Ekr::tAudioSourcePtr mEngineAudio;
     Ekr::Math::tMat3f mHomeXForm = Ekr::Math::tMat3f::cIdentity;

@@ -198,16 +198,21 @@ bool tVehicleLogic::fOutsideLevelBounds(const Math::tVec3f& at, const Math::tVec
     return at.x > hi.x || at.x < lo.x || at.z > hi.z || at.z < lo.z || at.y < lo.y;
 }
 
-void tVehicleLogic::fCollideMT(f32)
+void tVehicleLogic::fCollideMT(f32 frameTime)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
     mOutOfBounds = level != nullptr &&
                    fOutsideLevelBounds(fPhysicsXForm().fTranslation(), level->fBoundsMin(), level->fBoundsMax());
+    if (mScriptFlags.mDoCollisionTest)
+    {
+        fDoCollisionTest(frameTime);
+    }
 }
 
 void tVehicleLogic::fActST(f32 frameTime)
 {
     tUnitLogic::fActST(frameTime);
+    mUnitsMet.clear();
     const f32 dt = fScaledFrameTime(frameTime);
     const tEntity* owner = fOwnerEntity();
     if (mOutOfBounds && !mDontInstaDestroyOFB && !fIsDestroyed())

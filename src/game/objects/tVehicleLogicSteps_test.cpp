@@ -286,3 +286,122 @@ TEST_F(VehicleSteps, TheCrusherWorksFromTheMinimumCrushSpeed)
     EXPECT_EQ(tank.fBoostFraction(), 0.0f);
 }
 } // namespace Gav
+
+#include "game/objects/tBreakableLogic.hpp"
+
+#include "engine/scene/shapes/tBoxEntity.hpp"
+
+namespace Gav
+{
+namespace
+{
+// Records what the collision test hands it.
+class tCollidingVehicle : public tMovingVehicle
+{
+public:
+    tVec3f fCollisionResponse(tUnitLogic* hit, const Ekr::Physics::tContact&, f32 strength, bool& handled) override
+    {
+        mResponses.push_back(hit);
+        mStrength = strength;
+        handled = false;
+        return tVec3f(0.0f, 0.0f, 0.0f);
+    }
+    void fOnBlockingContact(f32, const Ekr::Physics::tContact&) override { ++mBlocking; }
+    std::vector<tUnitLogic*> mResponses;
+    f32 mStrength = 0.0f;
+    u32 mBlocking = 0;
+};
+} // namespace
+
+// The box side a contact meets: x when |z / x| <= 0.95, else z, each signed.
+TEST(VehicleCollision, AContactTakesTheBoxSideItMeets)
+{
+    const tVec3f x(1.0f, 0.0f, 0.0f);
+    const tVec3f z(0.0f, 0.0f, 1.0f);
+    const struct
+    {
+        f32 mX;
+        f32 mZ;
+        tVec3f mNormal;
+    } cases[] = {{1.0f, 0.5f, x},  {0.5f, 1.0f, z},   {-1.0f, 0.2f, -x}, {0.2f, -1.0f, -z},
+                 {0.0f, 1.0f, z},  {1.0f, 0.95f, x},  {1.0f, 0.96f, z},  {-1.0f, -0.9f, -x}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(tVehicleLogic::fBoxSideNormal(c.mX, c.mZ, x, z), c.mNormal) << c.mX << " " << c.mZ;
+    }
+}
+
+// The box (-1, -1, -2) .. (1, 1, 2) moving at 10 along z for 0.1 s reaches 3 and meets a wall
+// from 2.5 on: only when the test is on and asked for (AI check or a driver). A wall of the
+// vehicle's own UNIT_TYPE is passed over; a pickup is only listed, a breakable only remembered;
+// with a driver the unanswered contact blocks.
+TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
+{
+    tCollidingVehicle* vehicle = new tCollidingVehicle();
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    entity->fSetEnumValue(2, UNIT_TYPE_VEHICLE);
+    mVehicles.push_back(entity);
+    vehicle->fCollisionBox() = Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -2.0f), tVec3f(1.0f, 1.0f, 2.0f));
+    vehicle->mMoving = tVec3f(0.0f, 0.0f, 10.0f);
+
+    const auto fWall = [&](f32 x, Ekr::tEntity* parent)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+            new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(x - 0.5f, -1.0f, 2.5f), tVec3f(x + 0.5f, 1.0f, 3.5f)), false));
+        wall->fAttachAndSpawn(parent != nullptr ? parent : &mSceneGraph->fRootEntity());
+        mKept.push_back(wall);
+        return wall.fGetRawPtr();
+    };
+    fWall(0.0f, nullptr);
+    vehicle->fCollideMT(0.1f);
+    EXPECT_TRUE(vehicle->fLastContacts().empty()) << "the test is off";
+    vehicle->fScriptFlags().mDoCollisionTest = true;
+    vehicle->fCollideMT(0.1f);
+    EXPECT_TRUE(vehicle->fLastContacts().empty()) << "nobody asked for the query";
+    vehicle->fScriptFlags().mAICheckForCollisions = true;
+    vehicle->mMoving = tVec3f(0.0f, 0.0f, 0.0f);
+    vehicle->fCollideMT(0.1f);
+    EXPECT_TRUE(vehicle->fLastContacts().empty()) << "standing, 0.5 short even with the 0.25";
+    vehicle->mMoving = tVec3f(0.0f, 0.0f, 10.0f);
+    vehicle->fCollideMT(0.1f);
+    ASSERT_EQ(vehicle->fLastContacts().size(), 1u);
+    EXPECT_EQ(vehicle->fLastContacts()[0].mNormal, tVec3f(0.0f, 0.0f, -1.0f)) << "the front, back into the box";
+    ASSERT_EQ(vehicle->mResponses.size(), 1u);
+    EXPECT_EQ(vehicle->mResponses[0], nullptr) << "a wall is no unit";
+    EXPECT_EQ(vehicle->mStrength, 10.0f);
+    EXPECT_EQ(vehicle->mBlocking, 0u) << "nobody drives";
+
+    // A second vehicle's wall, a pickup and a breakable side by side.
+    Ekr::tEntity* same = fWall(0.0f, nullptr);
+    same->fSetEnumValue(2, UNIT_TYPE_VEHICLE);
+    const auto fUnitWall = [&](f32 x, tUnitLogic* unit)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> holder(new Ekr::tEntity());
+        holder->fAcquireLogic(unit);
+        holder->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKept.push_back(holder);
+        fWall(x, holder.fGetRawPtr());
+    };
+    tUnitLogic* pickup = new tUnitLogic();
+    pickup->fSetUnitType(UNIT_TYPE_PICKUP);
+    fUnitWall(0.5f, pickup);
+    fUnitWall(-0.5f, new tBreakableLogic());
+    vehicle->mResponses.clear();
+    vehicle->fCollideMT(0.1f);
+    EXPECT_EQ(vehicle->fLastContacts().size(), 3u) << "the plain wall, the pickup, the breakable";
+    EXPECT_EQ(vehicle->mResponses.size(), 1u) << "only the plain wall";
+    ASSERT_EQ(vehicle->fUnitsMet().size(), 1u);
+    EXPECT_EQ(vehicle->fUnitsMet()[0].fGetEntity()->fLogic(), pickup);
+    EXPECT_EQ(vehicle->fTouchedBreakables().size(), 1u);
+
+    const tPlayerPtr driver(new tPlayer());
+    vehicle->fScriptFlags().mAICheckForCollisions = false;
+    vehicle->fSetHitPoints(10.0f);
+    ASSERT_TRUE(vehicle->fTryToUse(driver.fGetRawPtr()));
+    vehicle->fCollideMT(0.1f);
+    EXPECT_EQ(vehicle->mBlocking, 1u);
+}
+} // namespace Gav

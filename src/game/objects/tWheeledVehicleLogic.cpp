@@ -56,6 +56,26 @@ tWheeledVehicleLogic::tWheeledVehicleLogic()
 {
     fPath().fSetDistanceTolerance(2.0f);
     fSetBoostEffect(Ekr::tStringPtr("wheeled_vehicle_boost"));
+    fSetKeepContactNormal(true);
+}
+
+void tWheeledVehicleLogic::fDoCollisionTest(f32 frameTime)
+{
+    mCollideDt = fScaledFrameTime(frameTime);
+    mPhysics.fClearContacts();
+    tVehicleLogic::fDoCollisionTest(frameTime);
+}
+
+tVec3f tWheeledVehicleLogic::fCollisionResponse(tUnitLogic*, const Ekr::Physics::tContact& contact, f32,
+                                                bool& handled)
+{
+    handled = false;
+    return mPhysics.fPushAgainst(contact, mCollideDt);
+}
+
+void tWheeledVehicleLogic::fOnBlockingContact(f32, const Ekr::Physics::tContact& contact)
+{
+    mPhysics.fAddContact(contact);
 }
 
 Ekr::tLogic* tWheeledVehicleLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
@@ -230,6 +250,8 @@ void tWheeledVehicleLogic::fSetupPhysics()
             mBodyWheel[slot] = slot < mPhysics.fWheels().fCount() ? static_cast<s32>(slot) : -1;
         }
     }
+    const tVec3f half = mPhysics.fDescription().mHalfExtents;
+    fCollisionBox() = Ekr::Math::tAabbf(-half, half);
     mPhysics.fTeleport(owner->fGetMatrix());
 }
 

@@ -84,6 +84,13 @@ public:
     static constexpr Ekr::u32 cAudioShift = 0x3EA8E576;
     static constexpr Ekr::u32 cAudioShiftSwitch = 0x1F85DACD;
     static constexpr Ekr::u32 cAudioSpeedParam = 0x26341EDE;
+    // The collision test with the body's contacts: the box is the chassis, a contact keeps the
+    // shape's normal, what the vehicle runs into is pushed (and pushes back on its next move),
+    // and a blocking contact goes to the body.
+    void fDoCollisionTest(Ekr::f32 frameTime) override;
+    Ekr::Math::tVec3f fCollisionResponse(tUnitLogic* hit, const Ekr::Physics::tContact& contact,
+                                         Ekr::f32 impactStrength, bool& handled) override;
+    void fOnBlockingContact(Ekr::f32 frameTime, const Ekr::Physics::tContact& contact) override;
     // The shift switch's state for the step (0..5, higher as 5), reverse its own.
     static Ekr::u32 fShiftState(Ekr::s32 step, bool reverse) noexcept;
 
@@ -102,5 +109,6 @@ private:
     Ekr::Math::tMat3f mFenderRest[cWheelSlots];
     Ekr::s32 mBodyWheel[cWheelSlots] = {-1, -1, -1, -1};
     bool mTracked = false;
+    Ekr::f32 mCollideDt = 0.0f;
 };
 } // namespace Gav
