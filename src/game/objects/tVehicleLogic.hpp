@@ -12,6 +12,7 @@
 #include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
 #include "game/level/tHoverTimer.hpp"
+#include "game/level/tRadialMenu.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -143,6 +144,9 @@ public:
     // unit. The driver gets the weapon stations of the seats (the gunner station 1); the lowest
     // occupied seat's player controls the vehicle. When the driver leaves, the gunner moves up.
     bool fCanEnter(bool ignoreChargeWait) const noexcept;
+    // The vehicle's radial menu for the player: the application's menu script set up
+    // ("DefaultSetup" with the vehicle and the player); null when the player could not get in.
+    void fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player);
     bool fTryToUse(tPlayer* player);
     bool fEnterSeat(tPlayer& player, Ekr::u32 seat);
     // The player leaves his seat: true when nobody controls the vehicle any more.

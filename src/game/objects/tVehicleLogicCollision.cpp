@@ -137,14 +137,23 @@ void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 
     mContacts.push_back(contact);
     tEntity* carrier = fLogicAncestor(&entity);
     tUnitLogic* unit = carrier != nullptr ? tUnitLogic::fFromEntity(carrier) : nullptr;
+    // Each unit listed once, however many of its shapes the box meets.
+    const auto fAddOnce = [carrier](std::vector<tEntityWeakPtr>& list)
+    {
+        const auto same = [carrier](const tEntityWeakPtr& listed) { return listed.fGetEntity() == carrier; };
+        if (std::none_of(list.begin(), list.end(), same))
+        {
+            list.push_back(tEntityWeakPtr(carrier));
+        }
+    };
     if (unit != nullptr && fLogicCast<tBreakableLogic>(unit) != nullptr)
     {
-        mTouchedBreakables.push_back(tEntityWeakPtr(carrier));
+        fAddOnce(mTouchedBreakables);
         return;
     }
     if (unit != nullptr && fLogicCast<tVehicleLogic>(unit) == nullptr)
     {
-        mUnitsMet.push_back(tEntityWeakPtr(carrier));
+        fAddOnce(mUnitsMet);
         const u32 stages = unit->fStageCount();
         const bool lastStage =
             stages > 1 && tUnitLogic::fStageIndex(unit->fHealthPercent(), stages) == stages - 1;

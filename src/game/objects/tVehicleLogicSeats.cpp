@@ -3,6 +3,7 @@
 
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/tUnitTables.hpp"
+#include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -148,6 +149,20 @@ void tVehicleLogic::fTickExpiry(f32 frameTime)
         mExpiryTimer.fRelease();
         fDestroy(true);
     }
+}
+
+void tVehicleLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
+{
+    out.fRelease();
+    if (!fCanEnter(false))
+    {
+        return;
+    }
+    // The menu script the turrets use: the application's one.
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    out = new Gui::tRadialMenu(host.mRadialMenuScript ? host.mRadialMenuScript() : tResourcePtr(), player.fUserPtr(),
+                               &player.fGameController());
+    out->fCall("DefaultSetup", this, &player);
 }
 
 bool tVehicleLogic::fTryToUse(tPlayer* player)

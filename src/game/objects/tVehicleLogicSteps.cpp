@@ -5,6 +5,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tUnitPath.hpp"
+#include "game/objects/tWaveSpawn.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tWeaponBank.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -358,7 +359,12 @@ void tVehicleLogic::fRespawn()
         return;
     }
     const tFilePathPtr path = tables->fPath(fUnitId(), fCountry(), tUnitTables::cEntityColumn);
-    tEntity* entity = path.fEmpty() ? nullptr : level->fOwnerEntity()->fSpawnChild(path);
+    // Spawned as the waves spawn their units.
+    tEntity& root = *level->fOwnerEntity();
+    const tWaveSpawn::tHost& spawns = tWaveSpawn::fHost();
+    tEntity* entity = path.fEmpty()        ? nullptr
+                      : spawns.mSpawnScene ? spawns.mSpawnScene(root, path)
+                                           : root.fSpawnChild(path);
     tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
     if (unit == nullptr)
     {

@@ -405,3 +405,94 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
     EXPECT_EQ(vehicle->mBlocking, 1u);
 }
 } // namespace Gav
+
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/tWaveSpawn.hpp"
+
+namespace Gav
+{
+namespace
+{
+class VehicleRespawn : public VehicleSteps, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        VehicleSteps::SetUp();
+        // JEEP's scene is units/jeep.ekrb and it charges for 10 s (column 34).
+        std::string header = "row";
+        std::string jeep = "JEEP";
+        for (int column = 0; column <= 34; ++column)
+        {
+            header += column == 0 ? " | c0:f" : " | c" + std::to_string(column) + ":n";
+            jeep += column == 0 ? " | units/jeep.ekrb" : column == 34 ? " | 10" : " | 0";
+        }
+        ASSERT_TRUE(fLoad(("[table USA]\n" + header + "\n" + jeep + "\n").c_str()));
+        tUnitLogic::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        tUnitLogic::fSetHost(host);
+        tWaveSpawn::tHost spawns;
+        spawns.mSpawnScene = [this](Ekr::tEntity& level, const Ekr::tFilePathPtr& path) -> Ekr::tEntity*
+        {
+            mPaths.push_back(path.fCStr());
+            Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+            tVehicleLogic* vehicle = new tVehicleLogic();
+            vehicle->fSetUnitId(Ekr::tStringPtr("JEEP"));
+            vehicle->fSetCountry(Ekr::tStringPtr("USA"));
+            entity->fAcquireLogic(vehicle);
+            entity->fAttachAndSpawn(&level);
+            mSpawned.push_back(entity);
+            return entity.fGetRawPtr();
+        };
+        tWaveSpawn::fSetHost(spawns);
+    }
+    void TearDown() override
+    {
+        tWaveSpawn::fSetHost(tWaveSpawn::tHost());
+        mSpawned.clear();
+        VehicleSteps::TearDown();
+        fUnload();
+    }
+    std::vector<std::string> mPaths;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mSpawned;
+};
+} // namespace
+
+// A destroyed selectable parking vehicle comes back: its scene spawned below the level, named as
+// it was, at its home, selectable and parking, of its team, its empty battery charging.
+TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
+{
+    tMovingVehicle& jeep = fVehicle(tVec3f(3.0f, 0.0f, 4.0f), tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle);
+    jeep.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    jeep.fSetCountry(Ekr::tStringPtr("USA"));
+    jeep.fOwnerEntity()->fSetName(Ekr::tStringPtr("jeep1"));
+    jeep.fOwnerEntity()->fMoveTo(tVec3f(9.0f, 0.0f, 9.0f));
+    jeep.fDestroy(true);
+    EXPECT_FALSE(jeep.fNoRespawn());
+    ASSERT_EQ(mPaths, (std::vector<std::string>{Ekr::tFilePathPtr("units/jeep.ekrb").fCStr()}));
+    Ekr::tEntity* back = mSpawned.at(0).fGetRawPtr();
+    EXPECT_EQ(back->fParent(), mLevel->fOwnerEntity());
+    EXPECT_EQ(back->fGetNameStr(), Ekr::tStringPtr("jeep1"));
+    EXPECT_EQ(back->fGetPosition(), tVec3f(3.0f, 0.0f, 4.0f));
+    EXPECT_TRUE(back->fHasAllGameTags(tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle));
+    EXPECT_FALSE(jeep.fOwnerEntity()->fHasAnyGameTag(tUnitLogic::cTagSelectable));
+    tVehicleLogic* fresh = tVehicleLogic::fFromEntity(back);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->fTeam(), 1);
+    EXPECT_EQ(fresh->fPowerLevel(), 0.0f);
+    ASSERT_TRUE(fresh->fHasChargeTimer());
+    EXPECT_FLOAT_EQ(fresh->fChargeTimer()->fDuration(), 10.0f);
+
+    // Without FLAG_PARK_VEHICLE, or while the tutorial forbids it, none comes back.
+    tMovingVehicle& plain = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable);
+    plain.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    plain.fDestroy(true);
+    EXPECT_TRUE(plain.fNoRespawn());
+    mLevel->mTutDisableVehicleRespawn = 1;
+    tMovingVehicle& held = fVehicle(tVec3f(0.0f, 0.0f, 0.0f), tUnitLogic::cTagSelectable | tVehicleLogic::cTagParkVehicle);
+    held.fSetUnitId(Ekr::tStringPtr("JEEP"));
+    held.fDestroy(true);
+    EXPECT_TRUE(held.fNoRespawn());
+    EXPECT_EQ(mPaths.size(), 1u);
+}
+} // namespace Gav

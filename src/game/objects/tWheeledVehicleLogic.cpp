@@ -1,6 +1,8 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "game/level/tUnitTables.hpp"
+#include "game/objects/tCharacterLogic.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -319,7 +321,37 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
     fUpdateEngineSound(fScaledFrameTime(frameTime));
+    fRunOver();
     tVehicleLogic::fThinkST(frameTime);
+}
+
+u32 tWheeledVehicleLogic::fRunOver()
+{
+    const tPlayer* driver = fUsingPlayer();
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (driver == nullptr || owner == nullptr)
+    {
+        return 0;
+    }
+    u32 hits = 0;
+    for (const Ekr::tEntityWeakPtr& met : fUnitsMet())
+    {
+        Ekr::tEntity* entity = met.fGetEntity();
+        tCharacterLogic* soldier =
+            entity != nullptr ? Ekr::fLogicCast<tCharacterLogic>(tUnitLogic::fFromEntity(entity)) : nullptr;
+        if (soldier == nullptr || soldier->fIsDestroyed() || !driver->fIsEnemyTeam(soldier->fTeam()) ||
+            soldier->fUserControllable())
+        {
+            continue;
+        }
+        soldier->fDealDamage(100.0f * soldier->fHitPoints(), driver->fTeam());
+        ++hits;
+    }
+    if (hits > 0 && fHost().mSpawnEffect)
+    {
+        fHost().mSpawnEffect(Ekr::tStringPtr("drove_over_infantry"), *owner, owner->fGetPosition(), 1.0f);
+    }
+    return hits;
 }
 
 void tWheeledVehicleLogic::fStartup(bool on)

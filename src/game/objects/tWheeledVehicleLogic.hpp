@@ -91,6 +91,10 @@ public:
     Ekr::Math::tVec3f fCollisionResponse(tUnitLogic* hit, const Ekr::Physics::tContact& contact,
                                          Ekr::f32 impactStrength, bool& handled) override;
     void fOnBlockingContact(Ekr::f32 frameTime, const Ekr::Physics::tContact& contact) override;
+    // While a player drives: every enemy soldier the collision test met that no player
+    // controls takes 100 times its hit points; "drove_over_infantry" plays when one was hit.
+    // The number run over.
+    Ekr::u32 fRunOver();
     // The shift switch's state for the step (0..5, higher as 5), reverse its own.
     static Ekr::u32 fShiftState(Ekr::s32 step, bool reverse) noexcept;
 

@@ -338,6 +338,9 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
 } // namespace Gav
 
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/tCharacterLogic.hpp"
+
+#include "engine/scene/shapes/tBoxEntity.hpp"
 
 namespace Gav
 {
@@ -380,6 +383,11 @@ protected:
         tUnitLogic::tHost host;
         host.mUnitTables = [this] { return &mTables; };
         host.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        host.mSpawnEffect = [this](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
+        {
+            mEffects.push_back(name.fCStr());
+            return nullptr;
+        };
         tUnitLogic::fSetHost(host);
     }
     void TearDown() override
@@ -441,6 +449,7 @@ protected:
     }
 
     std::vector<u32> mAudio;
+    std::vector<std::string> mEffects;
 };
 } // namespace
 
@@ -555,5 +564,52 @@ TEST_F(VehicleFromRow, TheTrucksEngineSoundsComeFirst)
     EXPECT_EQ(tWheeledVehicleLogic::fShiftState(5, false), 0x5C80E7C6u);
     EXPECT_EQ(tWheeledVehicleLogic::fShiftState(9, false), 0x5C80E7C6u);
     EXPECT_EQ(tWheeledVehicleLogic::fShiftState(2, true), 0x9737158Fu);
+}
+
+// A driven truck runs over the enemy soldiers its box meets (100 times their hit points), not
+// its own team's or a player's hero, and plays "drove_over_infantry"; without a driver nobody.
+TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
+{
+    // The test car's box (-1, -0.5, -2) .. (1, 0.5, 2) at (0, 1, -5) reaches to z = -3.
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetHitPoints(10.0f);
+    truck.fScriptFlags().mDoCollisionTest = true;
+    truck.fScriptFlags().mAICheckForCollisions = true;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    const auto fSoldier = [&](f32 x, Ekr::s32 team)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        Ekr::tRefCounterPtr<Ekr::tEntity> body(
+            new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.3f, 0.0f, -0.3f), tVec3f(0.3f, 2.0f, 0.3f)), false));
+        body->fReparent(entity.fGetRawPtr());
+        entity->fMoveTo(tVec3f(x, 0.0f, -3.5f));
+        tCharacterLogic* soldier = new tCharacterLogic();
+        soldier->fSetTeam(team);
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(soldier);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        soldier->fSetHitPoints(5.0f);
+        kept.push_back(entity);
+        return soldier;
+    };
+    tCharacterLogic* enemy = fSoldier(-0.5f, TEAM_0);
+    tCharacterLogic* friendly = fSoldier(0.5f, TEAM_1);
+    truck.fCollideMT(cFrame);
+    ASSERT_EQ(truck.fUnitsMet().size(), 2u);
+    EXPECT_EQ(truck.fRunOver(), 0u) << "nobody drives";
+    EXPECT_FALSE(enemy->fIsDestroyed());
+
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetTeam(TEAM_1);
+    ASSERT_TRUE(truck.fTryToUse(driver.fGetRawPtr()));
+    truck.fCollideMT(cFrame);
+    EXPECT_EQ(truck.fRunOver(), 1u);
+    EXPECT_LE(enemy->fHitPoints(), 0.0f);
+    EXPECT_EQ(friendly->fHitPoints(), 5.0f);
+    EXPECT_EQ(mEffects, (std::vector<std::string>{"drove_over_infantry"}));
+    for (const auto& entity : kept)
+    {
+        entity->fDelete();
+    }
 }
 } // namespace Gav
