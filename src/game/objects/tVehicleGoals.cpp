@@ -143,21 +143,16 @@ void tVehicleUnderUserControlGoal::fOnSuspend()
 
 namespace VehicleGoals
 {
-namespace
-{
-template <typename T>
-void fBindGoal(tScriptVm& vm, const char* name)
-{
-    vm.fRootTable().fBind(name, tScriptDerivedClass<T, AI::tEkrAIGoal>(vm.fVm()));
-}
-} // namespace
-
 void fExportScriptInterface(tScriptVm& vm)
 {
-    fBindGoal<tVehicleWaitForUserInput>(vm, "VehicleWaitForUserInput");
-    fBindGoal<tVehicleWaitingForShutdown>(vm, "VehicleWaitingForShutdown");
-    fBindGoal<tVehicleUnderAiControlGoal>(vm, "VehicleUnderAiControlGoal");
-    fBindGoal<tVehicleUnderUserControlGoal>(vm, "VehicleUnderUserControlGoal");
+    HSQUIRRELVM sq = vm.fVm();
+    vm.fRootTable().fBind("VehicleWaitForUserInput", tScriptDerivedClass<tVehicleWaitForUserInput, AI::tEkrAIGoal>(sq));
+    vm.fRootTable().fBind("VehicleWaitingForShutdown",
+                          tScriptDerivedClass<tVehicleWaitingForShutdown, AI::tEkrAIGoal>(sq));
+    vm.fRootTable().fBind("VehicleUnderAiControlGoal",
+                          tScriptDerivedClass<tVehicleUnderAiControlGoal, AI::tEkrAIGoal>(sq));
+    vm.fRootTable().fBind("VehicleUnderUserControlGoal",
+                          tScriptDerivedClass<tVehicleUnderUserControlGoal, AI::tEkrAIGoal>(sq));
 }
 } // namespace VehicleGoals
 } // namespace Gav

@@ -496,3 +496,60 @@ TEST_F(VehicleRespawn, ADestroyedPlayerVehicleComesBackHomeWithAnEmptyBattery)
     EXPECT_EQ(mPaths.size(), 1u);
 }
 } // namespace Gav
+
+#include "game/objects/tVehicleGoals.hpp"
+#include "game/unit/tWeaponStation.hpp"
+
+namespace Gav
+{
+// The control goals: waiting for a player ends at once (no level holds its vehicles), waiting
+// for shutdown ends below 2.5 above the ground, AI control holds the guns of a vehicle that did
+// not come with the level and lets go when suspended, user control lets the players out when
+// suspended.
+TEST_F(VehicleSteps, TheControlGoalsWorkTheirVehicle)
+{
+    tMovingVehicle& tank = fVehicle(tVec3f(0.0f, 0.0f, 0.0f));
+    tank.fWeaponStation(0);
+    tank.fWeaponStation(1);
+    ASSERT_EQ(tank.fWeaponStationCount(), 2u);
+    const Ekr::AI::tGoalRef self;
+
+    tVehicleWaitForUserInput wait;
+    wait.fOnInsertion(&tank);
+    wait.fOnActivate();
+    EXPECT_TRUE(wait.fIsCompleted());
+    EXPECT_EQ(wait.fVehicle(), &tank);
+    tVehicleWaitingForShutdown shutdown;
+    shutdown.fOnInsertion(&tank);
+    shutdown.fOnActivate();
+    EXPECT_TRUE(shutdown.fIsCompleted()) << "0 above the ground";
+
+    // Placed in the level: the guns are left alone.
+    tVehicleUnderAiControlGoal placed;
+    placed.fOnInsertion(&tank);
+    placed.fOnActivate();
+    placed.fOnProcess(self, 0.1f);
+    EXPECT_FALSE(tank.fWeaponStation(0)->fTriggerHeld());
+    tank.fSetCreationType(tUnitLogic::cCreationFromGenerator);
+    tVehicleUnderAiControlGoal ai;
+    ai.fOnInsertion(&tank);
+    ai.fOnActivate();
+    EXPECT_TRUE(tank.fWeaponStation(0)->fTriggerHeld());
+    EXPECT_TRUE(tank.fWeaponStation(1)->fTriggerHeld());
+    ai.fOnProcess(self, 0.1f);
+    EXPECT_TRUE(tank.fWeaponStation(1)->fTriggerHeld());
+    ai.fOnSuspend();
+    EXPECT_FALSE(tank.fWeaponStation(0)->fTriggerHeld());
+    EXPECT_FALSE(tank.fWeaponStation(1)->fTriggerHeld());
+
+    const tPlayerPtr driver(new tPlayer());
+    ASSERT_TRUE(tank.fTryToUse(driver.fGetRawPtr()));
+    tVehicleUnderUserControlGoal user;
+    user.fOnInsertion(&tank);
+    user.fOnActivate();
+    user.fOnProcess(self, 0.1f);
+    EXPECT_EQ(tank.fSeatOfPlayer(driver.fGetRawPtr()), 0);
+    user.fOnSuspend();
+    EXPECT_EQ(tank.fSeatOfPlayer(driver.fGetRawPtr()), -1);
+}
+} // namespace Gav
