@@ -47,6 +47,41 @@ tAirborneLogic::tAirborneLogic()
     : mRandomFlyTime(AirborneDevVars::gRandomFlyTime.mValue)
 {
     fSetPathThrottle(0.5f);
+    // Flying past the level's box destroys no aircraft; its death clears this.
+    fSetDontInstaDestroyOFB(true);
+}
+
+Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResult& result) const
+{
+    const Ekr::s32 last = fLastDamageState();
+    if (result.mAfter > 0.0f)
+    {
+        return std::max(0, static_cast<Ekr::s32>(std::floor((1.0f - result.mAfter) * static_cast<f32>(last - 3))));
+    }
+    if (mCrashed != 0 || fOutOfBounds())
+    {
+        return last;
+    }
+    if (mDeathState < 0)
+    {
+        // Hit from its right it falls one way, else the other.
+        const Ekr::tEntity* owner = fOwnerEntity();
+        const bool fromRight = owner != nullptr && result.mDirection.fDot(owner->fGetMatrix().fXAxis()) > 0.0f;
+        mDeathState = fromRight ? last - 2 : last - 1;
+    }
+    return mDeathState;
+}
+
+void tAirborneLogic::fStartCrash()
+{
+    if (mCrashing != 0)
+    {
+        return;
+    }
+    mCrashing = 1;
+    mDoCollisionTest = 1;
+    fSetDontInstaDestroyOFB(false);
+    fPostAudioEvent(cAudioCrash);
 }
 
 
@@ -259,6 +294,10 @@ void tAirborneLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& re
         fEvade();
     }
     tVehicleLogic::fApplyDamage(hit, result);
+    if (fHitPoints() <= 0.0f)
+    {
+        fStartCrash();
+    }
 }
 
 void tAirborneLogic::fSetRandomFlyTime(f32 seconds)

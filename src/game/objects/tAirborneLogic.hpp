@@ -74,8 +74,19 @@ public:
     // At the end of a path that is not the goal's: another flight path, else the goal's road,
     // else the aircraft destroys itself.
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
-    // A hit from another team on an AI aircraft that follows its path makes it evade first.
+    // A hit from another team on an AI aircraft that follows its path makes it evade first; the
+    // lethal one starts the crash.
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
+    // Alive: floor((1 - health) x (last state - 3)). Dead: the last state when it crashed or is
+    // out of bounds, else the death state chosen by the first lethal hit, the last state - 2 when
+    // the hit came along the aircraft's right (+x) axis, else the last state - 1.
+    Ekr::s32 fDamageStateForHit(const tHitRecord& hit, const tDamageResult& result) const override;
+    // Once: ground contact destroys it from now on, leaving the level's box may destroy it, and
+    // the crash sound plays (the flight body has no crash spiral yet).
+    void fStartCrash();
+    bool fCrashing() const noexcept { return mCrashing != 0; }
+    Ekr::s32 fDeathState() const noexcept { return mDeathState; }
+    static constexpr Ekr::u32 cAudioCrash = 0xED4A6F69;
 
     // The floats of the description from the unit's "AIRBORNE" row (missing cells read 0), the
     // pitch limit pi/4 and the probe filter 1; column 16 is the unit's throttle blend rate.
@@ -113,6 +124,9 @@ private:
     Ekr::u8 mHeadingForGoal = 0;
     Ekr::u8 mDisableEvasion = 0;
     Ekr::u8 mCrashed = 0;
+    Ekr::u8 mCrashing = 0;
+    // Chosen by the first lethal hit.
+    mutable Ekr::s32 mDeathState = -1;
     // Ground contact destroys the aircraft.
     Ekr::u8 mDoCollisionTest = 1;
     Ekr::f32 mGroundGraceTime = 3.0f;

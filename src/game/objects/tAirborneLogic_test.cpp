@@ -255,3 +255,55 @@ TEST_F(AirborneRoad, AnAircraftWithNoPathLeftDestroysItself)
     EXPECT_TRUE(jet.fIsDestroyed());
 }
 } // namespace Gav
+
+#include "engine/scene/world/tStateableEntity.hpp"
+
+namespace Gav
+{
+// With states 0 to 7, alive: floor((1 - health) x 4); the first lethal hit picks the death state
+// by its side (along +x: 7 - 2, else 7 - 1) and keeps it; out of bounds it is the last state. An
+// aircraft is not destroyed for leaving the level's box until its lethal hit starts the crash.
+TEST_F(AirborneRoad, TheLethalHitPicksTheDeathStateByItsSideAndStartsTheCrash)
+{
+    const auto fWithStates = [&](const tVec3f& at) -> tAirborneLogic&
+    {
+        tAirborneLogic& jet = fAircraft(at);
+        for (const Ekr::u16 mask : {Ekr::u16(1u << 0), Ekr::u16(1u << 7)})
+        {
+            jet.fOwnerEntity()->fAddChild(new Ekr::tStateableEntity(mask));
+        }
+        jet.fSetUpDamageStates();
+        jet.fSetHitPoints(10.0f);
+        return jet;
+    };
+    tAirborneLogic& jet = fWithStates(tVec3f(0.0f, 50.0f, 0.0f));
+    ASSERT_EQ(jet.fLastDamageState(), 7);
+    const tHitRecord hit;
+    tDamageResult result;
+    const struct
+    {
+        float mHealth;
+        Ekr::s32 mState;
+    } alive[] = {{1.0f, 0}, {0.5f, 2}, {0.1f, 3}, {0.01f, 3}};
+    for (const auto& c : alive)
+    {
+        result.mAfter = c.mHealth;
+        EXPECT_EQ(jet.fDamageStateForHit(hit, result), c.mState) << c.mHealth;
+    }
+    result.mAfter = 0.0f;
+    result.mDirection = tVec3f(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(jet.fDamageStateForHit(hit, result), 5);
+    result.mDirection = tVec3f(-1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(jet.fDamageStateForHit(hit, result), 5) << "kept";
+    tAirborneLogic& other = fWithStates(tVec3f(20.0f, 50.0f, 0.0f));
+    EXPECT_EQ(other.fDamageStateForHit(hit, result), 6);
+    other.fSetOutOfBounds(true);
+    EXPECT_EQ(other.fDamageStateForHit(hit, result), 7);
+
+    EXPECT_TRUE(jet.fDontInstaDestroyOFB());
+    EXPECT_FALSE(jet.fCrashing());
+    jet.fDealDamage(1.0e6f, TEAM_0);
+    EXPECT_TRUE(jet.fCrashing());
+    EXPECT_FALSE(jet.fDontInstaDestroyOFB());
+}
+} // namespace Gav

@@ -413,8 +413,8 @@ void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, c
     }
     else if (name == cLeftTread || name == cRightTread)
     {
-        // The +x side is the vehicle's left.
-        value = mPhysics.fTrackOffset(name == cLeftTread ? 0 : 1);
+        // The body's first offset is its +x side, the vehicle's right.
+        value = mPhysics.fTrackOffset(name == cLeftTread ? 1 : 0);
     }
     else
     {
