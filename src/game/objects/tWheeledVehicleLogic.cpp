@@ -4,7 +4,9 @@
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 #include "engine/script/tScriptClass.hpp"
 
 #include <algorithm>
@@ -300,10 +302,33 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
     mPhysics.fSetDriveInput(controls);
 }
 
+void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
+{
+    Ekr::Physics::tVehicleDriveInput controls;
+    const Ekr::tUser* user = driver.fUserPtr();
+    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
+    const Ekr::Math::tVec2f stick = pad != nullptr ? pad->fLeftStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
+    controls.mSteer = std::clamp(stick.x, -1.0f, 1.0f);
+    if (dt > 0.0f)
+    {
+        const f32 wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
+        mPhysics.fComputeThrottleBrake(wanted, mPhysics.fForwardSpeed(), dt, controls, 0.0f);
+    }
+    mPhysics.fSetDriveInput(controls);
+}
+
 void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    fDrive(dt);
+    const tPlayer* driver = fUsingPlayer();
+    if (driver != nullptr && driver->fIsLocalUser())
+    {
+        fDriveByPlayer(*driver, dt);
+    }
+    else
+    {
+        fDrive(dt);
+    }
     mPhysics.fStep(*this, dt);
     tVehicleLogic::fPhysicsMT(frameTime);
 }

@@ -54,6 +54,10 @@ public:
     // The per-frame drive: along the path while it has a point, else braking to a stop; the
     // input goes to the body.
     void fDrive(Ekr::f32 dt);
+    // The driver's drive, in place of the path's while a local player sits in seat 0: his
+    // pad's left stick steers (x) and asks for that share of the top speed (y), forward or
+    // backward; without a pad the vehicle brakes to a halt.
+    void fDriveByPlayer(const tPlayer& driver, Ekr::f32 dt);
 
     static constexpr const char* cTableName = "VEHICLE";
     // What the body's ground probes look for.

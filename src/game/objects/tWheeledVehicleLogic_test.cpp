@@ -340,7 +340,9 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/user/tUser.hpp"
 
 namespace Gav
 {
@@ -611,5 +613,45 @@ TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
     {
         entity->fDelete();
     }
+}
+
+// A local driver drives with his pad's left stick: forward at full stick picks up speed along
+// the nose; full right as well turns the nose towards +x (the side the body steers to for a
+// positive steer); let go, it brakes. A vehicle nobody drives stays where it is.
+TEST_F(VehicleFromRow, TheDriversStickDrivesTheTruck)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetHitPoints(10.0f);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    const tPlayerPtr driver(new tPlayer(user));
+    ASSERT_TRUE(driver->fIsLocalUser());
+    ASSERT_TRUE(truck.fTryToUse(driver.fGetRawPtr()));
+    const auto fFrames = [&](f32 x, f32 y, u32 frames)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftStick = Ekr::Math::tVec2f(x, y);
+        for (u32 i = 0; i < frames; ++i)
+        {
+            pad->fPushState(state);
+            truck.fActST(cFrame);
+            truck.fPhysicsMT(cFrame);
+            truck.fMoveST(cFrame);
+            truck.fThinkST(cFrame);
+        }
+    };
+    fFrames(0.0f, 1.0f, 60);
+    const tVec3f straight = truck.fOwnerEntity()->fGetPosition();
+    EXPECT_GT(truck.fDrivePhysics().fForwardSpeed(), 1.0f);
+    EXPECT_GT(straight.z, -4.0f);
+    EXPECT_NEAR(straight.x, 0.0f, 1e-3f);
+    fFrames(1.0f, 1.0f, 30);
+    EXPECT_GT(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.05f) << "turned right";
+    const f32 fast = truck.fDrivePhysics().fForwardSpeed();
+    fFrames(0.0f, 0.0f, 30);
+    EXPECT_LT(truck.fDrivePhysics().fForwardSpeed(), fast);
+    EXPECT_GT(truck.fDrivePhysics().fDriveInput().mBrake, 0.0f);
 }
 } // namespace Gav
