@@ -2,9 +2,11 @@
 
 #include "game/level/tLevelLogic.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +51,28 @@ tAirborneLogic::tAirborneLogic()
     fSetPathThrottle(0.5f);
     // Flying past the level's box destroys no aircraft; its death clears this.
     fSetDontInstaDestroyOFB(true);
+}
+
+Ekr::Physics::tAirborneInput tAirborneLogic::fPilotInput(const tPlayer& pilot) const
+{
+    Ekr::Physics::tAirborneInput input;
+    input.mSpeedControl = fStarted() ? 0 : 1;
+    if (fStarted())
+    {
+        return input;
+    }
+    const Ekr::tUser* user = pilot.fUserPtr();
+    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
+    if (pad == nullptr)
+    {
+        input.mThrottle = 1.0f;
+        return input;
+    }
+    const Ekr::Math::tVec2f aim = pad->fRightStick();
+    input.mRoll = std::clamp(aim.x, -1.0f, 1.0f);
+    input.mPitch = -std::clamp(aim.y, -1.0f, 1.0f);
+    input.mThrottle = std::clamp(pad->fLeftStick().y, -1.0f, 1.0f) + 1.0f;
+    return input;
 }
 
 Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResult& result) const
@@ -228,7 +252,12 @@ tAirborneInput tAirborneLogic::fAutopilotInput() const
 void tAirborneLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    if (fControllingPlayer() < 0)
+    const tPlayer* pilot = fUsingPlayer();
+    if (pilot != nullptr && pilot->fIsLocalUser())
+    {
+        mFlight.fSetInput(fPilotInput(*pilot));
+    }
+    else if (fControllingPlayer() < 0)
     {
         mFlight.fSetInput(fAutopilotInput());
     }

@@ -63,8 +63,13 @@ public:
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
-    // The autopilot's input, then the flight step.
+    // The autopilot's input (or a local pilot's), then the flight step.
     void fPhysicsMT(Ekr::f32 frameTime) override;
+    // A local pilot's input from his pad: the right stick turns (x) and pitches (its y turned
+    // over), the left stick's y plus 1 is the throttle (0 minimum, 1
+    // cruise, 2 top speed); while the engine's start-up flies the aircraft it holds no speed of
+    // its own. Bomb mode, boosts, rolls and flight boxes are not read yet.
+    Ekr::Physics::tAirborneInput fPilotInput(const tPlayer& pilot) const;
     // The entity follows the flight body; after the ground grace time a probe hit destroys it.
     void fMoveST(Ekr::f32 frameTime) override;
     // An aircraft meets the ground through its flight body's probes, not the swept test.

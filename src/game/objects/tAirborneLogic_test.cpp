@@ -307,3 +307,42 @@ TEST_F(AirborneRoad, TheLethalHitPicksTheDeathStateByItsSideAndStartsTheCrash)
     EXPECT_FALSE(jet.fDontInstaDestroyOFB());
 }
 } // namespace Gav
+
+#include "engine/input/tGamepad.hpp"
+#include "engine/user/tUser.hpp"
+
+namespace Gav
+{
+// A local pilot's pad: right stick (0.5, 0.25) turns 0.5 and pitches -0.25, left stick y -0.5
+// gives throttle 0.5 with the speed held; a pilot without a pad cruises (1); while the engine's
+// start-up flies the aircraft the input holds no speed and reads no stick.
+TEST_F(AirborneRoad, APilotsSticksTurnPitchAndSetTheThrottle)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    const tPlayerPtr pilot(new tPlayer(user));
+    Ekr::tGamepadState state;
+    state.mRightStick = Ekr::Math::tVec2f(0.5f, 0.25f);
+    state.mLeftStick = Ekr::Math::tVec2f(0.0f, -0.5f);
+    pad->fPushState(state);
+    Ekr::Physics::tAirborneInput input = jet.fPilotInput(*pilot);
+    EXPECT_EQ(input.mRoll, 0.5f);
+    EXPECT_EQ(input.mPitch, -0.25f);
+    EXPECT_EQ(input.mThrottle, 0.5f);
+    EXPECT_EQ(input.mSpeedControl, 1u);
+
+    const tPlayerPtr padless(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    input = jet.fPilotInput(*padless);
+    EXPECT_EQ(input.mThrottle, 1.0f);
+    EXPECT_EQ(input.mRoll, 0.0f);
+
+    jet.fStartup(true);
+    input = jet.fPilotInput(*pilot);
+    EXPECT_EQ(input.mSpeedControl, 0u);
+    EXPECT_EQ(input.mThrottle, 0.0f);
+    EXPECT_EQ(input.mRoll, 0.0f);
+}
+} // namespace Gav
