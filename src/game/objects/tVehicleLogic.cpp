@@ -97,6 +97,7 @@ void tVehicleLogic::fOnDelete()
     {
         list.fReleaseAll();
     }
+    mBoostFx.fReleaseAll();
     mEngineAudio.fRelease();
     mSeats.clear();
     mTurrets.clear();

@@ -307,6 +307,13 @@ public:
     // Boost: Gameplay_Vehicle_BoostTime seconds counted down by the think step.
     Ekr::f32 fBoostFraction() const noexcept;
     void fStartBoostTime() noexcept { mBoostTimeLeft = VehicleDevVars::gBoostTime.mValue; }
+    // The driver's boost: when the seat-0 player pressed GAME_CONTROLS_BOOST this frame and the
+    // vehicle has a boost effect, the boost sound, the boost time and the effect (once spawned,
+    // restarted); true then.
+    bool fBoost(bool force);
+    static constexpr Ekr::u32 cAudioBoost = 0x5B1AB595;
+    // The controller's input set of the seated players.
+    static constexpr Ekr::u32 cSeatInputSet = 2;
     // The engine's sounds go to the "Vehicle Exhaust" source at the exhaustSource child, or
     // to the unit's own without one.
     Ekr::tAudioSource* fEngineAudio() const noexcept { return mEngineAudio.fGetRawPtr(); }
@@ -393,6 +400,7 @@ private:
     std::vector<Ekr::tEntityWeakPtr> mUnitsMet;
     std::vector<Ekr::Physics::tContact> mContacts;
     Ekr::Effects::tFxSystemList mMotionFx[cMotionFxLists];
+    Ekr::Effects::tFxSystemList mBoostFx;
     Ekr::tAudioSourcePtr mEngineAudio;
     Ekr::Math::tMat3f mHomeXForm = Ekr::Math::tMat3f::cIdentity;
     Ekr::f32 mBoostTimeLeft = -1.0f;

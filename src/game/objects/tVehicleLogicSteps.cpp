@@ -298,8 +298,6 @@ void tVehicleLogic::fAIControlTick(f32 frameTime)
 void tVehicleLogic::fUserControlTick(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    // The seats' input set of the game controller.
-    constexpr u32 cSeatInputSet = 2;
     for (u32 i = 0; i < mSeats.size() && i < fWeaponStationCount(); ++i)
     {
         const tPlayer* player = mSeats[i].mPlayer.fGetRawPtr();
@@ -308,6 +306,32 @@ void tVehicleLogic::fUserControlTick(f32 frameTime)
             fWeaponStation(i)->fHandleInput(cSeatInputSet, dt);
         }
     }
+}
+
+bool tVehicleLogic::fBoost(bool force)
+{
+    tPlayer* driver = fSeatOccupied(0) ? fSeatPlayer(0) : nullptr;
+    tEntity* owner = fOwnerEntity();
+    if (driver == nullptr || owner == nullptr || mBoostEffect.fEmpty() ||
+        !driver->fGameController().fButtonDown(cSeatInputSet, GAME_CONTROLS_BOOST))
+    {
+        return false;
+    }
+    fPostAudioEvent(cAudioBoost);
+    fStartBoostTime();
+    if (mBoostFx.fCount() > 0 || force)
+    {
+        mBoostFx.fResetAll();
+    }
+    else if (fHost().mSpawnEffect)
+    {
+        if (tEntity* effect = fHost().mSpawnEffect(mBoostEffect, *owner, owner->fGetPosition(), 1.0f))
+        {
+            Effects::tFxSystemCollector(mBoostFx).fVisitTree(*effect);
+            mBoostFx.fPauseAll(false);
+        }
+    }
+    return true;
 }
 
 f32 tVehicleLogic::fBoostFraction() const noexcept

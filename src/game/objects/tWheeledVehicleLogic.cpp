@@ -27,6 +27,7 @@ namespace
 {
 Ekr::tDevVarFloat gBrakeLightsActive("Gameplay_Vehicle_BrakesLightsActive", 2.0f);
 Ekr::tDevVarFloat gBrakeLightsDormant("Gameplay_Vehicle_BrakesLightsDormant", 0.6f);
+Ekr::tDevVarFloat gBoost("Gameplay_Vehicle_Boost", 3.0f);
 constexpr f32 cDegrees = 0.017453292f;
 // Columns of the "VEHICLE" row (a missing one reads 0).
 constexpr s32 cColumnTopSpeed = 4;
@@ -309,6 +310,11 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
     const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
     const Ekr::Math::tVec2f stick = pad != nullptr ? pad->fLeftStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
     controls.mSteer = std::clamp(stick.x, -1.0f, 1.0f);
+    // A boost pushes on and lets the vehicle run past its top speed while it lasts.
+    fBoost(false);
+    const f32 boost = fBoostFraction();
+    controls.mBoostAcceleration = boost * gBoost.mValue;
+    controls.mMaxSpeedScale = 1.0f + 0.5f * boost;
     if (dt > 0.0f)
     {
         const f32 wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);

@@ -654,4 +654,42 @@ TEST_F(VehicleFromRow, TheDriversStickDrivesTheTruck)
     EXPECT_LT(truck.fDrivePhysics().fForwardSpeed(), fast);
     EXPECT_GT(truck.fDrivePhysics().fDriveInput().mBrake, 0.0f);
 }
+
+// The boost button pressed (not held) boosts: its sound, the "wheeled_vehicle_boost" effect,
+// and while the boost lasts (1 s) the drive pushes by fraction x 3 and may run to 1 + fraction / 2
+// of the top speed; holding the button does not boost again.
+TEST_F(VehicleFromRow, TheBoostButtonBoostsTheTruck)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetHitPoints(10.0f);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    const tPlayerPtr driver(new tPlayer(user));
+    driver->fGameController().fSetGamepadBinding(tVehicleLogic::cSeatInputSet, GAME_CONTROLS_BOOST, 2);
+    ASSERT_TRUE(truck.fTryToUse(driver.fGetRawPtr()));
+    const auto fFrame = [&](u32 buttons)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = buttons;
+        state.mLeftStick = Ekr::Math::tVec2f(0.0f, 1.0f);
+        pad->fPushState(state);
+        truck.fPhysicsMT(cFrame);
+        truck.fThinkST(cFrame);
+    };
+    fFrame(0);
+    fFrame(0);
+    EXPECT_EQ(truck.fBoostFraction(), 0.0f);
+    mAudio.clear();
+    fFrame(2);
+    EXPECT_EQ(std::count(mAudio.begin(), mAudio.end(), tVehicleLogic::cAudioBoost), 1);
+    EXPECT_EQ(mEffects, (std::vector<std::string>{"wheeled_vehicle_boost"}));
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mBoostAcceleration, 3.0f);
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mMaxSpeedScale, 1.5f);
+    fFrame(2);
+    EXPECT_EQ(std::count(mAudio.begin(), mAudio.end(), tVehicleLogic::cAudioBoost), 1) << "held";
+    // One think step since the boost: 1 - 1/30 of it is left for this frame's drive.
+    EXPECT_NEAR(truck.fDrivePhysics().fDriveInput().mBoostAcceleration, 3.0f * (1.0f - cFrame), 1e-5f);
+}
 } // namespace Gav
