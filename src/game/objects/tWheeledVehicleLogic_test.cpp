@@ -442,6 +442,19 @@ protected:
         mVehicles.push_back(entity);
         return *vehicle;
     }
+    // A local player with a connected pad in the live vehicle's driving seat (null seat when
+    // it could not get in).
+    static tPlayerPtr fPadDriver(tWheeledVehicleLogic& vehicle)
+    {
+        vehicle.fSetHitPoints(10.0f);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+        const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+        pad->fSetConnected(true);
+        EXPECT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+        const tPlayerPtr driver(new tPlayer(user));
+        EXPECT_TRUE(vehicle.fTryToUse(driver.fGetRawPtr()));
+        return driver;
+    }
     static f32 fChannel(tWheeledVehicleLogic& vehicle, const char* name)
     {
         Ekr::Math::tVector4<f32> out;
@@ -621,14 +634,10 @@ TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
 TEST_F(VehicleFromRow, TheDriversStickDrivesTheTruck)
 {
     tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
-    truck.fSetHitPoints(10.0f);
-    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
-    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
-    pad->fSetConnected(true);
-    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
-    const tPlayerPtr driver(new tPlayer(user));
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
     ASSERT_TRUE(driver->fIsLocalUser());
-    ASSERT_TRUE(truck.fTryToUse(driver.fGetRawPtr()));
+    ASSERT_TRUE(truck.fSeatOfPlayer(driver.fGetRawPtr()) == 0);
     const auto fFrames = [&](f32 x, f32 y, u32 frames)
     {
         Ekr::tGamepadState state;
@@ -661,14 +670,10 @@ TEST_F(VehicleFromRow, TheDriversStickDrivesTheTruck)
 TEST_F(VehicleFromRow, TheBoostButtonBoostsTheTruck)
 {
     tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
-    truck.fSetHitPoints(10.0f);
-    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
-    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
-    pad->fSetConnected(true);
-    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
-    const tPlayerPtr driver(new tPlayer(user));
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
     driver->fGameController().fSetGamepadBinding(tVehicleLogic::cSeatInputSet, GAME_CONTROLS_BOOST, 2);
-    ASSERT_TRUE(truck.fTryToUse(driver.fGetRawPtr()));
+    ASSERT_TRUE(truck.fSeatOfPlayer(driver.fGetRawPtr()) == 0);
     const auto fFrame = [&](u32 buttons)
     {
         Ekr::tGamepadState state;
