@@ -13,7 +13,7 @@ void tVehicleTransmission::fSetUp(s32 steps, f32 topSpeed)
 {
     mSteps.fSetCount(0);
     mStep = 0;
-    if (steps < 1 || !(topSpeed > 0.0f))
+    if (steps < 1 || !(topSpeed > 0.0f) || !std::isfinite(topSpeed))
     {
         return;
     }

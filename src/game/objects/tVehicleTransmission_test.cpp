@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Gav
 {
 // Four steps up to 20: tops 5, 10, 15, 20 and ratios (20 - 0.75 x top) / 20; no steps for a
-// count below 1 or no top speed, and a row asking for millions gets a bounded box.
+// count below 1 or a top speed that is not a positive number, and a row asking for millions
+// gets a bounded box.
 TEST(VehicleTransmission, StepsShareTheTopSpeedAndRatiosFallWithIt)
 {
     tVehicleTransmission box;
@@ -26,6 +29,10 @@ TEST(VehicleTransmission, StepsShareTheTopSpeedAndRatiosFallWithIt)
     EXPECT_EQ(box.mSteps.fCount(), 0u);
     box.fSetUp(2000000000, 20.0f);
     EXPECT_EQ(box.mSteps.fCount(), 64u);
+    box.fSetUp(4, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(box.mSteps.fCount(), 0u);
+    box.fSetUp(4, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(box.mSteps.fCount(), 0u);
     // Without steps an update only keeps the lowest revolutions.
     tVehicleTransmission none;
     EXPECT_EQ(none.fUpdate(0.1f, 3.0f), 0u);

@@ -214,8 +214,10 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     d.mRearAxleZ = axle(2);
     d.mSteerPivotZ = d.mSkidSteer != 0 ? 0.0f : d.mFrontAxleZ;
 
-    mTransmission.fSetUp(static_cast<s32>(cell(cColumnShiftSteps)),
-                         cell(cColumnShiftTopFactor) * cell(cColumnTopSpeed));
+    // A step count the row gives as any number: whole steps from 0 to the box's limit.
+    const f32 steps = cell(cColumnShiftSteps);
+    const s32 count = std::isfinite(steps) ? static_cast<s32>(std::clamp(steps, 0.0f, 64.0f)) : 0;
+    mTransmission.fSetUp(count, cell(cColumnShiftTopFactor) * cell(cColumnTopSpeed));
     mTransmission.mMinRpm = cell(cColumnShiftMinRpm);
     mTransmission.mShiftUpTime = cell(cColumnShiftUpTime);
     mTransmission.mShiftDownTime = cell(cColumnShiftDownTime);

@@ -352,7 +352,7 @@ namespace
 // brake 10, rolling drag 1, tilt 1, spring 0.2, damping 0.3 and 0.3, top speed 20, steering
 // 28.64789 deg (0.5 rad), half of it at top speed, grip 1, gravity -11.8, travel 0.5, the full
 // dynamics springs and dampers; a four-step box up to 1 x 20. SKIDDER skid-steers (column 19)
-// and is tracked (column 40).
+// and is tracked (column 40); BROKEN asks for 1e30 steps.
 std::string fVehicleSource()
 {
     std::map<int, std::string> truck = {{0, "1000"}, {1, "1"},    {2, "5"},     {3, "10"},    {4, "20"},
@@ -364,15 +364,21 @@ std::string fVehicleSource()
     std::map<int, std::string> skidder = truck;
     skidder[19] = "1";
     skidder[40] = "1";
+    std::map<int, std::string> broken = truck;
+    broken[28] = "1e30";
+    const std::map<int, std::string>* cells[3] = {&truck, &skidder, &broken};
     std::string header = "row";
-    std::string rows[2] = {"TRUCK", "SKIDDER"};
+    std::string rows[3] = {"TRUCK", "SKIDDER", "BROKEN"};
     for (int column = 0; column <= 40; ++column)
     {
         header += " | c" + std::to_string(column) + ":n";
-        rows[0] += " | " + (truck.count(column) != 0 ? truck[column] : std::string("0"));
-        rows[1] += " | " + (skidder.count(column) != 0 ? skidder[column] : std::string("0"));
+        for (int row = 0; row < 3; ++row)
+        {
+            const auto cell = cells[row]->find(column);
+            rows[row] += " | " + (cell != cells[row]->end() ? cell->second : std::string("0"));
+        }
     }
-    return "[table VEHICLE]\n" + header + "\n" + rows[0] + "\n" + rows[1] + "\n";
+    return "[table VEHICLE]\n" + header + "\n" + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n";
 }
 
 class VehicleFromRow : public VehicleRoad, public tTestUnitTables
@@ -518,6 +524,9 @@ TEST_F(VehicleFromRow, TheRowAndTheChildrenDescribeTheBody)
     ASSERT_EQ(s.mWheels.fCount(), 2u);
     EXPECT_EQ(s.mWheels[0].mSteerFactor, 0.0f);
     EXPECT_FLOAT_EQ(s.mSteerPivotZ, 0.0f);
+
+    // A row asking for 1e30 steps gets the box's 64.
+    EXPECT_EQ(fFromRow("BROKEN", {}).fTransmission().mSteps.fCount(), 64u);
 
     // No row: the owner's description (the test car's) stays, its wheels taken in slot order.
     tWheeledVehicleLogic& plain = fVehicle(10.0f, -5.0f);
