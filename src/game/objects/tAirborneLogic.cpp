@@ -96,6 +96,16 @@ Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResu
     return mDeathState;
 }
 
+void tAirborneLogic::fOnUserControlEnd(tPlayer&)
+{
+    fStartCrash();
+    if (!fIsDestroyed())
+    {
+        fDestroy(true);
+    }
+    tVehicleLogic::fStartup(false);
+}
+
 void tAirborneLogic::fStartCrash()
 {
     if (mCrashing != 0)

@@ -82,6 +82,9 @@ public:
     // A hit from another team on an AI aircraft that follows its path makes it evade first; the
     // lethal one starts the crash.
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
+    // A pilot leaving the cockpit leaves the aircraft to crash: the crash starts, the aircraft
+    // destroys itself and its engine counts as off.
+    void fOnUserControlEnd(tPlayer& player) override;
     // Alive: floor((1 - health) x (last state - 3)). Dead: the last state when it crashed or is
     // out of bounds, else the death state chosen by the first lethal hit, the last state - 2 when
     // the hit came along the aircraft's right (+x) axis, else the last state - 1.

@@ -346,3 +346,22 @@ TEST_F(AirborneRoad, APilotsSticksTurnPitchAndSetTheThrottle)
     EXPECT_EQ(input.mRoll, 0.0f);
 }
 } // namespace Gav
+
+namespace Gav
+{
+// A pilot who leaves his aircraft leaves it to crash: it is destroyed, crashing, engine off.
+TEST_F(AirborneRoad, APilotLeavingTheCockpitLeavesTheAircraftToCrash)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    jet.fSetHitPoints(10.0f);
+    jet.fSetPowerLevel(1.0f);
+    const tPlayerPtr pilot(new tPlayer());
+    ASSERT_TRUE(jet.fTryToUse(pilot.fGetRawPtr()));
+    jet.fStartup(true);
+    EXPECT_FALSE(jet.fIsDestroyed());
+    jet.fEndUse(*pilot);
+    EXPECT_TRUE(jet.fIsDestroyed());
+    EXPECT_TRUE(jet.fCrashing());
+    EXPECT_FALSE(jet.fStarted());
+}
+} // namespace Gav

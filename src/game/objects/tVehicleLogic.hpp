@@ -144,6 +144,10 @@ public:
     // unit. The driver gets the weapon stations of the seats (the gunner station 1); the lowest
     // occupied seat's player controls the vehicle. When the driver leaves, the gunner moves up.
     bool fCanEnter(bool ignoreChargeWait) const noexcept;
+    // Told when a player takes a seat (after the seat is his) and as he leaves it (before it is
+    // freed); nothing here.
+    virtual void fOnUserControlBegin(tPlayer& /*player*/, Ekr::u32 /*seat*/) {}
+    virtual void fOnUserControlEnd(tPlayer& /*player*/) {}
     // The vehicle's radial menu for the player: the application's menu script set up
     // ("DefaultSetup" with the vehicle and the player); null when the player could not get in.
     void fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player);

@@ -226,6 +226,7 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
         fWeaponStation(1)->fSetPlayer(&player);
     }
     mExpiryTimer.fRelease();
+    fOnUserControlBegin(player, seat);
 }
 
 bool tVehicleLogic::fEndUse(tPlayer& player)
@@ -268,6 +269,11 @@ void tVehicleLogic::fEndUserControl(u32 seat)
         {
             fWeaponStation(1)->fSetPlayer(driver);
         }
+    }
+    if (left.mPlayer)
+    {
+        const tPlayerPtr player = left.mPlayer;
+        fOnUserControlEnd(*player);
     }
     left.mPlayer.fRelease();
     fRefreshControllingPlayer();
