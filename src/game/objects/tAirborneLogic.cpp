@@ -99,7 +99,8 @@ Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResu
 void tAirborneLogic::fOnUserControlEnd(tPlayer&)
 {
     fStartCrash();
-    if (!fIsDestroyed())
+    // Left by its dying (its players are let out as it is destroyed): nothing more to destroy.
+    if (!fIsDestroyed() && fHitPoints() > 0.0f)
     {
         fDestroy(true);
     }
