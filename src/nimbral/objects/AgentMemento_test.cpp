@@ -79,29 +79,26 @@ public:
     NIMBRAL_DYNAMIC_TYPE(ScalingOperator, "test::ScalingOperator", MementoOperator)
     bool IsMasterSide() const noexcept override { return true; }
     bool IsReplicaSide() const noexcept override { return true; }
-    EResult MasterStep(bool written, const DataContainer& sampling, U32, U32 now, DataContainer& output,
-                       U32& outputTime) noexcept override
+    EResult MasterStep(bool written, const DataContainer& sampling, U32, U32, DataContainer& output,
+                       U32&) noexcept override
     {
         ++masterSteps;
-        if (!written)
-            return EResult::Ok;
-        const auto& in = static_cast<const TriMemento&>(sampling);
-        auto& out = static_cast<TriMemento&>(output);
-        out.a.Set(in.a.Get() * 10);
-        out.b.Set(in.b.Get());
-        outputTime = now;
-        return EResult::Ok;
+        return Step(written, sampling, output, 10, 0);
     }
     EResult ReplicaStep(bool received, const DataContainer& network, U32, U32, DataContainer& output,
                         U32&) noexcept override
     {
         ++replicaSteps;
-        if (!received)
-            return EResult::Ok;
-        const auto& in = static_cast<const TriMemento&>(network);
-        auto& out = static_cast<TriMemento&>(output);
-        out.a.Set(in.a.Get() + 1);
-        out.b.Set(in.b.Get());
+        return Step(received, network, output, 1, 1);
+    }
+    static EResult Step(bool changed, const DataContainer& input, DataContainer& output, U32 scale,
+                        U32 add) noexcept
+    {
+        if (changed)
+        {
+            static_cast<TriMemento&>(output).a.Set(static_cast<const TriMemento&>(input).a.Get() * scale + add);
+            static_cast<TriMemento&>(output).b.Set(static_cast<const TriMemento&>(input).b.Get());
+        }
         return EResult::Ok;
     }
     static inline U32 masterSteps = 0;
@@ -209,6 +206,19 @@ protected:
             entry.sessionTime = timestamped;
             type->mementos.PushBack(entry);
         }
+        ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
+    }
+    // A master and its replica whose one pulled TriMemento entry names the operator type.
+    void MakeWithOperator(const char* operatorType)
+    {
+        ProtocolEntry entry;
+        entry.entryId = NameId("Tower.State");
+        entry.kind = AgentMemento::KIND_PULL;
+        entry.messageTypeId = NameId("test::TriMemento");
+        entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
+        entry.operatorId = NameId(operatorType);
+        entry.hasOperator = 1;
+        type->mementos.PushBack(entry);
         ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
     }
     AgentMemento& M() { return static_cast<AgentMemento&>(*master->GetAgents().GetAgent(1)); }
@@ -556,15 +566,7 @@ TEST_F(AgentMementoTest, UnknownMementoTypeLeavesNoMembers)
 // So does an operator type the factory cannot make: the binding fails, logged.
 TEST_F(AgentMementoTest, UnknownOperatorTypeLeavesNoMembers)
 {
-    ProtocolEntry entry;
-    entry.entryId = NameId("Tower.State");
-    entry.kind = AgentMemento::KIND_PULL;
-    entry.messageTypeId = NameId("test::TriMemento");
-    entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
-    entry.operatorId = NameId("test::NoSuchOperator");
-    entry.hasOperator = 1;
-    type->mementos.PushBack(entry);
-    ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
+    MakeWithOperator("test::NoSuchOperator");
     EXPECT_EQ(M().GetEntryCount(), 0u);
     EXPECT_EQ(R().GetEntryCount(), 0u);
     EXPECT_TRUE(log->Contains("AgentMemento::InitializeFromEntry - operator cannot be made test::NoSuchOperator"));
@@ -582,52 +584,40 @@ TEST_F(AgentMementoTest, UnknownOperatorTypeLeavesNoMembers)
 TEST_F(AgentMementoTest, OperatorsStandBetweenTheStatesOnBothSides)
 {
     ScalingOperator::masterSteps = ScalingOperator::replicaSteps = 0;
-    ProtocolEntry entry;
-    entry.entryId = NameId("Tower.State");
-    entry.kind = AgentMemento::KIND_PULL;
-    entry.messageTypeId = NameId("test::TriMemento");
-    entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
-    entry.operatorId = NameId("test::ScalingOperator");
-    entry.hasOperator = 1;
-    type->mementos.PushBack(entry);
-    ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
+    MakeWithOperator("test::ScalingOperator");
     ASSERT_NE(M().GetOperatorMemento(), nullptr);
     ASSERT_NE(R().GetOperatorMemento(), nullptr);
 
-    app.write = [](DataContainer& memento)
+    const struct
     {
-        auto& tri = static_cast<TriMemento&>(memento);
-        tri.a.Set(3);
-        tri.b.Set(4);
+        U32 a, b;
+        std::string bits, touched;
+        std::vector<U32> shown;
+    } steps[] = {
+        {3, 4, "111" + WordOf(3) + WordOf(4) + WordOf(0) + WordOf(0xAB, 8), "111", {3, 4, 0}},
+        {5, 9, "011" + WordOf(50) + WordOf(9) + WordOf(0xAB, 8), "110", {51, 9, 0}},
     };
-    Cycle();
-    EXPECT_EQ(ScalingOperator::masterSteps, 0u);
-    auto first = Send();
-    EXPECT_EQ(BitsOf(*first), "111" + WordOf(3) + WordOf(4) + WordOf(0) + WordOf(0xAB, 8));
-    ASSERT_EQ(Receive(*first).GetCode(), EResult::Ok);
-    R().Synchronize(log.get(), 3);
-    EXPECT_EQ(ScalingOperator::replicaSteps, 0u);
-    ASSERT_EQ(app.reads.size(), 1u);
-    EXPECT_EQ(app.reads[0].touched, "111");
-    EXPECT_EQ(app.reads[0].values, (std::vector<U32>{3, 4, 0}));
-
-    Confirm();
-    app.write = [](DataContainer& memento)
+    for (U32 i = 0; i < 2; ++i)
     {
-        auto& tri = static_cast<TriMemento&>(memento);
-        tri.a.Set(5);
-        tri.b.Set(9);
-    };
-    Cycle();
-    EXPECT_EQ(ScalingOperator::masterSteps, 1u);
-    auto second = Send();
-    EXPECT_EQ(BitsOf(*second), "011" + WordOf(50) + WordOf(9) + WordOf(0xAB, 8));
-    ASSERT_EQ(Receive(*second).GetCode(), EResult::Ok);
-    R().Synchronize(log.get(), 3);
-    EXPECT_EQ(ScalingOperator::replicaSteps, 1u);
-    ASSERT_EQ(app.reads.size(), 2u);
-    EXPECT_EQ(app.reads[1].touched, "110");
-    EXPECT_EQ(app.reads[1].values, (std::vector<U32>{51, 9, 0}));
+        SCOPED_TRACE(i);
+        if (i)
+            Confirm();
+        app.write = [&](DataContainer& memento)
+        {
+            static_cast<TriMemento&>(memento).a.Set(steps[i].a);
+            static_cast<TriMemento&>(memento).b.Set(steps[i].b);
+        };
+        Cycle();
+        EXPECT_EQ(ScalingOperator::masterSteps, i);
+        auto payload = Send();
+        EXPECT_EQ(BitsOf(*payload), steps[i].bits);
+        ASSERT_EQ(Receive(*payload).GetCode(), EResult::Ok);
+        R().Synchronize(log.get(), 3);
+        EXPECT_EQ(ScalingOperator::replicaSteps, i);
+        ASSERT_EQ(app.reads.size(), i + 1);
+        EXPECT_EQ(app.reads[i].touched, steps[i].touched);
+        EXPECT_EQ(app.reads[i].values, steps[i].shown);
+    }
     // The replica's network memento holds what arrived.
     EXPECT_EQ(static_cast<TriMemento&>(*R().GetNetworkMemento()).a.Get(), 50u);
 
