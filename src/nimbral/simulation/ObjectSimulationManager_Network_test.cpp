@@ -8,6 +8,7 @@
 #include "nimbral/simulation/ObjectSimulationManager_Main.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectHandler.hpp"
+#include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
@@ -38,6 +39,11 @@ S32 ObjectOfSession(S32 low)
     return (SESSION << 21) | low;
 }
 
+std::string Text(const NameId& name)
+{
+    return name.GetText() ? name.GetText() : "";
+}
+
 // Records what the manager asks for.
 class RecordingServices : public SimulationManagerServices
 {
@@ -47,6 +53,9 @@ public:
         S32 sessionRefId;
         U64 tag;
         U8 mark;
+        std::string type;
+        std::string group;
+        std::string guid;
     };
     struct Report
     {
@@ -54,10 +63,14 @@ public:
         std::string name;
         U32 positionX;
     };
-    EResult CreateCameraObject(S32 sessionRefId, const SimulationCameraEntry&, U64 requestTag,
+    EResult CreateCameraObject(S32 sessionRefId, const SimulationCameraEntry&,
+                               const ObjectDescriptor& descriptor, U64 requestTag,
                                U8 creationMark) noexcept override
     {
-        creations.push_back({sessionRefId, requestTag, creationMark});
+        const ByteVectorMember& guid = descriptor.GetGuid();
+        creations.push_back({sessionRefId, requestTag, creationMark, Text(descriptor.GetObjectType()),
+                             Text(descriptor.GetGroup()),
+                             std::string(reinterpret_cast<const char*>(guid.GetData()), guid.GetCount())});
         return EResult::OkAsync;
     }
     EResult ActivateObject(S32 objectRefId) noexcept override
@@ -79,6 +92,16 @@ public:
         reports.push_back({report.local, report.name.CStr(), report.state.words[4]});
     }
     void RemoveStateHandler(S32 simulationId) noexcept override { removedHandlers.push_back(simulationId); }
+    EResult AddCameraObserver(S32 sessionRefId) noexcept override
+    {
+        observers.push_back(sessionRefId);
+        return EResult::Ok;
+    }
+    EResult RemoveCameraObserver(S32 sessionRefId) noexcept override
+    {
+        observers.push_back(-sessionRefId);
+        return EResult::Ok;
+    }
 
     std::vector<Creation> creations;
     std::vector<S32> activated;
@@ -86,6 +109,14 @@ public:
     std::vector<std::pair<S32, S32>> results;
     std::vector<Report> reports;
     std::vector<S32> removedHandlers;
+    // A session's observer added, or (negated) removed.
+    std::vector<S32> observers;
+};
+
+// A discovered object's descriptor.
+struct CameraObject : ObjectDescriptor
+{
+    explicit CameraObject(const char* type = "NetObject.NetSimulationCamera") { SetObjectType(NameId(type)); }
 };
 
 SimulationCameraShapeRecord Record(const char* name, F32 coneFar, F32 outer, F32 coneOptimal, F32 inner,
@@ -100,19 +131,25 @@ protected:
     void SetUp() override
     {
         log.mLogger.SetGlobalLevel(4);
+        ASSERT_EQ(network.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+        ObjectSimulationManagerNetStartupParams startup;
+        startup.common = &common;
+        ASSERT_EQ(network.Startup(&startup, nullptr).GetCode(), EResult::Ok);
         ASSERT_EQ(network.OnSessionCreated(SESSION, LOCAL_PEER).GetCode(), EResult::Ok);
     }
 
     // Another peer's camera, live under the object id, at the position, looking along +Y.
     SimulationCamera& RouteCamera(S32 peer, S32 objectLow, F32 y, const char* shape, bool active = true)
     {
-        EXPECT_EQ(network.OnObjectDiscovery(SESSION, NameId("NetObject.NetSimulationCamera"), peer).GetCode(),
-                  EResult::Ok);
+        EXPECT_EQ(network.OnObjectDiscovery(SESSION, CameraObject(), peer).GetCode(), EResult::Ok);
         EXPECT_EQ(services.creations.back().mark, 1);
-        EXPECT_EQ(network.OnObjectCreateResult(services.creations.back().tag, EResult::Ok, ObjectOfSession(objectLow))
-                      .GetCode(),
-                  EResult::Ok);
-        SimulationCamera& camera = *common.FindSession(SESSION)->routeCameras.Find(ObjectOfSession(objectLow))->second.camera;
+        EXPECT_EQ(
+            network
+                .OnObjectCreateResult(services.creations.back().tag, EResult::Ok, ObjectOfSession(objectLow))
+                .GetCode(),
+            EResult::Ok);
+        SimulationCamera& camera =
+            *common.FindSession(SESSION)->routeCameras.Find(ObjectOfSession(objectLow))->second.camera;
         camera.GetWrittenState().position = Float3{0.0f, y, 0.0f};
         camera.GetWrittenState().shape = NameId(shape);
         camera.GetWrittenState().active = active;
@@ -133,9 +170,11 @@ protected:
         request.replyHandlerId = 40;
         EXPECT_EQ(network.OnCreateSimulationCamera(request).GetCode(), EResult::OkAsync);
         EXPECT_EQ(services.creations.back().mark, 0);
-        EXPECT_EQ(network.OnObjectCreateResult(services.creations.back().tag, EResult::Ok, ObjectOfSession(objectLow))
-                      .GetCode(),
-                  EResult::Ok);
+        EXPECT_EQ(
+            network
+                .OnObjectCreateResult(services.creations.back().tag, EResult::Ok, ObjectOfSession(objectLow))
+                .GetCode(),
+            EResult::Ok);
     }
 
     Vorn::StartUp vorn;
@@ -151,7 +190,8 @@ protected:
 TEST_F(SimulationManagerTest, ShapesAreCheckedAndKeptOnce)
 {
     // Cone far 50, outer 60, cone optimal 10, inner 40, sphere max 100, sphere optimal 20.
-    const SimulationCameraShapeRecord good = Record("Shape.Default", 50.0f, 60.0f, 10.0f, 40.0f, 100.0f, 20.0f);
+    const SimulationCameraShapeRecord good =
+        Record("Shape.Default", 50.0f, 60.0f, 10.0f, 40.0f, 100.0f, 20.0f);
     const struct
     {
         F32 SimulationCameraShapeRecord::*field;
@@ -217,12 +257,13 @@ TEST_F(SimulationManagerTest, RatioIsTheLargestOfThePeersCameras)
 {
     // Sphere only: the object lies behind every camera (they look along +Y), outside the cone; the
     // sphere factor is 1 - D^2 / 100^2.
-    ASSERT_EQ(common.AddShape(Record("Shape.Sphere", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 0.0f, 20.0f)).GetCode(),
-              EResult::Ok);
-    RouteCamera(2, 1, 0.0f, "Shape.Sphere");    // object 50 away: 1 - 2500 / 10000 = 0.75
-    RouteCamera(2, 2, 30.0f, "Shape.Sphere");   // 80 away: 1 - 6400 / 10000 = 0.36
+    ASSERT_EQ(
+        common.AddShape(Record("Shape.Sphere", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 0.0f, 20.0f)).GetCode(),
+        EResult::Ok);
+    RouteCamera(2, 1, 0.0f, "Shape.Sphere");          // object 50 away: 1 - 2500 / 10000 = 0.75
+    RouteCamera(2, 2, 30.0f, "Shape.Sphere");         // 80 away: 1 - 6400 / 10000 = 0.36
     RouteCamera(2, 3, -50.0f, "Shape.Sphere", false); // at the object, but not valid
-    RouteCamera(3, 4, -50.0f, "Shape.Sphere");  // at the object, another peer's
+    RouteCamera(3, 4, -50.0f, "Shape.Sphere");        // at the object, another peer's
     RouteCamera(4, 5, -50.0f, "Shape.Unknown");
     const BoundingSphere object{Float3{0.0f, -50.0f, 0.0f}, 0.0f};
     F32 ratio = -1.0f;
@@ -243,8 +284,10 @@ TEST_F(SimulationManagerTest, RatioIsTheLargestOfThePeersCameras)
               EResult::Ok);
     EXPECT_FALSE(found);
     EXPECT_EQ(ratio, 0.0f);
-    EXPECT_EQ(log.Count("ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer (CameraRoute 2)(Route 2)"),
-              4u);
+    EXPECT_EQ(
+        log.Count(
+            "ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer (CameraRoute 2)(Route 2)"),
+        4u);
 }
 
 // A create answer finds its camera by the tag: bit 30 names the route cameras even with bit 29 set
@@ -261,13 +304,15 @@ TEST_F(SimulationManagerTest, CreateResultsFindTheirCameraByTag)
     request.replyHandlerId = 40;
     // The local camera waits under key 0, the route camera under key 1.
     ASSERT_EQ(network.OnCreateSimulationCamera(request).GetCode(), EResult::OkAsync);
-    ASSERT_EQ(network.OnObjectDiscovery(SESSION, NameId("NetObject.Other"), 2).GetCode(), EResult::Failed);
-    ASSERT_EQ(network.OnObjectDiscovery(SESSION, NameId("NetObject.NetSimulationCamera"), 2).GetCode(), EResult::Ok);
+    ASSERT_EQ(network.OnObjectDiscovery(SESSION, CameraObject("NetObject.Other"), 2).GetCode(),
+              EResult::Failed);
+    ASSERT_EQ(network.OnObjectDiscovery(SESSION, CameraObject(), 2).GetCode(), EResult::Ok);
     ASSERT_EQ(services.creations.size(), 2u);
     EXPECT_EQ(services.creations[0].tag, (U64(1) << 29) + 0);
     EXPECT_EQ(services.creations[1].tag, (U64(1) << 30) + 1);
     for (const U64 ignored : {U64(0), U64(1), (U64(1) << 30) + 5, (U64(1) << 30) | (U64(1) << 29)})
-        EXPECT_EQ(network.OnObjectCreateResult(ignored, EResult::Ok, ObjectOfSession(1)).GetCode(), EResult::Ok);
+        EXPECT_EQ(network.OnObjectCreateResult(ignored, EResult::Ok, ObjectOfSession(1)).GetCode(),
+                  EResult::Ok);
     EXPECT_TRUE(services.activated.empty());
     EXPECT_EQ(network.OnObjectCreateResult((U64(1) << 30) + 1, EResult::Ok, ObjectOfSession(1)).GetCode(),
               EResult::Ok);
@@ -289,9 +334,10 @@ TEST_F(SimulationManagerTest, CreateResultsFindTheirCameraByTag)
     const U64 late = services.creations.back().tag;
     network.ShutdownSession(SESSION, false);
     EXPECT_EQ(network.OnObjectCreateResult(late, EResult::Ok, ObjectOfSession(3)).GetCode(), EResult::Ok);
-    EXPECT_EQ(log.Count("ObjectSimulationManager_Network::OnObjectCreateResult - Received create result for local "
-                        "camera 2097161 but session 1 already removed"),
-              1u);
+    EXPECT_EQ(
+        log.Count("ObjectSimulationManager_Network::OnObjectCreateResult - Received create result for local "
+                  "camera 2097161 but session 1 already removed"),
+        1u);
     EXPECT_EQ(services.results.size(), 1u);
 }
 
@@ -302,9 +348,12 @@ TEST_F(SimulationManagerTest, CamerasAreDeletedOnce)
     LocalCamera(11, 1, "Cam.A");
     ASSERT_EQ(services.results.size(), 1u);
     EXPECT_EQ(services.results[0], std::make_pair(S32(EResult::Ok), 11));
-    EXPECT_EQ(network.SetObjectShape(11, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(), EResult::Ok);
-    EXPECT_EQ(network.SetObjectShape(12, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(), EResult::Failed);
-    EXPECT_EQ(network.SetObjectShape(-1, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(), EResult::Failed);
+    EXPECT_EQ(network.SetObjectShape(11, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(),
+              EResult::Ok);
+    EXPECT_EQ(network.SetObjectShape(12, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(),
+              EResult::Failed);
+    EXPECT_EQ(network.SetObjectShape(-1, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(),
+              EResult::Failed);
     EXPECT_EQ(network.DeleteLocalCamera(-1).GetCode(), EResult::Failed);
     EXPECT_EQ(network.DeleteLocalCamera(11).GetCode(), EResult::Ok);
     EXPECT_EQ(network.DeleteLocalCamera(11).GetCode(), EResult::Failed);
@@ -315,8 +364,10 @@ TEST_F(SimulationManagerTest, CamerasAreDeletedOnce)
     EXPECT_EQ(network.OnObjectGone(ObjectOfSession(2)).GetCode(), EResult::Ok);
     EXPECT_EQ(network.OnObjectGone(ObjectOfSession(2)).GetCode(), EResult::Failed);
     EXPECT_EQ(services.deleted, (std::vector<S32>{ObjectOfSession(1), ObjectOfSession(2)}));
-    EXPECT_EQ(log.Count("ObjectSimulationManager_Network::OnObjectGone - Network simulation camera for peer 2 deleted"),
-              1u);
+    EXPECT_EQ(
+        log.Count(
+            "ObjectSimulationManager_Network::OnObjectGone - Network simulation camera for peer 2 deleted"),
+        1u);
 }
 
 // Shutting a session down during engine shutdown destroys its cameras without deleting their
@@ -421,8 +472,8 @@ TEST_F(SimulationManagerTest, SimulationPassDecidesRoutesPerPeer)
     descriptor.SetGuid(&guid, 1);
     ObjectFactory factory;
     ASSERT_EQ(RegisterDefaultFactoryEntry<SimulationObjectDescriptor>(factory).GetCode(), EResult::Ok);
-    auto* object = NewObject<NetObject>(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)),
-                                        4u, &factory);
+    auto* object = NewObject<NetObject>(
+        descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)), 4u, &factory);
     ASSERT_NE(object, nullptr);
     object->replicationMode.mode = ReplicationMode::SimulationCameraMode();
     object->hasSimulationCamera = 1;
@@ -490,8 +541,8 @@ TEST_F(SimulationManagerTest, PositionRefreshAndPeerRatios)
         descriptor.SetGuid(&guid, 1);
         ObjectFactory factory;
         ASSERT_EQ(RegisterDefaultFactoryEntry<SimulationObjectDescriptor>(factory).GetCode(), EResult::Ok);
-        NetObject object(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)), 4u,
-                         &factory);
+        NetObject object(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)),
+                         4u, &factory);
         object.objectRefId = ObjectOfSession(9);
         object.hasSimulationCamera = 1;
         object.handlerRefId = binding.GetRefId();
@@ -606,13 +657,15 @@ TEST_F(SimulationManagerTest, MainHalfTakesShapesAndCameraRequests)
         request.handlerRefId = game.GetRefId();
         request.sessionRefId = -1;
         EXPECT_EQ(main.NetInvoke(request).GetCode(), EResult::Failed);
-        EXPECT_EQ(services.results, (std::vector<std::pair<S32, S32>>{{EResult::Failed, -1}, {EResult::Failed, -1}}));
+        EXPECT_EQ(services.results,
+                  (std::vector<std::pair<S32, S32>>{{EResult::Failed, -1}, {EResult::Failed, -1}}));
         request.sessionRefId = SESSION;
         // No core: nothing to register with.
         EXPECT_EQ(main.NetInvoke(request).GetCode(), EResult::Failed);
         main.SetCore(&mainCore);
         ASSERT_EQ(main.NetInvoke(request).GetCode(), EResult::OkAsync);
-        EXPECT_TRUE(log.Contains("ObjectSimulationManager_Main::MainCreateSimulationCamera (SessionRefId 1)"));
+        EXPECT_TRUE(
+            log.Contains("ObjectSimulationManager_Main::MainCreateSimulationCamera (SessionRefId 1)"));
         object::resultEvent::Create created(EResult(EResult::Ok), services.creations.back().tag);
         created.objectRefId = ObjectOfSession(1);
         EXPECT_EQ(network.NetInvoke(created).GetCode(), EResult::Ok);
@@ -666,10 +719,12 @@ TEST(ObjectSimulationTimeSpanTest, ScaleTimeSpan)
         F32 factor;
         U32 expected;
     } cases[] = {
-        {100, 300, 1.0f, 100},   {100, 300, 0.0f, 300},         {100, 300, 0.5f, 200},
-        {100, 300, 0.333f, 234}, {50, 200, 0.9f, 65},           {300, 100, 1.0f, 356},
-        {300, 100, 0.5f, 2147483876u}, {100, 100, 0.7f, 100},   {100, 100, 123.0f, 100},
-        {0, 1000, std::numeric_limits<F32>::quiet_NaN(), 1000}, {0, 1000, 1e30f, 1000},
+        {100, 300, 1.0f, 100},         {100, 300, 0.0f, 300},
+        {100, 300, 0.5f, 200},         {100, 300, 0.333f, 234},
+        {50, 200, 0.9f, 65},           {300, 100, 1.0f, 356},
+        {300, 100, 0.5f, 2147483876u}, {100, 100, 0.7f, 100},
+        {100, 100, 123.0f, 100},       {0, 1000, std::numeric_limits<F32>::quiet_NaN(), 1000},
+        {0, 1000, 1e30f, 1000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ObjectSimulationManager_Network::ScaleTimeSpan(c.a, c.b, c.factor), c.expected)

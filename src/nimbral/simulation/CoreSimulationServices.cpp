@@ -1,0 +1,91 @@
+#include "nimbral/simulation/CoreSimulationServices.hpp"
+
+#include "nimbral/core/CoreImpl.hpp"
+#include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
+#include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
+
+namespace nimbral::sonvel
+{
+CoreSimulationServices::CoreSimulationServices() noexcept
+{
+    // A creation's copy owns its copy of the descriptor, which lives on the caller's stack.
+    OwnedDataContainer::FileClass<ObjectDescriptor>();
+}
+
+EResult CoreSimulationServices::Request(Event& request) noexcept
+{
+    if (!mCore || mRequestHandler == -1)
+        return EResult::Failed;
+    return mCore->InvokeCopy(request, mRequestHandler);
+}
+
+EResult CoreSimulationServices::CreateCameraObject(S32 sessionRefId, const SimulationCameraEntry& camera,
+                                                   const ObjectDescriptor& descriptor, U64 requestTag,
+                                                   U8 creationMark) noexcept
+{
+    object::inEvent::Create create;
+    create.sessionRefId = sessionRefId;
+    create.role = creationMark;
+    create.container = const_cast<ObjectDescriptor*>(&descriptor);
+    create.handlerRefId = camera.camera ? camera.camera->GetRefId() : -1;
+    create.SetReplyTo(mReplyHandler);
+    create.SetCookie(requestTag);
+    return Request(create);
+}
+
+EResult CoreSimulationServices::ActivateObject(S32 objectRefId) noexcept
+{
+    object::inEvent::Activate activate;
+    activate.objectRefId = objectRefId;
+    return Request(activate);
+}
+
+EResult CoreSimulationServices::DeleteObject(S32 objectRefId) noexcept
+{
+    object::inEvent::Delete remove;
+    remove.objectRefId = objectRefId;
+    return Request(remove);
+}
+
+void CoreSimulationServices::PostCreateCameraResult(
+    S32 replyHandlerId, const simulation::resultEvent::CreateCamera& result) noexcept
+{
+    if (mCore)
+        mCore->InvokeCopy(result, replyHandlerId);
+}
+
+void CoreSimulationServices::InvokeCameraState(S32 handlerId,
+                                               simulation::outEvent::CameraState& report) noexcept
+{
+    if (!mCore)
+        return;
+    report.SetSender(mCore);
+    mCore->TrySync(mCore, &report, handlerId, 1);
+}
+
+void CoreSimulationServices::RemoveStateHandler(S32 simulationId) noexcept
+{
+    if (mCore && simulationId != -1)
+        mCore->RemoveHandler(simulationId);
+}
+
+EResult CoreSimulationServices::AddCameraObserver(S32 sessionRefId) noexcept
+{
+    objectObserver::inEvent::AddGroupObserver add;
+    add.sessionRefId = sessionRefId;
+    add.groupType = ObjectSimulationManager_Network::CameraGroupType();
+    add.observerHandlerRefId = mReplyHandler;
+    return Request(add);
+}
+
+EResult CoreSimulationServices::RemoveCameraObserver(S32 sessionRefId) noexcept
+{
+    objectObserver::inEvent::RemoveGroupObserver remove;
+    remove.sessionRefId = sessionRefId;
+    remove.groupType = ObjectSimulationManager_Network::CameraGroupType();
+    remove.observerHandlerRefId = mReplyHandler;
+    return Request(remove);
+}
+} // namespace nimbral::sonvel
