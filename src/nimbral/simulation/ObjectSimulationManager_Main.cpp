@@ -45,7 +45,7 @@ EResult ObjectSimulationManager_Main::RegisterCameraTypes(ObjectTypeRegistry_Com
         registry.AddObjectProtocolEntry(type, "broadcast", NameId("NetSimulation.ObjectShape.Broadcast"),
                                         message, "ReliableOrdered", 1),
         registry.AddObjectProtocolEntry(type, "unicast", NameId("NetSimulation.ObjectShape.Unicast"), message,
-                                        "ReliableOrdered", 1),
+                                        "ReliableOrdered", 0),
     };
     for (const EResult& result : results)
         if (result.HasFailed())
