@@ -325,8 +325,10 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mLatency.SetRequestHandler(GetRefId());
     mLatency.SetLocalPeer(&mPeerManager.GetLocalPeerDescriptor());
     mLatency.SetSessionClock(
-        [](void* user, S32 sessionRefId) noexcept
-        { return static_cast<session::SessionTimeManager_Main*>(user)->GetSessionTimeInMs(U32(sessionRefId)); },
+        [](void* user, S32 sessionRefId) noexcept {
+            return static_cast<session::SessionTimeManager_Main*>(user)->GetSessionTimeInMs(
+                U32(sessionRefId));
+        },
         mTimes);
     if (!mTimes)
         mLatency.SetSessionClock(nullptr, nullptr);
@@ -397,10 +399,10 @@ bool IsSessionRequest(const Event& event) noexcept
 bool NeedsStartedEngine(const Event& event) noexcept
 {
     return IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event) ||
-           IsA<simulation::inEvent::Event>(event) ||
-           IsSessionRequest(event) || IsA<group::inEvent::Event>(event) ||
-           IsA<peerChannel::inEvent::Event>(event) || IsA<emulator::inEvent::Event>(event) ||
-           IsA<ban::inEvent::Event>(event) || IsA<QOS::inEvent::Event>(event);
+           IsA<simulation::inEvent::Event>(event) || IsSessionRequest(event) ||
+           IsA<group::inEvent::Event>(event) || IsA<peerChannel::inEvent::Event>(event) ||
+           IsA<emulator::inEvent::Event>(event) || IsA<ban::inEvent::Event>(event) ||
+           IsA<QOS::inEvent::Event>(event);
 }
 } // namespace
 

@@ -79,7 +79,8 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     // simulation manager).
     if (init.simulation && !mSimulation)
     {
-        mSimulation = NewObject<ObjectSimulationManager_Network>(*init.simulation, mSimulationServices, &core);
+        mSimulation =
+            NewObject<ObjectSimulationManager_Network>(*init.simulation, mSimulationServices, &core);
         if (!mSimulation)
             return EResult::Failed;
         mSimulation->AttachCore(&core);
