@@ -1298,6 +1298,36 @@ void ExpectForgedHostMessagesIgnored(PeerProcess& forger, PeerProcess& receiver,
     expectNoEffect();
 }
 
+// Three peer programs in one session (A hosts on 127.0.0.2, B and C joined from .3 and .4) over a
+// network that drops 10% of the datagrams and reorders 10% (fixed seed). A's camera is answered Ok
+// for session 1 and becomes a master camera object; B's and C's simulation managers hear of it
+// through their sessions' camera observers, each makes a route camera for peer 0 (A) from the
+// discovered descriptor and asks for the object's replica ("Cam.A#0.<simulation id>", GUID
+// 43616D2E4123302E...), whose creation is answered Ok (the route camera is live) and which then
+// reports itself created to A.
+TEST(PeerProgramTest, ACameraOfOnePeerBecomesARouteCameraOnTheOthers)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "13"}));
+    mesh.a.Send("ocamera 1 Cam.A");
+    ASSERT_TRUE(mesh.a.Await("camera 1 1 "));
+    EXPECT_TRUE(mesh.a.Await("ObjectManager_Network::Create NetObject.NetSimulationCamera(Role Master)"));
+    for (PeerProcess* peer : {&mesh.b, &mesh.c})
+    {
+        EXPECT_TRUE(peer->Await("ObjectSimulationManager_Network::OnObjectDiscovery - Network simulation "
+                                "camera for peer 0 created",
+                                20000));
+        EXPECT_TRUE(
+            peer->Await("ObjectManager_Network::Create NetObject.NetSimulationCamera(Role Replica)", 20000));
+        EXPECT_TRUE(peer->Await(
+            "ObjectSimulationManager::NotifyCreateCameraResult (Result OK)(SessionRefId 1)(SimulationId -1)",
+            20000));
+        EXPECT_TRUE(peer->Await("[[M_OUT]] object::ReplicaCreatedUnicast: (GUID 43616D2E4123302E", 20000));
+    }
+    // No peer discovers its own camera.
+    EXPECT_EQ(mesh.a.Count("Network simulation camera for peer", 0), 0u);
+}
+
 // Two peer programs on 127.0.0.2 and .3: A's first created session takes reference id 1 after its
 // home session's 0 and its summary reaches A's main thread; a join request from A for a session id
 // B does not know is refused through B's home session, addressed to the joiner's reference id,

@@ -6,6 +6,8 @@
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Main.hpp"
+#include "nimbral/simulation/SimulationInternalEvents.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectHandler.hpp"
 #include "nimbral/sonvel/ManagerParams.hpp"
@@ -389,6 +391,8 @@ TEST_F(SimulationManagerTest, SessionShutdownDeletesObjectsUnlessTheEngineStops)
         EXPECT_EQ(services.removedHandlers, std::vector<S32>{21});
         EXPECT_EQ(services.deleted.size(), engineShutdown ? 0u : 2u) << engineShutdown;
     }
+    // The fixture's session added its observer; only the shutdown outside the engine's removes it.
+    EXPECT_EQ(services.observers, (std::vector<S32>{SESSION, SESSION, -SESSION}));
     EXPECT_EQ(log.Count("ObjectSimulationManager_Common::ShutdownSessionengineShutdown=1"), 1u);
     EXPECT_EQ(log.Count("ObjectSimulationManager_Common::ShutdownSessionengineShutdown=0"), 1u);
 }
@@ -706,6 +710,213 @@ TEST_F(SimulationManagerTest, MainHalfTakesShapesAndCameraRequests)
     simulation::outEvent::CameraReady other;
     EXPECT_EQ(network.NetInvoke(other).GetCode(), EResult::NotImplemented);
     EXPECT_TRUE(log.Contains("ObjectSimulationManager_Network::NetInvoke - Not Implemented"));
+}
+
+// Before its start, and with a record of another class or of another common part, the network
+// half takes nothing; started, a session's record keeps the description it was created with and
+// the main half's updates, and its camera observer comes and goes with it. The main half's camera
+// request reaches the network half as its internal event, whose camera gets a descriptor of the
+// camera types with the GUID "<name>#<local peer>.<simulation id>"; a discovered camera's replica
+// is asked for with the discovered descriptor. Functions are not served. The common part's actor
+// steps keep the observer id, end the sessions and free the shapes.
+TEST(SimulationManagerLifeTest, ActorStepsGateEventsAndFollowSessions)
+{
+    Vorn::StartUp vorn;
+    Testing::CapturingLogContext log;
+    log.mLogger.SetGlobalLevel(4);
+    ObjectSimulationManager_Common common;
+    RecordingServices services;
+    ObjectSimulationManager_Network network(common, services, &log);
+    ObjectSimulationManager_Main main(common, services, &log);
+    main.SetNetwork(&network);
+    struct DiscoveredCamera : objectObserver::outEvent::Discovered
+    {
+        DiscoveredCamera()
+        {
+            sessionRefId = SESSION;
+            masterPeerId = 4;
+            descriptor.SetObjectType(NameId("NetObject.NetSimulationCamera"));
+            const U8 guid[] = {0xCA, 0xFE};
+            descriptor.SetGuid(guid, 2);
+        }
+    } discovered;
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    EXPECT_TRUE(services.creations.empty());
+
+    ASSERT_EQ(network.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+    ObjectSimulationManagerMainStartupParams wrong;
+    EXPECT_EQ(network.Startup(&wrong, nullptr).GetCode(), EResult::Failed);
+    ObjectSimulationManager_Common other;
+    ObjectSimulationManagerNetStartupParams startup;
+    startup.common = &other;
+    EXPECT_EQ(network.Startup(&startup, nullptr).GetCode(), EResult::Failed);
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    EXPECT_TRUE(services.creations.empty());
+    startup.common = &common;
+    ASSERT_EQ(network.Startup(&startup, nullptr).GetCode(), EResult::Ok);
+
+    SessionDescriptor arena;
+    arena.name.Set("Arena");
+    main.OnSessionCreated(SESSION, LOCAL_PEER, arena);
+    ASSERT_NE(common.FindSession(SESSION), nullptr);
+    EXPECT_STREQ(common.FindSession(SESSION)->description.name.Get().CStr(), "Arena");
+    EXPECT_EQ(network.OnSessionCreated(SESSION, LOCAL_PEER).GetCode(), EResult::Failed);
+    EXPECT_EQ(services.observers, std::vector<S32>{SESSION});
+    SessionDescriptor renamed;
+    renamed.name.Set("Arena 2");
+    main.OnSessionDescriptorUpdate(SESSION, renamed);
+    EXPECT_STREQ(common.FindSession(SESSION)->description.name.Get().CStr(), "Arena 2");
+    EXPECT_EQ(common.UpdateSessionDescriptor(9, renamed).GetCode(), EResult::Ok);
+
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    ASSERT_EQ(services.creations.size(), 1u);
+    EXPECT_EQ(services.creations[0].mark, 1);
+    EXPECT_EQ(services.creations[0].guid, "\xCA\xFE");
+    EXPECT_EQ(services.creations[0].type, "NetObject.NetSimulationCamera");
+    simulation::internal::inEvent::CreateCamera create;
+    create.sessionRefId = SESSION;
+    create.shapeId = NameId("Shape.Near");
+    create.simulationId = 11;
+    create.name = "Cam.Main";
+    EXPECT_EQ(network.NetInvoke(create).GetCode(), EResult::OkAsync);
+    ASSERT_EQ(services.creations.size(), 2u);
+    EXPECT_EQ(services.creations[1].mark, 0);
+    EXPECT_EQ(services.creations[1].type, "NetObject.NetSimulationCamera");
+    EXPECT_EQ(services.creations[1].group, "NetObjectGroup.NetSimulationCamera");
+    EXPECT_EQ(services.creations[1].guid, "Cam.Main#7.11");
+    // A name too long for a GUID gives up its end, never the peer and simulation id.
+    ObjectDescriptor longName;
+    ObjectSimulationManager_Network::MakeCameraDescriptor(longName,
+                                                          Vorn::String(std::string(300, 'n').c_str()), 7, 11);
+    ASSERT_EQ(longName.GetGuid().GetCount(), 255u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(longName.GetGuid().GetData()) + 250, 5), "#7.11");
+
+    EXPECT_EQ(network.OnSyncEvent(CallRecord(), &create).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(main.NetInvokeFunction(&create).GetCode(), EResult::NotImplemented);
+    EXPECT_TRUE(log.Contains("ObjectSimulationManager_Main::NetInvoke - Not Implemented (Function "));
+
+    main.OnSessionLeave(SESSION);
+    EXPECT_EQ(common.FindSession(SESSION), nullptr);
+    EXPECT_EQ(services.observers, (std::vector<S32>{SESSION, -SESSION}));
+    network.OnSessionCreated(SESSION + 1, LOCAL_PEER);
+    EXPECT_EQ(network.Shutdown().GetCode(), EResult::Ok);
+    EXPECT_EQ(common.FindSession(SESSION + 1), nullptr);
+    EXPECT_EQ(services.observers.back(), SESSION + 1);
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    EXPECT_EQ(services.creations.size(), 2u);
+    EXPECT_EQ(network.Teardown().GetCode(), EResult::Ok);
+
+    ObjectSimulationManagerCommonStartupParams observer(42);
+    ASSERT_EQ(common.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+    EXPECT_EQ(common.Startup(&startup, nullptr).GetCode(), EResult::Failed);
+    ASSERT_EQ(common.Startup(&observer, nullptr).GetCode(), EResult::Ok);
+    EXPECT_EQ(common.GetObserverHandlerId(), 42);
+    ASSERT_EQ(common.AddShape(Record("Shape.Near", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 10.0f)).GetCode(),
+              EResult::Ok);
+    common.CreateSession(3, LOCAL_PEER);
+    EXPECT_EQ(common.Shutdown().GetCode(), EResult::Ok);
+    EXPECT_EQ(common.GetObserverHandlerId(), -1);
+    EXPECT_EQ(common.FindSession(3), nullptr);
+    EXPECT_EQ(common.GetShapeCount(), 1u);
+    EXPECT_EQ(common.Teardown().GetCode(), EResult::Ok);
+    EXPECT_EQ(common.GetShapeCount(), 0u);
+}
+
+// The state handler records the session of each request it answers.
+class SessionRecordingStateHandler : public Handler
+{
+public:
+    EResult OnEvent(Event&) noexcept override { return EResult::Ok; }
+    EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
+    {
+        const auto& write = *static_cast<const simulation::outFunc::WriteCameraState*>(data);
+        sessions.push_back(write.sessionRefId);
+        write.output->state->position = Float3{float(write.sessionRefId), 0.0f, 0.0f};
+        return EResult::Ok;
+    }
+    std::vector<S32> sessions;
+};
+
+// The main half asks the local cameras of every session for their newest states, the lower
+// session first (session 3's camera was made first), never a route camera nor a session without
+// local cameras; the network half's next pass takes the state over. The main half's initialisation
+// puts the camera's types into the registry and its classes into the factory; its teardown takes
+// the classes out, and a record of another class is refused.
+TEST(SimulationManagerLifeTest, CameraStatesAreAskedOnTheMainThreadInSessionOrder)
+{
+    Vorn::StartUp vorn;
+    ObjectSimulationManager_Common common;
+    RecordingServices services;
+    ObjectSimulationManager_Network network(common, services);
+    ObjectSimulationManager_Main main(common, services);
+    main.SetNetwork(&network);
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
+    CoreImplMain& mainCore = core->GetHolder().GetMain();
+    {
+        SessionRecordingStateHandler game;
+        ASSERT_EQ(mainCore.AddHandler(&game).GetCode(), EResult::Ok);
+        network.AttachCore(&mainCore);
+        ASSERT_EQ(network.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+        EXPECT_NE(network.GetRefId(), -1);
+        ObjectSimulationManagerNetStartupParams startup;
+        ASSERT_EQ(network.Startup(&startup, nullptr).GetCode(), EResult::Ok);
+        for (const S32 session : {3, 1, 2})
+            ASSERT_EQ(network.OnSessionCreated(session, LOCAL_PEER).GetCode(), EResult::Ok);
+        for (const S32 session : {3, 1})
+        {
+            ObjectSimulationManager_Network::CameraRequest request;
+            request.sessionRefId = session;
+            request.simulationId = game.GetRefId();
+            ASSERT_EQ(network.OnCreateSimulationCamera(request).GetCode(), EResult::OkAsync);
+            network.OnObjectCreateResult(services.creations.back().tag, EResult::Ok, (session << 21) | 5);
+        }
+        struct RouteCamera : ObjectDescriptor
+        {
+            RouteCamera() { SetObjectType(NameId("NetObject.NetSimulationCamera")); }
+        } route;
+        ASSERT_EQ(network.OnObjectDiscovery(2, route, 4).GetCode(), EResult::Ok);
+        network.OnObjectCreateResult(services.creations.back().tag, EResult::Ok, (2 << 21) | 6);
+        main.RequestCameraStates();
+        EXPECT_EQ(game.sessions, (std::vector<S32>{1, 3}));
+        const SimulationCamera& camera = *common.FindSession(3)->localCameras.Begin()->second.camera;
+        EXPECT_EQ(camera.GetState().position.x, 0.0f);
+        network.UpdateCameras(0);
+        EXPECT_EQ(camera.GetState().position.x, 3.0f);
+        network.Shutdown();
+        network.Teardown();
+        EXPECT_EQ(network.GetRefId(), -1);
+        mainCore.RemoveHandler(&game);
+    }
+    core->Destroy();
+
+    ObjectFactory factory;
+    ObjectTypeRegistry_Common registry;
+    main.SetFactory(&factory);
+    ObjectSimulationManagerMainStartupParams wrong;
+    EXPECT_EQ(main.Init(nullptr, &wrong, nullptr).GetCode(), EResult::Failed);
+    ObjectSimulationManagerMainInitParams init;
+    init.registry = &registry;
+    init.common = &common;
+    ASSERT_EQ(main.Init(nullptr, &init, nullptr).GetCode(), EResult::Ok);
+    const ObjectTypeRecord* type = registry.FindObjectType(NameId("NetObject.NetSimulationCamera").GetId());
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->descriptorTypeId, NameId("nimbral::sonvel::ObjectDescriptor"));
+    ASSERT_EQ(type->mementos.Count(), 1u);
+    EXPECT_EQ(type->mementos[0].mementoParameters[0], 100u);
+    EXPECT_EQ(type->mementos[0].mementoParameters[1], 100u);
+    EXPECT_EQ(type->mementos[0].mementoParameters[2], 0u);
+    EXPECT_TRUE(factory.HasEntry(GetFactoryTypeId<SimulationCameraMemento>()));
+    ObjectSimulationManagerMainStartupParams networkHandler(77);
+    ASSERT_EQ(main.Startup(&networkHandler, nullptr).GetCode(), EResult::Ok);
+    EXPECT_EQ(main.GetNetworkHandlerId(), 77);
+    main.Shutdown();
+    EXPECT_EQ(main.GetNetworkHandlerId(), -1);
+    main.Teardown();
+    EXPECT_FALSE(factory.HasEntry(GetFactoryTypeId<SimulationCameraMemento>()));
 }
 
 // Single-precision spans: 0.333 of 200 is 66.6, truncated; 150 x 0.9f rounds to 135.0 before the
