@@ -457,7 +457,8 @@ public:
 // session's description) and its camera observer; a camera request is answered Ok with a
 // simulation id of session 1, the camera's object is created as a master and activated, the
 // camera takes the state its handler writes (asked on the main thread, taken over on the network
-// side) and, once a report handler is set, reports it (local, its name, x = 1.0f). Deleting the
+// side), sends a shape override as its object's master broadcast and, once a report handler is
+// set, reports its state (local, its name, x = 1.0f). Deleting the
 // camera removes it; stopping the engine ends the session's record.
 TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBecomeObjects)
 {
@@ -559,6 +560,15 @@ TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBec
         EXPECT_EQ(game.simulationId, simulationId);
         EXPECT_EQ(game.sessionRefId, 1);
         EXPECT_EQ(entry.camera->GetState().position.y, 2.0f);
+
+        // A shape override goes out as the camera object's master broadcast.
+        simulation::inEvent::SetObjectShape override;
+        override.cameraRefId = simulationId;
+        override.objectType = NameId("NetObject.Tank");
+        override.shapeId = NameId("Shape.Near");
+        engine->Post(override, -1, 0, 0);
+        EXPECT_TRUE(
+            pumpUntil([&] { return log.Contains("netEvent.IsA<object::inEvent::SendMasterBroadcast> "); }));
 
         simulation::inEvent::SetCameraStateHandler reports;
         reports.handlerRefId = game.GetRefId();

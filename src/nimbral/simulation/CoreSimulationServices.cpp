@@ -88,4 +88,27 @@ EResult CoreSimulationServices::RemoveCameraObserver(S32 sessionRefId) noexcept
     remove.observerHandlerRefId = mReplyHandler;
     return Request(remove);
 }
+EResult CoreSimulationServices::Broadcast(S32 senderObjectRefId, const ObjectShapeMessage& message) noexcept
+{
+    static const NameId entry("NetSimulation.ObjectShape.Broadcast");
+    object::inEvent::SendMasterBroadcast send;
+    send.objectRefId = senderObjectRefId;
+    send.entryId = entry;
+    if (!send.container.Set(message))
+        return EResult::Failed;
+    return Request(send);
+}
+
+EResult CoreSimulationServices::Unicast(S32 senderObjectRefId, S32 peer,
+                                        const ObjectShapeMessage& message) noexcept
+{
+    static const NameId entry("NetSimulation.ObjectShape.Unicast");
+    object::inEvent::SendMasterUnicast send;
+    send.objectRefId = senderObjectRefId;
+    send.peer = peer;
+    send.entryId = entry;
+    if (!send.container.Set(message))
+        return EResult::Failed;
+    return Request(send);
+}
 } // namespace nimbral::sonvel

@@ -13,8 +13,9 @@ namespace nimbral::sonvel
 // activate, delete, the camera group's observer) go to the engine's request handler as the
 // application's would, and their answers and the observer's notices to the reply handler (the
 // manager's network half); answers and camera states go to the handlers named. Without a core
-// nothing is sent and each request fails.
-class CoreSimulationServices : public SimulationManagerServices
+// nothing is sent and each request fails. The cameras' shape overrides go out as their objects'
+// master messages.
+class CoreSimulationServices : public SimulationManagerServices, public ObjectShapeSender
 {
 public:
     CoreSimulationServices() noexcept;
@@ -37,6 +38,11 @@ public:
     void RemoveStateHandler(S32 simulationId) noexcept override;
     EResult AddCameraObserver(S32 sessionRefId) noexcept override;
     EResult RemoveCameraObserver(S32 sessionRefId) noexcept override;
+    ObjectShapeSender* GetShapeSender() noexcept override { return this; }
+    // "NetSimulation.ObjectShape.Broadcast" to every replica, "NetSimulation.ObjectShape.Unicast"
+    // to one peer's.
+    EResult Broadcast(S32 senderObjectRefId, const ObjectShapeMessage& message) noexcept override;
+    EResult Unicast(S32 senderObjectRefId, S32 peer, const ObjectShapeMessage& message) noexcept override;
 
 private:
     EResult Request(Event& request) noexcept;

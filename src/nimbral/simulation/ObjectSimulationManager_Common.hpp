@@ -63,6 +63,8 @@ public:
     // The session's observer of camera objects, through which other peers' cameras are discovered.
     virtual EResult AddCameraObserver(S32 sessionRefId) noexcept = 0;
     virtual EResult RemoveCameraObserver(S32 sessionRefId) noexcept = 0;
+    // What this peer's cameras send their shape overrides through (null: they send none).
+    virtual ObjectShapeSender* GetShapeSender() noexcept { return nullptr; }
 };
 
 // What both halves of the simulation manager share: the camera shapes and the sessions with their

@@ -247,8 +247,8 @@ EResult ObjectSimulationManager_Network::OnCreateSimulationCamera(const CameraRe
                });
     PendingCamera pending{request.sessionRefId, {}};
     SimulationCameraEntry& entry = pending.entry;
-    entry.camera =
-        NewObject<SimulationCamera>(mLog, request.shape, request.sessionRefId, request.simulationId, nullptr);
+    entry.camera = NewObject<SimulationCamera>(mLog, request.shape, request.sessionRefId,
+                                               request.simulationId, mServices.GetShapeSender());
     if (!entry.camera)
         return EResult::Failed;
     AttachCamera(*entry.camera, request.simulationId);
