@@ -71,23 +71,32 @@ void CoreSimulationServices::RemoveStateHandler(S32 simulationId) noexcept
         mCore->RemoveHandler(simulationId);
 }
 
+namespace
+{
+// The camera group's observer request of the session, heard by the handler.
+template <class Request>
+Request ObserverRequest(S32 sessionRefId, S32 observer) noexcept
+{
+    Request request;
+    request.sessionRefId = sessionRefId;
+    request.groupType = ObjectSimulationManager_Network::CameraGroupType();
+    request.observerHandlerRefId = observer;
+    return request;
+}
+} // namespace
+
 EResult CoreSimulationServices::AddCameraObserver(S32 sessionRefId) noexcept
 {
-    objectObserver::inEvent::AddGroupObserver add;
-    add.sessionRefId = sessionRefId;
-    add.groupType = ObjectSimulationManager_Network::CameraGroupType();
-    add.observerHandlerRefId = mReplyHandler;
+    auto add = ObserverRequest<objectObserver::inEvent::AddGroupObserver>(sessionRefId, mReplyHandler);
     return Request(add);
 }
 
 EResult CoreSimulationServices::RemoveCameraObserver(S32 sessionRefId) noexcept
 {
-    objectObserver::inEvent::RemoveGroupObserver remove;
-    remove.sessionRefId = sessionRefId;
-    remove.groupType = ObjectSimulationManager_Network::CameraGroupType();
-    remove.observerHandlerRefId = mReplyHandler;
+    auto remove = ObserverRequest<objectObserver::inEvent::RemoveGroupObserver>(sessionRefId, mReplyHandler);
     return Request(remove);
 }
+
 EResult CoreSimulationServices::Broadcast(S32 senderObjectRefId, const ObjectShapeMessage& message) noexcept
 {
     static const NameId entry("NetSimulation.ObjectShape.Broadcast");
