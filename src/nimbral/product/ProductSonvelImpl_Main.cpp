@@ -281,6 +281,8 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     // The simulation manager follows the sessions; its requests go to its network half.
     mStreamPackerStartup.simulation = &mSimulation;
     mSimulation.SetNetwork(mNetwork.GetSimulationManager());
+    // The regulator's compression of the object traffic stretches the mementos' send periods.
+    mCommon.GetRegulator().SetSimulationManager(mNetwork.GetSimulationManager());
     mSimulationStartup.simulationNetworkHandler = mNetworkInitResult.simulationHandler;
     mSimulationCommonStartup.simulationNetworkHandler = mNetworkInitResult.simulationHandler;
     // The stream side's answers to the sessions (a discovered peer's streams are ready, a left
@@ -366,6 +368,8 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
     mSessions.Clear();
     mPlayers.Detach();
     mLatency.Unregister();
+    // The network half's simulation manager goes at its teardown.
+    mCommon.GetRegulator().SetSimulationManager(nullptr);
     return ShutdownAllActors();
 }
 

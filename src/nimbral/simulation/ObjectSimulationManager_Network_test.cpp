@@ -115,6 +115,20 @@ public:
     std::vector<S32> observers;
 };
 
+// A core without a network thread, started (null when it cannot start).
+Core* StartedCore()
+{
+    Core* core = CreateCore();
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    if (core && core->Startup(settings).HasFailed())
+    {
+        core->Destroy();
+        return nullptr;
+    }
+    return core;
+}
+
 // A discovered object's descriptor.
 struct CameraObject : ObjectDescriptor
 {
@@ -527,11 +541,8 @@ TEST_F(SimulationManagerTest, PositionRefreshAndPeerRatios)
     ASSERT_EQ(common.AddShape(Record("Shape.Near", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 10.0f)).GetCode(),
               EResult::Ok);
     RouteCamera(1, 1, 0.0f, "Shape.Near");
-    Core* core = CreateCore();
+    Core* core = StartedCore();
     ASSERT_NE(core, nullptr);
-    CoreSettings settings;
-    settings.useNetworkThread = 0;
-    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
     CoreImplMain& main = core->GetHolder().GetMain();
     {
         PositionHandler handler;
@@ -643,11 +654,8 @@ TEST_F(SimulationManagerTest, MainHalfTakesShapesAndCameraRequests)
     EXPECT_EQ(main.NetInvoke(shape).GetCode(), EResult::Ok);
     EXPECT_EQ(main.NetInvoke(shape).GetCode(), EResult::Failed);
 
-    Core* core = CreateCore();
+    Core* core = StartedCore();
     ASSERT_NE(core, nullptr);
-    CoreSettings settings;
-    settings.useNetworkThread = 0;
-    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
     CoreImplMain& mainCore = core->GetHolder().GetMain();
     {
         Testing::RecordingHandler game;
@@ -850,11 +858,8 @@ TEST(SimulationManagerLifeTest, CameraStatesAreAskedOnTheMainThreadInSessionOrde
     ObjectSimulationManager_Network network(common, services);
     ObjectSimulationManager_Main main(common, services);
     main.SetNetwork(&network);
-    Core* core = CreateCore();
+    Core* core = StartedCore();
     ASSERT_NE(core, nullptr);
-    CoreSettings settings;
-    settings.useNetworkThread = 0;
-    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
     CoreImplMain& mainCore = core->GetHolder().GetMain();
     {
         SessionRecordingStateHandler game;
