@@ -11,7 +11,7 @@ class StreamPacker_Common;
 class StreamPacker_Main;
 class StreamPacker_Network;
 class StreamPacketPort;
-class StreamSessionListener;
+class StreamPackerSimulation;
 namespace stats
 {
 class StatsManager;
@@ -60,7 +60,7 @@ public:
                          ActorParam)
     StreamPacker_Common* common = nullptr;
     StreamPacker_Network* network = nullptr;
-    StreamSessionListener* simulation = nullptr;
+    StreamPackerSimulation* simulation = nullptr;
     StreamPacketPort* port = nullptr;
     S32 replyTarget = -1;
     StreamElementFactory* elements = nullptr;

@@ -4,7 +4,7 @@
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
-#include "nimbral/packer/StreamSessionListener.hpp"
+#include "nimbral/packer/StreamPackerSimulation.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
@@ -192,8 +192,9 @@ EResult StreamPacker_Main::Dispatch(Event& event) noexcept
     if (IsA<simulation::inEvent::Event>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<simulation::inEvent::Event> ", event);
-        // No simulation manager serves the engine yet.
-        return sessions ? EResult(EResult::NotImplemented) : EResult(EResult::ModuleOnlyInSession);
+        if (!sessions)
+            return EResult::ModuleOnlyInSession;
+        return mSimulation ? mSimulation->NetInvoke(event) : EResult(EResult::NotImplemented);
     }
     namespace in = session::internal::inEvent;
     namespace out = session::outEvent;

@@ -575,14 +575,11 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
                                               : "event.IsA<peer::inEvent::Event> ");
         return HasSockets() ? mPeerManager.NetInvoke(event) : EResult(EResult::ModuleNotAvailable);
     }
-    if (IsA<simulation::inEvent::Event>(event))
+    if (IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event) ||
+        IsA<simulation::inEvent::Event>(event))
     {
-        trace("event.IsA<simulation::inEvent::Event> ");
-        return mSimulation.NetInvoke(event);
-    }
-    if (IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event))
-    {
-        trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> ");
+        trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> || "
+              "event.IsA<simulation::inEvent::Event> ");
         return mStreamPacker.NetInvoke(event);
     }
     if (IsA<peerChannel::inEvent::Event>(event))

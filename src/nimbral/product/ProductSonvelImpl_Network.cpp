@@ -361,14 +361,11 @@ EResult ProductSonvelImpl_Network::NetInvoke(Event& event) noexcept
             !mPeerManagerStartup.engineParameters || mPeerManagerStartup.engineParameters->internetMode != 2;
         return sockets ? mPeerManager.OnEvent(event) : EResult(EResult::ModuleNotAvailable);
     }
-    if (IsA<simulation::inEvent::Event>(event))
+    if (IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event) ||
+        IsA<simulation::inEvent::Event>(event))
     {
-        trace("event.IsA<simulation::inEvent::Event> ");
-        return mSimulation ? mSimulation->NetInvoke(event) : EResult(EResult::ModuleNotAvailable);
-    }
-    if (IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event))
-    {
-        trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> ");
+        trace("event.IsA<object::inEvent::Event> || event.IsA<objectObserver::inEvent::Event> || "
+              "event.IsA<simulation::inEvent::Event> ");
         return mStreamPacker.OnEvent(event);
     }
     if (IsA<peerChannel::inEvent::Event>(event))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "nimbral/events/Handler.hpp"
-#include "nimbral/packer/StreamSessionListener.hpp"
+#include "nimbral/packer/StreamPackerSimulation.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
 
 namespace nimbral
@@ -28,7 +28,7 @@ class ObjectTypeRegistry_Common;
 // It follows the stream packer's session steps: a session's record is made and ended on the
 // network half (under the engine lock the steps hold), its description kept in the common part;
 // each update asks the local cameras for their newest states.
-class ObjectSimulationManager_Main : public Actor, public StreamSessionListener
+class ObjectSimulationManager_Main : public Actor, public StreamPackerSimulation
 {
 public:
     ObjectSimulationManager_Main(ObjectSimulationManager_Common& common, SimulationManagerServices& services,
@@ -47,7 +47,7 @@ public:
 
     // Shapes, camera creations and deletions here; other events go to the network half
     // (NotImplemented without one).
-    EResult NetInvoke(Event& event) noexcept;
+    EResult NetInvoke(Event& event) noexcept override;
     // No function is served here: NotImplemented.
     EResult NetInvokeFunction(const Event* function) noexcept;
     // Failed, and reported so, for a request without a state handler or session, or one whose
