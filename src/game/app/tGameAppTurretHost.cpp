@@ -207,6 +207,19 @@ void tGameApp::fInstallTurretHost()
         const tLevelLogic* level = tLevelLogic::fCurrent();
         return level != nullptr && level->mTutFreeUpgrades != 0;
     };
+    // More than one player may use a turret under "TutAllowCoopTurrets". A player's turret may
+    // not fire while "TutDisableUse" holds: the versus rounds set it through their preparation
+    // and summary phases, when no player's turret should shoot (AI turrets still do).
+    host.mSharedTurrets = []
+    {
+        const tLevelLogic* level = tLevelLogic::fCurrent();
+        return level != nullptr && level->mTutAllowCoopTurrets != 0;
+    };
+    host.mFireLockout = []
+    {
+        const tLevelLogic* level = tLevelLogic::fCurrent();
+        return level != nullptr && level->mTutDisableUse != 0;
+    };
     // The heroes' own data files as the UI data store keeps them, with their countries.
     host.mHeroUpgrades = []
     {

@@ -168,6 +168,8 @@ public:
     static constexpr Ekr::s32 cColStepSellBonus = 24;
     static constexpr Ekr::s32 cColStepRepairBonus = 25;
     static constexpr Ekr::u32 cEnumUpgradeLevel0 = 96;
+    // "DataTables/Upgrades.tab": the child entity that becomes weapon 0's firing entity.
+    static constexpr Ekr::s32 cColUpgradeFiringEntity = 40;
     // Audio events of the economy.
     static constexpr Ekr::u32 cAudioSink = 0x9934D7F9;
     static constexpr Ekr::u32 cAudioClock = 0xABAA8F05;

@@ -405,6 +405,9 @@ void tTurretLogic::fApplyUpgradeStep(s32 row)
             weapon->fOverrides().fApplyUpgradeRow(*upgrades, u, tWeaponDescTable::fInstance());
             mControlState->mCameraMinPitch = weapon->fMinPitch() * cDegToRad;
             mControlState->mCameraMaxPitch = weapon->fMaxPitch() * cDegToRad;
+            // The row may move weapon 0's fire to another part of the turret (a second barrel
+            // that the upgrade shows); a name nothing below the turret has keeps the old one.
+            weapon->fSetTurretEntityNamed(tTableRowReader(*upgrades, u).fString(cColUpgradeFiringEntity));
         }
         if (tWeaponStation* station = fStation0())
         {

@@ -1,4 +1,5 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
+#include "game/unit/tCameraTintLogic.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
@@ -42,6 +43,15 @@ void tWheeledVehicleLogic::fOnSpawn()
     tVehicleLogic::fOnSpawn();
     Ekr::tEntity* owner = fOwnerEntity();
     mPhysics.fTeleport(owner->fGetMatrix());
+    // The wheels and fenders are drawn with the vehicle's per-player camera tint.
+    for (const char* part : {"LFW", "RFW", "LRW", "RRW", "LFF", "RFF", "LRF", "RRF"})
+    {
+        Ekr::tEntity* child = owner->fFirstChildWithName(Ekr::tStringPtr(part), false);
+        if (child != nullptr && child->fLogic() == nullptr)
+        {
+            tSpecialCamTintLogic::fAttach(child);
+        }
+    }
 }
 
 void tWheeledVehicleLogic::fOnDelete()
