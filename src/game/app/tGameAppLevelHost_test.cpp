@@ -231,7 +231,8 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     for (const Ekr::s32 player : {0, 1})
     {
         EXPECT_TRUE(mApp.fPlayer(static_cast<Ekr::u32>(player))->fIsDone()) << player;
-        EXPECT_NE(std::find_if(hudCalls.begin(), hudCalls.end(), [player](const tLevelHud::tCall& call)
+        EXPECT_NE(std::find_if(hudCalls.begin(), hudCalls.end(),
+                               [player](const tLevelHud::tCall& call)
                                { return call.mPlayer == player && call.mPath == "tInGameRoot.fTimer_Hide"; }),
                   hudCalls.end())
             << player;

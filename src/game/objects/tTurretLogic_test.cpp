@@ -26,6 +26,8 @@
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
 
+#include "engine/scene/render/tCamera.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1359,6 +1361,37 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
     EXPECT_FLOAT_EQ(marker->mScreenOffset.x, 0.0f);
     EXPECT_FLOAT_EQ(marker->mScreenOffset.y, -75.0f);
     EXPECT_TRUE(marker->mShown);
+
+    // Each frame the marker stands over the turret in the views of this machine's viewers (0
+    // and 2), 75 pixels above its point: a camera 10 behind the turret looking at it puts the
+    // turret at the centre (500, 500) of a 1000 x 1000 viewport, the marker at (500, 425).
+    Ekr::Gfx::tCamera camera;
+    Ekr::Gfx::tTripod tripod;
+    tripod.mEye = tVec3f(5.0f, 0.0f, -10.0f);
+    tripod.mLookAt = tVec3f(5.0f, 0.0f, 0.0f);
+    camera.fSet(Ekr::Gfx::tLens::fPerspective(0.1f, 5000.0f, 1.0f, 3.14159265f / 2.0f), tripod);
+    tUnitLogic::tHost units = tUnitLogic::fHost();
+    units.mPlayerView = [&camera](s32 player, tUnitPlayerLooks::tView& view)
+    {
+        view.mLocalUser = player != 1;
+        view.mCamera = &camera;
+        view.mWidth = 1000.0f;
+        view.mHeight = 1000.0f;
+        return true;
+    };
+    tUnitLogic::fSetHost(units);
+    rival->fPreRenderST(1.0f / 30.0f);
+    for (const s32 player : {0, 2})
+    {
+        const Gui::tWorldSpaceControl::tPlacement* at = marker->mControl.fPlacement(player);
+        ASSERT_NE(at, nullptr) << player;
+        EXPECT_TRUE(at->mVisible);
+        EXPECT_NEAR(at->mPoint.x, 500.0f, 1e-2f);
+        EXPECT_NEAR(at->mPoint.y, 425.0f, 1e-2f);
+    }
+    EXPECT_EQ(marker->mControl.fPlacement(1), nullptr) << "a viewer of another machine";
+    units.mPlayerView = nullptr;
+    tUnitLogic::fSetHost(units);
 }
 } // namespace
 } // namespace Gav

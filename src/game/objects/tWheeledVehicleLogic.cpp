@@ -13,7 +13,6 @@ using Ekr::u32;
 
 const Ekr::tLogicClassToken tWheeledVehicleLogic::cClassToken{"tWheeledVehicleLogic"};
 
-
 Ekr::tLogic* tWheeledVehicleLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
 {
     return &token == &cClassToken ? this : tVehicleLogic::fQueryDerived(token);

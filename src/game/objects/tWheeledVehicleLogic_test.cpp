@@ -80,7 +80,8 @@ protected:
         vehicle.fUnitPath()->fStartPathSequence();
     }
     // One drive computation of a frame, its input returned.
-    static tVehicleDriveInput fDriveOnce(tWheeledVehicleLogic& vehicle, tVehicleDriveState& state, f32 dt = cFrame)
+    static tVehicleDriveInput fDriveOnce(tWheeledVehicleLogic& vehicle, tVehicleDriveState& state,
+                                         f32 dt = cFrame)
     {
         tVehicleDriveInput controls;
         controls.mThrottle = 0.75f;
@@ -349,8 +350,9 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     ObjectScriptExports::fExportWheeledVehicleLogic(fVm());
     const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck(new tWheeledVehicleLogic());
     fVm().fRootTable().fSetInstance("truck", truck.fGetRawPtr());
-    for (const char* statement : {"truck.Startup(true);", "truck.DoCollisionTest = true;", "truck.BoostEffect = \"fx/boost\";",
-                                  "truck.DontInstaDestroyOFB = true;", "truck.SlaveLinkTurrentChildren = true;"})
+    for (const char* statement :
+         {"truck.Startup(true);", "truck.DoCollisionTest = true;", "truck.BoostEffect = \"fx/boost\";",
+          "truck.DontInstaDestroyOFB = true;", "truck.SlaveLinkTurrentChildren = true;"})
     {
         EXPECT_TRUE(fRun(statement)) << statement;
     }
