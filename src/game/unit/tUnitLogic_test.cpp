@@ -1219,9 +1219,9 @@ TEST_F(UnitLogic, HealthBarsFollowHitsExceptForUnitsThatShowNone)
 
 // Each frame a unit places its health bar and marker over itself in the view of every player
 // of this machine; a player of another machine gets no placement. Player 0 looks along +z from
-// the origin through a square 90 degree lens into a 1000 x 1000 viewport, so the bar 2.5 above a
-// unit at (4, 0, 10) stands at (500 + 500 x 4 / 10, 500 - 500 x 2.5 / 10) = (700, 375) and the
-// marker (no offset) at (700, 500).
+// the origin through a square 90 degree lens into a 1000 x 1000 viewport (+x shows to the left),
+// so the bar 2.5 above a unit at (4, 0, 10) stands at (500 - 500 x 4 / 10, 500 - 500 x 2.5 / 10)
+// = (300, 375) and the marker (no offset) at (300, 500).
 TEST_F(UnitLogic, BarsAndMarkersStandOverTheUnitInTheViewsOfLocalPlayers)
 {
     ASSERT_NE(fSpawnLevel("level", "DevLevel()"), nullptr);
@@ -1251,6 +1251,8 @@ TEST_F(UnitLogic, BarsAndMarkersStandOverTheUnitInTheViewsOfLocalPlayers)
     soldier.mLogic->fAddIconMarker(37);
     ASSERT_NE(soldier.mLogic->fHealthBar(), nullptr);
     ASSERT_NE(soldier.mLogic->fIconMarker(), nullptr);
+    ASSERT_NE(soldier.mLogic->fPlayerLooks(), nullptr);
+    EXPECT_EQ(soldier.mLogic->fPlayerLooks()->fCount(), 2u);
     soldier.mLogic->fPreRenderST(1.0f / 30.0f);
     const Gui::tWorldSpaceControl::tPlacement* bar = soldier.mLogic->fHealthBar()->fControl().fPlacement(0);
     const Gui::tWorldSpaceControl::tPlacement* marker =
@@ -1258,9 +1260,9 @@ TEST_F(UnitLogic, BarsAndMarkersStandOverTheUnitInTheViewsOfLocalPlayers)
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(marker, nullptr);
     EXPECT_TRUE(bar->mVisible);
-    EXPECT_NEAR(bar->mPoint.x, 700.0f, 1e-2f);
+    EXPECT_NEAR(bar->mPoint.x, 300.0f, 1e-2f);
     EXPECT_NEAR(bar->mPoint.y, 375.0f, 1e-2f);
-    EXPECT_NEAR(marker->mPoint.x, 700.0f, 1e-2f);
+    EXPECT_NEAR(marker->mPoint.x, 300.0f, 1e-2f);
     EXPECT_NEAR(marker->mPoint.y, 500.0f, 1e-2f);
     EXPECT_EQ(soldier.mLogic->fHealthBar()->fControl().fPlacement(1), nullptr) << "another machine's player";
     tUnitLogic::fSetHost(tUnitLogic::tHost());

@@ -13,8 +13,9 @@ using Ekr::Math::tMat3f;
 using Ekr::Math::tVec2f;
 using Ekr::Math::tVec3f;
 
-// The eye at the origin looking along +z through a square lens of 90 degrees (near 0.1, far
-// 5000): a point (x, y, d) shows at pixel (500 + 500 x / d, 500 - 500 y / d) of a 1000 x 1000
+// The eye at the origin looking along +z with y up through a square lens of 90 degrees (near
+// 0.1, far 5000): the camera's x axis is the world's, which a right-handed view shows to the
+// left, so a point (x, y, d) shows at pixel (500 - 500 x / d, 500 - 500 y / d) of a 1000 x 1000
 // viewport.
 class WorldSpaceControl : public ::testing::Test
 {
@@ -40,8 +41,8 @@ protected:
 };
 
 // The offset turns with the entity and the screen offset moves the pixel point: an entity at
-// (2, 0, 10) with offset (0, 2.5, 0) and screen offset (10, -20) stands at (610, 355); half a
-// turn about y takes the offset (2, 0, 0) of an entity at (0, 0, 10) to (-2, 0, 10): (400, 500).
+// (2, 0, 10) with offset (0, 2.5, 0) and screen offset (10, -20) stands at (410, 355); half a
+// turn about y takes the offset (2, 0, 0) of an entity at (0, 0, 10) to (-2, 0, 10): (600, 500).
 TEST_F(WorldSpaceControl, TheEntitysPointAndOffsetAreProjectedIntoThePlayersViewport)
 {
     tWorldSpaceControl control;
@@ -51,7 +52,7 @@ TEST_F(WorldSpaceControl, TheEntitysPointAndOffsetAreProjectedIntoThePlayersView
     const tWorldSpaceControl::tPlacement* at = control.fPlacement(0);
     ASSERT_NE(at, nullptr);
     EXPECT_TRUE(at->mVisible);
-    EXPECT_NEAR(at->mPoint.x, 610.0f, 1e-2f);
+    EXPECT_NEAR(at->mPoint.x, 410.0f, 1e-2f);
     EXPECT_NEAR(at->mPoint.y, 355.0f, 1e-2f);
     EXPECT_EQ(control.fPlacement(1), nullptr);
 
@@ -63,10 +64,10 @@ TEST_F(WorldSpaceControl, TheEntitysPointAndOffsetAreProjectedIntoThePlayersView
     control.fFollow(3, mView, fAt(tVec3f(0.0f, 0.0f, 10.0f)));
     at = control.fPlacement(0);
     ASSERT_NE(at, nullptr);
-    EXPECT_NEAR(at->mPoint.x, 400.0f, 1e-2f);
+    EXPECT_NEAR(at->mPoint.x, 600.0f, 1e-2f);
     EXPECT_NEAR(at->mPoint.y, 500.0f, 1e-2f);
     ASSERT_NE(control.fPlacement(3), nullptr);
-    EXPECT_NEAR(control.fPlacement(3)->mPoint.x, 600.0f, 1e-2f) << "(2, 0, 10) without a turn";
+    EXPECT_NEAR(control.fPlacement(3)->mPoint.x, 400.0f, 1e-2f) << "(2, 0, 10) without a turn";
 }
 
 // A point behind the eye or past the far distance is hidden, as is every point of a view
