@@ -1,9 +1,9 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
-#include "game/unit/tCameraTintLogic.hpp"
 
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tCameraTintLogic.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
