@@ -61,6 +61,14 @@ Ekr::tEntity* fSiteOf(const tTurretLogic& turret)
     return nullptr;
 }
 
+// Whether the current level's switch is on; off outside a level.
+template <Ekr::s32 tLevelLogic::*cSwitch>
+bool fLevelSwitch()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr && level->*cSwitch != 0;
+}
+
 // The mode of the match being played; null outside a level.
 const tGameMode* fMatchMode()
 {
@@ -195,18 +203,15 @@ void tGameApp::fInstallTurretHost()
         }
         tTutorialEvent::fFire(event);
     };
-    // The level's tutorial switches: turrets lose no health under "TutDisableDepleteTurretHealth"
-    // and upgrades cost nothing under "TutFreeUpgrades".
-    host.mTurretsInvulnerable = []
-    {
-        const tLevelLogic* level = tLevelLogic::fCurrent();
-        return level != nullptr && level->mTutDisableDepleteTurretHealth != 0;
-    };
-    host.mPurchasesIgnoreMoney = []
-    {
-        const tLevelLogic* level = tLevelLogic::fCurrent();
-        return level != nullptr && level->mTutFreeUpgrades != 0;
-    };
+    // The level's tutorial switches: turrets lose no health under "TutDisableDepleteTurretHealth",
+    // upgrades cost nothing under "TutFreeUpgrades" and more than one player may use a turret
+    // under "TutAllowCoopTurrets". A player's turret may not fire while "TutDisableUse" holds:
+    // the versus rounds set it through their preparation and summary phases, when no player's
+    // turret should shoot (AI turrets still do).
+    host.mTurretsInvulnerable = fLevelSwitch<&tLevelLogic::mTutDisableDepleteTurretHealth>;
+    host.mPurchasesIgnoreMoney = fLevelSwitch<&tLevelLogic::mTutFreeUpgrades>;
+    host.mSharedTurrets = fLevelSwitch<&tLevelLogic::mTutAllowCoopTurrets>;
+    host.mFireLockout = fLevelSwitch<&tLevelLogic::mTutDisableUse>;
     // The heroes' own data files as the UI data store keeps them, with their countries.
     host.mHeroUpgrades = []
     {

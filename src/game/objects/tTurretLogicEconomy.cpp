@@ -405,6 +405,15 @@ void tTurretLogic::fApplyUpgradeStep(s32 row)
             weapon->fOverrides().fApplyUpgradeRow(*upgrades, u, tWeaponDescTable::fInstance());
             mControlState->mCameraMinPitch = weapon->fMinPitch() * cDegToRad;
             mControlState->mCameraMaxPitch = weapon->fMaxPitch() * cDegToRad;
+            // The row may move weapon 0's fire to another part of the turret (a second barrel
+            // that the upgrade shows); a name nothing below the turret has keeps the old one.
+            const tStringPtr firing = tTableRowReader(*upgrades, u).fString(cColUpgradeFiringEntity);
+            if (tEntity* child = firing.fEmpty() || fOwnerEntity() == nullptr
+                                     ? nullptr
+                                     : fOwnerEntity()->fFirstChildWithName(firing, true))
+            {
+                weapon->fSetTurretEntity(child);
+            }
         }
         if (tWeaponStation* station = fStation0())
         {

@@ -138,6 +138,14 @@ public:
     static constexpr Ekr::s32 cNoUnitType = 15;
     bool fSwitchingByQuickSwitch() const noexcept { return mSwitchingByQuickSwitch != 0; }
     void fSetSwitchingByQuickSwitch(bool on) noexcept { mSwitchingByQuickSwitch = on ? 1 : 0; }
+    // Whether the unit the player controls takes the primary user's controls (set by the turret
+    // it takes or leaves).
+    bool fPrimaryControl() const noexcept { return mPrimaryControl != 0; }
+    void fSetPrimaryControl(bool on) noexcept { mPrimaryControl = on ? 1 : 0; }
+    // A local player who left the match (its match-left treatment) is done with it until the
+    // next level starts.
+    bool fIsDone() const noexcept { return mDone != 0; }
+    void fSetDone(bool done) noexcept { mDone = done ? 1 : 0; }
     // " Team: <team> Country: <country>", then the user on a line of its own.
     void fDebugPrint(std::ostream& out) const;
 
@@ -784,6 +792,8 @@ private:
     Ekr::tRefCounterPtr<Ekr::tEntity> mPendingLockEntity;
     Ekr::u32 mPendingLock = 0;
     Ekr::u32 mSwitchingByQuickSwitch = 0;
+    Ekr::u8 mPrimaryControl = 0;
+    Ekr::u8 mDone = 0;
     Ekr::u8 mOverchargeActive = 0;
     Ekr::u32 mLockedIn = 0;
     Ekr::u32 mDPadSwitchAllowed = 0;
