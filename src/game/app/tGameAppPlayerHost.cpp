@@ -6,6 +6,7 @@
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/objects/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -48,6 +49,7 @@ public:
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
     tGameMode fGameMode() const override { return fMode(); }
+    const tPlayerBotWorld& fBotWorld() const override { return tLevelPlayerBotWorld::fInstance(); }
     bool fIsFinalCampaignLevel() const override { return mApp.fIsFinalCampaignLevel(); }
     void fExtraMiniGamePoints(Ekr::f32 points) const override
     {
