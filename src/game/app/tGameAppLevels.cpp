@@ -418,6 +418,7 @@ void tGameApp::fBeginLevelSwitch()
     for (const tPlayerPtr& player : mPlayers)
     {
         player->fResetForLevel();
+        player->fSetupPerks();
     }
 }
 
