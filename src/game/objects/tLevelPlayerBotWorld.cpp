@@ -14,7 +14,6 @@
 #include "game/weapon/tWeapon.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 
-#include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 
@@ -27,23 +26,7 @@ namespace
 using Ekr::s32;
 using Ekr::u32;
 
-// The turret table of a hero's upgrade file, and its columns.
-constexpr s32 cTurretsTable = 6;
 constexpr s32 cLoadoutSlots = 4;
-
-const Ekr::lip::tDataTable* fTurretsTableOf(const Ekr::tResourcePtr& file)
-{
-    if (!file)
-    {
-        return nullptr;
-    }
-    if (file->fIsLoading())
-    {
-        file->fBlockUntilLoaded();
-    }
-    const auto* tables = file->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
-    return tables != nullptr ? tables->fTable(cTurretsTable) : nullptr;
-}
 
 // The unit of a spawned scene: the entity's own, else that of its first child with one (a scene
 // file's units sit below the entity holding the scene).
@@ -141,7 +124,7 @@ bool tLevelPlayerBotWorld::fLoadoutTurret(tPlayer& player, s32 slot, tLoadoutTur
         {
             continue;
         }
-        const Ekr::lip::tDataTable* table = fTurretsTableOf(entry.mFile);
+        const Ekr::lip::tDataTable* table = tTurretLogic::fHeroTurretsTable(entry.mFile);
         if (table == nullptr || static_cast<u32>(slot) >= table->fRowCount())
         {
             return false;
