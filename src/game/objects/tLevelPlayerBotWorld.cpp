@@ -18,6 +18,7 @@
 #include "engine/scene/world/tSceneGraph.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace Gav
 {
@@ -61,8 +62,14 @@ s32 fPlayerIndex(const tPlayer& player)
     return found != players.end() ? static_cast<s32>(found - players.begin()) : -1;
 }
 
-Ekr::tEntity* fSpawnScene(const tLevelPlayerBotWorld::tLoadoutTurret& unit, Ekr::tEntity& parent)
+tLevelPlayerBotWorld::tSpawnNow gSpawnNow;
+
+Ekr::tEntity* fSpawnScene(const tLevelPlayerBotWorld::tLoadoutTurret& unit, Ekr::tEntity& parent, bool now)
 {
+    if (now && gSpawnNow)
+    {
+        return !unit.mUnitId.fEmpty() ? gSpawnNow(unit.mUnitId, unit.mCountry, parent) : nullptr;
+    }
     const tTurretLogic::tHost& host = tTurretLogic::fHost();
     return host.mSpawnUnitScene && !unit.mUnitId.fEmpty() ? host.mSpawnUnitScene(unit.mUnitId, unit.mCountry, parent)
                                                            : nullptr;
@@ -108,6 +115,11 @@ const tLevelPlayerBotWorld& tLevelPlayerBotWorld::fInstance() noexcept
 {
     static const tLevelPlayerBotWorld world;
     return world;
+}
+
+void tLevelPlayerBotWorld::fSetSpawnNow(tSpawnNow spawn)
+{
+    gSpawnNow = std::move(spawn);
 }
 
 bool tLevelPlayerBotWorld::fLoadoutTurret(tPlayer& player, s32 slot, tLoadoutTurret& turret)
@@ -199,7 +211,7 @@ bool tLevelPlayerBotWorld::fReadOption(tPlayer& player, tPlayerBotOption& option
         unit.mUnitId = tHeroTable::fInstance().fUnitID(hero->fRow());
         unit.mCountry = tHeroTable::fInstance().fCountry(hero->fRow());
     }
-    Ekr::tEntity* entity = fSpawnScene(unit, parent);
+    Ekr::tEntity* entity = fSpawnScene(unit, parent, true);
     if (entity == nullptr)
     {
         return false;
@@ -267,7 +279,7 @@ Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& pl
     {
         return {};
     }
-    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(fSpawnScene(unit, site));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(fSpawnScene(unit, site, false));
     tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
     if (turret == nullptr)
     {

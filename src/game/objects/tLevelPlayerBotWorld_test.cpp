@@ -195,6 +195,28 @@ TEST_F(LevelPlayerBot, TheLoadoutIsTheHerosTurretTable)
     EXPECT_FALSE(tLevelPlayerBotWorld::fInstance().fReadOption(*mPlayer, empty));
 }
 
+// With a spawner that spawns at once, test units come from it and placements still through the
+// turret host; a spawner that spawns nothing leaves the option unread.
+TEST_F(LevelPlayerBot, TestUnitsSpawnAtOnceWhenTheApplicationCan)
+{
+    std::vector<std::string> now;
+    tLevelPlayerBotWorld::fSetSpawnNow(
+        [&now](const tStringPtr& unitId, const tStringPtr&, Ekr::tEntity&) -> Ekr::tEntity*
+        {
+            now.push_back(unitId.fCStr());
+            return nullptr;
+        });
+    tPlayerBotOption option(0, 1);
+    EXPECT_FALSE(tLevelPlayerBotWorld::fInstance().fReadOption(*mPlayer, option));
+    EXPECT_EQ(option.mCost, 0);
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(tLevelPlayerBotWorld::fInstance().fPlaceTurret(*mPlayer, *platform, 0));
+    tLevelPlayerBotWorld::fSetSpawnNow({});
+    EXPECT_EQ(now, (std::vector<std::string>{"CANNON"}));
+    EXPECT_EQ(mSpawns["GUN"], 1);
+    EXPECT_EQ(mSpawns["CANNON"], 0);
+}
+
 // Only the sites of the player's team are the bot's, the large ones first.
 TEST_F(LevelPlayerBot, TheBotSeesTheSitesOfItsTeamLargeFirst)
 {
