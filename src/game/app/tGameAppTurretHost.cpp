@@ -7,6 +7,7 @@
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
+#include "game/objects/tLevelPlayerBotWorld.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
@@ -34,9 +35,10 @@ namespace
 constexpr Ekr::u32 cFireInputSet = 2;
 constexpr Ekr::u32 cFireAction = 35;
 
-// The scene below the parent when its file has loaded; null while it has not (nothing here
-// waits for a load in the middle of a frame).
-Ekr::tEntity* fSpawnLoaded(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& path, Ekr::tEntity& parent)
+// The scene below the parent (at once when asked) when its file has loaded; null while it has
+// not (nothing here waits for a load in the middle of a frame).
+Ekr::tEntity* fSpawnLoaded(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& path, Ekr::tEntity& parent,
+                           bool now = false)
 {
     if (path.fEmpty())
     {
@@ -44,7 +46,11 @@ Ekr::tEntity* fSpawnLoaded(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& 
     }
     const Ekr::tResourceId id = Ekr::fResourceIdFromPath(path);
     const Ekr::tResourcePtr resource = id.mClassId != 0 ? depot.fQuery(id) : Ekr::tResourcePtr();
-    return resource && resource->fIsLoaded() ? parent.fSpawnChild(path) : nullptr;
+    if (!resource || !resource->fIsLoaded())
+    {
+        return nullptr;
+    }
+    return now ? parent.fSpawnChildImmediate(path) : parent.fSpawnChild(path);
 }
 
 // The build site the turret stands on: the first entity from the turret upwards with a site's
@@ -242,5 +248,8 @@ void tGameApp::fInstallTurretHost()
         [this](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::tEntity& parent)
     { return fSpawnLoaded(fResourceDepot(), fDataTableFilePath(unitId, country), parent); };
     tTurretLogic::fSetHost(host);
+    tLevelPlayerBotWorld::fSetSpawnNow(
+        [this](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::tEntity& parent)
+        { return fSpawnLoaded(fResourceDepot(), fDataTableFilePath(unitId, country), parent, true); });
 }
 } // namespace Gav

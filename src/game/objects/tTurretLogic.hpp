@@ -251,6 +251,8 @@ public:
         std::function<std::vector<Ekr::s32>(bool remote)> mControlViewers;
     };
     static void fSetHost(const tHost& host);
+    // The turret table of a hero's upgrade file (one row per turret), loaded first; null without it.
+    static const Ekr::lip::tDataTable* fHeroTurretsTable(const Ekr::tResourcePtr& file);
     static const tHost& fHost() noexcept;
 
     tTurretLogic();

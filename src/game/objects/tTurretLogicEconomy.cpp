@@ -87,6 +87,11 @@ const lip::tDataTable* tTurretLogic::fTurretTable() const
     return fTableOf(mUpgradeTable.mFile, cTurretsTable);
 }
 
+const lip::tDataTable* tTurretLogic::fHeroTurretsTable(const tResourcePtr& file)
+{
+    return fTableOf(file, cTurretsTable);
+}
+
 const lip::tDataTable* tTurretLogic::fStepTable() const
 {
     return fTableOf(mUpgradeTable.mFile, cUpgradeStepsTable);
