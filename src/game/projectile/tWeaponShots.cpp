@@ -16,6 +16,7 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/camera/tShellCamera.hpp"
 #include "game/unit/tBankAudioSource.hpp"
 #include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
@@ -107,6 +108,12 @@ void tWeaponShots::fInstall(const tHost& host)
     tWeapon::fSetShotHooks(std::move(hooks));
     tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
     tProjectileLogic::fInstallShellCameraHooks();
+    if (host.mFilmExposure)
+    {
+        tShellCamera::tHooks camera = tShellCamera::fHooks();
+        camera.mFilmExposure = host.mFilmExposure;
+        tShellCamera::fSetHooks(std::move(camera));
+    }
 }
 
 bool tWeaponShots::fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to)
@@ -581,6 +588,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
         {
             stats.fIncStat(stat, 1.0f);
         }
+        weapon.fRefreshAmmoHud();
     }
     // The shot's origin in the firing unit's frame.
     tVec3f origin = transform.fTranslation();

@@ -319,7 +319,12 @@ void tWeapon::fUpdate(f32 dt)
     if (params.mPoolRefillRate > 0.0f && mPool != cUnlimitedPool)
     {
         const f32 poolSize = static_cast<f32>(mDesc->fPoolSize(&mOverrides));
+        const f32 before = std::floor(mPool);
         mPool = std::clamp(mPool + params.mPoolRefillRate * dt * poolSize, 0.0f, std::max(poolSize, 0.0f));
+        if (std::floor(mPool) != before)
+        {
+            fRefreshAmmoHud();
+        }
     }
     f32 recovery = 0.0f;
     if (fOwnerIsPlayerControlled())

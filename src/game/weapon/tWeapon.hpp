@@ -372,7 +372,10 @@ public:
     Ekr::s32 fAmmoMax() const noexcept { return fClipSize(false); }
     Ekr::s32 fClipSize(bool forPlayer) const noexcept;
     Ekr::f32 fReloadTime() const noexcept;
+    // With a player, uses refresh the player's ammunition HUD (as do finished reloads, shots and
+    // a refill that changes the whole rounds of the pool).
     void fUseAmmo(Ekr::u32 rounds);
+    void fRefreshAmmoHud() const noexcept;
     void fUsePool(Ekr::u32 rounds) noexcept;
     void fAddPool(Ekr::u32 rounds) noexcept;
     bool fNeedsReload() const noexcept;

@@ -316,6 +316,39 @@ TEST_F(WeaponTest, ReloadsMoveWholeRoundsFromThePool)
     EXPECT_EQ(unlimited->fAmmoCount(), tWeapon::cUnlimitedAmmo);
 }
 
+// A player's weapon tells the player's HUD when its ammunition changes: a round used, a reload
+// finished, and a refill only when the whole rounds of the pool change (125/512 of a round a
+// step: the fifth step of a pool of 10 reaches 11). An AI weapon tells nobody.
+TEST_F(WeaponTest, APlayersAmmunitionChangesRefreshItsHud)
+{
+    const tWeaponPtr ai = fMake("cannon");
+    ai->fUseAmmo(1);
+    EXPECT_FALSE(mPlayer->fTakeAmmoHudRefresh());
+
+    const tWeaponPtr mg = fMake("mg");
+    mg->fTakePlayer(mPlayer.fGetRawPtr());
+    mPlayer->fTakeAmmoHudRefresh();
+    mg->fUseAmmo(1);
+    EXPECT_TRUE(mPlayer->fTakeAmmoHudRefresh());
+    EXPECT_FALSE(mPlayer->fTakeAmmoHudRefresh()) << "the news is taken once";
+
+    mg->fAddPoolRefillRate(1.0f / 512.0f);
+    mg->fSetPool(10.0f);
+    for (int step = 1; step <= 5; ++step)
+    {
+        mg->fUpdate(0.25f);
+        EXPECT_EQ(mPlayer->fTakeAmmoHudRefresh(), step == 5) << "step " << step << ", pool " << mg->fPoolCount();
+    }
+
+    const tWeaponPtr reserve = fMake("reserve");
+    reserve->fTakePlayer(mPlayer.fGetRawPtr());
+    reserve->fSetAmmoCount(0);
+    reserve->fSetPool(4.5f);
+    mPlayer->fTakeAmmoHudRefresh();
+    reserve->fFinishReload();
+    EXPECT_TRUE(mPlayer->fTakeAmmoHudRefresh());
+}
+
 TEST_F(WeaponTest, ChargeGivesPlayersADamageFactor)
 {
     const struct
