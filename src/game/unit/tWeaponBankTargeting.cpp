@@ -95,6 +95,8 @@ struct tSearcher
     s32 mTeam;
     tVec3f mFrom;
     tVec3f mAxis;
+    // Takes every entity that becomes the best, when given.
+    tTargetRing* mGather = nullptr;
 };
 
 bool fAdmits(s32 priority, const tBest& best) noexcept
@@ -165,6 +167,10 @@ void fConsider(const tSearcher& searcher, tEntity* entity, s32 priority, tBest& 
     best.mAngle = angle;
     best.mDistance = distance;
     best.mPriority = priority;
+    if (searcher.mGather != nullptr)
+    {
+        searcher.mGather->fPush(best.mLogic);
+    }
 }
 
 tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
@@ -246,10 +252,11 @@ bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* ent
     return weapon.fComputePitchTo(point, pitch) && !weapon.fLineOfFireBlocked(point);
 }
 
-tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* candidate)
+tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* candidate, tTargetRing* gather)
 {
-    return fSearch({&weapon, weapon.fDesc(), team, weapon.fFirstMuzzlePosition(), weapon.fAimConeAxis()},
-                   candidate);
+    return fSearch(
+        {&weapon, weapon.fDesc(), team, weapon.fFirstMuzzlePosition(), weapon.fAimConeAxis(), gather},
+        candidate);
 }
 
 tLogic* tWeaponBank::fSearchTargets(const tWeaponDesc& desc, s32 team, const tVec3f& position,
@@ -294,7 +301,7 @@ void tWeaponBank::fUpdateTargeting(f32 dt)
         {
             candidate = nullptr;
         }
-        weapon.fSetCandidateTarget(fSearchTargets(weapon, team, candidate));
+        weapon.fSetCandidateTarget(fSearchTargets(weapon, team, candidate, &weapon.fGatherRing()));
         // Searches that cast for a clear line of fire wait a drawn delay before the next; the
         // draw only spaces searches out, so it comes from the local generator.
         if (weapon.fDesc().mLineOfFire != 0)

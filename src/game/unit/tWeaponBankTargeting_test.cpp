@@ -99,6 +99,32 @@ TEST_F(WeaponTargeting, PriorityComesFirstThenWholeRadiansOffTheHeadingThenDista
     EXPECT_EQ(fSearchAndTake(), nearer);
 }
 
+// A weapon of two locks keeps the last two entities its search took as the best: three straight
+// ahead at 80, 40 and 20, met in that order, are each better than the one before, so the one at
+// 20 becomes the target with the one at 40 before it as its locks. A search that keeps the
+// target takes nobody new and leaves the locks; a weapon without locks holds none.
+TEST_F(WeaponTargeting, TheLastTakenCandidatesBecomeTheNewTargetsLocks)
+{
+    mDesc->mLockCount = 2;
+    tWeapon* locker = mShooter->fWeaponStation(0)->fEnsureBank(1)->fAddWeapon(*mDesc, tStringPtr(), false);
+    ASSERT_NE(locker, nullptr);
+    locker->fSetTriggerHeld(true);
+    fUnit(tVec3f(0.0f, 0.0f, 80.0f), 1, 3);
+    tUnitLogic* middle = fUnit(tVec3f(0.0f, 0.0f, 40.0f), 1, 3);
+    tUnitLogic* nearest = fUnit(tVec3f(0.0f, 0.0f, 20.0f), 1, 3);
+    fSearchAndTake();
+    EXPECT_EQ(locker->fCurrentTarget(), nearest);
+    ASSERT_EQ(locker->fLockRing().fCount(), 2u);
+    EXPECT_EQ(locker->fLockRing().fItem(0), middle);
+    EXPECT_EQ(locker->fLockRing().fItem(1), nearest);
+    EXPECT_EQ(locker->fGatherRing().fCount(), 0u);
+    fSearchAndTake();
+    EXPECT_EQ(locker->fCurrentTarget(), nearest);
+    EXPECT_EQ(locker->fLockRing().fCount(), 2u);
+    EXPECT_EQ(mWeapon->fLockRing().fCapacity(), 0u);
+    EXPECT_EQ(mWeapon->fLockRing().fCount(), 0u);
+}
+
 TEST_F(WeaponTargeting, AValidCurrentTargetIsKeptUntilABetterPriorityAppears)
 {
     tUnitLogic* first = fUnit(tVec3f(0.0f, 0.0f, 60.0f), 1, 7);

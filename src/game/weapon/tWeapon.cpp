@@ -42,7 +42,8 @@ tDevVarBool& tWeapon::fParentedTargetingVar()
     return gParentedTargeting;
 }
 
-tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params) : mDesc(&desc)
+tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params)
+    : mDesc(&desc), mLockRing(desc.mLockCount), mGatherRing(desc.mLockCount)
 {
     // With ordinary limits the barrel starts at its lowest pitch.
     mPitch = std::max(std::min(-360.0f, desc.mMaxPitch), desc.mMinPitch);
@@ -294,9 +295,11 @@ void tWeapon::fUpdateTargets()
             else
             {
                 fSetCurrentTarget(candidate);
+                mLockRing.fSwap(mGatherRing);
             }
         }
         mCandidateTarget.fUnlink();
+        mGatherRing.fClear();
         return;
     }
     if (fWantsToFire())

@@ -16,6 +16,7 @@
 #include "game/weapon/tAnimTrackRef.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
+#include "game/weapon/tTargetRing.hpp"
 #include "game/weapon/tWeaponCreateParams.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 #include "game/weapon/tWeaponOverrides.hpp"
@@ -346,6 +347,11 @@ public:
     const Ekr::Math::tVec3f& fCarrierVelocity() const noexcept { return mCarrierVelocity; }
     // The target search's retarget timer (searches with the line-of-fire flag wait it out).
     Ekr::f32& fRetargetTimer() noexcept { return mRetargetTimer; }
+    // The targets the running search accepted (the last of them up to the descriptor's lock
+    // count) and the set gathered with the current target, its locks: a new current target
+    // takes the gathered set over.
+    tTargetRing& fGatherRing() noexcept { return mGatherRing; }
+    const tTargetRing& fLockRing() const noexcept { return mLockRing; }
     Ekr::tLogic* fCandidateTarget() const noexcept { return mCandidateTarget.fGet(); }
 
     // Pitch in degrees, kept within the descriptor's limits (overrides applied).
@@ -535,6 +541,8 @@ private:
     tWeaponOverrides mOverrides;
     Ekr::tEntityWeakPtr mCurrentTarget;
     Ekr::tEntityWeakPtr mCandidateTarget;
+    tTargetRing mLockRing;
+    tTargetRing mGatherRing;
     Ekr::tEntityWeakPtr mAITargetOverride;
     std::vector<Ekr::tEntityWeakPtr> mBeams;
     Ekr::f32 mAimDelay = 0.0f;
