@@ -1,7 +1,7 @@
 // What shots ask of the application: impact effects played as game effects below the level,
 // tracers of the tracer table's types riding on the projectiles, the subjective generator for
-// the tracer budget, the muzzle flashes of the weapons' shots and the shell cameras' death
-// flash on their players' viewports.
+// the tracer budget, the projectiles' special camera tint, the muzzle flashes of the weapons'
+// shots and the shell cameras' death flash on their players' viewports.
 
 #include "game/app/tGameApp.hpp"
 #include "game/camera/tGamePostEffectManager.hpp"
@@ -74,6 +74,12 @@ void tGameApp::fInstallProjectileHost()
         }
     };
     host.mSubjectiveRand = [] { return Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne(); };
+    // Projectiles take the special camera tint of the viewport's post effects.
+    host.mSpecialCamTint = [this](Ekr::u32 viewport)
+    {
+        return mPostEffects && viewport < mPostEffects->fRowCount() ? mPostEffects->fCurrentUnitTint(viewport)
+                                                                    : Ekr::Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f);
+    };
     tProjectileLogic::fSetHost(host);
 
     // Weapons shoot the projectile scenes of their descriptors; a shot's muzzle flash spawns
