@@ -9,6 +9,7 @@
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include <algorithm>
@@ -221,6 +222,14 @@ tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
     }
     return best.mLogic;
 }
+
+// The unit of the weapon is another machine's when its replicated state is not the authority.
+bool fUnitIsRemoteCopy(const tWeapon& weapon)
+{
+    const tUnitLogic* const unit = tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
+    const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEvents() : nullptr;
+    return state != nullptr && !state->fIsAuthority();
+}
 } // namespace
 
 void tWeaponBank::fInstallTargetPoint() noexcept
@@ -228,6 +237,7 @@ void tWeaponBank::fInstallTargetPoint() noexcept
     tWeapon::fSetTargetPointFunction(&fUnitTargetPoint);
     tWeapon::fSetTargetCooldownFunction(&fUnitTargetCooldown);
     tWeapon::fSetUnitTeamTypeFunction(&fUnitTeamType);
+    tWeapon::fSetRemoteCopyFunction(&fUnitIsRemoteCopy);
 }
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)

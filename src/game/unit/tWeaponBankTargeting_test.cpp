@@ -5,6 +5,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tWeaponStation.hpp"
 
@@ -247,6 +248,22 @@ TEST_F(WeaponTargeting, TheAimFollowsTheTargetAndTheGateOpensWhenThePitchArrives
     unit->fOwnerEntity()->fMoveTo(tVec3f(10.0f * std::sin(0.1745f), 10.0f, 10.0f * std::cos(0.1745f)));
     fSearchAndTake();
     EXPECT_FALSE(mWeapon->fIsAimingNearTarget());
+}
+
+// On a copy of another machine's unit the barrel keeps the pitch the network gave it: with the
+// target 45 degrees up the target pitch follows the barrel (-90), which does not move; as the
+// authority again the barrel turns towards 45.
+TEST_F(WeaponTargeting, ACopysBarrelKeepsThePitchTheNetworkGave)
+{
+    mShooter->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    tUnitLogic* unit = fUnit(tVec3f(0.0f, 10.0f, 10.0f), 1, 3);
+    ASSERT_EQ(fSearchAndTake(), unit);
+    EXPECT_EQ(mWeapon->fTargetPitch(), -90.0f);
+    EXPECT_EQ(mWeapon->fPitch(), -90.0f);
+    mShooter->fStateEvents()->fSetAuthority(true);
+    fSearchAndTake();
+    EXPECT_GT(mWeapon->fPitch(), -90.0f);
+    EXPECT_NEAR(mWeapon->fTargetPitch(), 45.0f, 1e-3f);
 }
 } // namespace
 } // namespace Gav

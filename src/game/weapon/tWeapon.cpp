@@ -340,6 +340,11 @@ void tWeapon::fUpdate(f32 dt)
     fUpdateAim();
     if (!fOwnerIsPlayerControlled())
     {
+        // A copy's barrel stays where the network put it.
+        if (fIsRemoteCopy())
+        {
+            mTargetPitch = mPitch;
+        }
         fApproachTargetPitch(dt);
     }
     fAimBeams();

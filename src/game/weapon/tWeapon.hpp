@@ -113,6 +113,11 @@ public:
     // reticle's friend and target-type flags. The unit library installs it.
     using tUnitTeamTypeFunction = bool (*)(Ekr::tLogic& target, Ekr::s32& team, Ekr::s32& unitType);
     static void fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept;
+    // Whether the weapon's owning unit is another machine's, copied here (its replicated state
+    // not the authority): such a weapon's pitch comes from the network and is not steered. The
+    // unit library installs it; without it every unit is its own authority.
+    using tRemoteCopyFunction = bool (*)(const tWeapon& weapon);
+    static void fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept;
     // Whether static scenery stands on the segment from the muzzle to the point, the owning
     // unit's tree aside. The projectile library installs it; without it nothing obstructs.
     using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
@@ -205,6 +210,8 @@ public:
     bool fHasPlayer() const noexcept { return fPlayer() != nullptr; }
     // A player controls the weapon and has a user (a human, local or remote).
     bool fOwnerIsPlayerControlled() const noexcept;
+    // The owning unit is a copy of another machine's (see fSetRemoteCopyFunction).
+    bool fIsRemoteCopy() const noexcept;
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();
 
