@@ -27,13 +27,17 @@ struct tGlobalHeap::tThreadCache
 {
     struct tBin
     {
-        // Slots are handed out from the loaded magazine and freed into it; the spare one is
-        // swapped in when the loaded one runs empty or full. Only the owning thread touches
-        // them.
+        // The loaded magazine's slots run from mBase to mLimit, the cached ones below mTop:
+        // blocks are handed out and freed there without reading the magazine itself, whose
+        // count is brought up to date only when it leaves the bin. The spare one is swapped in
+        // when the loaded one runs empty or full. Only the owning thread writes them; the usage
+        // figures read mTop, mBase and mSpareCount from other threads.
+        std::atomic<void**> mTop;
+        std::atomic<void**> mBase;
+        void** mLimit;
         tMagazine* mLoaded;
         tMagazine* mSpare;
-        // Slots in both, written by the owning thread only and read by the usage figures.
-        std::atomic<u32> mCount;
+        std::atomic<u32> mSpareCount;
     };
 
     // Null once the heap is gone; changed under the cache lock.
@@ -95,14 +99,57 @@ void fFreeMagazines(tMagazine* magazine) noexcept
     }
 }
 
-void fAddCount(tThreadCache::tBin& bin, s32 change) noexcept
+using tBin = tThreadCache::tBin;
+
+u32 fLoadedCount(const tBin& bin) noexcept
 {
-    bin.mCount.store(bin.mCount.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+    return static_cast<u32>(bin.mTop.load(std::memory_order_relaxed) -
+                            bin.mBase.load(std::memory_order_relaxed));
+}
+
+// Brings the loaded magazine's count up to date before it leaves the bin.
+void fSettle(tBin& bin) noexcept
+{
+    bin.mLoaded->mCount = fLoadedCount(bin);
+}
+
+void fLoad(tBin& bin, tMagazine* magazine) noexcept
+{
+    bin.mLoaded = magazine;
+    void** const base = magazine->mSlots;
+    bin.mBase.store(base, std::memory_order_relaxed);
+    bin.mTop.store(base + magazine->mCount, std::memory_order_relaxed);
+    bin.mLimit = base + magazine->mCapacity;
+}
+
+void fSetSpare(tBin& bin, tMagazine* magazine) noexcept
+{
+    bin.mSpare = magazine;
+    bin.mSpareCount.store(magazine->mCount, std::memory_order_relaxed);
+}
+
+// The loaded magazine becomes the spare and the spare the loaded one.
+void fSwap(tBin& bin) noexcept
+{
+    fSettle(bin);
+    tMagazine* const loaded = bin.mLoaded;
+    fLoad(bin, bin.mSpare);
+    fSetSpare(bin, loaded);
+}
+
+// Slots cached in the bin, read from any thread. While its owner is trading magazines the
+// pointers may belong to different ones: the loaded count is then taken as 0.
+u32 fCachedCount(const tBin& bin, u32 capacity) noexcept
+{
+    void** const top = bin.mTop.load(std::memory_order_relaxed);
+    void** const base = bin.mBase.load(std::memory_order_relaxed);
+    const u32 loaded = top >= base && top <= base + capacity ? static_cast<u32>(top - base) : 0;
+    return loaded + bin.mSpareCount.load(std::memory_order_relaxed);
 }
 
 void fFreeCache(tThreadCache* cache) noexcept
 {
-    for (tThreadCache::tBin& bin : cache->mBins)
+    for (tBin& bin : cache->mBins)
     {
         std::free(bin.mLoaded);
         std::free(bin.mSpare);
@@ -201,9 +248,18 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
     for (u32 i = 0; i < cPoolCount; ++i)
     {
         const u32 capacity = fCapacityOf(fPool(i).fObjectSize());
-        cache->mBins[i].mLoaded = fNewMagazine(capacity);
-        cache->mBins[i].mSpare = fNewMagazine(capacity);
-        made = made && cache->mBins[i].mLoaded != nullptr && cache->mBins[i].mSpare != nullptr;
+        tBin& bin = cache->mBins[i];
+        tMagazine* const loaded = fNewMagazine(capacity);
+        tMagazine* const spare = fNewMagazine(capacity);
+        bin.mLoaded = loaded;
+        bin.mSpare = spare;
+        if (loaded == nullptr || spare == nullptr)
+        {
+            made = false;
+            continue;
+        }
+        fLoad(bin, loaded);
+        fSetSpare(bin, spare);
     }
     if (!made)
     {
@@ -223,22 +279,23 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
 
 bool tGlobalHeap::fReload(tThreadCache& cache, u32 pool) noexcept
 {
-    tThreadCache::tBin& bin = cache.mBins[pool];
+    // The loaded magazine is empty.
+    tBin& bin = cache.mBins[pool];
     if (bin.mSpare->mCount != 0)
     {
-        std::swap(bin.mLoaded, bin.mSpare);
+        fSwap(bin);
         return true;
     }
     tDepot& depot = mDepots[pool];
     tScopedLock lock(depot.mLock);
+    fSettle(bin);
     if (tMagazine* full = depot.mFull)
     {
         depot.mFull = full->mNext;
         depot.mFullSlots -= full->mCount;
         bin.mLoaded->mNext = depot.mEmpty;
         depot.mEmpty = bin.mLoaded;
-        bin.mLoaded = full;
-        fAddCount(bin, static_cast<s32>(full->mCount));
+        fLoad(bin, full);
         return true;
     }
     tMagazine& loaded = *bin.mLoaded;
@@ -252,16 +309,17 @@ bool tGlobalHeap::fReload(tThreadCache& cache, u32 pool) noexcept
         }
         loaded.mSlots[loaded.mCount++] = slot;
     }
-    fAddCount(bin, static_cast<s32>(loaded.mCount));
+    fLoad(bin, &loaded);
     return loaded.mCount != 0;
 }
 
 void tGlobalHeap::fUnload(tThreadCache& cache, u32 pool) noexcept
 {
-    tThreadCache::tBin& bin = cache.mBins[pool];
+    // The loaded magazine is full.
+    tBin& bin = cache.mBins[pool];
     if (bin.mSpare->mCount < bin.mSpare->mCapacity)
     {
-        std::swap(bin.mLoaded, bin.mSpare);
+        fSwap(bin);
         return;
     }
     tDepot& depot = mDepots[pool];
@@ -275,30 +333,30 @@ void tGlobalHeap::fUnload(tThreadCache& cache, u32 pool) noexcept
     {
         // No room for another magazine: the spare's slots go back into the pool.
         tObjectPool& objects = fPoolAt(pool);
-        fAddCount(bin, -static_cast<s32>(bin.mSpare->mCount));
         while (bin.mSpare->mCount != 0)
         {
             objects.fFree(bin.mSpare->mSlots[--bin.mSpare->mCount]);
         }
-        std::swap(bin.mLoaded, bin.mSpare);
+        fSwap(bin);
         return;
     }
     tMagazine* full = bin.mSpare;
     full->mNext = depot.mFull;
     depot.mFull = full;
     depot.mFullSlots += full->mCount;
-    fAddCount(bin, -static_cast<s32>(full->mCount));
-    bin.mSpare = bin.mLoaded;
-    bin.mLoaded = empty;
+    fSettle(bin);
+    fSetSpare(bin, bin.mLoaded);
+    fLoad(bin, empty);
 }
 
 void tGlobalHeap::fGiveBack(tThreadCache& cache) noexcept
 {
     for (u32 i = 0; i < cPoolCount; ++i)
     {
-        tThreadCache::tBin& bin = cache.mBins[i];
+        tBin& bin = cache.mBins[i];
         tScopedLock lock(mDepots[i].mLock);
         tObjectPool& objects = fPoolAt(i);
+        fSettle(bin);
         for (tMagazine* magazine : {bin.mLoaded, bin.mSpare})
         {
             while (magazine->mCount != 0)
@@ -306,7 +364,8 @@ void tGlobalHeap::fGiveBack(tThreadCache& cache) noexcept
                 objects.fFree(magazine->mSlots[--magazine->mCount]);
             }
         }
-        bin.mCount.store(0, std::memory_order_relaxed);
+        fLoad(bin, bin.mLoaded);
+        fSetSpare(bin, bin.mSpare);
     }
 }
 
@@ -335,13 +394,19 @@ void* tGlobalHeap::fAlloc(u32 size, const tAllocStamp& stamp)
     {
         return fAllocLocked(pool);
     }
-    tThreadCache::tBin& bin = cache->mBins[pool];
-    if (bin.mLoaded->mCount == 0 && !fReload(*cache, pool))
+    tBin& bin = cache->mBins[pool];
+    void** top = bin.mTop.load(std::memory_order_relaxed);
+    if (top == bin.mBase.load(std::memory_order_relaxed))
     {
-        return nullptr;
+        if (!fReload(*cache, pool))
+        {
+            return nullptr;
+        }
+        top = bin.mTop.load(std::memory_order_relaxed);
     }
-    fAddCount(bin, -1);
-    return bin.mLoaded->mSlots[--bin.mLoaded->mCount];
+    --top;
+    bin.mTop.store(top, std::memory_order_relaxed);
+    return *top;
 }
 
 void* tGlobalHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
@@ -368,13 +433,15 @@ void tGlobalHeap::fFree(void* block)
         fFreeLocked(static_cast<u32>(pool), block);
         return;
     }
-    tThreadCache::tBin& bin = cache->mBins[pool];
-    if (bin.mLoaded->mCount == bin.mLoaded->mCapacity)
+    tBin& bin = cache->mBins[pool];
+    void** top = bin.mTop.load(std::memory_order_relaxed);
+    if (top == bin.mLimit)
     {
         fUnload(*cache, static_cast<u32>(pool));
+        top = bin.mTop.load(std::memory_order_relaxed);
     }
-    fAddCount(bin, 1);
-    bin.mLoaded->mSlots[bin.mLoaded->mCount++] = block;
+    *top = block;
+    bin.mTop.store(top + 1, std::memory_order_relaxed);
 }
 
 u32 tGlobalHeap::fGetAllocSize(void* block)
@@ -425,9 +492,10 @@ s32 tGlobalHeap::fLiveCount(u32 pool) const noexcept
 {
     std::lock_guard<std::mutex> lock(fCacheLock());
     s64 cached = 0;
+    const u32 capacity = fCapacityOf(fPool(pool).fObjectSize());
     for (const tThreadCache* cache = mCaches; cache != nullptr; cache = cache->mNextInHeap)
     {
-        cached += cache->mBins[pool].mCount.load(std::memory_order_relaxed);
+        cached += fCachedCount(cache->mBins[pool], capacity);
     }
     tScopedLock poolLock(mDepots[pool].mLock);
     return static_cast<s32>(fPool(pool).fLiveCount() - cached - mDepots[pool].mFullSlots);
