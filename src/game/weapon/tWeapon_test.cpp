@@ -405,16 +405,23 @@ namespace
 using Ekr::f32;
 using Ekr::Math::tVec3f;
 
-// A cannon at the origin: shells at 20 under gravity 9.8, the barrel between -10 and 80 degrees.
-TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
+// A cannon's descriptor: shells at 20 under the gravity, the barrel between -10 and 80 degrees.
+tWeaponDescPtr fCannonDesc(f32 gravity)
 {
     const tWeaponDescPtr desc = tWeaponDesc::fCreate();
     desc->mWeaponType = 1;
     desc->mProjectileSpeed = 20.0f;
-    desc->mGravity = -9.8f;
+    desc->mGravity = gravity;
     desc->mMinPitch = -10.0f;
     desc->mMaxPitch = 80.0f;
     desc->mClipSize = 5;
+    return desc;
+}
+
+// A cannon at the origin, gravity 9.8.
+TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
+{
+    const tWeaponDescPtr desc = fCannonDesc(-9.8f);
     const Ekr::tRefCounterPtr<tCannonWeapon> cannon(new tCannonWeapon(*desc, tWeaponCreateParams()));
     const Ekr::tRefCounterPtr<Ekr::tEntity> target(new Ekr::tEntity());
 
@@ -450,13 +457,7 @@ TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
 // by a quarter each 0.1 s step and hides on the eighth (0.2775 / 4^8 below 0.00001).
 TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
 {
-    const tWeaponDescPtr desc = tWeaponDesc::fCreate();
-    desc->mWeaponType = 1;
-    desc->mProjectileSpeed = 20.0f;
-    desc->mGravity = -10.0f;
-    desc->mMinPitch = -10.0f;
-    desc->mMaxPitch = 80.0f;
-    desc->mClipSize = 5;
+    const tWeaponDescPtr desc = fCannonDesc(-10.0f);
     desc->mShowArc = 1;
     desc->mArcWidth = 0.5f;
     desc->mExplosionRadius = 2.0f;
