@@ -742,14 +742,16 @@ double fToneAmplitude(const std::vector<std::int16_t>& samples, std::size_t at, 
 }
 
 // The development level on the build's sound banks, in real time, with SDL's disk driver writing
-// what the device plays into a file: the smoke's click (880 Hz, amplitude 8000, 0.1 s) and the
-// turret rifle's shots (1320 Hz, amplitude 4000, 0.05 s each) are heard beside the music
-// (220 Hz). Both tones lie on whole cycles of a 1200-sample window (22 and 33 cycles); the
-// loudest window of each holds at least half its amplitude (a device that ran dry while the level
-// loaded may cut a tone in two) and at most its amplitude and what the music's 5.5 cycles leak
-// into it, at most 6000 (1 / (pi d) + 1 / (pi s)) for the distances d and s of the tone's cycles
-// from 5.5 and from -5.5: 186 at 880 Hz (16.5, 27.5) and 120 at 1320 Hz (27.5, 38.5).
-TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretIsHeard)
+// what the device plays into a file: the smoke's click (880 Hz, amplitude 8000, 0.1 s), the
+// turret rifle's shots (1320 Hz, amplitude 4000, 0.05 s each) and its bullets' ends (640 Hz,
+// amplitude 3000, 0.05 s each) are heard beside the music (220 Hz). The tones lie on whole
+// cycles of a 1200-sample window (22, 33 and 16 cycles, so none leaks into another); the loudest
+// window of each holds at least half its amplitude (a device that ran dry while the level loaded
+// may cut a tone in two) and at most its amplitude and what the music's 5.5 cycles leak into it,
+// at most 6000 (1 / (pi d) + 1 / (pi s)) for the distances d and s of the tone's cycles from 5.5
+// and from -5.5: 186 at 880 Hz (16.5, 27.5), 120 at 1320 Hz (27.5, 38.5) and 271 at 640 Hz
+// (10.5, 21.5).
+TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
 {
     const tGameTree tree;
     fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
@@ -771,15 +773,19 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretIsHeard)
     constexpr std::size_t cWindow = 1200;
     double click = 0.0;
     double shot = 0.0;
+    double end = 0.0;
     for (std::size_t at = 0; at + cWindow <= left.size(); at += cWindow / 4)
     {
         click = std::max(click, fToneAmplitude(left, at, cWindow, 880.0));
         shot = std::max(shot, fToneAmplitude(left, at, cWindow, 1320.0));
+        end = std::max(end, fToneAmplitude(left, at, cWindow, 640.0));
     }
     EXPECT_GE(click, 4000.0) << bytes.size() << " bytes played";
     EXPECT_LE(click, 8000.0 + 186.0);
     EXPECT_GE(shot, 2000.0) << bytes.size() << " bytes played";
     EXPECT_LE(shot, 4000.0 + 120.0);
+    EXPECT_GE(end, 1500.0) << bytes.size() << " bytes played";
+    EXPECT_LE(end, 3000.0 + 271.0);
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
 #endif
