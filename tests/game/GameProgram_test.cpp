@@ -208,8 +208,7 @@ TEST(GameProgram, AMissingGameRootIsTold)
 TEST(GameProgram, ATerminationRequestEndsAStartUpThatWaitsForFiles)
 {
     const tGameTree tree;
-    tree.fWrite("slow.ini",
-                "Debug_Resources_SlowLoad_Enable = 1\nDebug_Resources_SlowLoad_OpenTimeS = 60\n");
+    tree.fWrite("slow.ini", "Debug_Resources_SlowLoad_Enable = 1\nDebug_Resources_SlowLoad_OpenTimeS = 60\n");
     tree.fWrite("project.xmlb", cProject);
     const TestSupport::tChildResult result = tree.fRun({}, true);
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
@@ -569,7 +568,8 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
                       1)
                 << result.mErrors;
         }
-        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 4 - destroyed) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 4 - destroyed)
+            << result.mErrors;
         // The list's one wave is out: the list ends.
         const auto finished = std::find(lines.begin(), lines.end(), "Wave list dev_waves finished");
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave list dev_waves finished"), 1)
@@ -598,27 +598,27 @@ TEST(GameProgram, TheDevLevelsWaveMarchesPastTheTurretIntoTheGoalBoxAlikeInTwoRu
     EXPECT_EQ(runs[0], runs[1]);
 }
 
-// The sample tree's units table with the goal box's hit points (columns 18 to 22) at 10: the
-// first soldier that reaches it ends the match.
-std::string fUnitsWithAWeakGoalBox()
+// A table source of the sample tree with cells of one row replaced (column c is cell c + 1, the
+// row name coming first).
+std::string fTableWithCells(const char* file, const std::string& row,
+                            const std::vector<std::pair<std::size_t, std::string>>& cellsByColumn)
 {
-    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / "unitsshared.tab", std::ios::binary);
+    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "datatables" / file, std::ios::binary);
     std::string text;
     for (std::string line; std::getline(in, line);)
     {
-        if (line.starts_with("DEV_GOALBOX "))
+        if (line.starts_with(row + " "))
         {
             std::vector<std::string> cells;
-            std::istringstream row(line);
-            for (std::string cell; std::getline(row, cell, '|');)
+            std::istringstream cellsIn(line);
+            for (std::string cell; std::getline(cellsIn, cell, '|');)
             {
                 cells.push_back(cell);
             }
-            // The row name comes first: column c is cell c + 1.
-            cells.resize(std::max<std::size_t>(cells.size(), 24));
-            for (std::size_t column = 18; column <= 22; ++column)
+            for (const auto& [column, value] : cellsByColumn)
             {
-                cells[column + 1] = " 10 ";
+                cells.resize(std::max(cells.size(), column + 2));
+                cells[column + 1] = " " + value + " ";
             }
             line.clear();
             for (std::size_t c = 0; c < cells.size(); ++c)
@@ -629,6 +629,14 @@ std::string fUnitsWithAWeakGoalBox()
         text += line + "\n";
     }
     return text;
+}
+
+// The sample tree's units table with the goal box's hit points (columns 18 to 22) at 10: the
+// first soldier that reaches it ends the match.
+std::string fUnitsWithAWeakGoalBox()
+{
+    return fTableWithCells("unitsshared.tab", "DEV_GOALBOX",
+                           {{18, "10"}, {19, "10"}, {20, "10"}, {21, "10"}, {22, "10"}});
 }
 
 // The main road with a goal box of 10 hit points, run twice: the soldier that reaches it takes
@@ -667,6 +675,45 @@ TEST(GameProgram, AGoalBoxFallingToTheWaveEndsTheMatchAndTheGameAlikeInTwoRuns)
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+// The main road with a quicker turret gun, run twice: the dev rifle shoots every 0.2 s (column
+// 65) and lowers its barrel to 60 degrees below level (column 32) instead of 10, so that it also
+// reaches the soldiers walking past right below the turret, 3 metres from it. The four soldiers
+// come out 0.25 s apart and walk about a second to the goal box; each hit of 50 destroys one, so
+// the turret's idle goal, taking each soldier as it comes out, destroys them all before the
+// first reaches the box: the box is never hit and the level's script hears that nothing is left.
+// The second run gives the same lines.
+TEST(GameProgram, AQuickTurretGunDestroysTheWholeWaveAsItComesOutAlikeInTwoRuns)
+{
+    std::vector<Ekr::u8> weapons;
+    std::string error;
+    ASSERT_TRUE(Ekr::Tools::fCompileTableSource(
+        fTableWithCells("weapons.tab", "DEV_RIFLE", {{32, "-60"}, {65, "0.2"}}), weapons, error))
+        << error;
+    std::vector<std::vector<std::string>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        const tGameTree tree;
+        const TestSupport::tChildResult result =
+            fRunSampleTree(tree, {{"datatables/weapons.tabb", std::string(weapons.begin(), weapons.end())},
+                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
+        EXPECT_EQ(result.fExitCode(), 0) << "signal " << result.fSignal() << "\n" << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        const std::vector<std::string> lines = fWaveLines(result.mErrors);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Wave unit SOLDIER destroyed"), 4) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Goal box dev_goalbox hit by"}), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"reached the goal box"}), 0) << result.mErrors;
+        ASSERT_FALSE(lines.empty()) << result.mErrors;
+        EXPECT_EQ(lines.back(), "Wave script: no waves or enemies left") << result.mErrors;
+        // The first soldier is destroyed before the last comes out.
+        const auto firstDestroyed = std::find(lines.begin(), lines.end(), "Wave unit SOLDIER destroyed");
+        const auto lastOut =
+            std::find(lines.begin(), lines.end(), "Wave unit SOLDIER 4 of 4 out of gen_north");
+        EXPECT_LT(firstDestroyed - lines.begin(), lastOut - lines.begin()) << result.mErrors;
+        runs.push_back(lines);
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+}
+
 // The lines of the game effects a run plays (`Debug_Effects_PrintNamesWhenPlayed`), in order.
 std::vector<std::string> fGameEffectLines(const std::string& text)
 {
@@ -688,9 +735,10 @@ std::vector<std::string> fGameEffectLines(const std::string& text)
 // the spot) and gives it its "Play_UI_Click" on a source of its own. The run's one player (the
 // first local user, joined without input) listens: its camera, at 18.574 from the windmill
 // (sqrt(5^2 + 8^2 + 16^2), the windmill in its view), shakes by the row's 0.5 for 0.5 s times
-// (1 - 18.574 / 60)^3 = 0.329: 0.165 for 0.165 s; the smoke's scene then shows its particles. The turret's rifle plays "DevImpact" where its bullets hit, below the
-// level, at least once for each soldier it destroys. A second run plays the same effects at the
-// same places in the same order (the soldiers' footsteps among them).
+// (1 - 18.574 / 60)^3 = 0.329: 0.165 for 0.165 s; the smoke's scene then shows its particles.
+// The turret's rifle plays "DevImpact" where its bullets hit, below the level, at least once for
+// each soldier it destroys. A second run plays the same effects at the same places in the same
+// order (the soldiers' footsteps among them).
 TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
 {
     std::vector<std::vector<std::string>> runs;

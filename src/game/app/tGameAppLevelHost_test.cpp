@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
 #include "engine/app/steam/tLeaderboardBoardTable.hpp"
@@ -452,6 +453,43 @@ TEST_F(GameAppLevelGoals, ThePlayersScoresTakeTheGoalsTheLevelRowNames)
     mApp.fFillLevelGoals();
     EXPECT_TRUE(players[0]->fLevelScores().mGoals[0].mSetupFunction.fEmpty()) << "the row names none";
     EXPECT_EQ(players[0]->fLevelScores().mGoals[0].mAwardCount, 0);
+}
+
+// The players' host names the current level by its table and row, and, in a campaign (map type 7
+// on), the campaign's rows in order with their tags; outside a campaign none.
+TEST_F(GameAppLevelGoals, ThePlayersSeeTheCurrentLevelsKeysAndItsCampaign)
+{
+    std::string source;
+    for (const char* name : {"FrontEnd", "HeadToHead", "Offense", "Survival", "MiniGame", "Dev", "War"})
+    {
+        source += std::string("[table ") + name + "]\nrow | Tags:s[]\nonly |\n";
+    }
+    source +=
+        "[table Campaign]\nrow | Tags:s[]\na | ShowInLevelTab\nside | ShowInLevelTab, SideMission\nb |\n";
+    mApp.fSetDataTable(tGameApp::cLevelResourcesTable, fTable("datatables/levelresources.tab", source));
+    tLevelLoadInfo level;
+    mApp.fGetLevelLoadInfo(level, 7, 1);
+    mApp.fSetCurrentLevelLoadInfo(level);
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    ASSERT_TRUE(fPlayerHost().fCurrentLevelKeys(table, row));
+    EXPECT_EQ(table.fView(), "Campaign");
+    EXPECT_EQ(row.fView(), "side");
+    const std::vector<tPlayerHost::tCampaignLevel> levels = fPlayerHost().fCampaignLevels();
+    ASSERT_EQ(levels.size(), 3u);
+    EXPECT_EQ(levels[0].mRow.fView(), "a");
+    EXPECT_EQ(levels[1].mTags, (std::vector<Ekr::tStringPtr>{Ekr::tStringPtr("ShowInLevelTab"),
+                                                             Ekr::tStringPtr("SideMission")}));
+    EXPECT_TRUE(levels[2].mTags.empty());
+    EXPECT_EQ(levels[2].mTable.fView(), "Campaign");
+
+    mApp.fGetLevelLoadInfo(level, 5, 0);
+    mApp.fSetCurrentLevelLoadInfo(level);
+    EXPECT_TRUE(fPlayerHost().fCampaignLevels().empty()) << "the dev table is no campaign";
+    ASSERT_TRUE(fPlayerHost().fCurrentLevelKeys(table, row));
+    EXPECT_EQ(table.fView(), "Dev");
+    mApp.fSetCurrentLevelLoadInfo(tLevelLoadInfo());
+    EXPECT_FALSE(fPlayerHost().fCurrentLevelKeys(table, row));
 }
 } // namespace
 } // namespace Gav

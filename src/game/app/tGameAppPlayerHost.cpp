@@ -49,6 +49,47 @@ public:
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
     tGameMode fGameMode() const override { return fMode(); }
     bool fIsFinalCampaignLevel() const override { return mApp.fIsFinalCampaignLevel(); }
+    void fExtraMiniGamePoints(Ekr::f32 points) const override
+    {
+        if (const tLevelLogicPtr& level = mApp.fCurrentLevel())
+        {
+            level->fCallScriptHook("ExtraMiniGamePoints", points);
+        }
+    }
+    // The rows of the current campaign level's table, up to the first without a name.
+    std::vector<tCampaignLevel> fCampaignLevels() const override
+    {
+        const tLevelLoadInfo& current = mApp.fCurrentLevelLoadInfo();
+        std::vector<tCampaignLevel> levels;
+        if (!current.fIsCampaign())
+        {
+            return levels;
+        }
+        const Ekr::u32 count = mApp.fNumLevelsInTable(current.mMapType);
+        for (Ekr::u32 row = 0; row < count; ++row)
+        {
+            tLevelLoadInfo record;
+            mApp.fGetLevelLoadInfo(record, current.mMapType, static_cast<Ekr::s32>(row));
+            if (record.mRowName.fEmpty())
+            {
+                break;
+            }
+            tCampaignLevel& level = levels.emplace_back();
+            level.mTable = record.mTableName;
+            level.mRow = record.mRowName;
+            for (const Ekr::tStringPtr& tag : record.mTags)
+            {
+                level.mTags.push_back(tag);
+            }
+        }
+        return levels;
+    }
+    bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
+    {
+        table = mApp.fCurrentLevelLoadInfo().mTableName;
+        row = mApp.fCurrentLevelLoadInfo().mRowName;
+        return !table.fEmpty() && !row.fEmpty();
+    }
     // The scoring sets of "DataTables/Scoring.tab", read through views made for the call.
     tScoreTable::tOutputs fEvaluateScore(const Ekr::tStringPtr& set,
                                          const tScoreTable::tInputs& inputs) const override

@@ -153,6 +153,12 @@ void tGameApp::fInstallTurretHost()
             case tTurretLogic::cActionSell:
                 actions.fSellTurret(site);
                 break;
+            case tTurretLogic::cActionUse:
+                actions.fUseUnit(site);
+                break;
+            case tTurretLogic::cActionEndUse:
+                actions.fEndUse(site);
+                break;
             case tTurretLogic::cActionReplaced:
                 break;
         }

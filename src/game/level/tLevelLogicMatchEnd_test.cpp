@@ -3,6 +3,7 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,6 +144,52 @@ TEST_F(LevelMatchEnd, ProgressionMirrorsTheMusicStateAndTheIntroWaitsForItsTimer
     EXPECT_EQ(level->mMatchEnded, 1);
     EXPECT_EQ(level->fRepeatedMatchEnds(), 1u);
     EXPECT_EQ(level->mProgression, tLevelLogic::cProgressionDefeat);
+}
+
+// A repeated end changes nothing and is told at the level of Gameplay_MultipleMatchEnds: not at
+// all, as a plain line, as a warning or as an assert.
+TEST_F(LevelMatchEnd, ARepeatedEndIsToldAtItsReportLevelAndChangesNothing)
+{
+    struct tCase
+    {
+        const char* mLevel;
+        const char* mLine; // null: nothing is told
+    };
+    const tCase cases[] = {
+        {"None", nullptr},
+        {"Log", "the match ended again (quit 0, outcome 0); the first end stands"},
+        {"Warning", "Warning: the match ended again (quit 0, outcome 0); the first end stands"},
+        {"Assert", "Assert: the match ended again (quit 0, outcome 0); the first end stands"},
+    };
+    for (const tCase& c : cases)
+    {
+        mVictorious = {0, 0};
+        tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+        ASSERT_NE(level, nullptr);
+        level->fEndMatch(false, 1);
+        const std::vector<std::string> calls = mMatch.mCalls;
+        const std::size_t reports = mMatch.mReports.size();
+        const Ekr::tScopedDevVar report("Gameplay_MultipleMatchEnds", c.mLevel);
+        mLog.fClear();
+        level->fEndMatch(false, 0);
+        std::vector<std::string> told;
+        std::istringstream lines(mLog.fText());
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.find("the match ended again") != std::string::npos)
+            {
+                told.push_back(line);
+            }
+        }
+        EXPECT_EQ(told, c.mLine == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.mLine})
+            << c.mLevel;
+        // Still the defeat of the first end; nothing more reported, called or flagged.
+        EXPECT_EQ(level->mProgression, tLevelLogic::cProgressionDefeat) << c.mLevel;
+        EXPECT_EQ(mVictorious, (std::vector<Ekr::s32>{0, 0})) << c.mLevel;
+        EXPECT_EQ(mMatch.mReports.size(), reports) << c.mLevel;
+        EXPECT_EQ(mMatch.mCalls, calls) << c.mLevel;
+        EXPECT_EQ(level->fRepeatedMatchEnds(), 1u) << c.mLevel;
+    }
 }
 
 TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)

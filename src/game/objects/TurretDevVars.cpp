@@ -16,6 +16,7 @@ Ekr::tDevVarFloat gSpinTest("Gameplay_Turrets_SpinTest", 0.0f);
 Ekr::tDevVarBool gIgnoreTeamOrientationForOnVehicle("Gameplay_Turrets_IgnoreTeamOrientationForOnVehicle",
                                                     true);
 Ekr::tDevVarFloat gRepairTime("Gameplay_Turrets_RepairTime", 5.0f);
+Ekr::tDevVarFloat gQuadrantLerpSpeed("Gameplay_Weapon_Turret_QuadrantLerpSpeed", 2.0f);
 Ekr::tDevVarFloat gRescuePercent("Gameplay_Turrets_RescuePercent", 0.1f);
 Ekr::tDevVarBool gUpgradesUnlockedInMP("Gameplay_Turrets_UpgradesUnlockedInMP", true);
 Ekr::tDevVarFloat gPowerUpSpeedUp("Gameplay_Weapon_Turret_PowerUpSpeedUp", 1.0f);

@@ -27,4 +27,6 @@ extern Ekr::tDevVarFloat gRepairTime;
 extern Ekr::tDevVarFloat gRescuePercent;
 extern Ekr::tDevVarBool gUpgradesUnlockedInMP;
 extern Ekr::tDevVarFloat gPowerUpSpeedUp;
+// The rate per second at which a turret's aim blend returns from 0 to 1 after a facing-step turn.
+extern Ekr::tDevVarFloat gQuadrantLerpSpeed;
 } // namespace Gav::TurretDevVars

@@ -408,6 +408,14 @@ TEST_F(GoalBoxArrivals, ATeamsBoxesShareRealHitsAndOnlineTheTeamIsWarned)
     ASSERT_NE(online, nullptr);
     mLevel = online;
     tGoalBoxLogic* box = fBox("onlineBox", TEAM_0);
+    tGoalBoxLogic* onlineMate = fBox("onlineMate", TEAM_0);
+    // Online too, zero damage warns no one and shares nothing; the display is still refreshed.
+    mHud.mCalls.clear();
+    const Ekr::u32 onlineRefreshes = box->fHealthUIRefreshes();
+    box->fDealDamage(0.0f, TEAM_1);
+    EXPECT_EQ(fHudCalls("tInGameRoot.fShowOnScreenMessage"), 0u);
+    EXPECT_EQ(onlineMate->fEnteredTintLeft(), 0.0f);
+    EXPECT_EQ(box->fHealthUIRefreshes(), onlineRefreshes + 1);
     mHud.mCalls.clear();
     box->fDealDamage(10.0f, TEAM_1);
     EXPECT_EQ(mHud.mCalls[0],

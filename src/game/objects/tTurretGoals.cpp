@@ -193,16 +193,22 @@ void tTurretControlGoal::fOnProcess(const tGoalRef& self, f32 dt)
     }
     if (!turret->fUnderUserControl())
     {
+        turret->fSetOverchargeEffect(false);
         turret->fSyncWithMaster();
         return;
     }
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    tPlayer* driver = turret->fFirstUserPlayer();
+    turret->fSetOverchargeEffect(driver != nullptr && host.mOverchargeActive &&
+                                 host.mOverchargeActive(*driver));
     tWeaponStation* station = turret->fStation0();
     if (turret->fFirstUserIsLocal() && turret->fWeapon0() != nullptr && station != nullptr)
     {
-        if (tTurretLogic::fHost().mFireLockout && tTurretLogic::fHost().mFireLockout())
+        if (host.mFireLockout && host.mFireLockout())
         {
             turret->fCancelAllWeaponFire();
         }
+        turret->fControlStep(dt);
         if (tWeaponBank* alternative = station->fBankPtr(1))
         {
             alternative->fReloadIfNeeded();

@@ -437,21 +437,6 @@ void tTurretLogic::fRemoveUser(tPlayer* player)
     }
 }
 
-void tTurretLogic::fEndAllUses()
-{
-    auto& users = mControlState->mUsers;
-    while (!users.empty())
-    {
-        tPlayer* player = users.back().mPlayer.fGetRawPtr();
-        if (player->fCurrentUnitLogic() == this)
-        {
-            player->fSetCurrentUnitLogic(nullptr);
-        }
-        users.pop_back();
-    }
-    fSyncStationPlayer();
-}
-
 const tTurretUser* tTurretLogic::fAnyUser() const noexcept
 {
     const auto& users = mControlState->mUsers;

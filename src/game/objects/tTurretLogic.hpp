@@ -26,6 +26,11 @@
 #include <utility>
 #include <vector>
 
+namespace Ekr
+{
+class tCameraController;
+} // namespace Ekr
+
 namespace Ekr::lip
 {
 struct tDataTable;
@@ -37,10 +42,12 @@ namespace Gav
 class tTurretLogic;
 class tVehicleLogic;
 
-// A turret's user: the player who took it over.
+// A turret's user: the player who took it over, and the turret camera pushed for him (null for
+// a player without a viewport; only compared, never followed: the player's stack owns it).
 struct tTurretUser
 {
     tPlayerPtr mPlayer;
+    const Ekr::tCameraController* mCamera = nullptr;
 };
 
 // One of the three upgrade tracks: the steps applied so far and the table-1 rows of those to come,
@@ -189,6 +196,8 @@ public:
         cActionRepair,
         cActionSell,
         cActionReplaced,
+        cActionUse,
+        cActionEndUse,
     };
     // What a turret asks of the game. Every member may be empty: the turret then has no upgrade
     // tables, nothing locks its steps, nothing spawns clocks or replacements and the recorded
@@ -200,6 +209,8 @@ public:
         std::function<const Ekr::lip::tDataTable*()> mUpgradesTable;
         std::function<bool()> mTurretsInvulnerable;
         std::function<bool()> mFireLockout;
+        // The level lets more than one player use a turret at once.
+        std::function<bool()> mSharedTurrets;
         std::function<bool()> mPurchasesIgnoreMoney;
         // Versus or customize play (upgrades unlocked while Gameplay_Turrets_UpgradesUnlockedInMP).
         std::function<bool()> mVersusOrCustomize;
@@ -280,8 +291,39 @@ public:
     void fRemoveUser(tPlayer* player);
     // Station 0 belongs to the first user's player while the turret has users, else to AI.
     void fSyncStationPlayer();
-    // Ends every user's use, last first.
+    // Ends every user's use, last first (`fEndUse` for each).
     void fEndAllUses();
+    // Use by a player (tTurretLogicUse.cpp). Taking a turret pushes a turret camera, makes it the
+    // player's current unit and appends the player's record; the first user drives it. A local
+    // player is first let out of his unit and is refused while the turret is repaired, disrupted
+    // or upgraded or when its entity refuses GAME_EVENT_USER_CONTROL_BEGIN; a driven turret
+    // takes another player only where the host shares turrets. The index forms name the
+    // session's players in the host's order.
+    bool fTryToUse(Ekr::s32 player) override;
+    bool fTryToUse(tPlayer* player);
+    // True only when the last user left; false also for a player who is no user.
+    bool fEndUse(Ekr::s32 player) override;
+    bool fEndUse(tPlayer* player);
+    bool fUsedBy(const tPlayer* player) const noexcept;
+    // Hands station 0, the controlling player and the selection to the first user (on) or back
+    // to the AI (off); on a vehicle linking its turrets the others follow this one.
+    void fSetDriver(bool on);
+    // Turns to another facing step: the unit's step, then the facing and a blend from 0 that the
+    // control step runs back to 1; unless initialising, weapon 0's aim cone and the turn sound.
+    void fRotateFacing(Ekr::s32 steps, bool initialise) override;
+    Ekr::f32 fAimBlend() const noexcept { return mAimBlend; }
+    // The driver's per-frame control, run by the control goal while he is on this machine: a
+    // press of the next or previous facing-step button (input set 2, actions 26 and 27) turns the
+    // turret one step while it has a facing constraint, the yaw adjustment is allowed and the
+    // blend of the last turn is done; the blend returns toward 1; every user's session counts
+    // the time. The stick's aim waits for the unit camera state.
+    static constexpr Ekr::u32 cInputNextFacing = 26;
+    static constexpr Ekr::u32 cInputPreviousFacing = 27;
+    void fControlStep(Ekr::f32 dt);
+    // Weapon 0's overcharge flag; turning it on cancels a reload (GAME_EVENT_CANCEL_RELOAD).
+    void fSetOverchargeEffect(bool on);
+    // The blend's return toward 1 at Gameplay_Weapon_Turret_QuadrantLerpSpeed per second.
+    void fStepAimBlend(Ekr::f32 dt) noexcept;
     // The local primary player's record when it is a user, else the first; null without users.
     const tTurretUser* fAnyUser() const noexcept;
     tPlayer* fFirstUserPlayer() const noexcept;
@@ -410,6 +452,8 @@ public:
     bool fCanRepair() const;
     bool fTryToUpgrade(tPlayer* player, Ekr::s32 track);
     bool fTryToRepair(tPlayer* player);
+    // What a repair does to the turret itself once paid for (also a replayed repair's part).
+    void fRepairEffects();
     bool fTryToSell(tPlayer* player);
     void fUpgradeFinished();
     void fRepairFinished();

@@ -393,7 +393,12 @@ void tTurretLogic::fApplyUpgradeStep(s32 row)
         {
             const tStringPtr name = fKeyString(key);
             const s32 u = name.fEmpty() ? -1 : upgrades->fRowIndex(name);
-            if (u < 0 || weapon == nullptr)
+            if (u < 0)
+            {
+                continue;
+            }
+            fApplyUpgradeRow(*upgrades, u);
+            if (weapon == nullptr)
             {
                 continue;
             }
@@ -607,6 +612,12 @@ bool tTurretLogic::fTryToRepair(tPlayer* player)
     }
     fPostHostTutorial(cTutorialTurretRepair, rescue, fUnitId());
     fTellActionNode(player, cActionRepair, -1, *this);
+    fRepairEffects();
+    return true;
+}
+
+void tTurretLogic::fRepairEffects()
+{
     mRepairing = true;
     fSetTakesDamage(false);
     fSetStationsEnabled(false);
@@ -617,7 +628,6 @@ bool tTurretLogic::fTryToRepair(tPlayer* player)
             tFilePathPtr("gui\\textures\\cursor\\repair_wrench_indicator_g.png"));
     }
     fPostAudioEvent(cAudioRepairBegin);
-    return true;
 }
 
 f32 tTurretLogic::fRepairHitPoints(f32 start, f32 p, f32 current, f32 maximum) noexcept

@@ -37,6 +37,14 @@ bool fScriptTryToSell(tTurretLogic& turret, tPlayer* player)
 {
     return turret.fTryToSell(player);
 }
+bool fScriptTryToUse(tTurretLogic& turret, tPlayer* player)
+{
+    return turret.fTryToUse(player);
+}
+bool fScriptEndUse(tTurretLogic& turret, tPlayer* player)
+{
+    return turret.fEndUse(player);
+}
 bool fScriptSellingDisabled(tTurretLogic& turret)
 {
     return turret.fSellingDisabled();
@@ -108,6 +116,8 @@ void tTurretLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
             .fFunc("TryToSell", &fScriptTryToSell)
             .fFunc("TryToRepair", &fScriptTryToRepair)
             .fFunc("TryToUpgrade", &fScriptTryToUpgrade)
+            .fFunc("TryToUse", &fScriptTryToUse)
+            .fFunc("EndUse", &fScriptEndUse)
             .fProp("SellingDisabled", &fScriptSellingDisabled, &fScriptSetSellingDisabled)
             .fFunc("CanRepair", &tTurretLogic::fCanRepair)
             .fFunc("ShouldRepair", &tTurretLogic::fShouldRepair)

@@ -4,6 +4,7 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/TurretBuildActions.hpp"
 #include "game/objects/TurretDevVars.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
 #include "game/objects/tMobileTurretLogic.hpp"
@@ -13,13 +14,17 @@
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tBinaryStream.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/goals/GoalScriptExports.hpp"
+#include "engine/script/tScriptClass.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/weapon/WeaponTableFixture_test.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +171,26 @@ protected:
         return turret;
     }
 
+    // A large build site with one platform at the origin: the platform's site logic, null (with
+    // a failure) when the level does not take it.
+    tBuildSiteLogic* fLargeSite()
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
+        site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        Ekr::tRefCounterPtr<Ekr::tEntity> platform(new Ekr::tEntity());
+        platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
+        tBuildSiteLogic* pad = new tBuildSiteLogic();
+        platform->fAcquireLogic(pad);
+        platform->fAttachAndSpawn(site.fGetRawPtr());
+        mTurrets.push_back(site);
+        if (!mLevel->fRegisterBuildSite(site.fGetRawPtr(), 1))
+        {
+            ADD_FAILURE() << "the level takes no build site";
+            return nullptr;
+        }
+        return pad;
+    }
+
     std::vector<u32> fRunLists(const Ekr::tLogic& logic)
     {
         std::vector<u32> lists;
@@ -240,19 +265,12 @@ TEST_F(Turret, PausingLeavesExactlyItsSixRunListsAndResumingRejoinsThem)
 
 TEST_F(Turret, ALevelTurretSnapsOntoALargeBuildSiteNearerThanOnePointFive)
 {
-    // A large site with one platform at the origin.
-    Ekr::tRefCounterPtr<Ekr::tEntity> site(new Ekr::tEntity());
-    site->fAttachAndSpawn(&mSceneGraph->fRootEntity());
-    Ekr::tRefCounterPtr<Ekr::tEntity> platform(new Ekr::tEntity());
-    platform->fSetEnumValue(tLevelLogic::cEnumBuildSite, 0);
-    tBuildSiteLogic* pad = new tBuildSiteLogic();
-    platform->fAcquireLogic(pad);
-    platform->fAttachAndSpawn(site.fGetRawPtr());
-    ASSERT_TRUE(mLevel->fRegisterBuildSite(site.fGetRawPtr(), 1));
+    tBuildSiteLogic* pad = fLargeSite();
+    ASSERT_NE(pad, nullptr);
 
     tTurretLogic* near = fTurret("GUN", {1.49f, 0.0f, 0.0f});
     EXPECT_EQ(near->fCreationType(), tUnitLogic::cCreationFromBuildSite);
-    EXPECT_EQ(near->fOwnerEntity()->fParent(), platform.fGetRawPtr());
+    EXPECT_EQ(near->fOwnerEntity()->fParent(), pad->fOwnerEntity());
     EXPECT_EQ(pad->fTurret(), near->fOwnerEntity());
     near->fOwnerEntity()->fDelete();
     mSceneGraph->fTick(0.0f);
@@ -655,6 +673,94 @@ TEST_F(TurretGoal, AUsersTriggerFiresBankZeroThroughItsInput)
     EXPECT_EQ(mTurret->fStation0()->fPlayer(), nullptr);
     EXPECT_EQ(weapon->fPlayer(), nullptr);
     user->fBindGamepad(nullptr);
+}
+
+// The control goal runs a local driver's control: a press of the next facing-step button turns
+// ARC (0.5 rad steps) one step and restarts the aim blend, which at 2.0 a second is back at 1
+// after 0.5 s; a press in between is ignored, as is every press while the yaw adjustment is
+// disabled; the previous-step button turns back. The driver's session counts the time used.
+TEST_F(TurretGoal, TheDriversFacingButtonsTurnTheTurretOneStepAtATime)
+{
+    tRecordingTurret* arc =
+        static_cast<tRecordingTurret*>(fTurret("ARC", {}, nullptr, 1, 1, new tRecordingTurret()));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    const tPlayerPtr driver(new tPlayer(user));
+    driver->fGameController().fSetGamepadBinding(tTurretLogic::cUserInputSet, tTurretLogic::cInputNextFacing,
+                                                 1);
+    driver->fGameController().fSetGamepadBinding(tTurretLogic::cUserInputSet,
+                                                 tTurretLogic::cInputPreviousFacing, 2);
+    arc->fAddUser(driver.fGetRawPtr());
+    arc->fStepAimBlend(1.0f); // the spawn's initial turn is done
+    const auto fPress = [&pad](Ekr::u32 buttons)
+    {
+        Ekr::tGamepadState state;
+        pad->fPushState(state);
+        state.mButtons = buttons;
+        pad->fPushState(state);
+    };
+    const auto fRelease = [&pad]
+    {
+        Ekr::tGamepadState state;
+        pad->fPushState(state);
+        pad->fPushState(state);
+    };
+    tTurretControlGoal control;
+    control.fOnInsertion(arc);
+    control.fOnActivate();
+    const s32 start = arc->fFacingIndex();
+    const s32 steps = 13; // 2 pi / 0.5 rounded
+    fPress(1);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(arc->fFacingIndex(), (start + 1) % steps);
+    EXPECT_FLOAT_EQ(arc->fAimBlend(), 0.2f) << "restarted, then 0.1 s of its return";
+    fPress(1);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(arc->fFacingIndex(), (start + 1) % steps) << "the last turn is still blending";
+    fRelease();
+    fProcess(control, 0.3f, 0.1f);
+    EXPECT_FLOAT_EQ(arc->fAimBlend(), 1.0f);
+    fPress(2);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(arc->fFacingIndex(), start);
+    fRelease();
+    fProcess(control, 0.5f, 0.1f);
+    arc->mDisableYawConstraintAdjust = true;
+    fPress(1);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(arc->fFacingIndex(), start);
+    EXPECT_NEAR(driver->fStats().fStat(tStringPtr("SESSION_STATS_TIME_USING_TURRETS")), 1.2f, 1e-4f);
+    arc->fRemoveUser(driver.fGetRawPtr());
+    user->fBindGamepad(nullptr);
+}
+
+// Under a driver the control goal keeps weapon 0's overcharge on while his overcharge runs (its
+// start cancels a reload); without a user it is off.
+TEST_F(TurretGoal, TheOverchargeFollowsTheDriversAndEndsWithoutHim)
+{
+    bool overcharged = false;
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mOverchargeActive = [&overcharged](tPlayer&) { return overcharged; };
+    tTurretLogic::fSetHost(host);
+    const tPlayerPtr driver(new tPlayer());
+    mTurret->fAddUser(driver.fGetRawPtr());
+    tTurretControlGoal control;
+    fStart(control);
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(mTurret->fWeapon0()->fInstanceParams().mOvercharged, 0);
+    overcharged = true;
+    mTurret->mEvents.clear();
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(mTurret->fWeapon0()->fInstanceParams().mOvercharged, 1);
+    EXPECT_TRUE(fSent(GAME_EVENT_CANCEL_RELOAD));
+    mTurret->mEvents.clear();
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_FALSE(fSent(GAME_EVENT_CANCEL_RELOAD)) << "only when it starts";
+    mTurret->fRemoveUser(driver.fGetRawPtr());
+    fProcess(control, 0.1f, 0.1f);
+    EXPECT_EQ(mTurret->fWeapon0()->fInstanceParams().mOvercharged, 0);
 }
 
 TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
@@ -1173,6 +1279,361 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
     EXPECT_FLOAT_EQ(marker->mScreenOffset.x, 0.0f);
     EXPECT_FLOAT_EQ(marker->mScreenOffset.y, -75.0f);
     EXPECT_TRUE(marker->mShown);
+}
+} // namespace
+} // namespace Gav
+
+// Use by players ---------------------------------------------------------------------------------
+
+namespace Gav
+{
+namespace
+{
+// A turret whose entity accepts or refuses GAME_EVENT_USER_CONTROL_BEGIN (a turret's script
+// accepts it by pushing its control goal).
+struct tControlTurret : tTurretLogic
+{
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        return event.mId == GAME_EVENT_USER_CONTROL_BEGIN ? mAccept : tTurretLogic::fHandleLogicEvent(event);
+    }
+    bool mAccept = true;
+};
+
+// Two local players and one turret: the first to take it drives (station 0, control, not
+// selectable, the player's current unit); a second is refused unless the level shares turrets;
+// of two users the first to leave answers false and hands the turret to the other, the last
+// answers true and gives it back to the AI. Each taking and only the last leaving tell the
+// player's action node.
+TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswersTrue)
+{
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    const tPlayerPtr first(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr second(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    first->fSetPlayerId(3);
+    second->fSetPlayerId(4);
+    bool shared = false;
+    std::vector<std::pair<tPlayer*, tTurretLogic::tAction>> told;
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mSharedTurrets = [&shared] { return shared; };
+    host.mActionNode = [&told](tPlayer& player, tTurretLogic::tAction action, s32, tTurretLogic&) {
+        told.push_back({&player, action});
+    };
+    host.mPlayers = [&] { return std::vector<tPlayer*>{first.fGetRawPtr(), second.fGetRawPtr()}; };
+    tTurretLogic::fSetHost(host);
+    turret->fOwnerEntity()->fAddGameTags(tUnitLogic::cTagSelectable);
+    ASSERT_TRUE(turret->fSelectionEnabled());
+
+    EXPECT_TRUE(turret->fTryToUse(0)) << "the host's player 0";
+    EXPECT_EQ(turret->fStation0()->fPlayer(), first.fGetRawPtr());
+    EXPECT_EQ(turret->fControllingPlayer(), 3);
+    EXPECT_FALSE(turret->fSelectionEnabled());
+    EXPECT_EQ(first->fCurrentUnitLogic(), turret);
+    EXPECT_FALSE(turret->fTryToUse(first.fGetRawPtr())) << "already a user";
+    EXPECT_FALSE(turret->fTryToUse(second.fGetRawPtr())) << "turrets are not shared";
+    EXPECT_FALSE(turret->fTryToUse(nullptr));
+    EXPECT_FALSE(turret->fTryToUse(7)) << "no such player";
+    EXPECT_FALSE(turret->fEndUse(second.fGetRawPtr())) << "no user";
+    ASSERT_EQ(turret->fControlState().mUsers.size(), 1u);
+
+    shared = true;
+    EXPECT_TRUE(turret->fTryToUse(second.fGetRawPtr()));
+    EXPECT_EQ(turret->fStation0()->fPlayer(), first.fGetRawPtr()) << "the first still drives";
+    EXPECT_FALSE(turret->fEndUse(first.fGetRawPtr()));
+    EXPECT_EQ(first->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(turret->fStation0()->fPlayer(), second.fGetRawPtr()) << "the one left drives";
+    EXPECT_EQ(turret->fControllingPlayer(), 4);
+    EXPECT_TRUE(turret->fEndUse(1));
+    EXPECT_EQ(turret->fStation0()->fPlayer(), nullptr);
+    EXPECT_EQ(turret->fControllingPlayer(), -1);
+    EXPECT_TRUE(turret->fSelectionEnabled());
+    EXPECT_FALSE(turret->fEndUse(second.fGetRawPtr())) << "nobody uses it";
+    const std::vector<std::pair<tPlayer*, tTurretLogic::tAction>> expected = {
+        {first.fGetRawPtr(), tTurretLogic::cActionUse},
+        {second.fGetRawPtr(), tTurretLogic::cActionUse},
+        {second.fGetRawPtr(), tTurretLogic::cActionEndUse}};
+    EXPECT_EQ(told, expected);
+
+    // Destruction ends every use, the last user first.
+    EXPECT_TRUE(turret->fTryToUse(first.fGetRawPtr()));
+    EXPECT_TRUE(turret->fTryToUse(second.fGetRawPtr()));
+    turret->fEndAllUses();
+    EXPECT_FALSE(turret->fUnderUserControl());
+    EXPECT_EQ(first->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(second->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(told.back(),
+              (std::pair<tPlayer*, tTurretLogic::tAction>{first.fGetRawPtr(), tTurretLogic::cActionEndUse}));
+}
+
+// A local player with a viewport gets the turret camera on top of his stack, and the turret
+// (GUN, no facing constraint) turns toward where he looks, here along -x; leaving pops the
+// camera, and only it.
+TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
+{
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    Ekr::Gfx::tTripod view;
+    view.mEye = tVec3f(5.0f, 2.0f, 0.0f);
+    view.mLookAt = tVec3f(-5.0f, 2.0f, 0.0f);
+    viewport->fCamera().fSetTripod(view);
+    const tPlayerPtr player(new tPlayer(user));
+    player->fPushRTSCamera(nullptr);
+    const Ekr::tCameraController* below = player->fTopCamera();
+    ASSERT_NE(below, nullptr);
+    ASSERT_TRUE(turret->fTryToUse(player.fGetRawPtr()));
+    EXPECT_NE(player->fTopCamera(), below);
+    EXPECT_EQ(player->fTopCamera(), turret->fControlState().mUsers[0].mCamera);
+    const tVec3f facing = turret->fLocalToWorldDir(turret->fFacing());
+    EXPECT_NEAR(facing.x, -1.0f, 1e-5f);
+    EXPECT_NEAR(facing.z, 0.0f, 1e-5f);
+    EXPECT_TRUE(turret->fEndUse(player.fGetRawPtr()));
+    EXPECT_EQ(player->fTopCamera(), below);
+    player->fClearCameraStack();
+    user->fSetViewport(nullptr, nullptr);
+}
+
+// On a vehicle that links its turrets the driven turret becomes the master of the vehicle's
+// other turrets while it has a driver; on a vehicle that does not, they stay their own.
+TEST_F(Turret, ADrivenTurretLeadsTheOtherTurretsOfALinkingVehicle)
+{
+    for (const bool linked : {true, false})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+        tVehicleLogic* vehicle = new tVehicleLogic();
+        vehicle->fSetSlaveLinkTurretChildren(linked);
+        truck->fAcquireLogic(vehicle);
+        truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mTurrets.push_back(truck);
+        tTurretLogic* driven = fTurret("GUN", {}, truck.fGetRawPtr(), 1, 1, new tControlTurret());
+        tTurretLogic* other = fTurret("GUN", {}, truck.fGetRawPtr(), 1);
+        const tPlayerPtr driver(new tPlayer());
+        ASSERT_TRUE(driven->fTryToUse(driver.fGetRawPtr()));
+        EXPECT_EQ(other->fMasterTurret(), linked ? driven : nullptr) << linked;
+        EXPECT_EQ(driven->fMasterTurret(), nullptr) << linked;
+        EXPECT_TRUE(driven->fEndUse(driver.fGetRawPtr()));
+        EXPECT_EQ(other->fMasterTurret(), nullptr) << linked;
+    }
+}
+
+// A local player is refused, changing nothing, while the turret is disrupted, repaired or
+// upgraded and when its entity refuses the control event; a player of another machine is not
+// asked (its machine checked). Script reaches both through "TryToUse" and "EndUse".
+TEST_F(Turret, ALocalPlayerIsRefusedWhileDisruptedOrWhenTheEntityRefusesControl)
+{
+    tControlTurret* turret = new tControlTurret();
+    turret->mAccept = false;
+    fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, turret);
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr remote(new tPlayer());
+    EXPECT_FALSE(turret->fTryToUse(local.fGetRawPtr()));
+    turret->mAccept = true;
+    turret->fSetDisrupted(true);
+    EXPECT_FALSE(turret->fTryToUse(local.fGetRawPtr()));
+    EXPECT_FALSE(turret->fUnderUserControl());
+    EXPECT_EQ(local->fCurrentUnitLogic(), nullptr);
+    EXPECT_EQ(turret->fStation0()->fPlayer(), nullptr);
+    EXPECT_TRUE(turret->fTryToUse(remote.fGetRawPtr())) << "the remote machine checked";
+    EXPECT_TRUE(turret->fEndUse(remote.fGetRawPtr()));
+    turret->fSetDisrupted(false);
+
+    Ekr::fExportGoals(fVm());
+    ObjectScriptExports::fExportTurretLogic(fVm());
+    fVm().fRootTable().fBind("Player",
+                             Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>>(fVm().fVm()));
+    fVm().fRootTable().fSetInstance("turret", static_cast<tTurretLogic*>(turret));
+    fVm().fRootTable().fSetInstance("player", local.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("turret.TryToUse(player)"));
+    EXPECT_TRUE(turret->fUsedBy(local.fGetRawPtr()));
+    EXPECT_TRUE(fEval<bool>("turret.EndUse(player)"));
+    EXPECT_FALSE(turret->fUnderUserControl());
+    fRun("turret <- null; player <- null;");
+}
+
+// A facing-step turn (ARC: steps of 0.5 rad) sets the facing to the new step, restarts the aim
+// blend from 0, which returns to 1 at 2.0 a second (0.5 s), points weapon 0's aim cone along the
+// step and plays the turn; initialising (as the spawn does) restarts the blend silently.
+TEST_F(Turret, AFacingStepTurnRestartsTheAimBlendAndPointsTheCone)
+{
+    tTurretLogic* turret = fTurret("ARC", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    ASSERT_NE(turret->fFacingIndex(), -1);
+    EXPECT_EQ(turret->fAimBlend(), 0.0f) << "the spawn's initial turn";
+    turret->fStepAimBlend(0.5f);
+    ASSERT_EQ(turret->fAimBlend(), 1.0f);
+    const s32 before = turret->fFacingIndex();
+    const u32 steps = static_cast<u32>(std::lround(2.0 * 3.14159265358979 / 0.5));
+    mAudio.clear();
+    turret->fRotateFacing(1, false);
+    EXPECT_EQ(turret->fFacingIndex(), (before + 1) % static_cast<s32>(steps));
+    EXPECT_EQ(turret->fFacing(), turret->fFacingDir());
+    EXPECT_EQ(turret->fAimBlend(), 0.0f);
+    EXPECT_EQ(mAudio, std::vector<u32>{0x9934D7F9u});
+    const tVec3f cone = turret->fWeapon0()->fAimConeAxis();
+    const tVec3f step = turret->fLocalToWorldDir(turret->fFacingDir());
+    EXPECT_NEAR(cone.fDot(step), 1.0f, 1e-5f);
+    turret->fStepAimBlend(0.25f);
+    EXPECT_FLOAT_EQ(turret->fAimBlend(), 0.5f);
+    turret->fStepAimBlend(0.25f);
+    EXPECT_FLOAT_EQ(turret->fAimBlend(), 1.0f);
+    turret->fStepAimBlend(0.25f);
+    EXPECT_FLOAT_EQ(turret->fAimBlend(), 1.0f);
+    // A blend still under way is not restarted by another step.
+    turret->fRotateFacing(1, false);
+    turret->fStepAimBlend(0.1f);
+    turret->fRotateFacing(-1, false);
+    EXPECT_FLOAT_EQ(turret->fAimBlend(), 0.2f);
+    mAudio.clear();
+    turret->fStepAimBlend(1.0f);
+    turret->fRotateFacing(1, true);
+    EXPECT_TRUE(mAudio.empty());
+    EXPECT_EQ(turret->fAimBlend(), 0.0f);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+// Rows of the upgrades table applied to a turret with one gun in bank 0: regeneration (column
+// 41: delay 2, rate 5); a weapon row adds a last bank to station 0 with the gun, triggered by its
+// control (MENU_PAUSE, value 3), the turret its turret entity, its pool unlimited, while an id the
+// weapons table lacks adds nothing; column 28's 0.5 raises the hit-point modifier from 1 to 1.5
+// and resets GUN's 100 hit points to 150; a proxy child the unit lacks, and a row outside the
+// table, change nothing.
+TEST_F(Turret, UpgradeRowsGiveRegenerationAWeaponBankAndHitPoints)
+{
+    const Ekr::tResourcePtr weapons =
+        fLoadTableFile("weapons.tab", Testing::fWeaponsSource({{"rifle", {{27, "50"}}}}).c_str());
+    ASSERT_TRUE(weapons);
+    tWeaponDescTable::fInstance().fLoadTable(
+        weapons->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile)->fTable(0));
+    std::string source = "[table Upgrades]\nrow";
+    for (s32 c = 0; c <= 41; ++c)
+    {
+        const char* kind = (c >= 7 && c <= 9) || c == 37 || c == 38 ? "s"
+                           : c == 36                                ? "f"
+                           : c == 41                                ? "v"
+                                                                    : "n";
+        source += " | c" + std::to_string(c) + ":" + kind;
+    }
+    source += "\n";
+    const auto row = [](const char* name, const std::vector<std::pair<s32, const char*>>& cells)
+    {
+        std::string text = name;
+        for (s32 c = 0; c <= 41; ++c)
+        {
+            const auto cell =
+                std::find_if(cells.begin(), cells.end(), [c](const auto& p) { return p.first == c; });
+            text += std::string(" | ") + (cell != cells.end() ? cell->second : "");
+        }
+        return text + "\n";
+    };
+    source += row("REGEN", {{41, "2, 5"}}) + row("BANK", {{7, "rifle"}, {9, "MENU_PAUSE"}}) +
+              row("UNKNOWN", {{7, "cannon"}, {9, "MENU_PAUSE"}}) + row("TOUGH", {{28, "0.5"}}) +
+              row("PROXY", {{36, "levels/hook.ekrml"}, {37, "hook"}, {38, "hooked"}});
+    const Ekr::tResourcePtr file = fLoadTableFile("upgrades.tab", source.c_str());
+    ASSERT_TRUE(file);
+    const Ekr::lip::tDataTable& upgrades =
+        *file->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile)->fTable(0);
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    turret->fResetHitPoints();
+    ASSERT_FLOAT_EQ(turret->fHitPoints(), 100.0f);
+
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("REGEN")));
+    EXPECT_FLOAT_EQ(turret->fRegenDelay(), 2.0f);
+    EXPECT_FLOAT_EQ(turret->fRegenRate(), 5.0f);
+
+    tWeaponStation& station = *turret->fStation0();
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("BANK")));
+    ASSERT_EQ(station.fBankCount(), 2u);
+    tWeaponBank& added = *station.fBankPtr(1);
+    ASSERT_EQ(added.fWeaponCount(), 1u);
+    EXPECT_EQ(added.fWeapon(0).fDesc().mWeaponId, tStringPtr("rifle"));
+    EXPECT_EQ(added.fTriggerButton(), 3);
+    EXPECT_TRUE(added.fEnabled());
+    EXPECT_EQ(added.fWeapon(0).fPoolCount(), tWeapon::cUnlimitedPool);
+    EXPECT_EQ(added.fWeapon(0).fTurretEntity(), turret->fOwnerEntity());
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("UNKNOWN")));
+    EXPECT_EQ(station.fBankCount(), 2u);
+
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("TOUGH")));
+    EXPECT_FLOAT_EQ(turret->fHitPointsModifier(), 1.5f);
+    EXPECT_FLOAT_EQ(turret->fHitPoints(), 150.0f);
+
+    const u32 children = turret->fOwnerEntity()->fChildCount();
+    turret->fApplyUpgradeRow(upgrades, upgrades.fRowIndex(tStringPtr("PROXY")));
+    turret->fApplyUpgradeRow(upgrades, -1);
+    turret->fApplyUpgradeRow(upgrades, 5);
+    EXPECT_EQ(turret->fOwnerEntity()->fChildCount(), children);
+    EXPECT_EQ(turret->fCrewCount(), 0u);
+    EXPECT_FLOAT_EQ(turret->fHitPoints(), 150.0f);
+    EXPECT_EQ(station.fBankCount(), 2u);
+    tWeaponDescTable::fInstance().fLoadTable(nullptr);
+}
+} // namespace
+} // namespace Gav
+
+namespace Gav
+{
+namespace
+{
+std::vector<Ekr::u8> fSendActions(tNetBuildActionSync& sync)
+{
+    Ekr::tBinaryStream stream;
+    EXPECT_TRUE(sync.fSerialize(stream));
+    return std::vector<Ekr::u8>(stream.fBuffer().fBegin(),
+                                stream.fBuffer().fBegin() + stream.fBuffer().fCount());
+}
+
+u32 fReplay(tNetBuildActionSync& replica, const std::vector<Ekr::u8>& bytes, tPlayer& player)
+{
+    Ekr::tBinaryStream reader(bytes.data(), static_cast<u32>(bytes.size()));
+    return replica.fDeserialize(reader, TurretBuildActions::fReplayHandler(player));
+}
+
+// The authority's records replayed on a replica's turret standing on the site at (0, 0): a use
+// makes the remote player its user, a second player's use is refused (turrets not shared),
+// which queues his end of use back to the authority; an end of use and a repair (its effects and
+// tutorial event 5 without the rescue flag) follow in order; records for a key without a site are
+// skipped; a sale deletes the turret.
+TEST_F(Turret, AnotherMachinesBuildActionsReplayOnTheTurretAtTheirSite)
+{
+    tBuildSiteLogic* pad = fLargeSite();
+    ASSERT_NE(pad, nullptr);
+    tTurretLogic* turret = fTurret("GUN", {0.2f, 0.0f, 0.3f}, nullptr, 1);
+    ASSERT_EQ(pad->fTurret(), turret->fOwnerEntity());
+    EXPECT_EQ(TurretBuildActions::fTurretAt({0, 0}), turret);
+    EXPECT_EQ(TurretBuildActions::fTurretAt({3, 0}), nullptr);
+
+    const tPlayerPtr gunner(new tPlayer());
+    const tPlayerPtr other(new tPlayer());
+    tNetBuildActionSync authority(true);
+    tNetBuildActionSync replica(false);
+    authority.fUseUnit({0, 0});
+    authority.fUseUnit({5, 5});
+    EXPECT_EQ(fReplay(replica, fSendActions(authority), *gunner), 2u);
+    EXPECT_TRUE(turret->fUsedBy(gunner.fGetRawPtr()));
+    EXPECT_TRUE(replica.fQueue().empty()) << "a missing site ends no use";
+
+    authority.fUseUnit({0, 0});
+    fReplay(replica, fSendActions(authority), *other);
+    EXPECT_FALSE(turret->fUsedBy(other.fGetRawPtr()));
+    ASSERT_EQ(replica.fQueue().size(), 1u);
+    EXPECT_EQ(replica.fQueue()[0].mType, 5u) << "his refused use ends at the authority";
+
+    mTutorials.clear();
+    authority.fEndUse({0, 0});
+    authority.fRepairTurret({0, 0});
+    EXPECT_EQ(fReplay(replica, fSendActions(authority), *gunner), 2u);
+    EXPECT_FALSE(turret->fUnderUserControl());
+    EXPECT_TRUE(turret->fRepairing());
+    EXPECT_EQ(mTutorials, (std::vector<std::pair<s32, bool>>{{5, false}}));
+
+    authority.fSellTurret({0, 0});
+    fReplay(replica, fSendActions(authority), *gunner);
+    EXPECT_TRUE(turret->fOwnerEntity()->fIsDeletedOrQueued());
 }
 } // namespace
 } // namespace Gav

@@ -1,6 +1,7 @@
 #include "game/player/PlayerFui.hpp"
 
 #include "game/player/tPlayer.hpp"
+#include "game/uidata/tTableProgress.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -41,6 +42,20 @@ tDataStoreFunction fStat(const char* name, const char* stat)
                                                { return fPlayer(player).fStats().fStat(id); })};
 }
 
+// A medal of the current hero's stored result of the current level; 0 without one.
+tDataStoreFunction fMedal(const char* name, Ekr::u32 category)
+{
+    return {name,
+            tDataStoreFunction::tIntFunction(
+                [category](void* player, tFuiFunctionArgs&)
+                {
+                    const tTableProgressItem* const stored = fPlayer(player).fStoredLevelScores(false);
+                    return stored != nullptr
+                               ? static_cast<Ekr::s32>(stored->fMedalProgress(tPlayer::cScoreSlot, category))
+                               : 0;
+                })};
+}
+
 tDataStoreObject fObject(void* instance, const char* className)
 {
     tDataStoreObject object;
@@ -79,6 +94,44 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fStat("aggressionScore", "SESSION_STATS_TIME_SUB_SCORE"))
         .fAddFunction(fStat("profitScore", "SESSION_STATS_MONEY_SUB_SCORE"))
         .fAddFunction(fStat("levelScore", "SESSION_STATS_SCORE"))
+        .fAddFunction(fMedal("defenseMedal", 0))
+        .fAddFunction(fMedal("aggressionMedal", 1))
+        .fAddFunction(fMedal("profitMedal", 2))
+        .fAddFunction(fMedal("levelMedal", 3))
+        .fAddFunction(fInt("bonusScoreListCount", [](tPlayer& p, tFuiFunctionArgs&)
+                           { return static_cast<Ekr::s32>(p.fBonusScoreIds().size()); }))
+        .fAddFunction({"bonusScoreLocID", tDataStoreFunction::tTextFunction(
+                                              [](void* p, tFuiFunctionArgs& args)
+                                              {
+                                                  const Ekr::s32 index = args.fNextInt();
+                                                  const auto& ids = fPlayer(p).fBonusScoreIds();
+                                                  return Ekr::tLocalizedString::fFromCString(
+                                                      index >= 0 && static_cast<Ekr::u32>(index) < ids.size()
+                                                          ? ids[static_cast<Ekr::u32>(index)].fCStr()
+                                                          : "");
+                                              })})
+        .fAddFunction({"bonusScoreValue", tDataStoreFunction::tFloatFunction(
+                                              [](void* p, tFuiFunctionArgs& args)
+                                              {
+                                                  const Ekr::s32 index = args.fNextInt();
+                                                  const auto& values = fPlayer(p).fBonusScoreValues();
+                                                  return index >= 0 &&
+                                                                 static_cast<Ekr::u32>(index) < values.size()
+                                                             ? values[static_cast<Ekr::u32>(index)]
+                                                             : 0.0f;
+                                              })})
+        .fAddFunction(fObjectOf("lastScoreInput",
+                                [](tPlayer& p)
+                                {
+                                    return fObject(const_cast<tScoreTable::tInputs*>(&p.fLastScoreInput()),
+                                                   tScoreTable::cInputsDataStoreName);
+                                }))
+        .fAddFunction(fObjectOf("lastScoreOutput",
+                                [](tPlayer& p)
+                                {
+                                    return fObject(const_cast<tScoreTable::tOutputs*>(&p.fLastScoreOutput()),
+                                                   tScoreTable::cOutputsDataStoreName);
+                                }))
         .fAddFunction(fStat("turretsBuilt", "SESSION_STATS_TURRETS_BUILT"))
         .fAddFunction(fStat("turretsKilled", "SESSION_STATS_KILLED_TURRET"))
         .fAddFunction(fStat("turretUpgradesUsed", "SESSION_STATS_TURRET_UPGRADES_USED"))

@@ -1,7 +1,12 @@
 #include "game/player/PlayerFui.hpp"
 
+#include "LoadedTable.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tTableProgress.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
 #include <gtest/gtest.h>
@@ -128,4 +133,76 @@ TEST_F(PlayerFuiMembers, TheHeroRewardListHoldsOneRewardedHero)
     EXPECT_EQ(fAsk("heroRewardCount", tDataStoreResult::cInt).mInt, 0);
 }
 } // namespace
+// The four medals are those the current hero keeps for the current level in slot 1; 0 before
+// the level has a result, and for a level other than the one stored.
+TEST_F(PlayerFuiMembers, TheMedalsAreTheHerosStoredOnesForTheCurrentLevel)
+{
+    class tLevelHost final : public tPlayerHost
+    {
+    public:
+        tLevelHost() { tPlayerHost::fSet(this); }
+        ~tLevelHost() override { tPlayerHost::fSet(nullptr); }
+        tLevelHost(const tLevelHost&) = delete;
+        tLevelHost& operator=(const tLevelHost&) = delete;
+        bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
+        {
+            table = Ekr::tStringPtr("Campaign1");
+            row = mRow;
+            return true;
+        }
+        Ekr::tStringPtr mRow{"level_a"};
+    } host;
+    const Ekr::Testing::tLoadedTable file("[table Heros]\nrow | UnitID:s\nusa | GI\n");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    mPlayer->fResetProfile();
+    const char* const names[] = {"defenseMedal", "aggressionMedal", "profitMedal", "levelMedal"};
+    for (const char* name : names)
+    {
+        EXPECT_EQ(fAsk(name, Ekr::tDataStoreResult::cInt).mInt, 0) << name;
+    }
+    tTableProgressItem* const stored = mPlayer->fStoredLevelScores(true);
+    ASSERT_NE(stored, nullptr);
+    const Ekr::u32 medals[] = {4, 1, 2, 3};
+    for (Ekr::u32 category = 0; category < 4; ++category)
+    {
+        stored->fRaiseMedalProgress(tPlayer::cScoreSlot, category, medals[category]);
+        stored->fRaiseMedalProgress(0, category, 1);
+    }
+    for (Ekr::u32 category = 0; category < 4; ++category)
+    {
+        EXPECT_EQ(fAsk(names[category], Ekr::tDataStoreResult::cInt).mInt,
+                  static_cast<Ekr::s32>(medals[category]));
+    }
+    host.mRow = Ekr::tStringPtr("level_b");
+    EXPECT_EQ(fAsk("levelMedal", Ekr::tDataStoreResult::cInt).mInt, 0);
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+// The end screen lists the bonus scores of the last scoring by index (past the list: an empty
+// id and 0) and reads the last score figures through the score table's own UI classes.
+TEST_F(PlayerFuiMembers, TheEndScreenReadsTheBonusListAndTheLastScores)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    mPlayer->fOnWaveBonus(*unit, 40.0f);
+    mPlayer->fOnWaveBonus(*unit, 40.0f);
+    Ekr::f32 score = 0.0f;
+    mPlayer->fCollectBonusScores(score);
+    // Waves 80; the chain of 2 adds 40 for the second.
+    EXPECT_EQ(fAsk("bonusScoreListCount", Ekr::tDataStoreResult::cInt).mInt, 2);
+    EXPECT_FLOAT_EQ(fAsk("bonusScoreValue", Ekr::tDataStoreResult::cFloat, {1}).mFloat, 40.0f);
+    EXPECT_FLOAT_EQ(fAsk("bonusScoreValue", Ekr::tDataStoreResult::cFloat, {2}).mFloat, 0.0f);
+    EXPECT_FLOAT_EQ(fAsk("bonusScoreValue", Ekr::tDataStoreResult::cFloat, {-1}).mFloat, 0.0f);
+    EXPECT_EQ(fAsk("bonusScoreLocID", Ekr::tDataStoreResult::cText, {0}).mText.fToCString(),
+              "SESSION_STATS_WAVE_BONUS");
+    EXPECT_EQ(fAsk("bonusScoreLocID", Ekr::tDataStoreResult::cText, {2}).mText.fToCString(), "");
+
+    tScoreTable::fExportFuiInterface();
+    const Ekr::tDataStoreObject output = fAsk("lastScoreOutput", Ekr::tDataStoreResult::cObject).mObject;
+    ASSERT_EQ(output.mInstance, &mPlayer->fLastScoreOutput());
+    Ekr::tDataStoreResult medal;
+    ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(output, "getMedal", Ekr::tDataStoreResult::cInt, {3}, medal));
+    EXPECT_EQ(medal.mInt, 5) << "no scoring yet";
+    EXPECT_EQ(fAsk("lastScoreInput", Ekr::tDataStoreResult::cObject).mObject.mInstance,
+              &mPlayer->fLastScoreInput());
+}
 } // namespace Gav

@@ -1,6 +1,9 @@
 #include "game/player/PlayerScript.hpp"
 
+#include "game/player/tPlayerHost.hpp"
+
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/scene/files/tCameraEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -179,6 +182,39 @@ void fSetFullScreenOverlayActive(tPlayer* player, bool active)
 {
     player->fSetDamageEffectDisabled(active);
 }
+void fIncrementLocationalStat(tPlayer* player, const Ekr::tStringPtr& id, Ekr::f32 value,
+                              Ekr::tEntity* entity)
+{
+    player->fIncrementLocationalStat(id, value, entity);
+}
+void fIncrementStarShatter(tPlayer* player, Ekr::f32 value, Ekr::tEntity* entity)
+{
+    player->fIncrementStarShatter(value, entity);
+}
+Ekr::tDevVarFloat gSpawnTextRaise("Player_SpawnText_Raise", 2.0f);
+// A script's floating text shows for a local player in a level only, raised above its position.
+void fSpawnText(tPlayer* player, const std::string& text, const Ekr::Math::tVec3f& position,
+                const Ekr::Math::tVec4f& colour, Ekr::f32 scale, Ekr::f32 lifetime, bool flyOff)
+{
+    if (!player->fIsLocalUser() || fPlayerHost().fIsFrontEnd())
+    {
+        return;
+    }
+    tFloatingText floating;
+    floating.mText = text;
+    floating.mPosition = position + Ekr::Math::tVec3f(0.0f, gSpawnTextRaise, 0.0f);
+    floating.mColour = Ekr::Math::tVec3f(colour.x, colour.y, colour.z);
+    floating.mScale = scale;
+    floating.mDuration = lifetime;
+    floating.mFlyOff = flyOff;
+    player->fSpawnText(floating);
+}
+void fSpawnLocText(tPlayer* player, const Ekr::tStringPtr& id, const Ekr::Math::tVec3f& position,
+                   const Ekr::Math::tVec4f& colour, Ekr::f32 scale)
+{
+    fSpawnText(player, Ekr::tLocMgr::fInstance().fLocString(id).fToCString(), position, colour, scale, 1.0f,
+               false);
+}
 Ekr::tDevVarBool gMinimapEnabled("Debug_Minimap_Enable", false);
 bool fDebugEnableMinimap(tPlayer*)
 {
@@ -228,6 +264,10 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("CurrentLevelHighScore", &fCurrentLevelHighScore)
         .fFunc("DebugEnableMinimap", &fDebugEnableMinimap)
         .fFunc("SetFullScreenOverlayActive", &fSetFullScreenOverlayActive)
+        .fFunc("IncrementLocationalStat", &fIncrementLocationalStat)
+        .fFunc("IncrementStarShatter", &fIncrementStarShatter)
+        .fFunc("SpawnText", &fSpawnText)
+        .fFunc("SpawnLocText", &fSpawnLocText)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
                &fSetSelectedUnitChangedCallback);

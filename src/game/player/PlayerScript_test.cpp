@@ -4,6 +4,12 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "engine/script/tScriptVm.hpp"
 
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/script/MathScriptApi.hpp"
+
+#include "engine/user/tUser.hpp"
+
 #include <gtest/gtest.h>
 
 namespace Gav
@@ -94,6 +100,84 @@ function Run(p)
         EXPECT_EQ(result, 10011111);
         EXPECT_EQ(subject->fControlData().mActionMeter.mPoints, 12.5f);
         EXPECT_EQ(subject->fControlData().mActionMenu.mLockedOpen, 1u);
+    }
+    vm.fReset();
+}
+// The level scripts' bonuses reach the player: a shattered star and a locational statistic.
+TEST_F(PlayerScriptVm, StarsAndLocationalStatisticsFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.IncrementStarShatter(3.5, null);
+    p.IncrementStarShatter(1.0, null);
+    p.IncrementLocationalStat("SESSION_STATS_TURRETS_BUILT", 2.0, null);
+}
+)",
+                                      "bonus.nut"));
+        const tPlayerPtr subject(new tPlayer);
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fCall(subject.fGetRawPtr()));
+        EXPECT_FLOAT_EQ(subject->fStarShatterTotal(), 4.5f);
+        EXPECT_FLOAT_EQ(subject->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_STARS_SHATTERED")), 2.0f);
+        EXPECT_FLOAT_EQ(subject->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT")), 2.0f);
+    }
+    vm.fReset();
+}
+// A script's floating text shows for a local player outside the front end, 2 above its position
+// (Player_SpawnText_Raise) in the colour's red, green and blue; the localised form lives a
+// second and does not fly off. A player without a user, or the front end, shows none.
+TEST_F(PlayerScriptVm, ScriptTextsFloatAboveTheirPositionForALocalPlayerInALevel)
+{
+    class tTextHost final : public tPlayerHost
+    {
+    public:
+        tTextHost() { tPlayerHost::fSet(this); }
+        ~tTextHost() override { tPlayerHost::fSet(nullptr); }
+        tTextHost(const tTextHost&) = delete;
+        tTextHost& operator=(const tTextHost&) = delete;
+        bool fIsFrontEnd() const override { return mFrontEnd; }
+        void fShowFloatingText(const tFloatingText& text) const override { mTexts.push_back(text); }
+        bool mFrontEnd = false;
+        mutable std::vector<tFloatingText> mTexts;
+    } host;
+    Ekr::tScriptVm& vm = mVm;
+    {
+        Ekr::Math::fExportScriptInterface(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.SpawnText("+5", Math.Vec3.Construct(1, 2, 3), Math.Vec4.Construct(1, 0.5, 0, 1), 0.5, 2.5, true);
+    p.SpawnLocText("No_Such_Text", Math.Vec3.Construct(0, 0, 0), Math.Vec4.Construct(1, 1, 1, 1), 1.5);
+}
+)",
+                                      "texts.nut"));
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        info.mSignInState = Ekr::SIGN_IN_ONLINE;
+        const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        const Ekr::tScriptFunction run(vm.fRootTable(), "Run");
+        ASSERT_TRUE(run.fCall(local.fGetRawPtr()));
+        ASSERT_EQ(host.mTexts.size(), 2u);
+        const tFloatingText& text = host.mTexts[0];
+        EXPECT_EQ(text.mText, "+5");
+        EXPECT_FLOAT_EQ(text.mPosition.x, 1.0f);
+        EXPECT_FLOAT_EQ(text.mPosition.y, 4.0f);
+        EXPECT_FLOAT_EQ(text.mPosition.z, 3.0f);
+        EXPECT_FLOAT_EQ(text.mColour.y, 0.5f);
+        EXPECT_FLOAT_EQ(text.mScale, 0.5f);
+        EXPECT_FLOAT_EQ(text.mDuration, 2.5f);
+        EXPECT_TRUE(text.mFlyOff);
+        EXPECT_FLOAT_EQ(host.mTexts[1].mDuration, 1.0f);
+        EXPECT_FLOAT_EQ(host.mTexts[1].mScale, 1.5f);
+        EXPECT_FALSE(host.mTexts[1].mFlyOff);
+
+        const tPlayerPtr nobody(new tPlayer);
+        ASSERT_TRUE(run.fCall(nobody.fGetRawPtr()));
+        host.mFrontEnd = true;
+        ASSERT_TRUE(run.fCall(local.fGetRawPtr()));
+        EXPECT_EQ(host.mTexts.size(), 2u);
     }
     vm.fReset();
 }

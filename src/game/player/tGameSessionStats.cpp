@@ -62,6 +62,45 @@ const Ekr::lip::tDataTable* tGameSessionStats::fSessionStatsTable() noexcept
     return fStatsTable().mTable;
 }
 
+std::vector<tGameSessionStats::tScoringStat> tGameSessionStats::fScoringStats()
+{
+    static const Ekr::tStringPtr cIsBonus("IsBonus");
+    std::vector<tScoringStat> stats;
+    const Ekr::lip::tDataTable* const table = fSessionStatsTable();
+    const Ekr::s32 column = table != nullptr ? table->fColIndex(cIsBonus) : -1;
+    if (column < 0)
+    {
+        return stats;
+    }
+    for (Ekr::u32 row = 0; row < table->fRowCount(); ++row)
+    {
+        const Ekr::s32 index = static_cast<Ekr::s32>(row);
+        if (table->fReadFloat(index, column) != 0.0f)
+        {
+            const Ekr::tStringPtr id = table->fRowName(row);
+            stats.push_back({id, fBonusValue(id), fBonusLocId(id)});
+        }
+    }
+    return stats;
+}
+
+Ekr::f32 tGameSessionStats::fBonusValue(const Ekr::tStringPtr& id)
+{
+    static const Ekr::tStringPtr cBonusValue("BonusValue");
+    const Ekr::lip::tDataTable* const table = fSessionStatsTable();
+    const Ekr::s32 row = table != nullptr ? table->fRowIndex(id) : -1;
+    return row >= 0 ? static_cast<Ekr::f32>(table->fReadIntByName(row, cBonusValue)) : 0.0f;
+}
+
+Ekr::tStringPtr tGameSessionStats::fBonusLocId(const Ekr::tStringPtr& id)
+{
+    static const Ekr::tStringPtr cBonusLocId("BonusLocID");
+    const Ekr::lip::tDataTable* const table = fSessionStatsTable();
+    const Ekr::s32 row = table != nullptr ? table->fRowIndex(id) : -1;
+    const Ekr::tStringPtr locId = row >= 0 ? table->fReadStringByName(row, cBonusLocId) : Ekr::tStringPtr();
+    return locId.fEmpty() ? id : locId;
+}
+
 tGameSessionStats::tGameSessionStats(tPlayer* player, Ekr::tSteamServices* services)
     : mPlayer(player), mServices(services)
 {

@@ -74,6 +74,19 @@ public:
     static void fSetSessionStatsTable(const Ekr::tResourcePtr& resource, const Ekr::lip::tDataTable* table);
     // The table last set; null when none is.
     static const Ekr::lip::tDataTable* fSessionStatsTable() noexcept;
+    // The statistics that score at a level's end ("IsBonus" set), in the table's order, each
+    // with its points per unit ("BonusValue") and the text id the end screen lists it by.
+    struct tScoringStat
+    {
+        Ekr::tStringPtr mId;
+        Ekr::f32 mPoints = 0.0f;
+        Ekr::tStringPtr mLocId;
+    };
+    static std::vector<tScoringStat> fScoringStats();
+    // A statistic's points per unit; 0 without a row.
+    static Ekr::f32 fBonusValue(const Ekr::tStringPtr& id);
+    // A statistic's "BonusLocID", or the statistic's own id without one.
+    static Ekr::tStringPtr fBonusLocId(const Ekr::tStringPtr& id);
 
     // For the player (null for none); the climbing display reads through the given Steam
     // services (the game's own when null).

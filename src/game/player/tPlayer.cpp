@@ -1,4 +1,5 @@
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 
 #include "game/camera/tShellCamera.hpp"
 #include "game/camera/tUseUnitCamera.hpp"
@@ -399,6 +400,7 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
         }
     }
     mBarrageController->fUpdate(dt);
+    fTickBombingRun(dt);
     fLaunchOffensiveWaves();
 }
 
@@ -554,7 +556,15 @@ void tPlayer::fResetForLevel()
     mStatsRecorder = new tPlayerStatsRecorder(*this);
     mLevelWon = 0;
     mNotAllowedToSaveStats = 0;
-    mLevelScores = tLevelScores();
+    // The level's goal descriptions stay; what the hero reached there before is read back.
+    tLevelScores scores;
+    for (Ekr::s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        scores.mGoals[goal] = mLevelScores.mGoals[goal];
+    }
+    mLevelScores = scores;
+    fLoadStoredGoals();
+    mFirstCompletion = 0;
     mCurrentUnit = nullptr;
     mControl->mSelectedUnit.fUnlink();
     mTimeSaved = 0.0f;
@@ -562,6 +572,11 @@ void tPlayer::fResetForLevel()
     mSpeedBonuses.fDeleteArray();
     mWaveBonuses.fDeleteArray();
     mWaveChain = 0;
+    mBombingRuns.fDeleteArray();
+    mBombingRunKills = 0;
+    mBombingRunTimer = 0.0f;
+    mBombingRunPosition = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    mStarShatterTotal = 0.0f;
     mCameraPathEnabled = 1;
     mPausedView = 0;
     mQuickSwitchDisabled = 0;

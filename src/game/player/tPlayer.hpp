@@ -19,7 +19,6 @@
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroRewardUI.hpp"
 #include "game/uidata/tScoreTable.hpp"
-#include "game/player/tPlayerBot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
 
@@ -58,9 +57,11 @@ class tCameraEntity;
 namespace Gav
 {
 class tPlayer;
+class tPlayerBot;
 class tShellCamera;
 struct tShellCameraWeapon;
 struct tFloatingText;
+struct tTableProgressItem;
 
 // What a view of the player gives the renderer and the audio: the top camera controller, the
 // user, the point the view is about and whether the asked entity is the player's unit.
@@ -224,8 +225,30 @@ public:
     bool fIsNotAllowedToSaveStats() const noexcept { return mNotAllowedToSaveStats != 0; }
     void fSetNotAllowedToSaveStats() noexcept { mNotAllowedToSaveStats = 1; }
     bool fMaySaveStats() const noexcept;
-    // The player's scores for the level being played: cleared at every level reset.
+    // The player's scores for the level being played: at every level reset the goals the
+    // current hero completed there before are read back, the rest starts again.
     tLevelScores& fLevelScores() noexcept { return mLevelScores; }
+    // The current hero's stored result of the current level (its level table and row), made
+    // when asked to; null without a hero record or a current level.
+    static constexpr Ekr::u32 cScoreSlot = 1;
+    tTableProgressItem* fStoredLevelScores(bool create);
+    // The goals and the rank progress of the level's scores go to the stored result.
+    void fStoreLevelScores();
+    // Whether the level just finished was the first win of the level with the current hero.
+    bool fFirstCompletion() const noexcept { return mFirstCompletion != 0; }
+    // The share (0 to 1) of the campaign's counted levels (shown in the level tab, neither side
+    // missions nor tutorials) that the current hero has completed; 0 without counted levels.
+    Ekr::f32 fCampaignCompletion();
+    // The session's time in play, every session of the level added.
+    Ekr::f32 fSessionTotalTime() const;
+    // The level's result of the last scoring raises the stored medals of the current hero
+    // (when it counts and statistics may be saved); a better level medal is posted.
+    void fStoreMedals(bool counted);
+    // The stored goals and rank progress of the current level become the level's scores.
+    void fLoadStoredGoals();
+    // A statistic's text at the position, in the statistic's style.
+    void fSpawnStatText(const Ekr::tStringPtr& id, const std::string& text,
+                        const Ekr::Math::tVec3f& position);
     // Renewed with the statistics for every level.
     tPlayerStatsRecorder& fStatsRecorder() const noexcept { return *mStatsRecorder; }
     tPerkManager& fPerkManager() const noexcept { return *mPerkManager; }
@@ -597,6 +620,27 @@ public:
     // Adds the bonus entries to a score and lists the non-zero ones for the end-game screen
     // (by statistic id, with their values): wave bonuses, wave chains and speed bonuses.
     void fCollectBonusScores(Ekr::f32& score);
+    // Level scripts' bonuses: a shattered star counts SESSION_STATS_STARS_SHATTERED, shows " "
+    // and its whole value at the entity and adds the value to the stars' total; a locational
+    // statistic grows by the value and shows in its style at the entity.
+    void fIncrementStarShatter(Ekr::f32 value, const Ekr::tEntity* entity);
+    void fIncrementLocationalStat(const Ekr::tStringPtr& id, Ekr::f32 value, const Ekr::tEntity* entity);
+    Ekr::f32 fStarShatterTotal() const noexcept { return mStarShatterTotal; }
+    // A kill of a bombing run: the run's count grows, its timer starts again at
+    // Gameplay_BombingRunTimer and it ends where the kill was. A run ends when its timer runs
+    // out (the gameplay tick): its kills join the list and score SESSION_STATS_BOMBING_RUN's
+    // points each.
+    void fOnBombingRunKill(const Ekr::Math::tVec3f& position);
+    const Ekr::tGrowableArray<Ekr::s32>& fBombingRuns() const noexcept { return mBombingRuns; }
+    // The running bombing run's timer (from the gameplay tick); a run that ends scores.
+    void fTickBombingRun(Ekr::f32 dt);
+    // The finished runs' kills times SESSION_STATS_BOMBING_RUN's points.
+    Ekr::f32 fBombingRunScore() const;
+    // A value's whole part as text (toward zero, kept in range; not a number reads 0).
+    static std::string fWholeNumberText(Ekr::f32 value);
+    // Every scoring statistic back to 0, the wave bonuses, the chain, the running bombing run
+    // and the stars forgotten.
+    void fResetScoring();
     const std::vector<Ekr::tStringPtr>& fBonusScoreIds() const noexcept { return mBonusScoreIds; }
     const std::vector<Ekr::f32>& fBonusScoreValues() const noexcept { return mBonusScoreValues; }
     // The level ended (aborted: left or disconnected) with the outcome (0 the players' side won,
@@ -711,6 +755,7 @@ private:
     Ekr::u32 mLevelWon = 0;
     Ekr::u32 mNotAllowedToSaveStats = 0;
     tLevelScores mLevelScores;
+    Ekr::u32 mFirstCompletion = 0;
     tPlayerActionNodePtr mActionNode;
     tBarrageControllerPtr mBarrageController{new tBarrageController(*this)};
     Ekr::u32 mCameraPathEnabled = 1;
@@ -726,13 +771,18 @@ private:
     Ekr::tStringPtr mPostEffectSequence;
     Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
-    tPlayerBotPtr mBot;
+    Ekr::tRefCounterPtr<tPlayerBot> mBot;
     Ekr::s32 mLastKillValue = 0;
     std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;
     Ekr::tGrowableArray<tSpeedBonus> mSpeedBonuses;
     Ekr::tGrowableArray<tWaveBonus> mWaveBonuses;
     Ekr::u32 mWaveChain = 0;
+    Ekr::s32 mBombingRunKills = 0;
+    Ekr::f32 mBombingRunTimer = -1.0f;
+    Ekr::Math::tVec3f mBombingRunPosition{0.0f, 0.0f, 0.0f};
+    Ekr::tGrowableArray<Ekr::s32> mBombingRuns;
+    Ekr::f32 mStarShatterTotal = 0.0f;
     Ekr::f32 mActionMeterDepletion = 0.0f;
     Ekr::f32 mActionMeterAccumulator = 0.0f;
     std::vector<tWaveListEntry> mWaveLists;

@@ -2,32 +2,195 @@
 
 // Plays the building side of the game for a player that nobody signed in to: the player makes
 // one at level start when it wants a bot and has no user, ticks it every frame and lets it go
-// at level end. This form keeps its player and counts its frames; choosing and placing turrets
-// and the hero bot come with the build sites.
+// at level end. Every frame each build site of the player's team scores the turrets of the
+// hero's loadout against the enemy units in their range at that moment; a site buys the best
+// one (money may go below zero) and queues a plan that sells the turret the bot placed there
+// before and places the new one. The bot also hands each new hero unit to a hero bot.
 
+#include "game/player/tPlayerBotCommand.hpp"
+
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/math/tVector.hpp"
+#include "engine/scene/world/tEntity.hpp"
 
 #include <ostream>
+#include <unordered_map>
+#include <vector>
+
+namespace Ekr
+{
+class tDevVarBool;
+}
 
 namespace Gav
 {
 class tPlayer;
 
+// While set, the bots buy nothing new (queued steps still run).
+extern Ekr::tDevVarBool gPlayerBotDontBuildTurrets;
+
+// What the bot knows of one weapon: up to four target unit types, its damage against each and
+// its outer range.
+struct tPlayerBotWeapon
+{
+    static constexpr Ekr::u32 cMaxTargetTypes = 4;
+
+    // The slot of the type, added when missing and room is left; -1 when full.
+    Ekr::s32 fAddTargetType(Ekr::u32 type);
+
+    Ekr::u32 mTargetTypes[cMaxTargetTypes] = {};
+    Ekr::u32 mTargetCount = 0;
+    std::unordered_map<Ekr::u32, Ekr::f32> mDamage;
+    Ekr::f32 mRange = 1.0f;
+};
+
+// One thing the bot could buy: a turret of the hero's loadout (kind 0, slots 0 to 3) or the
+// hero's own unit (kind 1, slot 0; never offered at a site). A unit that could not be spawned
+// keeps no weapons and costs 0.
+class tPlayerBotOption : public Ekr::tRefCounter
+{
+public:
+    static constexpr Ekr::u32 cMaxWeapons = 2;
+
+    tPlayerBotOption(Ekr::s32 kind, Ekr::s32 slot) noexcept : mKind(kind), mSlot(slot) {}
+
+    tPlayerBotWeapon mWeapons[cMaxWeapons];
+    Ekr::u32 mWeaponCount = 0;
+    Ekr::s32 mKind;
+    Ekr::s32 mSlot;
+    // The unit needs a large build site.
+    bool mLarge = false;
+    Ekr::s32 mCost = 0;
+};
+using tPlayerBotOptionPtr = Ekr::tRefCounterPtr<tPlayerBotOption>;
+
+// What the bot asks of the level; the application answers. The defaults see an empty level.
+class tPlayerBotWorld
+{
+public:
+    struct tSite
+    {
+        Ekr::tEntity* mEntity = nullptr;
+        bool mLarge = false;
+    };
+
+    virtual ~tPlayerBotWorld() = default;
+    // The team's build sites: the large ones first, then the small ones, each in the order the
+    // level registered them.
+    virtual std::vector<tSite> fSites(Ekr::s32 /*team*/) const { return {}; }
+    // Spawns a test unit of the option (for kind 0 the hero configuration's loadout turret of the
+    // slot, for kind 1 the hero's own unit), fills the option's size, price and weapons (those of
+    // station 0, at most two) and deletes the unit; false when nothing could be spawned.
+    virtual bool fReadOption(tPlayer&, tPlayerBotOption&) const { return false; }
+    // The world positions of the level's live units of the team and unit type.
+    virtual void fAliveUnitPositions(Ekr::s32 /*team*/, Ekr::u32 /*type*/,
+                                     std::vector<Ekr::Math::tVec3f>&) const
+    {
+    }
+    // The site is held for the player (as a user's purchase there would).
+    virtual void fHoldSite(Ekr::tEntity& /*site*/, tPlayer&) const {}
+    // The site has no free mount (none, or a unit stands on it).
+    virtual bool fSiteOccupied(Ekr::tEntity& /*site*/) const { return true; }
+    virtual bool fSiteHeldBy(Ekr::tEntity& /*site*/, const tPlayer&) const { return false; }
+    // Places the loadout turret of the slot on the site's mount; null when nothing was placed.
+    virtual Ekr::tRefCounterPtr<Ekr::tEntity> fPlaceTurret(tPlayer&, Ekr::tEntity& /*site*/,
+                                                           Ekr::s32 /*slot*/) const
+    {
+        return {};
+    }
+    // The turret still stands (it is in a scene graph; sold, destroyed and deleted ones are not).
+    virtual bool fIsPlaced(const Ekr::tEntity& turret) const { return turret.fSceneGraph() != nullptr; }
+    // Whether the unit is a turret, and whether it agreed to be sold (refunding the player).
+    virtual bool fIsTurret(Ekr::tEntity& /*unit*/) const { return false; }
+    virtual bool fTryToSell(tPlayer&, Ekr::tEntity& /*turret*/) const { return false; }
+    // Spawns the hero-bot scene below the level and hands it the player and the hero; null when
+    // the scene or its hero bot is missing.
+    virtual Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnHeroBot(tPlayer&, Ekr::tEntity& /*hero*/) const
+    {
+        return {};
+    }
+};
+
+// A build site of the player's team as the bot sees it.
+struct tPlayerBotSite
+{
+    struct tScoredOption
+    {
+        tPlayerBotOptionPtr mOption;
+        Ekr::s32 mScore = 0;
+    };
+
+    explicit tPlayerBotSite(Ekr::tEntity& site) : mSite(&site), mPosition(site.fGetPosition()) {}
+
+    // Forgets a turret that left the scene graph, then buys and plans the best option when it
+    // is not the one bought last.
+    void fUpdate(Ekr::f32 dt, tPlayerBot& bot);
+    // The index of the best scoring option (at least 1; the earlier wins a tie), or -1.
+    Ekr::s32 fBestOption(tPlayerBot& bot);
+    // The damage the option's weapons would deal to the enemy units within their ranges.
+    Ekr::s32 fScoreOption(const tPlayerBotOption& option, tPlayerBot& bot) const;
+    // The two steps of a plan; true when finished.
+    bool fBuild(tPlayerBot& bot);
+    bool fSell(tPlayerBot& bot);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> mSite;
+    Ekr::Math::tVec3f mPosition;
+    std::vector<tScoredOption> mOptions;
+    tScoredOption mCurrent;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mTurret;
+};
+
+// Places the site's current option; sells the turret the bot placed on the site.
+using tPlayerBotBuildCommand = tPlayerBotSiteCommand<&tPlayerBotSite::fBuild>;
+using tPlayerBotSellCommand = tPlayerBotSiteCommand<&tPlayerBotSite::fSell>;
+
 class tPlayerBot : public Ekr::tRefCounter
 {
 public:
-    // The player holds the bot, so the bot does not hold the player.
-    explicit tPlayerBot(tPlayer& player) noexcept : mPlayer(player) {}
+    static constexpr Ekr::u32 cOptionKinds = 4;
+
+    // The player holds the bot, so the bot does not hold the player. The sites and the options
+    // are read at once (the hero's loadout and the level's sites as they are now).
+    explicit tPlayerBot(tPlayer& player);
+    ~tPlayerBot() override;
+    tPlayerBot(const tPlayerBot&) = delete;
+    tPlayerBot& operator=(const tPlayerBot&) = delete;
 
     tPlayer& fPlayer() const noexcept { return mPlayer; }
-    void fTick(Ekr::f32) noexcept { ++mTicks; }
+    const tPlayerBotWorld& fWorld() const noexcept;
+    void fTick(Ekr::f32 dt);
+    void fOnHeroSpawned(Ekr::tEntity& hero);
     // The bot's part of the player's debug print: nothing.
     void fDebugText(std::ostream&) const {}
     Ekr::u32 fTicks() const noexcept { return mTicks; }
 
+    // The queue: a command is begun when it becomes the head; the head is ticked once a frame
+    // and dropped when finished (the next one begun, first ticked in the next frame).
+    void fQueueCommand(const tPlayerBotCommandPtr& command);
+    void fTickCommands(Ekr::f32 dt);
+    // Holds the site for the player and plans the sale of its turret (when asked) and the
+    // build of its current option.
+    tPlayerBotCommandPtr fMakeReplacePlan(tPlayerBotSite& site, bool sellFirst);
+
+    std::vector<tPlayerBotSite>& fSites() noexcept { return mSites; }
+    const std::vector<tPlayerBotOptionPtr>& fOptions(Ekr::u32 kind) const noexcept
+    {
+        return mOptionLists[kind];
+    }
+    Ekr::u32 fQueuedCommands() const noexcept { return static_cast<Ekr::u32>(mQueue.size()); }
+    Ekr::tEntity* fHeroBot() const noexcept { return mHeroBot.fGetRawPtr(); }
+
 private:
+    void fBuildOptions();
+    void fAddSiteOptions(tPlayerBotSite& site, bool largeSite);
+
     tPlayer& mPlayer;
+    std::vector<tPlayerBotSite> mSites;
+    std::vector<tPlayerBotOptionPtr> mOptionLists[cOptionKinds];
+    std::vector<tPlayerBotCommandPtr> mQueue;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mHeroBot;
     Ekr::u32 mTicks = 0;
 };
 using tPlayerBotPtr = Ekr::tRefCounterPtr<tPlayerBot>;

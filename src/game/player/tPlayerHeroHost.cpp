@@ -25,6 +25,11 @@ void tPlayerHeroHost::fShowLevelUp(const std::string& heroName, Ekr::u32 level)
     mLevelUpMessages.push_back({heroName, level});
 }
 
+Ekr::f32 tPlayerHeroHost::fSessionTime()
+{
+    return mPlayer.fSessionTotalTime();
+}
+
 void tPlayerHeroHost::fSaveProfile()
 {
     mPlayer.fSaveProfile();

@@ -39,6 +39,7 @@ public:
     void fRecountToySets() override { ++mToySetRecounts; }
     void fMarkHeroDataChanged() override { ++mHeroDataChanges; }
     void fSaveProfile() override;
+    Ekr::f32 fSessionTime() override;
     Ekr::u32 fMedalXP(Ekr::s32 medal) override;
     Ekr::s32 fMedalTokens(Ekr::s32 medal) override;
 

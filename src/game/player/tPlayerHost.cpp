@@ -3,6 +3,7 @@
 #include "game/level/tTutorialEvent.hpp"
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 
 #include "engine/app/tOnlineSession.hpp"
 #include "engine/user/tUser.hpp"
@@ -17,7 +18,13 @@ class tDefaultHost final : public tPlayerHost
 {
 };
 const tDefaultHost gDefaultHost;
+const tPlayerBotWorld gEmptyBotWorld;
 } // namespace
+
+const tPlayerBotWorld& tPlayerHost::fBotWorld() const
+{
+    return gEmptyBotWorld;
+}
 
 void tPlayerHost::fSet(tPlayerHost* host) noexcept
 {

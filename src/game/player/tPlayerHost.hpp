@@ -13,6 +13,8 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 
+#include <vector>
+
 namespace Ekr
 {
 namespace Time
@@ -34,6 +36,7 @@ class tUser;
 namespace Gav
 {
 class tPlayer;
+class tPlayerBotWorld;
 class tTutorialEvent;
 
 class tPlayerHost
@@ -150,6 +153,8 @@ public:
     // Seconds added to (negative: taken from) the level's time.
     virtual void fAddLevelTime(Ekr::f32) const {}
     virtual void fAddToScoreDisplay(Ekr::s32) const {}
+    // The level script hears the points a finished mini game (a bombing run) earned.
+    virtual void fExtraMiniGamePoints(Ekr::f32) const {}
     // A character was killed by a known unit: its follow-up (ragdoll, voice) is queued.
     virtual void fQueueKillFollowUp(const tKillVictim&) const {}
     // The player's profile brought new hero records: in a level of the mode of kind 0 the
@@ -166,6 +171,22 @@ public:
         tGameMode mode;
         mode.mState = tGameMode::cStateFrontEnd;
         return mode;
+    }
+    // The levels of the current level's campaign in their order, each by its level table, row
+    // and tags; none outside a campaign.
+    struct tCampaignLevel
+    {
+        Ekr::tStringPtr mTable;
+        Ekr::tStringPtr mRow;
+        std::vector<Ekr::tStringPtr> mTags;
+    };
+    virtual std::vector<tCampaignLevel> fCampaignLevels() const { return {}; }
+    // The level as the player bot sees it; an empty level by default.
+    virtual const tPlayerBotWorld& fBotWorld() const;
+    // The level table and row of the current level; false without one.
+    virtual bool fCurrentLevelKeys(Ekr::tStringPtr& /*table*/, Ekr::tStringPtr& /*row*/) const
+    {
+        return false;
     }
     // The current level is its campaign's final mission.
     virtual bool fIsFinalCampaignLevel() const { return false; }

@@ -66,6 +66,8 @@ struct tFloatingText
     Ekr::f32 mDuration = 0.0f;
     Ekr::f32 mRise = 0.0f;
     Ekr::tStringPtr mStyle;
+    // One second after its start the text flies off towards the player's camera.
+    bool mFlyOff = false;
 };
 
 // What the player's event listeners hear (the HUD, scripts).

@@ -264,6 +264,13 @@ void tPlayer::fSetWaveBonuses(const Ekr::tGrowableArray<tWaveBonus>& bonuses)
     }
 }
 
+std::string tPlayer::fWholeNumberText(Ekr::f32 value)
+{
+    // Unit and script data may hold any float: the text shows its whole part, kept in range.
+    const Ekr::f64 whole = std::trunc(static_cast<Ekr::f64>(value));
+    return std::to_string(std::isnan(whole) ? 0 : static_cast<Ekr::s64>(std::clamp(whole, -1e18, 1e18)));
+}
+
 void tPlayer::fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value)
 {
     mSessionStats->fIncStat(SessionStatIds::fWaveBonus(), 1.0f);
@@ -272,10 +279,7 @@ void tPlayer::fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value)
     mWaveBonuses.fPushBack({value, mWaveChain});
     const tPlayerHost& host = fPlayerHost();
     tFloatingText text;
-    // Unit data may hold any float: the text shows its whole part, kept in range.
-    const Ekr::f64 whole = std::trunc(static_cast<Ekr::f64>(value));
-    text.mText =
-        std::to_string(std::isnan(whole) ? 0 : static_cast<Ekr::s64>(std::clamp(whole, -1e18, 1e18)));
+    text.mText = fWholeNumberText(value);
     if (mWaveChain > 1)
     {
         text.mText += " x" + std::to_string(mWaveChain);
@@ -283,7 +287,7 @@ void tPlayer::fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value)
     text.mPosition = unit.fGetMatrix().fTranslation();
     text.mStyle = SessionStatIds::fWaveBonus();
     host.fShowFloatingText(text);
-    const Ekr::f64 shown = std::isnan(whole) ? 0.0 : static_cast<Ekr::f64>(value) * mWaveChain;
+    const Ekr::f64 shown = std::isnan(value) ? 0.0 : static_cast<Ekr::f64>(value) * mWaveChain;
     host.fAddToScoreDisplay(static_cast<Ekr::s32>(std::clamp(shown, -2147483648.0, 2147483647.0)));
 }
 

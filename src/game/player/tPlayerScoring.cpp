@@ -6,6 +6,11 @@
 #include "game/player/tPlayerHost.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tTableProgress.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+
+#include <string>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +28,22 @@ f32 fRatio(f32 a, f32 b) noexcept
 {
     return b != 0.0f ? std::clamp(a / b, 0.0f, 1.0f) : 0.0f;
 }
+
+// The hero's stored result of the level, or null.
+tTableProgressItem* fFindLevelResult(tHeroRecord& hero, const Ekr::tStringPtr& table,
+                                     const Ekr::tStringPtr& row)
+{
+    tTextMap<tTableProgress::tRows>& tables = hero.fLevelProgress().fTables();
+    const auto rows = tables.find(table);
+    if (rows == tables.end())
+    {
+        return nullptr;
+    }
+    const auto found = rows->second.find(row);
+    return found != rows->second.end() ? &found->second : nullptr;
+}
+
+Ekr::tDevVarFloat gBombingRunTimer("Gameplay_BombingRunTimer", 4.0f);
 
 bool fIsWhole(f32 completion) noexcept
 {
@@ -122,28 +143,224 @@ void tPlayer::fScoreLevel()
     const s32 medal = victorious ? static_cast<s32>(mLastScoreOutput[tScoreTable::cOverall].mMedal) : 0;
     fHeroProgress().fAwardMedalXP(medal);
     fHeroProgress().fAwardMedalTokens(medal);
-    if (!victorious && host.fResultCountingWord() != 0)
+    if (victorious || host.fResultCountingWord() == 0)
+    {
+        for (const tScoreTable::tOutput& output : mLastScoreOutput)
+        {
+            fCountMedal(static_cast<s32>(output.mMedal));
+        }
+        mSessionStats->fSetStat(cDefense, mLastScoreOutput[tScoreTable::cDefense].mScore);
+        mSessionStats->fSetStat(cTime, mLastScoreOutput[tScoreTable::cAggression].mScore);
+        mSessionStats->fSetStat(cMoney, mLastScoreOutput[tScoreTable::cProfit].mScore);
+        if (fIsWhole(fLevelCompletion()))
+        {
+            if (mode.mState >= 7)
+            {
+                mSessionStats->fSetStat(cFlawless, 1.0f);
+            }
+            if (mode.fIsVersus() && !mode.fHas(tGameMode::cCustomise))
+            {
+                fCompletePlatformAction(Ekr::tStringPtr("6"));
+            }
+        }
+    }
+    // Whatever the result counting: a win, or any versus result, keeps its medals.
+    fStoreMedals(victorious || mode.fIsVersus());
+}
+
+tTableProgressItem* tPlayer::fStoredLevelScores(bool create)
+{
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    tHeroRecord* const hero = mProfile.fCurrentHeroRecord();
+    if (hero == nullptr || !fPlayerHost().fCurrentLevelKeys(table, row) || table.fEmpty() || row.fEmpty())
+    {
+        return nullptr;
+    }
+    return create ? &hero->fLevelProgress().fTables()[table][row] : fFindLevelResult(*hero, table, row);
+}
+
+void tPlayer::fLoadStoredGoals()
+{
+    const tTableProgressItem* const stored = fStoredLevelScores(false);
+    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        mLevelScores.mGoalComplete[goal] =
+            stored != nullptr && stored->fIsGoalComplete(static_cast<u32>(goal)) ? 1 : 0;
+    }
+    mLevelScores.mRankProgress = stored != nullptr ? stored->mCount : 0;
+}
+
+void tPlayer::fStoreLevelScores()
+{
+    tTableProgressItem* const stored = fStoredLevelScores(true);
+    if (stored == nullptr)
     {
         return;
     }
-    for (const tScoreTable::tOutput& output : mLastScoreOutput)
+    // A goal once reached stays reached.
+    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
     {
-        fCountMedal(static_cast<s32>(output.mMedal));
-    }
-    mSessionStats->fSetStat(cDefense, mLastScoreOutput[tScoreTable::cDefense].mScore);
-    mSessionStats->fSetStat(cTime, mLastScoreOutput[tScoreTable::cAggression].mScore);
-    mSessionStats->fSetStat(cMoney, mLastScoreOutput[tScoreTable::cProfit].mScore);
-    if (fIsWhole(fLevelCompletion()))
-    {
-        if (mode.mState >= 7)
+        if (mLevelScores.fGoalComplete(goal))
         {
-            mSessionStats->fSetStat(cFlawless, 1.0f);
-        }
-        if (mode.fIsVersus() && !mode.fHas(tGameMode::cCustomise))
-        {
-            fCompletePlatformAction(Ekr::tStringPtr("6"));
+            stored->fSetGoalComplete(static_cast<u32>(goal), true);
         }
     }
+    stored->mCount = mLevelScores.mRankProgress;
+}
+
+void tPlayer::fStoreMedals(bool counted)
+{
+    static const char* const cMedalNames[] = {"None", "Bronze", "Silver", "Gold", "Platinum"};
+    tTableProgressItem* const stored = counted && fMaySaveStats() ? fStoredLevelScores(true) : nullptr;
+    if (stored == nullptr)
+    {
+        return;
+    }
+    const u32 old = stored->fMedalProgress(cScoreSlot, tTableProgressItem::cMedalOverall);
+    for (u32 category = 0; category < tTableProgressItem::cMedalCategoryCount; ++category)
+    {
+        stored->fRaiseMedalProgress(cScoreSlot, category, mLastScoreOutput[category].mMedal);
+    }
+    const u32 medal = stored->fMedalProgress(cScoreSlot, tTableProgressItem::cMedalOverall);
+    if (medal == old)
+    {
+        return;
+    }
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    fPlayerHost().fCurrentLevelKeys(table, row);
+    tProfileEventLog& events = fHeroHost().fEvents();
+    events.fPostSocialFeed("Hero", std::string("SocialFeed_CampaignLevelComplete MedalName=") +
+                                       cMedalNames[medal] + " LevelName=" + std::string(row.fView()));
+    if (old == 0 && fPlayerHost().fIsFinalCampaignLevel())
+    {
+        const tHeroRecord* const hero = mProfile.fCurrentHeroRecord();
+        events.fPostSocialFeed("Hero",
+                               "SocialFeed_CampaignComplete HeroName=" +
+                                   std::string(hero != nullptr ? hero->fConfig().fHeroKey().fView() : ""));
+    }
+}
+
+f32 tPlayer::fCampaignCompletion()
+{
+    static const Ekr::tStringPtr cShown("ShowInLevelTab");
+    static const Ekr::tStringPtr cSideMission("SideMission");
+    static const Ekr::tStringPtr cTutorial("Tutorial");
+    tHeroRecord* const hero = mProfile.fCurrentHeroRecord();
+    u32 counted = 0;
+    u32 complete = 0;
+    for (const tPlayerHost::tCampaignLevel& level : fPlayerHost().fCampaignLevels())
+    {
+        const auto has = [&level](const Ekr::tStringPtr& tag)
+        { return std::find(level.mTags.begin(), level.mTags.end(), tag) != level.mTags.end(); };
+        if (!has(cShown) || has(cSideMission) || has(cTutorial))
+        {
+            continue;
+        }
+        ++counted;
+        if (hero == nullptr)
+        {
+            continue;
+        }
+        const tTableProgressItem* const stored = fFindLevelResult(*hero, level.mTable, level.mRow);
+        if (stored != nullptr && stored->fIsCompleteOn(cScoreSlot))
+        {
+            ++complete;
+        }
+    }
+    return counted != 0 ? static_cast<f32>(complete) / static_cast<f32>(counted) : 0.0f;
+}
+
+f32 tPlayer::fSessionTotalTime() const
+{
+    return mSessionStats->fAggStat(SessionStatIds::fTotalTime(), "Session+Sum");
+}
+
+void tPlayer::fSpawnStatText(const Ekr::tStringPtr& id, const std::string& text,
+                             const Ekr::Math::tVec3f& position)
+{
+    tFloatingText floating;
+    floating.mText = text;
+    floating.mPosition = position;
+    floating.mStyle = id;
+    fSpawnText(floating);
+}
+
+void tPlayer::fIncrementStarShatter(f32 value, const Ekr::tEntity* entity)
+{
+    mSessionStats->fIncStat(SessionStatIds::fStarsShattered(), 1.0f);
+    if (entity != nullptr)
+    {
+        fSpawnStatText(SessionStatIds::fStarsShattered(), " " + fWholeNumberText(value),
+                       entity->fGetPosition());
+    }
+    mStarShatterTotal += value;
+}
+
+void tPlayer::fIncrementLocationalStat(const Ekr::tStringPtr& id, f32 value, const Ekr::tEntity* entity)
+{
+    if (id.fEmpty())
+    {
+        return;
+    }
+    mSessionStats->fIncStat(id, value);
+    if (entity != nullptr)
+    {
+        fSpawnStatText(id, fWholeNumberText(value), entity->fGetPosition());
+    }
+}
+
+void tPlayer::fOnBombingRunKill(const Ekr::Math::tVec3f& position)
+{
+    ++mBombingRunKills;
+    mBombingRunTimer = gBombingRunTimer;
+    mBombingRunPosition = position;
+}
+
+void tPlayer::fTickBombingRun(f32 dt)
+{
+    if (!(mBombingRunTimer > 0.0f))
+    {
+        return;
+    }
+    mBombingRunTimer -= dt;
+    if (mBombingRunTimer >= 0.0f)
+    {
+        return;
+    }
+    mBombingRuns.fPushBack(mBombingRunKills);
+    const f32 bonus =
+        static_cast<f32>(mBombingRunKills) * tGameSessionStats::fBonusValue(SessionStatIds::fBombingRun());
+    fSpawnStatText(SessionStatIds::fBombingRun(), " " + fWholeNumberText(bonus), mBombingRunPosition);
+    fPlayerHost().fExtraMiniGamePoints(bonus);
+    mSessionStats->fMaxStat(SessionStatIds::fBombingRun(), bonus);
+    mBombingRunKills = 0;
+}
+
+void tPlayer::fResetScoring()
+{
+    for (const tGameSessionStats::tScoringStat& stat : tGameSessionStats::fScoringStats())
+    {
+        mSessionStats->fSetStat(stat.mId, 0.0f);
+    }
+    mWaveBonuses.fDeleteArray();
+    mWaveChain = 0;
+    mBombingRunKills = 0;
+    mBombingRunTimer = 0.0f;
+    mBombingRunPosition = Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
+    mStarShatterTotal = 0.0f;
+}
+
+f32 tPlayer::fBombingRunScore() const
+{
+    const f32 points = tGameSessionStats::fBonusValue(SessionStatIds::fBombingRun());
+    f32 score = 0.0f;
+    for (const s32 kills : mBombingRuns)
+    {
+        score += static_cast<f32>(kills) * points;
+    }
+    return score;
 }
 
 void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
@@ -157,20 +374,29 @@ void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
     {
         score += static_cast<f32>(bonus.mValue) * static_cast<f32>(bonus.mBonus);
     }
-    // Bombing runs and shattered stars have no lists yet: they add nothing.
+    score += fBombingRunScore();
     const bool flawless = fPlayerHost().fGameMode().mState > 6 && fIsWhole(fLevelCompletion());
     if (flawless && playerCount != 0)
     {
         score += 100000.0f / static_cast<f32>(playerCount);
     }
+    score += mStarShatterTotal;
 }
 
 void tPlayer::fCollectBonusScores(f32& score)
 {
     mBonusScoreIds.clear();
     mBonusScoreValues.clear();
-    // The scoring statistics' own points come with the game's scoring rows of the statistics
-    // table, which it does not have yet; bombing runs and shattered stars have no lists yet.
+    for (const tGameSessionStats::tScoringStat& stat : tGameSessionStats::fScoringStats())
+    {
+        const f32 value = mSessionStats->fStat(stat.mId);
+        if (value != 0.0f)
+        {
+            score += value * stat.mPoints;
+            mBonusScoreIds.push_back(stat.mLocId);
+            mBonusScoreValues.push_back(value * stat.mPoints);
+        }
+    }
     f32 waves = 0.0f;
     f32 chains = 0.0f;
     for (const tWaveBonus& bonus : mWaveBonuses)
@@ -183,15 +409,18 @@ void tPlayer::fCollectBonusScores(f32& score)
     {
         speed += static_cast<f32>(bonus.mValue) * static_cast<f32>(bonus.mBonus);
     }
-    const std::pair<const Ekr::tStringPtr*, f32> entries[] = {{&SessionStatIds::fWaveBonus(), waves},
-                                                              {&SessionStatIds::fWaveChain(), chains},
-                                                              {&SessionStatIds::fSpeedBonus(), speed}};
+    const std::pair<const Ekr::tStringPtr*, f32> entries[] = {
+        {&SessionStatIds::fWaveBonus(), waves},
+        {&SessionStatIds::fWaveChain(), chains},
+        {&SessionStatIds::fSpeedBonus(), speed},
+        {&SessionStatIds::fBombingRun(), fBombingRunScore()},
+        {&SessionStatIds::fStarsShattered(), mStarShatterTotal}};
     for (const auto& [id, value] : entries)
     {
         if (value != 0.0f)
         {
             score += value;
-            mBonusScoreIds.push_back(*id);
+            mBonusScoreIds.push_back(tGameSessionStats::fBonusLocId(*id));
             mBonusScoreValues.push_back(value);
         }
     }
@@ -231,6 +460,13 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         finished.mId = cLevelFinishedEvent;
         finished.mValue = player->mVictorious;
         host.fOnPlayerEvent(*player, finished);
+        tProfileEventLog& events = player->fHeroHost().fEvents();
+        const u32 award =
+            events.fOpenWalletTransaction("Vector_Award", "Location_InGame", 1, player->fSessionTotalTime());
+        const bool victorious = player->mVictorious != 0;
+        const tTableProgressItem* const before = player->fStoredLevelScores(false);
+        player->mFirstCompletion =
+            victorious && (before == nullptr || !before->fIsCompleteOn(cScoreSlot)) ? 1 : 0;
         f32 listed = 0.0f;
         player->fScoreLevel();
         player->fCollectBonusScores(listed);
@@ -244,19 +480,37 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         {
             const tHeroRecord* const hero = player->mProfile.fCurrentHeroRecord();
             const Ekr::tStringPtr beaten =
-                hero != nullptr ? tHeroTable::fInstance().fCampaignsBeatStat(hero->fConfig().fRow()) : Ekr::tStringPtr();
+                hero != nullptr ? tHeroTable::fInstance().fCampaignsBeatStat(hero->fConfig().fRow())
+                                : Ekr::tStringPtr();
             if (!beaten.fEmpty())
             {
                 stats.fIncStat(beaten, 1.0f);
             }
         }
+        if (victorious)
+        {
+            stats.fMaxStat(SessionStatIds::fPercentageComplete(),
+                           std::floor(player->fCampaignCompletion() * 100.0f + 0.5f));
+        }
         stats.fSetStat(cScore, total);
         stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
+        if (victorious)
+        {
+            if (tTableProgressItem* const stored = player->fStoredLevelScores(true))
+            {
+                stored->fSetHighScore(cScoreSlot, static_cast<u32>(std::min(total, 4294967040.0f)));
+            }
+        }
+        events.fCommitWalletTransaction(award);
     }
     for (tPlayer* const player : players)
     {
         if (player != nullptr)
         {
+            if (player->fMaySaveStats())
+            {
+                player->fStoreLevelScores();
+            }
             player->fStoreStatsInCurrentHero();
             player->mSessionStats->fSetFrozen(true);
         }

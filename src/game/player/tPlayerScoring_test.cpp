@@ -2,8 +2,11 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/profile/ProfileStorage.hpp"
+#include "game/uidata/tTableProgress.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
+#include "engine/base/files/FileSystem.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +51,16 @@ public:
         return 0;
     }
     bool fIsFinalCampaignLevel() const override { return mFinalMission; }
+    std::vector<tCampaignLevel> fCampaignLevels() const override { return mCampaign; }
+    bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
+    {
+        table = mLevelTable;
+        row = mLevelRow;
+        return !mLevelRow.fEmpty();
+    }
     void fOnPlayerEvent(tPlayer&, const tPlayerEvent& event) const override { mEvents.push_back(event); }
+    void fShowFloatingText(const tFloatingText& text) const override { mTexts.push_back(text); }
+    void fExtraMiniGamePoints(f32 points) const override { mMiniGamePoints.push_back(points); }
 
     tGameMode mMode;
     f32 mCompletion = 0.0f;
@@ -59,7 +71,12 @@ public:
     mutable tScoreTable::tInputs mInputs{};
     mutable std::vector<Ekr::s32> mMedalsAwarded;
     bool mFinalMission = false;
+    Ekr::tStringPtr mLevelTable;
+    Ekr::tStringPtr mLevelRow;
+    std::vector<tCampaignLevel> mCampaign;
     mutable std::vector<tPlayerEvent> mEvents;
+    mutable std::vector<tFloatingText> mTexts;
+    mutable std::vector<f32> mMiniGamePoints;
 };
 
 f32 fStat(const tPlayer& player, const char* id)
@@ -276,7 +293,8 @@ german |
         Ekr::s32 mOutcome;
         const char* mHero;
         f32 mCounted;
-    } const cases[] = {{true, 0, "usa", 1.0f}, {false, 0, "usa", 0.0f}, {true, 1, "usa", 0.0f}, {true, 0, "german", 0.0f}};
+    } const cases[] = {
+        {true, 0, "usa", 1.0f}, {false, 0, "usa", 0.0f}, {true, 1, "usa", 0.0f}, {true, 0, "german", 0.0f}};
     for (const tCase& test : cases)
     {
         host.mFinalMission = test.mFinal;
@@ -298,6 +316,244 @@ german |
         EXPECT_EQ(finished, (std::vector<Ekr::s32>{test.mOutcome == 0 ? 1 : 0})) << test.mHero;
     }
     tHeroTable::fInstance().fSetTable(nullptr);
+}
+// A won level's medals (each category's best), best score and reached goals stay with the
+// selected hero under the level's table and row; the profile carries them over a restart, and
+// the next reset of that level reads its goals back. The first win is the first completion and
+// posts its medal; a worse second win keeps what was stored and posts nothing; a defeat stores
+// only goals, except in versus play, where any result keeps its medals. The award's wallet
+// transaction opens and commits around it.
+TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
+{
+    const Ekr::Testing::tLoadedTable file(R"(
+[table Heros]
+row    | CampaignsBeatStat:s
+usa    |
+)");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    tScoringHost host;
+    host.mLevelTable = Ekr::tStringPtr("Campaign1");
+    host.mLevelRow = Ekr::tStringPtr("level_a");
+    const Ekr::u32 silverRun[] = {2, 1, 3, 2};
+    for (Ekr::u32 i = 0; i < 4; ++i)
+    {
+        host.mOutputs[i].mMedal = silverRun[i];
+    }
+
+    const tPlayerPtr first(new tPlayer(fSignedInUser()));
+    first->fResetProfile();
+    first->fSelectHero(Ekr::tStringPtr("usa"));
+    first->fLevelScores().mGoals[1].mNameLocId = Ekr::tStringPtr("Goal_Two");
+    first->fResetForLevel();
+    EXPECT_EQ(first->fLevelScores().mGoals[1].mNameLocId.fView(), "Goal_Two") << "the level's goals stay";
+    EXPECT_EQ(first->fStoredLevelScores(false), nullptr) << "never played";
+    const Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    for (int i = 0; i < 3; ++i)
+    {
+        first->fOnWaveBonus(*unit, 100.0f);
+    }
+    first->fLevelScores().fSetGoalComplete(1);
+    first->fLevelScores().mRankProgress = 3;
+    tPlayer::fOnLevelFinished(false, {first.fGetRawPtr()}, 0);
+    EXPECT_TRUE(first->fFirstCompletion());
+    const tTableProgressItem* const stored = first->fStoredLevelScores(false);
+    ASSERT_NE(stored, nullptr);
+    for (Ekr::u32 category = 0; category < 4; ++category)
+    {
+        EXPECT_EQ(stored->fMedalProgress(tPlayer::cScoreSlot, category), silverRun[category]) << category;
+    }
+    EXPECT_EQ(stored->fGetHighScore(tPlayer::cScoreSlot), 1200);
+    EXPECT_EQ(stored->mStateB, 0x02u);
+    EXPECT_EQ(stored->mCount, 3u);
+    EXPECT_EQ(first->fHeroHost().fEvents().fEvents(),
+              (std::vector<std::string>{
+                  "wallet open 1 Vector_Award Location_InGame 1 0.000000",
+                  "feed Hero SocialFeed_CampaignLevelComplete MedalName=Silver LevelName=level_a",
+                  "wallet commit 1"}));
+
+    Ekr::tByteArray sealed;
+    ASSERT_TRUE(fSealedProfile(*first->fGetUserProfile(), sealed));
+    Ekr::tByteArray blob;
+    fFrameProfileBlob(sealed.fBegin(), sealed.fCount(), blob);
+    const tPlayerPtr again(new tPlayer(fSignedInUser()));
+    again->fResetProfile();
+    ASSERT_TRUE(fLoadProfileBlob(blob.fBegin(), blob.fCount(), *again->fGetUserProfile()));
+    ASSERT_EQ(again->fGetUserProfile()->fSelectedHeroKey().fView(), "usa");
+    again->fResetForLevel();
+    EXPECT_FALSE(again->fLevelScores().fGoalComplete(0));
+    EXPECT_TRUE(again->fLevelScores().fGoalComplete(1)) << "a goal once reached is not offered again";
+    EXPECT_EQ(again->fLevelScores().mRankProgress, 3u);
+
+    for (tScoreTable::tOutput& output : host.mOutputs)
+    {
+        output.mMedal = 1;
+    }
+    tPlayer::fOnLevelFinished(false, {again.fGetRawPtr()}, 0);
+    EXPECT_FALSE(again->fFirstCompletion());
+    const tTableProgressItem* const kept = again->fStoredLevelScores(false);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->fMedalProgress(tPlayer::cScoreSlot, 2), 3u);
+    EXPECT_EQ(kept->fMedalProgress(tPlayer::cScoreSlot, 3), 2u);
+    EXPECT_EQ(kept->fGetHighScore(tPlayer::cScoreSlot), 1200) << "a score of 0 is not better";
+    EXPECT_EQ(again->fHeroHost().fEvents().fEvents().size(), 2u) << "no medal to post";
+
+    host.mLevelRow = Ekr::tStringPtr("level_b");
+    const tPlayerPtr loser(new tPlayer(fSignedInUser()));
+    loser->fResetProfile();
+    loser->fResetForLevel();
+    loser->fLevelScores().fSetGoalComplete(0);
+    tPlayer::fOnLevelFinished(false, {loser.fGetRawPtr()}, 1);
+    EXPECT_FALSE(loser->fFirstCompletion());
+    const tTableProgressItem* const lost = loser->fStoredLevelScores(false);
+    ASSERT_NE(lost, nullptr);
+    EXPECT_FALSE(lost->fIsCompleteOn(tPlayer::cScoreSlot));
+    EXPECT_EQ(lost->fGetHighScore(tPlayer::cScoreSlot), -1);
+    EXPECT_TRUE(lost->fIsGoalComplete(0));
+
+    // A versus result keeps its medals even while a loss counts nothing else.
+    host.mMode.fAdd(tGameMode::cVersus);
+    host.mCountingWord = 1;
+    host.mLevelRow = Ekr::tStringPtr("level_c");
+    const tPlayerPtr versus(new tPlayer(fSignedInUser()));
+    versus->fResetProfile();
+    versus->fResetForLevel();
+    tPlayer::fOnLevelFinished(false, {versus.fGetRawPtr()}, 1);
+    const tTableProgressItem* const fought = versus->fStoredLevelScores(false);
+    ASSERT_NE(fought, nullptr);
+    EXPECT_EQ(fought->fMedalProgress(tPlayer::cScoreSlot, 3), 1u);
+    EXPECT_FLOAT_EQ(fStat(*versus, "SESSION_STATS_TOTAL_BRONZE_MEDALS"), 0.0f);
+    EXPECT_EQ(fought->fGetHighScore(tPlayer::cScoreSlot), -1) << "only a win keeps its score";
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+// Of six campaign levels three count (shown in the level tab, not a side mission nor a
+// tutorial): winning the first gives 1/3, SESSION_STATS_PERCENTAGE_COMPLETE 33 (33.3 rounded);
+// a result on another slot than the stored one's does not count; winning a second gives 67
+// (66.67 rounded half up). A defeat raises nothing. Without counted levels the share is 0.
+TEST(PlayerScoring, APercentageOfTheCampaignsCountedLevelsIsComplete)
+{
+    const Ekr::Testing::tLoadedTable file("[table Heros]\nrow | UnitID:s\nusa | GI\n");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    tScoringHost host;
+    host.mLevelTable = Ekr::tStringPtr("Campaign1");
+    for (tScoreTable::tOutput& output : host.mOutputs)
+    {
+        output.mMedal = 1;
+    }
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    player->fResetProfile();
+    EXPECT_FLOAT_EQ(player->fCampaignCompletion(), 0.0f) << "no counted levels";
+    const Ekr::tStringPtr shown("ShowInLevelTab");
+    const std::pair<const char*, std::vector<Ekr::tStringPtr>> levels[] = {
+        {"a", {shown}},
+        {"side", {shown, Ekr::tStringPtr("SideMission")}},
+        {"tutorial", {Ekr::tStringPtr("Tutorial"), shown}},
+        {"hidden", {}},
+        {"e", {Ekr::tStringPtr("Other"), shown}},
+        {"f", {shown}}};
+    for (const auto& [row, tags] : levels)
+    {
+        tPlayerHost::tCampaignLevel& level = host.mCampaign.emplace_back();
+        level.mTable = host.mLevelTable;
+        level.mRow = Ekr::tStringPtr(row);
+        level.mTags = tags;
+    }
+    for (const char* row : {"side", "tutorial", "hidden"})
+    {
+        host.mLevelRow = Ekr::tStringPtr(row);
+        player->fStoredLevelScores(true)->fRaiseMedalProgress(tPlayer::cScoreSlot, 3, 4);
+    }
+    host.mLevelRow = Ekr::tStringPtr("e");
+    player->fStoredLevelScores(true)->fRaiseMedalProgress(0, 3, 4);
+    EXPECT_FLOAT_EQ(player->fCampaignCompletion(), 0.0f);
+
+    const char* const percentage = "SESSION_STATS_PERCENTAGE_COMPLETE";
+    host.mLevelRow = Ekr::tStringPtr("a");
+    player->fResetForLevel();
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 1);
+    EXPECT_FLOAT_EQ(fStat(*player, percentage), 0.0f) << "a defeat";
+    player->fResetForLevel();
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 0);
+    EXPECT_FLOAT_EQ(fStat(*player, percentage), 33.0f);
+    host.mLevelRow = Ekr::tStringPtr("f");
+    player->fResetForLevel();
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 0);
+    EXPECT_FLOAT_EQ(fStat(*player, percentage), 67.0f);
+    EXPECT_NEAR(player->fCampaignCompletion(), 2.0f / 3.0f, 1e-6f);
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+// The statistics table's scoring rows (kills, 10 points each) and two bonuses of the level's
+// scripts: stars shattered for 12.7 and 2.3 (texts " 12" and " 2", total 15) and a bombing run
+// of three kills at 25 points that ends when its 4 s timer runs out (3 s leave 1 s, 1.5 s more
+// end it: 75 points, text " 75" where its last kill was, the level script hears 75). The end
+// screen lists kills 30, the run 75 and the stars 15 (120 in all); the bonus lists add the run
+// and the stars again (90). A locational statistic grows and shows its value. Resetting the
+// scoring zeroes the scoring statistics and the stars, and leaves the other statistics.
+TEST(PlayerScoring, StarsBombingRunsAndScoringStatisticsAddToTheScore)
+{
+    const Ekr::Testing::tLoadedTable file(R"(
+[table SessionStat]
+row                           | IsBonus:n | BonusLocID:s  | BonusValue:Int
+SESSION_STATS_KILLS           | 1         | Bonus_Kills   | 10
+SESSION_STATS_TURRETS_BUILT   | 0         |               | 5
+SESSION_STATS_BOMBING_RUN     | 0         | Bonus_Bombing | 25
+SESSION_STATS_STARS_SHATTERED | 0         | Bonus_Stars   | 0
+)");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tGameSessionStats::fSetSessionStatsTable({}, file.fFile().fFindTable(Ekr::tStringPtr("SessionStat")));
+    tScoringHost host;
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    player->fStats().fSetStat(SessionStatIds::fKills(), 3.0f);
+
+    const Ekr::tRefCounterPtr<Ekr::tEntity> star(new Ekr::tEntity());
+    Ekr::Math::tMat3f at(1.0f);
+    at.fSetTranslation(Ekr::Math::tVec3f(1.0f, 2.0f, 3.0f));
+    star->fTransformWorld(at);
+    player->fIncrementStarShatter(12.7f, star.fGetRawPtr());
+    player->fIncrementStarShatter(2.3f, nullptr);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_STARS_SHATTERED"), 2.0f);
+    EXPECT_FLOAT_EQ(player->fStarShatterTotal(), 15.0f);
+    player->fIncrementLocationalStat(Ekr::tStringPtr("SESSION_STATS_TURRETS_BUILT"), 2.0f, star.fGetRawPtr());
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TURRETS_BUILT"), 2.0f);
+
+    player->fOnBombingRunKill(Ekr::Math::tVec3f(5.0f, 0.0f, 0.0f));
+    player->fOnBombingRunKill(Ekr::Math::tVec3f(6.0f, 0.0f, 0.0f));
+    player->fOnBombingRunKill(Ekr::Math::tVec3f(7.0f, 0.0f, 1.0f));
+    player->fTickBombingRun(3.0f);
+    EXPECT_EQ(player->fBombingRuns().fCount(), 0u) << "1 s left";
+    player->fTickBombingRun(1.5f);
+    player->fTickBombingRun(1.5f);
+    ASSERT_EQ(player->fBombingRuns().fCount(), 1u);
+    EXPECT_EQ(player->fBombingRuns()[0], 3);
+    EXPECT_EQ(host.mMiniGamePoints, (std::vector<f32>{75.0f}));
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_BOMBING_RUN"), 75.0f);
+
+    ASSERT_EQ(host.mTexts.size(), 3u);
+    EXPECT_EQ(host.mTexts[0].mText, " 12");
+    EXPECT_EQ(host.mTexts[0].mStyle.fView(), "SESSION_STATS_STARS_SHATTERED");
+    EXPECT_FLOAT_EQ(host.mTexts[0].mPosition.y, 2.0f);
+    EXPECT_EQ(host.mTexts[1].mText, "2");
+    EXPECT_EQ(host.mTexts[1].mStyle.fView(), "SESSION_STATS_TURRETS_BUILT");
+    EXPECT_EQ(host.mTexts[2].mText, " 75");
+    EXPECT_FLOAT_EQ(host.mTexts[2].mPosition.x, 7.0f);
+
+    f32 listed = 0.0f;
+    player->fCollectBonusScores(listed);
+    EXPECT_FLOAT_EQ(listed, 120.0f);
+    EXPECT_EQ(player->fBonusScoreIds(),
+              (std::vector<Ekr::tStringPtr>{Ekr::tStringPtr("Bonus_Kills"), Ekr::tStringPtr("Bonus_Bombing"),
+                                            Ekr::tStringPtr("Bonus_Stars")}));
+    EXPECT_EQ(player->fBonusScoreValues(), (std::vector<f32>{30.0f, 75.0f, 15.0f}));
+    f32 bonuses = 0.0f;
+    player->fAddBonusLists(bonuses, 1);
+    EXPECT_FLOAT_EQ(bonuses, 90.0f);
+
+    player->fResetScoring();
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_KILLS"), 0.0f);
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TURRETS_BUILT"), 2.0f);
+    EXPECT_FLOAT_EQ(player->fStarShatterTotal(), 0.0f);
+    tGameSessionStats::fSetSessionStatsTable({}, nullptr);
 }
 } // namespace
 } // namespace Gav

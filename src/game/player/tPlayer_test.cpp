@@ -1,4 +1,5 @@
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerBot.hpp"
 
 #include "game/flags/GameFlags.hpp"
 #include "game/player/SessionStatIds.hpp"

@@ -89,7 +89,7 @@ tUserProfilePtr fFilledProfile()
     hero.fUnlockItem(fKey("e0"), fKey("helmet"));
     hero.fUnlocks()[fKey("e0")].mName = fKey("Equipment");
     hero.fUnlocks()[fKey("e0")].mItems[fKey("boots")].mFlags = tUnlockedItem::cLocked;
-    tTableProgressItem& reward = hero.fRewardProgress().fTables()[fKey("rewards")][fKey("row1")];
+    tTableProgressItem& reward = hero.fLevelProgress().fTables()[fKey("rewards")][fKey("row1")];
     reward.mStateA = 1;
     reward.mStateB = 2;
     reward.mValues[fKey("v")] = {77, {1, 2, 3, 4}};
@@ -159,7 +159,7 @@ TEST(UserProfileArchive, EveryFieldRoundTrips)
     EXPECT_EQ(hero->fStat(fKey("kills"))->mMark.fSeconds(), 0);
     EXPECT_TRUE(hero->fIsItemUnlocked(fKey("e0"), fKey("helmet")));
     EXPECT_FALSE(hero->fIsItemUnlocked(fKey("e0"), fKey("boots")));
-    EXPECT_EQ(hero->fRewardProgress().fTables()[fKey("rewards")][fKey("row1")].mValues[fKey("v")].mBytes[3],
+    EXPECT_EQ(hero->fLevelProgress().fTables()[fKey("rewards")][fKey("row1")].mValues[fKey("v")].mBytes[3],
               4);
     EXPECT_EQ(read.mWeeklyWarProgress[fKey("mission_a")].fTables()[fKey("war")][fKey("m1")].mCount, 5);
     EXPECT_EQ(read.mStoreTransactions, (std::vector<Ekr::u64>{0x0102030405060708ull, 42}));
@@ -405,9 +405,8 @@ TEST(UserProfileScript, TheFirstLevelOfADlcIsTheFirstRowCarryingIt)
 {
     EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 0, 0)) << "no source";
     const Ekr::s32 dlcs[] = {0, 1, 0, 3, 1, 2, 2};
-    UserProfileScript::fSetLevelDlcSource(
-        {[](Ekr::s32 table) { return table == 3 ? 7u : 0u; },
-         [&dlcs](Ekr::s32, Ekr::s32 row) { return dlcs[row]; }});
+    UserProfileScript::fSetLevelDlcSource({[](Ekr::s32 table) { return table == 3 ? 7u : 0u; },
+                                           [&dlcs](Ekr::s32, Ekr::s32 row) { return dlcs[row]; }});
     EXPECT_TRUE(UserProfileScript::fIsFirstLevelInDlc(3, 5, 2));
     EXPECT_FALSE(UserProfileScript::fIsFirstLevelInDlc(3, 6, 2));
     EXPECT_TRUE(UserProfileScript::fIsFirstLevelInDlc(3, 1, 1));

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the user profile keeps of one hero: its configuration, its long-term statistics, the
-// items unlocked per item category, its reward progress and its flags (bit 0: the hero is
+// items unlocked per item category, its results per level and its flags (bit 0: the hero is
 // unlocked). An item is unlocked when its entry exists and bit 0 of the entry's flags (locked)
 // is clear.
 
@@ -36,7 +36,7 @@ public:
     explicit tHeroRecord(tHeroConfigInfoPtr config = {});
 
     tHeroConfigInfo& fConfig() const noexcept { return *mConfig; }
-    tTableProgress& fRewardProgress() noexcept { return mRewardProgress; }
+    tTableProgress& fLevelProgress() noexcept { return mLevelProgress; }
 
     // Statistics ------------------------------------------------------------------------------
     // A session value of which `stored` was added before adds the rest.
@@ -87,7 +87,7 @@ public:
                                         }
                                     });
                     });
-        mRewardProgress.fArchive(archive);
+        mLevelProgress.fArchive(archive);
         archive.fU32(mFlags);
     }
 
@@ -95,7 +95,7 @@ private:
     tHeroConfigInfoPtr mConfig;
     tTextMap<tStatRecord> mStats;
     tTextMap<tUnlockCategory> mUnlocks;
-    tTableProgress mRewardProgress;
+    tTableProgress mLevelProgress;
 };
 using tHeroRecordPtr = Ekr::tRefCounterPtr<tHeroRecord>;
 } // namespace Gav

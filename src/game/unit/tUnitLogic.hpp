@@ -465,6 +465,11 @@ public:
     void fSetFriendlyFire(bool on) noexcept { mFriendlyFire = on ? 0 : 1; }
     Ekr::f32 fRegenDelay() const noexcept { return mRegenDelay; }
     Ekr::f32 fRegenRate() const noexcept { return mRegenRate; }
+    // A row of the upgrades table applied to the unit (tUnitLogicUpgrades.cpp): its regeneration
+    // (column 41), a new last bank of station 0 with the row's weapon (columns 7 to 9), its
+    // hit-point modifier (column 28, hit points reset to the new maximum) and its proxy child
+    // (columns 36 to 38). A row outside the table does nothing.
+    void fApplyUpgradeRow(const Ekr::lip::tDataTable& upgrades, Ekr::s32 row);
 
     // The hit route. Every external hit enters through fReceiveHit, which answers the damage
     // done: the hit must affect the unit (a neutral source, friendly fire, or another team),

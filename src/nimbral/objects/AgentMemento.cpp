@@ -311,8 +311,9 @@ void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
     mLastSyncTime = now;
     const U32 sessionTime =
         owner.GetServices().GetSessionTime(engine, U32(SessionRefIdOfObject(owner.objectRefId)));
-    // The written flag is not cleared before the call: a handler on another thread answers it
-    // later, and what it wrote is then found at the next step.
+    // The application writes the sampling memento within the call, whatever thread its handler
+    // lives on, so nothing else touches the memento while the agents read it. The written flag is
+    // cleared only after it has been read: a write made outside the call is taken at the next step.
     if (mActive)
     {
         ObjectLog(engine,
@@ -328,7 +329,8 @@ void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
         write.memento = mEntry->entryId.GetId();
         write.container = mSamplingMemento;
         ObjectEventPoster* poster = owner.GetServices().poster;
-        const EResult written = poster ? poster->PostEvent(write, owner.handlerRefId) : EResult(EResult::Ok);
+        const EResult written =
+            poster ? poster->CallFunction(write, owner.handlerRefId) : EResult(EResult::Ok);
         if (written.GetCode() == EResult::HandlerAlreadyRemoved)
             return;
     }

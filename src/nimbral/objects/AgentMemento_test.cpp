@@ -73,7 +73,9 @@ public:
 
 using ClockContext = Testing::ClockedLogContext;
 
-// The application: fills the sampling memento when asked and keeps what each ReadMemento showed.
+// The application: fills the sampling memento when its function entry is called (a WriteMemento
+// posted as an event, to be taken later on the handler's thread, is only counted) and keeps what
+// each ReadMemento showed.
 class AppPoster : public ObjectEventPoster
 {
 public:
@@ -83,19 +85,26 @@ public:
         std::vector<U32> values;
         U32 time;
     };
+    EResult CallFunction(Event& function, S32) noexcept override
+    {
+        if (!IsA<object::outFunc::WriteMemento>(function))
+            return EResult::NotImplemented;
+        ++writes;
+        if (write)
+            write(*static_cast<object::outFunc::WriteMemento&>(function).container);
+        return EResult::Ok;
+    }
     EResult PostEvent(Event& event, S32) noexcept override
     {
         if (IsA<object::outFunc::WriteMemento>(event))
         {
-            ++writes;
-            if (write)
-                write(*static_cast<object::outFunc::WriteMemento&>(event).container);
-            return EResult::Ok;
+            ++postedWrites;
+            return EResult::OkAsync;
         }
         if (IsA<object::outEvent::ReadMemento>(event))
         {
             const auto& read = static_cast<object::outEvent::ReadMemento&>(event);
-            auto* memento = const_cast<DataContainer*>(read.memento);
+            auto* memento = const_cast<DataContainer*>(read.memento.Get());
             Read seen{"", {}, read.timeMs};
             if (IsA<TriMemento>(*memento))
             {
@@ -112,6 +121,7 @@ public:
     }
     std::function<void(DataContainer&)> write;
     U32 writes = 0;
+    U32 postedWrites = 0;
     std::vector<Read> reads;
 };
 
@@ -139,6 +149,8 @@ protected:
     }
     void TearDown() override
     {
+        // Every sampling called the application's function entry: none was left to a later dispatch.
+        EXPECT_EQ(app.postedWrites, 0u);
         pair.Reset();
         type.reset();
         pool.reset();

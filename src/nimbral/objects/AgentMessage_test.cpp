@@ -11,6 +11,7 @@
 #include "nimbral/objects/SerializationRecords.hpp"
 #include "nimbral/packer/TransmissionSlot.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
 #include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/BitStrings.hpp"
@@ -50,15 +51,38 @@ public:
     UInt32Member a{this}, b{this}, c{this};
 };
 
+// The container a message notification carries, or null.
+const DataContainer* MessageOf(const Event& event)
+{
+    if (IsA<object::outEvent::MasterBroadcast>(event))
+        return static_cast<const object::outEvent::MasterBroadcast&>(event).message;
+    if (IsA<object::outEvent::MasterUnicast>(event))
+        return static_cast<const object::outEvent::MasterUnicast&>(event).message;
+    if (IsA<object::outEvent::ReplicaMessage>(event))
+        return static_cast<const object::outEvent::ReplicaMessage&>(event).message;
+    return nullptr;
+}
+
 // What the application saw: one line per event, "<kind> <sender> <values...>" or "result <code>".
 class AppPoster : public ObjectEventPoster
 {
 public:
+    ~AppPoster() override { DropQueued(); }
+    void DropQueued() noexcept
+    {
+        for (const Queued& held : queued)
+            Event::Destroy(held.copy);
+        queued.clear();
+    }
     EResult PostEvent(Event& event, S32) noexcept override
     {
+        if (queueCopies && IsA<object::outEvent::ObjectProtocolEvent>(event))
+            // As for a handler on another thread: a copy waits in its queue.
+            queued.push_back({event.Clone(), MessageOf(event)});
         if (IsA<ResultEvent>(event))
         {
-            seen.push_back("result " + std::to_string(static_cast<ResultEvent&>(event).GetResult().GetCode()));
+            seen.push_back("result " +
+                           std::to_string(static_cast<ResultEvent&>(event).GetResult().GetCode()));
             return EResult::Ok;
         }
         const auto describe = [&](const char* kind, S32 peer, const DataContainer* message)
@@ -92,6 +116,14 @@ public:
         return EResult::Ok;
     }
     std::vector<std::string> seen;
+    // Copies of the message notifications, with the container each raised one pointed at.
+    struct Queued
+    {
+        Event* copy;
+        const DataContainer* raisedWith;
+    };
+    bool queueCopies = false;
+    std::vector<Queued> queued;
 };
 
 using Testing::BitsOf;
@@ -128,18 +160,18 @@ protected:
         services.messageTransmissionPool = transmissions.get();
         services.incomingPool = incoming.get();
         type = std::make_unique<ObjectTypeRecord>();
-        type->broadcastAndUnicast.PushBack(Row(ObjectTypeRegistry_Common::ServiceUnicastEntryId(),
-                                               EntryKind::MASTER_UNICAST,
-                                               "nimbral::sonvel::CServiceUnicastDataContainer",
-                                               Transport::RELIABLE_ORDERED));
+        type->broadcastAndUnicast.PushBack(
+            Row(ObjectTypeRegistry_Common::ServiceUnicastEntryId(), EntryKind::MASTER_UNICAST,
+                "nimbral::sonvel::CServiceUnicastDataContainer", Transport::RELIABLE_ORDERED));
         type->broadcastAndUnicast.PushBack(
             Row(NameId("Tower.Fire"), EntryKind::MASTER_BROADCAST, "test::Shot", Transport::RELIABLE));
         type->broadcastAndUnicast.PushBack(
             Row(NameId("Tower.Tell"), EntryKind::MASTER_UNICAST, "test::Shot", Transport::RELIABLE));
         type->broadcastAndUnicast.PushBack(
             Row(NameId("Tower.Volley"), EntryKind::MASTER_BROADCAST, "test::Volley", Transport::RELIABLE));
-        type->messages.PushBack(Row(ObjectTypeRegistry_Common::ServiceMessageEntryId(), EntryKind::REPLICA_MESSAGE,
-                                    "nimbral::sonvel::CServiceMessageDataContainer", Transport::RELIABLE_ORDERED));
+        type->messages.PushBack(
+            Row(ObjectTypeRegistry_Common::ServiceMessageEntryId(), EntryKind::REPLICA_MESSAGE,
+                "nimbral::sonvel::CServiceMessageDataContainer", Transport::RELIABLE_ORDERED));
         type->messages.PushBack(
             Row(NameId("Tower.Ask"), EntryKind::REPLICA_MESSAGE, "test::Shot", Transport::UNRELIABLE));
         ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, PEERS, 0x5A, 9));
@@ -165,8 +197,8 @@ protected:
         part->entryId = NameId(entry);
         part->payloadTypeId = NameId(payloadType);
         part->targetPeer = target;
-        part->flags = U8((master ? ObjectOutgoingMessage::FLAG_FROM_MASTER : 0) | ObjectOutgoingMessage::FLAG_LAST |
-                         ObjectOutgoingMessage::FLAG_REPORT);
+        part->flags = U8((master ? ObjectOutgoingMessage::FLAG_FROM_MASTER : 0) |
+                         ObjectOutgoingMessage::FLAG_LAST | ObjectOutgoingMessage::FLAG_REPORT);
         part->SetPayload(bytes, bits);
         return part;
     }
@@ -181,7 +213,8 @@ protected:
         const U8 bits = flag ? 0x80 : 0x00;
         return master->SendMasterUnicast(log.get(),
                                          Part("ProtocolEntryId.ServiceUnicastEntry",
-                                              "nimbral::sonvel::CServiceUnicastDataContainer", &bits, 1, true, 1),
+                                              "nimbral::sonvel::CServiceUnicastDataContainer", &bits, 1, true,
+                                              1),
                                          0, 0);
     }
     // The master's message block for peer 1 in a fresh stream.
@@ -200,10 +233,7 @@ protected:
         stream.SetReadPosition(0);
         return R().NetDeserialize(log.get(), &record, from, stream);
     }
-    void Deliver()
-    {
-        replica->Synchronize(log.get());
-    }
+    void Deliver() { replica->Synchronize(log.get()); }
 
     std::unique_ptr<Testing::CapturingLogContext> log;
     std::unique_ptr<ObjectFactory> factory;
@@ -276,7 +306,8 @@ TEST_F(AgentMessageTest, SendChecksTheEntryAndTheSide)
         EXPECT_EQ(M().SendMessage(log.get(), part, 0, 0).GetCode(), c.expected) << c.entry;
         part->Release();
     }
-    EXPECT_EQ(replica->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 1), 0, 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(replica->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 1), 0, 0).GetCode(),
+              EResult::Failed);
     EXPECT_EQ(master->SendReplicaMessage(log.get(), ShotPart("Tower.Ask", 1, false), 0, 0).GetCode(),
               EResult::Failed);
     // An unreliable row takes no message of several parts.
@@ -287,14 +318,16 @@ TEST_F(AgentMessageTest, SendChecksTheEntryAndTheSide)
     // A master without any peer: the broadcast reaches nobody and is still accepted.
     master->RemoveSessionPeer(log.get(), 1);
     log->mLines.clear();
-    EXPECT_EQ(master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 1), 0, 0).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 1), 0, 0).GetCode(),
+              EResult::OkAsync);
     EXPECT_TRUE(log->Contains("AgentMessage::SendMessage SentTower.Fire test::Shot"));
     // A unicast toward a peer with a route but no record reaches no record.
     ObjectOutgoingMessage* unicast = ShotPart("Tower.Tell", 1, true, 1);
     EXPECT_EQ(M().SendMessage(log.get(), unicast, 0, 0).GetCode(), EResult::NoRouteToTargetPeer);
     unicast->Release();
     // ...and toward a peer without a route it answers Ok and sends nothing.
-    EXPECT_EQ(master->SendMasterUnicast(log.get(), ShotPart("Tower.Tell", 1, true, 2), 0, 0).GetCode(), EResult::Ok);
+    EXPECT_EQ(master->SendMasterUnicast(log.get(), ShotPart("Tower.Tell", 1, true, 2), 0, 0).GetCode(),
+              EResult::Ok);
 }
 
 // Four reliable parts of one entry with ids 7 to 10 go out in layout D: count 4, the common index,
@@ -382,7 +415,7 @@ TEST_F(AgentMessageTest, BlockThatDoesNotFitLeavesTheStream)
 TEST_F(AgentMessageTest, MasterMessagesWaitForTheFirstServiceUnicast)
 {
     EXPECT_EQ(R().GetDeliveryState(), AgentMessage::DELIVERY_WAITING);
-    ASSERT_EQ(ServiceUnicast(false).GetCode(), EResult::OkAsync);                     // id 1
+    ASSERT_EQ(ServiceUnicast(false).GetCode(), EResult::OkAsync);                    // id 1
     master->SendMasterUnicast(log.get(), ShotPart("Tower.Tell", 44, true, 1), 0, 0); // id 2
     auto both = Send();
     // Reorder: the unicast's block alone first (ids are explicit in layout A), then both.
@@ -426,6 +459,38 @@ TEST_F(AgentMessageTest, MasterMessagesWaitForTheFirstServiceUnicast)
     EXPECT_EQ(app.seen, (std::vector<std::string>{"broadcast 0 7 8 9"}));
     EXPECT_EQ(R().GetStoredCount(), 0u);
     EXPECT_EQ(incoming->GetInUseCount(), 0u);
+}
+
+// A handler on another thread gets a queued copy of each message notification and reads it after
+// the agent has given its received messages back to the pool: the copy holds a container of its
+// own with the message's values, freed with the copy. A class whose copy functions were never
+// filed (Volley here) travels as nothing rather than as the agent's freed container.
+TEST_F(AgentMessageTest, QueuedCopiesOfDeliveredMessagesHoldTheirOwnContainers)
+{
+    OwnedDataContainer::FileClass<Shot>();
+    app.queueCopies = true;
+    ASSERT_EQ(ServiceUnicast(false).GetCode(), EResult::OkAsync);
+    master->SendMasterUnicast(log.get(), ShotPart("Tower.Tell", 44, true, 1), 0, 0);
+    master->SendMasterBroadcast(log.get(), ShotPart("Tower.Fire", 45), 0, 0);
+    const U8 volley[12] = {0, 0, 0, 7, 0, 0, 0, 8, 0, 0, 0, 9};
+    master->SendMasterBroadcast(log.get(), Part("Tower.Volley", "test::Volley", volley, 96), 0, 0);
+    auto stream = Send();
+    ASSERT_EQ(Receive(*stream).GetCode(), EResult::Ok);
+    Deliver();
+    EXPECT_EQ(app.seen, (std::vector<std::string>{"unicast 0 44", "broadcast 0 45", "broadcast 0 7 8 9"}));
+    EXPECT_EQ(incoming->GetInUseCount(), 0u);
+    ASSERT_EQ(app.queued.size(), 3u);
+    for (U32 i = 0; i < 2; ++i)
+    {
+        const DataContainer* copy = MessageOf(*app.queued[i].copy);
+        ASSERT_NE(copy, nullptr) << i;
+        EXPECT_NE(copy, app.queued[i].raisedWith) << i;
+        ASSERT_TRUE(IsA<Shot>(*copy)) << i;
+        EXPECT_EQ(static_cast<const Shot*>(copy)->power.Get(), 44u + i);
+    }
+    EXPECT_NE(app.queued[2].raisedWith, nullptr);
+    EXPECT_EQ(MessageOf(*app.queued[2].copy), nullptr);
+    app.DropQueued();
 }
 
 // Through the objects: the master's decision names the message agent (mask 1), its part carries
@@ -579,12 +644,12 @@ TEST_F(AgentMessageTest, ReplicaMessageReachesTheMaster)
     // count 1; a single part takes the common index (1 in 1 bit); unreliable: no id; size 32;
     // flags; payload.
     EXPECT_EQ(BitsOf(*stream), "110001"
-                             "1"
-                             "1"
-                             "0"
-                             "111000100000"
-                             "10" +
-                                 WordOf(12));
+                               "1"
+                               "1"
+                               "0"
+                               "111000100000"
+                               "10" +
+                                   WordOf(12));
     stream->SetReadPosition(0);
     ReceiveRecord receive;
     ASSERT_EQ(M().NetDeserialize(log.get(), &receive, 1, *stream).GetCode(), EResult::Ok);
@@ -647,8 +712,8 @@ TEST_F(AgentMessageTest, HeldPartsAreBounded)
     incoming = std::make_unique<IncomingMessagePool>(4);
     services.incomingPool = incoming.get();
     ObjectDescriptor descriptor;
-    replica = std::make_unique<NetObject>(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0),
-                                                                      SessionPeerId(1)), PEERS);
+    replica = std::make_unique<NetObject>(
+        descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(1)), PEERS);
     replica->SetServices(&services);
     ASSERT_EQ(replica->Build(log.get(), *type).GetCode(), EResult::Ok);
     replica->SetHandler(9);

@@ -24,6 +24,9 @@ class ObjectEventPoster
 public:
     virtual ~ObjectEventPoster() = default;
     virtual EResult PostEvent(Event& event, S32 target) noexcept = 0;
+    // A synchronous call of the target's function entry (a memento to write): the target has
+    // answered when this returns. Posters that only record take it as an event.
+    virtual EResult CallFunction(Event& function, S32 target) noexcept { return PostEvent(function, target); }
 };
 
 // The object-group observers of one session: one observer handler per group type and instance,

@@ -60,13 +60,27 @@ ObjectManager_Common::~ObjectManager_Common()
     DeleteObject(mPools);
 }
 
+CoreImpl* ObjectManager_Common::CorePoster::Core() const noexcept
+{
+    return mNetwork && mCommon.GetNetworkCore() ? mCommon.GetNetworkCore() : mCommon.GetMainCore();
+}
+
 EResult ObjectManager_Common::CorePoster::PostEvent(Event& event, S32 target) noexcept
 {
-    CoreImpl* core = mNetwork && mCommon.GetNetworkCore() ? mCommon.GetNetworkCore() : mCommon.GetMainCore();
+    CoreImpl* core = Core();
     if (!core)
         return EResult::Failed;
     event.SetSender(core);
     return core->TrySync(core, &event, target, 1);
+}
+
+EResult ObjectManager_Common::CorePoster::CallFunction(Event& function, S32 target) noexcept
+{
+    CoreImpl* core = Core();
+    if (!core)
+        return EResult::Failed;
+    function.SetSender(core);
+    return core->CallHandler(core, CallRecord{}, &function, target);
 }
 
 ObjectEventPoster& ObjectManager_Common::GetPoster(bool network) noexcept

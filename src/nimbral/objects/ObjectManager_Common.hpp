@@ -269,8 +269,11 @@ private:
         {
         }
         EResult PostEvent(Event& event, S32 target) noexcept override;
+        EResult CallFunction(Event& function, S32 target) noexcept override;
 
     private:
+        CoreImpl* Core() const noexcept;
+
         ObjectManager_Common& mCommon;
         bool mNetwork;
     };

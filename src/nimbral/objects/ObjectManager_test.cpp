@@ -8,6 +8,7 @@
 #include "nimbral/objects/NetObject.hpp"
 #include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/SessionDemux.hpp"
+#include "nimbral/sonvel/ObjectHandler.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
@@ -466,6 +467,49 @@ TEST_F(ObjectManagerTest, ReplicaResolvedStartsTheInitialisationSequence)
 
 // The session's start gives the network half the "PeerChannel.ObjectManager" channel's messages;
 // its leave takes them back.
+// The agents' poster leaves from the network core while the application's object handler lives on
+// the main thread: a notification waits in the main thread's queue, whereas a memento to write is a
+// call that the handler has answered, the memento written, before the poster returns.
+TEST_F(ObjectManagerTest, MementoWritesAreCallsAnsweredAtOnce)
+{
+    Open();
+    struct Writer : ObjectHandler
+    {
+        EResult OnWriteMemento(object::outFunc::WriteMemento& write, BitStream*) noexcept override
+        {
+            ++writes;
+            if (write.container && IsA<TowerDescriptor>(*write.container))
+                static_cast<TowerDescriptor&>(*write.container).level.Set(9);
+            return EResult::Ok;
+        }
+        EResult OnReady(const ObjectEvent&) noexcept override
+        {
+            ++ready;
+            return EResult::Ok;
+        }
+        int writes = 0;
+        int ready = 0;
+    } writer;
+    ObjectHandlerBinding binding(&writer);
+    CoreImplMain& main = core->GetHolder().GetMain();
+    ASSERT_TRUE(main.AddHandler(&binding).HasSucceeded());
+    ObjectEventPoster& poster = mainHalf->GetCommon()->GetPoster(true);
+
+    TowerDescriptor memento;
+    object::outFunc::WriteMemento write;
+    write.container = &memento;
+    EXPECT_EQ(poster.CallFunction(write, binding.GetRefId()).GetCode(), EResult::Ok);
+    EXPECT_EQ(writer.writes, 1);
+    EXPECT_EQ(memento.level.Get(), 9u);
+    object::outEvent::Ready ready;
+    EXPECT_EQ(poster.PostEvent(ready, binding.GetRefId()).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(writer.ready, 0);
+    core->Update();
+    EXPECT_EQ(writer.ready, 1);
+    EXPECT_EQ(writer.writes, 1);
+    main.RemoveHandler(&binding);
+}
+
 TEST_F(ObjectManagerTest, StartAttachesTheObjectManagerChannel)
 {
     Testing::RecordingHandler dispatch;

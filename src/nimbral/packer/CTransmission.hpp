@@ -45,6 +45,10 @@ public:
 
     CTransmissionSlot* GetSlot() const noexcept { return mSlot; }
     U32 GetTransmissionId() const noexcept { return mTransmissionId; }
+    // The id of the packet the history added it for: unlike the attached id it outlives
+    // termination (the owner is told after the transmission has left its slot) and a transmission
+    // that found no open slot.
+    U32 GetAddedForId() const noexcept { return mAddedForId; }
     U32 GetState() const noexcept { return mState; }
     CTransmissionHistory* GetHistory() const noexcept { return mHistory; }
     CTransmission* GetNext() const noexcept { return mNext; }
@@ -57,6 +61,7 @@ protected:
 
     CTransmissionSlot* mSlot = nullptr;
     U32 mTransmissionId = DETACHED_ID;
+    U32 mAddedForId = DETACHED_ID;
     U32 mState = STATE_OUTSTANDING;
     CTransmissionHistory* mHistory = nullptr;
     TransmissionTerminationListener* mTerminationListener = nullptr;

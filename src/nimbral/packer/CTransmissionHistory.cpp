@@ -53,6 +53,7 @@ EResult CTransmissionHistory::ClearThreshold() noexcept
 
 void CTransmissionHistory::Attach(CTransmission& transmission, U32 transmissionId) noexcept
 {
+    transmission.mAddedForId = transmissionId;
     CTransmissionSlot* slot = mWindow ? mWindow->GetSlot(transmissionId) : nullptr;
     if (!slot)
         return;

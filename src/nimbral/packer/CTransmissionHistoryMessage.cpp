@@ -226,7 +226,7 @@ EResult CTransmissionHistoryMessage::OnTransmissionTerminate(CTransmission* tran
                     {
                         line << "CTransmissionHistoryMessage::OnTransmissionTerminate "
                              << " toPeerId=" << mPeerId
-                             << " transmissionId=" << transmission->GetTransmissionId();
+                             << " transmissionId=" << transmission->GetAddedForId();
                     });
     Detach(*transmission);
     mPool->Release(static_cast<CTransmissionMessage*>(transmission));

@@ -163,6 +163,11 @@ TEST_F(TransmissionHistoryTest, DeliveredPacketCompletesItsMessagesOnceAfterTell
     EXPECT_EQ(slot->GetListeners().Count(), 0u);
     EXPECT_EQ(slot->GetStatus(), U32(CTransmissionSlot::STATUS_DELIVERED));
     EXPECT_TRUE(history.GetFlags() & CTransmissionHistory::FLAG_CHANGED);
+    // The end of the transmission is logged with its packet's id, although it has left the slot.
+    const std::string terminated =
+        "CTransmissionHistoryMessage::OnTransmissionTerminate  toPeerId=0 transmissionId=";
+    EXPECT_TRUE(Logged(terminated + std::to_string(slot->GetTransmissionId())));
+    EXPECT_FALSE(Logged(terminated + "4294967295"));
     // A second report is stale for the slot's listeners: nobody is told twice.
     slot->OnPacketResult(&log(), false);
     EXPECT_EQ(owner().trace.size(), 3u);

@@ -277,8 +277,7 @@ TEST(ObjectReplicationTest, MementoChangesReachEveryReplicaEndingAtTheMastersSta
 // unicasts (indexes 0 to 249 to B, 250 to 499 to C) of 1 to 600 bytes, so that the larger ones go
 // in several 2048-bit parts. B and C each get every broadcast once, whole and in index order, and
 // their own unicasts the same way, all from A (peer 0); nothing more comes after.
-// Disabled until ordered object messages flow: a few arrive, then none (also without the emulator).
-TEST(ObjectReplicationTest, DISABLED_MasterBroadcastsAndUnicastsArriveOnceEachInOrder)
+TEST(ObjectReplicationTest, MasterBroadcastsAndUnicastsArriveOnceEachInOrder)
 {
     Mesh mesh;
     ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "23"}));

@@ -551,8 +551,9 @@ class ReplicaMessage : public ObjectProtocolEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(ReplicaMessage, "nimbral::sonvel::object::outEvent::ReplicaMessage", ObjectProtocolEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The message (the sender's, as for the master's messages), its protocol entry and serial.
-    const DataContainer* message = nullptr;
+    // The message (the sender's, as for the master's messages; a queued copy holds a copy of its
+    // own), its protocol entry and serial.
+    CarriedDataContainer message;
     NameId entryId;
     U32 serial = 0;
 };
@@ -562,8 +563,9 @@ class MasterBroadcast : public ObjectProtocolEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(MasterBroadcast, "nimbral::sonvel::object::outEvent::MasterBroadcast", ObjectProtocolEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The message, when the receiver takes it as a container (null otherwise); the sender's.
-    const DataContainer* message = nullptr;
+    // The message, when the receiver takes it as a container (null otherwise); the sender's, a copy
+    // of its own in a queued copy.
+    CarriedDataContainer message;
     // Its protocol entry and serial.
     NameId entryId;
     U32 serial = 0;
@@ -574,8 +576,9 @@ class MasterUnicast : public ObjectProtocolEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(MasterUnicast, "nimbral::sonvel::object::outEvent::MasterUnicast", ObjectProtocolEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The message, when the receiver takes it as a container (null otherwise); the sender's.
-    const DataContainer* message = nullptr;
+    // The message, when the receiver takes it as a container (null otherwise); the sender's, a copy
+    // of its own in a queued copy.
+    CarriedDataContainer message;
     // Its protocol entry and serial.
     NameId entryId;
     U32 serial = 0;
@@ -586,9 +589,9 @@ class ReadMemento : public ObjectProtocolEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(ReadMemento, "nimbral::sonvel::object::outEvent::ReadMemento", ObjectProtocolEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The memento read, when the receiver takes it as a container (null otherwise), and the session
-    // time in milliseconds it was stamped with.
-    const DataContainer* memento = nullptr;
+    // The memento read, when the receiver takes it as a container (null otherwise; a queued copy
+    // holds a copy of its own), and the session time in milliseconds it was stamped with.
+    CarriedDataContainer memento{CarriedDataContainer::UNFILED_SHARE};
     U32 timeMs = 0;
 };
 

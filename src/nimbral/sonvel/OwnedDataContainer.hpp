@@ -132,4 +132,71 @@ private:
     DeleteFunction mDelete = nullptr;
     bool mShared = false;
 };
+// The data container an object notification carries (a delivered message, a memento). The
+// notification as raised points at the replication's container, which lives while a handler on
+// the raising thread takes the notification at once. A copy, made when the notification is queued
+// for a handler on another thread, holds a copy of its own, made and freed by the functions filed
+// for the container's class, because the replication reuses or frees its container as soon as the
+// notification is raised. For a class never filed the copy carries nothing, or, where the raiser
+// keeps its container for as long as the object lives (a memento), points at the raiser's.
+class CarriedDataContainer
+{
+public:
+    enum Unfiled : U8
+    {
+        UNFILED_CARRY_NOTHING = 0,
+        UNFILED_SHARE = 1,
+    };
+
+    explicit CarriedDataContainer(Unfiled unfiled = UNFILED_CARRY_NOTHING) noexcept : mUnfiled(unfiled) {}
+    CarriedDataContainer(const CarriedDataContainer& other) noexcept : mUnfiled(other.mUnfiled)
+    {
+        CopyFrom(other);
+    }
+    CarriedDataContainer& operator=(const CarriedDataContainer& other) noexcept
+    {
+        if (this != &other)
+        {
+            Reset();
+            CopyFrom(other);
+        }
+        return *this;
+    }
+    // Points at the raiser's container.
+    CarriedDataContainer& operator=(const DataContainer* shared) noexcept
+    {
+        Reset();
+        mData = shared;
+        return *this;
+    }
+    ~CarriedDataContainer() { Reset(); }
+
+    operator const DataContainer*() const noexcept { return mData; }
+    const DataContainer* operator->() const noexcept { return mData; }
+    const DataContainer& operator*() const noexcept { return *mData; }
+    const DataContainer* Get() const noexcept { return mData; }
+    bool IsOwned() const noexcept { return mOwned; }
+
+private:
+    void CopyFrom(const CarriedDataContainer& other) noexcept
+    {
+        if (!other.mData)
+            return;
+        mData = OwnedDataContainer::MakeCopy(*other.mData);
+        mOwned = mData != nullptr;
+        if (!mOwned && mUnfiled == UNFILED_SHARE)
+            mData = other.mData;
+    }
+    void Reset() noexcept
+    {
+        if (mOwned)
+            OwnedDataContainer::DestroyCopy(const_cast<DataContainer*>(mData));
+        mData = nullptr;
+        mOwned = false;
+    }
+
+    const DataContainer* mData = nullptr;
+    bool mOwned = false;
+    Unfiled mUnfiled;
+};
 } // namespace nimbral::sonvel

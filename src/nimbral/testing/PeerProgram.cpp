@@ -454,6 +454,14 @@ bool PrintObjectEvent(Event& event, S32 handler)
 class EventPrinter : public Handler
 {
 public:
+    // The memento agent's synchronous call: a master's memento to write.
+    EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
+    {
+        auto* function = static_cast<Event*>(data);
+        const bool written = function && IsA<object::outFunc::WriteMemento>(*function) &&
+                             PrintObjectEvent(*function, GetRefId());
+        return written ? EResult(EResult::Ok) : EResult(EResult::NotImplemented);
+    }
     EResult OnEvent(Event& event) noexcept override
     {
         // The start's own answer comes before the "ready" line.

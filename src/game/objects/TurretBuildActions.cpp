@@ -1,0 +1,84 @@
+#include "game/objects/TurretBuildActions.hpp"
+
+#include "game/level/tLevelLogic.hpp"
+#include "game/objects/tBuildSiteLogic.hpp"
+#include "game/objects/tTurretLogic.hpp"
+
+#include "engine/scene/world/tEntity.hpp"
+
+namespace Gav::TurretBuildActions
+{
+using namespace Ekr;
+
+tTurretLogic* fTurretAt(const tPositionKey& key)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* site = level != nullptr ? level->fFindBuildSiteAt(key.mX, key.mZ) : nullptr;
+    if (site == nullptr)
+    {
+        return nullptr;
+    }
+    if (const tBuildSiteLogic* logic = tBuildSiteLogic::fFromEntity(site))
+    {
+        if (tTurretLogic* turret = tTurretLogic::fFromEntity(logic->fTurret()))
+        {
+            return turret;
+        }
+    }
+    for (u32 i = 0; i < site->fChildCount(); ++i)
+    {
+        if (tTurretLogic* turret = tTurretLogic::fFromEntity(site->fChild(i)))
+        {
+            return turret;
+        }
+    }
+    return nullptr;
+}
+
+tNetBuildActionSync::tHandler fReplayHandler(tPlayer& player)
+{
+    const tPlayerPtr replayed(&player);
+    tNetBuildActionSync::tHandler handler;
+    handler.mSellTurret = [](const tPositionKey& key)
+    {
+        if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)
+        {
+            turret->fOwnerEntity()->fDelete();
+        }
+    };
+    handler.mUpgradeTurret = [replayed](const tPositionKey& key, s32 track)
+    {
+        if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && track >= 0 && track < 3)
+        {
+            turret->fSetOwnerPlayer(replayed.fGetRawPtr());
+            turret->fBeginUpgrade(replayed.fGetRawPtr(), track);
+        }
+    };
+    // A missing turret is skipped, not refused: only a refusal ends the use again.
+    handler.mUseUnit = [replayed](const tPositionKey& key)
+    {
+        tTurretLogic* turret = fTurretAt(key);
+        return turret == nullptr || turret->fTryToUse(replayed.fGetRawPtr());
+    };
+    handler.mEndUse = [replayed](const tPositionKey& key)
+    {
+        if (tTurretLogic* turret = fTurretAt(key))
+        {
+            turret->fEndUse(replayed.fGetRawPtr());
+        }
+    };
+    handler.mRepairTurret = [](const tPositionKey& key)
+    {
+        if (tTurretLogic* turret = fTurretAt(key))
+        {
+            turret->fRepairEffects();
+            if (tTurretLogic::fHost().mTutorialEvent)
+            {
+                tTurretLogic::fHost().mTutorialEvent(tTurretLogic::cTutorialTurretRepair, false,
+                                                     turret->fUnitId());
+            }
+        }
+    };
+    return handler;
+}
+} // namespace Gav::TurretBuildActions

@@ -1,0 +1,28 @@
+#pragma once
+
+// Another machine's turret actions replayed on this machine's level: a player's build-action
+// records (`tNetBuildActionSync`) name build sites by their position key; each record finds the
+// turret standing on the site at its key and does there what the player did on his machine.
+// Placing a turret and using a site wait for the cursor logic and the full build site; their
+// records are skipped.
+
+#include "game/level/tNetBuildActionSync.hpp"
+
+namespace Gav
+{
+class tPlayer;
+class tTurretLogic;
+
+namespace TurretBuildActions
+{
+// The turret standing on the current level's build site at the key: the site's turret, else a
+// turret among the site's children; null without a level, site or turret.
+tTurretLogic* fTurretAt(const tPositionKey& key);
+
+// The replay of the player's records: a sale deletes the turret, an upgrade starts the track's
+// upgrade for the player, a use lets the player try to use the turret (false when he could not,
+// which ends the use again), an end of use ends his use, a repair runs the turret's repair
+// effects and tutorial event 5. A record whose site or turret is not found is skipped.
+tNetBuildActionSync::tHandler fReplayHandler(tPlayer& player);
+} // namespace TurretBuildActions
+} // namespace Gav

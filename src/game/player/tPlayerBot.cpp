@@ -1,0 +1,314 @@
+#include "game/player/tPlayerBot.hpp"
+
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Gav
+{
+Ekr::tDevVarBool gPlayerBotDontBuildTurrets("Gameplay_PlayerBot_DontBuildTurrets", false);
+
+namespace
+{
+using Ekr::f32;
+using Ekr::s32;
+using Ekr::u32;
+
+// Kept for the bot's cursor; nothing reads them.
+Ekr::tDevVarFloat gCursorSpeed("Gameplay_PlayerBot_CursorSpeed", 70.0f);
+Ekr::tDevVarFloat gPosTolerance("Gameplay_PlayerBot_PosTolerance", 0.5f);
+
+constexpr s32 cTeams = 3;
+constexpr s32 cLoadoutSlots = 4;
+} // namespace
+
+s32 tPlayerBotWeapon::fAddTargetType(u32 type)
+{
+    for (u32 i = 0; i < mTargetCount; ++i)
+    {
+        if (mTargetTypes[i] == type)
+        {
+            return static_cast<s32>(i);
+        }
+    }
+    if (mTargetCount >= cMaxTargetTypes)
+    {
+        return -1;
+    }
+    mTargetTypes[mTargetCount] = type;
+    return static_cast<s32>(mTargetCount++);
+}
+
+tPlayerBot::tPlayerBot(tPlayer& player) : mPlayer(player)
+{
+    fBuildOptions();
+    const std::vector<tPlayerBotWorld::tSite> sites = fWorld().fSites(mPlayer.fTeam());
+    // Commands keep the address of their site: the list never changes after this.
+    mSites.reserve(sites.size());
+    for (const tPlayerBotWorld::tSite& site : sites)
+    {
+        if (site.mEntity != nullptr)
+        {
+            fAddSiteOptions(mSites.emplace_back(*site.mEntity), site.mLarge);
+        }
+    }
+}
+
+tPlayerBot::~tPlayerBot()
+{
+    // The hero bot goes with the level; the queue goes before the sites its commands point at.
+    mHeroBot.fRelease();
+    mQueue.clear();
+    for (u32 kind = cOptionKinds; kind-- > 0;)
+    {
+        mOptionLists[kind].clear();
+    }
+    mSites.clear();
+}
+
+const tPlayerBotWorld& tPlayerBot::fWorld() const noexcept
+{
+    return fPlayerHost().fBotWorld();
+}
+
+void tPlayerBot::fBuildOptions()
+{
+    mOptionLists[1].push_back(tPlayerBotOptionPtr(new tPlayerBotOption(1, 0)));
+    for (s32 slot = 0; slot < cLoadoutSlots; ++slot)
+    {
+        mOptionLists[0].push_back(tPlayerBotOptionPtr(new tPlayerBotOption(0, slot)));
+    }
+    for (const std::vector<tPlayerBotOptionPtr>& list : mOptionLists)
+    {
+        for (const tPlayerBotOptionPtr& option : list)
+        {
+            if (!fWorld().fReadOption(mPlayer, *option))
+            {
+                // Nothing spawned: no weapons, no price, never bought.
+                option->mWeaponCount = 0;
+                option->mLarge = false;
+                option->mCost = 0;
+            }
+        }
+    }
+}
+
+void tPlayerBot::fAddSiteOptions(tPlayerBotSite& site, bool largeSite)
+{
+    for (const tPlayerBotOptionPtr& option : mOptionLists[0])
+    {
+        if (largeSite || !option->mLarge)
+        {
+            site.mOptions.push_back({option, 0});
+        }
+    }
+}
+
+void tPlayerBot::fTick(f32 dt)
+{
+    ++mTicks;
+    for (tPlayerBotSite& site : mSites)
+    {
+        site.fUpdate(dt, *this);
+    }
+    fTickCommands(dt);
+}
+
+void tPlayerBot::fOnHeroSpawned(Ekr::tEntity& hero)
+{
+    if (mHeroBot)
+    {
+        mHeroBot->fDelete();
+    }
+    mHeroBot = fWorld().fSpawnHeroBot(mPlayer, hero);
+}
+
+void tPlayerBot::fQueueCommand(const tPlayerBotCommandPtr& command)
+{
+    if (!command)
+    {
+        return;
+    }
+    mQueue.push_back(command);
+    if (mQueue.size() == 1)
+    {
+        command->fBegin();
+    }
+}
+
+void tPlayerBot::fTickCommands(f32 dt)
+{
+    if (mQueue.empty() || !mQueue.front()->fTick(dt))
+    {
+        return;
+    }
+    mQueue.erase(mQueue.begin());
+    if (!mQueue.empty())
+    {
+        mQueue.front()->fBegin();
+    }
+}
+
+tPlayerBotCommandPtr tPlayerBot::fMakeReplacePlan(tPlayerBotSite& site, bool sellFirst)
+{
+    fWorld().fHoldSite(*site.mSite, mPlayer);
+    const Ekr::tRefCounterPtr<tPlayerBotSequence> plan(new tPlayerBotSequence);
+    if (sellFirst)
+    {
+        plan->fAdd(tPlayerBotCommandPtr(new tPlayerBotSellCommand(*this, site)));
+    }
+    plan->fAdd(tPlayerBotCommandPtr(new tPlayerBotBuildCommand(*this, site)));
+    return tPlayerBotCommandPtr(plan.fGetRawPtr());
+}
+
+void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
+{
+    if (mTurret && !bot.fWorld().fIsPlaced(*mTurret))
+    {
+        // Sold, destroyed or deleted: the site may buy again.
+        mCurrent = tScoredOption();
+        mTurret.fRelease();
+    }
+    if (mOptions.empty())
+    {
+        return;
+    }
+    const s32 best = fBestOption(bot);
+    if (best < 0 || gPlayerBotDontBuildTurrets)
+    {
+        return;
+    }
+    const tScoredOption& chosen = mOptions[static_cast<u32>(best)];
+    if (chosen.mOption == mCurrent.mOption)
+    {
+        return;
+    }
+    // Forced: the money may go below zero.
+    if (!bot.fPlayer().fAttemptPurchase(chosen.mOption->mCost, true))
+    {
+        return;
+    }
+    mCurrent = chosen;
+    bot.fQueueCommand(bot.fMakeReplacePlan(*this, static_cast<bool>(mTurret)));
+}
+
+s32 tPlayerBotSite::fBestOption(tPlayerBot& bot)
+{
+    s32 best = 0;
+    s32 index = -1;
+    for (u32 i = 0; i < mOptions.size(); ++i)
+    {
+        tScoredOption& scored = mOptions[i];
+        scored.mScore = fScoreOption(*scored.mOption, bot);
+        if (scored.mScore > best)
+        {
+            best = scored.mScore;
+            index = static_cast<s32>(i);
+        }
+    }
+    return index;
+}
+
+s32 tPlayerBotSite::fScoreOption(const tPlayerBotOption& option, tPlayerBot& bot) const
+{
+    const s32 team = bot.fPlayer().fTeam();
+    const tPlayerBotWorld& world = bot.fWorld();
+    f32 total = 0.0f;
+    std::vector<Ekr::Math::tVec3f> units;
+    for (u32 w = 0; w < std::min(option.mWeaponCount, tPlayerBotOption::cMaxWeapons); ++w)
+    {
+        const tPlayerBotWeapon& weapon = option.mWeapons[w];
+        const f32 reach = weapon.mRange * weapon.mRange;
+        for (u32 t = 0; t < std::min(weapon.mTargetCount, tPlayerBotWeapon::cMaxTargetTypes); ++t)
+        {
+            const u32 type = weapon.mTargetTypes[t];
+            const auto damage = weapon.mDamage.find(type);
+            for (s32 enemy = 0; enemy < cTeams; ++enemy)
+            {
+                if (enemy == team)
+                {
+                    continue;
+                }
+                units.clear();
+                world.fAliveUnitPositions(enemy, type, units);
+                for (const Ekr::Math::tVec3f& position : units)
+                {
+                    if ((position - mPosition).fLengthSquared() < reach)
+                    {
+                        total += damage != weapon.mDamage.end() ? damage->second : 0.0f;
+                    }
+                }
+            }
+        }
+    }
+    // Toward zero; a total past the integers' range (or not a number) saturates.
+    if (!(total > -2147483648.0f))
+    {
+        return std::isnan(total) ? 0 : INT32_MIN;
+    }
+    return total >= 2147483648.0f ? INT32_MAX : static_cast<s32>(std::trunc(total));
+}
+
+bool tPlayerBotSite::fBuild(tPlayerBot& bot)
+{
+    const tPlayerBotWorld& world = bot.fWorld();
+    if (world.fSiteOccupied(*mSite) || !world.fSiteHeldBy(*mSite, bot.fPlayer()))
+    {
+        return false;
+    }
+    if (!mCurrent.mOption)
+    {
+        // The turret went meanwhile and nothing was chosen since.
+        return true;
+    }
+    mTurret = world.fPlaceTurret(bot.fPlayer(), *mSite, mCurrent.mOption->mSlot);
+    return static_cast<bool>(mTurret);
+}
+
+bool tPlayerBotSite::fSell(tPlayerBot& bot)
+{
+    if (!mTurret)
+    {
+        return true;
+    }
+    const tPlayerBotWorld& world = bot.fWorld();
+    if (!world.fIsTurret(*mTurret) || !world.fTryToSell(bot.fPlayer(), *mTurret))
+    {
+        return false;
+    }
+    mTurret.fRelease();
+    return true;
+}
+
+void tPlayerBotSequence::fBegin()
+{
+    if (mCurrent < mCommands.size())
+    {
+        mCommands[mCurrent]->fBegin();
+    }
+}
+
+bool tPlayerBotSequence::fTick(f32 dt)
+{
+    if (mCurrent >= mCommands.size())
+    {
+        return true;
+    }
+    if (!mCommands[mCurrent]->fTick(dt))
+    {
+        return false;
+    }
+    ++mCurrent;
+    if (mCurrent >= mCommands.size())
+    {
+        return true;
+    }
+    mCommands[mCurrent]->fBegin();
+    return false;
+}
+} // namespace Gav
