@@ -755,9 +755,11 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
         const std::vector<std::string> lines = fGameEffectLines(result.mErrors);
         const auto fAt = [&lines](const std::string& line)
         { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
-        const std::string played = "Game effect 'DevSmoke' played on 'dev_windmill': effects\\dev_smoke.ekrml at "
-                                   "(0.000, 0.000, 8.000), sound Play_UI_Click";
-        const std::string shakes = "Game effect 'DevSmoke' shakes the camera of listener 0 by 0.165 for 0.165 s";
+        const std::string played =
+            "Game effect 'DevSmoke' played on 'dev_windmill': effects\\dev_smoke.ekrml at "
+            "(0.000, 0.000, 8.000), sound Play_UI_Click";
+        const std::string shakes =
+            "Game effect 'DevSmoke' shakes the camera of listener 0 by 0.165 for 0.165 s";
         const std::string particles = "Game effect 'DevSmoke' on 'dev_windmill' shows its first particles";
         EXPECT_EQ(std::count(lines.begin(), lines.end(), played), 1) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"Game effect 'DevSmoke'"}), 3) << result.mErrors;
@@ -765,7 +767,8 @@ TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
         EXPECT_LT(fAt(shakes), fAt(particles)) << result.mErrors;
         EXPECT_LT(fAt(particles), std::ssize(lines)) << result.mErrors;
         const auto destroyed = fLinesWith(result.mErrors, {"Wave unit SOLDIER destroyed"});
-        const auto impacts = fLinesWith(result.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"});
+        const auto impacts =
+            fLinesWith(result.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"});
         EXPECT_GE(destroyed, 1) << result.mErrors;
         EXPECT_GE(impacts, destroyed) << result.mErrors;
         runs.push_back(lines);
@@ -806,8 +809,9 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
     fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
     tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
     const fs::path played = tree.fRoot() / "device.raw";
-    const TestSupport::tChildResult result = tree.fRun(
-        {"GAVROLT_HEADLESS_CLOSE_FRAMES=6000", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + played.string()});
+    const TestSupport::tChildResult result =
+        tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=6000", "SDL_AUDIODRIVER=disk",
+                   "SDL_DISKAUDIOFILE=" + played.string()});
     EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
     EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
 #ifdef GAV_WITH_SDL2

@@ -433,7 +433,8 @@ tEntity* tGameEffects::fPlayEffect(tEntity* target, const tStringPtr& effectName
             const f32 shook = listener->fEffectViewer(target).fApplyFeedback(feedback, position, false, 1.0f);
             if (gPrintNamesWhenPlayed && shook > 0.0f)
             {
-                fLogRaw(LOG_GROUP_NONE, "Game effect '%s' shakes the camera of listener %u by %.3f for %.3f s\n",
+                fLogRaw(LOG_GROUP_NONE,
+                        "Game effect '%s' shakes the camera of listener %u by %.3f for %.3f s\n",
                         name.fCStr(), index, double(feedback.mShakeAmplitude * shook),
                         double(feedback.mShakeTime * shook));
             }
@@ -455,8 +456,8 @@ void tGameEffects::fUpdate()
         }
         if (entity != nullptr)
         {
-            fLogRaw(LOG_GROUP_NONE, "Game effect '%s' on '%s' shows its first particles\n", watched.mName.fCStr(),
-                    watched.mTarget.c_str());
+            fLogRaw(LOG_GROUP_NONE, "Game effect '%s' on '%s' shows its first particles\n",
+                    watched.mName.fCStr(), watched.mTarget.c_str());
         }
         mWatched.fErase(index);
     }

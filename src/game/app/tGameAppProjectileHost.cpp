@@ -77,8 +77,9 @@ void tGameApp::fInstallProjectileHost()
     // Projectiles take the special camera tint of the viewport's post effects.
     host.mSpecialCamTint = [this](Ekr::u32 viewport)
     {
-        return mPostEffects && viewport < mPostEffects->fRowCount() ? mPostEffects->fCurrentUnitTint(viewport)
-                                                                    : Ekr::Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f);
+        return mPostEffects && viewport < mPostEffects->fRowCount()
+                   ? mPostEffects->fCurrentUnitTint(viewport)
+                   : Ekr::Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f);
     };
     tProjectileLogic::fSetHost(host);
 

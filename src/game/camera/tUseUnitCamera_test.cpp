@@ -21,7 +21,8 @@ protected:
     {
         Ekr::Gfx::tCamera camera;
         camera.fCopy(mViewport->fCamera());
-        camera.fSetTripod(Ekr::Gfx::tTripod{cRest, cRest + tVec3f(0.0f, 0.0f, 1.0f), tVec3f(0.0f, 1.0f, 0.0f)});
+        camera.fSetTripod(
+            Ekr::Gfx::tTripod{cRest, cRest + tVec3f(0.0f, 0.0f, 1.0f), tVec3f(0.0f, 1.0f, 0.0f)});
         mViewport->fSetCamera(camera);
     }
     const tVec3f& fEye() const { return mViewport->fCamera().fEye(); }
@@ -32,8 +33,8 @@ protected:
 
 // A shake of amplitude (0.5, 0) for 0.09 s moves the camera along its X axis alone, each frame
 // by less than 0.75 (the amplitude times a direction of length 1 at most times a factor below
-// 1.5) about the rest (the last frame's offset is taken back first); once the shake has run out the camera is back at its rest. An inactive
-// camera and a frame of no time leave the view alone.
+// 1.5) about the rest (the last frame's offset is taken back first); once the shake has run out
+// the camera is back at its rest. An inactive camera and a frame of no time leave the view alone.
 TEST_F(UseUnitCamera, AShakeJittersTheActiveCameraAboutItsRestAndLeavesItThere)
 {
     mCamera->fAddShake(Ekr::Math::tVec2f(0.5f, 0.0f), 0.09f);

@@ -249,7 +249,8 @@ TEST_F(ProjectileLogic, TheSpecialCameraTintIsTheViewportsPostEffectTint)
     bullet.fQueryInstanceVector(out, Ekr::tStringPtr("SpecialCamTint"), 1);
     EXPECT_EQ(out.x + out.y + out.z + out.w, 0.0f) << "no host tint, none";
     tProjectileLogic::tHost host = tProjectileLogic::fHost();
-    host.mSpecialCamTint = [](Ekr::u32 viewport) { return Ekr::Math::tVec4f(f32(viewport), 0.5f, 0.25f, 1.0f); };
+    host.mSpecialCamTint = [](Ekr::u32 viewport)
+    { return Ekr::Math::tVec4f(f32(viewport), 0.5f, 0.25f, 1.0f); };
     tProjectileLogic::fSetHost(host);
     bullet.fQueryInstanceVector(out, Ekr::tStringPtr("SpecialCamTint"), 1);
     EXPECT_EQ(out.x, 1.0f);

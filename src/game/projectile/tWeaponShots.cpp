@@ -88,7 +88,8 @@ bool fArcGroundRay(const tCannonWeapon& weapon, const tVec3f& from, const tVec3f
 bool fArcEnemyNear(const tCannonWeapon& weapon, const tVec3f& point, f32 radius)
 {
     const tLevelLogic* const level = tLevelLogic::fCurrent();
-    const tUnitLogic* const unit = tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
+    const tUnitLogic* const unit =
+        tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
     if (level == nullptr || unit == nullptr)
     {
         return false;
@@ -105,7 +106,8 @@ bool fArcEnemyNear(const tCannonWeapon& weapon, const tVec3f& point, f32 radius)
         {
             tEntity* const entity = list[e].fGetEntity();
             const tUnitLogic* const other = tUnitLogic::fFromEntity(entity);
-            if (other != nullptr && other->fIsTargetable() && (entity->fGetPosition() - point).fLength() <= radius)
+            if (other != nullptr && other->fIsTargetable() &&
+                (entity->fGetPosition() - point).fLength() <= radius)
             {
                 return true;
             }

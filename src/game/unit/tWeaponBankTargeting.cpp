@@ -226,7 +226,8 @@ tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
 // The unit of the weapon is another machine's when its replicated state is not the authority.
 bool fUnitIsRemoteCopy(const tWeapon& weapon)
 {
-    const tUnitLogic* const unit = tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
+    const tUnitLogic* const unit =
+        tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
     const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEvents() : nullptr;
     return state != nullptr && !state->fIsAuthority();
 }

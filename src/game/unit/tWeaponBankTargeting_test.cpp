@@ -255,7 +255,8 @@ TEST_F(WeaponTargeting, TheAimFollowsTheTargetAndTheGateOpensWhenThePitchArrives
 // authority again the barrel turns towards 45.
 TEST_F(WeaponTargeting, ACopysBarrelKeepsThePitchTheNetworkGave)
 {
-    mShooter->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    mShooter->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
     tUnitLogic* unit = fUnit(tVec3f(0.0f, 10.0f, 10.0f), 1, 3);
     ASSERT_EQ(fSearchAndTake(), unit);
     EXPECT_EQ(mWeapon->fTargetPitch(), -90.0f);

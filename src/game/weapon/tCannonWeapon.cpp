@@ -135,7 +135,8 @@ void tCannonWeapon::fUpdateArc(f32 dt)
         const tVec3f origin = fFirstMuzzlePosition();
         const tVec3f velocity = fLaunchVelocity();
         const f32 gravity = fGravity();
-        const auto fAt = [&](f32 t) { return origin + velocity * t + tVec3f(0.0f, 0.5f * gravity * t * t, 0.0f); };
+        const auto fAt = [&](f32 t)
+        { return origin + velocity * t + tVec3f(0.0f, 0.5f * gravity * t * t, 0.0f); };
         const f32 frequency = gSampleFreq.mValue > 0.0f ? gSampleFreq.mValue : 10.0f;
         const f32 step = 1.0f / frequency;
         const s32 steps = static_cast<s32>(frequency * time);
@@ -144,7 +145,8 @@ void tCannonWeapon::fUpdateArc(f32 dt)
             for (s32 i = 0; i < steps; ++i)
             {
                 f32 fraction = 0.0f;
-                if (ray(*this, fAt(static_cast<f32>(i) * step), fAt(static_cast<f32>(i + 1) * step), fraction) &&
+                if (ray(*this, fAt(static_cast<f32>(i) * step), fAt(static_cast<f32>(i + 1) * step),
+                        fraction) &&
                     fraction >= 0.0f && fraction <= 1.0f)
                 {
                     time = (static_cast<f32>(i) + fraction) * step;

@@ -337,7 +337,8 @@ TEST_F(WeaponTest, APlayersAmmunitionChangesRefreshItsHud)
     for (int step = 1; step <= 5; ++step)
     {
         mg->fUpdate(0.25f);
-        EXPECT_EQ(mPlayer->fTakeAmmoHudRefresh(), step == 5) << "step " << step << ", pool " << mg->fPoolCount();
+        EXPECT_EQ(mPlayer->fTakeAmmoHudRefresh(), step == 5)
+            << "step " << step << ", pool " << mg->fPoolCount();
     }
 
     const tWeaponPtr reserve = fMake("reserve");
