@@ -133,10 +133,7 @@ void tCannonWeapon::fUpdateArc(f32 dt)
             }
         }
         const tVec3f origin = fFirstMuzzlePosition();
-        const tVec3f velocity = fLaunchVelocity();
-        const f32 gravity = fGravity();
-        const auto fAt = [&](f32 t)
-        { return origin + velocity * t + tVec3f(0.0f, 0.5f * gravity * t * t, 0.0f); };
+        const auto fAt = [this](f32 t) { return fShotPointAt(t); };
         const f32 frequency = gSampleFreq.mValue > 0.0f ? gSampleFreq.mValue : 10.0f;
         const f32 step = 1.0f / frequency;
         const s32 steps = static_cast<s32>(frequency * time);

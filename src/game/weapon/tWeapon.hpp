@@ -303,6 +303,9 @@ public:
     // barrel's pitch, times the projectile speed, plus the carrier's velocity; the second from
     // the heading of the yaw instead.
     Ekr::Math::tVec3f fLaunchVelocity() const noexcept;
+    // Where a shot leaving the first muzzle with the launch velocity is after t seconds of the
+    // weapon's gravity.
+    Ekr::Math::tVec3f fShotPointAt(Ekr::f32 t) const noexcept;
     Ekr::Math::tVec3f fLaunchVelocityAtYaw() const noexcept;
     // Points the owner or the player's screen give the aim. A forced point holds until it is
     // cleared; the screen point is aimed at while the screen aim is on.
