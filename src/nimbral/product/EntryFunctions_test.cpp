@@ -6,10 +6,19 @@
 #include "nimbral/core/Core.hpp"
 #include "nimbral/net/Socket.hpp"
 #include "nimbral/product/ProductSonvelImpl_Main.hpp"
+#include "nimbral/product/ProductSonvelImpl_Network.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
+#include "nimbral/session/Session.hpp"
+#include "nimbral/session/SessionManager_Network.hpp"
+#include "nimbral/sonvel/DefaultPlayer.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
+#include "nimbral/transport/PeerEntryFunctions.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -17,7 +26,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace nimbral::sonvel
@@ -39,6 +50,17 @@ protected:
         for (int i = 0; i < rounds && !condition(); ++i)
             Pump(core);
         return condition();
+    }
+    // Shuts the started engine down, frees it and destroys the instance.
+    static void StopAndDestroy(Core& core, ProductSonvelImpl_Main& product, Testing::RecordingHandler& answers)
+    {
+        answers.Clear();
+        ASSERT_EQ(EngineShutdown(answers.GetRefId(), 0).GetCode(), EResult::OkAsync);
+        ASSERT_TRUE(PumpUntil(core, [&] { return product.GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_GE(EngineFree(answers.GetRefId(), 0).GetCode(), EResult::Ok);
+        ASSERT_TRUE(PumpUntil(core, [&] { return product.GetState() == ProductSonvelImpl_Main::STOPPED; }));
+        core.GetHolder().GetMain().RemoveHandler(&answers);
+        EXPECT_EQ(DestroyInstance().GetCode(), EResult::Ok);
     }
 };
 
@@ -155,9 +177,11 @@ TEST_F(EntryFunctionsTest, QueriesFollowTheEnginesStartAndItsMode)
         EXPECT_EQ(session::inEvent::PostRestart(3, answers.GetRefId(), 0, 0).GetCode(), EResult::Failed);
         object::inEvent::Refresh refresh;
         EXPECT_EQ(SonvelPostEvent(refresh, answers.GetRefId(), 0, 0).GetCode(), EResult::EngineNotStarted);
-        PumpUntil(*core, [] { return false; }, 5);
+        PumpUntil(
+            *core, [] { return false; }, 5);
         ASSERT_EQ(answers.events.size(), 1u);
-        EXPECT_EQ(static_cast<const ResultEvent&>(*answers.events[0]).GetResult().GetCode(), EResult::EngineNotStarted);
+        EXPECT_EQ(static_cast<const ResultEvent&>(*answers.events[0]).GetResult().GetCode(),
+                  EResult::EngineNotStarted);
         answers.Clear();
 
         engine::SEngineParamInit init;
@@ -190,7 +214,8 @@ TEST_F(EntryFunctionsTest, QueriesFollowTheEnginesStartAndItsMode)
             // -1 until the session layer has made the home session for the local peer.
             ASSERT_EQ(GetHomeSessionRefId(home).GetCode(), EResult::Ok);
             EXPECT_GE(home, -1);
-            EXPECT_TRUE(PumpUntil(*core, [&] { return GetHomeSessionRefId(home).HasSucceeded() && home >= 0; }));
+            EXPECT_TRUE(
+                PumpUntil(*core, [&] { return GetHomeSessionRefId(home).HasSucceeded() && home >= 0; }));
         }
 
         ASSERT_EQ(GetOfflineSessionDescriptor(offline).GetCode(), EResult::Ok);
@@ -212,14 +237,251 @@ TEST_F(EntryFunctionsTest, QueriesFollowTheEnginesStartAndItsMode)
         SessionDescriptor wrong;
         EXPECT_EQ(GetLocalPeerDescriptor(wrong).GetCode(), EResult::Failed);
 
-        answers.Clear();
-        ASSERT_EQ(EngineShutdown(answers.GetRefId(), 0).GetCode(), EResult::OkAsync);
-        ASSERT_TRUE(PumpUntil(*core, [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
-        ASSERT_GE(EngineFree(answers.GetRefId(), 0).GetCode(), EResult::Ok);
-        ASSERT_TRUE(PumpUntil(*core, [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
-        core->GetHolder().GetMain().RemoveHandler(&answers);
-        EXPECT_EQ(DestroyInstance().GetCode(), EResult::Ok);
+        StopAndDestroy(*core, *product, answers);
     }
+    SetEngineHalfFactory(nullptr);
+    Terminate();
+    core->Destroy();
+}
+
+// Each request entry function on a started engine in session mode: its request reaches the
+// module that acts on it, whose answer the requester gets (or whose effect the engine shows);
+// unknown sessions, peers, requests and the wrong state are answered as failures.
+TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
+{
+    Testing::CapturedLog log;
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    settings.logOutput = log.output;
+    settings.defaultLogLevel = 3;
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_EQ(Initialize().GetCode(), EResult::Ok);
+    ProductSonvelImpl_Main::UseAsEngineHalf();
+    ASSERT_EQ(CreateInstance(core).GetCode(), EResult::Ok);
+    auto* product = dynamic_cast<ProductSonvelImpl_Main*>(GetEngineInstance()->GetMainHalf());
+    ASSERT_NE(product, nullptr);
+    Testing::RecordingHandler answers;
+    ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
+    OwnedDataContainer::FileClass<DefaultPlayer>();
+
+    ASSERT_EQ(EngineInit(engine::SEngineParamInit(), -1, 0).GetCode(), EResult::Ok);
+    engine::SEngineParamStartUp parameters = Testing::PeerManagerHost::Parameters("127.0.0.2", 0xC5);
+    parameters.regulatorEnabled = false;
+    parameters.internetMode = 1;
+    DefaultApplicationDescriptor application;
+    application.applicationId.Set(0x0102030405060709ull);
+    ASSERT_EQ(EngineStartUp(parameters, application, answers.GetRefId(), 0).GetCode(), EResult::OkAsync);
+    ASSERT_TRUE(PumpUntil(*core, [&] { return answers.Count<engine::resultEvent::Startup>() == 1; }));
+    S32 home = -1;
+    ASSERT_TRUE(PumpUntil(*core, [&] { return GetHomeSessionRefId(home).HasSucceeded() && home >= 0; }));
+
+    // A session this peer hosts, beside the home session.
+    SessionDescriptor arenaDescriptor;
+    arenaDescriptor.name.Set("arena");
+    answers.Clear();
+    ASSERT_EQ(session::inEvent::PostCreate(arenaDescriptor, -1, -1, answers.GetRefId(), 1, 0).GetCode(),
+              EResult::OkAsync);
+    ASSERT_TRUE(PumpUntil(*core, [&] { return answers.Count<session::resultEvent::Create>() == 1; }));
+    const S32 arena = static_cast<const session::resultEvent::Create&>(*answers.events.back()).sessionRefId;
+    ASSERT_GE(arena, 0);
+    ASSERT_NE(arena, home);
+    session::SessionManager_Network* sessions = product->GetNetwork().GetSessionManager();
+    ASSERT_NE(sessions, nullptr);
+    const session::Session* arenaSession = sessions->FindSession(arena);
+    ASSERT_NE(arenaSession, nullptr);
+    const S32 self = arenaSession->GetLocalPeerId();
+
+    CopyableContainer<PeerDescriptor> stranger;
+    stranger.address.Set(IpAddress("127.0.0.9", 7000));
+    SessionKey strangerSession;
+    strangerSession.PushBack(0xAB);
+    Vorn::Vector<S32> order;
+    order.PushBack(self);
+    DefaultPlayer small;
+    small.name.Set("Ada");
+    DefaultPlayer large;
+    large.name.Set(std::string(150, 'x').c_str());
+    const Vorn::Vector<U8> playerId = []
+    {
+        Vorn::Vector<U8> id;
+        id.PushBack(0xA0);
+        id.PushBack(0x01);
+        return id;
+    }();
+    const NameId towers("Towers");
+    namespace si = session::inEvent;
+    namespace pi = player::inEvent;
+    namespace oo = objectObserver::inEvent;
+    const S32 to = answers.GetRefId();
+    // The request is under way: no answer yet.
+    constexpr S32 PENDING = 12345;
+    // The module answers as it does today; only the way there is checked.
+    constexpr S32 ANY = 12346;
+    const struct
+    {
+        const char* name;
+        std::function<EResult(U32 tag)> post;
+        S32 answered;
+        // A line the module that acted writes ("" for none).
+        std::string line;
+    } rows[] = {
+        {"kick, unknown session",
+         [&](U32 t) { return si::PostKick(77, 5, "Kicked", NameId("KICKED"), to, t, 0); }, EResult::Failed,
+         "SessionManager_Network::OnKick - Session does not exist. (SessionRefId 77)."},
+        {"kick, unknown peer",
+         [&](U32 t) { return si::PostKick(arena, 5, "Kicked", NameId("KICKED"), to, t, 0); }, EResult::Failed,
+         ""},
+        {"kick, the local peer", [&](U32 t) { return si::PostKick(arena, self, "", NameId(), to, t, 0); },
+         EResult::NeighboursOnly, ""},
+        {"descriptor, unknown session",
+         [&](U32 t) { return si::PostChangeSessionDescriptor(77, arenaDescriptor, to, t, 0); },
+         EResult::Failed,
+         "SessionManager_Network::OnChangeSessionDescriptor - Session does not exist. (SessionRefId 77)."},
+        {"accept an unknown ticket request",
+         [&](U32 t) { return si::PostAcceptTicketRequest(arena, stranger, nullptr, to, t, 0); }, EResult::Failed, ""},
+        {"refuse an unknown ticket request",
+         [&](U32 t)
+         { return si::PostRefuseTicketRequest(arena, stranger, "Full", NameId("FULL"), to, t, 0); },
+         EResult::Failed, ""},
+        {"withdraw a ticket never requested",
+         [&](U32 t) { return si::PostRemoveTicket(arena, stranger, strangerSession, to, t, 0); },
+         EResult::Failed, ""},
+        // The arena's group (this peer) asks the destination's host, which the session sets out to
+        // reach; the answer waits for that host.
+        {"ticket by id",
+         [&](U32 t)
+         { return si::PostRequestTicketSessionId(arena, stranger, strangerSession, 9, &small, to, t, 0); },
+         PENDING, "Requesting ticket (SessionId ab)(PeerDescriptorId 127.0.0.9:7000 GUID=)"},
+        {"a second ticket from the same host",
+         [&](U32 t)
+         { return si::PostRequestTicketSessionId(arena, stranger, strangerSession, 9, nullptr, to, t, 0); },
+         EResult::Failed, "Requesting ticket - ticket already exist. (SessionId ab)"},
+        {"withdraw the pending ticket",
+         [&](U32 t) { return si::PostRemoveTicket(arena, stranger, strangerSession, to, t, 0); }, EResult::Ok,
+         "Remove TicketRequest."},
+        {"ticket by reference, unknown target",
+         [&](U32 t) { return si::PostRequestTicketSessionRefId(arena, 77, &small, to, t, 0); },
+         EResult::Failed, ""},
+        {"ticket by reference, unknown session",
+         [&](U32 t) { return si::PostRequestTicketSessionRefId(77, arena, nullptr, to, t, 0); },
+         EResult::Failed,
+         "SessionManager_Network::OnRequestTicket - Session does not exist. (SessionRefId 77)."},
+        {"refuse candidacy outside a migration",
+         [&](U32 t) { return si::PostRefuseHostCandidacy(arena, to, t, 0); }, EResult::Ok,
+         "Host candidacy refuse ignored. Not in host migration."},
+        {"candidates outside a migration",
+         [&](U32 t) { return si::PostSetHostCandidacySessionPeerIdVector(arena, order, to, t, 0); },
+         EResult::Ok, "Host candidacy SetHostCandidacySessionPeerIdVector ignored. Not in host migration."},
+        {"refuse candidacy, unknown session",
+         [&](U32 t) { return si::PostRefuseHostCandidacy(77, to, t, 0); }, EResult::Failed,
+         "SessionManager_Network::OnRefuseHostCandidacy - Session does not exist. (SessionRefId 77)."},
+        {"refuse an unknown join request",
+         [&](U32 t) { return pi::PostRefuseJoinRequest(arena, 21, "Full", NameId("REFUSED"), to, t, 0); },
+         EResult::Failed,
+         "PlayerManager_Network::NetInvoke - netEvent.IsA<player::inEvent::RefuseJoinRequest> "},
+        {"refuse a player nobody asked for",
+         [&](U32 t)
+         { return pi::PostRefuseAddPlayerRequest(arena, playerId, "Banned", NameId("BANNED"), to, t, 0); },
+         EResult::Ok,
+         "PlayerManager_Network::NetInvoke - netEvent.IsA<player::inEvent::RefuseAddPlayerRequest> "},
+        {"join an unknown session",
+         [&](U32 t) { return pi::PostRequestJoinSessionRefId(arena, 77, &small, false, to, to, t, 0); },
+         EResult::Failed,
+         "Player: OnRequestJoin (Source SessionRefId " + std::to_string(arena) +
+             ", Destination SessionRefId 77)."},
+        {"NAT type", [&](U32 t) { return peer::inEvent::PostSetNATType(3, to, t, 0); }, EResult::Ok,
+         "PeerManager_Network::NetInvoke - netEvent.IsA<peer::inEvent::SetNATType> "},
+        {"round-trip handler", [&](U32 t) { return peer::inEvent::PostSetRttHandler(to, to, t, 0); },
+         EResult::Ok, "PeerManager_Network::NetInvoke - netEvent.IsA<peer::inEvent::SetRttHandler> "},
+        {"ping reply data", [&](U32 t) { return QOS::inEvent::PostSetPingReplyUserData(&small, to, t, 0); },
+         EResult::Ok, "PeerManager_Network::NetInvoke - netEvent.IsA<QOS::inEvent::SetPingReplyUserData> "},
+        {"ping reply data beyond 100 bytes",
+         [&](U32 t) { return QOS::inEvent::PostSetPingReplyUserData(&large, to, t, 0); }, EResult::Failed,
+         ""},
+        {"observer", [&](U32 t) { return oo::PostAddGroupObserver(arena, towers, 1, to, to, t, 0); },
+         EResult::Ok,
+         "ObjectManager_Main::AddObjectGroupObserver (ObjectGroupType Towers)(ObjectGroupInstanceId 1)"},
+        {"observer, unknown session",
+         [&](U32 t) { return oo::PostAddGroupObserver(77, towers, 1, to, to, t, 0); }, EResult::Failed, ""},
+        {"the same observer again",
+         [&](U32 t) { return oo::PostAddGroupObserver(arena, towers, 1, to, to, t, 0); }, EResult::Failed,
+         ""},
+        {"observer removed",
+         [&](U32 t) { return oo::PostRemoveGroupObserver(arena, towers, 1, to, to, t, 0); }, EResult::Ok,
+         "ObjectManager_Main::RemoveObjectGroupObserver (objectGroupType Towers)(objectGroupInstance 1)"},
+        {"observer removed twice",
+         [&](U32 t) { return oo::PostRemoveGroupObserver(arena, towers, 1, to, to, t, 0); },
+         EResult::ObjectObserverAlreadyRemoved, ""},
+        // The stream packer hands it to the engine's simulation side.
+        {"camera state handler",
+         [&](U32 t) { return simulation::inEvent::PostSetCameraStateHandler(to, to, t, 0); }, ANY,
+         "StreamPacker_Main::NetInvoke - netEvent.IsA<simulation::inEvent::Event> "},
+        // Last: the arena is renamed, its descriptor taken whole.
+        {"descriptor",
+         [&](U32 t)
+         {
+             SessionDescriptor renamed;
+             renamed.AssignFrom(arenaSession->GetSessionDescriptor());
+             renamed.name.Set("renamed");
+             return si::PostChangeSessionDescriptor(arena, renamed, to, t, 0);
+         },
+         EResult::Ok, ""},
+    };
+    U32 tag = 100;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        answers.Clear();
+        ++tag;
+        const EResult posted = row.post(tag);
+        // A request refused at once is answered with the same code.
+        if (posted.HasFailed() && row.answered != ANY)
+        {
+            EXPECT_EQ(posted.GetCode(), row.answered);
+        }
+        // The answers to this request (a module may also notify the handler of other things).
+        const auto answered = [&]
+        {
+            std::vector<const ResultEvent*> found;
+            for (const Event* event : answers.events)
+                if (IsA<ResultEvent>(*event) && event->GetOperationTag() == tag)
+                    found.push_back(static_cast<const ResultEvent*>(event));
+            return found;
+        };
+        if (row.answered == PENDING)
+            PumpUntil(
+                *core, [] { return false; }, 20);
+        else
+        {
+            ASSERT_TRUE(PumpUntil(
+                *core, [&] { return !answered().empty(); }, 500));
+            // Exactly one answer, also after the other thread's side has had its turn.
+            PumpUntil(
+                *core, [] { return false; }, 20);
+        }
+        const std::vector<const ResultEvent*> found = answered();
+        if (row.answered == PENDING)
+        {
+            EXPECT_TRUE(found.empty());
+        }
+        else if (row.answered != ANY)
+        {
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0]->GetResult().GetCode(), row.answered);
+        }
+        if (!row.line.empty())
+        {
+            EXPECT_TRUE(log.Contains(row.line)) << row.line;
+        }
+    }
+    // What the engine shows afterwards.
+    EXPECT_TRUE(arenaSession->GetSessionDescriptor().name.Get() == "renamed");
+    // The network side's local descriptor, which goes to the peers, carries the NAT type.
+    EXPECT_EQ(product->GetNetwork().GetPeerManager().GetLocalPeerDescriptor().natType.Get(), 3u);
+
+    StopAndDestroy(*core, *product, answers);
     SetEngineHalfFactory(nullptr);
     Terminate();
     core->Destroy();

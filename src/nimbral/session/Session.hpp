@@ -261,7 +261,8 @@ public:
                             S32 requester, U64 cookie, const DataContainer* attachment = nullptr) noexcept;
     // The same for a session of this process, by its reference id; this peer must host both, and
     // the two sessions talk through events posted to the manager.
-    EResult OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cookie) noexcept;
+    EResult OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cookie,
+                            const DataContainer* attachment = nullptr) noexcept;
     EResult OnReceiveTicketRequestMessage(const PeerDescriptor& sender, U64 secureKey,
                                           const SessionTicketRequestMessage& message) noexcept;
     // The answers' receivers, from a message or, between sessions of this process, an event.
@@ -273,7 +274,8 @@ public:
     EResult OnReceiveCloseTicketRequest(const PeerDescriptor& sender) noexcept;
     EResult OnReceiveRemoveTicket(const PeerDescriptor& sender, U64 secureKey,
                                   S32 requesterSessionRefId) noexcept;
-    EResult OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie) noexcept;
+    EResult OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie,
+                                  const DataContainer* acceptAttachment = nullptr) noexcept;
     EResult OnReceiveAcceptTicketRequestMessage(const PeerDescriptor& sender,
                                                 const SessionAcceptTicketRequestMessage& message) noexcept;
     EResult OnReceiveRefuseTicketRequestMessage(const PeerDescriptor& sender,
@@ -594,7 +596,8 @@ private:
     template <class Send>
     void Broadcast(const char* what, U32 statuses, S32 subjectPeerId, bool skipLines, Send send) noexcept;
     // One candidacy answer (0 accept, 1 refuse, 2 the list given).
-    EResult AnswerHostCandidacy(S32 answer, const S32* peerIds, U32 count, S32 requester, U64 cookie) noexcept;
+    EResult AnswerHostCandidacy(S32 answer, const S32* peerIds, U32 count, S32 requester,
+                                U64 cookie) noexcept;
     // "[[M_OUT]] (SRefId <n>) session::<what> (ConnectionId <n>)(PeerDescriptorId <id>)(SessionRefId
     // <n>)", then the message, addressed to that reference id, goes out on the connection.
     template <class Message>

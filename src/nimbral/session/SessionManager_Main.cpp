@@ -152,6 +152,9 @@ EResult SessionManager_Main::NetInvoke(Event& event) noexcept
         {inEvent::Create::GetStaticType(), "Create", TRACE_DESCRIPTOR},
         {inEvent::RequestJoin::GetStaticType(), "RequestJoin", TRACE_DESCRIPTOR},
         {inEvent::AcceptHostCandidacy::GetStaticType(), "AcceptHostCandidacy", TRACE_NAME},
+        {inEvent::RefuseHostCandidacy::GetStaticType(), "RefuseHostCandidacy", TRACE_NAME},
+        {inEvent::SetHostCandidacySessionPeerIdVector::GetStaticType(), "SetHostCandidacySessionPeerIdVector",
+         TRACE_NAME},
         {inEvent::HostElectAcknowledge::GetStaticType(), "HostElectAcknowledge", TRACE_NAME},
         {inEvent::Restart::GetStaticType(), "Restart", TRACE_NAME},
     };

@@ -652,10 +652,9 @@ bool SessionManager_Network::OnLocalTicketEvent(Event& event, EResult& result) n
             result = EResult::Failed;
             return true;
         }
-        result = session->OnReceiveTicketRequest(request.peer,
-                                                 session->GetSessionDescriptor().secureKey.Get().value.Get(),
-                                                 request.value, U32(request.secondValue),
-                                                 request.attachment.Get());
+        result = session->OnReceiveTicketRequest(
+            request.peer, session->GetSessionDescriptor().secureKey.Get().value.Get(), request.value,
+            U32(request.secondValue), request.attachment.Get());
         return true;
     }
     Session* session = nullptr;
@@ -707,9 +706,11 @@ EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
     if (Session* session = FindSession(request.sessionRefId))
     {
         if (IsA<inEvent::RequestTicketSessionRefId>(event))
-            return session->OnRequestTicket(
-                static_cast<const inEvent::RequestTicketSessionRefId&>(event).targetSessionRefId,
-                event.GetReplyTo(), event.GetCookie());
+        {
+            const auto& byRefId = static_cast<const inEvent::RequestTicketSessionRefId&>(event);
+            return session->OnRequestTicket(byRefId.targetSessionRefId, event.GetReplyTo(), event.GetCookie(),
+                                            byRefId.attachment.Get());
+        }
         const auto& byId = static_cast<const inEvent::RequestTicketSessionId&>(event);
         return session->OnRequestTicket(byId.targetPeer, byId.targetSessionId, byId.targetSecureKey,
                                         event.GetReplyTo(), event.GetCookie(), byId.attachment.Get());
@@ -741,7 +742,6 @@ EResult SessionManager_Network::OnRequestTicket(Event& event) noexcept
     return EResult::OkAsync;
 }
 
-
 EResult SessionManager_Network::OnEvent(Event& event) noexcept
 {
     if (mOwner && !mOwner->IsStarted())
@@ -764,25 +764,25 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Leave> ", event);
         const auto& leave = static_cast<const inEvent::Leave&>(event);
         Session* session = FindForHandler("OnLeave", leave.sessionRefId);
-        return session
-                   ? session->OnLeave(leave.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
-                   : EResult(EResult::Failed);
+        return session ? session->OnLeave(leave.reason.CStr(), leave.reasonId, event.GetReplyTo(),
+                                          event.GetCookie())
+                       : EResult(EResult::Failed);
     }
     if (IsA<inEvent::Secede>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Secede> ", event);
         const auto& secede = static_cast<const inEvent::Secede&>(event);
         Session* session = FindForHandler("OnSecede", secede.sessionRefId);
-        return session
-                   ? session->OnSecede(secede.reason.CStr(), NameId(), event.GetReplyTo(), event.GetCookie())
-                   : EResult(EResult::Failed);
+        return session ? session->OnSecede(secede.reason.CStr(), secede.reasonId, event.GetReplyTo(),
+                                           event.GetCookie())
+                       : EResult(EResult::Failed);
     }
     if (IsA<inEvent::Dissolve>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::Dissolve> ", event);
         const auto& dissolve = static_cast<const inEvent::Dissolve&>(event);
         Session* session = FindForHandler("OnDissolve", dissolve.sessionRefId);
-        return session ? session->OnDissolve(dissolve.reason.CStr(), NameId(), event.GetReplyTo(),
+        return session ? session->OnDissolve(dissolve.reason.CStr(), dissolve.reasonId, event.GetReplyTo(),
                                              event.GetCookie())
                        : EResult(EResult::Failed);
     }
@@ -810,8 +810,11 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
             return session->OnAcceptJoinRequest(static_cast<const inEvent::AcceptJoinRequest&>(event).peerId,
                                                 event.GetReplyTo(), event.GetCookie());
         static const NameId refused("REFUSED");
-        return session->OnRefuseJoinRequest(static_cast<const inEvent::RefuseJoinRequest&>(event).peerId, "",
-                                            refused, event.GetReplyTo(), event.GetCookie());
+        const auto& refuse = static_cast<const inEvent::RefuseJoinRequest&>(event);
+        return session->OnRefuseJoinRequest(refuse.peerId, refuse.reason.CStr(),
+                                            refuse.reasonId.GetId() == NameId::NONE ? refused
+                                                                                    : refuse.reasonId,
+                                            event.GetReplyTo(), event.GetCookie());
     }
     if (IsA<internal::inEvent::SynchronizeSessionTime>(event))
     {
@@ -825,9 +828,9 @@ EResult SessionManager_Network::OnEvent(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::inEvent::AcceptTicketRequest> ", event);
         const auto& accept = static_cast<const inEvent::AcceptTicketRequest&>(event);
         Session* session = FindForHandler("OnAcceptTicketRequest", accept.sessionRefId);
-        return session
-                   ? session->OnAcceptTicketRequest(accept.requester, event.GetReplyTo(), event.GetCookie())
-                   : EResult(EResult::Failed);
+        return session ? session->OnAcceptTicketRequest(accept.requester, event.GetReplyTo(),
+                                                        event.GetCookie(), accept.data.Get())
+                       : EResult(EResult::Failed);
     }
     if (IsA<inEvent::RefuseTicketRequest>(event))
     {
@@ -947,13 +950,14 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         const char* trace;
         const char* handler;
     } requests[] = {
-        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ", "OnTransferHost"},
-        {inEvent::HostElectAcknowledge::GetStaticType(), "netEvent.IsA<session::inEvent::HostElectAcknowledge> ",
-         "HostElectAcknowledge"},
-        {inEvent::AcceptHostCandidacy::GetStaticType(), "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ",
-         "OnAcceptHostCandidacy"},
-        {inEvent::RefuseHostCandidacy::GetStaticType(), "netEvent.IsA<session::inEvent::RefuseHostCandidacy> ",
-         "OnRefuseHostCandidacy"},
+        {inEvent::TransferHost::GetStaticType(), "netEvent.IsA<session::inEvent::TransferHost> ",
+         "OnTransferHost"},
+        {inEvent::HostElectAcknowledge::GetStaticType(),
+         "netEvent.IsA<session::inEvent::HostElectAcknowledge> ", "HostElectAcknowledge"},
+        {inEvent::AcceptHostCandidacy::GetStaticType(),
+         "netEvent.IsA<session::inEvent::AcceptHostCandidacy> ", "OnAcceptHostCandidacy"},
+        {inEvent::RefuseHostCandidacy::GetStaticType(),
+         "netEvent.IsA<session::inEvent::RefuseHostCandidacy> ", "OnRefuseHostCandidacy"},
         {inEvent::Restart::GetStaticType(), "netEvent.IsA<session::inEvent::Restart> ", "OnRestart"},
         {inEvent::SetHostCandidacySessionPeerIdVector::GetStaticType(),
          "netEvent.IsA<session::inEvent::SetHostCandidacySessionPeerIdVector> ",
@@ -971,14 +975,15 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         if (!session)
             handled = EResult(EResult::Failed);
         else if (kind == 0)
-            handled = session->OnTransferHost(request.host, false, request.reason.CStr(), NameId(), requester, cookie);
+            handled = session->OnTransferHost(request.host, request.exclusive, request.reason.CStr(),
+                                              request.reasonId, requester, cookie);
         else if (kind == 1)
         {
             const DataContainer* carried = request.data.Get();
-            handled = session->OnHostElectedAcknowledge(
-                carried && IsA<SessionDescriptor>(*carried) ? static_cast<const SessionDescriptor*>(carried)
+            handled = session->OnHostElectedAcknowledge(carried && IsA<SessionDescriptor>(*carried)
+                                                            ? static_cast<const SessionDescriptor*>(carried)
                                                             : nullptr,
-                requester, cookie);
+                                                        requester, cookie);
         }
         else if (kind == 2)
             handled = session->OnAcceptHostCandidacy(requester, cookie);
@@ -989,8 +994,8 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         else
         {
             const auto& listed = static_cast<const inEvent::SetHostCandidacySessionPeerIdVector&>(event);
-            handled = session->OnSetHostCandidacySessionPeerIdVector(listed.peerIds.Data(), listed.peerIds.Count(),
-                                                                     requester, cookie);
+            handled = session->OnSetHostCandidacySessionPeerIdVector(
+                listed.peerIds.Data(), listed.peerIds.Count(), requester, cookie);
         }
         return true;
     }

@@ -242,6 +242,7 @@ void Session::NotifyHostElected(S32 newHostPeerId, S32 previousHostPeerId,
         {
             event->host = newHostPeerId;
             event->peerId = previousHostPeerId;
+            event->peerDescriptor = GetHostPeerDescriptor();
             if (next)
                 event->data.Set(*next);
         }
@@ -299,7 +300,10 @@ void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
     {
         auto* event = MakeNotification<outEvent::HostMigrationEnd>();
         if (event)
+        {
             event->peerId = previousHostPeerId;
+            event->peerDescriptor = GetHostPeerDescriptor();
+        }
         return event;
     };
     TraceReceiver("Notify HostMigrationEnd - Observer.");
@@ -413,6 +417,7 @@ void Session::NotifyPeerDiscovered(SessionPeer& peer) noexcept
         if (auto* event = MakeNotification<outEvent::PeerDiscovered>())
         {
             event->peerId = peer.peerId;
+            event->peerDescriptor = peer.peerDescriptor;
             mManager.PostToMain(handlerRefId, event);
         }
     }
@@ -463,7 +468,10 @@ void Session::NotifyPeerConnected(SessionPeer& peer) noexcept
     {
         auto* event = MakeNotification<outEvent::PeerConnected>();
         if (event)
+        {
             event->peerId = peer.peerId;
+            event->peerDescriptor = peer.peerDescriptor;
+        }
         return event;
     };
     TraceReceiver("Notify PeerConnected - Observer");
@@ -501,6 +509,7 @@ void Session::NotifyPeerGone(S32 peerId, const PeerDescriptor& gone, const char*
         if (event)
         {
             event->peerId = peerId;
+            event->peerDescriptor = gone;
             event->reason = Vorn::String(text);
             event->a = S32(reasonId.GetId());
             event->b = wasConnected ? 1 : 0;

@@ -221,7 +221,8 @@ EResult Session::OnRequestTicket(const PeerDescriptor& host, const SessionKey& s
     return EResult(EResult::OkAsync);
 }
 
-EResult Session::OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cookie) noexcept
+EResult Session::OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cookie,
+                                 const DataContainer* attachment) noexcept
 {
     const auto fail = [&]
     {
@@ -252,7 +253,7 @@ EResult Session::OnRequestTicket(S32 targetSessionRefId, S32 requester, U64 cook
     for (U32 i = 0; i < destination.sessionId.GetCount(); ++i)
         sessionId.PushBack(destination.sessionId.GetData()[i]);
     return OnRequestTicket(target->GetHostPeerDescriptor(), sessionId,
-                           destination.secureKey.Get().value.Get(), requester, cookie);
+                           destination.secureKey.Get().value.Get(), requester, cookie, attachment);
 }
 
 bool Session::OnTicketPeerConnected(U16 connectionId, const PeerDescriptor& peer, PeerInfo& record) noexcept
@@ -407,8 +408,8 @@ IncomingTicketRequest* Session::FindAnsweredTicketRequest(const PeerDescriptor& 
     return request;
 }
 
-EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler,
-                                       U64 cookie) noexcept
+EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resultHandler, U64 cookie,
+                                       const DataContainer* acceptAttachment) noexcept
 {
     EResult result(EResult::Ok);
     if (IncomingTicketRequest* request = FindAnsweredTicketRequest(requester, "accept", "Accepting", result))
@@ -422,6 +423,9 @@ EResult Session::OnAcceptTicketRequest(const PeerDescriptor& requester, S32 resu
         ticket.firstId.Set(request->id);
         request->expiryMs = mManager.Now() + mManager.GetTicketTimeout();
         request->state = TicketRequest_Accepted;
+        request->acceptAttachment = OwnedDataContainer();
+        if (acceptAttachment)
+            request->acceptAttachment.SetCopy(*acceptAttachment);
         accepted.sessionRefId.Set(U32(request->peerSessionRefId));
         if (request->local)
         {

@@ -4,6 +4,7 @@
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTableParts.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
+#include "nimbral/sonvel/DefaultPlayer.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/CapturingLogContext.hpp"
@@ -731,15 +732,24 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
     SessionPeer* late = session->AddSessionPeer(3, MakePeer("127.0.0.5", 4003, 3));
     ASSERT_TRUE(connected && discovered && late);
 
+    // Each peer notice names the peer by id and descriptor.
+    const auto names = [&](size_t index, S32 peerId, const char* address)
+    {
+        const auto& notice = static_cast<const outEvent::Notification&>(*posting.events.at(index));
+        EXPECT_EQ(notice.peerId, peerId);
+        EXPECT_STREQ(notice.peerDescriptor.address.Get().ToString().CStr(), address);
+    };
     session->NotifyPeerConnected(*connected);
     session->NotifyPeerConnected(*connected);
     EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerConnected", "main 50 outEvent::PeerConnected",
                                     "40 outEvent::PeerConnected"}));
+    names(1, 1, "127.0.0.3:4001");
     posting.Clear();
 
     session->NotifyPeerDiscovered(*discovered);
     EXPECT_EQ(posting.posts,
               (Posts{"main 50 outEvent::PeerDiscovered", "10 internal::inEvent::PeerDiscovered"}));
+    names(0, 2, "127.0.0.4:4002");
     posting.Clear();
     session->NotifyPeerGone(2, discovered->peerDescriptor, "Lost", NameId("DROP"));
     EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
@@ -752,7 +762,7 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
               (Posts{"main 50 outEvent::PeerGone", "10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
     // The game learns that the peer had been reported connected.
     EXPECT_EQ(static_cast<const outEvent::Notification&>(*posting.events[0]).b, 1);
-    EXPECT_EQ(static_cast<const outEvent::Notification&>(*posting.events[0]).peerId, 1);
+    names(0, 1, "127.0.0.3:4001");
     posting.Clear();
 
     session->migrating = true;
@@ -1535,6 +1545,24 @@ TEST_F(JoinTest, AcceptAndRefuse)
     EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Failed);
 }
 
+// The game's refusal through the manager's entry: its reason and the reason's id go with it.
+TEST_F(JoinTest, RefusalThroughTheEntryCarriesTheGamesReason)
+{
+    Session* host = Host(1);
+    const Peer joiner = MakePeer("127.0.0.8", 8001, 1);
+    host->OnReceiveJoinRequestMessage(joiner, 100, Request());
+    const SessionPeer* peer = host->FindSessionPeer(joiner);
+    ASSERT_NE(peer, nullptr);
+    inEvent::RefuseJoinRequest refuse;
+    refuse.sessionRefId = S32(host->GetSessionRefId());
+    refuse.peerId = peer->peerId;
+    refuse.reason = "Full";
+    refuse.reasonId = NameId("FULL");
+    link.routed.clear();
+    EXPECT_EQ(posting.OnEvent(refuse).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(link.routed, Routes{"SessionJoinRefuseMessage 30>9 'Full' FULL"});
+}
+
 // The joiner: it reaches the host and waits; the host's acceptance enters the host (Connected) and
 // itself (JoinAccept) with the ids and join times the host gave; a refusal from anyone but the host
 // is ignored, the host's fails the join with its reason and ends the session.
@@ -1738,6 +1766,16 @@ protected:
                 found.push_back(static_cast<const T*>(event));
         return found;
     }
+    // D's session 5 (key 100) receives R's host's ticket request (R knows it as 6).
+    Session* DestinationWithRequest(SessionTicketRequestMessage& request)
+    {
+        Session* d = Created(-1, 5, 100);
+        const U8 id = 5;
+        request.sessionId.Set(&id, 1);
+        request.peerSessionRefId.Set(6);
+        d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+        return d;
+    }
 };
 
 // R's side: the host alone forms a group of one and reaches D; a second request to D fails at once
@@ -1855,6 +1893,43 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
     EXPECT_EQ(r->outgoingTicketRequests[0]->state, TicketRequest_Accepted);
 }
 
+// What the game gives with its requests reaches the session through the manager's entry: the
+// data of an acceptance is kept with the accepted request, a leave's reason id goes on with the
+// session's leave notice.
+TEST_F(TicketTest, GameDataAndReasonIdsReachTheSession)
+{
+    SessionTicketRequestMessage request;
+    Session* d = DestinationWithRequest(request);
+    ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
+
+    OwnedDataContainer::FileClass<DefaultPlayer>();
+    DefaultPlayer ada;
+    ada.name.Set("Ada");
+    inEvent::AcceptTicketRequest accept;
+    accept.sessionRefId = S32(d->GetSessionRefId());
+    accept.requester = requesterHost;
+    ASSERT_TRUE(accept.data.SetCopy(ada));
+    accept.SetReplyTo(60);
+    posting.Clear();
+    EXPECT_EQ(posting.OnEvent(accept).GetCode(), EResult::OkAsync);
+    EXPECT_EQ(posting.Last<ResultEvent>().GetResult().GetCode(), EResult::Ok);
+    const DataContainer* kept = d->incomingTicketRequests[0]->acceptAttachment.Get();
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(IsA<DefaultPlayer>(*kept));
+    EXPECT_TRUE(static_cast<const DefaultPlayer*>(kept)->name.Get() == "Ada");
+
+    inEvent::Leave leave;
+    leave.sessionRefId = S32(d->GetSessionRefId());
+    leave.reason = "Quit";
+    leave.reasonId = NameId("QUIT");
+    posting.Clear();
+    EXPECT_EQ(posting.OnEvent(leave).GetCode(), EResult::OkAsync);
+    const auto notices = Results<internal::outEvent::Leave>();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_STREQ(notices[0]->text.CStr(), "Quit");
+    EXPECT_EQ(U32(notices[0]->value), NameId("QUIT").GetId());
+}
+
 // D's game refuses: without close the requester hears the refusal and the request stays filed (the
 // game may still accept it); with close it also hears the close and the request goes, and with it
 // the hold on the requester's connection; an unknown
@@ -1863,12 +1938,8 @@ TEST_F(TicketTest, DestinationFilesAcceptsAndTheOwnCopy)
 // second withdrawal fails; a client's withdrawal is ignored.
 TEST_F(TicketTest, GameRefusesOrWithdrawsARequest)
 {
-    Session* d = Created(-1, 5, 100);
     SessionTicketRequestMessage request;
-    const U8 id = 5;
-    request.sessionId.Set(&id, 1);
-    request.peerSessionRefId.Set(6);
-    d->OnReceiveTicketRequestMessage(requesterHost, 0, request);
+    Session* d = DestinationWithRequest(request);
     // The requester's connection is held while its request lives.
     ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
     ASSERT_NE(d->incomingTicketRequests[0]->peerInfo, nullptr);
@@ -2044,13 +2115,23 @@ TEST_F(TicketTest, TicketBetweenTwoSessionsOfThisProcess)
     posting.Clear();
     link.sent.clear();
     link.routed.clear();
-    r->OnRequestTicket(S32(d->GetSessionRefId()), 60, 3);
+    // The game's attachment goes with the request to the destination's game.
+    OwnedDataContainer::FileClass<DefaultPlayer>();
+    DefaultPlayer ada;
+    ada.name.Set("Ada");
+    r->OnRequestTicket(S32(d->GetSessionRefId()), 60, 3, &ada);
     ASSERT_EQ(r->outgoingTicketRequests.Count(), 1u);
     ASSERT_EQ(r->outgoingTicketRequests[0]->members.Count(), 1u);
     EXPECT_EQ(r->outgoingTicketRequests[0]->members[0], 1);
     EXPECT_EQ(posting.posts, (Posts{"self internal::inEvent::ReceiveTicketRequest"}));
     deliver();
     EXPECT_EQ(posting.posts, (Posts{"40 internal::outEvent::TicketRequest"}));
+    ASSERT_EQ(posting.events.size(), 1u);
+    const DataContainer* carried =
+        static_cast<const internal::outEvent::TicketRequest&>(*posting.events[0]).attachment.Get();
+    ASSERT_NE(carried, nullptr);
+    ASSERT_TRUE(IsA<DefaultPlayer>(*carried));
+    EXPECT_TRUE(static_cast<const DefaultPlayer*>(carried)->name.Get() == "Ada");
     ASSERT_EQ(d->incomingTicketRequests.Count(), 1u);
     EXPECT_TRUE(d->incomingTicketRequests[0]->local);
 

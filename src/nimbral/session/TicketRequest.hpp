@@ -58,6 +58,8 @@ public:
     Vorn::Vector<S32> joinedPeerIds;
     // Each joined peer's join attachment (empty when it sent none), in the order of joinedPeerIds.
     Vorn::Vector<OwnedDataContainer> joinAttachments;
+    // The data the game gave with its acceptance (empty: none).
+    OwnedDataContainer acceptAttachment;
 };
 
 // A request this peer sent, as the host of its session, to the host of another session (peer):

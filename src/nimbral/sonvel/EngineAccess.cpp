@@ -54,4 +54,12 @@ EResult CheckStarted() noexcept
 {
     return IsEngineStarted() ? EResult::Ok : EResult::Failed;
 }
+
+EResult PostToStartedEngine(Event& request, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    const EResult started = CheckStarted();
+    if (started.HasFailed())
+        return started;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
 } // namespace nimbral::sonvel::EngineAccess

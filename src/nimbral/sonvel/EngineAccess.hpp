@@ -22,4 +22,8 @@ EResult GetEngineStatus(S32& status) noexcept;
 // EngineNotCreated unless the engine has initialised, and Failed unless it has started.
 EResult CheckRunning() noexcept;
 EResult CheckStarted() noexcept;
+
+// Posts a session or player request: those reach only an engine that has started, so before that
+// the request is refused here (CheckStarted's answer) and nothing is posted.
+EResult PostToStartedEngine(Event& request, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace nimbral::sonvel::EngineAccess

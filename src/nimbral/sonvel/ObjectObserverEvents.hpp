@@ -41,6 +41,14 @@ public:
     U64 groupInstance = 0;
     S32 observerHandlerRefId = -1;
 };
+
+// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
+// given tag and user data, and answers the posting's result (Failed without an engine). The
+// observer hears of the replicas of the session's objects of that group type and instance.
+EResult PostAddGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
+                             S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRemoveGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
+                                S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace inEvent
 
 namespace internal::inEvent

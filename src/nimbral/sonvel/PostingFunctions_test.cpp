@@ -1,10 +1,13 @@
 #include "nimbral/sonvel/DefaultPlayer.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
+#include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionEvents.hpp"
+#include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
 
@@ -152,6 +155,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_EQ(e.host, 5);
+                             EXPECT_TRUE(e.exclusive);
                              EXPECT_EQ(PostingText(e.reason), "Transfer");
                          })});
     cases.push_back({"AcceptHostCandidacy",
@@ -165,6 +169,33 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_EQ(e.host, 5);
+                         })});
+    cases.push_back({"Leave",
+                     [leaveData](S32 r, U32 t, U32 u)
+                     { return si::PostLeave(7, "Quit", NameId("QUIT"), leaveData, r, t, u); },
+                     PostingFields<si::Leave>(
+                         [](const si::Leave& e)
+                         {
+                             EXPECT_EQ(PostingText(e.reason), "Quit");
+                             EXPECT_EQ(e.reasonId, NameId("QUIT"));
+                             EXPECT_TRUE(PostingCarriesAda(e.data));
+                         })});
+    cases.push_back(
+        {"Secede", [](S32 r, U32 t, U32 u) { return si::PostSecede(7, "Split", NameId("SPLIT"), r, t, u); },
+         PostingFields<si::Secede>([](const si::Secede& e) { EXPECT_EQ(e.reasonId, NameId("SPLIT")); })});
+    cases.push_back(
+        {"Dissolve", [](S32 r, U32 t, U32 u) { return si::PostDissolve(7, "Over", NameId("OVER"), r, t, u); },
+         PostingFields<si::Dissolve>([](const si::Dissolve& e) { EXPECT_EQ(e.reasonId, NameId("OVER")); })});
+    cases.push_back({"TransferHost",
+                     [](S32 r, U32 t, U32 u)
+                     { return si::PostTransferHost(7, 5, false, "Hand", NameId("HAND"), r, t, u); },
+                     PostingFields<si::TransferHost>(
+                         [](const si::TransferHost& e)
+                         {
+                             EXPECT_EQ(e.host, 5);
+                             EXPECT_FALSE(e.exclusive);
+                             EXPECT_EQ(PostingText(e.reason), "Hand");
+                             EXPECT_EQ(e.reasonId, NameId("HAND"));
                          })});
     cases.push_back({"Restart", [](S32 r, U32 t, U32 u) { return si::PostRestart(7, r, t, u); },
                      PostingFields<si::Restart>([](const si::Restart& e) { EXPECT_EQ(e.sessionRefId, 7); })});
@@ -244,6 +275,148 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_TRUE(e.playerId == PostingPlayerId());
                              EXPECT_EQ(e.requestId, 21);
+                         })});
+    const auto requester = [peer]
+    {
+        CopyableContainer<sv::PeerDescriptor> descriptor;
+        descriptor.address.Set(peer);
+        return descriptor;
+    };
+    const auto isRequester = [](const sv::PeerDescriptor& descriptor)
+    { return PostingText(descriptor.address.Get().ToString()) == "10.0.0.2:7000"; };
+    cases.push_back({"RefuseHostCandidacy",
+                     [](S32 r, U32 t, U32 u) { return si::PostRefuseHostCandidacy(7, r, t, u); },
+                     PostingFields<si::RefuseHostCandidacy>([](const si::RefuseHostCandidacy& e)
+                                                            { EXPECT_EQ(e.sessionRefId, 7); })});
+    cases.push_back({"SetHostCandidacySessionPeerIdVector",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         Vorn::Vector<S32> order;
+                         order.PushBack(4);
+                         order.PushBack(2);
+                         return si::PostSetHostCandidacySessionPeerIdVector(7, order, r, t, u);
+                     },
+                     PostingFields<si::SetHostCandidacySessionPeerIdVector>(
+                         [](const si::SetHostCandidacySessionPeerIdVector& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             ASSERT_EQ(e.peerIds.Count(), 2u);
+                             EXPECT_EQ(e.peerIds[0], 4);
+                             EXPECT_EQ(e.peerIds[1], 2);
+                         })});
+    cases.push_back({"AcceptTicketRequest",
+                     [requester, &ada](S32 r, U32 t, U32 u)
+                     { return si::PostAcceptTicketRequest(7, requester(), &ada, r, t, u); },
+                     PostingFields<si::AcceptTicketRequest>(
+                         [isRequester](const si::AcceptTicketRequest& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(isRequester(e.requester));
+                             EXPECT_TRUE(PostingCarriesAda(e.data));
+                         })});
+    cases.push_back({"RefuseTicketRequest",
+                     [requester](S32 r, U32 t, U32 u)
+                     { return si::PostRefuseTicketRequest(7, requester(), "Full", NameId("FULL"), r, t, u); },
+                     PostingFields<si::RefuseTicketRequest>(
+                         [isRequester](const si::RefuseTicketRequest& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(isRequester(e.requester));
+                             EXPECT_EQ(PostingText(e.reason), "Full");
+                             EXPECT_EQ(e.reasonId, NameId("FULL"));
+                             EXPECT_TRUE(e.close);
+                         })});
+    cases.push_back({"RemoveTicket",
+                     [requester](S32 r, U32 t, U32 u)
+                     { return si::PostRemoveTicket(7, requester(), PostingKey(), r, t, u); },
+                     PostingFields<si::RemoveTicket>(
+                         [isRequester](const si::RemoveTicket& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(isRequester(e.host));
+                             EXPECT_TRUE(e.sessionId == PostingKey());
+                         })});
+    cases.push_back(
+        {"RequestTicketSessionId",
+         [requester, &ada](S32 r, U32 t, U32 u)
+         { return si::PostRequestTicketSessionId(7, requester(), PostingKey(), 0x5A, &ada, r, t, u); },
+         PostingFields<si::RequestTicketSessionId>(
+             [isRequester](const si::RequestTicketSessionId& e)
+             {
+                 EXPECT_EQ(e.sessionRefId, 7);
+                 EXPECT_TRUE(isRequester(e.targetPeer));
+                 EXPECT_TRUE(e.targetSessionId == PostingKey());
+                 EXPECT_EQ(e.targetSecureKey, 0x5Au);
+                 EXPECT_TRUE(PostingCarriesAda(e.attachment));
+             })});
+    cases.push_back({"RequestTicketSessionRefId",
+                     [](S32 r, U32 t, U32 u)
+                     { return si::PostRequestTicketSessionRefId(7, 2, nullptr, r, t, u); },
+                     PostingFields<si::RequestTicketSessionRefId>(
+                         [](const si::RequestTicketSessionRefId& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.targetSessionRefId, 2);
+                             EXPECT_TRUE(e.attachment.IsEmpty());
+                         })});
+    cases.push_back({"ChangeSessionDescriptor",
+                     [](S32 r, U32 t, U32 u)
+                     {
+                         sv::SessionDescriptor descriptor;
+                         descriptor.name.Set("renamed");
+                         return si::PostChangeSessionDescriptor(7, descriptor, r, t, u);
+                     },
+                     PostingFields<si::ChangeSessionDescriptor>(
+                         [](const si::ChangeSessionDescriptor& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(e.descriptor.name.Get() == "renamed");
+                         })});
+    cases.push_back(
+        {"Kick", [](S32 r, U32 t, U32 u) { return si::PostKick(7, 5, "Kicked", NameId("KICKED"), r, t, u); },
+         PostingFields<si::Kick>(
+             [](const si::Kick& e)
+             {
+                 EXPECT_EQ(e.sessionRefId, 7);
+                 EXPECT_EQ(e.peerId, 5);
+                 EXPECT_EQ(PostingText(e.reason), "Kicked");
+                 EXPECT_EQ(e.reasonId, NameId("KICKED"));
+             })});
+    cases.push_back({"RefuseJoinRequest",
+                     [](S32 r, U32 t, U32 u)
+                     { return pi::PostRefuseJoinRequest(7, 21, "Full", NameId("REFUSED"), r, t, u); },
+                     PostingFields<pi::RefuseJoinRequest>(
+                         [](const pi::RefuseJoinRequest& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.requestId, 21);
+                             EXPECT_EQ(PostingText(e.reason), "Full");
+                             EXPECT_EQ(e.reasonId, NameId("REFUSED"));
+                         })});
+    cases.push_back({"RefuseAddPlayerRequest",
+                     [](S32 r, U32 t, U32 u) {
+                         return pi::PostRefuseAddPlayerRequest(7, PostingPlayerId(), "Banned",
+                                                               NameId("BANNED"), r, t, u);
+                     },
+                     PostingFields<pi::RefuseAddPlayerRequest>(
+                         [](const pi::RefuseAddPlayerRequest& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(e.playerId == PostingPlayerId());
+                             EXPECT_EQ(PostingText(e.reason), "Banned");
+                             EXPECT_EQ(e.reasonId, NameId("BANNED"));
+                         })});
+    cases.push_back({"RequestJoinSessionRefId",
+                     [&ada](S32 r, U32 t, U32 u)
+                     { return pi::PostRequestJoinSessionRefId(3, 7, &ada, true, 12, r, t, u); },
+                     PostingFields<pi::RequestJoinSessionRefId>(
+                         [](const pi::RequestJoinSessionRefId& e)
+                         {
+                             EXPECT_EQ(e.sourceSessionRefId, 3);
+                             EXPECT_EQ(e.targetSessionRefId, 7);
+                             EXPECT_TRUE(PostingCarriesAda(e.joinAttachment));
+                             EXPECT_TRUE(e.confirm);
+                             EXPECT_EQ(e.sessionHandlerRefId, 12);
                          })});
     for (PostingCase& c : cases)
         c.needsStartedEngine = true;
@@ -339,7 +512,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(PostingCarriesAda(e.container));
                          })});
     cases.push_back({"AddChannelHandler",
-                     [](S32 r, U32 t, U32 u) { return ci::PostAddChannelHandler(7, NameId("Chat"), 12, r, t, u); },
+                     [](S32 r, U32 t, U32 u)
+                     { return ci::PostAddChannelHandler(7, NameId("Chat"), 12, r, t, u); },
                      PostingFields<ci::AddChannelHandler>(
                          [](const ci::AddChannelHandler& e)
                          {
@@ -348,7 +522,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.handlerRefId, 12);
                          })});
     cases.push_back({"RemoveChannelHandler",
-                     [](S32 r, U32 t, U32 u) { return ci::PostRemoveChannelHandler(7, NameId("Chat"), r, t, u); },
+                     [](S32 r, U32 t, U32 u)
+                     { return ci::PostRemoveChannelHandler(7, NameId("Chat"), r, t, u); },
                      PostingFields<ci::RemoveChannelHandler>(
                          [](const ci::RemoveChannelHandler& e)
                          {
@@ -417,29 +592,72 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"SetQOSHandler", [](S32 r, U32 t, U32 u) { return qi::PostSetQOSHandler(12, r, t, u); },
                      PostingFields<qi::SetQOSHandler>([](const qi::SetQOSHandler& e)
                                                       { EXPECT_EQ(e.handlerRefId, 12); })});
+    cases.push_back(
+        {"SetPingReplyUserData",
+         [&ada](S32 r, U32 t, U32 u) { return qi::PostSetPingReplyUserData(&ada, r, t, u); },
+         PostingFields<qi::SetPingReplyUserData>([](const qi::SetPingReplyUserData& e)
+                                                 { EXPECT_TRUE(PostingCarriesAda(e.userData)); })});
+    cases.push_back({"SetPingReplyUserData",
+                     [](S32 r, U32 t, U32 u) { return qi::PostSetPingReplyUserData(nullptr, r, t, u); },
+                     PostingFields<qi::SetPingReplyUserData>([](const qi::SetPingReplyUserData& e)
+                                                             { EXPECT_TRUE(e.userData.IsEmpty()); })});
+    namespace oo = sv::objectObserver::inEvent;
+    cases.push_back({"AddGroupObserver",
+                     [](S32 r, U32 t, U32 u)
+                     { return oo::PostAddGroupObserver(7, NameId("Towers"), 0x100000002ull, 12, r, t, u); },
+                     PostingFields<oo::AddGroupObserver>(
+                         [](const oo::AddGroupObserver& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.groupType, NameId("Towers"));
+                             EXPECT_EQ(e.groupInstance, 0x100000002ull);
+                             EXPECT_EQ(e.observerHandlerRefId, 12);
+                         })});
+    cases.push_back({"RemoveGroupObserver",
+                     [](S32 r, U32 t, U32 u)
+                     { return oo::PostRemoveGroupObserver(7, NameId("Towers"), 2, 12, r, t, u); },
+                     PostingFields<oo::RemoveGroupObserver>(
+                         [](const oo::RemoveGroupObserver& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.groupType, NameId("Towers"));
+                             EXPECT_EQ(e.groupInstance, 2u);
+                             EXPECT_EQ(e.observerHandlerRefId, 12);
+                         })});
+    cases.push_back({"SetCameraStateHandler",
+                     [](S32 r, U32 t, U32 u)
+                     { return sv::simulation::inEvent::PostSetCameraStateHandler(12, r, t, u); },
+                     PostingFields<sv::simulation::inEvent::SetCameraStateHandler>(
+                         [](const sv::simulation::inEvent::SetCameraStateHandler& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, -1);
+                             EXPECT_EQ(e.handlerRefId, 12);
+                         })});
 
     // The registry's declarations; kinds and transports travel as the registry's texts.
     namespace ri = sv::registry::inEvent;
-    cases.push_back({"AddObjectGroupType",
-                     [](S32 r, U32 t, U32 u) { return ri::PostAddObjectGroupType(NameId("Group.Towers"), r, t, u); },
-                     PostingFields<ri::AddObjectGroupType>([](const ri::AddObjectGroupType& e)
-                                                           { EXPECT_EQ(e.groupTypeId, NameId("Group.Towers")); })});
-    cases.push_back({"AddObjectType",
-                     [](S32 r, U32 t, U32 u)
-                     { return ri::PostAddObjectType(NameId("Tower"), NameId("TowerDescriptor"), true, r, t, u); },
-                     PostingFields<ri::AddObjectType>(
-                         [](const ri::AddObjectType& e)
-                         {
-                             EXPECT_EQ(e.typeId, NameId("Tower"));
-                             EXPECT_EQ(e.descriptorTypeId, NameId("TowerDescriptor"));
-                             EXPECT_EQ(e.flag, 1u);
-                         })});
+    cases.push_back(
+        {"AddObjectGroupType",
+         [](S32 r, U32 t, U32 u) { return ri::PostAddObjectGroupType(NameId("Group.Towers"), r, t, u); },
+         PostingFields<ri::AddObjectGroupType>([](const ri::AddObjectGroupType& e)
+                                               { EXPECT_EQ(e.groupTypeId, NameId("Group.Towers")); })});
+    cases.push_back(
+        {"AddObjectType",
+         [](S32 r, U32 t, U32 u)
+         { return ri::PostAddObjectType(NameId("Tower"), NameId("TowerDescriptor"), true, r, t, u); },
+         PostingFields<ri::AddObjectType>(
+             [](const ri::AddObjectType& e)
+             {
+                 EXPECT_EQ(e.typeId, NameId("Tower"));
+                 EXPECT_EQ(e.descriptorTypeId, NameId("TowerDescriptor"));
+                 EXPECT_EQ(e.flag, 1u);
+             })});
     cases.push_back({"AddObjectProtocolEntry",
                      [](S32 r, U32 t, U32 u)
                      {
-                         return ri::PostAddObjectProtocolEntry(NameId("Tower"), "unicast", NameId("Tower.Fire"),
-                                                               NameId("FireMessage"), "ReliableOrdered", false, r,
-                                                               t, u);
+                         return ri::PostAddObjectProtocolEntry(NameId("Tower"), "unicast",
+                                                               NameId("Tower.Fire"), NameId("FireMessage"),
+                                                               "ReliableOrdered", false, r, t, u);
                      },
                      PostingFields<ri::AddObjectProtocolEntry>(
                          [](const ri::AddObjectProtocolEntry& e)
@@ -455,9 +673,9 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"AddObjectMementoEntry",
                      [](S32 r, U32 t, U32 u)
                      {
-                         return ri::PostAddObjectMementoEntry(NameId("Tower"), NameId("Tower.State"),
-                                                              NameId("TowerMemento"), "NetDataContainerStream", 100,
-                                                              150, 0, true, r, t, u);
+                         return ri::PostAddObjectMementoEntry(
+                             NameId("Tower"), NameId("Tower.State"), NameId("TowerMemento"),
+                             "NetDataContainerStream", 100, 150, 0, true, r, t, u);
                      },
                      PostingFields<ri::AddObjectMementoEntry>(
                          [](const ri::AddObjectMementoEntry& e)
@@ -474,8 +692,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"AddObjectMementoOperatorToEntry",
                      [](S32 r, U32 t, U32 u)
                      {
-                         return ri::PostAddObjectMementoOperatorToEntry(NameId("Tower"), NameId("Tower.State"),
-                                                                        NameId("Blend"), r, t, u);
+                         return ri::PostAddObjectMementoOperatorToEntry(
+                             NameId("Tower"), NameId("Tower.State"), NameId("Blend"), r, t, u);
                      },
                      PostingFields<ri::AddObjectMementoOperatorToEntry>(
                          [](const ri::AddObjectMementoOperatorToEntry& e)
@@ -491,8 +709,9 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"AddPeerChannelProtocolEntry",
                      [](S32 r, U32 t, U32 u)
                      {
-                         return ri::PostAddPeerChannelProtocolEntry(NameId("Chat"), "PeerUnicast", NameId("Chat.Line"),
-                                                                    NameId("ChatLine"), nullptr, false, r, t, u);
+                         return ri::PostAddPeerChannelProtocolEntry(NameId("Chat"), "PeerUnicast",
+                                                                    NameId("Chat.Line"), NameId("ChatLine"),
+                                                                    nullptr, false, r, t, u);
                      },
                      PostingFields<ri::AddPeerChannelProtocolEntry>(
                          [](const ri::AddPeerChannelProtocolEntry& e)
@@ -519,8 +738,9 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
 
     // Object requests.
     namespace oi = sv::object::inEvent;
-    cases.push_back({"Activate", [](S32 r, U32 t, U32 u) { return oi::PostActivate(31, r, t, u); },
-                     PostingFields<oi::Activate>([](const oi::Activate& e) { EXPECT_EQ(e.objectRefId, 31); })});
+    cases.push_back(
+        {"Activate", [](S32 r, U32 t, U32 u) { return oi::PostActivate(31, r, t, u); },
+         PostingFields<oi::Activate>([](const oi::Activate& e) { EXPECT_EQ(e.objectRefId, 31); })});
     cases.push_back({"Delete", [](S32 r, U32 t, U32 u) { return oi::PostDelete(31, true, r, t, u); },
                      PostingFields<oi::Delete>(
                          [](const oi::Delete& e)
@@ -558,7 +778,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.objectRefId, 33);
                              EXPECT_EQ(e.peer, 4);
                          })});
-    cases.push_back({"RemoveReplica", [](S32 r, U32 t, U32 u) { return oi::PostRemoveReplica(33, 5, r, t, u); },
+    cases.push_back({"RemoveReplica",
+                     [](S32 r, U32 t, U32 u) { return oi::PostRemoveReplica(33, 5, r, t, u); },
                      PostingFields<oi::RemoveReplica>(
                          [](const oi::RemoveReplica& e)
                          {
@@ -582,7 +803,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionRefId, 6);
                              EXPECT_EQ(e.selection, 9);
                          })});
-    cases.push_back({"GiveMasterRole", [](S32 r, U32 t, U32 u) { return oi::PostGiveMasterRole(34, 3, r, t, u); },
+    cases.push_back({"GiveMasterRole",
+                     [](S32 r, U32 t, U32 u) { return oi::PostGiveMasterRole(34, 3, r, t, u); },
                      PostingFields<oi::GiveMasterRole>(
                          [](const oi::GiveMasterRole& e)
                          {
@@ -603,7 +825,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(static_cast<const DefaultPlayer*>(e.userData)->name.Get() == "Ada");
                          })});
     cases.push_back({"MementoActivation",
-                     [](S32 r, U32 t, U32 u) { return oi::PostMementoActivation(35, NameId("Pos"), false, r, t, u); },
+                     [](S32 r, U32 t, U32 u)
+                     { return oi::PostMementoActivation(35, NameId("Pos"), false, r, t, u); },
                      PostingFields<oi::MementoActivation>(
                          [](const oi::MementoActivation& e)
                          {
@@ -640,25 +863,28 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.rates[2], 30);
                          })});
     cases.push_back({"SetRefreshRate",
-                     [](S32 r, U32 t, U32 u) { return oi::PostSetRefreshRate(37, NameId("Pos"), 1, 2, 3, r, t, u); },
+                     [](S32 r, U32 t, U32 u)
+                     { return oi::PostSetRefreshRate(37, NameId("Pos"), 1, 2, 3, r, t, u); },
                      PostingFields<oi::SetRefreshRate>(
                          [](const oi::SetRefreshRate& e)
                          {
                              EXPECT_EQ(e.peer, -1);
                              EXPECT_EQ(e.rates[2], 3);
                          })});
-    cases.push_back({"SetReplicationMode",
-                     [](S32 r, U32 t, U32 u)
-                     { return oi::PostSetReplicationMode(38, sv::ReplicationMode::UniqueSessionPeerMode(), 4, r, t, u); },
-                     PostingFields<oi::SetReplicationMode>(
-                         [](const oi::SetReplicationMode& e)
-                         {
-                             EXPECT_EQ(e.objectRefId, 38);
-                             EXPECT_EQ(e.mode.mode, sv::ReplicationMode::UniqueSessionPeerMode());
-                             EXPECT_EQ(e.mode.peer, 4);
-                         })});
+    cases.push_back(
+        {"SetReplicationMode",
+         [](S32 r, U32 t, U32 u)
+         { return oi::PostSetReplicationMode(38, sv::ReplicationMode::UniqueSessionPeerMode(), 4, r, t, u); },
+         PostingFields<oi::SetReplicationMode>(
+             [](const oi::SetReplicationMode& e)
+             {
+                 EXPECT_EQ(e.objectRefId, 38);
+                 EXPECT_EQ(e.mode.mode, sv::ReplicationMode::UniqueSessionPeerMode());
+                 EXPECT_EQ(e.mode.peer, 4);
+             })});
     cases.push_back({"SynchronizeMemento",
-                     [](S32 r, U32 t, U32 u) { return oi::PostSynchronizeMemento(39, NameId("Pos"), r, t, u); },
+                     [](S32 r, U32 t, U32 u)
+                     { return oi::PostSynchronizeMemento(39, NameId("Pos"), r, t, u); },
                      PostingFields<oi::SynchronizeMemento>(
                          [](const oi::SynchronizeMemento& e)
                          {
@@ -678,7 +904,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          {
                              EXPECT_EQ(e.objectRefId, 40);
                              ASSERT_NE(e.descriptor.Get(), nullptr);
-                             const auto& named = static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
+                             const auto& named =
+                                 static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
                              EXPECT_EQ(named.GetGuid().GetData()[0], 0x47u);
                          })});
     cases.push_back({"SendMasterBroadcast",
@@ -731,7 +958,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionRefId, 6);
                              EXPECT_EQ(e.flag, 0u);
                              ASSERT_NE(e.descriptor.Get(), nullptr);
-                             const auto& named = static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
+                             const auto& named =
+                                 static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
                              EXPECT_EQ(named.GetGuid().GetData()[0], 0x44u);
                          })});
     cases.push_back({"Create",
@@ -778,7 +1006,7 @@ TEST_F(PostingFunctionsTest, EachPostsExactlyItsRequestWithItsFieldsAndCookie)
         EXPECT_EQ(engine.requests[before],
                   c.type + " " + std::to_string(tag) + "/" + std::to_string(userData));
         const Event& request = *engine.copies[before];
-        EXPECT_EQ(request.GetReplyTo(), engine.GetRefId());
+        EXPECT_EQ(engine.replyTos[before], engine.GetRefId());
         c.check(request);
         for (size_t k = before + 1; k < engine.requests.size(); ++k)
             EXPECT_TRUE(IsA<ResultEvent>(*engine.copies[k])) << engine.requests[k];
@@ -852,12 +1080,15 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
         sv::object::inEvent::PostSendMasterBroadcast(41, NameId("Say"), data, 0, engine.GetRefId(), 0, 0),
         sv::object::inEvent::PostSendMasterUnicast(42, 5, NameId("Say"), data, 0, engine.GetRefId(), 0, 0),
         sv::object::inEvent::PostSendReplicaMessage(43, NameId("Ask"), data, engine.GetRefId(), 0, 0),
+        sv::session::inEvent::PostRequestTicketSessionId(7, sv::PeerDescriptor(), PostingKey(), 1, &data,
+                                                         engine.GetRefId(), 0, 0),
+        sv::session::inEvent::PostRequestTicketSessionRefId(7, 2, &data, engine.GetRefId(), 0, 0),
+        sv::player::inEvent::PostRequestJoinSessionRefId(3, 7, &data, false, 12, engine.GetRefId(), 0, 0),
+        sv::QOS::inEvent::PostSetPingReplyUserData(&data, engine.GetRefId(), 0, 0),
     };
     // A descriptor whose class cannot be copied cannot name a new object either.
-    class UnfiledDescriptor : public sv::ObjectDescriptor
-    {
-    public:
-        NIMBRAL_DYNAMIC_TYPE(UnfiledDescriptor, "nimbral::UnfiledDescriptor", sv::ObjectDescriptor)
+    class UnfiledDescriptor : public sv::ObjectDescriptor{
+        public : NIMBRAL_DYNAMIC_TYPE(UnfiledDescriptor, "nimbral::UnfiledDescriptor", sv::ObjectDescriptor)
     } unfiled;
     const U8 guid = 0x46;
     unfiled.SetGuid(&guid, 1);

@@ -76,4 +76,12 @@ EResult PostSetQOSHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) 
     request.handlerRefId = handlerRefId;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
+
+EResult PostSetPingReplyUserData(const DataContainer* data, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    SetPingReplyUserData request;
+    if (data && !request.userData.SetCopy(*data))
+        return EResult::Failed;
+    return SonvelPostEvent(request, replyTo, tag, userData);
+}
 } // namespace nimbral::sonvel::QOS::inEvent

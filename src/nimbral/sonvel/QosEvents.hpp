@@ -101,6 +101,9 @@ EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 r
 EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 replyTo, U32 tag,
                          U32 userData) noexcept;
 EResult PostSetQOSHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// A copy of the data goes with every later ping reply of this peer; null sends none. Failed,
+// posting nothing, when the data's class cannot be copied.
+EResult PostSetPingReplyUserData(const DataContainer* data, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace inEvent
 
 namespace outEvent

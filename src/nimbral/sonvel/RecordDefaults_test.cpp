@@ -61,8 +61,8 @@ std::string Field(const MigrationSettings& value)
     for (const NameId* mode : {&value.GetGiveMasterRole(), &value.GetAcquireMasterRole(),
                                &value.GetReplaceGoneMaster(), &value.GetResolveMasterConflict()})
         text += Field(*mode) + "; ";
-    const unsigned word =
-        unsigned(value.GetAutoAcceptGiveMasterRole()) | unsigned(value.GetAutoAcceptReplaceGoneMasterStatus()) << 8;
+    const unsigned word = unsigned(value.GetAutoAcceptGiveMasterRole()) |
+                          unsigned(value.GetAutoAcceptReplaceGoneMasterStatus()) << 8;
     return text + "16-bit [" + std::to_string(word) + "]";
 }
 std::string Field(const ReplicationMode& value)
@@ -158,14 +158,15 @@ TEST(RecordDefaultsTest, ObjectRecordsHoldTheTablesFieldsInOrder)
          "name id [unset]; container [null]"},
         {"outEvent::ReplicaGone", Payload(gone, gone.peer), "i32 [-1]"},
         {"outEvent::MessageTransmissionThresholdRaise", Payload(messageRaise, messageRaise.peer), "i32 [-1]"},
-        {"outEvent::MementoTransmissionThresholdClear", Payload(mementoClear, mementoClear.peer, mementoClear.entryId),
-         "i32 [-1]; name id [unset]"},
-        {"outEvent::MementoTransmissionThresholdRaise", Payload(mementoRaise, mementoRaise.peer, mementoRaise.entryId),
-         "i32 [-1]; name id [unset]"},
+        {"outEvent::MementoTransmissionThresholdClear",
+         Payload(mementoClear, mementoClear.peer, mementoClear.entryId), "i32 [-1]; name id [unset]"},
+        {"outEvent::MementoTransmissionThresholdRaise",
+         Payload(mementoRaise, mementoRaise.peer, mementoRaise.entryId), "i32 [-1]; name id [unset]"},
         {"registry AddObjectType", Payload(type, type.typeId, type.descriptorTypeId, type.flag),
          "name id [unset]; name id [unset]; bool [false]"},
         {"registry AddObjectMementoOperatorToEntry",
-         Payload(mementoOperator, mementoOperator.typeId, mementoOperator.entryId, mementoOperator.operatorId),
+         Payload(mementoOperator, mementoOperator.typeId, mementoOperator.entryId,
+                 mementoOperator.operatorId),
          "name id [unset]; name id [unset]; name id [unset]"},
         {"registry AddObjectMementoEntry",
          Payload(memento, memento.protocolId, memento.entryId, memento.messageTypeId, memento.sessionTime,
@@ -241,7 +242,8 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
         {"object::inEvent::Create.role", object::inEvent::Create().role, 0},
         {"object::inEvent::Create.handler", object::inEvent::Create().handlerRefId, -1},
         {"object::inEvent::SendMasterUnicast.peer", object::inEvent::SendMasterUnicast().peer, -1},
-        {"object::outFunc::WriteSimulationInfoReturn.flag", object::outFunc::WriteSimulationInfoReturn().flag, 0},
+        {"object::outFunc::WriteSimulationInfoReturn.flag", object::outFunc::WriteSimulationInfoReturn().flag,
+         0},
         {"SEngineParamInit.first", engine::SEngineParamInit().maximumSessions, 1},
         {"SEngineParamInit.groupMode", engine::SEngineParamInit().groupMode, 0},
         {"SEngineParamInit.third", engine::SEngineParamInit().reservedFlag, 0},
@@ -259,6 +261,91 @@ TEST(RecordDefaultsTest, RequestsStartWithTheTablesDefaults)
     // Unset name ids hash to all ones.
     EXPECT_EQ(objectObserver::inEvent::AddGroupObserver().groupType.GetId(), NameId::NONE);
     EXPECT_EQ(session::inEvent::Kick().reasonId.GetId(), NameId::NONE);
+}
+
+// The session, player, peer-channel and quality-of-service requests and notices: every field the
+// record table gives a default holds it (values from the table; a name id [unset] hashes to all
+// ones, a vector, text or container starts empty).
+TEST(RecordDefaultsTest, SessionPlayerAndServiceRecordsStartWithTheTablesDefaults)
+{
+    namespace si = session::inEvent;
+    namespace pi = player::inEvent;
+    const si::Create create;
+    const si::Kick kick;
+    const si::RefuseTicketRequest refuseTicket;
+    const si::RequestTicketSessionRefId byRefId;
+    const si::RequestTicketSessionId byId;
+    const si::TransferHost transfer;
+    const si::SetHostCandidacySessionPeerIdVector candidates;
+    const pi::RequestJoin join;
+    const pi::RequestJoinSessionRefId joinByRefId;
+    const pi::RefuseAddPlayerRequest refusePlayer;
+    const pi::RefuseJoinRequest refuseJoin;
+    const pi::AcceptJoinRequest acceptJoin;
+    const peerChannel::inEvent::AddChannelHandler channel;
+    const peerChannel::inEvent::SendPeerUnicast unicast;
+    const peerChannel::outEvent::PeerBroadcast broadcast;
+    const QOS::inEvent::Ping ping;
+    const QOS::inEvent::PingMultiple pings;
+    const QOS::outEvent::PingReply reply;
+    const objectObserver::inEvent::RemoveGroupObserver observer;
+    const struct
+    {
+        const char* field;
+        S64 value;
+        S64 expected;
+    } rows[] = {
+        {"session::inEvent::Create.sessionRefId", create.sessionRefId, -1},
+        {"session::inEvent::Create second (handler)", create.sessionHandlerRefId, -1},
+        {"session::inEvent::Create third (home session)", create.homeSession, 0},
+        {"session::inEvent::Create fourth", create.hostId, 0},
+        {"session::inEvent::Kick peer", kick.peerId, -1},
+        {"session::inEvent::Kick reason", S64(kick.reason.Length()), 0},
+        {"session::inEvent::RefuseTicketRequest reason id", refuseTicket.reasonId.GetId(), NameId::NONE},
+        {"session::inEvent::RefuseTicketRequest close", refuseTicket.close, 1},
+        {"session::inEvent::RequestTicketSessionRefId target", byRefId.targetSessionRefId, -1},
+        {"session::inEvent::RequestTicketSessionRefId container", byRefId.attachment.IsEmpty(), 1},
+        {"session::inEvent::RequestTicketSessionId vector", S64(byId.targetSessionId.Count()), 0},
+        {"session::inEvent::RequestTicketSessionId container", byId.attachment.IsEmpty(), 1},
+        {"session::inEvent::TransferHost peer", transfer.host, -1},
+        {"session::inEvent::SetHostCandidacySessionPeerIdVector", S64(candidates.peerIds.Count()), 0},
+        {"player::inEvent::RequestJoin first", join.sourceSessionRefId, -1},
+        {"player::inEvent::RequestJoin handler", join.sessionHandlerRefId, -1},
+        {"player::inEvent::RequestJoin confirm", join.confirm, 0},
+        {"player::inEvent::RequestJoin container", join.joinAttachment.IsEmpty(), 1},
+        {"player::inEvent::RequestJoinSessionRefId source", joinByRefId.sourceSessionRefId, -1},
+        {"player::inEvent::RequestJoinSessionRefId target", joinByRefId.targetSessionRefId, -1},
+        {"player::inEvent::RequestJoinSessionRefId confirm", joinByRefId.confirm, 0},
+        {"player::inEvent::RequestJoinSessionRefId handler", joinByRefId.sessionHandlerRefId, -1},
+        {"player::inEvent::RefuseAddPlayerRequest session", refusePlayer.sessionRefId, -1},
+        {"player::inEvent::RefuseAddPlayerRequest reason id", refusePlayer.reasonId.GetId(), NameId::NONE},
+        {"player::inEvent::RefuseJoinRequest first", refuseJoin.sessionRefId, -1},
+        {"player::inEvent::RefuseJoinRequest reason id", refuseJoin.reasonId.GetId(), NameId::NONE},
+        {"player::inEvent::AcceptJoinRequest first", acceptJoin.sessionRefId, -1},
+        {"peerChannel::inEvent::AddChannelHandler channel", channel.channelTypeId.GetId(), NameId::NONE},
+        {"peerChannel::inEvent::AddChannelHandler handler", channel.handlerRefId, -1},
+        {"peerChannel::inEvent::SendPeerUnicast destination", unicast.peer, -1},
+        {"peerChannel::inEvent::SendPeerUnicast entry", unicast.protocolEntryId.GetId(), NameId::NONE},
+        {"peerChannel::inEvent::SendPeerUnicast container", unicast.container.IsEmpty(), 1},
+        {"peerChannel::outEvent::PeerBroadcast sender", broadcast.peer, -1},
+        {"peerChannel::outEvent::PeerBroadcast channel", broadcast.channelTypeId.GetId(), NameId::NONE},
+        {"peerChannel::outEvent::PeerBroadcast fourth", broadcast.sessionTime, 0},
+        {"peerChannel::outEvent::PeerBroadcast entry", broadcast.protocolEntryId.GetId(), NameId::NONE},
+        {"QOS::inEvent::Ping last", ping.timeoutMs, 0},
+        {"QOS::inEvent::PingMultiple list", pings.targets.Count(), 0},
+        {"QOS::inEvent::PingMultiple last", pings.timeoutMs, 0},
+        {"QOS::inEvent::SetPingReplyUserData holder", QOS::inEvent::SetPingReplyUserData().userData.IsEmpty(),
+         1},
+        {"QOS::outEvent::PingReply second", reply.roundTripTime, -1},
+        {"QOS::outEvent::PingReply count", reply.sessionCount, 0},
+        {"QOS::outEvent::PingReply holder", reply.userData.IsEmpty(), 1},
+        {"objectObserver::inEvent header", observer.sessionRefId, -1},
+        {"objectObserver::inEvent group type", observer.groupType.GetId(), NameId::NONE},
+        {"objectObserver::inEvent instance", S64(observer.groupInstance), 0},
+        {"objectObserver::inEvent observer", observer.observerHandlerRefId, -1},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.value, row.expected) << row.field;
 }
 
 // The engine's start-up record against the record's list, value by value in the list's order

@@ -7,23 +7,16 @@ namespace nimbral::sonvel
 {
 namespace
 {
-// The session and player requests only reach an engine that has started: before that they are
-// refused here, and nothing is posted.
-EResult PostToStartedEngine(Event& request, S32 replyTo, U32 tag, U32 userData) noexcept
-{
-    const EResult started = EngineAccess::CheckStarted();
-    if (started.HasFailed())
-        return started;
-    return SonvelPostEvent(request, replyTo, tag, userData);
-}
+using EngineAccess::PostToStartedEngine;
 
 template <class T>
-EResult PostSessionRequest(S32 sessionRefId, const Vorn::String& reason, S32 host, S32 replyTo, U32 tag,
-                           U32 userData) noexcept
+EResult PostSessionRequest(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 host,
+                           S32 replyTo, U32 tag, U32 userData) noexcept
 {
     T request;
     request.sessionRefId = sessionRefId;
     request.reason = reason;
+    request.reasonId = reasonId;
     request.host = host;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
@@ -80,44 +73,91 @@ EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId,
 EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataContainer& data, S32 replyTo,
                   U32 tag, U32 userData) noexcept
 {
+    return PostLeave(sessionRefId, reason, NameId(), data, replyTo, tag, userData);
+}
+
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId,
+                  const OwnedDataContainer& data, S32 replyTo, U32 tag, U32 userData) noexcept
+{
     Leave request;
     request.sessionRefId = sessionRefId;
     request.reason = reason;
+    request.reasonId = reasonId;
     request.data = data;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostSessionRequest<Secede>(sessionRefId, reason, -1, replyTo, tag, userData);
+    return PostSecede(sessionRefId, reason, NameId(), replyTo, tag, userData);
+}
+
+EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                   U32 userData) noexcept
+{
+    return PostSessionRequest<Secede>(sessionRefId, reason, reasonId, -1, replyTo, tag, userData);
 }
 
 EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
                      U32 userData) noexcept
 {
-    return PostSessionRequest<Dissolve>(sessionRefId, reason, -1, replyTo, tag, userData);
+    return PostDissolve(sessionRefId, reason, NameId(), replyTo, tag, userData);
+}
+
+EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
+                     U32 tag, U32 userData) noexcept
+{
+    return PostSessionRequest<Dissolve>(sessionRefId, reason, reasonId, -1, replyTo, tag, userData);
 }
 
 EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
                          U32 userData) noexcept
 {
-    return PostSessionRequest<TransferHost>(sessionRefId, reason, newHost, replyTo, tag, userData);
+    return PostTransferHost(sessionRefId, newHost, true, reason, NameId(), replyTo, tag, userData);
+}
+
+EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const Vorn::String& reason,
+                         const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    TransferHost request;
+    request.sessionRefId = sessionRefId;
+    request.host = newHost;
+    request.exclusive = exclusive;
+    request.reason = reason;
+    request.reasonId = reasonId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostSessionRequest<AcceptHostCandidacy>(sessionRefId, Vorn::String(), -1, replyTo, tag, userData);
+    return PostSessionRequest<AcceptHostCandidacy>(sessionRefId, Vorn::String(), NameId(), -1, replyTo, tag,
+                                                   userData);
 }
 
 EResult PostHostElectAcknowledge(S32 sessionRefId, S32 host, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostSessionRequest<HostElectAcknowledge>(sessionRefId, Vorn::String(), host, replyTo, tag,
-                                                    userData);
+    return PostSessionRequest<HostElectAcknowledge>(sessionRefId, Vorn::String(), NameId(), host, replyTo,
+                                                    tag, userData);
 }
 
 EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostSessionRequest<Restart>(sessionRefId, Vorn::String(), -1, replyTo, tag, userData);
+    return PostSessionRequest<Restart>(sessionRefId, Vorn::String(), NameId(), -1, replyTo, tag, userData);
+}
+
+EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostSessionRequest<RefuseHostCandidacy>(sessionRefId, Vorn::String(), NameId(), -1, replyTo, tag,
+                                                   userData);
+}
+
+EResult PostSetHostCandidacySessionPeerIdVector(S32 sessionRefId, const Vorn::Vector<S32>& peerIds,
+                                                S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    SetHostCandidacySessionPeerIdVector request;
+    request.sessionRefId = sessionRefId;
+    request.peerIds = peerIds;
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 } // namespace session::inEvent
 
@@ -190,6 +230,43 @@ EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& pla
     request.sessionRefId = sessionRefId;
     request.playerId = playerId;
     request.requestId = requestId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRefuseJoinRequest(S32 sessionRefId, S32 requestId, const Vorn::String& reason,
+                              const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    RefuseJoinRequest request;
+    request.sessionRefId = sessionRefId;
+    request.requestId = requestId;
+    request.reason = reason;
+    request.reasonId = reasonId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRefuseAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId,
+                                   const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                                   U32 userData) noexcept
+{
+    RefuseAddPlayerRequest request;
+    request.sessionRefId = sessionRefId;
+    request.playerId = playerId;
+    request.reason = reason;
+    request.reasonId = reasonId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRequestJoinSessionRefId(S32 sourceSessionRefId, S32 targetSessionRefId,
+                                    const DataContainer* joinAttachment, bool confirm,
+                                    S32 sessionHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    RequestJoinSessionRefId request;
+    request.sourceSessionRefId = sourceSessionRefId;
+    request.targetSessionRefId = targetSessionRefId;
+    if (joinAttachment && !request.joinAttachment.SetCopy(*joinAttachment))
+        return EResult::Failed;
+    request.confirm = confirm;
+    request.sessionHandlerRefId = sessionHandlerRefId;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 } // namespace player::inEvent

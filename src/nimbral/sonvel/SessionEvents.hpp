@@ -71,7 +71,7 @@ public:
     S32 sessionHandlerRefId = -1;
     // When set, the created session becomes the engine's home session.
     bool homeSession = false;
-    S32 hostId = -1;
+    S32 hostId = 0;
 };
 
 // The requests that name a session and give a reason: leave, secede, dissolve, host transfer.
@@ -82,6 +82,9 @@ public:
     Vorn::String reason;
     OwnedDataContainer data;
     S32 host = -1;
+    NameId reasonId;
+    // A host transfer's: only the new host and the current one stand as candidates.
+    bool exclusive = true;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(Leave, "nimbral::sonvel::session::inEvent::Leave", SessionRequest, Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(Secede, "nimbral::sonvel::session::inEvent::Secede", SessionRequest, Event)
@@ -120,11 +123,26 @@ EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataC
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
                      U32 userData) noexcept;
+// The transfer is exclusive: the new host and the current one alone stand as candidates.
 EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
                          U32 userData) noexcept;
+// The same with the reason's id, which the session hands on with the reason; a transfer that is
+// not exclusive lets every candidate stand.
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId,
+                  const OwnedDataContainer& data, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                   U32 userData) noexcept;
+EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
+                     U32 tag, U32 userData) noexcept;
+EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const Vorn::String& reason,
+                         const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostHostElectAcknowledge(S32 sessionRefId, S32 host, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// The game's own order of host candidates, best first, for the migration under way.
+EResult PostSetHostCandidacySessionPeerIdVector(S32 sessionRefId, const Vorn::Vector<S32>& peerIds,
+                                                S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace session::inEvent
 
 namespace player::inEvent
@@ -186,20 +204,24 @@ public:
     S32 a = 0;
     S32 b = 0;
 };
-NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", PlayerRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseTicket, "nimbral::sonvel::player::inEvent::RefuseTicket", PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", PlayerRequest,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseTicket, "nimbral::sonvel::player::inEvent::RefuseTicket", PlayerRequest,
+                             Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptFollowHost, "nimbral::sonvel::player::inEvent::AcceptFollowHost",
-                          PlayerRequest, Event)
+                             PlayerRequest, Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseFollowHost, "nimbral::sonvel::player::inEvent::RefuseFollowHost",
-                          PlayerRequest, Event)
+                             PlayerRequest, Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(RequestAddPlayer, "nimbral::sonvel::player::inEvent::RequestAddPlayer",
-                          PlayerRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer", PlayerRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(RemovePlayer, "nimbral::sonvel::player::inEvent::RemovePlayer", PlayerRequest, Event)
+                             PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer", PlayerRequest,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RemovePlayer, "nimbral::sonvel::player::inEvent::RemovePlayer", PlayerRequest,
+                             Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::AcceptJoinRequest",
-                          PlayerRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPlayerRequest, "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest",
-                          PlayerRequest, Event)
+                             PlayerRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPlayerRequest,
+                             "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest", PlayerRequest, Event)
 // A host's game refuses, with its reason: a player into its session, or a group's join request
 // (by its request id).
 class PlayerRefusal : public PlayerRequest
@@ -209,10 +231,10 @@ public:
     Vorn::String reason;
     NameId reasonId;
 };
-NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
-                          PlayerRefusal, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseAddPlayerRequest,
+                             "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest", PlayerRefusal, Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseJoinRequest, "nimbral::sonvel::player::inEvent::RefuseJoinRequest",
-                          PlayerRefusal, Event)
+                             PlayerRefusal, Event)
 
 // Posting functions, as for the session requests. The player's data travels as a copy of its own
 // class: Failed, posting nothing, when its class cannot be copied.
@@ -231,6 +253,20 @@ EResult PostAcceptJoinRequest(S32 sessionRefId, S32 requestId, S32 handlerRefId,
                               U32 userData) noexcept;
 EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId, S32 requestId,
                                    S32 replyTo, U32 tag, U32 userData) noexcept;
+// A host's game refuses a group's join request (by its request id) or a player into its session,
+// giving its reason to the requester.
+EResult PostRefuseJoinRequest(S32 sessionRefId, S32 requestId, const Vorn::String& reason,
+                              const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefuseAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId,
+                                   const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                                   U32 userData) noexcept;
+// Moves the players of the source session into a session this peer knows, by its reference id:
+// the game's join attachment (none when null) goes with the ticket request, `confirm` shows the
+// ticket to the game before it is used, `sessionHandlerRefId` hears the joined session. Failed,
+// posting nothing, when the attachment's class cannot be copied.
+EResult PostRequestJoinSessionRefId(S32 sourceSessionRefId, S32 targetSessionRefId,
+                                    const DataContainer* joinAttachment, bool confirm,
+                                    S32 sessionHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace player::inEvent
 
 namespace session
@@ -297,6 +333,8 @@ public:
     S32 b = 0;
     // The session descriptor, the attachment, the player's or the ticket's data, by kind.
     OwnedDataContainer data;
+    // The peer a peer notice is about; the new host of a host election or a migration's end.
+    CopyableContainer<PeerDescriptor> peerDescriptor;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(JoinRequest, "nimbral::sonvel::session::outEvent::JoinRequest", Notification,
                              Event)

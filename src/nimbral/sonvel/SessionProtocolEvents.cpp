@@ -1,5 +1,7 @@
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 
+#include "nimbral/sonvel/EngineAccess.hpp"
+
 namespace nimbral::sonvel
 {
 void InitSessionEvent(Event& event, LogContext* context, S32& firstPayload, S32 value, S32 replyTo,
@@ -49,4 +51,88 @@ nimbral::Event* RequestTicket::Clone() const noexcept
     return copy;
 }
 } // namespace session::internal::resultEvent
+
+namespace session::inEvent
+{
+using EngineAccess::PostToStartedEngine;
+
+EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const DataContainer* data,
+                                S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    AcceptTicketRequest request;
+    request.sessionRefId = sessionRefId;
+    request.requester = requester;
+    if (data && !request.data.SetCopy(*data))
+        return EResult::Failed;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const Vorn::String& reason,
+                                const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    RefuseTicketRequest request;
+    request.sessionRefId = sessionRefId;
+    request.requester = requester;
+    request.reason = reason;
+    request.reasonId = reasonId;
+    request.close = true;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRemoveTicket(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
+                         S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    RemoveTicket request;
+    request.sessionRefId = sessionRefId;
+    request.host = host;
+    request.sessionId = sessionId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRequestTicketSessionId(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
+                                   U64 secureKey, const DataContainer* attachment, S32 replyTo, U32 tag,
+                                   U32 userData) noexcept
+{
+    RequestTicketSessionId request;
+    request.sessionRefId = sessionRefId;
+    request.targetPeer = host;
+    request.targetSessionId = sessionId;
+    request.targetSecureKey = secureKey;
+    if (attachment && !request.attachment.SetCopy(*attachment))
+        return EResult::Failed;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostRequestTicketSessionRefId(S32 sessionRefId, S32 targetSessionRefId,
+                                      const DataContainer* attachment, S32 replyTo, U32 tag,
+                                      U32 userData) noexcept
+{
+    RequestTicketSessionRefId request;
+    request.sessionRefId = sessionRefId;
+    request.targetSessionRefId = targetSessionRefId;
+    if (attachment && !request.attachment.SetCopy(*attachment))
+        return EResult::Failed;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor, S32 replyTo,
+                                    U32 tag, U32 userData) noexcept
+{
+    ChangeSessionDescriptor request;
+    request.sessionRefId = sessionRefId;
+    request.descriptor = descriptor;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+EResult PostKick(S32 sessionRefId, S32 peerId, const Vorn::String& reason, const NameId& reasonId,
+                 S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    Kick request;
+    request.sessionRefId = sessionRefId;
+    request.peerId = peerId;
+    request.reason = reason;
+    request.reasonId = reasonId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+} // namespace session::inEvent
 } // namespace nimbral::sonvel

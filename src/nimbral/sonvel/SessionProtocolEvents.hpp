@@ -25,13 +25,15 @@ public:
     S32 peerId = -1;
 };
 
-// The game refuses a peer's join (a type for the trace; nothing posts one).
+// The game refuses a peer's join, with its reason ("REFUSED" when the id is unset).
 class RefuseJoinRequest : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RefuseJoinRequest, "nimbral::sonvel::session::inEvent::RefuseJoinRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
     S32 peerId = -1;
+    Vorn::String reason;
+    NameId reasonId;
 };
 
 // A join with a ticket; the clone keeps the routing.
@@ -85,6 +87,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(AcceptTicketRequest, "nimbral::sonvel::session::inEvent::AcceptTicketRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     CopyableContainer<PeerDescriptor> requester;
+    // The game's data kept with the accepted request (empty: none).
+    OwnedDataContainer data;
 };
 
 // The host's game refuses the ticket request a host of another session sent (by that host); with
@@ -97,7 +101,7 @@ public:
     CopyableContainer<PeerDescriptor> requester;
     Vorn::String reason;
     NameId reasonId;
-    bool close = false;
+    bool close = true;
 };
 
 // The requesting host hands the ticket its request brought to the members of its group.
@@ -127,7 +131,8 @@ public:
                          "nimbral::sonvel::session::inEvent::RequestTicketSessionRefId", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 targetSessionRefId = -1;
-    OwnedDataContainer userData;
+    // The game's data for the destination's host, as for a request by id (empty: none).
+    OwnedDataContainer attachment;
 };
 
 // The host removes a peer from the session, with a reason.
@@ -149,6 +154,27 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
     S32 peerId = -1;
 };
+
+// Posting functions of the game's ticket, descriptor and kick requests, as for the other session
+// requests: Failed, posting nothing, until the engine has started, or when a container's class
+// cannot be copied. A null attachment sends none.
+EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const DataContainer* data,
+                                S32 replyTo, U32 tag, U32 userData) noexcept;
+// Ends the request there: the requester's host cannot withdraw it any more.
+EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const Vorn::String& reason,
+                                const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRemoveTicket(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
+                         S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRequestTicketSessionId(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
+                                   U64 secureKey, const DataContainer* attachment, S32 replyTo, U32 tag,
+                                   U32 userData) noexcept;
+EResult PostRequestTicketSessionRefId(S32 sessionRefId, S32 targetSessionRefId,
+                                      const DataContainer* attachment, S32 replyTo, U32 tag,
+                                      U32 userData) noexcept;
+EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor, S32 replyTo,
+                                    U32 tag, U32 userData) noexcept;
+EResult PostKick(S32 sessionRefId, S32 peerId, const Vorn::String& reason, const NameId& reasonId,
+                 S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace session::inEvent
 
 namespace session::internal::inEvent

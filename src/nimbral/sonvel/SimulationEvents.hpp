@@ -81,6 +81,10 @@ public:
     NameId objectType;
     NameId shapeId;
 };
+
+// Builds the request and posts it with `replyTo` as result handler and the given tag and user
+// data; Failed without an engine. -1 switches the camera states off.
+EResult PostSetCameraStateHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 } // namespace inEvent
 
 // The base of the simulation module's answers.
@@ -161,8 +165,8 @@ public:
 class WriteCameraStateReturn : public FunctionReturn
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(WriteCameraStateReturn, "nimbral::sonvel::simulation::outFunc::WriteCameraStateReturn",
-                         FunctionReturn)
+    NIMBRAL_DYNAMIC_TYPE(WriteCameraStateReturn,
+                         "nimbral::sonvel::simulation::outFunc::WriteCameraStateReturn", FunctionReturn)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     sonvel::CameraState* state = nullptr;
 };

@@ -736,18 +736,13 @@ public:
                 return Error("arguments");
             if (verb == "acceptticket")
             {
-                session::inEvent::AcceptTicketRequest accept;
-                accept.sessionRefId = sessionRefId;
-                accept.requester = peer;
-                engine->Post(accept, printer, ++mTag, 0);
+                session::inEvent::PostAcceptTicketRequest(sessionRefId, peer, nullptr, printer, ++mTag, 0);
                 return true;
             }
-            session::inEvent::RequestTicketSessionId request;
-            request.sessionRefId = 0;
-            request.targetPeer = peer;
+            SessionKey target;
             for (U8 byte : bytes)
-                request.targetSessionId.PushBack(byte);
-            engine->Post(request, printer, ++mTag, 0);
+                target.PushBack(byte);
+            session::inEvent::PostRequestTicketSessionId(0, peer, target, 0, nullptr, printer, ++mTag, 0);
             return true;
         }
         if (verb == "gcreate" || verb == "gdelete" || verb == "gaccept" || verb == "grefuse" ||
@@ -828,14 +823,14 @@ public:
         }
         if (verb == "refusegroup")
         {
-            player::inEvent::RefuseJoinRequest refuse;
+            S32 sessionRefId = -1;
+            S32 requestId = -1;
             std::string reason;
-            words >> refuse.sessionRefId >> refuse.requestId >> reason;
-            refuse.reason = Vorn::String(reason.c_str());
-            refuse.reasonId = NameId("REFUSED");
+            words >> sessionRefId >> requestId >> reason;
             if (!engine)
                 return Error("no engine");
-            engine->Post(refuse, printer, ++mTag, 0);
+            player::inEvent::PostRefuseJoinRequest(sessionRefId, requestId, Vorn::String(reason.c_str()),
+                                                   NameId("REFUSED"), printer, ++mTag, 0);
             return true;
         }
         if (verb == "acceptjoin")
@@ -904,12 +899,9 @@ public:
             }
             if (verb == "kick")
             {
-                session::inEvent::Kick kick;
-                kick.sessionRefId = sessionRefId;
-                words >> kick.peerId;
-                kick.reason = "Kicked";
-                kick.reasonId = NameId("KICKED");
-                engine->Post(kick, printer, ++mTag, 0);
+                S32 peerId = -1;
+                words >> peerId;
+                session::inEvent::PostKick(sessionRefId, peerId, "Kicked", NameId("KICKED"), printer, ++mTag, 0);
                 return true;
             }
             session::inEvent::Leave leave;

@@ -53,6 +53,8 @@ public:
         requests.push_back(ShortName(event) + " " + std::to_string(S32(event.GetOperationTag())) + "/" +
                            std::to_string(S32(event.GetUserData())));
         copies.push_back(event.Clone());
+        // A copy may drop the routing: the request's own reply-to is kept beside it.
+        replyTos.push_back(event.GetReplyTo());
         // A request the test answers gets no plain result from the dispatcher.
         return answer && answer(event) ? EResult(EResult::OkAsync) : EResult(EResult::Ok);
     }
@@ -137,6 +139,7 @@ public:
             Event::Destroy(copy);
         copies.clear();
         requests.clear();
+        replyTos.clear();
     }
 
 private:
@@ -165,6 +168,7 @@ public:
     Core* core;
     std::vector<std::string> requests;
     std::vector<Event*> copies;
+    std::vector<S32> replyTos;
     // Returns true when it has answered the request (by posting a result to its reply-to).
     std::function<bool(Event&)> answer;
     S32 sessionRefId = -1;
