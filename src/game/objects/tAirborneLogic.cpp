@@ -2,9 +2,11 @@
 
 #include "game/level/tLevelLogic.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,74 @@ tAirborneLogic::tAirborneLogic()
     : mRandomFlyTime(AirborneDevVars::gRandomFlyTime.mValue)
 {
     fSetPathThrottle(0.5f);
+    // Flying past the level's box destroys no aircraft; its death clears this.
+    fSetDontInstaDestroyOFB(true);
+}
+
+Ekr::Physics::tAirborneInput tAirborneLogic::fPilotInput(const tPlayer& pilot) const
+{
+    Ekr::Physics::tAirborneInput input;
+    input.mSpeedControl = fStarted() ? 0 : 1;
+    if (fStarted())
+    {
+        return input;
+    }
+    const Ekr::tUser* user = pilot.fUserPtr();
+    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
+    if (pad == nullptr)
+    {
+        input.mThrottle = 1.0f;
+        return input;
+    }
+    const Ekr::Math::tVec2f aim = pad->fRightStick();
+    input.mRoll = std::clamp(aim.x, -1.0f, 1.0f);
+    input.mPitch = -std::clamp(aim.y, -1.0f, 1.0f);
+    input.mThrottle = std::clamp(pad->fLeftStick().y, -1.0f, 1.0f) + 1.0f;
+    return input;
+}
+
+Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResult& result) const
+{
+    const Ekr::s32 last = fLastDamageState();
+    if (result.mAfter > 0.0f)
+    {
+        return std::max(0, static_cast<Ekr::s32>(std::floor((1.0f - result.mAfter) * static_cast<f32>(last - 3))));
+    }
+    if (mCrashed != 0 || fOutOfBounds())
+    {
+        return last;
+    }
+    if (mDeathState < 0)
+    {
+        // Hit from its right it falls one way, else the other.
+        const Ekr::tEntity* owner = fOwnerEntity();
+        const bool fromRight = owner != nullptr && result.mDirection.fDot(owner->fGetMatrix().fXAxis()) > 0.0f;
+        mDeathState = fromRight ? last - 2 : last - 1;
+    }
+    return mDeathState;
+}
+
+void tAirborneLogic::fOnUserControlEnd(tPlayer&)
+{
+    fStartCrash();
+    // Left by its dying (its players are let out as it is destroyed): nothing more to destroy.
+    if (!fIsDestroyed() && fHitPoints() > 0.0f)
+    {
+        fDestroy(true);
+    }
+    tVehicleLogic::fStartup(false);
+}
+
+void tAirborneLogic::fStartCrash()
+{
+    if (mCrashing != 0)
+    {
+        return;
+    }
+    mCrashing = 1;
+    mDoCollisionTest = 1;
+    fSetDontInstaDestroyOFB(false);
+    fPostAudioEvent(cAudioCrash);
 }
 
 
@@ -193,11 +263,17 @@ tAirborneInput tAirborneLogic::fAutopilotInput() const
 void tAirborneLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    if (fControllingPlayer() < 0)
+    const tPlayer* pilot = fUsingPlayer();
+    if (pilot != nullptr && pilot->fIsLocalUser())
+    {
+        mFlight.fSetInput(fPilotInput(*pilot));
+    }
+    else if (fControllingPlayer() < 0)
     {
         mFlight.fSetInput(fAutopilotInput());
     }
     mFlight.fStep(*this, dt);
+    tVehicleLogic::fPhysicsMT(frameTime);
 }
 
 void tAirborneLogic::fMoveST(f32 frameTime)
@@ -226,7 +302,6 @@ void tAirborneLogic::fMoveST(f32 frameTime)
 void tAirborneLogic::fThinkST(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    fTickChargeWait(dt);
     mRandomFlyTime -= dt;
     mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
     mNewPathTimeout -= dt;
@@ -235,10 +310,7 @@ void tAirborneLogic::fThinkST(f32 frameTime)
         mSpeedUpTime -= dt;
         fSetThrottleOverride(mSpeedUpTime > 0.0f ? AirborneDevVars::gSpeedUpSpeed.mValue : -1.0f);
     }
-    fPath().fUpdate(dt);
-    fReachGoalAtRouteEnd(fPath());
-    fTickBattery(dt);
-    fTickExpiry(dt);
+    tVehicleLogic::fThinkST(frameTime);
 }
 
 bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
@@ -262,6 +334,10 @@ void tAirborneLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& re
         fEvade();
     }
     tVehicleLogic::fApplyDamage(hit, result);
+    if (fHitPoints() <= 0.0f)
+    {
+        fStartCrash();
+    }
 }
 
 void tAirborneLogic::fSetRandomFlyTime(f32 seconds)

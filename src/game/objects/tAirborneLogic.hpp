@@ -52,23 +52,49 @@ public:
     const Ekr::Physics::tAirbornePhysics& fPhysics() const noexcept { return mFlight; }
     Ekr::tPhysical* fPhysical() override { return &mFlight; }
     Ekr::Math::tVec3f fVelocity() const override { return mFlight.mVelocity; }
+    Ekr::Math::tVec3f fVelocityAtPoint(const Ekr::Math::tVec3f& point) const override
+    {
+        return mFlight.fVelocityAt(point);
+    }
+    Ekr::Math::tMat3f fPhysicsXForm() const override { return mFlight.mTransform; }
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
 
     // Reads the description and the probe points, places the flight body at the entity.
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
-    // The autopilot's input, then the flight step.
+    // The autopilot's input (or a local pilot's), then the flight step.
     void fPhysicsMT(Ekr::f32 frameTime) override;
+    // A local pilot's input from his pad: the right stick turns (x) and pitches (its y turned
+    // over), the left stick's y plus 1 is the throttle (0 minimum, 1
+    // cruise, 2 top speed); while the engine's start-up flies the aircraft it holds no speed of
+    // its own. Bomb mode, boosts, rolls and flight boxes are not read yet.
+    Ekr::Physics::tAirborneInput fPilotInput(const tPlayer& pilot) const;
     // The entity follows the flight body; after the ground grace time a probe hit destroys it.
     void fMoveST(Ekr::f32 frameTime) override;
+    // An aircraft meets the ground through its flight body's probes, not the swept test.
+    void fDoCollisionTest(Ekr::f32) override {}
     // The path's step and the aircraft's timers.
     void fThinkST(Ekr::f32 frameTime) override;
     // At the end of a path that is not the goal's: another flight path, else the goal's road,
     // else the aircraft destroys itself.
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
-    // A hit from another team on an AI aircraft that follows its path makes it evade first.
+    // A hit from another team on an AI aircraft that follows its path makes it evade first; the
+    // lethal one starts the crash.
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
+    // A pilot leaving the cockpit leaves the aircraft to crash: the crash starts, the aircraft
+    // destroys itself and its engine counts as off.
+    void fOnUserControlEnd(tPlayer& player) override;
+    // Alive: floor((1 - health) x (last state - 3)). Dead: the last state when it crashed or is
+    // out of bounds, else the death state chosen by the first lethal hit, the last state - 2 when
+    // the hit came along the aircraft's right (+x) axis, else the last state - 1.
+    Ekr::s32 fDamageStateForHit(const tHitRecord& hit, const tDamageResult& result) const override;
+    // Once: ground contact destroys it from now on, leaving the level's box may destroy it, and
+    // the crash sound plays (the flight body has no crash spiral yet).
+    void fStartCrash();
+    bool fCrashing() const noexcept { return mCrashing != 0; }
+    Ekr::s32 fDeathState() const noexcept { return mDeathState; }
+    static constexpr Ekr::u32 cAudioCrash = 0xED4A6F69;
 
     // The floats of the description from the unit's "AIRBORNE" row (missing cells read 0), the
     // pitch limit pi/4 and the probe filter 1; column 16 is the unit's throttle blend rate.
@@ -106,6 +132,9 @@ private:
     Ekr::u8 mHeadingForGoal = 0;
     Ekr::u8 mDisableEvasion = 0;
     Ekr::u8 mCrashed = 0;
+    Ekr::u8 mCrashing = 0;
+    // Chosen by the first lethal hit.
+    mutable Ekr::s32 mDeathState = -1;
     // Ground contact destroys the aircraft.
     Ekr::u8 mDoCollisionTest = 1;
     Ekr::f32 mGroundGraceTime = 3.0f;

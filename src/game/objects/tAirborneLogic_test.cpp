@@ -255,3 +255,113 @@ TEST_F(AirborneRoad, AnAircraftWithNoPathLeftDestroysItself)
     EXPECT_TRUE(jet.fIsDestroyed());
 }
 } // namespace Gav
+
+#include "engine/scene/world/tStateableEntity.hpp"
+
+namespace Gav
+{
+// With states 0 to 7, alive: floor((1 - health) x 4); the first lethal hit picks the death state
+// by its side (along +x: 7 - 2, else 7 - 1) and keeps it; out of bounds it is the last state. An
+// aircraft is not destroyed for leaving the level's box until its lethal hit starts the crash.
+TEST_F(AirborneRoad, TheLethalHitPicksTheDeathStateByItsSideAndStartsTheCrash)
+{
+    const auto fWithStates = [&](const tVec3f& at) -> tAirborneLogic&
+    {
+        tAirborneLogic& jet = fAircraft(at);
+        for (const Ekr::u16 mask : {Ekr::u16(1u << 0), Ekr::u16(1u << 7)})
+        {
+            jet.fOwnerEntity()->fAddChild(new Ekr::tStateableEntity(mask));
+        }
+        jet.fSetUpDamageStates();
+        jet.fSetHitPoints(10.0f);
+        return jet;
+    };
+    tAirborneLogic& jet = fWithStates(tVec3f(0.0f, 50.0f, 0.0f));
+    ASSERT_EQ(jet.fLastDamageState(), 7);
+    const tHitRecord hit;
+    tDamageResult result;
+    const struct
+    {
+        float mHealth;
+        Ekr::s32 mState;
+    } alive[] = {{1.0f, 0}, {0.5f, 2}, {0.1f, 3}, {0.01f, 3}};
+    for (const auto& c : alive)
+    {
+        result.mAfter = c.mHealth;
+        EXPECT_EQ(jet.fDamageStateForHit(hit, result), c.mState) << c.mHealth;
+    }
+    result.mAfter = 0.0f;
+    result.mDirection = tVec3f(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(jet.fDamageStateForHit(hit, result), 5);
+    result.mDirection = tVec3f(-1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(jet.fDamageStateForHit(hit, result), 5) << "kept";
+    tAirborneLogic& other = fWithStates(tVec3f(20.0f, 50.0f, 0.0f));
+    EXPECT_EQ(other.fDamageStateForHit(hit, result), 6);
+    other.fSetOutOfBounds(true);
+    EXPECT_EQ(other.fDamageStateForHit(hit, result), 7);
+
+    EXPECT_TRUE(jet.fDontInstaDestroyOFB());
+    EXPECT_FALSE(jet.fCrashing());
+    jet.fDealDamage(1.0e6f, TEAM_0);
+    EXPECT_TRUE(jet.fCrashing());
+    EXPECT_FALSE(jet.fDontInstaDestroyOFB());
+}
+} // namespace Gav
+
+#include "engine/input/tGamepad.hpp"
+#include "engine/user/tUser.hpp"
+
+namespace Gav
+{
+// A local pilot's pad: right stick (0.5, 0.25) turns 0.5 and pitches -0.25, left stick y -0.5
+// gives throttle 0.5 with the speed held; a pilot without a pad cruises (1); while the engine's
+// start-up flies the aircraft the input holds no speed and reads no stick.
+TEST_F(AirborneRoad, APilotsSticksTurnPitchAndSetTheThrottle)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+    pad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+    const tPlayerPtr pilot(new tPlayer(user));
+    Ekr::tGamepadState state;
+    state.mRightStick = Ekr::Math::tVec2f(0.5f, 0.25f);
+    state.mLeftStick = Ekr::Math::tVec2f(0.0f, -0.5f);
+    pad->fPushState(state);
+    Ekr::Physics::tAirborneInput input = jet.fPilotInput(*pilot);
+    EXPECT_EQ(input.mRoll, 0.5f);
+    EXPECT_EQ(input.mPitch, -0.25f);
+    EXPECT_EQ(input.mThrottle, 0.5f);
+    EXPECT_EQ(input.mSpeedControl, 1u);
+
+    const tPlayerPtr padless(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    input = jet.fPilotInput(*padless);
+    EXPECT_EQ(input.mThrottle, 1.0f);
+    EXPECT_EQ(input.mRoll, 0.0f);
+
+    jet.fStartup(true);
+    input = jet.fPilotInput(*pilot);
+    EXPECT_EQ(input.mSpeedControl, 0u);
+    EXPECT_EQ(input.mThrottle, 0.0f);
+    EXPECT_EQ(input.mRoll, 0.0f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// A pilot who leaves his aircraft leaves it to crash: it is destroyed, crashing, engine off.
+TEST_F(AirborneRoad, APilotLeavingTheCockpitLeavesTheAircraftToCrash)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    jet.fSetHitPoints(10.0f);
+    jet.fSetPowerLevel(1.0f);
+    const tPlayerPtr pilot(new tPlayer());
+    ASSERT_TRUE(jet.fTryToUse(pilot.fGetRawPtr()));
+    jet.fStartup(true);
+    EXPECT_FALSE(jet.fIsDestroyed());
+    jet.fEndUse(*pilot);
+    EXPECT_TRUE(jet.fIsDestroyed());
+    EXPECT_TRUE(jet.fCrashing());
+    EXPECT_FALSE(jet.fStarted());
+}
+} // namespace Gav

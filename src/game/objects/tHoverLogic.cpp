@@ -208,6 +208,7 @@ void tHoverLogic::fPhysicsMT(f32 frameTime)
         mFlight.fSetInput(fAutopilotInput());
     }
     mFlight.fStep(*this, dt);
+    tVehicleLogic::fPhysicsMT(frameTime);
 }
 
 void tHoverLogic::fMoveST(f32 frameTime)
@@ -247,12 +248,7 @@ void tHoverLogic::fThinkST(f32 frameTime)
             owner->fHandleLogicEvent(Ekr::tLogicEvent(GAME_EVENT_LAND));
         }
     }
-    const f32 dt = fScaledFrameTime(frameTime);
-    fTickChargeWait(dt);
-    fPath().fUpdate(dt);
-    fReachGoalAtRouteEnd(fPath());
-    fTickBattery(dt);
-    fTickExpiry(dt);
+    tVehicleLogic::fThinkST(frameTime);
 }
 
 bool tHoverLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)

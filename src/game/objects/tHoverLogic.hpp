@@ -43,6 +43,11 @@ public:
     const Ekr::Physics::tHoverPhysics& fPhysics() const noexcept { return mFlight; }
     Ekr::tPhysical* fPhysical() override { return &mFlight; }
     Ekr::Math::tVec3f fVelocity() const override { return mFlight.mVelocity; }
+    Ekr::Math::tVec3f fVelocityAtPoint(const Ekr::Math::tVec3f& point) const override
+    {
+        return mFlight.fVelocityAt(point);
+    }
+    Ekr::Math::tMat3f fPhysicsXForm() const override { return mFlight.mTransform; }
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
 
     // The description from the table, the body at the entity, the probe child; the path's

@@ -3,6 +3,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tUnitPath.hpp"
+#include "game/objects/tVehicleGoals.hpp"
 
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -66,39 +67,13 @@ void tVehicleLogic::fOnSpawn()
     {
         mSeats.assign(2, tVehicleSeat());
     }
-    const tEntity* owner = fOwnerEntity();
+    tEntity* owner = fOwnerEntity();
     if (owner == nullptr)
     {
         return;
     }
-    static const tStringPtr cEnterPoint("enterPoint");
-    static const tStringPtr cSeatPoint("seatPoint");
-    static const tStringPtr cDoor("door");
-    static const tStringPtr cDoorHinge("doorHinge");
-    for (u32 i = 0; i < owner->fChildCount(); ++i)
-    {
-        tEntity* child = owner->fChild(i);
-        if (child == nullptr)
-        {
-            continue;
-        }
-        const tStringPtr& name = child->fGetNameStr();
-        tSeatEntityRef tVehicleSeat::*field = name == cEnterPoint ? &tVehicleSeat::mEnterPoint
-                                              : name == cSeatPoint ? &tVehicleSeat::mSeatPoint
-                                              : name == cDoor      ? &tVehicleSeat::mDoor
-                                              : name == cDoorHinge ? &tVehicleSeat::mDoorHinge
-                                                                   : nullptr;
-        const s32 seat = child->fQueryEnumValue(cEnumExtraSeatIndex, -1);
-        if (field == nullptr || seat < 0)
-        {
-            continue;
-        }
-        if (static_cast<u32>(seat) >= mSeats.size())
-        {
-            mSeats.resize(static_cast<u32>(seat) + 1);
-        }
-        mSeats[static_cast<u32>(seat)].*field = tSeatEntityRef(child);
-    }
+    mHomeXForm = owner->fGetMatrix();
+    fGatherChildren();
     for (tVehicleSeat& seat : mSeats)
     {
         if (seat.mDoor && seat.mDoorHinge)
@@ -118,6 +93,12 @@ void tVehicleLogic::fOnSpawn()
 
 void tVehicleLogic::fOnDelete()
 {
+    for (Effects::tFxSystemList& list : mMotionFx)
+    {
+        list.fReleaseAll();
+    }
+    mBoostFx.fReleaseAll();
+    mEngineAudio.fRelease();
     mSeats.clear();
     mTurrets.clear();
     mChargeTimer.fRelease();
@@ -176,11 +157,26 @@ bool tVehicleLogic::fOnWaypointReached(tPathEntity* point, tPathContext* context
         return true;
     }
     mLastWaypoint = point;
+    tEntity* owner = fOwnerEntity();
     if (point != nullptr)
     {
         fDropCargoAtPoint(*point);
+        if (point->fHasAnyGameTag(cTagParkVehicle) && mParkTimeLeft <= 0.0f && owner != nullptr)
+        {
+            mHomeXForm = owner->fGetMatrix();
+            const f32 seconds = fParkSeconds(point->fGetNameStr().fCStr());
+            if (seconds < 0.0f)
+            {
+                mUnitPath->fClearPathSequence();
+                mUnitPath->fClearPath();
+            }
+            else
+            {
+                mParkTimeLeft = seconds;
+            }
+            mUnitPath->fWait();
+        }
     }
-    tEntity* owner = fOwnerEntity();
     return owner != nullptr && owner->fHandleLogicEvent(tLogicEvent(GAME_EVENT_WAYPOINT_REACHED, context));
 }
 
@@ -202,6 +198,9 @@ bool tVehicleLogic::fHandleLogicEvent(const tLogicEvent& event)
                     }
                 }
             }
+            break;
+        case GAME_EVENT_UNIT_DESTROYED:
+            fOnDestroyed();
             break;
         case GAME_EVENT_REACHED_GOAL_BOX:
             fShutDown(true);
@@ -334,6 +333,7 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
             .fProp("DontInstaDestroyOFB", &fGetDontInstaDestroyOFB, &tVehicleLogic::fSetDontInstaDestroyOFB)
             .fProp("SlaveLinkTurrentChildren", &fGetSlaveLinkTurretChildren,
                    &tVehicleLogic::fSetSlaveLinkTurretChildren));
+    VehicleGoals::fExportScriptInterface(vm);
 }
 
 tLogic* tVehiclePassengerLogic::fQueryDerived(const tLogicClassToken& token)

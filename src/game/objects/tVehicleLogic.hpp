@@ -6,9 +6,13 @@
 // orders, stops while it drops). Its seating and camera come with the vehicles. Also the
 // passenger seat's logic (script class "VehiclePassengerLogic"), the crew seat of a turret.
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/fx/tFxSystemList.hpp"
+#include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
 #include "game/level/tHoverTimer.hpp"
+#include "game/level/tRadialMenu.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -21,6 +25,10 @@ namespace VehicleDevVars
 {
 // The radius around an enter point within which a player can take the seat.
 extern Ekr::tDevVarFloat gEnterDist;
+// Seconds of boost.
+extern Ekr::tDevVarFloat gBoostTime;
+// The speed from which the vehicle's crusher volumes crush what they meet.
+extern Ekr::tDevVarFloat gMinCrushVelocity;
 } // namespace VehicleDevVars
 
 using tSeatEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
@@ -136,6 +144,13 @@ public:
     // unit. The driver gets the weapon stations of the seats (the gunner station 1); the lowest
     // occupied seat's player controls the vehicle. When the driver leaves, the gunner moves up.
     bool fCanEnter(bool ignoreChargeWait) const noexcept;
+    // Told when a player takes a seat (after the seat is his) and as he leaves it (before it is
+    // freed); nothing here.
+    virtual void fOnUserControlBegin(tPlayer& /*player*/, Ekr::u32 /*seat*/) {}
+    virtual void fOnUserControlEnd(tPlayer& /*player*/) {}
+    // The vehicle's radial menu for the player: the application's menu script set up
+    // ("DefaultSetup" with the vehicle and the player); null when the player could not get in.
+    void fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player);
     bool fTryToUse(tPlayer* player);
     bool fEnterSeat(tPlayer& player, Ekr::u32 seat);
     // The player leaves his seat: true when nobody controls the vehicle any more.
@@ -200,19 +215,122 @@ public:
         return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
     }
 
-    // The move step every vehicle runs after its own: the turrets, then the doors.
+    // The move step every vehicle runs after its own: the turrets, then the doors; the crusher
+    // volumes crush only while the vehicle moves at Gameplay_Vehicles_MinCrushVelocity or more.
     void fMoveST(Ekr::f32 frameTime) override;
 
-    // Script "Startup" and "ShutDown": the engine's state (its sounds and running effects are
-    // not made yet). Reaching a goal box shuts the engine down.
-    virtual void fStartup(bool on) { mStarted = on; }
-    virtual void fShutDown(bool on)
+    // The steps every vehicle shares (tVehicleLogicSteps.cpp); the subclasses run their own
+    // work and then these. Beyond the unit's run lists a vehicle joins collide, physics, move
+    // and think.
+    static constexpr Ekr::u32 cVehicleRunLists[] = {2, 3, 4, 6};
+    void fOnPause(Ekr::u32 pauseMask) override;
+    // The unit's act step; a vehicle found out of bounds is destroyed (a selectable one at
+    // once, any other at the next think step) unless DontInstaDestroyOFB; a parked vehicle
+    // counts its wait down and resumes its path at 0.
+    void fActST(Ekr::f32 frameTime) override;
+    // The bounds test of the physics body's position against the level's box: out beyond
+    // either side in x or z, or below its floor (there is no ceiling).
+    void fCollideMT(Ekr::f32 frameTime) override;
+    static bool fOutsideLevelBounds(const Ekr::Math::tVec3f& at, const Ekr::Math::tVec3f& lo,
+                                    const Ekr::Math::tVec3f& hi) noexcept;
+    // The motion effects: the lists of children tagged VEHICLE_MOTION_FX PLUS_Z .. MINUS_Y emit
+    // by the velocity along the vehicle's z and y axes over its top speed, each within 0..1.
+    void fPhysicsMT(Ekr::f32 frameTime) override;
+    // In order: a pending destruction, a pending ejection, the charge wait, the path (and the
+    // goal at the route's end), the boost time, the destruction of a selectable vehicle left
+    // outside its team's area without a path, the battery and the expiry.
+    void fThinkST(Ekr::f32 frameTime) override;
+    // The speed that scales the motion effects.
+    virtual Ekr::f32 fTopSpeed() const { return 1.0f; }
+    virtual Ekr::f32 fHeightAboveGround() const { return 0.0f; }
+    // The control goals' per-frame work (tVehicleGoals). Under AI: the point's firing time
+    // runs down, AIFLAG_HAS_TARGET tells whether station 0 has a target one of its banks may
+    // fire at, and the banks fire without a player; a player vehicle parked without a driver
+    // holds its fire. Under user control: each seat's local player works the guns of his
+    // station.
+    virtual void fAIControlTick(Ekr::f32 frameTime);
+    virtual void fUserControlTick(Ekr::f32 frameTime);
+    // The world transform of the vehicle's body; the entity's for a vehicle without one.
+    virtual Ekr::Math::tMat3f fPhysicsXForm() const;
+    // The velocity of the body at the vehicle's origin, along the entity's y and z axes.
+    Ekr::Math::tVec3f fLocalVelocity() const;
+    static constexpr Ekr::u32 cEnumVehicleMotionFx = 50;
+    static constexpr Ekr::s32 VEHICLE_MOTION_FX_PLUS_Z = 0;
+    static constexpr Ekr::s32 VEHICLE_MOTION_FX_MINUS_Z = 1;
+    static constexpr Ekr::s32 VEHICLE_MOTION_FX_PLUS_Y = 2;
+    static constexpr Ekr::s32 VEHICLE_MOTION_FX_MINUS_Y = 3;
+    static constexpr Ekr::s32 VEHICLE_MOTION_FX_RUNNING = 4;
+    static constexpr Ekr::s32 VEHICLE_MOTION_FX_STARTUP = 5;
+    static constexpr Ekr::u32 cMotionFxLists = 6;
+    const Ekr::Effects::tFxSystemList& fMotionFx(Ekr::u32 list) const noexcept { return mMotionFx[list]; }
+    bool fHasDirectionalFx() const noexcept { return mHasDirectionalFx; }
+
+    // The swept collision test of the collide step, while the script's "DoCollisionTest" is
+    // on: the collision box, stretched by the frame's travel, grown by 0.25 (with a forward
+    // probe ahead of an AI vehicle that asks for one), finds the shapes it touches, but only
+    // for a driven vehicle, an AI one with "AICheckForCollisions", or in "ExtraMode". Shapes of
+    // the vehicle's own UNIT_TYPE are passed over. Breakables met are remembered, units met
+    // (not vehicles) are listed; a pickup, or a unit in its last stage run over faster than 2,
+    // is left to the crusher; everything else is the subclass's collision response, and a
+    // blocking contact under user control when the response does not handle it. A contact's
+    // normal points from what is met towards the vehicle: the box side it meets, turned back
+    // into the box, unless the vehicle keeps the shapes' own.
+    virtual void fDoCollisionTest(Ekr::f32 frameTime);
+    // What the vehicle makes of a contact; nothing here (not handled).
+    virtual Ekr::Math::tVec3f fCollisionResponse(tUnitLogic* /*hit*/, const Ekr::Physics::tContact& /*contact*/,
+                                                 Ekr::f32 /*impactStrength*/, bool& handled)
     {
-        if (on)
-        {
-            mStarted = false;
-        }
+        handled = false;
+        return Ekr::Math::tVec3f(0.0f, 0.0f, 0.0f);
     }
+    virtual void fOnBlockingContact(Ekr::f32 /*frameTime*/, const Ekr::Physics::tContact& /*contact*/) {}
+    // The side of the box (in units of its half sizes, from its centre) a contact meets: the
+    // x side, signed, when |z / x| <= 0.95, else the z side.
+    static Ekr::Math::tVec3f fBoxSideNormal(Ekr::f32 x, Ekr::f32 z, const Ekr::Math::tVec3f& xAxis,
+                                            const Ekr::Math::tVec3f& zAxis) noexcept;
+    Ekr::Math::tAabbf& fCollisionBox() noexcept { return mCollisionBox; }
+    void fSetForwardProbe(bool on) noexcept { mForwardProbe = on; }
+    void fSetKeepContactNormal(bool on) noexcept { mKeepContactNormal = on; }
+    const std::vector<Ekr::tEntityWeakPtr>& fTouchedBreakables() const noexcept { return mTouchedBreakables; }
+    const std::vector<Ekr::tEntityWeakPtr>& fUnitsMet() const noexcept { return mUnitsMet; }
+    const std::vector<Ekr::Physics::tContact>& fLastContacts() const noexcept { return mContacts; }
+
+    // Out of bounds, as the last collide step found it.
+    bool fOutOfBounds() const noexcept { return mOutOfBounds; }
+    void fSetOutOfBounds(bool on) noexcept { mOutOfBounds = on; }
+    bool fDestroyPending() const noexcept { return mDestroyPending; }
+    // Parking: a FLAG_PARK_VEHICLE point whose name is a whole number of seconds stops the path
+    // for that long, and the vehicle's home moves there; any other name ends the path.
+    static constexpr Ekr::u32 cTagParkVehicle = 1u << 6;
+    Ekr::f32 fParkTimeLeft() const noexcept { return mParkTimeLeft; }
+    // The seconds a parking point's name gives: digits only; -1 for any other name.
+    static Ekr::f32 fParkSeconds(const char* name) noexcept;
+    // Where the vehicle spawned, or last parked: a destroyed player vehicle comes back there.
+    const Ekr::Math::tMat3f& fHomeXForm() const noexcept { return mHomeXForm; }
+    bool fNoRespawn() const noexcept { return mNoRespawn; }
+    // Boost: Gameplay_Vehicle_BoostTime seconds counted down by the think step.
+    Ekr::f32 fBoostFraction() const noexcept;
+    void fStartBoostTime() noexcept { mBoostTimeLeft = VehicleDevVars::gBoostTime.mValue; }
+    // The driver's boost: when the seat-0 player pressed GAME_CONTROLS_BOOST this frame and the
+    // vehicle has a boost effect, the boost sound, the boost time and the effect (once spawned,
+    // restarted); true then.
+    bool fBoost(bool force);
+    static constexpr Ekr::u32 cAudioBoost = 0x5B1AB595;
+    // The controller's input set of the seated players.
+    static constexpr Ekr::u32 cSeatInputSet = 2;
+    // The engine's sounds go to the "Vehicle Exhaust" source at the exhaustSource child, or
+    // to the unit's own without one.
+    Ekr::tAudioSource* fEngineAudio() const noexcept { return mEngineAudio.fGetRawPtr(); }
+    static constexpr Ekr::u32 cAudioEngineStart = 0x261BA48C;
+    static constexpr Ekr::u32 cAudioExhaustStart = 0xF07B9CB0;
+    static constexpr Ekr::u32 cAudioEngineStop = 0x0237DA4E;
+    static constexpr Ekr::u32 cAudioExhaustStop = 0x1B63A5CE;
+
+    // Script "Startup" and "ShutDown". Starting plays the engine's start sounds once and lets
+    // the running effects emit; shutting down (true) plays the stop sounds and stops them;
+    // false does nothing here. Reaching a goal box shuts the engine down.
+    virtual void fStartup(bool on);
+    virtual void fShutDown(bool on);
     bool fStarted() const noexcept { return mStarted; }
     // Script "StartSpecialMove" and "StopSpecialMove": nothing for a plain vehicle.
     virtual void fStartSpecialMove() {}
@@ -263,6 +381,40 @@ private:
     bool mSlaveLinkTurretChildren = false;
     // Compared only, never followed.
     const Ekr::tEntity* mLastWaypoint = nullptr;
+
+    // The children named for the seats and the motion effects, read at spawn.
+    void fGatherChildren();
+    // A destroyed vehicle lets its players out, its cargo go and its fire stop; a player vehicle
+    // comes back at home.
+    void fOnDestroyed();
+    void fRespawn();
+    // The engine's sound on the exhaust source, or the unit's.
+    void fPostEngineAudio(Ekr::u32 eventId);
+    void fSetMotionFxEmission(Ekr::s32 list, Ekr::f32 emission);
+
+    // One entity the collision test's query found.
+    void fCollideWith(Ekr::tEntity& entity, const Ekr::Math::tObbf& swept, Ekr::f32 speed, bool controlled,
+                      Ekr::f32 frameTime);
+
+    Ekr::Math::tAabbf mCollisionBox{Ekr::Math::tVec3f(-1.0f, -1.0f, -1.0f), Ekr::Math::tVec3f(1.0f, 1.0f, 1.0f)};
+    bool mForwardProbe = false;
+    bool mKeepContactNormal = false;
+    Ekr::f32 mImpactStrength = 10.0f;
+    std::vector<Ekr::tEntityWeakPtr> mTouchedBreakables;
+    std::vector<Ekr::tEntityWeakPtr> mUnitsMet;
+    std::vector<Ekr::Physics::tContact> mContacts;
+    Ekr::Effects::tFxSystemList mMotionFx[cMotionFxLists];
+    Ekr::Effects::tFxSystemList mBoostFx;
+    Ekr::tAudioSourcePtr mEngineAudio;
+    Ekr::Math::tMat3f mHomeXForm = Ekr::Math::tMat3f::cIdentity;
+    Ekr::f32 mBoostTimeLeft = -1.0f;
+    Ekr::f32 mParkTimeLeft = 0.0f;
+    bool mNoRespawn = false;
+    bool mDestroyPending = false;
+    bool mOutOfBounds = false;
+    bool mEjectPending = false;
+    bool mHasDirectionalFx = false;
+    bool mEngineStartPlayed = false;
 };
 
 class tVehiclePassengerLogic : public tUnitLogic

@@ -3,6 +3,7 @@
 
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/tUnitTables.hpp"
+#include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -150,6 +151,20 @@ void tVehicleLogic::fTickExpiry(f32 frameTime)
     }
 }
 
+void tVehicleLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
+{
+    out.fRelease();
+    if (!fCanEnter(false))
+    {
+        return;
+    }
+    // The menu script the turrets use: the application's one.
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    out = new Gui::tRadialMenu(host.mRadialMenuScript ? host.mRadialMenuScript() : tResourcePtr(), player.fUserPtr(),
+                               &player.fGameController());
+    out->fCall("DefaultSetup", this, &player);
+}
+
 bool tVehicleLogic::fTryToUse(tPlayer* player)
 {
     if (player == nullptr)
@@ -211,6 +226,7 @@ void tVehicleLogic::fBeginUserControl(tPlayer& player, u32 seat)
         fWeaponStation(1)->fSetPlayer(&player);
     }
     mExpiryTimer.fRelease();
+    fOnUserControlBegin(player, seat);
 }
 
 bool tVehicleLogic::fEndUse(tPlayer& player)
@@ -253,6 +269,11 @@ void tVehicleLogic::fEndUserControl(u32 seat)
         {
             fWeaponStation(1)->fSetPlayer(driver);
         }
+    }
+    if (left.mPlayer)
+    {
+        const tPlayerPtr player = left.mPlayer;
+        fOnUserControlEnd(*player);
     }
     left.mPlayer.fRelease();
     fRefreshControllingPlayer();

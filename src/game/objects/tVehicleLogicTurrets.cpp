@@ -245,6 +245,7 @@ void tVehicleLogic::fMoveST(f32 frameTime)
     {
         fAimTurrets(frameTime);
         fStepDoors(frameTime);
+        fSetCrusherEnabled(fVelocity().fLength() >= VehicleDevVars::gMinCrushVelocity.mValue);
     }
 }
 } // namespace Gav

@@ -252,6 +252,25 @@ TEST_F(VehicleTimers, AnEmptyBatteryChargesBeforeAnyoneLocalGetsIn)
     EXPECT_FLOAT_EQ(bike.fPowerLevel(), 1.0f);
 }
 
+// The radial menu opens only on a vehicle the player could get in: not while it charges or
+// once it is wrecked; the menu script hears "DefaultSetup" with the vehicle and the player.
+TEST_F(VehicleTimers, TheRadialMenuOpensOnlyOnAVehicleThePlayerCouldEnter)
+{
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 0.0f);
+    const tPlayerPtr player(new tPlayer());
+    Gui::tRadialMenuPtr menu(new Gui::tRadialMenu(Ekr::tResourcePtr(), nullptr, nullptr));
+    jeep.fCreateRadialMenu(menu, *player);
+    EXPECT_EQ(menu.fGetRawPtr(), nullptr) << "charging";
+    jeep.fTickChargeWait(10.0f);
+    jeep.fCreateRadialMenu(menu, *player);
+    ASSERT_NE(menu.fGetRawPtr(), nullptr);
+    EXPECT_EQ(menu->fCallText(), "DefaultSetup(object,object)");
+    EXPECT_EQ(menu->fController(), &player->fGameController());
+    jeep.fSetHitPoints(0.0f);
+    jeep.fCreateRadialMenu(menu, *player);
+    EXPECT_EQ(menu.fGetRawPtr(), nullptr) << "wrecked";
+}
+
 // A live vehicle its driver leaves counts down "Vehicle_Expires" for 15 s and is destroyed at
 // its end; a player taking a seat or a charge wait takes the countdown away, and a gunner moving
 // up or a vehicle kept from instant destruction starts none.

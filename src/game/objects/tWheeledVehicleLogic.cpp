@@ -1,17 +1,87 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
+#include "game/level/tUnitTables.hpp"
+#include "game/objects/tCharacterLogic.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 #include "engine/script/tScriptClass.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace Gav
 {
 using Ekr::f32;
+using Ekr::s32;
 using Ekr::u32;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
 
 const Ekr::tLogicClassToken tWheeledVehicleLogic::cClassToken{"tWheeledVehicleLogic"};
 
+namespace
+{
+Ekr::tDevVarFloat gBrakeLightsActive("Gameplay_Vehicle_BrakesLightsActive", 2.0f);
+Ekr::tDevVarFloat gBrakeLightsDormant("Gameplay_Vehicle_BrakesLightsDormant", 0.6f);
+Ekr::tDevVarFloat gBoost("Gameplay_Vehicle_Boost", 3.0f);
+constexpr f32 cDegrees = 0.017453292f;
+// Columns of the "VEHICLE" row (a missing one reads 0).
+constexpr s32 cColumnTopSpeed = 4;
+constexpr s32 cColumnSteerAngle = 15;
+constexpr s32 cColumnSkidSteer = 19;
+constexpr s32 cColumnShiftSteps = 28;
+constexpr s32 cColumnShiftTopFactor = 29;
+constexpr s32 cColumnShiftMinRpm = 30;
+constexpr s32 cColumnShiftUpTime = 31;
+constexpr s32 cColumnShiftDownTime = 32;
+constexpr s32 cColumnDownshiftFraction = 33;
+constexpr s32 cColumnWheelTravel = 35;
+constexpr s32 cColumnTracked = 40;
+
+const Ekr::tStringPtr& fWheelName(u32 slot)
+{
+    static const Ekr::tStringPtr cNames[tWheeledVehicleLogic::cWheelSlots] = {
+        Ekr::tStringPtr("LFW"), Ekr::tStringPtr("RFW"), Ekr::tStringPtr("LRW"), Ekr::tStringPtr("RRW")};
+    return cNames[slot];
+}
+
+const Ekr::tStringPtr& fFenderName(u32 slot)
+{
+    static const Ekr::tStringPtr cNames[tWheeledVehicleLogic::cWheelSlots] = {
+        Ekr::tStringPtr("LFF"), Ekr::tStringPtr("RFF"), Ekr::tStringPtr("LRF"), Ekr::tStringPtr("RRF")};
+    return cNames[slot];
+}
+} // namespace
+
+tWheeledVehicleLogic::tWheeledVehicleLogic()
+{
+    fPath().fSetDistanceTolerance(2.0f);
+    fSetBoostEffect(Ekr::tStringPtr("wheeled_vehicle_boost"));
+    fSetKeepContactNormal(true);
+}
+
+void tWheeledVehicleLogic::fDoCollisionTest(f32 frameTime)
+{
+    mCollideDt = fScaledFrameTime(frameTime);
+    mPhysics.fClearContacts();
+    tVehicleLogic::fDoCollisionTest(frameTime);
+}
+
+tVec3f tWheeledVehicleLogic::fCollisionResponse(tUnitLogic*, const Ekr::Physics::tContact& contact, f32,
+                                                bool& handled)
+{
+    handled = false;
+    return mPhysics.fPushAgainst(contact, mCollideDt);
+}
+
+void tWheeledVehicleLogic::fOnBlockingContact(f32, const Ekr::Physics::tContact& contact)
+{
+    mPhysics.fAddContact(contact);
+}
 
 Ekr::tLogic* tWheeledVehicleLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
 {
@@ -40,13 +110,185 @@ void tWheeledVehicleLogic::fOnPause(u32 pauseMask)
 void tWheeledVehicleLogic::fOnSpawn()
 {
     tVehicleLogic::fOnSpawn();
-    Ekr::tEntity* owner = fOwnerEntity();
-    mPhysics.fTeleport(owner->fGetMatrix());
+    fSetupPhysics();
 }
 
 void tWheeledVehicleLogic::fOnDelete()
 {
+    for (u32 i = 0; i < cWheelSlots; ++i)
+    {
+        mWheels[i].fRelease();
+        mFenders[i].fRelease();
+    }
+    fPostAudioEvent(cAudioStop);
     tVehicleLogic::fOnDelete();
+}
+
+bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d)
+{
+    const tUnitTables* tables = fHost().mUnitTables ? fHost().mUnitTables() : nullptr;
+    const Ekr::tStringPtr table(cTableName);
+    if (tables == nullptr || tables->fRow(fUnitId(), table) < 0)
+    {
+        return false;
+    }
+    const auto cell = [&](s32 column) { return tables->fFloat(fUnitId(), table, column); };
+    // The body's values in the row's column order.
+    f32* const values[] = {&d.mMass,         &d.mInertiaScale, &d.mAcceleration,    &d.mBrakeDeceleration,
+                           &d.mRollingDrag,  &d.mTurningDrag,  &d.mTiltFreedom,     &d.mSpringForce,
+                           &d.mCompressDamping, &d.mExtendDamping, &d.mMaxSpeed,    &d.mAiSpeedFraction};
+    const s32 columns[] = {0, 1, 2, 3, 7, 8, 9, 10, 11, 12, cColumnTopSpeed, 5};
+    for (u32 i = 0; i < std::size(columns); ++i)
+    {
+        *values[i] = cell(columns[i]);
+    }
+    d.mMaxSteerAngle = cell(cColumnSteerAngle) * cDegrees;
+    d.mTopSpeedSteerFraction = cell(16);
+    d.mSlideFactor = cell(17);
+    d.mLateralGrip = cell(18);
+    d.mSkidSteer = cell(cColumnSkidSteer) > 0.0f ? 1 : 0;
+    d.mResetHubs = cell(20) > 0.0f ? 1 : 0;
+    d.mPushFactor = cell(25);
+    d.mGravity = cell(34);
+    d.mSpringMin = cell(37);
+    d.mSpringMax = cell(36);
+    d.mDampingMin = cell(39);
+    d.mDampingMax = cell(38);
+    mTracked = cell(cColumnTracked) > 0.0f;
+
+    // The chassis box: the lengths of the "vehicleShape" child's axes.
+    static const Ekr::tStringPtr cShape("vehicleShape");
+    const Ekr::tEntity* owner = fOwnerEntity();
+    for (u32 i = 0; owner != nullptr && i < owner->fChildCount(); ++i)
+    {
+        const Ekr::tEntity* child = owner->fChild(i);
+        if (child != nullptr && child->fGetNameStr() == cShape)
+        {
+            const tMat3f& m = child->fParentRelative();
+            d.mHalfExtents = tVec3f(m.fXAxis().fLength(), m.fYAxis().fLength(), m.fZAxis().fLength());
+        }
+    }
+    // The wheels in slot order: the front ones steer unless the vehicle skid-steers.
+    d.mWheels.fSetCount(0);
+    for (u32 slot = 0; slot < cWheelSlots; ++slot)
+    {
+        mBodyWheel[slot] = -1;
+        Ekr::tEntity* wheel = mWheels[slot].fGetRawPtr();
+        if (wheel == nullptr)
+        {
+            continue;
+        }
+        Ekr::Physics::tVehicleWheelDesc entry;
+        entry.mFrame = wheel->fParentRelative();
+        const Ekr::Math::tAabbf box = wheel->fCombinedObjectSpaceBox();
+        if (box.mMax.y > box.mMin.y)
+        {
+            entry.mRadius = 0.5f * (box.mMax.y - box.mMin.y);
+        }
+        entry.mSteerFactor = slot < 2 && d.mSkidSteer == 0 ? 1.0f : 0.0f;
+        entry.mMirrorIndex = -1;
+        entry.mTravel = cell(cColumnWheelTravel);
+        mBodyWheel[slot] = static_cast<s32>(d.mWheels.fCount());
+        d.mWheels.fPushBack(entry);
+    }
+
+    // What the row leaves to the body's owner: the probes look for the ground, the axles stand
+    // where the wheels do, and a steered vehicle turns about its front axle.
+    d.mQueryMaskA = cTagGround;
+    d.mQueryMaskB = 0;
+    const auto axle = [&](u32 first)
+    {
+        f32 sum = 0.0f;
+        u32 count = 0;
+        for (u32 slot = first; slot < first + 2; ++slot)
+        {
+            if (mBodyWheel[slot] >= 0)
+            {
+                sum += d.mWheels[static_cast<u32>(mBodyWheel[slot])].mFrame.fTranslation().z;
+                ++count;
+            }
+        }
+        return count > 0 ? sum / static_cast<f32>(count) : 0.0f;
+    };
+    d.mFrontAxleZ = axle(0);
+    d.mRearAxleZ = axle(2);
+    d.mSteerPivotZ = d.mSkidSteer != 0 ? 0.0f : d.mFrontAxleZ;
+
+    // A step count the row gives as any number: whole steps from 0 to the box's limit.
+    const f32 steps = cell(cColumnShiftSteps);
+    const s32 count = std::isfinite(steps) ? static_cast<s32>(std::clamp(steps, 0.0f, 64.0f)) : 0;
+    mTransmission.fSetUp(count, cell(cColumnShiftTopFactor) * cell(cColumnTopSpeed));
+    mTransmission.mMinRpm = cell(cColumnShiftMinRpm);
+    mTransmission.mShiftUpTime = cell(cColumnShiftUpTime);
+    mTransmission.mShiftDownTime = cell(cColumnShiftDownTime);
+    mTransmission.mDownshiftFraction = cell(cColumnDownshiftFraction);
+    return true;
+}
+
+void tWheeledVehicleLogic::fSetupPhysics()
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    for (u32 i = 0; i < owner->fChildCount(); ++i)
+    {
+        Ekr::tEntity* child = owner->fChild(i);
+        for (u32 slot = 0; child != nullptr && slot < cWheelSlots; ++slot)
+        {
+            if (child->fGetNameStr() == fWheelName(slot))
+            {
+                mWheels[slot] = Ekr::tRefCounterPtr<Ekr::tEntity>(child);
+            }
+            else if (child->fGetNameStr() == fFenderName(slot))
+            {
+                mFenders[slot] = Ekr::tRefCounterPtr<Ekr::tEntity>(child);
+                mFenderRest[slot] = child->fParentRelative();
+            }
+        }
+    }
+    Ekr::Physics::tVehicleDescription description = mPhysics.fDescription();
+    if (fReadDescription(description))
+    {
+        mPhysics.fSetDescription(description);
+    }
+    else
+    {
+        // A body its owner described already: the slots take its wheels in order.
+        for (u32 slot = 0; slot < cWheelSlots; ++slot)
+        {
+            mBodyWheel[slot] = slot < mPhysics.fWheels().fCount() ? static_cast<s32>(slot) : -1;
+        }
+    }
+    const tVec3f half = mPhysics.fDescription().mHalfExtents;
+    fCollisionBox() = Ekr::Math::tAabbf(-half, half);
+    mPhysics.fTeleport(owner->fGetMatrix());
+}
+
+void tWheeledVehicleLogic::fMoveWheels()
+{
+    const auto& wheels = mPhysics.fWheels();
+    const auto& descs = mPhysics.fDescription().mWheels;
+    const tMat3f toChassis = mPhysics.mTransform.fInverse();
+    for (u32 slot = 0; slot < cWheelSlots; ++slot)
+    {
+        const s32 index = mBodyWheel[slot];
+        if (index < 0 || static_cast<u32>(index) >= wheels.fCount())
+        {
+            continue;
+        }
+        const tMat3f& pose = wheels[static_cast<u32>(index)].mPose;
+        if (mWheels[slot])
+        {
+            mWheels[slot]->fMoveToXForm(pose);
+        }
+        // A fender rides up and down with its wheel: by the wheel's rise above the point where
+        // it is attached to the chassis.
+        if (mFenders[slot] && static_cast<u32>(index) < descs.fCount())
+        {
+            const f32 rise = (toChassis * pose).fTranslation().y - descs[static_cast<u32>(index)].mFrame.fTranslation().y;
+            tMat3f fender = mFenderRest[slot];
+            fender.fSetTranslation(fender.fTranslation() + tVec3f(0.0f, rise, 0.0f));
+            mFenders[slot]->fSetParentRelativeXForm(fender);
+        }
+    }
 }
 
 void tWheeledVehicleLogic::fDrive(f32 dt)
@@ -63,11 +305,40 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
     mPhysics.fSetDriveInput(controls);
 }
 
+void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
+{
+    Ekr::Physics::tVehicleDriveInput controls;
+    const Ekr::tUser* user = driver.fUserPtr();
+    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
+    const Ekr::Math::tVec2f stick = pad != nullptr ? pad->fLeftStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
+    controls.mSteer = std::clamp(stick.x, -1.0f, 1.0f);
+    // A boost pushes on and lets the vehicle run past its top speed while it lasts.
+    fBoost(false);
+    const f32 boost = fBoostFraction();
+    controls.mBoostAcceleration = boost * gBoost.mValue;
+    controls.mMaxSpeedScale = 1.0f + 0.5f * boost;
+    if (dt > 0.0f)
+    {
+        const f32 wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
+        mPhysics.fComputeThrottleBrake(wanted, mPhysics.fForwardSpeed(), dt, controls, 0.0f);
+    }
+    mPhysics.fSetDriveInput(controls);
+}
+
 void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    fDrive(dt);
+    const tPlayer* driver = fUsingPlayer();
+    if (driver != nullptr && driver->fIsLocalUser())
+    {
+        fDriveByPlayer(*driver, dt);
+    }
+    else
+    {
+        fDrive(dt);
+    }
     mPhysics.fStep(*this, dt);
+    tVehicleLogic::fPhysicsMT(frameTime);
 }
 
 void tWheeledVehicleLogic::fMoveST(f32 frameTime)
@@ -75,17 +346,114 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
     if (Ekr::tEntity* owner = fOwnerEntity())
     {
         owner->fMoveToXForm(mPhysics.mTransform);
+        fMoveWheels();
     }
     tVehicleLogic::fMoveST(fScaledFrameTime(frameTime));
 }
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
-    const f32 dt = fScaledFrameTime(frameTime);
-    fTickChargeWait(dt);
-    fPath().fUpdate(dt);
-    fReachGoalAtRouteEnd(fPath());
-    fTickBattery(dt);
-    fTickExpiry(dt);
+    fUpdateEngineSound(fScaledFrameTime(frameTime));
+    fRunOver();
+    tVehicleLogic::fThinkST(frameTime);
+}
+
+u32 tWheeledVehicleLogic::fRunOver()
+{
+    const tPlayer* driver = fUsingPlayer();
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (driver == nullptr || owner == nullptr)
+    {
+        return 0;
+    }
+    u32 hits = 0;
+    for (const Ekr::tEntityWeakPtr& met : fUnitsMet())
+    {
+        Ekr::tEntity* entity = met.fGetEntity();
+        tCharacterLogic* soldier =
+            entity != nullptr ? Ekr::fLogicCast<tCharacterLogic>(tUnitLogic::fFromEntity(entity)) : nullptr;
+        if (soldier == nullptr || soldier->fIsDestroyed() || !driver->fIsEnemyTeam(soldier->fTeam()) ||
+            soldier->fUserControllable())
+        {
+            continue;
+        }
+        soldier->fDealDamage(100.0f * soldier->fHitPoints(), driver->fTeam());
+        ++hits;
+    }
+    if (hits > 0 && fHost().mSpawnEffect)
+    {
+        fHost().mSpawnEffect(Ekr::tStringPtr("drove_over_infantry"), *owner, owner->fGetPosition(), 1.0f);
+    }
+    return hits;
+}
+
+void tWheeledVehicleLogic::fStartup(bool on)
+{
+    if (on)
+    {
+        fPostAudioEvent(cAudioStart);
+    }
+    tVehicleLogic::fStartup(on);
+}
+
+void tWheeledVehicleLogic::fShutDown(bool on)
+{
+    if (on)
+    {
+        fPostAudioEvent(cAudioStop);
+    }
+    tVehicleLogic::fShutDown(on);
+}
+
+u32 tWheeledVehicleLogic::fShiftState(s32 step, bool reverse) noexcept
+{
+    constexpr u32 cReverse = 0x9737158F;
+    constexpr u32 cFirst = 0x5C80E7C1;
+    return reverse ? cReverse : cFirst + static_cast<u32>(std::clamp(step, 0, 5));
+}
+
+void tWheeledVehicleLogic::fUpdateEngineSound(f32 dt)
+{
+    const u32 changed = mTransmission.fUpdate(dt, mPhysics.fForwardSpeed());
+    Ekr::tAudioSource* audio = fAudioSource();
+    if (audio != nullptr)
+    {
+        audio->fSetAudioParam(cAudioSpeedParam, mPhysics.fSpeedFraction());
+    }
+    if (changed == 0)
+    {
+        return;
+    }
+    if (audio != nullptr)
+    {
+        audio->fSetSwitch(cAudioShiftSwitch, fShiftState(mTransmission.mStep, mTransmission.mReverse));
+    }
+    fPostAudioEvent(cAudioShift);
+}
+
+void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, const Ekr::tStringPtr& name,
+                                                u32 index)
+{
+    static const Ekr::tStringPtr cBrakeLights("brake_lights");
+    static const Ekr::tStringPtr cLeftTread("leftTread");
+    static const Ekr::tStringPtr cRightTread("rightTread");
+    f32 value = 0.0f;
+    if (name == cBrakeLights)
+    {
+        const Ekr::Physics::tVehicleDriveInput& input = mPhysics.fDriveInput();
+        const bool braking = std::fabs(input.mBrake) > 1e-5f || input.mHandbrake != 0;
+        value = braking ? gBrakeLightsActive.mValue : gBrakeLightsDormant.mValue;
+    }
+    else if (name == cLeftTread || name == cRightTread)
+    {
+        // The body's first offset is its +x side, the vehicle's right.
+        value = mPhysics.fTrackOffset(name == cLeftTread ? 1 : 0);
+    }
+    else
+    {
+        tVehicleLogic::fQueryInstanceVector(out, name, index);
+        return;
+    }
+    out = Ekr::Math::tVector4<f32>(value, value, value, value);
 }
 } // namespace Gav

@@ -1,15 +1,19 @@
 #pragma once
 
 // The wheeled vehicle logic (script class "WheeledVehicleLogic"): a tank's or car's unit with its
-// drive physics and its unit path. An AI-driven one drives its path every physics step (the
-// drive input of tVehicleDriveState, or the brakes while it has no point to go to), the body is
-// stepped, the entity follows the body, and the path is updated in the think step; a vehicle
-// whose route ended inside an enemy goal box's zone reaches that goal.
+// drive physics and its unit path. At spawn the unit's "VEHICLE" row and its children named for
+// the chassis ("vehicleShape"), the wheels ("LFW", "RFW", "LRW", "RRW") and the fenders ("LFF",
+// "RFF", "LRF", "RRF") describe the body. An AI-driven one drives its path every physics step
+// (the drive input of tVehicleDriveState, or the brakes while it has no point to go to), the
+// body is stepped, the entity, its wheels and fenders follow the body, the transmission shifts
+// for the engine's sound, and the path is updated in the think step; a vehicle whose route
+// ended inside an enemy goal box's zone reaches that goal.
 
 #include "engine/scene/vehicles/tVehicle.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tVehicleDriveState.hpp"
 #include "game/objects/tVehicleLogic.hpp"
+#include "game/objects/tVehicleTransmission.hpp"
 
 namespace Gav
 {
@@ -21,6 +25,8 @@ public:
     static constexpr Ekr::u32 cDriveRunLists[] = {3, 4, 6};
 
 
+    // A vehicle's path ends within 2 of its last point; its boost is "wheeled_vehicle_boost".
+    tWheeledVehicleLogic();
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tWheeledVehicleLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
@@ -29,6 +35,12 @@ public:
     Ekr::tPhysical* fPhysical() override { return &mPhysics; }
     const tVehicleDriveState& fDriveState() const noexcept { return mDriveState; }
     Ekr::Math::tVec3f fVelocity() const override { return mPhysics.mVelocity; }
+    Ekr::Math::tVec3f fVelocityAtPoint(const Ekr::Math::tVec3f& point) const override
+    {
+        return mPhysics.fVelocityAt(point);
+    }
+    Ekr::Math::tMat3f fPhysicsXForm() const override { return mPhysics.mTransform; }
+    Ekr::f32 fTopSpeed() const override { return mPhysics.fMaxSpeed(); }
 
     // An instance of "WheeledVehicleLogic" where the VM made that class, else the unit's.
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
@@ -42,9 +54,69 @@ public:
     // The per-frame drive: along the path while it has a point, else braking to a stop; the
     // input goes to the body.
     void fDrive(Ekr::f32 dt);
+    // The driver's drive, in place of the path's while a local player sits in seat 0: his
+    // pad's left stick steers (x) and asks for that share of the top speed (y), forward or
+    // backward; without a pad the vehicle brakes to a halt.
+    void fDriveByPlayer(const tPlayer& driver, Ekr::f32 dt);
+
+    static constexpr const char* cTableName = "VEHICLE";
+    // What the body's ground probes look for.
+    static constexpr Ekr::u32 cTagGround = 1u << 0;
+    // The body's description from the unit's "VEHICLE" row (a missing cell reads 0) and the
+    // wheel and chassis children; false, the description untouched, without a row.
+    bool fReadDescription(Ekr::Physics::tVehicleDescription& description);
+    // Wheel and fender entities by slot (front left, front right, rear left, rear right); null
+    // where the vehicle has none.
+    static constexpr Ekr::u32 cWheelSlots = 4;
+    Ekr::tEntity* fWheel(Ekr::u32 slot) const noexcept { return mWheels[slot].fGetRawPtr(); }
+    Ekr::tEntity* fFender(Ekr::u32 slot) const noexcept { return mFenders[slot].fGetRawPtr(); }
+    // The body's wheel of the slot, -1 for none.
+    Ekr::s32 fBodyWheel(Ekr::u32 slot) const noexcept { return mBodyWheel[slot]; }
+    bool fTracked() const noexcept { return mTracked; }
+    const tVehicleTransmission& fTransmission() const noexcept { return mTransmission; }
+
+    // The engine's own start and stop sounds, then the shared ones.
+    void fStartup(bool on) override;
+    void fShutDown(bool on) override;
+    // "brake_lights": Gameplay_Vehicle_BrakesLightsActive while the body brakes (brake input or
+    // handbrake), else Gameplay_Vehicle_BrakesLightsDormant; "leftTread" and "rightTread": the
+    // treads' scroll offsets; other names as for any unit.
+    void fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& out, const Ekr::tStringPtr& name,
+                              Ekr::u32 index) override;
+    static constexpr Ekr::u32 cAudioStart = 0xFBE4C227;
+    static constexpr Ekr::u32 cAudioStop = 0xFCD33BBD;
+    static constexpr Ekr::u32 cAudioShift = 0x3EA8E576;
+    static constexpr Ekr::u32 cAudioShiftSwitch = 0x1F85DACD;
+    static constexpr Ekr::u32 cAudioSpeedParam = 0x26341EDE;
+    // The collision test with the body's contacts: the box is the chassis, a contact keeps the
+    // shape's normal, what the vehicle runs into is pushed (and pushes back on its next move),
+    // and a blocking contact goes to the body.
+    void fDoCollisionTest(Ekr::f32 frameTime) override;
+    Ekr::Math::tVec3f fCollisionResponse(tUnitLogic* hit, const Ekr::Physics::tContact& contact,
+                                         Ekr::f32 impactStrength, bool& handled) override;
+    void fOnBlockingContact(Ekr::f32 frameTime, const Ekr::Physics::tContact& contact) override;
+    // While a player drives: every enemy soldier the collision test met that no player
+    // controls takes 100 times its hit points; "drove_over_infantry" plays when one was hit.
+    // The number run over.
+    Ekr::u32 fRunOver();
+    // The shift switch's state for the step (0..5, higher as 5), reverse its own.
+    static Ekr::u32 fShiftState(Ekr::s32 step, bool reverse) noexcept;
 
 private:
+    void fSetupPhysics();
+    void fMoveWheels();
+    // The sounds of the transmission and the speed.
+    void fUpdateEngineSound(Ekr::f32 dt);
+
     Ekr::Physics::tVehicle mPhysics;
     tVehicleDriveState mDriveState;
+    tVehicleTransmission mTransmission;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mWheels[cWheelSlots];
+    Ekr::tRefCounterPtr<Ekr::tEntity> mFenders[cWheelSlots];
+    // The fenders' parent-relative matrices at spawn.
+    Ekr::Math::tMat3f mFenderRest[cWheelSlots];
+    Ekr::s32 mBodyWheel[cWheelSlots] = {-1, -1, -1, -1};
+    bool mTracked = false;
+    Ekr::f32 mCollideDt = 0.0f;
 };
 } // namespace Gav

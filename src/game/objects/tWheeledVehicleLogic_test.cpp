@@ -336,3 +336,374 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     EXPECT_TRUE(fEval<bool>("truck instanceof VehicleLogic"));
 }
 } // namespace Gav
+
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/tCharacterLogic.hpp"
+
+#include "engine/input/tGamepad.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+#include "engine/user/tUser.hpp"
+
+namespace Gav
+{
+namespace
+{
+// The row TRUCK of "VEHICLE" describes the engine tests' car: mass 1000, acceleration 5,
+// brake 10, rolling drag 1, tilt 1, spring 0.2, damping 0.3 and 0.3, top speed 20, steering
+// 28.64789 deg (0.5 rad), half of it at top speed, grip 1, gravity -11.8, travel 0.5, the full
+// dynamics springs and dampers; a four-step box up to 1 x 20. SKIDDER skid-steers (column 19)
+// and is tracked (column 40); BROKEN asks for 1e30 steps.
+std::string fVehicleSource()
+{
+    std::map<int, std::string> truck = {{0, "1000"}, {1, "1"},    {2, "5"},     {3, "10"},    {4, "20"},
+                                        {5, "1"},    {7, "1"},    {9, "1"},     {10, "0.2"},  {11, "0.3"},
+                                        {12, "0.3"}, {15, "28.64789"}, {16, "0.5"}, {18, "1"}, {28, "4"},
+                                        {29, "1"},   {30, "0.1"}, {31, "0.75"}, {32, "0.25"}, {33, "0.75"},
+                                        {34, "-11.8"}, {35, "0.5"}, {36, "1.68"}, {37, "0.275"}, {38, "0.4"},
+                                        {39, "0.15"}};
+    std::map<int, std::string> skidder = truck;
+    skidder[19] = "1";
+    skidder[40] = "1";
+    std::map<int, std::string> broken = truck;
+    broken[28] = "1e30";
+    const std::map<int, std::string>* cells[3] = {&truck, &skidder, &broken};
+    std::string header = "row";
+    std::string rows[3] = {"TRUCK", "SKIDDER", "BROKEN"};
+    for (int column = 0; column <= 40; ++column)
+    {
+        header += " | c" + std::to_string(column) + ":n";
+        for (int row = 0; row < 3; ++row)
+        {
+            const auto cell = cells[row]->find(column);
+            rows[row] += " | " + (cell != cells[row]->end() ? cell->second : std::string("0"));
+        }
+    }
+    return "[table VEHICLE]\n" + header + "\n" + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n";
+}
+
+class VehicleFromRow : public VehicleRoad, public tTestUnitTables
+{
+protected:
+    void SetUp() override
+    {
+        VehicleRoad::SetUp();
+        ASSERT_TRUE(fLoad(fVehicleSource().c_str()));
+        tUnitLogic::tHost host;
+        host.mUnitTables = [this] { return &mTables; };
+        host.mPostAudioEvent = [this](tUnitLogic&, u32 id) { mAudio.push_back(id); };
+        host.mSpawnEffect = [this](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
+        {
+            mEffects.push_back(name.fCStr());
+            return nullptr;
+        };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        VehicleRoad::TearDown();
+        tUnitLogic::fSetHost(tUnitLogic::tHost());
+        fUnload();
+    }
+    // A vehicle of the row at (x, z) with the named children: the wheels are boxes 1 high at
+    // the test car's wheel places, "vehicleShape" scaled to (1, 0.5, 2), the fenders 0.3 above
+    // their wheels.
+    tWheeledVehicleLogic& fFromRow(const char* unitId, std::initializer_list<const char*> children, f32 z = -5.0f)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(tVec3f(0.0f, 1.0f, z));
+        const std::map<std::string, tVec3f> places = {
+            {"LFW", {1.0f, -0.5f, 1.5f}},  {"RFW", {-1.0f, -0.5f, 1.5f}}, {"LRW", {1.0f, -0.5f, -1.5f}},
+            {"RRW", {-1.0f, -0.5f, -1.5f}}, {"LFF", {1.0f, -0.2f, 1.5f}}, {"RRF", {-1.0f, -0.2f, -1.5f}}};
+        for (const char* name : children)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> child;
+            tMat3f at = tMat3f::cIdentity;
+            if (std::string(name) == "vehicleShape")
+            {
+                child = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
+                at.fScaleLocal(tVec3f(1.0f, 0.5f, 2.0f));
+            }
+            else
+            {
+                // The wheel's shape: the box entity's cube (-1..1) at half size.
+                child = Ekr::tRefCounterPtr<Ekr::tEntity>(new Ekr::tEntity());
+                Ekr::tRefCounterPtr<Ekr::tEntity> shape(
+                    new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -1.0f), tVec3f(1.0f, 1.0f, 1.0f)), false));
+                shape->fReparent(child.fGetRawPtr());
+                tMat3f half = tMat3f::cIdentity;
+                half.fScaleLocal(tVec3f(0.2f, 0.5f, 0.5f));
+                shape->fSetParentRelativeXForm(half);
+                at.fSetTranslation(places.at(name));
+            }
+            child->fSetName(Ekr::tStringPtr(name));
+            child->fReparent(entity.fGetRawPtr());
+            child->fSetParentRelativeXForm(at);
+        }
+        tWheeledVehicleLogic* vehicle = new tWheeledVehicleLogic();
+        vehicle->fSetUnitId(Ekr::tStringPtr(unitId));
+        vehicle->fSetTeam(TEAM_1);
+        vehicle->fSetUnitType(UNIT_TYPE_VEHICLE);
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        return *vehicle;
+    }
+    // A local player with a connected pad in the live vehicle's driving seat (null seat when
+    // it could not get in).
+    static tPlayerPtr fPadDriver(tWheeledVehicleLogic& vehicle)
+    {
+        vehicle.fSetHitPoints(10.0f);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+        const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+        pad->fSetConnected(true);
+        EXPECT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+        const tPlayerPtr driver(new tPlayer(user));
+        EXPECT_TRUE(vehicle.fTryToUse(driver.fGetRawPtr()));
+        return driver;
+    }
+    static f32 fChannel(tWheeledVehicleLogic& vehicle, const char* name)
+    {
+        Ekr::Math::tVector4<f32> out;
+        vehicle.fQueryInstanceVector(out, Ekr::tStringPtr(name), 0);
+        EXPECT_EQ(out.x, out.w) << name;
+        return out.x;
+    }
+
+    std::vector<u32> mAudio;
+    std::vector<std::string> mEffects;
+};
+} // namespace
+
+// The row and the children make the body: values in the row's column order, the chassis from
+// "vehicleShape", a wheel entry per wheel child in slot order (radius half the box's height),
+// the front ones steering unless the vehicle skid-steers; a vehicle without a row keeps the
+// body its owner described.
+TEST_F(VehicleFromRow, TheRowAndTheChildrenDescribeTheBody)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {"LFW", "RRW", "vehicleShape"});
+    const Ekr::Physics::tVehicleDescription& d = truck.fDrivePhysics().fDescription();
+    EXPECT_FLOAT_EQ(d.mMass, 1000.0f);
+    EXPECT_FLOAT_EQ(d.mAcceleration, 5.0f);
+    EXPECT_FLOAT_EQ(d.mBrakeDeceleration, 10.0f);
+    EXPECT_FLOAT_EQ(d.mRollingDrag, 1.0f);
+    EXPECT_FLOAT_EQ(d.mSpringForce, 0.2f);
+    EXPECT_FLOAT_EQ(d.mMaxSpeed, 20.0f);
+    EXPECT_NEAR(d.mMaxSteerAngle, 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(d.mTopSpeedSteerFraction, 0.5f);
+    EXPECT_FLOAT_EQ(d.mLateralGrip, 1.0f);
+    EXPECT_FLOAT_EQ(d.mGravity, -11.8f);
+    EXPECT_FLOAT_EQ(d.mSpringMin, 0.275f);
+    EXPECT_FLOAT_EQ(d.mSpringMax, 1.68f);
+    EXPECT_FLOAT_EQ(d.mDampingMin, 0.15f);
+    EXPECT_FLOAT_EQ(d.mDampingMax, 0.4f);
+    EXPECT_EQ(d.mHalfExtents, tVec3f(1.0f, 0.5f, 2.0f));
+    EXPECT_EQ(d.mSkidSteer, 0);
+    EXPECT_FALSE(truck.fTracked());
+    // Only LFW and RRW: slots 1 and 2 stay empty.
+    ASSERT_EQ(d.mWheels.fCount(), 2u);
+    EXPECT_EQ(truck.fBodyWheel(0), 0);
+    EXPECT_EQ(truck.fBodyWheel(1), -1);
+    EXPECT_EQ(truck.fBodyWheel(2), -1);
+    EXPECT_EQ(truck.fBodyWheel(3), 1);
+    EXPECT_EQ(truck.fWheel(1), nullptr);
+    EXPECT_FLOAT_EQ(d.mWheels[0].mRadius, 0.5f);
+    EXPECT_FLOAT_EQ(d.mWheels[0].mTravel, 0.5f);
+    EXPECT_EQ(d.mWheels[0].mSteerFactor, 1.0f);
+    EXPECT_EQ(d.mWheels[1].mSteerFactor, 0.0f);
+    EXPECT_FLOAT_EQ(d.mFrontAxleZ, 1.5f);
+    EXPECT_FLOAT_EQ(d.mRearAxleZ, -1.5f);
+    EXPECT_FLOAT_EQ(d.mSteerPivotZ, 1.5f);
+    ASSERT_EQ(truck.fTransmission().mSteps.fCount(), 4u);
+    EXPECT_FLOAT_EQ(truck.fTransmission().mSteps[3].mTopSpeed, 20.0f);
+    EXPECT_FLOAT_EQ(truck.fTransmission().mShiftUpTime, 0.75f);
+
+    tWheeledVehicleLogic& skidder = fFromRow("SKIDDER", {"LFW", "RFW"});
+    const Ekr::Physics::tVehicleDescription& s = skidder.fDrivePhysics().fDescription();
+    EXPECT_EQ(s.mSkidSteer, 1);
+    EXPECT_TRUE(skidder.fTracked());
+    ASSERT_EQ(s.mWheels.fCount(), 2u);
+    EXPECT_EQ(s.mWheels[0].mSteerFactor, 0.0f);
+    EXPECT_FLOAT_EQ(s.mSteerPivotZ, 0.0f);
+
+    // A row asking for 1e30 steps gets the box's 64.
+    EXPECT_EQ(fFromRow("BROKEN", {}).fTransmission().mSteps.fCount(), 64u);
+
+    // No row: the owner's description (the test car's) stays, its wheels taken in slot order.
+    tWheeledVehicleLogic& plain = fVehicle(10.0f, -5.0f);
+    EXPECT_EQ(plain.fDrivePhysics().fDescription().mWheels.fCount(), 4u);
+    EXPECT_EQ(plain.fBodyWheel(3), 3);
+}
+
+// A truck made from its row drives its road: its wheel entities sit where the body's wheels
+// are and have turned, its fender rides with its wheel, the transmission shifts up with a shift
+// sound each time, and the brake lights burn bright once it brakes at the end.
+TEST_F(VehicleFromRow, ATruckFromItsRowDrivesItsRoadOnItsWheels)
+{
+    Ekr::tPathEntity* a = fPoint("a", {0, 0, 0});
+    Ekr::tPathEntity* b = fPoint("b", {0, 0, 60});
+    a->fLinkNext(*b);
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {"LFW", "RFW", "LRW", "RRW", "LFF", "vehicleShape"});
+    const tMat3f restWheel = truck.fWheel(0)->fGetMatrix();
+    fStartPath(truck, a);
+    EXPECT_FLOAT_EQ(fChannel(truck, "brake_lights"), 0.6f);
+    const u32 frames = fDrive(truck, 1800);
+    ASSERT_LT(frames, 1800u);
+    EXPECT_FLOAT_EQ(fChannel(truck, "brake_lights"), 0.6f) << "driving on";
+    // The road is over: the next frame brakes.
+    truck.fPhysicsMT(cFrame);
+    ASSERT_GT(truck.fDrivePhysics().fDriveInput().mBrake, 0.0f);
+    EXPECT_FLOAT_EQ(fChannel(truck, "brake_lights"), 2.0f);
+    truck.fMoveST(cFrame);
+    const tVec3f end = truck.fOwnerEntity()->fGetPosition();
+    EXPECT_LT(std::hypot(end.x, end.z - 60.0f), 3.0f);
+    for (u32 slot = 0; slot < tWheeledVehicleLogic::cWheelSlots; ++slot)
+    {
+        const tMat3f& pose = truck.fDrivePhysics().fWheels()[static_cast<u32>(truck.fBodyWheel(slot))].mPose;
+        const tMat3f& wheel = truck.fWheel(slot)->fGetMatrix();
+        EXPECT_LT((wheel.fTranslation() - pose.fTranslation()).fLength(), 1e-4f) << slot;
+        EXPECT_LT((wheel.fZAxis() - pose.fZAxis()).fLength(), 1e-4f) << slot;
+    }
+    EXPECT_GT((truck.fWheel(0)->fGetMatrix().fYAxis() - restWheel.fYAxis()).fLength(), 1e-3f) << "spun";
+    // The fender rides at its rest height plus the wheel's rise from its attachment point.
+    const tMat3f toChassis = truck.fDrivePhysics().mTransform.fInverse();
+    const f32 rise = (toChassis * truck.fWheel(0)->fGetMatrix()).fTranslation().y + 0.5f;
+    EXPECT_NEAR(truck.fFender(0)->fParentRelative().fTranslation().y, -0.2f + rise, 1e-4f);
+    // Up to 20 m/s the box went past step 0; each shift was heard.
+    const auto shifts = std::count(mAudio.begin(), mAudio.end(), tWheeledVehicleLogic::cAudioShift);
+    EXPECT_GE(shifts, 1);
+}
+
+// The engine's own sounds come before the shared ones.
+TEST_F(VehicleFromRow, TheTrucksEngineSoundsComeFirst)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    mAudio.clear();
+    truck.fStartup(true);
+    truck.fShutDown(false);
+    truck.fShutDown(true);
+    EXPECT_EQ(mAudio, (std::vector<u32>{tWheeledVehicleLogic::cAudioStart, tVehicleLogic::cAudioEngineStart,
+                                        tVehicleLogic::cAudioExhaustStart, tWheeledVehicleLogic::cAudioStop,
+                                        tVehicleLogic::cAudioEngineStop, tVehicleLogic::cAudioExhaustStop}));
+    EXPECT_EQ(tWheeledVehicleLogic::fShiftState(0, false), 0x5C80E7C1u);
+    EXPECT_EQ(tWheeledVehicleLogic::fShiftState(5, false), 0x5C80E7C6u);
+    EXPECT_EQ(tWheeledVehicleLogic::fShiftState(9, false), 0x5C80E7C6u);
+    EXPECT_EQ(tWheeledVehicleLogic::fShiftState(2, true), 0x9737158Fu);
+}
+
+// A driven truck runs over the enemy soldiers its box meets (100 times their hit points), not
+// its own team's or a player's hero, and plays "drove_over_infantry"; without a driver nobody.
+TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
+{
+    // The test car's box (-1, -0.5, -2) .. (1, 0.5, 2) at (0, 1, -5) reaches to z = -3.
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetHitPoints(10.0f);
+    truck.fScriptFlags().mDoCollisionTest = true;
+    truck.fScriptFlags().mAICheckForCollisions = true;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    const auto fSoldier = [&](f32 x, Ekr::s32 team)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        Ekr::tRefCounterPtr<Ekr::tEntity> body(
+            new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-0.3f, 0.0f, -0.3f), tVec3f(0.3f, 2.0f, 0.3f)), false));
+        body->fReparent(entity.fGetRawPtr());
+        entity->fMoveTo(tVec3f(x, 0.0f, -3.5f));
+        tCharacterLogic* soldier = new tCharacterLogic();
+        soldier->fSetTeam(team);
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+        entity->fAcquireLogic(soldier);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        soldier->fSetHitPoints(5.0f);
+        kept.push_back(entity);
+        return soldier;
+    };
+    tCharacterLogic* enemy = fSoldier(-0.5f, TEAM_0);
+    tCharacterLogic* friendly = fSoldier(0.5f, TEAM_1);
+    truck.fCollideMT(cFrame);
+    ASSERT_EQ(truck.fUnitsMet().size(), 2u);
+    EXPECT_EQ(truck.fRunOver(), 0u) << "nobody drives";
+    EXPECT_FALSE(enemy->fIsDestroyed());
+
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetTeam(TEAM_1);
+    ASSERT_TRUE(truck.fTryToUse(driver.fGetRawPtr()));
+    truck.fCollideMT(cFrame);
+    EXPECT_EQ(truck.fRunOver(), 1u);
+    EXPECT_LE(enemy->fHitPoints(), 0.0f);
+    EXPECT_EQ(friendly->fHitPoints(), 5.0f);
+    EXPECT_EQ(mEffects, (std::vector<std::string>{"drove_over_infantry"}));
+    for (const auto& entity : kept)
+    {
+        entity->fDelete();
+    }
+}
+
+// A local driver drives with his pad's left stick: forward at full stick picks up speed along
+// the nose; full right as well turns the nose towards +x (the side the body steers to for a
+// positive steer); let go, it brakes. A vehicle nobody drives stays where it is.
+TEST_F(VehicleFromRow, TheDriversStickDrivesTheTruck)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    ASSERT_TRUE(driver->fIsLocalUser());
+    ASSERT_TRUE(truck.fSeatOfPlayer(driver.fGetRawPtr()) == 0);
+    const auto fFrames = [&](f32 x, f32 y, u32 frames)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftStick = Ekr::Math::tVec2f(x, y);
+        for (u32 i = 0; i < frames; ++i)
+        {
+            pad->fPushState(state);
+            truck.fActST(cFrame);
+            truck.fPhysicsMT(cFrame);
+            truck.fMoveST(cFrame);
+            truck.fThinkST(cFrame);
+        }
+    };
+    fFrames(0.0f, 1.0f, 60);
+    const tVec3f straight = truck.fOwnerEntity()->fGetPosition();
+    EXPECT_GT(truck.fDrivePhysics().fForwardSpeed(), 1.0f);
+    EXPECT_GT(straight.z, -4.0f);
+    EXPECT_NEAR(straight.x, 0.0f, 1e-3f);
+    fFrames(1.0f, 1.0f, 30);
+    EXPECT_GT(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.05f) << "turned right";
+    const f32 fast = truck.fDrivePhysics().fForwardSpeed();
+    fFrames(0.0f, 0.0f, 30);
+    EXPECT_LT(truck.fDrivePhysics().fForwardSpeed(), fast);
+    EXPECT_GT(truck.fDrivePhysics().fDriveInput().mBrake, 0.0f);
+}
+
+// The boost button pressed (not held) boosts: its sound, the "wheeled_vehicle_boost" effect,
+// and while the boost lasts (1 s) the drive pushes by fraction x 3 and may run to 1 + fraction / 2
+// of the top speed; holding the button does not boost again.
+TEST_F(VehicleFromRow, TheBoostButtonBoostsTheTruck)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    driver->fGameController().fSetGamepadBinding(tVehicleLogic::cSeatInputSet, GAME_CONTROLS_BOOST, 2);
+    ASSERT_TRUE(truck.fSeatOfPlayer(driver.fGetRawPtr()) == 0);
+    const auto fFrame = [&](u32 buttons)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = buttons;
+        state.mLeftStick = Ekr::Math::tVec2f(0.0f, 1.0f);
+        pad->fPushState(state);
+        truck.fPhysicsMT(cFrame);
+        truck.fThinkST(cFrame);
+    };
+    fFrame(0);
+    fFrame(0);
+    EXPECT_EQ(truck.fBoostFraction(), 0.0f);
+    mAudio.clear();
+    fFrame(2);
+    EXPECT_EQ(std::count(mAudio.begin(), mAudio.end(), tVehicleLogic::cAudioBoost), 1);
+    EXPECT_EQ(mEffects, (std::vector<std::string>{"wheeled_vehicle_boost"}));
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mBoostAcceleration, 3.0f);
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mMaxSpeedScale, 1.5f);
+    fFrame(2);
+    EXPECT_EQ(std::count(mAudio.begin(), mAudio.end(), tVehicleLogic::cAudioBoost), 1) << "held";
+    // One think step since the boost: 1 - 1/30 of it is left for this frame's drive.
+    EXPECT_NEAR(truck.fDrivePhysics().fDriveInput().mBoostAcceleration, 3.0f * (1.0f - cFrame), 1e-5f);
+}
+} // namespace Gav
