@@ -419,6 +419,7 @@ void tGameApp::fBeginLevelSwitch()
     for (const tPlayerPtr& player : mPlayers)
     {
         player->fResetForLevel();
+        player->fSetupPerks();
     }
 }
 
@@ -434,6 +435,12 @@ void tGameApp::fUnloadLevel()
     {
         mLevelEntity->fDeleteImmediate();
         mLevelEntity.fRelease();
+    }
+    // What the level left below the scene's root goes with it: effects placed once where they
+    // played, impacts, debris.
+    if (Ekr::tSceneGraph* sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fClearLevel();
     }
     tGameFuiDataStore::fInstance().fReleaseInGameMenus();
 }

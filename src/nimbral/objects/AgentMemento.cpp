@@ -662,8 +662,12 @@ EResult AgentMemento::RaiseReadMemento(LogContext* engine, S32 objectRefId, Data
               });
     object::outEvent::ReadMemento read;
     read.objectRefId = objectRefId;
-    read.memento = &memento;
-    read.timeMs = time;
+    read.role = owner.GetRole();
+    read.descriptor = &owner.GetDescriptor();
+    read.peer = S32(owner.GetRoles().masterPeerId.Get());
+    read.entryId = mEntry->entryId;
+    read.container = &memento;
+    read.stamp = time;
     ObjectEventPoster* poster = owner.GetServices().poster;
     return poster ? poster->PostEvent(read, owner.handlerRefId) : EResult(EResult::Failed);
 }
