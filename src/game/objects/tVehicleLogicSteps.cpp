@@ -173,8 +173,9 @@ Math::tVec3f tVehicleLogic::fLocalVelocity() const
     return Math::tVec3f(along(xform.fXAxis()), along(xform.fYAxis()), along(xform.fZAxis()));
 }
 
-void tVehicleLogic::fPhysicsMT(f32)
+void tVehicleLogic::fPhysicsMT(f32 frameTime)
 {
+    fUpdateRiders(frameTime);
     if (fCreationType() == cCreationDisplayPurposes || !mHasDirectionalFx)
     {
         return;
