@@ -366,6 +366,9 @@ public:
     // Every rider is thrown off at the velocity plus a spread drawn from the unit's generator,
     // z, then y, then x: z and x in [-H, H], y in [0, V]; then there are none.
     void fEjectRiders(const Ekr::Math::tVec3f& velocity);
+    // A hit that carries a hit position throws the riders off at the body's velocity plus the
+    // hit's impulse (the hover and wheeled vehicles' damage handling).
+    void fEjectRidersOnHit(const tHitRecord& hit);
     // Script "ApplyMotionStateToSoldiers": each rider's animatable runs the state with an empty
     // table.
     void fApplyMotionStateToSoldiers(const Ekr::tStringPtr& state);

@@ -7,6 +7,7 @@
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Gav
@@ -122,6 +123,15 @@ void tVehicleLogic::fEjectRiders(const tVec3f& velocity)
         }
     }
     mRiders.clear();
+}
+
+void tVehicleLogic::fEjectRidersOnHit(const tHitRecord& hit)
+{
+    // A record without a hit position holds none: its position is not finite.
+    if (std::isfinite(hit.mPosition.x) && std::isfinite(hit.mPosition.y) && std::isfinite(hit.mPosition.z))
+    {
+        fEjectRiders(fVelocity() + hit.mImpulse);
+    }
 }
 
 void tVehicleLogic::fApplyMotionStateToSoldiers(const Ekr::tStringPtr& state)
