@@ -3,7 +3,9 @@
 #include "game/anim/GameAnimScriptExports.hpp"
 #include "game/app/LevelScriptExports.hpp"
 #include "game/app/ScriptEventTables.hpp"
+#include "game/app/tAppGraphicsSettings.hpp"
 #include "game/app/tCreditsTable.hpp"
+#include "game/app/tEndGameMenu.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tLobbyInfo.hpp"
 #include "game/app/tGameApp.hpp"
@@ -119,6 +121,16 @@ void fExportScoreTable(tGameApp&, Ekr::tScriptVm&)
 void fExportHeroRewardUI(tGameApp&, Ekr::tScriptVm&)
 {
     tHeroRewardUI::fExportFuiInterface();
+}
+
+void fExportGraphicsSettings(tGameApp&, Ekr::tScriptVm&)
+{
+    tAppGraphicsSettings::fExportDataStore();
+}
+
+void fExportEndGameMenu(tGameApp&, Ekr::tScriptVm&)
+{
+    tEndGameMenu::fExportFuiInterface();
 }
 
 void fExportGameFuiDataStore(tGameApp&, Ekr::tScriptVm&)
@@ -334,8 +346,8 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of tGameMode", &fExportGameModeFui}, // 138
     {"Flash classes of the reflection descriptors", nullptr}, // 139
     {"Flash class of the data tables", &fExportCreditsTable}, // 140
-    {"Flash class of the end-of-level menu", nullptr}, // 141
-    {"Flash class of the settings", nullptr}, // 142
+    {"Flash class of the end-of-level menu", &fExportEndGameMenu}, // 141
+    {"Flash class of the settings", &fExportGraphicsSettings}, // 142
     // clang-format on
 }};
 } // namespace

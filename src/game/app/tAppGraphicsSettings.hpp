@@ -1,30 +1,115 @@
 #pragma once
 
 // The player's graphics settings, kept in "gfxSettings.xml" in the user folder: the screen's
-// size and mode, vertical sync, the shadows, ambient occlusion, anti-aliasing and the ground
-// cover's (grass) distance. A missing or unreadable
-// file leaves the defaults.
+// size and mode, vertical sync, brightness, texture detail, the shadows, ambient occlusion,
+// anti-aliasing and the ground cover's (grass) distance. A missing or unreadable file leaves the
+// defaults.
 //
 // The file's root element carries one attribute per setting:
 //   <GraphicsSettings Width="1920" Height="1080" FullScreen="1" VSync="1" Shadows="1" ShadowQuality="2"
-//                    AmbientOcclusion="0" AntiAliasing="1" GrassDistance="3"/>
+//                    AmbientOcclusion="0" AntiAliasing="1" GrassDistance="3" Brightness="0.400000"
+//                    TextureDetail="0"/>
+//
+// The options screen of the UI works on the live settings through the UI class (ten settings,
+// each a slider or a list of named options): it captures what the screen has, changes values,
+// tries them on the screen ("TestChanges") and then keeps them (saved, committed) or goes back to
+// the committed copy ("ResolveChanges").
 
+#include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
+
+namespace Ekr
+{
+struct tDisplayMode;
+}
+namespace Ekr::Gfx
+{
+class tScreen;
+}
 
 namespace Gav
 {
+class tGamePostEffectManager;
+
 class tAppGraphicsSettings
 {
 public:
     static constexpr const char* cFileName = "gfxSettings.xml";
+    static constexpr const char* cDataStoreName = "class Gav::tAppGraphicsSettings";
+    static constexpr Ekr::s32 cSettingCount = 10;
+    // The kinds of the settings' entries.
+    static constexpr Ekr::s32 cOptionSlider = 0;
+    static constexpr Ekr::s32 cOptionList = 1;
 
     // Reads the file of the folder; false, with every setting as it was, when there is none or
     // it is not a settings document.
     bool fLoad(const Ekr::tFilePathPtr& folder);
-    // Hands the settings that have no other way in to the engine: the ground-cover distance.
-    void fApply() const noexcept;
+    // Writes the settings to the folder's file (false when that fails) and commits them.
+    bool fSave(const Ekr::tFilePathPtr& folder) const;
+    // Hands the ground cover its distance setting.
+    void fApplyGroundCover() const noexcept;
+    // Tries the settings on the screen and the post effects (either may be null): the shadows
+    // when their quality changed, the post effects' occlusion and anti-aliasing, a new display
+    // mode when the size or full screen changed (else the post effects rebuild their sequences),
+    // vertical sync when it changed, the ground cover; then notes what was applied.
+    void fApply(Ekr::Gfx::tScreen* screen, tGamePostEffectManager* postEffects);
 
+    // The shadows of the quality (0 off, 1 low, 2 medium, 3 high): the maps' side, the cascade
+    // count, the split distances and the cascades' values; 0 for quality 0 and indices above 3.
+    Ekr::s32 fShadowMapSize() const noexcept;
+    Ekr::s32 fShadowCascadeCount() const noexcept;
+    Ekr::f32 fShadowSplitDistance(Ekr::u32 index) const noexcept;
+    Ekr::f32 fShadowCascadeParam(Ekr::u32 index) const noexcept;
+    // The quality the options screen shows: 0 while shadows are off.
+    Ekr::s32 fShadowLevel() const noexcept { return mShadowsOn != 0 ? mShadowQuality : 0; }
+    // Full screen, also while the platform shows its big picture.
+    bool fIsFullScreen() const noexcept;
+
+    // The display modes of the options screen: unique sizes, by width then height; empty until
+    // the first capture. The entry nearest a size by |dw| + |dh| (0 with none nearer than
+    // 10000; the earlier entry on a tie).
+    struct tDisplayModeEntry
+    {
+        Ekr::tLocalizedString mLabel;
+        Ekr::u32 mWidth = 0;
+        Ekr::u32 mHeight = 0;
+    };
+    static const Ekr::tGrowableArray<tDisplayModeEntry>& fDisplayModes() noexcept;
+    // The modes of the screen's device (1280 x 720 without one).
+    static void fBuildDisplayModeList(Ekr::Gfx::tScreen* screen);
+    // Adds the sizes the list lacks and sorts it; empties it.
+    static void fAddDisplayModes(const Ekr::tGrowableArray<Ekr::tDisplayMode>& modes);
+    static void fClearDisplayModes() noexcept;
+    static Ekr::s32 fClosestDisplayMode(Ekr::u32 width, Ekr::u32 height) noexcept;
+    // The copy last loaded, captured, kept or saved.
+    static const tAppGraphicsSettings& fCommitted() noexcept;
+
+    // The options screen's operations. A setting or option index outside its entry reads 0 or
+    // the empty text and sets nothing.
+    void fSetToDefault(Ekr::Gfx::tScreen* screen);
+    void fCaptureSettings(Ekr::Gfx::tScreen* screen);
+    void fResolveChanges(bool keep, const Ekr::tFilePathPtr& folder, Ekr::Gfx::tScreen* screen,
+                         tGamePostEffectManager* postEffects);
+    void fSetBrightness(Ekr::f32 brightness, Ekr::Gfx::tScreen* screen);
+    void fSetResolutionIndex(Ekr::s32 index) noexcept;
+    void fSetTextureDetail(Ekr::s32 detail, Ekr::Gfx::tScreen* screen) noexcept;
+    Ekr::s32 fSettingOption(Ekr::s32 setting) const noexcept;
+    void fSetSettingOption(Ekr::s32 setting, Ekr::s32 option, Ekr::Gfx::tScreen* screen) noexcept;
+    static Ekr::s32 fSettingType(Ekr::s32 setting) noexcept;
+    static Ekr::s32 fSettingOptionCount(Ekr::s32 setting) noexcept;
+    // The localisation keys of a setting's name, description, option names and option
+    // descriptions; null where it has none.
+    static const char* fSettingName(Ekr::s32 setting) noexcept;
+    static const char* fSettingDesc(Ekr::s32 setting) noexcept;
+    static const char* fSettingOptionKey(Ekr::s32 setting, Ekr::s32 option) noexcept;
+    static const char* fSettingOptionDescKey(Ekr::s32 setting, Ekr::s32 option) noexcept;
+    // The UI class (names in the order of the options screen's calls), registered with the
+    // application's other UI classes.
+    static void fExportDataStore();
+
+    Ekr::s32 mResolutionIndex = 0;
     Ekr::u32 mWidth = 1280;
     Ekr::u32 mHeight = 720;
     Ekr::u32 mFullScreen = 0;
@@ -36,5 +121,18 @@ public:
     Ekr::u32 mAntiAliasing = 1;
     // 0 disabled, 1 short, 2 medium, 3 far ("Graphics_GrassDistance_Disabled" .. "_Far").
     Ekr::s32 mGrassDistance = 3;
+    // 0 low, 1 medium, 2 high.
+    Ekr::s32 mTextureDetail = 0;
+    Ekr::f32 mBrightness = 0.4f;
+
+    // What was last applied to the screen.
+    Ekr::u32 mAppliedWidth = 1280;
+    Ekr::u32 mAppliedHeight = 720;
+    Ekr::u8 mAppliedFullScreen = 0;
+    Ekr::u8 mAppliedVSync = 1;
+    Ekr::u8 mAppliedShadowLevel = 1;
+
+private:
+    void fSnapshotApplied() noexcept;
 };
 } // namespace Gav

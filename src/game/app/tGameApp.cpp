@@ -367,8 +367,9 @@ tGameApp::~tGameApp()
         tWeaponShots::fUninstall();
         tProjectileLogic::fSetHost(tProjectileLogic::tHost());
         tTurretLogic::fSetHost(tTurretLogic::tHost());
-        // The heroes' files belong to this application's depot.
+        // The heroes' files belong to this application's depot; the level's menus act on it.
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
+        tGameFuiDataStore::fInstance().fReleaseInGameMenus();
         // The game effects hold the players and the effects tables of this application's depot.
         fShutdownGameEffects();
     }
@@ -385,6 +386,11 @@ tGameApp::~tGameApp()
     mLevelPlayers.fSetCount(0);
     mPlayers.fSetCount(0);
     mPostEffects.fRelease();
+    // What outlives the application (the UI's objects, script calls) finds none.
+    if (gInstance == this)
+    {
+        gInstance = nullptr;
+    }
 }
 
 void tGameApp::fLogStep(const char* phase, Ekr::u32 number, const char* what)
@@ -421,7 +427,7 @@ void tGameApp::fStartup()
 
     fLogStep("Start-up", 4, "graphics settings");
     mSessionData->mGraphicsSettings.fLoad(fUserFolder());
-    mSessionData->mGraphicsSettings.fApply();
+    mSessionData->mGraphicsSettings.fApplyGroundCover();
 
     fLogStep("Start-up", 5, "engine start-up");
     tGameAppBase::fStartup();
@@ -560,7 +566,8 @@ void tGameApp::fDisplaySettings(Ekr::Gfx::tScreenCreateOpts& options)
     }
     const tAppGraphicsSettings& settings = mSessionData->mGraphicsSettings;
     options.mSyncInterval = settings.mVSync;
-    options.mShadowsEnabled = settings.mShadowQuality != 0 ? 1 : 0;
+    options.mShadowsEnabled = settings.fShadowLevel() != 0 ? 1 : 0;
+    options.mTextureDetail = static_cast<Ekr::u32>(settings.mTextureDetail);
     options.mFlags = 1;
 }
 
@@ -1255,7 +1262,17 @@ void tGameApp::fOnInvitation(Ekr::u64 lobbyId)
     }
     fSetInviteId(lobbyId);
     fSetPendingInvite(pending ? pending->mUserIndex : 0);
+    fFireInviteEvent();
+}
+
+void tGameApp::fFireInviteEvent()
+{
+    if (!fPendingInvite())
+    {
+        return;
+    }
     ++mInviteEventsFired;
+    mSessionData->mSession.fOnInviteEventFired();
 }
 
 void tGameApp::fForEachLocalPlayer(const std::function<void(Ekr::s32)>& function)

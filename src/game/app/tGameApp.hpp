@@ -189,6 +189,11 @@ public:
     void fTickWorld(Ekr::f32 frameTime) override;
     // An invitation to a lobby arrived.
     void fOnInvitation(Ekr::u64 lobbyId);
+    // "FireInviteEvent": with an invitation pending, the invitation's canvas event (0x1000B) is
+    // raised and the session hears that it was. The root canvas passes no canvas events on to
+    // its canvases yet, so the event is only counted.
+    static constexpr Ekr::u32 cInviteCanvasEvent = 0x1000B;
+    void fFireInviteEvent();
     // Every player's per-frame step; the unit frame counter starts again.
     void fOnPlayerTick(Ekr::f32 frameTime);
 
@@ -294,6 +299,9 @@ public:
     // (tGameAppLevelHost.cpp): the HUD's player, the level's players, the cinematic flag, the
     // profile saves, the level's identity, the players' texts and the outlets.
     void fAddLevelHostHooks(tLevelLogic::tHost& host);
+    // The action node of the session's host player (this machine's front-end player when it
+    // hosts, else its secondary player); null outside a session.
+    tPlayerActionNode* fSessionHostActionNode() const;
     // The HUD follows the player of the index, at most the last player's (-1 without players).
     void fSetHudPlayerIndex(Ekr::u32 index) noexcept;
     Ekr::s32 fHudPlayerIndex() const noexcept { return mHudPlayerIndex; }
@@ -625,11 +633,11 @@ public:
     // it goes) and the class of the players it hands out.
     static constexpr const char* cDataStoreName = "class Gav::tGameApp";
     static constexpr const char* cPlayerDataStoreName = "class Gav::tPlayer";
-    // The level's class (its members are the level's own), and classes of the objects it hands
-    // out whose members the UI does not call yet.
+    // The level's class (its members are the level's own), and the classes of the objects it
+    // hands out (the session's members come later; the graphics settings' are their own).
     static constexpr const char* cLevelLogicDataStoreName = tLevelLogic::cDataStoreName;
     static constexpr const char* cSessionDataStoreName = "class Gav::tGameAppSession";
-    static constexpr const char* cGraphicsSettingsDataStoreName = "class Gav::tAppGraphicsSettings";
+    static constexpr const char* cGraphicsSettingsDataStoreName = tAppGraphicsSettings::cDataStoreName;
     void fRegisterDataStore();
 
     // The viewport rectangles for one or two local players from the screen's full rectangle:

@@ -6,6 +6,8 @@
 
 #include "game/app/tGameApp.hpp"
 #include "game/app/tGameAppLevelOutlets.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
@@ -58,6 +60,12 @@ void tGameAppMatchOutlets::fStoreSessionStats(const std::vector<Ekr::u32>& playe
         }
     }
     tPlayer::fOnLevelFinished(quit, finished, outcome);
+}
+
+void tGameAppMatchOutlets::fOpenEndGameScreen()
+{
+    tLevelMatchOutlets::fOpenEndGameScreen();
+    tGameFuiDataStore::fInstance().fShowEndGameMenu();
 }
 
 void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
@@ -208,6 +216,15 @@ tPlayer* tGameApp::fPlayerBySlot(Ekr::s32 slot) const noexcept
     return nullptr;
 }
 
+tPlayerActionNode* tGameApp::fSessionHostActionNode() const
+{
+    const tOZMNetwork* network = fNetwork().fGetRawPtr();
+    const tPlayer* host = network == nullptr || !network->fInSession() ? nullptr
+                          : network->fIsGameSessionHost()              ? fFrontEndPlayer()
+                                                                       : fSecondaryPlayer();
+    return host != nullptr ? host->fActionNode() : nullptr;
+}
+
 void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
 {
     host.mLevelLoadInfo = [this] { return mCurrentLevelLoadInfo; };
@@ -314,6 +331,33 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
             node->fReleaseGenerator(generator);
         }
     };
+    // The session host's node keeps the breakable units the level registers for sync.
+    host.mSyncBreakableUnit = [this](Ekr::tEntity& unit)
+    {
+        if (tPlayerActionNode* const node = fSessionHostActionNode())
+        {
+            node->fAddDamageTree(unit);
+        }
+    };
+    host.mToyBoxIconForTeam = [this](Ekr::s32 team)
+    {
+        tPlayer* const player = fGetThemeControllingTeamPlayer(team);
+        const tHeroConfigInfo* const hero =
+            player != nullptr ? player->fProfile().fCurrentHeroConfig() : nullptr;
+        return hero != nullptr ? tHeroTable::fInstance().fPathCell(tHeroTable::cGoalBoxIcon, hero->fRow())
+                               : Ekr::tFilePathPtr();
+    };
+    host.mTiltShiftCameras = [this](bool push)
+    {
+        fForEachLocalPlayer(
+            [this, push](Ekr::s32 index)
+            {
+                tPlayer& player = *fPlayer(static_cast<Ekr::u32>(index));
+                push ? player.fPushTiltShiftCamera() : player.fPopTiltShiftCamera();
+            });
+    };
+    host.mFocusTarget = [this](Ekr::tEntity& entity, const Ekr::tStringPtr& item)
+    { fFocusTarget(entity, item); };
     // The level's current player is the primary one (as for its team).
     host.mSelectedUnit = [this]() -> Ekr::tEntity*
     {

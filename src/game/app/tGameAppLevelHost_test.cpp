@@ -87,6 +87,25 @@ TEST_F(tGameAppLevelHost, TheHudPlayerTheLevelPlayersAndTheCinematicFlag)
 
 // "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view
 // starting at camera point min(i, count - 1).
+// The level's tilt-shift switch pushes a camera onto every local player's stack and pops it.
+TEST_F(tGameAppLevelHost, TheTiltShiftCameraGoesOnAndOffForEveryLocalPlayer)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> views[2] = {
+        Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>(new Ekr::Gfx::tViewport(0, nullptr)),
+        Ekr::tRefCounterPtr<Ekr::Gfx::tViewport>(new Ekr::Gfx::tViewport(1, nullptr))};
+    for (Ekr::u32 i = 0; i < 2; ++i)
+    {
+        mApp.fPlayer(i)->fUserPtr()->fSetViewport(nullptr, views[i].fGetRawPtr());
+    }
+    ASSERT_TRUE(mHost.mTiltShiftCameras);
+    mHost.mTiltShiftCameras(true);
+    EXPECT_EQ(mApp.fPlayer(0)->fCameraStack().fCount(), 1u);
+    EXPECT_EQ(mApp.fPlayer(1)->fCameraStack().fCount(), 1u);
+    mHost.mTiltShiftCameras(false);
+    EXPECT_TRUE(mApp.fPlayer(0)->fCameraStack().fEmpty());
+    EXPECT_TRUE(mApp.fPlayer(1)->fCameraStack().fEmpty());
+}
+
 TEST_F(tGameAppLevelHost, StandardCamerasStartAtTheLevelsCameraPoints)
 {
     const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> views[2] = {
@@ -318,9 +337,22 @@ TEST_F(tGameAppLevelHost, ActionNodesKeepTheLevelsUnitsAndGenerators)
     mHost.mTrackControllableUnit(5, *jeep, false);
     EXPECT_TRUE(node.fTracksUnit(*jeep));
 
+    // Breakable units go to the session host's node: none outside a session; a node keeps
+    // each once.
+    const Ekr::tRefCounterPtr<Ekr::tEntity> wall(new Ekr::tEntity);
+    ASSERT_TRUE(mHost.mSyncBreakableUnit);
+    mHost.mSyncBreakableUnit(*wall);
+    EXPECT_EQ(mApp.fSessionHostActionNode(), nullptr);
+    EXPECT_EQ(node.fDamageTreeCount(), 0u);
+    node.fAddDamageTree(*wall);
+    node.fAddDamageTree(*wall);
+    EXPECT_EQ(node.fDamageTreeCount(), 1u);
+    EXPECT_TRUE(node.fSyncsDamageOf(*wall));
+
     mApp.fPlayer(1)->fOnLevelEnd();
     EXPECT_EQ(node.fTrackedUnitCount(), 0u);
     EXPECT_EQ(node.fGeneratorCount(), 0u);
+    EXPECT_EQ(node.fDamageTreeCount(), 0u);
 }
 
 // At a level load and at the end of gameplay every player with a user hands its ranking
@@ -398,6 +430,31 @@ TEST_F(GameAppChallengeStats, ABeatenChallengeCountsUnderTheHerosStatistic)
     profile.fSetSelectedHeroKey(Ekr::tStringPtr("plain"));
     outlets.fCountChallengeStat(0, 1.0f);
     EXPECT_EQ(player->fStats().fStat(stat), 3.0f);
+    mApp.fSetKeptTable(tGameApp::cHerosTable, {});
+    mApp.fSharePlayerTables();
+}
+
+// The UI's toy-box icon of a team is the goal-box icon of the hero of the team's
+// theme-controlling player; none for a team without players or a player without a hero.
+TEST_F(GameAppChallengeStats, TheToyBoxIconOfATeamIsItsThemePlayersHeros)
+{
+    mApp.fSetKeptTable(tGameApp::cHerosTable,
+                       fTable("datatables/heros.tab", "[table Heros]\n"
+                                                      "row | GoalBoxIcon:f\n"
+                                                      "usa | gui/icons/usa_box.png\n"));
+    mApp.fSharePlayerTables();
+    const tPlayerPtr player(new tPlayer);
+    player->mTeam = 1;
+    mApp.fAddPlayer(player);
+    const tLevelLogic::tHost& host = tLevelLogic::fHost();
+    ASSERT_TRUE(host.mToyBoxIconForTeam);
+    EXPECT_TRUE(host.mToyBoxIconForTeam(1).fEmpty()) << "no hero";
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fAddHeroRecord(Ekr::tStringPtr("usa")).fConfig().fSetRow(0, Ekr::tStringPtr("usa"));
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("usa"));
+    EXPECT_EQ(host.mToyBoxIconForTeam(1), Ekr::tFilePathPtr("gui/icons/usa_box.png"));
+    EXPECT_TRUE(host.mToyBoxIconForTeam(0).fEmpty()) << "nobody on team 0";
+    EXPECT_TRUE(host.mToyBoxIconForTeam(7).fEmpty());
     mApp.fSetKeptTable(tGameApp::cHerosTable, {});
     mApp.fSharePlayerTables();
 }

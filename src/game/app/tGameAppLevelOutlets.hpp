@@ -39,6 +39,8 @@ public:
     void fMoveCamera(Ekr::u32 player, Ekr::tEntity& target, Ekr::f32 seconds) override;
     // Counted under the "ChallengesBeatStat" of the player's current hero, when it names one.
     void fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount) override;
+    // The game's data store shows its end-game menu.
+    void fOpenEndGameScreen() override;
 
 private:
     tGameApp& mApp;

@@ -1,6 +1,7 @@
 // The application's level records and level tables.
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/gfxscene/tEnvironmentSceneEntity.hpp"
@@ -434,6 +435,7 @@ void tGameApp::fUnloadLevel()
         mLevelEntity->fDeleteImmediate();
         mLevelEntity.fRelease();
     }
+    tGameFuiDataStore::fInstance().fReleaseInGameMenus();
 }
 
 void tGameApp::fSpawnLevel()
@@ -525,6 +527,7 @@ void tGameApp::fStartLevel()
         effects.fAddListener(player.fGetRawPtr());
     }
     fRunPlayerHook(mPlayers, &tPlayer::fOnLevelStart);
+    tGameFuiDataStore::fInstance().fCreateInGameMenus(mCurrentLevelLoadInfo.mGameMode);
     // Ground cover is not drawn in split screen; the forever switch draws every cell.
     Ekr::u32 localPlayers = 0;
     for (const tPlayerPtr& player : mPlayers)

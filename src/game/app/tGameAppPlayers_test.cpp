@@ -180,6 +180,22 @@ TEST(tGameAppPlayers, TheLayoutGivesTheSecondPlayerTheSecondViewport)
     EXPECT_EQ(value, 15707 * 1000 + 50) << "atan2(1, 0) = 1.57079...";
     ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "AcProbe").fEvaluate(value, 2));
     EXPECT_EQ(value, -1) << "no third viewport";
+
+    // Only a mini-game level tells how much time is left: its mini-game time.
+    ASSERT_TRUE(vm.fCompileAndRun("function AcTime(i) { local t = GameApp.AC130BarrageData(i);"
+                                  " return \"timeLeft\" in t ? (t.timeLeft * 100).tointeger() : -1; }",
+                                  "time.nut"));
+    for (const Ekr::s32 mapType : {4, 3})
+    {
+        level.mMapType = mapType;
+        app.fSetCurrentLevelLoadInfo(level);
+        const tLevelLogicPtr logic(new tLevelLogic);
+        logic->fSetMiniGameTime(12.5f);
+        app.fSetCurrentLevel(logic);
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "AcTime").fEvaluate(value, 0)) << log.fText();
+        EXPECT_EQ(value, mapType == 4 ? 1250 : -1) << "map type " << mapType;
+        app.fSetCurrentLevel(tLevelLogicPtr());
+    }
     vm.fReset();
 
     app.fSetSingleScreenCoop(true);

@@ -321,6 +321,11 @@ void fScriptClearInvite(tGameApp* app)
     app->fClearPendingInvite();
 }
 
+void fScriptFireInviteEvent(tGameApp* app)
+{
+    app->fFireInviteEvent();
+}
+
 tGameAppSession* fScriptGameAppSession(tGameApp* app)
 {
     return &app->fSessionData().mSession;
@@ -328,8 +333,9 @@ tGameAppSession* fScriptGameAppSession(tGameApp* app)
 
 // AC130BarrageData(viewport): a table of what the viewport's camera shows: "northAngle" (the
 // heading of the view on the ground plane, atan2 of its x over its z) and "position" (the
-// eye). No barrage carries data yet and no level counts down, so "barrageData", "progress" and
-// "timeLeft" are not set. Null for a viewport the screen does not have.
+// eye); on a mini-game level also "timeLeft", the level's mini-game time. No barrage object
+// runs yet, so "barrageData" and "progress" are not set. Null for a viewport the screen does
+// not have.
 SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
 {
     tGameApp* const app = tGameApp::fInstance();
@@ -359,6 +365,13 @@ SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
         dz /= length;
     }
     sq_newtable(vm);
+    const tLevelLogicPtr& level = app->fCurrentLevel();
+    if (level && level->fMapType() == tLevelLogic::cMapTypeMiniGame)
+    {
+        sq_pushstring(vm, "timeLeft", -1);
+        sq_pushfloat(vm, level->fMiniGameTime());
+        sq_newslot(vm, -3, SQFalse);
+    }
     sq_pushstring(vm, "northAngle", -1);
     sq_pushfloat(vm, std::atan2(dx, dz));
     sq_newslot(vm, -3, SQFalse);
@@ -399,12 +412,13 @@ bool fScriptIsUserHost(tGameApp* app, Ekr::tUser* user)
     return user != nullptr && user->fIsLocal() ? host : !host;
 }
 
-// Rewinds are for the development and campaign map types; no level logic locks them yet.
+// Rewinds are for the campaign map types unless the level switched them off ("TutDisableRewind").
 bool fScriptRewindEnabled(tGameApp* app)
 {
     const tLevelLogicPtr& level = app->fCurrentLevel();
-    return level && static_cast<Ekr::u32>(level->fMapType()) >=
-                        static_cast<Ekr::u32>(tLevelLoadInfo::cFirstCampaignMapType);
+    return level && level->fRewindLock() == 0 &&
+           static_cast<Ekr::u32>(level->fMapType()) >=
+               static_cast<Ekr::u32>(tLevelLoadInfo::cFirstCampaignMapType);
 }
 
 Ekr::s32 fScriptOneManArmy(tGameApp* app)
@@ -767,6 +781,7 @@ void tGameApp::fExportGameAppScript(Ekr::tScriptVm& vm)
         .fFunc("SetAudioParam", &fScriptSetAudioParam)
         .fSquirrelFunc("ForEachPlayer", &fScriptForEachPlayer)
         .fFunc("JoinInviteSession", &fScriptJoinInviteSession)
+        .fFunc("FireInviteEvent", &fScriptFireInviteEvent)
         .fFunc("ClearInvite", &fScriptClearInvite)
         .fFunc("GameAppSession", &fScriptGameAppSession)
         .fFunc("FromSaveGame", &fScriptFromSaveGame)

@@ -367,12 +367,35 @@ TEST_F(tGameAppScript, RecordsUsersInvitesAndVariables)
         fEval<std::string>("\"\" + tGameApp.IsCampaign(6) + GameApp.IsCampaign(7) + GameApp.IsCampaign(-1)"),
         "011");
     EXPECT_FALSE(fEval<bool>("GameApp.RewindEnabled()")) << "no level logic";
+    {
+        // A campaign level rewinds until it locks rewinding; a survival level never does.
+        tLevelLoadInfo campaign;
+        campaign.mMapType = 7;
+        mApp.fSetCurrentLevelLoadInfo(campaign);
+        const tLevelLogicPtr level(new tLevelLogic);
+        mApp.fSetCurrentLevel(level);
+        EXPECT_TRUE(fEval<bool>("GameApp.RewindEnabled()"));
+        level->fSetDisableRewind(1);
+        EXPECT_FALSE(fEval<bool>("GameApp.RewindEnabled()")) << "locked";
+        mApp.fSetCurrentLevelLoadInfo(record);
+        mApp.fSetCurrentLevel(tLevelLogicPtr(new tLevelLogic));
+        EXPECT_FALSE(fEval<bool>("GameApp.RewindEnabled()")) << "map type 3";
+        mApp.fSetCurrentLevel(tLevelLogicPtr());
+    }
     EXPECT_EQ(fEval<Ekr::s32>("GameApp.FromSaveGame()"), 0);
     EXPECT_TRUE(fEval<bool>("GameApp.CurrentLevel == null"));
     EXPECT_EQ(fEval<Ekr::s32>("GameApp.NumLevelsInTable(5)"), 0) << "no level tables";
     EXPECT_EQ(fEval<std::string>("GameApp.DebugLevelName(0)"), "");
 
     EXPECT_FALSE(fEval<bool>("GameApp.HasInvite()"));
+    ASSERT_TRUE(fRun("GameApp.FireInviteEvent();"));
+    EXPECT_EQ(mApp.fInviteEventsFired(), 0u) << "no invitation";
+    EXPECT_EQ(mApp.fSessionData().mSession.mInviteEventsFired, 0u);
+    ASSERT_TRUE(mApp.fSetPendingInvite(0));
+    ASSERT_TRUE(fRun("GameApp.FireInviteEvent();"));
+    EXPECT_EQ(mApp.fInviteEventsFired(), 1u);
+    EXPECT_EQ(mApp.fSessionData().mSession.mInviteEventsFired, 1u) << "the session hears of it";
+    ASSERT_TRUE(fRun("GameApp.ClearInvite();"));
     ASSERT_TRUE(mApp.fSetPendingInvite(0));
     EXPECT_TRUE(fEval<bool>("GameApp.HasInvite()"));
     ASSERT_TRUE(fRun("GameApp.ClearInvite();"));

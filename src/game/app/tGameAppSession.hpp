@@ -76,6 +76,8 @@ public:
         mJoinedInvite = inviteId;
         ++mInviteJoins;
     }
+    // The application raised the event of a pending invitation (counted until lobbies run).
+    void fOnInviteEventFired() noexcept { ++mInviteEventsFired; }
     bool fLoadingLevel() const noexcept { return mLoadingLevel != 0; }
     void fSetLoadingLevel(bool loading) noexcept { mLoadingLevel = loading ? 1 : 0; }
 
@@ -103,6 +105,7 @@ public:
     Ekr::u32 mMatchesEnded = 0;
     Ekr::u32 mMatchesQuit = 0;
     Ekr::u32 mInviteJoins = 0;
+    Ekr::u32 mInviteEventsFired = 0;
     Ekr::u64 mJoinedInvite = 0;
     Ekr::u32 mFrontEndLoadBehavior = cFrontEndLoadDestroySession;
     Ekr::u32 mIsQuickMatch = 0;

@@ -324,14 +324,7 @@ void tGameApp::fInstallUnitHost()
     waveTables.mLevelTableFile = [this] { return fLevelTable(cCurrentLevelTable); };
     // Online play: the lobby's slots, and the session host player's node (none outside one).
     waveTables.mLobbySlotsSet = [this] { return fSecondLobbyInfo().fAllSlotsSet(); };
-    waveTables.mHostActionNode = [this]
-    {
-        const tOZMNetwork* network = fNetwork().fGetRawPtr();
-        const tPlayer* host = network == nullptr || !network->fInSession() ? nullptr
-                              : network->fIsGameSessionHost()              ? fFrontEndPlayer()
-                                                                           : fSecondaryPlayer();
-        return host != nullptr ? tPlayerActionNodePtr(host->fActionNode()) : tPlayerActionNodePtr();
-    };
+    waveTables.mHostActionNode = [this] { return tPlayerActionNodePtr(fSessionHostActionNode()); };
     tWaveManager::fSetHost(waveTables);
     tWaveList::tHost lists;
     lists.mPlayerCount = [this] { return fPlayers().fCount(); };

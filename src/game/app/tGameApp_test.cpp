@@ -224,15 +224,21 @@ TEST(tGameApp, DisplaySettingsComeFromTheGraphicsSettings)
     EXPECT_EQ(options.mFullScreen, 1u);
     Platform::Steam::Test::fReset();
 
-    // Vertical sync is the present's interval; shadows are on for any quality but off.
-    for (const auto& [vsync, quality, shadows] : {std::tuple{0u, 0, 0u}, std::tuple{1u, 2, 1u}})
+    // Vertical sync is the present's interval; shadows are on for any quality but off, and
+    // only while switched on.
+    for (const auto& [vsync, on, quality, shadows] :
+         {std::tuple{0u, 1u, 0, 0u}, std::tuple{1u, 1u, 2, 1u}, std::tuple{1u, 0u, 2, 0u}})
     {
         settings.mVSync = vsync;
+        settings.mShadowsOn = on;
         settings.mShadowQuality = quality;
         app.fDisplaySettings(options);
         EXPECT_EQ(options.mSyncInterval, vsync);
-        EXPECT_EQ(options.mShadowsEnabled, shadows);
+        EXPECT_EQ(options.mShadowsEnabled, shadows) << on << " " << quality;
     }
+    settings.mTextureDetail = 2;
+    app.fDisplaySettings(options);
+    EXPECT_EQ(options.mTextureDetail, 2u);
 }
 
 TEST(tGameApp, TheSoundEngineRunsOnTheSecondOrThirdProcessor)

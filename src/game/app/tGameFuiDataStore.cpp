@@ -1,5 +1,6 @@
 #include "game/app/tGameFuiDataStore.hpp"
 
+#include "game/level/tGameMode.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include "engine/resource/depot/tResource.hpp"
@@ -36,6 +37,23 @@ void tGameFuiDataStore::fBuildHeroList(Ekr::tResourceDepot* depot)
             file->fLoadDefault(this);
         }
         mHeroes.push_back(tHeroEntry{static_cast<Ekr::s32>(row), std::move(file)});
+    }
+}
+
+void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
+{
+    if (!mode.fIsFrontEnd() && !mEndGameMenu)
+    {
+        mEndGameMenu = new tEndGameMenu();
+    }
+}
+
+void tGameFuiDataStore::fShowEndGameMenu()
+{
+    fClosePauseMenu();
+    if (mEndGameMenu)
+    {
+        mEndGameMenu->fPopulateAndShow();
     }
 }
 

@@ -4,6 +4,8 @@
 // its root movie and the text-input callbacks. The movies and their items come with the UI;
 // until then it has no root movie.
 
+#include "game/app/tEndGameMenu.hpp"
+
 #include "engine/base/core/Types.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/script/tScriptObject.hpp"
@@ -18,6 +20,8 @@ class tResourceDepot;
 
 namespace Gav
 {
+struct tGameMode;
+
 class tGameFuiDataStore
 {
 public:
@@ -39,13 +43,20 @@ public:
     // The script object of the root movie; null while there is none.
     Ekr::tScriptObject fRootMovieScript() const { return {}; }
     void fRegisterTextInputCallbacks();
-    // The in-level menus; none exist yet, so there is no end-game menu and nothing to close.
-    void* fEndGameMenu() const noexcept { return nullptr; }
+    // The in-level menus: a level that is not the front end gets its end-game menu as it
+    // starts, and drops it as it is unloaded. No pause menu exists yet, so there is nothing to
+    // close.
+    void fCreateInGameMenus(const tGameMode& mode);
+    void fReleaseInGameMenus() noexcept { mEndGameMenu.fRelease(); }
+    tEndGameMenu* fEndGameMenu() const noexcept { return mEndGameMenu.fGetRawPtr(); }
     void fClosePauseMenu() noexcept {}
+    // The level's match-end countdown ran out: the pause menu closes and the end-game menu,
+    // when there is one, fills itself and shows.
+    void fShowEndGameMenu();
     // The UI class of the store ("endGameMenu", "closePauseMenu") and its instance
     // "gameFuiDataStore".
     static constexpr const char* cDataStoreName = "class Gav::tGameFuiDataStore";
-    static constexpr const char* cEndGameMenuDataStoreName = "class Gav::tEndGameMenu";
+    static constexpr const char* cEndGameMenuDataStoreName = tEndGameMenu::cDataStoreName;
     void fExportFuiInterface();
     const std::vector<std::string>& fCallbackNames() const noexcept { return mCallbackNames; }
 
@@ -54,6 +65,7 @@ public:
 private:
     std::vector<std::string> mCallbackNames;
     std::vector<tHeroEntry> mHeroes;
+    tEndGameMenuPtr mEndGameMenu;
 };
 
 // The weekly war's service: its tables and its front-end tick.

@@ -36,6 +36,8 @@ struct tGameMode
     bool fIsSurvival() const noexcept { return fHas(cSurvival); }
     bool fIsOffense() const noexcept { return fHas(cOffense); }
     bool fIsSinglePlayer() const noexcept { return !fHas(cCoOp | cVersus | cNetworked); }
+    bool fIsSinglePlayerOrCoop() const noexcept { return fIsSinglePlayer() || fIsCoOp(); }
+    bool fIsCustomise() const noexcept { return fHas(cCustomise); }
     bool fIsSplitScreen() const noexcept { return fHas(cCoOp | cVersus | cNetworked) && !fIsNetworked(); }
     bool fIsLocal() const noexcept { return !fIsNetworked(); }
 };

@@ -121,15 +121,51 @@ tLevelLogic::tLevelLogic() : mGoalDriven(new tGoalDrivenLogic), mPresentation(ne
         mWaveManager = new tWaveManager("LevelWaveManager");
     }
     mOffenseTime = gOffenseDefaultTime;
-    // The mini-game map type.
-    if (mMapType == 4)
+    if (mMapType == cMapTypeMiniGame)
     {
         mTutAllowSpeedBonus = 1;
     }
     if (host.mLevelLoadInfo)
     {
-        mPresentation->mFlyInService = tFlyInService(host.mLevelLoadInfo());
+        const tLevelLoadInfo record = host.mLevelLoadInfo();
+        mPresentation->mFlyInService = tFlyInService(record);
+        mIsWar = record.mMissionId.fEmpty() ? 0 : 1;
+        mDlcNumber = record.mDlcNumber;
     }
+    if (host.mLevelIdentity)
+    {
+        s32 subIndex = -1;
+        host.mLevelIdentity(mLevelNumber, subIndex);
+    }
+}
+
+void tLevelLogic::fActivateTiltShiftCamera(bool on)
+{
+    const char* const call = on ? "tInGameRoot.fTiltShiftCamActivated" : "tInGameRoot.fTiltShiftCamDeactivated";
+    fDeferCall([call] { fHud().fCall(0, call); });
+    if (fHost().mTiltShiftCameras)
+    {
+        fHost().mTiltShiftCameras(on);
+    }
+}
+
+f32 tLevelLogic::fGameTimer() const noexcept
+{
+    if (mGameMode.fIsSurvival())
+    {
+        return mSurvivalTime;
+    }
+    if (!mGameMode.fIsVersus())
+    {
+        return 0.0f;
+    }
+    if (mToyBoxTimerLimit < 0.0f && mToyBoxOvertime <= 0.0f)
+    {
+        return -1.0f;
+    }
+    const f32 left = mToyBoxTimerElapsed < mToyBoxTimerLimit ? mToyBoxTimerLimit - mToyBoxTimerElapsed
+                                                              : mToyBoxOvertime + mToyBoxTimerLimit - mToyBoxTimerElapsed;
+    return std::max(left + 0.9f, 0.0f);
 }
 
 tLevelLogic::~tLevelLogic()

@@ -77,6 +77,7 @@ public:
     static constexpr Ekr::s32 cMapTypeCampaign = 7;
     static constexpr Ekr::s32 cMapTypeHeadToHead = 1;
     static constexpr Ekr::s32 cMapTypeSurvival = 3;
+    static constexpr Ekr::s32 cMapTypeMiniGame = 4;
 
     // Ids of the game flag enumerations the level reads on entities.
     static constexpr Ekr::s32 cEnumTeam = 1;
@@ -161,6 +162,14 @@ public:
         // The level's network replica is active, and registers the logic of the entity.
         std::function<bool()> mReplicaActive;
         std::function<void(Ekr::tEntity& entity)> mReplicaRegister;
+        // Every local player focuses its camera on the entity with the focus-item row's values;
+        // nothing for a name the focus-item table lacks.
+        std::function<void(Ekr::tEntity& entity, const Ekr::tStringPtr& item)> mFocusTarget;
+        // The goal-box icon of the hero of the team's theme-controlling player; empty without
+        // such a player or hero.
+        std::function<Ekr::tFilePathPtr(Ekr::s32 team)> mToyBoxIconForTeam;
+        // Every local player pushes (true) or pops (false) its tilt-shift camera.
+        std::function<void(bool push)> mTiltShiftCameras;
         // The current player's selected unit, null for none.
         std::function<Ekr::tEntity*()> mSelectedUnit;
         // Saves every player's profile.
@@ -354,6 +363,11 @@ public:
     tWaveList* fWaveList(Ekr::s32 index) const noexcept;
     Ekr::u32 fWaveListCount() const noexcept;
     void fSetUIWaveList(const Ekr::tStringPtr& name);
+    // The list the HUD shows last; null without a wave manager or a list shown.
+    tWaveList* fLastDisplayWaveList() const noexcept
+    {
+        return mWaveManager ? mWaveManager->fUIWaveList() : nullptr;
+    }
     void fShowWaveListUI(Ekr::s32 index);
     void fOnNoWavesOrEnemiesLeft();
     // Quick saves and rewind points: the saved value and the wave lists go into the record (in
@@ -391,6 +405,10 @@ public:
     }
     // Runs the call at the next ThinkST, after the calls queued before it.
     void fDeferCall(std::function<void()> call) { mDeferredCalls.fPushBack(std::move(call)); }
+    // "ActivateTiltShiftCam" (true) and "DeactivateTiltShiftCam": the primary player's HUD hears
+    // of it at the next think step; every local player's tilt-shift camera goes on or off at
+    // once.
+    void fActivateTiltShiftCamera(bool on);
     // Calls the level script's function of that name; false when the script has none or there
     // is no script.
     template <typename... tArgs>
@@ -407,6 +425,20 @@ public:
 
     const tGameMode& fGameMode() const noexcept { return mGameMode; }
     Ekr::s32 fMapType() const noexcept { return mMapType; }
+    Ekr::s32 fLevelNumber() const noexcept { return mLevelNumber; }
+    Ekr::s32 fDlcNumber() const noexcept { return mDlcNumber; }
+    bool fIsWar() const noexcept { return mIsWar != 0; }
+    // A fly-in may be skipped outside versus play.
+    bool fIsFlyInSkippable() const noexcept { return !mGameMode.fIsVersus(); }
+    // The timer the HUD shows: the survival time in survival play, 0 outside versus play; in
+    // versus play the match time left (after the limit, the overtime left) plus 0.9, never
+    // below 0, or -1 for a match without a limit or overtime.
+    Ekr::f32 fGameTimer() const noexcept;
+    // The versus match timer passed its limit; the match has no limit.
+    bool fIsOverTime() const noexcept { return mToyBoxTimerElapsed >= mToyBoxTimerLimit; }
+    bool fIsNonOverTimeGame() const noexcept { return mToyBoxTimerLimit < 0.0f; }
+    // What the defending team's goal box lost since the round began; 0 without an offensive team.
+    Ekr::f32 fVersusToyBoxDamage() const;
     const Ekr::Math::tVec3f& fBoundsMin() const noexcept { return mBoundsMin; }
     const Ekr::Math::tVec3f& fBoundsMax() const noexcept { return mBoundsMax; }
     Ekr::f32 fBoundsDiagonal() const noexcept { return mBoundsDiagonal; }
@@ -429,6 +461,11 @@ public:
     void fRequestExit() noexcept { mExitRequested = 1; }
     bool fExitRequested() const noexcept { return mExitRequested != 0; }
     void fSetDisableRewind(Ekr::s32 value) noexcept { mTutDisableRewind = value; }
+    // The rewind lock the application reads: non-zero while rewinding is switched off.
+    Ekr::s32 fRewindLock() const noexcept { return mTutDisableRewind; }
+    // The time a mini-game level has left ("MiniGameTime").
+    Ekr::f32 fMiniGameTime() const noexcept { return mMiniGameTime; }
+    void fSetMiniGameTime(Ekr::f32 seconds) noexcept { mMiniGameTime = seconds; }
 
     // Registry of level objects (tLevelLogicRegistry.cpp). Entities come from script as
     // entities; an argument of the wrong native type is ignored and the call answers 0.
@@ -814,6 +851,11 @@ private:
     Ekr::u8 mLevelStarted = 0;
     tGameMode mGameMode;
     Ekr::s32 mMapType = -1;
+    // The level's number, its DLC and whether it is a mission of a weekly war (its record names
+    // one).
+    Ekr::s32 mLevelNumber = 0;
+    Ekr::s32 mDlcNumber = 0;
+    Ekr::u8 mIsWar = 0;
     Ekr::f64 mStartMs = 0.0;
     Ekr::u32 mStarted = 0;
     Ekr::tGrowableArray<std::function<void()>> mDeferredCalls;

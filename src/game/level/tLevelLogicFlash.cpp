@@ -1,8 +1,10 @@
 // The level's functions for the UI's movies, called on the current level through the
-// application's "currentLevel": its fly-in service, the goal boxes' health by team, the victory
-// particles and the barrage switch of tutorials.
+// application's "currentLevel": its fly-in service and wave lists, the HUD's timer, the kind of
+// level, the active front-end display, the goal boxes' health by team, the versus round's
+// figures, the victory particles and the barrage switch of tutorials.
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tWaveList.hpp"
 
 #include "engine/ui/tFuiDataStore.hpp"
 
@@ -18,14 +20,49 @@ tLevelLogic& fLevel(void* instance)
 {
     return *static_cast<tLevelLogic*>(instance);
 }
+
+// An object with the UI class of the type name; null for none.
+tDataStoreObject fObject(void* instance, const char* typeName)
+{
+    tDataStoreObject object;
+    if (instance != nullptr)
+    {
+        object.mInstance = instance;
+        object.mClass = tFuiDataStore::fInstance().fFindClass(typeName);
+    }
+    return object;
+}
+
+tDataStoreObject fWaveListObject(tWaveList* list)
+{
+    return fObject(list, tWaveList::cDataStoreName);
+}
 } // namespace
 
 void tLevelLogic::fExportFlashInterface()
 {
+    using tFunction = tDataStoreFunction;
     tFuiDataStore& store = tFuiDataStore::fInstance();
     store.fRegisterClass(cFlyInServiceDataStoreName);
+    using tLaunchedWave = tLevelPresentation::tLaunchedWave;
+    store.fRegisterClass(tLaunchedWave::cDataStoreName)
+        .fAddFunction({"GetIconPath", tFunction::tTextFunction(
+                                          [](void* wave, tFuiFunctionArgs&) {
+                                              return tLocalizedString::fFromCString(
+                                                  static_cast<tLaunchedWave*>(wave)->mIconPath.fCStr());
+                                          })})
+        .fAddFunction({"NumLaunchedUnits",
+                       tFunction::tIntFunction(
+                           [](void* wave, tFuiFunctionArgs&)
+                           { return static_cast<s32>(static_cast<tLaunchedWave*>(wave)->mCount); })})
+        .fAddFunction(
+            {"UnitTypeIconPath", tFunction::tTextFunction(
+                                     [](void* wave, tFuiFunctionArgs&) {
+                                         return tLocalizedString::fFromCString(
+                                             static_cast<tLaunchedWave*>(wave)->mUnitTypeIconPath.fCStr());
+                                     })});
     store.fRegisterClass(cDataStoreName)
-        .fAddFunction({"FlyInService", tDataStoreFunction::tObjectFunction(
+        .fAddFunction({"FlyInService", tFunction::tObjectFunction(
                                            [](void* level, tFuiFunctionArgs&)
                                            {
                                                tDataStoreObject object;
@@ -36,25 +73,119 @@ void tLevelLogic::fExportFlashInterface()
                                                return object;
                                            })})
         .fAddFunction(
-            {"GetToyBoxHealthPercent", tDataStoreFunction::tFloatFunction(
+            {"GetWaveList", tFunction::tObjectFunction(
+                                [](void* level, tFuiFunctionArgs& args)
+                                { return fWaveListObject(fLevel(level).fWaveList(args.fNextInt())); })})
+        .fAddFunction({"GetToyBoxIconForTeam", tFunction::tTextFunction(
+                                                   [](void*, tFuiFunctionArgs& args)
+                                                   {
+                                                       const s32 team = args.fNextInt();
+                                                       const tHost& host = fHost();
+                                                       const tFilePathPtr icon =
+                                                           host.mToyBoxIconForTeam
+                                                               ? host.mToyBoxIconForTeam(team)
+                                                               : tFilePathPtr();
+                                                       return tLocalizedString::fFromCString(icon.fCStr());
+                                                   })})
+        .fAddFunction({"GetEnemyUnit", tFunction::tObjectFunction(
                                            [](void* level, tFuiFunctionArgs& args)
-                                           { return fLevel(level).fToyBoxHealthPercent(args.fNextInt()); })})
+                                           {
+                                               const s32 index = args.fNextInt();
+                                               auto& waves = fLevel(level).fPresentation().mLaunchedWavesUI;
+                                               return index >= 0 && static_cast<u32>(index) < waves.fCount()
+                                                          ? fObject(&waves[static_cast<u32>(index)],
+                                                                    tLaunchedWave::cDataStoreName)
+                                                          : tDataStoreObject();
+                                           })})
+        .fAddFunction({"GameTimer", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
+                                                              { return fLevel(level).fGameTimer(); })})
+        .fAddFunction({"ActivateTiltShiftCam", tFunction::tIntFunction(
+                                                   [](void* level, tFuiFunctionArgs&)
+                                                   {
+                                                       fLevel(level).fActivateTiltShiftCamera(true);
+                                                       return 0;
+                                                   })})
+        .fAddFunction({"DeactivateTiltShiftCam", tFunction::tIntFunction(
+                                                     [](void* level, tFuiFunctionArgs&)
+                                                     {
+                                                         fLevel(level).fActivateTiltShiftCamera(false);
+                                                         return 0;
+                                                     })})
+        .fAddFunction({"IsWar", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                                        { return fLevel(level).fIsWar() ? 1 : 0; })})
+        .fAddFunction({"IsSurvival",
+                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                               { return fLevel(level).fGameMode().fIsSurvival() ? 1 : 0; })})
+        .fAddFunction({"SetActive3DUI", tFunction::tIntFunction(
+                                            [](void* level, tFuiFunctionArgs& args)
+                                            {
+                                                fLevel(level).fSetActive3DUI(args.fNextInt());
+                                                return 0;
+                                            })})
+        .fAddFunction({"Active3DUI", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                                             { return fLevel(level).fActive3DUI(); })})
+        .fAddFunction(
+            {"GetToyBoxHealthPercent",
+             tFunction::tFloatFunction([](void* level, tFuiFunctionArgs& args)
+                                       { return fLevel(level).fToyBoxHealthPercent(args.fNextInt()); })})
         .fAddFunction({"GetToyBoxHitPoints",
-                       tDataStoreFunction::tIntFunction(
+                       tFunction::tIntFunction(
                            [](void* level, tFuiFunctionArgs& args)
                            { return static_cast<s32>(fLevel(level).fToyBoxHitPoints(args.fNextInt())); })})
         .fAddFunction({"GetMaxToyBoxHitPoints",
-                       tDataStoreFunction::tIntFunction(
+                       tFunction::tIntFunction(
                            [](void* level, tFuiFunctionArgs& args)
                            { return static_cast<s32>(fLevel(level).fMaxToyBoxHitPoints(args.fNextInt())); })})
         .fAddFunction(
-            {"SetVictoryParticlesVisible", tDataStoreFunction::tVoidFunction(
+            {"GetLastDisplayWaveList",
+             tFunction::tObjectFunction([](void* level, tFuiFunctionArgs&)
+                                        { return fWaveListObject(fLevel(level).fLastDisplayWaveList()); })})
+        .fAddFunction(
+            {"VersusOffensiveTeam",
+             tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                     { return fLevel(level).fPresentation().mRound.mOffensiveTeam; })})
+        .fAddFunction({"VersusCountdownTimeS",
+                       tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
+                                                 { return fLevel(level).fPresentation().mRound.mTimer; })})
+        .fAddFunction(
+            {"IsOverTime", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                                   { return fLevel(level).fIsOverTime() ? 1 : 0; })})
+        .fAddFunction({"IsNonOverTimeGame",
+                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                               { return fLevel(level).fIsNonOverTimeGame() ? 1 : 0; })})
+        .fAddFunction(
+            {"SetVictoryParticlesVisible", tFunction::tVoidFunction(
                                                [](void* level, tFuiFunctionArgs& args) {
                                                    fLevel(level).fPresentation().mVictoryParticlesVisible =
                                                        args.fNextInt() != 0 ? 1 : 0;
                                                })})
-        .fAddFunction({"DisableBarrage",
-                       tDataStoreFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
-                                                        { return fLevel(level).mTutDisableBarrage; })});
+        .fAddFunction({"VersusRoundNumber",
+                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                               { return fLevel(level).fPresentation().mRound.mRound + 1; })})
+        .fAddFunction({"VersusUnitsSpawned",
+                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                               { return fLevel(level).fPresentation().mUnitsSpawned; })})
+        .fAddFunction({"VersusUnitsKilled",
+                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                               { return fLevel(level).fPresentation().mUnitsKilled; })})
+        .fAddFunction({"VersusToyboxDamage",
+                       tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
+                                                 { return fLevel(level).fVersusToyBoxDamage(); })})
+        .fAddFunction({"VersusRoundBonusMoney",
+                       tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                               { return fLevel(level).fPresentation().mRoundBonusMoney; })})
+        .fAddFunction(
+            {"DisableBarrage", tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
+                                                       { return fLevel(level).mTutDisableBarrage; })});
+}
+
+f32 tLevelLogic::fVersusToyBoxDamage() const
+{
+    const s32 offense = mPresentation->mRound.mOffensiveTeam;
+    if (offense != 0 && offense != 1)
+    {
+        return 0.0f;
+    }
+    return mPresentation->mToyBoxHitPointsAtRoundStart - fToyBoxHitPoints(1 - offense);
 }
 } // namespace Gav

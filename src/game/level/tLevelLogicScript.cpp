@@ -99,12 +99,12 @@ s32 fScriptMapType(tLevel* level)
 
 bool fScriptIsOverTime(tLevel* level)
 {
-    return level->mToyBoxTimerElapsed >= level->mToyBoxTimerLimit;
+    return level->fIsOverTime();
 }
 
 bool fScriptIsNonOverTimeGame(tLevel* level)
 {
-    return level->mToyBoxTimerLimit < 0.0f;
+    return level->fIsNonOverTimeGame();
 }
 
 bool fScriptTurretMenuChanged(tLevel* level)
@@ -143,6 +143,34 @@ void fDestroyTurretsByTeamIndex(tLevel* level, s32 team)
     level->fDestroyTurretsByTeam(team);
 }
 
+s32 fScriptLevelNumber(tLevel* level)
+{
+    return level->fLevelNumber();
+}
+
+s32 fScriptDlcNumber(tLevel* level)
+{
+    return level->fDlcNumber();
+}
+
+s32 fScriptIsFlyInSkippable(tLevel* level)
+{
+    return level->fIsFlyInSkippable() ? 1 : 0;
+}
+
+// Names the level's scripts may call that change nothing here.
+void fScriptSetPlayerMoney(tLevel*, s32) {}
+void fScriptAddOffensiveWave(tLevel*, const tScriptObject&) {}
+void fScriptOnHeroDestroyed(tLevel*) {}
+
+void fScriptFocusTarget(tLevel*, tEntity* entity, const tStringPtr& item)
+{
+    if (entity != nullptr && tLevel::fHost().mFocusTarget)
+    {
+        tLevel::fHost().mFocusTarget(*entity, item);
+    }
+}
+
 void fScriptSetMatchEnded(tLevel* level, bool quit)
 {
     level->fEndMatch(quit, 2);
@@ -175,6 +203,13 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fVar("MiniGameCurrentScore", &tLevel::mMiniGameScore)
                           .fProp("GoalDriven", &fScriptGoalDriven)
                           .fProp("MapType", &fScriptMapType)
+                          .fProp("LevelNumber", &fScriptLevelNumber)
+                          .fProp("DlcNumber", &fScriptDlcNumber)
+                          .fFunc("IsFlyInSkippable", &fScriptIsFlyInSkippable)
+                          .fFunc("SetPlayerMoney", &fScriptSetPlayerMoney)
+                          .fFunc("AddOffensiveWave", &fScriptAddOffensiveWave)
+                          .fFunc("OnHeroDestroyed", &fScriptOnHeroDestroyed)
+                          .fFunc("FocusTarget", &fScriptFocusTarget)
                           .fProp("IsOverTime", &fScriptIsOverTime)
                           .fProp("IsNonOverTimeGame", &fScriptIsNonOverTimeGame)
                           .fProp("Active3DUI", &fScriptActive3DUI)

@@ -436,6 +436,139 @@ TEST_F(LevelLogic, TheUIReachesTheFlyInServiceParticlesAndBarrageSwitch)
     ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "DisableBarrage", {}, result));
     EXPECT_EQ(result.mInt, 1);
 }
+// What scripts and the UI read of the kind of level: its number and DLC, a weekly-war mission,
+// whether a fly-in may be skipped; names that change nothing; the focus of a named item; and the
+// HUD's timer: survival time, 0 outside versus, in versus the time left plus 0.9 (then the
+// overtime left, never below 0), -1 without limit or overtime.
+TEST_F(LevelLogic, ScriptsAndTheUIReadTheKindOfLevelAndItsTimer)
+{
+    std::vector<std::string> focused;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mLevelLoadInfo = []
+    {
+        tLevelLoadInfo record;
+        record.mDlcNumber = 2;
+        record.mMissionId = Ekr::tStringPtr("week_1");
+        return record;
+    };
+    host.mLevelIdentity = [](Ekr::s32& levelNumber, Ekr::s32& subIndex)
+    {
+        levelNumber = 6;
+        subIndex = -1;
+    };
+    host.mFocusTarget = [&](Ekr::tEntity& entity, const Ekr::tStringPtr& item)
+    { focused.push_back(std::string(entity.fGetName()) + " " + item.fCStr()); };
+    host.mVersusTimes = [](Ekr::f32& limit, Ekr::f32& overtime)
+    {
+        limit = 60.0f;
+        overtime = 30.0f;
+    };
+    std::vector<bool> tiltShift;
+    host.mTiltShiftCameras = [&](bool push) { tiltShift.push_back(push); };
+    host.mToyBoxIconForTeam = [](Ekr::s32 team)
+    { return team == 1 ? Ekr::tFilePathPtr("gui/icons/usa_box.png") : Ekr::tFilePathPtr(); };
+    tLevelLogic::fSetHost(host);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(fEval<Ekr::s32>("level.LevelNumber * 10 + level.DlcNumber"), 62);
+    EXPECT_EQ(fEval<Ekr::s32>("level.IsFlyInSkippable()"), 1);
+    ASSERT_TRUE(fRun("level.SetPlayerMoney(500); level.AddOffensiveWave(null); level.OnHeroDestroyed();"));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> crate = fMakeEntity("crate");
+    fVm().fRootTable().fSetInstance("crate", crate.fGetRawPtr());
+    ASSERT_TRUE(fRun("level.FocusTarget(crate, \"FocusCrate\"); level.FocusTarget(null, \"FocusCrate\");"));
+    EXPECT_EQ(focused, std::vector<std::string>{"crate FocusCrate"});
+
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const auto fUi = [&](tLevelLogic* on, const char* name, Ekr::tDataStoreResult::eKind kind)
+    {
+        const Ekr::tDataStoreObject object{on, store.fFindClass(tLevelLogic::cDataStoreName)};
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, name, kind, {}, result)) << name;
+        return result;
+    };
+    EXPECT_EQ(fUi(level, "IsWar", Ekr::tDataStoreResult::cInt).mInt, 1);
+    for (const Ekr::s32 team : {1, 0})
+    {
+        const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+        Ekr::tDataStoreResult icon;
+        ASSERT_TRUE(Ekr::tFuiDataStore::fRequest(object, "GetToyBoxIconForTeam", Ekr::tDataStoreResult::cText,
+                                                 {team}, icon));
+        EXPECT_EQ(icon.mText.fToCString(),
+                  team == 1 ? Ekr::tFilePathPtr("gui/icons/usa_box.png").fCStr() : "")
+            << team;
+    }
+    EXPECT_EQ(fUi(level, "IsSurvival", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(fUi(level, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, 0.0f) << "single player";
+    // The tilt-shift cameras go on and off at once; the HUD hears of it at the next think step.
+    mHud.mCalls.clear();
+    EXPECT_EQ(fUi(level, "ActivateTiltShiftCam", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(fUi(level, "DeactivateTiltShiftCam", Ekr::tDataStoreResult::cInt).mInt, 0);
+    EXPECT_EQ(tiltShift, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(mHud.mCalls.empty());
+    level->fThinkST(0.0f);
+    EXPECT_EQ(mHud.mCalls, (std::vector<tLevelHud::tCall>{{0, "tInGameRoot.fTiltShiftCamActivated", ""},
+                                                          {0, "tInGameRoot.fTiltShiftCamDeactivated", ""}}));
+    // The HUD's launched units: an entry by index, null past the list; no type icon reads "".
+    level->fPresentation().mLaunchedWavesUI.fPushBack(
+        {Ekr::tFilePathPtr("gui/tank.png"), Ekr::tFilePathPtr(), 2});
+    {
+        const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+        Ekr::tDataStoreResult entry;
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(object, "GetEnemyUnit", Ekr::tDataStoreResult::cObject, {0}, entry));
+        ASSERT_EQ(entry.mObject.mInstance, &level->fPresentation().mLaunchedWavesUI[0]);
+        const Ekr::tDataStoreObject wave = entry.mObject;
+        Ekr::tDataStoreResult value;
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(wave, "NumLaunchedUnits", Ekr::tDataStoreResult::cInt, {}, value));
+        EXPECT_EQ(value.mInt, 2);
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(wave, "GetIconPath", Ekr::tDataStoreResult::cText, {}, value));
+        EXPECT_EQ(value.mText.fToCString(), Ekr::tFilePathPtr("gui/tank.png").fCStr());
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(wave, "UnitTypeIconPath", Ekr::tDataStoreResult::cText, {}, value));
+        EXPECT_EQ(value.mText.fToCString(), "");
+        ASSERT_TRUE(
+            Ekr::tFuiDataStore::fRequest(object, "GetEnemyUnit", Ekr::tDataStoreResult::cObject, {1}, entry));
+        EXPECT_EQ(entry.mObject.mInstance, nullptr);
+    }
+    EXPECT_EQ(fUi(level, "VersusRoundNumber", Ekr::tDataStoreResult::cInt).mInt, 1);
+    EXPECT_EQ(fUi(level, "VersusToyboxDamage", Ekr::tDataStoreResult::cFloat).mFloat, 0.0f) << "no offense";
+    mMode.fAdd(tGameMode::cSurvival);
+    tLevelLogic* survival = fSpawnLevel("plain", "DevLevel()");
+    ASSERT_TRUE(fRun("plain.SurvivalLevelTime = 12.5;"));
+    EXPECT_EQ(fUi(survival, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, 12.5f);
+    EXPECT_EQ(fUi(survival, "IsSurvival", Ekr::tDataStoreResult::cInt).mInt, 1);
+
+    mMode = tGameMode();
+    mMode.mState = tGameMode::cStateNormal;
+    mMode.fAdd(tGameMode::cVersus);
+    tLevelLogic* versus = fSpawnLevel("bossLevel", "DevLevel()");
+    ASSERT_NE(versus, nullptr);
+    EXPECT_EQ(fEval<Ekr::s32>("bossLevel.IsFlyInSkippable()"), 0);
+    versus->fOnPathCameraFinished(Ekr::tStringPtr("intro"));
+    // Limit 60 and overtime 30: 60.9 at the start, 40.9 after 20 s, 30 + 60 - 70 + 0.9 after
+    // 70 s, 0 after 95 s (30 + 60 - 95 + 0.9 < 0).
+    const std::pair<Ekr::f32, Ekr::f32> steps[] = {
+        {0.0f, 60.9f}, {20.0f, 40.9f}, {50.0f, 20.9f}, {25.0f, 0.0f}};
+    for (const auto& [seconds, shown] : steps)
+    {
+        versus->fActST(seconds);
+        EXPECT_NEAR(fUi(versus, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, shown, 1e-4f) << seconds;
+    }
+    EXPECT_EQ(fUi(versus, "IsOverTime", Ekr::tDataStoreResult::cInt).mInt, 1);
+    EXPECT_EQ(fUi(versus, "IsNonOverTimeGame", Ekr::tDataStoreResult::cInt).mInt, 0);
+    host.mVersusTimes = [](Ekr::f32& limit, Ekr::f32& overtime)
+    {
+        limit = -1.0f;
+        overtime = 0.0f;
+    };
+    tLevelLogic::fSetHost(host);
+    tLevelLogic* endless = fSpawnLevel("endless", "DevLevel()");
+    EXPECT_EQ(fUi(endless, "GameTimer", Ekr::tDataStoreResult::cFloat).mFloat, -1.0f);
+    EXPECT_EQ(fUi(endless, "IsNonOverTimeGame", Ekr::tDataStoreResult::cInt).mInt, 1);
+    fRun("endless <- null;");
+}
 TEST_F(LevelLogic, ALaunchedWaveAnnouncesTheFinalWaveInSinglePlayerPlay)
 {
     struct tCase

@@ -22,6 +22,8 @@ public:
     // and how many are still alive.
     struct tLaunchedWave
     {
+        // The UI class: "GetIconPath", "NumLaunchedUnits", "UnitTypeIconPath".
+        static constexpr const char* cDataStoreName = "struct Gav::tLevelPresentation::tLaunchedWave";
         Ekr::tFilePathPtr mIconPath;
         Ekr::tFilePathPtr mUnitTypeIconPath;
         Ekr::u32 mCount = 0;

@@ -82,10 +82,31 @@ void tPlayerActionNode::fAddGenerator(tEntity& generator)
     }
 }
 
+namespace
+{
+bool fHolds(const std::vector<tRefCounterPtr<tEntity>>& list, const tEntity& entity) noexcept
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&entity](const tRefCounterPtr<tEntity>& held) { return held.fGetRawPtr() == &entity; });
+}
+} // namespace
+
 bool tPlayerActionNode::fHasGenerator(const tEntity& generator) const noexcept
 {
-    return std::any_of(mGenerators.begin(), mGenerators.end(),
-                       [&generator](const tRefCounterPtr<tEntity>& held) { return held.fGetRawPtr() == &generator; });
+    return fHolds(mGenerators, generator);
+}
+
+void tPlayerActionNode::fAddDamageTree(tEntity& unit)
+{
+    if (!fSyncsDamageOf(unit))
+    {
+        mDamageUnits.emplace_back(&unit);
+    }
+}
+
+bool tPlayerActionNode::fSyncsDamageOf(const tEntity& unit) const noexcept
+{
+    return fHolds(mDamageUnits, unit);
 }
 
 void tPlayerActionNode::fReleaseGenerator(const tEntity& generator)
@@ -106,6 +127,7 @@ void tPlayerActionNode::fReleaseLevelObjects()
 {
     mUnits.clear();
     mGenerators.clear();
+    mDamageUnits.clear();
 }
 
 void tPlayerActionNode::fWriteOutgoing(tBinaryStream& stream)

@@ -90,9 +90,14 @@ public:
     bool fHasGenerator(const Ekr::tEntity& generator) const noexcept;
     void fReleaseGenerator(const Ekr::tEntity& generator);
     Ekr::u32 fGeneratorCount() const noexcept { return static_cast<Ekr::u32>(mGenerators.size()); }
+    // The breakable level units whose damage the node keeps in step (the session host's node
+    // takes every unit the level registers for it), each once.
+    void fAddDamageTree(Ekr::tEntity& unit);
+    bool fSyncsDamageOf(const Ekr::tEntity& unit) const noexcept;
+    Ekr::u32 fDamageTreeCount() const noexcept { return static_cast<Ekr::u32>(mDamageUnits.size()); }
     // The player's turret and build-site actions, queued where the node is local.
     tNetBuildActionSync& fBuildActions() noexcept { return mBuildActions; }
-    // Lets go of every unit and generator (the level they belong to ended).
+    // Lets go of every unit, breakable unit and generator (the level they belong to ended).
     void fReleaseLevelObjects();
 
 private:
@@ -109,6 +114,7 @@ private:
     tNetBuildActionSync mBuildActions{mLocal};
     std::vector<tTrackedUnit> mUnits;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mDamageUnits;
 };
 using tPlayerActionNodePtr = Ekr::tRefCounterPtr<tPlayerActionNode>;
 } // namespace Gav

@@ -818,7 +818,7 @@ void tWaveList::fExportFlashInterface()
     tWaveDesc::fExportFlashInterface();
     tFuiDataStore& store = tFuiDataStore::fInstance();
     const tDataStoreClass* waveClass = store.fFindClass("tWaveDesc");
-    store.fRegisterClass("tWaveList")
+    store.fRegisterClass(cDataStoreName)
         .fAddFunction({"WaveCount", tFunction::tIntFunction([](void* list, tFuiFunctionArgs&)
                                                             { return static_cast<s32>(fList(list).fWaveCount()); })})
         .fAddFunction({"GetWave", tFunction::tObjectFunction(

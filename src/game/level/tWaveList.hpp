@@ -108,6 +108,7 @@ public:
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
     // The UI's functions of the type "tWaveList".
     static void fExportFlashInterface();
+    static constexpr const char* cDataStoreName = "tWaveList";
     static const char* fStateName(Ekr::s32 state) noexcept;
 
     Ekr::s32 fPlayerId() const noexcept { return mPlayerId; }

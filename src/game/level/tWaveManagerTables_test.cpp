@@ -6,6 +6,7 @@
 #include "game/uidata/tHeroConfigInfo.hpp"
 
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,21 @@ TEST_F(WaveTables, TheLevelScriptAddsAndShowsLists)
                      "assert(level.WaveListCount() == 1); assert(level.WaveList(0).Name() == \"Main\");"
                      "assert(level.WaveList(1) == null); level.SetUIWaveList(\"Main\");"));
     ASSERT_NE(level->mWaveManager->fUIWaveList(), nullptr);
+    // The UI reaches the lists by index and the one the HUD shows last.
+    tWaveList::fExportFlashInterface();
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+    const auto fUiList = [&](const char* name, Ekr::tFuiFunctionArgs args)
+    {
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, name, Ekr::tDataStoreResult::cObject, std::move(args), result));
+        EXPECT_EQ(result.mObject.mClass, result.mObject.mInstance != nullptr ? store.fFindClass(tWaveList::cDataStoreName)
+                                                                             : nullptr);
+        return result.mObject.mInstance;
+    };
+    EXPECT_EQ(fUiList("GetLastDisplayWaveList", {}), level->mWaveManager->fUIWaveList());
+    EXPECT_EQ(fUiList("GetWaveList", {0}), level->fWaveList(0));
+    EXPECT_EQ(fUiList("GetWaveList", {1}), nullptr);
     ASSERT_TRUE(fRun("level.ShowWaveListUI(1);"));
     EXPECT_NE(level->mWaveManager->fUIWaveList(), nullptr);
     ASSERT_TRUE(fRun("level.ShowWaveListUI(0);"));
@@ -312,6 +328,7 @@ TEST_F(WaveTables, TheLevelScriptAddsAndShowsLists)
     EXPECT_EQ(level->fWaveList(0), nullptr);
     level->fShowWaveListUI(0);
     level->fSetUIWaveList(tStringPtr("Main"));
+    EXPECT_EQ(fUiList("GetLastDisplayWaveList", {}), nullptr) << "no wave manager";
 }
 } // namespace
 } // namespace Gav

@@ -48,6 +48,17 @@ public:
     void fEnableNetworking() noexcept { mNetworkingEnabled = 1; }
     bool fNetworkingEnabled() const noexcept { return mNetworkingEnabled != 0; }
     void fLeaveOnlineGame() noexcept { ++mOnlineGamesLeft; }
+    // Leaves the session for the front end; false when there is no session to leave, and the
+    // caller goes back to the front end itself.
+    bool fLeaveToFrontEnd() noexcept
+    {
+        if (!fInSession())
+        {
+            return false;
+        }
+        fLeaveOnlineGame();
+        return true;
+    }
     // Who hears whom in the session's voice chat (no session: the last request is kept).
     void fSetupVoiceRelations(Ekr::s32 a, Ekr::s32 b) noexcept
     {

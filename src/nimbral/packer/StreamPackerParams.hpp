@@ -5,13 +5,13 @@
 
 namespace nimbral::sonvel
 {
-class ObjectSimulationManager_Main;
 class RegulatorTrafficSource;
 class StreamElementFactory;
 class StreamPacker_Common;
 class StreamPacker_Main;
 class StreamPacker_Network;
 class StreamPacketPort;
+class StreamPackerSimulation;
 namespace stats
 {
 class StatsManager;
@@ -49,7 +49,8 @@ public:
                          ActorParam)
 };
 
-// The main half's start-up: the shared part, the network half, the simulation manager (none yet),
+// The main half's start-up: the shared part, the network half, the simulation manager (none: no
+// one follows the sessions besides the elements),
 // the port the new streams' transmission windows are bound to, the handler its replies go to, and
 // where the per-session elements come from.
 class StreamPackerMainStartupParams : public ActorParam
@@ -59,7 +60,7 @@ public:
                          ActorParam)
     StreamPacker_Common* common = nullptr;
     StreamPacker_Network* network = nullptr;
-    ObjectSimulationManager_Main* simulation = nullptr;
+    StreamPackerSimulation* simulation = nullptr;
     StreamPacketPort* port = nullptr;
     S32 replyTarget = -1;
     StreamElementFactory* elements = nullptr;

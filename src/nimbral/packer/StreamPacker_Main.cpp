@@ -4,6 +4,7 @@
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/packer/StreamPacketPort.hpp"
+#include "nimbral/packer/StreamPackerSimulation.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
@@ -82,6 +83,7 @@ EResult StreamPacker_Main::OnStartup(ActorParam* params, ActorResult*) noexcept
     mCommon = startup.common;
     mNetwork = startup.network;
     mPort = startup.port;
+    mSimulation = startup.simulation;
     mReplyTarget = startup.replyTarget;
     mKeptValue = startup.keptValue;
     SetTables(startup.elements);
@@ -91,7 +93,11 @@ EResult StreamPacker_Main::OnStartup(ActorParam* params, ActorResult*) noexcept
 EResult StreamPacker_Main::OnUpdate(U32) noexcept
 {
     if (mCommon && mCommon->GetSessionCount() != 0)
+    {
         mObjects.UpdateElements();
+        if (mSimulation)
+            mSimulation->OnSessionsUpdated();
+    }
     return EResult::Ok;
 }
 
@@ -109,6 +115,7 @@ EResult StreamPacker_Main::OnShutdown() noexcept
             mCommon = nullptr;
             mNetwork = nullptr;
             mPort = nullptr;
+            mSimulation = nullptr;
             mReplyTarget = -1;
             return EResult(EResult::Ok);
         });
@@ -185,8 +192,9 @@ EResult StreamPacker_Main::Dispatch(Event& event) noexcept
     if (IsA<simulation::inEvent::Event>(event))
     {
         InvokeLine(mLog, "netEvent.IsA<simulation::inEvent::Event> ", event);
-        // No simulation manager serves the engine yet.
-        return sessions ? EResult(EResult::NotImplemented) : EResult(EResult::ModuleOnlyInSession);
+        if (!sessions)
+            return EResult::ModuleOnlyInSession;
+        return mSimulation ? mSimulation->NetInvoke(event) : EResult(EResult::NotImplemented);
     }
     namespace in = session::internal::inEvent;
     namespace out = session::outEvent;
@@ -284,6 +292,8 @@ EResult StreamPacker_Main::OnSessionCreated(const session::internal::inEvent::Se
         element->Link(mNetwork->GetPeerChannelElement(session));
     if (StreamPackerElement* element = mObjects.GetElement(session))
         element->Link(mNetwork->GetObjectElement(session));
+    if (mSimulation)
+        mSimulation->OnSessionCreated(session, event.localPeerId, event.descriptor);
     return EResult::Ok;
 }
 
@@ -295,6 +305,8 @@ EResult StreamPacker_Main::OnSessionLeave(const session::internal::outEvent::Lea
         element->OnSessionLeave(session);
     if (StreamPackerElement* element = mObjects.GetElement(session))
         element->OnSessionLeave(session);
+    if (mSimulation)
+        mSimulation->OnSessionLeave(session);
     mObjects.RemoveElement(session);
     mPeerChannels.RemoveElement(session);
     if (mNetwork)
@@ -503,6 +515,8 @@ EResult StreamPacker_Main::OnSessionDescriptorUpdate(const session::outEvent::No
         const auto& descriptor = static_cast<const SessionDescriptor&>(*data);
         peerChannel->OnSessionDescriptorUpdate(session, descriptor);
         object->OnSessionDescriptorUpdate(session, descriptor);
+        if (mSimulation)
+            mSimulation->OnSessionDescriptorUpdate(session, descriptor);
     }
     return EResult::Ok;
 }

@@ -89,6 +89,7 @@ private:
     StreamPacker_Common* mCommon = nullptr;
     StreamPacker_Network* mNetwork = nullptr;
     StreamPacketPort* mPort = nullptr;
+    StreamPackerSimulation* mSimulation = nullptr;
     StreamElementTable mObjects;
     StreamElementTable mPeerChannels;
     U32 mSessionStep = 0;

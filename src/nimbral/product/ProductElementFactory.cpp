@@ -11,7 +11,10 @@ StreamPackerElement* ProductElementFactory::CreateElement(StreamElementKind kind
             mOwnElements.PushBack(element);
             return element;
         }
-    return mObjects.CreateElement(kind, sessionRefId, mesh);
+    StreamPackerElement* element = mObjects.CreateElement(kind, sessionRefId, mesh);
+    if (element && kind == StreamElementKind::NetworkObject)
+        static_cast<ObjectManager_Network*>(element)->SetSimulationRelevance(mRelevance);
+    return element;
 }
 
 void ProductElementFactory::DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept

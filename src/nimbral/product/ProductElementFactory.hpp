@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/objects/ObjectManager_Main.hpp"
+#include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/packer/PeerChannelManager_Main.hpp"
 
 #include "vorn/containers/Vector.hpp"
@@ -27,6 +28,9 @@ public:
     // What the object managers of new sessions are made with.
     ObjectManager_Main::Settings& GetObjectSettings() noexcept { return mObjects.GetSettings(); }
     PeerChannelElementFactory& GetChannels() noexcept { return mChannels; }
+    // What the network halves of the engine's object managers ask about simulated objects (null:
+    // nothing; they are then relevant to no peer).
+    void SetSimulationRelevance(SimulationRelevance* relevance) noexcept { mRelevance = relevance; }
 
     StreamPackerElement* CreateElement(StreamElementKind kind, S32 sessionRefId, bool mesh) noexcept override;
     void DestroyElement(StreamElementKind kind, StreamPackerElement* element) noexcept override;
@@ -35,6 +39,7 @@ private:
     StreamElementFactory* mOwn = nullptr;
     PeerChannelElementFactory mChannels;
     ObjectElementFactory mObjects;
+    SimulationRelevance* mRelevance = nullptr;
     // The elements the application's factory made.
     Vorn::Vector<StreamPackerElement*> mOwnElements;
 };

@@ -33,7 +33,8 @@ namespace nimbral::sonvel
 {
 ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, Engine* engine) noexcept
     : ProductImplMain("Sonvel"), mEngine(engine), mClock(clock ? *clock : mOwnClock),
-      mElementChain(mRegistry, kMaxSessionPeers), mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
+      mSimulation(mSimulationCommon, mSimulationServices), mElementChain(mRegistry, kMaxSessionPeers),
+      mPeerManager(nullptr, &mFactory), mNetwork(clock, engine)
 {
     RegisterDefaultFactoryEntry<DefaultApplicationDescriptor>(mFactory);
     OwnedDataContainer::FileClass<DefaultApplicationDescriptor>();
@@ -53,6 +54,10 @@ ProductSonvelImpl_Main::ProductSonvelImpl_Main(const MillisecondClock* clock, En
     // probe are types of every engine.
     RegisterObjectManagerProtocol(mRegistry, &TypeFactory());
     LatencyManager_Main::RegisterTypes(mRegistry, TypeFactory());
+    // The cameras' types join at the simulation manager's initialisation.
+    mSimulation.SetFactory(&TypeFactory());
+    mSimulationInit.registry = &mRegistry;
+    mSimulationInit.common = &mSimulationCommon;
     // The engine's requests reach this half from the start, its life-cycle requests included.
     if (mEngine &&
         mEngine->GetCore().GetHolder().GetMain().AddHandler(this, __FILE__, __LINE__).HasSucceeded())
@@ -120,6 +125,10 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     core.RegisterProductImplMain(this);
     mPeerManager.AttachCore(&core);
     mStreamPacker.AttachCore(&core);
+    mSimulation.SetCore(&core);
+    mSimulationServices.SetCore(&core);
+    AddActor(&mSimulationCommon, nullptr, &mSimulationCommonStartup);
+    AddActor(&mSimulation, &mSimulationInit, &mSimulationStartup);
     AddActor(&mPeerManager, nullptr, &mPeerManagerStartup);
     AddActor(&mCommon, nullptr, &mCommonStartup);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
@@ -173,6 +182,7 @@ EResult ProductSonvelImpl_Main::OnMainStep(CoreImplMain& core,
     mNetworkInit.settings = mInitParameters;
     mNetworkInit.factory = &mFactory;
     mNetworkInit.streamPacker = &mCommon;
+    mNetworkInit.simulation = &mSimulationCommon;
     return PostStep(PRODUCT_STEP_INIT);
 }
 
@@ -268,6 +278,13 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mStreamPackerStartup.network = mNetworkInitResult.streamPacker;
     mStreamPackerStartup.port = &mNetwork.GetPort();
     mStreamPackerStartup.elements = &mElementChain;
+    // The simulation manager follows the sessions; its requests go to its network half.
+    mStreamPackerStartup.simulation = &mSimulation;
+    mSimulation.SetNetwork(mNetwork.GetSimulationManager());
+    // The regulator's compression of the object traffic stretches the mementos' send periods.
+    mCommon.GetRegulator().SetSimulationManager(mNetwork.GetSimulationManager());
+    mSimulationStartup.simulationNetworkHandler = mNetworkInitResult.simulationHandler;
+    mSimulationCommonStartup.simulationNetworkHandler = mNetworkInitResult.simulationHandler;
     // The stream side's answers to the sessions (a discovered peer's streams are ready, a left
     // session's are closed) go to the network half's session manager.
     mStreamPackerStartup.replyTarget =
@@ -310,8 +327,10 @@ EResult ProductSonvelImpl_Main::OnStartup(ActorParam*, ActorResult*) noexcept
     mLatency.SetRequestHandler(GetRefId());
     mLatency.SetLocalPeer(&mPeerManager.GetLocalPeerDescriptor());
     mLatency.SetSessionClock(
-        [](void* user, S32 sessionRefId) noexcept
-        { return static_cast<session::SessionTimeManager_Main*>(user)->GetSessionTimeInMs(U32(sessionRefId)); },
+        [](void* user, S32 sessionRefId) noexcept {
+            return static_cast<session::SessionTimeManager_Main*>(user)->GetSessionTimeInMs(
+                U32(sessionRefId));
+        },
         mTimes);
     if (!mTimes)
         mLatency.SetSessionClock(nullptr, nullptr);
@@ -339,6 +358,7 @@ void ProductSonvelImpl_Main::ConfigureElements() noexcept
     objects.ticks = &mClock;
     objects.table.maxPeers = kMaxSessionPeers;
     objects.table.latency = &mLatency;
+    mElementChain.SetSimulationRelevance(mNetwork.GetSimulationManager());
 }
 
 EResult ProductSonvelImpl_Main::OnShutdown() noexcept
@@ -348,6 +368,8 @@ EResult ProductSonvelImpl_Main::OnShutdown() noexcept
     mSessions.Clear();
     mPlayers.Detach();
     mLatency.Unregister();
+    // The network half's simulation manager goes at its teardown.
+    mCommon.GetRegulator().SetSimulationManager(nullptr);
     return ShutdownAllActors();
 }
 
@@ -381,10 +403,10 @@ bool IsSessionRequest(const Event& event) noexcept
 bool NeedsStartedEngine(const Event& event) noexcept
 {
     return IsA<object::inEvent::Event>(event) || IsA<objectObserver::inEvent::Event>(event) ||
-           IsA<simulation::inEvent::Event>(event) ||
-           IsSessionRequest(event) || IsA<group::inEvent::Event>(event) ||
-           IsA<peerChannel::inEvent::Event>(event) || IsA<emulator::inEvent::Event>(event) ||
-           IsA<ban::inEvent::Event>(event) || IsA<QOS::inEvent::Event>(event);
+           IsA<simulation::inEvent::Event>(event) || IsSessionRequest(event) ||
+           IsA<group::inEvent::Event>(event) || IsA<peerChannel::inEvent::Event>(event) ||
+           IsA<emulator::inEvent::Event>(event) || IsA<ban::inEvent::Event>(event) ||
+           IsA<QOS::inEvent::Event>(event);
 }
 } // namespace
 
@@ -502,6 +524,11 @@ EResult ProductSonvelImpl_Main::NetInvoke(Event& event) noexcept
             { line << (enable ? "Enabling bandwidth regualtion" : "Disabling bandwidth regulation"); });
         mCommon.GetRegulator().Enable(enable);
         return EResult::Ok;
+    }
+    if (IsA<registry::inEvent::AddSimulationCameraShape>(event))
+    {
+        trace("event.IsA<registry::inEvent::Event> ");
+        return mSimulation.NetInvoke(event);
     }
     if (IsA<registry::inEvent::Event>(event))
     {

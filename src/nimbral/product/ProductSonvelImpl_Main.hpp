@@ -10,6 +10,8 @@
 #include "nimbral/session/PlayerManager_Main.hpp"
 #include "nimbral/session/SessionManager_Main.hpp"
 #include "nimbral/session/SessionTimeManager_Main.hpp"
+#include "nimbral/simulation/CoreSimulationServices.hpp"
+#include "nimbral/simulation/ObjectSimulationManager_Main.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/transport/PeerManager_Main.hpp"
@@ -103,6 +105,9 @@ public:
     player::PlayerManager_Main& GetPlayerManager() noexcept { return mPlayers; }
     LanManager_Main& GetLanManager() noexcept { return mLan; }
     LatencyManager_Main* GetLatencyManager() noexcept override { return &mLatency; }
+    // The simulation manager's main half and the part both halves share.
+    ObjectSimulationManager_Main& GetSimulationManager() noexcept { return mSimulation; }
+    ObjectSimulationManager_Common& GetSimulationCommon() noexcept { return mSimulationCommon; }
     // Set by the game's init request: groups instead of sessions.
     bool IsGroupMode() const noexcept { return mInitParameters.groupMode; }
 
@@ -151,6 +156,12 @@ private:
     ObjectFactory mFactory;
     ProductSonvelImplMainStartupParams mStartup;
     ObjectTypeRegistry_Common mRegistry;
+    ObjectSimulationManager_Common mSimulationCommon;
+    CoreSimulationServices mSimulationServices;
+    ObjectSimulationManager_Main mSimulation;
+    ObjectSimulationManagerMainInitParams mSimulationInit;
+    ObjectSimulationManagerMainStartupParams mSimulationStartup;
+    ObjectSimulationManagerCommonStartupParams mSimulationCommonStartup;
     ProductElementFactory mElementChain;
     engine::SEngineParamInit mInitParameters;
     PeerManager_Main mPeerManager;

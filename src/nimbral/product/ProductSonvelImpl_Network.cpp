@@ -29,6 +29,7 @@ ProductSonvelImpl_Network::ProductSonvelImpl_Network(const MillisecondClock* clo
 ProductSonvelImpl_Network::~ProductSonvelImpl_Network()
 {
     FreeNatTraversal();
+    DeleteObject(mSimulation);
     DeleteObject(mTimes);
     DeleteObject(mSessions);
     DeleteObject(mPlayers);
@@ -47,6 +48,7 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     mInit.settings = init.settings;
     mInit.factory = init.factory;
     mInit.streamPacker = init.streamPacker;
+    mInit.simulation = init.simulation;
     mCore = &core;
     if (mEngine && core.GetSettings().useNetworkThread && IsEngineThreadBindingAttached())
     {
@@ -73,10 +75,22 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
     mStats.AttachCore(&core);
     mStreamPacker.AttachCore(&core);
     mStreamPacker.SetOwner(this);
+    // The simulation manager's network half works on the main half's common part (none: no
+    // simulation manager).
+    if (init.simulation && !mSimulation)
+    {
+        mSimulation =
+            NewObject<ObjectSimulationManager_Network>(*init.simulation, mSimulationServices, &core);
+        if (!mSimulation)
+            return EResult::Failed;
+        mSimulation->AttachCore(&core);
+    }
     AddActor(&mKeys, nullptr, nullptr);
     AddActor(&mBans, nullptr, nullptr);
     AddActor(&mPeerManager, &mPeerManagerInit, &mPeerManagerStartup);
     AddActor(&mStats, nullptr, nullptr);
+    if (mSimulation)
+        AddActor(mSimulation, nullptr, &mSimulationStartup);
     AddActor(&mStreamPacker, nullptr, &mStreamPackerStartup);
     AddActor(&mLan, nullptr, &mLanStartup);
     mLan.Attach(&core, init.settings.socketCreationFlag);
@@ -117,6 +131,7 @@ EResult ProductSonvelImpl_Network::OnNetworkInit(CoreImplNetwork& core, ActorPar
         answer.playerHandler = mPlayers ? mPlayers->GetRefId() : -1;
         answer.groupHandler = mGroups ? mGroups->GetRefId() : -1;
         answer.lanHandler = mLan.GetRefId();
+        answer.simulationHandler = mSimulation ? mSimulation->GetRefId() : -1;
     }
     return result;
 }
@@ -147,6 +162,20 @@ EResult ProductSonvelImpl_Network::OnStartup(ActorParam* params, ActorResult*) n
     mStreamPackerStartup.packingTimeSliceMs = parameters.packingTimeSliceMs;
     mStreamPackerStartup.abortPackingOnTimeSlice = parameters.abortPackingOnTimeSlice;
     mMinimumRunIntervalMs = parameters.minimumSynchronizeIntervalMs;
+    mSimulationStartup.engineParameters = &parameters;
+    mSimulationStartup.common = mInit.simulation;
+    mSimulationStartup.statistics = &mStats;
+    mSimulationStartup.streamPacker = &mStreamPacker;
+    mSimulationStartup.sessionTime = mTimes;
+    // The simulation manager asks for its cameras' objects as the application does, and hears
+    // the answers itself.
+    mSimulationServices.SetCore(mCore);
+    mSimulationServices.SetRequestHandler(startup.main ? startup.main->GetRefId() : -1);
+    if (mSimulation)
+    {
+        mSimulationServices.SetReplyHandler(mSimulation->GetRefId());
+        mSimulation->SetEngine(startup.main);
+    }
     mShuttingDown.store(false, std::memory_order_release);
     if (parameters.lanEnabled && parameters.internetMode != 0)
         return EResult::Failed;
@@ -227,6 +256,8 @@ EResult ProductSonvelImpl_Network::OnUpdate(U32 flags) noexcept
         mStats.PostFrameBegin();
         mStreamPacker.Run();
         mStats.PostFrameEnd(0.0f, 0.0f, 0, 0, 0, 0);
+        if (mSimulation && mSimulation->GetInitState() == Actor::STARTED)
+            mSimulation->UpdateCameras(mClock.GetElapsedMilliseconds());
     }
     if (mSessions)
     {
@@ -288,6 +319,10 @@ EResult ProductSonvelImpl_Network::OnTeardown() noexcept
     if (mGroups)
         RemoveActor(mGroups);
     DeleteObject(mGroups);
+    if (mSimulation)
+        RemoveActor(mSimulation);
+    DeleteObject(mSimulation);
+    mSimulation = nullptr;
     mGroups = nullptr;
     DeleteObject(mTimes);
     mTimes = nullptr;

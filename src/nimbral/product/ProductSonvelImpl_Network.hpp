@@ -13,6 +13,8 @@
 #include "nimbral/session/PlayerManager_Network.hpp"
 #include "nimbral/session/SessionManager_Network.hpp"
 #include "nimbral/session/SessionTimeManager_Network.hpp"
+#include "nimbral/simulation/CoreSimulationServices.hpp"
+#include "nimbral/simulation/ObjectSimulationManager_Network.hpp"
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/transport/BanManager_Network.hpp"
@@ -88,6 +90,9 @@ public:
     // The peer manager's NAT traversal, made by the initialisation when the settings switch it on
     // and name a punch client, and kept until teardown; null otherwise.
     punch::PunchTraversal* GetNatTraversal() noexcept { return mTraversal; }
+    // The simulation manager's network half, made by the initialisation over the main half's
+    // common part and kept until teardown; null before.
+    ObjectSimulationManager_Network* GetSimulationManager() noexcept { return mSimulation; }
 
 protected:
     EResult OnInit(ActorParam*, ActorResult*) noexcept override { return InitAllActors(); }
@@ -120,6 +125,9 @@ private:
     GroupManager_Network* mGroups = nullptr;
     LanManager_Network mLan;
     session::SessionTimeManager_Network* mTimes = nullptr;
+    CoreSimulationServices mSimulationServices;
+    ObjectSimulationManager_Network* mSimulation = nullptr;
+    ObjectSimulationManagerNetStartupParams mSimulationStartup;
     ProductSonvelImplNetworkInitParams mInit;
     PeerManagerNetInitParams mPeerManagerInit;
     PeerManagerNetStartupParams mPeerManagerStartup;

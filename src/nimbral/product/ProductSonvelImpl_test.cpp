@@ -9,6 +9,7 @@
 #include "nimbral/sonvel/EngineAccess.hpp"
 #include "nimbral/sonvel/EngineQueries.hpp"
 #include "nimbral/sonvel/GroupEvents.hpp"
+#include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/sonvel/StatsEvents.hpp"
 #include "nimbral/sonvel/VoiceChatEvents.hpp"
@@ -398,8 +399,9 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         EXPECT_TRUE(
             log.Contains("PlayerManager_Main::NetInvoke - netEvent.IsA<player::inEvent::RemovePlayer> "
                          "(Event "));
-        EXPECT_TRUE(log.Contains("PlayerManager_Network::NetInvoke - netEvent.IsA<sonvel::inEvent::RemovePlayer> "
-                                 "(Event "));
+        EXPECT_TRUE(
+            log.Contains("PlayerManager_Network::NetInvoke - netEvent.IsA<sonvel::inEvent::RemovePlayer> "
+                         "(Event "));
 
         // The network half's own entry (this core runs it on the main thread): session requests
         // reach its session manager, player requests and other kinds are not implemented, time
@@ -416,6 +418,185 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         core->GetHolder().GetMain().RemoveHandler(&answers);
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
                          [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
+                         [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
+    }
+    DestroyEngineInstance();
+    DetachEngineThreadBinding();
+    core->Destroy();
+}
+
+// The game's camera-state handler: writes one state into every request and keeps what it hears.
+class CameraStateHandler : public Testing::RecordingHandler
+{
+public:
+    EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
+    {
+        auto* function = static_cast<Event*>(data);
+        if (!function || !IsA<simulation::outFunc::WriteCameraState>(*function))
+            return EResult::NotImplemented;
+        const auto& write = static_cast<const simulation::outFunc::WriteCameraState&>(*function);
+        ++requests;
+        simulationId = write.simulationId;
+        sessionRefId = write.sessionRefId;
+        if (write.output && write.output->state)
+        {
+            write.output->state->position = Float3{1.0f, 2.0f, 3.0f};
+            write.output->state->active = true;
+        }
+        return EResult::Ok;
+    }
+    std::atomic<int> requests{0};
+    S32 simulationId = -1;
+    S32 sessionRefId = -1;
+};
+
+// The simulation manager's common part and main half are actors of the engine's main half, its
+// network half one of the network half, all started with the engine. The camera types are in the
+// registry; a shape request reaches the common part. A created session gets its record (with the
+// session's description) and its camera observer; a camera request is answered Ok with a
+// simulation id of session 1, the camera's object is created as a master and activated, the
+// camera takes the state its handler writes (asked on the main thread, taken over on the network
+// side), sends a shape override as its object's master broadcast and, once a report handler is
+// set, reports its state (local, its name, x = 1.0f). Deleting the
+// camera removes it; stopping the engine ends the session's record.
+TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBecomeObjects)
+{
+    Testing::CapturedLog log;
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    settings.logOutput = log.output;
+    settings.defaultLogLevel = 3;
+    Testing::ManualClock clock(1000);
+    Core* core = CreateCore();
+    ASSERT_NE(core, nullptr);
+    ASSERT_TRUE(core->Startup(settings).HasSucceeded());
+    ASSERT_TRUE(AttachEngineThreadBinding().HasSucceeded());
+    ProductSonvelImpl_Main::UseAsEngineHalf(&clock);
+    CreateEngineInstance(*core);
+    SetEngineHalfFactory(nullptr);
+    {
+        Engine* engine = GetEngineInstance();
+        auto* product = dynamic_cast<ProductSonvelImpl_Main*>(engine->GetMainHalf());
+        ASSERT_NE(product, nullptr);
+        const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
+        ASSERT_EQ(product->Configure(&record).GetCode(), EResult::Ok);
+        Testing::RecordingHandler answers;
+        CameraStateHandler game;
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
+        ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&game).HasSucceeded());
+        // The network side's runs are timed: the clock moves 40 ms a pump.
+        const auto pumpUntil = [&](auto condition)
+        {
+            for (int i = 0; i < 2000 && !condition(); ++i)
+            {
+                clock.now += 40;
+                Pump(*core);
+            }
+            return condition();
+        };
+        const auto answerOf = [&](const DynamicType& type) -> const ResultEvent*
+        {
+            for (const Event* event : answers.events)
+                if (event->GetType().Contains(type))
+                    return static_cast<const ResultEvent*>(event);
+            return nullptr;
+        };
+
+        core::internal::ProductImplMainStep init(PRODUCT_STEP_INIT, product);
+        ASSERT_TRUE(core->GetHolder().Invoke(&init, core->GetHolder().GetCoreHandlerRefId()).HasSucceeded());
+        ASSERT_TRUE(pumpUntil([&] { return product->GetState() != ProductSonvelImpl_Main::STARTING; }));
+        ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::RUNNING);
+        ObjectSimulationManager_Network* network = product->GetNetwork().GetSimulationManager();
+        ASSERT_NE(network, nullptr);
+        ObjectSimulationManager_Common& common = product->GetSimulationCommon();
+        EXPECT_EQ(product->GetSimulationManager().GetInitState(), Actor::STARTED);
+        EXPECT_EQ(common.GetInitState(), Actor::STARTED);
+        EXPECT_EQ(network->GetInitState(), Actor::STARTED);
+        EXPECT_NE(network->GetRefId(), -1);
+        EXPECT_EQ(product->GetSimulationManager().GetNetworkHandlerId(), network->GetRefId());
+        EXPECT_EQ(common.GetObserverHandlerId(), network->GetRefId());
+        EXPECT_NE(product->GetRegistry().FindObjectType(NameId("NetObject.NetSimulationCamera").GetId()),
+                  nullptr);
+
+        registry::inEvent::AddSimulationCameraShape shape;
+        shape.shape = {NameId("Shape.Near"), 100.0f, 60.0f, 10.0f, 30.0f, 50.0f, 5.0f, 2.0f};
+        EXPECT_EQ(engine->Post(shape, answers.GetRefId(), 0, 1).GetCode(), EResult::Ok);
+        EXPECT_EQ(common.GetShapeCount(), 1u);
+
+        session::inEvent::Create create;
+        create.descriptor.name.Set("Arena");
+        ASSERT_EQ(engine->Post(create, answers.GetRefId(), 0, 2).GetCode(), EResult::OkAsync);
+        ASSERT_TRUE(pumpUntil([&] { return common.FindSession(1) != nullptr; }));
+        EXPECT_STREQ(common.FindSession(1)->description.name.Get().CStr(), "Arena");
+        ASSERT_TRUE(pumpUntil(
+            [&] { return log.Contains("netEvent.IsA<objectObserver::inEvent::AddGroupObserver> "); }));
+
+        answers.Clear();
+        simulation::inEvent::CreateCamera camera;
+        camera.sessionRefId = 1;
+        camera.handlerRefId = game.GetRefId();
+        camera.shapeId = NameId("Shape.Near");
+        camera.name = "Cam.Main";
+        engine->Post(camera, answers.GetRefId(), 0, 3);
+        ASSERT_TRUE(
+            pumpUntil([&] { return answerOf(simulation::resultEvent::CreateCamera::GetStaticType()); }));
+        const auto& created = static_cast<const simulation::resultEvent::CreateCamera&>(
+            *answerOf(simulation::resultEvent::CreateCamera::GetStaticType()));
+        EXPECT_EQ(created.GetResult().GetCode(), EResult::Ok);
+        EXPECT_EQ(created.GetCookie(), MakeCookie(0, 3));
+        EXPECT_EQ(created.sessionRefId, 1);
+        EXPECT_EQ(created.shape, NameId("Shape.Near"));
+        const S32 simulationId = created.cameraRefId;
+        EXPECT_EQ((U32(simulationId) >> 21) & 0x7Fu, 1u);
+        ASSERT_EQ(common.FindSession(1)->localCameras.Count(), 1u);
+        const SimulationCameraEntry& entry = common.FindSession(1)->localCameras.Begin()->second;
+        EXPECT_EQ((U32(entry.objectRefId) >> 21) & 0x7Fu, 1u);
+        EXPECT_TRUE(log.Contains("ObjectManager_Network::Create NetObject.NetSimulationCamera(Role Master)"));
+        EXPECT_TRUE(pumpUntil([&] { return log.Contains("ObjectManager_Network::CreateNetObject "); }));
+
+        ASSERT_TRUE(pumpUntil([&] { return entry.camera->GetState().active; }));
+        EXPECT_GT(game.requests.load(), 0);
+        EXPECT_EQ(game.simulationId, simulationId);
+        EXPECT_EQ(game.sessionRefId, 1);
+        EXPECT_EQ(entry.camera->GetState().position.y, 2.0f);
+
+        // A shape override goes out as the camera object's master broadcast.
+        simulation::inEvent::SetObjectShape override;
+        override.cameraRefId = simulationId;
+        override.objectType = NameId("NetObject.Tank");
+        override.shapeId = NameId("Shape.Near");
+        engine->Post(override, -1, 0, 0);
+        EXPECT_TRUE(
+            pumpUntil([&] { return log.Contains("netEvent.IsA<object::inEvent::SendMasterBroadcast> "); }));
+
+        simulation::inEvent::SetCameraStateHandler reports;
+        reports.handlerRefId = game.GetRefId();
+        engine->Post(reports, -1, 0, 0);
+        ASSERT_TRUE(pumpUntil([&] { return game.Count<simulation::outEvent::CameraState>() > 0; }));
+        for (const Event* event : game.events)
+            if (IsA<simulation::outEvent::CameraState>(*event))
+            {
+                const auto& report = static_cast<const simulation::outEvent::CameraState&>(*event);
+                EXPECT_EQ(report.local, 1);
+                EXPECT_EQ(report.sessionRefId, 1);
+                EXPECT_STREQ(report.name.CStr(), "Cam.Main");
+                EXPECT_EQ(report.state.words[4], 0x3F800000u);
+                EXPECT_EQ(report.state.words[11], 1u);
+            }
+
+        simulation::inEvent::DeleteCamera remove;
+        remove.cameraRefId = simulationId;
+        engine->Post(remove, -1, 0, 0);
+        ASSERT_TRUE(pumpUntil([&] { return common.FindSession(1)->localCameras.Count() == 0; }));
+        EXPECT_TRUE(log.Contains("Delete Simulation camera (SessionRefId 1)"));
+
+        core->GetHolder().GetMain().RemoveHandler(&answers);
+        core->GetHolder().GetMain().RemoveHandler(&game);
+        ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_SHUTDOWN,
+                         [&] { return product->GetInitState() == Actor::SHUT_DOWN; }));
+        EXPECT_EQ(common.FindSession(1), nullptr);
+        EXPECT_EQ(network->GetInitState(), Actor::SHUT_DOWN);
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_TEARDOWN,
                          [&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }));
     }
@@ -809,8 +990,10 @@ TEST_F(ProductSonvelImplTest, TwoGlobalControllersOnTwoThreadsStartAndStopTheirE
                         .HasFailed() ||
                     !await([&] { return global.IsEngineInitialised(); }))
                     break;
-                const auto* descriptor = static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get());
-                if (selected([&] { return global.StartEngine(relayer, *descriptor, record.engineParameters); })
+                const auto* descriptor =
+                    static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get());
+                if (selected([&]
+                             { return global.StartEngine(relayer, *descriptor, record.engineParameters); })
                         .HasFailed() ||
                     !await([&] { return global.IsEngineStarted(); }))
                     break;
@@ -1123,6 +1306,36 @@ void ExpectForgedHostMessagesIgnored(PeerProcess& forger, PeerProcess& receiver,
     }
     receiver.Count("", 300);
     expectNoEffect();
+}
+
+// Three peer programs in one session (A hosts on 127.0.0.2, B and C joined from .3 and .4) over a
+// network that drops 10% of the datagrams and reorders 10% (fixed seed). A's camera is answered Ok
+// for session 1 and becomes a master camera object; B's and C's simulation managers hear of it
+// through their sessions' camera observers, each makes a route camera for peer 0 (A) from the
+// discovered descriptor and asks for the object's replica ("Cam.A#0.<simulation id>", GUID
+// 43616D2E4123302E...), whose creation is answered Ok (the route camera is live) and which then
+// reports itself created to A.
+TEST(PeerProgramTest, ACameraOfOnePeerBecomesARouteCameraOnTheOthers)
+{
+    Mesh mesh;
+    ASSERT_NO_FATAL_FAILURE(mesh.Build({"--emulate", "13"}));
+    mesh.a.Send("ocamera 1 Cam.A");
+    ASSERT_TRUE(mesh.a.Await("camera 1 1 "));
+    EXPECT_TRUE(mesh.a.Await("ObjectManager_Network::Create NetObject.NetSimulationCamera(Role Master)"));
+    for (PeerProcess* peer : {&mesh.b, &mesh.c})
+    {
+        EXPECT_TRUE(peer->Await("ObjectSimulationManager_Network::OnObjectDiscovery - Network simulation "
+                                "camera for peer 0 created",
+                                20000));
+        EXPECT_TRUE(
+            peer->Await("ObjectManager_Network::Create NetObject.NetSimulationCamera(Role Replica)", 20000));
+        EXPECT_TRUE(peer->Await(
+            "ObjectSimulationManager::NotifyCreateCameraResult (Result OK)(SessionRefId 1)(SimulationId -1)",
+            20000));
+        EXPECT_TRUE(peer->Await("[[M_OUT]] object::ReplicaCreatedUnicast: (GUID 43616D2E4123302E", 20000));
+    }
+    // No peer discovers its own camera.
+    EXPECT_EQ(mesh.a.Count("Network simulation camera for peer", 0), 0u);
 }
 
 // Two peer programs on 127.0.0.2 and .3: A's first created session takes reference id 1 after its
@@ -1558,7 +1771,8 @@ namespace
 // game hears A gone once; afterwards every summary names B (PeerId 1) as host.
 void MigrateAfterTheHostDies(const char* silenceMs, const std::vector<std::string>& extra)
 {
-    std::vector<std::string> options = {"--silence-ms", silenceMs, "--migration-ms", "8000", "--rejoin-ms", "400"};
+    std::vector<std::string> options = {"--silence-ms", silenceMs,     "--migration-ms",
+                                        "8000",         "--rejoin-ms", "400"};
     options.insert(options.end(), extra.begin(), extra.end());
     Mesh mesh;
     ASSERT_NO_FATAL_FAILURE(mesh.Build(options));
@@ -1656,7 +1870,8 @@ bool AwaitChannelCount(PeerProcess& peer, const std::string& sender, const std::
 {
     int broken = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (ChannelIndexes(peer, sender, entry, broken).size() < count && std::chrono::steady_clock::now() < end)
+    while (ChannelIndexes(peer, sender, entry, broken).size() < count &&
+           std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return ChannelIndexes(peer, sender, entry, broken).size() >= count;
 }
@@ -1694,7 +1909,8 @@ TEST(PeerProgramTest, PeerChannelMessagesCrossABadNetworkWholeAndInOrder)
     {
         int broken = 0;
         const std::vector<long> indexes = ChannelIndexes(*peer, sender, "ordered", broken);
-        EXPECT_EQ(std::count_if(indexes.begin(), indexes.end(), [](long index) { return index >= 100000; }), 0);
+        EXPECT_EQ(std::count_if(indexes.begin(), indexes.end(), [](long index) { return index >= 100000; }),
+                  0);
         ASSERT_EQ(indexes.size(), 1000u) << sender;
         for (size_t i = 0; i < indexes.size(); ++i)
             ASSERT_EQ(indexes[i], long(i)) << sender;
@@ -1808,7 +2024,8 @@ TEST(PeerProgramTest, ForgedPeerChannelSectionsAreRefusedAndFarNumbersDropThePee
         a.Clear();
         b.Send(std::string("forgechannel 1 0 ") + kind);
         ASSERT_TRUE(b.Await(std::string("forged ") + kind));
-        EXPECT_TRUE(a.Await(refused + ", rest of the section skipped (SessionRefId 1)(SenderPeerId 1)(Record 1/1)"));
+        EXPECT_TRUE(
+            a.Await(refused + ", rest of the section skipped (SessionRefId 1)(SenderPeerId 1)(Record 1/1)"));
         b.Send("send 1 0 ordered 5 " + std::to_string(first) + " 3");
         EXPECT_TRUE(AwaitChannelCount(a, "1", "ordered", 5, 15000));
         int broken = 0;
@@ -1822,7 +2039,8 @@ TEST(PeerProgramTest, ForgedPeerChannelSectionsAreRefusedAndFarNumbersDropThePee
     b.Send("forgechannel 1 0 far");
     EXPECT_TRUE(a.Await("PeerChannelManager_Network::DeserializeMessage - Invalid records, peer dropped "
                         "(SessionRefId 1)(SenderPeerId 1)"));
-    EXPECT_TRUE(a.Await("StreamPacker_Network::OnPacketReceived drop peer INVALID (SessionRefId 1)(PeerId 1)"));
+    EXPECT_TRUE(
+        a.Await("StreamPacker_Network::OnPacketReceived drop peer INVALID (SessionRefId 1)(PeerId 1)"));
     EXPECT_TRUE(a.Await("event nimbral::sonvel::session::outEvent::PeerGone 1 1 0 "));
     QuitBoth(a, b);
 }

@@ -2,6 +2,7 @@
 
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
+#include "nimbral/sonvel/ManagerParams.hpp"
 
 #include <cmath>
 
@@ -17,6 +18,12 @@ F32 CosineOfDegrees(F32 degrees) noexcept
 
 ObjectSimulationManager_Common::~ObjectSimulationManager_Common()
 {
+    ShutdownAllSessions();
+}
+
+void ObjectSimulationManager_Common::ShutdownAllSessions() noexcept
+{
+    OptionalLockScope held(mLock);
     for (auto& session : mSessions)
     {
         for (auto& camera : session.second.localCameras)
@@ -24,9 +31,40 @@ ObjectSimulationManager_Common::~ObjectSimulationManager_Common()
         for (auto& camera : session.second.routeCameras)
             DeleteObject(camera.second.camera);
     }
+    mSessions.Clear();
 }
 
-SimulationCameraShape ObjectSimulationManager_Common::ToShape(const SimulationCameraShapeRecord& record) noexcept
+EResult ObjectSimulationManager_Common::OnStartup(ActorParam* params, ActorResult*) noexcept
+{
+    if (!IsRecordOf<ObjectSimulationManagerCommonStartupParams>(params))
+        return EResult::Failed;
+    mObserverHandlerId =
+        static_cast<const ObjectSimulationManagerCommonStartupParams&>(*params).simulationNetworkHandler;
+    return EResult::Ok;
+}
+
+EResult ObjectSimulationManager_Common::OnShutdown() noexcept
+{
+    ShutdownAllSessions();
+    mObserverHandlerId = -1;
+    return EResult::Ok;
+}
+
+EResult ObjectSimulationManager_Common::OnTeardown() noexcept
+{
+    OptionalLockScope held(mShapeLock);
+    mShapes.Clear();
+    return EResult::Ok;
+}
+
+U32 ObjectSimulationManager_Common::GetShapeCount() const noexcept
+{
+    OptionalLockScope held(mShapeLock);
+    return mShapes.Count();
+}
+
+SimulationCameraShape
+ObjectSimulationManager_Common::ToShape(const SimulationCameraShapeRecord& record) noexcept
 {
     SimulationCameraShape shape;
     shape.name = record.shapeId;
@@ -49,7 +87,7 @@ EResult ObjectSimulationManager_Common::AddShape(const SimulationCameraShapeReco
         return EResult::Failed;
     OptionalLockScope held(mShapeLock);
     return mShapes.Insert(record.shapeId.GetId(), shape).second ? EResult(EResult::Ok)
-                                                                   : EResult(EResult::Failed);
+                                                                : EResult(EResult::Failed);
 }
 
 bool ObjectSimulationManager_Common::FindShape(U32 shapeHash, SimulationCameraShape& shape) const noexcept
@@ -62,12 +100,23 @@ bool ObjectSimulationManager_Common::FindShape(U32 shapeHash, SimulationCameraSh
     return true;
 }
 
-EResult ObjectSimulationManager_Common::CreateSession(S32 sessionRefId, S32 localPeerId) noexcept
+EResult ObjectSimulationManager_Common::CreateSession(S32 sessionRefId, S32 localPeerId,
+                                                      const SessionDescriptor* description) noexcept
 {
     SimulationSessionRecord record;
     record.sessionRefId = sessionRefId;
     record.localPeerId = localPeerId;
+    if (description)
+        record.description = *description;
     return mSessions.Insert(sessionRefId, record).second ? EResult(EResult::Ok) : EResult(EResult::Failed);
+}
+
+EResult ObjectSimulationManager_Common::UpdateSessionDescriptor(S32 sessionRefId,
+                                                                const SessionDescriptor& description) noexcept
+{
+    if (SimulationSessionRecord* record = FindSession(sessionRefId))
+        record->description = description;
+    return EResult::Ok;
 }
 
 SimulationSessionRecord* ObjectSimulationManager_Common::FindSession(S32 sessionRefId) noexcept
@@ -81,20 +130,21 @@ void ObjectSimulationManager_Common::RemoveSession(S32 sessionRefId) noexcept
     OptionalLockScope held(mLock);
     mSessions.EraseKey(sessionRefId);
 }
-void ObjectSimulationManager_Common::NotifyCreateCameraResult(LogContext* log, SimulationManagerServices& services,
-                                                              EResult result, S32 simulationId, S32 sessionRefId,
-                                                              const NameId& shape, S32 replyHandlerId,
-                                                              U64 replyCookie) noexcept
+void ObjectSimulationManager_Common::NotifyCreateCameraResult(LogContext* log,
+                                                              SimulationManagerServices& services,
+                                                              EResult result, S32 simulationId,
+                                                              S32 sessionRefId, const NameId& shape,
+                                                              S32 replyHandlerId, U64 replyCookie) noexcept
 {
-    const S32 printed = simulationId == -1 ? sessionRefId
-                                           : S32(SimulationId(U32(simulationId)).GetSessionBits());
+    const S32 printed =
+        simulationId == -1 ? sessionRefId : S32(SimulationId(U32(simulationId)).GetSessionBits());
     WriteLogLine(log, LogChannel(LOG_OBJECTSIMULATIONMANAGER), LOG_INFO,
-               [&](Vorn::String& line)
-               {
-                   line << "ObjectSimulationManager::NotifyCreateCameraResult (Result "
-                        << (result.GetCode() == EResult::Ok ? "OK" : "Failed") << ")(SessionRefId " << printed
-                        << ")(SimulationId " << simulationId << ")";
-               });
+                 [&](Vorn::String& line)
+                 {
+                     line << "ObjectSimulationManager::NotifyCreateCameraResult (Result "
+                          << (result.GetCode() == EResult::Ok ? "OK" : "Failed") << ")(SessionRefId "
+                          << printed << ")(SimulationId " << simulationId << ")";
+                 });
     if (replyHandlerId == -1)
         return;
     simulation::resultEvent::CreateCamera answer(result, replyCookie);

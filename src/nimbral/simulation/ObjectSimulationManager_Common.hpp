@@ -1,6 +1,8 @@
 #pragma once
 
+#include "nimbral/actors/Actor.hpp"
 #include "nimbral/core/OptionalLock.hpp"
+#include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/simulation/SimulationCamera.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SimulationEvents.hpp"
@@ -10,6 +12,8 @@
 
 namespace nimbral::sonvel
 {
+class ObjectDescriptor;
+
 // A camera as the simulation manager keeps it: the camera itself (owned), whose player it is, the
 // object it is replicated as (-1 until that exists) and what its creation was asked with.
 struct SimulationCameraEntry
@@ -25,11 +29,13 @@ struct SimulationCameraEntry
     U64 replyCookie = 0;
 };
 
-// One session's cameras, keyed by their objects' reference ids.
+// One session's cameras, keyed by their objects' reference ids, and the session's description as
+// the session layer last gave it.
 struct SimulationSessionRecord
 {
     S32 sessionRefId = -1;
     S32 localPeerId = -1;
+    SessionDescriptor description;
     Vorn::Map<S32, SimulationCameraEntry> routeCameras;
     Vorn::Map<S32, SimulationCameraEntry> localCameras;
 };
@@ -39,9 +45,11 @@ class SimulationManagerServices
 {
 public:
     virtual ~SimulationManagerServices() = default;
-    // Asks for the camera's object: the answer comes back through OnObjectCreateResult with the tag.
-    // The mark is 0 for this peer's camera, 1 for another peer's.
-    virtual EResult CreateCameraObject(S32 sessionRefId, const struct SimulationCameraEntry& camera, U64 requestTag,
+    // Asks for the camera's object with the descriptor: the answer comes back through
+    // OnObjectCreateResult with the tag. The mark is 0 for this peer's camera (the master), 1 for
+    // another peer's (a replica of the discovered object).
+    virtual EResult CreateCameraObject(S32 sessionRefId, const SimulationCameraEntry& camera,
+                                       const ObjectDescriptor& descriptor, U64 requestTag,
                                        U8 creationMark) noexcept = 0;
     virtual EResult ActivateObject(S32 objectRefId) noexcept = 0;
     virtual EResult DeleteObject(S32 objectRefId) noexcept = 0;
@@ -52,16 +60,26 @@ public:
     virtual void InvokeCameraState(S32 handlerId, simulation::outEvent::CameraState& report) noexcept = 0;
     // Drops a local camera's state-handler registration.
     virtual void RemoveStateHandler(S32 simulationId) noexcept = 0;
+    // The session's observer of camera objects, through which other peers' cameras are discovered.
+    virtual EResult AddCameraObserver(S32 sessionRefId) noexcept = 0;
+    virtual EResult RemoveCameraObserver(S32 sessionRefId) noexcept = 0;
+    // What this peer's cameras send their shape overrides through (null: they send none).
+    virtual ObjectShapeSender* GetShapeSender() noexcept { return nullptr; }
 };
 
 // What both halves of the simulation manager share: the camera shapes and the sessions with their
 // cameras. Shapes are added on the main thread while the network thread reads them, so the shape
 // map has its own lock; the other lock guards every session's local cameras and the camera pass.
-class ObjectSimulationManager_Common
+//
+// As an actor its start-up takes the handler id the camera observers are added under
+// (ObjectSimulationManagerCommonStartupParams); its shutdown ends every session (their cameras are
+// destroyed, nothing is asked of the object managers) and forgets that id; its teardown frees the
+// shapes.
+class ObjectSimulationManager_Common : public Actor
 {
 public:
     ObjectSimulationManager_Common() noexcept = default;
-    ~ObjectSimulationManager_Common();
+    ~ObjectSimulationManager_Common() override;
     ObjectSimulationManager_Common(const ObjectSimulationManager_Common&) = delete;
     ObjectSimulationManager_Common& operator=(const ObjectSimulationManager_Common&) = delete;
 
@@ -73,8 +91,15 @@ public:
     // The record kept for a registration: angles become their cosines.
     static SimulationCameraShape ToShape(const SimulationCameraShapeRecord& record) noexcept;
 
-    // Failed when the session already has a record.
-    EResult CreateSession(S32 sessionRefId, S32 localPeerId) noexcept;
+    // Failed when the session already has a record; the description is copied (none: a default one).
+    EResult CreateSession(S32 sessionRefId, S32 localPeerId,
+                          const SessionDescriptor* description = nullptr) noexcept;
+    // The session record's copy takes the new description; Ok also when there is no record.
+    EResult UpdateSessionDescriptor(S32 sessionRefId, const SessionDescriptor& description) noexcept;
+    // Destroys every session's cameras and drops the records.
+    void ShutdownAllSessions() noexcept;
+    S32 GetObserverHandlerId() const noexcept { return mObserverHandlerId; }
+    U32 GetShapeCount() const noexcept;
     SimulationSessionRecord* FindSession(S32 sessionRefId) noexcept;
     // The record leaves the map; its cameras are the caller's to have destroyed before.
     void RemoveSession(S32 sessionRefId) noexcept;
@@ -85,7 +110,16 @@ public:
                                          S32 replyHandlerId, U64 replyCookie) noexcept;
     OptionalLock& GetLock() noexcept { return mLock; }
 
+protected:
+    EResult OnInit(ActorParam*, ActorResult*) noexcept override { return EResult::Ok; }
+    // Failed for a record of another class.
+    EResult OnStartup(ActorParam* params, ActorResult*) noexcept override;
+    EResult OnUpdate(U32) noexcept override { return EResult::Ok; }
+    EResult OnShutdown() noexcept override;
+    EResult OnTeardown() noexcept override;
+
 private:
+    S32 mObserverHandlerId = -1;
     mutable OptionalLock mShapeLock;
     Vorn::Map<U32, SimulationCameraShape> mShapes;
     Vorn::Map<S32, SimulationSessionRecord> mSessions;

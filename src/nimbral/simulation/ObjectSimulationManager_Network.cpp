@@ -5,10 +5,15 @@
 #include "nimbral/core/CoreImpl.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
 #include "nimbral/services/SessionDemux.hpp"
+#include "nimbral/simulation/SimulationInternalEvents.hpp"
+#include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
 
+#include "vorn/containers/Vector.hpp"
+
+#include <cstdint>
 #include <cstring>
 
 namespace nimbral::sonvel
@@ -21,13 +26,14 @@ void ManagerLog(LogContext* log, Build build) noexcept
     WriteLogLine(log, LogChannel(LOG_OBJECTSIMULATIONMANAGER), LOG_INFO, build);
 }
 
-void InvokeLog(LogContext* log, const char* what, const Event& event) noexcept
+void InvokeLog(LogContext* log, const char* what, const void* event, bool function = false) noexcept
 {
     WriteLogLine(log, LogChannel(LOG_NETINVOKE), LOG_INFO,
                  [&](Vorn::String& line)
                  {
-                     line << "ObjectSimulationManager_Network::NetInvoke - " << what << " (Event "
-                          << event.GetType().GetName() << ")";
+                     line << "ObjectSimulationManager_Network::NetInvoke - " << what
+                          << (function ? " (Function " : " (Event ")
+                          << U64(reinterpret_cast<uintptr_t>(event)) << ")";
                  });
 }
 
@@ -71,16 +77,98 @@ ObjectSimulationManager_Network::ObjectSimulationManager_Network(ObjectSimulatio
 
 ObjectSimulationManager_Network::~ObjectSimulationManager_Network()
 {
+    FreePendingCameras();
+    if (mCore && mRegistered)
+        mCore->RemoveHandler(static_cast<Handler*>(this));
+}
+
+void ObjectSimulationManager_Network::FreePendingCameras() noexcept
+{
     for (auto& pending : mPendingRoute)
         DeleteObject(pending.second.entry.camera);
     for (auto& pending : mPendingLocal)
         DeleteObject(pending.second.entry.camera);
+    mPendingRoute.Clear();
+    mPendingLocal.Clear();
+}
+
+EResult ObjectSimulationManager_Network::OnInit(ActorParam*, ActorResult*) noexcept
+{
+    if (!mCore || mRegistered)
+        return EResult::Ok;
+    const EResult added = mCore->AddHandler(
+        static_cast<Handler*>(this), "Nimbral/Private/Sonvel/Src/ObjectSimulationManager_Network", 220);
+    mRegistered = added.HasSucceeded();
+    return added;
+}
+
+EResult ObjectSimulationManager_Network::OnStartup(ActorParam* params, ActorResult*) noexcept
+{
+    if (!IsRecordOf<ObjectSimulationManagerNetStartupParams>(params))
+        return EResult::Failed;
+    const auto& startup = static_cast<const ObjectSimulationManagerNetStartupParams&>(*params);
+    if (startup.common && startup.common != &mCommon)
+        return EResult::Failed;
+    mTimes = startup.sessionTime;
+    return EResult::Ok;
+}
+
+EResult ObjectSimulationManager_Network::OnShutdown() noexcept
+{
+    ShutdownAllSessions();
+    return EResult::Ok;
+}
+
+EResult ObjectSimulationManager_Network::OnTeardown() noexcept
+{
+    FreePendingCameras();
+    if (mCore && mRegistered)
+        mCore->RemoveHandler(static_cast<Handler*>(this));
+    mRegistered = false;
+    mTimes = nullptr;
+    return EResult::Ok;
 }
 
 const NameId& ObjectSimulationManager_Network::CameraObjectType() noexcept
 {
     static const NameId type("NetObject.NetSimulationCamera");
     return type;
+}
+
+const NameId& ObjectSimulationManager_Network::CameraGroupType() noexcept
+{
+    static const NameId type("NetObjectGroup.NetSimulationCamera");
+    return type;
+}
+
+void ObjectSimulationManager_Network::MakeCameraDescriptor(ObjectDescriptor& descriptor,
+                                                           const Vorn::String& name, S32 localPeerId,
+                                                           S32 simulationId) noexcept
+{
+    descriptor.SetObjectType(CameraObjectType());
+    descriptor.SetGroup(CameraGroupType());
+    // A GUID holds at most 255 bytes: a long name gives up its end, never the identifying tail.
+    Vorn::String tail;
+    tail << "#" << localPeerId << "." << simulationId;
+    const U32 keep = name.Length() + tail.Length() > 255 ? 255 - tail.Length() : name.Length();
+    Vorn::Vector<U8> bytes;
+    for (U32 i = 0; i < keep; ++i)
+        bytes.PushBack(U8(name.CStr()[i]));
+    for (U32 i = 0; i < tail.Length(); ++i)
+        bytes.PushBack(U8(tail.CStr()[i]));
+    descriptor.SetGuid(bytes.Data(), bytes.Count());
+}
+
+void ObjectSimulationManager_Network::AttachCamera(SimulationCamera& camera, S32 stateHandlerId) noexcept
+{
+    camera.AttachCore(mCore, stateHandlerId);
+    camera.SetOwner(mEngine, mTimes);
+}
+
+EResult ObjectSimulationManager_Network::OnSyncEvent(const CallRecord&, void* data) noexcept
+{
+    InvokeLog(mLog, "Not Implemented", data, true);
+    return EResult::NotImplemented;
 }
 
 void ObjectSimulationManager_Network::DestroyCamera(SimulationCameraEntry& entry) noexcept
@@ -93,42 +181,56 @@ EResult ObjectSimulationManager_Network::NetInvoke(Event& event) noexcept
 {
     namespace observer = objectObserver::outEvent;
     namespace in = simulation::inEvent;
+    if (GetInitState() != STARTED)
+        return EResult::Ok;
     if (IsA<observer::Discovered>(event))
     {
-        InvokeLog(mLog, "netEvent.IsA<objectObserver::outEvent::Discovered>", event);
+        InvokeLog(mLog, "netEvent.IsA<objectObserver::outEvent::Discovered>", &event);
         const auto& discovered = static_cast<const observer::Discovered&>(event);
-        return OnObjectDiscovery(discovered.sessionRefId, discovered.descriptor.GetObjectType(),
-                                 discovered.masterPeerId);
+        return OnObjectDiscovery(discovered.sessionRefId, discovered.descriptor, discovered.masterPeerId);
+    }
+    if (IsA<simulation::internal::inEvent::CreateCamera>(event))
+    {
+        InvokeLog(mLog, "netEvent.IsA<simulation::internal::inEvent::CreateCamera>", &event);
+        const auto& create = static_cast<const simulation::internal::inEvent::CreateCamera&>(event);
+        CameraRequest request;
+        request.sessionRefId = create.sessionRefId;
+        request.shape = create.shapeId;
+        request.simulationId = create.simulationId;
+        request.name = create.name;
+        request.replyHandlerId = create.replyHandlerId;
+        request.replyCookie = create.replyCookie;
+        return OnCreateSimulationCamera(request);
     }
     if (IsA<observer::Gone>(event))
     {
-        InvokeLog(mLog, "netEvent.IsA<objectObserver::outEvent::Gone>", event);
+        InvokeLog(mLog, "netEvent.IsA<objectObserver::outEvent::Gone>", &event);
         return OnObjectGone(static_cast<const observer::Gone&>(event).objectRefId);
     }
     if (IsA<in::DeleteCamera>(event))
     {
-        InvokeLog(mLog, "netEvent.IsA<simulation::inEvent::DeleteCamera>", event);
+        InvokeLog(mLog, "netEvent.IsA<simulation::inEvent::DeleteCamera>", &event);
         return DeleteLocalCamera(static_cast<const in::DeleteCamera&>(event).cameraRefId);
     }
     if (IsA<in::SetObjectShape>(event))
     {
-        InvokeLog(mLog, "netEvent.IsA<simulation::inEvent::SetObjectShape>", event);
+        InvokeLog(mLog, "netEvent.IsA<simulation::inEvent::SetObjectShape>", &event);
         const auto& set = static_cast<const in::SetObjectShape&>(event);
         return SetObjectShape(set.cameraRefId, set.objectType, set.shapeId);
     }
     if (IsA<object::resultEvent::Create>(event))
     {
-        InvokeLog(mLog, "netEvent.IsA<object::resultEvent::Create>", event);
+        InvokeLog(mLog, "netEvent.IsA<object::resultEvent::Create>", &event);
         const auto& created = static_cast<const object::resultEvent::Create&>(event);
         return OnObjectCreateResult(created.GetCookie(), created.GetResult(), created.objectRefId);
     }
     if (IsA<in::SetCameraStateHandler>(event))
     {
-        InvokeLog(mLog, "netEvent.IsA<object::inEvent::SetCameraStateHandler>", event);
+        InvokeLog(mLog, "netEvent.IsA<object::inEvent::SetCameraStateHandler>", &event);
         SetCameraStateHandler(static_cast<const in::SetCameraStateHandler&>(event).handlerRefId);
         return EResult::Ok;
     }
-    InvokeLog(mLog, "Not Implemented", event);
+    InvokeLog(mLog, "Not Implemented", &event);
     return EResult::NotImplemented;
 }
 
@@ -145,10 +247,11 @@ EResult ObjectSimulationManager_Network::OnCreateSimulationCamera(const CameraRe
                });
     PendingCamera pending{request.sessionRefId, {}};
     SimulationCameraEntry& entry = pending.entry;
-    entry.camera = NewObject<SimulationCamera>(mLog, request.shape, request.sessionRefId, request.simulationId,
-                                               nullptr);
+    entry.camera = NewObject<SimulationCamera>(mLog, request.shape, request.sessionRefId,
+                                               request.simulationId, mServices.GetShapeSender());
     if (!entry.camera)
         return EResult::Failed;
+    AttachCamera(*entry.camera, request.simulationId);
     entry.simulationId = request.simulationId;
     entry.peerId = session->localPeerId;
     entry.shape = request.shape;
@@ -163,30 +266,35 @@ EResult ObjectSimulationManager_Network::OnCreateSimulationCamera(const CameraRe
                });
     const U32 key = mCounter++;
     mPendingLocal.Insert(key, pending);
-    mServices.CreateCameraObject(request.sessionRefId, entry, key + LOCAL_CAMERA_TAG, 0);
+    ObjectDescriptor descriptor;
+    MakeCameraDescriptor(descriptor, request.name, session->localPeerId, request.simulationId);
+    mServices.CreateCameraObject(request.sessionRefId, entry, descriptor, key + LOCAL_CAMERA_TAG, 0);
     return EResult::OkAsync;
 }
 
-EResult ObjectSimulationManager_Network::OnObjectDiscovery(S32 sessionRefId, const NameId& objectType,
+EResult ObjectSimulationManager_Network::OnObjectDiscovery(S32 sessionRefId,
+                                                           const ObjectDescriptor& descriptor,
                                                            S32 masterPeerId) noexcept
 {
-    if (objectType != CameraObjectType())
+    if (descriptor.GetObjectType() != CameraObjectType())
         return EResult::Failed;
     PendingCamera pending{sessionRefId, {}};
     SimulationCameraEntry& entry = pending.entry;
     entry.camera = NewObject<SimulationCamera>(mLog, sessionRefId);
     if (!entry.camera)
         return EResult::Failed;
+    AttachCamera(*entry.camera, -1);
     entry.peerId = masterPeerId;
     const U32 key = mCounter++;
     mPendingRoute.Insert(key, pending);
-    mServices.CreateCameraObject(sessionRefId, entry, key + ROUTE_CAMERA_TAG, 1);
-    UtilityLog(mLog,
-               [&](Vorn::String& line)
-               {
-                   line << "ObjectSimulationManager_Network::OnObjectDiscovery - Network simulation camera for peer "
-                        << masterPeerId << " created";
-               });
+    mServices.CreateCameraObject(sessionRefId, entry, descriptor, key + ROUTE_CAMERA_TAG, 1);
+    UtilityLog(
+        mLog,
+        [&](Vorn::String& line)
+        {
+            line << "ObjectSimulationManager_Network::OnObjectDiscovery - Network simulation camera for peer "
+                 << masterPeerId << " created";
+        });
     return EResult::Ok;
 }
 
@@ -194,8 +302,10 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
                                                               S32 objectRefId) noexcept
 {
     UtilityLog(mLog,
-               [&](Vorn::String& line)
-               { line << "ObjectSimulationManager_Network::OnObjectCreateResult (ObjectRefId " << objectRefId << ")"; });
+               [&](Vorn::String& line) {
+                   line << "ObjectSimulationManager_Network::OnObjectCreateResult (ObjectRefId "
+                        << objectRefId << ")";
+               });
     const bool route = (requestTag & ROUTE_CAMERA_TAG) != 0;
     if (!route && !(requestTag & LOCAL_CAMERA_TAG))
         return EResult::Ok;
@@ -208,10 +318,9 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
     if (result.GetCode() != EResult::Ok)
     {
         pending.Erase(found);
-        ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, camera.entry.simulationId,
-                                                                 camera.sessionRefId, camera.entry.shape,
-                                                                 camera.entry.replyHandlerId,
-                                                                 camera.entry.replyCookie);
+        ObjectSimulationManager_Common::NotifyCreateCameraResult(
+            mLog, mServices, result, camera.entry.simulationId, camera.sessionRefId, camera.entry.shape,
+            camera.entry.replyHandlerId, camera.entry.replyCookie);
         DestroyCamera(camera.entry);
         return EResult::Ok;
     }
@@ -219,14 +328,15 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
     SimulationSessionRecord* session = mCommon.FindSession(camera.sessionRefId);
     if (!session)
     {
-        ManagerLog(mLog,
-                   [&](Vorn::String& line)
-                   {
-                       line << "ObjectSimulationManager_Network::OnObjectCreateResult - Received create result for "
-                            << (route ? "route camera " : "local camera ")
-                            << (route ? camera.entry.peerId : camera.entry.simulationId) << " but session "
-                            << camera.sessionRefId << " already removed";
-                   });
+        ManagerLog(
+            mLog,
+            [&](Vorn::String& line)
+            {
+                line << "ObjectSimulationManager_Network::OnObjectCreateResult - Received create result for "
+                     << (route ? "route camera " : "local camera ")
+                     << (route ? camera.entry.peerId : camera.entry.simulationId) << " but session "
+                     << camera.sessionRefId << " already removed";
+            });
         return EResult::Ok;
     }
     pending.Erase(found);
@@ -239,26 +349,28 @@ EResult ObjectSimulationManager_Network::OnObjectCreateResult(U64 requestTag, ER
         OptionalLockScope held(mCommon.GetLock());
         session->localCameras.Insert(objectRefId, camera.entry);
     }
-    ObjectSimulationManager_Common::NotifyCreateCameraResult(mLog, mServices, result, camera.entry.simulationId,
-                                                             session->sessionRefId, camera.entry.shape,
-                                                             camera.entry.replyHandlerId, camera.entry.replyCookie);
+    ObjectSimulationManager_Common::NotifyCreateCameraResult(
+        mLog, mServices, result, camera.entry.simulationId, session->sessionRefId, camera.entry.shape,
+        camera.entry.replyHandlerId, camera.entry.replyCookie);
     return EResult::Ok;
 }
 
 EResult ObjectSimulationManager_Network::OnObjectGone(S32 objectRefId) noexcept
 {
-    SimulationSessionRecord* session = mCommon.FindSession(S32(ObjectRefId(U32(objectRefId)).GetSessionBits()));
+    SimulationSessionRecord* session =
+        mCommon.FindSession(S32(ObjectRefId(U32(objectRefId)).GetSessionBits()));
     if (!session)
         return EResult::Failed;
     const auto found = session->routeCameras.Find(objectRefId);
     if (found == session->routeCameras.End())
         return EResult::Failed;
-    UtilityLog(mLog,
-               [&](Vorn::String& line)
-               {
-                   line << "ObjectSimulationManager_Network::OnObjectGone - Network simulation camera for peer "
-                        << found->second.peerId << " deleted";
-               });
+    UtilityLog(
+        mLog,
+        [&](Vorn::String& line)
+        {
+            line << "ObjectSimulationManager_Network::OnObjectGone - Network simulation camera for peer "
+                 << found->second.peerId << " deleted";
+        });
     mServices.DeleteObject(objectRefId);
     DestroyCamera(found->second);
     session->routeCameras.Erase(found);
@@ -283,8 +395,8 @@ EResult ObjectSimulationManager_Network::DeleteLocalCamera(S32 simulationId) noe
             ManagerLog(mLog,
                        [&](Vorn::String& line)
                        {
-                           line << "Delete Simulation camera (SessionRefId " << session.first << ")(ObjectRefId "
-                                << entry.objectRefId << ")";
+                           line << "Delete Simulation camera (SessionRefId " << session.first
+                                << ")(ObjectRefId " << entry.objectRefId << ")";
                        });
             mServices.DeleteObject(entry.objectRefId);
             DestroyCamera(entry);
@@ -330,7 +442,7 @@ void ObjectSimulationManager_Network::UpdateCameras(U32 clockMs) noexcept
     {
         for (auto& camera : session.second.localCameras)
         {
-            camera.second.camera->WriteCameraState();
+            // The main thread asked for the newest state (RequestCameraStates) under this lock.
             camera.second.camera->ApplyWrittenState();
             if (due)
                 Report(session.second, camera.second, 1);
@@ -347,7 +459,8 @@ void ObjectSimulationManager_Network::UpdateCameras(U32 clockMs) noexcept
 EResult ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer(S32 sessionRefId, S32 peerId,
                                                                           const BoundingSphere& object,
                                                                           U32 objectKind, bool extended,
-                                                                          F32& ratio, bool& found) const noexcept
+                                                                          F32& ratio,
+                                                                          bool& found) const noexcept
 {
     ratio = 0.0f;
     found = false;
@@ -359,12 +472,13 @@ EResult ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer(S32 se
         const SimulationCameraEntry& entry = camera.second;
         if (entry.peerId != peerId || !entry.camera->GetState().active)
             continue;
-        ManagerLog(mLog,
-                   [&](Vorn::String& line)
-                   {
-                       line << "ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer (CameraRoute "
-                            << entry.peerId << ")(Route " << peerId << ")";
-                   });
+        ManagerLog(
+            mLog,
+            [&](Vorn::String& line)
+            {
+                line << "ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer (CameraRoute "
+                     << entry.peerId << ")(Route " << peerId << ")";
+            });
         SimulationCameraShape shape;
         if (!mCommon.FindShape(entry.camera->GetShapeForObjectType(objectKind).GetId(), shape))
             continue;
@@ -459,7 +573,8 @@ void ObjectSimulationManager_Network::RefreshPosition(CoreImpl* core, NetObject&
         record->position[axis] = position[axis];
     ObjectDescriptor& descriptor = object.GetDescriptor();
     if (IsA<SimulationObjectDescriptor>(descriptor))
-        static_cast<SimulationObjectDescriptor&>(descriptor).SetPosition(position[0], position[1], position[2]);
+        static_cast<SimulationObjectDescriptor&>(descriptor)
+            .SetPosition(position[0], position[1], position[2]);
     record->positionState = SimulationRecord::POSITION_ANSWERED;
 }
 
@@ -488,16 +603,20 @@ EResult ObjectSimulationManager_Network::SetBandwidthCompressionRatio(F32 ratio,
     return EResult::Ok;
 }
 
-EResult ObjectSimulationManager_Network::OnSessionCreated(S32 sessionRefId, S32 localPeerId) noexcept
+EResult ObjectSimulationManager_Network::OnSessionCreated(S32 sessionRefId, S32 localPeerId,
+                                                          const SessionDescriptor* description) noexcept
 {
-    return mCommon.CreateSession(sessionRefId, localPeerId);
+    const EResult created = mCommon.CreateSession(sessionRefId, localPeerId, description);
+    if (created.HasFailed())
+        return created;
+    mServices.AddCameraObserver(sessionRefId);
+    return EResult::Ok;
 }
 
 void ObjectSimulationManager_Network::ShutdownSession(S32 sessionRefId, bool engineShutdown) noexcept
 {
     ManagerLog(mLog,
-               [&](Vorn::String& line)
-               {
+               [&](Vorn::String& line) {
                    line << "ObjectSimulationManager_Common::ShutdownSessionengineShutdown="
                         << (engineShutdown ? 1 : 0);
                });
@@ -522,6 +641,8 @@ void ObjectSimulationManager_Network::ShutdownSession(S32 sessionRefId, bool eng
         DestroyCamera(camera.second);
     }
     session->routeCameras.Clear();
+    if (!engineShutdown)
+        mServices.RemoveCameraObserver(sessionRefId);
     mCommon.RemoveSession(sessionRefId);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "nimbral/events/Handler.hpp"
 #include "nimbral/objects/SimulationRelevance.hpp"
 #include "nimbral/services/CBandwidthRegulator.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Common.hpp"
@@ -13,8 +14,18 @@ namespace nimbral::sonvel
 // answers how relevant an object is to a peer: the largest ratio over that peer's cameras.
 //
 // A camera waits in a pending map, under the request tag its object's creation was asked with,
-// until the object manager answers; then it moves into its session's map.
-class ObjectSimulationManager_Network : public SimulationRelevance, public BandwidthCompressionSink
+// until the object manager answers; then it moves into its session's map. Each camera is a
+// handler of the core it is attached to: its object's notifications reach it there.
+//
+// As an actor: its initialisation registers it with the network thread's dispatcher (AttachCore);
+// its start-up (ObjectSimulationManagerNetStartupParams) takes the session clocks the cameras
+// predict with; until it has started its events are taken without effect. Its shutdown ends
+// every session as the engine stops; its teardown frees the pending cameras and leaves the
+// dispatcher.
+class ObjectSimulationManager_Network : public Actor,
+                                        public Handler,
+                                        public SimulationRelevance,
+                                        public BandwidthCompressionSink
 {
 public:
     // The markers of the two kinds of request tag.
@@ -23,8 +34,8 @@ public:
     // How often camera states are reported at most, by default.
     static constexpr U32 DEFAULT_REPORT_PERIOD_MS = 1000;
 
-    ObjectSimulationManager_Network(ObjectSimulationManager_Common& common, SimulationManagerServices& services,
-                                    LogContext* log = nullptr,
+    ObjectSimulationManager_Network(ObjectSimulationManager_Common& common,
+                                    SimulationManagerServices& services, LogContext* log = nullptr,
                                     U32 reportPeriodMs = DEFAULT_REPORT_PERIOD_MS) noexcept;
     ~ObjectSimulationManager_Network() override;
     ObjectSimulationManager_Network(const ObjectSimulationManager_Network&) = delete;
@@ -42,8 +53,10 @@ public:
         U64 replyCookie = 0;
     };
     EResult OnCreateSimulationCamera(const CameraRequest& request) noexcept;
-    // Another peer's camera object was discovered: Failed for an object of another type.
-    EResult OnObjectDiscovery(S32 sessionRefId, const NameId& objectType, S32 masterPeerId) noexcept;
+    // Another peer's camera object was discovered: Failed for an object of another type; else its
+    // replica is asked for with the discovered descriptor.
+    EResult OnObjectDiscovery(S32 sessionRefId, const ObjectDescriptor& descriptor,
+                              S32 masterPeerId) noexcept;
     // The object manager's answer to a creation this manager asked for.
     EResult OnObjectCreateResult(U64 requestTag, EResult result, S32 objectRefId) noexcept;
     // Another peer's camera object went: Failed when no route camera has it.
@@ -53,8 +66,15 @@ public:
     EResult SetObjectShape(S32 simulationId, const NameId& objectType, const NameId& shape) noexcept;
     // The events the network half takes: observer notices of camera objects, the application's
     // camera requests and the object manager's create answers (its cookie is the request tag);
-    // NotImplemented for any other.
+    // NotImplemented for any other. Before the start, and after the shutdown, Ok without effect.
     EResult NetInvoke(Event& event) noexcept;
+    EResult OnEvent(Event& event) noexcept override { return NetInvoke(event); }
+    // No function is served: NotImplemented.
+    EResult OnSyncEvent(const CallRecord& record, void* data) noexcept override;
+    // The dispatcher it and its cameras register with (before the initialisation; null: none),
+    // and the engine half whose start gates the cameras' events (null: always taken).
+    void AttachCore(CoreImpl* core) noexcept { mCore = core; }
+    void SetEngine(const EngineHalf* engine) noexcept { mEngine = engine; }
     void SetCameraStateHandler(S32 handlerId) noexcept { mStateHandler = handlerId; }
 
     // Once per network update: every camera takes its newest state; when a state handler is set
@@ -95,12 +115,20 @@ public:
     U32 GetLastRatioChangeMs() const noexcept { return mLastRatioChangeMs; }
     bool IsSimulationScaling() const noexcept { return mSimulationScaling != 0; }
 
-    // Session life: the record, then its cameras go (their objects too unless the engine stops).
-    EResult OnSessionCreated(S32 sessionRefId, S32 localPeerId) noexcept;
+    // Session life: the record with a copy of the description and the session's camera observer;
+    // at the end its cameras go (their objects and the observer too unless the engine stops).
+    EResult OnSessionCreated(S32 sessionRefId, S32 localPeerId,
+                             const SessionDescriptor* description = nullptr) noexcept;
     void ShutdownSession(S32 sessionRefId, bool engineShutdown) noexcept;
     void ShutdownAllSessions() noexcept;
 
     static const NameId& CameraObjectType() noexcept;
+    static const NameId& CameraGroupType() noexcept;
+    // The descriptor of this peer's camera object: the camera types, and a GUID made of the
+    // camera's name, the local peer and the simulation id, so that no two peers' cameras meet as
+    // two masters of one object.
+    static void MakeCameraDescriptor(ObjectDescriptor& descriptor, const Vorn::String& name, S32 localPeerId,
+                                     S32 simulationId) noexcept;
 
     // The least time between two sends of a memento to a peer, stretched from a toward b: by the
     // bandwidth compression ratio (1: none), and for a master's simulated object by the camera
@@ -110,20 +138,36 @@ public:
     U32 GetCompressedTimeSpan(U32 a, U32 b) const noexcept;
     U32 GetSimulationTimeSpan(U32 role, U32 a, U32 b, U32 c, F32 cameraRatio, bool found) const noexcept;
 
+protected:
+    EResult OnInit(ActorParam*, ActorResult*) noexcept override;
+    // Failed for a record of another class or of another common part.
+    EResult OnStartup(ActorParam* params, ActorResult*) noexcept override;
+    EResult OnUpdate(U32) noexcept override { return EResult::Ok; }
+    EResult OnShutdown() noexcept override;
+    EResult OnTeardown() noexcept override;
+
 private:
     struct PendingCamera
     {
         S32 sessionRefId;
         SimulationCameraEntry entry;
     };
-    void Report(const SimulationSessionRecord& session, const SimulationCameraEntry& entry, U8 local) noexcept;
+    void Report(const SimulationSessionRecord& session, const SimulationCameraEntry& entry,
+                U8 local) noexcept;
     // The object's record, made on first use from its descriptor (null when it cannot be made).
     SimulationRecord* RecordOf(const NetObject& object) noexcept;
     void DestroyCamera(SimulationCameraEntry& entry) noexcept;
+    // A new camera's dispatcher entry and owners.
+    void AttachCamera(SimulationCamera& camera, S32 stateHandlerId) noexcept;
+    void FreePendingCameras() noexcept;
 
     ObjectSimulationManager_Common& mCommon;
     SimulationManagerServices& mServices;
     LogContext* mLog;
+    CoreImpl* mCore = nullptr;
+    const EngineHalf* mEngine = nullptr;
+    session::SessionTimeManager_Network* mTimes = nullptr;
+    bool mRegistered = false;
     U32 mReportPeriodMs;
     // Route cameras, and this peer's, by counter value.
     Vorn::Map<U32, PendingCamera> mPendingRoute;

@@ -6,8 +6,11 @@
 #include "nimbral/objects/ObjectManager_Common.hpp"
 #include "nimbral/objects/ObjectManager_Network.hpp"
 #include "nimbral/simulation/ObjectSimulationManager_Main.hpp"
+#include "nimbral/simulation/SimulationInternalEvents.hpp"
+#include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectHandler.hpp"
+#include "nimbral/sonvel/ManagerParams.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
@@ -38,6 +41,11 @@ S32 ObjectOfSession(S32 low)
     return (SESSION << 21) | low;
 }
 
+std::string Text(const NameId& name)
+{
+    return name.GetText() ? name.GetText() : "";
+}
+
 // Records what the manager asks for.
 class RecordingServices : public SimulationManagerServices
 {
@@ -47,6 +55,9 @@ public:
         S32 sessionRefId;
         U64 tag;
         U8 mark;
+        std::string type;
+        std::string group;
+        std::string guid;
     };
     struct Report
     {
@@ -54,10 +65,14 @@ public:
         std::string name;
         U32 positionX;
     };
-    EResult CreateCameraObject(S32 sessionRefId, const SimulationCameraEntry&, U64 requestTag,
+    EResult CreateCameraObject(S32 sessionRefId, const SimulationCameraEntry&,
+                               const ObjectDescriptor& descriptor, U64 requestTag,
                                U8 creationMark) noexcept override
     {
-        creations.push_back({sessionRefId, requestTag, creationMark});
+        const ByteVectorMember& guid = descriptor.GetGuid();
+        creations.push_back({sessionRefId, requestTag, creationMark, Text(descriptor.GetObjectType()),
+                             Text(descriptor.GetGroup()),
+                             std::string(reinterpret_cast<const char*>(guid.GetData()), guid.GetCount())});
         return EResult::OkAsync;
     }
     EResult ActivateObject(S32 objectRefId) noexcept override
@@ -79,6 +94,16 @@ public:
         reports.push_back({report.local, report.name.CStr(), report.state.words[4]});
     }
     void RemoveStateHandler(S32 simulationId) noexcept override { removedHandlers.push_back(simulationId); }
+    EResult AddCameraObserver(S32 sessionRefId) noexcept override
+    {
+        observers.push_back(sessionRefId);
+        return EResult::Ok;
+    }
+    EResult RemoveCameraObserver(S32 sessionRefId) noexcept override
+    {
+        observers.push_back(-sessionRefId);
+        return EResult::Ok;
+    }
 
     std::vector<Creation> creations;
     std::vector<S32> activated;
@@ -86,6 +111,28 @@ public:
     std::vector<std::pair<S32, S32>> results;
     std::vector<Report> reports;
     std::vector<S32> removedHandlers;
+    // A session's observer added, or (negated) removed.
+    std::vector<S32> observers;
+};
+
+// A core without a network thread, started (null when it cannot start).
+Core* StartedCore()
+{
+    Core* core = CreateCore();
+    CoreSettings settings;
+    settings.useNetworkThread = 0;
+    if (core && core->Startup(settings).HasFailed())
+    {
+        core->Destroy();
+        return nullptr;
+    }
+    return core;
+}
+
+// A discovered object's descriptor.
+struct CameraObject : ObjectDescriptor
+{
+    explicit CameraObject(const char* type = "NetObject.NetSimulationCamera") { SetObjectType(NameId(type)); }
 };
 
 SimulationCameraShapeRecord Record(const char* name, F32 coneFar, F32 outer, F32 coneOptimal, F32 inner,
@@ -100,19 +147,25 @@ protected:
     void SetUp() override
     {
         log.mLogger.SetGlobalLevel(4);
+        ASSERT_EQ(network.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+        ObjectSimulationManagerNetStartupParams startup;
+        startup.common = &common;
+        ASSERT_EQ(network.Startup(&startup, nullptr).GetCode(), EResult::Ok);
         ASSERT_EQ(network.OnSessionCreated(SESSION, LOCAL_PEER).GetCode(), EResult::Ok);
     }
 
     // Another peer's camera, live under the object id, at the position, looking along +Y.
     SimulationCamera& RouteCamera(S32 peer, S32 objectLow, F32 y, const char* shape, bool active = true)
     {
-        EXPECT_EQ(network.OnObjectDiscovery(SESSION, NameId("NetObject.NetSimulationCamera"), peer).GetCode(),
-                  EResult::Ok);
+        EXPECT_EQ(network.OnObjectDiscovery(SESSION, CameraObject(), peer).GetCode(), EResult::Ok);
         EXPECT_EQ(services.creations.back().mark, 1);
-        EXPECT_EQ(network.OnObjectCreateResult(services.creations.back().tag, EResult::Ok, ObjectOfSession(objectLow))
-                      .GetCode(),
-                  EResult::Ok);
-        SimulationCamera& camera = *common.FindSession(SESSION)->routeCameras.Find(ObjectOfSession(objectLow))->second.camera;
+        EXPECT_EQ(
+            network
+                .OnObjectCreateResult(services.creations.back().tag, EResult::Ok, ObjectOfSession(objectLow))
+                .GetCode(),
+            EResult::Ok);
+        SimulationCamera& camera =
+            *common.FindSession(SESSION)->routeCameras.Find(ObjectOfSession(objectLow))->second.camera;
         camera.GetWrittenState().position = Float3{0.0f, y, 0.0f};
         camera.GetWrittenState().shape = NameId(shape);
         camera.GetWrittenState().active = active;
@@ -133,9 +186,11 @@ protected:
         request.replyHandlerId = 40;
         EXPECT_EQ(network.OnCreateSimulationCamera(request).GetCode(), EResult::OkAsync);
         EXPECT_EQ(services.creations.back().mark, 0);
-        EXPECT_EQ(network.OnObjectCreateResult(services.creations.back().tag, EResult::Ok, ObjectOfSession(objectLow))
-                      .GetCode(),
-                  EResult::Ok);
+        EXPECT_EQ(
+            network
+                .OnObjectCreateResult(services.creations.back().tag, EResult::Ok, ObjectOfSession(objectLow))
+                .GetCode(),
+            EResult::Ok);
     }
 
     Vorn::StartUp vorn;
@@ -151,7 +206,8 @@ protected:
 TEST_F(SimulationManagerTest, ShapesAreCheckedAndKeptOnce)
 {
     // Cone far 50, outer 60, cone optimal 10, inner 40, sphere max 100, sphere optimal 20.
-    const SimulationCameraShapeRecord good = Record("Shape.Default", 50.0f, 60.0f, 10.0f, 40.0f, 100.0f, 20.0f);
+    const SimulationCameraShapeRecord good =
+        Record("Shape.Default", 50.0f, 60.0f, 10.0f, 40.0f, 100.0f, 20.0f);
     const struct
     {
         F32 SimulationCameraShapeRecord::*field;
@@ -217,12 +273,13 @@ TEST_F(SimulationManagerTest, RatioIsTheLargestOfThePeersCameras)
 {
     // Sphere only: the object lies behind every camera (they look along +Y), outside the cone; the
     // sphere factor is 1 - D^2 / 100^2.
-    ASSERT_EQ(common.AddShape(Record("Shape.Sphere", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 0.0f, 20.0f)).GetCode(),
-              EResult::Ok);
-    RouteCamera(2, 1, 0.0f, "Shape.Sphere");    // object 50 away: 1 - 2500 / 10000 = 0.75
-    RouteCamera(2, 2, 30.0f, "Shape.Sphere");   // 80 away: 1 - 6400 / 10000 = 0.36
+    ASSERT_EQ(
+        common.AddShape(Record("Shape.Sphere", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 0.0f, 20.0f)).GetCode(),
+        EResult::Ok);
+    RouteCamera(2, 1, 0.0f, "Shape.Sphere");          // object 50 away: 1 - 2500 / 10000 = 0.75
+    RouteCamera(2, 2, 30.0f, "Shape.Sphere");         // 80 away: 1 - 6400 / 10000 = 0.36
     RouteCamera(2, 3, -50.0f, "Shape.Sphere", false); // at the object, but not valid
-    RouteCamera(3, 4, -50.0f, "Shape.Sphere");  // at the object, another peer's
+    RouteCamera(3, 4, -50.0f, "Shape.Sphere");        // at the object, another peer's
     RouteCamera(4, 5, -50.0f, "Shape.Unknown");
     const BoundingSphere object{Float3{0.0f, -50.0f, 0.0f}, 0.0f};
     F32 ratio = -1.0f;
@@ -243,8 +300,10 @@ TEST_F(SimulationManagerTest, RatioIsTheLargestOfThePeersCameras)
               EResult::Ok);
     EXPECT_FALSE(found);
     EXPECT_EQ(ratio, 0.0f);
-    EXPECT_EQ(log.Count("ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer (CameraRoute 2)(Route 2)"),
-              4u);
+    EXPECT_EQ(
+        log.Count(
+            "ObjectSimulationManager_Network::GetSimulationRatioForSessionPeer (CameraRoute 2)(Route 2)"),
+        4u);
 }
 
 // A create answer finds its camera by the tag: bit 30 names the route cameras even with bit 29 set
@@ -261,13 +320,15 @@ TEST_F(SimulationManagerTest, CreateResultsFindTheirCameraByTag)
     request.replyHandlerId = 40;
     // The local camera waits under key 0, the route camera under key 1.
     ASSERT_EQ(network.OnCreateSimulationCamera(request).GetCode(), EResult::OkAsync);
-    ASSERT_EQ(network.OnObjectDiscovery(SESSION, NameId("NetObject.Other"), 2).GetCode(), EResult::Failed);
-    ASSERT_EQ(network.OnObjectDiscovery(SESSION, NameId("NetObject.NetSimulationCamera"), 2).GetCode(), EResult::Ok);
+    ASSERT_EQ(network.OnObjectDiscovery(SESSION, CameraObject("NetObject.Other"), 2).GetCode(),
+              EResult::Failed);
+    ASSERT_EQ(network.OnObjectDiscovery(SESSION, CameraObject(), 2).GetCode(), EResult::Ok);
     ASSERT_EQ(services.creations.size(), 2u);
     EXPECT_EQ(services.creations[0].tag, (U64(1) << 29) + 0);
     EXPECT_EQ(services.creations[1].tag, (U64(1) << 30) + 1);
     for (const U64 ignored : {U64(0), U64(1), (U64(1) << 30) + 5, (U64(1) << 30) | (U64(1) << 29)})
-        EXPECT_EQ(network.OnObjectCreateResult(ignored, EResult::Ok, ObjectOfSession(1)).GetCode(), EResult::Ok);
+        EXPECT_EQ(network.OnObjectCreateResult(ignored, EResult::Ok, ObjectOfSession(1)).GetCode(),
+                  EResult::Ok);
     EXPECT_TRUE(services.activated.empty());
     EXPECT_EQ(network.OnObjectCreateResult((U64(1) << 30) + 1, EResult::Ok, ObjectOfSession(1)).GetCode(),
               EResult::Ok);
@@ -289,9 +350,10 @@ TEST_F(SimulationManagerTest, CreateResultsFindTheirCameraByTag)
     const U64 late = services.creations.back().tag;
     network.ShutdownSession(SESSION, false);
     EXPECT_EQ(network.OnObjectCreateResult(late, EResult::Ok, ObjectOfSession(3)).GetCode(), EResult::Ok);
-    EXPECT_EQ(log.Count("ObjectSimulationManager_Network::OnObjectCreateResult - Received create result for local "
-                        "camera 2097161 but session 1 already removed"),
-              1u);
+    EXPECT_EQ(
+        log.Count("ObjectSimulationManager_Network::OnObjectCreateResult - Received create result for local "
+                  "camera 2097161 but session 1 already removed"),
+        1u);
     EXPECT_EQ(services.results.size(), 1u);
 }
 
@@ -302,9 +364,12 @@ TEST_F(SimulationManagerTest, CamerasAreDeletedOnce)
     LocalCamera(11, 1, "Cam.A");
     ASSERT_EQ(services.results.size(), 1u);
     EXPECT_EQ(services.results[0], std::make_pair(S32(EResult::Ok), 11));
-    EXPECT_EQ(network.SetObjectShape(11, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(), EResult::Ok);
-    EXPECT_EQ(network.SetObjectShape(12, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(), EResult::Failed);
-    EXPECT_EQ(network.SetObjectShape(-1, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(), EResult::Failed);
+    EXPECT_EQ(network.SetObjectShape(11, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(),
+              EResult::Ok);
+    EXPECT_EQ(network.SetObjectShape(12, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(),
+              EResult::Failed);
+    EXPECT_EQ(network.SetObjectShape(-1, NameId("NetObject.Tank"), NameId("Shape.Far")).GetCode(),
+              EResult::Failed);
     EXPECT_EQ(network.DeleteLocalCamera(-1).GetCode(), EResult::Failed);
     EXPECT_EQ(network.DeleteLocalCamera(11).GetCode(), EResult::Ok);
     EXPECT_EQ(network.DeleteLocalCamera(11).GetCode(), EResult::Failed);
@@ -315,8 +380,10 @@ TEST_F(SimulationManagerTest, CamerasAreDeletedOnce)
     EXPECT_EQ(network.OnObjectGone(ObjectOfSession(2)).GetCode(), EResult::Ok);
     EXPECT_EQ(network.OnObjectGone(ObjectOfSession(2)).GetCode(), EResult::Failed);
     EXPECT_EQ(services.deleted, (std::vector<S32>{ObjectOfSession(1), ObjectOfSession(2)}));
-    EXPECT_EQ(log.Count("ObjectSimulationManager_Network::OnObjectGone - Network simulation camera for peer 2 deleted"),
-              1u);
+    EXPECT_EQ(
+        log.Count(
+            "ObjectSimulationManager_Network::OnObjectGone - Network simulation camera for peer 2 deleted"),
+        1u);
 }
 
 // Shutting a session down during engine shutdown destroys its cameras without deleting their
@@ -338,6 +405,8 @@ TEST_F(SimulationManagerTest, SessionShutdownDeletesObjectsUnlessTheEngineStops)
         EXPECT_EQ(services.removedHandlers, std::vector<S32>{21});
         EXPECT_EQ(services.deleted.size(), engineShutdown ? 0u : 2u) << engineShutdown;
     }
+    // The fixture's session added its observer; only the shutdown outside the engine's removes it.
+    EXPECT_EQ(services.observers, (std::vector<S32>{SESSION, SESSION, -SESSION}));
     EXPECT_EQ(log.Count("ObjectSimulationManager_Common::ShutdownSessionengineShutdown=1"), 1u);
     EXPECT_EQ(log.Count("ObjectSimulationManager_Common::ShutdownSessionengineShutdown=0"), 1u);
 }
@@ -421,8 +490,8 @@ TEST_F(SimulationManagerTest, SimulationPassDecidesRoutesPerPeer)
     descriptor.SetGuid(&guid, 1);
     ObjectFactory factory;
     ASSERT_EQ(RegisterDefaultFactoryEntry<SimulationObjectDescriptor>(factory).GetCode(), EResult::Ok);
-    auto* object = NewObject<NetObject>(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)),
-                                        4u, &factory);
+    auto* object = NewObject<NetObject>(
+        descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)), 4u, &factory);
     ASSERT_NE(object, nullptr);
     object->replicationMode.mode = ReplicationMode::SimulationCameraMode();
     object->hasSimulationCamera = 1;
@@ -472,11 +541,8 @@ TEST_F(SimulationManagerTest, PositionRefreshAndPeerRatios)
     ASSERT_EQ(common.AddShape(Record("Shape.Near", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 10.0f)).GetCode(),
               EResult::Ok);
     RouteCamera(1, 1, 0.0f, "Shape.Near");
-    Core* core = CreateCore();
+    Core* core = StartedCore();
     ASSERT_NE(core, nullptr);
-    CoreSettings settings;
-    settings.useNetworkThread = 0;
-    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
     CoreImplMain& main = core->GetHolder().GetMain();
     {
         PositionHandler handler;
@@ -490,8 +556,8 @@ TEST_F(SimulationManagerTest, PositionRefreshAndPeerRatios)
         descriptor.SetGuid(&guid, 1);
         ObjectFactory factory;
         ASSERT_EQ(RegisterDefaultFactoryEntry<SimulationObjectDescriptor>(factory).GetCode(), EResult::Ok);
-        NetObject object(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)), 4u,
-                         &factory);
+        NetObject object(descriptor, ObjectPeerRoles(SessionPeerId(0), SessionPeerId(0), SessionPeerId(0)),
+                         4u, &factory);
         object.objectRefId = ObjectOfSession(9);
         object.hasSimulationCamera = 1;
         object.handlerRefId = binding.GetRefId();
@@ -588,11 +654,8 @@ TEST_F(SimulationManagerTest, MainHalfTakesShapesAndCameraRequests)
     EXPECT_EQ(main.NetInvoke(shape).GetCode(), EResult::Ok);
     EXPECT_EQ(main.NetInvoke(shape).GetCode(), EResult::Failed);
 
-    Core* core = CreateCore();
+    Core* core = StartedCore();
     ASSERT_NE(core, nullptr);
-    CoreSettings settings;
-    settings.useNetworkThread = 0;
-    ASSERT_EQ(core->Startup(settings).GetCode(), EResult::Ok);
     CoreImplMain& mainCore = core->GetHolder().GetMain();
     {
         Testing::RecordingHandler game;
@@ -606,13 +669,15 @@ TEST_F(SimulationManagerTest, MainHalfTakesShapesAndCameraRequests)
         request.handlerRefId = game.GetRefId();
         request.sessionRefId = -1;
         EXPECT_EQ(main.NetInvoke(request).GetCode(), EResult::Failed);
-        EXPECT_EQ(services.results, (std::vector<std::pair<S32, S32>>{{EResult::Failed, -1}, {EResult::Failed, -1}}));
+        EXPECT_EQ(services.results,
+                  (std::vector<std::pair<S32, S32>>{{EResult::Failed, -1}, {EResult::Failed, -1}}));
         request.sessionRefId = SESSION;
         // No core: nothing to register with.
         EXPECT_EQ(main.NetInvoke(request).GetCode(), EResult::Failed);
         main.SetCore(&mainCore);
         ASSERT_EQ(main.NetInvoke(request).GetCode(), EResult::OkAsync);
-        EXPECT_TRUE(log.Contains("ObjectSimulationManager_Main::MainCreateSimulationCamera (SessionRefId 1)"));
+        EXPECT_TRUE(
+            log.Contains("ObjectSimulationManager_Main::MainCreateSimulationCamera (SessionRefId 1)"));
         object::resultEvent::Create created(EResult(EResult::Ok), services.creations.back().tag);
         created.objectRefId = ObjectOfSession(1);
         EXPECT_EQ(network.NetInvoke(created).GetCode(), EResult::Ok);
@@ -655,6 +720,210 @@ TEST_F(SimulationManagerTest, MainHalfTakesShapesAndCameraRequests)
     EXPECT_TRUE(log.Contains("ObjectSimulationManager_Network::NetInvoke - Not Implemented"));
 }
 
+// Before its start, and with a record of another class or of another common part, the network
+// half takes nothing; started, a session's record keeps the description it was created with and
+// the main half's updates, and its camera observer comes and goes with it. The main half's camera
+// request reaches the network half as its internal event, whose camera gets a descriptor of the
+// camera types with the GUID "<name>#<local peer>.<simulation id>"; a discovered camera's replica
+// is asked for with the discovered descriptor. Functions are not served. The common part's actor
+// steps keep the observer id, end the sessions and free the shapes.
+TEST(SimulationManagerLifeTest, ActorStepsGateEventsAndFollowSessions)
+{
+    Vorn::StartUp vorn;
+    Testing::CapturingLogContext log;
+    log.mLogger.SetGlobalLevel(4);
+    ObjectSimulationManager_Common common;
+    RecordingServices services;
+    ObjectSimulationManager_Network network(common, services, &log);
+    ObjectSimulationManager_Main main(common, services, &log);
+    main.SetNetwork(&network);
+    struct DiscoveredCamera : objectObserver::outEvent::Discovered
+    {
+        DiscoveredCamera()
+        {
+            sessionRefId = SESSION;
+            masterPeerId = 4;
+            descriptor.SetObjectType(NameId("NetObject.NetSimulationCamera"));
+            const U8 guid[] = {0xCA, 0xFE};
+            descriptor.SetGuid(guid, 2);
+        }
+    } discovered;
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    EXPECT_TRUE(services.creations.empty());
+
+    ASSERT_EQ(network.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+    ObjectSimulationManagerMainStartupParams wrong;
+    EXPECT_EQ(network.Startup(&wrong, nullptr).GetCode(), EResult::Failed);
+    ObjectSimulationManager_Common other;
+    ObjectSimulationManagerNetStartupParams startup;
+    startup.common = &other;
+    EXPECT_EQ(network.Startup(&startup, nullptr).GetCode(), EResult::Failed);
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    EXPECT_TRUE(services.creations.empty());
+    startup.common = &common;
+    ASSERT_EQ(network.Startup(&startup, nullptr).GetCode(), EResult::Ok);
+
+    SessionDescriptor arena;
+    arena.name.Set("Arena");
+    main.OnSessionCreated(SESSION, LOCAL_PEER, arena);
+    ASSERT_NE(common.FindSession(SESSION), nullptr);
+    EXPECT_STREQ(common.FindSession(SESSION)->description.name.Get().CStr(), "Arena");
+    EXPECT_EQ(network.OnSessionCreated(SESSION, LOCAL_PEER).GetCode(), EResult::Failed);
+    EXPECT_EQ(services.observers, std::vector<S32>{SESSION});
+    SessionDescriptor renamed;
+    renamed.name.Set("Arena 2");
+    main.OnSessionDescriptorUpdate(SESSION, renamed);
+    EXPECT_STREQ(common.FindSession(SESSION)->description.name.Get().CStr(), "Arena 2");
+    EXPECT_EQ(common.UpdateSessionDescriptor(9, renamed).GetCode(), EResult::Ok);
+
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    ASSERT_EQ(services.creations.size(), 1u);
+    EXPECT_EQ(services.creations[0].mark, 1);
+    EXPECT_EQ(services.creations[0].guid, "\xCA\xFE");
+    EXPECT_EQ(services.creations[0].type, "NetObject.NetSimulationCamera");
+    simulation::internal::inEvent::CreateCamera create;
+    create.sessionRefId = SESSION;
+    create.shapeId = NameId("Shape.Near");
+    create.simulationId = 11;
+    create.name = "Cam.Main";
+    EXPECT_EQ(network.NetInvoke(create).GetCode(), EResult::OkAsync);
+    ASSERT_EQ(services.creations.size(), 2u);
+    EXPECT_EQ(services.creations[1].mark, 0);
+    EXPECT_EQ(services.creations[1].type, "NetObject.NetSimulationCamera");
+    EXPECT_EQ(services.creations[1].group, "NetObjectGroup.NetSimulationCamera");
+    EXPECT_EQ(services.creations[1].guid, "Cam.Main#7.11");
+    // A name too long for a GUID gives up its end, never the peer and simulation id.
+    ObjectDescriptor longName;
+    ObjectSimulationManager_Network::MakeCameraDescriptor(longName,
+                                                          Vorn::String(std::string(300, 'n').c_str()), 7, 11);
+    ASSERT_EQ(longName.GetGuid().GetCount(), 255u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(longName.GetGuid().GetData()) + 250, 5), "#7.11");
+
+    EXPECT_EQ(network.OnSyncEvent(CallRecord(), &create).GetCode(), EResult::NotImplemented);
+    EXPECT_EQ(main.NetInvokeFunction(&create).GetCode(), EResult::NotImplemented);
+    EXPECT_TRUE(log.Contains("ObjectSimulationManager_Main::NetInvoke - Not Implemented (Function "));
+
+    main.OnSessionLeave(SESSION);
+    EXPECT_EQ(common.FindSession(SESSION), nullptr);
+    EXPECT_EQ(services.observers, (std::vector<S32>{SESSION, -SESSION}));
+    network.OnSessionCreated(SESSION + 1, LOCAL_PEER);
+    EXPECT_EQ(network.Shutdown().GetCode(), EResult::Ok);
+    EXPECT_EQ(common.FindSession(SESSION + 1), nullptr);
+    EXPECT_EQ(services.observers.back(), SESSION + 1);
+    EXPECT_EQ(network.NetInvoke(discovered).GetCode(), EResult::Ok);
+    EXPECT_EQ(services.creations.size(), 2u);
+    EXPECT_EQ(network.Teardown().GetCode(), EResult::Ok);
+
+    ObjectSimulationManagerCommonStartupParams observer(42);
+    ASSERT_EQ(common.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+    EXPECT_EQ(common.Startup(&startup, nullptr).GetCode(), EResult::Failed);
+    ASSERT_EQ(common.Startup(&observer, nullptr).GetCode(), EResult::Ok);
+    EXPECT_EQ(common.GetObserverHandlerId(), 42);
+    ASSERT_EQ(common.AddShape(Record("Shape.Near", 0.0f, 60.0f, 0.0f, 30.0f, 100.0f, 10.0f)).GetCode(),
+              EResult::Ok);
+    common.CreateSession(3, LOCAL_PEER);
+    EXPECT_EQ(common.Shutdown().GetCode(), EResult::Ok);
+    EXPECT_EQ(common.GetObserverHandlerId(), -1);
+    EXPECT_EQ(common.FindSession(3), nullptr);
+    EXPECT_EQ(common.GetShapeCount(), 1u);
+    EXPECT_EQ(common.Teardown().GetCode(), EResult::Ok);
+    EXPECT_EQ(common.GetShapeCount(), 0u);
+}
+
+// The state handler records the session of each request it answers.
+class SessionRecordingStateHandler : public Handler
+{
+public:
+    EResult OnEvent(Event&) noexcept override { return EResult::Ok; }
+    EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
+    {
+        const auto& write = *static_cast<const simulation::outFunc::WriteCameraState*>(data);
+        sessions.push_back(write.sessionRefId);
+        write.output->state->position = Float3{float(write.sessionRefId), 0.0f, 0.0f};
+        return EResult::Ok;
+    }
+    std::vector<S32> sessions;
+};
+
+// The main half asks the local cameras of every session for their newest states, the lower
+// session first (session 3's camera was made first), never a route camera nor a session without
+// local cameras; the network half's next pass takes the state over. The main half's initialisation
+// puts the camera's types into the registry and its classes into the factory; its teardown takes
+// the classes out, and a record of another class is refused.
+TEST(SimulationManagerLifeTest, CameraStatesAreAskedOnTheMainThreadInSessionOrder)
+{
+    Vorn::StartUp vorn;
+    ObjectSimulationManager_Common common;
+    RecordingServices services;
+    ObjectSimulationManager_Network network(common, services);
+    ObjectSimulationManager_Main main(common, services);
+    main.SetNetwork(&network);
+    Core* core = StartedCore();
+    ASSERT_NE(core, nullptr);
+    CoreImplMain& mainCore = core->GetHolder().GetMain();
+    {
+        SessionRecordingStateHandler game;
+        ASSERT_EQ(mainCore.AddHandler(&game).GetCode(), EResult::Ok);
+        network.AttachCore(&mainCore);
+        ASSERT_EQ(network.Init(nullptr, nullptr, nullptr).GetCode(), EResult::Ok);
+        EXPECT_NE(network.GetRefId(), -1);
+        ObjectSimulationManagerNetStartupParams startup;
+        ASSERT_EQ(network.Startup(&startup, nullptr).GetCode(), EResult::Ok);
+        for (const S32 session : {3, 1, 2})
+            ASSERT_EQ(network.OnSessionCreated(session, LOCAL_PEER).GetCode(), EResult::Ok);
+        for (const S32 session : {3, 1})
+        {
+            ObjectSimulationManager_Network::CameraRequest request;
+            request.sessionRefId = session;
+            request.simulationId = game.GetRefId();
+            ASSERT_EQ(network.OnCreateSimulationCamera(request).GetCode(), EResult::OkAsync);
+            network.OnObjectCreateResult(services.creations.back().tag, EResult::Ok, (session << 21) | 5);
+        }
+        struct RouteCamera : ObjectDescriptor
+        {
+            RouteCamera() { SetObjectType(NameId("NetObject.NetSimulationCamera")); }
+        } route;
+        ASSERT_EQ(network.OnObjectDiscovery(2, route, 4).GetCode(), EResult::Ok);
+        network.OnObjectCreateResult(services.creations.back().tag, EResult::Ok, (2 << 21) | 6);
+        main.RequestCameraStates();
+        EXPECT_EQ(game.sessions, (std::vector<S32>{1, 3}));
+        const SimulationCamera& camera = *common.FindSession(3)->localCameras.Begin()->second.camera;
+        EXPECT_EQ(camera.GetState().position.x, 0.0f);
+        network.UpdateCameras(0);
+        EXPECT_EQ(camera.GetState().position.x, 3.0f);
+        network.Shutdown();
+        network.Teardown();
+        EXPECT_EQ(network.GetRefId(), -1);
+        mainCore.RemoveHandler(&game);
+    }
+    core->Destroy();
+
+    ObjectFactory factory;
+    ObjectTypeRegistry_Common registry;
+    main.SetFactory(&factory);
+    ObjectSimulationManagerMainStartupParams wrong;
+    EXPECT_EQ(main.Init(nullptr, &wrong, nullptr).GetCode(), EResult::Failed);
+    ObjectSimulationManagerMainInitParams init;
+    init.registry = &registry;
+    init.common = &common;
+    ASSERT_EQ(main.Init(nullptr, &init, nullptr).GetCode(), EResult::Ok);
+    const ObjectTypeRecord* type = registry.FindObjectType(NameId("NetObject.NetSimulationCamera").GetId());
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->descriptorTypeId, NameId("nimbral::sonvel::ObjectDescriptor"));
+    ASSERT_EQ(type->mementos.Count(), 1u);
+    EXPECT_EQ(type->mementos[0].mementoParameters[0], 100u);
+    EXPECT_EQ(type->mementos[0].mementoParameters[1], 100u);
+    EXPECT_EQ(type->mementos[0].mementoParameters[2], 0u);
+    EXPECT_TRUE(factory.HasEntry(GetFactoryTypeId<SimulationCameraMemento>()));
+    ObjectSimulationManagerMainStartupParams networkHandler(77);
+    ASSERT_EQ(main.Startup(&networkHandler, nullptr).GetCode(), EResult::Ok);
+    EXPECT_EQ(main.GetNetworkHandlerId(), 77);
+    main.Shutdown();
+    EXPECT_EQ(main.GetNetworkHandlerId(), -1);
+    main.Teardown();
+    EXPECT_FALSE(factory.HasEntry(GetFactoryTypeId<SimulationCameraMemento>()));
+}
+
 // Single-precision spans: 0.333 of 200 is 66.6, truncated; 150 x 0.9f rounds to 135.0 before the
 // truncation; 300 -> 100 wraps to 4294967096, held as 4294967040 (spacing 256 there), so
 // 100 - 4294967040 = 356 and 100 - 2147483520 = 2147483876 modulo 2^32.
@@ -666,10 +935,12 @@ TEST(ObjectSimulationTimeSpanTest, ScaleTimeSpan)
         F32 factor;
         U32 expected;
     } cases[] = {
-        {100, 300, 1.0f, 100},   {100, 300, 0.0f, 300},         {100, 300, 0.5f, 200},
-        {100, 300, 0.333f, 234}, {50, 200, 0.9f, 65},           {300, 100, 1.0f, 356},
-        {300, 100, 0.5f, 2147483876u}, {100, 100, 0.7f, 100},   {100, 100, 123.0f, 100},
-        {0, 1000, std::numeric_limits<F32>::quiet_NaN(), 1000}, {0, 1000, 1e30f, 1000},
+        {100, 300, 1.0f, 100},         {100, 300, 0.0f, 300},
+        {100, 300, 0.5f, 200},         {100, 300, 0.333f, 234},
+        {50, 200, 0.9f, 65},           {300, 100, 1.0f, 356},
+        {300, 100, 0.5f, 2147483876u}, {100, 100, 0.7f, 100},
+        {100, 100, 123.0f, 100},       {0, 1000, std::numeric_limits<F32>::quiet_NaN(), 1000},
+        {0, 1000, 1e30f, 1000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ObjectSimulationManager_Network::ScaleTimeSpan(c.a, c.b, c.factor), c.expected)

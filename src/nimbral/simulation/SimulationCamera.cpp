@@ -107,6 +107,12 @@ EResult SimulationCamera::OnEvent(Event& event) noexcept
     }
     if (IsA<object::outEvent::Ready>(event))
         return OnReady();
+    // The memento agent posts its sampling request, answered when the camera takes it.
+    if (IsA<object::outFunc::WriteMemento>(event))
+    {
+        DataContainer* memento = static_cast<object::outFunc::WriteMemento&>(event).container;
+        return memento ? OnWriteMemento(*memento) : EResult(EResult::Failed);
+    }
     if (IsA<object::outEvent::ReplicaResolved>(event))
         return OnReplicaResolved(static_cast<const object::outEvent::ReplicaResolved&>(event).peer);
     InvokeLog(mLog, "Not Implemented ", &event, false);

@@ -223,6 +223,14 @@ TEST(SimulationCameraTest, EventsAndFunctionsOnACore)
         EXPECT_EQ(master.OnSyncEvent(CallRecord(), &write).GetCode(), EResult::Failed);
         write.container = &memento;
         EXPECT_EQ(master.OnSyncEvent(CallRecord(), &write).GetCode(), EResult::Ok);
+        // The memento agent posts the request as an event: it writes the same state.
+        SimulationCameraMemento posted;
+        object::outFunc::WriteMemento sampling;
+        EXPECT_EQ(master.OnEvent(sampling).GetCode(), EResult::Failed);
+        sampling.container = &posted;
+        EXPECT_EQ(master.OnEvent(sampling).GetCode(), EResult::Ok);
+        EXPECT_EQ(posted.position[1].Get(), memento.position[1].Get());
+        EXPECT_NEAR(posted.position[1].Get(), 8.0f, 0.01f);
         object::outFunc::WriteSimulationInfo other;
         EXPECT_EQ(master.OnSyncEvent(CallRecord(), &other).GetCode(), EResult::Ok);
 

@@ -75,6 +75,7 @@
 #include "nimbral/sonvel/LatencyEvent.hpp"
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
 #include "nimbral/testing/ChannelTestMessage.hpp"
@@ -365,6 +366,14 @@ std::string ShortName(const Event& event)
 // probe); false for other events. A master's memento is sampled from its "oset" values.
 bool PrintObjectEvent(Event& event, S32 handler)
 {
+    // "camera <result> <srefid> <simulation id>": the answer to "ocamera".
+    if (IsA<simulation::resultEvent::CreateCamera>(event))
+    {
+        const auto& answer = static_cast<const simulation::resultEvent::CreateCamera&>(event);
+        PrintLine("camera " + std::to_string(answer.GetResult().GetCode()) + " " +
+                  std::to_string(answer.sessionRefId) + " " + std::to_string(answer.cameraRefId));
+        return true;
+    }
     if (IsA<object::resultEvent::Create>(event))
     {
         OnObjectCreated(static_cast<const object::resultEvent::Create&>(event), handler);
@@ -844,6 +853,19 @@ public:
         }
         if (verb == "forge")
             return Forge(words);
+        if (verb == "ocamera")
+        {
+            // "ocamera <srefid> <name>": a simulation camera of the session, its states asked of
+            // the printer.
+            simulation::inEvent::CreateCamera camera;
+            std::string name;
+            words >> camera.sessionRefId >> name;
+            camera.handlerRefId = printer;
+            camera.shapeId = NameId("Shape.Default");
+            camera.name = name.c_str();
+            PostObjectRequest(camera, printer);
+            return true;
+        }
         if (verb == "observe" || verb == "ocreate" || verb == "odelete" || verb == "objects" ||
             verb == "oacquire" || verb == "ogive" || verb == "oset" || verb == "obroadcast" || verb == "ounicast")
             return ObjectCommand(verb, words, printer);

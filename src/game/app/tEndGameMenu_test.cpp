@@ -1,0 +1,177 @@
+#include "game/app/tEndGameMenu.hpp"
+
+#include "engine/base/debug/tLogCapture.hpp"
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/ui/tFuiDataStore.hpp"
+#include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tDataStoreResult;
+
+tLevelLoadInfo fLevel(Ekr::u8 flags, const char* missionId = "")
+{
+    tLevelLoadInfo record;
+    record.mGameMode.mState = tGameMode::cStateNormal;
+    record.mGameMode.mFlags = flags;
+    record.mMapType = 7;
+    record.mLevelIndex = 0;
+    record.mMissionId = Ekr::tStringPtr(missionId);
+    return record;
+}
+
+// The store holds an end-game menu from the start of a level that is not the front end to its
+// unload; the movie reaches it through "endGameMenu" and calls its actions in their kinds.
+TEST(tEndGameMenu, TheStoreHoldsOneForALevelAndTheMovieCallsItsActions)
+{
+    tGameApp app;
+    tGameFuiDataStore& gameStore = tGameFuiDataStore::fInstance();
+    gameStore.fExportFuiInterface();
+    tEndGameMenu::fExportFuiInterface();
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject storeObject = store.fFindInstance("gameFuiDataStore");
+
+    tGameMode frontEnd;
+    frontEnd.mState = tGameMode::cStateFrontEnd;
+    gameStore.fCreateInGameMenus(frontEnd);
+    EXPECT_EQ(gameStore.fEndGameMenu(), nullptr) << "the front end has none";
+    gameStore.fShowEndGameMenu();
+
+    const tLevelLoadInfo level = fLevel(0);
+    gameStore.fCreateInGameMenus(level.mGameMode);
+    tEndGameMenu* const menu = gameStore.fEndGameMenu();
+    ASSERT_NE(menu, nullptr);
+    gameStore.fCreateInGameMenus(level.mGameMode);
+    EXPECT_EQ(gameStore.fEndGameMenu(), menu) << "one per level";
+    tDataStoreResult result;
+    ASSERT_TRUE(store.fRequest(storeObject, "endGameMenu", tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, menu);
+    EXPECT_EQ(result.mObject.mClass, store.fFindClass(tEndGameMenu::cDataStoreName));
+    const Ekr::tDataStoreObject menuObject = result.mObject;
+
+    EXPECT_EQ(menu->fShows(), 0u);
+    gameStore.fShowEndGameMenu();
+    EXPECT_EQ(menu->fShows(), 1u);
+
+    // The kinds: "ExitGame" and "ReloadLevel" answer Int 0, "PlayNextLevel" nothing.
+    const Ekr::tLogCapture log;
+    EXPECT_FALSE(store.fRequest(menuObject, "ExitGame", tDataStoreResult::cNone, {}, result));
+    EXPECT_NE(log.fText().find("ExitGame: the UI asked for a result of another kind than Int"),
+              std::string::npos)
+        << log.fText();
+    EXPECT_FALSE(store.fRequest(menuObject, "PlayNextLevel", tDataStoreResult::cInt, {}, result));
+    EXPECT_NE(log.fText().find("PlayNextLevel: the UI asked for a result of another kind than Void"),
+              std::string::npos);
+    EXPECT_FALSE(app.fLevelSwitchPending()) << "a refused request calls nothing";
+    app.fSetCurrentLevelLoadInfo(level);
+    result.mInt = 7;
+    ASSERT_TRUE(store.fRequest(menuObject, "ReloadLevel", tDataStoreResult::cInt, {}, result));
+    EXPECT_EQ(result.mInt, 0);
+    EXPECT_TRUE(app.fLevelSwitchPending());
+    EXPECT_TRUE(store.fRequest(menuObject, "PlayNextLevel", tDataStoreResult::cNone, {}, result));
+
+    gameStore.fReleaseInGameMenus();
+    ASSERT_TRUE(store.fRequest(storeObject, "endGameMenu", tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+}
+
+// "ReloadLevel" plays a single-player, co-op or customised match again, never another; "ExitGame"
+// tells the level the player leaves and goes back to the front end, also from a co-op match
+// while the network manager has no session to leave.
+TEST(tEndGameMenu, ReloadAndExitFollowTheGameMode)
+{
+    struct tCase
+    {
+        Ekr::u8 mFlags;
+        bool mReloads;
+    };
+    const tCase cases[] = {
+        {0, true},
+        {tGameMode::cCoOp, true},
+        {tGameMode::cVersus, false},
+        {tGameMode::cVersus | tGameMode::cCustomise, true},
+        {tGameMode::cNetworked, false},
+        {tGameMode::cCoOp | tGameMode::cNetworked, true},
+    };
+    for (const tCase& c : cases)
+    {
+        tGameApp app;
+        app.fSetCurrentLevelLoadInfo(fLevel(c.mFlags));
+        tEndGameMenu menu;
+        EXPECT_EQ(menu.fReloadLevel(), 0);
+        EXPECT_EQ(app.fLevelSwitchPending(), c.mReloads) << "flags " << int(c.mFlags);
+        if (c.mReloads)
+        {
+            EXPECT_EQ(app.fNextLevelLoadInfo().mSkipBriefing, 1u);
+        }
+    }
+    for (const Ekr::u8 flags : {Ekr::u8(0), tGameMode::cCoOp})
+    {
+        tGameApp app;
+        app.fSetCurrentLevelLoadInfo(fLevel(flags));
+        const tLevelLogicPtr level(new tLevelLogic);
+        app.fSetCurrentLevel(level);
+        const Ekr::u32 before = app.fFrontEndRequests();
+        tEndGameMenu menu;
+        EXPECT_EQ(menu.fExitGame(), 0);
+        EXPECT_TRUE(level->fExitRequested());
+        EXPECT_EQ(app.fFrontEndRequests(), before + 1) << "flags " << int(flags);
+        EXPECT_EQ(app.fNextLevelLoadInfo().mMapType, -1) << "no level tables: the default record";
+        app.fSetCurrentLevel(tLevelLogicPtr());
+    }
+}
+
+// "PlayNextLevel" goes on to the campaign row the current one unlocks, for a single-player or
+// co-op match outside the weekly war; with the dev variable on, the players take the last hero
+// they were rewarded first, also when the level goes nowhere.
+using EndGameMenuOnRoot = tGameAppOnRoot;
+
+TEST_F(EndGameMenuOnRoot, TheNextLevelIsTheCampaignRowTheCurrentOneUnlocks)
+{
+    std::string tables;
+    for (const char* name :
+         {"FrontEnd", "HeadToHead", "Offense", "Survival", "MiniGame", "DevSinglePlayer", "War"})
+    {
+        tables += std::string("[table ") + name + "]\nrow | Map:f\n";
+    }
+    tables += "[table Campaign]\n"
+              "row        | Map:f              | UnlockRequirementList:s[]\n"
+              "c1         | levels/c/one.ekrml |\n"
+              "Campaign_2 | levels/c/two.ekrml | c0, c1\n";
+    mApp.fSetDataTable(tGameApp::cLevelResourcesTable, fTable("datatables/levelresources.tab", tables));
+    ASSERT_NE(mApp.fLevelTable(tGameApp::cLevelResourcesTable), nullptr);
+
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    mApp.fAddPlayer(player);
+    player->fGetUserProfile()->fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    player->fSetHeroReward(Ekr::tStringPtr("hero_b"));
+    tEndGameMenu menu;
+
+    mApp.fSetCurrentLevelLoadInfo(fLevel(tGameMode::cVersus));
+    menu.fPlayNextLevel();
+    EXPECT_FALSE(mApp.fLevelSwitchPending()) << "versus";
+    EXPECT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "hero_a") << "dev variable off";
+
+    {
+        const Ekr::tScopedDevVar autoSelect("Gameplay_EndGameMenu_AutoSelectRewardedHeroes", "true");
+        mApp.fSetCurrentLevelLoadInfo(fLevel(0, "week_3"));
+        menu.fPlayNextLevel();
+        EXPECT_FALSE(mApp.fLevelSwitchPending()) << "a weekly-war mission";
+        EXPECT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "hero_b");
+    }
+
+    mApp.fSetCurrentLevelLoadInfo(fLevel(tGameMode::cCoOp));
+    menu.fPlayNextLevel();
+    ASSERT_TRUE(mApp.fLevelSwitchPending());
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mRowName, Ekr::tStringPtr("Campaign_2"));
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mLevelIndex, 1);
+    EXPECT_EQ(mApp.fNextLevelLoadInfo().mSkipBriefing, 1u);
+}
+} // namespace
+} // namespace Gav
