@@ -394,15 +394,17 @@ void fExportVehiclePassengerTrack(Ekr::tScriptVm& vm)
     // A rider's spring, handed to the track by reference only.
     vm.fNamespace("Anim").fBind(
         "SprungMassRef",
-        Ekr::tScriptClass<Ekr::Physics::tSprungMass, Ekr::tScriptNoConstructor<Ekr::Physics::tSprungMass>>(vm.fVm()));
-    vm.fNamespace("Anim").fBind("VehiclePassengerTrack",
-                                tScriptDerivedClass<D, tAnimTrackDesc>(vm.fVm())
-                                    .fVar("FrontLeftAnim", &D::mFrontLeftAnim)
-                                    .fVar("FrontRightAnim", &D::mFrontRightAnim)
-                                    .fVar("BackLeftAnim", &D::mBackLeftAnim)
-                                    .fVar("BackRightAnim", &D::mBackRightAnim)
-                                    .fVar("Acc", &D::mAcc)
-                                    .fSquirrelFunc("Push", cPush<tVehiclePassengerFace>)
-                                    .fSquirrelFunc("PushBeforeTag", &fScriptPush<tVehiclePassengerFace, true>));
+        Ekr::tScriptClass<Ekr::Physics::tSprungMass, Ekr::tScriptNoConstructor<Ekr::Physics::tSprungMass>>(
+            vm.fVm()));
+    vm.fNamespace("Anim").fBind(
+        "VehiclePassengerTrack",
+        tScriptDerivedClass<D, tAnimTrackDesc>(vm.fVm())
+            .fVar("FrontLeftAnim", &D::mFrontLeftAnim)
+            .fVar("FrontRightAnim", &D::mFrontRightAnim)
+            .fVar("BackLeftAnim", &D::mBackLeftAnim)
+            .fVar("BackRightAnim", &D::mBackRightAnim)
+            .fVar("Acc", &D::mAcc)
+            .fSquirrelFunc("Push", cPush<tVehiclePassengerFace>)
+            .fSquirrelFunc("PushBeforeTag", &fScriptPush<tVehiclePassengerFace, true>));
 }
 } // namespace Gav::GameAnimScriptExports

@@ -135,10 +135,11 @@ TEST_F(GameAnimTracks, PassengersLeanByTheirSpringsDeflection)
         f32 mZ;
         f32 mWeights[4];
     };
-    for (const tCase& c : {tCase{1.0f, 1.0f, {1.0f, 0.0f, 0.0f, 0.0f}}, tCase{-1.0f, -1.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
-                           tCase{3.0f, -2.0f, {0.0f, 0.0f, 1.0f, 0.0f}}, tCase{0.0f, 0.0f, {0.25f, 0.25f, 0.25f, 0.25f}},
-                           tCase{0.5f, 0.5f, {0.5625f, 0.1875f, 0.1875f, 0.0625f}},
-                           tCase{-0.5f, 1.0f, {0.25f, 0.75f, 0.0f, 0.0f}}})
+    for (const tCase& c :
+         {tCase{1.0f, 1.0f, {1.0f, 0.0f, 0.0f, 0.0f}}, tCase{-1.0f, -1.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+          tCase{3.0f, -2.0f, {0.0f, 0.0f, 1.0f, 0.0f}}, tCase{0.0f, 0.0f, {0.25f, 0.25f, 0.25f, 0.25f}},
+          tCase{0.5f, 0.5f, {0.5625f, 0.1875f, 0.1875f, 0.0625f}},
+          tCase{-0.5f, 1.0f, {0.25f, 0.75f, 0.0f, 0.0f}}})
     {
         spring.mSway = Math::tVec3f(c.mX, 0.7f, c.mZ);
         tVehiclePassengerTrack* track = tVehiclePassengerTrack::fPush(desc, *mSkeleton);
@@ -163,7 +164,8 @@ TEST_F(GameAnimTracks, PassengersLeanByTheirSpringsDeflection)
         }
     }
     desc.mAcc = nullptr;
-    tVehiclePassengerTrack* still = tVehiclePassengerTrack::fPushBeforeTag(desc, *mSkeleton, tStringPtr("none"));
+    tVehiclePassengerTrack* still =
+        tVehiclePassengerTrack::fPushBeforeTag(desc, *mSkeleton, tStringPtr("none"));
     ASSERT_NE(still, nullptr);
     still->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
     EXPECT_FLOAT_EQ(fScale(*still, 0), 0.25f);

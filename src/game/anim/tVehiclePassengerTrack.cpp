@@ -35,7 +35,8 @@ void tVehiclePassengerTrack::fCornerWeights(Ekr::f32 x, Ekr::f32 z, Ekr::f32 (&w
     weights[3] = (1.0f - front) * (1.0f - left);
 }
 
-Ekr::tRefCounterPtr<tVehiclePassengerTrack> tVehiclePassengerTrack::fBuild(const tVehiclePassengerTrackDesc& desc)
+Ekr::tRefCounterPtr<tVehiclePassengerTrack>
+tVehiclePassengerTrack::fBuild(const tVehiclePassengerTrackDesc& desc)
 {
     Ekr::Anim::tAnimTrackList children;
     if (!GameAnim::fBuildChildren(

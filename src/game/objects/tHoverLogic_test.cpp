@@ -155,8 +155,9 @@ TEST_F(HoverRoad, TheAutopilotHoldsTheHeightFacesAheadAndFliesItsRoadToTheGoal)
         fFrame(gunship);
         ++frames;
     }
-    EXPECT_TRUE(gunship.fReachedGoal()) << "after " << frames << " frames at " << gunship.fPhysics().fPosition().x
-                                        << ", " << gunship.fPhysics().fPosition().z;
+    EXPECT_TRUE(gunship.fReachedGoal())
+        << "after " << frames << " frames at " << gunship.fPhysics().fPosition().x << ", "
+        << gunship.fPhysics().fPosition().z;
     EXPECT_NEAR(gunship.fPhysics().fPosition().y, 16.0f, 1.0f);
     EXPECT_LE(gunship.fPhysics().fHorizontalSpeed(), 20.0f + 1e-3f);
     EXPECT_EQ(gunship.mLandings, 0u);

@@ -102,7 +102,8 @@ void tVehiclePassengerLogic::fOnPause(u32 pauseMask)
 f32 tVehiclePassengerLogic::fScaledDt(f32 dt) const noexcept
 {
     const Ekr::tEntity* owner = mOwner.fGetEntity();
-    const tUnitLogic* unit = owner != nullptr ? tUnitLogic::fFromEntity(const_cast<Ekr::tEntity*>(owner)) : nullptr;
+    const tUnitLogic* unit =
+        owner != nullptr ? tUnitLogic::fFromEntity(const_cast<Ekr::tEntity*>(owner)) : nullptr;
     return dt * (unit != nullptr ? unit->fTimeScale() : fTimeScale());
 }
 
@@ -112,7 +113,8 @@ f32 tVehiclePassengerLogic::fRandomWait()
     return low + fRandom().fFloatZeroToOne() * (PassengerDevVars::gRandomAnimMax.mValue - low);
 }
 
-void tVehiclePassengerLogic::fAttachToSeat(const tVec3f& position, const tMat3f& seatFrame, const tMat3f& vehicle)
+void tVehiclePassengerLogic::fAttachToSeat(const tVec3f& position, const tMat3f& seatFrame,
+                                           const tMat3f& vehicle)
 {
     tMat3f rest = tMat3f::cIdentity;
     rest.fSetTranslation(vehicle.fInverseRigid().fXformPoint(position));
@@ -221,10 +223,11 @@ Ekr::tScriptObject fSprungMassScript(tVehiclePassengerLogic& passenger)
 
 void tVehiclePassengerLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
-    vm.fRootTable().fBind("VehiclePassengerLogic",
-                          Ekr::tScriptDerivedClass<tVehiclePassengerLogic, tUnitLogic,
-                                                   Ekr::tScriptNoConstructor<tVehiclePassengerLogic>>(vm.fVm())
-                              .fFunc("SetSingleShotWeaponID", &fSetSingleShotWeaponIdScript)
-                              .fProp("SprungMass", &fSprungMassScript));
+    vm.fRootTable().fBind(
+        "VehiclePassengerLogic",
+        Ekr::tScriptDerivedClass<tVehiclePassengerLogic, tUnitLogic,
+                                 Ekr::tScriptNoConstructor<tVehiclePassengerLogic>>(vm.fVm())
+            .fFunc("SetSingleShotWeaponID", &fSetSingleShotWeaponIdScript)
+            .fProp("SprungMass", &fSprungMassScript));
 }
 } // namespace Gav

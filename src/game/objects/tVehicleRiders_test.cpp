@@ -134,9 +134,10 @@ TEST_F(VehicleRiders, TiesGoToTheEarlierPointAndNoPointAnchorsAtTheOrigin)
 TEST_F(VehicleRiders, TheSpringsStepWithTheBodyAndRidersAreThrownOffAlike)
 {
     std::vector<Ekr::tEntity*> e;
-    tVehicleLogic& vehicle = fVehicle(
-        {{"bouncy", {0.0f, 1.0f, 0.0f}, false}, {"a", {0.0f, 1.0f, 0.0f}, true}, {"b", {0.5f, 1.0f, 0.0f}, true}},
-        e);
+    tVehicleLogic& vehicle = fVehicle({{"bouncy", {0.0f, 1.0f, 0.0f}, false},
+                                       {"a", {0.0f, 1.0f, 0.0f}, true},
+                                       {"b", {0.5f, 1.0f, 0.0f}, true}},
+                                      e);
     // The vehicle moves 0.1 along x in 1/30 s: 90 units/s^2, beyond the 25 that gives a full
     // sideways push, so the push is -1; spring 50, no rate yet: rate -50/30, displacement
     // -50/900.
