@@ -74,6 +74,7 @@ void tVehicleLogic::fOnSpawn()
     mHomeXForm = owner->fGetMatrix();
     fGatherChildren();
     fGatherRiders();
+    fSetupNetSync();
     for (tVehicleSeat& seat : mSeats)
     {
         if (seat.mDoor && seat.mDoorHinge)
@@ -102,6 +103,7 @@ void tVehicleLogic::fOnDelete()
     mSeats.clear();
     mTurrets.clear();
     mRiders.clear();
+    mNetSync.fRelease();
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();
     mUnitPath->fSetOwnerEntity(nullptr);
@@ -183,6 +185,10 @@ bool tVehicleLogic::fOnWaypointReached(tPathEntity* point, tPathContext* context
 
 bool tVehicleLogic::fHandleLogicEvent(const tLogicEvent& event)
 {
+    if (mNetSync)
+    {
+        mNetSync->fRecordEvent(event.mId);
+    }
     switch (event.mId)
     {
         case GAME_EVENT_WAYPOINT_REACHED:

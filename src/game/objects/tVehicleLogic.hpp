@@ -17,6 +17,7 @@
 #include "game/objects/tVehiclePassengerLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitNetSync.hpp"
 
 #include <vector>
 
@@ -374,6 +375,17 @@ public:
     void fApplyMotionStateToSoldiers(const Ekr::tStringPtr& state);
     const std::vector<tSeatEntityRef>& fRiders() const noexcept { return mRiders; }
 
+    // The vehicle's network replicator, handed over by the network code (none when played
+    // here alone). At spawn it takes the turret descendants as children and its interpolator
+    // starts at home; it records every logic event first; while this machine does not drive
+    // the vehicle (the replicator is not the authority, or a remote player drives it) the think
+    // step moves the vehicle to the interpolated transform.
+    void fSetNetSync(const tUnitNetSyncPtr& sync) { mNetSync = sync; }
+    tUnitNetSync* fNetSync() const noexcept { return mNetSync.fGetRawPtr(); }
+    // This machine has authority over the vehicle: no replicator on it or above it, or the
+    // nearest one is the authority.
+    bool fHasNetAuthority() const noexcept;
+
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
@@ -394,6 +406,11 @@ private:
     std::vector<tVehicleSeat> mSeats;
     std::vector<tVehicleTurret> mTurrets;
     std::vector<tSeatEntityRef> mRiders;
+    tUnitNetSyncPtr mNetSync;
+    // The replicator's turret children and its interpolator's start, at spawn.
+    void fSetupNetSync();
+    // The think step's smoothing of a vehicle another machine drives.
+    void fTickNetSmoothing(Ekr::f32 frameTime);
     tScriptFlags mScriptFlags;
     Ekr::tStringPtr mBoostEffect;
     bool mStarted = false;

@@ -259,6 +259,7 @@ void tVehicleLogic::fThinkST(f32 frameTime)
     fTickChargeWait(dt);
     mUnitPath->fUpdate(dt);
     fReachGoalAtRouteEnd(*mUnitPath);
+    fTickNetSmoothing(dt);
     mBoostTimeLeft -= dt;
     // A selectable vehicle nobody drives, left outside its team's area without a road, goes.
     const tEntity* owner = fOwnerEntity();
