@@ -1,6 +1,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/objects/tCharacterLogic.hpp"
+#include "game/objects/tLevelPlayerBotWorld.hpp"
 #include "game/projectile/tHallwayRocketLogic.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tWeaponShots.hpp"
@@ -367,6 +368,7 @@ tGameApp::~tGameApp()
         tWeaponShots::fUninstall();
         tProjectileLogic::fSetHost(tProjectileLogic::tHost());
         tTurretLogic::fSetHost(tTurretLogic::tHost());
+        tLevelPlayerBotWorld::fSetSpawnNow({});
         // The heroes' files belong to this application's depot; the level's menus act on it.
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         tGameFuiDataStore::fInstance().fReleaseInGameMenus();

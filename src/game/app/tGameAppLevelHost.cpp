@@ -77,6 +77,18 @@ void tGameAppMatchOutlets::fSaveProfile(Ekr::u32 player)
     }
 }
 
+void tGameAppMatchOutlets::fMatchLeft(Ekr::u32 player)
+{
+    tLevelMatchOutlets::fMatchLeft(player);
+    tPlayer* const found = mApp.fPlayer(player);
+    if (found == nullptr || !found->fIsLocalUser())
+    {
+        return;
+    }
+    tLevelLogic::fHud().fCall(static_cast<Ekr::s32>(player), "tInGameRoot.fTimer_Hide");
+    found->fSetDone(true);
+}
+
 void tGameAppMatchOutlets::fCountStat(Ekr::u32 player, const char* stat, Ekr::f32 amount)
 {
     tLevelMatchOutlets::fCountStat(player, stat, amount);

@@ -241,7 +241,21 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     const tLevelLogicPtr level(new tLevelLogic);
     const Ekr::u32 before[2] = {mApp.fPlayer(0)->mProfileSaves, mApp.fPlayer(1)->mProfileSaves};
     mApp.fPlayer(0)->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 9.0f);
+    EXPECT_FALSE(mApp.fPlayer(0)->fIsDone());
+    tLevelLogic::fHud().mCalls.clear();
     level->fEndMatch(true, 2);
+    // Quitting is every local player's match-left: the timer hidden on its HUD, the player done
+    // until the next level starts.
+    const std::vector<tLevelHud::tCall> hudCalls = tLevelLogic::fHud().mCalls;
+    for (const Ekr::s32 player : {0, 1})
+    {
+        EXPECT_TRUE(mApp.fPlayer(static_cast<Ekr::u32>(player))->fIsDone()) << player;
+        EXPECT_NE(std::find_if(hudCalls.begin(), hudCalls.end(),
+                               [player](const tLevelHud::tCall& call)
+                               { return call.mPlayer == player && call.mPath == "tInGameRoot.fTimer_Hide"; }),
+                  hudCalls.end())
+            << player;
+    }
     EXPECT_FLOAT_EQ(mApp.fPlayer(0)->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_SCORE")), 0.0f);
     EXPECT_TRUE(mApp.fPlayer(0)->fStats().fIsFrozen());
     EXPECT_TRUE(mApp.fPlayer(1)->fStats().fIsFrozen());

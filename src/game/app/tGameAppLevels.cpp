@@ -419,6 +419,7 @@ void tGameApp::fBeginLevelSwitch()
     for (const tPlayerPtr& player : mPlayers)
     {
         player->fResetForLevel();
+        player->fSetupPerks();
     }
 }
 

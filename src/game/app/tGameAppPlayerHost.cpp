@@ -3,11 +3,15 @@
 #include "engine/camera/tFollowPathCameraController.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/objects/tLevelPlayerBotWorld.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tWeaponBank.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -48,6 +52,24 @@ public:
     bool fIsFrontEnd() const override { return fMode().fIsFrontEnd(); }
     bool fIsLocalSplitScreen() const override { return fMode().fIsSplitScreen(); }
     tGameMode fGameMode() const override { return fMode(); }
+    const tPlayerBotWorld& fBotWorld() const override { return tLevelPlayerBotWorld::fInstance(); }
+    // The file the UI data store lists for the player's current hero row.
+    const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer& player) const override
+    {
+        const tHeroRecord* record = player.fGetUserProfile()->fSelectedHeroRecord();
+        for (const tGameFuiDataStore::tHeroEntry& entry : tGameFuiDataStore::fInstance().fHeroes())
+        {
+            if (record != nullptr && entry.mRow == record->fConfig().fRow() && entry.mFile)
+            {
+                if (entry.mFile->fIsLoading())
+                {
+                    entry.mFile->fBlockUntilLoaded();
+                }
+                return entry.mFile->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile);
+            }
+        }
+        return nullptr;
+    }
     bool fIsFinalCampaignLevel() const override { return mApp.fIsFinalCampaignLevel(); }
     void fExtraMiniGamePoints(Ekr::f32 points) const override
     {

@@ -7,6 +7,7 @@
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
+#include "game/objects/tLevelPlayerBotWorld.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
@@ -34,9 +35,10 @@ namespace
 constexpr Ekr::u32 cFireInputSet = 2;
 constexpr Ekr::u32 cFireAction = 35;
 
-// The scene below the parent when its file has loaded; null while it has not (nothing here
-// waits for a load in the middle of a frame).
-Ekr::tEntity* fSpawnLoaded(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& path, Ekr::tEntity& parent)
+// The scene below the parent (at once when asked) when its file has loaded; null while it has
+// not (nothing here waits for a load in the middle of a frame).
+Ekr::tEntity* fSpawnLoaded(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& path, Ekr::tEntity& parent,
+                           bool now = false)
 {
     if (path.fEmpty())
     {
@@ -44,7 +46,11 @@ Ekr::tEntity* fSpawnLoaded(Ekr::tResourceDepot& depot, const Ekr::tFilePathPtr& 
     }
     const Ekr::tResourceId id = Ekr::fResourceIdFromPath(path);
     const Ekr::tResourcePtr resource = id.mClassId != 0 ? depot.fQuery(id) : Ekr::tResourcePtr();
-    return resource && resource->fIsLoaded() ? parent.fSpawnChild(path) : nullptr;
+    if (!resource || !resource->fIsLoaded())
+    {
+        return nullptr;
+    }
+    return now ? parent.fSpawnChildImmediate(path) : parent.fSpawnChild(path);
 }
 
 // The build site the turret stands on: the first entity from the turret upwards with a site's
@@ -59,6 +65,14 @@ Ekr::tEntity* fSiteOf(const tTurretLogic& turret)
         }
     }
     return nullptr;
+}
+
+// Whether the current level's switch is on; off outside a level.
+template <Ekr::s32 tLevelLogic::*cSwitch>
+bool fLevelSwitch()
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    return level != nullptr && level->*cSwitch != 0;
 }
 
 // The mode of the match being played; null outside a level.
@@ -195,18 +209,15 @@ void tGameApp::fInstallTurretHost()
         }
         tTutorialEvent::fFire(event);
     };
-    // The level's tutorial switches: turrets lose no health under "TutDisableDepleteTurretHealth"
-    // and upgrades cost nothing under "TutFreeUpgrades".
-    host.mTurretsInvulnerable = []
-    {
-        const tLevelLogic* level = tLevelLogic::fCurrent();
-        return level != nullptr && level->mTutDisableDepleteTurretHealth != 0;
-    };
-    host.mPurchasesIgnoreMoney = []
-    {
-        const tLevelLogic* level = tLevelLogic::fCurrent();
-        return level != nullptr && level->mTutFreeUpgrades != 0;
-    };
+    // The level's tutorial switches: turrets lose no health under "TutDisableDepleteTurretHealth",
+    // upgrades cost nothing under "TutFreeUpgrades" and more than one player may use a turret
+    // under "TutAllowCoopTurrets". A player's turret may not fire while "TutDisableUse" holds:
+    // the versus rounds set it through their preparation and summary phases, when no player's
+    // turret should shoot (AI turrets still do).
+    host.mTurretsInvulnerable = fLevelSwitch<&tLevelLogic::mTutDisableDepleteTurretHealth>;
+    host.mPurchasesIgnoreMoney = fLevelSwitch<&tLevelLogic::mTutFreeUpgrades>;
+    host.mSharedTurrets = fLevelSwitch<&tLevelLogic::mTutAllowCoopTurrets>;
+    host.mFireLockout = fLevelSwitch<&tLevelLogic::mTutDisableUse>;
     // The heroes' own data files as the UI data store keeps them, with their countries.
     host.mHeroUpgrades = []
     {
@@ -237,5 +248,8 @@ void tGameApp::fInstallTurretHost()
         [this](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::tEntity& parent)
     { return fSpawnLoaded(fResourceDepot(), fDataTableFilePath(unitId, country), parent); };
     tTurretLogic::fSetHost(host);
+    tLevelPlayerBotWorld::fSetSpawnNow(
+        [this](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::tEntity& parent)
+        { return fSpawnLoaded(fResourceDepot(), fDataTableFilePath(unitId, country), parent, true); });
 }
 } // namespace Gav

@@ -112,6 +112,15 @@ TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded
         level->mTutFreeUpgrades = 1;
         EXPECT_TRUE(host.mTurretsInvulnerable());
         EXPECT_TRUE(host.mPurchasesIgnoreMoney());
+        // Shared turrets under "TutAllowCoopTurrets"; players' turrets hold fire under
+        // "TutDisableUse", which the script sets through its setter.
+        ASSERT_TRUE(host.mSharedTurrets && host.mFireLockout);
+        EXPECT_FALSE(host.mSharedTurrets());
+        EXPECT_FALSE(host.mFireLockout());
+        level->mTutAllowCoopTurrets = 1;
+        level->mTutDisableUse = 1;
+        EXPECT_TRUE(host.mSharedTurrets());
+        EXPECT_TRUE(host.mFireLockout());
     }
     ASSERT_EQ(hudCalls.size(), 2u);
     EXPECT_EQ(hudCalls[0].mPlayer, 0);

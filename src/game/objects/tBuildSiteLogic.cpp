@@ -32,6 +32,10 @@ bool tBuildSiteLogic::fIsFree() const
 void tBuildSiteLogic::fSetTurret(tEntity* turret)
 {
     mTurret.fReset(turret);
-    mBuildingPlayer = -1;
+    // A turret leaving keeps the builder: a replacement sells the old turret before it builds.
+    if (turret != nullptr)
+    {
+        mBuildingPlayer = -1;
+    }
 }
 } // namespace Gav

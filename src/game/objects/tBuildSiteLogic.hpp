@@ -27,11 +27,12 @@ public:
     bool fHighlighted() const noexcept { return mHighlighted; }
     Ekr::u32 fLookRefreshes() const noexcept { return mLookRefreshes; }
 
-    // A turret settled on the site (null: it left); the builder is done either way.
+    // A turret settled on the site, the builder done (null: it left, the builder kept).
     void fSetTurret(Ekr::tEntity* turret);
     Ekr::tEntity* fTurret() const noexcept { return mTurret.fGetEntity(); }
     // The player building on the site, -1 for none.
     void fSetBuildingPlayer(Ekr::s32 player) noexcept { mBuildingPlayer = player; }
+    Ekr::s32 fBuildingPlayer() const noexcept { return mBuildingPlayer; }
 
 private:
     Ekr::tEntityWeakPtr mTurret;

@@ -394,6 +394,32 @@ void tTurretLogic::fCoRenderMT(f32 frameTime)
     tUnitLogic::fCoRenderMT(fScaledFrameTime(frameTime));
 }
 
+void tTurretLogic::fPreRenderST(f32 frameTime)
+{
+    tUnitLogic::fPreRenderST(frameTime);
+    const tUnitLogic::tHost& units = tUnitLogic::fHost();
+    if (!units.mPlayerView)
+    {
+        return;
+    }
+    for (tTurretStatusIndicator* indicator : {mStatusIndicator.fGetRawPtr(), mVersusMarker.fGetRawPtr()})
+    {
+        const tEntity* entity = indicator != nullptr ? indicator->fEntity() : nullptr;
+        if (entity == nullptr)
+        {
+            continue;
+        }
+        for (const tTurretStatusIndicator::tViewer& viewer : indicator->mViewers)
+        {
+            tUnitPlayerLooks::tView view;
+            if (units.mPlayerView(viewer.mPlayer, view) && view.mLocalUser)
+            {
+                indicator->mControl.fFollow(viewer.mPlayer, view, entity->fGetMatrix());
+            }
+        }
+    }
+}
+
 // Users ---------------------------------------------------------------------------------------
 
 void tTurretLogic::fAddUser(tPlayer* player)

@@ -19,6 +19,7 @@
 #include "game/level/tRadialMenu.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tWorldSpaceControl.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include <array>
@@ -90,6 +91,7 @@ public:
                            const Ekr::Math::tVec2f& screenOffset = Ekr::Math::tVec2f(0.0f, 0.0f))
         : mViewers(std::move(viewers)), mEntity(entity), mScreenOffset(screenOffset)
     {
+        mControl.fSetScreenOffset(screenOffset);
     }
     void fShowStatusIcon(const Ekr::tFilePathPtr& icon)
     {
@@ -107,6 +109,8 @@ public:
     std::vector<tViewer> mViewers;
     Ekr::tEntityWeakPtr mEntity;
     Ekr::Math::tVec2f mScreenOffset{0.0f, 0.0f};
+    // Where it stands in the views of this machine's viewers, placed each frame.
+    Gui::tWorldSpaceControl mControl;
 };
 
 // The turret's quick-save record: identity, facing step, creation type, selectable flag and
@@ -168,6 +172,8 @@ public:
     static constexpr Ekr::s32 cColStepSellBonus = 24;
     static constexpr Ekr::s32 cColStepRepairBonus = 25;
     static constexpr Ekr::u32 cEnumUpgradeLevel0 = 96;
+    // "DataTables/Upgrades.tab": the child entity that becomes weapon 0's firing entity.
+    static constexpr Ekr::s32 cColUpgradeFiringEntity = 40;
     // Audio events of the economy.
     static constexpr Ekr::u32 cAudioSink = 0x9934D7F9;
     static constexpr Ekr::u32 cAudioClock = 0xABAA8F05;
@@ -245,6 +251,8 @@ public:
         std::function<std::vector<Ekr::s32>(bool remote)> mControlViewers;
     };
     static void fSetHost(const tHost& host);
+    // The turret table of a hero's upgrade file (one row per turret), loaded first; null without it.
+    static const Ekr::lip::tDataTable* fHeroTurretsTable(const Ekr::tResourcePtr& file);
     static const tHost& fHost() noexcept;
 
     tTurretLogic();
@@ -267,6 +275,8 @@ public:
     void fMoveST(Ekr::f32 frameTime) override;
     void fThinkST(Ekr::f32 frameTime) override;
     void fCoRenderMT(Ekr::f32 frameTime) override;
+    // The unit's own controls, then the status icon and versus marker over the turret.
+    void fPreRenderST(Ekr::f32 frameTime) override;
     Ekr::f32 fSellValue() const override;
     Ekr::f32 fRepairCost() const override;
     bool fIsUsable() const override { return true; }

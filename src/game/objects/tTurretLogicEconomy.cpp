@@ -87,6 +87,11 @@ const lip::tDataTable* tTurretLogic::fTurretTable() const
     return fTableOf(mUpgradeTable.mFile, cTurretsTable);
 }
 
+const lip::tDataTable* tTurretLogic::fHeroTurretsTable(const tResourcePtr& file)
+{
+    return fTableOf(file, cTurretsTable);
+}
+
 const lip::tDataTable* tTurretLogic::fStepTable() const
 {
     return fTableOf(mUpgradeTable.mFile, cUpgradeStepsTable);
@@ -405,6 +410,15 @@ void tTurretLogic::fApplyUpgradeStep(s32 row)
             weapon->fOverrides().fApplyUpgradeRow(*upgrades, u, tWeaponDescTable::fInstance());
             mControlState->mCameraMinPitch = weapon->fMinPitch() * cDegToRad;
             mControlState->mCameraMaxPitch = weapon->fMaxPitch() * cDegToRad;
+            // The row may move weapon 0's fire to another part of the turret (a second barrel
+            // that the upgrade shows); a name nothing below the turret has keeps the old one.
+            const tStringPtr firing = tTableRowReader(*upgrades, u).fString(cColUpgradeFiringEntity);
+            if (tEntity* child = firing.fEmpty() || fOwnerEntity() == nullptr
+                                     ? nullptr
+                                     : fOwnerEntity()->fFirstChildWithName(firing, true))
+            {
+                weapon->fSetTurretEntity(child);
+            }
         }
         if (tWeaponStation* station = fStation0())
         {

@@ -30,6 +30,14 @@ tPlayer* fPlayerAt(s32 index)
     return index >= 0 && static_cast<u32>(index) < players.size() ? players[static_cast<u32>(index)]
                                                                   : nullptr;
 }
+// A player takes the primary controls unless the session has several players and another is
+// its local primary one.
+void fMarkPrimaryControl(tPlayer& player)
+{
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    const tPlayer* primary = host.mLocalPrimaryPlayer ? host.mLocalPrimaryPlayer() : nullptr;
+    player.fSetPrimaryControl(primary == nullptr || primary == &player);
+}
 } // namespace
 
 bool tTurretLogic::fTryToUse(s32 player)
@@ -93,6 +101,7 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
     }
     player->fSetCurrentUnit(this);
     mControlState->mUsers.push_back(user);
+    fMarkPrimaryControl(*player);
     if (mControlState->mUsers.size() == 1)
     {
         fSetDriver(true);
@@ -126,6 +135,7 @@ bool tTurretLogic::fEndUse(tPlayer* player)
     }
     const tPlayerPtr leaving = found->mPlayer;
     users.erase(found);
+    fMarkPrimaryControl(*leaving);
     if (!users.empty())
     {
         // Another user drives when the driver left.
@@ -257,6 +267,12 @@ void tTurretLogic::fSetOverchargeEffect(bool on)
     if (weapon == nullptr || (weapon->fInstanceParams().mOvercharged != 0) == on)
     {
         return;
+    }
+    // The other machines hear of the change through the unit's replicated state.
+    if (tStateEventSyncComponent* events = fStateEvents())
+    {
+        events->fQueueRecord(tNetSyncComponent::cRecordOvercharge,
+                             on ? tNetSyncComponent::cFlagOn : tNetSyncComponent::cFlagOff);
     }
     if (on)
     {

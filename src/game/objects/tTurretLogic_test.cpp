@@ -26,6 +26,8 @@
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
 
+#include "engine/scene/render/tCamera.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -669,6 +671,21 @@ TEST_F(TurretGoal, AUsersTriggerFiresBankZeroThroughItsInput)
     EXPECT_TRUE(weapon->fFiring()) << "the press began bank 0's fire";
     EXPECT_FALSE(fTrigger(true, true)) << "holding is no new press";
 
+    // Under the level's fire lockout a driven turret neither begins fire nor should go on.
+    weapon->fEndFire();
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mFireLockout = [] { return true; };
+    host.mFireHeld = [](tPlayer&) { return true; };
+    tTurretLogic::fSetHost(host);
+    EXPECT_FALSE(fTrigger(false, true));
+    EXPECT_FALSE(weapon->fFiring());
+    EXPECT_FALSE(mTurret->fStillShouldFire());
+    host.mFireLockout = nullptr;
+    tTurretLogic::fSetHost(host);
+    EXPECT_TRUE(mTurret->fStillShouldFire()) << "the held button fires once the lockout ends";
+    host.mFireHeld = nullptr;
+    tTurretLogic::fSetHost(host);
+
     mTurret->fRemoveUser(driver.fGetRawPtr());
     EXPECT_EQ(mTurret->fStation0()->fPlayer(), nullptr);
     EXPECT_EQ(weapon->fPlayer(), nullptr);
@@ -744,12 +761,15 @@ TEST_F(TurretGoal, TheOverchargeFollowsTheDriversAndEndsWithoutHim)
     tTurretLogic::tHost host = tTurretLogic::fHost();
     host.mOverchargeActive = [&overcharged](tPlayer&) { return overcharged; };
     tTurretLogic::fSetHost(host);
+    const Ekr::tRefCounterPtr<tStateEventSyncComponent> net(new tStateEventSyncComponent(true));
+    mTurret->fSetStateEvents(net);
     const tPlayerPtr driver(new tPlayer());
     mTurret->fAddUser(driver.fGetRawPtr());
     tTurretControlGoal control;
     fStart(control);
     fProcess(control, 0.1f, 0.1f);
     EXPECT_EQ(mTurret->fWeapon0()->fInstanceParams().mOvercharged, 0);
+    EXPECT_TRUE(net->fQueued().empty()) << "no change, no record";
     overcharged = true;
     mTurret->mEvents.clear();
     fProcess(control, 0.1f, 0.1f);
@@ -761,6 +781,10 @@ TEST_F(TurretGoal, TheOverchargeFollowsTheDriversAndEndsWithoutHim)
     mTurret->fRemoveUser(driver.fGetRawPtr());
     fProcess(control, 0.1f, 0.1f);
     EXPECT_EQ(mTurret->fWeapon0()->fInstanceParams().mOvercharged, 0);
+    // Each change queues one overcharge record (kind 3): bit 0 on, bit 1 off.
+    const std::vector<tNetSyncComponent::tRecord> expected = {{3, 1}, {3, 2}};
+    EXPECT_EQ(net->fTakeQueued(), expected);
+    EXPECT_TRUE(net->fQueued().empty());
 }
 
 TEST_F(TurretGoal, OnlyThePeerWithAuthorityFiresTheTurretsAI)
@@ -1115,6 +1139,64 @@ namespace Gav
 {
 namespace
 {
+// A step whose upgrade row names a child in column 40 moves weapon 0's fire to that child,
+// found however deep below the turret; a row naming nothing the turret has keeps it.
+TEST_F(TurretUpgrades, AnUpgradeRowMovesWeaponZerosFireToTheChildItNames)
+{
+    std::string rows = "[table Upgrades]\nrow";
+    for (s32 c = 0; c <= 40; ++c)
+    {
+        rows += " | c" + std::to_string(c) + (c == 40 ? ":s" : ":n");
+    }
+    rows += "\n";
+    for (const char* name : {"TWIN", "GHOST"})
+    {
+        rows += name;
+        for (s32 c = 0; c < 40; ++c)
+        {
+            rows += " | ";
+        }
+        rows += std::string(" | ") + (std::string(name) == "TWIN" ? "barrel2" : "nowhere") + "\n";
+    }
+    const Ekr::tResourcePtr upgradesFile = fLoadTableFile("upgraderows.tab", rows.c_str());
+    ASSERT_TRUE(upgradesFile);
+    const Ekr::lip::tDataTable* upgrades =
+        upgradesFile->fFileAs<Ekr::lip::tDataTableFile>(Ekr::Rtti::FixedId::tDataTableFile)->fTable(0);
+    // The hero's file: one step per track, naming the rows in column 13.
+    std::string steps = std::string(cUpgradeSource).substr(0, std::string(cUpgradeSource).find("[table tu]"));
+    steps += "[table tu]\nrow | c0:s | c1:s | c2:s | c3:s | c4:f | c5:n | c6:n | c7:n | c8:n | c9:n | "
+             "c10:n | c11:n | c12:n | c13:s[]\n"
+             "RANGE1 | Range | | | | | | | 2 | 50 | | | | | TWIN\n"
+             "RATE1 | Rate | | | | | | | 2 | 60 | | | | | GHOST\n"
+             "ARMOR1 | Armor | | | | | | | 2 | 70 | | | | |\n"
+             "ARMOR2 | Armor 2 | | | | | | | 2 | 80 | | | | |\n";
+    const Ekr::tResourcePtr stepFile = fLoadTableFile("twinsteps.tab", steps.c_str());
+    ASSERT_TRUE(stepFile);
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mHeroUpgrades = [stepFile] {
+        return std::vector<tTurretLogic::tHeroUpgrades>{{tStringPtr("USA"), 0, stepFile}};
+    };
+    host.mUpgradesTable = [upgrades] { return upgrades; };
+    tTurretLogic::fSetHost(host);
+
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    Ekr::tEntity* mount = new Ekr::tEntity();
+    turret->fOwnerEntity()->fAddChild(mount);
+    Ekr::tEntity* barrel = new Ekr::tEntity();
+    barrel->fSetName(tStringPtr("barrel2"));
+    mount->fAddChild(barrel);
+    tWeapon* weapon = turret->fWeapon0();
+    ASSERT_NE(weapon, nullptr);
+    Ekr::tEntity* before = weapon->fTurretEntity();
+    mPlayer->fSetMoney(1000);
+    ASSERT_TRUE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), 1));
+    turret->fUpgradeFinished();
+    EXPECT_EQ(weapon->fTurretEntity(), before) << "GHOST names no child";
+    ASSERT_TRUE(turret->fTryToUpgrade(mPlayer.fGetRawPtr(), 0));
+    turret->fUpgradeFinished();
+    EXPECT_EQ(weapon->fTurretEntity(), barrel);
+}
+
 TEST_F(TurretUpgrades, TheUpgradeGoalTimesTheStepAndASwitchHandsOverWhenItsFlipEnds)
 {
     tTurretLogic* turret = fTurret("GUN", {5.0f, 0.0f, 0.0f});
@@ -1279,6 +1361,37 @@ TEST_F(Turret, ItsStatusAndVersusControlsAreMadeForTheUsersThatSeeThem)
     EXPECT_FLOAT_EQ(marker->mScreenOffset.x, 0.0f);
     EXPECT_FLOAT_EQ(marker->mScreenOffset.y, -75.0f);
     EXPECT_TRUE(marker->mShown);
+
+    // Each frame the marker stands over the turret in the views of this machine's viewers (0
+    // and 2), 75 pixels above its point: a camera 10 behind the turret looking at it puts the
+    // turret at the centre (500, 500) of a 1000 x 1000 viewport, the marker at (500, 425).
+    Ekr::Gfx::tCamera camera;
+    Ekr::Gfx::tTripod tripod;
+    tripod.mEye = tVec3f(5.0f, 0.0f, -10.0f);
+    tripod.mLookAt = tVec3f(5.0f, 0.0f, 0.0f);
+    camera.fSet(Ekr::Gfx::tLens::fPerspective(0.1f, 5000.0f, 1.0f, 3.14159265f / 2.0f), tripod);
+    tUnitLogic::tHost units = tUnitLogic::fHost();
+    units.mPlayerView = [&camera](s32 player, tUnitPlayerLooks::tView& view)
+    {
+        view.mLocalUser = player != 1;
+        view.mCamera = &camera;
+        view.mWidth = 1000.0f;
+        view.mHeight = 1000.0f;
+        return true;
+    };
+    tUnitLogic::fSetHost(units);
+    rival->fPreRenderST(1.0f / 30.0f);
+    for (const s32 player : {0, 2})
+    {
+        const Gui::tWorldSpaceControl::tPlacement* at = marker->mControl.fPlacement(player);
+        ASSERT_NE(at, nullptr) << player;
+        EXPECT_TRUE(at->mVisible);
+        EXPECT_NEAR(at->mPoint.x, 500.0f, 1e-2f);
+        EXPECT_NEAR(at->mPoint.y, 425.0f, 1e-2f);
+    }
+    EXPECT_EQ(marker->mControl.fPlacement(1), nullptr) << "a viewer of another machine";
+    units.mPlayerView = nullptr;
+    tUnitLogic::fSetHost(units);
 }
 } // namespace
 } // namespace Gav
@@ -1336,10 +1449,21 @@ TEST_F(Turret, TheFirstUserDrivesASecondNeedsSharedTurretsAndTheLastToLeaveAnswe
     EXPECT_FALSE(turret->fEndUse(second.fGetRawPtr())) << "no user";
     ASSERT_EQ(turret->fControlState().mUsers.size(), 1u);
 
+    EXPECT_TRUE(first->fPrimaryControl()) << "a session without a primary local player";
+
+    // In a session whose primary local player is the first, the second takes no primary
+    // controls; leaving marks each again.
+    tTurretLogic::tHost sessionHost = tTurretLogic::fHost();
+    sessionHost.mLocalPrimaryPlayer = [&first] { return first.fGetRawPtr(); };
+    tTurretLogic::fSetHost(sessionHost);
+    second->fSetPrimaryControl(true);
     shared = true;
     EXPECT_TRUE(turret->fTryToUse(second.fGetRawPtr()));
+    EXPECT_FALSE(second->fPrimaryControl());
     EXPECT_EQ(turret->fStation0()->fPlayer(), first.fGetRawPtr()) << "the first still drives";
+    first->fSetPrimaryControl(false);
     EXPECT_FALSE(turret->fEndUse(first.fGetRawPtr()));
+    EXPECT_TRUE(first->fPrimaryControl());
     EXPECT_EQ(first->fCurrentUnitLogic(), nullptr);
     EXPECT_EQ(turret->fStation0()->fPlayer(), second.fGetRawPtr()) << "the one left drives";
     EXPECT_EQ(turret->fControllingPlayer(), 4);

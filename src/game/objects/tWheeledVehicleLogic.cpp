@@ -3,6 +3,7 @@
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/unit/tCameraTintLogic.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -111,6 +112,17 @@ void tWheeledVehicleLogic::fOnSpawn()
 {
     tVehicleLogic::fOnSpawn();
     fSetupPhysics();
+    // The wheels and fenders are drawn with the vehicle's per-player camera tint.
+    for (u32 slot = 0; slot < cWheelSlots; ++slot)
+    {
+        for (Ekr::tEntity* part : {mWheels[slot].fGetRawPtr(), mFenders[slot].fGetRawPtr()})
+        {
+            if (part != nullptr && part->fLogic() == nullptr)
+            {
+                tSpecialCamTintLogic::fAttach(part);
+            }
+        }
+    }
 }
 
 void tWheeledVehicleLogic::fOnDelete()

@@ -1,6 +1,7 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "game/objects/tRoadTestLevel_test.hpp"
+#include "game/unit/tCameraTintLogic.hpp"
 
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/vehicles/VehicleTestSupport_test.hpp"
@@ -117,6 +118,37 @@ TEST(VehiclePathDrive, LookAheadFollowsTheSpeedWithinItsLimitsAndCornersSlowDown
     EXPECT_FLOAT_EQ(tVehicleDriveState::fCornerSpeed(20.0f, 1.57079633f), 10.0f);
     EXPECT_FLOAT_EQ(tVehicleDriveState::fCornerSpeed(20.0f, 3.0f), 10.0f);
     EXPECT_NEAR(tVehicleDriveState::fCornerSpeed(20.0f, 0.785398163f), 15.0f, 1e-4f);
+}
+
+// The wheels and fenders of a spawning vehicle take the per-player camera tint; a wheel that
+// has a logic of its own keeps it, and other children get nothing.
+TEST_F(VehicleRoad, ItsWheelsAndFendersTakeTheCameraTint)
+{
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    const auto fChild = [&entity](const char* name)
+    {
+        Ekr::tEntity* child = new Ekr::tEntity();
+        child->fSetName(Ekr::tStringPtr(name));
+        entity->fAddChild(child);
+        return child;
+    };
+    Ekr::tEntity* wheel = fChild("LFW");
+    Ekr::tEntity* fender = fChild("RRF");
+    Ekr::tEntity* hatch = fChild("hatch");
+    Ekr::tEntity* owned = fChild("RFW");
+    Ekr::tLogic* other = tSpecialCamTintLogic::fAttach(owned);
+    tWheeledVehicleLogic* vehicle = new tWheeledVehicleLogic();
+    ASSERT_TRUE(vehicle->fDrivePhysics().fSetDescription(Ekr::VehicleTest::fCar()));
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    for (Ekr::tEntity* part : {wheel, fender})
+    {
+        ASSERT_NE(part->fLogic(), nullptr);
+        EXPECT_NE(part->fLogic()->fQueryDerived(tSpecialCamTintLogic::cClassToken), nullptr);
+    }
+    EXPECT_EQ(hatch->fLogic(), nullptr);
+    EXPECT_EQ(owned->fLogic(), other);
 }
 
 TEST_F(VehicleRoad, WithoutAPointOrWhileWaitingTheVehicleBrakes)
@@ -317,8 +349,9 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     ObjectScriptExports::fExportWheeledVehicleLogic(fVm());
     const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck(new tWheeledVehicleLogic());
     fVm().fRootTable().fSetInstance("truck", truck.fGetRawPtr());
-    for (const char* statement : {"truck.Startup(true);", "truck.DoCollisionTest = true;", "truck.BoostEffect = \"fx/boost\";",
-                                  "truck.DontInstaDestroyOFB = true;", "truck.SlaveLinkTurrentChildren = true;"})
+    for (const char* statement :
+         {"truck.Startup(true);", "truck.DoCollisionTest = true;", "truck.BoostEffect = \"fx/boost\";",
+          "truck.DontInstaDestroyOFB = true;", "truck.SlaveLinkTurrentChildren = true;"})
     {
         EXPECT_TRUE(fRun(statement)) << statement;
     }

@@ -12,6 +12,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
 #include "engine/script/tScriptObject.hpp"
 
 #include <string>
@@ -39,6 +40,10 @@ public:
 
     // Appends the barrage to the list.
     void fAddBarrage(const Ekr::tScriptObject& barrage) { mBarrages.push_back(barrage); }
+    // The hero's barrage by its key (a level's set-up adds it); kept until the barrage
+    // descriptions it names can be made.
+    void fAddBarrageKey(const Ekr::tStringPtr& key) { mBarrageKeys.push_back(key); }
+    const std::vector<Ekr::tStringPtr>& fBarrageKeys() const noexcept { return mBarrageKeys; }
     Ekr::u32 fBarrageCount() const noexcept { return static_cast<Ekr::u32>(mBarrages.size()); }
     // Idle with barrages listed: the first becomes current and rolls ("StartSpinning").
     void fGiveBarrage(Ekr::s32 hudArgument, bool grant);
@@ -70,6 +75,7 @@ private:
 
     tPlayer& mPlayer;
     std::vector<Ekr::tScriptObject> mBarrages;
+    std::vector<Ekr::tStringPtr> mBarrageKeys;
     std::string mRestrictedName;
     Ekr::tScriptObject mCurrent;
     Ekr::s32 mIndex = -1;

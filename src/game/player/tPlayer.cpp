@@ -224,6 +224,7 @@ void tPlayer::fOnLevelStart()
 {
     mInGameplay = 0;
     mLevelWon = 0;
+    mDone = 0;
     fResetForLevel();
     mSessionStats->fResetListeners();
     fCreateAudioSource();

@@ -138,6 +138,14 @@ public:
     static constexpr Ekr::s32 cNoUnitType = 15;
     bool fSwitchingByQuickSwitch() const noexcept { return mSwitchingByQuickSwitch != 0; }
     void fSetSwitchingByQuickSwitch(bool on) noexcept { mSwitchingByQuickSwitch = on ? 1 : 0; }
+    // Whether the unit the player controls takes the primary user's controls (set by the turret
+    // it takes or leaves).
+    bool fPrimaryControl() const noexcept { return mPrimaryControl != 0; }
+    void fSetPrimaryControl(bool on) noexcept { mPrimaryControl = on ? 1 : 0; }
+    // A local player who left the match (its match-left treatment) is done with it until the
+    // next level starts.
+    bool fIsDone() const noexcept { return mDone != 0; }
+    void fSetDone(bool done) noexcept { mDone = done ? 1 : 0; }
     // " Team: <team> Country: <country>", then the user on a line of its own.
     void fDebugPrint(std::ostream& out) const;
 
@@ -264,6 +272,18 @@ public:
                  Ekr::u32 playerCount);
     // The first combo's window ran out.
     void fOnComboEnded();
+    // A unit of the player was lost (the killer may be null): a wave unit counts among the wave
+    // units lost; a lost turret shows the in-game message of a dying turret of this player (28),
+    // of another player (27), or of any other state (26).
+    void fOnUnitLost(const tLostUnit& unit, tPlayer* killer);
+    static constexpr Ekr::s32 cMessageTurretLost = 26;
+    static constexpr Ekr::s32 cMessageOtherTurretDestroyed = 27;
+    static constexpr Ekr::s32 cMessageOwnTurretDestroyed = 28;
+    // A level being set up, for a player with a user and a hero: a new perk manager and barrage
+    // controller; the hero's barrage (perk slot 0) goes to the controller and its perks (slots 1
+    // and 2) to the manager, each by the key of the slot's selected row in the hero's perk list
+    // (the empty key for a selection outside the list).
+    void fSetupPerks();
     // The current unit's overcharge: the first combo filled to the unit's overcharge count for
     // 10 s and the meter at 1.
     void fGiveOverCharge();
@@ -784,6 +804,8 @@ private:
     Ekr::tRefCounterPtr<Ekr::tEntity> mPendingLockEntity;
     Ekr::u32 mPendingLock = 0;
     Ekr::u32 mSwitchingByQuickSwitch = 0;
+    Ekr::u8 mPrimaryControl = 0;
+    Ekr::u8 mDone = 0;
     Ekr::u8 mOverchargeActive = 0;
     Ekr::u32 mLockedIn = 0;
     Ekr::u32 mDPadSwitchAllowed = 0;

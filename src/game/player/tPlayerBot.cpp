@@ -188,7 +188,7 @@ void tPlayerBotSite::fUpdate(f32, tPlayerBot& bot)
     {
         return;
     }
-    // Forced: the money may go below zero.
+    // Forced: bought even when the money is short (it then stops at zero).
     if (!bot.fPlayer().fAttemptPurchase(chosen.mOption->mCost, true))
     {
         return;

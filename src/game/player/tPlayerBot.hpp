@@ -4,8 +4,9 @@
 // one at level start when it wants a bot and has no user, ticks it every frame and lets it go
 // at level end. Every frame each build site of the player's team scores the turrets of the
 // hero's loadout against the enemy units in their range at that moment; a site buys the best
-// one (money may go below zero) and queues a plan that sells the turret the bot placed there
-// before and places the new one. The bot also hands each new hero unit to a hero bot.
+// one (even short of money: the money then stops at zero) and queues a plan that sells the
+// turret the bot placed there before and places the new one. The bot also hands each new hero
+// unit to a hero bot.
 
 #include "game/player/tPlayerBotCommand.hpp"
 

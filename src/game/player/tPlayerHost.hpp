@@ -27,6 +27,7 @@ class tLogic;
 namespace lip
 {
 struct tDataTable;
+struct tDataTableFile;
 }
 class tSceneGraph;
 class tStringPtr;
@@ -116,6 +117,11 @@ public:
     virtual const tPlayer* fTutorialPlayer() const { return fPrimaryPlayer(); }
     // Hands the tutorial event to the current level (nothing without one).
     virtual void fFireTutorialEvent(const tTutorialEvent& event) const;
+    // The player's in-game menu shows the UI message; nothing without one.
+    virtual void fShowInGameMessage(tPlayer&, Ekr::s32 /*message*/) const {}
+    // The current hero's own data file, whose tables 0 to 2 list the perks of its three perk
+    // slots; null without one.
+    virtual const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const { return nullptr; }
     // The player's selection of the unit began (true) or ended (false).
     virtual void fOnUnitSelection(tPlayer&, Ekr::tEntity&, bool /*selected*/) const {}
     virtual const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const { return nullptr; }

@@ -33,6 +33,16 @@ struct tKillVictim
     bool mIsCharacter = false;
 };
 
+// A unit a player lost: whether it came from the player's waves and, for a turret, its owner
+// and its unit state (1 = dying).
+struct tLostUnit
+{
+    bool mInPlayerWaves = false;
+    bool mIsTurret = false;
+    const tPlayer* mTurretOwner = nullptr;
+    Ekr::s32 mState = 0;
+};
+
 struct tKillContext
 {
     tPlayer* mKiller = nullptr;

@@ -292,3 +292,21 @@ void tPlayer::fOnWaveBonus(const Ekr::tEntity& unit, Ekr::f32 value)
 }
 
 } // namespace Gav
+
+namespace Gav
+{
+void tPlayer::fOnUnitLost(const tLostUnit& unit, tPlayer*)
+{
+    if (unit.mInPlayerWaves)
+    {
+        mSessionStats->fIncStat(SessionStatIds::fWaveUnitsLost(), 1.0f);
+    }
+    if (unit.mIsTurret)
+    {
+        const Ekr::s32 message = unit.mState != 1             ? cMessageTurretLost
+                                 : unit.mTurretOwner == this ? cMessageOwnTurretDestroyed
+                                                             : cMessageOtherTurretDestroyed;
+        fPlayerHost().fShowInGameMessage(*this, message);
+    }
+}
+} // namespace Gav

@@ -29,16 +29,16 @@ public:
 
     explicit tRecordedHealthBar(const std::vector<Ekr::s32>& players);
     void fSetSize(Ekr::f32 width, Ekr::f32 height) override;
-    void fSetOffset(const Ekr::Math::tVec3f& offset) override { mOffset = offset; }
+    // The unit places the control itself; the offset is read back from it.
+    void fSetOffset(const Ekr::Math::tVec3f&) override {}
     void fSetPercent(Ekr::f32 fraction) override;
     void fSetColour(const Ekr::Math::tVec4f& colour) override;
 
     const std::vector<tEntry>& fEntries() const noexcept { return mEntries; }
-    const Ekr::Math::tVec3f& fOffset() const noexcept { return mOffset; }
+    const Ekr::Math::tVec3f& fOffset() const noexcept { return fControl().fOffset(); }
 
 private:
     std::vector<tEntry> mEntries;
-    Ekr::Math::tVec3f mOffset{0.0f, 0.0f, 0.0f};
 };
 
 class tRecordedIconMarker : public tUnitIconMarker

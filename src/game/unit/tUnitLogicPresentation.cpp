@@ -233,9 +233,22 @@ void tUnitLogic::fPreRenderST(f32 frameTime)
     for (u32 i = 0; i < mPlayerLooks->fCount(); ++i)
     {
         tUnitPlayerLooks::tView view;
-        if (host.mPlayerView(static_cast<s32>(i), view))
+        if (!host.mPlayerView(static_cast<s32>(i), view))
         {
-            mPlayerLooks->fStep(static_cast<s32>(i), view, unit, frameTime, addPlate);
+            continue;
+        }
+        mPlayerLooks->fStep(static_cast<s32>(i), view, unit, frameTime, addPlate);
+        // The bars and markers over the unit follow it in the views of this machine's users.
+        if (view.mLocalUser)
+        {
+            if (mHealthBar)
+            {
+                mHealthBar->fControl().fFollow(static_cast<s32>(i), view, unit.mToWorld);
+            }
+            if (mIconMarker)
+            {
+                mIconMarker->fControl().fFollow(static_cast<s32>(i), view, unit.mToWorld);
+            }
         }
     }
 }

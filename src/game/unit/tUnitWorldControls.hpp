@@ -2,7 +2,10 @@
 
 // The controls that float above a unit for every local user: the enemy health bar and the
 // strategy camera's icon marker. The game's interface builds them for the unit (through the
-// unit's host) and follows the unit's entity; the unit tells them what to show.
+// unit's host); the unit tells them what to show and, each frame, places them over its entity
+// in every player's view.
+
+#include "game/unit/tWorldSpaceControl.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -21,6 +24,11 @@ public:
     // 0..1.
     virtual void fSetPercent(Ekr::f32 fraction) = 0;
     virtual void fSetColour(const Ekr::Math::tVec4f& colour) = 0;
+    Gui::tWorldSpaceControl& fControl() noexcept { return mControl; }
+    const Gui::tWorldSpaceControl& fControl() const noexcept { return mControl; }
+
+private:
+    Gui::tWorldSpaceControl mControl;
 };
 
 class tUnitIconMarker : public Ekr::tRefCounter
@@ -33,5 +41,10 @@ public:
     virtual void fSetIconBackground(const Ekr::tFilePathPtr& path) = 0;
     // The player's user may see the marker (its script still decides whether it shows).
     virtual void fEnableForPlayer(Ekr::s32 player) = 0;
+    Gui::tWorldSpaceControl& fControl() noexcept { return mControl; }
+    const Gui::tWorldSpaceControl& fControl() const noexcept { return mControl; }
+
+private:
+    Gui::tWorldSpaceControl mControl;
 };
 } // namespace Gav

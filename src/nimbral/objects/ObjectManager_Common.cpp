@@ -93,6 +93,11 @@ void ObjectManager_Common::RunAgentPass(LogContext* engine, U32 dispatcher) noex
     for (NetObject* object : mObserver.TakeUpdateList())
         if (object->GetState() != NetObject::DELETED)
             object->Update(engine);
+    RunChangeListPass(engine, dispatcher);
+}
+
+void ObjectManager_Common::RunChangeListPass(LogContext* engine, U32 dispatcher) noexcept
+{
     for (NetObject* object : mObserver.TakeChangeList(dispatcher))
         if (object->GetState() != NetObject::DELETED)
         {

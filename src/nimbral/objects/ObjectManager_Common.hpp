@@ -173,6 +173,9 @@ public:
     // One pass of the agents under the engine lock: every object that asked for an update runs
     // its update step, every changed object of the dispatcher its synchronize step.
     void RunAgentPass(LogContext* engine, U32 dispatcher) noexcept;
+    // The change-list pass alone: every changed object of the dispatcher runs its synchronize
+    // step, and a replica that became ready is noted for its master.
+    void RunChangeListPass(LogContext* engine, U32 dispatcher) noexcept;
     // Every object waiting to serialise to the peer (those that could not be written before
     // first) takes its decision; with the priority pass those with a priority message are written
     // first, then every one with something to send. The first write that fails ends the pass, and

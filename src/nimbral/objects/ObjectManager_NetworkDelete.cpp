@@ -372,6 +372,10 @@ EResult ObjectManager_Network::RunUpdate() noexcept
                                << guid.ToString() << ")";
                       });
     }
+    // The change list of the objects whose handler is on the network thread (and of those without
+    // a handler, which are in both lists): the main thread's update never takes it.
+    if (mCommon->networkHandlerRefId != -1)
+        mCommon->RunChangeListPass(mCore, HandlerRefId::ThreadOf(mCommon->networkHandlerRefId));
     // Retired objects are destroyed only while no main-thread pass can meet them.
     if (table.TryLock())
     {

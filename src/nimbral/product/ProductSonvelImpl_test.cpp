@@ -560,6 +560,11 @@ TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBec
         EXPECT_EQ(game.simulationId, simulationId);
         EXPECT_EQ(game.sessionRefId, 1);
         EXPECT_EQ(entry.camera->GetState().position.y, 2.0f);
+        // The camera object's handler is on the network thread: its changes are taken by the network
+        // update's pass, so the master becomes ready and its state is sampled into the memento.
+        EXPECT_TRUE(pumpUntil([&] { return log.Contains("object::outEvent::Ready: (GUID "); }));
+        EXPECT_TRUE(pumpUntil(
+            [&] { return log.Contains("(ProtocolEntry NetObject.NetSimulationCamera.Memento)"); }));
 
         // A shape override goes out as the camera object's master broadcast.
         simulation::inEvent::SetObjectShape override;

@@ -1,0 +1,53 @@
+#pragma once
+
+// The current level as the player bot sees it: the build sites of the level (the platforms
+// below the registered sites, large ones first), its alive lists, and the turrets of the
+// player's hero loadout. A hero's loadout is the turret table of its upgrade file (the file
+// the turret host lists for the hero's row): slot i is row i, its unit id naming the turret's
+// scene (spawned through the turret host) and its value the price. Placing spawns the slot's
+// turret on the platform standing upright at the platform's position, owned by the player; a
+// player with an action node also queues the placement for the peers.
+
+#include "game/player/tPlayerBot.hpp"
+
+#include <functional>
+
+namespace Gav
+{
+class tBuildSiteLogic;
+
+class tLevelPlayerBotWorld final : public tPlayerBotWorld
+{
+public:
+    // The one the application hands to the bots.
+    static const tLevelPlayerBotWorld& fInstance() noexcept;
+    // Spawns the scene of a unit id and country below the parent at once (the bot reads a test
+    // unit's weapons right away); null while it is not loaded. Without one (empty), test units
+    // are spawned as turrets spawn their replacements (through the turret host).
+    using tSpawnNow = std::function<Ekr::tEntity*(const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country,
+                                                  Ekr::tEntity& parent)>;
+    static void fSetSpawnNow(tSpawnNow spawn);
+
+    // The loadout turret of the slot: its unit id, country and price; false for an empty slot.
+    struct tLoadoutTurret
+    {
+        Ekr::tStringPtr mUnitId;
+        Ekr::tStringPtr mCountry;
+        Ekr::s32 mPrice = 0;
+    };
+    static bool fLoadoutTurret(tPlayer& player, Ekr::s32 slot, tLoadoutTurret& turret);
+    // The build-site logic of a platform: the platform's own, else the site's above it.
+    static tBuildSiteLogic* fSiteLogic(Ekr::tEntity& platform) noexcept;
+
+    std::vector<tSite> fSites(Ekr::s32 team) const override;
+    bool fReadOption(tPlayer& player, tPlayerBotOption& option) const override;
+    void fAliveUnitPositions(Ekr::s32 team, Ekr::u32 type, std::vector<Ekr::Math::tVec3f>& out) const override;
+    void fHoldSite(Ekr::tEntity& site, tPlayer& player) const override;
+    bool fSiteOccupied(Ekr::tEntity& site) const override;
+    bool fSiteHeldBy(Ekr::tEntity& site, const tPlayer& player) const override;
+    Ekr::tRefCounterPtr<Ekr::tEntity> fPlaceTurret(tPlayer& player, Ekr::tEntity& site,
+                                                   Ekr::s32 slot) const override;
+    bool fIsTurret(Ekr::tEntity& unit) const override;
+    bool fTryToSell(tPlayer& player, Ekr::tEntity& turret) const override;
+};
+} // namespace Gav

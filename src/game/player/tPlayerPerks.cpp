@@ -1,0 +1,40 @@
+// The perks and barrage a level's set-up gives a player from its hero.
+
+#include "game/player/tBarrageController.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/player/tPlayerStatsRecorder.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
+
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+namespace Gav
+{
+void tPlayer::fSetupPerks()
+{
+    const tHeroConfigInfo* hero = mProfile.fCurrentHeroConfig();
+    if (fUserPtr() == nullptr || hero == nullptr)
+    {
+        return;
+    }
+    mPerkManager = new tPerkManager(*this);
+    mBarrageController = new tBarrageController(*this);
+    const Ekr::lip::tDataTableFile* file = fPlayerHost().fHeroDataFile(*this);
+    for (Ekr::u32 slot = 0; slot < 3; ++slot)
+    {
+        const Ekr::lip::tDataTable* list = file != nullptr ? file->fTable(static_cast<Ekr::s32>(slot)) : nullptr;
+        const Ekr::s32 row = hero->fPerk(slot);
+        const Ekr::tStringPtr key = list != nullptr && row >= 0 && static_cast<Ekr::u32>(row) < list->fRowCount()
+                                        ? list->fRowName(static_cast<Ekr::u32>(row))
+                                        : Ekr::tStringPtr();
+        if (slot == 0)
+        {
+            mBarrageController->fAddBarrageKey(key);
+        }
+        else
+        {
+            mPerkManager->fAddPerk(key);
+        }
+    }
+}
+} // namespace Gav

@@ -1,0 +1,110 @@
+// A level's set-up gives a player with a user and a hero its barrage and perks; a lost unit
+// counts and tells the player's in-game menu.
+
+#include "game/player/tPlayer.hpp"
+
+#include "LoadedTable.hpp"
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayerHost.hpp"
+#include "game/profile/tUserProfile.hpp"
+#include "game/uidata/tHeroRecord.hpp"
+
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::tStringPtr;
+
+class tPerksHost final : public tPlayerHost
+{
+public:
+    const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const override { return mFile; }
+    void fShowInGameMessage(tPlayer&, Ekr::s32 message) const override { mMessages.push_back(message); }
+    const Ekr::lip::tDataTableFile* mFile = nullptr;
+    mutable std::vector<Ekr::s32> mMessages;
+};
+
+class PlayerPerks : public ::testing::Test
+{
+protected:
+    void SetUp() override { tPlayerHost::fSet(&mHost); }
+    void TearDown() override { tPlayerHost::fSet(nullptr); }
+    tHeroConfigInfo& fGiveHero(tPlayer& player)
+    {
+        tHeroRecord& record = player.fGetUserProfile()->fAddHeroRecord(tStringPtr("usa"));
+        player.fGetUserProfile()->fSetSelectedHeroKey(tStringPtr("usa"));
+        return record.fConfig();
+    }
+
+    // Perk lists: slot 0 (barrages) two rows, slot 1 one row, slot 2 empty.
+    const Ekr::Testing::tLoadedTable mHeroFile{"[table p0]\nrow | c0:s\nAIRSTRIKE | a\nB52 | b\n"
+                                               "[table p1]\nrow | c0:s\nTOUGH | t\n"
+                                               "[table p2]\nrow | c0:s\n"};
+    tPerksHost mHost;
+};
+
+// Slot 0's selected row (1: "B52") becomes the barrage key, slot 1's row 0 ("TOUGH") a perk;
+// slot 2's selection lies outside its empty list and gives the empty key. The manager and the
+// controller are new ones. Without a user, or without a hero, nothing changes.
+TEST_F(PlayerPerks, TheHerosPerkSlotsGiveTheBarrageAndThePerks)
+{
+    ASSERT_TRUE(mHeroFile.fOk()) << mHeroFile.fError();
+    mHost.mFile = &mHeroFile.fFile();
+    tPlayer player(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+    const tBarrageController* oldController = player.fBarrageControllerPtr();
+    const tPerkManager* oldManager = &player.fPerkManager();
+    player.fSetupPerks();
+    EXPECT_EQ(player.fBarrageControllerPtr(), oldController) << "no hero";
+
+    tHeroConfigInfo& hero = fGiveHero(player);
+    hero.fSetPerk(0, 1);
+    hero.fSetPerk(1, 0);
+    hero.fSetPerk(2, 0);
+    player.fSetupPerks();
+    EXPECT_NE(player.fBarrageControllerPtr(), oldController);
+    EXPECT_NE(&player.fPerkManager(), oldManager);
+    EXPECT_EQ(player.fBarrageControllerPtr()->fBarrageKeys(), (std::vector<tStringPtr>{tStringPtr("B52")}));
+    EXPECT_EQ(player.fPerkManager().fPerks(), (std::vector<tStringPtr>{tStringPtr("TOUGH"), tStringPtr()}));
+
+    hero.fSetPerk(0, 2);
+    hero.fSetPerk(1, -1);
+    player.fSetupPerks();
+    EXPECT_EQ(player.fBarrageControllerPtr()->fBarrageKeys(), (std::vector<tStringPtr>{tStringPtr()}))
+        << "a fresh controller; a row past the list gives the empty key";
+    EXPECT_EQ(player.fPerkManager().fPerks(), (std::vector<tStringPtr>{tStringPtr(), tStringPtr()}));
+
+    tPlayer remote;
+    fGiveHero(remote);
+    const tBarrageController* remoteController = remote.fBarrageControllerPtr();
+    remote.fSetupPerks();
+    EXPECT_EQ(remote.fBarrageControllerPtr(), remoteController) << "no user";
+}
+
+// A wave unit lost counts once; a turret tells 28 (own, dying), 27 (another's, dying) or 26
+// (any other state); a unit that is neither does nothing.
+TEST_F(PlayerPerks, ALostUnitCountsAndTellsTheMenu)
+{
+    tPlayer player;
+    tPlayer other;
+    const tStringPtr lost = SessionStatIds::fWaveUnitsLost();
+    player.fOnUnitLost({true, false, nullptr, 1}, &other);
+    EXPECT_FLOAT_EQ(player.fStats().fStat(lost), 1.0f);
+    player.fOnUnitLost({false, false, nullptr, 1}, nullptr);
+    EXPECT_FLOAT_EQ(player.fStats().fStat(lost), 1.0f);
+    EXPECT_TRUE(mHost.mMessages.empty());
+
+    player.fOnUnitLost({false, true, &player, 1}, nullptr);
+    player.fOnUnitLost({false, true, &other, 1}, nullptr);
+    player.fOnUnitLost({false, true, &player, 0}, nullptr);
+    player.fOnUnitLost({true, true, nullptr, 2}, nullptr);
+    EXPECT_EQ(mHost.mMessages, (std::vector<Ekr::s32>{28, 27, 26, 26}));
+    EXPECT_FLOAT_EQ(player.fStats().fStat(lost), 2.0f);
+}
+} // namespace
+} // namespace Gav
