@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
@@ -728,44 +729,117 @@ std::vector<std::string> fGameEffectLines(const std::string& text)
     return lines;
 }
 
-// The development level's script with one more line where it spawns: it plays the effects
-// table's "DevSmoke" on the windmill, which stands at (0, 0, 8) in the level. The row spawns the
-// smoke's scene and gives it its "Play_UI_Click" on a source of its own; no load list of the level
-// holds the scene, so the play loads it on the spot, which the run is told to accept without a
-// warning. Each play is logged,
-// and a second run plays the same effects at the same places in the same order (the soldiers'
-// footsteps among them).
+// The development level's script plays the effects table's "DevSmoke" on the windmill, which
+// stands at (0, 0, 8) in the level, once its players' cameras stand at the level's camera point
+// (5, 8, -8). The row spawns the smoke's scene (which the level loads with it, so nothing loads on
+// the spot) and gives it its "Play_UI_Click" on a source of its own. The run's one player (the
+// first local user, joined without input) listens: its camera, at 18.574 from the windmill
+// (sqrt(5^2 + 8^2 + 16^2), the windmill in its view), shakes by the row's 0.5 for 0.5 s times
+// (1 - 18.574 / 60)^3 = 0.329: 0.165 for 0.165 s; the smoke's scene then shows its particles.
+// The turret's rifle plays "DevImpact" where its bullets hit, below the level, at least once for
+// each soldier it destroys. A second run plays the same effects at the same places in the same
+// order (the soldiers' footsteps among them).
 TEST(GameProgram, TheDevLevelsScriptPlaysTheSmokeEffectAlikeInTwoRuns)
 {
-    std::ifstream in(fs::path(GAV_SAMPLE_DATA_SOURCE) / "levels" / "dev" / "dev.nut", std::ios::binary);
-    std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string spawnFx = "::Effects.SpawnFx(level.FirstChildWithName(\"dev_windmill\")";
-    const std::size_t at = script.find(spawnFx);
-    ASSERT_NE(at, std::string::npos) << "the level's script no longer spawns the windmill's smoke";
-    script.insert(
-        at, "::GameEffects.PlayEffect(level.FirstChildWithName(\"dev_windmill\"), \"DevSmoke\")\n        ");
-    std::vector<Ekr::u8> image;
-    std::string error;
-    ASSERT_TRUE(Ekr::Tools::fCompileScriptSource(script, "dev.nut", {}, image, error)) << error;
     std::vector<std::vector<std::string>> runs;
     for (int run = 0; run < 2; ++run)
     {
         const tGameTree tree;
         const TestSupport::tChildResult result =
-            fRunSampleTree(tree, {{"levels/dev/dev.nutb", std::string(image.begin(), image.end())},
-                                  {"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"
-                                             "Resources_Errors_SpawnWhileNeverLoaded = \"None\"\n"}});
+            fRunSampleTree(tree, {{"fx.ini", "Debug_Effects_PrintNamesWhenPlayed = 1\n"
+                                             "Debug_Players_JoinWithoutInput = 1\n"},
+                                  {"waves.ini", "Debug_Log_Flags_WaveList = 1\n"}});
         EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
         EXPECT_EQ(fLinesWith(result.mErrors, {"rror"}), 0) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Resources_Errors_Spawn"}), 0) << result.mErrors;
         const std::vector<std::string> lines = fGameEffectLines(result.mErrors);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                             "Game effect 'DevSmoke' played on 'dev_windmill': effects\\dev_smoke.ekrml at "
-                             "(0.000, 0.000, 8.000), sound Play_UI_Click"),
-                  1)
-            << result.mErrors;
-        EXPECT_EQ(fLinesWith(result.mErrors, {"Game effect 'DevSmoke'"}), 1) << result.mErrors;
+        const auto fAt = [&lines](const std::string& line)
+        { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
+        const std::string played =
+            "Game effect 'DevSmoke' played on 'dev_windmill': effects\\dev_smoke.ekrml at "
+            "(0.000, 0.000, 8.000), sound Play_UI_Click";
+        const std::string shakes =
+            "Game effect 'DevSmoke' shakes the camera of listener 0 by 0.165 for 0.165 s";
+        const std::string particles = "Game effect 'DevSmoke' on 'dev_windmill' shows its first particles";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), played), 1) << result.mErrors;
+        EXPECT_EQ(fLinesWith(result.mErrors, {"Game effect 'DevSmoke'"}), 3) << result.mErrors;
+        EXPECT_EQ(fAt(played) + 1, fAt(shakes)) << result.mErrors;
+        EXPECT_LT(fAt(shakes), fAt(particles)) << result.mErrors;
+        EXPECT_LT(fAt(particles), std::ssize(lines)) << result.mErrors;
+        const auto destroyed = fLinesWith(result.mErrors, {"Wave unit SOLDIER destroyed"});
+        const auto impacts =
+            fLinesWith(result.mErrors, {"Game effect 'DevImpact' played on 'dev_level': effects"});
+        EXPECT_GE(destroyed, 1) << result.mErrors;
+        EXPECT_GE(impacts, destroyed) << result.mErrors;
         runs.push_back(lines);
     }
     EXPECT_EQ(runs[0], runs[1]);
+}
+
+// The amplitude of the frequency in the window of the samples: 2 |X(f)| / n of the window's
+// discrete Fourier sum, the amplitude of a sine of f that fills the window.
+double fToneAmplitude(const std::vector<std::int16_t>& samples, std::size_t at, std::size_t n, double hz)
+{
+    constexpr double cPi = 3.14159265358979323846;
+    double re = 0.0;
+    double im = 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        const double phase = 2.0 * cPi * hz * double(k) / 48000.0;
+        re += samples[at + k] * std::cos(phase);
+        im += samples[at + k] * std::sin(phase);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / double(n);
+}
+
+// The development level on the build's sound banks, in real time, with SDL's disk driver writing
+// what the device plays into a file: the smoke's click (880 Hz, amplitude 8000, 0.1 s), the
+// turret rifle's shots (1320 Hz, amplitude 4000, 0.05 s each) and its bullets' ends (640 Hz,
+// amplitude 3000, 0.05 s each) are heard beside the music (220 Hz). The tones lie on whole
+// cycles of a 1200-sample window (22, 33 and 16 cycles, so none leaks into another); the loudest
+// window of each holds at least half its amplitude (a device that ran dry while the level loaded
+// may cut a tone in two) and at most its amplitude and what the music's 5.5 cycles leak into it,
+// at most 6000 (1 / (pi d) + 1 / (pi s)) for the distances d and s of the tone's cycles from 5.5
+// and from -5.5: 186 at 880 Hz (16.5, 27.5), 120 at 1320 Hz (27.5, 38.5) and 271 at 640 Hz
+// (10.5, 21.5).
+TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
+{
+    const tGameTree tree;
+    fs::copy(GAV_SAMPLE_DATA_ROOT, tree.fRoot(), fs::copy_options::recursive);
+    fs::copy(GAV_AUDIO_DATA, tree.fRoot() / "audio", fs::copy_options::recursive);
+    tree.fWrite("spawnchecks.ini", "Resources_Errors_SpawnWhileStillLoading = \"None\"\n");
+    const fs::path played = tree.fRoot() / "device.raw";
+    const TestSupport::tChildResult result =
+        tree.fRun({"GAVROLT_HEADLESS_CLOSE_FRAMES=6000", "SDL_AUDIODRIVER=disk",
+                   "SDL_DISKAUDIOFILE=" + played.string()});
+    EXPECT_EQ(result.fExitCode(), 0) << result.mErrors;
+    EXPECT_EQ(fLinesWith(result.mErrors, {"no sound device"}), 0) << result.mErrors;
+#ifdef GAV_WITH_SDL2
+    std::ifstream in(played, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> left(bytes.size() / 4);
+    for (std::size_t at = 0; at < left.size(); ++at)
+    {
+        std::memcpy(&left[at], bytes.data() + 4 * at, 2);
+    }
+    constexpr std::size_t cWindow = 1200;
+    double click = 0.0;
+    double shot = 0.0;
+    double end = 0.0;
+    for (std::size_t at = 0; at + cWindow <= left.size(); at += cWindow / 4)
+    {
+        click = std::max(click, fToneAmplitude(left, at, cWindow, 880.0));
+        shot = std::max(shot, fToneAmplitude(left, at, cWindow, 1320.0));
+        end = std::max(end, fToneAmplitude(left, at, cWindow, 640.0));
+    }
+    EXPECT_GE(click, 4000.0) << bytes.size() << " bytes played";
+    EXPECT_LE(click, 8000.0 + 186.0);
+    EXPECT_GE(shot, 2000.0) << bytes.size() << " bytes played";
+    EXPECT_LE(shot, 4000.0 + 120.0);
+    EXPECT_GE(end, 1500.0) << bytes.size() << " bytes played";
+    EXPECT_LE(end, 3000.0 + 271.0);
+#else
+    EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
+#endif
 }
 } // namespace

@@ -1,9 +1,9 @@
 // The development level's script: its level logic registers the level's objects (a trigger
 // volume over the generator's exit among them), makes the road's points waypoints, starts the
-// windmill's smoke, sends its wave list through the spawn generator and puts the players'
-// cameras at the level's camera point when it spawns, and three seconds into the level, or
-// when the match ends before, it ends the game. The generator, the
-// goal box and the turret get their logics here.
+// windmill's smoke, sends its wave list through the spawn generator, puts the players'
+// cameras at the level's camera point and plays the effects table's smoke when it spawns, and
+// three seconds into the level, or when the match ends before, it ends the game. The
+// generator, the goal box and the turret get their logics here.
 //@import gameflags.nut
 //@standard 0 OnDevLevelCreate
 
@@ -52,6 +52,9 @@ class DevLevelLogic extends LevelLogic
             player.ClearCameraStack()
             player.PushRTSCamera(GetCameraPoint(i < points ? i : points - 1))
         }
+        // The effects table's smoke puffs once from the windmill's foot, with its click, and
+        // shakes the cameras of the players near enough.
+        ::GameEffects.PlayEffect(level.FirstChildWithName("dev_windmill"), "DevSmoke")
     }
     // The level's waves report here: the list has sent its last wave, and later nothing of
     // the enemy is left (its soldiers destroyed or at the goal box).

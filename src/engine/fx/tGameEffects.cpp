@@ -3,6 +3,8 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/fx/tParticleList.hpp"
+#include "engine/fx/tParticleSystem.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/resource/tables/tDataTableColCache.hpp"
@@ -25,7 +27,8 @@ namespace
 {
 tDevVarBool gPermaGameEffects("Resources_Perma_GameEffects", false);
 tDevVarBool gNoEffectAudio("Perf_Audio_GameAndAnimEffects", false);
-// Each play writes a line naming the effect, its target, the file spawned and where.
+// Each play writes a line naming the effect, its target, the file spawned and where, a line for
+// each listener's camera it shakes, and a line once the spawned effect shows its first particles.
 tDevVarBool gPrintNamesWhenPlayed("Debug_Effects_PrintNamesWhenPlayed", false);
 
 // The report level of a preload that names no effect.
@@ -119,6 +122,21 @@ tFilePathPtr fCellPath(const lip::tDataTable& table, u32 row, u32 column)
     }
     const tStringPtr text = cells->fReadStringPtr(row);
     return text.fEmpty() ? cells->fReadFilePathPtr(row) : tFilePathPtr(text.fView());
+}
+
+// The live particles of the particle systems at and below the entity.
+u32 fParticlesBelow(tEntity& entity)
+{
+    u32 count = 0;
+    if (const Effects::tParticleSystem* system = fLogicCast<Effects::tParticleSystem>(&entity))
+    {
+        count += system->fList().fParticleCount();
+    }
+    for (u32 i = 0; i < entity.fChildCount(); ++i)
+    {
+        count += fParticlesBelow(*entity.fChild(i));
+    }
+    return count;
 }
 
 bool fInScene(const tEntity& entity) noexcept
@@ -393,9 +411,14 @@ tEntity* tGameEffects::fPlayEffect(tEntity* target, const tStringPtr& effectName
                 target->fGetName(), path.fEmpty() ? "no file" : path.fCStr(), double(position.x),
                 double(position.y), double(position.z), audio ? ", sound " : "", audio ? audioEvent.fCStr() : "");
     }
-    for (const tGameEffectsListenerPtr& listener : mListeners)
+    if (gPrintNamesWhenPlayed && spawned != nullptr)
     {
-        if (!listener)
+        mWatched.fPushBack(tWatchedEffect{name, target->fGetName(), tEntityWeakPtr(spawned)});
+    }
+    for (u32 index = 0; index < mListeners.fCount(); ++index)
+    {
+        tGameEffectsListener* const listener = mListeners[index].fGetRawPtr();
+        if (listener == nullptr)
         {
             continue;
         }
@@ -407,7 +430,14 @@ tEntity* tGameEffects::fPlayEffect(tEntity* target, const tStringPtr& effectName
         }
         else
         {
-            listener->fEffectViewer(target).fApplyFeedback(feedback, position, false, 1.0f);
+            const f32 shook = listener->fEffectViewer(target).fApplyFeedback(feedback, position, false, 1.0f);
+            if (gPrintNamesWhenPlayed && shook > 0.0f)
+            {
+                fLogRaw(LOG_GROUP_NONE,
+                        "Game effect '%s' shakes the camera of listener %u by %.3f for %.3f s\n",
+                        name.fCStr(), index, double(feedback.mShakeAmplitude * shook),
+                        double(feedback.mShakeTime * shook));
+            }
         }
     }
     return spawned;
@@ -415,6 +445,23 @@ tEntity* tGameEffects::fPlayEffect(tEntity* target, const tStringPtr& effectName
 
 void tGameEffects::fUpdate()
 {
+    for (u32 index = mWatched.fCount(); index-- > 0;)
+    {
+        tWatchedEffect& watched = mWatched[index];
+        tEntity* const entity = watched.mEntity.fGetEntity();
+        const u32 particles = entity != nullptr ? fParticlesBelow(*entity) : 0;
+        if (entity != nullptr && particles == 0)
+        {
+            continue;
+        }
+        if (entity != nullptr)
+        {
+            fLogRaw(LOG_GROUP_NONE, "Game effect '%s' on '%s' shows its first particles\n",
+                    watched.mName.fCStr(), watched.mTarget.c_str());
+        }
+        mWatched.fErase(index);
+    }
+
     for (u32 index = mStops.fCount(); index-- > 0;)
     {
         tGameEffectStop& stop = mStops[index];

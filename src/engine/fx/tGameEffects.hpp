@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Ekr
 {
@@ -170,6 +171,14 @@ private:
     u32 mLogicEventId = 0xFFFFFFFF;
     u32 mKeyFrameEventTag = 0xFFFFFFFF;
     tGrowableArray<tGameEffectStop> mStops;
+    // Under `Debug_Effects_PrintNamesWhenPlayed`: the spawned effects not yet seen with particles.
+    struct tWatchedEffect
+    {
+        tStringPtr mName;
+        std::string mTarget;
+        tEntityWeakPtr mEntity;
+    };
+    tGrowableArray<tWatchedEffect> mWatched;
     tResourceDepot::tDepotObserver mDepotObserver;
     tResourceDepot* mObservedDepot = nullptr;
 };

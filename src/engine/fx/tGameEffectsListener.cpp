@@ -51,17 +51,17 @@ void fAddGameEffectRumble(tGamepadRumble& rumble, const tGameEffectRumble& value
     rumble.fAddEvent(event, scale);
 }
 
-void tGameEffectViewer::fApplyFeedback(const tGameEffectFeedback& feedback, const Math::tVec3f& position,
-                                       bool continuous, f32 scale) const
+f32 tGameEffectViewer::fApplyFeedback(const tGameEffectFeedback& feedback, const Math::tVec3f& position,
+                                      bool continuous, f32 scale) const
 {
     Gfx::tViewport* viewport = mCamera ? mCamera->fViewport() : nullptr;
     if (viewport == nullptr)
     {
-        return;
+        return 0.0f;
     }
     if (feedback.mFrustumTest != 0 && gGameEffectsFrustumTest && !viewport->fCamera().fFrustum().fContains(position))
     {
-        return;
+        return 0.0f;
     }
     tGameEffectFades fades;
     if (mFullStrength == 0)
@@ -72,12 +72,14 @@ void tGameEffectViewer::fApplyFeedback(const tGameEffectFeedback& feedback, cons
     fades.mRumble *= scale;
     if (!gGameEffectsEnable)
     {
-        return;
+        return 0.0f;
     }
+    f32 shook = 0.0f;
     if (fades.mShake > 0.0f)
     {
         const f32 amplitude = feedback.mShakeAmplitude * fades.mShake;
         mCamera->fAddShake(Math::tVec2f(amplitude, amplitude), feedback.mShakeTime * fades.mShake);
+        shook = fades.mShake;
     }
     const tGameEffectRumble& rumble = feedback.mRumble;
     if (fades.mRumble > 0.0f && rumble.mStrength > 0.0f && rumble.mTime > 0.0f)
@@ -92,6 +94,7 @@ void tGameEffectViewer::fApplyFeedback(const tGameEffectFeedback& feedback, cons
             fAddGameEffectRumble(pad.fRumble(), rumble, fades.mRumble);
         }
     }
+    return shook;
 }
 
 const tLogicClassToken tGameEffectsListener::cClassToken{"tGameEffectsListener"};

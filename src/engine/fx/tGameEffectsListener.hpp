@@ -76,9 +76,10 @@ struct tGameEffectViewer
     // feedback seen from here: nothing without a camera or its viewport, or with the frustum
     // test on and the point outside the camera's frustum; `Gameplay_GameEffects_Enable` off
     // leaves camera and pad alone. Continuous feedback raises the pad's constant level instead
-    // of adding a timed request.
-    void fApplyFeedback(const tGameEffectFeedback& feedback, const Math::tVec3f& position, bool continuous,
-                        f32 scale) const;
+    // of adding a timed request. Returns the fade of the shake it added (0 for none): the
+    // shake's amplitude and time are the feedback's times this.
+    f32 fApplyFeedback(const tGameEffectFeedback& feedback, const Math::tVec3f& position, bool continuous,
+                       f32 scale) const;
 };
 
 class tGameEffectsListener : public tLogic

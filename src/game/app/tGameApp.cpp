@@ -70,6 +70,9 @@ namespace
 Ekr::tDevVarFloat gMaxFps("Game_TimeStep_MaxFPS", 60.0f);
 Ekr::tDevVarFloat gMinFps("Game_TimeStep_MinFPS", 15.0f);
 Ekr::tDevVarS32 gMaxLocalUsers("Gameplay_MaxLocalUsers", 1);
+// The first local user joins at once, without pressing anything and whether or not the game
+// looks for joins (runs with no one at the keyboard).
+Ekr::tDevVarBool gJoinWithoutInput("Debug_Players_JoinWithoutInput", false);
 // Milliseconds a frame may spend on resource loads.
 Ekr::tDevVarFloat gLoadingTimeInLoad("Game_ResourceLoadingTimeout_InLoad", 8.0f);
 Ekr::tDevVarFloat gLoadingTimeInSimulation("Game_ResourceLoadingTimeout_InSimulation", 1.0f);
@@ -763,6 +766,12 @@ void tGameApp::fWaitForLocalUser()
 
 void tGameApp::fCheckForPlayerJoin()
 {
+    if (gJoinWithoutInput && mLocalPlayerCount == 0 && Ekr::tUser::fLocalUsers().fCount() != 0 &&
+        Ekr::tUser::fLocalUsers()[0])
+    {
+        fJoinLocalPlayer(Ekr::tUser::fLocalUsers()[0]);
+        return;
+    }
     if (mCheckForPlayerJoinInput == 0 || mLocalPlayerCount >= std::max(mMaxLocalUsers, 1u))
     {
         return;

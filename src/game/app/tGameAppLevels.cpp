@@ -436,6 +436,12 @@ void tGameApp::fUnloadLevel()
         mLevelEntity->fDeleteImmediate();
         mLevelEntity.fRelease();
     }
+    // What the level left below the scene's root goes with it: effects placed once where they
+    // played, impacts, debris.
+    if (Ekr::tSceneGraph* sceneGraph = fSceneGraph())
+    {
+        sceneGraph->fClearLevel();
+    }
     tGameFuiDataStore::fInstance().fReleaseInGameMenus();
 }
 

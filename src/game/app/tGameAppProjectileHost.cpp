@@ -1,9 +1,12 @@
 // What shots ask of the application: impact effects played as game effects below the level,
 // tracers of the tracer table's types riding on the projectiles, the subjective generator for
-// the tracer budget, and the muzzle flashes of the weapons' shots.
+// the tracer budget, the projectiles' special camera tint, the muzzle flashes of the weapons'
+// shots and the shell cameras' death flash on their players' viewports.
 
 #include "game/app/tGameApp.hpp"
+#include "game/camera/tGamePostEffectManager.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/projectile/tProjectileLogic.hpp"
 #include "game/projectile/tTracerEntity.hpp"
 #include "game/projectile/tWeaponShots.hpp"
@@ -11,6 +14,7 @@
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
 
@@ -70,6 +74,13 @@ void tGameApp::fInstallProjectileHost()
         }
     };
     host.mSubjectiveRand = [] { return Ekr::tRandom::fSubjectiveRand().fFloatZeroToOne(); };
+    // Projectiles take the special camera tint of the viewport's post effects.
+    host.mSpecialCamTint = [this](Ekr::u32 viewport)
+    {
+        return mPostEffects && viewport < mPostEffects->fRowCount()
+                   ? mPostEffects->fCurrentUnitTint(viewport)
+                   : Ekr::Math::tVec4f(0.0f, 0.0f, 0.0f, 0.0f);
+    };
     tProjectileLogic::fSetHost(host);
 
     // Weapons shoot the projectile scenes of their descriptors; a shot's muzzle flash spawns
@@ -81,6 +92,16 @@ void tGameApp::fInstallProjectileHost()
         if (Ekr::tEntity* flash = root != nullptr ? root->fSpawnChild(effect) : nullptr)
         {
             flash->fMoveToXForm(at);
+        }
+    };
+    // A shell camera's death flash brightens the row of its player's viewport.
+    shots.mFilmExposure = [this](tPlayer* player, Ekr::f32 scale)
+    {
+        const Ekr::tUser* const user = player != nullptr ? player->fUserPtr() : nullptr;
+        const Ekr::s32 viewport = user != nullptr ? user->fViewportIndex() : -1;
+        if (mPostEffects && viewport >= 0 && static_cast<Ekr::u32>(viewport) < mPostEffects->fRowCount())
+        {
+            mPostEffects->fSetFilmExposureScale(static_cast<Ekr::u32>(viewport), scale);
         }
     };
     tWeaponShots::fInstall(shots);

@@ -697,8 +697,10 @@ TEST_F(GameAppStartup, TheSampleTreeGoesToTheDevLevelAndBackWithoutLeftovers)
     // and spawn point, the goal box with its crate's mesh and its zone, the turret with its
     // post's mesh, each of the three a unit with its audio source and collision box, and the four
     // points of the generator's exit and the goal box's road (19), and the trigger volume over
-    // the generator's exit. No wave unit is out yet.
-    EXPECT_EQ(fEntities(), 56u);
+    // the generator's exit (56); the effects table's smoke that the script plays at the
+    // windmill's foot, its scene with its effect system and particle system (59). No wave unit
+    // is out yet.
+    EXPECT_EQ(fEntities(), 59u);
     // The windmill's sails hang on its turning bone: their hub stays at the bone's place before
     // the tower's front, (0, 4, 0.7) in the windmill placed at (0, 0, 8), while their boards turn
     // in the x-y plane (the turn spins them once a second).
@@ -978,11 +980,13 @@ TEST_F(GameAppStartup, TheSampleSmokeGameEffectPlaysOnTheDevLevel)
     }
     ASSERT_TRUE(bullet->fIsDead()) << "9 units at 30 a second";
     app.fStep(1.0f / 60.0f); // the effect attaches at the scene graph's tick
+    // The turret's hits on the wave play the effect too, far from the wall.
     std::vector<Ekr::tEntity*> impacts;
     sceneRoot.fForEachChild(
         [&](Ekr::tEntity& child)
         {
-            if (std::find(before.begin(), before.end(), &child) == before.end())
+            if (std::find(before.begin(), before.end(), &child) == before.end() &&
+                (child.fGetPosition() - Ekr::Math::tVec3f(0.0f, -0.5f, 9.0f)).fLength() < 2.0f)
             {
                 impacts.push_back(&child);
             }
@@ -1397,6 +1401,8 @@ TEST_F(GameAppStartup, TheDevLevelDrawsLitOnOpenGl)
     const Ekr::tScopedDevVar noHdr{"Renderer_PostEffects_Allow_HDR", "false"};
     const Ekr::tScopedDevVar noFxaa{"Renderer_PostEffects_Allow_FXAA", "false"};
     const Ekr::tScopedDevVar noAo{"Renderer_PostEffects_Allow_AO", "false"};
+    // The smoke the level's script plays would shake the view it checks.
+    const Ekr::tScopedDevVar noShake{"Gameplay_GameEffects_Enable", "false"};
     tTestGameApp app(fRoot());
     ASSERT_TRUE(fRunToTheDevLevel(app, true));
     ASSERT_TRUE(app.fScreen() && app.fScreen()->fSwapChain() != nullptr);

@@ -122,6 +122,17 @@ tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const
             hooks.mFollow(*mShells[i].fGet(), this);
         }
     }
+    if (tRTSCamera* const rts = fTopRTSCamera())
+    {
+        rts->mReactivateFlags |= tRTSCamera::cKeepPlacement;
+    }
+}
+
+tRTSCamera* tShellCamera::fTopRTSCamera() const
+{
+    tCameraControllerStack* const stack = fHooks().mCameraStack ? fHooks().mCameraStack(fPlayer()) : nullptr;
+    const Ekr::s32 index = stack != nullptr ? stack->fTopIndexOfClass(tRTSCamera::fClassId()) : -1;
+    return index >= 0 ? (*stack)[static_cast<u32>(index)]->fCast<tRTSCamera>() : nullptr;
 }
 
 tShellCamera::~tShellCamera() = default;
@@ -345,6 +356,8 @@ void tShellCamera::fOnTick(f32 dt)
         Ekr::Gfx::tCamera camera;
         camera.fCopy(viewport->fCamera());
         camera.fSetTripod(tripod);
+        // The tripod is placed afresh each frame, so the shakes ride on it without drifting.
+        fUpdateShakes(dt, camera);
         viewport->fSetCamera(camera);
     }
 }
@@ -367,6 +380,18 @@ void tShellCamera::fOnRemoved()
         }
     }
     mShells.fDeleteArray();
+    // The RTS camera keeps its placement only when it comes back right after this camera.
+    tCameraControllerStack* const stack = hooks.mCameraStack ? hooks.mCameraStack(fPlayer()) : nullptr;
+    bool rtsBelow = false;
+    for (u32 i = 1; stack != nullptr && i < stack->fCount(); ++i)
+    {
+        rtsBelow = rtsBelow || ((*stack)[i] == this && (*stack)[i - 1]->fCast<tRTSCamera>() != nullptr);
+    }
+    tRTSCamera* const rts = fTopRTSCamera();
+    if (rts != nullptr && !rtsBelow)
+    {
+        rts->mReactivateFlags &= static_cast<Ekr::u8>(~tRTSCamera::cKeepPlacement);
+    }
     if (hooks.mFilmExposure)
     {
         hooks.mFilmExposure(fPlayer(), 1.0f);

@@ -64,6 +64,9 @@ public:
         std::function<void(tPlayer* player, Ekr::f32 scale)> mFilmExposure;
         // The player's time in the camera grows by dt.
         std::function<void(tPlayer* player, Ekr::f32 dt)> mTimeInCamera;
+        // The player's camera stack, whose top RTS camera keeps its placement while the shells
+        // fly.
+        std::function<tCameraControllerStack*(tPlayer* player)> mCameraStack;
     };
     static void fSetHooks(tHooks hooks);
     static const tHooks& fHooks() noexcept;
@@ -111,6 +114,8 @@ public:
 
 private:
     void fDropGoneShells();
+    // The top RTS camera of the player's stack, or null.
+    tRTSCamera* fTopRTSCamera() const;
     bool fKeepsGoing() const;
 
     Ekr::tGrowableArray<Ekr::tEntityWeakPtr> mShells;

@@ -273,5 +273,32 @@ TEST_F(ShellCamera, ReleasingTheTriggerEndsTheCamera)
     EXPECT_TRUE(stack.fEmpty());
     EXPECT_FALSE(tShellCamera::fRemoveAll(stack));
 }
+
+// A shell camera tells the top RTS camera of its player's stack to keep its placement, and takes
+// that back when it leaves unless the RTS camera is the one just below it, which then comes back
+// where the view was.
+TEST_F(ShellCamera, TheRTSCameraKeepsItsPlacementOnlyWhenItComesBackNext)
+{
+    tCameraControllerStack stack;
+    tShellCamera::tHooks hooks;
+    hooks.mCameraStack = [&stack](tPlayer*) { return &stack; };
+    tShellCamera::fSetHooks(hooks);
+    const Ekr::tRefCounterPtr<tRTSCamera> rts(new tRTSCamera(nullptr, nullptr, false));
+    stack.fPush(rts.fGetRawPtr());
+    const tShell shell(tVec3f(0.0f, 0.0f, 0.0f));
+    stack.fPush(fMake({&shell}).fGetRawPtr());
+    EXPECT_EQ(rts->mReactivateFlags, tRTSCamera::cKeepPlacement);
+    stack.fPop();
+    EXPECT_EQ(rts->mReactivateFlags, tRTSCamera::cKeepPlacement) << "the RTS camera comes back next";
+
+    rts->mReactivateFlags = 0;
+    stack.fPush(fMake({&shell}).fGetRawPtr());
+    stack.fPush(fMake({&shell}).fGetRawPtr());
+    EXPECT_EQ(rts->mReactivateFlags, tRTSCamera::cKeepPlacement);
+    stack.fPop();
+    EXPECT_EQ(rts->mReactivateFlags, 0) << "another shell camera comes back next";
+    stack.fClear();
+    EXPECT_EQ(rts->mReactivateFlags, 0);
+}
 } // namespace
 } // namespace Gav

@@ -31,6 +31,23 @@ Ekr::tCameraController* tUseUnitCamera::fQueryDerived(Ekr::u32 classId) noexcept
     return classId == fClassId() ? this : tCameraController::fQueryDerived(classId);
 }
 
+void tUseUnitCamera::fOnTick(Ekr::f32 dt)
+{
+    Ekr::Gfx::tViewport* const viewport = fViewport();
+    const bool still = mShakeOffset.x == 0.0f && mShakeOffset.y == 0.0f && mShakeOffset.z == 0.0f;
+    if (!fIsActive() || viewport == nullptr || dt <= 0.0f || (fShakeCount() == 0 && still))
+    {
+        return;
+    }
+    Ekr::Gfx::tCamera camera;
+    camera.fCopy(viewport->fCamera());
+    camera.fTranslate(Ekr::Math::tVec3f(0.0f) - mShakeOffset);
+    const Ekr::Math::tVec3f rest = camera.fEye();
+    fUpdateShakes(dt, camera);
+    mShakeOffset = camera.fEye() - rest;
+    viewport->fSetCamera(camera);
+}
+
 void tUseUnitCamera::fDepthOfField(Ekr::f32 (&out)[4]) const
 {
     for (Ekr::u32 i = 0; i < 4; ++i)

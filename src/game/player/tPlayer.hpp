@@ -46,6 +46,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Ekr
@@ -223,6 +224,10 @@ public:
 
     // Statistics ----------------------------------------------------------------------------
     tGameSessionStats& fStats() const noexcept { return *mSessionStats; }
+    // The player's weapons tell that their ammunition changed; the weapon HUD takes the news
+    // (true once after each change) when it redraws its counters.
+    void fRefreshAmmoHUD() noexcept { mAmmoHudChanged = 1; }
+    bool fTakeAmmoHudRefresh() noexcept { return std::exchange(mAmmoHudChanged, 0u) != 0; }
     // The level's statistics of a player kept from saving them (set for the rest of the level)
     // are not saved; nor are those of a player without a signed-in local user of its own.
     bool fIsNotAllowedToSaveStats() const noexcept { return mNotAllowedToSaveStats != 0; }
@@ -774,6 +779,7 @@ private:
     tPlayerActionNodePtr mActionNode;
     tBarrageControllerPtr mBarrageController{new tBarrageController(*this)};
     Ekr::u32 mCameraPathEnabled = 1;
+    Ekr::u32 mAmmoHudChanged = 0;
     Ekr::u32 mPathRunning = 0;
     Ekr::u32 mPathFinished = 0;
     Ekr::tCameraControllerPtr mPathController;

@@ -176,6 +176,17 @@ Math::tVec3f tProjectileLogic::fPosition() const
 
 void tProjectileLogic::fStep(f32) {}
 
+void tProjectileLogic::fQueryInstanceVector(Math::tVector4<f32>& out, const tStringPtr& name, u32 index)
+{
+    static const tStringPtr cSpecialCamTint("SpecialCamTint");
+    if (name == cSpecialCamTint && gHost.mSpecialCamTint)
+    {
+        out = gHost.mSpecialCamTint(index);
+        return;
+    }
+    tLogic::fQueryInstanceVector(out, name, index);
+}
+
 void tProjectileLogic::fCoRenderMT(f32 frameTime)
 {
     if (mDead)

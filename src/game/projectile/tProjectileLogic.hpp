@@ -75,6 +75,8 @@ public:
         // The player's aim and move sticks for steering under the shell camera (false: no
         // input); without it the user's pad is read, the right stick aiming.
         std::function<bool(tPlayer& player, Ekr::Math::tVec2f& aim, Ekr::Math::tVec2f& move)> mSticks;
+        // The special camera tint of the viewport's post effects in force; (0, 0, 0, 0) without.
+        std::function<Ekr::Math::tVec4f(Ekr::u32 viewport)> mSpecialCamTint;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -143,6 +145,10 @@ public:
     void fActST(Ekr::f32 frameTime) override;
     void fMoveST(Ekr::f32 frameTime) override;
     void fCoRenderMT(Ekr::f32 frameTime) override;
+    // "SpecialCamTint" for a viewport: the tint of its post effects (the host's); other names
+    // give (0, 0, 0, 0).
+    void fQueryInstanceVector(Ekr::Math::tVector4<Ekr::f32>& out, const Ekr::tStringPtr& name,
+                              Ekr::u32 index) override;
 
     // The flight step of the derived class; the base does not move.
     virtual void fStep(Ekr::f32 dt);

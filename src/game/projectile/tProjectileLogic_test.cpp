@@ -239,6 +239,27 @@ TEST_F(ProjectileLogic, TracersFollowTheBudgetAndACapOfZeroAddsNone)
         EXPECT_EQ(bullet.fTracerCount(), c.mAdded);
     }
 }
+
+// A projectile answers "SpecialCamTint" for a viewport with the host's tint of that viewport's
+// post effects, and nothing else.
+TEST_F(ProjectileLogic, TheSpecialCameraTintIsTheViewportsPostEffectTint)
+{
+    tBulletLogic bullet;
+    Ekr::Math::tVec4f out(9.0f, 9.0f, 9.0f, 9.0f);
+    bullet.fQueryInstanceVector(out, Ekr::tStringPtr("SpecialCamTint"), 1);
+    EXPECT_EQ(out.x + out.y + out.z + out.w, 0.0f) << "no host tint, none";
+    tProjectileLogic::tHost host = tProjectileLogic::fHost();
+    host.mSpecialCamTint = [](Ekr::u32 viewport)
+    { return Ekr::Math::tVec4f(f32(viewport), 0.5f, 0.25f, 1.0f); };
+    tProjectileLogic::fSetHost(host);
+    bullet.fQueryInstanceVector(out, Ekr::tStringPtr("SpecialCamTint"), 1);
+    EXPECT_EQ(out.x, 1.0f);
+    EXPECT_EQ(out.y, 0.5f);
+    EXPECT_EQ(out.z, 0.25f);
+    EXPECT_EQ(out.w, 1.0f);
+    bullet.fQueryInstanceVector(out, Ekr::tStringPtr("OtherTint"), 1);
+    EXPECT_EQ(out.x + out.y + out.z + out.w, 0.0f);
+}
 } // namespace
 } // namespace Gav
 

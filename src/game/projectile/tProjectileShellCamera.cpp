@@ -154,6 +154,8 @@ void tProjectileLogic::fInstallShellCameraHooks()
             player->fStats().fIncStat(cStat, dt);
         }
     };
+    hooks.mCameraStack = [](tPlayer* player)
+    { return player != nullptr ? &player->fCameraStack() : nullptr; };
     tShellCamera::fSetHooks(std::move(hooks));
 }
 

@@ -16,11 +16,13 @@
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/camera/tShellCamera.hpp"
 #include "game/unit/tBankAudioSource.hpp"
 #include "game/unit/tDamageDealerEntity.hpp"
 #include "game/unit/tDebrisLogic.hpp"
 #include "game/unit/tShotData.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tWeapon.hpp"
 
@@ -47,6 +49,71 @@ tMat3f fLookAlong(const tVec3f& direction, const tVec3f& position)
     transform.fSetOrientation(direction, cUp);
     transform.fSetTranslation(position);
     return transform;
+}
+
+// The first strike of a cannon's predicted arc: ground-tagged scenery, the weapon's unit aside.
+bool fArcGroundRay(const tCannonWeapon& weapon, const tVec3f& from, const tVec3f& to, f32& t)
+{
+    constexpr u32 cTagGround = 1u << 0;
+    const tEntity* const owner = weapon.fInstanceParams().mOwnerEntity.fGetEntity();
+    const tSceneGraph* const scene = owner != nullptr ? owner->fSceneGraph() : nullptr;
+    if (scene == nullptr)
+    {
+        return false;
+    }
+    Math::tRayf segment;
+    segment.mOrigin = from;
+    segment.mExtent = to - from;
+    tRayCastQuery query(3, true);
+    query.fCast(*scene, segment, tShapeEntity::fShapeSpatialSetIndex());
+    bool found = false;
+    for (u32 i = 0; i < query.fHitCount(); ++i)
+    {
+        const tRayCastQuery::tHit& hit = query.fHits()[i];
+        if (hit.mEntity == nullptr || (hit.mEntity->fGameTags() & cTagGround) == 0 || hit.mEntity == owner ||
+            hit.mEntity->fHasAncestor(owner) || hit.mT < 0.0f || hit.mT > 1.0f)
+        {
+            continue;
+        }
+        if (!found || hit.mT < t)
+        {
+            t = hit.mT;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// A living unit of the enemy team of the weapon's unit stands within the radius of the point.
+bool fArcEnemyNear(const tCannonWeapon& weapon, const tVec3f& point, f32 radius)
+{
+    const tLevelLogic* const level = tLevelLogic::fCurrent();
+    const tUnitLogic* const unit =
+        tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
+    if (level == nullptr || unit == nullptr)
+    {
+        return false;
+    }
+    const s32 enemy = tPlayer::fEnemyTeam(unit->fTeam());
+    if (enemy < 0 || enemy >= static_cast<s32>(tLevelLogic::cTeamCount))
+    {
+        return false;
+    }
+    for (u32 type = 0; type < tLevelLogic::cUnitTypeCount; ++type)
+    {
+        const tGrowableArray<tEntityWeakPtr>& list = level->fAliveList(static_cast<u32>(enemy), type);
+        for (u32 e = 0; e < list.fCount(); ++e)
+        {
+            tEntity* const entity = list[e].fGetEntity();
+            const tUnitLogic* const other = tUnitLogic::fFromEntity(entity);
+            if (other != nullptr && other->fIsTargetable() &&
+                (entity->fGetPosition() - point).fLength() <= radius)
+            {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -107,6 +174,13 @@ void tWeaponShots::fInstall(const tHost& host)
     tWeapon::fSetShotHooks(std::move(hooks));
     tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
     tProjectileLogic::fInstallShellCameraHooks();
+    tCannonWeapon::fSetArcHooks({&fArcGroundRay, &fArcEnemyNear});
+    if (host.mFilmExposure)
+    {
+        tShellCamera::tHooks camera = tShellCamera::fHooks();
+        camera.mFilmExposure = host.mFilmExposure;
+        tShellCamera::fSetHooks(std::move(camera));
+    }
 }
 
 bool tWeaponShots::fLineOfFireBlocked(const tWeapon& weapon, const tVec3f& from, const tVec3f& to)
@@ -202,6 +276,7 @@ void tWeaponShots::fUninstall()
     tWeapon::fSetShotHooks({});
     tWeapon::fSetLineOfFireFunction(nullptr);
     tProjectileLogic::fUninstallShellCameraHooks();
+    tCannonWeapon::fSetArcHooks({});
     gHost = tHost();
 }
 
@@ -581,6 +656,7 @@ tProjectileLogic* tWeaponShots::fLaunchShot(tWeapon& weapon, u32 muzzle, tMat3f 
         {
             stats.fIncStat(stat, 1.0f);
         }
+        weapon.fRefreshAmmoHud();
     }
     // The shot's origin in the firing unit's frame.
     tVec3f origin = transform.fTranslation();

@@ -25,6 +25,7 @@ class tLogic;
 
 namespace Gav
 {
+class tPlayer;
 class tProjectileLogic;
 class tWeapon;
 struct tShotData;
@@ -44,6 +45,8 @@ public:
             mSpawnMuzzleEffect;
         // The weapon's sound events; without it they play on the weapon's own source.
         std::function<void(tWeapon& weapon, Ekr::u32 eventId)> mPostAudioEvent;
+        // The film exposure scale of the player's viewport: the shell cameras' death flash.
+        std::function<void(tPlayer* player, Ekr::f32 scale)> mFilmExposure;
     };
     // Installs the shot hooks of every weapon with the host; fUninstall takes them away.
     static void fInstall(const tHost& host);

@@ -1,4 +1,5 @@
 #include "game/projectile/tWeaponShots.hpp"
+#include "game/camera/tShellCamera.hpp"
 #include "game/projectile/tBeamLogic.hpp"
 
 #include "game/projectile/ProjectileScene_test.hpp"
@@ -521,11 +522,28 @@ TEST_F(WeaponShots, AShotLeavesItsRecordItsVolleyAndItsPlayersStatistics)
     EXPECT_FLOAT_EQ(stats.fStat(SessionStatIds::fAmmoExpended()), 2.0f);
     EXPECT_FLOAT_EQ(stats.fStat(Ekr::tStringPtr("RIFLE_SHOTS")), 2.0f);
     EXPECT_FLOAT_EQ(stats.fStat(Ekr::tStringPtr("kills")), 2.0f);
+    EXPECT_TRUE(driver->fTakeAmmoHudRefresh()) << "the shots changed the player's ammunition";
     weapon.fTakePlayer(driver.fGetRawPtr());
     EXPECT_EQ(weapon.fShotRecord().mValid, 0u);
     weapon.fReleasePlayer();
     mDesc->mShotStat = Ekr::tStringPtr();
 }
+// The host's film exposure is what the shell cameras' death flash sets.
+TEST_F(WeaponShots, TheHostsFilmExposureTakesTheShellCamerasDeathFlash)
+{
+    tWeaponShots::tHost host;
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    tPlayer* flashed = nullptr;
+    f32 scale = 0.0f;
+    host.mFilmExposure = [&](tPlayer* who, f32 value) { flashed = who, scale = value; };
+    tWeaponShots::fInstall(host);
+    ASSERT_TRUE(tShellCamera::fHooks().mFilmExposure);
+    EXPECT_TRUE(tShellCamera::fHooks().mSteer) << "beside the projectiles' own camera hooks";
+    tShellCamera::fHooks().mFilmExposure(player.fGetRawPtr(), 3.5f);
+    EXPECT_EQ(flashed, player.fGetRawPtr());
+    EXPECT_EQ(scale, 3.5f);
+}
+
 // A carried weapon's shot leaves where the carrier will be after the frame and inherits the
 // carrier's velocity by the descriptor's factor: carrier (0, 0, 5), factor 0.5, speed 10 along
 // +z after a frame of 0.1 s: from z = 0.5 at 10 + 2.5.

@@ -112,8 +112,10 @@ public:
     // The best target for the weapon: its descriptor's target types in priority order over the
     // other teams' alive lists; within a priority the smaller whole number of radians off the
     // turret heading wins, then the nearer; ties keep list order. A valid candidate starts as
-    // the best with angle and distance 0. Null when none.
-    static Ekr::tLogic* fSearchTargets(const tWeapon& weapon, Ekr::s32 team, Ekr::tLogic* candidate);
+    // the best with angle and distance 0. Null when none. Each entity that becomes the best is
+    // pushed into the gather ring when one is given.
+    static Ekr::tLogic* fSearchTargets(const tWeapon& weapon, Ekr::s32 team, Ekr::tLogic* candidate,
+                                       tTargetRing* gather = nullptr);
     // The same search without a weapon: the descriptor's range around the position (no aim
     // cone, pitch or line of fire), angles measured from the horizontal axis.
     static Ekr::tLogic* fSearchTargets(const tWeaponDesc& desc, Ekr::s32 team,

@@ -9,6 +9,7 @@
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
 #include <algorithm>
@@ -95,6 +96,8 @@ struct tSearcher
     s32 mTeam;
     tVec3f mFrom;
     tVec3f mAxis;
+    // Takes every entity that becomes the best, when given.
+    tTargetRing* mGather = nullptr;
 };
 
 bool fAdmits(s32 priority, const tBest& best) noexcept
@@ -165,6 +168,10 @@ void fConsider(const tSearcher& searcher, tEntity* entity, s32 priority, tBest& 
     best.mAngle = angle;
     best.mDistance = distance;
     best.mPriority = priority;
+    if (searcher.mGather != nullptr)
+    {
+        searcher.mGather->fPush(best.mLogic);
+    }
 }
 
 tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
@@ -215,6 +222,15 @@ tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
     }
     return best.mLogic;
 }
+
+// The unit of the weapon is another machine's when its replicated state is not the authority.
+bool fUnitIsRemoteCopy(const tWeapon& weapon)
+{
+    const tUnitLogic* const unit =
+        tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
+    const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEvents() : nullptr;
+    return state != nullptr && !state->fIsAuthority();
+}
 } // namespace
 
 void tWeaponBank::fInstallTargetPoint() noexcept
@@ -222,6 +238,7 @@ void tWeaponBank::fInstallTargetPoint() noexcept
     tWeapon::fSetTargetPointFunction(&fUnitTargetPoint);
     tWeapon::fSetTargetCooldownFunction(&fUnitTargetCooldown);
     tWeapon::fSetUnitTeamTypeFunction(&fUnitTeamType);
+    tWeapon::fSetRemoteCopyFunction(&fUnitIsRemoteCopy);
 }
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)
@@ -246,10 +263,11 @@ bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* ent
     return weapon.fComputePitchTo(point, pitch) && !weapon.fLineOfFireBlocked(point);
 }
 
-tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* candidate)
+tLogic* tWeaponBank::fSearchTargets(const tWeapon& weapon, s32 team, tLogic* candidate, tTargetRing* gather)
 {
-    return fSearch({&weapon, weapon.fDesc(), team, weapon.fFirstMuzzlePosition(), weapon.fAimConeAxis()},
-                   candidate);
+    return fSearch(
+        {&weapon, weapon.fDesc(), team, weapon.fFirstMuzzlePosition(), weapon.fAimConeAxis(), gather},
+        candidate);
 }
 
 tLogic* tWeaponBank::fSearchTargets(const tWeaponDesc& desc, s32 team, const tVec3f& position,
@@ -294,7 +312,7 @@ void tWeaponBank::fUpdateTargeting(f32 dt)
         {
             candidate = nullptr;
         }
-        weapon.fSetCandidateTarget(fSearchTargets(weapon, team, candidate));
+        weapon.fSetCandidateTarget(fSearchTargets(weapon, team, candidate, &weapon.fGatherRing()));
         // Searches that cast for a clear line of fire wait a drawn delay before the next; the
         // draw only spaces searches out, so it comes from the local generator.
         if (weapon.fDesc().mLineOfFire != 0)

@@ -5,6 +5,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tWeaponStation.hpp"
 
@@ -97,6 +98,32 @@ TEST_F(WeaponTargeting, PriorityComesFirstThenWholeRadiansOffTheHeadingThenDista
     mWeapon->fClearCurrentTarget();
     tUnitLogic* nearer = fUnit(tVec3f(-40.0f * std::sin(0.3f), 0.0f, 40.0f * std::cos(0.3f)), 1, 3);
     EXPECT_EQ(fSearchAndTake(), nearer);
+}
+
+// A weapon of two locks keeps the last two entities its search took as the best: three straight
+// ahead at 80, 40 and 20, met in that order, are each better than the one before, so the one at
+// 20 becomes the target with the one at 40 before it as its locks. A search that keeps the
+// target takes nobody new and leaves the locks; a weapon without locks holds none.
+TEST_F(WeaponTargeting, TheLastTakenCandidatesBecomeTheNewTargetsLocks)
+{
+    mDesc->mLockCount = 2;
+    tWeapon* locker = mShooter->fWeaponStation(0)->fEnsureBank(1)->fAddWeapon(*mDesc, tStringPtr(), false);
+    ASSERT_NE(locker, nullptr);
+    locker->fSetTriggerHeld(true);
+    fUnit(tVec3f(0.0f, 0.0f, 80.0f), 1, 3);
+    tUnitLogic* middle = fUnit(tVec3f(0.0f, 0.0f, 40.0f), 1, 3);
+    tUnitLogic* nearest = fUnit(tVec3f(0.0f, 0.0f, 20.0f), 1, 3);
+    fSearchAndTake();
+    EXPECT_EQ(locker->fCurrentTarget(), nearest);
+    ASSERT_EQ(locker->fLockRing().fCount(), 2u);
+    EXPECT_EQ(locker->fLockRing().fItem(0), middle);
+    EXPECT_EQ(locker->fLockRing().fItem(1), nearest);
+    EXPECT_EQ(locker->fGatherRing().fCount(), 0u);
+    fSearchAndTake();
+    EXPECT_EQ(locker->fCurrentTarget(), nearest);
+    EXPECT_EQ(locker->fLockRing().fCount(), 2u);
+    EXPECT_EQ(mWeapon->fLockRing().fCapacity(), 0u);
+    EXPECT_EQ(mWeapon->fLockRing().fCount(), 0u);
 }
 
 TEST_F(WeaponTargeting, AValidCurrentTargetIsKeptUntilABetterPriorityAppears)
@@ -221,6 +248,23 @@ TEST_F(WeaponTargeting, TheAimFollowsTheTargetAndTheGateOpensWhenThePitchArrives
     unit->fOwnerEntity()->fMoveTo(tVec3f(10.0f * std::sin(0.1745f), 10.0f, 10.0f * std::cos(0.1745f)));
     fSearchAndTake();
     EXPECT_FALSE(mWeapon->fIsAimingNearTarget());
+}
+
+// On a copy of another machine's unit the barrel keeps the pitch the network gave it: with the
+// target 45 degrees up the target pitch follows the barrel (-90), which does not move; as the
+// authority again the barrel turns towards 45.
+TEST_F(WeaponTargeting, ACopysBarrelKeepsThePitchTheNetworkGave)
+{
+    mShooter->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(false)));
+    tUnitLogic* unit = fUnit(tVec3f(0.0f, 10.0f, 10.0f), 1, 3);
+    ASSERT_EQ(fSearchAndTake(), unit);
+    EXPECT_EQ(mWeapon->fTargetPitch(), -90.0f);
+    EXPECT_EQ(mWeapon->fPitch(), -90.0f);
+    mShooter->fStateEvents()->fSetAuthority(true);
+    fSearchAndTake();
+    EXPECT_GT(mWeapon->fPitch(), -90.0f);
+    EXPECT_NEAR(mWeapon->fTargetPitch(), 45.0f, 1e-3f);
 }
 } // namespace
 } // namespace Gav

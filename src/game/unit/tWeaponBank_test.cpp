@@ -1,5 +1,6 @@
 #include "game/unit/tWeaponBank.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/controls/tGameController.hpp"
@@ -469,6 +470,53 @@ TEST_F(WeaponBankTest, TheSteppedVolleyCyclesItsLocksByShotsPerTrigger)
         EXPECT_EQ(mRecords[i].mTarget, expected[i]) << i;
         EXPECT_EQ(mRecords[i].mAction, tWeaponFireRecord::cFire) << i;
     }
+}
+
+// A player's station counts each bank's ammunition for the HUD: two guns of clip 5 holding 3
+// and 2 rounds fill half their gauge with 5 rounds and their pools' 200; a reloading bank shows
+// its reload's progress (a quarter); the first update after the hand-over says so, the next not;
+// the infinite-ammunition cheat shows every bank's rounds as unlimited (-1).
+TEST_F(WeaponBankTest, APlayersStationCountsEachBanksAmmunitionForTheHud)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeaponBank* guns = station->fEnsureBank(0);
+    tWeaponBank* launcher = station->fEnsureBank(1);
+    ASSERT_TRUE(guns != nullptr && launcher != nullptr);
+    tWeapon* first = guns->fAddWeapon(fDesc(5, 100), tStringPtr(), false);
+    tWeapon* second = guns->fAddWeapon(fDesc(5, 100), tStringPtr(), false);
+    tWeaponDesc& slow = fDesc(4, 8);
+    slow.mPlayerReloadTime = 2.0f;
+    tWeapon* tube = launcher->fAddWeapon(slow, tStringPtr(), false);
+    ASSERT_TRUE(first != nullptr && second != nullptr && tube != nullptr);
+    station->fUpdate(0.0f);
+    EXPECT_TRUE(station->fAmmoHud().empty()) << "no player, no counters";
+
+    station->fSetPlayer(mPlayer.fGetRawPtr());
+    first->fSetAmmoCount(3);
+    second->fSetAmmoCount(2);
+    tube->fSetAmmoCount(0);
+    tube->fStartReload();
+    tube->fSetReloadProgress(0.25f);
+    station->fUpdate(0.0f);
+    ASSERT_EQ(station->fAmmoHud().size(), 2u);
+    const tWeaponStation::tAmmoHud& gunHud = station->fAmmoHud()[0];
+    EXPECT_EQ(gunHud.mFill, 0.5f);
+    EXPECT_EQ(gunHud.mAmmo, 5);
+    EXPECT_EQ(gunHud.mPool, 200.0f);
+    EXPECT_FALSE(gunHud.mReloading);
+    EXPECT_TRUE(gunHud.mFirstFrame);
+    const tWeaponStation::tAmmoHud& tubeHud = station->fAmmoHud()[1];
+    EXPECT_TRUE(tubeHud.mReloading);
+    EXPECT_FLOAT_EQ(tubeHud.mFill, 0.25f);
+    EXPECT_EQ(tubeHud.mAmmo, 0);
+    station->fUpdate(0.0f);
+    EXPECT_FALSE(station->fAmmoHud()[0].mFirstFrame);
+
+    const Ekr::tScopedDevVar cheat("AAACheats_InfiniteAmmo", "true");
+    station->fUpdateAmmoHud();
+    EXPECT_EQ(station->fAmmoHud()[0].mAmmo, -1);
+    EXPECT_EQ(station->fAmmoHud()[1].mAmmo, -1);
+    station->fReleaseControl();
 }
 
 TEST(WeaponStationTest, BanksAreMadeUpToTheIndexBelowSixtyFour)

@@ -90,6 +90,7 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
         fReleaseControl();
     }
     mPlayer.fReset(player);
+    mJustHandedOver = true;
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fTakePlayer(player);
@@ -239,6 +240,54 @@ void tWeaponStation::fUpdate(f32 frameTime)
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fUpdate(frameTime);
+    }
+    if (fPlayer() != nullptr)
+    {
+        fUpdateAmmoHud();
+        mJustHandedOver = false;
+    }
+}
+
+void tWeaponStation::fUpdateAmmoHud()
+{
+    const bool cheat = tWeapon::fInfiniteAmmoVar();
+    mAmmoHud.resize(mBanks.fCount());
+    for (u32 b = 0; b < mBanks.fCount(); ++b)
+    {
+        const tWeaponBank& bank = *mBanks[b];
+        s64 ammo = 0;
+        s64 clip = 0;
+        f32 pool = 0.0f;
+        bool unlimited = cheat;
+        bool reloading = false;
+        f32 progress = 0.0f;
+        for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+        {
+            const tWeapon& weapon = bank.fWeapon(w);
+            // An unlimited clip shows as unlimited rather than as its marker's count.
+            if (weapon.fAmmoCount() == tWeapon::cUnlimitedAmmo)
+            {
+                unlimited = true;
+            }
+            else
+            {
+                ammo += weapon.fAmmoCount();
+            }
+            clip += weapon.fClipSize(true);
+            pool += weapon.fPoolCount();
+            unlimited = unlimited || weapon.fInstanceParams().mOvercharged != 0;
+            reloading = reloading || weapon.fIsReloading();
+            if (reloading)
+            {
+                progress = weapon.fReloadProgress();
+            }
+        }
+        tAmmoHud& hud = mAmmoHud[b];
+        hud.mFill = reloading ? progress : clip != 0 ? static_cast<f32>(ammo) / static_cast<f32>(clip) : 0.0f;
+        hud.mAmmo = unlimited ? -1 : static_cast<s32>(ammo);
+        hud.mPool = pool;
+        hud.mReloading = reloading;
+        hud.mFirstFrame = mJustHandedOver;
     }
 }
 

@@ -2,14 +2,17 @@
 
 // One set of weapon banks of a unit: a turret's guns, a vehicle seat's guns, a soldier's
 // weapons. A station holds its counted banks by index, its owner and the trigger, keeps the
-// range summary of its weapons and forwards the per-frame calls to its banks. The player side
-// (hand-over, screen targets, lock-ons, the weapon display) is not here yet.
+// range summary of its weapons and forwards the per-frame calls to its banks. A player's station
+// keeps the ammunition counters its weapon HUD shows; the rest of the player side (screen
+// targets, lock-ons, the reticle) is not here yet.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
 #include "game/unit/tWeaponBank.hpp"
+
+#include <vector>
 
 namespace Ekr
 {
@@ -80,8 +83,25 @@ public:
     // The script classes "WeaponStation" and "WeaponBank".
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
     bool fTriggerHeld() const noexcept { return mTriggerHeld; }
-    // Per frame on the main thread: every bank's shot delay and weapons.
+    // Per frame on the main thread: every bank's shot delay and weapons, then, while a player
+    // holds the station, the ammunition counters.
     void fUpdate(Ekr::f32 frameTime);
+
+    // What the weapon HUD shows of one bank's ammunition: the fill of its gauge (the reload's
+    // progress while one runs, else rounds over clip), its rounds (-1 when unlimited: an
+    // overcharged weapon or the infinite-ammunition cheat), its pool, whether it reloads, and
+    // whether this is the first frame since the player took the station.
+    struct tAmmoHud
+    {
+        Ekr::f32 mFill = 0.0f;
+        Ekr::s32 mAmmo = 0;
+        Ekr::f32 mPool = 0.0f;
+        bool mReloading = false;
+        bool mFirstFrame = false;
+    };
+    // One record per bank, by bank index; refreshed by the update while a player holds it.
+    void fUpdateAmmoHud();
+    const std::vector<tAmmoHud>& fAmmoHud() const noexcept { return mAmmoHud; }
     // Per frame, on a run-list worker: the banks' target searches, which touch only their
     // weapons' targeting members.
     void fUpdateTargeting(Ekr::f32 frameTime);
@@ -94,6 +114,8 @@ private:
     Ekr::f32 mInnerRange = 1e10f;
     bool mWantsLocks = false;
     bool mTriggerHeld = false;
+    bool mJustHandedOver = false;
+    std::vector<tAmmoHud> mAmmoHud;
 };
 using tWeaponStationPtr = Ekr::tRefCounterPtr<tWeaponStation>;
 } // namespace Gav

@@ -42,7 +42,8 @@ tDevVarBool& tWeapon::fParentedTargetingVar()
     return gParentedTargeting;
 }
 
-tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params) : mDesc(&desc)
+tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params)
+    : mDesc(&desc), mLockRing(desc.mLockCount), mGatherRing(desc.mLockCount)
 {
     // With ordinary limits the barrel starts at its lowest pitch.
     mPitch = std::max(std::min(-360.0f, desc.mMaxPitch), desc.mMinPitch);
@@ -294,9 +295,11 @@ void tWeapon::fUpdateTargets()
             else
             {
                 fSetCurrentTarget(candidate);
+                mLockRing.fSwap(mGatherRing);
             }
         }
         mCandidateTarget.fUnlink();
+        mGatherRing.fClear();
         return;
     }
     if (fWantsToFire())
@@ -319,7 +322,12 @@ void tWeapon::fUpdate(f32 dt)
     if (params.mPoolRefillRate > 0.0f && mPool != cUnlimitedPool)
     {
         const f32 poolSize = static_cast<f32>(mDesc->fPoolSize(&mOverrides));
+        const f32 before = std::floor(mPool);
         mPool = std::clamp(mPool + params.mPoolRefillRate * dt * poolSize, 0.0f, std::max(poolSize, 0.0f));
+        if (std::floor(mPool) != before)
+        {
+            fRefreshAmmoHud();
+        }
     }
     f32 recovery = 0.0f;
     if (fOwnerIsPlayerControlled())
@@ -332,6 +340,11 @@ void tWeapon::fUpdate(f32 dt)
     fUpdateAim();
     if (!fOwnerIsPlayerControlled())
     {
+        // A copy's barrel stays where the network put it.
+        if (fIsRemoteCopy())
+        {
+            mTargetPitch = mPitch;
+        }
         fApproachTargetPitch(dt);
     }
     fAimBeams();

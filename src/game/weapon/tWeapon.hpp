@@ -16,6 +16,7 @@
 #include "game/weapon/tAnimTrackRef.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
+#include "game/weapon/tTargetRing.hpp"
 #include "game/weapon/tWeaponCreateParams.hpp"
 #include "game/weapon/tWeaponDesc.hpp"
 #include "game/weapon/tWeaponOverrides.hpp"
@@ -112,6 +113,11 @@ public:
     // reticle's friend and target-type flags. The unit library installs it.
     using tUnitTeamTypeFunction = bool (*)(Ekr::tLogic& target, Ekr::s32& team, Ekr::s32& unitType);
     static void fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept;
+    // Whether the weapon's owning unit is another machine's, copied here (its replicated state
+    // not the authority): such a weapon's pitch comes from the network and is not steered. The
+    // unit library installs it; without it every unit is its own authority.
+    using tRemoteCopyFunction = bool (*)(const tWeapon& weapon);
+    static void fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept;
     // Whether static scenery stands on the segment from the muzzle to the point, the owning
     // unit's tree aside. The projectile library installs it; without it nothing obstructs.
     using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
@@ -204,6 +210,8 @@ public:
     bool fHasPlayer() const noexcept { return fPlayer() != nullptr; }
     // A player controls the weapon and has a user (a human, local or remote).
     bool fOwnerIsPlayerControlled() const noexcept;
+    // The owning unit is a copy of another machine's (see fSetRemoteCopyFunction).
+    bool fIsRemoteCopy() const noexcept;
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();
 
@@ -295,6 +303,9 @@ public:
     // barrel's pitch, times the projectile speed, plus the carrier's velocity; the second from
     // the heading of the yaw instead.
     Ekr::Math::tVec3f fLaunchVelocity() const noexcept;
+    // Where a shot leaving the first muzzle with the launch velocity is after t seconds of the
+    // weapon's gravity.
+    Ekr::Math::tVec3f fShotPointAt(Ekr::f32 t) const noexcept;
     Ekr::Math::tVec3f fLaunchVelocityAtYaw() const noexcept;
     // Points the owner or the player's screen give the aim. A forced point holds until it is
     // cleared; the screen point is aimed at while the screen aim is on.
@@ -346,6 +357,11 @@ public:
     const Ekr::Math::tVec3f& fCarrierVelocity() const noexcept { return mCarrierVelocity; }
     // The target search's retarget timer (searches with the line-of-fire flag wait it out).
     Ekr::f32& fRetargetTimer() noexcept { return mRetargetTimer; }
+    // The targets the running search accepted (the last of them up to the descriptor's lock
+    // count) and the set gathered with the current target, its locks: a new current target
+    // takes the gathered set over.
+    tTargetRing& fGatherRing() noexcept { return mGatherRing; }
+    const tTargetRing& fLockRing() const noexcept { return mLockRing; }
     Ekr::tLogic* fCandidateTarget() const noexcept { return mCandidateTarget.fGet(); }
 
     // Pitch in degrees, kept within the descriptor's limits (overrides applied).
@@ -372,7 +388,10 @@ public:
     Ekr::s32 fAmmoMax() const noexcept { return fClipSize(false); }
     Ekr::s32 fClipSize(bool forPlayer) const noexcept;
     Ekr::f32 fReloadTime() const noexcept;
+    // With a player, uses refresh the player's ammunition HUD (as do finished reloads, shots and
+    // a refill that changes the whole rounds of the pool).
     void fUseAmmo(Ekr::u32 rounds);
+    void fRefreshAmmoHud() const noexcept;
     void fUsePool(Ekr::u32 rounds) noexcept;
     void fAddPool(Ekr::u32 rounds) noexcept;
     bool fNeedsReload() const noexcept;
@@ -532,6 +551,8 @@ private:
     tWeaponOverrides mOverrides;
     Ekr::tEntityWeakPtr mCurrentTarget;
     Ekr::tEntityWeakPtr mCandidateTarget;
+    tTargetRing mLockRing;
+    tTargetRing mGatherRing;
     Ekr::tEntityWeakPtr mAITargetOverride;
     std::vector<Ekr::tEntityWeakPtr> mBeams;
     Ekr::f32 mAimDelay = 0.0f;

@@ -26,6 +26,7 @@ constexpr f32 cDegToRad = 0.017453292f;
 std::atomic<tWeapon::tTargetPointFunction> gTargetPoint{nullptr};
 std::atomic<tWeapon::tTargetCooldownFunction> gTargetCooldown{nullptr};
 std::atomic<tWeapon::tUnitTeamTypeFunction> gUnitTeamType{nullptr};
+std::atomic<tWeapon::tRemoteCopyFunction> gRemoteCopy{nullptr};
 tDevVarBool gAlwaysPlayerCast("Perf_Weapons_AlwaysPlayerCast", false);
 tDevVarS32 gPlayerCastCount("Perf_Weapons_PlayerCastCount", 3);
 std::atomic<tWeapon::tLineOfFireFunction> gLineOfFire{nullptr};
@@ -169,6 +170,17 @@ void tWeapon::fSetTargetCooldownFunction(tTargetCooldownFunction function) noexc
 void tWeapon::fSetUnitTeamTypeFunction(tUnitTeamTypeFunction function) noexcept
 {
     gUnitTeamType.store(function, std::memory_order_release);
+}
+
+void tWeapon::fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept
+{
+    gRemoteCopy.store(function, std::memory_order_release);
+}
+
+bool tWeapon::fIsRemoteCopy() const noexcept
+{
+    const tRemoteCopyFunction remote = gRemoteCopy.load(std::memory_order_acquire);
+    return remote != nullptr && remote(*this);
 }
 
 void tWeapon::fSetLineOfFireFunction(tLineOfFireFunction function) noexcept

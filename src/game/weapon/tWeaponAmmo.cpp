@@ -3,6 +3,7 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include <algorithm>
@@ -56,6 +57,15 @@ void tWeapon::fUseAmmo(u32 rounds)
         return;
     }
     mAmmo -= std::min(mAmmo, rounds);
+    fRefreshAmmoHud();
+}
+
+void tWeapon::fRefreshAmmoHud() const noexcept
+{
+    if (tPlayer* player = fPlayer())
+    {
+        player->fRefreshAmmoHUD();
+    }
 }
 
 void tWeapon::fUsePool(u32 rounds) noexcept
@@ -116,6 +126,7 @@ void tWeapon::fFinishReload()
     }
     fUsePool(static_cast<u32>(missing));
     mAmmo += static_cast<u32>(missing);
+    fRefreshAmmoHud();
 }
 
 f32 tWeapon::fReloadProgress() const noexcept

@@ -100,6 +100,11 @@ tVec3f tWeapon::fLaunchVelocity() const noexcept
     return fRaised(fTurretHeading(), mPitch, fProjectileSpeed()) + mCarrierVelocity;
 }
 
+tVec3f tWeapon::fShotPointAt(f32 t) const noexcept
+{
+    return fFirstMuzzlePosition() + fLaunchVelocity() * t + tVec3f(0.0f, 0.5f * fGravity() * t * t, 0.0f);
+}
+
 tVec3f tWeapon::fLaunchVelocityAtYaw() const noexcept
 {
     return fRaised(tVec3f(std::sin(mYaw), 0.0f, std::cos(mYaw)), mPitch, fProjectileSpeed()) +
@@ -176,16 +181,11 @@ void tWeapon::fDebugDrawArc(tDebugDraw& draw, const tVec4f& colour) const
     {
         return;
     }
-    const tVec3f origin = fFirstMuzzlePosition();
-    const tVec3f velocity = fLaunchVelocity();
-    const f32 gravity = fGravity();
-    const auto fAt = [&](f32 t)
-    { return origin + velocity * t + tVec3f(0.0f, 0.5f * gravity * t * t, 0.0f); };
-    tVec3f from = origin;
+    tVec3f from = fFirstMuzzlePosition();
     for (u32 step = 1; step <= cArcMaxSteps; ++step)
     {
         const f32 t = std::fmin(static_cast<f32>(step) * cArcStep, time);
-        const tVec3f to = fAt(t);
+        const tVec3f to = fShotPointAt(t);
         draw.fAddLine(from, to, colour);
         from = to;
         if (t >= time)

@@ -316,6 +316,40 @@ TEST_F(WeaponTest, ReloadsMoveWholeRoundsFromThePool)
     EXPECT_EQ(unlimited->fAmmoCount(), tWeapon::cUnlimitedAmmo);
 }
 
+// A player's weapon tells the player's HUD when its ammunition changes: a round used, a reload
+// finished, and a refill only when the whole rounds of the pool change (125/512 of a round a
+// step: the fifth step of a pool of 10 reaches 11). An AI weapon tells nobody.
+TEST_F(WeaponTest, APlayersAmmunitionChangesRefreshItsHud)
+{
+    const tWeaponPtr ai = fMake("cannon");
+    ai->fUseAmmo(1);
+    EXPECT_FALSE(mPlayer->fTakeAmmoHudRefresh());
+
+    const tWeaponPtr mg = fMake("mg");
+    mg->fTakePlayer(mPlayer.fGetRawPtr());
+    mPlayer->fTakeAmmoHudRefresh();
+    mg->fUseAmmo(1);
+    EXPECT_TRUE(mPlayer->fTakeAmmoHudRefresh());
+    EXPECT_FALSE(mPlayer->fTakeAmmoHudRefresh()) << "the news is taken once";
+
+    mg->fAddPoolRefillRate(1.0f / 512.0f);
+    mg->fSetPool(10.0f);
+    for (int step = 1; step <= 5; ++step)
+    {
+        mg->fUpdate(0.25f);
+        EXPECT_EQ(mPlayer->fTakeAmmoHudRefresh(), step == 5)
+            << "step " << step << ", pool " << mg->fPoolCount();
+    }
+
+    const tWeaponPtr reserve = fMake("reserve");
+    reserve->fTakePlayer(mPlayer.fGetRawPtr());
+    reserve->fSetAmmoCount(0);
+    reserve->fSetPool(4.5f);
+    mPlayer->fTakeAmmoHudRefresh();
+    reserve->fFinishReload();
+    EXPECT_TRUE(mPlayer->fTakeAmmoHudRefresh());
+}
+
 TEST_F(WeaponTest, ChargeGivesPlayersADamageFactor)
 {
     const struct
@@ -372,16 +406,23 @@ namespace
 using Ekr::f32;
 using Ekr::Math::tVec3f;
 
-// A cannon at the origin: shells at 20 under gravity 9.8, the barrel between -10 and 80 degrees.
-TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
+// A cannon's descriptor: shells at 20 under the gravity, the barrel between -10 and 80 degrees.
+tWeaponDescPtr fCannonDesc(f32 gravity)
 {
     const tWeaponDescPtr desc = tWeaponDesc::fCreate();
     desc->mWeaponType = 1;
     desc->mProjectileSpeed = 20.0f;
-    desc->mGravity = -9.8f;
+    desc->mGravity = gravity;
     desc->mMinPitch = -10.0f;
     desc->mMaxPitch = 80.0f;
     desc->mClipSize = 5;
+    return desc;
+}
+
+// A cannon at the origin, gravity 9.8.
+TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
+{
+    const tWeaponDescPtr desc = fCannonDesc(-9.8f);
     const Ekr::tRefCounterPtr<tCannonWeapon> cannon(new tCannonWeapon(*desc, tWeaponCreateParams()));
     const Ekr::tRefCounterPtr<Ekr::tEntity> target(new Ekr::tEntity());
 
@@ -404,6 +445,90 @@ TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
     EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 0.0f, 30.0f)), flight, 1e-4f);
     desc->mWeaponType = tCannonWeapon::cSlowShellType;
     EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 0.0f, 30.0f)), flight + 1.5f, 1e-4f);
+}
+
+// A player's cannon at the origin, its barrel at 30 degrees: shells at 20 (vy 10, vz 17.3205)
+// under gravity -10, explosion radius 2. Its shells' time is taken down to the minimum level
+// height (-20): 1 + sqrt(5) s, and the arc samples that plus 3 s. The ground is the plane
+// y = -1; the segment from 2.0 s (y 0) to 2.1 s (y -1.05) strikes it at 1 / 1.05 of the step, so
+// the arc ends at 2.0952 s at (0, -0.99773, 36.2906) after the origin and 20 tenths: 22 points.
+// The arc fades in by 30 x 0.25 x dt of what is left each step (0.15, then 0.2775 at 0.02 s);
+// with an enemy at the impact the pulse strength takes 0.2 of the way each step (0.2, 0.36) and
+// the marker shines 1 + (sin(5.5 x 0.04) / 2 + 1 / 2) x 0.36 = 1.21928. Let go, the arc fades
+// by a quarter each 0.1 s step and hides on the eighth (0.2775 / 4^8 below 0.00001).
+TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
+{
+    const tWeaponDescPtr desc = fCannonDesc(-10.0f);
+    desc->mShowArc = 1;
+    desc->mArcWidth = 0.5f;
+    desc->mExplosionRadius = 2.0f;
+    const Ekr::tRefCounterPtr<tCannonWeapon> cannon(new tCannonWeapon(*desc, tWeaponCreateParams()));
+    cannon->fSetPitchClamped(30.0f);
+    std::vector<f32> radii;
+    tCannonWeapon::tArcHooks hooks;
+    hooks.mGroundRay = [](const tCannonWeapon&, const tVec3f& from, const tVec3f& to, f32& t)
+    {
+        if (from.y >= -1.0f && to.y < -1.0f)
+        {
+            t = (from.y + 1.0f) / (from.y - to.y);
+            return true;
+        }
+        return false;
+    };
+    hooks.mEnemyNear = [&radii](const tCannonWeapon&, const tVec3f&, f32 radius)
+    {
+        radii.push_back(radius);
+        return true;
+    };
+    tCannonWeapon::fSetArcHooks(hooks);
+
+    cannon->fUpdate(0.0f);
+    EXPECT_FALSE(cannon->fArcShown()) << "no player, no arc";
+    EXPECT_TRUE(cannon->fArcPoints().empty());
+    const tPlayerPtr player(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    cannon->fTakePlayer(player.fGetRawPtr());
+    EXPECT_TRUE(cannon->fUserControlled());
+    EXPECT_TRUE(cannon->fArcShown());
+    EXPECT_TRUE(cannon->fArcVisible());
+    EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 5.0f, 30.0f)), 1.0f + std::sqrt(5.0f), 1e-4f);
+
+    cannon->fUpdateArc(0.02f);
+    EXPECT_NEAR(cannon->fArcFade(), 0.15f, 1e-6f);
+    EXPECT_NEAR(cannon->fPulseStrength(), 0.2f, 1e-6f);
+    cannon->fUpdateArc(0.02f);
+    EXPECT_NEAR(cannon->fArcFade(), 0.2775f, 1e-6f);
+    EXPECT_NEAR(cannon->fArcFlightTime(), 1.0f + std::sqrt(5.0f) + 3.0f, 1e-4f);
+    const std::vector<tVec3f>& points = cannon->fArcPoints();
+    ASSERT_EQ(points.size(), 22u);
+    EXPECT_NEAR(points[0].fLength(), 0.0f, 1e-6f);
+    EXPECT_NEAR(points[1].z, 1.73205f, 1e-4f);
+    EXPECT_NEAR(points[1].y, 0.95f, 1e-4f);
+    const tVec3f impact = points.back();
+    EXPECT_NEAR(impact.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(impact.y, -0.99773f, 1e-3f);
+    EXPECT_NEAR(impact.z, 36.2906f, 1e-3f);
+    EXPECT_TRUE(cannon->fForcedAimPointSet());
+    EXPECT_NEAR(cannon->fMarkerFrame().fTranslation().z, impact.z, 1e-5f);
+    EXPECT_NEAR(cannon->fMarkerFrame().fXAxis().fLength(), 2.0f, 1e-5f);
+    EXPECT_NEAR(cannon->fMarkerFrame().fYAxis().fLength(), 7.5f, 1e-5f);
+    EXPECT_NEAR(cannon->fPulseStrength(), 0.36f, 1e-6f);
+    EXPECT_NEAR(cannon->fMarkerColour().x, 1.21928f, 1e-4f);
+    EXPECT_NEAR(cannon->fMarkerColour().w, 0.2775f, 1e-6f);
+    EXPECT_NEAR(cannon->fArcColour().w, 0.2775f, 1e-6f);
+    ASSERT_EQ(radii.size(), 2u);
+    EXPECT_EQ(radii[0], 2.0f);
+
+    cannon->fReleasePlayer();
+    EXPECT_TRUE(cannon->fArcEnding());
+    for (int step = 1; step <= 8; ++step)
+    {
+        EXPECT_TRUE(cannon->fArcShown()) << "step " << step;
+        cannon->fUpdateArc(0.1f);
+    }
+    EXPECT_FALSE(cannon->fArcShown());
+    EXPECT_FALSE(cannon->fArcVisible());
+    EXPECT_EQ(cannon->fArcFade(), 0.0f);
+    tCannonWeapon::fSetArcHooks({});
 }
 } // namespace
 } // namespace Gav

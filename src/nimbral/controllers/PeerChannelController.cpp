@@ -62,8 +62,8 @@ EResult DefaultPeerChannelController::DetachChannel(ResultRelayer& relayer, S32 
                                                     const NameId& channelTypeId) noexcept
 {
     relayer.Arm(&mAdapter);
-    return sonvel::peerChannel::inEvent::PostRemoveChannelHandler(session, channelTypeId, relayer.GetRefId(), 0,
-                                                                  0);
+    return sonvel::peerChannel::inEvent::PostRemoveChannelHandler(session, channelTypeId, mAdapter.GetRefId(),
+                                                                  relayer.GetRefId(), 0, 0);
 }
 
 void DefaultPeerChannelController::Count(MessageCounts& counts,

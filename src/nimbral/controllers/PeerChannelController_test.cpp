@@ -93,12 +93,16 @@ TEST_F(PeerChannelControllerTest, AttachAndDetachNameTheAdapter)
     EXPECT_GE(scope.controller.AttachChannel(relayer, 7, NameId("Chat")).GetCode(), EResult::Ok);
     EXPECT_GE(scope.controller.DetachChannel(relayer, 7, NameId("Chat")).GetCode(), EResult::Ok);
     scope.engine.Pump();
-    EXPECT_EQ(scope.engine.requests, (std::vector<std::string>{"AddChannelHandler 0/0", "RemoveChannelHandler 0/0"}));
+    EXPECT_EQ(scope.engine.requests,
+              (std::vector<std::string>{"AddChannelHandler 0/0", "RemoveChannelHandler 0/0"}));
     auto* attach = scope.engine.Last<sonvel::peerChannel::inEvent::AddChannelHandler>();
     ASSERT_NE(attach, nullptr);
     EXPECT_EQ(attach->handlerRefId, scope.controller.GetObserverAdapter().GetRefId());
     EXPECT_EQ(attach->channelTypeId, NameId("Chat"));
-    EXPECT_EQ(scope.engine.Last<sonvel::peerChannel::inEvent::RemoveChannelHandler>()->sessionRefId, 7);
+    auto* detach = scope.engine.Last<sonvel::peerChannel::inEvent::RemoveChannelHandler>();
+    ASSERT_NE(detach, nullptr);
+    EXPECT_EQ(detach->sessionRefId, 7);
+    EXPECT_EQ(detach->handlerRefId, scope.controller.GetObserverAdapter().GetRefId());
 }
 
 TEST_F(PeerChannelControllerTest, ReceivedMessagesAreCountedThroughTheAdapter)

@@ -597,8 +597,12 @@ EResult AgentMemento::RaiseReadMemento(LogContext* engine, S32 objectRefId) noex
               });
     object::outEvent::ReadMemento read;
     read.objectRefId = objectRefId;
-    read.memento = mNetworkMemento;
-    read.timeMs = mNetworkTime;
+    read.role = owner.GetRole();
+    read.descriptor = &owner.GetDescriptor();
+    read.peer = S32(owner.GetRoles().masterPeerId.Get());
+    read.entryId = mEntry->entryId;
+    read.container = mNetworkMemento;
+    read.stamp = mNetworkTime;
     ObjectEventPoster* poster = owner.GetServices().poster;
     return poster ? poster->PostEvent(read, owner.handlerRefId) : EResult(EResult::Failed);
 }

@@ -104,8 +104,8 @@ public:
         if (IsA<object::outEvent::ReadMemento>(event))
         {
             const auto& read = static_cast<object::outEvent::ReadMemento&>(event);
-            auto* memento = const_cast<DataContainer*>(read.memento.Get());
-            Read seen{"", {}, read.timeMs};
+            auto* memento = const_cast<DataContainer*>(read.container.Get());
+            Read seen{"", {}, read.stamp};
             if (IsA<TriMemento>(*memento))
             {
                 auto& tri = static_cast<TriMemento&>(*memento);

@@ -1025,10 +1025,12 @@ void AgentMessage::DeliverMessageToHandler(LogContext* engine, const ProtocolEnt
                            << NameText(row.entryId) << ")";
                   });
         event.objectRefId = objectRefId;
+        event.role = owner.GetRole();
+        event.descriptor = &owner.GetDescriptor();
         event.peer = S32(message.senderPeer);
         event.entryId = row.entryId;
-        event.message = message.container;
-        event.serial = message.serial;
+        event.container = message.container;
+        event.stamp = message.serial;
         if (ObjectEventPoster* poster = owner.GetServices().poster)
             poster->PostEvent(event, owner.handlerRefId);
     };

@@ -55,11 +55,11 @@ public:
 const DataContainer* MessageOf(const Event& event)
 {
     if (IsA<object::outEvent::MasterBroadcast>(event))
-        return static_cast<const object::outEvent::MasterBroadcast&>(event).message;
+        return static_cast<const object::outEvent::MasterBroadcast&>(event).container;
     if (IsA<object::outEvent::MasterUnicast>(event))
-        return static_cast<const object::outEvent::MasterUnicast&>(event).message;
+        return static_cast<const object::outEvent::MasterUnicast&>(event).container;
     if (IsA<object::outEvent::ReplicaMessage>(event))
-        return static_cast<const object::outEvent::ReplicaMessage&>(event).message;
+        return static_cast<const object::outEvent::ReplicaMessage&>(event).container;
     return nullptr;
 }
 
@@ -101,17 +101,17 @@ public:
         if (IsA<object::outEvent::MasterBroadcast>(event))
         {
             auto& e = static_cast<object::outEvent::MasterBroadcast&>(event);
-            describe("broadcast", e.peer, e.message);
+            describe("broadcast", e.peer, e.container);
         }
         else if (IsA<object::outEvent::MasterUnicast>(event))
         {
             auto& e = static_cast<object::outEvent::MasterUnicast&>(event);
-            describe("unicast", e.peer, e.message);
+            describe("unicast", e.peer, e.container);
         }
         else if (IsA<object::outEvent::ReplicaMessage>(event))
         {
             auto& e = static_cast<object::outEvent::ReplicaMessage&>(event);
-            describe("replica", e.peer, e.message);
+            describe("replica", e.peer, e.container);
         }
         return EResult::Ok;
     }

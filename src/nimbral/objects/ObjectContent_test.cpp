@@ -101,7 +101,8 @@ public:
         }
         else if (IsA<object::outEvent::ReadMemento>(event))
         {
-            const auto& memento = static_cast<const PairMemento&>(*static_cast<object::outEvent::ReadMemento&>(event).memento);
+            const auto& memento = static_cast<const PairMemento&>(
+                *static_cast<object::outEvent::ReadMemento&>(event).container);
             reads.push_back({memento.a.Get(), memento.b.Get()});
         }
         return EResult::Ok;

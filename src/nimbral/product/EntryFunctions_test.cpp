@@ -52,7 +52,8 @@ protected:
         return condition();
     }
     // Shuts the started engine down, frees it and destroys the instance.
-    static void StopAndDestroy(Core& core, ProductSonvelImpl_Main& product, Testing::RecordingHandler& answers)
+    static void StopAndDestroy(Core& core, ProductSonvelImpl_Main& product,
+                               Testing::RecordingHandler& answers)
     {
         answers.Clear();
         ASSERT_EQ(EngineShutdown(answers.GetRefId(), 0).GetCode(), EResult::OkAsync);
@@ -340,7 +341,8 @@ TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
          EResult::Failed,
          "SessionManager_Network::OnChangeSessionDescriptor - Session does not exist. (SessionRefId 77)."},
         {"accept an unknown ticket request",
-         [&](U32 t) { return si::PostAcceptTicketRequest(arena, stranger, nullptr, to, t, 0); }, EResult::Failed, ""},
+         [&](U32 t) { return si::PostAcceptTicketRequest(arena, stranger, nullptr, to, t, 0); },
+         EResult::Failed, ""},
         {"refuse an unknown ticket request",
          [&](U32 t)
          { return si::PostRefuseTicketRequest(arena, stranger, "Full", NameId("FULL"), to, t, 0); },
@@ -478,8 +480,13 @@ TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
     }
     // What the engine shows afterwards.
     EXPECT_TRUE(arenaSession->GetSessionDescriptor().name.Get() == "renamed");
-    // The network side's local descriptor, which goes to the peers, carries the NAT type.
+    // The network side's local descriptor, which goes to the peers, carries the NAT type, and so
+    // does the engine's local-peer query on the main side.
     EXPECT_EQ(product->GetNetwork().GetPeerManager().GetLocalPeerDescriptor().natType.Get(), 3u);
+    PeerDescriptor local;
+    ASSERT_EQ(GetLocalPeerDescriptor(local).GetCode(), EResult::Ok);
+    EXPECT_EQ(local.natType.Get(), 3u);
+    EXPECT_TRUE(local.IsSamePeer(product->GetNetwork().GetPeerManager().GetLocalPeerDescriptor()));
 
     StopAndDestroy(*core, *product, answers);
     SetEngineHalfFactory(nullptr);

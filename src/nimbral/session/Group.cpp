@@ -397,7 +397,7 @@ void Group::NotifyPeerGone(U32 sessionPeerId, const Member& member) noexcept
             gone->peerId = S32(sessionPeerId);
             gone->localPeerId = 0;
             gone->reason = connection.GetReason();
-            gone->a = S32(connection.GetReasonId().GetId());
+            gone->reasonId = connection.GetReasonId();
             gone->data.Set(connection.GetPeerConnection().GetPeerDescriptor());
             Post(mListeners.streamPacker, gone);
         }

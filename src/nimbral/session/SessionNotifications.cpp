@@ -191,7 +191,7 @@ void Session::NotifyLeave(const char* reasonText, const NameId& reasonId) noexce
     if (auto* event = MakeNotification<outEvent::Leave>())
     {
         event->reason = Vorn::String(reasonText ? reasonText : "");
-        event->a = S32(reasonId.GetId());
+        event->reasonId = reasonId;
         mManager.PostToMain(handlerRefId, event);
     }
 }
@@ -273,7 +273,7 @@ void Session::NotifyHostMigrationStart(const char* reasonText, const NameId& rea
         if (event)
         {
             event->reason = Vorn::String(text);
-            event->a = S32(reasonId.GetId());
+            event->reasonId = reasonId;
         }
         return event;
     };
@@ -511,8 +511,8 @@ void Session::NotifyPeerGone(S32 peerId, const PeerDescriptor& gone, const char*
             event->peerId = peerId;
             event->peerDescriptor = gone;
             event->reason = Vorn::String(text);
-            event->a = S32(reasonId.GetId());
-            event->b = wasConnected ? 1 : 0;
+            event->reasonId = reasonId;
+            event->connected = wasConnected;
         }
         return event;
     };

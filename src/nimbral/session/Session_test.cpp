@@ -761,7 +761,10 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
     EXPECT_EQ(posting.posts,
               (Posts{"main 50 outEvent::PeerGone", "10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
     // The game learns that the peer had been reported connected.
-    EXPECT_EQ(static_cast<const outEvent::Notification&>(*posting.events[0]).b, 1);
+    const auto& goneNotice = static_cast<const outEvent::Notification&>(*posting.events[0]);
+    EXPECT_TRUE(goneNotice.connected);
+    EXPECT_EQ(goneNotice.reasonId, NameId("DROP"));
+    EXPECT_STREQ(goneNotice.reasonId.GetText(), "DROP");
     names(0, 1, "127.0.0.3:4001");
     posting.Clear();
 
@@ -1713,7 +1716,8 @@ TEST_F(TopologyTest, SecedeAndLeavingDuringAMigration)
     EXPECT_EQ(client->OnSecede("Apart", NameId(), 60, 1).GetCode(), EResult::OkAsync);
     EXPECT_EQ(link.routed, (Routes{"SessionLeaveMessage 10>20", "SessionLeaveMessage 12>22"}));
     // The migration starts at once: the observer and the game hear it.
-    EXPECT_EQ(posting.posts, (Posts{"10 outEvent::HostMigrationStart", "main 50 outEvent::HostMigrationStart"}));
+    EXPECT_EQ(posting.posts,
+              (Posts{"10 outEvent::HostMigrationStart", "main 50 outEvent::HostMigrationStart"}));
     EXPECT_TRUE(client->seceding);
     posting.Clear();
     link.routed.clear();

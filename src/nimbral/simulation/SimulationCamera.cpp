@@ -93,16 +93,16 @@ EResult SimulationCamera::OnEvent(Event& event) noexcept
     if (IsA<object::outEvent::ReadMemento>(event))
     {
         const auto& read = static_cast<const object::outEvent::ReadMemento&>(event);
-        if (!read.memento)
+        if (!read.container)
             return EResult::Failed;
-        return OnReadMemento(*read.memento, read.timeMs, GetSessionTimeInMs());
+        return OnReadMemento(*read.container, read.stamp, GetSessionTimeInMs());
     }
     if (IsA<object::outEvent::MasterBroadcast>(event) || IsA<object::outEvent::MasterUnicast>(event))
     {
         const DataContainer* message =
             IsA<object::outEvent::MasterBroadcast>(event)
-                ? static_cast<const object::outEvent::MasterBroadcast&>(event).message
-                : static_cast<const object::outEvent::MasterUnicast&>(event).message;
+                ? static_cast<const object::outEvent::MasterBroadcast&>(event).container
+                : static_cast<const object::outEvent::MasterUnicast&>(event).container;
         return message ? OnObjectShape(*message) : EResult(EResult::NotImplemented);
     }
     if (IsA<object::outEvent::Ready>(event))

@@ -245,10 +245,10 @@ TEST(SimulationCameraTest, EventsAndFunctionsOnACore)
         object::outEvent::ReadMemento read;
         EXPECT_EQ(replica.OnEvent(read).GetCode(), EResult::Failed);
         ObjectShapeMessage shape;
-        read.memento = &shape;
+        read.container = &shape;
         EXPECT_EQ(replica.OnEvent(read).GetCode(), EResult::Failed);
-        read.memento = &memento;
-        read.timeMs = 49500;
+        read.container = &memento;
+        read.stamp = 49500;
         EXPECT_EQ(replica.OnEvent(read).GetCode(), EResult::Ok);
         EXPECT_NEAR(replica.GetState().position.y, 8.0f, 0.01f);
         EXPECT_NEAR(replica.GetPredictedPosition().x, 7.0f + 5.0f, 0.02f);
@@ -256,9 +256,9 @@ TEST(SimulationCameraTest, EventsAndFunctionsOnACore)
         shape.objectType.Set(NameId("Tank"));
         shape.shape.Set(NameId("Narrow"));
         object::outEvent::MasterUnicast unicast;
-        unicast.message = &memento;
+        unicast.container = &memento;
         EXPECT_EQ(replica.OnEvent(unicast).GetCode(), EResult::NotImplemented);
-        unicast.message = &shape;
+        unicast.container = &shape;
         EXPECT_EQ(replica.OnEvent(unicast).GetCode(), EResult::Ok);
         EXPECT_EQ(replica.GetShapeForObjectType(NameId("Tank").GetId()), NameId("Narrow"));
         object::outEvent::MasterGone gone;

@@ -329,8 +329,8 @@ public:
 // started engine.
 // Failed, posting nothing, for session or handler -1, a descriptor without a GUID or one whose class
 // cannot be copied.
-EResult PostCreate(S32 sessionRefId, U32 role, const ObjectDescriptor& descriptor, S32 handlerRefId, S32 replyTo,
-                   U32 tag, U32 userData) noexcept;
+EResult PostCreate(S32 sessionRefId, U32 role, const ObjectDescriptor& descriptor, S32 handlerRefId,
+                   S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostActivate(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userData) noexcept;
 // The descriptor (a copy travels) names the object; Failed, posting nothing, when its class cannot
@@ -360,21 +360,22 @@ EResult PostSetMigrationMode(S32 objectRefId, const MigrationSettings& mode, S32
 // For one session peer, and for every peer.
 EResult PostSetRefreshRate(S32 objectRefId, S32 peer, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
                            S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetRefreshRate(S32 objectRefId, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2, S32 replyTo,
-                           U32 tag, U32 userData) noexcept;
+EResult PostSetRefreshRate(S32 objectRefId, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
+                           S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostSetReplicationMode(S32 objectRefId, const NameId& mode, S32 peer, S32 replyTo, U32 tag,
                                U32 userData) noexcept;
-EResult PostSynchronizeMemento(S32 objectRefId, const NameId& entryId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSynchronizeMemento(S32 objectRefId, const NameId& entryId, S32 replyTo, U32 tag,
+                               U32 userData) noexcept;
 // The containers below travel as copies of their own; Failed, posting nothing, when their class
 // cannot be copied.
 EResult PostUpdateObjectDescriptor(S32 objectRefId, const DataContainer& descriptor, S32 replyTo, U32 tag,
                                    U32 userData) noexcept;
-EResult PostSendMasterBroadcast(S32 objectRefId, const NameId& entryId, const DataContainer& message, S32 option,
-                                S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSendMasterBroadcast(S32 objectRefId, const NameId& entryId, const DataContainer& message,
+                                S32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostSendMasterUnicast(S32 objectRefId, S32 peer, const NameId& entryId, const DataContainer& message,
                               S32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSendReplicaMessage(S32 objectRefId, const NameId& entryId, const DataContainer& message, S32 replyTo,
-                               U32 tag, U32 userData) noexcept;
+EResult PostSendReplicaMessage(S32 objectRefId, const NameId& entryId, const DataContainer& message,
+                               S32 replyTo, U32 tag, U32 userData) noexcept;
 
 // The requests an object's own code sends about it, answered to its handler binding (the held
 // reference id) with no user value.
@@ -390,7 +391,8 @@ public:
     {
         return PostSynchronizeMemento(objectRefId, entryId, mHandlerRefId, 0, 0);
     }
-    EResult SendMasterBroadcast(S32 objectRefId, const NameId& entryId, const DataContainer& message) const noexcept
+    EResult SendMasterBroadcast(S32 objectRefId, const NameId& entryId,
+                                const DataContainer& message) const noexcept
     {
         return PostSendMasterBroadcast(objectRefId, entryId, message, 0, mHandlerRefId, 0, 0);
     }
@@ -399,7 +401,8 @@ public:
     {
         return PostSendMasterUnicast(objectRefId, peer, entryId, message, 0, mHandlerRefId, 0, 0);
     }
-    EResult SendReplicaMessage(S32 objectRefId, const NameId& entryId, const DataContainer& message) const noexcept
+    EResult SendReplicaMessage(S32 objectRefId, const NameId& entryId,
+                               const DataContainer& message) const noexcept
     {
         return PostSendReplicaMessage(objectRefId, entryId, message, mHandlerRefId, 0, 0);
     }
@@ -488,20 +491,41 @@ public:
 
 namespace outEvent
 {
-// The base of the notifications about one object.
+// The base of the notifications about one object: with the object and the peer, the object's role
+// word when the notification was raised and the object's descriptor, where the raiser gives them
+// (the raiser's; a queued copy holds a copy of its own, or none for a class never filed).
 class Event : public PeerObjectEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::object::outEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    virtual U32 GetRole() const noexcept { return role; }
+    virtual const DataContainer* GetPayload() const noexcept { return descriptor; }
+    U32 role = 0;
+    CarriedDataContainer descriptor;
 };
 
-// The notifications that carry an object protocol message or memento.
+// The notifications that carry an object protocol message or memento; its four kinds add nothing.
+// The peer field names the sender (a memento's: the master).
 class ObjectProtocolEvent : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ObjectProtocolEvent, "nimbral::sonvel::object::outEvent::ObjectProtocolEvent", Event)
+    ObjectProtocolEvent() noexcept = default;
+    explicit ObjectProtocolEvent(CarriedDataContainer::Unfiled unfiled) noexcept : container(unfiled) {}
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    virtual S32 GetSender() const noexcept { return peer; }
+    virtual const NameId* GetEntryId() const noexcept { return &entryId; }
+    virtual const DataContainer* GetContainer() const noexcept { return container; }
+    virtual U32 GetStamp() const noexcept { return stamp; }
+    // The protocol entry the message or memento came by.
+    NameId entryId;
+    // The message, or the memento read, when the receiver takes it as a container (null
+    // otherwise): the raiser's; a queued copy holds a copy of its own. For a class never filed a
+    // message's copy carries nothing, a memento's points at the raiser's (its object keeps it).
+    CarriedDataContainer container;
+    // A message's serial; a memento's session time in milliseconds.
+    U32 stamp = 0;
 };
 class Ready : public Event
 {
@@ -549,57 +573,39 @@ public:
 class ReplicaMessage : public ObjectProtocolEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ReplicaMessage, "nimbral::sonvel::object::outEvent::ReplicaMessage", ObjectProtocolEvent)
+    NIMBRAL_DYNAMIC_TYPE(ReplicaMessage, "nimbral::sonvel::object::outEvent::ReplicaMessage",
+                         ObjectProtocolEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The message (the sender's, as for the master's messages; a queued copy holds a copy of its
-    // own), its protocol entry and serial.
-    CarriedDataContainer message;
-    NameId entryId;
-    U32 serial = 0;
 };
 
 class MasterBroadcast : public ObjectProtocolEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterBroadcast, "nimbral::sonvel::object::outEvent::MasterBroadcast", ObjectProtocolEvent)
+    NIMBRAL_DYNAMIC_TYPE(MasterBroadcast, "nimbral::sonvel::object::outEvent::MasterBroadcast",
+                         ObjectProtocolEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The message, when the receiver takes it as a container (null otherwise); the sender's, a copy
-    // of its own in a queued copy.
-    CarriedDataContainer message;
-    // Its protocol entry and serial.
-    NameId entryId;
-    U32 serial = 0;
 };
 
 class MasterUnicast : public ObjectProtocolEvent
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterUnicast, "nimbral::sonvel::object::outEvent::MasterUnicast", ObjectProtocolEvent)
+    NIMBRAL_DYNAMIC_TYPE(MasterUnicast, "nimbral::sonvel::object::outEvent::MasterUnicast",
+                         ObjectProtocolEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The message, when the receiver takes it as a container (null otherwise); the sender's, a copy
-    // of its own in a queued copy.
-    CarriedDataContainer message;
-    // Its protocol entry and serial.
-    NameId entryId;
-    U32 serial = 0;
 };
 
 class ReadMemento : public ObjectProtocolEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ReadMemento, "nimbral::sonvel::object::outEvent::ReadMemento", ObjectProtocolEvent)
+    ReadMemento() noexcept : ObjectProtocolEvent(CarriedDataContainer::UNFILED_SHARE) {}
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    // The memento read, when the receiver takes it as a container (null otherwise; a queued copy
-    // holds a copy of its own), and the session time in milliseconds it was stamped with.
-    CarriedDataContainer memento{CarriedDataContainer::UNFILED_SHARE};
-    U32 timeMs = 0;
 };
 
 class MasterRoleAcquired : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterRoleAcquired, "nimbral::sonvel::object::outEvent::MasterRoleAcquired",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(MasterRoleAcquired, "nimbral::sonvel::object::outEvent::MasterRoleAcquired", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The peer field holds the previous master; the give's user data, when it had any.
     OwnedDataContainer userData;
@@ -615,16 +621,14 @@ public:
 class MasterRoleMigrated : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(MasterRoleMigrated, "nimbral::sonvel::object::outEvent::MasterRoleMigrated",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(MasterRoleMigrated, "nimbral::sonvel::object::outEvent::MasterRoleMigrated", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
 class GiveMasterRoleFail : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(GiveMasterRoleFail, "nimbral::sonvel::object::outEvent::GiveMasterRoleFail",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(GiveMasterRoleFail, "nimbral::sonvel::object::outEvent::GiveMasterRoleFail", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The peer field holds the peer that was to become master.
     EResult result;
@@ -641,8 +645,7 @@ public:
 class ReplaceGoneMaster : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(ReplaceGoneMaster, "nimbral::sonvel::object::outEvent::ReplaceGoneMaster",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(ReplaceGoneMaster, "nimbral::sonvel::object::outEvent::ReplaceGoneMaster", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -666,8 +669,7 @@ public:
 class SessionMigrationEnd : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(SessionMigrationEnd, "nimbral::sonvel::object::outEvent::SessionMigrationEnd",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(SessionMigrationEnd, "nimbral::sonvel::object::outEvent::SessionMigrationEnd", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
@@ -774,8 +776,8 @@ public:
 class WriteSimulationInfoReturn : public FunctionReturn
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(WriteSimulationInfoReturn, "nimbral::sonvel::object::outFunc::WriteSimulationInfoReturn",
-                         FunctionReturn)
+    NIMBRAL_DYNAMIC_TYPE(WriteSimulationInfoReturn,
+                         "nimbral::sonvel::object::outFunc::WriteSimulationInfoReturn", FunctionReturn)
     Event* Clone() const noexcept override { return CloneAs(*this); }
     bool flag = false;
     F32* position = nullptr;

@@ -1,5 +1,6 @@
 #include "nimbral/sonvel/ObjectEvents.hpp"
 
+#include "nimbral/data/DataMembers.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
 #include "nimbral/sonvel/SimulationObjectDescriptor.hpp"
 
@@ -14,7 +15,93 @@ namespace
 class ObjectEventsTest : public Vorn::Testing::LeakChecked
 {
 };
+
+// A message or memento class whose copy functions are filed, and one never filed.
+class FiledShot : public DataContainer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FiledShot, "nimbral::sonvel::FiledShot", DataContainer)
+    void Accept(DataVisitor& visitor) noexcept override { power.Accept(visitor); }
+    void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
+    UInt32Member power{this};
+};
+class UnfiledShot : public FiledShot
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(UnfiledShot, "nimbral::sonvel::UnfiledShot", FiledShot)
+};
 } // namespace
+
+// The four protocol notices add nothing to their shared header. A queued copy keeps the object,
+// its role, the sender, the entry and the stamp, and holds copies of its own of the descriptor and
+// the container; for a container class never filed, a message's copy carries nothing while a
+// memento's points at the raiser's (its object keeps it).
+TEST_F(ObjectEventsTest, ProtocolNoticesShareOneHeaderAndCopyItWhole)
+{
+    namespace oo = object::outEvent;
+    EXPECT_EQ(sizeof(oo::MasterBroadcast), sizeof(oo::ObjectProtocolEvent));
+    EXPECT_EQ(sizeof(oo::MasterUnicast), sizeof(oo::ObjectProtocolEvent));
+    EXPECT_EQ(sizeof(oo::ReplicaMessage), sizeof(oo::ObjectProtocolEvent));
+    EXPECT_EQ(sizeof(oo::ReadMemento), sizeof(oo::ObjectProtocolEvent));
+
+    OwnedDataContainer::FileClass<FiledShot>();
+    OwnedDataContainer::FileClass<ObjectDescriptor>();
+    ObjectDescriptor descriptor;
+    descriptor.SetValue(41);
+    FiledShot shot;
+    shot.power.Set(7);
+    UnfiledShot unfiled;
+    unfiled.power.Set(8);
+
+    oo::MasterBroadcast broadcast;
+    broadcast.objectRefId = 0x200005;
+    broadcast.role = 2;
+    broadcast.descriptor = &descriptor;
+    broadcast.peer = 3;
+    broadcast.entryId = NameId("Tower.Fire");
+    broadcast.container = &shot;
+    broadcast.stamp = 65535;
+    const oo::ObjectProtocolEvent& header = broadcast;
+    EXPECT_EQ(header.GetRole(), 2u);
+    EXPECT_EQ(header.GetPayload(), &descriptor);
+    EXPECT_EQ(header.GetSender(), 3);
+    EXPECT_EQ(header.GetEntryId(), &broadcast.entryId);
+    EXPECT_EQ(header.GetContainer(), &shot);
+    EXPECT_EQ(header.GetStamp(), 65535u);
+
+    Event* clone = broadcast.Clone();
+    ASSERT_NE(clone, nullptr);
+    ASSERT_TRUE(IsA<oo::MasterBroadcast>(*clone));
+    const auto& copy = static_cast<const oo::MasterBroadcast&>(*clone);
+    EXPECT_FALSE(copy.IsCallerOwned());
+    EXPECT_EQ(copy.objectRefId, 0x200005);
+    EXPECT_EQ(copy.GetRole(), 2u);
+    EXPECT_EQ(copy.GetSender(), 3);
+    EXPECT_EQ(*copy.GetEntryId(), NameId("Tower.Fire"));
+    EXPECT_EQ(copy.GetStamp(), 65535u);
+    ASSERT_NE(copy.GetContainer(), nullptr);
+    EXPECT_NE(copy.GetContainer(), &shot);
+    EXPECT_EQ(static_cast<const FiledShot*>(copy.GetContainer())->power.Get(), 7u);
+    ASSERT_NE(copy.GetPayload(), nullptr);
+    EXPECT_NE(copy.GetPayload(), &descriptor);
+    EXPECT_EQ(static_cast<const ObjectDescriptor*>(copy.GetPayload())->GetValue(), 41u);
+    Event::Destroy(clone);
+
+    oo::ReplicaMessage message;
+    message.container = &unfiled;
+    oo::ReadMemento memento;
+    memento.container = &unfiled;
+    memento.stamp = 49500;
+    Event* messageClone = message.Clone();
+    Event* mementoClone = memento.Clone();
+    ASSERT_NE(messageClone, nullptr);
+    ASSERT_NE(mementoClone, nullptr);
+    EXPECT_EQ(static_cast<const oo::ReplicaMessage*>(messageClone)->GetContainer(), nullptr);
+    EXPECT_EQ(static_cast<const oo::ReadMemento*>(mementoClone)->GetContainer(), &unfiled);
+    EXPECT_EQ(static_cast<const oo::ReadMemento*>(mementoClone)->GetStamp(), 49500u);
+    Event::Destroy(messageClone);
+    Event::Destroy(mementoClone);
+}
 
 // Object requests: the per-object base covers a delete but not a creation; a class deeper than
 // the event's own chain never matches.
@@ -28,6 +115,11 @@ TEST_F(ObjectEventsTest, RequestsAreKindsOfTheirBases)
     EXPECT_TRUE(IsA<object::inEvent::Event>(create));
     EXPECT_FALSE(IsA<object::inEvent::ObjectMessageEvent>(create));
     EXPECT_FALSE(IsA<object::internal::inEvent::Create>(create));
+    // An object of depth 2 against a type of depth 3 (of its own chain).
+    const object::inEvent::Event base;
+    ASSERT_EQ(base.GetType().GetDepth(), 2u);
+    EXPECT_FALSE(IsA<object::inEvent::ObjectEvent>(base));
+    EXPECT_TRUE(IsA<object::inEvent::Event>(base));
 }
 
 // A clone owns its own copy of the descriptor: changing or destroying either side leaves the

@@ -57,12 +57,13 @@ EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 
-EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept
+EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
+                                 U32 tag, U32 userData) noexcept
 {
     RemoveChannelHandler request;
     request.sessionRefId = sessionRefId;
     request.channelTypeId = channelTypeId;
+    request.handlerRefId = handlerRefId;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 

@@ -44,6 +44,8 @@ public:
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     NameId channelTypeId;
+    // The handler leaving the channel (the managers clear whichever handler the channel holds).
+    S32 handlerRefId = -1;
 };
 
 // A message to one peer, to every peer, or to every peer but one, of a session, on a channel type
@@ -90,8 +92,8 @@ public:
 // entry (second word) by their ids.
 EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
                               U32 tag, U32 userData) noexcept;
-EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept;
+EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
+                                 U32 tag, U32 userData) noexcept;
 EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
                             const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,

@@ -523,12 +523,13 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          })});
     cases.push_back({"RemoveChannelHandler",
                      [](S32 r, U32 t, U32 u)
-                     { return ci::PostRemoveChannelHandler(7, NameId("Chat"), r, t, u); },
+                     { return ci::PostRemoveChannelHandler(7, NameId("Chat"), 12, r, t, u); },
                      PostingFields<ci::RemoveChannelHandler>(
                          [](const ci::RemoveChannelHandler& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_EQ(e.channelTypeId, NameId("Chat"));
+                             EXPECT_EQ(e.handlerRefId, 12);
                          })});
     cases.push_back({"SendPeerBroadcast",
                      [identifier](S32 r, U32 t, U32 u)

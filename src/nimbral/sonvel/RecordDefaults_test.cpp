@@ -27,6 +27,14 @@ std::string Field(const S32& value)
 {
     return "i32 [" + std::to_string(value) + "]";
 }
+std::string Field(const U32& value)
+{
+    return "32-bit [" + std::to_string(value) + "]";
+}
+std::string Field(const CarriedDataContainer& value)
+{
+    return value ? "container [set]" : "container [null]";
+}
 std::string Field(const bool& value)
 {
     return std::string("bool [") + (value ? "true" : "false") + "]";
@@ -114,6 +122,11 @@ TEST(RecordDefaultsTest, ObjectRecordsHoldTheTablesFieldsInOrder)
     const oi::SendMasterBroadcast broadcast;
     const oi::SendMasterUnicast unicast;
     const oi::SendReplicaMessage replica;
+    const oo::Ready ready;
+    const oo::MasterBroadcast masterBroadcast;
+    const oo::MasterUnicast masterUnicast;
+    const oo::ReplicaMessage replicaMessage;
+    const oo::ReadMemento readMemento;
     const oo::ReplicaGone gone;
     const oo::MessageTransmissionThresholdRaise messageRaise;
     const oo::MementoTransmissionThresholdClear mementoClear;
@@ -156,6 +169,24 @@ TEST(RecordDefaultsTest, ObjectRecordsHoldTheTablesFieldsInOrder)
          "i32 [-1]; name id [unset]; container [null]"},
         {"SendReplicaMessage", Payload(replica, replica.entryId, replica.container),
          "name id [unset]; container [null]"},
+        {"outEvent::Event", Payload(ready, ready.objectRefId, ready.role, ready.descriptor),
+         "i32 [-1]; 32-bit [0]; container [null]"},
+        {"outEvent::MasterBroadcast",
+         Payload(masterBroadcast, masterBroadcast.peer, masterBroadcast.entryId, masterBroadcast.container,
+                 masterBroadcast.stamp),
+         "i32 [-1]; name id [unset]; container [null]; 32-bit [0]"},
+        {"outEvent::MasterUnicast",
+         Payload(masterUnicast, masterUnicast.peer, masterUnicast.entryId, masterUnicast.container,
+                 masterUnicast.stamp),
+         "i32 [-1]; name id [unset]; container [null]; 32-bit [0]"},
+        {"outEvent::ReplicaMessage",
+         Payload(replicaMessage, replicaMessage.peer, replicaMessage.entryId, replicaMessage.container,
+                 replicaMessage.stamp),
+         "i32 [-1]; name id [unset]; container [null]; 32-bit [0]"},
+        {"outEvent::ReadMemento",
+         Payload(readMemento, readMemento.peer, readMemento.entryId, readMemento.container,
+                 readMemento.stamp),
+         "i32 [-1]; name id [unset]; container [null]; 32-bit [0]"},
         {"outEvent::ReplicaGone", Payload(gone, gone.peer), "i32 [-1]"},
         {"outEvent::MessageTransmissionThresholdRaise", Payload(messageRaise, messageRaise.peer), "i32 [-1]"},
         {"outEvent::MementoTransmissionThresholdClear",
@@ -283,6 +314,9 @@ TEST(RecordDefaultsTest, SessionPlayerAndServiceRecordsStartWithTheTablesDefault
     const pi::RefuseJoinRequest refuseJoin;
     const pi::AcceptJoinRequest acceptJoin;
     const peerChannel::inEvent::AddChannelHandler channel;
+    const peerChannel::inEvent::RemoveChannelHandler removeChannel;
+    const pi::AcceptFollowHost acceptFollow;
+    const pi::RefuseFollowHost refuseFollow;
     const peerChannel::inEvent::SendPeerUnicast unicast;
     const peerChannel::outEvent::PeerBroadcast broadcast;
     const QOS::inEvent::Ping ping;
@@ -324,6 +358,13 @@ TEST(RecordDefaultsTest, SessionPlayerAndServiceRecordsStartWithTheTablesDefault
         {"player::inEvent::AcceptJoinRequest first", acceptJoin.sessionRefId, -1},
         {"peerChannel::inEvent::AddChannelHandler channel", channel.channelTypeId.GetId(), NameId::NONE},
         {"peerChannel::inEvent::AddChannelHandler handler", channel.handlerRefId, -1},
+        {"peerChannel::inEvent::RemoveChannelHandler channel", removeChannel.channelTypeId.GetId(),
+         NameId::NONE},
+        {"peerChannel::inEvent::RemoveChannelHandler handler", removeChannel.handlerRefId, -1},
+        {"player::inEvent::AcceptFollowHost first", acceptFollow.a, -1},
+        {"player::inEvent::AcceptFollowHost last", acceptFollow.b, -1},
+        {"player::inEvent::RefuseFollowHost first", refuseFollow.a, -1},
+        {"player::inEvent::RefuseFollowHost last", refuseFollow.b, -1},
         {"peerChannel::inEvent::SendPeerUnicast destination", unicast.peer, -1},
         {"peerChannel::inEvent::SendPeerUnicast entry", unicast.protocolEntryId.GetId(), NameId::NONE},
         {"peerChannel::inEvent::SendPeerUnicast container", unicast.container.IsEmpty(), 1},

@@ -201,8 +201,8 @@ public:
     OwnedDataContainer data;
     S32 handlerRefId = -1;
     S32 requestId = -1;
-    S32 a = 0;
-    S32 b = 0;
+    S32 a = -1;
+    S32 b = -1;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", PlayerRequest,
                              Event)
@@ -328,6 +328,10 @@ public:
     S32 localPeerId = -1;
     Vorn::Vector<U8> playerId;
     Vorn::String reason;
+    // The reason's id with its name (a leave, a migration's start, a peer gone).
+    NameId reasonId;
+    // Whether a peer gone had been reported connected.
+    bool connected = true;
     S32 requestId = -1;
     S32 a = 0;
     S32 b = 0;

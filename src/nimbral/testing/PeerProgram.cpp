@@ -419,9 +419,9 @@ bool PrintObjectEvent(Event& event, S32 handler)
     if (IsA<object::outEvent::ReadMemento>(event))
     {
         const auto& read = static_cast<const object::outEvent::ReadMemento&>(event);
-        if (!read.memento || !IsA<ThingState>(*read.memento))
+        if (!read.container || !IsA<ThingState>(*read.container))
             return false;
-        auto& state = const_cast<ThingState&>(static_cast<const ThingState&>(*read.memento));
+        auto& state = const_cast<ThingState&>(static_cast<const ThingState&>(*read.container));
         std::ostringstream line;
         line << "oread " << read.objectRefId;
         std::string touched;
@@ -436,8 +436,9 @@ bool PrintObjectEvent(Event& event, S32 handler)
     if (IsA<object::outEvent::MasterBroadcast>(event) || IsA<object::outEvent::MasterUnicast>(event))
     {
         const bool broadcast = IsA<object::outEvent::MasterBroadcast>(event);
-        const DataContainer* data = broadcast ? static_cast<const object::outEvent::MasterBroadcast&>(event).message
-                                              : static_cast<const object::outEvent::MasterUnicast&>(event).message;
+        const DataContainer* data =
+            broadcast ? static_cast<const object::outEvent::MasterBroadcast&>(event).container
+                      : static_cast<const object::outEvent::MasterUnicast&>(event).container;
         const auto* test = data && IsA<Testing::ChannelTestMessage>(*data)
                                ? static_cast<const Testing::ChannelTestMessage*>(data)
                                : nullptr;

@@ -88,6 +88,10 @@ EResult PeerManager_Main::NetInvoke(Event& event) noexcept
             failed->result = static_cast<peerManager::internal::NetworkStartupFailed&>(event).result;
         return Post(failed, mNotifyHandler);
     }
+    // The main half's copy of the local peer follows the NAT type the game sets later, so that
+    // the engine's local-peer query shows what the network half sends to peers.
+    if (IsA<peer::inEvent::SetNATType>(event))
+        mLocalPeer.natType.Set(U8(static_cast<peer::inEvent::SetNATType&>(event).natType));
     struct Forwarded
     {
         bool matches;

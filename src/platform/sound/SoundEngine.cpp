@@ -884,7 +884,11 @@ tResult fUnregisterGameObj(tGameObjectId object) noexcept
     {
         return cFail;
     }
-    std::erase_if(engine.mVoices, [object](const tVoice& voice) { return voice.mObject == object; });
+    // As on the platform's engine, what the object plays goes on without it: a sound posted on a
+    // source that is gone at once (a game effect's) is still heard. A loop would sound for ever
+    // with nobody left to stop it, so it ends here.
+    std::erase_if(engine.mVoices,
+                  [object](const tVoice& voice) { return voice.mObject == object && voice.mLoop; });
     std::erase_if(engine.mRtpc, [object](const auto& entry) { return entry.first.second == object; });
     return cSuccess;
 }

@@ -110,6 +110,39 @@ TEST_F(SoundEngine, MixesMediaSampleForSampleAndStopEndsIt)
     EXPECT_EQ(fPostEvent("Play_Beep", 99), cInvalidPlayingId);
 }
 
+// A sound plays out after its object is unregistered; a loop of the object ends with it.
+TEST_F(SoundEngine, AnUnregisteredObjectsSoundPlaysOutButItsLoopEnds)
+{
+    ASSERT_TRUE(fStart());
+    std::vector<std::int16_t> samples;
+    tBankFile file = fTestBank(samples);
+    file.mEvents.push_back({fIdFromString("Loop_Beep"), {{cActionPlay, 5, cSfxBus, cActionLoop}}});
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(file);
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Beeper", 1), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject + 1, "Looper", 1), cSuccess);
+    EXPECT_NE(fPostEvent("Play_Beep", cObject), cInvalidPlayingId);
+    EXPECT_NE(fPostEvent("Loop_Beep", cObject + 1), cInvalidPlayingId);
+    ASSERT_EQ(fRenderAudio(100), cSuccess);
+    EXPECT_EQ(fActiveVoiceCount(), 2u);
+    EXPECT_EQ(fUnregisterGameObj(cObject), cSuccess);
+    EXPECT_EQ(fUnregisterGameObj(cObject + 1), cSuccess);
+    EXPECT_EQ(fActiveVoiceCount(), 1u);
+    // The loop's first 100 frames mixed in with the beep's; then the beep alone, to its end.
+    ASSERT_EQ(fRenderAudio(1000), cSuccess);
+    const std::vector<std::int16_t> out = fTakeOutput();
+    ASSERT_EQ(out.size(), 2u * 1100u);
+    for (std::size_t at = 0; at < 200; ++at)
+    {
+        ASSERT_EQ(out[at], std::clamp(2 * samples[at], -32768, 32767)) << at;
+    }
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 200, out.begin() + 2000),
+              std::vector<std::int16_t>(samples.begin() + 200, samples.end()));
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 2000, out.end()), std::vector<std::int16_t>(200, 0));
+    EXPECT_EQ(fActiveVoiceCount(), 0u);
+}
+
 TEST_F(SoundEngine, GameParameterScalesItsBus)
 {
     ASSERT_TRUE(fStart());
