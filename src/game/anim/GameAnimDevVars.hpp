@@ -18,4 +18,8 @@ extern Ekr::tDevVarBool gRenderInterpPaths;
 // The rates of the first-person move track's move and sprint springs.
 extern Ekr::tDevVarFloat gFPSIdleBlendSpring;
 extern Ekr::tDevVarFloat gFPSSprintBlendSpring;
+// The passenger track's lean: under the override the two values (-1..1) stand for the spring.
+extern Ekr::tDevVarBool gCharacterLeanOverride;
+extern Ekr::tDevVarFloat gCharacterLeftRight;
+extern Ekr::tDevVarFloat gCharacterFrontBack;
 } // namespace Gav::GameAnimDevVars

@@ -6,6 +6,7 @@
 #include "game/anim/tTankTreadAnimTrack.hpp"
 #include "game/anim/tTurretOrientTrack.hpp"
 #include "game/anim/tUnitPathTrack.hpp"
+#include "game/anim/tVehiclePassengerTrack.hpp"
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
@@ -13,6 +14,7 @@
 #include "game/weapon/tWeapon.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
+#include "engine/scene/vehicles/tSprungMass.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
 
@@ -154,6 +156,27 @@ struct tVelocityBlendFace
         return fMissing(d.mTurret, "Turret", {{"LowAnim", d.mLowAnim}, {"HighAnim", d.mHighAnim}});
     }
     static void fPush(const tDesc& d, tAnimatedSkeleton& s) { tVelocityBlendTrack::fPush(d, s); }
+};
+
+// The spring is optional: a rider without one does not lean.
+struct tVehiclePassengerFace
+{
+    using tDesc = tVehiclePassengerTrackDesc;
+    static constexpr const char* cName = "VehiclePassengerTrack";
+    static constexpr bool cNeedsFile = true;
+    static const char* fLacks(const tDesc& d)
+    {
+        return fMissing(&d, "",
+                        {{"FrontLeftAnim", d.mFrontLeftAnim},
+                         {"FrontRightAnim", d.mFrontRightAnim},
+                         {"BackLeftAnim", d.mBackLeftAnim},
+                         {"BackRightAnim", d.mBackRightAnim}});
+    }
+    static void fPush(const tDesc& d, tAnimatedSkeleton& s) { tVehiclePassengerTrack::fPush(d, s); }
+    static void fPushBeforeTag(const tDesc& d, tAnimatedSkeleton& s, const Ekr::tStringPtr& tag)
+    {
+        tVehiclePassengerTrack::fPushBeforeTag(d, s, tag);
+    }
 };
 
 // The turning tracks and the path interpolation track have no children: any skeleton will do.
@@ -364,5 +387,24 @@ void fExportTankTreadAnimTrack(Ekr::tScriptVm& vm)
                                     .fVar("RightAnim", &tTankTreadAnimTrackDesc::mRightAnim)
                                     .fVar("Vehicle", &tTankTreadAnimTrackDesc::mVehicle)
                                     .fSquirrelFunc("Push", cPush<tTankTreadFace>));
+}
+void fExportVehiclePassengerTrack(Ekr::tScriptVm& vm)
+{
+    using D = tVehiclePassengerTrackDesc;
+    // A rider's spring, handed to the track by reference only.
+    vm.fNamespace("Anim").fBind(
+        "SprungMassRef",
+        Ekr::tScriptClass<Ekr::Physics::tSprungMass, Ekr::tScriptNoConstructor<Ekr::Physics::tSprungMass>>(
+            vm.fVm()));
+    vm.fNamespace("Anim").fBind(
+        "VehiclePassengerTrack",
+        tScriptDerivedClass<D, tAnimTrackDesc>(vm.fVm())
+            .fVar("FrontLeftAnim", &D::mFrontLeftAnim)
+            .fVar("FrontRightAnim", &D::mFrontRightAnim)
+            .fVar("BackLeftAnim", &D::mBackLeftAnim)
+            .fVar("BackRightAnim", &D::mBackRightAnim)
+            .fVar("Acc", &D::mAcc)
+            .fSquirrelFunc("Push", cPush<tVehiclePassengerFace>)
+            .fSquirrelFunc("PushBeforeTag", &fScriptPush<tVehiclePassengerFace, true>));
 }
 } // namespace Gav::GameAnimScriptExports

@@ -3,9 +3,10 @@
 // The script classes of the game's animation tracks, in namespace "Anim": one description class
 // per track ("UnitPathTrack", "UnitInterpolatePathTrack", "UnitContextAlignTrack",
 // "TurretOrientTrack", "PitchBlendTrack", "PitchBlendMuzzleTrack", "CharacterMoveTrackFPS",
-// "CharacterAimTrack", "VelocityBlendTrack", "AirborneAnimTrack", "TankTreadAnimTrack"), each
+// "CharacterAimTrack", "VelocityBlendTrack", "AirborneAnimTrack", "TankTreadAnimTrack",
+// "VehiclePassengerTrack" with "SprungMassRef"), each
 // with the settings of "AnimTrackDesc" (or "OrientTrack"), its animations and game object, and
-// "Push" ("PushBeforeTag" for the move track). A push that lacks its skeleton, game object or
+// "Push" ("PushBeforeTag" for the move and passenger tracks). A push that lacks its skeleton, game object or
 // an animation (or gets an object of another class, which reads as none) is a script error and
 // pushes nothing. The game objects' classes must be bound first.
 
@@ -27,4 +28,5 @@ void fExportCharacterAimTrack(Ekr::tScriptVm& vm);
 void fExportVelocityBlendTrack(Ekr::tScriptVm& vm);
 void fExportAirborneAnimTrack(Ekr::tScriptVm& vm);
 void fExportTankTreadAnimTrack(Ekr::tScriptVm& vm);
+void fExportVehiclePassengerTrack(Ekr::tScriptVm& vm);
 } // namespace Gav::GameAnimScriptExports

@@ -15,11 +15,13 @@
 #include "game/anim/tTankTreadAnimTrack.hpp"
 #include "game/anim/tTurretOrientTrack.hpp"
 #include "game/anim/tUnitPathTrack.hpp"
+#include "game/anim/tVehiclePassengerTrack.hpp"
 #include "game/objects/ObjectScriptExports.hpp"
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tUserControllableCharacterLogic.hpp"
+#include "game/objects/tVehiclePassengerLogic.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
 #include "game/weapon/WeaponScriptExports.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -51,7 +53,7 @@ protected:
               &ObjectScriptExports::fExportCharacterLogic,
               &ObjectScriptExports::fExportUserControllableCharacterLogic,
               &ObjectScriptExports::fExportVehicleLogic, &ObjectScriptExports::fExportWheeledVehicleLogic,
-              &ObjectScriptExports::fExportAirborneLogic,
+              &ObjectScriptExports::fExportAirborneLogic, &ObjectScriptExports::fExportVehiclePassengerLogic,
               &ObjectScriptExports::fExportUnitPath, &WeaponScriptExports::fExportWeapon,
               &GameAnimScriptExports::fExportUnitPathTrack,
               &GameAnimScriptExports::fExportUnitInterpolatePathTrack,
@@ -63,7 +65,8 @@ protected:
               &GameAnimScriptExports::fExportCharacterAimTrack,
               &GameAnimScriptExports::fExportVelocityBlendTrack,
               &GameAnimScriptExports::fExportAirborneAnimTrack,
-              &GameAnimScriptExports::fExportTankTreadAnimTrack})
+              &GameAnimScriptExports::fExportTankTreadAnimTrack,
+              &GameAnimScriptExports::fExportVehiclePassengerTrack})
         {
             exporter(fVm());
         }
@@ -295,6 +298,31 @@ TEST_F(GameAnimScript, TheMoveTrackGoesBelowATaggedTrack)
     ASSERT_EQ(fTracks().fCount(), 2u);
     EXPECT_NE(Anim::fTrackCast<tCharacterMoveTrackFPS>(fTracks()[0].fGetRawPtr()), nullptr);
     EXPECT_EQ(fTracks()[1]->fTag(), tStringPtr("upper"));
+}
+
+TEST_F(GameAnimScript, ARiderLeansByItsOwnSpringFromScript)
+{
+    const tRefCounterPtr<tVehiclePassengerLogic> rider(new tVehiclePassengerLogic());
+    fVm().fRootTable().fSetInstance("rider", rider.fGetRawPtr());
+    EXPECT_TRUE(fEval<bool>("rider instanceof UnitLogic"));
+    ASSERT_TRUE(fRun("rider.SetSingleShotWeaponID(\"RIFLE_2\");"));
+    EXPECT_EQ(rider->fSingleShotWeaponId(), tStringPtr("RIFLE_2"));
+    EXPECT_TRUE(fEval<bool>("rider.SprungMass instanceof Anim.SprungMassRef"));
+
+    ASSERT_TRUE(fRun("local k = Anim.KeyFrameTrack.MakeLooping(a); k.Tag = \"upper\"; k.Push(skeleton);"
+                     "p <- Anim.VehiclePassengerTrack(); p.Acc = rider.SprungMass;"
+                     "foreach (c in [\"FrontLeftAnim\", \"FrontRightAnim\", \"BackLeftAnim\"]) p[c] = a;"));
+    EXPECT_EQ(fErrorOf("p.Push(skeleton);"),
+              "Squirrel Error?: VehiclePassengerTrack push: the description has no BackRightAnim");
+    ASSERT_TRUE(fRun("p.BackRightAnim = a; p.PushBeforeTag(skeleton, \"upper\");"));
+    ASSERT_EQ(fTracks().fCount(), 2u);
+    auto* track = Anim::fTrackCast<tVehiclePassengerTrack>(fTracks()[0].fGetRawPtr());
+    ASSERT_NE(track, nullptr);
+    // Fully front and to the right: only the front-right pose.
+    rider->fSprungMass().mSway = Math::tVec3f(-1.0f, 0.0f, 1.0f);
+    track->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    EXPECT_EQ(track->fChildren()[1]->fBlendScale(), 1.0f);
+    EXPECT_EQ(track->fChildren()[0]->fBlendScale(), 0.0f);
 }
 
 TEST_F(GameAnimScript, TheSoldiersLegTargetsAreMadeOnceAndHeldByTheirInstances)

@@ -9,6 +9,8 @@
 #include "game/anim/tTankTreadAnimTrack.hpp"
 #include "game/anim/tTurretOrientTrack.hpp"
 #include "game/anim/tUnitPathTrack.hpp"
+#include "game/anim/tVehiclePassengerTrack.hpp"
+#include "engine/scene/vehicles/tSprungMass.hpp"
 #include "engine/anim/tracks/tPose.hpp"
 #include "engine/scene/shapes/tStandard.hpp"
 #include "game/objects/tUnitPath.hpp"
@@ -114,6 +116,63 @@ TEST_F(GameAnimTracks, AirborneBlendsSpeedAndSmoothedRoll)
     const u32 before = mSkeleton->fRootTrack().fChildren().fCount();
     desc.mSlowRightAnim = nullptr;
     EXPECT_EQ(tAirborneAnimTrack::fPush(desc, *mSkeleton), nullptr) << "a missing animation";
+    EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), before);
+}
+
+TEST_F(GameAnimTracks, PassengersLeanByTheirSpringsDeflection)
+{
+    Physics::tSprungMass spring;
+    tVehiclePassengerTrackDesc desc;
+    desc.mFrontLeftAnim = fAnim("a");
+    desc.mFrontRightAnim = fAnim("b");
+    desc.mBackLeftAnim = fAnim("c");
+    desc.mBackRightAnim = fAnim("d");
+    desc.mAcc = &spring;
+    // left = clamp(x / 2 + 1/2), front = clamp(z / 2 + 1/2); front-left = front x left, and so on.
+    struct tCase
+    {
+        f32 mX;
+        f32 mZ;
+        f32 mWeights[4];
+    };
+    for (const tCase& c :
+         {tCase{1.0f, 1.0f, {1.0f, 0.0f, 0.0f, 0.0f}}, tCase{-1.0f, -1.0f, {0.0f, 0.0f, 0.0f, 1.0f}},
+          tCase{3.0f, -2.0f, {0.0f, 0.0f, 1.0f, 0.0f}}, tCase{0.0f, 0.0f, {0.25f, 0.25f, 0.25f, 0.25f}},
+          tCase{0.5f, 0.5f, {0.5625f, 0.1875f, 0.1875f, 0.0625f}},
+          tCase{-0.5f, 1.0f, {0.25f, 0.75f, 0.0f, 0.0f}}})
+    {
+        spring.mSway = Math::tVec3f(c.mX, 0.7f, c.mZ);
+        tVehiclePassengerTrack* track = tVehiclePassengerTrack::fPush(desc, *mSkeleton);
+        ASSERT_NE(track, nullptr);
+        track->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+        for (u32 i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(fScale(*track, i), c.mWeights[i], 1e-6f) << c.mX << ", " << c.mZ << " corner " << i;
+        }
+    }
+
+    // The override stands for the spring: at its defaults every corner weighs 0.25; no spring
+    // is no lean.
+    spring.mSway = Math::tVec3f(1.0f, 0.0f, 1.0f);
+    {
+        const tScopedDevVar on("Gameplay_Vehicle_CharacterLeanOverride", "true");
+        tVehiclePassengerTrack* track = tVehiclePassengerTrack::fPush(desc, *mSkeleton);
+        track->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+        for (u32 i = 0; i < 4; ++i)
+        {
+            EXPECT_FLOAT_EQ(fScale(*track, i), 0.25f);
+        }
+    }
+    desc.mAcc = nullptr;
+    tVehiclePassengerTrack* still =
+        tVehiclePassengerTrack::fPushBeforeTag(desc, *mSkeleton, tStringPtr("none"));
+    ASSERT_NE(still, nullptr);
+    still->fStep(*mSkeleton, 1.0f / 30.0f, 0, 1.0f);
+    EXPECT_FLOAT_EQ(fScale(*still, 0), 0.25f);
+
+    const u32 before = mSkeleton->fRootTrack().fChildren().fCount();
+    desc.mBackLeftAnim = nullptr;
+    EXPECT_EQ(tVehiclePassengerTrack::fPush(desc, *mSkeleton), nullptr) << "a missing animation";
     EXPECT_EQ(mSkeleton->fRootTrack().fChildren().fCount(), before);
 }
 

@@ -219,7 +219,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"CharacterLogic", &fExportClass<ObjectScriptExports::fExportCharacterLogic>}, // 12
     {"UserControllableCharacterLogic", &fExportClass<ObjectScriptExports::fExportUserControllableCharacterLogic>}, // 13
     {"VehicleLogic", &fExportClass<ObjectScriptExports::fExportVehicleLogic>}, // 14
-    {"VehiclePassengerLogic", nullptr}, // 15
+    {"VehiclePassengerLogic", &fExportClass<ObjectScriptExports::fExportVehiclePassengerLogic>}, // 15
     {"WheeledVehicleLogic", &fExportClass<ObjectScriptExports::fExportWheeledVehicleLogic>}, // 16
     {"AirborneLogic", &fExportClass<ObjectScriptExports::fExportAirborneLogic>}, // 17
     {"HoverLogic", &fExportClass<ObjectScriptExports::fExportHoverLogic>}, // 18
@@ -313,7 +313,8 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Anim.TurretOrientTrack", &fExportClass<GameAnimScriptExports::fExportTurretOrientTrack>}, // 106
     {"Anim.PitchBlendTrack", &fExportClass<GameAnimScriptExports::fExportPitchBlendTrack>}, // 107
     {"Anim.PitchBlendMuzzleTrack", &fExportClass<GameAnimScriptExports::fExportPitchBlendMuzzleTrack>}, // 108
-    {"Anim.VehiclePassengerTrack, Anim.SprungMassRef", nullptr}, // 109
+    {"Anim.VehiclePassengerTrack, Anim.SprungMassRef",
+     &fExportClass<GameAnimScriptExports::fExportVehiclePassengerTrack>}, // 109
     {"Anim.CharacterMoveTrackFPS", &fExportClass<GameAnimScriptExports::fExportCharacterMoveTrackFPS>}, // 110
     {"Anim.CharacterAimTrack", &fExportClass<GameAnimScriptExports::fExportCharacterAimTrack>}, // 111
     {"Anim.VelocityBlendTrack", &fExportClass<GameAnimScriptExports::fExportVelocityBlendTrack>}, // 112

@@ -134,6 +134,11 @@ void fExportVehicleLogic(Ekr::tScriptVm& vm)
     tVehicleLogic::fExportScriptInterface(vm);
 }
 
+void fExportVehiclePassengerLogic(Ekr::tScriptVm& vm)
+{
+    tVehiclePassengerLogic::fExportScriptInterface(vm);
+}
+
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm)
 {
     vm.fRootTable().fBind("WheeledVehicleLogic",

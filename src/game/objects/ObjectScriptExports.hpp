@@ -20,6 +20,7 @@ void fExportCharacterLogic(Ekr::tScriptVm& vm);
 void fExportUserControllableCharacterLogic(Ekr::tScriptVm& vm);
 // "WheeledVehicleLogic", "AirborneLogic" and "HoverLogic", after "UnitLogic".
 void fExportVehicleLogic(Ekr::tScriptVm& vm);
+void fExportVehiclePassengerLogic(Ekr::tScriptVm& vm);
 void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm);
 void fExportAirborneLogic(Ekr::tScriptVm& vm);
 void fExportHoverLogic(Ekr::tScriptVm& vm);

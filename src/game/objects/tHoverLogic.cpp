@@ -259,4 +259,10 @@ bool tHoverLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
     }
     return tVehicleLogic::fHandleLogicEvent(event);
 }
+
+void tHoverLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
+{
+    fEjectRidersOnHit(hit);
+    tVehicleLogic::fApplyDamage(hit, result);
+}
 } // namespace Gav

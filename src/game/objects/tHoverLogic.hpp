@@ -52,6 +52,8 @@ public:
 
     // The description from the table, the body at the entity, the probe child; the path's
     // distance tolerance becomes 2.
+    // A hit with a hit position throws the riders off first.
+    void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;

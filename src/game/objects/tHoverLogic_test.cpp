@@ -155,8 +155,9 @@ TEST_F(HoverRoad, TheAutopilotHoldsTheHeightFacesAheadAndFliesItsRoadToTheGoal)
         fFrame(gunship);
         ++frames;
     }
-    EXPECT_TRUE(gunship.fReachedGoal()) << "after " << frames << " frames at " << gunship.fPhysics().fPosition().x
-                                        << ", " << gunship.fPhysics().fPosition().z;
+    EXPECT_TRUE(gunship.fReachedGoal())
+        << "after " << frames << " frames at " << gunship.fPhysics().fPosition().x << ", "
+        << gunship.fPhysics().fPosition().z;
     EXPECT_NEAR(gunship.fPhysics().fPosition().y, 16.0f, 1.0f);
     EXPECT_LE(gunship.fPhysics().fHorizontalSpeed(), 20.0f + 1e-3f);
     EXPECT_EQ(gunship.mLandings, 0u);
@@ -186,5 +187,42 @@ TEST_F(HoverRoad, AStoppedHelicopterBrakesAndItsProbeOnTheGroundLands)
     EXPECT_EQ(gunship.mLandings, 1u);
     fFrame(gunship);
     EXPECT_EQ(gunship.mLandings, 2u);
+}
+} // namespace Gav
+
+namespace Gav
+{
+TEST_F(HoverRoad, AHitWithAPositionThrowsTheRidersOff)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> rider(new Ekr::tEntity());
+    rider->fAcquireLogic(new tVehiclePassengerLogic());
+    rider->fReparent(entity.fGetRawPtr());
+    tHoverLogic* helicopter = new tHoverLogic();
+    helicopter->fSetUnitId(Ekr::tStringPtr("GUNSHIP"));
+    entity->fAcquireLogic(helicopter);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mHelicopters.push_back(entity);
+    ASSERT_EQ(helicopter->fRiders().size(), 1u);
+
+    // No hit position: the rider stays on.
+    tHitRecord hit;
+    hit.mImpulse = tVec3f(0.0f, 10.0f, 0.0f);
+    helicopter->fApplyDamage(hit, tDamageResult());
+    ASSERT_EQ(helicopter->fRiders().size(), 1u);
+
+    // Thrown off at the flight velocity plus the impulse, spread by up to 4 sideways and
+    // lengthwise and 0 to 4 upwards.
+    helicopter->fPhysics().mVelocity = tVec3f(2.0f, 0.0f, 1.0f);
+    hit.mPosition = tVec3f(0.0f, 0.0f, 0.0f);
+    helicopter->fApplyDamage(hit, tDamageResult());
+    EXPECT_TRUE(helicopter->fRiders().empty());
+    const tVehiclePassengerLogic* passenger = tVehiclePassengerLogic::fFromEntity(rider.fGetRawPtr());
+    ASSERT_TRUE(passenger->fPhysicsMode());
+    const tVec3f spread = passenger->fBody().mVelocity - tVec3f(2.0f, 10.0f, 1.0f);
+    EXPECT_LE(std::fabs(spread.x), 4.0f);
+    EXPECT_LE(std::fabs(spread.z), 4.0f);
+    EXPECT_GE(spread.y, 0.0f);
+    EXPECT_LE(spread.y, 4.0f);
 }
 } // namespace Gav

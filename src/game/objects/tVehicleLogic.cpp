@@ -21,7 +21,6 @@ tDevVarFloat gEnterDist("Gameplay_Vehicle_EnterDist", 1.5f);
 } // namespace VehicleDevVars
 
 const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};
-const tLogicClassToken tVehiclePassengerLogic::cClassToken{"tVehiclePassengerLogic"};
 
 tVehicleLogic::tVehicleLogic() : mUnitPath(new tUnitPath()) {}
 
@@ -74,6 +73,8 @@ void tVehicleLogic::fOnSpawn()
     }
     mHomeXForm = owner->fGetMatrix();
     fGatherChildren();
+    fGatherRiders();
+    fSetupNetSync();
     for (tVehicleSeat& seat : mSeats)
     {
         if (seat.mDoor && seat.mDoorHinge)
@@ -101,6 +102,8 @@ void tVehicleLogic::fOnDelete()
     mEngineAudio.fRelease();
     mSeats.clear();
     mTurrets.clear();
+    mRiders.clear();
+    mNetSync.fRelease();
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();
     mUnitPath->fSetOwnerEntity(nullptr);
@@ -182,6 +185,10 @@ bool tVehicleLogic::fOnWaypointReached(tPathEntity* point, tPathContext* context
 
 bool tVehicleLogic::fHandleLogicEvent(const tLogicEvent& event)
 {
+    if (mNetSync)
+    {
+        mNetSync->fRecordEvent(event.mId);
+    }
     switch (event.mId)
     {
         case GAME_EVENT_WAYPOINT_REACHED:
@@ -324,6 +331,7 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
             .fFunc("StopSpecialMove", &tVehicleLogic::fStopSpecialMove)
             .fFunc("DoorHinge", &fDoorHingeScript)
             .fFunc("ApplyMotionStateToTurrets", &tVehicleLogic::fApplyMotionStateToTurrets)
+            .fFunc("ApplyMotionStateToSoldiers", &tVehicleLogic::fApplyMotionStateToSoldiers)
             .fProp("DoCollisionTest", &fGetFlag<&tFlags::mDoCollisionTest>, &fSetFlag<&tFlags::mDoCollisionTest>)
             .fProp("AICheckForCollisions", &fGetFlag<&tFlags::mAICheckForCollisions>,
                    &fSetFlag<&tFlags::mAICheckForCollisions>)
@@ -336,14 +344,4 @@ void tVehicleLogic::fExportScriptInterface(tScriptVm& vm)
     VehicleGoals::fExportScriptInterface(vm);
 }
 
-tLogic* tVehiclePassengerLogic::fQueryDerived(const tLogicClassToken& token)
-{
-    return &token == &cClassToken ? this : tUnitLogic::fQueryDerived(token);
-}
-
-tVehiclePassengerLogic* tVehiclePassengerLogic::fFromEntity(tEntity* entity) noexcept
-{
-    return static_cast<tVehiclePassengerLogic*>(
-        fLogicCast<tVehiclePassengerLogic>(tUnitLogic::fFromEntity(entity)));
-}
 } // namespace Gav

@@ -3,8 +3,8 @@
 // The vehicle logic as far as turrets and the road need it: a unit with seats, each seat an
 // entity and the weapons it controls, the flag that makes its child turrets follow the one a
 // player drives, and a carrier's handling of the path points it reaches (cargo drops, weapon
-// orders, stops while it drops). Its seating and camera come with the vehicles. Also the
-// passenger seat's logic (script class "VehiclePassengerLogic"), the crew seat of a turret.
+// orders, stops while it drops), and the riders that sway on it (the passenger logic, also the
+// crew seat of a turret, is in tVehiclePassengerLogic).
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -14,8 +14,10 @@
 #include "game/level/tHoverTimer.hpp"
 #include "game/level/tRadialMenu.hpp"
 #include "game/objects/tUnitPath.hpp"
+#include "game/objects/tVehiclePassengerLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/unit/tUnitNetSync.hpp"
 
 #include <vector>
 
@@ -29,6 +31,9 @@ extern Ekr::tDevVarFloat gEnterDist;
 extern Ekr::tDevVarFloat gBoostTime;
 // The speed from which the vehicle's crusher volumes crush what they meet.
 extern Ekr::tDevVarFloat gMinCrushVelocity;
+// The spread of the velocities riders are thrown off with: sideways and lengthwise, upwards.
+extern Ekr::tDevVarFloat gPassengersEjectHorz;
+extern Ekr::tDevVarFloat gPassengersEjectVert;
 } // namespace VehicleDevVars
 
 using tSeatEntityRef = Ekr::tRefCounterPtr<Ekr::tEntity>;
@@ -233,7 +238,7 @@ public:
     void fCollideMT(Ekr::f32 frameTime) override;
     static bool fOutsideLevelBounds(const Ekr::Math::tVec3f& at, const Ekr::Math::tVec3f& lo,
                                     const Ekr::Math::tVec3f& hi) noexcept;
-    // The motion effects: the lists of children tagged VEHICLE_MOTION_FX PLUS_Z .. MINUS_Y emit
+    // The riders step first. The motion effects: the lists of children tagged VEHICLE_MOTION_FX PLUS_Z .. MINUS_Y emit
     // by the velocity along the vehicle's z and y axes over its top speed, each within 0..1.
     void fPhysicsMT(Ekr::f32 frameTime) override;
     // In order: a pending destruction, a pending ejection, the charge wait, the path (and the
@@ -352,6 +357,35 @@ public:
     // The script class "VehicleLogic", from which the vehicles' own classes derive.
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
+    // Riders. At spawn each passenger child takes the nearest standing point (the direct
+    // children "bouncyDriver" and "bouncy", where they stand then; the earlier of equal ones;
+    // (0, 0, 0) without any): random idle animations, its sprung mass anchored there, and on
+    // the driver's point the driver's hand targets ("driverLeftHand", "driverRightHand").
+    void fGatherRiders();
+    // Every rider's sprung mass steps with the vehicle's physics transform.
+    void fUpdateRiders(Ekr::f32 frameTime);
+    // Every rider is thrown off at the velocity plus a spread drawn from the unit's generator,
+    // z, then y, then x: z and x in [-H, H], y in [0, V]; then there are none.
+    void fEjectRiders(const Ekr::Math::tVec3f& velocity);
+    // A hit that carries a hit position throws the riders off at the body's velocity plus the
+    // hit's impulse (the hover and wheeled vehicles' damage handling).
+    void fEjectRidersOnHit(const tHitRecord& hit);
+    // Script "ApplyMotionStateToSoldiers": each rider's animatable runs the state with an empty
+    // table.
+    void fApplyMotionStateToSoldiers(const Ekr::tStringPtr& state);
+    const std::vector<tSeatEntityRef>& fRiders() const noexcept { return mRiders; }
+
+    // The vehicle's network replicator, handed over by the network code (none when played
+    // here alone). At spawn it takes the turret descendants as children and its interpolator
+    // starts at home; it records every logic event first; while this machine does not drive
+    // the vehicle (the replicator is not the authority, or a remote player drives it) the think
+    // step moves the vehicle to the interpolated transform.
+    void fSetNetSync(const tUnitNetSyncPtr& sync) { mNetSync = sync; }
+    tUnitNetSync* fNetSync() const noexcept { return mNetSync.fGetRawPtr(); }
+    // This machine has authority over the vehicle: no replicator on it or above it, or the
+    // nearest one is the authority.
+    bool fHasNetAuthority() const noexcept;
+
     bool fSlaveLinkTurrentChildren() const noexcept { return mSlaveLinkTurretChildren; }
     void fSetSlaveLinkTurretChildren(bool on) noexcept { mSlaveLinkTurretChildren = on; }
 
@@ -371,6 +405,12 @@ private:
 
     std::vector<tVehicleSeat> mSeats;
     std::vector<tVehicleTurret> mTurrets;
+    std::vector<tSeatEntityRef> mRiders;
+    tUnitNetSyncPtr mNetSync;
+    // The replicator's turret children and its interpolator's start, at spawn.
+    void fSetupNetSync();
+    // The think step's smoothing of a vehicle another machine drives.
+    void fTickNetSmoothing(Ekr::f32 frameTime);
     tScriptFlags mScriptFlags;
     Ekr::tStringPtr mBoostEffect;
     bool mStarted = false;
@@ -417,12 +457,4 @@ private:
     bool mEngineStartPlayed = false;
 };
 
-class tVehiclePassengerLogic : public tUnitLogic
-{
-public:
-    static const Ekr::tLogicClassToken cClassToken;
-
-    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
-    static tVehiclePassengerLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
-};
 } // namespace Gav

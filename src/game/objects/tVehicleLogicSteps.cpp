@@ -173,8 +173,9 @@ Math::tVec3f tVehicleLogic::fLocalVelocity() const
     return Math::tVec3f(along(xform.fXAxis()), along(xform.fYAxis()), along(xform.fZAxis()));
 }
 
-void tVehicleLogic::fPhysicsMT(f32)
+void tVehicleLogic::fPhysicsMT(f32 frameTime)
 {
+    fUpdateRiders(frameTime);
     if (fCreationType() == cCreationDisplayPurposes || !mHasDirectionalFx)
     {
         return;
@@ -258,6 +259,7 @@ void tVehicleLogic::fThinkST(f32 frameTime)
     fTickChargeWait(dt);
     mUnitPath->fUpdate(dt);
     fReachGoalAtRouteEnd(*mUnitPath);
+    fTickNetSmoothing(dt);
     mBoostTimeLeft -= dt;
     // A selectable vehicle nobody drives, left outside its team's area without a road, goes.
     const tEntity* owner = fOwnerEntity();

@@ -553,3 +553,43 @@ TEST_F(VehicleSteps, TheControlGoalsWorkTheirVehicle)
     EXPECT_EQ(tank.fSeatOfPlayer(driver.fGetRawPtr()), -1);
 }
 } // namespace Gav
+
+namespace Gav
+{
+// A vehicle another machine drives follows the transform its replicator receives; one this
+// machine drives keeps its own. The replicator hears every logic event first.
+TEST_F(VehicleSteps, AVehicleDrivenElsewhereFollowsItsReplicatedTransform)
+{
+    struct tCase
+    {
+        bool mAuthority;
+        f32 mXAfterHalf;
+        f32 mXAfterAll;
+    };
+    // Closing 10 x dt of the gap: 0.05 s closes half of (4, 0, 0), 0.1 s the rest.
+    for (const tCase& c : {tCase{false, 3.0f, 5.0f}, tCase{true, 1.0f, 1.0f}})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(tVec3f(1.0f, 0.0f, 0.0f));
+        tMovingVehicle* vehicle = new tMovingVehicle();
+        const tUnitNetSyncPtr sync(new tUnitNetSync(c.mAuthority));
+        vehicle->fSetNetSync(sync);
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        vehicle->fSetHitPoints(10.0f);
+        mVehicles.push_back(entity);
+        EXPECT_EQ(vehicle->fHasNetAuthority(), c.mAuthority);
+        EXPECT_FLOAT_EQ(sync->fInterpolator().fPosition().x, 1.0f) << "it starts at home";
+
+        sync->fInterpolator().fSetTarget(tVec3f(5.0f, 0.0f, 0.0f), Ekr::Math::tQuatf::cIdentity);
+        vehicle->fThinkST(0.05f);
+        EXPECT_NEAR(entity->fGetPosition().x, c.mXAfterHalf, 1e-5f) << c.mAuthority;
+        vehicle->fThinkST(0.1f);
+        EXPECT_NEAR(entity->fGetPosition().x, c.mXAfterAll, 1e-5f) << c.mAuthority;
+
+        vehicle->fHandleLogicEvent(Ekr::tLogicEvent(tVehicleLogic::GAME_EVENT_USER_CONTROL_BEGIN));
+        ASSERT_FALSE(sync->fEvents().empty());
+        EXPECT_EQ(sync->fEvents().back(), tVehicleLogic::GAME_EVENT_USER_CONTROL_BEGIN);
+    }
+}
+} // namespace Gav

@@ -468,4 +468,10 @@ void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, c
     }
     out = Ekr::Math::tVector4<f32>(value, value, value, value);
 }
+
+void tWheeledVehicleLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
+{
+    fEjectRidersOnHit(hit);
+    tVehicleLogic::fApplyDamage(hit, result);
+}
 } // namespace Gav

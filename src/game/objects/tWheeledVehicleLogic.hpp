@@ -44,6 +44,8 @@ public:
 
     // An instance of "WheeledVehicleLogic" where the VM made that class, else the unit's.
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
+    // A hit with a hit position throws the riders off first.
+    void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;

@@ -111,9 +111,15 @@ void tCargo::fClearCargo()
 
 void tCargo::fDropCargo(Ekr::s32 index)
 {
-    // Peers that are not the owner's authority replay drops from replicated pairs; the network
-    // component of units is inert in this game so far, so every side is the authority.
+    if (!fIsAuthority())
+    {
+        return;
+    }
     fBeginDrop(index);
+    if (mNetSync && mCurrent.mCount > 0)
+    {
+        mNetSync->fRecord(mCurrent.mIndex, mCurrent.mCount);
+    }
 }
 
 void tCargo::fBeginDrop(Ekr::s32 index)
@@ -158,13 +164,19 @@ void tCargo::fTick(Ekr::f32 dt)
         }
         return;
     }
+    const bool authority = fIsAuthority();
     if (mCurrent.mCount == 0 || mDroppingEnabled == 0)
     {
+        if (!authority && mCurrent.mCount == 0)
+        {
+            mNetSync->fStartPendingDrop(*this);
+        }
         return;
     }
     mDropTimer += dt;
-    Ekr::s32 due =
-        mCurrent.mInterval > 0.0f ? static_cast<Ekr::s32>(mDropTimer / mCurrent.mInterval) : mCurrent.mCount;
+    Ekr::s32 due = !authority                   ? mCurrent.mCount - mNetSync->fRemaining()
+                   : mCurrent.mInterval > 0.0f ? static_cast<Ekr::s32>(mDropTimer / mCurrent.mInterval)
+                                               : mCurrent.mCount;
     while (due > 0)
     {
         // The drop points are looked up per batch: a spawn may change the carrier's children.
@@ -181,7 +193,12 @@ void tCargo::fTick(Ekr::f32 dt)
         }
         mDropTimer -= mCurrent.mInterval;
         --due;
-        if (--mCurrent.mCount == 0)
+        --mCurrent.mCount;
+        if (authority && mNetSync)
+        {
+            mNetSync->fRecord(mCurrent.mIndex, mCurrent.mCount);
+        }
+        if (mCurrent.mCount == 0)
         {
             mDropFinished = 1;
             break;
@@ -360,6 +377,10 @@ tUnitLogic* tCargo::fSpawnAt(Ekr::tEntity& dropPoint)
         {
             gCargoHost.mFocusTarget(*unit, mCurrent.mFocusName);
         }
+    }
+    if (mNetSync)
+    {
+        mNetSync->fRegisterSpawned(*unit);
     }
     if (mOwner != nullptr && gCargoHost.mUnitDropped)
     {

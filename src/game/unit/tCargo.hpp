@@ -13,6 +13,7 @@
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "game/unit/tCargoNetSync.hpp"
 
 #include <functional>
 
@@ -99,9 +100,18 @@ public:
     void fAddCargo(const Ekr::tStringPtr& row);
     void fAddSimpleCargo(const Ekr::tStringPtr& unitRow, Ekr::s32 count, Ekr::f32 interval);
     void fClearCargo();
+    // On a peer whose owner's cargo component is not the authority nothing happens: drops are
+    // replayed from the replicated pairs. The authority records the drop it begins.
     void fDropCargo(Ekr::s32 index);
     void fBeginDrop(Ekr::s32 index);
+    // On the authority the batches due come from the timer; on a peer from how far the
+    // replicated remaining count has fallen (an idle peer begins the pending replicated drop).
     void fTick(Ekr::f32 dt);
+    // The owner's cargo network component, handed over by the network code; none in a game
+    // played here alone (this side is then the authority).
+    void fSetNetSync(const tCargoNetSyncPtr& sync) { mNetSync = sync; }
+    tCargoNetSync* fNetSync() const noexcept { return mNetSync.fGetRawPtr(); }
+    bool fIsAuthority() const noexcept { return !mNetSync || mNetSync->fIsAuthority(); }
     void fCancelCargoDrop();
     const tCargoRecord& fCurrentCargo() const noexcept { return mCurrent; }
     tCargoRecord& fCurrentCargo() noexcept { return mCurrent; }
@@ -142,6 +152,7 @@ private:
     void fSendSpawned(tUnitLogic& unit, Ekr::s32 batch);
 
     tUnitLogic* mOwner;
+    tCargoNetSyncPtr mNetSync;
     Ekr::tGrowableArray<tCargoRecord> mRecords;
     Ekr::f32 mDropTimer = 0.0f;
     tCargoRecord mCurrent;

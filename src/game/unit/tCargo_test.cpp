@@ -305,3 +305,62 @@ TEST_F(CargoDrops, TheEndWaitsForItsKeyFrameAndCarriersDamageModifiers)
 }
 } // namespace
 } // namespace Gav
+
+namespace Gav
+{
+// The authority records each drop as (index, remaining) pairs; a peer replays them.
+TEST_F(CargoDrops, PeersReplayTheAuthoritysDropsFromItsPairs)
+{
+    tCarrier* master = fCarrier({-1, -1});
+    tCargo& sent = master->fCargo();
+    const tCargoNetSyncPtr out(new tCargoNetSync(true));
+    sent.fSetNetSync(out);
+    sent.fAddRecord(fRecord(3, 2.0f));
+    sent.fAddRecord(fRecord(2, 1.0f));
+    sent.fDropCargo(0);
+    sent.fSetDroppingEnabled(true);
+    // Begun with 3, each batch updates the same pair: 3, 2, 1, 0.
+    ASSERT_EQ(out->fPairs().size(), 1u);
+    EXPECT_EQ(out->fRemaining(), 3);
+    sent.fTick(0.0f);
+    EXPECT_EQ(out->fRemaining(), 2);
+    sent.fTick(4.0f);
+    ASSERT_EQ(out->fPairs().size(), 1u);
+    EXPECT_EQ(out->fRemaining(), 0);
+    EXPECT_EQ(out->fChildren().size(), 6u) << "each dropped unit has its component";
+    // A finished pair is not updated: the next drop starts a pair of its own.
+    sent.fTick(0.1f);
+    sent.fDropCargo(1);
+    ASSERT_EQ(out->fPairs().size(), 2u);
+    EXPECT_EQ(out->fPairs()[1].mIndex, 1);
+    EXPECT_EQ(out->fPairs()[1].mRemaining, 2);
+
+    // The peer: its own drop requests do nothing; it begins the newest pair with batches left
+    // and spawns as many batches as the remaining count has fallen.
+    tCarrier* copy = fCarrier({-1});
+    tCargo& replay = copy->fCargo();
+    const tCargoNetSyncPtr in(new tCargoNetSync(false));
+    replay.fSetNetSync(in);
+    replay.fAddRecord(fRecord(3, 2.0f));
+    replay.fAddRecord(fRecord(2, 1.0f));
+    replay.fSetDroppingEnabled(true);
+    replay.fDropCargo(0);
+    EXPECT_FALSE(replay.fIsDropping());
+    in->fRecord(0, 0);
+    in->fRecord(1, 2);
+    replay.fTick(0.1f);
+    ASSERT_TRUE(replay.fIsDropping());
+    EXPECT_EQ(replay.fCurrentCargo().mIndex, 1);
+    ASSERT_EQ(in->fPairs().size(), 1u) << "the finished pair is dropped";
+    replay.fTick(5.0f);
+    EXPECT_TRUE(copy->mSpawnIndices.empty()) << "no time-driven batches on a peer";
+    in->fRecord(1, 1);
+    replay.fTick(0.0f);
+    EXPECT_EQ(copy->mSpawnIndices, std::vector<s32>{0});
+    in->fRecord(1, 0);
+    replay.fTick(0.0f);
+    EXPECT_EQ(copy->mSpawnIndices, (std::vector<s32>{0, 1}));
+    EXPECT_TRUE(replay.fDropFinished());
+    EXPECT_EQ(in->fChildren().size(), 2u);
+}
+} // namespace Gav

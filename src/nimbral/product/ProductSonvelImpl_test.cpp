@@ -1338,6 +1338,8 @@ TEST(PeerProgramTest, ACameraOfOnePeerBecomesARouteCameraOnTheOthers)
             "ObjectSimulationManager::NotifyCreateCameraResult (Result OK)(SessionRefId 1)(SimulationId -1)",
             20000));
         EXPECT_TRUE(peer->Await("[[M_OUT]] object::ReplicaCreatedUnicast: (GUID 43616D2E4123302E", 20000));
+        // The master samples its state into the memento, and the route camera takes it in.
+        EXPECT_TRUE(peer->Await("SimulationCamera::OnReadMemento Id:", 20000));
     }
     // No peer discovers its own camera.
     EXPECT_EQ(mesh.a.Count("Network simulation camera for peer", 0), 0u);

@@ -1,0 +1,108 @@
+#pragma once
+
+// The soldiers that ride on a vehicle or a turret (script class "VehiclePassengerLogic"): crew
+// figures placed as children of the vehicle, each hung on a sprung mass anchored where it
+// stands, so that it sways with the vehicle; random idle animations while riding; thrown off as
+// a free body when the vehicle throws its riders off. The vehicle attaches, steps and ejects its
+// passengers through the operations below.
+
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/vehicles/tSimpleRigidBody.hpp"
+#include "engine/scene/vehicles/tSprungMass.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+namespace Gav
+{
+namespace PassengerDevVars
+{
+// The wait between random animations lies in [min, max).
+extern Ekr::tDevVarFloat gRandomAnimMin;
+extern Ekr::tDevVarFloat gRandomAnimMax;
+// The sprung mass's spring constant and damping on all three axes.
+extern Ekr::tDevVarFloat gSprungMassesP;
+extern Ekr::tDevVarFloat gSprungMassesD;
+extern Ekr::tDevVarBool gSprungMassesDraw;
+} // namespace PassengerDevVars
+
+class tVehiclePassengerLogic : public tUnitLogic
+{
+public:
+    static const Ekr::tLogicClassToken cClassToken;
+
+    tVehiclePassengerLogic();
+    tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
+    static tVehiclePassengerLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
+
+    static constexpr Ekr::u32 GAME_EVENT_FALL = 2;
+    static constexpr Ekr::u32 GAME_EVENT_LAND = 3;
+    static constexpr Ekr::u32 GAME_EVENT_RANDOM_CHARACTER_ANIM = 29;
+    static constexpr Ekr::s32 cEnumHealthBar = 19;
+    static constexpr Ekr::s32 cEnumSpawnKind = 8;
+    static constexpr Ekr::u32 cRunLists[] = {0, 1, 4};
+
+    // The owner (the first unit above the entity, going on above any unit of a type past
+    // UNIT_TYPE_VEHICLE), its country, the unit id "PASSENGER_01", the health bar by the
+    // entity's values, the unit's spawn and the voice.
+    void fOnSpawn() override;
+    void fOnDelete() override;
+    // Resuming joins ActST, AnimateMT and MoveST; pausing leaves them.
+    void fOnPause(Ekr::u32 pauseMask) override;
+    // Ridden: the entity hangs on the sprung mass; thrown off: it follows its free body (and
+    // hears GAME_EVENT_FALL and GAME_EVENT_LAND); the random animations count down.
+    void fMoveST(Ekr::f32 frameTime) override;
+    void fAnimateMT(Ekr::f32 frameTime) override;
+
+    // The sprung mass anchored at the world point `position` (kept in the vehicle's space, its
+    // rest frame unturned), its three acceleration limits 25, 20 and 15, at rest with the
+    // vehicle where it stands; the seat frame (the rider's parent-relative matrix) kept
+    // relative to it.
+    void fAttachToSeat(const Ekr::Math::tVec3f& position, const Ekr::Math::tMat3f& seatFrame,
+                       const Ekr::Math::tMat3f& vehicle);
+    void fSetHandTargets(Ekr::tEntity* left, Ekr::tEntity* right);
+    void fSetRandomAnims(bool on);
+    // Gameplay_Vehicle_SprungMassesP and D on all three axes, then one step with the vehicle's
+    // physics transform.
+    void fStepSprungMass(const Ekr::Math::tMat3f& vehicle, Ekr::f32 dt);
+    // Thrown off: a free body from where the entity stands, moving at the velocity.
+    void fEject(const Ekr::Math::tVec3f& velocity);
+
+    // Min + r (max - min), r from the unit's generator.
+    static Ekr::f32 fRandomWait();
+    // The sprung mass's frame now: its rest frame moved along its vertical axis by the
+    // vertical displacement.
+    Ekr::Math::tMat3f fSprungFrame() const noexcept;
+
+    Ekr::Physics::tSprungMass& fSprungMass() noexcept { return mSprungMass; }
+    const Ekr::Physics::tSimpleRigidBody& fBody() const noexcept { return mBody; }
+    bool fPhysicsMode() const noexcept { return mPhysicsMode; }
+    bool fOnSprungMass() const noexcept { return mOnSprungMass; }
+    bool fRandomAnims() const noexcept { return mRandomAnims; }
+    Ekr::f32 fRandomAnimTime() const noexcept { return mRandomAnimTime; }
+    Ekr::tEntity* fOwnerUnitEntity() const noexcept { return mOwner.fGetEntity(); }
+    Ekr::tEntity* fLeftHandTarget() const noexcept { return mLeftHandTarget.fGetRawPtr(); }
+    Ekr::tEntity* fRightHandTarget() const noexcept { return mRightHandTarget.fGetRawPtr(); }
+    const Ekr::tStringPtr& fSingleShotWeaponId() const noexcept { return mSingleShotWeaponId; }
+    void fSetSingleShotWeaponId(const Ekr::tStringPtr& id) { mSingleShotWeaponId = id; }
+
+    // The script class "VehiclePassengerLogic" (base "UnitLogic").
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
+
+private:
+    // The owner's time scale while it is linked, else the unit's own.
+    Ekr::f32 fScaledDt(Ekr::f32 dt) const noexcept;
+
+    bool mPhysicsMode = false;
+    bool mOnSprungMass = false;
+    bool mRandomAnims = false;
+    bool mFalling = false;
+    Ekr::f32 mRandomAnimTime = 0.0f;
+    Ekr::tEntityWeakPtr mOwner;
+    Ekr::tStringPtr mSingleShotWeaponId;
+    Ekr::Physics::tSimpleRigidBody mBody;
+    Ekr::Physics::tSprungMass mSprungMass;
+    Ekr::Math::tMat3f mSeatOffset = Ekr::Math::tMat3f::cIdentity;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mLeftHandTarget;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mRightHandTarget;
+};
+} // namespace Gav

@@ -1,0 +1,191 @@
+#include "game/objects/tVehicleLogic.hpp"
+
+#include "game/objects/tRoadTestLevel_test.hpp"
+
+#include <gtest/gtest.h>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::f32;
+using Ekr::Math::tVec3f;
+
+class VehicleRiders : public tRoadTestLevel
+{
+protected:
+    void SetUp() override
+    {
+        tRoadTestLevel::SetUp();
+        mSaved = tUnitLogic::fHost();
+        tUnitLogic::tHost host = mSaved;
+        host.mRandom = [this]() -> Ekr::tRandom& { return mRandom; };
+        tUnitLogic::fSetHost(host);
+    }
+    void TearDown() override
+    {
+        tUnitLogic::fSetHost(mSaved);
+        mVehicles.clear();
+        tRoadTestLevel::TearDown();
+    }
+
+    struct tChild
+    {
+        const char* mName;
+        tVec3f mAt;
+        bool mPassenger;
+    };
+    // A vehicle at the origin with the children, in order; the entities of the children.
+    tVehicleLogic& fVehicle(std::initializer_list<tChild> children, std::vector<Ekr::tEntity*>& made)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        for (const tChild& c : children)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> child(new Ekr::tEntity());
+            child->fSetName(Ekr::tStringPtr(c.mName));
+            if (c.mPassenger)
+            {
+                child->fAcquireLogic(new tVehiclePassengerLogic());
+            }
+            child->fMoveTo(c.mAt);
+            child->fReparent(entity.fGetRawPtr());
+            made.push_back(child.fGetRawPtr());
+        }
+        tVehicleLogic* vehicle = new tVehicleLogic();
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        return *vehicle;
+    }
+    static tVehiclePassengerLogic& fPassenger(Ekr::tEntity* entity)
+    {
+        return *tVehiclePassengerLogic::fFromEntity(entity);
+    }
+    static tVec3f fAnchor(Ekr::tEntity* entity) { return fPassenger(entity).fSprungFrame().fTranslation(); }
+
+    Ekr::tRandom mRandom{7};
+    tUnitLogic::tHost mSaved;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mVehicles;
+};
+
+void fExpectNear(const tVec3f& a, const tVec3f& b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+}
+} // namespace
+
+TEST_F(VehicleRiders, EachRiderHangsAtTheNearestStandingPoint)
+{
+    std::vector<Ekr::tEntity*> e;
+    tVehicleLogic& vehicle = fVehicle({{"bouncy", {0.0f, 1.0f, -2.0f}, false},
+                                       {"bouncyDriver", {1.0f, 1.0f, 0.0f}, false},
+                                       {"bouncy", {0.0f, 1.0f, 2.0f}, false},
+                                       {"driverLeftHand", {1.0f, 1.5f, 0.5f}, false},
+                                       {"driverRightHand", {1.0f, 1.5f, -0.5f}, false},
+                                       // 0.2 from the driver's point; 1 from it (2 from the others);
+                                       // 0.5 from the first point.
+                                       {"driver", {0.8f, 1.0f, 0.0f}, true},
+                                       {"second", {0.0f, 1.0f, 0.0f}, true},
+                                       {"back", {0.0f, 1.0f, -1.5f}, true}},
+                                      e);
+    ASSERT_EQ(vehicle.fRiders().size(), 3u);
+    fExpectNear(fAnchor(e[5]), tVec3f(1.0f, 1.0f, 0.0f), "driver");
+    fExpectNear(fAnchor(e[6]), tVec3f(1.0f, 1.0f, 0.0f), "two riders share the driver's point");
+    fExpectNear(fAnchor(e[7]), tVec3f(0.0f, 1.0f, -2.0f), "back");
+    // The riders on the driver's point hold the driver's grips; the others none.
+    EXPECT_EQ(fPassenger(e[5]).fLeftHandTarget(), e[3]);
+    EXPECT_EQ(fPassenger(e[5]).fRightHandTarget(), e[4]);
+    EXPECT_EQ(fPassenger(e[6]).fLeftHandTarget(), e[3]);
+    EXPECT_EQ(fPassenger(e[7]).fLeftHandTarget(), nullptr);
+    for (Ekr::tEntity* rider : {e[5], e[6], e[7]})
+    {
+        EXPECT_TRUE(fPassenger(rider).fOnSprungMass());
+        EXPECT_TRUE(fPassenger(rider).fRandomAnims());
+        EXPECT_EQ(fPassenger(rider).fOwnerUnitEntity(), vehicle.fOwnerEntity());
+        EXPECT_EQ(fPassenger(rider).fUnitId(), Ekr::tStringPtr("PASSENGER_01"));
+    }
+
+    // At rest the rider stays where it stood; raised by the spring's vertical displacement
+    // along the rest frame's up axis.
+    fPassenger(e[7]).fMoveST(0.0f);
+    fExpectNear(e[7]->fParentRelative().fTranslation(), tVec3f(0.0f, 1.0f, -1.5f), "at rest");
+    fPassenger(e[7]).fSprungMass().mSway.y = 0.5f;
+    fPassenger(e[7]).fMoveST(0.0f);
+    fExpectNear(e[7]->fParentRelative().fTranslation(), tVec3f(0.0f, 1.5f, -1.5f), "raised");
+}
+
+TEST_F(VehicleRiders, TiesGoToTheEarlierPointAndNoPointAnchorsAtTheOrigin)
+{
+    std::vector<Ekr::tEntity*> e;
+    fVehicle({{"bouncy", {0.0f, 0.0f, -1.0f}, false},
+              {"bouncy", {0.0f, 0.0f, 1.0f}, false},
+              {"rider", {0.0f, 0.5f, 0.0f}, true}},
+             e);
+    fExpectNear(fAnchor(e[2]), tVec3f(0.0f, 0.0f, -1.0f), "tie");
+    std::vector<Ekr::tEntity*> bare;
+    tVehicleLogic& none = fVehicle({{"rider", {2.0f, 1.0f, 3.0f}, true}}, bare);
+    ASSERT_EQ(none.fRiders().size(), 1u);
+    fExpectNear(fAnchor(bare[0]), tVec3f(0.0f, 0.0f, 0.0f), "no standing points");
+    EXPECT_EQ(fPassenger(bare[0]).fLeftHandTarget(), nullptr);
+}
+
+TEST_F(VehicleRiders, TheSpringsStepWithTheBodyAndRidersAreThrownOffAlike)
+{
+    std::vector<Ekr::tEntity*> e;
+    tVehicleLogic& vehicle = fVehicle({{"bouncy", {0.0f, 1.0f, 0.0f}, false},
+                                       {"a", {0.0f, 1.0f, 0.0f}, true},
+                                       {"b", {0.5f, 1.0f, 0.0f}, true}},
+                                      e);
+    // The vehicle moves 0.1 along x in 1/30 s: 90 units/s^2, beyond the 25 that gives a full
+    // sideways push, so the push is -1; spring 50, no rate yet: rate -50/30, displacement
+    // -50/900.
+    vehicle.fOwnerEntity()->fMoveTo(tVec3f(0.1f, 0.0f, 0.0f));
+    vehicle.fPhysicsMT(1.0f / 30.0f);
+    EXPECT_NEAR(fPassenger(e[1]).fSprungMass().mSway.x, -50.0f / 900.0f, 1e-6f);
+    EXPECT_NEAR(fPassenger(e[1]).fSprungMass().mSwayRate.x, -50.0f / 30.0f, 1e-5f);
+    EXPECT_NEAR(fPassenger(e[1]).fSprungMass().mSway.z, 0.0f, 1e-6f);
+
+    // Three draws per rider, z then y then x: z, x in [-4, 4], y in [0, 4].
+    Ekr::tRandom replay = mRandom;
+    const tVec3f base(1.0f, 2.0f, 3.0f);
+    std::vector<tVec3f> expected;
+    for (int i = 0; i < 2; ++i)
+    {
+        const f32 dz = -4.0f + replay.fFloatZeroToOne() * 8.0f;
+        const f32 dy = replay.fFloatZeroToOne() * 4.0f;
+        const f32 dx = -4.0f + replay.fFloatZeroToOne() * 8.0f;
+        expected.push_back(base + tVec3f(dx, dy, dz));
+    }
+    vehicle.fEjectRiders(base);
+    EXPECT_TRUE(vehicle.fRiders().empty());
+    for (int i = 0; i < 2; ++i)
+    {
+        const tVehiclePassengerLogic& rider = fPassenger(e[1 + i]);
+        EXPECT_TRUE(rider.fPhysicsMode());
+        EXPECT_FALSE(rider.fOnSprungMass());
+        fExpectNear(rider.fBody().mVelocity, expected[i], "thrown off");
+    }
+    EXPECT_EQ(mRandom.fFloatZeroToOne(), replay.fFloatZeroToOne()) << "exactly six draws";
+}
+
+TEST_F(VehicleRiders, RandomAnimationWaitsLieBetweenTheLimits)
+{
+    for (int i = 0; i < 500; ++i)
+    {
+        const f32 wait = tVehiclePassengerLogic::fRandomWait();
+        EXPECT_GE(wait, 5.0f);
+        EXPECT_LT(wait, 10.0f);
+    }
+    // The rider counts its wait down and draws a new one when it runs out.
+    std::vector<Ekr::tEntity*> e;
+    fVehicle({{"rider", {0.0f, 0.0f, 0.0f}, true}}, e);
+    tVehiclePassengerLogic& rider = fPassenger(e[0]);
+    const f32 first = rider.fRandomAnimTime();
+    rider.fMoveST(1.0f);
+    EXPECT_NEAR(rider.fRandomAnimTime(), first - 1.0f, 1e-5f);
+    rider.fMoveST(first);
+    EXPECT_GE(rider.fRandomAnimTime(), 5.0f);
+}
+} // namespace Gav
