@@ -93,6 +93,9 @@ public:
     EResult NotifyRemoveObjectOperation(NetObject& object, U32 code, S32 newMaster) noexcept;
     // The application's deletion of the proxy's object.
     EResult Delete(ObjectProxy* proxy, S32 objectRefId, bool dissolve) noexcept;
+    // The master starts replicating to the peer (manual and simulation-camera modes, any mode when
+    // forced); the peer's replica is created once the master is published.
+    EResult AddReplica(const object::inEvent::AddReplica& request, bool forced) noexcept;
     // The master stops replicating to the peer; internal when a replica asked for it.
     EResult RemoveReplica(const object::inEvent::RemoveReplica& request, bool internal) noexcept;
     EResult PeerUnicastReplicaDeletion(S32 peer, NetObject& object, bool delayed) noexcept;

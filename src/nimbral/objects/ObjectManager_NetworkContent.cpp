@@ -64,8 +64,6 @@ public:
     }
     void OnRouteDecision(LogContext* engine, NetObject& object, U32 peer, U32 code) noexcept override
     {
-        // Adding and removing single replicas on the simulation's word belong to the replica and
-        // deletion protocols; the decision is logged.
         ObjectLog(engine,
                   [&](Vorn::String& line)
                   {
@@ -73,6 +71,21 @@ public:
                                          : "Object::IsSerializationNeeded_NoRemoveRoute - NetworkRemoveReplica (ObjectId ")
                            << object.GetGuid().ToString() << ") (PeerId " << peer << ")";
                   });
+        // The simulation's word starts or ends the peer's replica; a refusal is already traced.
+        if (code == 2)
+        {
+            object::inEvent::AddReplica add;
+            add.objectRefId = object.objectRefId;
+            add.peer = S32(peer);
+            mManager.AddReplica(add, false);
+        }
+        else
+        {
+            object::inEvent::RemoveReplica remove;
+            remove.objectRefId = object.objectRefId;
+            remove.peer = S32(peer);
+            mManager.RemoveReplica(remove, false);
+        }
     }
     void OnHandled(LogContext*, NetObject& object, U32 peer) noexcept override
     {

@@ -124,6 +124,67 @@ ObjectManager_Network::OnCreateReplica(const object::internal::inEvent::CreateRe
     return EResult::Ok;
 }
 
+EResult ObjectManager_Network::AddReplica(const object::inEvent::AddReplica& request, bool forced) noexcept
+{
+    const auto refused = [&](const char* what)
+    {
+        Vorn::String details;
+        details << ": " << what << "(ObjectRefId " << U32(request.objectRefId) << ")(SessionPeerId "
+                << U32(request.peer) << ")";
+        Trace("[[E_IN ]]", "object::inEvent::AddReplica", details);
+    };
+    const ObjectManager_Common::SessionPeer* record =
+        mCommon && request.peer >= 0 ? mCommon->GetSessionPeer(U32(request.peer)) : nullptr;
+    if (!record || !record->routeAdded)
+    {
+        refused("Peer not found ");
+        return EResult::PeerNotPublished;
+    }
+    const U32 peer = U32(request.peer);
+    ObjectProxy* proxy = FindProxyWithHandleId(request.objectRefId);
+    if (proxy)
+    {
+        Vorn::String details = NetworkGuidDetails(proxy->guid);
+        details << "(SessionPeerId " << peer << ")";
+        Trace("[[E_IN ]]", "object::inEvent::AddReplica", details);
+        const NameId& mode = proxy->replicationMode.mode;
+        NetObject* object = proxy->netObject;
+        if (proxy->active && proxy->bound && proxy->role == ObjectProxy::ROLE_MASTER &&
+            (forced || mode == ReplicationMode::ManualMode() || mode == ReplicationMode::SimulationCameraMode()))
+        {
+            if (!object)
+                ObjectLog(mCore, [](Vorn::String& line) { line << "ObjectManager_Network::AddReplica - Object not found."; });
+            else
+            {
+                bool routed = false;
+                bool announce = false;
+                {
+                    OptionalLockScope held(object->GetLock());
+                    if (object->IsRouteAllowed(peer, true))
+                    {
+                        ObjectLog(mCore,
+                                  [&](Vorn::String& line)
+                                  {
+                                      line << "ObjectManager_Network::AddReplica " << object->Describe()
+                                           << " SessionPeerId=" << peer;
+                                  });
+                        mCommon->AddRoute(mCore, *object, peer);
+                        routed = true;
+                        announce = object->published != 0;
+                    }
+                }
+                // Sent once the object's lock is released.
+                if (announce)
+                    CreateReplicaUnicast(request.peer, *object);
+                if (routed)
+                    return EResult::Ok;
+            }
+        }
+    }
+    refused("Proxy not found");
+    return EResult::Failed;
+}
+
 EResult ObjectManager_Network::InitNetObject(ObjectProxy& proxy, NetObject& object) noexcept
 {
     const bool objectIsMaster = object.GetRole() == NetObject::ROLE_MASTER;

@@ -6,6 +6,8 @@
 #include "nimbral/core/CoreImplMain.hpp"
 #include "nimbral/data/ObjectFactory.hpp"
 #include "nimbral/objects/NetObject.hpp"
+#include "nimbral/objects/SimulationRelevance.hpp"
+#include "nimbral/packer/StreamContent.hpp"
 #include "nimbral/services/LatencyManager_Main.hpp"
 #include "nimbral/services/SessionDemux.hpp"
 #include "nimbral/sonvel/ObjectHandler.hpp"
@@ -13,6 +15,7 @@
 #include "nimbral/sonvel/ObjectTypeRegistry_Common.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/ReplicationMessages.hpp"
+#include "nimbral/stream/BitStream.hpp"
 #include "nimbral/testing/PeerManagerHost.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -66,6 +69,9 @@ protected:
         RegisterDefaultFactoryEntry<TowerDescriptor>(factory);
         OwnedDataContainer::FileClass<TowerDescriptor>();
         ASSERT_EQ(registry().AddObjectType(NameId("Tower"), NameId("test::ObjectManagerTower"), 0).GetCode(),
+                  EResult::Ok);
+        // Towers seen through simulation cameras.
+        ASSERT_EQ(registry().AddObjectType(NameId("CameraTower"), NameId("test::ObjectManagerTower"), 1).GetCode(),
                   EResult::Ok);
         ASSERT_EQ(registry().AddObjectGroupType(NameId("NetObjectGroup.Towers")).GetCode(), EResult::Ok);
         ASSERT_EQ(RegisterObjectManagerProtocol(registry(), &factory).GetCode(), EResult::Ok);
@@ -128,9 +134,9 @@ protected:
             core->Update();
         }
     }
-    static void Tower(ObjectDescriptor& tower, U8 guid)
+    static void Tower(ObjectDescriptor& tower, U8 guid, const char* type = "Tower")
     {
-        tower.SetObjectType(NameId("Tower"));
+        tower.SetObjectType(NameId(type));
         tower.SetGuid(&guid, 1);
     }
     // The application's creation request for the descriptor.
@@ -794,10 +800,10 @@ protected:
         return count;
     }
     // The application's handle of a new object of the GUID on the peer (-1: refused).
-    S32 Make(S32 peer, U8 guid, U32 role, bool activate, const char* group = nullptr)
+    S32 Make(S32 peer, U8 guid, U32 role, bool activate, const char* group = nullptr, const char* type = "Tower")
     {
         TowerDescriptor tower;
-        Tower(tower, guid);
+        Tower(tower, guid, type);
         if (group)
         {
             tower.SetGroup(NameId(group));
@@ -1612,6 +1618,90 @@ TEST_F(ReplicaPairTest, ReadyReplicasRecreationAndTheCameraSwap)
     mainHalf->OnSessionLocalPeerDescriptor(3, self);
     ASSERT_EQ(Common(0).localPersistentId.Count(), 2u);
     EXPECT_EQ(Common(0).localPersistentId[1], 8u);
+}
+
+// The simulation cameras decide which peers get a simulation-camera master: the pass after a peer
+// becomes relevant routes the master to it and sends the replica's creation, the pass after it
+// stops being relevant removes the route and tells the replica; other modes are not touched.
+TEST_F(ReplicaPairTest, SimulationCamerasAddAndRemoveReplicas)
+{
+    struct Cameras : SimulationRelevance
+    {
+        bool IsRelevant(S32, const NetObject&, U32 peer, bool) noexcept override { return seen && peer == 1; }
+        bool seen = false;
+    } cameras;
+    networkHalf->SetSimulationRelevance(&cameras);
+    const S32 handle = Make(0, 0xE1, 0, false, nullptr, "CameraTower");
+    in::SetReplicationMode simulation;
+    simulation.objectRefId = handle;
+    simulation.mode.mode = ReplicationMode::SimulationCameraMode();
+    ASSERT_EQ(networkHalf->NetInvoke(simulation).GetCode(), EResult::Ok);
+    in::Activate activation;
+    activation.objectRefId = handle;
+    mainHalf->NetInvoke(activation);
+    Pump();
+    NetObject* master = Object(0, 0xE1);
+    ASSERT_NE(master, nullptr);
+    master->hasSimulationCamera = 1;
+    EXPECT_FALSE(master->HasRoute(1));
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.CreateReplicaUnicast"), 0u);
+    // One simulation update, then the object section of a packet for peer 1.
+    const auto pass = [&]
+    {
+        networkHalf->RunSimulationUpdate();
+        BitStream stream(256);
+        PackContext context;
+        context.sessionPeerId = 1;
+        context.budgetBits = 2000;
+        networkHalf->SerializeContent(context, stream, true);
+    };
+    pass();
+    EXPECT_FALSE(master->HasRoute(1));
+    EXPECT_TRUE(wire.queue.empty());
+
+    cameras.seen = true;
+    pass();
+    EXPECT_TRUE(log.Contains("Object::IsSerializationNeeded_NoAddRoute - NetworkAddReplica (ObjectId E1) (PeerId 1)"));
+    EXPECT_TRUE(log.Contains("[[E_IN ]] object::inEvent::AddReplica: (GUID E1) (SessionPeerId 1)"));
+    EXPECT_TRUE(master->HasRoute(1));
+    ASSERT_EQ(Queued("PeerChannel.ObjectManager.CreateReplicaUnicast"), 1u);
+    EXPECT_EQ(wire.queue[0].to, 1);
+    Deliver();
+    ASSERT_NE(Object(1, 0xE1), nullptr);
+    EXPECT_EQ(Object(1, 0xE1)->GetRole(), NetObject::ROLE_REPLICA);
+    // Still seen: nothing more is sent.
+    pass();
+    EXPECT_TRUE(wire.queue.empty());
+
+    cameras.seen = false;
+    pass();
+    EXPECT_TRUE(log.Contains("Object::IsSerializationNeeded_NoRemoveRoute - NetworkRemoveReplica (ObjectId E1) (PeerId 1)"));
+    EXPECT_FALSE(master->HasRoute(1));
+    ASSERT_EQ(Queued("PeerChannel.ObjectManager.DeleteReplicaUnicast"), 1u);
+    Deliver();
+    EXPECT_EQ(Object(1, 0xE1), nullptr);
+    EXPECT_NE(Object(0, 0xE1), nullptr);
+
+    // The application's own add: refused for a peer without routes and in every-peer mode, taken in
+    // manual mode.
+    in::AddReplica add;
+    add.objectRefId = handle;
+    add.peer = 5;
+    EXPECT_EQ(networkHalf->NetInvoke(add).GetCode(), EResult::PeerNotPublished);
+    EXPECT_TRUE(log.Contains("[[E_IN ]] object::inEvent::AddReplica: Peer not found (ObjectRefId"));
+    add.peer = 1;
+    const S32 every = Make(0, 0xE2, 0, true);
+    Deliver();
+    add.objectRefId = every;
+    EXPECT_EQ(networkHalf->NetInvoke(add).GetCode(), EResult::Failed);
+    EXPECT_TRUE(log.Contains("[[E_IN ]] object::inEvent::AddReplica: Proxy not found(ObjectRefId"));
+    networkHalf->FindProxyWithHandleId(handle)->replicationMode.mode = ReplicationMode::ManualMode();
+    add.objectRefId = handle;
+    wire.queue.clear();
+    EXPECT_EQ(networkHalf->NetInvoke(add).GetCode(), EResult::Ok);
+    EXPECT_TRUE(master->HasRoute(1));
+    EXPECT_EQ(Queued("PeerChannel.ObjectManager.CreateReplicaUnicast"), 1u);
+    networkHalf->SetSimulationRelevance(nullptr);
 }
 
 namespace
