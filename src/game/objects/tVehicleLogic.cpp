@@ -90,6 +90,10 @@ void tVehicleLogic::fOnSpawn()
     {
         fStartChargeWait();
     }
+    if (fFacingIndex() != -1)
+    {
+        fAimWeaponsForward(true);
+    }
 }
 
 void tVehicleLogic::fOnDelete()

@@ -207,6 +207,14 @@ public:
     // axis (turned about the up axis towards the view); the view unchanged for an arc of 0.
     static Ekr::Math::tVec3f fClampToArc(const Ekr::Math::tVec3f& view, const Ekr::Math::tVec3f& forward,
                                          Ekr::f32 arc) noexcept;
+    // Every weapon of every bank of every station faces the vehicle's forward (z) axis: with
+    // the impact point, as the axis of an aim cone the turret arc wide; without, the cone's axis
+    // alone turns. A vehicle that turns in facing steps runs it with the impact point at the end
+    // of its spawn and without in every co-render step.
+    void fAimWeaponsForward(bool useImpactPoint);
+    // The unit's co-render step, then the weapons along the forward axis while the vehicle
+    // turns in facing steps.
+    void fCoRenderMT(Ekr::f32 frameTime) override;
 
     // Doors: each seat with both a door and a hinge child gets a hinge joint at spawn (from the
     // two children's matrices in the vehicle's space); every move step, after the turrets,
