@@ -107,6 +107,7 @@ void tVehicleLogic::fOnDelete()
     mSeats.clear();
     mTurrets.clear();
     mRiders.clear();
+    fCrusherEntities().clear();
     mNetSync.fRelease();
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();

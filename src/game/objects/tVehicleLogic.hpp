@@ -305,7 +305,7 @@ public:
     void fSetForwardProbe(bool on) noexcept { mForwardProbe = on; }
     void fSetKeepContactNormal(bool on) noexcept { mKeepContactNormal = on; }
     const std::vector<Ekr::tEntityWeakPtr>& fTouchedBreakables() const noexcept { return mTouchedBreakables; }
-    const std::vector<Ekr::tEntityWeakPtr>& fUnitsMet() const noexcept { return mUnitsMet; }
+    const std::vector<Ekr::tEntityWeakPtr>& fUnitsMet() const noexcept { return fCrusherEntities(); }
     const std::vector<Ekr::Physics::tContact>& fLastContacts() const noexcept { return mContacts; }
 
     // Out of bounds, as the last collide step found it.
@@ -449,7 +449,6 @@ private:
     bool mKeepContactNormal = false;
     Ekr::f32 mImpactStrength = 10.0f;
     std::vector<Ekr::tEntityWeakPtr> mTouchedBreakables;
-    std::vector<Ekr::tEntityWeakPtr> mUnitsMet;
     std::vector<Ekr::Physics::tContact> mContacts;
     Ekr::Effects::tFxSystemList mMotionFx[cMotionFxLists];
     Ekr::Effects::tFxSystemList mBoostFx;
