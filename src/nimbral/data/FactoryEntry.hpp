@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/base/EResult.hpp"
+#include "nimbral/data/DataClassCopies.hpp"
 #include "nimbral/memory/AllocatorAccess.hpp"
 #include "nimbral/types/DynamicType.hpp"
 #include "nimbral/types/FactoryEntryName.hpp"
@@ -26,7 +27,8 @@ public:
     virtual bool Adopt(BaseFactoryEntry& other) noexcept = 0;
 };
 
-// The entry for products of class T, which come from the second allocator slot.
+// The entry for products of class T, which come from the second allocator slot. A data class is
+// filed for copying (DataClassCopies) when its first entry is made.
 template <class T>
 class FactoryEntry : public BaseFactoryEntry
 {
@@ -40,7 +42,11 @@ public:
     }
     const DynamicType& GetType() const noexcept override { return GetStaticType(); }
 
-    FactoryEntry() noexcept : mLive(Vorn::GetDefaultAllocator(), true) {}
+    FactoryEntry() noexcept : mLive(Vorn::GetDefaultAllocator(), true)
+    {
+        if constexpr (std::is_base_of_v<DataContainer, T>)
+            DataClassCopies::File<T>();
+    }
     ~FactoryEntry() override { DestroyAll(); }
     FactoryEntry(const FactoryEntry&) = delete;
     FactoryEntry& operator=(const FactoryEntry&) = delete;

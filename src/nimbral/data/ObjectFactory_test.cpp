@@ -1,5 +1,7 @@
 #include "nimbral/data/ObjectFactory.hpp"
 
+#include "nimbral/data/DataClassCopies.hpp"
+
 #include "nimbral/data/DataMembers.hpp"
 #include "nimbral/log/LogChannels.hpp"
 #include "nimbral/stream/BitStream.hpp"
@@ -51,6 +53,40 @@ class FactoryPlain : public TypedObject
 public:
     NIMBRAL_DYNAMIC_TYPE(FactoryPlain, "test::FactoryPlain", void)
 };
+
+// A class no other test makes an entry for.
+class FactoryCarried : public DataContainer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FactoryCarried, "test::FactoryCarried", DataContainer)
+
+    void Accept(DataVisitor& visitor) noexcept override { level.Accept(visitor); }
+    void AssignFrom(const DataContainer& other) noexcept override { AssignDataContainer(*this, other); }
+
+    UInt32Member level{this};
+};
+
+// Registering a class with a factory files its copy functions (nothing else files this class):
+// data of it can then be copied through a base reference, and the copy belongs to its holder,
+// outliving the factory.
+TEST_F(ObjectFactoryTest, RegisteredDataClassesCanBeCopiedByClass)
+{
+    FactoryCarried source;
+    source.level.Set(12);
+    const DataContainer& base = source;
+    DataContainer* copy = nullptr;
+    {
+        ObjectFactory factory;
+        ASSERT_EQ(RegisterDefaultFactoryEntry<FactoryCarried>(factory).GetCode(), EResult::Ok);
+        copy = DataClassCopies::MakeCopy(base);
+    }
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(IsA<FactoryCarried>(*copy));
+    source.level.Set(13);
+    EXPECT_EQ(static_cast<FactoryCarried*>(copy)->level.Get(), 12u);
+    EXPECT_TRUE(static_cast<FactoryCarried*>(copy)->level.IsTouched());
+    DataClassCopies::DestroyCopy(copy);
+}
 
 TEST_F(ObjectFactoryTest, EntriesRegisterRetireAndFree)
 {

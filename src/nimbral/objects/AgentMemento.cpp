@@ -184,27 +184,50 @@ EResult AgentMemento::InitializeFromEntry(LogContext* engine, const ProtocolEntr
         mEntryCount = count;
     }
     mFullRefreshCapable = scan.anyFullRefresh;
-    if (entry.hasOperator)
+    if (entry.hasOperator && !BindOperator(engine))
     {
-        ObjectFactory* factory = GetOwner().GetServices().factory;
-        TypedObject* made = factory ? factory->Create(entry.operatorId.GetId()) : nullptr;
-        if (made && IsA<MementoOperator>(*made))
-            mOperator = static_cast<MementoOperator*>(made);
-        else
-        {
-            DestroyObject(made);
-            ObjectLog(
-                engine,
-                [&](Vorn::String& line) {
-                    line << "AgentMemento::InitializeFromEntry - operator cannot be made "
-                         << NameText(entry.operatorId);
-                },
-                LOG_WARNING);
-            Release(engine);
-            return EResult::Failed;
-        }
+        Release(engine);
+        return EResult::Failed;
     }
     return EResult::Ok;
+}
+
+// The operator of the entry, with its output memento when it works on this object's side.
+bool AgentMemento::BindOperator(LogContext* engine) noexcept
+{
+    ObjectFactory* factory = GetOwner().GetServices().factory;
+    TypedObject* made = factory ? factory->Create(mEntry->operatorId.GetId()) : nullptr;
+    if (made && IsA<MementoOperator>(*made))
+        mOperator = static_cast<MementoOperator*>(made);
+    else
+        DestroyObject(made);
+    if (mOperator)
+    {
+        const bool master = IsLocalMaster();
+        mMasterOperatorActive = master && mOperator->IsMasterSide();
+        mReplicaOperatorActive = !master && mOperator->IsReplicaSide();
+        if (mMasterOperatorActive || mReplicaOperatorActive)
+            mOperatorMemento = CreateMemento(engine);
+        if (!mMasterOperatorActive && !mReplicaOperatorActive)
+            return true;
+        if (mOperatorMemento)
+        {
+            mOperatorMemento->SetTouched(false);
+            return true;
+        }
+    }
+    ObjectLog(
+        engine,
+        [&](Vorn::String& line)
+        { line << "AgentMemento::InitializeFromEntry - operator cannot be made " << NameText(mEntry->operatorId); },
+        LOG_WARNING);
+    return false;
+}
+
+U32 AgentMemento::GetSessionTime(LogContext* engine) const noexcept
+{
+    const NetObject& owner = GetOwner();
+    return owner.GetServices().GetSessionTime(engine, U32(SessionRefIdOfObject(owner.objectRefId)));
 }
 
 void AgentMemento::Initialize(LogContext* engine) noexcept
@@ -216,11 +239,12 @@ void AgentMemento::Initialize(LogContext* engine) noexcept
 void AgentMemento::Release(LogContext* engine) noexcept
 {
     Agent::Release(engine);
-    TypedObject* objects[3] = {mNetworkMemento, mSamplingMemento, mOperator};
+    TypedObject* objects[4] = {mNetworkMemento, mSamplingMemento, mOperatorMemento, mOperator};
     for (TypedObject*& object : objects)
         DestroyObject(object);
-    mNetworkMemento = mSamplingMemento = nullptr;
+    mNetworkMemento = mSamplingMemento = mOperatorMemento = nullptr;
     mOperator = nullptr;
+    mMasterOperatorActive = mReplicaOperatorActive = mOperatorPrimed = false;
     mEntryCount = 0;
 }
 
@@ -289,7 +313,10 @@ void AgentMemento::Synchronize(LogContext* engine, S32 objectRefId) noexcept
         return;
     AgentLog(engine,
              [](Vorn::String& line) { line << "AgentMemento::Synchronize Replica Deliver Network Memento"; });
-    DeliverNetworkMemento(engine, objectRefId);
+    if (mReplicaOperatorActive)
+        DeliverThroughOperator(engine, objectRefId);
+    else
+        DeliverNetworkMemento(engine, objectRefId);
 }
 
 void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
@@ -309,8 +336,7 @@ void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
     mForceSynchronize = false;
     mSynchronizedOnce = true;
     mLastSyncTime = now;
-    const U32 sessionTime =
-        owner.GetServices().GetSessionTime(engine, U32(SessionRefIdOfObject(owner.objectRefId)));
+    const U32 sessionTime = GetSessionTime(engine);
     // The application writes the sampling memento within the call, whatever thread its handler
     // lives on, so nothing else touches the memento while the agents read it. The written flag is
     // cleared only after it has been read: a write made outside the call is taken at the next step.
@@ -339,13 +365,17 @@ void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
         mSamplingDirty = true;
         mSamplingTime = sessionTime;
     }
+    if (mMasterOperatorActive)
+        SampleThroughOperator(engine, sessionTime);
     mSamplingMemento->SetTouched(false);
     if (!mFirstSamplingDone)
     {
         AgentLog(engine, [](Vorn::String& line) { line << " AgentMemento::Synchronize First Sampling"; });
-        // The first state goes out whole, also the members the application left at their defaults.
+        // The first state goes out whole, also the members the application left at their defaults
+        // (through an operator its first output is touched whole already).
         TouchDataVisitor touchAll(TouchedMask(TouchedMask::CAPACITY, true));
-        mSamplingMemento->Accept(touchAll);
+        if (!mMasterOperatorActive)
+            mSamplingMemento->Accept(touchAll);
         mSamplingDirty = true;
         mSamplingTime = sessionTime;
         mFirstSamplingDone = true;
@@ -362,31 +392,65 @@ void AgentMemento::SynchronizeMaster(LogContext* engine) noexcept
         }
 }
 
+// The operator turns the sampled state into the state that is sent. Its first step copies the
+// sampling memento whole (every member goes out); later steps call the operator, whose changes of
+// the output make the memento dirty. The sampling memento's members are cleared after each step,
+// so that the operator sees only the members written in that step.
+void AgentMemento::SampleThroughOperator(LogContext* engine, U32 now) noexcept
+{
+    if (!mFirstSamplingDone)
+    {
+        mOperatorMemento->AssignFrom(*mSamplingMemento);
+        TouchDataVisitor touchAll(TouchedMask(TouchedMask::CAPACITY, true));
+        mOperatorMemento->Accept(touchAll);
+        mOperatorMemento->SetTouched(false);
+        mSamplingDirty = true;
+        mOperatorTime = mSamplingTime;
+    }
+    else
+    {
+        mOperatorMemento->SetTouched(false);
+        const EResult stepped = mOperator->MasterStep(mSamplingMemento->IsTouched(), *mSamplingMemento,
+                                                      mSamplingTime, now, *mOperatorMemento, mOperatorTime);
+        AgentLog(engine,
+                 [&](Vorn::String& line)
+                 { line << "AgentMemento::SampleThroughOperator " << stepped.GetCode(); });
+        if (mOperatorMemento->IsTouched())
+        {
+            mOperatorMemento->SetTouched(false);
+            mSamplingDirty = true;
+        }
+    }
+    ClearTouchDataVisitor clear;
+    mSamplingMemento->Accept(clear);
+}
+
 void AgentMemento::RetrieveDirtinessFromSamplingMemento(LogContext* engine) noexcept
 {
     if (!mFirstSamplingDone || !mSamplingDirty || !mSamplingMemento)
         return;
+    DataContainer& source = mMasterOperatorActive ? *mOperatorMemento : *mSamplingMemento;
     ScanVisitor scan(true);
-    mSamplingMemento->Accept(scan);
+    source.Accept(scan);
     if (scan.GetCount() == 0)
         return;
     const U32 count = scan.GetCount() < TouchedMask::CAPACITY ? scan.GetCount() : TouchedMask::CAPACITY;
     TouchedMask bits = scan.mResult;
     bits.Shrink(count);
-    mNetworkTime = mSamplingTime;
+    mNetworkTime = mMasterOperatorActive ? mOperatorTime : mSamplingTime;
     if (!bits.IsAllClear())
     {
         if (!mFullRefreshCapable || !scan.touchedFullRefresh)
         {
             if (!mNetworkMementoReady)
-                mNetworkMemento->AssignFrom(*mSamplingMemento);
+                mNetworkMemento->AssignFrom(source);
             else
-                CopyMementoByMask(engine, *mNetworkMemento, *mSamplingMemento, bits);
+                CopyMementoByMask(engine, *mNetworkMemento, source, bits);
             PropagateDirtinessToReplica(engine, bits);
         }
         else
         {
-            mNetworkMemento->AssignFrom(*mSamplingMemento);
+            mNetworkMemento->AssignFrom(source);
             ResendAllToPeers(engine, count);
             mEntryCount = count;
         }
@@ -586,7 +650,8 @@ EResult AgentMemento::NetDeserialize(LogContext* engine, void* receive, U32 peer
     return EResult::Ok;
 }
 
-EResult AgentMemento::RaiseReadMemento(LogContext* engine, S32 objectRefId) noexcept
+EResult AgentMemento::RaiseReadMemento(LogContext* engine, S32 objectRefId, DataContainer& memento,
+                                       U32 time) noexcept
 {
     NetObject& owner = GetOwner();
     ObjectLog(engine,
@@ -601,8 +666,8 @@ EResult AgentMemento::RaiseReadMemento(LogContext* engine, S32 objectRefId) noex
     read.descriptor = &owner.GetDescriptor();
     read.peer = S32(owner.GetRoles().masterPeerId.Get());
     read.entryId = mEntry->entryId;
-    read.container = mNetworkMemento;
-    read.stamp = mNetworkTime;
+    read.container = &memento;
+    read.stamp = time;
     ObjectEventPoster* poster = owner.GetServices().poster;
     return poster ? poster->PostEvent(read, owner.handlerRefId) : EResult(EResult::Failed);
 }
@@ -614,12 +679,55 @@ EResult AgentMemento::DeliverNetworkMemento(LogContext* engine, S32 objectRefId)
     ExactTouchVisitor touch(mReceivedTouchedBits);
     mNetworkMemento->Accept(touch);
     mReceivedTouchedBits.SetAll(false);
-    if (!RaiseReadMemento(engine, objectRefId).HasFailed())
+    if (!RaiseReadMemento(engine, objectRefId, *mNetworkMemento, mNetworkTime).HasFailed())
     {
         mDelivered = true;
         if (LatencyManager_Main* latency = GetOwner().GetServices().latency)
             latency->HookMementoDelivered(*mNetworkMemento, objectRefId);
     }
+    return EResult::Ok;
+}
+
+// The operator turns the received state into the state the application sees. Its first step copies
+// what arrived whole; later steps call the operator with whether members arrived, and a change of
+// its output is delivered. A failed step delivers nothing.
+EResult AgentMemento::DeliverThroughOperator(LogContext* engine, S32 objectRefId) noexcept
+{
+    U32 time = mNetworkTime;
+    const TouchedMask arrived = mReceivedTouchedBits;
+    const bool received = !arrived.IsAllClear();
+    if (received)
+    {
+        ExactTouchVisitor touch(arrived);
+        mNetworkMemento->Accept(touch);
+        mReceivedTouchedBits.SetAll(false);
+    }
+    if (!mOperatorPrimed)
+    {
+        if (!received)
+            return EResult::Ok;
+        // The copy shows exactly the members that arrived.
+        mOperatorMemento->AssignFrom(*mNetworkMemento);
+        ExactTouchVisitor touch(arrived);
+        mOperatorMemento->Accept(touch);
+        mOperatorMemento->SetTouched(true);
+        mOperatorPrimed = true;
+    }
+    else
+    {
+        mOperatorMemento->SetTouched(false);
+        const EResult stepped = mOperator->ReplicaStep(received, *mNetworkMemento, mNetworkTime,
+                                                       GetSessionTime(engine), *mOperatorMemento, time);
+        if (stepped.HasFailed())
+            return EResult::Ok;
+    }
+    if (!mOperatorMemento->IsTouched())
+        return EResult::Ok;
+    RaiseReadMemento(engine, objectRefId, *mOperatorMemento, time);
+    ClearTouchDataVisitor clear;
+    mOperatorMemento->Accept(clear);
+    mOperatorMemento->SetTouched(false);
+    mDelivered = true;
     return EResult::Ok;
 }
 
@@ -629,7 +737,7 @@ EResult AgentMemento::RedeliverNetworkMemento(LogContext* engine, S32 objectRefI
         return EResult::Ok;
     if (!mNetworkMemento || !mEntry)
         return EResult::Ok;
-    const EResult raised = RaiseReadMemento(engine, objectRefId);
+    const EResult raised = RaiseReadMemento(engine, objectRefId, *mNetworkMemento, mNetworkTime);
     if (raised.HasFailed())
         return raised;
     mDelivered = true;

@@ -14,15 +14,21 @@ namespace nimbral::sonvel
 class CTransmissionHistoryTouchedBits;
 
 // A step between the sampled and the sent state on the master, or between the received and the
-// delivered state on a replica. The library carries no operator of its own.
+// delivered state on a replica; the application registers its class with the factory and names it
+// in the memento entry. The library carries no operator of its own. The agent keeps an output
+// memento of the entry's type for the operator: a change of the output's members is what the agent
+// sends (master) or hands to the application (replica). The first step of each side copies the
+// input whole without calling the operator; the times are session times in milliseconds.
 class MementoOperator : public TypedObject
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MementoOperator, "nimbral::sonvel::MementoOperator", void)
     virtual bool IsMasterSide() const noexcept = 0;
     virtual bool IsReplicaSide() const noexcept = 0;
+    // Written: the application changed the sampling memento in this step.
     virtual EResult MasterStep(bool written, const DataContainer& sampling, U32 samplingTime, U32 now,
                                DataContainer& output, U32& outputTime) noexcept = 0;
+    // Received: members arrived since the last step (the network memento's touched members).
     virtual EResult ReplicaStep(bool received, const DataContainer& network, U32 networkTime, U32 now,
                                 DataContainer& output, U32& outputTime) noexcept = 0;
 };
@@ -98,6 +104,7 @@ public:
     const TouchedMask& GetReceivedTouchedBits() const noexcept { return mReceivedTouchedBits; }
     DataContainer* GetNetworkMemento() const noexcept { return mNetworkMemento; }
     DataContainer* GetSamplingMemento() const noexcept { return mSamplingMemento; }
+    DataContainer* GetOperatorMemento() const noexcept { return mOperatorMemento; }
     U32 GetNetworkTime() const noexcept { return mNetworkTime; }
     void SetNetworkTime(U32 time) noexcept { mNetworkTime = time; }
     RefreshRate GetRefreshRate(U32 peer) const noexcept;
@@ -117,9 +124,13 @@ private:
     void ResendAllToPeers(LogContext* engine, U32 count) noexcept;
     EResult CopyMementoByMask(LogContext* engine, DataContainer& destination, const DataContainer& source,
                               const TouchedMask& mask) noexcept;
+    bool BindOperator(LogContext* engine) noexcept;
     void SynchronizeMaster(LogContext* engine) noexcept;
+    void SampleThroughOperator(LogContext* engine, U32 now) noexcept;
     EResult DeliverNetworkMemento(LogContext* engine, S32 objectRefId) noexcept;
-    EResult RaiseReadMemento(LogContext* engine, S32 objectRefId) noexcept;
+    EResult DeliverThroughOperator(LogContext* engine, S32 objectRefId) noexcept;
+    EResult RaiseReadMemento(LogContext* engine, S32 objectRefId, DataContainer& memento, U32 time) noexcept;
+    U32 GetSessionTime(LogContext* engine) const noexcept;
 
     TouchedMask mReceivedTouchedBits{32, false};
     DataContainer* mSamplingMemento = nullptr;
@@ -138,6 +149,12 @@ private:
     U32 mLastTotalBits = 0;
     U32 mLastDataBits = 0;
     MementoOperator* mOperator = nullptr;
+    // The operator's output; its touched flag is the operator's written flag.
+    DataContainer* mOperatorMemento = nullptr;
+    U32 mOperatorTime = 0;
+    bool mMasterOperatorActive = false;
+    bool mReplicaOperatorActive = false;
+    bool mOperatorPrimed = false;
     bool mSamplingDirty = false;
     RefreshRate mDefaultRefreshRate;
     Vorn::Vector<RefreshRate> mPeerRefreshRates;

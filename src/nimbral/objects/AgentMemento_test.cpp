@@ -71,6 +71,40 @@ public:
     UInt32Member c{this};
 };
 
+// Works on both sides: the master sends ten times the sampled a and b as sampled (c never
+// changes through it); a replica shows a + 1 and b as received.
+class ScalingOperator : public MementoOperator
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(ScalingOperator, "test::ScalingOperator", MementoOperator)
+    bool IsMasterSide() const noexcept override { return true; }
+    bool IsReplicaSide() const noexcept override { return true; }
+    EResult MasterStep(bool written, const DataContainer& sampling, U32, U32, DataContainer& output,
+                       U32&) noexcept override
+    {
+        ++masterSteps;
+        return Step(written, sampling, output, 10, 0);
+    }
+    EResult ReplicaStep(bool received, const DataContainer& network, U32, U32, DataContainer& output,
+                        U32&) noexcept override
+    {
+        ++replicaSteps;
+        return Step(received, network, output, 1, 1);
+    }
+    static EResult Step(bool changed, const DataContainer& input, DataContainer& output, U32 scale,
+                        U32 add) noexcept
+    {
+        if (changed)
+        {
+            static_cast<TriMemento&>(output).a.Set(static_cast<const TriMemento&>(input).a.Get() * scale + add);
+            static_cast<TriMemento&>(output).b.Set(static_cast<const TriMemento&>(input).b.Get());
+        }
+        return EResult::Ok;
+    }
+    static inline U32 masterSteps = 0;
+    static inline U32 replicaSteps = 0;
+};
+
 using ClockContext = Testing::ClockedLogContext;
 
 // The application: fills the sampling memento when its function entry is called (a WriteMemento
@@ -140,6 +174,7 @@ protected:
         RegisterDefaultFactoryEntry<TriMemento>(*factory);
         RegisterDefaultFactoryEntry<TenMemento>(*factory);
         RegisterDefaultFactoryEntry<ShapeMemento>(*factory);
+        RegisterDefaultFactoryEntry<ScalingOperator>(*factory);
         pool = std::make_unique<TransmissionTouchedBitsPool>("test.touched", 16, 1000, 0.0f);
         services.factory = factory.get();
         services.poster = &app;
@@ -171,6 +206,19 @@ protected:
             entry.sessionTime = timestamped;
             type->mementos.PushBack(entry);
         }
+        ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
+    }
+    // A master and its replica whose one pulled TriMemento entry names the operator type.
+    void MakeWithOperator(const char* operatorType)
+    {
+        ProtocolEntry entry;
+        entry.entryId = NameId("Tower.State");
+        entry.kind = AgentMemento::KIND_PULL;
+        entry.messageTypeId = NameId("test::TriMemento");
+        entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
+        entry.operatorId = NameId(operatorType);
+        entry.hasOperator = 1;
+        type->mementos.PushBack(entry);
         ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
     }
     AgentMemento& M() { return static_cast<AgentMemento&>(*master->GetAgents().GetAgent(1)); }
@@ -518,21 +566,68 @@ TEST_F(AgentMementoTest, UnknownMementoTypeLeavesNoMembers)
 // So does an operator type the factory cannot make: the binding fails, logged.
 TEST_F(AgentMementoTest, UnknownOperatorTypeLeavesNoMembers)
 {
-    ProtocolEntry entry;
-    entry.entryId = NameId("Tower.State");
-    entry.kind = AgentMemento::KIND_PULL;
-    entry.messageTypeId = NameId("test::TriMemento");
-    entry.transport = AgentMemento::POLICY_CONTAINER_STREAM;
-    entry.operatorId = NameId("test::NoSuchOperator");
-    entry.hasOperator = 1;
-    type->mementos.PushBack(entry);
-    ASSERT_TRUE(pair.Make(log.get(), *type, services, observer, MEMENTO_PEERS, 0x7E, 9));
+    MakeWithOperator("test::NoSuchOperator");
     EXPECT_EQ(M().GetEntryCount(), 0u);
     EXPECT_EQ(R().GetEntryCount(), 0u);
     EXPECT_TRUE(log->Contains("AgentMemento::InitializeFromEntry - operator cannot be made test::NoSuchOperator"));
     M().Synchronize(log.get(), 3);
     M().Update(log.get());
     EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
+}
+
+// An operator stands between the sampled and the sent state on the master and between the
+// received and the shown state on a replica. Its first step on each side copies the state whole:
+// the application's (3, 4, 0) goes out as it is and shows as it arrived. Then the application
+// writes a = 5, b = 9: the master's operator sends a = 50 and b = 9 (mask 011); the replica's
+// shows a = 51, b = 9 with those two touched. A step whose operator writes nothing sends and
+// shows nothing.
+TEST_F(AgentMementoTest, OperatorsStandBetweenTheStatesOnBothSides)
+{
+    ScalingOperator::masterSteps = ScalingOperator::replicaSteps = 0;
+    MakeWithOperator("test::ScalingOperator");
+    ASSERT_NE(M().GetOperatorMemento(), nullptr);
+    ASSERT_NE(R().GetOperatorMemento(), nullptr);
+
+    const struct
+    {
+        U32 a, b;
+        std::string bits, touched;
+        std::vector<U32> shown;
+    } steps[] = {
+        {3, 4, "111" + WordOf(3) + WordOf(4) + WordOf(0) + WordOf(0xAB, 8), "111", {3, 4, 0}},
+        {5, 9, "011" + WordOf(50) + WordOf(9) + WordOf(0xAB, 8), "110", {51, 9, 0}},
+    };
+    for (U32 i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        if (i)
+            Confirm();
+        app.write = [&](DataContainer& memento)
+        {
+            static_cast<TriMemento&>(memento).a.Set(steps[i].a);
+            static_cast<TriMemento&>(memento).b.Set(steps[i].b);
+        };
+        Cycle();
+        EXPECT_EQ(ScalingOperator::masterSteps, i);
+        auto payload = Send();
+        EXPECT_EQ(BitsOf(*payload), steps[i].bits);
+        ASSERT_EQ(Receive(*payload).GetCode(), EResult::Ok);
+        R().Synchronize(log.get(), 3);
+        EXPECT_EQ(ScalingOperator::replicaSteps, i);
+        ASSERT_EQ(app.reads.size(), i + 1);
+        EXPECT_EQ(app.reads[i].touched, steps[i].touched);
+        EXPECT_EQ(app.reads[i].values, steps[i].shown);
+    }
+    // The replica's network memento holds what arrived.
+    EXPECT_EQ(static_cast<TriMemento&>(*R().GetNetworkMemento()).a.Get(), 50u);
+
+    app.write = nullptr;
+    Cycle();
+    EXPECT_EQ(ScalingOperator::masterSteps, 2u);
+    EXPECT_FALSE(M().IsSerializationNeeded(log.get(), 1));
+    R().Synchronize(log.get(), 3);
+    EXPECT_EQ(ScalingOperator::replicaSteps, 2u);
+    EXPECT_EQ(app.reads.size(), 2u);
 }
 
 // The object's part: three agents of which only agent 1 wrote give the mask 010 and agent 1's

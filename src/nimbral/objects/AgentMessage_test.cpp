@@ -463,11 +463,10 @@ TEST_F(AgentMessageTest, MasterMessagesWaitForTheFirstServiceUnicast)
 
 // A handler on another thread gets a queued copy of each message notification and reads it after
 // the agent has given its received messages back to the pool: the copy holds a container of its
-// own with the message's values, freed with the copy. A class whose copy functions were never
-// filed (Volley here) travels as nothing rather than as the agent's freed container.
+// own with the message's values, freed with the copy. Registering a class with a factory files its
+// copy functions, so no class the agent can make travels as nothing.
 TEST_F(AgentMessageTest, QueuedCopiesOfDeliveredMessagesHoldTheirOwnContainers)
 {
-    OwnedDataContainer::FileClass<Shot>();
     app.queueCopies = true;
     ASSERT_EQ(ServiceUnicast(false).GetCode(), EResult::OkAsync);
     master->SendMasterUnicast(log.get(), ShotPart("Tower.Tell", 44, true, 1), 0, 0);
@@ -480,16 +479,20 @@ TEST_F(AgentMessageTest, QueuedCopiesOfDeliveredMessagesHoldTheirOwnContainers)
     EXPECT_EQ(app.seen, (std::vector<std::string>{"unicast 0 44", "broadcast 0 45", "broadcast 0 7 8 9"}));
     EXPECT_EQ(incoming->GetInUseCount(), 0u);
     ASSERT_EQ(app.queued.size(), 3u);
-    for (U32 i = 0; i < 2; ++i)
+    for (U32 i = 0; i < 3; ++i)
     {
         const DataContainer* copy = MessageOf(*app.queued[i].copy);
         ASSERT_NE(copy, nullptr) << i;
         EXPECT_NE(copy, app.queued[i].raisedWith) << i;
-        ASSERT_TRUE(IsA<Shot>(*copy)) << i;
-        EXPECT_EQ(static_cast<const Shot*>(copy)->power.Get(), 44u + i);
+        if (i < 2)
+        {
+            ASSERT_TRUE(IsA<Shot>(*copy)) << i;
+            EXPECT_EQ(static_cast<const Shot*>(copy)->power.Get(), 44u + i);
+        }
     }
-    EXPECT_NE(app.queued[2].raisedWith, nullptr);
-    EXPECT_EQ(MessageOf(*app.queued[2].copy), nullptr);
+    ASSERT_TRUE(IsA<Volley>(*MessageOf(*app.queued[2].copy)));
+    const auto& copied = static_cast<const Volley&>(*MessageOf(*app.queued[2].copy));
+    EXPECT_EQ(copied.a.Get() * 100 + copied.b.Get() * 10 + copied.c.Get(), 789u);
     app.DropQueued();
 }
 

@@ -194,6 +194,8 @@ protected:
         // The network halves log and read the clock through an engine.
         CoreSettings settings;
         settings.useNetworkThread = 0;
+        settings.logOutput = coreLog.output;
+        settings.defaultLogLevel = LOG_INFO;
         core = CreateCore();
         ASSERT_NE(core, nullptr);
         ASSERT_TRUE(core->Startup(settings).HasSucceeded());
@@ -381,6 +383,8 @@ protected:
     }
 
     std::unique_ptr<ClockContext> log;
+    // What the engine logged (the network halves' lines).
+    Testing::CapturedLog coreLog;
     Core* core = nullptr;
     // The application's handlers on either peer.
     Testing::RecordingHandler handlers[2];
@@ -896,6 +900,7 @@ TEST_F(HandOverTest, GiveModesAndAGiveUnderWay)
     master->GetProxy()->migrationSettings = settings;
     EXPECT_EQ(Give().GetCode(), EResult::Failed);
     EXPECT_EQ(Heard<object::outEvent::GiveMasterRoleFail>(0), 1u);
+    EXPECT_TRUE(coreLog.Contains("ObjectManager_Network::GiveMasterRole - Migration mode incorrect."));
     EXPECT_EQ(master->migrationTarget, -1);
     EXPECT_EQ(Acquire().GetCode(), EResult::Ok);
     EXPECT_EQ(Deliver(1), std::vector<S32>{EResult::Ok});
@@ -903,8 +908,10 @@ TEST_F(HandOverTest, GiveModesAndAGiveUnderWay)
 
     settings.SetGiveMasterRole(MigrationSettings::Active(), true);
     master->GetProxy()->migrationSettings = settings;
+    EXPECT_FALSE(coreLog.Contains("Object is already migrating."));
     EXPECT_EQ(Give().GetCode(), EResult::Failed);
     EXPECT_EQ(Heard<object::outEvent::GiveMasterRoleFail>(0), 2u);
+    EXPECT_TRUE(coreLog.Contains("ObjectManager_Network::GiveMasterRole - Object is already migrating."));
 
     // The new master refuses (the replica's handler is gone): the old master is free again.
     replica->handlerRefId = -1;
@@ -969,6 +976,7 @@ TEST_F(HandOverTest, PendingOffers)
     accept.objectRefId = 6;
     EXPECT_EQ(Net(1).NetInvoke(accept).GetCode(), EResult::Ok);
     EXPECT_EQ(Sent(1), std::vector<std::string>{"PeerChannel.ObjectManager.GiveMasterRoleFailUnicast"});
+    EXPECT_TRUE(coreLog.Contains("ObjectManager_Network::AcceptGiveMasterRole - Object doesn't exist anymore"));
     EXPECT_EQ(Net(1).FindProxyWithHandleId(6)->role, ObjectProxy::ROLE_REPLICA);
     replica->SetState(NetObject::INITIALIZED);
 }

@@ -511,8 +511,6 @@ class ObjectProtocolEvent : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ObjectProtocolEvent, "nimbral::sonvel::object::outEvent::ObjectProtocolEvent", Event)
-    ObjectProtocolEvent() noexcept = default;
-    explicit ObjectProtocolEvent(CarriedDataContainer::Unfiled unfiled) noexcept : container(unfiled) {}
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     virtual S32 GetSender() const noexcept { return peer; }
     virtual const NameId* GetEntryId() const noexcept { return &entryId; }
@@ -521,8 +519,8 @@ public:
     // The protocol entry the message or memento came by.
     NameId entryId;
     // The message, or the memento read, when the receiver takes it as a container (null
-    // otherwise): the raiser's; a queued copy holds a copy of its own. For a class never filed a
-    // message's copy carries nothing, a memento's points at the raiser's (its object keeps it).
+    // otherwise): the raiser's; a queued copy holds a copy of its own (nothing for a class never
+    // filed: every class a factory makes is).
     CarriedDataContainer container;
     // A message's serial; a memento's session time in milliseconds.
     U32 stamp = 0;
@@ -598,7 +596,6 @@ class ReadMemento : public ObjectProtocolEvent
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(ReadMemento, "nimbral::sonvel::object::outEvent::ReadMemento", ObjectProtocolEvent)
-    ReadMemento() noexcept : ObjectProtocolEvent(CarriedDataContainer::UNFILED_SHARE) {}
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 

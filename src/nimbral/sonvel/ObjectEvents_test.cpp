@@ -34,8 +34,8 @@ public:
 
 // The four protocol notices add nothing to their shared header. A queued copy keeps the object,
 // its role, the sender, the entry and the stamp, and holds copies of its own of the descriptor and
-// the container; for a container class never filed, a message's copy carries nothing while a
-// memento's points at the raiser's (its object keeps it).
+// the container; for a container class never filed, a message's or a memento's copy carries
+// nothing (never the raiser's, which the raiser goes on changing).
 TEST_F(ObjectEventsTest, ProtocolNoticesShareOneHeaderAndCopyItWhole)
 {
     namespace oo = object::outEvent;
@@ -97,7 +97,7 @@ TEST_F(ObjectEventsTest, ProtocolNoticesShareOneHeaderAndCopyItWhole)
     ASSERT_NE(messageClone, nullptr);
     ASSERT_NE(mementoClone, nullptr);
     EXPECT_EQ(static_cast<const oo::ReplicaMessage*>(messageClone)->GetContainer(), nullptr);
-    EXPECT_EQ(static_cast<const oo::ReadMemento*>(mementoClone)->GetContainer(), &unfiled);
+    EXPECT_EQ(static_cast<const oo::ReadMemento*>(mementoClone)->GetContainer(), nullptr);
     EXPECT_EQ(static_cast<const oo::ReadMemento*>(mementoClone)->GetStamp(), 49500u);
     Event::Destroy(messageClone);
     Event::Destroy(mementoClone);

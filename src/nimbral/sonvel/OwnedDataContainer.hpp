@@ -1,9 +1,6 @@
 #pragma once
 
-#include "nimbral/data/DataContainer.hpp"
-#include "nimbral/memory/AllocatorAccess.hpp"
-
-#include <type_traits>
+#include "nimbral/data/DataClassCopies.hpp"
 
 namespace nimbral::sonvel
 {
@@ -33,11 +30,11 @@ public:
     {
         Reset();
         FileClass<T>();
-        mData = CopyAs<T>(container);
+        mData = DataClassCopies::CopyAs<T>(container);
         if (mData)
         {
-            mCopy = &CopyAs<T>;
-            mDelete = &DeleteAs<T>;
+            mCopy = &DataClassCopies::CopyAs<T>;
+            mDelete = &DataClassCopies::DeleteAs<T>;
         }
         return mData != nullptr;
     }
@@ -49,8 +46,8 @@ public:
         Reset();
         FileClass<T>();
         mData = const_cast<T*>(&container);
-        mCopy = &CopyAs<T>;
-        mDelete = &DeleteAs<T>;
+        mCopy = &DataClassCopies::CopyAs<T>;
+        mDelete = &DataClassCopies::DeleteAs<T>;
         mShared = true;
     }
     // Shares data whose class is known only at run time, whose copies are then made by the
@@ -64,18 +61,12 @@ public:
     // when the class is not filed.
     static DataContainer* MakeCopy(const DataContainer& source) noexcept;
     static void DestroyCopy(DataContainer* copy) noexcept;
-    // Files the copy functions of class T (done by Set<T> and by the engine factory's registering
-    // of T), so that data of class T can be carried through a base reference.
+    // Files the copy functions of class T (done by Set<T> and by every factory entry of T), so
+    // that data of class T can be carried through a base reference.
     template <class T>
     static void FileClass() noexcept
     {
-        static const bool filed = []
-        {
-            const DynamicType& type = T::GetStaticType();
-            FileClass(type.GetEntry(type.GetDepth() - 1).GetId(), &CopyAs<T>, &DeleteAs<T>);
-            return true;
-        }();
-        (void)filed;
+        DataClassCopies::File<T>();
     }
     void Reset() noexcept
     {
@@ -90,31 +81,8 @@ public:
     bool IsEmpty() const noexcept { return mData == nullptr; }
 
 private:
-    using CopyFunction = DataContainer* (*)(const DataContainer&) noexcept;
-    using DeleteFunction = void (*)(DataContainer*) noexcept;
-
-    // The copy keeps the touched flags of the source where the class can be assigned.
-    template <class T>
-    static DataContainer* CopyAs(const DataContainer& source) noexcept
-    {
-        T* copy = NewObject<T>();
-        if (!copy)
-            return nullptr;
-        if constexpr (std::is_copy_assignable_v<T>)
-            *copy = static_cast<const T&>(source);
-        else
-        {
-            copy->AssignFrom(source);
-            copy->SetTouched(source.IsTouched());
-        }
-        return copy;
-    }
-    template <class T>
-    static void DeleteAs(DataContainer* data) noexcept
-    {
-        DeleteObject(static_cast<T*>(data));
-    }
-    static void FileClass(U32 typeId, CopyFunction copy, DeleteFunction destroy) noexcept;
+    using CopyFunction = DataClassCopies::CopyFunction;
+    using DeleteFunction = DataClassCopies::DeleteFunction;
     void CopyFrom(const OwnedDataContainer& other) noexcept
     {
         if (!other.mData)
@@ -136,23 +104,14 @@ private:
 // notification as raised points at the replication's container, which lives while a handler on
 // the raising thread takes the notification at once. A copy, made when the notification is queued
 // for a handler on another thread, holds a copy of its own, made and freed by the functions filed
-// for the container's class, because the replication reuses or frees its container as soon as the
-// notification is raised. For a class never filed the copy carries nothing, or, where the raiser
-// keeps its container for as long as the object lives (a memento), points at the raiser's.
+// for the container's class (every class a factory makes is filed), because the replication
+// reuses, changes or frees its container as soon as the notification is raised. For a class never
+// filed the copy carries nothing.
 class CarriedDataContainer
 {
 public:
-    enum Unfiled : U8
-    {
-        UNFILED_CARRY_NOTHING = 0,
-        UNFILED_SHARE = 1,
-    };
-
-    explicit CarriedDataContainer(Unfiled unfiled = UNFILED_CARRY_NOTHING) noexcept : mUnfiled(unfiled) {}
-    CarriedDataContainer(const CarriedDataContainer& other) noexcept : mUnfiled(other.mUnfiled)
-    {
-        CopyFrom(other);
-    }
+    CarriedDataContainer() noexcept = default;
+    CarriedDataContainer(const CarriedDataContainer& other) noexcept { CopyFrom(other); }
     CarriedDataContainer& operator=(const CarriedDataContainer& other) noexcept
     {
         if (this != &other)
@@ -184,8 +143,6 @@ private:
             return;
         mData = OwnedDataContainer::MakeCopy(*other.mData);
         mOwned = mData != nullptr;
-        if (!mOwned && mUnfiled == UNFILED_SHARE)
-            mData = other.mData;
     }
     void Reset() noexcept
     {
@@ -197,6 +154,5 @@ private:
 
     const DataContainer* mData = nullptr;
     bool mOwned = false;
-    Unfiled mUnfiled;
 };
 } // namespace nimbral::sonvel
