@@ -796,12 +796,13 @@ double fToneAmplitude(const std::vector<std::int16_t>& samples, std::size_t at, 
 // what the device plays into a file: the smoke's click (880 Hz, amplitude 8000, 0.1 s), the
 // turret rifle's shots (1320 Hz, amplitude 4000, 0.05 s each) and its bullets' ends (640 Hz,
 // amplitude 3000, 0.05 s each) are heard beside the music (220 Hz). The tones lie on whole
-// cycles of a 1200-sample window (22, 33 and 16 cycles, so none leaks into another); the loudest
-// window of each holds at least half its amplitude (a device that ran dry while the level loaded
-// may cut a tone in two) and at most its amplitude and what the music's 5.5 cycles leak into it,
-// at most 6000 (1 / (pi d) + 1 / (pi s)) for the distances d and s of the tone's cycles from 5.5
-// and from -5.5: 186 at 880 Hz (16.5, 27.5), 120 at 1320 Hz (27.5, 38.5) and 271 at 640 Hz
-// (10.5, 21.5).
+// cycles of a 1200-sample window (22, 33 and 16 cycles); the loudest window of each holds at
+// least half its amplitude (a device that ran dry while the level loaded may cut a tone in two)
+// and at most its amplitude and what the other sounds can leak into it. A piece of a sine of
+// amplitude A lying d cycles away leaks at most A / (n sin(pi d / n)) into the window of n samples,
+// and as much again from -d: the music (6000, 5.5 cycles, never whole) and the other two tones,
+// which start and stop inside windows, add at most 509 at 880 Hz, 473 at 1320 Hz and 864 at
+// 640 Hz.
 TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
 {
     const tGameTree tree;
@@ -833,11 +834,11 @@ TEST(GameProgram, TheDevLevelsSmokeClicksAndItsTurretAndBulletsAreHeard)
         end = std::max(end, fToneAmplitude(left, at, cWindow, 640.0));
     }
     EXPECT_GE(click, 4000.0) << bytes.size() << " bytes played";
-    EXPECT_LE(click, 8000.0 + 186.0);
+    EXPECT_LE(click, 8000.0 + 509.0);
     EXPECT_GE(shot, 2000.0) << bytes.size() << " bytes played";
-    EXPECT_LE(shot, 4000.0 + 120.0);
+    EXPECT_LE(shot, 4000.0 + 473.0);
     EXPECT_GE(end, 1500.0) << bytes.size() << " bytes played";
-    EXPECT_LE(end, 3000.0 + 271.0);
+    EXPECT_LE(end, 3000.0 + 864.0);
 #else
     EXPECT_FALSE(fs::exists(played)) << "built without SDL2, no device plays";
 #endif

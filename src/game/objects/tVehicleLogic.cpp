@@ -90,6 +90,10 @@ void tVehicleLogic::fOnSpawn()
     {
         fStartChargeWait();
     }
+    if (fFacingIndex() != -1)
+    {
+        fAimWeaponsForward(true);
+    }
 }
 
 void tVehicleLogic::fOnDelete()
@@ -103,6 +107,7 @@ void tVehicleLogic::fOnDelete()
     mSeats.clear();
     mTurrets.clear();
     mRiders.clear();
+    fCrusherEntities().clear();
     mNetSync.fRelease();
     mChargeTimer.fRelease();
     mExpiryTimer.fRelease();

@@ -207,6 +207,14 @@ public:
     // axis (turned about the up axis towards the view); the view unchanged for an arc of 0.
     static Ekr::Math::tVec3f fClampToArc(const Ekr::Math::tVec3f& view, const Ekr::Math::tVec3f& forward,
                                          Ekr::f32 arc) noexcept;
+    // Every weapon of every bank of every station faces the vehicle's forward (z) axis: with
+    // the impact point, as the axis of an aim cone the turret arc wide; without, the cone's axis
+    // alone turns. A vehicle that turns in facing steps runs it with the impact point at the end
+    // of its spawn and without in every co-render step.
+    void fAimWeaponsForward(bool useImpactPoint);
+    // The unit's co-render step, then the weapons along the forward axis while the vehicle
+    // turns in facing steps.
+    void fCoRenderMT(Ekr::f32 frameTime) override;
 
     // Doors: each seat with both a door and a hinge child gets a hinge joint at spawn (from the
     // two children's matrices in the vehicle's space); every move step, after the turrets,
@@ -297,7 +305,7 @@ public:
     void fSetForwardProbe(bool on) noexcept { mForwardProbe = on; }
     void fSetKeepContactNormal(bool on) noexcept { mKeepContactNormal = on; }
     const std::vector<Ekr::tEntityWeakPtr>& fTouchedBreakables() const noexcept { return mTouchedBreakables; }
-    const std::vector<Ekr::tEntityWeakPtr>& fUnitsMet() const noexcept { return mUnitsMet; }
+    const std::vector<Ekr::tEntityWeakPtr>& fUnitsMet() const noexcept { return fCrusherEntities(); }
     const std::vector<Ekr::Physics::tContact>& fLastContacts() const noexcept { return mContacts; }
 
     // Out of bounds, as the last collide step found it.
@@ -441,7 +449,6 @@ private:
     bool mKeepContactNormal = false;
     Ekr::f32 mImpactStrength = 10.0f;
     std::vector<Ekr::tEntityWeakPtr> mTouchedBreakables;
-    std::vector<Ekr::tEntityWeakPtr> mUnitsMet;
     std::vector<Ekr::Physics::tContact> mContacts;
     Ekr::Effects::tFxSystemList mMotionFx[cMotionFxLists];
     Ekr::Effects::tFxSystemList mBoostFx;

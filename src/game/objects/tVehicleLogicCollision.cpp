@@ -60,7 +60,7 @@ void tVehicleLogic::fDoCollisionTest(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
     mTouchedBreakables.clear();
-    mUnitsMet.clear();
+    fCrusherEntities().clear();
     mContacts.clear();
     tEntity* owner = fOwnerEntity();
     const tSceneGraph* scene = owner != nullptr ? owner->fSceneGraph() : nullptr;
@@ -153,7 +153,7 @@ void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 
     }
     if (unit != nullptr && fLogicCast<tVehicleLogic>(unit) == nullptr)
     {
-        fAddOnce(mUnitsMet);
+        fAddOnce(fCrusherEntities());
         const u32 stages = unit->fStageCount();
         const bool lastStage =
             stages > 1 && tUnitLogic::fStageIndex(unit->fHealthPercent(), stages) == stages - 1;

@@ -214,7 +214,7 @@ void tVehicleLogic::fCollideMT(f32 frameTime)
 void tVehicleLogic::fActST(f32 frameTime)
 {
     tUnitLogic::fActST(frameTime);
-    mUnitsMet.clear();
+    fCrusherEntities().clear();
     const f32 dt = fScaledFrameTime(frameTime);
     const tEntity* owner = fOwnerEntity();
     if (mOutOfBounds && !mDontInstaDestroyOFB && !fIsDestroyed())

@@ -404,6 +404,82 @@ TEST_F(VehicleSteps, TheSweptBoxMeetsWhatLiesOnItsWay)
     vehicle->fCollideMT(0.1f);
     EXPECT_EQ(vehicle->mBlocking, 1u);
 }
+
+// The swept box (as above) meets a soldier's wall ahead, far from the crusher volume at the
+// back: the soldier goes to the crusher entity list and to the collision response. Below
+// Gameplay_Vehicles_MinCrushVelocity the act step crushes nobody; moving at 10 it destroys the
+// soldier (no crusher weapon); a vehicle without crusher volumes crushes nobody at any speed.
+// Each act step leaves the list empty.
+TEST_F(VehicleSteps, TheUnitsTheSweptBoxMeetsGoToTheCrusher)
+{
+    const auto fTank = [&](bool volumes)
+    {
+        tCollidingVehicle* vehicle = new tCollidingVehicle();
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        if (volumes)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> crusher(new Ekr::tEntity());
+            crusher->fSetName(Ekr::tStringPtr("crusher"));
+            crusher->fMoveTo(tVec3f(0.0f, 0.0f, -2.0f));
+            crusher->fReparent(entity.fGetRawPtr());
+        }
+        vehicle->fSetTeam(1);
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        vehicle->fSetHitPoints(10.0f);
+        mVehicles.push_back(entity);
+        vehicle->fCollisionBox() = Ekr::Math::tAabbf(tVec3f(-1.0f, -1.0f, -2.0f), tVec3f(1.0f, 1.0f, 2.0f));
+        vehicle->fScriptFlags().mDoCollisionTest = true;
+        vehicle->fScriptFlags().mAICheckForCollisions = true;
+        return vehicle;
+    };
+    const auto fSoldier = [&]()
+    {
+        tUnitLogic* soldier = new tUnitLogic();
+        soldier->fSetUnitType(UNIT_TYPE_INFANTRY);
+        soldier->fSetTeam(2);
+        Ekr::tRefCounterPtr<Ekr::tEntity> holder(new Ekr::tEntity());
+        holder->fAcquireLogic(soldier);
+        holder->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        soldier->fSetHitPoints(10.0f);
+        Ekr::tRefCounterPtr<Ekr::tEntity> wall(new Ekr::tBoxEntity(
+            Ekr::Math::tAabbf(tVec3f(-0.5f, -1.0f, 2.5f), tVec3f(0.5f, 1.0f, 3.5f)), false));
+        wall->fAttachAndSpawn(holder.fGetRawPtr());
+        mKept.push_back(holder);
+        return std::pair<tUnitLogic*, Ekr::tEntity*>(soldier, holder.fGetRawPtr());
+    };
+    const auto fRunInto = [](tCollidingVehicle& tank, f32 speed)
+    {
+        tank.mMoving = tVec3f(0.0f, 0.0f, speed);
+        tank.fMoveST(0.1f);
+        tank.mMoving = tVec3f(0.0f, 0.0f, 10.0f);
+        tank.fCollideMT(0.1f);
+    };
+
+    tCollidingVehicle& tank = *fTank(true);
+    const auto [soldier, soldierEntity] = fSoldier();
+    fRunInto(tank, 0.049f);
+    ASSERT_EQ(tank.fCrusherEntities().size(), 1u);
+    EXPECT_EQ(tank.fCrusherEntities()[0].fGetEntity(), soldierEntity);
+    ASSERT_EQ(tank.mResponses.size(), 1u);
+    EXPECT_EQ(tank.mResponses[0], soldier) << "a soldier on his feet is a collision too";
+    tank.fActST(0.1f);
+    EXPECT_EQ(soldier->fHitPoints(), 10.0f) << "too slow to crush";
+    EXPECT_TRUE(tank.fCrusherEntities().empty());
+
+    tCollidingVehicle& truck = *fTank(false);
+    fRunInto(truck, 10.0f);
+    ASSERT_EQ(truck.fCrusherEntities().size(), 1u);
+    truck.fActST(0.1f);
+    EXPECT_EQ(soldier->fHitPoints(), 10.0f) << "no crusher volumes";
+    EXPECT_TRUE(truck.fCrusherEntities().empty());
+
+    fRunInto(tank, 10.0f);
+    ASSERT_TRUE(tank.fCrusherEnabled());
+    tank.fActST(0.1f);
+    EXPECT_LE(soldier->fHitPoints(), 0.0f) << "run over";
+    EXPECT_TRUE(tank.fCrusherEntities().empty());
+}
 } // namespace Gav
 
 #include "game/level/tTestUnitTables_test.hpp"

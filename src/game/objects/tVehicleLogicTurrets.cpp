@@ -36,6 +36,27 @@ tVec3f fIntoSpace(const tEntity& space, const tVec3f& world) noexcept
     return length > 1e-6f ? local * (1.0f / length) : tVec3f(0.0f, 0.0f, 1.0f);
 }
 
+// Calls the function with every weapon of every bank of every station of the unit.
+template <typename F>
+void fEachWeapon(const tUnitLogic& unit, F&& function)
+{
+    for (u32 s = 0; s < unit.fWeaponStationCount(); ++s)
+    {
+        const tWeaponStation* station = unit.fWeaponStationPtr(s);
+        for (u32 b = 0; station != nullptr && b < station->fBankCount(); ++b)
+        {
+            const tWeaponBank* bank = station->fBankPtr(b);
+            for (u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
+            {
+                if (tWeapon* weapon = bank->fWeaponPtr(w))
+                {
+                    function(*weapon);
+                }
+            }
+        }
+    }
+}
+
 tVec3f fFlat(const tVec3f& v) noexcept
 {
     const tVec3f flat(v.x, 0.0f, v.z);
@@ -99,34 +120,58 @@ tVec3f tVehicleLogic::fClampToArc(const tVec3f& view, const tVec3f& forward, f32
 void tVehicleLogic::fBuildTurrets()
 {
     mTurrets.clear();
-    for (u32 s = 0; s < fWeaponStationCount(); ++s)
+    fEachWeapon(*this,
+                [this](tWeapon& weapon)
+                {
+                    tEntity* entity = weapon.fTurretEntity();
+                    if (entity == nullptr)
+                    {
+                        return;
+                    }
+                    tVehicleTurret* turret = nullptr;
+                    for (tVehicleTurret& t : mTurrets)
+                    {
+                        turret = t.mTurretEntity.fGetRawPtr() == entity ? &t : turret;
+                    }
+                    if (turret == nullptr)
+                    {
+                        turret = &mTurrets.emplace_back();
+                        turret->mTurretEntity = tSeatEntityRef(entity);
+                        turret->mRestXForm = entity->fParentRelative();
+                    }
+                    turret->mWeapons.push_back(tWeaponPtr(&weapon));
+                });
+}
+
+void tVehicleLogic::fAimWeaponsForward(bool useImpactPoint)
+{
+    const tEntity* owner = fOwnerEntity();
+    if (owner == nullptr)
     {
-        const tWeaponStation* station = fWeaponStationPtr(s);
-        for (u32 b = 0; station != nullptr && b < station->fBankCount(); ++b)
-        {
-            const tWeaponBank* bank = station->fBankPtr(b);
-            for (u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
-            {
-                tWeapon* weapon = bank->fWeaponPtr(w);
-                tEntity* entity = weapon != nullptr ? weapon->fTurretEntity() : nullptr;
-                if (entity == nullptr)
+        return;
+    }
+    const tVec3f forward = owner->fGetMatrix().fZAxis();
+    const f32 arc = useImpactPoint ? fTurretArc() : 0.0f;
+    fEachWeapon(*this,
+                [&](tWeapon& weapon)
                 {
-                    continue;
-                }
-                tVehicleTurret* turret = nullptr;
-                for (tVehicleTurret& t : mTurrets)
-                {
-                    turret = t.mTurretEntity.fGetRawPtr() == entity ? &t : turret;
-                }
-                if (turret == nullptr)
-                {
-                    turret = &mTurrets.emplace_back();
-                    turret->mTurretEntity = tSeatEntityRef(entity);
-                    turret->mRestXForm = entity->fParentRelative();
-                }
-                turret->mWeapons.push_back(tWeaponPtr(weapon));
-            }
-        }
+                    if (useImpactPoint)
+                    {
+                        weapon.fSetAimCone(forward, arc);
+                    }
+                    else
+                    {
+                        weapon.fSetAimConeAxis(forward);
+                    }
+                });
+}
+
+void tVehicleLogic::fCoRenderMT(f32 frameTime)
+{
+    tUnitLogic::fCoRenderMT(frameTime);
+    if (fFacingIndex() != -1)
+    {
+        fAimWeaponsForward(false);
     }
 }
 

@@ -159,19 +159,23 @@ TEST_F(VehicleSeats, PlayersTakeAndLeaveSeatsAndTheLowestControls)
 
 namespace
 {
-// JEEP drains in 60 s (column 33) and charges for 10 s (column 34); BIKE has neither.
+// JEEP drains in 60 s (column 33) and charges for 10 s (column 34); BIKE has neither; GUNCAR
+// is a JEEP that turns in facing steps of 90 degrees, its turret arc (column 30).
 std::string fTimerSource()
 {
     std::string header = "row";
     std::string jeep = "JEEP";
     std::string bike = "BIKE";
+    std::string gunCar = "GUNCAR";
     for (int column = 0; column <= 34; ++column)
     {
         header += " | c" + std::to_string(column) + ":n";
-        jeep += column == 34 ? " | 10" : column == 33 ? " | 60" : " | 0";
+        const char* cell = column == 34 ? " | 10" : column == 33 ? " | 60" : " | 0";
+        jeep += cell;
+        gunCar += column == 30 ? " | 90" : cell;
         bike += " | ";
     }
-    return "[table USA]\n" + header + "\n" + jeep + "\n" + bike + "\n";
+    return "[table USA]\n" + header + "\n" + jeep + "\n" + bike + "\n" + gunCar + "\n";
 }
 
 class VehicleTimers : public VehicleSeats, public tTestUnitTables
@@ -191,11 +195,17 @@ protected:
         tUnitLogic::fSetHost(tUnitLogic::tHost());
         fUnload();
     }
-    // A live vehicle of the row with the battery it spawns with.
-    tVehicleLogic& fVehicleOf(const char* unitId, Ekr::f32 battery)
+    // A live vehicle of the row with the battery it spawns with, and the weapons given.
+    tVehicleLogic& fVehicleOf(const char* unitId, Ekr::f32 battery, tWeaponDesc* weaponDesc = nullptr,
+                              int weapons = 0)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         tVehicleLogic* vehicle = new tVehicleLogic();
+        for (int i = 0; i < weapons; ++i)
+        {
+            vehicle->fWeaponStation(0)->fEnsureBank(static_cast<Ekr::u32>(i))->fAddWeapon(*weaponDesc,
+                                                                                         Ekr::tStringPtr(""), false);
+        }
         vehicle->fSetUnitId(Ekr::tStringPtr(unitId));
         vehicle->fSetCountry(Ekr::tStringPtr("USA"));
         vehicle->fSetTeam(1);
@@ -523,5 +533,71 @@ TEST_F(VehicleSeats, ADoorSwingsOnItsHingeAsTheVehicleMoves)
     EXPECT_NEAR(door->fParentRelative().fTranslation().x, 1.0f + 0.5f * std::sin(-0.005f), 1e-5f);
     EXPECT_NEAR(door->fParentRelative().fTranslation().z, 0.5f * std::cos(-0.005f), 1e-5f);
     EXPECT_NEAR(door->fGetPosition().x, 1.1f + 0.5f * std::sin(-0.005f), 1e-5f);
+}
+
+// GUNCAR turns in facing steps, so at the end of its spawn every weapon (one in each of two
+// banks) aims within a cone the turret arc (90 degrees, pi/2) wide about the forward axis; a
+// JEEP's weapon stays free. Spawned facing +x (turned 90 degrees about y), points at 10 in
+// reach: straight ahead (10, 0, 0) and 84.3 degrees off it (1, 0, 10) are in, 95.7 degrees off
+// (-1, 0, 10) and behind are out. Turned to face +z, the co-render step turns the cone's axis
+// alone: (0, 0, 10) and (10, 0, 1) (84.3 degrees) in, (10, 0, -1) (95.7 degrees) out.
+TEST_F(VehicleTimers, WeaponsOfAVehicleTurningInStepsAimAlongItsForwardAxis)
+{
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    desc->mMaxRange = 100.0f;
+    tVehicleLogic& jeep = fVehicleOf("JEEP", 0.5f, desc.fGetRawPtr(), 1);
+    std::vector<tWeapon*> jeepWeapons;
+    jeep.fAllWeapons(jeepWeapons);
+    ASSERT_EQ(jeepWeapons.size(), 1u);
+    EXPECT_FALSE(jeepWeapons[0]->fAimConeSet());
+    EXPECT_EQ(jeep.fFacingIndex(), -1);
+
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    entity->fMoveToXForm(Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f),
+                                           tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 0.0f)));
+    tVehicleLogic* car = new tVehicleLogic();
+    car->fSetUnitId(Ekr::tStringPtr("GUNCAR"));
+    car->fSetCountry(Ekr::tStringPtr("USA"));
+    car->fSetTeam(1);
+    car->fSetPowerLevel(0.5f);
+    for (Ekr::u32 b = 0; b < 2; ++b)
+    {
+        car->fWeaponStation(0)->fEnsureBank(b)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+    }
+    entity->fAcquireLogic(car);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    ASSERT_NE(car->fFacingIndex(), -1);
+    EXPECT_NEAR(car->fTurretArc(), cPi * 0.5f, 1e-6f);
+    std::vector<tWeapon*> weapons;
+    car->fAllWeapons(weapons);
+    ASSERT_EQ(weapons.size(), 2u);
+    struct tCase
+    {
+        tVec3f mPoint;
+        bool mInReach;
+    };
+    const auto check = [&weapons](const std::vector<tCase>& cases, const char* when)
+    {
+        for (const tWeapon* weapon : weapons)
+        {
+            ASSERT_TRUE(weapon->fAimConeSet()) << when;
+            for (const tCase& c : cases)
+            {
+                EXPECT_EQ(weapon->fInReachRing(c.mPoint), c.mInReach)
+                    << when << " (" << c.mPoint.x << ", " << c.mPoint.z << ")";
+            }
+        }
+    };
+    check({{tVec3f(10.0f, 0.0f, 0.0f), true},
+           {tVec3f(1.0f, 0.0f, 10.0f), true},
+           {tVec3f(-1.0f, 0.0f, 10.0f), false},
+           {tVec3f(-10.0f, 0.0f, 0.0f), false}},
+          "after the spawn");
+
+    entity->fMoveToXForm(Ekr::Math::tMat3f::cIdentity);
+    car->fCoRenderMT(0.0f);
+    check({{tVec3f(0.0f, 0.0f, 10.0f), true}, {tVec3f(10.0f, 0.0f, 1.0f), true}, {tVec3f(10.0f, 0.0f, -1.0f), false}},
+          "after the co-render step");
 }
 } // namespace Gav

@@ -948,6 +948,10 @@ public:
     // in the owner's space, finding units by their collision and hit-detection volumes.
     void fSetUpVolumeProximity(Ekr::tProximity& proximity,
                                const Ekr::tGrowableArray<Ekr::tEntity*>& volumes) const;
+    // The crusher entity list: the units a vehicle's swept collision test met this frame. The
+    // crusher volumes act on them as on the units they find themselves; the vehicle empties it.
+    std::vector<Ekr::tEntityWeakPtr>& fCrusherEntities() noexcept { return mCrusherEntities; }
+    const std::vector<Ekr::tEntityWeakPtr>& fCrusherEntities() const noexcept { return mCrusherEntities; }
     Ekr::u32 fCrushCandidateCount() const noexcept { return static_cast<Ekr::u32>(mCrushCandidates.size()); }
     bool fIsCrushed(const Ekr::tEntity* entity) const { return mCrushed.find(entity) != mCrushed.end(); }
     // The unit's velocity (zero for units that do not move themselves); broken-off pieces
@@ -1100,6 +1104,7 @@ private:
     Ekr::tRefCounterPtr<tUnitIconMarker> mIconMarker;
     Ekr::tRefCounterPtr<Ekr::tProximity> mCrushProximity;
     std::vector<Ekr::tEntityWeakPtr> mCrushCandidates;
+    std::vector<Ekr::tEntityWeakPtr> mCrusherEntities;
     // Entities crushed, by address, and the seconds before they may be crushed again.
     std::map<const Ekr::tEntity*, Ekr::f32> mCrushed;
     tWeaponDescPtr mCrusherWeapon;

@@ -1,6 +1,7 @@
-// Crushing: the units inside a unit's crusher volumes are hit by its crusher weapon at most
-// once per the weapon's fire interval, or, without a crusher weapon, destroyed outright; the
-// player driving the crusher counts the turrets crushed.
+// Crushing: the units inside a unit's crusher volumes, and those a vehicle's collision test
+// met, are hit by its crusher weapon at most once per the weapon's fire interval, or, without
+// a crusher weapon, destroyed outright; the player driving the crusher counts the turrets
+// crushed.
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
@@ -221,6 +222,15 @@ void tUnitLogic::fTickCrusher(f32 dt)
                 found.fPushBack(entity);
                 return true;
             });
+        // The units the vehicle ran into, each once beside what the volumes found.
+        for (const tEntityWeakPtr& met : mCrusherEntities)
+        {
+            tEntity* entity = met.fGetEntity();
+            if (entity != nullptr && !found.fFind(entity))
+            {
+                found.fPushBack(entity);
+            }
+        }
     }
     fGatherCrushCandidates(found);
     fCrushTargets();
