@@ -81,6 +81,14 @@ void ObjectManager_Network::Trace(const char* tag, const char* name, const Vorn:
     ObjectLog(mCore, [&](Vorn::String& line) { line << tag << " " << name << details; });
 }
 
+void ObjectManager_Network::TraceRefusedPeerRequest(const char* name, const char* what, S32 objectRefId,
+                                                    S32 peer) noexcept
+{
+    Vorn::String details;
+    details << ": " << what << "(ObjectRefId " << U32(objectRefId) << ")(SessionPeerId " << U32(peer) << ")";
+    Trace("[[E_IN ]]", name, details);
+}
+
 EResult ObjectManager_Network::OnSyncEvent(const CallRecord&, void*) noexcept
 {
     return NetInvokeFunction(0);

@@ -238,6 +238,8 @@ private:
     // Takes the net object out of every table of the session and destroys it.
     void DestroyNetObject(NetObject* object) noexcept;
     void Trace(const char* tag, const char* name, const Vorn::String& details) noexcept;
+    // A per-peer request refused: "[[E_IN ]] <name>: <what>(ObjectRefId <id>)(SessionPeerId <peer>)".
+    void TraceRefusedPeerRequest(const char* name, const char* what, S32 objectRefId, S32 peer) noexcept;
 
     S32 mSessionRefId;
     CoreImpl* mCore;

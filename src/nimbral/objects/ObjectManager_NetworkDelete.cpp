@@ -120,12 +120,7 @@ EResult ObjectManager_Network::RemoveReplica(const object::inEvent::RemoveReplic
                                              bool internal) noexcept
 {
     const auto refused = [&](const char* what)
-    {
-        Vorn::String details;
-        details << ": " << what << "(ObjectRefId " << U32(request.objectRefId) << ")(SessionPeerId "
-                << U32(request.peer) << ")";
-        Trace("[[E_IN ]]", "object::inEvent::RemoveReplica", details);
-    };
+    { TraceRefusedPeerRequest("object::inEvent::RemoveReplica", what, request.objectRefId, request.peer); };
     const ObjectManager_Common::SessionPeer* record =
         mCommon && request.peer >= 0 && U32(request.peer) < mCommon->GetParameters().maxPeers
             ? mCommon->GetSessionPeer(U32(request.peer))

@@ -127,12 +127,7 @@ ObjectManager_Network::OnCreateReplica(const object::internal::inEvent::CreateRe
 EResult ObjectManager_Network::AddReplica(const object::inEvent::AddReplica& request, bool forced) noexcept
 {
     const auto refused = [&](const char* what)
-    {
-        Vorn::String details;
-        details << ": " << what << "(ObjectRefId " << U32(request.objectRefId) << ")(SessionPeerId "
-                << U32(request.peer) << ")";
-        Trace("[[E_IN ]]", "object::inEvent::AddReplica", details);
-    };
+    { TraceRefusedPeerRequest("object::inEvent::AddReplica", what, request.objectRefId, request.peer); };
     const ObjectManager_Common::SessionPeer* record =
         mCommon && request.peer >= 0 ? mCommon->GetSessionPeer(U32(request.peer)) : nullptr;
     if (!record || !record->routeAdded)
@@ -153,7 +148,8 @@ EResult ObjectManager_Network::AddReplica(const object::inEvent::AddReplica& req
             (forced || mode == ReplicationMode::ManualMode() || mode == ReplicationMode::SimulationCameraMode()))
         {
             if (!object)
-                ObjectLog(mCore, [](Vorn::String& line) { line << "ObjectManager_Network::AddReplica - Object not found."; });
+                ObjectLog(mCore, [](Vorn::String& line)
+                          { line << "ObjectManager_Network::AddReplica - Object not found."; });
             else
             {
                 bool routed = false;

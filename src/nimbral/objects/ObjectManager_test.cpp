@@ -1675,7 +1675,8 @@ TEST_F(ReplicaPairTest, SimulationCamerasAddAndRemoveReplicas)
 
     cameras.seen = false;
     pass();
-    EXPECT_TRUE(log.Contains("Object::IsSerializationNeeded_NoRemoveRoute - NetworkRemoveReplica (ObjectId E1) (PeerId 1)"));
+    EXPECT_TRUE(
+        log.Contains("Object::IsSerializationNeeded_NoRemoveRoute - NetworkRemoveReplica (ObjectId E1) (PeerId 1)"));
     EXPECT_FALSE(master->HasRoute(1));
     ASSERT_EQ(Queued("PeerChannel.ObjectManager.DeleteReplicaUnicast"), 1u);
     Deliver();
