@@ -143,7 +143,8 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
          [](Self& self, Event& e) noexcept
          { return self.SetMigrationMode(static_cast<in::SetMigrationMode&>(e)); }},
         {in::AddReplica::GetStaticType(), "netEvent.IsA<object::inEvent::AddReplica> ",
-         [](Self& self, Event& e) noexcept { return self.AddReplica(static_cast<in::AddReplica&>(e), false); }},
+         [](Self& self, Event& e) noexcept
+         { return self.AddReplica(static_cast<in::AddReplica&>(e), false); }},
         {in::RemoveReplica::GetStaticType(), "netEvent.IsA<object::inEvent::RemoveReplica> ",
          [](Self& self, Event& e) noexcept
          { return self.RemoveReplica(static_cast<in::RemoveReplica&>(e), false); }},

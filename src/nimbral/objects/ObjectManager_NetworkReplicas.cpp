@@ -145,7 +145,8 @@ EResult ObjectManager_Network::AddReplica(const object::inEvent::AddReplica& req
         const NameId& mode = proxy->replicationMode.mode;
         NetObject* object = proxy->netObject;
         if (proxy->active && proxy->bound && proxy->role == ObjectProxy::ROLE_MASTER &&
-            (forced || mode == ReplicationMode::ManualMode() || mode == ReplicationMode::SimulationCameraMode()))
+            (forced || mode == ReplicationMode::ManualMode() ||
+             mode == ReplicationMode::SimulationCameraMode()))
         {
             if (!object)
                 ObjectLog(mCore, [](Vorn::String& line)

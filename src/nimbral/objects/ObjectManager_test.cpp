@@ -71,8 +71,9 @@ protected:
         ASSERT_EQ(registry().AddObjectType(NameId("Tower"), NameId("test::ObjectManagerTower"), 0).GetCode(),
                   EResult::Ok);
         // Towers seen through simulation cameras.
-        ASSERT_EQ(registry().AddObjectType(NameId("CameraTower"), NameId("test::ObjectManagerTower"), 1).GetCode(),
-                  EResult::Ok);
+        ASSERT_EQ(
+            registry().AddObjectType(NameId("CameraTower"), NameId("test::ObjectManagerTower"), 1).GetCode(),
+            EResult::Ok);
         ASSERT_EQ(registry().AddObjectGroupType(NameId("NetObjectGroup.Towers")).GetCode(), EResult::Ok);
         ASSERT_EQ(RegisterObjectManagerProtocol(registry(), &factory).GetCode(), EResult::Ok);
         ASSERT_EQ(LatencyManager_Main::RegisterTypes(registry(), factory).GetCode(), EResult::Ok);
@@ -800,7 +801,8 @@ protected:
         return count;
     }
     // The application's handle of a new object of the GUID on the peer (-1: refused).
-    S32 Make(S32 peer, U8 guid, U32 role, bool activate, const char* group = nullptr, const char* type = "Tower")
+    S32 Make(S32 peer, U8 guid, U32 role, bool activate, const char* group = nullptr,
+             const char* type = "Tower")
     {
         TowerDescriptor tower;
         Tower(tower, guid, type);
@@ -1661,7 +1663,8 @@ TEST_F(ReplicaPairTest, SimulationCamerasAddAndRemoveReplicas)
 
     cameras.seen = true;
     pass();
-    EXPECT_TRUE(log.Contains("Object::IsSerializationNeeded_NoAddRoute - NetworkAddReplica (ObjectId E1) (PeerId 1)"));
+    EXPECT_TRUE(
+        log.Contains("Object::IsSerializationNeeded_NoAddRoute - NetworkAddReplica (ObjectId E1) (PeerId 1)"));
     EXPECT_TRUE(log.Contains("[[E_IN ]] object::inEvent::AddReplica: (GUID E1) (SessionPeerId 1)"));
     EXPECT_TRUE(master->HasRoute(1));
     ASSERT_EQ(Queued("PeerChannel.ObjectManager.CreateReplicaUnicast"), 1u);
