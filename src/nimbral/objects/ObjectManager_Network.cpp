@@ -504,8 +504,8 @@ EResult ObjectManager_Network::OnCreate(const object::internal::inEvent::Create&
         if (present->GetState() == NetObject::DELAYED_DELETE)
         {
             // The old object goes at once; the new master takes its version on, one minor step up,
-            // from now. It stays unbound until activated.
-            const U32 now = mCore ? mCore->GetClockMilliseconds() : 0;
+            // from now on the session clock. It stays unbound until activated.
+            const U32 now = Ticks();
             proxy->SetMaster(now, present->majorVersion, U16(present->minorVersion + 1));
             auto& delayed = mCommon->GetDelayedDeletes();
             for (U32 i = 0; i < delayed.Count(); ++i)

@@ -56,6 +56,15 @@ public:
     CompressedUInt32Member level{this};
 };
 
+// Another game's descriptor class, known to the factory but registered for no type.
+class WallDescriptor : public DataContainerOf<WallDescriptor, ObjectDescriptor>
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(WallDescriptor, "test::ObjectManagerWall", ObjectDescriptor)
+    auto Members() noexcept { return std::tie(height); }
+    CompressedUInt32Member height{this};
+};
+
 // One session's two halves over a core without a network thread: the test pumps both
 // dispatchers, and an application handler on the main thread records what it is told.
 class ObjectManagerTest : public Vorn::Testing::LeakChecked
@@ -68,6 +77,8 @@ protected:
         ObjectFactory::SetCurrent(&factory);
         RegisterDefaultFactoryEntry<TowerDescriptor>(factory);
         OwnedDataContainer::FileClass<TowerDescriptor>();
+        RegisterDefaultFactoryEntry<WallDescriptor>(factory);
+        OwnedDataContainer::FileClass<WallDescriptor>();
         ASSERT_EQ(registry().AddObjectType(NameId("Tower"), NameId("test::ObjectManagerTower"), 0).GetCode(),
                   EResult::Ok);
         // Towers seen through simulation cameras.
@@ -270,12 +281,24 @@ TEST_F(ObjectManagerTest, CreateRequestsAndTheirRefusals)
     Create(plain);
     Pump();
     EXPECT_EQ(networkHalf->GetProxyCount(), 1u);
-    bool refusedClass = false;
-    for (const Event* event : app.events)
-        refusedClass |=
-            IsA<ResultEvent>(*event) && static_cast<const ResultEvent&>(*event).GetResult().GetCode() ==
-                                            EResult::UnregisteredObjectTypeId;
-    EXPECT_TRUE(refusedClass);
+    const auto refusals = [&]
+    {
+        size_t count = 0;
+        for (const Event* event : app.events)
+            count += IsA<ResultEvent>(*event) && static_cast<const ResultEvent&>(*event).GetResult().GetCode() ==
+                                                     EResult::UnregisteredObjectTypeId;
+        return count;
+    };
+    EXPECT_GE(refusals(), 1u);
+    // Nor is a derived class the factory knows, registered under its own class id.
+    WallDescriptor wall;
+    wall.SetObjectType(NameId("Tower"));
+    app.Clear();
+    Create(wall);
+    Pump();
+    EXPECT_EQ(networkHalf->GetProxyCount(), 1u);
+    EXPECT_EQ(LastCreated(), -1);
+    EXPECT_EQ(refusals(), 1u);
 }
 
 // Outside the session's life the main half refuses and touches nothing; with its owner not
@@ -1238,6 +1261,7 @@ TEST_F(ReplicaPairTest, CreatingOverALocalObject)
     networkHalf->RemoveProxyWithHandleId(first);
     old->SetProxy(nullptr);
     Common(0).GetDelayedDeletes().PushBack({old->GetGuid(), 14000});
+    ticks.now = 5000;
     const S32 again = Make(0, 0x61, 0, false);
     ASSERT_NE(again, -1);
     EXPECT_EQ(Object(0, 0x61), nullptr);
@@ -1248,6 +1272,8 @@ TEST_F(ReplicaPairTest, CreatingOverALocalObject)
     EXPECT_EQ(proxy->role, ObjectProxy::ROLE_MASTER);
     EXPECT_EQ(proxy->majorVersion, 3u);
     EXPECT_EQ(proxy->minorVersion, 5u);
+    // Its version dates from now on the session clock.
+    EXPECT_EQ(proxy->activationTime, 5000u);
     EXPECT_EQ(proxy->bound, 0u);
 
     // Peer 1 holds a replica (its conflict mode active) when its application creates a master.
