@@ -64,8 +64,8 @@ public:
         mPitchMin = min;
         mPitchMax = max;
     }
-    // Yaw limits from the heading of the base; equal values leave the yaw free.
-    void fSetLimits(Ekr::f32 yawMin, Ekr::f32 yawMax) noexcept
+    // The side range: yaw limits from the heading of the base; equal values leave the yaw free.
+    void fSetSideRange(Ekr::f32 yawMin, Ekr::f32 yawMax) noexcept
     {
         mYawMin = yawMin;
         mYawMax = yawMax;

@@ -87,13 +87,13 @@ TEST(UnitCameraState, AYawOutsideTheArcSnapsToTheNearerEndWithItsCorrection)
     base.fMoveToXForm(tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(1.0f, 0.0f, 0.0f),
                              tVec3f(0.0f, 0.0f, 0.0f)));
     tUnitCameraState s;
-    s.fSetLimits(-0.5f, 0.5f);
+    s.fSetSideRange(-0.5f, 0.5f);
     f32 correction = 0.0f;
     s.fUpdate(0.1f, tVec2f(0.0f, 0.0f), &base, false, &correction);
     EXPECT_NEAR(s.mYaw, 1.0708f, 1e-4f);
     EXPECT_NEAR(correction, -1.0708f, 1e-4f);
     tUnitCameraState free;
-    free.fSetLimits(0.2f, 0.2f);
+    free.fSetSideRange(0.2f, 0.2f);
     free.fUpdate(0.1f, tVec2f(0.0f, 0.0f), &base, false);
     EXPECT_FLOAT_EQ(free.mYaw, 0.0f);
 }

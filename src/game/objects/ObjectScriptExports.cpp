@@ -38,6 +38,15 @@ Ekr::tScriptObject fVehicleUnitPath(tWheeledVehicleLogic& vehicle)
     return Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), vehicle.fUnitPath());
 }
 
+Ekr::s32 fCameraAutoCentering(tWheeledVehicleLogic& vehicle)
+{
+    return vehicle.fCameraAutoCentering() ? 1 : 0;
+}
+void fSetCameraAutoCentering(tWheeledVehicleLogic& vehicle, Ekr::s32 on)
+{
+    vehicle.fSetCameraAutoCentering(on != 0);
+}
+
 Ekr::s32 fAirborneEvasionDisabled(tAirborneLogic& aircraft)
 {
     return aircraft.fEvasionDisabled() ? 1 : 0;
@@ -144,7 +153,9 @@ void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm)
     vm.fRootTable().fBind("WheeledVehicleLogic",
                           tScriptDerivedClass<tWheeledVehicleLogic, tVehicleLogic,
                                               tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
-                              .fProp("UnitPath", &fVehicleUnitPath));
+                              .fProp("UnitPath", &fVehicleUnitPath)
+                              .fProp("CameraAutoCenteringRotation", &fCameraAutoCentering,
+                                     &fSetCameraAutoCentering));
 }
 
 void fExportAirborneLogic(Ekr::tScriptVm& vm)

@@ -1,5 +1,6 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/player/tPlayer.hpp"
@@ -29,6 +30,9 @@ namespace
 Ekr::tDevVarFloat gBrakeLightsActive("Gameplay_Vehicle_BrakesLightsActive", 2.0f);
 Ekr::tDevVarFloat gBrakeLightsDormant("Gameplay_Vehicle_BrakesLightsDormant", 0.6f);
 Ekr::tDevVarFloat gBoost("Gameplay_Vehicle_Boost", 3.0f);
+Ekr::tDevVarFloat gBurnoutFadeTime("Gameplay_Vehicle_BurnoutFadeTime", 2.0f);
+Ekr::tDevVarFloat gCenteringMobile("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorMobile", 11.0f);
+Ekr::tDevVarFloat gCenteringStationary("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorStationary", 24.0f);
 constexpr f32 cDegrees = 0.017453292f;
 // Columns of the "VEHICLE" row (a missing one reads 0).
 constexpr s32 cColumnTopSpeed = 4;
@@ -112,6 +116,16 @@ void tWheeledVehicleLogic::fOnSpawn()
 {
     tVehicleLogic::fOnSpawn();
     fSetupPhysics();
+    if (fWeaponStationCount() > 0)
+    {
+        const f32 arc = fTurretArc();
+        mCameraStates[0].fSetSideRange(-0.5f * arc, 0.5f * arc);
+    }
+    for (tUnitCameraState& camera : mCameraStates)
+    {
+        camera.fSetFromMatrix(fOwnerEntity()->fGetMatrix());
+        camera.mPosition = fOwnerEntity()->fGetPosition();
+    }
     // The wheels and fenders are drawn with the vehicle's per-player camera tint.
     for (u32 slot = 0; slot < cWheelSlots; ++slot)
     {
@@ -167,6 +181,14 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     d.mDampingMin = cell(39);
     d.mDampingMax = cell(38);
     mTracked = cell(cColumnTracked) > 0.0f;
+    mLagCameraAngle = cell(21) * cDegrees;
+    mLagCameraSpeedFactor = cell(22);
+    mLagCameraRate = cell(23);
+    const Ekr::Math::tVec2f pitch = tables->fPair(fUnitId(), table, 24);
+    for (tUnitCameraState& camera : mCameraStates)
+    {
+        camera.fSetPitchLimits(pitch.x * cDegrees, pitch.y * cDegrees);
+    }
 
     // The chassis box: the lengths of the "vehicleShape" child's axes.
     static const Ekr::tStringPtr cShape("vehicleShape");
@@ -317,24 +339,140 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
     mPhysics.fSetDriveInput(controls);
 }
 
+f32 tWheeledVehicleLogic::fCenteringSteer(const tVec3f& camera, const tVec3f& heading, f32 forwardSpeed,
+                                          f32 dt) noexcept
+{
+    const f32 v = camera.z * heading.x - camera.x * heading.z;
+    const f32 k = forwardSpeed < 0.1f ? gCenteringStationary.mValue : gCenteringMobile.mValue;
+    const f32 sign = v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+    return -k * dt * sign * std::sqrt(std::fabs(v));
+}
+
 void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
 {
     Ekr::Physics::tVehicleDriveInput controls;
     const Ekr::tUser* user = driver.fUserPtr();
     const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
     const Ekr::Math::tVec2f stick = pad != nullptr ? pad->fLeftStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
-    controls.mSteer = std::clamp(stick.x, -1.0f, 1.0f);
+    tUnitCameraState& camera = mCameraStates[0];
+    if (pad != nullptr && dt > 0.0f)
+    {
+        camera.fUpdate(dt, pad->fRightStick(), fOwnerEntity(), false);
+    }
     // A boost pushes on and lets the vehicle run past its top speed while it lasts.
     fBoost(false);
     const f32 boost = fBoostFraction();
     controls.mBoostAcceleration = boost * gBoost.mValue;
     controls.mMaxSpeedScale = 1.0f + 0.5f * boost;
-    if (dt > 0.0f)
+    f32 wanted = 0.0f;
+    const tMat3f& body = mPhysics.mTransform;
+    if (mCameraAutoCentering)
     {
-        const f32 wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
+        tVec3f view = camera.mLookMatrix.fZAxis();
+        view.y = 0.0f;
+        tVec3f heading = body.fZAxis();
+        heading.y = 0.0f;
+        const f32 viewLength = view.fLength();
+        const f32 headingLength = heading.fLength();
+        if (viewLength > 1e-6f && headingLength > 1e-6f)
+        {
+            controls.mSteer = fCenteringSteer(view / viewLength, heading / headingLength,
+                                              mPhysics.fForwardSpeed(), dt);
+        }
+        wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
+    }
+    else
+    {
+        const f32 magnitude = std::min(std::sqrt(stick.x * stick.x + stick.y * stick.y), 1.0f);
+        tVec3f direction = camera.mLookMatrix.fXAxis() * stick.x + camera.mLookMatrix.fZAxis() * stick.y;
+        direction.y = 0.0f;
+        f32 sign = 1.0f;
+        if (direction.fDot(body.fZAxis()) < 0.0f)
+        {
+            sign = -1.0f;
+            direction = tVec3f(0.0f, 0.0f, 0.0f) - direction;
+        }
+        if (direction.fLength() > 1e-6f)
+        {
+            controls.mSteer = mPhysics.fSteerTowards(direction) * magnitude;
+        }
+        wanted = sign * mPhysics.fMaxSpeed() * magnitude;
+    }
+    if (mTracked)
+    {
+        fDriveTracked(driver, controls, dt);
+    }
+    else if (dt > 0.0f)
+    {
         mPhysics.fComputeThrottleBrake(wanted, mPhysics.fForwardSpeed(), dt, controls, 0.0f);
     }
+    if (mTransmission.mSteps.fCount() > 0)
+    {
+        const u32 step = static_cast<u32>(std::max(mTransmission.mStep, 0));
+        const f32 ratio = mTransmission.mSteps[std::min(step, mTransmission.mSteps.fCount() - 1)].mRatio;
+        controls.mTorqueScale *= ratio * mTransmission.mShiftDone;
+    }
     mPhysics.fSetDriveInput(controls);
+}
+
+void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tVehicleDriveInput& controls, f32 dt)
+{
+    const tGameController& pedals = driver.fGameController();
+    const Ekr::tUser* user = driver.fUserPtr();
+    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
+    const bool keys = pedals.fIsKeyboardMouse();
+    const auto amount = [&](u32 action, bool right)
+    {
+        if (keys || pad == nullptr)
+        {
+            return pedals.fButtonHeld(cVehicleInputSet, action) ? 1.0f : 0.0f;
+        }
+        return right ? pad->fRightTrigger() : pad->fLeftTrigger();
+    };
+    const f32 accelerate = amount(GAME_CONTROLS_ACCELERATE, true);
+    const f32 decelerate = amount(GAME_CONTROLS_DECCELERATE, false);
+    controls.mThrottle = accelerate;
+    controls.mBrake = decelerate;
+    controls.mHandbrake = pedals.fButtonHeld(cVehicleInputSet, GAME_CONTROLS_HANDBRAKE) ? 1 : 0;
+    const bool still = std::fabs(mPhysics.fForwardSpeed()) < 0.1f;
+    if (still)
+    {
+        if (accelerate > 0.5f)
+        {
+            mReverseBlend = std::max(mReverseBlend - dt, 0.0f);
+        }
+        if (decelerate > 0.5f)
+        {
+            mReverseBlend = std::min(mReverseBlend + dt, 1.0f);
+        }
+    }
+    if (mReverseBlend > 0.5f)
+    {
+        controls.mThrottle = -decelerate;
+        controls.mBrake = accelerate;
+    }
+    const bool pressed = pedals.fButtonDown(cVehicleInputSet, GAME_CONTROLS_ACCELERATE) ||
+                         (!keys && pad != nullptr && pad->fRightTriggerDown());
+    if (controls.mBrake == 0.0f)
+    {
+        mBurnout = false;
+        mBurnoutTime = 0.0f;
+    }
+    else if (still && pressed)
+    {
+        mBurnout = true;
+        mBurnoutTime = gBurnoutFadeTime.mValue;
+    }
+    else if (!mBurnout)
+    {
+        controls.mThrottle = 0.0f;
+    }
+    else
+    {
+        mBurnoutTime -= dt;
+    }
+    const f32 fade = gBurnoutFadeTime.mValue;
+    controls.mBurnout = fade > 0.0f ? std::max(mBurnoutTime / fade, 0.0f) : 0.0f;
 }
 
 void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
@@ -359,6 +497,10 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
     {
         owner->fMoveToXForm(mPhysics.mTransform);
         fMoveWheels();
+        for (tUnitCameraState& camera : mCameraStates)
+        {
+            camera.mPosition = mPhysics.mTransform.fTranslation();
+        }
     }
     tVehicleLogic::fMoveST(fScaledFrameTime(frameTime));
 }

@@ -10,6 +10,7 @@
 // ended inside an enemy goal box's zone reaches that goal.
 
 #include "engine/scene/vehicles/tVehicle.hpp"
+#include "game/camera/tUnitCameraState.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tVehicleDriveState.hpp"
 #include "game/objects/tVehicleLogic.hpp"
@@ -56,12 +57,43 @@ public:
     // The per-frame drive: along the path while it has a point, else braking to a stop; the
     // input goes to the body.
     void fDrive(Ekr::f32 dt);
-    // The driver's drive, in place of the path's while a local player sits in seat 0: his
-    // pad's left stick steers (x) and asks for that share of the top speed (y), forward or
-    // backward; without a pad the vehicle brakes to a halt.
+    // The driver's drive, in place of the path's while a local player sits in seat 0. His
+    // pad's right stick turns the driver's camera state first. With the camera centring on
+    // (script "CameraAutoCenteringRotation", the default) the vehicle steers towards the camera's
+    // heading, at Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorStationary below 0.1
+    // forward speed, else ..._SpeedFactorMobile, and the left stick's y asks for that share of
+    // the top speed; with it off the left stick is a direction in the camera's view: the body
+    // steers towards it (turning round when it points behind, the speed then backwards) as fast
+    // as the stick is pushed. A tracked vehicle drives with its pedals instead (fDriveTracked).
+    // Without a pad the vehicle brakes to a halt. The drive torque follows the gear's ratio, and
+    // nothing drives while a shift runs.
     void fDriveByPlayer(const tPlayer& driver, Ekr::f32 dt);
+    // The steering towards the camera's horizontal heading (cx, cz) of a vehicle heading (vx, vz)
+    // at a forward speed: -k dt sign(v) sqrt|v| with v = cz vx - cx vz.
+    static Ekr::f32 fCenteringSteer(const Ekr::Math::tVec3f& camera, const Ekr::Math::tVec3f& heading,
+                                    Ekr::f32 forwardSpeed, Ekr::f32 dt) noexcept;
+    // The pedals of a tracked vehicle: throttle and brake from accelerate and decelerate, held a
+    // moment at rest the reverse engages (the pedals swap); accelerate pressed against the brake at
+    // rest starts a burnout that fades over Gameplay_Vehicle_BurnoutFadeTime.
+    void fDriveTracked(const tPlayer& driver, Ekr::Physics::tVehicleDriveInput& controls, Ekr::f32 dt);
+    bool fCameraAutoCentering() const noexcept { return mCameraAutoCentering; }
+    void fSetCameraAutoCentering(bool on) noexcept { mCameraAutoCentering = on; }
+    // The aim of the driver's (0) and the gunner's (1) camera; the seat's camera stands on the
+    // body's position. Their pitch limits are the row's column 24 (degrees); the driver's side
+    // range is half the unit's turret arc each way.
+    tUnitCameraState& fCameraState(Ekr::u32 seat) noexcept { return mCameraStates[seat < 2 ? seat : 1]; }
+    const tUnitCameraState& fCameraState(Ekr::u32 seat) const noexcept { return mCameraStates[seat < 2 ? seat : 1]; }
+    // The lag camera's settings from the row: columns 21 (degrees, kept in radians), 22 (a
+    // factor of the speed fraction) and 23 (a rate per 1/30 s).
+    Ekr::f32 fLagCameraAngle() const noexcept { return mLagCameraAngle; }
+    Ekr::f32 fLagCameraSpeedFactor() const noexcept { return mLagCameraSpeedFactor; }
+    Ekr::f32 fLagCameraRate() const noexcept { return mLagCameraRate; }
+    Ekr::f32 fReverseBlend() const noexcept { return mReverseBlend; }
+    Ekr::f32 fBurnoutTime() const noexcept { return mBurnoutTime; }
 
     static constexpr const char* cTableName = "VEHICLE";
+    // The control profile of the pedals.
+    static constexpr Ekr::u32 cVehicleInputSet = 4;
     // What the body's ground probes look for.
     static constexpr Ekr::u32 cTagGround = 1u << 0;
     // The body's description from the unit's "VEHICLE" row (a missing cell reads 0) and the
@@ -120,5 +152,13 @@ private:
     Ekr::s32 mBodyWheel[cWheelSlots] = {-1, -1, -1, -1};
     bool mTracked = false;
     Ekr::f32 mCollideDt = 0.0f;
+    tUnitCameraState mCameraStates[2];
+    bool mCameraAutoCentering = true;
+    Ekr::f32 mLagCameraAngle = 0.0f;
+    Ekr::f32 mLagCameraSpeedFactor = 0.0f;
+    Ekr::f32 mLagCameraRate = 0.0f;
+    Ekr::f32 mReverseBlend = 0.0f;
+    Ekr::f32 mBurnoutTime = 0.0f;
+    bool mBurnout = false;
 };
 } // namespace Gav

@@ -19,6 +19,7 @@ using Ekr::f32;
 using Ekr::u32;
 using Ekr::Math::tMat3f;
 using Ekr::Math::tVec3f;
+using Ekr::Math::tVec2f;
 using Ekr::Physics::tVehicleDriveInput;
 
 constexpr f32 cFrame = 1.0f / 30.0f;
@@ -393,7 +394,7 @@ std::string fVehicleSource()
                                         {12, "0.3"}, {15, "28.64789"}, {16, "0.5"}, {18, "1"}, {28, "4"},
                                         {29, "1"},   {30, "0.1"}, {31, "0.75"}, {32, "0.25"}, {33, "0.75"},
                                         {34, "-11.8"}, {35, "0.5"}, {36, "1.68"}, {37, "0.275"}, {38, "0.4"},
-                                        {39, "0.15"}};
+                                        {39, "0.15"}, {24, "-10, 30"}, {21, "45"}, {22, "0.5"}, {23, "0.2"}};
     std::map<int, std::string> skidder = truck;
     skidder[19] = "1";
     skidder[40] = "1";
@@ -404,11 +405,12 @@ std::string fVehicleSource()
     std::string rows[3] = {"TRUCK", "SKIDDER", "BROKEN"};
     for (int column = 0; column <= 40; ++column)
     {
-        header += " | c" + std::to_string(column) + ":n";
+        // Column 24 is a pair of angles.
+        header += " | c" + std::to_string(column) + (column == 24 ? ":v" : ":n");
         for (int row = 0; row < 3; ++row)
         {
             const auto cell = cells[row]->find(column);
-            rows[row] += " | " + (cell != cells[row]->end() ? cell->second : std::string("0"));
+            rows[row] += " | " + (cell != cells[row]->end() ? cell->second : std::string(column == 24 ? "0, 0" : "0"));
         }
     }
     return "[table VEHICLE]\n" + header + "\n" + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n";
@@ -670,12 +672,14 @@ TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
     }
 }
 
-// A local driver drives with his pad's left stick: forward at full stick picks up speed along
-// the nose; full right as well turns the nose towards +x (the side the body steers to for a
-// positive steer); let go, it brakes. A vehicle nobody drives stays where it is.
+// Without the camera centring a local driver drives with his pad's left stick as a direction
+// in his camera's view (which looks along the truck): forward at full stick picks up speed
+// along the nose; full right as well turns the nose towards +x (the side the body steers to for
+// a positive steer); let go, it brakes. A vehicle nobody drives stays where it is.
 TEST_F(VehicleFromRow, TheDriversStickDrivesTheTruck)
 {
     tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetCameraAutoCentering(false);
     const tPlayerPtr driver = fPadDriver(truck);
     Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
     ASSERT_TRUE(driver->fIsLocalUser());
@@ -738,5 +742,111 @@ TEST_F(VehicleFromRow, TheBoostButtonBoostsTheTruck)
     EXPECT_EQ(std::count(mAudio.begin(), mAudio.end(), tVehicleLogic::cAudioBoost), 1) << "held";
     // One think step since the boost: 1 - 1/30 of it is left for this frame's drive.
     EXPECT_NEAR(truck.fDrivePhysics().fDriveInput().mBoostAcceleration, 3.0f * (1.0f - cFrame), 1e-5f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The camera centring steers by -k dt sign(v) sqrt|v|, v = cz vx - cx vz: a camera 30 degrees
+// towards +x of a truck heading +z gives v = -0.5, so at rest (k = 24) a 1/30 s frame steers
+// 0.8 x 0.70711 = 0.56569 towards +x, at speed 5 (k = 11) 0.25927; a camera along the nose none.
+// Driven so, the right stick turns the camera and the truck follows it; the left stick's x does
+// not steer, its y asks for speed.
+TEST_F(VehicleFromRow, WithTheCameraCentringTheTruckTurnsTowardsTheDriversView)
+{
+    const tVec3f view(0.5f, 0.0f, 0.8660254f);
+    const tVec3f nose(0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(tWheeledVehicleLogic::fCenteringSteer(view, nose, 0.0f, cFrame), 0.565685f, 1e-5f);
+    EXPECT_NEAR(tWheeledVehicleLogic::fCenteringSteer(view, nose, 5.0f, cFrame), 0.259272f, 1e-5f);
+    EXPECT_FLOAT_EQ(tWheeledVehicleLogic::fCenteringSteer(nose, nose, 5.0f, cFrame), 0.0f);
+
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    ASSERT_TRUE(truck.fCameraAutoCentering());
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    const auto fFrames = [&](tVec2f left, tVec2f right, u32 frames)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftStick = left;
+        state.mRightStick = right;
+        for (u32 i = 0; i < frames; ++i)
+        {
+            pad->fPushState(state);
+            truck.fActST(cFrame);
+            truck.fPhysicsMT(cFrame);
+            truck.fMoveST(cFrame);
+            truck.fThinkST(cFrame);
+        }
+    };
+    fFrames(tVec2f(1.0f, 1.0f), tVec2f(0.0f, 0.0f), 30);
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mSteer, 0.0f) << "the left stick does not steer";
+    EXPECT_GT(truck.fDrivePhysics().fForwardSpeed(), 1.0f);
+    EXPECT_NEAR(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.0f, 1e-3f);
+    // The right stick's -x turns the camera towards +x (80 degrees/s); the truck turns after it.
+    fFrames(tVec2f(0.0f, 1.0f), tVec2f(-0.5f, 0.0f), 30);
+    EXPECT_GT(truck.fCameraState(0).mYaw, 0.5f);
+    EXPECT_GT(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.05f) << "turned towards the view";
+    EXPECT_EQ(truck.fCameraState(0).mPosition, truck.fDrivePhysics().mTransform.fTranslation());
+}
+
+// The row's column 24 gives both camera states their pitch limits (-10 and 30 degrees), and
+// columns 21 to 23 the lag camera's angle (45 degrees, in radians), factor and rate.
+TEST_F(VehicleFromRow, TheRowSetsTheCameraLimitsAndTheLagCamera)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    for (u32 seat = 0; seat < 2; ++seat)
+    {
+        EXPECT_NEAR(truck.fCameraState(seat).mPitchMin, -0.174533f, 1e-5f);
+        EXPECT_NEAR(truck.fCameraState(seat).mPitchMax, 0.523599f, 1e-5f);
+    }
+    EXPECT_NEAR(truck.fLagCameraAngle(), 0.785398f, 1e-5f);
+    EXPECT_FLOAT_EQ(truck.fLagCameraSpeedFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(truck.fLagCameraRate(), 0.2f);
+}
+
+// A tracked vehicle's pedals are the triggers: at rest, the brake held more than 0.5 s (16
+// frames of 1/30 s: 0.533) engages the reverse, the pedals swap and the brake drives backwards;
+// at 14 frames (0.467) it still brakes. Accelerate pressed against the held brake at rest starts
+// a burnout of Gameplay_Vehicle_BurnoutFadeTime (2 s): full at once, 1 - 1/60 a frame later;
+// letting the brake go ends it.
+TEST_F(VehicleFromRow, ATrackedVehiclesPedalsReverseAndBurnOut)
+{
+    const auto fPedals = [](tWheeledVehicleLogic& tank, Ekr::tGamepad* pad, Ekr::u8 brake, Ekr::u8 accelerate)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftTrigger = brake;
+        state.mRightTrigger = accelerate;
+        pad->fPushState(state);
+        tank.fPhysicsMT(cFrame);
+        return tank.fDrivePhysics().fDriveInput();
+    };
+    tWheeledVehicleLogic& tank = fFromRow("SKIDDER", {"LFW", "RFW", "LRW", "RRW"});
+    ASSERT_TRUE(tank.fTracked());
+    const tPlayerPtr driver = fPadDriver(tank);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    Ekr::Physics::tVehicleDriveInput input;
+    for (int i = 0; i < 14; ++i)
+    {
+        input = fPedals(tank, pad, 255, 0);
+    }
+    EXPECT_FLOAT_EQ(input.mBrake, 1.0f);
+    EXPECT_FLOAT_EQ(input.mThrottle, 0.0f);
+    fPedals(tank, pad, 255, 0);
+    input = fPedals(tank, pad, 255, 0);
+    EXPECT_NEAR(tank.fReverseBlend(), 16.0f / 30.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(input.mThrottle, -1.0f);
+    EXPECT_FLOAT_EQ(input.mBrake, 0.0f);
+
+    tWheeledVehicleLogic& other = fFromRow("SKIDDER", {"LFW", "RFW", "LRW", "RRW"}, 20.0f);
+    const tPlayerPtr second = fPadDriver(other);
+    Ekr::tGamepad* pad2 = second->fUserPtr()->fGamepad();
+    fPedals(other, pad2, 255, 0);
+    input = fPedals(other, pad2, 255, 255);
+    EXPECT_FLOAT_EQ(input.mBurnout, 1.0f);
+    EXPECT_FLOAT_EQ(input.mThrottle, 1.0f);
+    input = fPedals(other, pad2, 255, 255);
+    EXPECT_NEAR(input.mBurnout, 1.0f - 1.0f / 60.0f, 1e-5f);
+    input = fPedals(other, pad2, 0, 255);
+    EXPECT_FLOAT_EQ(input.mBurnout, 0.0f);
 }
 } // namespace Gav
