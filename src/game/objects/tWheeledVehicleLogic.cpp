@@ -3,6 +3,8 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tCharacterLogic.hpp"
+#include "game/objects/tVehicleCamera.hpp"
+#include "game/objects/tVehicleLagCamera.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tCameraTintLogic.hpp"
 
@@ -539,6 +541,32 @@ u32 tWheeledVehicleLogic::fRunOver()
         fHost().mSpawnEffect(Ekr::tStringPtr("drove_over_infantry"), *owner, owner->fGetPosition(), 1.0f);
     }
     return hits;
+}
+
+void tWheeledVehicleLogic::fOnUserControlBegin(tPlayer& player, u32 seat)
+{
+    if (const Ekr::tEntity* owner = fOwnerEntity())
+    {
+        fCameraState(seat).fSetFromMatrix(owner->fGetMatrix());
+    }
+    Ekr::tUser* user = player.fUserPtr();
+    if (!player.fIsLocalUser() || user == nullptr || user->fViewport() == nullptr)
+    {
+        return;
+    }
+    if (mTracked)
+    {
+        player.fPushCamera(new tVehicleCamera(user->fViewport(), &player, this, seat));
+    }
+    else
+    {
+        player.fPushCamera(new tVehicleLagCamera(user->fViewport(), &player, this, seat));
+    }
+}
+
+void tWheeledVehicleLogic::fOnUserControlEnd(tPlayer& player)
+{
+    player.fCameraStack().fRemoveOfClass(mTracked ? tVehicleCamera::fClassId() : tVehicleLagCamera::fClassId());
 }
 
 void tWheeledVehicleLogic::fStartup(bool on)

@@ -109,6 +109,11 @@ public:
     bool fTracked() const noexcept { return mTracked; }
     const tVehicleTransmission& fTransmission() const noexcept { return mTransmission; }
 
+    // A local player taking a seat gets the vehicle's camera on his stack: a tVehicleCamera for a
+    // tracked vehicle, else a tVehicleLagCamera; the seat's camera state first looks along the
+    // nose. Leaving, his cameras of that kind go.
+    void fOnUserControlBegin(tPlayer& player, Ekr::u32 seat) override;
+    void fOnUserControlEnd(tPlayer& player) override;
     // The engine's own start and stop sounds, then the shared ones.
     void fStartup(bool on) override;
     void fShutDown(bool on) override;

@@ -1,6 +1,8 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "game/objects/tRoadTestLevel_test.hpp"
+#include "game/objects/tVehicleCamera.hpp"
+#include "game/objects/tVehicleLagCamera.hpp"
 #include "game/unit/tCameraTintLogic.hpp"
 
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -848,5 +850,47 @@ TEST_F(VehicleFromRow, ATrackedVehiclesPedalsReverseAndBurnOut)
     EXPECT_NEAR(input.mBurnout, 1.0f - 1.0f / 60.0f, 1e-5f);
     input = fPedals(other, pad2, 0, 255);
     EXPECT_FLOAT_EQ(input.mBurnout, 0.0f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// A local player with a viewport taking the truck's wheel gets the lag camera (a tracked vehicle
+// the vehicle camera); its first frame stands at the truck's default view in the driver's camera
+// frame, which looks along the nose from the truck's position (0, 1, -5): eye (0, 11, -30),
+// look-at 26.6789 along (0, -0.242536, 0.970143), that is (0, 4.5294, -4.1176). Leaving takes
+// the camera off his stack.
+TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const auto fDriver = [&](tWheeledVehicleLogic& vehicle)
+    {
+        vehicle.fSetHitPoints(10.0f);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+        user->fSetViewport(nullptr, viewport.fGetRawPtr());
+        const tPlayerPtr driver(new tPlayer(user));
+        EXPECT_TRUE(vehicle.fTryToUse(driver.fGetRawPtr()));
+        return driver;
+    };
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    const tPlayerPtr driver = fDriver(truck);
+    ASSERT_NE(driver->fTopCamera(), nullptr);
+    ASSERT_NE(driver->fTopCamera()->fCast<tVehicleLagCamera>(), nullptr);
+    driver->fCameraStack().fTick(cFrame);
+    const Ekr::Gfx::tTripod& view = viewport->fCamera().fTripod();
+    EXPECT_NEAR(view.mEye.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(view.mEye.y, 11.0f, 1e-3f);
+    EXPECT_NEAR(view.mEye.z, -30.0f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.y, 4.5294f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.z, -4.1176f, 1e-3f);
+    truck.fEndUse(*driver);
+    EXPECT_EQ(driver->fCameraStack().fTopIndexOfClass(tVehicleLagCamera::fClassId()), -1);
+
+    tWheeledVehicleLogic& tank = fFromRow("SKIDDER", {}, 20.0f);
+    const tPlayerPtr gunner = fDriver(tank);
+    ASSERT_NE(gunner->fTopCamera(), nullptr);
+    EXPECT_NE(gunner->fTopCamera()->fCast<tVehicleCamera>(), nullptr);
+    tank.fEndUse(*gunner);
+    EXPECT_EQ(gunner->fCameraStack().fTopIndexOfClass(tVehicleCamera::fClassId()), -1);
 }
 } // namespace Gav

@@ -352,6 +352,10 @@ public:
     // The use cameras: the target anchor's world position ((0, 0, 1) without one), and the zoom
     // from the near to the far anchor, moved by a stick input of at least 0.25.
     Ekr::Math::tVec3f fCameraTargetPosition() const;
+    // The use cameras' view in the unit's space: without a "useCamNear" child along
+    // (0, -0.25, 1) normalised from (0, 10, -25); with it along the anchor's forward axis from its
+    // position, each blended towards the far anchor's by the zoom when there is one.
+    void fCameraViewLocal(Ekr::Math::tVec3f& direction, Ekr::Math::tVec3f& position) const;
     Ekr::f32 fCameraZoom() const noexcept { return mCamZoom; }
     void fZoomCamera(Ekr::f32 dt, Ekr::f32 input) noexcept;
     // |point . normal|, at least 0.1.
