@@ -27,6 +27,9 @@ namespace VehicleDevVars
 {
 // The radius around an enter point within which a player can take the seat.
 extern Ekr::tDevVarFloat gEnterDist;
+// The rates per 1/30 s at which the engine's sound parameters follow the RPM and the load.
+extern Ekr::tDevVarFloat gAudioRPMLerp;
+extern Ekr::tDevVarFloat gAudioDriveLerp;
 // Seconds of boost.
 extern Ekr::tDevVarFloat gBoostTime;
 // The speed from which the vehicle's crusher volumes crush what they meet.

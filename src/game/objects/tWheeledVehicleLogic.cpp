@@ -1,6 +1,7 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tCharacterLogic.hpp"
 #include "game/objects/tVehicleCamera.hpp"
@@ -231,6 +232,7 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     // What the row leaves to the body's owner: the probes look for the ground, the axles stand
     // where the wheels do, and a steered vehicle turns about its front axle.
     d.mQueryMaskA = cTagGround;
+    d.mSurfaceKey = tLevelLogic::cEnumSurfaceType;
     d.mQueryMaskB = 0;
     const auto axle = [&](u32 first)
     {
@@ -296,6 +298,7 @@ void tWheeledVehicleLogic::fSetupPhysics()
     const tVec3f half = mPhysics.fDescription().mHalfExtents;
     fCollisionBox() = Ekr::Math::tAabbf(-half, half);
     mPhysics.fTeleport(owner->fGetMatrix());
+    fSendPendingSurface();
 }
 
 void tWheeledVehicleLogic::fMoveWheels()
@@ -491,6 +494,45 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
     }
     mPhysics.fStep(*this, dt);
     tVehicleLogic::fPhysicsMT(frameTime);
+    fNoteFrontSurfaces();
+}
+
+void tWheeledVehicleLogic::fNoteFrontSurfaces() noexcept
+{
+    const auto& wheels = mPhysics.fWheels();
+    if (wheels.fCount() <= 1)
+    {
+        return;
+    }
+    for (u32 front = 0; front < 2; ++front)
+    {
+        const s32 index = mBodyWheel[front];
+        if (index < 0 || static_cast<u32>(index) >= wheels.fCount())
+        {
+            continue;
+        }
+        const s32 surface = wheels[static_cast<u32>(index)].mSurface;
+        if (surface != -1 && surface != mFrontWheelSurface[front])
+        {
+            mFrontWheelSurface[front] = surface;
+            mPendingSurface = surface;
+        }
+    }
+}
+
+void tWheeledVehicleLogic::fSendPendingSurface()
+{
+    Ekr::tAudioSource* audio = fAudioSource();
+    if (mPendingSurface < 0)
+    {
+        return;
+    }
+    if (audio != nullptr)
+    {
+        audio->fSetSwitchByName(
+            "SURFACE_TYPE", SURFACE_TYPEEnumToValueString(static_cast<u32>(mPendingSurface)).fCStr());
+    }
+    mPendingSurface = -1;
 }
 
 void tWheeledVehicleLogic::fMoveST(f32 frameTime)
@@ -594,23 +636,38 @@ u32 tWheeledVehicleLogic::fShiftState(s32 step, bool reverse) noexcept
     return reverse ? cReverse : cFirst + static_cast<u32>(std::clamp(step, 0, 5));
 }
 
+f32 tWheeledVehicleLogic::fEngineLoad() const noexcept
+{
+    const u32 count = mTransmission.mSteps.fCount();
+    const u32 step = static_cast<u32>(std::max(mTransmission.mStep, 0));
+    const f32 ratio = count > 0 ? mTransmission.mSteps[std::min(step, count - 1)].mRatio : 1.0f;
+    return ratio * mTransmission.mShiftDone * std::fabs(mPhysics.fDriveInput().mThrottle);
+}
+
 void tWheeledVehicleLogic::fUpdateEngineSound(f32 dt)
 {
     const u32 changed = mTransmission.fUpdate(dt, mPhysics.fForwardSpeed());
     Ekr::tAudioSource* audio = fAudioSource();
+    // The engine's pitch and strain glide at their rates per 1/30 s.
+    const auto glide = [dt](f32& value, f32 target, f32 rate)
+    { value += (target - value) * std::clamp(rate * dt * 30.0f, 0.0f, 1.0f); };
+    glide(mAudioRpm, 0.5f * mTransmission.mRpm * mTransmission.mRpm, VehicleDevVars::gAudioRPMLerp.mValue);
+    glide(mAudioLoad, fEngineLoad(), VehicleDevVars::gAudioDriveLerp.mValue);
     if (audio != nullptr)
     {
         audio->fSetAudioParam(cAudioSpeedParam, mPhysics.fSpeedFraction());
+        audio->fSetAudioParamByName(cAudioRpmParam, mAudioRpm);
+        audio->fSetAudioParamByName(cAudioLoadParam, mAudioLoad);
     }
-    if (changed == 0)
+    if (changed != 0)
     {
-        return;
+        if (audio != nullptr)
+        {
+            audio->fSetSwitch(cAudioShiftSwitch, fShiftState(mTransmission.mStep, mTransmission.mReverse));
+        }
+        fPostAudioEvent(cAudioShift);
     }
-    if (audio != nullptr)
-    {
-        audio->fSetSwitch(cAudioShiftSwitch, fShiftState(mTransmission.mStep, mTransmission.mReverse));
-    }
-    fPostAudioEvent(cAudioShift);
+    fSendPendingSurface();
 }
 
 void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, const Ekr::tStringPtr& name,

@@ -127,6 +127,17 @@ public:
     static constexpr Ekr::u32 cAudioShift = 0x3EA8E576;
     static constexpr Ekr::u32 cAudioShiftSwitch = 0x1F85DACD;
     static constexpr Ekr::u32 cAudioSpeedParam = 0x26341EDE;
+    // The engine's pitch (half the RPM squared) and strain (the gear's ratio, times no shift
+    // running, times the throttle), each gliding at Gameplay_Vehicle_Audio_RPMLerp and
+    // ..._DriveLerp per 1/30 s.
+    static constexpr const char* cAudioRpmParam = "VEHICLE_RPM";
+    static constexpr const char* cAudioLoadParam = "VEHICLE_LOAD";
+    Ekr::f32 fEngineLoad() const noexcept;
+    Ekr::f32 fAudioRpm() const noexcept { return mAudioRpm; }
+    Ekr::f32 fAudioLoad() const noexcept { return mAudioLoad; }
+    // The surface under the front wheels: a change of either is sent as the "SURFACE_TYPE"
+    // switch in the think step (the last one changed wins); the first goes out at the spawn.
+    Ekr::s32 fPendingSurface() const noexcept { return mPendingSurface; }
     // The collision test with the body's contacts: the box is the chassis, a contact keeps the
     // shape's normal, what the vehicle runs into is pushed (and pushes back on its next move),
     // and a blocking contact goes to the body.
@@ -146,6 +157,8 @@ private:
     void fMoveWheels();
     // The sounds of the transmission and the speed.
     void fUpdateEngineSound(Ekr::f32 dt);
+    void fNoteFrontSurfaces() noexcept;
+    void fSendPendingSurface();
 
     Ekr::Physics::tVehicle mPhysics;
     tVehicleDriveState mDriveState;
@@ -165,5 +178,9 @@ private:
     Ekr::f32 mReverseBlend = 0.0f;
     Ekr::f32 mBurnoutTime = 0.0f;
     bool mBurnout = false;
+    Ekr::f32 mAudioRpm = 0.0f;
+    Ekr::f32 mAudioLoad = 0.0f;
+    Ekr::s32 mFrontWheelSurface[2] = {3, 3};
+    Ekr::s32 mPendingSurface = 3;
 };
 } // namespace Gav

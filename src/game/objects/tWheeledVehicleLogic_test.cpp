@@ -894,3 +894,21 @@ TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
     EXPECT_EQ(gunner->fCameraStack().fTopIndexOfClass(tVehicleCamera::fClassId()), -1);
 }
 } // namespace Gav
+
+namespace Gav
+{
+// At rest the truck's box (lowest RPM 0.1) gives the pitch parameter 0.5 x 0.1^2 = 0.005 to glide
+// to at 0.2 per 1/30 s: 0.001 after one think step, 0.0018 after two; without throttle the load
+// is 0. The surface switch of the spawn has gone out.
+TEST_F(VehicleFromRow, TheEngineSoundFollowsTheRpmAndTheLoad)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    EXPECT_EQ(truck.fPendingSurface(), -1);
+    truck.fThinkST(cFrame);
+    EXPECT_NEAR(truck.fAudioRpm(), 0.001f, 1e-6f);
+    truck.fThinkST(cFrame);
+    EXPECT_NEAR(truck.fAudioRpm(), 0.0018f, 1e-6f);
+    EXPECT_FLOAT_EQ(truck.fEngineLoad(), 0.0f);
+    EXPECT_FLOAT_EQ(truck.fAudioLoad(), 0.0f);
+}
+} // namespace Gav
