@@ -178,6 +178,8 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     d.mSkidSteer = cell(cColumnSkidSteer) > 0.0f ? 1 : 0;
     d.mResetHubs = cell(20) > 0.0f ? 1 : 0;
     d.mPushFactor = cell(25);
+    d.mImpulseCap = cell(26);
+    d.mHitFactor = cell(27);
     d.mGravity = cell(34);
     d.mSpringMin = cell(37);
     d.mSpringMax = cell(36);
@@ -551,6 +553,7 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
+    mImpulseBudget = std::max(mImpulseBudget - mPhysics.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
     fUpdateEngineSound(fScaledFrameTime(frameTime));
     fRunOver();
     tVehicleLogic::fThinkST(frameTime);
@@ -696,9 +699,45 @@ void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, c
     out = Ekr::Math::tVector4<f32>(value, value, value, value);
 }
 
+f32 tWheeledVehicleLogic::fAddImpulse(f32 amount) noexcept
+{
+    const f32 before = mImpulseBudget;
+    mImpulseBudget = std::max(std::min(mImpulseBudget + std::max(amount, 0.0f), mPhysics.fDescription().mImpulseCap),
+                              before);
+    return mImpulseBudget - before;
+}
+
 void tWheeledVehicleLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
 {
     fEjectRidersOnHit(hit);
+    if (hit.mWeapon && hit.mWeapon->mDamageType == DAMAGE_TYPE_EXPLOSION)
+    {
+        const tVec3f& at = hit.mPosition;
+        const bool placed = std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
+        const f32 amount = placed ? std::max(hit.mAmount, 0.25f) * 3.0f : hit.mAmount;
+        const f32 push = fAddImpulse(mPhysics.fDescription().mHitFactor * amount);
+        if (push > 0.0f)
+        {
+            mPhysics.fApplyImpulseAt(tVec3f(0.0f, mPhysics.mMass * push * 30.0f, 0.0f),
+                                     placed ? at : mPhysics.fPosition());
+        }
+    }
     tVehicleLogic::fApplyDamage(hit, result);
+}
+
+void tWheeledVehicleLogic::fApplyWeaponEffect(const tVec3f& direction, const tVec3f& localPoint, f32 impulse)
+{
+    const f32 length = direction.fLength();
+    const f32 push = fAddImpulse(impulse);
+    if (!(length > 1e-6f) || !(push > 0.0f))
+    {
+        return;
+    }
+    const Ekr::Physics::tVehicleDescription& d = mPhysics.fDescription();
+    const tMat3f& body = mPhysics.mTransform;
+    tVec3f local = body.fInverseXformVector(direction * (-push / length));
+    local = tVec3f(local.x * d.mSideImpulseFactor, local.y * (d.mUpImpulseFactor - d.mLiftFactor),
+                   local.z * d.mForwardImpulseFactor);
+    mPhysics.fApplyImpulseAt(body.fXformVector(local) * (mPhysics.mMass * 30.0f), body.fXformPoint(localPoint));
 }
 } // namespace Gav

@@ -45,8 +45,20 @@ public:
 
     // An instance of "WheeledVehicleLogic" where the VM made that class, else the unit's.
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
-    // A hit with a hit position throws the riders off first.
+    // A hit with a hit position throws the riders off first. An explosion's hit pushes the body
+    // up at the hit point (at its centre for a hit without one): mass x 30 times what the impulse
+    // budget lets through of the body's hit factor times the damage (with a hit point at least
+    // 0.25, tripled).
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
+    // The recoil of the vehicle's own weapon: what the budget lets through of the impulse pushes
+    // against the direction at the point (in the vehicle's space), scaled along the body's axes
+    // by its side, up (less the lift) and forward factors, times mass x 30.
+    void fApplyWeaponEffect(const Ekr::Math::tVec3f& direction, const Ekr::Math::tVec3f& localPoint,
+                            Ekr::f32 impulse);
+    // The budget that limits the pushes: an addition raises it to at most the body's impulse cap
+    // and gives the rise; the think step drains it by the cap per second.
+    Ekr::f32 fAddImpulse(Ekr::f32 amount) noexcept;
+    Ekr::f32 fImpulseBudget() const noexcept { return mImpulseBudget; }
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
@@ -178,6 +190,7 @@ private:
     Ekr::f32 mReverseBlend = 0.0f;
     Ekr::f32 mBurnoutTime = 0.0f;
     bool mBurnout = false;
+    Ekr::f32 mImpulseBudget = 0.0f;
     Ekr::f32 mAudioRpm = 0.0f;
     Ekr::f32 mAudioLoad = 0.0f;
     Ekr::s32 mFrontWheelSurface[2] = {3, 3};

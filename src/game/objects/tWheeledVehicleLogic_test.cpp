@@ -396,7 +396,8 @@ std::string fVehicleSource()
                                         {12, "0.3"}, {15, "28.64789"}, {16, "0.5"}, {18, "1"}, {28, "4"},
                                         {29, "1"},   {30, "0.1"}, {31, "0.75"}, {32, "0.25"}, {33, "0.75"},
                                         {34, "-11.8"}, {35, "0.5"}, {36, "1.68"}, {37, "0.275"}, {38, "0.4"},
-                                        {39, "0.15"}, {24, "-10, 30"}, {21, "45"}, {22, "0.5"}, {23, "0.2"}};
+                                        {39, "0.15"}, {24, "-10, 30"}, {21, "45"}, {22, "0.5"}, {23, "0.2"},
+                                        {26, "2"}, {27, "0.5"}};
     std::map<int, std::string> skidder = truck;
     skidder[19] = "1";
     skidder[40] = "1";
@@ -910,5 +911,46 @@ TEST_F(VehicleFromRow, TheEngineSoundFollowsTheRpmAndTheLoad)
     EXPECT_NEAR(truck.fAudioRpm(), 0.0018f, 1e-6f);
     EXPECT_FLOAT_EQ(truck.fEngineLoad(), 0.0f);
     EXPECT_FLOAT_EQ(truck.fAudioLoad(), 0.0f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The truck's row gives an impulse cap of 2 and a hit factor of 0.5 (mass 1000). An explosion of
+// 1 at the body's centre pushes 0.5 x max(1, 0.25) x 3 = 1.5: up by 1000 x 1.5 x 30 = 45000, 45
+// m/s; the next one only the 0.5 the cap leaves (15 m/s); eight more in the same frame nothing.
+// A bullet pushes nothing. Half a second of think steps drains the budget by 1.
+TEST_F(VehicleFromRow, ExplosionsPushTheTruckUpWithinItsImpulseBudget)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    const auto fHit = [&](Ekr::s32 damageType)
+    {
+        tHitRecord hit;
+        hit.mWeapon = tWeaponDesc::fCreate();
+        hit.mWeapon->mDamageType = damageType;
+        hit.mAmount = 1.0f;
+        hit.mPosition = truck.fDrivePhysics().fPosition();
+        truck.fApplyDamage(hit, tDamageResult());
+        return truck.fDrivePhysics().mVelocity.y;
+    };
+    EXPECT_FLOAT_EQ(fHit(DAMAGE_TYPE_BULLET), 0.0f);
+    EXPECT_NEAR(fHit(DAMAGE_TYPE_EXPLOSION), 45.0f, 1e-3f);
+    EXPECT_NEAR(fHit(DAMAGE_TYPE_EXPLOSION), 60.0f, 1e-3f);
+    for (int i = 0; i < 8; ++i)
+    {
+        fHit(DAMAGE_TYPE_EXPLOSION);
+    }
+    EXPECT_NEAR(truck.fDrivePhysics().mVelocity.y, 60.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(truck.fImpulseBudget(), 2.0f);
+    truck.fThinkST(0.25f);
+    truck.fThinkST(0.25f);
+    EXPECT_NEAR(truck.fImpulseBudget(), 1.0f, 1e-5f);
+    EXPECT_NEAR(truck.fAddImpulse(5.0f), 1.0f, 1e-5f);
+
+    // A forward shot's recoil of 1 pushes a fresh truck back by 1000 x 1 x 30 / 1000 = 30 m/s.
+    tWheeledVehicleLogic& gun = fFromRow("TRUCK", {}, 20.0f);
+    const f32 before = gun.fDrivePhysics().mVelocity.z;
+    gun.fApplyWeaponEffect(tVec3f(0.0f, 0.0f, 2.0f), tVec3f(0.0f, 0.0f, 0.0f), 1.0f);
+    EXPECT_NEAR(gun.fDrivePhysics().mVelocity.z - before, -30.0f, 1e-3f);
 }
 } // namespace Gav
