@@ -252,6 +252,8 @@ TEST_F(HoverRoad, APilotFliesByHisViewWithinTheFlightBox)
     Ekr::tRefCounterPtr<Ekr::tEntity> box(
         new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-5.0f, 0.0f, -5.0f), tVec3f(5.0f, 20.0f, 5.0f)), false));
     ASSERT_TRUE(mLevel->fRegisterAirSpace(box.fGetRawPtr()));
+    // Out of "ExtraMode" (an earlier test may have left it on) every vehicle has its two seats.
+    Ekr::tRefCounterPtr<tHoverLogic>(new tHoverLogic())->fSetExtraMode(0);
     const auto fPilot = [](tHoverLogic& helicopter)
     {
         const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
