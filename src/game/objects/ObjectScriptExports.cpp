@@ -165,6 +165,8 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
         tScriptDerivedClass<tAirborneLogic, tVehicleLogic, tScriptNoConstructor<tAirborneLogic>>(vm.fVm())
             .fFunc("SetRandomFlyTimeRemaining", &tAirborneLogic::fSetRandomFlyTime)
             .fFunc("GoToGoal", &tAirborneLogic::fGoToGoal)
+            .fFunc("AddEnableBombBank", &tAirborneLogic::fAddEnableBombBank)
+            .fFunc("AddDisableBombBank", &tAirborneLogic::fAddDisableBombBank)
             .fProp("DisableEvasion", &fAirborneEvasionDisabled, &fSetAirborneEvasionDisabled));
     vm.fConstTable()
         .fSetInt("SPECIAL_ANIM_ROLL_LEFT", tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT)

@@ -1,6 +1,7 @@
 #include "game/objects/tAirborneLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/objects/tAirborneCamera.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -53,28 +54,6 @@ tAirborneLogic::tAirborneLogic()
     fSetDontInstaDestroyOFB(true);
 }
 
-Ekr::Physics::tAirborneInput tAirborneLogic::fPilotInput(const tPlayer& pilot) const
-{
-    Ekr::Physics::tAirborneInput input;
-    input.mSpeedControl = fStarted() ? 0 : 1;
-    if (fStarted())
-    {
-        return input;
-    }
-    const Ekr::tUser* user = pilot.fUserPtr();
-    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
-    if (pad == nullptr)
-    {
-        input.mThrottle = 1.0f;
-        return input;
-    }
-    const Ekr::Math::tVec2f aim = pad->fRightStick();
-    input.mRoll = std::clamp(aim.x, -1.0f, 1.0f);
-    input.mPitch = -std::clamp(aim.y, -1.0f, 1.0f);
-    input.mThrottle = std::clamp(pad->fLeftStick().y, -1.0f, 1.0f) + 1.0f;
-    return input;
-}
-
 Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResult& result) const
 {
     const Ekr::s32 last = fLastDamageState();
@@ -96,8 +75,10 @@ Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResu
     return mDeathState;
 }
 
-void tAirborneLogic::fOnUserControlEnd(tPlayer&)
+void tAirborneLogic::fOnUserControlEnd(tPlayer& player)
 {
+    fSetBombMode(false);
+    player.fCameraStack().fRemoveOfClass(tAirborneCamera::fClassId());
     fStartCrash();
     // Left by its dying (its players are let out as it is destroyed): nothing more to destroy.
     if (!fIsDestroyed() && fHitPoints() > 0.0f)
@@ -116,6 +97,11 @@ void tAirborneLogic::fStartCrash()
     mCrashing = 1;
     mDoCollisionTest = 1;
     fSetDontInstaDestroyOFB(false);
+    if (fStarted() || mFlight.fInput().mSpeedControl != 0)
+    {
+        fSetEjectPending();
+        mFlight.fStartCrashSpiral(1.0f);
+    }
     fPostAudioEvent(cAudioCrash);
 }
 
@@ -266,7 +252,7 @@ void tAirborneLogic::fPhysicsMT(f32 frameTime)
     const tPlayer* pilot = fUsingPlayer();
     if (pilot != nullptr && pilot->fIsLocalUser())
     {
-        mFlight.fSetInput(fPilotInput(*pilot));
+        mFlight.fSetInput(fPilotInput(*pilot, dt));
     }
     else if (fControllingPlayer() < 0)
     {
@@ -299,9 +285,42 @@ void tAirborneLogic::fMoveST(f32 frameTime)
     }
 }
 
+f32 tAirborneLogic::fSpeedFraction() const noexcept
+{
+    const tAirborneDescription& d = mFlight.fDescription();
+    const f32 band = d.mMaxSpeed - d.mMinSpeed;
+    return band > 0.0f ? (mFlight.fSpeed() - d.mMinSpeed) / band : 0.0f;
+}
+
 void tAirborneLogic::fThinkST(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
+    const tAirborneDescription& d = mFlight.fDescription();
+    const f32 fraction = fSpeedFraction();
+    mAudioStrain += (mFlight.mEffort - mAudioStrain) *
+                    std::clamp(VehicleDevVars::gAudioDriveLerp.mValue * dt * 30.0f, 0.0f, 1.0f);
+    if (Ekr::tAudioSource* audio = fAudioSource())
+    {
+        audio->fSetAudioParam(cAudioSpeedParam, fraction);
+        audio->fSetAudioParam(cAudioStrainParam, mAudioStrain);
+        audio->fSetAudioParam(cAudioRollParam, d.mMaxBank != 0.0f ? std::fabs(mFlight.mBank / d.mMaxBank) : 0.0f);
+        audio->fSetAudioParam(cAudioPitchParam,
+                              d.mMaxPitch != 0.0f ? std::fabs(mFlight.mPitchAngle / d.mMaxPitch) : 0.0f);
+    }
+    // The top-speed effect plays once each time the aircraft comes up to its top speed.
+    if (fraction >= 0.95f && mTopSpeedFxPlayed == 0)
+    {
+        mTopSpeedFxPlayed = 1;
+        Ekr::tEntity* owner = fOwnerEntity();
+        if (owner != nullptr && !fBoostEffect().fEmpty() && fHost().mSpawnEffect)
+        {
+            fHost().mSpawnEffect(fBoostEffect(), *owner, owner->fGetPosition(), 1.0f);
+        }
+    }
+    else if (fraction < 0.95f)
+    {
+        mTopSpeedFxPlayed = 0;
+    }
     mRandomFlyTime -= dt;
     mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
     mNewPathTimeout -= dt;

@@ -53,7 +53,7 @@ protected:
 
     // An aircraft of team 1 (unit id JET unless told) at the position, its nose along +z, with a
     // probe child 2 ahead of its centre.
-    tAirborneLogic& fAircraft(const tVec3f& at, const char* unitId = "JET")
+    tAirborneLogic& fAircraft(const tVec3f& at, const char* unitId = "JET", tAirborneLogic* made = nullptr)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fMoveTo(at);
@@ -61,7 +61,7 @@ protected:
         probe->fSetName(Ekr::tStringPtr("collisionProbe"));
         probe->fMoveTo(at + tVec3f(0.0f, 0.0f, 2.0f));
         probe->fReparent(entity.fGetRawPtr());
-        tAirborneLogic* aircraft = new tAirborneLogic();
+        tAirborneLogic* aircraft = made != nullptr ? made : new tAirborneLogic();
         aircraft->fSetTeam(TEAM_1);
         aircraft->fSetUnitType(UNIT_TYPE_AIR);
         aircraft->fSetUnitId(Ekr::tStringPtr(unitId));
@@ -328,19 +328,19 @@ TEST_F(AirborneRoad, APilotsSticksTurnPitchAndSetTheThrottle)
     state.mRightStick = Ekr::Math::tVec2f(0.5f, 0.25f);
     state.mLeftStick = Ekr::Math::tVec2f(0.0f, -0.5f);
     pad->fPushState(state);
-    Ekr::Physics::tAirborneInput input = jet.fPilotInput(*pilot);
+    Ekr::Physics::tAirborneInput input = jet.fPilotInput(*pilot, cFlightFrame);
     EXPECT_EQ(input.mRoll, 0.5f);
     EXPECT_EQ(input.mPitch, -0.25f);
     EXPECT_EQ(input.mThrottle, 0.5f);
     EXPECT_EQ(input.mSpeedControl, 1u);
 
     const tPlayerPtr padless(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
-    input = jet.fPilotInput(*padless);
+    input = jet.fPilotInput(*padless, cFlightFrame);
     EXPECT_EQ(input.mThrottle, 1.0f);
     EXPECT_EQ(input.mRoll, 0.0f);
 
     jet.fStartup(true);
-    input = jet.fPilotInput(*pilot);
+    input = jet.fPilotInput(*pilot, cFlightFrame);
     EXPECT_EQ(input.mSpeedControl, 0u);
     EXPECT_EQ(input.mThrottle, 0.0f);
     EXPECT_EQ(input.mRoll, 0.0f);
@@ -363,5 +363,95 @@ TEST_F(AirborneRoad, APilotLeavingTheCockpitLeavesTheAircraftToCrash)
     EXPECT_TRUE(jet.fIsDestroyed());
     EXPECT_TRUE(jet.fCrashing());
     EXPECT_FALSE(jet.fStarted());
+}
+} // namespace Gav
+
+#include "engine/scene/events/tEventContext.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+
+namespace Gav
+{
+namespace
+{
+// Keeps the special moves its entity is told to do.
+class tMovingJet : public tAirborneLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        if (event.mId == GAME_EVENT_DO_SPECIAL_MOVE)
+        {
+            const Ekr::tIntEventContext* move = event.fContextAs<Ekr::tIntEventContext>();
+            mMoves.push_back(move != nullptr ? move->mValue : -1);
+        }
+        return tAirborneLogic::fHandleLogicEvent(event);
+    }
+    std::vector<s32> mMoves;
+};
+} // namespace
+
+// Both roll actions start the 180 turn at once; one of them held 0.04 s starts nothing, held past
+// 0.05 s (0.06) its roll; letting go resets the hold time; while a move plays none is chosen.
+// Starting the 180 marks the turn, stopping clears both.
+TEST_F(AirborneRoad, TheRollActionsChooseTheSpecialMoves)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    EXPECT_EQ(jet.fChooseSpecialMove(true, true, cFlightFrame), tAirborneLogic::SPECIAL_ANIM_180);
+    EXPECT_EQ(jet.fChooseSpecialMove(false, true, 0.02f), -1);
+    EXPECT_EQ(jet.fChooseSpecialMove(false, true, 0.02f), -1);
+    EXPECT_NEAR(jet.fRollButtonTime(), 0.04f, 1e-6f);
+    EXPECT_EQ(jet.fChooseSpecialMove(false, false, 0.02f), -1);
+    EXPECT_EQ(jet.fRollButtonTime(), 0.0f);
+    EXPECT_EQ(jet.fChooseSpecialMove(true, false, 0.03f), -1);
+    EXPECT_EQ(jet.fChooseSpecialMove(true, false, 0.03f), tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT);
+    jet.fStartSpecialMove(tAirborneLogic::SPECIAL_ANIM_180);
+    EXPECT_TRUE(jet.fSpecialMove());
+    EXPECT_TRUE(jet.fSpecialMoveTurn());
+    EXPECT_EQ(jet.fChooseSpecialMove(true, true, cFlightFrame), -1);
+    jet.fStopSpecialMove();
+    EXPECT_FALSE(jet.fSpecialMove());
+    EXPECT_FALSE(jet.fSpecialMoveTurn());
+}
+
+// The flight box (-10, 0, -10) .. (10, 40, 10): at rest at (0, 50, 0), over the top, the pitch
+// is at least the steering towards 10 below the nose: clamp(15 x 0.995, -1, 1) = 1 (nose down),
+// with no turn; at (0, 20, 30) facing +z, beside the box with the nose away from it, the 180 turn
+// is asked; facing the box (-z) nothing is. A dying aircraft under way goes into the crash
+// spiral: its input is no longer taken.
+TEST_F(AirborneRoad, TheFlightBoxTurnsAndPitchesTheAircraftBackAndACrashSpirals)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> box(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-10.0f, 0.0f, -10.0f), tVec3f(10.0f, 40.0f, 10.0f)), false));
+    ASSERT_TRUE(mLevel->fRegisterAirSpace(box.fGetRawPtr()));
+    tMovingJet* high = new tMovingJet();
+    fAircraft(tVec3f(0.0f, 50.0f, 0.0f), "JET", high);
+    Ekr::Physics::tAirborneInput input;
+    high->fFlightBoxStep(input, cFlightFrame);
+    EXPECT_FLOAT_EQ(input.mPitch, 1.0f);
+    EXPECT_TRUE(high->mMoves.empty());
+
+    tMovingJet* away = new tMovingJet();
+    fAircraft(tVec3f(0.0f, 20.0f, 30.0f), "JET", away);
+    input = Ekr::Physics::tAirborneInput();
+    away->fFlightBoxStep(input, cFlightFrame);
+    EXPECT_EQ(away->mMoves, (std::vector<s32>{tAirborneLogic::SPECIAL_ANIM_180}));
+    EXPECT_FLOAT_EQ(input.mPitch, 0.0f);
+    Ekr::Math::tMat3f back = Ekr::Math::tMat3f::cIdentity;
+    back.fSetOrientation(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f));
+    back.fSetTranslation(tVec3f(0.0f, 20.0f, 30.0f));
+    away->fPhysics().fTeleport(back);
+    away->fFlightBoxStep(input, cFlightFrame);
+    EXPECT_EQ(away->mMoves.size(), 1u) << "facing the box";
+
+    Ekr::Physics::tAirborneInput cruise;
+    cruise.mSpeedControl = 1;
+    cruise.mThrottle = 1.0f;
+    high->fPhysics().fSetInput(cruise);
+    high->fStartCrash();
+    EXPECT_NE(high->fPhysics().mManoeuvre, 0);
+    Ekr::Physics::tAirborneInput pull;
+    pull.mPitch = -1.0f;
+    high->fPhysics().fSetInput(pull);
+    EXPECT_EQ(high->fPhysics().fInput().mPitch, 0.0f) << "the spiral holds the controls";
 }
 } // namespace Gav

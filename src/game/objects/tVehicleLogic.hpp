@@ -349,7 +349,7 @@ public:
     virtual void fShutDown(bool on);
     bool fStarted() const noexcept { return mStarted; }
     // Script "StartSpecialMove" and "StopSpecialMove": nothing for a plain vehicle.
-    virtual void fStartSpecialMove() {}
+    virtual void fStartSpecialMove(Ekr::s32 /*move*/) {}
     virtual void fStopSpecialMove() {}
     // Script "LockedToPathStart": setting it moves the vehicle onto its path's start point.
     bool fLockedToPathStart() const noexcept { return mLockedToPathStart; }
@@ -463,6 +463,12 @@ private:
     bool mDestroyPending = false;
     bool mOutOfBounds = false;
     bool mEjectPending = false;
+
+protected:
+    // The seated players are let out at the next think step.
+    void fSetEjectPending() noexcept { mEjectPending = true; }
+
+private:
     bool mHasDirectionalFx = false;
     bool mEngineStartPlayed = false;
 };
