@@ -3,6 +3,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tAirborneCamera.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -40,6 +41,8 @@ Ekr::tDevVarFloat gNetSpeedUpPathFacingDotMin("Gameplay_Airborne_Pathing_NetSpee
 
 namespace
 {
+constexpr u32 cGameEventAnimation = 1;
+constexpr u32 cGameEventUnitDestroyed = 13;
 constexpr f32 cDegreesToRadians = 0.017453292f;
 constexpr f32 cQuarterPi = 0.7853982f;
 } // namespace
@@ -172,7 +175,28 @@ void tAirborneLogic::fOnSpawn()
 
 void tAirborneLogic::fOnDelete()
 {
+    mJetFx.fRelease();
+    fPostAudioEvent(cAudioDestroyed);
     tVehicleLogic::fOnDelete();
+}
+
+void tAirborneLogic::fInitializeJetEngineFx(const char* engineFx, const char* boostFx)
+{
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        mJetFx.fInitialize(*owner, Ekr::tFilePathPtr(engineFx != nullptr ? engineFx : ""),
+                           Ekr::tFilePathPtr(boostFx != nullptr ? boostFx : ""));
+    }
+}
+
+void tAirborneLogic::fStartup(bool on)
+{
+    if (!on && mEngineStarted == 0)
+    {
+        mEngineStarted = 1;
+        mJetFx.fStartEngineFx();
+    }
+    tVehicleLogic::fStartup(on);
 }
 
 void tAirborneLogic::fOnPause(u32 pauseMask)
@@ -334,6 +358,26 @@ void tAirborneLogic::fThinkST(f32 frameTime)
 
 bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
 {
+    if (event.mId == cGameEventAnimation && mEngineStarted == 0)
+    {
+        const Ekr::tKeyFrameEventContext* key = event.fContextAs<Ekr::tKeyFrameEventContext>();
+        if (key != nullptr && key->mValue.mType == cKeyFrameEngineStart)
+        {
+            mEngineStarted = 1;
+            mJetFx.fFireBoostFx();
+            mJetFx.fStartEngineFx();
+            Ekr::tEntity* owner = fOwnerEntity();
+            if (owner != nullptr && fHost().mSpawnEffect)
+            {
+                fHost().mSpawnEffect(Ekr::tStringPtr("fighter_jet_takeoff_rumbles"), *owner, owner->fGetPosition(),
+                                     1.0f);
+            }
+        }
+    }
+    if (event.mId == cGameEventUnitDestroyed)
+    {
+        fPostAudioEvent(cAudioDestroyed);
+    }
     if (event.mId == tUnitPath::GAME_EVENT_REACHED_END_OF_PATH && mHeadingForGoal == 0)
     {
         if (!fTryAlternativePath(true) && !fGoToGoal())

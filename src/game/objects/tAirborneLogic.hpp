@@ -11,6 +11,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/vehicles/tAirbornePhysics.hpp"
 #include "game/objects/tUnitPath.hpp"
+#include "game/objects/tJetEngineFx.hpp"
 #include "game/objects/tVehicleLogic.hpp"
 
 #include <vector>
@@ -105,6 +106,18 @@ public:
     bool fSpecialMove() const noexcept { return mSpecialMove != 0; }
     bool fSpecialMoveTurn() const noexcept { return mSpecialMoveTurn != 0; }
     Ekr::f32 fRollButtonTime() const noexcept { return mRollButtonTime; }
+    // The jet's engine points and effects (script "InitializeJetEngineFx", "SetEngineFxLocal",
+    // "SetBoostFxLocal"). The engine effects start once: at the take-off animation's engine-start
+    // key frame (which also fires the boost effect and plays "fighter_jet_takeoff_rumbles"), or
+    // when the start-up ends without one. A pilot's boost fires the boost effect.
+    void fInitializeJetEngineFx(const char* engineFx, const char* boostFx);
+    void fSetEngineFxLocal(Ekr::s32 value) noexcept { mJetFx.mEngineFxLocal = value; }
+    void fSetBoostFxLocal(Ekr::s32 value) noexcept { mJetFx.mBoostFxLocal = value; }
+    const tJetEngineFx& fJetFx() const noexcept { return mJetFx; }
+    bool fEngineStarted() const noexcept { return mEngineStarted != 0; }
+    void fStartup(bool on) override;
+    static constexpr Ekr::u32 cKeyFrameEngineStart = 8;
+    static constexpr Ekr::u32 cAudioDestroyed = 0xE580CC03;
     // A local player taking the controls gets the aircraft camera; bomb mode starts off.
     void fOnUserControlBegin(tPlayer& player, Ekr::u32 seat) override;
     // The speed within the band from the lowest to the top speed: (speed - min) / (max - min),
@@ -194,6 +207,8 @@ private:
     Ekr::u8 mSpecialMove = 0;
     Ekr::u8 mSpecialMoveTurn = 0;
     Ekr::u8 mTopSpeedFxPlayed = 0;
+    Ekr::u8 mEngineStarted = 0;
+    tJetEngineFx mJetFx;
     Ekr::f32 mRollButtonTime = 0.0f;
     Ekr::f32 mAudioStrain = 0.0f;
     std::vector<Ekr::s32> mEnableBombBanks;

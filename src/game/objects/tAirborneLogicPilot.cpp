@@ -58,7 +58,10 @@ tAirborneInput tAirborneLogic::fPilotInput(const tPlayer& pilot, f32 dt)
         {
             fSetBombMode(mBombMode == 0);
         }
-        fBoost(true);
+        if (fBoost(true))
+        {
+            mJetFx.fFireBoostFx();
+        }
         if (fBoostFraction() > 0.0f)
         {
             input.mBoost = fBoostFraction();

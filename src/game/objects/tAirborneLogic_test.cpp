@@ -455,3 +455,51 @@ TEST_F(AirborneRoad, TheFlightBoxTurnsAndPitchesTheAircraftBackAndACrashSpirals)
     EXPECT_EQ(high->fPhysics().fInput().mPitch, 0.0f) << "the spiral holds the controls";
 }
 } // namespace Gav
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+
+namespace Gav
+{
+// The engine points are the "jet_engine" children, every direct child of an entity before
+// those inside: the direct one first, then the one under "pylon". The engine-start key frame
+// starts the engines once and plays "fighter_jet_takeoff_rumbles"; another key frame or the end
+// of the start-up does not start them again.
+TEST_F(AirborneRoad, TheEngineStartKeyFrameStartsTheJetEnginesOnce)
+{
+    std::vector<std::string> effects;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mSpawnEffect = [&](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
+    {
+        effects.push_back(name.fCStr());
+        return nullptr;
+    };
+    tUnitLogic::fSetHost(host);
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    Ekr::tEntity* owner = jet.fOwnerEntity();
+    const auto fChild = [](Ekr::tEntity& parent, const char* name)
+    {
+        Ekr::tEntity* child = new Ekr::tEntity();
+        child->fSetName(Ekr::tStringPtr(name));
+        child->fReparent(&parent);
+        return child;
+    };
+    Ekr::tEntity* pylon = fChild(*owner, "pylon");
+    Ekr::tEntity* inner = fChild(*pylon, "jet_engine");
+    Ekr::tEntity* outer = fChild(*owner, "jet_engine");
+    jet.fInitializeJetEngineFx("", "");
+    ASSERT_EQ(jet.fJetFx().mEngines.size(), 2u);
+    EXPECT_EQ(jet.fJetFx().mEngines[0].fGetRawPtr(), outer);
+    EXPECT_EQ(jet.fJetFx().mEngines[1].fGetRawPtr(), inner);
+
+    Ekr::Anim::tKeyFrameEvent key;
+    key.mType = 7;
+    owner->fHandleLogicEvent(Ekr::tLogicEvent(1, new Ekr::tKeyFrameEventContext(key)));
+    EXPECT_FALSE(jet.fEngineStarted());
+    key.mType = tAirborneLogic::cKeyFrameEngineStart;
+    owner->fHandleLogicEvent(Ekr::tLogicEvent(1, new Ekr::tKeyFrameEventContext(key)));
+    owner->fHandleLogicEvent(Ekr::tLogicEvent(1, new Ekr::tKeyFrameEventContext(key)));
+    jet.fStartup(false);
+    EXPECT_TRUE(jet.fEngineStarted());
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), std::string("fighter_jet_takeoff_rumbles")), 1);
+}
+} // namespace Gav
