@@ -155,7 +155,8 @@ void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm)
                                               tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
                               .fProp("UnitPath", &fVehicleUnitPath)
                               .fProp("CameraAutoCenteringRotation", &fCameraAutoCentering,
-                                     &fSetCameraAutoCentering));
+                                     &fSetCameraAutoCentering)
+                              .fFunc("SetWheelDustZivedPath", &tWheeledVehicleLogic::fSetWheelDustPath));
 }
 
 void fExportAirborneLogic(Ekr::tScriptVm& vm)

@@ -149,6 +149,7 @@ void tWheeledVehicleLogic::fOnDelete()
         mWheels[i].fRelease();
         mFenders[i].fRelease();
     }
+    mWheelDust.clear();
     fPostAudioEvent(cAudioStop);
     tVehicleLogic::fOnDelete();
 }
@@ -300,7 +301,34 @@ void tWheeledVehicleLogic::fSetupPhysics()
     const tVec3f half = mPhysics.fDescription().mHalfExtents;
     fCollisionBox() = Ekr::Math::tAabbf(-half, half);
     mPhysics.fTeleport(owner->fGetMatrix());
+    fSpawnWheelDust();
     fSendPendingSurface();
+}
+
+void tWheeledVehicleLogic::fSpawnWheelDust()
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (mWheelDustPath.fEmpty() || owner == nullptr)
+    {
+        return;
+    }
+    for (u32 slot = cWheelSlots / 2; slot < cWheelSlots; ++slot)
+    {
+        const Ekr::tEntity* wheel = mWheels[slot].fGetRawPtr();
+        if (wheel == nullptr)
+        {
+            continue;
+        }
+        Ekr::Effects::tFxSystem* dust =
+            Ekr::Effects::tFxSystem::fSpawnFxChildFromPath(*owner, mWheelDustPath.fCStr(), -1, true);
+        if (dust != nullptr)
+        {
+            tMat3f at = tMat3f::cIdentity;
+            at.fSetTranslation(wheel->fParentRelative().fTranslation());
+            dust->fSetParentRelativeXForm(at);
+            mWheelDust.push_back(Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>(dust));
+        }
+    }
 }
 
 void tWheeledVehicleLogic::fMoveWheels()
@@ -546,6 +574,10 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
         for (tUnitCameraState& camera : mCameraStates)
         {
             camera.mPosition = mPhysics.mTransform.fTranslation();
+        }
+        for (const Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>& dust : mWheelDust)
+        {
+            dust->fSetEmissionPercent(mPhysics.fSpeedFraction());
         }
     }
     tVehicleLogic::fMoveST(fScaledFrameTime(frameTime));

@@ -9,6 +9,7 @@
 // for the engine's sound, and the path is updated in the think step; a vehicle whose route
 // ended inside an enemy goal box's zone reaches that goal.
 
+#include "engine/fx/tFxSystem.hpp"
 #include "engine/scene/vehicles/tVehicle.hpp"
 #include "game/camera/tUnitCameraState.hpp"
 #include "game/objects/tUnitPath.hpp"
@@ -101,6 +102,12 @@ public:
     Ekr::f32 fLagCameraSpeedFactor() const noexcept { return mLagCameraSpeedFactor; }
     Ekr::f32 fLagCameraRate() const noexcept { return mLagCameraRate; }
     Ekr::f32 fReverseBlend() const noexcept { return mReverseBlend; }
+    // Script "SetWheelDustZivedPath": the effect the spawn plays at each rear wheel (the rear
+    // half of the wheel slots), as the vehicle's child at the wheel's place; each move step its
+    // emission is the speed fraction.
+    void fSetWheelDustPath(const char* path) { mWheelDustPath = Ekr::tFilePathPtr(path != nullptr ? path : ""); }
+    Ekr::u32 fWheelDustCount() const noexcept { return static_cast<Ekr::u32>(mWheelDust.size()); }
+    const Ekr::Effects::tFxSystem* fWheelDust(Ekr::u32 i) const noexcept { return mWheelDust[i].fGetRawPtr(); }
     Ekr::f32 fBurnoutTime() const noexcept { return mBurnoutTime; }
 
     static constexpr const char* cTableName = "VEHICLE";
@@ -171,6 +178,7 @@ private:
     void fUpdateEngineSound(Ekr::f32 dt);
     void fNoteFrontSurfaces() noexcept;
     void fSendPendingSurface();
+    void fSpawnWheelDust();
 
     Ekr::Physics::tVehicle mPhysics;
     tVehicleDriveState mDriveState;
@@ -191,6 +199,8 @@ private:
     Ekr::f32 mBurnoutTime = 0.0f;
     bool mBurnout = false;
     Ekr::f32 mImpulseBudget = 0.0f;
+    Ekr::tFilePathPtr mWheelDustPath;
+    std::vector<Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>> mWheelDust;
     Ekr::f32 mAudioRpm = 0.0f;
     Ekr::f32 mAudioLoad = 0.0f;
     Ekr::s32 mFrontWheelSurface[2] = {3, 3};
