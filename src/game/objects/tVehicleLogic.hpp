@@ -9,6 +9,7 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/tFxSystemList.hpp"
+#include "engine/input/tGamepadRumble.hpp"
 #include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
 #include "game/level/tHoverTimer.hpp"
@@ -189,6 +190,14 @@ public:
     // without it). Where that player plays, a battery run below 0 fires the tutorial event of
     // a destroyed unit and destroys the vehicle, its battery back at 1.0.
     void fTickBattery(Ekr::f32 frameTime);
+    // Rumbles: a description's intensity holds for its duration and then fades at the rate, the
+    // balance its share of the right motor. A battery run out rumbles the driver's pad
+    // (Gameplay_EmptyBattery_VehicleRumbleIntensity for ..._Duration, fade 1, balance 0.5);
+    // fRumbleSeated rumbles the pad of every seated player with one.
+    static Ekr::tRumbleEvent fRumbleOf(Ekr::f32 intensity, Ekr::f32 duration, Ekr::f32 fade,
+                                       Ekr::f32 balance) noexcept;
+    static void fRumble(const tPlayer& player, const Ekr::tRumbleEvent& rumble);
+    void fRumbleSeated(const Ekr::tRumbleEvent& rumble);
 
     // Turrets. At spawn every weapon of the stations that sits on a turret entity joins that
     // entity's record; every move step turns each turret about its up axis towards the aim of

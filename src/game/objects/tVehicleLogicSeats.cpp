@@ -8,6 +8,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
@@ -24,6 +25,8 @@ namespace
 tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
 tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
 tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
+tDevVarFloat gEmptyRumbleDuration("Gameplay_EmptyBattery_VehicleRumbleDuration", 0.5f);
+tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_VehicleRumbleIntensity", 0.3f);
 constexpr s32 cColumnDrainTime = 33;
 constexpr s32 cColumnChargeTime = 34;
 constexpr s32 cTutorialEventUnitDestroyed = 2;
@@ -129,7 +132,38 @@ void tVehicleLogic::fTickBattery(f32 frameTime)
         tTutorialEvent event = tTutorialEvent::fConstruct(cTutorialEventUnitDestroyed, -1);
         event.mCurrentUnitId = fUnitId();
         tTutorialEvent::fFire(event);
+        fRumble(*driver, fRumbleOf(gEmptyRumbleIntensity.mValue, gEmptyRumbleDuration.mValue, 1.0f, 0.5f));
         fDestroy(true);
+    }
+}
+
+Ekr::tRumbleEvent tVehicleLogic::fRumbleOf(f32 intensity, f32 duration, f32 fade, f32 balance) noexcept
+{
+    Ekr::tRumbleEvent rumble;
+    rumble.mStrength = intensity;
+    rumble.mHold = duration;
+    rumble.mFade = fade;
+    rumble.mBalance = balance;
+    return rumble;
+}
+
+void tVehicleLogic::fRumble(const tPlayer& player, const Ekr::tRumbleEvent& rumble)
+{
+    const tUser* user = player.fUserPtr();
+    if (tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr)
+    {
+        pad->fRumble().fAddEvent(rumble, 1.0f);
+    }
+}
+
+void tVehicleLogic::fRumbleSeated(const Ekr::tRumbleEvent& rumble)
+{
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            fRumble(*seat.mPlayer, rumble);
+        }
     }
 }
 

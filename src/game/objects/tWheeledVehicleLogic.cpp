@@ -588,6 +588,13 @@ void tWheeledVehicleLogic::fThinkST(f32 frameTime)
     mImpulseBudget = std::max(mImpulseBudget - mPhysics.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
     fUpdateEngineSound(fScaledFrameTime(frameTime));
     fRunOver();
+    // The seated players feel the vehicle's speed.
+    const f32 top = mPhysics.fMaxSpeed();
+    const f32 shake = top > 0.0f ? mPhysics.mVelocity.fLength() / top : 0.0f;
+    if (std::fabs(shake) > 1e-5f)
+    {
+        fRumbleSeated(fRumbleOf(std::min(1.0f, 0.4f * shake), 0.0f, 0.5f, 0.5f));
+    }
     tVehicleLogic::fThinkST(frameTime);
 }
 

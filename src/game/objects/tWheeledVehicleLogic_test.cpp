@@ -790,6 +790,11 @@ TEST_F(VehicleFromRow, WithTheCameraCentringTheTruckTurnsTowardsTheDriversView)
     EXPECT_GT(truck.fCameraState(0).mYaw, 0.5f);
     EXPECT_GT(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.05f) << "turned towards the view";
     EXPECT_EQ(truck.fCameraState(0).mPosition, truck.fDrivePhysics().mTransform.fTranslation());
+    // The moving truck rumbles its driver's pad by 0.4 times its speed over its top speed.
+    pad->fRumble().fUpdate(0.0f);
+    const f32 strength = 0.4f * truck.fDrivePhysics().mVelocity.fLength() / truck.fDrivePhysics().fMaxSpeed();
+    EXPECT_GT(std::max(pad->fRumble().fLeft(), pad->fRumble().fRight()), 0.0f);
+    EXPECT_LE(std::max(pad->fRumble().fLeft(), pad->fRumble().fRight()), strength + 1e-5f);
 }
 
 // The row's column 24 gives both camera states their pitch limits (-10 and 30 degrees), and
