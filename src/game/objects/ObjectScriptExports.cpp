@@ -47,6 +47,15 @@ void fSetCameraAutoCentering(tWheeledVehicleLogic& vehicle, Ekr::s32 on)
     vehicle.fSetCameraAutoCentering(on != 0);
 }
 
+const char* fConTrailTracerName(tAirborneLogic& aircraft)
+{
+    return aircraft.fConTrailTracerName().fCStr();
+}
+void fSetConTrailTracerName(tAirborneLogic& aircraft, const char* name)
+{
+    aircraft.fSetConTrailTracerName(Ekr::tStringPtr(name != nullptr ? name : ""));
+}
+
 Ekr::s32 fAirborneEvasionDisabled(tAirborneLogic& aircraft)
 {
     return aircraft.fEvasionDisabled() ? 1 : 0;
@@ -171,7 +180,8 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
             .fFunc("InitializeJetEngineFx", &tAirborneLogic::fInitializeJetEngineFx)
             .fFunc("SetEngineFxLocal", &tAirborneLogic::fSetEngineFxLocal)
             .fFunc("SetBoostFxLocal", &tAirborneLogic::fSetBoostFxLocal)
-            .fProp("DisableEvasion", &fAirborneEvasionDisabled, &fSetAirborneEvasionDisabled));
+            .fProp("DisableEvasion", &fAirborneEvasionDisabled, &fSetAirborneEvasionDisabled)
+            .fProp("ConTrailTracerName", &fConTrailTracerName, &fSetConTrailTracerName));
     vm.fConstTable()
         .fSetInt("SPECIAL_ANIM_ROLL_LEFT", tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT)
         .fSetInt("SPECIAL_ANIM_ROLL_RIGHT", tAirborneLogic::SPECIAL_ANIM_ROLL_RIGHT)

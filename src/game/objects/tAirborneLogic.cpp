@@ -2,6 +2,7 @@
 
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tAirborneCamera.hpp"
+#include "game/projectile/tTracerEntity.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -171,11 +172,65 @@ void tAirborneLogic::fOnSpawn()
     }
     mFlight.fSetDescription(description);
     mFlight.fTeleport(at);
+    fSpawnContrails();
+}
+
+f32 tAirborneLogic::fContrailIntensity(f32 share) noexcept
+{
+    return share < 0.2f ? 0.0f : (share >= 1.0f ? 1.0f : share);
+}
+
+void tAirborneLogic::fSpawnContrails()
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    static const Ekr::tStringPtr cContrail("conTrail");
+    for (u32 i = 0; owner != nullptr && i < owner->fChildCount(); ++i)
+    {
+        Ekr::tEntity* child = owner->fChild(i);
+        if (child != nullptr && child->fGetNameStr() == cContrail)
+        {
+            mContrailPoints.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(child));
+        }
+    }
+    const s32 type = !mConTrailTracerName.fEmpty() && fHost().mTracerIndex ? fHost().mTracerIndex(mConTrailTracerName) : -1;
+    if (type < 0 || mContrailPoints.empty())
+    {
+        return;
+    }
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& point : mContrailPoints)
+    {
+        if (tTracerEntity* tracer = tTracerEntity::fAttach(*point, static_cast<u32>(type)))
+        {
+            tracer->fSetIntensity(0.0f);
+            mContrails.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(tracer));
+        }
+    }
+    mContrailLastPos = mContrailPoints.front()->fGetPosition();
+}
+
+void tAirborneLogic::fStepContrails(f32 dt)
+{
+    if (mContrails.empty() || mContrailPoints.empty() || !(dt > 0.0f))
+    {
+        return;
+    }
+    const tVec3f p = mFlight.mTransform.fXformPoint(mContrailPoints.front()->fParentRelative().fTranslation());
+    const tAirborneDescription& d = mFlight.fDescription();
+    const f32 band = d.mMaxSpeed - d.mMinSpeed;
+    const f32 speed = (p - mContrailLastPos).fLength() / dt;
+    mContrailIntensity = band > 0.0f ? fContrailIntensity((speed - d.mMinSpeed) / band) : 0.0f;
+    mContrailLastPos = p;
 }
 
 void tAirborneLogic::fOnDelete()
 {
     mJetFx.fRelease();
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& point : mContrailPoints)
+    {
+        tTracerEntity::fStopAll(*point);
+    }
+    mContrails.clear();
+    mContrailPoints.clear();
     fPostAudioEvent(cAudioDestroyed);
     tVehicleLogic::fOnDelete();
 }
@@ -283,6 +338,7 @@ void tAirborneLogic::fPhysicsMT(f32 frameTime)
         mFlight.fSetInput(fAutopilotInput());
     }
     mFlight.fStep(*this, dt);
+    fStepContrails(dt);
     tVehicleLogic::fPhysicsMT(frameTime);
 }
 
@@ -298,6 +354,10 @@ void tAirborneLogic::fMoveST(f32 frameTime)
     tVehicleLogic::fMoveST(dt);
     const bool hit = mFlight.mHit != 0;
     mFlight.mHit = 0;
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& tracer : mContrails)
+    {
+        static_cast<tTracerEntity*>(tracer.fGetRawPtr())->fSetIntensity(mContrailIntensity);
+    }
     if (mGroundGraceTime > 0.0f)
     {
         mGroundGraceTime -= dt;

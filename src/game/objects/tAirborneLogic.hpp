@@ -117,6 +117,17 @@ public:
     bool fEngineStarted() const noexcept { return mEngineStarted != 0; }
     void fStartup(bool on) override;
     static constexpr Ekr::u32 cKeyFrameEngineStart = 8;
+    // Contrails: at the spawn every direct child named "conTrail" gets a tracer of the row of the
+    // game's tracer table named by script "ConTrailTracerName" (none for a name the table lacks);
+    // each physics step the first point's speed through the world, within the band from the
+    // lowest to the top speed, gives their intensity (fContrailIntensity), which the move step
+    // hands to each tracer.
+    const Ekr::tStringPtr& fConTrailTracerName() const noexcept { return mConTrailTracerName; }
+    void fSetConTrailTracerName(const Ekr::tStringPtr& name) { mConTrailTracerName = name; }
+    Ekr::u32 fContrailCount() const noexcept { return static_cast<Ekr::u32>(mContrails.size()); }
+    Ekr::f32 fContrailIntensityNow() const noexcept { return mContrailIntensity; }
+    // 0 below 0.2 of the band, 1 from its top, the share itself between.
+    static Ekr::f32 fContrailIntensity(Ekr::f32 share) noexcept;
     static constexpr Ekr::u32 cAudioDestroyed = 0xE580CC03;
     // A local player taking the controls gets the aircraft camera; bomb mode starts off.
     void fOnUserControlBegin(tPlayer& player, Ekr::u32 seat) override;
@@ -209,6 +220,13 @@ private:
     Ekr::u8 mTopSpeedFxPlayed = 0;
     Ekr::u8 mEngineStarted = 0;
     tJetEngineFx mJetFx;
+    Ekr::tStringPtr mConTrailTracerName;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mContrailPoints;
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mContrails;
+    Ekr::Math::tVec3f mContrailLastPos{0.0f, 0.0f, 0.0f};
+    Ekr::f32 mContrailIntensity = 0.0f;
+    void fSpawnContrails();
+    void fStepContrails(Ekr::f32 dt);
     Ekr::f32 mRollButtonTime = 0.0f;
     Ekr::f32 mAudioStrain = 0.0f;
     std::vector<Ekr::s32> mEnableBombBanks;

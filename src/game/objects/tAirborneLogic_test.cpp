@@ -53,10 +53,18 @@ protected:
 
     // An aircraft of team 1 (unit id JET unless told) at the position, its nose along +z, with a
     // probe child 2 ahead of its centre.
-    tAirborneLogic& fAircraft(const tVec3f& at, const char* unitId = "JET", tAirborneLogic* made = nullptr)
+    tAirborneLogic& fAircraft(const tVec3f& at, const char* unitId = "JET", tAirborneLogic* made = nullptr,
+                              bool contrail = false)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fMoveTo(at);
+        if (contrail)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> point(new Ekr::tEntity());
+            point->fSetName(Ekr::tStringPtr("conTrail"));
+            point->fMoveTo(at + tVec3f(1.0f, 0.0f, -3.0f));
+            point->fReparent(entity.fGetRawPtr());
+        }
         Ekr::tRefCounterPtr<Ekr::tEntity> probe(new Ekr::tEntity());
         probe->fSetName(Ekr::tStringPtr("collisionProbe"));
         probe->fMoveTo(at + tVec3f(0.0f, 0.0f, 2.0f));
@@ -501,5 +509,39 @@ TEST_F(AirborneRoad, TheEngineStartKeyFrameStartsTheJetEnginesOnce)
     jet.fStartup(false);
     EXPECT_TRUE(jet.fEngineStarted());
     EXPECT_EQ(std::count(effects.begin(), effects.end(), std::string("fighter_jet_takeoff_rumbles")), 1);
+}
+} // namespace Gav
+
+#include "game/projectile/tTracerEntity.hpp"
+
+namespace Gav
+{
+// Contrail intensity over the speed band: 0 below a fifth, the share up to the top, then 1.
+// A "conTrail" child gets a tracer of the row the tracer table gives the name ("jet_trail" is
+// row 3 here), which the move step tells the intensity (0 at rest); a name the table lacks, or
+// none, makes no tracer.
+TEST_F(AirborneRoad, ContrailsFollowThePointsAtTheSpeedsShare)
+{
+    const f32 shares[] = {0.19f, 0.2f, 0.5f, 1.0f, 1.5f};
+    const f32 intensities[] = {0.0f, 0.2f, 0.5f, 1.0f, 1.0f};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_FLOAT_EQ(tAirborneLogic::fContrailIntensity(shares[i]), intensities[i]) << shares[i];
+    }
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mTracerIndex = [](const Ekr::tStringPtr& name) { return name == Ekr::tStringPtr("jet_trail") ? 3 : -1; };
+    tUnitLogic::fSetHost(host);
+    tAirborneLogic* trailing = new tAirborneLogic();
+    trailing->fSetConTrailTracerName(Ekr::tStringPtr("jet_trail"));
+    fAircraft(tVec3f(0.0f, 50.0f, 0.0f), "JET", trailing, true);
+    ASSERT_EQ(trailing->fContrailCount(), 1u);
+    trailing->fPhysicsMT(cFlightFrame);
+    trailing->fMoveST(cFlightFrame);
+    EXPECT_EQ(trailing->fContrailIntensityNow(), 0.0f);
+    tAirborneLogic* unknown = new tAirborneLogic();
+    unknown->fSetConTrailTracerName(Ekr::tStringPtr("smoke"));
+    fAircraft(tVec3f(20.0f, 50.0f, 0.0f), "JET", unknown, true);
+    EXPECT_EQ(unknown->fContrailCount(), 0u);
+    EXPECT_EQ(fAircraft(tVec3f(40.0f, 50.0f, 0.0f), "JET", nullptr, true).fContrailCount(), 0u);
 }
 } // namespace Gav
