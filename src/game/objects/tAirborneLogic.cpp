@@ -3,6 +3,7 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tAirborneCamera.hpp"
 #include "game/projectile/tTracerEntity.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/input/tGamepad.hpp"
@@ -192,7 +193,10 @@ void tAirborneLogic::fSpawnContrails()
             mContrailPoints.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(child));
         }
     }
-    const s32 type = !mConTrailTracerName.fEmpty() && fHost().mTracerIndex ? fHost().mTracerIndex(mConTrailTracerName) : -1;
+    // The game's tracer table, unless the host answers for it.
+    const s32 type = mConTrailTracerName.fEmpty() ? -1
+                     : fHost().mTracerIndex ? fHost().mTracerIndex(mConTrailTracerName)
+                                            : tWeaponDescTable::fInstance().fTracerIndex(mConTrailTracerName);
     if (type < 0 || mContrailPoints.empty())
     {
         return;

@@ -95,7 +95,7 @@ public:
         std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
                                     const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
             mSpawnEffect;
-        // The row of the game's tracer table of the name, -1 for none.
+        // The row of the tracer table of the name, -1 for none; the game's weapon table without it.
         std::function<Ekr::s32(const Ekr::tStringPtr& name)> mTracerIndex;
         // The level's boss bar follows a boss unit: its stage fraction, 1.0 marking a stage.
         std::function<void(tUnitLogic& unit, Ekr::f32 value)> mBossBar;
