@@ -959,3 +959,33 @@ TEST_F(VehicleFromRow, ExplosionsPushTheTruckUpWithinItsImpulseBudget)
     EXPECT_NEAR(gun.fDrivePhysics().mVelocity.z - before, -30.0f, 1e-3f);
 }
 } // namespace Gav
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+
+namespace Gav
+{
+// The path driver's debug drawing: nothing while Debug_Vehicle_Pathing_DrawDebug is off; on, a
+// line to the next point and a sphere at the aim point; with ..._DrawDebugMore two spheres more.
+TEST_F(VehicleRoad, ThePathDriverDrawsItsAimWhenAsked)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const before = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    const tVec3f aim(0.0f, 1.0f, 5.0f);
+    tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+    EXPECT_EQ(draw.fCounts().mLines, 0u);
+    {
+        Ekr::tScopedDevVar on("Debug_Vehicle_Pathing_DrawDebug", "true");
+        tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+        EXPECT_EQ(draw.fCounts().mLines, 1u);
+        EXPECT_EQ(draw.fCounts().mSpheres, 1u);
+        Ekr::tScopedDevVar more("Debug_Vehicle_Pathing_DrawDebugMore", "true");
+        tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+        EXPECT_EQ(draw.fCounts().mLines, 2u);
+        EXPECT_EQ(draw.fCounts().mSpheres, 4u);
+    }
+    Ekr::tDebugDraw::fSetInstance(before);
+}
+} // namespace Gav
