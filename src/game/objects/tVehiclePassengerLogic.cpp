@@ -1,5 +1,11 @@
 #include "game/objects/tVehiclePassengerLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
+#include "game/objects/tPassengerIKTargets.hpp"
+
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
+
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/ScriptStack.hpp"
@@ -32,7 +38,15 @@ constexpr s32 cUnitTypeVehicle = 2;
 
 const Ekr::tLogicClassToken tVehiclePassengerLogic::cClassToken{"tVehiclePassengerLogic"};
 
-tVehiclePassengerLogic::tVehiclePassengerLogic() : mSingleShotWeaponId("GERMAN_INFANRY_RIFLE") {}
+tVehiclePassengerLogic::tVehiclePassengerLogic()
+    : mSingleShotWeaponId("GERMAN_INFANRY_RIFLE"), mIKTargets(new tPassengerIKTargets(*this))
+{
+}
+
+tVehiclePassengerLogic::~tVehiclePassengerLogic()
+{
+    static_cast<tPassengerIKTargets*>(mIKTargets.fGetRawPtr())->fDetach();
+}
 
 Ekr::tLogic* tVehiclePassengerLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
 {
@@ -81,8 +95,20 @@ void tVehiclePassengerLogic::fOnSpawn()
     }
     tUnitLogic::fOnSpawn();
     fOnPause(0);
+    fApplyCharacterProps();
+    const s32 crewman = self != nullptr ? self->fQueryEnumValue(cEnumCrewman, -1) : -1;
+    if (crewman >= 0)
+    {
+        mCrewman = CREWMANEnumToValueString(static_cast<u32>(crewman));
+    }
+    if (Ekr::tAudioSource* audio = fAudioSource())
+    {
+        audio->fSetSwitchByName(Ekr::tStringPtr("Turret_Crew"), mCrewman);
+    }
     fSetupVoice();
 }
+
+Ekr::IK::tIKCallback* tVehiclePassengerLogic::fIKTargets() const noexcept { return mIKTargets.fGetRawPtr(); }
 
 void tVehiclePassengerLogic::fOnDelete()
 {
@@ -165,6 +191,10 @@ void tVehiclePassengerLogic::fEject(const tVec3f& velocity)
     mOnSprungMass = false;
     mFalling = false;
     fOnPause(0);
+    if (self != nullptr)
+    {
+        Ekr::Gfx::tRenderableEntity::fSetTintRecursive(*self, Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    }
 }
 
 void tVehiclePassengerLogic::fAnimateMT(f32 frameTime)

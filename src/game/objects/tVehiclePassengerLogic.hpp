@@ -6,6 +6,7 @@
 // a free body when the vehicle throws its riders off. The vehicle attaches, steps and ejects its
 // passengers through the operations below.
 
+#include "engine/anim/ik/tIKCallback.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/vehicles/tSimpleRigidBody.hpp"
 #include "engine/scene/vehicles/tSprungMass.hpp"
@@ -31,6 +32,7 @@ public:
     static const Ekr::tLogicClassToken cClassToken;
 
     tVehiclePassengerLogic();
+    ~tVehiclePassengerLogic() override;
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tVehiclePassengerLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
@@ -43,7 +45,7 @@ public:
 
     // The owner (the first unit above the entity, going on above any unit of a type past
     // UNIT_TYPE_VEHICLE), its country, the unit id "PASSENGER_01", the health bar by the
-    // entity's values, the unit's spawn and the voice.
+    // entity's values, the unit's spawn, the country's props, the crewman switch and the voice.
     void fOnSpawn() override;
     void fOnDelete() override;
     // Resuming joins ActST, AnimateMT and MoveST; pausing leaves them.
@@ -64,7 +66,8 @@ public:
     // Gameplay_Vehicle_SprungMassesP and D on all three axes, then one step with the vehicle's
     // physics transform.
     void fStepSprungMass(const Ekr::Math::tMat3f& vehicle, Ekr::f32 dt);
-    // Thrown off: a free body from where the entity stands, moving at the velocity.
+    // Thrown off: a free body from where the entity stands, moving at the velocity; the entity
+    // and everything below it are drawn untinted again.
     void fEject(const Ekr::Math::tVec3f& velocity);
 
     // Min + r (max - min), r from the unit's generator.
@@ -85,6 +88,11 @@ public:
     const Ekr::tStringPtr& fSingleShotWeaponId() const noexcept { return mSingleShotWeaponId; }
     void fSetSingleShotWeaponId(const Ekr::tStringPtr& id) { mSingleShotWeaponId = id; }
 
+    // The IK-target source the animation asks for the hands and the look (tPassengerIKTargets).
+    Ekr::IK::tIKCallback* fIKTargets() const noexcept;
+    // The entity's CREWMAN value ("A" to "G"), set as the "Turret_Crew" switch at the spawn.
+    const Ekr::tStringPtr& fCrewman() const noexcept { return mCrewman; }
+    static constexpr Ekr::s32 cEnumCrewman = 48;
     // The script class "VehiclePassengerLogic" (base "UnitLogic").
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
@@ -104,5 +112,7 @@ private:
     Ekr::Math::tMat3f mSeatOffset = Ekr::Math::tMat3f::cIdentity;
     Ekr::tRefCounterPtr<Ekr::tEntity> mLeftHandTarget;
     Ekr::tRefCounterPtr<Ekr::tEntity> mRightHandTarget;
+    Ekr::tStringPtr mCrewman;
+    Ekr::tRefCounterPtr<Ekr::IK::tIKCallback> mIKTargets;
 };
 } // namespace Gav

@@ -34,6 +34,8 @@ protected:
         const char* mName;
         tVec3f mAt;
         bool mPassenger;
+        // The passenger's CREWMAN value, none when negative.
+        Ekr::s32 mCrewman = -1;
     };
     // A vehicle at the origin with the children, in order; the entities of the children.
     tVehicleLogic& fVehicle(std::initializer_list<tChild> children, std::vector<Ekr::tEntity*>& made)
@@ -46,6 +48,10 @@ protected:
             if (c.mPassenger)
             {
                 child->fAcquireLogic(new tVehiclePassengerLogic());
+            }
+            if (c.mCrewman >= 0)
+            {
+                child->fSetEnumValue(tVehiclePassengerLogic::cEnumCrewman, c.mCrewman);
             }
             child->fMoveTo(c.mAt);
             child->fReparent(entity.fGetRawPtr());
@@ -187,5 +193,51 @@ TEST_F(VehicleRiders, RandomAnimationWaitsLieBetweenTheLimits)
     EXPECT_NEAR(rider.fRandomAnimTime(), first - 1.0f, 1e-5f);
     rider.fMoveST(first);
     EXPECT_GE(rider.fRandomAnimTime(), 5.0f);
+}
+} // namespace Gav
+
+#include "engine/anim/ik/tIKCallback.hpp"
+
+namespace Gav
+{
+// A passenger at (1, 0, 0) on a vehicle at the origin facing +z. Its CREWMAN value 2 is crewman
+// "C". The left hand goes to its grip at (1, 1, 0.5): (0, 1, 0.5) in the passenger's space; the
+// right hand has none and the request stays. A look point (0, 0, 2) in its space, (1, 0, 2) in the
+// world, lies ahead of the vehicle and is kept in the vehicle's orientation; one behind, (0, 0,
+// -3), is not.
+TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
+{
+    std::vector<Ekr::tEntity*> made;
+    fVehicle({{"rider", tVec3f(1.0f, 0.0f, 0.0f), true, 2}, {"grip", tVec3f(1.0f, 1.0f, 0.5f), false}}, made);
+    tVehiclePassengerLogic& rider = fPassenger(made[0]);
+    EXPECT_EQ(rider.fCrewman(), Ekr::tStringPtr("C"));
+    rider.fSetHandTargets(made[1], nullptr);
+    Ekr::IK::tIKCallback* ik = rider.fIKTargets();
+    ASSERT_NE(ik, nullptr);
+
+    Ekr::IK::tIKCallbackArgs left;
+    left.mChannel = 0;
+    ik->fComputeTarget(left);
+    EXPECT_EQ(left.mHasTarget, 1u);
+    fExpectNear(left.mTarget.fTranslation(), tVec3f(0.0f, 1.0f, 0.5f), "left grip");
+    Ekr::IK::tIKCallbackArgs right;
+    right.mChannel = 1;
+    right.mTarget.fSetTranslation(tVec3f(7.0f, 7.0f, 7.0f));
+    ik->fComputeTarget(right);
+    EXPECT_EQ(right.mHasTarget, 0u);
+    fExpectNear(right.mTarget.fTranslation(), tVec3f(7.0f, 7.0f, 7.0f), "untouched");
+
+    Ekr::IK::tIKCallbackArgs ahead;
+    ahead.mChannel = 2;
+    ahead.mTarget.fSetTranslation(tVec3f(0.0f, 0.0f, 2.0f));
+    ik->fComputeTarget(ahead);
+    EXPECT_EQ(ahead.mHasTarget, 1u);
+    fExpectNear(ahead.mTarget.fTranslation(), tVec3f(0.0f, 0.0f, 2.0f), "look ahead");
+    fExpectNear(ahead.mTarget.fZAxis(), tVec3f(0.0f, 0.0f, 1.0f), "the vehicle's facing");
+    Ekr::IK::tIKCallbackArgs behind;
+    behind.mChannel = 2;
+    behind.mTarget.fSetTranslation(tVec3f(0.0f, 0.0f, -3.0f));
+    ik->fComputeTarget(behind);
+    EXPECT_EQ(behind.mHasTarget, 0u);
 }
 } // namespace Gav
