@@ -2,6 +2,11 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/objects/tPassengerIKTargets.hpp"
+#include "game/projectile/tWeaponShots.hpp"
+#include "game/weapon/tWeaponCreateParams.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/scene/world/tRenderableEntity.hpp"
@@ -41,6 +46,62 @@ const Ekr::tLogicClassToken tVehiclePassengerLogic::cClassToken{"tVehiclePasseng
 tVehiclePassengerLogic::tVehiclePassengerLogic()
     : mSingleShotWeaponId("GERMAN_INFANRY_RIFLE"), mIKTargets(new tPassengerIKTargets(*this))
 {
+    fSetSingleShotWeaponId(mSingleShotWeaponId);
+}
+
+void tVehiclePassengerLogic::fSetSingleShotWeaponId(const Ekr::tStringPtr& id)
+{
+    mSingleShotWeaponId = id;
+    mSingleShotDesc = Ekr::tRefCounterPtr<tWeaponDesc>(id.fEmpty() ? nullptr : tWeaponDescTable::fInstance().fDesc(id));
+    mSingleShotGun.fRelease();
+}
+
+bool tVehiclePassengerLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
+{
+    const Ekr::tKeyFrameEventContext* key =
+        event.mId == GAME_EVENT_ANIMATION ? event.fContextAs<Ekr::tKeyFrameEventContext>() : nullptr;
+    if (key != nullptr && key->mValue.mType == cKeyFrameEffect)
+    {
+        Ekr::tEntity* self = fOwnerEntity();
+        if (self != nullptr && fHost().mSpawnEffect)
+        {
+            fHost().mSpawnEffect(key->mValue.mTag, *self, self->fGetPosition(), 1.0f);
+        }
+        return true;
+    }
+    if (key != nullptr && key->mValue.mType == cKeyFrameFireWeapon && !mSingleShotWeaponId.fEmpty())
+    {
+        fFireSingleShot();
+        return true;
+    }
+    return tUnitLogic::fHandleLogicEvent(event);
+}
+
+void tVehiclePassengerLogic::fFireSingleShot()
+{
+    Ekr::tEntity* self = fOwnerEntity();
+    static const Ekr::tStringPtr cMuzzle("weapon");
+    Ekr::tEntity* muzzle = self != nullptr ? self->fFirstChildWithName(cMuzzle, true) : nullptr;
+    if (!mSingleShotDesc)
+    {
+        // The table may have come after the passenger.
+        fSetSingleShotWeaponId(mSingleShotWeaponId);
+    }
+    if (muzzle == nullptr || !mSingleShotDesc)
+    {
+        return;
+    }
+    if (!mSingleShotGun || mSingleShotGun->fInstanceParams().mMuzzles.empty() ||
+        mSingleShotGun->fInstanceParams().mMuzzles[0].mEntity.fGetEntity() != muzzle)
+    {
+        tWeaponCreateParams params;
+        params.mMuzzleCount = 1;
+        params.mMuzzles.resize(1);
+        params.mMuzzles[0].mEntity.fReset(muzzle);
+        params.mOwnerEntity.fReset(self);
+        mSingleShotGun = Ekr::tRefCounterPtr<tWeapon>(new tWeapon(*mSingleShotDesc, params));
+    }
+    tWeaponShots::fLaunchShot(*mSingleShotGun, 0, muzzle->fGetMatrix(), nullptr, true);
 }
 
 tVehiclePassengerLogic::~tVehiclePassengerLogic()

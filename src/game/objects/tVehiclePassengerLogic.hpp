@@ -12,6 +12,7 @@
 #include "engine/scene/vehicles/tSprungMass.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 namespace Gav
 {
@@ -86,7 +87,16 @@ public:
     Ekr::tEntity* fLeftHandTarget() const noexcept { return mLeftHandTarget.fGetRawPtr(); }
     Ekr::tEntity* fRightHandTarget() const noexcept { return mRightHandTarget.fGetRawPtr(); }
     const Ekr::tStringPtr& fSingleShotWeaponId() const noexcept { return mSingleShotWeaponId; }
-    void fSetSingleShotWeaponId(const Ekr::tStringPtr& id) { mSingleShotWeaponId = id; }
+    // Script "SetSingleShotWeaponID": the id, and its descriptor looked up again.
+    void fSetSingleShotWeaponId(const Ekr::tStringPtr& id);
+    // The animation's key frames: an effect key frame plays its named effect on the passenger;
+    // a fire key frame, while a single-shot weapon id is set, shoots one projectile of that
+    // weapon from the first descendant named "weapon" along its z axis (handled also without
+    // one). Anything else is the unit's.
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+    static constexpr Ekr::u32 GAME_EVENT_ANIMATION = 1;
+    static constexpr Ekr::u32 cKeyFrameEffect = 1;
+    static constexpr Ekr::u32 cKeyFrameFireWeapon = 7;
 
     // The IK-target source the animation asks for the hands and the look (tPassengerIKTargets).
     Ekr::IK::tIKCallback* fIKTargets() const noexcept;
@@ -113,6 +123,9 @@ private:
     Ekr::tRefCounterPtr<Ekr::tEntity> mLeftHandTarget;
     Ekr::tRefCounterPtr<Ekr::tEntity> mRightHandTarget;
     Ekr::tStringPtr mCrewman;
+    Ekr::tRefCounterPtr<tWeaponDesc> mSingleShotDesc;
+    Ekr::tRefCounterPtr<tWeapon> mSingleShotGun;
+    void fFireSingleShot();
     Ekr::tRefCounterPtr<Ekr::IK::tIKCallback> mIKTargets;
 };
 } // namespace Gav

@@ -241,3 +241,78 @@ TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
     EXPECT_EQ(behind.mHasTarget, 0u);
 }
 } // namespace Gav
+
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/projectile/tBulletLogic.hpp"
+#include "game/projectile/tWeaponShots.hpp"
+#include "game/weapon/WeaponTableFixture_test.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+namespace Gav
+{
+// A rider's fire key frame shoots one bullet of its single-shot weapon ("rifle", speed 100) from
+// its "weapon" child, which faces +x: the bullet leaves at (100, 0, 0). Without a weapon id the
+// key frame is the unit's and nothing flies; an effect key frame plays its effect ("smoke").
+TEST_F(VehicleRiders, AFireKeyFrameShootsTheRidersSingleShotWeapon)
+{
+    tTestUnitTables tables;
+    ASSERT_TRUE(tables.fLoad(Testing::fWeaponsSource({{"rifle", {}}}).c_str()));
+    tWeaponDescTable::fInstance().fLoadTable(tables.mTables.fFile()->fTable(0));
+    tWeaponDesc* rifle = tWeaponDescTable::fInstance().fDesc(Ekr::tStringPtr("rifle"));
+    ASSERT_NE(rifle, nullptr);
+    rifle->mWeaponType = 0;
+    rifle->mProjectileSpeed = 100.0f;
+    std::vector<tBulletLogic*> bullets;
+    tWeaponShots::tHost shots;
+    shots.mSpawnProjectile = [&bullets](Ekr::tEntity& root, tWeapon&, Ekr::u32) -> Ekr::tEntity*
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tBulletLogic* bullet = new tBulletLogic();
+        entity->fAcquireLogic(bullet);
+        entity->fAttachAndSpawn(&root);
+        bullets.push_back(bullet);
+        return entity.fGetRawPtr();
+    };
+    tWeaponShots::fInstall(shots);
+    std::vector<std::string> effects;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mSpawnEffect = [&effects](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
+    {
+        effects.push_back(name.fCStr());
+        return static_cast<Ekr::tEntity*>(nullptr);
+    };
+    tUnitLogic::fSetHost(host);
+
+    std::vector<Ekr::tEntity*> made;
+    fVehicle({{"rider", tVec3f(1.0f, 0.0f, 0.0f), true}}, made);
+    tVehiclePassengerLogic& rider = fPassenger(made[0]);
+    Ekr::tRefCounterPtr<Ekr::tEntity> muzzle(new Ekr::tEntity());
+    muzzle->fSetName(Ekr::tStringPtr("weapon"));
+    muzzle->fReparent(made[0]);
+    muzzle->fMoveToXForm(Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f),
+                                           tVec3f(1.0f, 0.0f, 0.0f), tVec3f(1.0f, 1.0f, 0.0f)));
+    const auto fKey = [&](Ekr::u32 type, const char* tag)
+    {
+        Ekr::Anim::tKeyFrameEvent key;
+        key.mType = type;
+        key.mTag = Ekr::tStringPtr(tag);
+        return rider.fHandleLogicEvent(Ekr::tLogicEvent(tVehiclePassengerLogic::GAME_EVENT_ANIMATION,
+                                                        new Ekr::tKeyFrameEventContext(key)));
+    };
+    rider.fSetSingleShotWeaponId(Ekr::tStringPtr("rifle"));
+    EXPECT_TRUE(fKey(tVehiclePassengerLogic::cKeyFrameFireWeapon, ""));
+    ASSERT_EQ(bullets.size(), 1u);
+    fExpectNear(bullets[0]->fVelocity(), tVec3f(100.0f, 0.0f, 0.0f), "along the muzzle");
+    rider.fSetSingleShotWeaponId(Ekr::tStringPtr(""));
+    fKey(tVehiclePassengerLogic::cKeyFrameFireWeapon, "");
+    EXPECT_EQ(bullets.size(), 1u);
+    EXPECT_TRUE(fKey(tVehiclePassengerLogic::cKeyFrameEffect, "smoke"));
+    EXPECT_EQ(effects, (std::vector<std::string>{"smoke"}));
+
+    tWeaponShots::fUninstall();
+    tWeaponDescTable::fInstance().fLoadTable(nullptr);
+}
+} // namespace Gav
