@@ -190,6 +190,12 @@ public:
     // without it). Where that player plays, a battery run below 0 fires the tutorial event of
     // a destroyed unit and destroys the vehicle, its battery back at 1.0.
     void fTickBattery(Ekr::f32 frameTime);
+    // The driver's out-of-bounds indicator: shown or hidden when that differs from what it
+    // shows (never shown for an aircraft while Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled
+    // is on). The think step shows it while the vehicle is outside its team's play area; a
+    // player leaving the vehicle has his hidden.
+    void fShowOutOfBoundsWarning(bool show);
+    bool fOutOfBoundsWarningShown() const noexcept { return mOutOfBoundsShown; }
     // Rumbles: a description's intensity holds for its duration and then fades at the rate, the
     // balance its share of the right motor. A battery run out rumbles the driver's pad
     // (Gameplay_EmptyBattery_VehicleRumbleIntensity for ..._Duration, fade 1, balance 0.5);
@@ -472,6 +478,8 @@ private:
     bool mDestroyPending = false;
     bool mOutOfBounds = false;
     bool mEjectPending = false;
+    bool mOutOfBoundsShown = false;
+    void fShowOutOfBoundsWarningTo(const tPlayer* player, bool show);
 
 protected:
     // The seated players are let out at the next think step.

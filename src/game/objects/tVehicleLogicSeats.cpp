@@ -1,6 +1,7 @@
 // A vehicle's seats as players take and leave them.
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tTurretLogic.hpp"
@@ -25,6 +26,7 @@ namespace
 tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
 tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
 tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
+tDevVarBool gOutOfBoundsAirDisabled("Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled", true);
 tDevVarFloat gEmptyRumbleDuration("Gameplay_EmptyBattery_VehicleRumbleDuration", 0.5f);
 tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_VehicleRumbleIntensity", 0.3f);
 constexpr s32 cColumnDrainTime = 33;
@@ -279,10 +281,34 @@ bool tVehicleLogic::fEndUse(tPlayer& player)
     return fControllingPlayer() < 0;
 }
 
+void tVehicleLogic::fShowOutOfBoundsWarning(bool show)
+{
+    fShowOutOfBoundsWarningTo(fControllingSeatPlayer(), show);
+}
+
+void tVehicleLogic::fShowOutOfBoundsWarningTo(const tPlayer* player, bool show)
+{
+    if (player == nullptr || !fHost().mShowOutOfBounds)
+    {
+        return;
+    }
+    if (show && static_cast<bool>(gOutOfBoundsAirDisabled) && fUnitType() == UNIT_TYPE_AIR)
+    {
+        show = false;
+    }
+    if (show != mOutOfBoundsShown)
+    {
+        mOutOfBoundsShown = show;
+        fHost().mShowOutOfBounds(player->fPlayerId(), show);
+    }
+}
+
 void tVehicleLogic::fEndUserControl(u32 seat)
 {
     tVehicleSeat& left = mSeats[seat];
     left.mOccupied = 0;
+    // The leaving player's indicator goes with him.
+    fShowOutOfBoundsWarningTo(left.mPlayer.fGetRawPtr(), false);
     fResetTurretYaws();
     const u32 stations = fWeaponStationCount();
     if (seat == 0)
