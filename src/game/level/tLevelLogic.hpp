@@ -579,6 +579,11 @@ public:
     Ekr::tEntity* fNearestLaunchPoint(Ekr::s32 team, const Ekr::Math::tVec3f& reference,
                                       Ekr::Math::tMat3f* objectToWorld = nullptr,
                                       Ekr::Math::tVec3f* projected = nullptr) const;
+    // "GetPointAtGround": in a level, the matrix with its three axes made unit length and its
+    // position dropped onto the ground (entities tagged cTagGround) straight below or above it,
+    // searched from height 10000 down to -10000; in the front end the matrix as it is.
+    static constexpr Ekr::u32 cTagGround = 1u << 0;
+    Ekr::Math::tMat3f fPointAtGround(const Ekr::Math::tMat3f& xform) const;
     // A volume inside a unit (its entity or an ancestor's) goes to that unit, any other to the
     // level's trigger volumes; before the level has spawned it waits.
     bool fRegisterTriggerVolume(Ekr::tEntity* entity);

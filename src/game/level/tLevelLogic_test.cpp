@@ -4,6 +4,7 @@
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -603,6 +604,70 @@ TEST_F(LevelLogic, ALaunchedWaveAnnouncesTheFinalWaveInSinglePlayerPlay)
         EXPECT_EQ(level->mPlayersNeedUpdate, 1);
         fRun("level.OwnerEntity.Logic = null; level = null;");
     }
+}
+
+// A matrix with axes of lengths 2, 3 and 0.5 at the position.
+Ekr::Math::tMat3f fStretchedAt(const Ekr::Math::tVec3f& position)
+{
+    Ekr::Math::tMat3f xform(1.0f);
+    xform.fSetXAxis(Ekr::Math::tVec3f(2.0f, 0.0f, 0.0f));
+    xform.fSetYAxis(Ekr::Math::tVec3f(0.0f, 3.0f, 0.0f));
+    xform.fSetZAxis(Ekr::Math::tVec3f(0.0f, 0.0f, 0.5f));
+    xform.fSetTranslation(position);
+    return xform;
+}
+
+TEST_F(LevelLogic, PointAtGroundDropsOntoGroundOnlyAndKeepsTheFrontEndMatrix)
+{
+    // Ground: a box whose top is at 2.5 over x, z in -10..10, tagged as ground; above it an
+    // untagged roof at 20..21 that the ray must pass through.
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    const auto fBox = [&](const Ekr::Math::tVec3f& lo, const Ekr::Math::tVec3f& hi, Ekr::u32 tags)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(Ekr::Math::tAabbf(lo, hi), false));
+        box->fAddGameTags(tags);
+        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        kept.push_back(box);
+    };
+    fBox({-10.0f, -1.0f, -10.0f}, {10.0f, 2.5f, 10.0f}, tLevelLogic::cTagGround);
+    fBox({-10.0f, 20.0f, -10.0f}, {10.0f, 21.0f, 10.0f}, 0x2u);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+
+    struct tCase
+    {
+        Ekr::Math::tVec3f mFrom;
+        Ekr::Math::tVec3f mTo;
+    };
+    const tCase cases[] = {
+        {{3.0f, 50.0f, 4.0f}, {3.0f, 2.5f, 4.0f}},    // from above
+        {{-6.0f, -7.0f, 9.0f}, {-6.0f, 2.5f, 9.0f}},  // from below: the ray starts at 10000
+        {{30.0f, 50.0f, 4.0f}, {30.0f, 50.0f, 4.0f}}, // beside the ground: no hit
+    };
+    for (const tCase& test : cases)
+    {
+        const Ekr::Math::tMat3f placed = level->fPointAtGround(fStretchedAt(test.mFrom));
+        for (Ekr::u32 axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(placed.fColumn(axis).fLength(), 1.0f, 1e-6f);
+        }
+        EXPECT_FLOAT_EQ(placed.fXAxis().x, 1.0f);
+        EXPECT_FLOAT_EQ(placed.fTranslation().x, test.mTo.x);
+        EXPECT_NEAR(placed.fTranslation().y, test.mTo.y, 2e-3f); // a float step at 10000 is 1e-3
+        EXPECT_FLOAT_EQ(placed.fTranslation().z, test.mTo.z);
+    }
+    // The script name reaches it.
+    ASSERT_TRUE(fRun("local m = Math.Mat3.Identity(); m.Translation = Math.Vec3.Construct(1.0, 9.0, 2.0);"
+                     "::placedY <- level.GetPointAtGround(m).Translation.y;"));
+    EXPECT_NEAR(fEval<Ekr::f32>("placedY"), 2.5f, 2e-3f);
+
+    // In the front end the matrix comes back as it is.
+    mMode.mState = tGameMode::cStateFrontEnd;
+    tLevelLogic* frontEnd = fSpawnLevel("plain", "DevLevel()");
+    ASSERT_NE(frontEnd, nullptr);
+    const Ekr::Math::tMat3f kept3 = frontEnd->fPointAtGround(fStretchedAt({3.0f, 50.0f, 4.0f}));
+    EXPECT_FLOAT_EQ(kept3.fYAxis().y, 3.0f);
+    EXPECT_FLOAT_EQ(kept3.fTranslation().y, 50.0f);
 }
 } // namespace
 } // namespace Gav
