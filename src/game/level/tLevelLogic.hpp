@@ -61,6 +61,12 @@ class tUser;
 
 namespace Gav
 {
+class tPlayer;
+class tPlayerActionNode;
+} // namespace Gav
+
+namespace Gav
+{
 class tTutorialEvent;
 class tLevelUnit;
 
@@ -174,6 +180,20 @@ public:
         std::function<Ekr::tEntity*()> mSelectedUnit;
         // Saves every player's profile.
         std::function<void()> mSaveProfiles;
+        // Versus purchases (tLevelLogicVersus.cpp): the player's index in the application's
+        // player list (-1 for a player not in it); the three per-round increments of the
+        // player's wave-list entry of the list, false without such an entry; the player pays the
+        // cost (false, nothing paid, when it cannot); the player's action node (null for none);
+        // the player's selected unit (null for none); the generator's own wave manager takes the
+        // wave for the player.
+        std::function<Ekr::s32(const tPlayer& player)> mPlayerIndexOf;
+        std::function<bool(Ekr::u32 player, const tWaveList* list, Ekr::f32 (&increments)[3])>
+            mOffensiveWaveEntry;
+        std::function<bool(Ekr::u32 player, Ekr::s32 cost)> mAttemptPurchase;
+        std::function<tPlayerActionNode*(Ekr::u32 player)> mActionNode;
+        std::function<Ekr::tEntity*(Ekr::u32 player)> mPlayerSelectedUnit;
+        std::function<bool(Ekr::tEntity& generator, const tWaveDesc& wave, Ekr::u32 player)>
+            mGeneratorAcceptsWave;
         // The world position of the primary player's open radial menu; false while none is open.
         std::function<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
         // The match ended with the reason and outcome (told after the level's own match end).
@@ -579,6 +599,18 @@ public:
     Ekr::tEntity* fNearestLaunchPoint(Ekr::s32 team, const Ekr::Math::tVec3f& reference,
                                       Ekr::Math::tMat3f* objectToWorld = nullptr,
                                       Ekr::Math::tVec3f* projected = nullptr) const;
+    // Versus play (tLevelLogicVersus.cpp). A purchase in the selection phase: the player pays
+    // the wave's cost, the purchase is counted with the round timer as its time, the wave's
+    // units are scaled for the round and the versus wave manager takes the wave; 1 on a
+    // purchase, else 0 with nothing changed. A launch: the player pays and its selected
+    // generator's wave manager takes the wave; 1 after a payment.
+    Ekr::s32 fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player);
+    Ekr::s32 fLaunchOffensiveWave(tWaveDesc* wave, tPlayer* player);
+    // The waves the player of that list index bought this turn, and the time a buyer has left
+    // before one is bought for it (truncated to whole seconds).
+    Ekr::s32 fPurchasedWaveCount(Ekr::u32 player) const noexcept;
+    Ekr::s32 fSelectionTimeLeft(Ekr::u32 player) const noexcept;
+    static Ekr::s32 fMaxPurchasedWaves() noexcept;
     // "GetPointAtGround": in a level, the matrix with its three axes made unit length and its
     // position dropped onto the ground (entities tagged cTagGround) straight below or above it,
     // searched from height 10000 down to -10000; in the front end the matrix as it is.

@@ -1,6 +1,9 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tWaveList.hpp"
+#include "game/level/tWaveDesc.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -668,6 +671,155 @@ TEST_F(LevelLogic, PointAtGroundDropsOntoGroundOnlyAndKeepsTheFrontEndMatrix)
     const Ekr::Math::tMat3f kept3 = frontEnd->fPointAtGround(fStretchedAt({3.0f, 50.0f, 4.0f}));
     EXPECT_FLOAT_EQ(kept3.fYAxis().y, 3.0f);
     EXPECT_FLOAT_EQ(kept3.fTranslation().y, 50.0f);
+}
+
+// Three players: 0 and 2 on team 0, 1 on team 1, all on this machine; the level never looks
+// inside a player, so the players are stand-in addresses.
+struct tVersusPlayers
+{
+    Ekr::u8 mPlayers[3] = {};
+    Ekr::s32 mMoney[3] = {500, 500, 500};
+    std::vector<Ekr::s32> mPaid;
+    Ekr::tRefCounterPtr<tPlayerActionNode> mNode{new tPlayerActionNode(2, true)};
+    Ekr::tRefCounterPtr<Ekr::tEntity> mSelected;
+    bool mAccepts = true;
+
+    tPlayer* fPlayer(Ekr::u32 index) { return reinterpret_cast<tPlayer*>(&mPlayers[index]); }
+    void fInstall(tLevelLogic::tHost& host, const tWaveList* list)
+    {
+        host.mPlayerCount = [] { return 3u; };
+        host.mPlayerTeam = [](Ekr::u32 index) { return index == 1 ? 1 : 0; };
+        host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
+        host.mPlayerIndexOf = [this](const tPlayer& player)
+        { return static_cast<Ekr::s32>(reinterpret_cast<const Ekr::u8*>(&player) - mPlayers); };
+        host.mOffensiveWaveEntry = [list](Ekr::u32, const tWaveList* of, Ekr::f32(&increments)[3])
+        {
+            increments[0] = 0.5f, increments[1] = 0.25f, increments[2] = 1.5f;
+            return of == list;
+        };
+        host.mAttemptPurchase = [this](Ekr::u32 index, Ekr::s32 cost)
+        {
+            if (cost > mMoney[index])
+            {
+                return false;
+            }
+            mMoney[index] -= cost;
+            mPaid.push_back(cost);
+            return true;
+        };
+        host.mActionNode = [this](Ekr::u32 index) { return index == 2 ? mNode.fGetRawPtr() : nullptr; };
+        host.mPlayerSelectedUnit = [this](Ekr::u32) { return mSelected.fGetRawPtr(); };
+        host.mGeneratorAcceptsWave = [this](Ekr::tEntity&, const tWaveDesc&, Ekr::u32) { return mAccepts; };
+    }
+};
+
+TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
+{
+    mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
+    tWaveListPtr list(new tWaveList());
+    list->fSetName(Ekr::tStringPtr("Tanks"));
+    tVersusPlayers players;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    players.fInstall(host, list.fGetRawPtr());
+    tLevelLogic::fSetHost(host);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->mVersusWaveManager);
+    level->fPresentation().mRound.mRound = 2;
+    level->fPresentation().mRound.mTimer = 17.5f;
+
+    tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), 4));
+    wave->mGameDollarCost = 300;
+    wave->mUnits.resize(2);
+    tWaveDescPtr foreign(new tWaveDesc(nullptr, 4));
+    foreign->mUnits.resize(1);
+    tWaveDescPtr empty(new tWaveDesc(list.fGetRawPtr(), 4));
+
+    // Refused: a wave of no list of the player, a wave without units, no player.
+    EXPECT_EQ(level->fPurchaseOffensiveWave(foreign.fGetRawPtr(), players.fPlayer(2)), 0);
+    EXPECT_EQ(level->fPurchaseOffensiveWave(empty.fGetRawPtr(), players.fPlayer(2)), 0);
+    EXPECT_EQ(level->fPurchaseOffensiveWave(wave.fGetRawPtr(), nullptr), 0);
+    EXPECT_TRUE(players.mPaid.empty());
+
+    mHud.mCalls.clear();
+    EXPECT_EQ(level->fPurchaseOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 1);
+    EXPECT_EQ(players.mPaid, std::vector<Ekr::s32>{300});
+    // Round 2: health 2 x 0.5 + 1, time min(3, 2 x 1.5 + 1), third 2 x 0.25 + 1.
+    for (const tWaveUnitEntry& unit : wave->mUnits)
+    {
+        EXPECT_FLOAT_EQ(unit.mHealthModifier, 2.0f);
+        EXPECT_FLOAT_EQ(unit.mTimeModifier, 3.0f);
+        EXPECT_FLOAT_EQ(unit.mThirdModifier, 1.5f);
+    }
+    EXPECT_EQ(level->fPurchasedWaveCount(2), 1);
+    EXPECT_EQ(level->fPurchasedWaveCount(0), 0);
+    // Player 2 is team 0's second player: slot 1.
+    auto* versus = static_cast<tVersusWaveManager*>(level->mVersusWaveManager.fGetRawPtr());
+    EXPECT_EQ(versus->fSlotWaveCount(1), 1u);
+    EXPECT_EQ(versus->fSlotWaveCount(0), 0u);
+    ASSERT_EQ(players.mNode->fOutgoing().size(), 1u);
+    EXPECT_EQ(players.mNode->fOutgoing()[0].mKind, 6u);
+    const auto* bought =
+        dynamic_cast<const tOffensiveWavePurchaseAction*>(players.mNode->fOutgoing()[0].mRecord.fGetRawPtr());
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(bought->mWaveName, Ekr::tStringPtr("Tanks"));
+    // On one machine the team mate (player 0) sees the wave, not the buyer or the other team.
+    ASSERT_EQ(mHud.mCalls.size(), 1u);
+    EXPECT_EQ(mHud.mCalls[0].mPlayer, 0);
+    EXPECT_EQ(mHud.mCalls[0].mPath, "tInGameRoot.fWaveSelectionAddTeamUnit");
+    // Three seconds later 5.99 - |17.5 - 14.5| leaves 2 whole seconds.
+    level->fPresentation().mRound.mTimer = 14.5f;
+    EXPECT_EQ(level->fSelectionTimeLeft(2), 2);
+
+    // 200 left: the next purchase is refused and changes nothing.
+    wave->mUnits[0].mHealthModifier = 7.0f;
+    EXPECT_EQ(level->fPurchaseOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 0);
+    EXPECT_FLOAT_EQ(wave->mUnits[0].mHealthModifier, 7.0f);
+    EXPECT_EQ(level->fPurchasedWaveCount(2), 1);
+    EXPECT_EQ(versus->fSlotWaveCount(1), 1u);
+
+    // The lone player of team 1 sees its own purchase.
+    mHud.mCalls.clear();
+    EXPECT_EQ(level->fPurchaseOffensiveWave(wave.fGetRawPtr(), players.fPlayer(1)), 1);
+    ASSERT_EQ(mHud.mCalls.size(), 1u);
+    EXPECT_EQ(mHud.mCalls[0].mPlayer, 1);
+    EXPECT_EQ(versus->fSlotWaveCount(2), 1u);
+}
+
+TEST_F(LevelLogic, AnOffensiveLaunchNeedsASelectedUnitAndPaysBeforeTheGenerator)
+{
+    mMode.mFlags = tGameMode::cVersus;
+    tWaveListPtr list(new tWaveList());
+    list->fSetName(Ekr::tStringPtr("Planes"));
+    tVersusPlayers players;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    players.fInstall(host, list.fGetRawPtr());
+    tLevelLogic::fSetHost(host);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), 2));
+    wave->mGameDollarCost = 200;
+
+    EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 0) << "nothing selected";
+    EXPECT_TRUE(players.mPaid.empty());
+
+    players.mSelected = fMakeEntity("generator", {}, {12.7f, 0.0f, -3.2f});
+    EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 1);
+    ASSERT_EQ(players.mNode->fOutgoing().size(), 1u);
+    EXPECT_EQ(players.mNode->fOutgoing()[0].mKind, 5u);
+    const auto* launched =
+        dynamic_cast<const tOffensiveWaveLaunchAction*>(players.mNode->fOutgoing()[0].mRecord.fGetRawPtr());
+    ASSERT_NE(launched, nullptr);
+    EXPECT_EQ(launched->mGenerator.mX, 12); // truncated towards 0
+    EXPECT_EQ(launched->mGenerator.mZ, -3);
+    EXPECT_EQ(launched->mWaveName, Ekr::tStringPtr("Planes"));
+
+    // A generator that refuses still leaves the payment made; 100 left then pays for nothing.
+    players.mAccepts = false;
+    EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 1);
+    EXPECT_EQ(players.mNode->fOutgoing().size(), 1u);
+    EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 0);
+    EXPECT_EQ(players.mPaid, (std::vector<Ekr::s32>{200, 200}));
 }
 } // namespace
 } // namespace Gav
