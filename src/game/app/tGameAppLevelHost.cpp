@@ -384,6 +384,16 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
     { return player(index) != nullptr && player(index)->fMaySaveStats(); };
     host.mLevelScores = [player](Ekr::u32 index) -> tLevelScores*
     { return player(index) != nullptr ? &player(index)->fLevelScores() : nullptr; };
+    // The front end's UI shows no movie of its own yet: the reward screens reach the end-game
+    // menu of a match only.
+    host.mRewardsScreen = [](const char* function, bool inMatch)
+    {
+        tEndGameMenu* const menu = tGameFuiDataStore::fInstance().fEndGameMenu();
+        if (inMatch && menu != nullptr)
+        {
+            menu->fCallMovie(function);
+        }
+    };
     // Versus purchases and launches.
     host.mPlayerIndexOf = [this](const tPlayer& buyer) { return fPlayerIndex(&buyer); };
     host.mOffensiveWaveEntry = [player](Ekr::u32 index, const tWaveList* list, Ekr::f32(&increments)[3])

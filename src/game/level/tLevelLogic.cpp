@@ -242,7 +242,7 @@ void tLevelLogic::fOnSpawn()
     // The front-end records of the local player slots.
     for (u32 i = 0; i < std::min<u32>(players, 2); ++i)
     {
-        mPresentation->mFrontEnd[i].fRefreshPlayerDisplay(fOwnerEntity(), static_cast<s32>(i));
+        fRefreshPlayerDisplay(i);
     }
     for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
     {

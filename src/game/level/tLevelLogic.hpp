@@ -194,6 +194,9 @@ public:
         std::function<Ekr::tEntity*(Ekr::u32 player)> mPlayerSelectedUnit;
         std::function<bool(Ekr::tEntity& generator, const tWaveDesc& wave, Ekr::u32 player)>
             mGeneratorAcceptsWave;
+        // The front end's reward screens: the movie function is called on the UI's current
+        // movie, or in a level on the end-game menu's.
+        std::function<void(const char* function, bool inMatch)> mRewardsScreen;
         // The world position of the primary player's open radial menu; false while none is open.
         std::function<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
         // The match ended with the reason and outcome (told after the level's own match end).
@@ -468,8 +471,22 @@ public:
     tLevelPresentation& fPresentation() noexcept { return *mPresentation; }
     // The front-end record of a local player slot: -1 is the active one, above 1 record 0.
     tFrontEnd3DDisplay& fPlayerState(Ekr::s32 index) noexcept;
-    void fSetActive3DUI(Ekr::s32 index) noexcept { mActive3DUI = index; }
+    // "SetActive3DUI": record 1 answers for any non-zero flag, record 0 for 0.
+    void fSetActive3DUI(Ekr::s32 flag) noexcept { mActive3DUI = flag != 0 ? 1 : 0; }
     Ekr::s32 fActive3DUI() const noexcept { return mActive3DUI; }
+    // The front end's 3D menus (tLevelLogicFrontEnd.cpp), on the active record. The record of
+    // the player's slot is set up again; "Show3DFrontEndHeroes" and its kin set the state (0, 2
+    // or 6) and show its case; the UI item in the middle of the current case, null unless its
+    // kind is the one asked for (-1 asks for any kind); the selected index, -1 without a case;
+    // the end-game screens of the rewards; the cases set up again after a purchase.
+    void fRefreshPlayerDisplay(Ekr::u32 playerIndex);
+    Ekr::s32 fShow3DFrontEnd(Ekr::s32 state);
+    Ekr::tDataStoreObject fCurrent3DUIItem(Ekr::s32 kind);
+    Ekr::s32 fCurrent3DUIIndex();
+    void fShowBlindBoxRewardsScreen();
+    void fShowHeroRewardsScreen();
+    void fActivateHeroPurchase();
+    void fSpawnPurchasedHero();
     void fSetSavedValue(Ekr::s32 value) noexcept { mSavedValue = value; }
     Ekr::s32 fSavedValue() const noexcept { return mSavedValue; }
     // A quick load puts back the saved value and the platform price.

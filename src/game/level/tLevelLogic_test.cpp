@@ -191,6 +191,117 @@ TEST_F(LevelLogic, FrontEndRecordsFollowTheActive3DUI)
     EXPECT_EQ(&level->fPlayerState(-1), &presentation.mFrontEnd[1]);
     EXPECT_EQ(&level->fPlayerState(1), &presentation.mFrontEnd[1]);
     EXPECT_EQ(&level->fPlayerState(5), &presentation.mFrontEnd[0]);
+    // Any non-zero flag makes record 1 the active one.
+    ASSERT_TRUE(fRun("level.SetActive3DUI(0); level.SetActive3DUI(5);"));
+    EXPECT_EQ(fEval<int>("level.Active3DUI"), 1);
+    EXPECT_EQ(&level->fPlayerState(-1), &presentation.mFrontEnd[1]);
+}
+
+TEST_F(LevelLogic, TheFrontEndMenusReachTheActiveRecordsCase)
+{
+    mMode.mState = tGameMode::cStateFrontEnd;
+    mPlayerCount = 2;
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    level->fSetActive3DUI(1);
+    tFrontEnd3DDisplay& active = level->fPresentation().mFrontEnd[1];
+    EXPECT_EQ(active.mPlayerIndex, 1) << "set up at the spawn for its slot";
+    // Three heroes: two hero items, then a turret item.
+    Ekr::s32 heroes[3] = {};
+    const tDisplayCaseItem items[3] = {
+        {{&heroes[0], nullptr}, 0, {}}, {{&heroes[1], nullptr}, 0, {}}, {{&heroes[2], nullptr}, 2, {}}};
+    active.mHeroCase.fSetItems(items, 3, 0);
+
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+    Ekr::tDataStoreResult result;
+    const auto fInt = [&](const char* name, Ekr::tFuiFunctionArgs args = {})
+    {
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, name, Ekr::tDataStoreResult::cInt, args, result))
+            << name;
+        return result.mInt;
+    };
+    const auto fItem = [&](const char* name)
+    {
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, name, Ekr::tDataStoreResult::cObject, {}, result))
+            << name;
+        return result.mObject.mInstance;
+    };
+
+    // The store: its case alone is shown, and with no items it never turns.
+    EXPECT_EQ(fInt("Show3DFrontEndStore"), 0);
+    EXPECT_EQ(fInt("Current3DFrontEndState"), 6);
+    EXPECT_EQ(active.mStoreCase.mVisible, 1);
+    EXPECT_EQ(active.mHeroCase.mVisible, 0);
+    EXPECT_EQ(fInt("ToggleNext3DUIItem"), 0);
+    EXPECT_EQ(fInt("3DUIReadyForToggle"), 0);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetails"), nullptr);
+    EXPECT_EQ(level->fPresentation().mFrontEnd[0].fState(), 0) << "the other slot's record is untouched";
+
+    // The heroes: the case turns round its three items either way.
+    EXPECT_EQ(fInt("Show3DFrontEndHeroes"), 0);
+    EXPECT_EQ(active.mHeroCase.mVisible, 1);
+    EXPECT_EQ(active.mStoreCase.mVisible, 0);
+    EXPECT_EQ(fInt("3DUIReadyForToggle"), 1);
+    EXPECT_EQ(fInt("3DUILoading"), 0);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetailsHero"), &heroes[0]);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetailsTurret"), nullptr) << "a hero is no turret";
+    EXPECT_EQ(fInt("TogglePrevious3DUIItem"), 1);
+    EXPECT_EQ(fInt("GetCurrent3DUIIndex"), 2);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetailsTurret"), &heroes[2]);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetails"), &heroes[2]);
+    EXPECT_EQ(fInt("ToggleNext3DUIItem"), 1);
+    EXPECT_EQ(fInt("ToggleNext3DUIItem"), 1);
+    EXPECT_EQ(fInt("fGetCurrentUIItemStuffIndex"), 1);
+    EXPECT_EQ(fInt("Select3DUIItem", {2}), 0);
+    EXPECT_EQ(fInt("GetCurrent3DUIIndex"), 1) << "selecting does nothing";
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "Hide3DFrontEnd", {}, result));
+    EXPECT_EQ(active.mHeroCase.mVisible, 0);
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "ShowCurrentDisplayCase", {1}, result));
+    EXPECT_EQ(active.mHeroCase.mVisible, 1);
+    EXPECT_EQ(active.mHeroCase.mCurrentIndex, 1) << "the case keeps its items and selection";
+
+    // The customise state has a case of its own; a state without a case has none.
+    EXPECT_EQ(fInt("Show3DFrontEndCustomize"), 0);
+    EXPECT_EQ(active.mStuffCase.mVisible, 1);
+    active.fSetState(4);
+    EXPECT_EQ(fInt("GetCurrent3DUIIndex"), -1);
+    EXPECT_EQ(fInt("ToggleNext3DUIItem"), 0);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetails"), nullptr);
+
+    // After a purchase the records are set up again and keep their state.
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "SpawnPurchasedHero", {}, result));
+    EXPECT_EQ(active.fState(), 4);
+    EXPECT_EQ(active.mRefreshes, 2u);
+
+    // In a match the records stand in state 7 and show nothing.
+    mMode.mState = tGameMode::cStateNormal;
+    tLevelLogic* match = fSpawnLevel("plain", "DevLevel()");
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->fPresentation().mFrontEnd[0].fState(), 7);
+    EXPECT_EQ(match->fCurrent3DUIIndex(), -1);
+}
+
+TEST_F(LevelLogic, TheRewardScreensGoToTheEndGameMenuOnlyInAMatch)
+{
+    std::vector<std::pair<std::string, bool>> screens;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mRewardsScreen = [&](const char* function, bool inMatch)
+    { screens.emplace_back(function, inMatch); };
+    tLevelLogic::fSetHost(host);
+    mPlayerCount = 1;
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(fRun("level.ShowBlindBoxRewards(); level.OnHeroPurchaseAnimationFinished();"));
+    using tScreen = std::pair<std::string, bool>;
+    EXPECT_EQ(screens, (std::vector<tScreen>{{"tEndGameRoot.fShowBlindBoxRewards", true},
+                                             {"tEndGameRoot.fShowHeroRewards", true}}));
+    // The blind-box screen needs the record's player; the hero screen does not.
+    screens.clear();
+    level->fPresentation().mFrontEnd[0].mPlayerIndex = -1;
+    level->fPresentation().mFrontEnd[0].fSetState(0);
+    ASSERT_TRUE(fRun("level.ShowBlindBoxRewards(); level.OnHeroPurchaseAnimationFinished();"));
+    EXPECT_EQ(screens, (std::vector<tScreen>{{"tEndGameRoot.fShowHeroRewards", false}}));
 }
 
 TEST_F(LevelLogic, BeginPlayPostsTheLevelSoundsAndPicksTheFirstOffensiveTeam)
