@@ -263,6 +263,7 @@ void tLevelLogic::fOnDelete()
     fClearRegistries();
     mWaveManager.fRelease();
     mVersusWaveManager.fRelease();
+    mGoalHud.fRelease();
     mDeferredCalls.fSetCount(0);
     mRootMenu = tScriptObject();
     mPresentation->mFinalUnit.fUnlink();
@@ -486,7 +487,7 @@ void tLevelLogic::fPrepareLevel()
     }
     if (!mGameMode.fIsFrontEnd() && (mGameMode.fIsSinglePlayer() || mGameMode.fIsCoOp()))
     {
-        mGoalHudMade = 1;
+        mGoalHud = new tLevelGoalHud();
     }
     mBossHealthBarsOnHud = 1;
     if (host.mRefillLevelPlayers)

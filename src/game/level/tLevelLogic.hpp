@@ -37,6 +37,7 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/tFlyInService.hpp"
 #include "game/level/tGameMode.hpp"
+#include "game/level/tLevelGoalHud.hpp"
 #include "game/level/tLevelMatchOutlets.hpp"
 #include "game/level/tLevelPresentation.hpp"
 #include "game/level/tLevelScores.hpp"
@@ -187,6 +188,8 @@ public:
         // the player's selected unit (null for none); the generator's own wave manager takes the
         // wave for the player.
         std::function<Ekr::s32(const tPlayer& player)> mPlayerIndexOf;
+        // The index of the player the user plays, -1 for none (the goals' script names).
+        std::function<Ekr::s32(const Ekr::tUser& user)> mPlayerIndexOfUser;
         std::function<bool(Ekr::u32 player, const tWaveList* list, Ekr::f32 (&increments)[3])>
             mOffensiveWaveEntry;
         std::function<bool(Ekr::u32 player, Ekr::s32 cost)> mAttemptPurchase;
@@ -727,7 +730,7 @@ public:
     tWaveManagerPtr mWaveManager;
     tWaveManagerPtr mVersusWaveManager;
     Ekr::u32 mBossHealthBarsOnHud = 0;
-    Ekr::u32 mGoalHudMade = 0;
+    tLevelGoalHudPtr mGoalHud;
     Ekr::s32 mProgression = cProgressionPlaying;
     Ekr::u8 mMatchEnded = 0;
     Ekr::f32 mGroundHeight = 0.0f;

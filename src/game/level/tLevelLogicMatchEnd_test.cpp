@@ -232,7 +232,7 @@ TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)
     EXPECT_EQ(level->fRationTicketHasProgress(0, 0), 1);
     EXPECT_EQ(level->fRationTicketHasProgress(0, 1), 0); // complete for player 1
     EXPECT_EQ(level->fRationTicketHasProgress(0, 2), 0); // the guest
-    EXPECT_EQ(fEval<Ekr::s32>("level.RationTicketHasProgress(2, 0)"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("level.RationTicketHasProgress(2, null)"), 0);
     EXPECT_EQ(level->fRationTicketHasProgress(0, 4), 0);
     level->fRationTicketProgress(0, 3.0f, 5.0f);
     EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{"GoalHud 0 RationTicketProgress 0 3 5"}));
