@@ -796,8 +796,12 @@ struct tVersusPlayers
     bool mAccepts = true;
 
     tPlayer* fPlayer(Ekr::u32 index) { return reinterpret_cast<tPlayer*>(&mPlayers[index]); }
-    void fInstall(tLevelLogic::tHost& host, const tWaveList* list)
+    // The players' one wave list has the name.
+    void fInstall(const char* listName)
     {
+        mList->fSetName(Ekr::tStringPtr(listName));
+        const tWaveList* const list = mList.fGetRawPtr();
+        tLevelLogic::tHost host = tLevelLogic::fHost();
         host.mPlayerCount = [] { return 3u; };
         host.mPlayerTeam = [](Ekr::u32 index) { return index == 1 ? 1 : 0; };
         host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
@@ -821,18 +825,18 @@ struct tVersusPlayers
         host.mActionNode = [this](Ekr::u32 index) { return index == 2 ? mNode.fGetRawPtr() : nullptr; };
         host.mPlayerSelectedUnit = [this](Ekr::u32) { return mSelected.fGetRawPtr(); };
         host.mGeneratorAcceptsWave = [this](Ekr::tEntity&, const tWaveDesc&, Ekr::u32) { return mAccepts; };
+        tLevelLogic::fSetHost(host);
     }
+
+    tWaveListPtr mList{new tWaveList()};
 };
 
 TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
 {
     mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
-    tWaveListPtr list(new tWaveList());
-    list->fSetName(Ekr::tStringPtr("Tanks"));
     tVersusPlayers players;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
-    players.fInstall(host, list.fGetRawPtr());
-    tLevelLogic::fSetHost(host);
+    players.fInstall("Tanks");
+    const tWaveListPtr& list = players.mList;
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(level->mVersusWaveManager);
@@ -900,12 +904,9 @@ TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
 TEST_F(LevelLogic, AnOffensiveLaunchNeedsASelectedUnitAndPaysBeforeTheGenerator)
 {
     mMode.mFlags = tGameMode::cVersus;
-    tWaveListPtr list(new tWaveList());
-    list->fSetName(Ekr::tStringPtr("Planes"));
     tVersusPlayers players;
-    tLevelLogic::tHost host = tLevelLogic::fHost();
-    players.fInstall(host, list.fGetRawPtr());
-    tLevelLogic::fSetHost(host);
+    players.fInstall("Planes");
+    const tWaveListPtr& list = players.mList;
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
     ASSERT_NE(level, nullptr);
     tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), 2));
