@@ -163,9 +163,7 @@ s32 tLevelLogic::fLaunchOffensiveWave(tWaveDesc* wave, tPlayer* player)
         node != nullptr)
     {
         tRefCounterPtr<tOffensiveWaveLaunchAction> action(new tOffensiveWaveLaunchAction());
-        const Math::tVec3f at = selected->fGetPosition();
-        action->mGenerator.mX = static_cast<s32>(at.x);
-        action->mGenerator.mZ = static_cast<s32>(at.z);
+        action->mGenerator = tGeneratorKey::fAt(selected->fGetPosition());
         if (wave->fList() != nullptr)
         {
             action->mWaveName = wave->fList()->fName();
