@@ -22,7 +22,9 @@ tDevVarFloat gWaveSelectionUnitTime("Gameplay_RoundBased_WaveSelectionUnitTime",
 tDevVarS32 gMaxPurchasedWaves("Gameplay_RoundBased_MaxPurchasedWaves", 4);
 tDevVarFloat gMaxUnitTimeMultiplier("Gameplay_RoundBased_MaxUnitTimeMultiplier", 3.0f);
 
-const tVersusSelectionTable::tEntry* fFindPurchases(const tVersusSelectionTable& table, u32 player) noexcept
+// The player's entry of the running turn's purchases (const or not); null for none.
+template <typename tTable>
+auto* fFindPurchases(tTable& table, u32 player) noexcept
 {
     for (u32 i = 0; i < table.mCount; ++i)
     {
@@ -31,7 +33,7 @@ const tVersusSelectionTable::tEntry* fFindPurchases(const tVersusSelectionTable&
             return &table.mEntries[i];
         }
     }
-    return nullptr;
+    return static_cast<decltype(&table.mEntries[0])>(nullptr);
 }
 
 // The player's list index, -1 for none or a player the application does not list.
@@ -101,7 +103,7 @@ s32 tLevelLogic::fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player)
 
     // The versus wave manager keeps two slots per team, in the order of the team's players.
     const s32 team = host.mPlayerTeam ? host.mPlayerTeam(buyer) : -1;
-    const u32 players = host.mPlayerCount ? host.mPlayerCount() : 0;
+    const u32 players = host.mPlayerCount && host.mPlayerTeam ? host.mPlayerCount() : 0;
     s32 position = 0;
     bool teammates = false;
     for (u32 i = 0; i < players; ++i)
