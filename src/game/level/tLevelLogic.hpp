@@ -630,7 +630,6 @@ public:
     // before one is bought for it (truncated to whole seconds).
     Ekr::s32 fPurchasedWaveCount(Ekr::u32 player) const noexcept;
     Ekr::s32 fSelectionTimeLeft(Ekr::u32 player) const noexcept;
-    static Ekr::s32 fMaxPurchasedWaves() noexcept;
     // "GetPointAtGround": in a level, the matrix with its three axes made unit length and its
     // position dropped onto the ground (entities tagged cTagGround) straight below or above it,
     // searched from height 10000 down to -10000; in the front end the matrix as it is.

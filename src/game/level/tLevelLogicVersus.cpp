@@ -19,7 +19,6 @@ using namespace Ekr;
 namespace
 {
 tDevVarFloat gWaveSelectionUnitTime("Gameplay_RoundBased_WaveSelectionUnitTime", 5.99f);
-tDevVarS32 gMaxPurchasedWaves("Gameplay_RoundBased_MaxPurchasedWaves", 4);
 tDevVarFloat gMaxUnitTimeMultiplier("Gameplay_RoundBased_MaxUnitTimeMultiplier", 3.0f);
 
 // The player's entry of the running turn's purchases (const or not); null for none.
@@ -42,11 +41,6 @@ s32 fIndexOf(const tLevelLogic::tHost& host, const tPlayer* player)
     return player != nullptr && host.mPlayerIndexOf ? host.mPlayerIndexOf(*player) : -1;
 }
 } // namespace
-
-s32 tLevelLogic::fMaxPurchasedWaves() noexcept
-{
-    return std::clamp<s32>(gMaxPurchasedWaves, 0, 255);
-}
 
 s32 tLevelLogic::fPurchasedWaveCount(u32 player) const noexcept
 {
