@@ -1734,6 +1734,130 @@ TEST_F(ReplicaPairTest, SimulationCamerasAddAndRemoveReplicas)
     networkHalf->SetSimulationRelevance(nullptr);
 }
 
+// The application's scan of peer 1's objects, through the main half: the answer is given to the
+// requester with the request's word and one record per handle, in handle order: a master of its
+// own (bound, so this peer is its master), a replica bound to peer 0's master (the versions its
+// creation carried), a replica no master has reached yet and a master not yet active (neither
+// bound: master -1). No requester is refused with -1000000 and answered nothing; an empty session
+// is answered with no records; a requester gone is not an error.
+TEST_F(ReplicaPairTest, ScanAnswersOneRecordPerHandleInHandleOrder)
+{
+    const auto scan = [&](S32 word, S32 requester)
+    {
+        in::Scan request;
+        request.SetReplyTo(requester);
+        request.sessionRefId = 4;
+        request.requestWord = word;
+        app.Clear();
+        const EResult forwarded = mainB->NetInvoke(request);
+        Pump();
+        return forwarded;
+    };
+    const auto answers = [&]
+    {
+        std::vector<const object::outEvent::Scan*> found;
+        for (const Event* event : app.events)
+            if (IsA<object::outEvent::Scan>(*event))
+                found.push_back(static_cast<const object::outEvent::Scan*>(event));
+        return found;
+    };
+    EXPECT_EQ(scan(55, app.GetRefId()).GetCode(), EResult::Ok);
+    ASSERT_EQ(answers().size(), 1u);
+    EXPECT_EQ(answers()[0]->requestWord, 55);
+    EXPECT_EQ(answers()[0]->records.Count(), 0u);
+    EXPECT_EQ(answers()[0]->objectRefId, -1);
+    EXPECT_TRUE(log.Contains("[[E_IN ]] object::inEvent::Scan: "));
+    EXPECT_TRUE(log.Contains("[[E_OUT]] object::outEvent::Scan: "));
+
+    // A master whose group instance needs all 64 bits.
+    TowerDescriptor own;
+    Tower(own, 0x31);
+    own.SetGroup(NameId("NetObjectGroup.Towers"));
+    own.SetValue(0x100000002ull);
+    in::Create create;
+    create.SetReplyTo(app.GetRefId());
+    create.sessionRefId = 4;
+    create.container = &own;
+    create.handlerRefId = app.GetRefId();
+    app.Clear();
+    mainB->NetInvoke(create);
+    Pump();
+    const S32 master = LastCreated();
+    ASSERT_NE(master, -1);
+    in::Activate activation;
+    activation.objectRefId = master;
+    mainB->NetInvoke(activation);
+    Pump();
+    // Peer 0's master 0x22 at version 3.9, as its creation tells peer 1.
+    CreateReplicaEvent creation;
+    TowerDescriptor theirs;
+    Tower(theirs, 0x22);
+    creation.descriptor.Set(&theirs);
+    creation.masterNetId.Set(9);
+    creation.majorVersion.Set(3);
+    creation.minorVersion.Set(9);
+    creation.cookie.Set(1);
+    ASSERT_EQ(Receive(*networkB, 0, "PeerChannel.ObjectManager.CreateReplicaUnicast", creation), EResult::Ok);
+    const S32 replica = Make(1, 0x22, 1, true, "NetObjectGroup.Towers");
+    const S32 waiting = Make(1, 0x40, 1, true);
+    const S32 inactive = Make(1, 0x32, 0, false);
+    for (const S32 handle : {replica, waiting, inactive})
+        ASSERT_NE(handle, -1);
+
+    struct Expected
+    {
+        S32 handle;
+        U8 guid;
+        S32 masterPeerId;
+        const char* group;
+        U64 instance;
+        U32 role;
+        U16 major;
+        U16 minor;
+    };
+    std::vector<Expected> expected = {
+        {master, 0x31, 1, "NetObjectGroup.Towers", 0x100000002ull, 0, 0, 0},
+        {replica, 0x22, 0, "NetObjectGroup.Towers", 1, 1, 3, 9},
+        {waiting, 0x40, -1, "NetObjectGroup.Default", 0, 1, 0, 0},
+        {inactive, 0x32, -1, "NetObjectGroup.Default", 0, 0, 0, 0},
+    };
+    std::sort(expected.begin(), expected.end(),
+              [](const Expected& a, const Expected& b) { return U32(a.handle) < U32(b.handle); });
+    EXPECT_EQ(scan(-1, app.GetRefId()).GetCode(), EResult::Ok);
+    ASSERT_EQ(answers().size(), 1u);
+    const object::outEvent::Scan& answer = *answers()[0];
+    EXPECT_EQ(answer.requestWord, -1);
+    ASSERT_EQ(answer.records.Count(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const object::outEvent::Scan::Record& record = answer.records[U32(i)];
+        const Expected& want = expected[i];
+        SCOPED_TRACE(want.guid);
+        EXPECT_EQ(record.objectRefId, want.handle);
+        EXPECT_EQ(record.localPeerId, 1);
+        EXPECT_EQ(record.masterPeerId, want.masterPeerId);
+        EXPECT_EQ(record.objectType, NameId("Tower"));
+        EXPECT_EQ(record.guid, ObjectGUID(&want.guid, 1));
+        EXPECT_EQ(record.groupType, NameId(want.group));
+        EXPECT_EQ(record.groupInstance, want.instance);
+        EXPECT_EQ(record.role, want.role);
+        EXPECT_EQ(record.majorVersion, want.major);
+        EXPECT_EQ(record.minorVersion, want.minor);
+    }
+
+    // No requester: refused, nothing answered (also when the main half forwards it).
+    in::Scan unanswered;
+    unanswered.sessionRefId = 4;
+    EXPECT_EQ(networkB->NetInvoke(unanswered).GetCode(), EResult::Failed);
+    scan(3, -1);
+    EXPECT_TRUE(answers().empty());
+    // A requester that is gone: the scan still succeeds.
+    unanswered.SetReplyTo(0x7FFF0000);
+    EXPECT_EQ(networkB->NetInvoke(unanswered).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_TRUE(answers().empty());
+}
+
 namespace
 {
 class ObjectManagerThreadTest : public ObjectManagerTest
