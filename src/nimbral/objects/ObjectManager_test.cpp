@@ -1315,11 +1315,19 @@ TEST_F(ReplicaPairTest, CreatingOverALocalObject)
     wire.queue.clear();
     in::Activate activation;
     activation.objectRefId = unique;
+    activation.SetReplyTo(app.GetRefId());
+    app.Clear();
     EXPECT_EQ(mainHalf->NetInvoke(activation).GetCode(), EResult::OkAsync);
     Pump();
     EXPECT_TRUE(wire.queue.empty());
     ASSERT_NE(Object(0, 0x64), nullptr);
     EXPECT_EQ(Object(0, 0x64)->published, 1u);
+    // The activation itself is answered Ok.
+    std::vector<S32> codes;
+    for (const Event* event : app.events)
+        if (IsA<ResultEvent>(*event))
+            codes.push_back(static_cast<const ResultEvent&>(*event).GetResult().GetCode());
+    EXPECT_EQ(codes, std::vector<S32>{EResult::Ok});
     app.Clear();
     EXPECT_EQ(networkHalf->NetInvoke(activation).GetCode(), EResult::Failed);
     EXPECT_TRUE(log.Contains("ObjectManager_Network::Activate OnActivate Failed"));
