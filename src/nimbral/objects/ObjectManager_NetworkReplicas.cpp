@@ -748,12 +748,26 @@ EResult ObjectManager_Network::OnRecreateReplicaMessage(const DataContainer* mes
               });
     if (!routed)
         return LogFailure(mCore);
-    // The route to the peer starts again: its replica's id goes and a new creation is sent.
-    mCommon->RemovePeerNetId(mCore, U32(sender), netId);
-    object->RemoveRoute(U32(sender), mCore);
-    mCommon->AddRoute(mCore, *object, U32(sender));
-    if (object->published)
-        CreateReplicaUnicast(sender, *object);
+    // The peer's replica goes (it is told) and the master is announced to it anew on a new route.
+    // The replication mode stays: removing the route of a unique-peer object's own peer would
+    // otherwise widen it to every peer.
+    ReplicationMode mode;
+    {
+        OptionalLockScope held(object->GetLock());
+        mode = object->replicationMode;
+    }
+    object::inEvent::RemoveReplica remove;
+    remove.objectRefId = object->objectRefId;
+    remove.peer = sender;
+    RemoveReplica(remove, true);
+    {
+        OptionalLockScope held(object->GetLock());
+        object->replicationMode = mode;
+    }
+    object::inEvent::AddReplica add;
+    add.objectRefId = object->objectRefId;
+    add.peer = sender;
+    AddReplica(add, true);
     return EResult::Ok;
 }
 } // namespace nimbral::sonvel

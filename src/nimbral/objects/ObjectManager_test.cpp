@@ -1607,9 +1607,13 @@ TEST_F(ReplicaPairTest, ReadyReplicasRecreationAndTheCameraSwap)
     EXPECT_EQ(Queued("PeerChannel.ObjectManager.ReplicaReadyUnicast"), 0u);
 
     // Recreation: the application let its replica's handle go (the replica stays, detached); a new
-    // handle asks the master, whose new creation replaces the old replica.
+    // handle asks the master, which removes the old replica (DeleteReplicaEvent) and announces the
+    // object anew on a new route. The master's unique-peer mode (its peer the asking one) stays.
     Make(0, 0xD2, 0, true);
     Deliver();
+    NetObject* unique = Object(0, 0xD2);
+    unique->replicationMode.mode = ReplicationMode::UniqueSessionPeerMode();
+    unique->replicationMode.peer = 1;
     in::Delete drop;
     drop.objectRefId = Make(1, 0xD2, 1, true);
     Deliver();
@@ -1620,9 +1624,21 @@ TEST_F(ReplicaPairTest, ReadyReplicasRecreationAndTheCameraSwap)
     const S32 again = Make(1, 0xD2, 1, true);
     ASSERT_NE(again, -1);
     EXPECT_EQ(Queued("PeerChannel.ObjectManager.RecreateReplicaUnicast"), 1u);
+    const size_t asked = log.lines.size();
     const std::vector<S32> answers = Deliver();
-    EXPECT_EQ(answers, (std::vector<S32>{EResult::Ok, EResult::Ok, EResult::Ok}));
-    EXPECT_TRUE(log.Contains("OnCreateReplicaMessage - Replica created again by its master"));
+    // The recreate, the deletion, the creation and the replica's answer.
+    EXPECT_EQ(answers, (std::vector<S32>{EResult::Ok, EResult::Ok, EResult::Ok, EResult::Ok}));
+    std::vector<std::string> sent;
+    for (size_t i = asked; i < log.lines.size(); ++i)
+        for (const char* line : {"[[M_OUT]] object::DeleteReplicaUnicast: (GUID D2) (SessionPeerId 1)",
+                                 "[[M_OUT]] object::CreateReplicaUnicast: (GUID D2) (SessionPeerId 1)"})
+            if (log.lines[i].find(line) != std::string::npos)
+                sent.push_back(line);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].find("DeleteReplica"), std::string::npos);
+    EXPECT_NE(sent[1].find("CreateReplica"), std::string::npos);
+    EXPECT_EQ(unique->replicationMode.mode, ReplicationMode::UniqueSessionPeerMode());
+    EXPECT_EQ(unique->replicationMode.peer, 1);
     NetObject* fresh = Object(1, 0xD2);
     ASSERT_NE(fresh, nullptr);
     const ObjectProxy* proxy = networkB->FindProxyWithHandleId(again);
