@@ -1,7 +1,6 @@
 #include "game/objects/tAirborneCamera.hpp"
 
 #include "game/objects/tAirborneLogic.hpp"
-#include "game/objects/tVehicleCamera.hpp"
 
 namespace Gav
 {
@@ -12,7 +11,7 @@ Ekr::u32 tAirborneCamera::fClassId() noexcept
 }
 
 tAirborneCamera::tAirborneCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, tAirborneLogic* aircraft)
-    : tUseUnitCamera(viewport, player), mAircraft(aircraft)
+    : tSmoothedUnitCamera(viewport, player), mAircraft(aircraft)
 {
 }
 
@@ -20,16 +19,7 @@ tAirborneCamera::~tAirborneCamera() = default;
 
 Ekr::tCameraController* tAirborneCamera::fQueryDerived(Ekr::u32 classId) noexcept
 {
-    return classId == fClassId() ? this : tUseUnitCamera::fQueryDerived(classId);
-}
-
-void tAirborneCamera::fSetActive(bool active)
-{
-    if (active && !fIsActive())
-    {
-        mFirstFrame = true;
-    }
-    tUseUnitCamera::fSetActive(active);
+    return classId == fClassId() ? this : tSmoothedUnitCamera::fQueryDerived(classId);
 }
 
 Ekr::Math::tMat3f tAirborneCamera::fLevelFrame(const Ekr::Math::tMat3f& aircraft) noexcept
@@ -39,15 +29,8 @@ Ekr::Math::tMat3f tAirborneCamera::fLevelFrame(const Ekr::Math::tMat3f& aircraft
     return frame;
 }
 
-void tAirborneCamera::fOnTick(Ekr::f32 dt)
+Ekr::Gfx::tTripod tAirborneCamera::fSteady(Ekr::f32)
 {
-    if (!fIsActive() || fViewport() == nullptr || !(dt > 0.0f))
-    {
-        return;
-    }
-    const Ekr::Gfx::tTripod target =
-        tVehicleCamera::fDefaultTripod(mAircraft.fGetRawPtr(), fLevelFrame(mAircraft->fPhysicsXForm()), 0.0f);
-    tVehicleCamera::fSmooth(mSmoothed, mFirstFrame, target, dt, 0.3f);
-    tVehicleCamera::fWriteView(*this, mSmoothed, mFov, dt);
+    return fDefaultTripod(mAircraft.fGetRawPtr(), fLevelFrame(mAircraft->fPhysicsXForm()), 0.0f);
 }
 } // namespace Gav

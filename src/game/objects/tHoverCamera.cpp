@@ -1,7 +1,6 @@
 #include "game/objects/tHoverCamera.hpp"
 
 #include "game/objects/tHoverLogic.hpp"
-#include "game/objects/tVehicleCamera.hpp"
 
 namespace Gav
 {
@@ -12,7 +11,7 @@ Ekr::u32 tHoverCamera::fClassId() noexcept
 }
 
 tHoverCamera::tHoverCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, tHoverLogic* helicopter)
-    : tUseUnitCamera(viewport, player), mHelicopter(helicopter)
+    : tSmoothedUnitCamera(viewport, player), mHelicopter(helicopter)
 {
 }
 
@@ -20,29 +19,16 @@ tHoverCamera::~tHoverCamera() = default;
 
 Ekr::tCameraController* tHoverCamera::fQueryDerived(Ekr::u32 classId) noexcept
 {
-    return classId == fClassId() ? this : tUseUnitCamera::fQueryDerived(classId);
+    return classId == fClassId() ? this : tSmoothedUnitCamera::fQueryDerived(classId);
 }
 
-void tHoverCamera::fSetActive(bool active)
+Ekr::Gfx::tTripod tHoverCamera::fSteady(Ekr::f32)
 {
-    if (active && !fIsActive())
-    {
-        mFirstFrame = true;
-    }
-    tUseUnitCamera::fSetActive(active);
-}
-
-void tHoverCamera::fOnTick(Ekr::f32 dt)
-{
-    if (!fIsActive() || fViewport() == nullptr || !(dt > 0.0f))
-    {
-        return;
-    }
     const tUnitCameraState& state = mHelicopter->fCameraState();
     Ekr::Math::tMat3f frame = state.mLookMatrix;
     frame.fSetTranslation(state.mPosition);
-    const Ekr::Gfx::tTripod target = tVehicleCamera::fDefaultTripod(mHelicopter.fGetRawPtr(), frame, 0.0f);
-    tVehicleCamera::fSmooth(mSmoothed, mFirstFrame, target, dt, mHelicopter->fCameraResponse());
-    tVehicleCamera::fWriteView(*this, mSmoothed, mFov, dt);
+    return fDefaultTripod(mHelicopter.fGetRawPtr(), frame, 0.0f);
 }
+
+Ekr::f32 tHoverCamera::fFollowRate() const { return mHelicopter->fCameraResponse(); }
 } // namespace Gav

@@ -1,3 +1,4 @@
+#include "game/objects/tSmoothedUnitCamera.hpp"
 #include "game/objects/tVehicleCamera.hpp"
 #include "game/objects/tVehicleLagCamera.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
@@ -44,14 +45,14 @@ TEST(VehicleCamera, TheDefaultPlacementFollowsTheUnitsViewInTheFrame)
 {
     tMat3f at = tMat3f::cIdentity;
     at.fSetTranslation(tVec3f(1.0f, 2.0f, 3.0f));
-    const tTripod plain = tVehicleCamera::fDefaultTripod(nullptr, at, -0.5f);
+    const tTripod plain = tSmoothedUnitCamera::fDefaultTripod(nullptr, at, -0.5f);
     fExpectNear(plain.mEye, tVec3f(1.0f, 2.0f, 2.5f), "eye");
     fExpectNear(plain.mLookAt, tVec3f(1.0f, 2.0f, 4.0f), "look-at");
 
     const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck(new tWheeledVehicleLogic());
     const tMat3f east(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f), tVec3f(1.0f, 0.0f, 0.0f),
                       tVec3f(0.0f, 0.0f, 0.0f));
-    const tTripod view = tVehicleCamera::fDefaultTripod(truck.fGetRawPtr(), east, 0.0f);
+    const tTripod view = tSmoothedUnitCamera::fDefaultTripod(truck.fGetRawPtr(), east, 0.0f);
     fExpectNear(view.mEye, tVec3f(-25.0f, 10.0f, 0.0f), "unit eye");
     fExpectNear(view.mLookAt, tVec3f(0.8824f, 3.5294f, 0.0f), "unit look-at");
     fExpectNear(view.mUp, tVec3f(0.0f, 1.0f, 0.0f), "up");
@@ -65,15 +66,15 @@ TEST(VehicleCamera, SmoothingTakesTheFirstTargetAndThenLags)
     bool first = true;
     const tTripod start{tVec3f(0.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 1.0f), tVec3f(0.0f, 1.0f, 0.0f)};
     const tTripod target{tVec3f(10.0f, 0.0f, 0.0f), tVec3f(10.0f, 0.0f, 1.0f), tVec3f(0.0f, 1.0f, 0.0f)};
-    tVehicleCamera::fSmooth(smoothed, first, start, 1.0f / 30.0f, 0.2f);
+    tSmoothedUnitCamera::fSmooth(smoothed, first, start, 1.0f / 30.0f, 0.2f);
     EXPECT_FALSE(first);
     fExpectNear(smoothed.mEye, start.mEye, "first");
-    tVehicleCamera::fSmooth(smoothed, first, target, 1.0f / 30.0f, 0.2f);
+    tSmoothedUnitCamera::fSmooth(smoothed, first, target, 1.0f / 30.0f, 0.2f);
     fExpectNear(smoothed.mEye, tVec3f(2.0f, 0.0f, 0.0f), "a fifth");
     smoothed = start;
-    tVehicleCamera::fSmooth(smoothed, first, target, 1.0f / 60.0f, 0.2f);
+    tSmoothedUnitCamera::fSmooth(smoothed, first, target, 1.0f / 60.0f, 0.2f);
     fExpectNear(smoothed.mEye, tVec3f(1.0f, 0.0f, 0.0f), "a tenth");
-    tVehicleCamera::fSmooth(smoothed, first, target, 1.0f / 60.0f, 0.0f);
+    tSmoothedUnitCamera::fSmooth(smoothed, first, target, 1.0f / 60.0f, 0.0f);
     fExpectNear(smoothed.mEye, target.mEye, "no rate");
 }
 

@@ -1,5 +1,6 @@
 #include "game/objects/tVehicleLagCamera.hpp"
 
+#include "game/objects/tVehicleCamera.hpp"
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
@@ -31,7 +32,7 @@ u32 tVehicleLagCamera::fClassId() noexcept
 
 tVehicleLagCamera::tVehicleLagCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player,
                                      tWheeledVehicleLogic* vehicle, u32 seat)
-    : tUseUnitCamera(viewport, player), mVehicle(vehicle), mSeat(seat)
+    : tSmoothedUnitCamera(viewport, player), mVehicle(vehicle), mSeat(seat)
 {
 }
 
@@ -39,16 +40,7 @@ tVehicleLagCamera::~tVehicleLagCamera() = default;
 
 Ekr::tCameraController* tVehicleLagCamera::fQueryDerived(u32 classId) noexcept
 {
-    return classId == fClassId() ? this : tUseUnitCamera::fQueryDerived(classId);
-}
-
-void tVehicleLagCamera::fSetActive(bool active)
-{
-    if (active && !fIsActive())
-    {
-        mFirstFrame = true;
-    }
-    tUseUnitCamera::fSetActive(active);
+    return classId == fClassId() ? this : tSmoothedUnitCamera::fQueryDerived(classId);
 }
 
 f32 tVehicleLagCamera::fTurnFactor(const tVec3f& angularVelocity, const tVec3f& velocity,
@@ -65,12 +57,8 @@ f32 tVehicleLagCamera::fTurnFactor(const tVec3f& angularVelocity, const tVec3f& 
     return scale > 0.0f ? std::clamp(1.0f - over / scale, 0.0f, 1.0f) : (over > 0.0f ? 0.0f : 1.0f);
 }
 
-void tVehicleLagCamera::fOnTick(f32 dt)
+Ekr::Gfx::tTripod tVehicleLagCamera::fSteady(f32 dt)
 {
-    if (!fIsActive() || fViewport() == nullptr || !(dt > 0.0f))
-    {
-        return;
-    }
     const Ekr::Physics::tVehicle& body = mVehicle->fDrivePhysics();
     const f32 turn = fTurnFactor(body.mAngularVelocity, body.mVelocity, body.mTransform.fZAxis());
     const f32 lean = body.fDriveInput().mThrottle > 0.0f ? turn : turn * 0.25f;
@@ -81,12 +69,13 @@ void tVehicleLagCamera::fOnTick(f32 dt)
         mFov = mBaseFov + (gLagBoostZoom.mValue - mBaseFov) * mBoost.mValue;
     }
     mDistanceValue = gLagDistLerp.mValue;
-    const Ekr::Gfx::tTripod target =
-        tVehicleCamera::fDefaultTripod(mVehicle.fGetRawPtr(), tVehicleCamera::fSeatFrame(*mVehicle, mSeat), 0.0f);
-    const tVec3f before = mSmoothed.mEye;
-    const bool first = mFirstFrame;
-    tVehicleCamera::fSmooth(mSmoothed, mFirstFrame, target, dt, mVehicle->fLagCameraRate());
-    mEyeVelocity = first ? tVec3f(0.0f, 0.0f, 0.0f) : (mSmoothed.mEye - before) / dt * gLagVDamp.mValue;
-    tVehicleCamera::fWriteView(*this, mSmoothed, mFov, dt);
+    return fDefaultTripod(mVehicle.fGetRawPtr(), tVehicleCamera::fSeatFrame(*mVehicle, mSeat), 0.0f);
+}
+
+f32 tVehicleLagCamera::fFollowRate() const { return mVehicle->fLagCameraRate(); }
+
+void tVehicleLagCamera::fOnFollowed(const tVec3f& eyeBefore, bool first, f32 dt)
+{
+    mEyeVelocity = first ? tVec3f(0.0f, 0.0f, 0.0f) : (mSmoothed.mEye - eyeBefore) / dt * gLagVDamp.mValue;
 }
 } // namespace Gav

@@ -1,16 +1,18 @@
 #pragma once
 
 // The camera of a player who drives a wheeled vehicle: the vehicle's default view in the frame
-// of the seat's aim, followed at the row's lag rate per 1/30 s (the first frame takes it as it
-// is). A boost widens the view: a spring towards the boost's fraction carries the field of view
-// from its base towards Gameplay_Vehicle_LagCamera_BoostZoom while
-// Gameplay_Vehicle_LagCamera_EnableDynamics is on. The camera keeps the smoothed eye's velocity.
+// of the seat's aim, followed at the row's lag rate per 1/30 s. A boost widens the view: a spring
+// towards the boost's fraction carries the field of view from its base towards
+// Gameplay_Vehicle_LagCamera_BoostZoom while Gameplay_Vehicle_LagCamera_EnableDynamics is on.
+// The camera keeps the smoothed eye's velocity.
 
-#include "game/objects/tVehicleCamera.hpp"
+#include "game/objects/tSmoothedUnitCamera.hpp"
 
 namespace Gav
 {
-class tVehicleLagCamera : public tUseUnitCamera
+class tWheeledVehicleLogic;
+
+class tVehicleLagCamera : public tSmoothedUnitCamera
 {
 public:
     static Ekr::u32 fClassId() noexcept;
@@ -19,8 +21,6 @@ public:
                       Ekr::u32 seat);
     ~tVehicleLagCamera() override;
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
-    void fOnTick(Ekr::f32 dt) override;
-    void fSetActive(bool active) override;
 
     // How much the camera leans into a turn: 1 - (|angular velocity| - WSubtract) / WScale within
     // 0..1 (1 below 1 radian/s, 0 from 3 with the defaults), 0 while the vehicle moves more than a
@@ -37,10 +37,12 @@ public:
     // The vehicle's lag distance value, Gameplay_Vehicle_LagCamera_DistLerp each tick.
     Ekr::f32 mDistanceValue = 0.0f;
     Ekr::f32 mBaseFov = 1.5707964f;
-    Ekr::f32 mFov = 1.5707964f;
-    bool mFirstFrame = true;
-    Ekr::Gfx::tTripod mSmoothed;
     Ekr::Math::tVec3f mEyeVelocity{0.0f, 0.0f, 0.0f};
+
+protected:
+    Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) override;
+    Ekr::f32 fFollowRate() const override;
+    void fOnFollowed(const Ekr::Math::tVec3f& eyeBefore, bool first, Ekr::f32 dt) override;
 
 private:
     Ekr::tRefCounterPtr<tWheeledVehicleLogic> mVehicle;
