@@ -215,30 +215,25 @@ TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
     Ekr::IK::tIKCallback* ik = rider.fIKTargets();
     ASSERT_NE(ik, nullptr);
 
-    Ekr::IK::tIKCallbackArgs left;
-    left.mChannel = 0;
-    ik->fComputeTarget(left);
+    const auto fAsk = [ik](Ekr::s32 channel, const tVec3f& at)
+    {
+        Ekr::IK::tIKCallbackArgs args;
+        args.mChannel = channel;
+        args.mTarget.fSetTranslation(at);
+        ik->fComputeTarget(args);
+        return args;
+    };
+    const Ekr::IK::tIKCallbackArgs left = fAsk(0, tVec3f(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(left.mHasTarget, 1u);
     fExpectNear(left.mTarget.fTranslation(), tVec3f(0.0f, 1.0f, 0.5f), "left grip");
-    Ekr::IK::tIKCallbackArgs right;
-    right.mChannel = 1;
-    right.mTarget.fSetTranslation(tVec3f(7.0f, 7.0f, 7.0f));
-    ik->fComputeTarget(right);
+    const Ekr::IK::tIKCallbackArgs right = fAsk(1, tVec3f(7.0f, 7.0f, 7.0f));
     EXPECT_EQ(right.mHasTarget, 0u);
     fExpectNear(right.mTarget.fTranslation(), tVec3f(7.0f, 7.0f, 7.0f), "untouched");
-
-    Ekr::IK::tIKCallbackArgs ahead;
-    ahead.mChannel = 2;
-    ahead.mTarget.fSetTranslation(tVec3f(0.0f, 0.0f, 2.0f));
-    ik->fComputeTarget(ahead);
+    const Ekr::IK::tIKCallbackArgs ahead = fAsk(2, tVec3f(0.0f, 0.0f, 2.0f));
     EXPECT_EQ(ahead.mHasTarget, 1u);
     fExpectNear(ahead.mTarget.fTranslation(), tVec3f(0.0f, 0.0f, 2.0f), "look ahead");
     fExpectNear(ahead.mTarget.fZAxis(), tVec3f(0.0f, 0.0f, 1.0f), "the vehicle's facing");
-    Ekr::IK::tIKCallbackArgs behind;
-    behind.mChannel = 2;
-    behind.mTarget.fSetTranslation(tVec3f(0.0f, 0.0f, -3.0f));
-    ik->fComputeTarget(behind);
-    EXPECT_EQ(behind.mHasTarget, 0u);
+    EXPECT_EQ(fAsk(2, tVec3f(0.0f, 0.0f, -3.0f)).mHasTarget, 0u);
 }
 } // namespace Gav
 
