@@ -33,4 +33,6 @@ Ekr::Gfx::tTripod tAirborneCamera::fSteady(Ekr::f32)
 {
     return fDefaultTripod(mAircraft.fGetRawPtr(), fLevelFrame(mAircraft->fPhysicsXForm()), 0.0f);
 }
+
+const tUnitLogic* tAirborneCamera::fFollowedUnit() const { return mAircraft.fGetRawPtr(); }
 } // namespace Gav

@@ -31,4 +31,6 @@ Ekr::Gfx::tTripod tHoverCamera::fSteady(Ekr::f32)
 }
 
 Ekr::f32 tHoverCamera::fFollowRate() const { return mHelicopter->fCameraResponse(); }
+
+const tUnitLogic* tHoverCamera::fFollowedUnit() const { return mHelicopter.fGetRawPtr(); }
 } // namespace Gav

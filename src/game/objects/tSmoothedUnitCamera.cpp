@@ -2,6 +2,13 @@
 
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/tRay.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tRayHitQuery.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialQueries.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,6 +22,7 @@ using Ekr::Math::tVec3f;
 namespace
 {
 constexpr f32 cTick = 1.0f / 30.0f;
+Ekr::tDevVarFloat gDistFromTerrain("Gameplay_Vehicle_Camera_DistFromTerrain", 1.25f);
 } // namespace
 
 Ekr::u32 tSmoothedUnitCamera::fClassId() noexcept
@@ -70,6 +78,40 @@ void tSmoothedUnitCamera::fSmooth(tTripod& smoothed, bool& first, const tTripod&
     smoothed = tTripod::fBlendAroundEye(smoothed, target, std::min(dt / cTick * rate, 1.0f));
 }
 
+tTripod tSmoothedUnitCamera::fCollide(const tTripod& tripod, const tUnitLogic& unit)
+{
+    Ekr::tEntity* owner = unit.fOwnerEntity();
+    const Ekr::tSceneGraph* scene = owner != nullptr ? owner->fSceneGraph() : nullptr;
+    const tVec3f toLook = tripod.mLookAt - tripod.mEye;
+    const f32 length = toLook.fLength();
+    if (scene == nullptr || !(length > 1e-6f))
+    {
+        return tripod;
+    }
+    const tVec3f reference = owner->fGetMatrix().fXformPoint(unit.fTargetOffset());
+    const tVec3f start = tripod.mEye + toLook * ((reference - tripod.mEye).fLength() / length);
+    Ekr::Math::tRayf ray;
+    ray.mOrigin = start;
+    ray.mExtent = tripod.mEye - start;
+    Ekr::tRayHitQuery query;
+    query.mIgnore.fPushBack(owner);
+    for (Ekr::u32 i = 0; i < scene->fSpatialSetCount(); ++i)
+    {
+        Ekr::fRaySearchSet(*scene, ray, query, i);
+    }
+    if (query.mHitEntity == nullptr || query.mHitFraction < 0.0f || query.mHitFraction > 1.0f)
+    {
+        return tripod;
+    }
+    const tVec3f hit = start + ray.mExtent * query.mHitFraction;
+    const tVec3f back = tripod.mLookAt - hit;
+    const f32 room = back.fLength();
+    tTripod moved = tripod;
+    moved.mEye = room > 1e-6f ? hit + back * (gDistFromTerrain.mValue / room) : hit;
+    moved.mLookAt = moved.mEye + toLook;
+    return moved;
+}
+
 void tSmoothedUnitCamera::fOnTick(f32 dt)
 {
     Ekr::Gfx::tViewport* viewport = fViewport();
@@ -82,11 +124,13 @@ void tSmoothedUnitCamera::fOnTick(f32 dt)
     const bool first = mFirstFrame;
     fSmooth(mSmoothed, mFirstFrame, target, dt, fFollowRate());
     fOnFollowed(before, first, dt);
+    const tUnitLogic* unit = fFollowedUnit();
+    const tTripod view = mCollide && unit != nullptr ? fCollide(mSmoothed, *unit) : mSmoothed;
     Ekr::Gfx::tCamera camera;
     camera.fCopy(viewport->fCamera());
     Ekr::Gfx::tLens lens = camera.fLens();
     lens.fSetPerspectiveAngle(mFov);
-    camera.fSetTripodAndLens(mSmoothed, lens);
+    camera.fSetTripodAndLens(view, lens);
     fUpdateShakes(dt, camera);
     viewport->fSetCamera(camera);
 }

@@ -52,11 +52,20 @@ public:
     static void fSmooth(Ekr::Gfx::tTripod& smoothed, bool& first, const Ekr::Gfx::tTripod& target, Ekr::f32 dt,
                         Ekr::f32 rate) noexcept;
 
+    // Eye collision: the view is cast from the point as far ahead of the eye as the unit's aim
+    // point is from it, back to the eye, through the scene (the unit and what is below it left
+    // out); on a hit the eye stands at the hit pulled Gameplay_Vehicle_Camera_DistFromTerrain
+    // towards the look-at point, the look-at point keeping its offset from the eye.
+    static Ekr::Gfx::tTripod fCollide(const Ekr::Gfx::tTripod& tripod, const tUnitLogic& unit);
+
+    bool mCollide = true;
     Ekr::f32 mFov = 1.5707964f;
     bool mFirstFrame = true;
     Ekr::Gfx::tTripod mSmoothed;
 
 protected:
+    // The unit the camera rides, null for none.
+    virtual const tUnitLogic* fFollowedUnit() const = 0;
     // The placement this frame wants, and how fast the camera follows it.
     virtual Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) = 0;
     virtual Ekr::f32 fFollowRate() const = 0;

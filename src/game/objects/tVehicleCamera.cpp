@@ -62,4 +62,6 @@ Ekr::Gfx::tTripod tVehicleCamera::fSteady(f32 dt)
 }
 
 f32 tVehicleCamera::fFollowRate() const { return mVehicle->fLagCameraRate(); }
+
+const tUnitLogic* tVehicleCamera::fFollowedUnit() const { return mVehicle.fGetRawPtr(); }
 } // namespace Gav

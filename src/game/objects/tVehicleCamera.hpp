@@ -31,6 +31,7 @@ public:
     Ekr::f32 mDistanceOffset = 0.0f;
 
 protected:
+    const tUnitLogic* fFollowedUnit() const override;
     Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) override;
     Ekr::f32 fFollowRate() const override;
 

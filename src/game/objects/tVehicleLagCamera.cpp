@@ -78,4 +78,6 @@ void tVehicleLagCamera::fOnFollowed(const tVec3f& eyeBefore, bool first, f32 dt)
 {
     mEyeVelocity = first ? tVec3f(0.0f, 0.0f, 0.0f) : (mSmoothed.mEye - eyeBefore) / dt * gLagVDamp.mValue;
 }
+
+const tUnitLogic* tVehicleLagCamera::fFollowedUnit() const { return mVehicle.fGetRawPtr(); }
 } // namespace Gav

@@ -889,6 +889,17 @@ TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
     EXPECT_NEAR(view.mEye.z, -30.0f, 1e-3f);
     EXPECT_NEAR(view.mLookAt.y, 4.5294f, 1e-3f);
     EXPECT_NEAR(view.mLookAt.z, -4.1176f, 1e-3f);
+    // A wall at z -15 .. -14 between the truck and the eye: the view cast back from 26.926
+    // ahead of the eye (the truck's aim point's distance) meets it at (0, 7, -14); the eye stands
+    // 1.25 from there towards the look-at point, (0, 6.69683, -12.78732), the look-at 26.679 on.
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-5.0f, 0.0f, -15.0f), tVec3f(5.0f, 20.0f, -14.0f)), false));
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    driver->fCameraStack().fTick(cFrame);
+    EXPECT_NEAR(view.mEye.y, 6.69683f, 1e-3f);
+    EXPECT_NEAR(view.mEye.z, -12.78732f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.z, -12.78732f + 26.6789f * 0.970143f, 1e-3f);
+    wall->fDelete();
     truck.fEndUse(*driver);
     EXPECT_EQ(driver->fCameraStack().fTopIndexOfClass(tVehicleLagCamera::fClassId()), -1);
 
