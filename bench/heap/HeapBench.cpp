@@ -92,12 +92,13 @@ void fRun(benchmark::State& state, tAlloc&& allocate, tFree&& release)
     state.SetItemsProcessed(state.iterations() * cBatch);
 }
 
+// Through the entry the allocation operators use.
 void BM_GlobalHeap(benchmark::State& state)
 {
-    tHeap* heap = tHeap::fInstance();
+    tGlobalHeap& heap = tGlobalHeap::fGlobal();
     fRun(
-        state, [heap](u32 size) { return heap->fAlloc(size, tAllocStamp::fNoContext()); },
-        [heap](void* block) { heap->fFree(block); });
+        state, [&heap](u32 size) { return heap.fAllocDirect(size); },
+        [&heap](void* block) { heap.fFreeDirect(block); });
 }
 
 BENCHMARK(BM_GlobalHeap)->Arg(0)->Arg(1)->Threads(1)->Threads(2)->Threads(4)->Threads(8)->UseRealTime();

@@ -49,16 +49,13 @@ public:
         }
         const u64 word =
             leaf->mWords[(at >> cGranuleBits) & (cLeafWords - 1)].load(std::memory_order_acquire);
+        // An empty half of the word is all zero: a low end of 0 takes no address, a high
+        // start of 0 takes every one with tag 0, no pool. Selected without branches, since
+        // which half an address falls in follows no pattern a predictor could learn.
         const u64 offset = at & (cGranuleBytes - 1);
-        if (offset < (word & cOffsetMask) && (word >> cLowPoolShift & 0xFF) != 0)
-        {
-            return static_cast<s32>((word >> cLowPoolShift & 0xFF) - 1);
-        }
-        if (offset >= (word >> cHighStartShift & cOffsetMask) && (word >> cHighPoolShift & 0xFF) != 0)
-        {
-            return static_cast<s32>((word >> cHighPoolShift & 0xFF) - 1);
-        }
-        return cNoPool;
+        u64 tag = offset >= (word >> cHighStartShift & cOffsetMask) ? word >> cHighPoolShift & 0xFF : 0;
+        tag = offset < (word & cOffsetMask) ? word >> cLowPoolShift & 0xFF : tag;
+        return static_cast<s32>(tag) - 1;
     }
 
 private:
