@@ -40,14 +40,16 @@ std::mutex& fCacheLock() noexcept
 
 // Set once the thread's caches have been given back: the thread is ending, and what it still
 // allocates or frees goes to the pools directly.
-thread_local bool tsCachesClosed = false;
+thread_local bool tCachesClosed = false;
 
-// Slots per magazine: about 64 KiB of them, at least 8 and at most 128. A thread that takes
+// Slots per magazine: about 128 KiB of them, at least 8 and at most 256. A thread that takes
 // and gives back a few hundred mid-sized blocks at a time then keeps them in its two magazines
-// instead of trading magazines with the depot under the pool's lock on every run.
+// instead of trading magazines with the depot under the pool's lock on every run: with 64 KiB
+// a run of 300 blocks of 512 bytes traded twice per run, and threads running alike queued on
+// the depot's lock.
 u32 fCapacityOf(u32 objectSize) noexcept
 {
-    return std::clamp<u32>(65536 / objectSize, 8, 128);
+    return std::clamp<u32>(131072 / objectSize, 8, 256);
 }
 
 // Magazines come from the C runtime: the heap cannot serve itself while it makes one.
@@ -73,6 +75,38 @@ void fFreeMagazines(tMagazine* magazine) noexcept
 }
 
 using tBin = tThreadCache::tBin;
+
+// Holds a depot's lock across a magazine trade. The trades are a few stores long, so a thread
+// that finds the lock held spins a while before it sleeps: threads that free and allocate in
+// step otherwise queue on the lock and pay a sleep and a wake per trade.
+class tTradeLock
+{
+public:
+    explicit tTradeLock(tCriticalSection& section) noexcept : mSection(section)
+    {
+        for (u32 tries = 0; tries < cSpins; ++tries)
+        {
+            if (section.fTryEnter())
+            {
+                return;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        section.fEnter();
+    }
+    ~tTradeLock()
+    {
+        mSection.fLeave();
+    }
+    tTradeLock(const tTradeLock&) = delete;
+    tTradeLock& operator=(const tTradeLock&) = delete;
+
+private:
+    static constexpr u32 cSpins = 100;
+    tCriticalSection& mSection;
+};
 
 u32 fLoadedCount(const tBin& bin) noexcept
 {
@@ -188,7 +222,7 @@ void tGlobalHeap::fDropOrphans() noexcept
 
 tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
 {
-    if (tsCachesClosed)
+    if (tCachesClosed)
     {
         return nullptr;
     }
@@ -252,7 +286,7 @@ bool tGlobalHeap::fReload(tThreadCache& cache, u32 pool) noexcept
         return true;
     }
     tDepot& depot = mDepots[pool];
-    tScopedLock lock(depot.mLock);
+    tTradeLock lock(depot.mLock);
     fSettle(bin);
     if (tMagazine* full = depot.mFull)
     {
@@ -288,7 +322,7 @@ void tGlobalHeap::fUnload(tThreadCache& cache, u32 pool) noexcept
         return;
     }
     tDepot& depot = mDepots[pool];
-    tScopedLock lock(depot.mLock);
+    tTradeLock lock(depot.mLock);
     tMagazine* empty = depot.mEmpty;
     if (empty != nullptr)
     {
@@ -461,7 +495,7 @@ void tGlobalHeap::fCloseThreadCaches() noexcept
         }
         fFreeCache(cache);
     }
-    tsCachesClosed = true;
+    tCachesClosed = true;
 }
 
 s32 tGlobalHeap::fLiveCount(u32 pool) const noexcept
