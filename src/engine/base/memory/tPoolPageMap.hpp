@@ -49,14 +49,16 @@ public:
         }
         const u64 word =
             leaf->mWords[(at >> cGranuleBits) & (cLeafWords - 1)].load(std::memory_order_acquire);
-        // An empty half of the word is all zero: a low end of 0 takes no address, a high
-        // start of 0 takes every one with tag 0, no pool. Selected by masks, not branches,
-        // since which half an address falls in follows no pattern a predictor could learn.
         const u64 offset = at & (cGranuleBytes - 1);
-        const u64 inLow = u64(0) - u64(offset < (word & cOffsetMask));
-        const u64 inHigh = u64(0) - u64(offset >= (word >> cHighStartShift & cOffsetMask));
-        const u64 tag = ((word >> cLowPoolShift) & inLow) | ((word >> cHighPoolShift) & inHigh & ~inLow);
-        return static_cast<s32>(tag & 0xFF) - 1;
+        if (offset < (word & cOffsetMask) && (word >> cLowPoolShift & 0xFF) != 0)
+        {
+            return static_cast<s32>((word >> cLowPoolShift & 0xFF) - 1);
+        }
+        if (offset >= (word >> cHighStartShift & cOffsetMask) && (word >> cHighPoolShift & 0xFF) != 0)
+        {
+            return static_cast<s32>((word >> cHighPoolShift & 0xFF) - 1);
+        }
+        return cNoPool;
     }
 
 private:
