@@ -174,6 +174,23 @@ private:
     tLoadResult fCheckDeferred() noexcept;
     bool fPush(const tTask& task) noexcept { return mTasks.fEmplaceBack(task) != nullptr; }
     bool fWasWalkedAs(u32 offset, const tClassDescriptor& type) const noexcept;
+    // The record class of an id, the last few found kept for the records of this image.
+    const Rtti::tRecordClass* fRecordClass(u32 classId) noexcept
+    {
+        for (const tKnownClass& known : mKnown)
+        {
+            if (known.mId == classId)
+            {
+                return known.mClass;
+            }
+        }
+        const Rtti::tRecordClass* record = Rtti::fFindRecordClass(classId);
+        if (record != nullptr)
+        {
+            mKnown[mNextKnown++ % cKnownClasses] = {classId, record};
+        }
+        return record;
+    }
 
     u32 fRead32(u64 offset) const noexcept
     {
@@ -185,8 +202,18 @@ private:
     // Whether [offset, offset + bytes) lies in the block, in 64 bits.
     bool fInside(u64 offset, u64 bytes) const noexcept { return offset <= mSize && bytes <= mSize - offset; }
 
+    struct tKnownClass
+    {
+        // 0, the id no record has, marks an unused entry.
+        u32 mId = 0;
+        const Rtti::tRecordClass* mClass = nullptr;
+    };
+    static constexpr u32 cKnownClasses = 4;
+
     u8* mBlock;
     u64 mSize;
+    tKnownClass mKnown[cKnownClasses];
+    u32 mNextKnown = 0;
     tWalkArrays mArrays;
     tGrowableArray<tTask>& mTasks = mArrays.mTasks;
     // One bit per word of the block: the word belongs to a walked record.
@@ -289,9 +316,13 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
         }
     }
     // Records get their run-time state only once the whole image is known to be sound.
+    // Each record's class was found when it was reached.
     for (const tConstructed& record : mConstructed)
     {
-        Rtti::fConstructInPlaceByTypeHash(fRead32(record.mOffset), mBlock + record.mOffset);
+        if (record.mClass->mConstructAt != nullptr)
+        {
+            record.mClass->mConstructAt(mBlock + record.mOffset);
+        }
     }
     return tLoadResult::cOk;
 }
@@ -305,7 +336,7 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
     if (task.mRole != cBase && type->mIsSerializable != 0)
     {
         const u32 classId = fRead32(offset);
-        const Rtti::tRecordClass* record = classId != 0 ? Rtti::fFindRecordClass(classId) : nullptr;
+        const Rtti::tRecordClass* record = classId != 0 ? fRecordClass(classId) : nullptr;
         if (record == nullptr)
         {
             return tLoadResult::cBadClassId;
