@@ -10,14 +10,6 @@
 
 namespace nimbral::sonvel::session
 {
-SessionKey KeyOf(const ByteVectorMember& id) noexcept
-{
-    SessionKey key;
-    for (U32 i = 0; i < id.GetCount(); ++i)
-        key.PushBack(id.GetData()[i]);
-    return key;
-}
-
 void Session::TraceReceiver(const char* text) const noexcept
 {
     WriteLogLine(mManager.GetLogContext(), LogChannel(LOG_SESSION), LOG_TRACE,
@@ -31,9 +23,20 @@ T* Session::MakeNotification() const noexcept
     if (!event)
         return nullptr;
     event->sessionRefId = S32(info.sessionRefId);
-    event->sessionKey = KeyOf(descriptor.sessionId);
-    event->host = GetHostPeerId();
-    event->localPeerId = info.localPeerId;
+    return event;
+}
+
+template <class T>
+T* Session::MakePeerNotification(S32 peerId, const PeerDescriptor& peer) const noexcept
+{
+    T* event = MakeNotification<T>();
+    if (!event)
+        return nullptr;
+    event->peerId = peerId;
+    event->peerDescriptor = peer;
+    // The session's own summary, with the host a migration has chosen.
+    event->info = info;
+    event->info.SetHostPeerId(GetHostPeerId());
     return event;
 }
 
@@ -240,11 +243,11 @@ void Session::NotifyHostElected(S32 newHostPeerId, S32 previousHostPeerId,
         auto* event = MakeNotification<outEvent::HostElected>();
         if (event)
         {
-            event->host = newHostPeerId;
-            event->peerId = previousHostPeerId;
-            event->peerDescriptor = GetHostPeerDescriptor();
+            event->hostPeerId = newHostPeerId;
+            event->previousHostPeerId = previousHostPeerId;
+            event->hostPeerDescriptor = GetHostPeerDescriptor();
             if (next)
-                event->data.Set(*next);
+                event->descriptor.Set(*next);
         }
         return event;
     };
@@ -301,8 +304,9 @@ void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
         auto* event = MakeNotification<outEvent::HostMigrationEnd>();
         if (event)
         {
-            event->peerId = previousHostPeerId;
-            event->peerDescriptor = GetHostPeerDescriptor();
+            event->hostPeerId = GetHostPeerId();
+            event->previousHostPeerId = previousHostPeerId;
+            event->hostPeerDescriptor = GetHostPeerDescriptor();
         }
         return event;
     };
@@ -311,11 +315,7 @@ void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
     if (lanManagerHandlerId != -1)
     {
         TraceReceiver("Notify HostMigrationEnd - LanManager.");
-        // LAN discovery keeps the new host's descriptor for its replies.
-        auto* event = ended();
-        if (event)
-            event->data.Set(GetHostPeerDescriptor());
-        mManager.Post(lanManagerHandlerId, event, 1);
+        mManager.Post(lanManagerHandlerId, ended(), 1);
     }
     TraceReceiver("Notify HostMigrationEnd - PlayerManager.");
     mManager.NotifyObservers(ended());
@@ -338,8 +338,8 @@ void Session::NotifyHostMigrationTerminated() noexcept
         });
     if (auto* ended = MakeNotification<outEvent::HostMigrationEnd>())
     {
-        ended->host = -1;
-        ended->peerId = info.hostPeerId;
+        ended->previousHostPeerId = info.hostPeerId;
+        ended->hostPeerDescriptor = GetHostPeerDescriptor();
         mManager.PostToMain(handlerRefId, ended);
     }
 }
@@ -414,12 +414,8 @@ void Session::NotifyPeerDiscovered(SessionPeer& peer) noexcept
                 line << "outEvent::PeerDiscovered (PeerDescriptor " << peer.peerDescriptor.ToString()
                      << ")(PeerId " << peer.peerId << ")";
             });
-        if (auto* event = MakeNotification<outEvent::PeerDiscovered>())
-        {
-            event->peerId = peer.peerId;
-            event->peerDescriptor = peer.peerDescriptor;
+        if (auto* event = MakePeerNotification<outEvent::PeerDiscovered>(peer.peerId, peer.peerDescriptor))
             mManager.PostToMain(handlerRefId, event);
-        }
     }
     if (migrating)
     {
@@ -465,15 +461,7 @@ void Session::NotifyPeerConnected(SessionPeer& peer) noexcept
         return;
     peer.connectedNotified = true;
     auto connected = [&]() noexcept
-    {
-        auto* event = MakeNotification<outEvent::PeerConnected>();
-        if (event)
-        {
-            event->peerId = peer.peerId;
-            event->peerDescriptor = peer.peerDescriptor;
-        }
-        return event;
-    };
+    { return MakePeerNotification<outEvent::PeerConnected>(peer.peerId, peer.peerDescriptor); };
     TraceReceiver("Notify PeerConnected - Observer");
     mManager.Post(observerHandlerId, connected(), 1);
     peer.joinRequestNotified = true;
@@ -505,14 +493,13 @@ void Session::NotifyPeerGone(S32 peerId, const PeerDescriptor& gone, const char*
     const bool wasConnected = peer->connectedNotified;
     auto goneEvent = [&]() noexcept
     {
-        auto* event = MakeNotification<outEvent::PeerGone>();
+        auto* event = MakePeerNotification<outEvent::PeerGone>(peerId, gone);
         if (event)
         {
-            event->peerId = peerId;
-            event->peerDescriptor = gone;
+            event->connected = wasConnected;
             event->reason = Vorn::String(text);
             event->reasonId = reasonId;
-            event->connected = wasConnected;
+            event->peerGuid = KeyOf(gone.peerGuid);
         }
         return event;
     };
