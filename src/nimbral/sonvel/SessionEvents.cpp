@@ -291,6 +291,32 @@ EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 user
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 } // namespace lan::inEvent
+namespace session
+{
+::nimbral::Event* ResultEvent::KeepByResult(::nimbral::Event* copy, bool join) noexcept
+{
+    if (!copy)
+        return nullptr;
+    auto& answer = static_cast<ResultEvent&>(*copy);
+    const bool whole = answer.GetResult().GetCode() == EResult::Ok;
+    if (whole || !join)
+    {
+        answer.reason = Vorn::String();
+        answer.reasonId = NameId();
+    }
+    if (whole)
+        return copy;
+    answer.sessionKey.Clear();
+    answer.flags = 0;
+    answer.host = -1;
+    answer.attachment.Reset();
+    answer.descriptor.AssignFrom(SessionDescriptor());
+    answer.player.Reset();
+    answer.localPeerId = -1;
+    return copy;
+}
+} // namespace session
+
 namespace session::outEvent
 {
 bool IsNotification(const nimbral::Event& event) noexcept

@@ -296,14 +296,32 @@ public:
     Vorn::String reason;
     NameId reasonId;
     S32 localPeerId = -1;
+
+protected:
+    // The copy rule of the creation and join answers, applied to a whole copy: an answer that is
+    // exactly Ok keeps the session's payload (a join's reason at its default); any other keeps
+    // only its result, its cookie and the session's reference id (a join also its reason).
+    static ::nimbral::Event* KeepByResult(::nimbral::Event* copy, bool join) noexcept;
 };
 } // namespace session
 
 // Here ResultEvent names session::ResultEvent.
 namespace session::resultEvent
 {
-NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::session::resultEvent::Create", ResultEvent)
-NIMBRAL_SONVEL_EVENT_KIND(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", ResultEvent)
+class Create : public ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::session::resultEvent::Create", ResultEvent)
+    using ResultEvent::ResultEvent;
+    ::nimbral::Event* Clone() const noexcept override { return KeepByResult(CloneAs(*this), false); }
+};
+class RequestJoin : public ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", ResultEvent)
+    using ResultEvent::ResultEvent;
+    ::nimbral::Event* Clone() const noexcept override { return KeepByResult(CloneAs(*this), true); }
+};
 // The added player's answer shares the session result's fields; its type derives from the core's
 // result directly.
 NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer", ResultEvent,

@@ -149,6 +149,57 @@ TEST_F(SessionEventsTest, APeerGoneCopyKeepsItsWholeRecord)
     EXPECT_FALSE(c.info.IsHost());
 }
 
+// The creation and join answers' copies follow their result: exactly Ok carries the session's
+// payload (without a join's reason); any other code carries the result, the cookie and the
+// session's reference id alone, a join's reason and its id with them.
+TEST_F(SessionEventsTest, AnswerCopiesCarryThePayloadOnlyWhenExactlyOk)
+{
+    const SessionDescriptor fresh;
+    const auto fill = [&fresh](session::ResultEvent& answer)
+    {
+        answer.sessionRefId = 4;
+        answer.sessionKey.PushBack(1);
+        answer.host = 2;
+        answer.localPeerId = 3;
+        answer.flags = 1;
+        answer.descriptor.maxHostCandidates.Set(fresh.maxHostCandidates.Get() + 5);
+        answer.reason = "Full";
+        answer.reasonId = NameId("SESSION_FULL");
+    };
+    const struct
+    {
+        bool join;
+        S32 code;
+        bool payload;
+        bool reason;
+    } cases[] = {{false, EResult::Ok, true, false},      {false, EResult::OkAsync, false, false},
+                 {false, EResult::Failed, false, false}, {true, EResult::Ok, true, false},
+                 {true, EResult::OkAsync, false, true},  {true, EResult::Failed, false, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.join) + " " + std::to_string(c.code));
+        session::resultEvent::Create created(EResult(c.code), 0x77);
+        session::resultEvent::RequestJoin joined(EResult(c.code), 0x77);
+        session::ResultEvent& answer = c.join ? static_cast<session::ResultEvent&>(joined) : created;
+        fill(answer);
+        Event* clone = answer.Clone();
+        ASSERT_NE(clone, nullptr);
+        const auto& copy = static_cast<const session::ResultEvent&>(*clone);
+        EXPECT_EQ(copy.GetResult().GetCode(), c.code);
+        EXPECT_EQ(copy.GetCookie(), 0x77u);
+        EXPECT_EQ(copy.sessionRefId, 4);
+        EXPECT_EQ(copy.sessionKey.Count(), c.payload ? 1u : 0u);
+        EXPECT_EQ(copy.host, c.payload ? 2 : -1);
+        EXPECT_EQ(copy.localPeerId, c.payload ? 3 : -1);
+        EXPECT_EQ(copy.flags, c.payload ? 1u : 0u);
+        EXPECT_EQ(copy.descriptor.maxHostCandidates.Get(),
+                  fresh.maxHostCandidates.Get() + (c.payload ? 5u : 0u));
+        EXPECT_STREQ(copy.reason.CStr(), c.reason ? "Full" : "");
+        EXPECT_EQ(copy.reasonId.GetId(), c.reason ? NameId("SESSION_FULL").GetId() : NameId::NONE);
+        Event::Destroy(clone);
+    }
+}
+
 // The host test: the local peer hosts exactly when its id is set and is the host's; the reset
 // clears the four words to -1 and both vectors.
 TEST_F(SessionEventsTest, TheSummaryTellsWhetherTheLocalPeerHosts)
