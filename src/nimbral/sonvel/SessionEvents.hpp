@@ -354,28 +354,26 @@ NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerUpdate, "nimbral::sonvel::session::outEvent::
 NIMBRAL_SONVEL_EVENT_KIND_OF(SessionDescriptorUpdate,
                              "nimbral::sonvel::session::outEvent::SessionDescriptorUpdate", DataNotice, Event)
 
-// A migration's end: the new host (-1 when a leave cut the migration short), the host before it
-// and the new host's descriptor.
-class HostMigrationEnd : public Event
+// The notices about a migration's host: the new host (-1 when a leave cut the migration short),
+// the host before it and the new host's descriptor.
+class HostNotice : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(HostMigrationEnd, "nimbral::sonvel::session::outEvent::HostMigrationEnd", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
     S32 hostPeerId = -1;
     S32 previousHostPeerId = -1;
     CopyableContainer<PeerDescriptor> hostPeerDescriptor;
 };
+NIMBRAL_SONVEL_EVENT_KIND_OF(HostMigrationEnd, "nimbral::sonvel::session::outEvent::HostMigrationEnd",
+                             HostNotice, Event)
 
-// A host elected in a migration, as for its end, with the session's descriptor as the new host
-// holds it (none when it is unchanged).
-class HostElected : public Event
+// A host elected in a migration, with the session's descriptor as the new host holds it (none
+// when it is unchanged).
+class HostElected : public HostNotice
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(HostElected, "nimbral::sonvel::session::outEvent::HostElected", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 hostPeerId = -1;
-    S32 previousHostPeerId = -1;
-    CopyableContainer<PeerDescriptor> hostPeerDescriptor;
     OwnedDataContainer descriptor;
 };
 

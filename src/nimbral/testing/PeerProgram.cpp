@@ -581,40 +581,31 @@ private:
                        ? static_cast<const SessionDescriptor*>(data.Get())
                        : nullptr;
         };
+        // A peer notice with the session's summary: the peer and the summary's host.
+        const auto summarised = [&](const auto& peer)
+        {
+            words.peer = peer.peerId;
+            words.host = peer.info.hostPeerId;
+        };
         if (IsA<out::PeerDiscovered>(event))
-        {
-            const auto& peer = static_cast<const out::PeerDiscovered&>(event);
-            words.peer = peer.peerId;
-            words.host = peer.info.hostPeerId;
-        }
+            summarised(static_cast<const out::PeerDiscovered&>(event));
         else if (IsA<out::PeerConnected>(event))
-        {
-            const auto& peer = static_cast<const out::PeerConnected&>(event);
-            words.peer = peer.peerId;
-            words.host = peer.info.hostPeerId;
-        }
+            summarised(static_cast<const out::PeerConnected&>(event));
         else if (IsA<out::PeerGone>(event))
         {
-            const auto& peer = static_cast<const out::PeerGone&>(event);
-            words.peer = peer.peerId;
-            words.host = peer.info.hostPeerId;
-            words.reason = peer.reason.CStr();
+            summarised(static_cast<const out::PeerGone&>(event));
+            words.reason = static_cast<const out::PeerGone&>(event).reason.CStr();
         }
         else if (IsA<out::PeerStreamOpen>(event) || IsA<out::PeerInactivityCleared>(event) ||
                  IsA<out::PeerInactivityRaised>(event))
             words.peer = static_cast<const out::PeerNotice&>(event).peerId;
-        else if (IsA<out::HostElected>(event))
+        else if (IsA<out::HostElected>(event) || IsA<out::HostMigrationEnd>(event))
         {
-            const auto& elected = static_cast<const out::HostElected&>(event);
-            words.peer = elected.previousHostPeerId;
-            words.host = elected.hostPeerId;
-            words.descriptor = descriptorIn(elected.descriptor);
-        }
-        else if (IsA<out::HostMigrationEnd>(event))
-        {
-            const auto& ended = static_cast<const out::HostMigrationEnd&>(event);
-            words.peer = ended.previousHostPeerId;
-            words.host = ended.hostPeerId;
+            const auto& host = static_cast<const out::HostNotice&>(event);
+            words.peer = host.previousHostPeerId;
+            words.host = host.hostPeerId;
+            if (IsA<out::HostElected>(event))
+                words.descriptor = descriptorIn(static_cast<const out::HostElected&>(event).descriptor);
         }
         else if (IsA<out::Leave>(event) || IsA<out::HostMigrationStart>(event))
             words.reason = static_cast<const out::ReasonNotice&>(event).reason.CStr();
