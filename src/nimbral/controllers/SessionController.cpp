@@ -413,19 +413,19 @@ EResult DefaultSessionController::OnEvent(Event& event) noexcept
     namespace out = sonvel::session::outEvent;
     if (IsA<result::Create>(event))
     {
-        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
+        const auto& answer = static_cast<const result::Create&>(event);
         Succeeded(answer) ? OnCreateSucceeded(answer) : OnCreateFailed(answer);
         return EResult::Ok;
     }
     if (IsA<result::RequestJoin>(event))
     {
-        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
+        const auto& answer = static_cast<const result::RequestJoin&>(event);
         Succeeded(answer) ? OnJoinSucceeded(answer) : OnJoinFailed(answer);
         return EResult::Ok;
     }
     if (IsA<result::AddPlayer>(event))
     {
-        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
+        const auto& answer = static_cast<const result::AddPlayer&>(event);
         Succeeded(answer) ? OnAddPlayerSucceeded(answer) : OnAddPlayerFailed(answer);
         return EResult::Ok;
     }
@@ -480,13 +480,14 @@ void DefaultSessionController::CopyDescriptor(SessionRecord& record, const DataC
         CopyDataContainer(record.descriptor, *data);
 }
 
-void DefaultSessionController::KeepSession(const sonvel::session::ResultEvent& event) noexcept
+void DefaultSessionController::KeepSession(const sonvel::session::resultEvent::SessionAnswer& event) noexcept
 {
     // A record already under this id is stale: it goes, and a record held for the key (under any
     // id) is taken over with its players and peers.
     RemoveSession(event.sessionRefId);
     SessionRecord* record = nullptr;
-    auto keyed = mSessionsByKey.Find(event.sessionKey);
+    const sonvel::SessionKey& key = event.info.sessionId;
+    auto keyed = mSessionsByKey.Find(key);
     if (keyed != mSessionsByKey.End())
     {
         auto held = mSessions.Find(keyed->second);
@@ -498,34 +499,37 @@ void DefaultSessionController::KeepSession(const sonvel::session::ResultEvent& e
         mSessionsByKey.Erase(keyed);
     }
     if (record)
-        record->peers.Insert(event.host);
+        record->peers.Insert(event.info.hostPeerId);
     else
     {
         record = NewObject<SessionRecord>();
         if (!record)
             return;
-        record->key = event.sessionKey;
+        record->key = key;
     }
     record->sessionRefId = event.sessionRefId;
-    record->flags = event.flags;
-    record->host = event.host;
-    record->attachment = event.attachment;
-    CopyDataContainer(record->descriptor, event.descriptor);
+    // The summary's word is the descriptor's mesh flag.
+    record->flags = event.info.descriptorFlag == -1 ? 0 : U32(event.info.descriptorFlag);
+    record->host = event.info.hostPeerId;
+    record->attachment.Reset();
+    CopyDescriptor(*record, event.descriptor.Get());
     StoreRecord(record);
     NotifyListenersAdded(event.sessionRefId);
 }
 
-void DefaultSessionController::OnCreateSucceeded(const sonvel::session::ResultEvent& event) noexcept
+void DefaultSessionController::OnCreateSucceeded(const sonvel::session::resultEvent::Create& event) noexcept
 {
     KeepSession(event);
 }
 
-void DefaultSessionController::OnJoinSucceeded(const sonvel::session::ResultEvent& event) noexcept
+void DefaultSessionController::OnJoinSucceeded(
+    const sonvel::session::resultEvent::RequestJoin& event) noexcept
 {
     KeepSession(event);
 }
 
-void DefaultSessionController::OnAddPlayerSucceeded(const sonvel::session::ResultEvent& event) noexcept
+void DefaultSessionController::OnAddPlayerSucceeded(
+    const sonvel::session::resultEvent::AddPlayer& event) noexcept
 {
     if (sonvel::PlayerDescriptor* player = SessionMakePlayer(event.player.Get()))
     {

@@ -133,12 +133,12 @@ protected:
     EResult OnUpdate() noexcept override { return EResult::Ok; }
 
     // Results of the engine's answers; only code 1 counts as success.
-    virtual void OnCreateSucceeded(const sonvel::session::ResultEvent& event) noexcept;
-    virtual void OnCreateFailed(const sonvel::session::ResultEvent&) noexcept {}
-    virtual void OnJoinSucceeded(const sonvel::session::ResultEvent& event) noexcept;
-    virtual void OnJoinFailed(const sonvel::session::ResultEvent&) noexcept {}
-    virtual void OnAddPlayerSucceeded(const sonvel::session::ResultEvent& event) noexcept;
-    virtual void OnAddPlayerFailed(const sonvel::session::ResultEvent&) noexcept {}
+    virtual void OnCreateSucceeded(const sonvel::session::resultEvent::Create& event) noexcept;
+    virtual void OnCreateFailed(const sonvel::session::resultEvent::Create&) noexcept {}
+    virtual void OnJoinSucceeded(const sonvel::session::resultEvent::RequestJoin& event) noexcept;
+    virtual void OnJoinFailed(const sonvel::session::resultEvent::RequestJoin&) noexcept {}
+    virtual void OnAddPlayerSucceeded(const sonvel::session::resultEvent::AddPlayer& event) noexcept;
+    virtual void OnAddPlayerFailed(const sonvel::session::resultEvent::AddPlayer&) noexcept {}
     virtual void OnResult(const ResultEvent& event) noexcept;
 
     // The engine's notifications, each with the record of its class; each does nothing for a
@@ -171,7 +171,7 @@ protected:
 
     // The body shared by the create and join results: files the session under its id and key,
     // taking over a record already held for the key.
-    void KeepSession(const sonvel::session::ResultEvent& event) noexcept;
+    void KeepSession(const sonvel::session::resultEvent::SessionAnswer& event) noexcept;
     // Copies data of the record's descriptor class into it; other classes are ignored.
     static void CopyDescriptor(SessionRecord& record, const DataContainer* data) noexcept;
 

@@ -221,25 +221,30 @@ TEST_F(SessionControllerTest, CreateAndJoinResultsKeepOneRecordPerKey)
     EXPECT_EQ(create->sessionHandlerRefId, scope.controller.GetRefId());
     EXPECT_EQ(create->hostId, 3);
 
+    // The answer's summary gives the key, the host and the mesh flag; its descriptor is copied.
     sonvel::session::resultEvent::Create created(EResult::Ok, 0);
     created.sessionRefId = 10;
-    created.sessionKey = SessionTestKey("game");
-    created.host = 3;
-    created.descriptor.maxHostCandidates.Set(4);
+    created.info.sessionId = SessionTestKey("game");
+    created.info.hostPeerId = 3;
+    created.info.descriptorFlag = 1;
+    sonvel::SessionDescriptor answered;
+    answered.maxHostCandidates.Set(4);
+    created.descriptor.Set(answered);
     scope.engine.Deliver(created, relayer.GetRefId());
     ASSERT_NE(scope.controller.FindSession(10), nullptr);
     EXPECT_EQ(scope.controller.FindSession(10)->descriptor.maxHostCandidates.Get(), 4u);
+    EXPECT_EQ(scope.controller.FindSession(10)->flags, 1u);
 
     // A join result for the same key under a new id takes the record over; a result whose code is
     // not exactly 1 goes to the failed operation and files nothing.
     sonvel::session::resultEvent::RequestJoin joined(EResult::Ok, 0);
     joined.sessionRefId = 11;
-    joined.sessionKey = SessionTestKey("game");
-    joined.host = 5;
+    joined.info.sessionId = SessionTestKey("game");
+    joined.info.hostPeerId = 5;
     scope.engine.Deliver(joined, relayer.GetRefId());
     sonvel::session::resultEvent::RequestJoin async(EResult::OkAsync, 0);
     async.sessionRefId = 12;
-    async.sessionKey = SessionTestKey("other");
+    async.info.sessionId = SessionTestKey("other");
     scope.engine.Deliver(async, relayer.GetRefId());
 
     EXPECT_EQ(scope.controller.FindSession(10), nullptr);

@@ -976,10 +976,7 @@ EResult PlayerManager_Network::OnRequestTicketResult(const session::internal::re
         if (pending->requester != -1)
             if (auto* done = NewObject<session::resultEvent::RequestJoin>(EResult(EResult::Ok), pending->cookie))
             {
-                done->sessionRefId = S32(target->GetSessionRefId());
-                done->descriptor = target->GetSessionDescriptor();
-                done->localPeerId = target->GetLocalPeerId();
-                done->host = target->GetHostPeerId();
+                target->FillSessionAnswer(*done);
                 mSessions->PostToMain(pending->requester, done);
             }
         ErasePendingJoin(pending);

@@ -118,11 +118,11 @@ protected:
         static const Notice none;
         return none;
     }
-    const session::ResultEvent& LastAddResult() const
+    const session::resultEvent::AddPlayer& LastAddResult() const
     {
         for (size_t i = manager.events.size(); i-- > 0;)
             if (IsA<session::resultEvent::AddPlayer>(*manager.events[i]))
-                return static_cast<const session::ResultEvent&>(*manager.events[i]);
+                return static_cast<const session::resultEvent::AddPlayer&>(*manager.events[i]);
         ADD_FAILURE() << "no AddPlayer result";
         static const session::resultEvent::AddPlayer none;
         return none;
@@ -514,7 +514,7 @@ TEST_F(PlayerManagerTest, TheGroupsHostJoinsAtOnceOrAfterItsGameConfirms)
     EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
     EXPECT_EQ(manager.posts, (Lines{"main 51 outEvent::TicketReceived", "main 62 ResultEvent",
                                     "main 60 resultEvent::RequestJoin"}));
-    const auto& discarded = static_cast<const session::ResultEvent&>(*manager.events.back());
+    const auto& discarded = static_cast<const session::resultEvent::RequestJoin&>(*manager.events.back());
     EXPECT_EQ(discarded.GetResult().GetCode(), EResult::Failed);
     EXPECT_EQ(discarded.GetCookie(), 5u);
     EXPECT_STREQ(discarded.reason.CStr(), "Discard join request.");
@@ -541,7 +541,7 @@ TEST_F(PlayerManagerTest, TheGroupsHostJoinsAtOnceOrAfterItsGameConfirms)
     EXPECT_EQ(players.OnEvent(failed).GetCode(), EResult::Ok);
     EXPECT_EQ(players.GetPendingJoinCount(), 0u);
     EXPECT_EQ(manager.posts, (Lines{"main 60 resultEvent::RequestJoin"}));
-    EXPECT_STREQ(static_cast<const session::ResultEvent&>(*manager.events.back()).reason.CStr(),
+    EXPECT_STREQ(static_cast<const session::resultEvent::RequestJoin&>(*manager.events.back()).reason.CStr(),
                  "Host disconnected");
     IpAddress stranger;
     stranger.SetAddressText("127.0.0.9", 5000);
@@ -633,8 +633,9 @@ TEST_F(PlayerManagerTest, MoveIntoAKnownSessionThisPeerIsAlreadyIn)
     EXPECT_EQ(done.GetResult().GetCode(), EResult::Ok);
     EXPECT_EQ(done.GetCookie(), 5u);
     EXPECT_EQ(done.sessionRefId, 2);
-    EXPECT_EQ(done.localPeerId, 1);
-    EXPECT_EQ(done.host, 0);
+    EXPECT_EQ(done.info.localPeerId, 1);
+    EXPECT_EQ(done.info.hostPeerId, 0);
+    EXPECT_EQ(done.info.sessionRefId, 2u);
 }
 } // namespace
 } // namespace nimbral::sonvel::player

@@ -437,6 +437,8 @@ public:
     // -1 when the host is not among the peers.
     S32 GetHostPeerSessionRefId() const noexcept;
     S32 GetLocalPeerId() const noexcept { return info.localPeerId; }
+    // A created or joined session's answer: its descriptor, peers and summary.
+    void FillSessionAnswer(resultEvent::SessionAnswer& answer) const noexcept;
     U32 GetSessionRefId() const noexcept { return info.sessionRefId; }
     const SessionDescriptor& GetSessionDescriptor() const noexcept { return descriptor; }
     const ByteVectorMember& GetSessionId() const noexcept { return descriptor.sessionId; }

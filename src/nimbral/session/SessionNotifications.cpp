@@ -40,6 +40,21 @@ T* Session::MakePeerNotification(S32 peerId, const PeerDescriptor& peer) const n
     return event;
 }
 
+void Session::FillSessionAnswer(resultEvent::SessionAnswer& answer) const noexcept
+{
+    answer.sessionRefId = S32(info.sessionRefId);
+    answer.descriptor.Set(descriptor);
+    if (const SessionPeer* local = FindSessionPeer(info.localPeerId))
+        answer.localPeerDescriptor = local->peerDescriptor;
+    answer.hostPeerDescriptor = GetHostPeerDescriptor();
+    // The summary's own fields one by one, with the descriptor's mesh flag.
+    answer.info.SetSessionRefId(S32(info.sessionRefId));
+    answer.info.SetHostPeerId(GetHostPeerId());
+    answer.info.SetLocalPeerId(info.localPeerId);
+    answer.info.SetDescriptorFlag(S32(descriptor.meshFlag.Get()));
+    answer.info.sessionId = KeyOf(descriptor.sessionId);
+}
+
 void Session::FillSessionCreated(internal::inEvent::SessionCreated& event) const noexcept
 {
     event.sessionRefId = S32(info.sessionRefId);
@@ -90,10 +105,7 @@ void Session::NotifyCreateSuccess(S32 requester, U64 cookie) noexcept
         });
     if (auto* result = NewObject<resultEvent::Create>(EResult(EResult::Ok), cookie))
     {
-        result->sessionRefId = S32(info.sessionRefId);
-        result->sessionKey = KeyOf(descriptor.sessionId);
-        result->host = GetHostPeerId();
-        result->descriptor = descriptor;
+        FillSessionAnswer(*result);
         mManager.PostToMain(requester, result);
     }
     if (playerManagerHandlerId != -1)
@@ -684,7 +696,8 @@ void Session::NotifyRequestJoinFailed(const PeerDescriptor& host, const ByteVect
     if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Failed), cookie))
     {
         result->sessionRefId = S32(info.sessionRefId);
-        result->sessionKey = KeyOf(sessionId);
+        result->targetHostPeerDescriptor = host;
+        result->targetSessionId = KeyOf(sessionId);
         result->reason = Vorn::String(reasonText ? reasonText : "");
         result->reasonId = reasonId;
         mManager.Post(requester, result, 1);
@@ -716,12 +729,7 @@ void Session::NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept
         return;
     if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Ok), cookie))
     {
-        result->sessionRefId = S32(info.sessionRefId);
-        result->sessionKey = KeyOf(descriptor.sessionId);
-        result->descriptor.AssignFrom(descriptor);
-        result->host = GetHostPeerId();
-        result->localPeerId = info.localPeerId;
-        result->flags = descriptor.meshFlag.Get();
+        FillSessionAnswer(*result);
         mManager.Post(requester, result, 1);
     }
 }

@@ -702,6 +702,17 @@ TEST_F(NotificationTest, CreationIsReportedOnceAndTheHomeSessionTellsOnlyThePlay
     EXPECT_EQ(result.GetResult().GetCode(), EResult::Ok);
     EXPECT_EQ(result.GetCookie(), 0x77u);
     EXPECT_EQ(result.sessionRefId, 0);
+    // The answer's summary: the session 0 (id byte 5) hosted by the local peer 0, mesh flag 1; the
+    // descriptor a copy, the host the local peer.
+    EXPECT_EQ(result.info.sessionRefId, 0u);
+    EXPECT_EQ(result.info.hostPeerId, 0);
+    EXPECT_EQ(result.info.localPeerId, 0);
+    EXPECT_EQ(result.info.descriptorFlag, 1);
+    ASSERT_EQ(result.info.sessionId.Count(), 1u);
+    EXPECT_EQ(result.info.sessionId[0], 5);
+    ASSERT_TRUE(result.descriptor.Get() && IsA<SessionDescriptor>(*result.descriptor.Get()));
+    EXPECT_NE(result.descriptor.Get(), &session->descriptor);
+    EXPECT_TRUE(result.hostPeerDescriptor.IsSamePeer(result.localPeerDescriptor));
     EXPECT_EQ(session->sessionState, SessionState_InSession);
     EXPECT_TRUE(session->IsLocalHost());
     SessionPeer* local = session->FindSessionPeer(0);

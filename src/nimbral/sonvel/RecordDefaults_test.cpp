@@ -460,6 +460,9 @@ TEST(RecordDefaultsTest, EachSessionNotificationHoldsTheRecordOfItsClass)
     const so::PlayerLeft left;
     const so::FollowHost follow;
     const so::TicketReceived ticket;
+    const session::resultEvent::Create createAnswer(EResult::Ok, 0);
+    const session::resultEvent::RequestJoin joinAnswer(EResult::Ok, 0);
+    const session::resultEvent::AddPlayer playerAnswer(EResult::Ok, 0);
     const std::string summary = "four i32 [-1, -1, -1, -1]; two vectors [empty]";
     const struct
     {
@@ -523,6 +526,23 @@ TEST(RecordDefaultsTest, EachSessionNotificationHoldsTheRecordOfItsClass)
         {"TicketReceived", Payload(ticket, static_cast<const SessionTicket&>(ticket.ticket)),
          "SessionTicket [default]"},
         {"JoinRequest request id", Field(join.requestId), "i32 [-1]"},
+        // The session's answers, after their result and user value.
+        {"session::resultEvent::Create",
+         Payload(createAnswer, createAnswer.sessionRefId, createAnswer.descriptor,
+                 static_cast<const PeerDescriptor&>(createAnswer.localPeerDescriptor),
+                 static_cast<const PeerDescriptor&>(createAnswer.hostPeerDescriptor), createAnswer.info),
+         "i32 [-1]; container [null]; PeerDescriptor [default]; PeerDescriptor [default]; " + summary},
+        {"session::resultEvent::RequestJoin",
+         Payload(joinAnswer, joinAnswer.sessionRefId, joinAnswer.descriptor,
+                 static_cast<const PeerDescriptor&>(joinAnswer.localPeerDescriptor),
+                 static_cast<const PeerDescriptor&>(joinAnswer.hostPeerDescriptor), joinAnswer.info,
+                 static_cast<const PeerDescriptor&>(joinAnswer.targetHostPeerDescriptor),
+                 joinAnswer.targetSessionId, joinAnswer.reason, joinAnswer.reasonId),
+         "i32 [-1]; container [null]; PeerDescriptor [default]; PeerDescriptor [default]; " + summary +
+             "; PeerDescriptor [default]; vector [empty]; string [empty]; name id [unset]"},
+        {"session::resultEvent::AddPlayer",
+         Payload(playerAnswer, playerAnswer.reason, playerAnswer.reasonId, playerAnswer.player),
+         "string [empty]; name id [unset]; container [null]"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.payload, row.expected) << row.record;

@@ -291,31 +291,36 @@ EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 user
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 } // namespace lan::inEvent
-namespace session
+namespace session::resultEvent
 {
-::nimbral::Event* ResultEvent::KeepByResult(::nimbral::Event* copy, bool join) noexcept
+::nimbral::Event* SessionAnswer::KeepByResult(::nimbral::Event* copy) noexcept
 {
     if (!copy)
         return nullptr;
-    auto& answer = static_cast<ResultEvent&>(*copy);
-    const bool whole = answer.GetResult().GetCode() == EResult::Ok;
-    if (whole || !join)
-    {
-        answer.reason = Vorn::String();
-        answer.reasonId = NameId();
-    }
-    if (whole)
+    auto& answer = static_cast<SessionAnswer&>(*copy);
+    if (answer.GetResult().GetCode() == EResult::Ok)
         return copy;
-    answer.sessionKey.Clear();
-    answer.flags = 0;
-    answer.host = -1;
-    answer.attachment.Reset();
-    answer.descriptor.AssignFrom(SessionDescriptor());
-    answer.player.Reset();
-    answer.localPeerId = -1;
+    answer.descriptor.Reset();
+    answer.localPeerDescriptor = PeerDescriptor();
+    answer.hostPeerDescriptor = PeerDescriptor();
+    answer.info.Reset();
     return copy;
 }
-} // namespace session
+
+::nimbral::Event* RequestJoin::Clone() const noexcept
+{
+    ::nimbral::Event* copy = KeepByResult(CloneAs(*this));
+    if (copy && GetResult().GetCode() == EResult::Ok)
+    {
+        auto& join = static_cast<RequestJoin&>(*copy);
+        join.targetHostPeerDescriptor = PeerDescriptor();
+        join.targetSessionId.Clear();
+        join.reason = Vorn::String();
+        join.reasonId = NameId();
+    }
+    return copy;
+}
+} // namespace session::resultEvent
 
 namespace session::outEvent
 {

@@ -285,47 +285,65 @@ public:
     using ::nimbral::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
-    SessionKey sessionKey;
-    U32 flags = 0;
-    S32 host = -1;
-    OwnedDataContainer attachment;
-    SessionDescriptor descriptor;
-    // The added player's data.
-    OwnedDataContainer player;
-    // Why a join failed; the joined session's local peer when it succeeded.
-    Vorn::String reason;
-    NameId reasonId;
-    S32 localPeerId = -1;
-
-protected:
-    // The copy rule of the creation and join answers, applied to a whole copy: an answer that is
-    // exactly Ok keeps the session's payload (a join's reason at its default); any other keeps
-    // only its result, its cookie and the session's reference id (a join also its reason).
-    static ::nimbral::Event* KeepByResult(::nimbral::Event* copy, bool join) noexcept;
 };
 } // namespace session
 
 // Here ResultEvent names session::ResultEvent.
 namespace session::resultEvent
 {
-class Create : public ResultEvent
+// What the answer about a created or joined session holds: the session's descriptor (a copy of
+// its own class), the local peer, the host and the session's summary.
+class SessionAnswer : public ResultEvent
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    using ResultEvent::ResultEvent;
+    OwnedDataContainer descriptor;
+    CopyableContainer<PeerDescriptor> localPeerDescriptor;
+    CopyableContainer<PeerDescriptor> hostPeerDescriptor;
+    SessionInfo info;
+
+protected:
+    // The copy rule of these answers, applied to a whole copy: an answer that is exactly Ok keeps
+    // the session's payload; any other keeps only its result, its cookie and the session's
+    // reference id (and a join's own fields).
+    static ::nimbral::Event* KeepByResult(::nimbral::Event* copy) noexcept;
+};
+
+class Create : public SessionAnswer
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::session::resultEvent::Create", ResultEvent)
-    using ResultEvent::ResultEvent;
-    ::nimbral::Event* Clone() const noexcept override { return KeepByResult(CloneAs(*this), false); }
+    using SessionAnswer::SessionAnswer;
+    ::nimbral::Event* Clone() const noexcept override { return KeepByResult(CloneAs(*this)); }
 };
-class RequestJoin : public ResultEvent
+
+// A join's answer also names, when the join failed, the host and the session it asked for and
+// why it failed; an Ok answer's copy leaves these at their defaults.
+class RequestJoin : public SessionAnswer
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", ResultEvent)
-    using ResultEvent::ResultEvent;
-    ::nimbral::Event* Clone() const noexcept override { return KeepByResult(CloneAs(*this), true); }
+    using SessionAnswer::SessionAnswer;
+    ::nimbral::Event* Clone() const noexcept override;
+    CopyableContainer<PeerDescriptor> targetHostPeerDescriptor;
+    SessionKey targetSessionId;
+    Vorn::String reason;
+    NameId reasonId;
 };
-// The added player's answer shares the session result's fields; its type derives from the core's
-// result directly.
-NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer", ResultEvent,
-                             ::nimbral::ResultEvent)
+
+// The added player's answer: why it was refused, and the player's data.
+class AddPlayer : public ::nimbral::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer",
+                         ::nimbral::ResultEvent)
+    using ::nimbral::ResultEvent::ResultEvent;
+    ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::String reason;
+    NameId reasonId;
+    OwnedDataContainer player;
+};
 } // namespace session::resultEvent
 
 namespace session::outEvent

@@ -150,28 +150,31 @@ TEST_F(SessionEventsTest, APeerGoneCopyKeepsItsWholeRecord)
 }
 
 // The creation and join answers' copies follow their result: exactly Ok carries the session's
-// payload (without a join's reason); any other code carries the result, the cookie and the
-// session's reference id alone, a join's reason and its id with them.
+// payload (a join's own fields at their defaults); any other code carries the result, the cookie
+// and the session's reference id alone, a join's own fields (the host and session it asked for,
+// the reason and its id) with them.
 TEST_F(SessionEventsTest, AnswerCopiesCarryThePayloadOnlyWhenExactlyOk)
 {
-    const SessionDescriptor fresh;
-    const auto fill = [&fresh](session::ResultEvent& answer)
+    const auto fill = [](session::resultEvent::SessionAnswer& answer)
     {
         answer.sessionRefId = 4;
-        answer.sessionKey.PushBack(1);
-        answer.host = 2;
-        answer.localPeerId = 3;
-        answer.flags = 1;
-        answer.descriptor.maxHostCandidates.Set(fresh.maxHostCandidates.Get() + 5);
-        answer.reason = "Full";
-        answer.reasonId = NameId("SESSION_FULL");
+        SessionDescriptor descriptor;
+        descriptor.maxHostCandidates.Set(6);
+        answer.descriptor.Set(descriptor);
+        answer.localPeerDescriptor = MakePeer(3);
+        answer.hostPeerDescriptor = MakePeer(2);
+        answer.info.SetSessionRefId(4);
+        answer.info.SetHostPeerId(2);
+        answer.info.SetLocalPeerId(3);
+        answer.info.SetDescriptorFlag(1);
+        answer.info.sessionId.PushBack(0x5A);
     };
     const struct
     {
         bool join;
         S32 code;
         bool payload;
-        bool reason;
+        bool own;
     } cases[] = {{false, EResult::Ok, true, false},      {false, EResult::OkAsync, false, false},
                  {false, EResult::Failed, false, false}, {true, EResult::Ok, true, false},
                  {true, EResult::OkAsync, false, true},  {true, EResult::Failed, false, true}};
@@ -180,22 +183,43 @@ TEST_F(SessionEventsTest, AnswerCopiesCarryThePayloadOnlyWhenExactlyOk)
         SCOPED_TRACE(std::to_string(c.join) + " " + std::to_string(c.code));
         session::resultEvent::Create created(EResult(c.code), 0x77);
         session::resultEvent::RequestJoin joined(EResult(c.code), 0x77);
-        session::ResultEvent& answer = c.join ? static_cast<session::ResultEvent&>(joined) : created;
+        session::resultEvent::SessionAnswer& answer =
+            c.join ? static_cast<session::resultEvent::SessionAnswer&>(joined) : created;
         fill(answer);
+        joined.targetHostPeerDescriptor = MakePeer(9);
+        joined.targetSessionId.PushBack(0x5B);
+        joined.reason = "Full";
+        joined.reasonId = NameId("SESSION_FULL");
         Event* clone = answer.Clone();
         ASSERT_NE(clone, nullptr);
-        const auto& copy = static_cast<const session::ResultEvent&>(*clone);
+        const auto& copy = static_cast<const session::resultEvent::SessionAnswer&>(*clone);
         EXPECT_EQ(copy.GetResult().GetCode(), c.code);
         EXPECT_EQ(copy.GetCookie(), 0x77u);
         EXPECT_EQ(copy.sessionRefId, 4);
-        EXPECT_EQ(copy.sessionKey.Count(), c.payload ? 1u : 0u);
-        EXPECT_EQ(copy.host, c.payload ? 2 : -1);
-        EXPECT_EQ(copy.localPeerId, c.payload ? 3 : -1);
-        EXPECT_EQ(copy.flags, c.payload ? 1u : 0u);
-        EXPECT_EQ(copy.descriptor.maxHostCandidates.Get(),
-                  fresh.maxHostCandidates.Get() + (c.payload ? 5u : 0u));
-        EXPECT_STREQ(copy.reason.CStr(), c.reason ? "Full" : "");
-        EXPECT_EQ(copy.reasonId.GetId(), c.reason ? NameId("SESSION_FULL").GetId() : NameId::NONE);
+        const DataContainer* descriptor = copy.descriptor.Get();
+        if (c.payload)
+        {
+            ASSERT_TRUE(descriptor && IsA<SessionDescriptor>(*descriptor));
+            EXPECT_NE(descriptor, answer.descriptor.Get());
+            EXPECT_EQ(static_cast<const SessionDescriptor*>(descriptor)->maxHostCandidates.Get(), 6u);
+        }
+        else
+            EXPECT_EQ(descriptor, nullptr);
+        EXPECT_EQ(copy.localPeerDescriptor.IsSamePeer(MakePeer(3)), c.payload);
+        EXPECT_EQ(copy.hostPeerDescriptor.IsSamePeer(MakePeer(2)), c.payload);
+        EXPECT_EQ(S32(copy.info.sessionRefId), c.payload ? 4 : -1);
+        EXPECT_EQ(copy.info.hostPeerId, c.payload ? 2 : -1);
+        EXPECT_EQ(copy.info.localPeerId, c.payload ? 3 : -1);
+        EXPECT_EQ(copy.info.descriptorFlag, c.payload ? 1 : -1);
+        EXPECT_EQ(copy.info.sessionId.Count(), c.payload ? 1u : 0u);
+        if (c.join)
+        {
+            const auto& join = static_cast<const session::resultEvent::RequestJoin&>(copy);
+            EXPECT_EQ(join.targetHostPeerDescriptor.IsSamePeer(MakePeer(9)), c.own);
+            EXPECT_EQ(join.targetSessionId.Count(), c.own ? 1u : 0u);
+            EXPECT_STREQ(join.reason.CStr(), c.own ? "Full" : "");
+            EXPECT_EQ(join.reasonId.GetId(), c.own ? NameId("SESSION_FULL").GetId() : NameId::NONE);
+        }
         Event::Destroy(clone);
     }
 }

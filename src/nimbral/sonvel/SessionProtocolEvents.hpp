@@ -449,6 +449,9 @@ public:
     nimbral::Event* Clone() const noexcept override;
     void* pointer = nullptr;
     TicketRequestRecord request;
+    // Why the request failed.
+    Vorn::String reason;
+    NameId reasonId;
 };
 } // namespace session::internal::resultEvent
 

@@ -492,9 +492,15 @@ public:
                 sessionRefId = static_cast<const group::resultEvent::Group&>(event).sessionRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
-            if (IsA<session::ResultEvent>(event) &&
-                !static_cast<const session::ResultEvent&>(event).reason.IsEmpty())
-                line << " reason=" << OneLine(static_cast<const session::ResultEvent&>(event).reason.CStr());
+            // A failed join or ticket request says why.
+            const Vorn::String* reason =
+                IsA<session::resultEvent::RequestJoin>(event)
+                    ? &static_cast<const session::resultEvent::RequestJoin&>(event).reason
+                : IsA<session::internal::resultEvent::RequestTicket>(event)
+                    ? &static_cast<const session::internal::resultEvent::RequestTicket&>(event).reason
+                    : nullptr;
+            if (reason && !reason->IsEmpty())
+                line << " reason=" << OneLine(reason->CStr());
             if (IsA<session::internal::resultEvent::RequestTicket>(event) &&
                 result.GetResult().HasSucceeded())
                 gTicket =
