@@ -86,6 +86,9 @@ struct tWeaponShotHooks
     // shapes mark the volume); null when none was made. The second switches it.
     std::function<Ekr::tLogic*(tWeapon&, Ekr::tEntity& volume)> mAttachAreaDamage;
     std::function<void(Ekr::tLogic& areaDamage, bool active)> mSetAreaDamageActive;
+    // A projectile of the volley takes the frame time through its drive operation when it
+    // says it can be driven; nothing is driven without it.
+    std::function<void(Ekr::tLogic& projectile, Ekr::f32 dt)> mDriveProjectile;
 };
 
 class tWeapon : public Ekr::tThreadSafeRefCounter
@@ -118,6 +121,14 @@ public:
     // unit library installs it; without it every unit is its own authority.
     using tRemoteCopyFunction = bool (*)(const tWeapon& weapon);
     static void fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept;
+    // Whether the weapon's turret entity is a vehicle-mounted turret copied from another
+    // machine: its aim stops at the aim point, the rest comes from the network. The objects
+    // library installs it; without it no turret is such a copy.
+    static void fSetTurretCopyFunction(tRemoteCopyFunction function) noexcept;
+    // Whether targets count now: the level can hold weapons' fire while it is not in play (a
+    // round-based level between turns). The unit library installs it; without it they count.
+    using tTargetGateFunction = bool (*)();
+    static void fSetTargetGateFunction(tTargetGateFunction function) noexcept;
     // Whether static scenery stands on the segment from the muzzle to the point, the owning
     // unit's tree aside. The projectile library installs it; without it nothing obstructs.
     using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
@@ -466,6 +477,11 @@ public:
     bool fVolleyContains(const Ekr::tLogic* projectile) const noexcept;
     void fClearVolley() noexcept { mInstance->mVolley.clear(); }
     Ekr::u32 fVolleyCount() const noexcept;
+    // While the player's controller has the volley action (36) go down this frame in the
+    // volley controls (input set 5), every projectile of the volley is driven for dt.
+    void fDriveVolley(Ekr::f32 dt);
+    static constexpr Ekr::u32 cVolleyInputSet = 5;
+    static constexpr Ekr::u32 cVolleyAction = 36;
     // A shot opens the shell camera's chance for its volley.
     void fMarkShellCamEligible() noexcept
     {
