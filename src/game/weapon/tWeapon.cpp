@@ -353,6 +353,7 @@ void tWeapon::fUpdate(f32 dt)
     {
         fUpdateShellCam(dt);
     }
+    fDriveVolley(dt);
     if (recovery != 0.0f)
     {
         mHeat = std::max(mHeat - recovery * dt, 0.0f);

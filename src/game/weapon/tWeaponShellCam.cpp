@@ -3,7 +3,10 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "game/camera/tShellCamera.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/player/tPlayer.hpp"
+
+#include <vector>
 
 namespace Gav
 {
@@ -19,6 +22,30 @@ constexpr Ekr::s32 cTutorialKind = 0;
 constexpr Ekr::s32 cTutorialShellCamValue = 35;
 constexpr f32 cTutorialShellCamExtra = 5.0f;
 } // namespace
+
+void tWeapon::fDriveVolley(f32 dt)
+{
+    const tPlayer* const player = fPlayer();
+    const tWeaponShotHooks& hooks = fShotHooks();
+    if (player == nullptr || !hooks.mDriveProjectile ||
+        !player->fGameController().fButtonDown(cVolleyInputSet, cVolleyAction))
+    {
+        return;
+    }
+    // A drive may end a projectile: take the live ones first.
+    std::vector<Ekr::tLogic*> live;
+    for (const Ekr::tEntityWeakPtr& projectile : mInstance->mVolley)
+    {
+        if (Ekr::tLogic* logic = projectile.fGet())
+        {
+            live.push_back(logic);
+        }
+    }
+    for (Ekr::tLogic* logic : live)
+    {
+        hooks.mDriveProjectile(*logic, dt);
+    }
+}
 
 bool tWeapon::fCanShellCam() const noexcept
 {
