@@ -126,6 +126,12 @@ tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const
     {
         rts->mReactivateFlags |= tRTSCamera::cKeepPlacement;
     }
+    if (mWeapon.mShowHud)
+    {
+        const Ekr::tLogic* const followed = mFollowed.fGet();
+        mWeapon.mShowHud(true, followed != nullptr ? followed->fOwnerEntity() : nullptr, false);
+        mOverlayShown = true;
+    }
 }
 
 tRTSCamera* tShellCamera::fTopRTSCamera() const
@@ -174,6 +180,10 @@ void tShellCamera::fRemoveShell(Ekr::tLogic* shell)
             mBurstFrames.fPushBack(shell->fOwnerEntity()->fGetMatrix());
         }
         mShells.fEraseOrdered(i);
+        if (mShells.fCount() == 0 && mOverlayShown && mWeapon.mShowHud)
+        {
+            mWeapon.mShowHud(false, shell->fOwnerEntity(), true);
+        }
         return;
     }
 }
@@ -392,6 +402,11 @@ void tShellCamera::fOnRemoved()
     {
         rts->mReactivateFlags &= static_cast<Ekr::u8>(~tRTSCamera::cKeepPlacement);
     }
+    if (mOverlayShown && mWeapon.mShowHud)
+    {
+        mWeapon.mShowHud(false, nullptr, false);
+    }
+    mOverlayShown = false;
     if (hooks.mFilmExposure)
     {
         hooks.mFilmExposure(fPlayer(), 1.0f);

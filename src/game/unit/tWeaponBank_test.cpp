@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -517,6 +518,37 @@ TEST_F(WeaponBankTest, APlayersStationCountsEachBanksAmmunitionForTheHud)
     EXPECT_EQ(station->fAmmoHud()[0].mAmmo, -1);
     EXPECT_EQ(station->fAmmoHud()[1].mAmmo, -1);
     station->fReleaseControl();
+}
+
+// A local player with a viewport taking a station gets its weapon HUD: the viewport's index,
+// the normal screen effect and the HUD in every weapon; each update hands the HUD every bank's
+// counters (one gun of clip 4 holding 4 of a pool of 12: full, 4 rounds, 12 in reserve, the
+// hand-over frame); the release lets the weapons' HUD go and leaves no effect in force.
+TEST_F(WeaponBankTest, ALocalPlayersStationHandsItsWeaponHudTheCounters)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeapon* gun = station->fEnsureBank(0)->fAddWeapon(fDesc(4, 12), tStringPtr(), false);
+    ASSERT_NE(gun, nullptr);
+    station->fSetPlayer(mPlayer.fGetRawPtr());
+    EXPECT_EQ(station->fWeaponUI(), nullptr) << "no viewport";
+    station->fReleaseControl();
+
+    const tRefCounterPtr<Gfx::tViewport> viewport(new Gfx::tViewport(2, nullptr));
+    mPlayer->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    station->fSetPlayer(mPlayer.fGetRawPtr());
+    tWeaponUI* const hud = station->fWeaponUI();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->fViewportIndex(), 2);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNormal);
+    EXPECT_EQ(hud->fControllingPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(gun->fWeaponUI(), hud);
+    station->fUpdate(0.0f);
+    EXPECT_EQ(hud->fCalls().back(), (tWeaponUI::tCall{"SetAmmoValues", "0, 1, 4, 12, 0, 1"}));
+    station->fReleaseControl();
+    EXPECT_EQ(gun->fWeaponUI(), nullptr);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNone);
+    EXPECT_EQ(hud->fControllingPlayer(), nullptr);
+    mPlayer->fUser()->fSetViewport(nullptr, nullptr);
 }
 
 TEST(WeaponStationTest, BanksAreMadeUpToTheIndexBelowSixtyFour)

@@ -1,7 +1,10 @@
 #include "game/unit/tWeaponStation.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
+
+#include "engine/user/tUser.hpp"
 
 #include <algorithm>
 
@@ -48,7 +51,19 @@ void tWeaponStation::fClearBanks()
         mBanks[i]->fDeleteWeapons();
     }
     mBanks.fSetCount(0);
+    mWeaponUI.fRelease();
     mOwner.fDetach();
+}
+
+void tWeaponStation::fHandWeaponUI(tWeaponUI* ui)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        for (u32 w = 0; w < mBanks[i]->fWeaponCount(); ++w)
+        {
+            mBanks[i]->fWeapon(w).fSetWeaponUI(ui);
+        }
+    }
 }
 
 void tWeaponStation::fRefresh(bool)
@@ -95,6 +110,18 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
     {
         mBanks[i]->fTakePlayer(player);
     }
+    const tUser* const user = player->fUser();
+    if (!player->fIsLocalUser() || user == nullptr || user->fViewport() == nullptr || user->fIsViewportVirtual())
+    {
+        return;
+    }
+    if (!mWeaponUI)
+    {
+        mWeaponUI = new tWeaponUI();
+    }
+    mWeaponUI->fSetViewportIndex(user->fViewportIndex());
+    mWeaponUI->fUserControl(true, player);
+    fHandWeaponUI(mWeaponUI.fGetRawPtr());
 }
 
 void tWeaponStation::fReleaseControl()
@@ -103,10 +130,16 @@ void tWeaponStation::fReleaseControl()
     {
         return;
     }
+    tPlayer* const player = fPlayer();
     mPlayer.fReset(nullptr);
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fReleasePlayer();
+    }
+    fHandWeaponUI(nullptr);
+    if (mWeaponUI)
+    {
+        mWeaponUI->fUserControl(false, player);
     }
 }
 
@@ -288,6 +321,11 @@ void tWeaponStation::fUpdateAmmoHud()
         hud.mPool = pool;
         hud.mReloading = reloading;
         hud.mFirstFrame = mJustHandedOver;
+        if (mWeaponUI)
+        {
+            mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo, static_cast<s32>(pool),
+                                      hud.mReloading, hud.mFirstFrame);
+        }
     }
 }
 

@@ -3,14 +3,15 @@
 // One set of weapon banks of a unit: a turret's guns, a vehicle seat's guns, a soldier's
 // weapons. A station holds its counted banks by index, its owner and the trigger, keeps the
 // range summary of its weapons and forwards the per-frame calls to its banks. A player's station
-// keeps the ammunition counters its weapon HUD shows; the rest of the player side (screen
-// targets, lock-ons, the reticle) is not here yet.
+// keeps the ammunition counters its weapon HUD shows and hands the HUD to its weapons; the rest
+// of the player side (screen targets, lock-ons, the reticle) is not here yet.
 
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/player/tPlayerWeakPtr.hpp"
 #include "game/unit/tWeaponBank.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 #include <vector>
 
@@ -69,9 +70,14 @@ public:
 
     // A player takes the guns: every bank hands its weapons to the player (a null player does
     // nothing, another player's control is released first); the release hands them back to AI.
+    // A local player taking the station gets its weapon HUD (made when there is none): its
+    // viewport index, user control, and the HUD for every weapon; the release lets the HUD go.
     void fSetPlayer(tPlayer* player);
     void fReleaseControl();
     tPlayer* fPlayer() const noexcept { return mPlayer.fGet(); }
+    tWeaponUI* fWeaponUI() const noexcept { return mWeaponUI.fGetRawPtr(); }
+    // The HUD the HUD's scripts made for the station (replacing the one it had).
+    void fSetWeaponUI(tWeaponUI* ui) noexcept { mWeaponUI = ui; }
     // A player's buttons in the input set become bank fire: the bank's decision, then fire (a
     // lock bank fires its gathered volley), end of fire, or nothing; the decision is answered.
     Ekr::s32 fHandleBankInput(Ekr::u32 bankIndex, Ekr::u32 inputSet, Ekr::f32 dt);
@@ -99,7 +105,8 @@ public:
         bool mReloading = false;
         bool mFirstFrame = false;
     };
-    // One record per bank, by bank index; refreshed by the update while a player holds it.
+    // One record per bank, by bank index; refreshed by the update while a player holds it,
+    // and handed to the weapon HUD ("SetAmmoValues", the pool's whole rounds as reserve).
     void fUpdateAmmoHud();
     const std::vector<tAmmoHud>& fAmmoHud() const noexcept { return mAmmoHud; }
     // Per frame, on a run-list worker: the banks' target searches, which touch only their
@@ -107,9 +114,13 @@ public:
     void fUpdateTargeting(Ekr::f32 frameTime);
 
 private:
+    // Every weapon of every bank takes the HUD (null lets it go).
+    void fHandWeaponUI(tWeaponUI* ui);
+
     Ekr::tGrowableArray<tWeaponBankPtr> mBanks;
     Ekr::tEntityWeakPtr mOwner;
     tPlayerWeakPtr mPlayer;
+    tWeaponUIPtr mWeaponUI;
     Ekr::f32 mOuterRange = 0.0f;
     Ekr::f32 mInnerRange = 1e10f;
     bool mWantsLocks = false;

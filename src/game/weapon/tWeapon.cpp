@@ -1,4 +1,5 @@
 #include "game/weapon/tWeapon.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -62,6 +63,11 @@ tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params)
 }
 
 tWeapon::~tWeapon() = default;
+
+void tWeapon::fSetWeaponUI(tWeaponUI* ui) noexcept
+{
+    mWeaponUI = ui;
+}
 
 void tWeapon::fAddLiveProjectile(tLogic* projectile)
 {

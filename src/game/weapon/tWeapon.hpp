@@ -38,6 +38,7 @@ namespace Gav
 class tPlayer;
 class tWeapon;
 class tWeaponDescTable;
+class tWeaponUI;
 
 // What outlives a shot: the controlling player and the creation parameters. Projectiles and
 // cameras hold it beyond the weapon.
@@ -225,6 +226,10 @@ public:
     bool fIsRemoteCopy() const noexcept;
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();
+    // The weapon HUD of the station a player holds the weapon from (null without one); the
+    // station hands it over with the player.
+    void fSetWeaponUI(tWeaponUI* ui) noexcept;
+    tWeaponUI* fWeaponUI() const noexcept { return mWeaponUI.fGetRawPtr(); }
 
     // Fire state.
     bool fHasTarget() const noexcept { return mHasTarget != 0; }
@@ -570,6 +575,7 @@ private:
     tTargetRing mLockRing;
     tTargetRing mGatherRing;
     Ekr::tEntityWeakPtr mAITargetOverride;
+    Ekr::tRefCounterPtr<tWeaponUI> mWeaponUI;
     std::vector<Ekr::tEntityWeakPtr> mBeams;
     Ekr::f32 mAimDelay = 0.0f;
     Ekr::Math::tVec3f mAimConeAxis{0.0f, 0.0f, 1.0f};

@@ -5,6 +5,8 @@
 #include "game/level/tTutorialEvent.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 #include <vector>
 
@@ -92,6 +94,22 @@ void tWeapon::fUpdateShellCam(f32 dt)
     const tWeaponPtr self(this);
     lent.mKeepsCamera = [self] { return self->fCanShellCam(); };
     lent.mOnEnded = [self] { self->fClearShellCam(); };
+    if (tWeaponUI* const hud = fWeaponUI())
+    {
+        const tWeaponUIPtr held(hud);
+        const tPlayerWeakPtr shooter(player);
+        lent.mShowHud = [held, shooter](bool on, Ekr::tEntity* shell, bool keepEffect)
+        {
+            if (keepEffect)
+            {
+                held->fLeaveShellCamView(shell, shooter.fGet());
+            }
+            else
+            {
+                held->fShowShellCam(on, shell, shooter.fGet());
+            }
+        };
+    }
     if (player->fPushShellCamera(shells.data(), static_cast<u32>(shells.size()), &lent) != nullptr)
     {
         mShellCamRequested = 1;
