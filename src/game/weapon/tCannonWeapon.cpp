@@ -2,6 +2,10 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include <cmath>
 #include <utility>
@@ -52,6 +56,14 @@ f32 tCannonWeapon::fTimeToTarget(const tVec3f& point) const
     return time < 0.0f ? time : time + fExtraFlightTime();
 }
 
+tCannonWeapon::~tCannonWeapon() = default;
+
+void tCannonWeapon::fOnDelete()
+{
+    mArcRenderable.fRelease();
+    tWeapon::fOnDelete();
+}
+
 void tCannonWeapon::fUpdate(f32 dt)
 {
     if (mArcShown != 0)
@@ -61,6 +73,10 @@ void tCannonWeapon::fUpdate(f32 dt)
     if (mUserControlled != 0)
     {
         mArcVisible = mArcShown != 0 && gShowArc;
+    }
+    if (mArcRenderable)
+    {
+        mArcRenderable->fSetHidden(!mArcVisible);
     }
     tWeapon::fUpdate(dt);
 }
@@ -76,6 +92,19 @@ void tCannonWeapon::fBeginUserControl(tPlayer*)
     mArcEnding = 0;
     mArcFlightTime = 10.0f;
     mArcVisible = mArcShown != 0 && gShowArc;
+    const Ekr::tUser* const user = fPlayer()->fUser();
+    tEntity* const muzzle = fMuzzleEntity(0);
+    tEntity* const anchor = muzzle != nullptr ? muzzle : fInstanceParams().mOwnerEntity.fGetEntity();
+    tSceneGraph* const scene = anchor != nullptr ? anchor->fSceneGraph() : nullptr;
+    if (mArcShown != 0 && !mArcRenderable && scene != nullptr && user != nullptr && user->fViewport() != nullptr)
+    {
+        mArcRenderable = new tCannonArcRenderable(scene->fRootEntity());
+        mArcRenderable->fSetViewportMask(1u << static_cast<u32>(user->fViewportIndex()));
+    }
+    if (mArcRenderable)
+    {
+        mArcRenderable->fSetHidden(!mArcVisible);
+    }
 }
 
 void tCannonWeapon::fEndUserControl()
@@ -89,6 +118,10 @@ void tCannonWeapon::fHideArc() noexcept
     mArcShown = 0;
     mArcEnding = 0;
     mArcVisible = false;
+    if (mArcRenderable)
+    {
+        mArcRenderable->fSetHidden(true);
+    }
 }
 
 void tCannonWeapon::fUpdateArc(f32 dt)
@@ -171,5 +204,10 @@ void tCannonWeapon::fUpdateArc(f32 dt)
     mMarkerFrame.fSetTranslation(impact);
     fSetForcedAimPoint(impact);
     mMarkerColour = tVec4f(pulse, pulse, pulse, mArcFade);
+    if (mArcRenderable)
+    {
+        mArcRenderable->fSetTint(fArcColour());
+        mArcRenderable->fSetPoints(mArcPoints, fArcWidth());
+    }
 }
 } // namespace Gav

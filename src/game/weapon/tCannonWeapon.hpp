@@ -4,9 +4,11 @@
 // 1.5 s longer in flight than the arc itself, for the slow heavy guns. While a player holds it
 // the predicted arc fades in: sampled every tenth of a second of flight up to what it strikes,
 // it ends at an impact marker (scaled to the explosion radius) that pulses while an enemy
-// stands within that radius, and the impact point becomes the forced aim point. The HUD draws
-// the points and the marker from the values kept here. Main thread.
+// stands within that radius, and the impact point becomes the forced aim point. The arc is
+// drawn as a ribbon in the player's viewport; the marker's frame and colour are kept here for
+// the HUD. Main thread.
 
+#include "game/weapon/tCannonArcRenderable.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include <functional>
@@ -36,6 +38,7 @@ public:
     static const tArcHooks& fArcHooks() noexcept;
 
     using tWeapon::tWeapon;
+    ~tCannonWeapon() override;
 
     // The arc that reaches the point; without one the last solvable pitch stays.
     bool fComputePitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const override
@@ -63,6 +66,7 @@ public:
     // The player lets go: the arc fades out and is hidden once faded.
     void fEndUserControl() override;
     void fHideArc() noexcept;
+    void fOnDelete() override;
 
     // One step of the arc (done by the update while the arc is shown).
     void fUpdateArc(Ekr::f32 dt);
@@ -84,6 +88,8 @@ public:
     const Ekr::Math::tVec4f& fMarkerColour() const noexcept { return mMarkerColour; }
     Ekr::f32 fPulseStrength() const noexcept { return mPulseStrength; }
     Ekr::f32 fPulsePhase() const noexcept { return mPulsePhase; }
+    // The drawn arc, made below the scene root as a player with a viewport takes the gun.
+    tCannonArcRenderable* fArcRenderable() const noexcept { return mArcRenderable.fGetRawPtr(); }
 
 private:
     Ekr::f32 mArcFade = 0.0f;
@@ -97,5 +103,6 @@ private:
     std::vector<Ekr::Math::tVec3f> mArcPoints;
     Ekr::Math::tMat3f mMarkerFrame = Ekr::Math::tMat3f::cIdentity;
     Ekr::Math::tVec4f mMarkerColour{1.0f, 1.0f, 1.0f, 0.0f};
+    tCannonArcRenderablePtr mArcRenderable;
 };
 } // namespace Gav
