@@ -182,7 +182,7 @@ void tWeaponShots::fInstall(const tHost& host)
     tWeapon::fSetShotHooks(std::move(hooks));
     tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
     tProjectileLogic::fInstallShellCameraHooks();
-    tCannonWeapon::fSetArcHooks({&fArcGroundRay, &fArcEnemyNear});
+    tCannonWeapon::fSetArcHooks({&fArcGroundRay, &fArcEnemyNear, {}});
     if (host.mFilmExposure)
     {
         tShellCamera::tHooks camera = tShellCamera::fHooks();

@@ -2,7 +2,9 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/tPlayer.hpp"
@@ -61,7 +63,24 @@ tCannonWeapon::~tCannonWeapon() = default;
 void tCannonWeapon::fOnDelete()
 {
     mArcRenderable.fRelease();
+    if (mMarker && mMarker->fSceneGraph() != nullptr)
+    {
+        mMarker->fDelete();
+    }
+    mMarker.fRelease();
     tWeapon::fOnDelete();
+}
+
+void tCannonWeapon::fShowArcAndMarker(bool shown)
+{
+    if (mArcRenderable)
+    {
+        mArcRenderable->fSetHidden(!shown);
+    }
+    if (mMarker)
+    {
+        Gfx::tRenderableEntity::fSetInvisibleRecursive(*mMarker, !shown);
+    }
 }
 
 void tCannonWeapon::fUpdate(f32 dt)
@@ -74,10 +93,7 @@ void tCannonWeapon::fUpdate(f32 dt)
     {
         mArcVisible = mArcShown != 0 && gShowArc;
     }
-    if (mArcRenderable)
-    {
-        mArcRenderable->fSetHidden(!mArcVisible);
-    }
+    fShowArcAndMarker(mArcVisible);
     tWeapon::fUpdate(dt);
 }
 
@@ -101,10 +117,17 @@ void tCannonWeapon::fBeginUserControl(tPlayer*)
         mArcRenderable = new tCannonArcRenderable(scene->fRootEntity());
         mArcRenderable->fSetViewportMask(1u << static_cast<u32>(user->fViewportIndex()));
     }
-    if (mArcRenderable)
+    if (mArcRenderable && !mMarker)
     {
-        mArcRenderable->fSetHidden(!mArcVisible);
+        const auto& spawn = fArcHooks().mSpawnMarker;
+        mMarker = spawn ? spawn(scene->fRootEntity())
+                        : scene->fRootEntity().fSpawnChildImmediate(tFilePathPtr(cMarkerScene));
+        if (mMarker)
+        {
+            mMarker->fAddGameTagsRecursive(cMarkerTag);
+        }
     }
+    fShowArcAndMarker(mArcVisible);
 }
 
 void tCannonWeapon::fEndUserControl()
@@ -118,10 +141,7 @@ void tCannonWeapon::fHideArc() noexcept
     mArcShown = 0;
     mArcEnding = 0;
     mArcVisible = false;
-    if (mArcRenderable)
-    {
-        mArcRenderable->fSetHidden(true);
-    }
+    fShowArcAndMarker(false);
 }
 
 void tCannonWeapon::fUpdateArc(f32 dt)
@@ -208,6 +228,11 @@ void tCannonWeapon::fUpdateArc(f32 dt)
     {
         mArcRenderable->fSetTint(fArcColour());
         mArcRenderable->fSetPoints(mArcPoints, fArcWidth());
+    }
+    if (mMarker)
+    {
+        mMarker->fMoveToXForm(mMarkerFrame);
+        Gfx::tRenderableEntity::fSetTintRecursive(*mMarker, mMarkerColour);
     }
 }
 } // namespace Gav

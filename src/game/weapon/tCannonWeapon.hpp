@@ -5,8 +5,8 @@
 // the predicted arc fades in: sampled every tenth of a second of flight up to what it strikes,
 // it ends at an impact marker (scaled to the explosion radius) that pulses while an enemy
 // stands within that radius, and the impact point becomes the forced aim point. The arc is
-// drawn as a ribbon in the player's viewport; the marker's frame and colour are kept here for
-// the HUD. Main thread.
+// drawn as a ribbon and the marker as its scene, both below the scene root and shown while the
+// arc is. Main thread.
 
 #include "game/weapon/tCannonArcRenderable.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -33,7 +33,13 @@ public:
         // Whether a living enemy of the weapon's unit stands within the radius of the point.
         std::function<bool(const tCannonWeapon& weapon, const Ekr::Math::tVec3f& point, Ekr::f32 radius)>
             mEnemyNear;
+        // Makes the impact marker below the root; without it the marker scene
+        // (cMarkerScene) is spawned there. Null for none.
+        std::function<Ekr::tEntity*(Ekr::tEntity& root)> mSpawnMarker;
     };
+    static constexpr const char* cMarkerScene = "effects\\units\\trajectorytarget.ekrml";
+    // The game tag the marker and its children carry, so that reticle casts pass them.
+    static constexpr Ekr::u32 cMarkerTag = 1u << 2;
     static void fSetArcHooks(tArcHooks hooks);
     static const tArcHooks& fArcHooks() noexcept;
 
@@ -90,6 +96,7 @@ public:
     Ekr::f32 fPulsePhase() const noexcept { return mPulsePhase; }
     // The drawn arc, made below the scene root as a player with a viewport takes the gun.
     tCannonArcRenderable* fArcRenderable() const noexcept { return mArcRenderable.fGetRawPtr(); }
+    Ekr::tEntity* fMarker() const noexcept { return mMarker.fGetRawPtr(); }
 
 private:
     Ekr::f32 mArcFade = 0.0f;
@@ -103,6 +110,9 @@ private:
     std::vector<Ekr::Math::tVec3f> mArcPoints;
     Ekr::Math::tMat3f mMarkerFrame = Ekr::Math::tMat3f::cIdentity;
     Ekr::Math::tVec4f mMarkerColour{1.0f, 1.0f, 1.0f, 0.0f};
+    void fShowArcAndMarker(bool shown);
+
     tCannonArcRenderablePtr mArcRenderable;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mMarker;
 };
 } // namespace Gav

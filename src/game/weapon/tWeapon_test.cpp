@@ -539,7 +539,8 @@ TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
 // root: the 22 points of the arc above make 21 quads; the first runs from the muzzle at the
 // origin with half the width 0.5 to each side across the shot's heading +z, so from (-0.25, 0, 0)
 // and (0.25, 0, 0); its white takes the fade 0.2775 as alpha (trunc(0.2775 x 255) = 70). Let go,
-// it hides with the arc.
+// it hides with the arc. The marker the hook makes below the root carries the dummy tag (4)
+// and stands at the impact point, tinted by the marker colour, hidden with the arc.
 TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
 {
     const tWeaponDescPtr desc = fCannonDesc(-10.0f);
@@ -561,6 +562,15 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
             return true;
         }
         return false;
+    };
+    Ekr::tEntity* markerChild = nullptr;
+    hooks.mSpawnMarker = [&markerChild](Ekr::tEntity& root)
+    {
+        Ekr::tEntity* marker = new Ekr::tEntity();
+        marker->fAttachAndSpawn(&root);
+        markerChild = new Ekr::Gfx::tRenderableEntity();
+        markerChild->fAttachAndSpawn(marker);
+        return marker;
     };
     tCannonWeapon::fSetArcHooks(hooks);
     const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
@@ -584,6 +594,14 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
     EXPECT_NEAR(quads.fVertex(2).mZ, 1.73205f, 1e-4f);
     EXPECT_EQ(quads.fVertex(0).mColour, 0x46FFFFFFu);
     EXPECT_EQ(ribbon.fParent(), &scene->fRootEntity());
+    Ekr::tEntity* const marker = cannon->fMarker();
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(markerChild, nullptr);
+    EXPECT_TRUE(markerChild->fHasAllGameTags(tCannonWeapon::cMarkerTag));
+    EXPECT_NEAR(marker->fGetPosition().z, cannon->fArcPoints().back().z, 1e-5f);
+    const Ekr::Gfx::tRenderableEntity* const shown = static_cast<Ekr::Gfx::tRenderableEntity*>(markerChild);
+    EXPECT_NEAR(shown->mTint.w, 0.2775f, 1e-6f);
+    EXPECT_EQ(shown->fFlags() & Ekr::Gfx::tRenderableEntity::cFlagInvisible, 0u);
 
     cannon->fReleasePlayer();
     for (int step = 1; step <= 8; ++step)
@@ -593,8 +611,10 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
     EXPECT_FALSE(cannon->fArcShown());
     EXPECT_TRUE(arc->fHidden());
     EXPECT_NE(ribbon.fFlags() & Ekr::Gfx::tRenderableEntity::cFlagInvisible, 0u);
+    EXPECT_NE(shown->fFlags() & Ekr::Gfx::tRenderableEntity::cFlagInvisible, 0u);
     cannon->fOnDelete();
     EXPECT_EQ(cannon->fArcRenderable(), nullptr);
+    EXPECT_EQ(cannon->fMarker(), nullptr);
     tCannonWeapon::fSetArcHooks({});
     scene->fClear();
 }
