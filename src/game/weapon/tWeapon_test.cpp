@@ -451,6 +451,17 @@ TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
     EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 0.0f, 30.0f)), flight + 1.5f, 1e-4f);
 }
 
+// The ground of the arc tests: the plane y = -1, struck where a segment crosses it.
+bool fGroundAtMinusOne(const tCannonWeapon&, const tVec3f& from, const tVec3f& to, f32& t)
+{
+    if (from.y >= -1.0f && to.y < -1.0f)
+    {
+        t = (from.y + 1.0f) / (from.y - to.y);
+        return true;
+    }
+    return false;
+}
+
 // A player's cannon at the origin, its barrel at 30 degrees: shells at 20 (vy 10, vz 17.3205)
 // under gravity -10, explosion radius 2. Its shells' time is taken down to the minimum level
 // height (-20): 1 + sqrt(5) s, and the arc samples that plus 3 s. The ground is the plane
@@ -470,15 +481,7 @@ TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
     cannon->fSetPitchClamped(30.0f);
     std::vector<f32> radii;
     tCannonWeapon::tArcHooks hooks;
-    hooks.mGroundRay = [](const tCannonWeapon&, const tVec3f& from, const tVec3f& to, f32& t)
-    {
-        if (from.y >= -1.0f && to.y < -1.0f)
-        {
-            t = (from.y + 1.0f) / (from.y - to.y);
-            return true;
-        }
-        return false;
-    };
+    hooks.mGroundRay = &fGroundAtMinusOne;
     hooks.mEnemyNear = [&radii](const tCannonWeapon&, const tVec3f&, f32 radius)
     {
         radii.push_back(radius);
@@ -554,15 +557,7 @@ TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
     const Ekr::tRefCounterPtr<tCannonWeapon> cannon(new tCannonWeapon(*desc, params));
     cannon->fSetPitchClamped(30.0f);
     tCannonWeapon::tArcHooks hooks;
-    hooks.mGroundRay = [](const tCannonWeapon&, const tVec3f& from, const tVec3f& to, f32& t)
-    {
-        if (from.y >= -1.0f && to.y < -1.0f)
-        {
-            t = (from.y + 1.0f) / (from.y - to.y);
-            return true;
-        }
-        return false;
-    };
+    hooks.mGroundRay = &fGroundAtMinusOne;
     Ekr::tEntity* markerChild = nullptr;
     hooks.mSpawnMarker = [&markerChild](Ekr::tEntity& root)
     {
