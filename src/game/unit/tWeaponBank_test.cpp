@@ -338,6 +338,39 @@ TEST_F(WeaponBankInputTest, ALockBankGathersWhileHeldAndFiresOnRelease)
 
 // The station turns a bank's decision into fire: a plain bank fires on the press, a lock bank
 // fires its gathered volley on the release; the bank's weapons follow the station's player.
+// With a weapon HUD, the station's toggle-camera action (here the trigger's, 35) going down
+// switches the normal screen effect to the special view and back; held, it stays.
+TEST_F(WeaponBankInputTest, TheToggleCameraActionSwitchesTheSpecialView)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    const tRefCounterPtr<Gfx::tViewport> viewport(new Gfx::tViewport(0, nullptr));
+    mUser->fSetViewport(nullptr, viewport.fGetRawPtr());
+    station->fSetPlayer(mDriver.fGetRawPtr());
+    tWeaponUI* const hud = station->fWeaponUI();
+    ASSERT_NE(hud, nullptr);
+    station->mToggleCameraButton = tWeaponBank::cDefaultTriggerButton;
+    const auto fPress = [&](bool before, bool now)
+    {
+        tGamepadState state;
+        state.mButtons = before ? 1u : 0u;
+        mGamepad->fPushState(state);
+        state.mButtons = now ? 1u : 0u;
+        mGamepad->fPushState(state);
+        station->fHandleInput(0, 0.1f);
+    };
+    fPress(false, true);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectSpecial);
+    fPress(true, true);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectSpecial);
+    fPress(false, true);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNormal);
+    station->fShowHideReticle(false);
+    EXPECT_EQ(hud->fCalls().back(), (tWeaponUI::tCall{"ShowHideReticle", "0"}));
+    station->fReleaseControl();
+    EXPECT_EQ(hud->fCalls().back(), (tWeaponUI::tCall{"ClearTargets", ""}));
+    mUser->fSetViewport(nullptr, nullptr);
+}
+
 TEST_F(WeaponBankInputTest, TheStationFiresOnTheBanksDecisionForItsPlayer)
 {
     tWeaponStationPtr station(new tWeaponStation(nullptr));
@@ -551,6 +584,51 @@ TEST_F(WeaponBankTest, ALocalPlayersStationHandsItsWeaponHudTheCounters)
     mPlayer->fUser()->fSetViewport(nullptr, nullptr);
 }
 
+// The station's forwards over two banks, a gun (clip 4) and a continuous gun: the station is
+// continuous; "Reload" fills the emptied clip again; "SpinUp" sounds each weapon's spin-up
+// (0xfa83938d) and spin-down (0x5061b3c3), none under Perf_Audio_DisableBarrelSpin; each valid
+// shot record is collected once; disabled, no bank is enabled; nobody has a target (-1).
+TEST_F(WeaponBankTest, TheStationForwardsToEveryBank)
+{
+    std::vector<u32> sounds;
+    tWeaponShotHooks hooks = tWeapon::fShotHooks();
+    hooks.mPostAudioEvent = [&sounds](tWeapon&, u32 id) { sounds.push_back(id); };
+    tWeapon::fSetShotHooks(hooks);
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeapon* gun = station->fEnsureBank(0)->fAddWeapon(fDesc(4, 100), tStringPtr(), false);
+    tWeaponDesc& hose = fDesc(50, 100);
+    hose.mContinuousFire = 1;
+    tWeapon* stream = station->fEnsureBank(1)->fAddWeapon(hose, tStringPtr(), false);
+    ASSERT_TRUE(gun != nullptr && stream != nullptr);
+    EXPECT_TRUE(station->fIsContinuousFire());
+    gun->fSetAmmoCount(0);
+    EXPECT_TRUE(station->fNeedsReload());
+    station->fReload();
+    EXPECT_EQ(gun->fAmmoCount(), 4u);
+    station->fSpinUp(true);
+    station->fSpinUp(false);
+    EXPECT_EQ(sounds, (std::vector<u32>{0xfa83938du, 0xfa83938du, 0x5061b3c3u, 0x5061b3c3u}));
+    {
+        const Ekr::tScopedDevVar quiet("Perf_Audio_DisableBarrelSpin", "true");
+        station->fSpinUp(true);
+        EXPECT_EQ(sounds.size(), 4u);
+    }
+    stream->fSetShotRecord(tVec3f(0.0f, 0.0f, 10.0f), tVec3f(1.0f, 0.0f, 0.0f), nullptr);
+    std::vector<tWeaponShotRecord> shots;
+    station->fCollectShotRecords(shots);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].mVelocity, tVec3f(0.0f, 0.0f, 10.0f));
+    station->fCollectShotRecords(shots);
+    EXPECT_EQ(shots.size(), 1u) << "collected once";
+    EXPECT_TRUE(station->fAnyBankEnabled());
+    station->fSetEnabled(false);
+    EXPECT_FALSE(station->fAnyBankEnabled());
+    EXPECT_EQ(station->fLastBankWithTarget(), -1);
+    EXPECT_FALSE(station->fAnyBankHasTarget());
+    EXPECT_EQ(station->fLockCooldown(), -1.0f);
+    EXPECT_FALSE(station->fCanLockNow()) << "wants no locks";
+}
+
 TEST(WeaponStationTest, BanksAreMadeUpToTheIndexBelowSixtyFour)
 {
     tWeaponStationPtr station(new tWeaponStation(nullptr));
@@ -631,6 +709,20 @@ TEST_F(WeaponStationScript, BankMakesTheMissingBanksAndRefusesSixtyFour)
     // The script's count keeps the bank after the station lets it go.
     ASSERT_TRUE(fRun("station = null;"));
     EXPECT_EQ(fEval<s32>("bank.BankID()"), 3);
+}
+
+// The station's own script members: the toggle-camera action (-1 by default), the lock timer
+// (0), its HUD's script object (null without a HUD), the continuous flag and the forwards.
+TEST_F(WeaponStationScript, TheStationsMembersReachItsBanksAndHud)
+{
+    ASSERT_TRUE(fRun("station <- WeaponStation(); station.Bank(1);"));
+    EXPECT_EQ(fEval<s32>("station.ToggleCameraButton"), -1);
+    EXPECT_EQ(fEval<f32>("station.LockTimer"), 0.0f);
+    ASSERT_TRUE(fRun("station.ToggleCameraButton = 7; station.LockTimer = 1.5;"
+                     "station.Reload(); station.SpinUp(true); station.ShowHideReticle(false);"));
+    EXPECT_EQ(fEval<s32>("station.ToggleCameraButton"), 7);
+    EXPECT_EQ(fEval<f32>("station.LockTimer"), 1.5f);
+    EXPECT_TRUE(fEval<bool>("station.WeaponUI() == null && !station.IsContinuousFire()"));
 }
 
 TEST_F(WeaponStationScript, AUnitMakesItsStationsUpToTheIndexBelowSixtyFour)

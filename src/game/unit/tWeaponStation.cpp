@@ -1,6 +1,7 @@
 #include "game/unit/tWeaponStation.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -80,6 +81,7 @@ void tWeaponStation::fRecomputeSummary()
     mOuterRange = 0.0f;
     mInnerRange = 1e10f;
     mWantsLocks = false;
+    mReticleFollowsTarget = false;
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         tWeaponBank& bank = *mBanks[i];
@@ -88,6 +90,7 @@ void tWeaponStation::fRecomputeSummary()
         for (u32 w = 0; w < bank.fWeaponCount(); ++w)
         {
             const tWeapon& weapon = bank.fWeapon(w);
+            mReticleFollowsTarget = mReticleFollowsTarget || weapon.fDesc().mReticleFollowsTarget != 0;
             mOuterRange = std::max(mOuterRange, weapon.fDesc().fMaxRange(&weapon.fOverrides()));
             mInnerRange = std::min(mInnerRange, weapon.fDesc().fMinRange(&weapon.fOverrides()));
         }
@@ -106,6 +109,7 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
     }
     mPlayer.fReset(player);
     mJustHandedOver = true;
+    mLockCooldown = -1.0f;
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fTakePlayer(player);
@@ -140,7 +144,9 @@ void tWeaponStation::fReleaseControl()
     if (mWeaponUI)
     {
         mWeaponUI->fUserControl(false, player);
+        mWeaponUI->fClearTargets();
     }
+    mLockCooldown = -1.0f;
 }
 
 s32 tWeaponStation::fHandleBankInput(u32 bankIndex, u32 inputSet, f32 dt)
@@ -174,6 +180,14 @@ void tWeaponStation::fHandleInput(u32 inputSet, f32 dt)
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         fHandleBankInput(i, inputSet, dt);
+    }
+    const tPlayer* const player = fPlayer();
+    if (mWeaponUI && mToggleCameraButton != -1 && player != nullptr &&
+        player->fGameController().fButtonDown(inputSet, static_cast<u32>(mToggleCameraButton)))
+    {
+        mWeaponUI->fSetScreenEffect(mWeaponUI->fScreenEffect() == tWeaponUI::cScreenEffectNormal
+                                        ? tWeaponUI::cScreenEffectSpecial
+                                        : tWeaponUI::cScreenEffectNormal);
     }
 }
 
@@ -211,52 +225,160 @@ void tWeaponStation::fReloadIfNeeded()
     }
 }
 
-bool tWeaponStation::fAnyFiring() const noexcept
+
+
+
+
+template <typename tQuery>
+bool tWeaponStation::fAnyBank(tQuery query) const noexcept
 {
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
-        if (mBanks[i]->fAnyFiring())
+        if (query(*mBanks[i]))
         {
             return true;
         }
     }
     return false;
+}
+
+bool tWeaponStation::fIsContinuousFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fIsContinuousFire(); });
+}
+
+bool tWeaponStation::fAnyFiring() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyFiring(); });
 }
 
 bool tWeaponStation::fAnyReadyToShoot() const noexcept
 {
-    for (u32 i = 0; i < mBanks.fCount(); ++i)
-    {
-        if (mBanks[i]->fAnyReadyToShoot())
-        {
-            return true;
-        }
-    }
-    return false;
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyReadyToShoot(); });
+}
+
+bool tWeaponStation::fNeedsReload() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fNeedsReload(); });
+}
+
+bool tWeaponStation::fAnyBankHasTarget() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyHasTarget(); });
+}
+
+bool tWeaponStation::fAnyReloading() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyReloading(); });
+}
+
+bool tWeaponStation::fAnyWantsToFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyWantsToFire(); });
+}
+
+bool tWeaponStation::fAnyCanFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyCanFire(); });
 }
 
 bool tWeaponStation::fAnyInEngageRange() const noexcept
 {
-    for (u32 i = 0; i < mBanks.fCount(); ++i)
-    {
-        if (mBanks[i]->fAnyInEngageRange())
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyInEngageRange(); });
+}
+
+bool tWeaponStation::fAnyBankEnabled() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fEnabled(); });
+}
+
+bool tWeaponStation::fAnyScopeEnabled() const noexcept
+{
+    return fAnyBank(
+        [](const tWeaponBank& bank)
         {
-            return true;
-        }
-    }
-    return false;
+            for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+            {
+                if (bank.fWeapon(w).fOverrides().mEnableScope != 0)
+                {
+                    return true;
+                }
+            }
+            return false;
+        });
 }
 
 bool tWeaponStation::fAnyShellCamera() const noexcept
 {
-    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyShellCamActive(); });
+}
+
+s32 tWeaponStation::fLastBankWithTarget() const noexcept
+{
+    for (u32 i = mBanks.fCount(); i-- > 0;)
     {
-        if (mBanks[i]->fAnyShellCamActive())
+        if (mBanks[i]->fAnyHasTarget())
         {
-            return true;
+            return static_cast<s32>(i);
         }
     }
-    return false;
+    return -1;
+}
+
+void tWeaponStation::fSetEnabled(bool enabled)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fSetEnabled(enabled);
+    }
+}
+
+void tWeaponStation::fReload()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReload();
+    }
+}
+
+void tWeaponStation::fReloadAfterTimer()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReloadAfterTimer();
+    }
+}
+
+void tWeaponStation::fSpinUp(bool on)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fPlayBarrelSpin(on);
+    }
+}
+
+void tWeaponStation::fSmoothPitch(f32 dt)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fApproachTargetPitch(dt);
+    }
+}
+
+void tWeaponStation::fCollectShotRecords(std::vector<tWeaponShotRecord>& out)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fCollectShotRecords(out);
+    }
+}
+
+void tWeaponStation::fShowHideReticle(bool show)
+{
+    if (mWeaponUI)
+    {
+        mWeaponUI->fShowHideReticle(show ? 1 : 0);
+    }
 }
 
 void tWeaponStation::fSetTriggerHeld(bool held) noexcept

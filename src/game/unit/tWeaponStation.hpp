@@ -57,16 +57,51 @@ public:
     Ekr::f32 fInnerRange() const noexcept { return mInnerRange; }
     bool fWantsLocks() const noexcept { return mWantsLocks; }
 
-    // Forwards to every bank.
+    // Forwards to every bank (fTryFire: true when any bank fired).
     bool fTryFire();
     void fEndFire();
     void fSetAIFireOverride(bool value);
+    void fSetEnabled(bool enabled);
     void fReloadIfNeeded();
+    void fReload();
+    void fReloadAfterTimer();
+    // Every weapon's barrel spin-up (on) or spin-down sound (script "SpinUp").
+    void fSpinUp(bool on);
+    // Every weapon's pitch towards its target pitch.
+    void fSmoothPitch(Ekr::f32 dt);
+    // Every weapon's valid last-shot record, appended; each is invalidated.
+    void fCollectShotRecords(std::vector<tWeaponShotRecord>& out);
+    // Queries: true when any bank answers true.
+    bool fIsContinuousFire() const noexcept;
     bool fAnyFiring() const noexcept;
     bool fAnyReadyToShoot() const noexcept;
+    bool fNeedsReload() const noexcept;
+    bool fAnyBankHasTarget() const noexcept;
+    bool fAnyReloading() const noexcept;
+    bool fAnyWantsToFire() const noexcept;
+    bool fAnyCanFire() const noexcept;
     bool fAnyInEngageRange() const noexcept;
+    bool fAnyBankEnabled() const noexcept;
+    // A weapon's overrides enable its scope.
+    bool fAnyScopeEnabled() const noexcept;
     // A shell camera follows a volley of one of the banks.
     bool fAnyShellCamera() const noexcept;
+    // The highest bank index with a target, -1 for none.
+    Ekr::s32 fLastBankWithTarget() const noexcept;
+    // Lock-ons: the station wants screen targets when it wants locks or a weapon's reticle
+    // follows its target; it may lock now while it wants locks and the cooldown has run out.
+    bool fReticleFollowsTarget() const noexcept { return mReticleFollowsTarget; }
+    bool fWantsScreenTargets() const noexcept { return mWantsLocks || mReticleFollowsTarget; }
+    bool fCanLockNow() const noexcept { return mWantsLocks && mLockCooldown <= 0.0f; }
+    bool fLockTimerRunning() const noexcept { return mLockTimer > 0.0f; }
+    // Script "LockTimer": the cooldown started after each lock-on.
+    Ekr::f32 fLockTimer() const noexcept { return mLockTimer; }
+    void fSetLockTimer(Ekr::f32 seconds) noexcept { mLockTimer = seconds; }
+    // Seconds until the next lock-on; -1 at construction and after every hand-over.
+    Ekr::f32 fLockCooldown() const noexcept { return mLockCooldown; }
+    // Script "ToggleCameraButton": the game action that toggles the special screen effect while
+    // a player holds the station (-1 for none).
+    Ekr::s32 mToggleCameraButton = -1;
 
     // A player takes the guns: every bank hands its weapons to the player (a null player does
     // nothing, another player's control is released first); the release hands them back to AI.
@@ -81,8 +116,11 @@ public:
     // A player's buttons in the input set become bank fire: the bank's decision, then fire (a
     // lock bank fires its gathered volley), end of fire, or nothing; the decision is answered.
     Ekr::s32 fHandleBankInput(Ekr::u32 bankIndex, Ekr::u32 inputSet, Ekr::f32 dt);
-    // Every bank's input in order.
+    // Every bank's input in order; then, with a weapon HUD, the toggle-camera action going down
+    // switches between the normal and the special screen effect.
     void fHandleInput(Ekr::u32 inputSet, Ekr::f32 dt);
+    // Shows or hides the HUD's reticle (nothing without a HUD).
+    void fShowHideReticle(bool show);
 
     // Holds or releases the trigger of every bank.
     void fSetTriggerHeld(bool held) noexcept;
@@ -116,6 +154,8 @@ public:
 private:
     // Every weapon of every bank takes the HUD (null lets it go).
     void fHandWeaponUI(tWeaponUI* ui);
+    template <typename tQuery>
+    bool fAnyBank(tQuery query) const noexcept;
 
     Ekr::tGrowableArray<tWeaponBankPtr> mBanks;
     Ekr::tEntityWeakPtr mOwner;
@@ -124,6 +164,9 @@ private:
     Ekr::f32 mOuterRange = 0.0f;
     Ekr::f32 mInnerRange = 1e10f;
     bool mWantsLocks = false;
+    bool mReticleFollowsTarget = false;
+    Ekr::f32 mLockCooldown = -1.0f;
+    Ekr::f32 mLockTimer = 0.0f;
     bool mTriggerHeld = false;
     bool mJustHandedOver = false;
     std::vector<tAmmoHud> mAmmoHud;

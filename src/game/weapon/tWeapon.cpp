@@ -20,6 +20,7 @@ namespace
 {
 tDevVarBool gParentedTargeting("Perf_Weapons_ParentedTargetting", true);
 tDevVarFloat gPitchRotSpeed("Anim_PitchRotSpeed", 5.0f, 0.1f, 60.0f);
+tDevVarBool gDisableBarrelSpin("Perf_Audio_DisableBarrelSpin", false);
 
 tWeaponShotHooks& fHooks()
 {
@@ -110,6 +111,15 @@ void tWeapon::fInvalidateShotRecord() noexcept
 {
     mShotRecord.mValid = 0;
     mShotRecord.mProjectile.fDetach();
+}
+
+void tWeapon::fCollectShotRecord(std::vector<tWeaponShotRecord>& out)
+{
+    if (mShotRecord.mValid != 0)
+    {
+        out.push_back(mShotRecord);
+    }
+    fInvalidateShotRecord();
 }
 
 void tWeapon::fAddToVolley(tLogic* projectile)
@@ -441,6 +451,14 @@ void tWeapon::fPostAudioEvent(u32 eventId)
     if (fHooks().mPostAudioEvent)
     {
         fHooks().mPostAudioEvent(*this, eventId);
+    }
+}
+
+void tWeapon::fPlayBarrelSpin(bool on)
+{
+    if (!gDisableBarrelSpin)
+    {
+        fPostAudioEvent(on ? cBarrelSpinUpEvent : cBarrelSpinDownEvent);
     }
 }
 

@@ -165,6 +165,10 @@ public:
     bool fFireSoundDue(Ekr::u32 muzzle) const noexcept;
     bool fFireLoopPlaying() const noexcept { return mFireLoopPlaying != 0; }
     void fPostAudioEvent(Ekr::u32 eventId);
+    // The barrel's spin-up (on) or spin-down sound, unless `Perf_Audio_DisableBarrelSpin`.
+    void fPlayBarrelSpin(bool on);
+    static constexpr Ekr::u32 cBarrelSpinUpEvent = 0xfa83938du;
+    static constexpr Ekr::u32 cBarrelSpinDownEvent = 0x5061b3c3u;
     void fSetAudioParam(const char* name, Ekr::f32 value);
     // Muzzle effects. The persistent sets are made once per weapon (for every muzzle with an
     // entity: the muzzle flash, and the overcharge flash, as children of the muzzle, paused;
@@ -476,6 +480,8 @@ public:
     void fSetShotRecord(const Ekr::Math::tVec3f& velocity, const Ekr::Math::tVec3f& origin,
                         Ekr::tEntity* projectile);
     void fInvalidateShotRecord() noexcept;
+    // Appends the last shot's record when valid, then invalidates it.
+    void fCollectShotRecord(std::vector<tWeaponShotRecord>& out);
     // The volley: emptied by a shot that starts a new one (any shot of a weapon that is not
     // continuous or whose shell-camera chance has passed), then the shot's projectile joins.
     void fAddToVolley(Ekr::tLogic* projectile);

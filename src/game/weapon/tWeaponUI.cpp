@@ -109,6 +109,16 @@ void tWeaponUI::fSetAmmoValues(s32 bank, f32 fill, s32 clip, s32 reserve, bool r
     fCall("SetAmmoValues", text.str(), bank, fill, clip, reserve, reloading ? 1 : 0, handedOver ? 1 : 0);
 }
 
+void tWeaponUI::fShowHideReticle(s32 show)
+{
+    fCall("ShowHideReticle", std::to_string(show), show);
+}
+
+void tWeaponUI::fClearTargets()
+{
+    fCall("ClearTargets", std::string());
+}
+
 void tWeaponUI::fShowControls(s32 value)
 {
     fCall("ShowControls", std::to_string(value), value);

@@ -59,6 +59,9 @@ public:
     // reserve, whether it reloads and whether the station was just handed over.
     void fSetAmmoValues(Ekr::s32 bank, Ekr::f32 fill, Ekr::s32 clip, Ekr::s32 reserve, bool reloading,
                         bool handedOver);
+    // "ShowHideReticle"(1 show, 0 hide) and "ClearTargets"().
+    void fShowHideReticle(Ekr::s32 show);
+    void fClearTargets();
     void fShowControls(Ekr::s32 value);
     void fHideControls(Ekr::s32 value);
     void fFadeOutControls(Ekr::s32 value);
