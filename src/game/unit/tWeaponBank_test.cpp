@@ -629,6 +629,48 @@ TEST_F(WeaponBankTest, TheStationForwardsToEveryBank)
     EXPECT_FALSE(station->fCanLockNow()) << "wants no locks";
 }
 
+// The range profile: a start of 0 becomes 2 pi; span 2 over inner (1, 3, 5) and outer
+// (10, 20, 40), so steps of 1 radian. At 1.5 past the start: step 1, f 0.5, inner 4, outer 30,
+// blend 0.25 gives 10.5; at 0.5: inner 2, outer 15, blend 1 gives 15; at 3 the step is the last
+// (g clamped to 1) and f = 2 runs on: inner 7 at blend 0; a whole turn back gives the start's
+// 1 and 10, 5.5 at blend 0.5. The caller gets the old (empty) curves; without a profile, 0.
+TEST(WeaponStationTest, TheRangeProfileIsSampledBetweenItsCurves)
+{
+    constexpr f32 cTwoPi = 6.2831853f;
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    EXPECT_EQ(station->fSampleRangeProfile(1.0f, 0.5f), 0.0f);
+    std::vector<f32> inner{1.0f, 3.0f, 5.0f};
+    std::vector<f32> outer{10.0f, 20.0f, 40.0f};
+    station->fSetRangeProfile(0.0f, 2.0f, inner, outer);
+    EXPECT_TRUE(inner.empty() && outer.empty());
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi + 1.5f, 0.25f), 10.5f, 1e-4f);
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi + 0.5f, 1.0f), 15.0f, 1e-4f);
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi + 3.0f, 0.0f), 7.0f, 1e-4f);
+    EXPECT_NEAR(station->fSampleRangeProfile(0.0f, 0.5f), 5.5f, 1e-4f);
+    // -1 is raised once to 2 pi - 1, -2 pi twice to 2 pi.
+    std::vector<f32> in2{1.0f, 3.0f, 5.0f};
+    std::vector<f32> out2{10.0f, 20.0f, 40.0f};
+    station->fSetRangeProfile(-1.0f, 2.0f, in2, out2);
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi - 1.0f, 0.0f), 1.0f, 1e-4f);
+    EXPECT_EQ(in2, (std::vector<f32>{1.0f, 3.0f, 5.0f})) << "the caller got the profile before";
+    station->fSetRangeProfile(-cTwoPi, 2.0f, in2, out2);
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi + 1.0f, 0.0f), 3.0f, 1e-4f);
+}
+
+// The summary gathers the weapons' target unit types, each once: (3, 7) and (7, 2) give 3, 7, 2.
+TEST_F(WeaponBankTest, TheSummaryListsEveryTargetUnitTypeOnce)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeaponDesc& first = fDesc();
+    first.mTargetUnitTypes = {3, 7};
+    tWeaponDesc& second = fDesc();
+    second.mTargetUnitTypes = {7, 2};
+    ASSERT_NE(station->fEnsureBank(0)->fAddWeapon(first, tStringPtr(), false), nullptr);
+    ASSERT_NE(station->fEnsureBank(1)->fAddWeapon(second, tStringPtr(), false), nullptr);
+    station->fRecomputeSummary();
+    EXPECT_EQ(station->fTargetUnitTypes(), (std::vector<u32>{3, 7, 2}));
+}
+
 TEST(WeaponStationTest, BanksAreMadeUpToTheIndexBelowSixtyFour)
 {
     tWeaponStationPtr station(new tWeaponStation(nullptr));

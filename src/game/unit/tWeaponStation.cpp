@@ -8,6 +8,7 @@
 #include "engine/user/tUser.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Gav
 {
@@ -82,6 +83,7 @@ void tWeaponStation::fRecomputeSummary()
     mInnerRange = 1e10f;
     mWantsLocks = false;
     mReticleFollowsTarget = false;
+    mTargetUnitTypes.clear();
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         tWeaponBank& bank = *mBanks[i];
@@ -91,10 +93,56 @@ void tWeaponStation::fRecomputeSummary()
         {
             const tWeapon& weapon = bank.fWeapon(w);
             mReticleFollowsTarget = mReticleFollowsTarget || weapon.fDesc().mReticleFollowsTarget != 0;
+            for (const u32 type : weapon.fDesc().mTargetUnitTypes)
+            {
+                if (std::find(mTargetUnitTypes.begin(), mTargetUnitTypes.end(), type) == mTargetUnitTypes.end())
+                {
+                    mTargetUnitTypes.push_back(type);
+                }
+            }
             mOuterRange = std::max(mOuterRange, weapon.fDesc().fMaxRange(&weapon.fOverrides()));
             mInnerRange = std::min(mInnerRange, weapon.fDesc().fMinRange(&weapon.fOverrides()));
         }
     }
+}
+
+void tWeaponStation::fSetRangeProfile(f32 start, f32 span, std::vector<f32>& inner, std::vector<f32>& outer)
+{
+    constexpr f32 cTwoPi = 6.2831853f;
+    mProfileSpan = span;
+    mProfileInner.swap(inner);
+    mProfileOuter.swap(outer);
+    // A start of 0 or less is raised by the whole turns that make it positive (a non-finite
+    // one is left as it is).
+    if (start <= 0.0f && std::isfinite(start))
+    {
+        start += (std::floor(-start / cTwoPi) + 1.0f) * cTwoPi;
+    }
+    mProfileStart = start;
+}
+
+f32 tWeaponStation::fSampleRangeProfile(f32 angle, f32 blend) const noexcept
+{
+    constexpr f32 cTwoPi = 6.2831853f;
+    const size_t n = mProfileOuter.size();
+    if (n == 0)
+    {
+        return 0.0f;
+    }
+    if (n < 2 || mProfileInner.size() != n || mProfileSpan == 0.0f)
+    {
+        // Not a profile one can sample: its first outer value.
+        return mProfileOuter[0];
+    }
+    // Folded into [-pi, pi] by whole turns.
+    const f32 a = std::remainder(angle - mProfileStart, cTwoPi);
+    const f32 g = std::clamp(a / mProfileSpan, 0.0f, 1.0f);
+    const size_t i = std::min(static_cast<size_t>(static_cast<f32>(n - 1) * g), n - 2);
+    const f32 step = mProfileSpan / static_cast<f32>(n - 1);
+    const f32 f = (a - static_cast<f32>(i) * step) / step;
+    const f32 m = mProfileInner[i] + (mProfileInner[i + 1] - mProfileInner[i]) * f;
+    const f32 o = mProfileOuter[i] + (mProfileOuter[i + 1] - mProfileOuter[i]) * f;
+    return m + (o - m) * blend;
 }
 
 void tWeaponStation::fSetPlayer(tPlayer* player)

@@ -55,6 +55,16 @@ public:
     void fRecomputeSummary();
     Ekr::f32 fOuterRange() const noexcept { return mOuterRange; }
     Ekr::f32 fInnerRange() const noexcept { return mInnerRange; }
+    // The unit types the station's weapons target, each once, in the order the summary met them.
+    const std::vector<Ekr::u32>& fTargetUnitTypes() const noexcept { return mTargetUnitTypes; }
+    // The range profile the RTS cursor draws: from the start angle (radians, raised by 2 pi
+    // while 0 or less) over the span, an inner and an outer range per step. The curves are
+    // swapped with the caller's, who gets the old ones.
+    void fSetRangeProfile(Ekr::f32 start, Ekr::f32 span, std::vector<Ekr::f32>& inner,
+                          std::vector<Ekr::f32>& outer);
+    // The profile's range at the angle, between inner (blend 0) and outer (1); 0 without a
+    // profile. The curves must be of one length, at least two values, when sampled.
+    Ekr::f32 fSampleRangeProfile(Ekr::f32 angle, Ekr::f32 blend) const noexcept;
     bool fWantsLocks() const noexcept { return mWantsLocks; }
 
     // Forwards to every bank (fTryFire: true when any bank fired).
@@ -165,6 +175,11 @@ private:
     Ekr::f32 mInnerRange = 1e10f;
     bool mWantsLocks = false;
     bool mReticleFollowsTarget = false;
+    std::vector<Ekr::u32> mTargetUnitTypes;
+    Ekr::f32 mProfileStart = 0.0f;
+    Ekr::f32 mProfileSpan = 1.0f;
+    std::vector<Ekr::f32> mProfileInner;
+    std::vector<Ekr::f32> mProfileOuter;
     Ekr::f32 mLockCooldown = -1.0f;
     Ekr::f32 mLockTimer = 0.0f;
     bool mTriggerHeld = false;
