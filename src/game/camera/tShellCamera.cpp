@@ -132,6 +132,10 @@ tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const
         mWeapon.mShowHud(true, followed != nullptr ? followed->fOwnerEntity() : nullptr, false);
         mOverlayShown = true;
     }
+    if (mWeapon.mScreenNotification)
+    {
+        mWeapon.mScreenNotification(false);
+    }
 }
 
 tRTSCamera* tShellCamera::fTopRTSCamera() const
@@ -414,6 +418,10 @@ void tShellCamera::fOnRemoved()
     if (mWeapon.mOnEnded)
     {
         mWeapon.mOnEnded();
+    }
+    if (mWeapon.mScreenNotification)
+    {
+        mWeapon.mScreenNotification(true);
     }
 }
 } // namespace Gav

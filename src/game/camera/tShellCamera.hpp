@@ -44,6 +44,8 @@ struct tShellCameraWeapon
     // starts; left (off) when the last shell is gone, the shell-camera screen effect kept, and
     // as the camera ends, the normal effect back. Empty for a weapon without a HUD.
     std::function<void(bool on, Ekr::tEntity* shell, bool keepEffect)> mShowHud;
+    // The player's screen notification: hidden as the camera starts, shown again as it ends.
+    std::function<void(bool visible)> mScreenNotification;
 };
 
 class tShellCamera : public tUseUnitCamera

@@ -94,6 +94,19 @@ void tWeapon::fUpdateShellCam(f32 dt)
     const tWeaponPtr self(this);
     lent.mKeepsCamera = [self] { return self->fCanShellCam(); };
     lent.mOnEnded = [self] { self->fClearShellCam(); };
+    {
+        const tPlayerWeakPtr viewer(player);
+        lent.mScreenNotification = [viewer](bool visible)
+        {
+            const tPlayer* const who = viewer.fGet();
+            Gui::tScreenSpaceNotification* const notification =
+                who != nullptr ? who->fScreenNotificationPtr() : nullptr;
+            if (notification != nullptr)
+            {
+                notification->fSetVisible(visible);
+            }
+        };
+    }
     if (tWeaponUI* const hud = fWeaponUI())
     {
         const tWeaponUIPtr held(hud);
