@@ -376,6 +376,47 @@ TEST_F(Turret, TheBaseIsTheFirstMountOrSiteOnTheWayUp)
     EXPECT_EQ(onTruck->fBaseEntity(), truck.fGetRawPtr());
 }
 
+// A vehicle turning about the y axis at 2 rad/s: its velocity at (x, y, z) is (2z, 0, -2x).
+class tTurningVehicle : public tVehicleLogic
+{
+public:
+    tVec3f fVelocityAtPoint(const tVec3f& point) const override
+    {
+        return tVec3f(2.0f * point.z, 0.0f, -2.0f * point.x);
+    }
+};
+
+// The think step hands every bank of a turret on a vehicle the vehicle's velocity at each
+// weapon's muzzle: a turret 3 to the side of the turning truck's centre moves at (0, 0, -6), in
+// both banks; a turret on the level keeps none.
+TEST_F(Turret, ATurretOnAVehicleGivesItsBanksTheVehiclesVelocity)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    truck->fAcquireLogic(new tTurningVehicle());
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tTurretLogic* onTruck = fTurret("GUN", {3.0f, 0.0f, 0.0f}, truck.fGetRawPtr());
+    tTurretLogic* onLevel = fTurret("GUN", {3.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(onTruck->fOnVehicle());
+    // Weapons made on the spawned turrets stand at their entities.
+    for (u32 b = 0; b < 2; ++b)
+    {
+        ASSERT_NE(onTruck->fWeaponStation(0)->fEnsureBank(b)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false),
+                  nullptr);
+    }
+    ASSERT_NE(onLevel->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false), nullptr);
+    onTruck->fThinkST(0.1f);
+    onLevel->fThinkST(0.1f);
+    for (u32 b = 0; b < 2; ++b)
+    {
+        tWeaponBank* const bank = onTruck->fWeaponStation(0)->fBankPtr(b);
+        const tVec3f carried = bank->fWeaponPtr(bank->fWeaponCount() - 1)->fCarrierVelocity();
+        EXPECT_NEAR(carried.x, 0.0f, 1e-5f) << b;
+        EXPECT_NEAR(carried.z, -6.0f, 1e-5f) << b;
+    }
+    tWeaponBank* const still = onLevel->fWeaponStation(0)->fBankPtr(0);
+    EXPECT_EQ(still->fWeaponPtr(still->fWeaponCount() - 1)->fCarrierVelocity(), tVec3f(0.0f, 0.0f, 0.0f));
+}
+
 TEST_F(Turret, FacingIsClampedToTheConeAndAZeroRequestGivesZ)
 {
     // 0.8 rad off the axis with a half-angle of 0.5: exactly on the edge, in the same plane.
@@ -1078,6 +1119,45 @@ TEST_F(Turret, AMobileTurretPitchesItsSeatsWeaponsToItsDriversCamera)
     EXPECT_NEAR(mine->fPitch(), 30.0f, 1e-4f) << "no viewport";
     EXPECT_NEAR(steep->fPitch(), 30.0f, 1e-4f) << "no viewport";
     tMobileTurretLogic::fSetPlayerCamera({});
+}
+
+// A weapon on a mobile turret copied from another machine stops its aim at the aim point: aimed
+// at a mark 30 ahead of the gun it keeps the distance and direction it had (1e10 and (0, 0, 1)
+// for nothing to aim at) until the turret is the authority again, then measures 30 along +z.
+// A weapon whose turret entity is not a mobile turret aims as ever.
+TEST_F(Turret, AWeaponOnACopiedMobileTurretTakesItsAimFromTheNetwork)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    truck->fAcquireLogic(new tVehicleLogic());
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    tMobileTurretLogic* mobile = new tMobileTurretLogic();
+    gun->fAcquireLogic(mobile);
+    gun->fAttachAndSpawn(truck.fGetRawPtr());
+    mobile->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    Ekr::tRefCounterPtr<Ekr::tEntity> mark(new Ekr::tEntity());
+    mark->fMoveTo(tVec3f(0.0f, 0.0f, 30.0f));
+    mark->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+
+    tWeaponCreateParams params;
+    params.mTurretEntity.fReset(gun.fGetRawPtr());
+    const tWeaponPtr onCopy(new tWeapon(*mWeaponDesc, params));
+    params.mTurretEntity.fReset(truck.fGetRawPtr());
+    const tWeaponPtr onTruck(new tWeapon(*mWeaponDesc, params));
+    // The first update, as the authority, aims at nothing; then the copy gets the mark.
+    onCopy->fUpdate(0.1f);
+    mobile->fStateEvents()->fSetAuthority(false);
+    onCopy->fSetAITargetOverride(mark.fGetRawPtr());
+    onTruck->fSetAITargetOverride(mark.fGetRawPtr());
+    onCopy->fUpdate(0.1f);
+    onTruck->fUpdate(0.1f);
+    EXPECT_EQ(onCopy->fAimDistance(), 1e10f);
+    EXPECT_EQ(onCopy->fAimDirection(), tVec3f(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(onTruck->fAimDistance(), 30.0f, 1e-4f);
+    mobile->fStateEvents()->fSetAuthority(true);
+    onCopy->fUpdate(0.1f);
+    EXPECT_NEAR(onCopy->fAimDistance(), 30.0f, 1e-4f);
+    EXPECT_NEAR(onCopy->fAimDirection().z, 1.0f, 1e-6f);
 }
 } // namespace
 } // namespace Gav
