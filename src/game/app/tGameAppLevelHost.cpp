@@ -8,6 +8,7 @@
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/objects/tNetTurretSync.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
@@ -324,6 +325,10 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
         if (owner != nullptr && owner->fActionNode() != nullptr)
         {
             owner->fActionNode()->fTrackUnit(unit, turret);
+            if (turret)
+            {
+                tNetTurretSync::fAddTurretTree(*owner->fActionNode(), unit, owner->fNetId());
+            }
         }
     };
     host.mOnlineGenerator = [this](Ekr::tEntity& generator, bool joins)

@@ -6,10 +6,13 @@
 // node's own list. Outgoing actions are written as one block of bytes, which the node of the
 // same player on another machine reads into its received list; carrying the block between the
 // machines belongs to the session. The node applies the received wave-list actions, and keeps
-// the units and generators it replicates for its player.
+// the units and generators it replicates for its player. It is the root of its player's state
+// tree: children 0 and 1 are the player's own unit and its build actions, and the trees of the
+// player's turrets follow with the next ids.
 
 #include "game/level/tNetActionRecord.hpp"
 #include "game/level/tNetBuildActionSync.hpp"
+#include "game/level/tNetSyncComponent.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -26,7 +29,7 @@ namespace Gav
 {
 class tWaveManager;
 
-class tPlayerActionNode : public Ekr::tRefCounter
+class tPlayerActionNode : public tNetSyncComponent
 {
 public:
     struct tAction
@@ -35,7 +38,8 @@ public:
         tNetActionRecordPtr mRecord;
     };
 
-    // For the player of that index (-1 for none); local on the owner's own machine.
+    // For the player of that index (-1 for none); local on the owner's own machine, where it
+    // is the authority of its tree.
     tPlayerActionNode(Ekr::s32 owner, bool local) noexcept;
     ~tPlayerActionNode() override;
     tPlayerActionNode(const tPlayerActionNode&) = delete;

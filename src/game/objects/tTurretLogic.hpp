@@ -226,6 +226,9 @@ public:
         std::function<void(Ekr::s32 kind, bool flag, const Ekr::tStringPtr& unitId)> mTutorialEvent;
         std::function<void(tPlayer& player, tAction action, Ekr::s32 track, tTurretLogic& turret)>
             mActionNode;
+        // In an online game, a turret that is on no vehicle and has no state tree yet joins the
+        // tree of this machine's session player.
+        std::function<void(tTurretLogic& turret)> mJoinOnlineTree;
         // The clock scene of the player's hero (large or small) below the turret's entity.
         std::function<Ekr::tEntity*(tPlayer* player, bool large, Ekr::tEntity& parent)> mSpawnClock;
         // The scene of a unit id and country spawned below the parent; null while it is not loaded.
@@ -338,6 +341,13 @@ public:
     const tTurretUser* fAnyUser() const noexcept;
     tPlayer* fFirstUserPlayer() const noexcept;
     bool fFirstUserIsLocal() const noexcept;
+    // The player steering the turret from this machine: its first user when that is a local
+    // one, else null.
+    tPlayer* fSteeringController() const noexcept;
+    // Where the turret aims: weapon 0's aim point ((0, 0, 0) without it). Another machine's aim
+    // holds weapon 0 on that point.
+    Ekr::Math::tVec3f fAimPoint() const noexcept;
+    void fSetAimPoint(const Ekr::Math::tVec3f& point) noexcept;
     tTurretControlState& fControlState() const noexcept { return *mControlState; }
     // The player's radial menu of this turret, from the preloaded turret menu script for the
     // player's user and controller; its "DefaultSetup" gets the turret and the player.
