@@ -8,6 +8,11 @@
 #include "game/objects/TurretDevVars.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
 #include "game/objects/tMobileTurretLogic.hpp"
+#include "game/objects/tNetTurretSync.hpp"
+#include "game/level/tNetObjectRegistry.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/unit/tNetDamageSync.hpp"
+#include "game/unit/tNetWeaponBankSync.hpp"
 #include "game/objects/tTurretGoals.hpp"
 #include "game/objects/tVehicleLogic.hpp"
 
@@ -1758,6 +1763,151 @@ TEST_F(Turret, AnotherMachinesBuildActionsReplayOnTheTurretAtTheirSite)
     authority.fSellTurret({0, 0});
     fReplay(replica, fSendActions(authority), *gunner);
     EXPECT_TRUE(turret->fOwnerEntity()->fIsDeletedOrQueued());
+}
+
+// Network trees ----------------------------------------------------------------------------------
+
+TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner)
+{
+    tNetObjectRegistry::fInstance().fReset();
+    tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    Ekr::tEntity& entity = *turret->fOwnerEntity();
+    // The player's root numbers its own unit 0 and its build actions 1: the turret's tree is 2.
+    tNetTurretSync* tree = tNetTurretSync::fAddTurretTree(*node, entity, 100000);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->fSyncId(), 2);
+    EXPECT_TRUE(tree->fIsAuthority());
+    EXPECT_EQ(node->fNextChildId(), 3);
+    EXPECT_EQ(node->fChildById(2), tree);
+    std::vector<Ekr::u16> ids;
+    for (const tNetSyncComponentPtr& child : tree->fChildComponents())
+    {
+        ids.push_back(child->fSyncId());
+        EXPECT_TRUE(child->fIsAuthority());
+    }
+    EXPECT_EQ(ids, std::vector<Ekr::u16>({0, 1, 2, 3, 4, 5}));
+    // Attached, the children are the turret's hit points, state events, use lock and step.
+    EXPECT_EQ(turret->fLinkedHitPointComponent(), tree->fDamage());
+    EXPECT_EQ(turret->fStateEvents(), tree->fWeaponBank());
+    EXPECT_EQ(turret->fUseLock(), tree->fUseLock());
+    EXPECT_EQ(turret->fRotationStepSync(), tree->fRotation());
+    EXPECT_EQ(tree->fChildById(3), tree->fUseLock());
+    // The turret category counts from 3000 on the owner's id.
+    EXPECT_EQ(turret->fNetId(), 103000);
+    EXPECT_EQ(tNetObjectRegistry::fInstance().fFind(103000), turret);
+
+    // A mobile turret's root has no children; an entity without a turret gets no tree.
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    tMobileTurretLogic* mobile = new tMobileTurretLogic();
+    gun->fAcquireLogic(mobile);
+    gun->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mTurrets.push_back(gun);
+    tNetTurretSync* mobileTree = tNetTurretSync::fAddTurretTree(*node, *gun, 100000);
+    ASSERT_NE(mobileTree, nullptr);
+    EXPECT_EQ(mobileTree->fSyncId(), 3);
+    EXPECT_TRUE(mobileTree->fChildComponents().empty());
+    EXPECT_EQ(mobile->fNetId(), 103001);
+    Ekr::tEntity plain;
+    EXPECT_EQ(tNetTurretSync::fAddTurretTree(*node, plain, 100000), nullptr);
+    EXPECT_EQ(node->fNextChildId(), 4);
+
+    // Once the turret's entity is gone its tree is finished and its parent drops it.
+    EXPECT_FALSE(tree->fIsFinished());
+    EXPECT_TRUE(tree->fIsReady());
+    entity.fDeleteImmediate();
+    EXPECT_TRUE(tree->fIsFinished());
+    node->fDropFinishedChildren();
+    ASSERT_EQ(node->fChildComponents().size(), 1u);
+    EXPECT_EQ(node->fChildComponents()[0].fGetRawPtr(), mobileTree);
+    // Deleting the owned objects deletes the mobile turret's entity.
+    node->fDeleteOwnedObjects();
+    EXPECT_TRUE(gun->fIsDeletedOrQueued());
+    mSceneGraph->fTick(0.0f);
+    EXPECT_TRUE(mobileTree->fIsFinished());
+    tNetObjectRegistry::fInstance().fReset();
+}
+
+TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
+{
+    tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
+    tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
+    tTurretLogic* source = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    tTurretLogic* target = fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1);
+    tNetTurretSync* authority = tNetTurretSync::fAddTurretTree(*owner, *source->fOwnerEntity(), 0);
+    tNetTurretSync* replica = tNetTurretSync::fAddTurretTree(*copy, *target->fOwnerEntity(), 0);
+    ASSERT_TRUE(authority != nullptr && replica != nullptr);
+    EXPECT_FALSE(replica->fIsAuthority());
+    const auto fAimAt = [](tTurretLogic& turret, const tVec3f& point)
+    {
+        turret.fWeapon0()->fSetForcedAimPoint(point);
+        turret.fWeapon0()->fUpdateAim();
+    };
+    const auto fSend = [&]() -> bool
+    {
+        Ekr::tBinaryStream out;
+        if (!authority->fSerialize(out))
+        {
+            return false;
+        }
+        EXPECT_EQ(out.fBuffer().fCount(), 20u);
+        Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+        replica->fDeserialize(in);
+        return true;
+    };
+    fAimAt(*source, tVec3f(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(fSend());
+    target->fWeapon0()->fUpdateAim();
+    EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    // 0.005 on every axis is within the tolerance, 0.02 on one is not.
+    fAimAt(*source, tVec3f(1.005f, 2.005f, 3.005f));
+    EXPECT_FALSE(fSend());
+    fAimAt(*source, tVec3f(1.02f, 2.0f, 3.0f));
+    EXPECT_TRUE(fSend());
+    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.02f, 2.0f, 3.0f));
+    // A copy nobody steers from its machine sends nothing; a record cut short applies nothing.
+    fAimAt(*target, tVec3f(9.0f, 9.0f, 9.0f));
+    Ekr::tBinaryStream none;
+    EXPECT_FALSE(replica->fSerialize(none));
+    const Ekr::u8 cut[12] = {};
+    Ekr::tBinaryStream in(cut, sizeof(cut));
+    replica->fDeserialize(in);
+    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.02f, 2.0f, 3.0f));
+
+    // A mobile turret's aim: the authority sends its seat weapon's point and pitch while the
+    // vehicle is driven; a copy never sends.
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    truck->fAcquireLogic(vehicle);
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mTurrets.push_back(truck);
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    gun->fAcquireLogic(new tMobileTurretLogic());
+    gun->fAttachAndSpawn(truck.fGetRawPtr());
+    const tWeaponPtr seatWeapon(new tWeapon(*mWeaponDesc, {}));
+    tVehicleSeat seat;
+    seat.mEntity.fReset(gun.fGetRawPtr());
+    seat.mWeapons.push_back(seatWeapon);
+    vehicle->fSeats().push_back(seat);
+    tNetTurretSync* mobile = tNetTurretSync::fAddTurretTree(*owner, *gun, 0);
+    tNetTurretSync* mobileCopy = tNetTurretSync::fAddTurretTree(*copy, *gun, 0);
+    seatWeapon->fSetForcedAimPoint(tVec3f(4.0f, 0.0f, 0.0f));
+    seatWeapon->fUpdateAim();
+    seatWeapon->fSetPitchClamped(20.0f);
+    Ekr::tBinaryStream idle;
+    EXPECT_FALSE(mobile->fSerialize(idle)) << "nobody drives and the weapon has no target";
+    vehicle->fSetControllingPlayer(0);
+    Ekr::tBinaryStream out;
+    ASSERT_TRUE(mobile->fSerialize(out));
+    EXPECT_EQ(mobile->fStoredPitch(), 20.0f);
+    EXPECT_FALSE(mobileCopy->fSerialize(none));
+    // Applied, the seat weapon takes the pitch (clamped to its 30 degrees).
+    seatWeapon->fSetPitchClamped(0.0f);
+    Ekr::tBinaryStream back(out.fBuffer().fBegin(), out.fBuffer().fCount());
+    mobileCopy->fDeserialize(back);
+    EXPECT_EQ(seatWeapon->fPitch(), 20.0f);
+    EXPECT_EQ(mobileCopy->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 0.0f));
 }
 } // namespace
 } // namespace Gav
