@@ -42,6 +42,21 @@ void tGameAppLevelProfile::fRecordLevel(Ekr::s32 levelNumber, Ekr::s32 subIndex)
     }
 }
 
+void tGameAppMatchOutlets::fNetworkMatchEnded()
+{
+    tLevelMatchOutlets::fNetworkMatchEnded();
+    if (const tOZMNetworkPtr& network = mApp.fNetwork())
+    {
+        network->fOnMatchEnded();
+    }
+}
+
+void tGameAppMatchOutlets::fSetInGameHudActive(bool active)
+{
+    tLevelMatchOutlets::fSetInGameHudActive(active);
+    tGameFuiDataStore::fInstance().fSetInGameHudActive(active);
+}
+
 void tGameAppMatchOutlets::fSessionMatchEnded(bool quit)
 {
     tLevelMatchOutlets::fSessionMatchEnded(quit);
