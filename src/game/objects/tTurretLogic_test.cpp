@@ -1828,6 +1828,33 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
     tNetObjectRegistry::fInstance().fReset();
 }
 
+TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
+{
+    tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    std::vector<tTurretLogic*> joined;
+    host.mJoinOnlineTree = [&](tTurretLogic& turret)
+    {
+        joined.push_back(&turret);
+        tNetTurretSync::fAddTurretTree(*node, *turret.fOwnerEntity(), 0);
+    };
+    tTurretLogic::fSetHost(host);
+    tTurretLogic* standing = fTurret("GUN");
+    ASSERT_EQ(joined, std::vector<tTurretLogic*>({standing}));
+    EXPECT_EQ(standing->fStateEvents(), static_cast<tNetTurretSync*>(node->fChildById(2))->fWeaponBank());
+    // A turret that already has its tree (its state events) and one on a vehicle join none.
+    tTurretLogic* prepared = new tTurretLogic();
+    prepared->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    fTurret("GUN", {2.0f, 0.0f, 0.0f}, nullptr, 0, 1, prepared);
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    truck->fAcquireLogic(new tVehicleLogic());
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mTurrets.push_back(truck);
+    fTurret("GUN", {0.0f, 0.0f, 0.0f}, truck.fGetRawPtr());
+    EXPECT_EQ(joined.size(), 1u);
+    EXPECT_EQ(node->fNextChildId(), 3);
+}
+
 TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
 {
     tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
