@@ -6,23 +6,19 @@
 // built yet: the component sends nothing of its own.
 
 #include "game/unit/tHitPointSyncComponent.hpp"
-
-#include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/unit/tUnitLinkedSync.hpp"
 
 namespace Gav
 {
-class tUnitLogic;
-
-class tNetDamageSync : public tHitPointSyncComponent
+class tNetDamageSync : public tUnitLinkedSync<tHitPointSyncComponent>
 {
 public:
-    using tHitPointSyncComponent::tHitPointSyncComponent;
-
-    // Links the unit, which from then on hands its hits to this component.
-    void fAttach(tUnitLogic& unit);
-    tUnitLogic* fUnit() const noexcept;
-
-private:
-    Ekr::tEntityWeakPtr mUnit;
+    using tUnitLinkedSync::tUnitLinkedSync;
+    // The unit hands its hits to this component from now on.
+    void fAttach(tUnitLogic& unit)
+    {
+        unit.fSetHitPointComponent(this);
+        fLink(unit);
+    }
 };
 } // namespace Gav

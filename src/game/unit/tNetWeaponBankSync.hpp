@@ -5,22 +5,18 @@
 // runs AI fire. The records' wire form is not built yet: the component sends nothing of its own.
 
 #include "game/unit/tStateEventSyncComponent.hpp"
-
-#include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/unit/tUnitLinkedSync.hpp"
 
 namespace Gav
 {
-class tUnitLogic;
-
-class tNetWeaponBankSync : public tStateEventSyncComponent
+class tNetWeaponBankSync : public tUnitLinkedSync<tStateEventSyncComponent>
 {
 public:
-    using tStateEventSyncComponent::tStateEventSyncComponent;
-
-    void fAttach(tUnitLogic& unit);
-    tUnitLogic* fUnit() const noexcept;
-
-private:
-    Ekr::tEntityWeakPtr mUnit;
+    using tUnitLinkedSync::tUnitLinkedSync;
+    void fAttach(tUnitLogic& unit)
+    {
+        unit.fSetStateEvents(this);
+        fLink(unit);
+    }
 };
 } // namespace Gav

@@ -4,22 +4,14 @@
 // is built: the component sends nothing of its own yet.
 
 #include "game/level/tNetSyncComponent.hpp"
-
-#include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/unit/tUnitLinkedSync.hpp"
 
 namespace Gav
 {
-class tUnitLogic;
-
-class tNetWeaponTargetSync : public tNetSyncComponent
+class tNetWeaponTargetSync : public tUnitLinkedSync<tNetSyncComponent>
 {
 public:
-    using tNetSyncComponent::tNetSyncComponent;
-
-    void fAttach(tUnitLogic& unit);
-    tUnitLogic* fUnit() const noexcept;
-
-private:
-    Ekr::tEntityWeakPtr mUnit;
+    using tUnitLinkedSync::tUnitLinkedSync;
+    void fAttach(tUnitLogic& unit) { fLink(unit); }
 };
 } // namespace Gav
