@@ -202,6 +202,12 @@ void tGameApp::fInstallTurretHost()
             source->fPostEvent(eventId);
         }
     };
+    // A player aims a turret with his gamepad's right stick.
+    host.mAimStick = [](tPlayer& player)
+    {
+        const Ekr::tUser* user = player.fUser();
+        return user != nullptr ? user->fFilteredGamepad(0).fRightStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
+    };
     host.mFireHeld = [](tPlayer& player)
     { return player.fGameController().fButtonHeld(cFireInputSet, cFireAction); };
     // The charge meter of a local player's in-game HUD shows the charge or the threshold.
