@@ -1523,6 +1523,57 @@ TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
     user->fSetViewport(nullptr, nullptr);
 }
 
+// The driver's stick turns his camera state; the barrel follows its pitch change and the turret
+// its direction, while his turret camera is on top of his stack.
+TEST_F(Turret, TheDriversStickRaisesTheBarrelAndTurnsTheTurretThroughHisCamera)
+{
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    Ekr::Math::tVec2f stick(0.0f, 0.0f);
+    host.mAimStick = [&stick](tPlayer&) { return stick; };
+    tTurretLogic::fSetHost(host);
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    ASSERT_EQ(turret->fFacingIndex(), -1) << "no facing constraint";
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    Ekr::Gfx::tTripod view;
+    view.mEye = tVec3f(0.0f, 2.0f, -5.0f);
+    view.mLookAt = tVec3f(0.0f, 2.0f, 5.0f);
+    viewport->fCamera().fSetTripod(view);
+    const tPlayerPtr player(new tPlayer(user));
+    ASSERT_TRUE(turret->fTryToUse(player.fGetRawPtr()));
+    turret->fStepAimBlend(1.0f);
+    tWeapon& weapon = *turret->fWeapon0();
+    // The camera starts where the turret points, within weapon 0's limits (-10 to 30 degrees).
+    EXPECT_NEAR(turret->fCameraState().mYaw, 0.0f, 1e-6f);
+    EXPECT_NEAR(turret->fCameraState().mPitchMax, 30.0f * 0.017453292f, 1e-6f);
+    const f32 pitch = weapon.fPitch();
+
+    // Up for 0.25 s at 60 degrees/s raises the barrel 15 degrees.
+    stick = {0.0f, 1.0f};
+    turret->fControlStep(0.25f);
+    EXPECT_NEAR(weapon.fPitch(), pitch + 15.0f, 1e-3f);
+    // 0.475 (0.5 once rescaled by 1/0.95) for 0.5 s at 80 degrees/s turns 20 degrees toward -x.
+    stick = {0.475f, 0.0f};
+    turret->fControlStep(0.5f);
+    const f32 yaw = -20.0f * 0.017453292f;
+    EXPECT_NEAR(turret->fCameraState().mYaw, yaw, 1e-5f);
+    const tVec3f forward = turret->fOwnerEntity()->fGetMatrix().fZAxis();
+    EXPECT_NEAR(forward.x, std::sin(yaw), 1e-4f);
+    EXPECT_NEAR(forward.y, 0.0f, 1e-5f) << "the body turns about its up axis only";
+    EXPECT_NEAR(forward.z, std::cos(yaw), 1e-4f);
+    EXPECT_NEAR(weapon.fPitch(), pitch + 15.0f, 1e-3f);
+
+    // Under another camera the stick does nothing.
+    player->fPushRTSCamera(nullptr);
+    turret->fControlStep(0.5f);
+    EXPECT_NEAR(turret->fCameraState().mYaw, yaw, 1e-5f);
+    EXPECT_NEAR(player->fStats().fStat(tStringPtr("SESSION_STATS_TIME_USING_TURRETS")), 1.25f, 1e-5f);
+    player->fClearCameraStack();
+    turret->fEndUse(player.fGetRawPtr());
+    user->fSetViewport(nullptr, nullptr);
+}
+
 // On a vehicle that links its turrets the driven turret becomes the master of the vehicle's
 // other turrets while it has a driver; on a vehicle that does not, they stay their own.
 TEST_F(Turret, ADrivenTurretLeadsTheOtherTurretsOfALinkingVehicle)
