@@ -66,7 +66,8 @@ TEST(GameAppTurretHost, BuildActionsNameTheTurretsSiteByItsKey)
     // The replacement got its state tree below the build actions, child 0, and a turret id on
     // the player's (none: the player has no id); a second notice adds no second tree.
     ASSERT_EQ(node->fBuildActions().fChildComponents().size(), 1u);
-    const auto* tree = static_cast<const tNetTurretSync*>(node->fBuildActions().fChildComponents()[0].fGetRawPtr());
+    const auto* tree =
+        static_cast<const tNetTurretSync*>(node->fBuildActions().fChildComponents()[0].fGetRawPtr());
     EXPECT_EQ(tree->fSyncId(), 0);
     EXPECT_EQ(tree->fTurretEntity(), gun);
     EXPECT_EQ(turret->fNetId(), -1);

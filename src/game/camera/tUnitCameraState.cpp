@@ -146,7 +146,8 @@ void tUnitCameraState::fStepRecoil(f32 dt) noexcept
     {
         const f32 e = u / 0.25f - 1.0f;
         const f32 k = e * e * e + 1.0f;
-        mRecoil = {fBlend(mKickStart.mYaw, mKickTarget.mYaw, k), fBlend(mKickStart.mPitch, mKickTarget.mPitch, k)};
+        mRecoil = {fBlend(mKickStart.mYaw, mKickTarget.mYaw, k),
+                   fBlend(mKickStart.mPitch, mKickTarget.mPitch, k)};
         return;
     }
     const f32 f = 2.0f * (u - 0.25f) / 0.75f;

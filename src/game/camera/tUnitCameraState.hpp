@@ -74,8 +74,8 @@ public:
     // One frame of aim input: a stick (x turns, y raises) or, with direct input, the mouse. With a
     // base entity the yaw keeps within its limits about the base's heading; a yaw snapped back
     // onto the arc writes the turn it took to the correction, when given.
-    void fUpdate(Ekr::f32 dt, Ekr::f32 stickX, Ekr::f32 stickY, const Ekr::tEntity* baseEntity, bool directInput,
-                 Ekr::f32* yawCorrection = nullptr);
+    void fUpdate(Ekr::f32 dt, Ekr::f32 stickX, Ekr::f32 stickY, const Ekr::tEntity* baseEntity,
+                 bool directInput, Ekr::f32* yawCorrection = nullptr);
 
     // Angle helpers: into [-pi, pi), into [lo, hi), and onto the arc that runs from `to` in the
     // positive direction round to `from` (the turn it took in `correction`, 0 when none).

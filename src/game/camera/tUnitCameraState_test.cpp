@@ -54,7 +54,8 @@ TEST(UnitCameraState, ThePitchStaysWithinItsLimitsAndAFreshStateKeepsItAtZero)
     EXPECT_NEAR(forward.z, std::cos(30.0f * cDeg), 1e-5f);
     // Taken from a matrix looking along +x and 45 degrees down, clamped to -10.
     Ekr::Math::tMat3f look = Ekr::Math::tMat3f::cIdentity;
-    look.fSetOrientation(Ekr::Math::tVec3f(1.0f, -1.0f, 0.0f).fNormalize(), Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f));
+    look.fSetOrientation(Ekr::Math::tVec3f(1.0f, -1.0f, 0.0f).fNormalize(),
+                         Ekr::Math::tVec3f(0.0f, 1.0f, 0.0f));
     state.fSetFromMatrix(look);
     EXPECT_NEAR(state.mYaw, cPi / 2.0f, 1e-5f);
     EXPECT_NEAR(state.mPitch, -10.0f * cDeg, 1e-6f);
@@ -74,7 +75,8 @@ TEST(UnitCameraState, AYawOffTheArcSnapsToTheNearerEndAndTellsItsCorrection)
     for (const tCase& c : cases)
     {
         f32 correction = 99.0f;
-        EXPECT_NEAR(tUnitCameraState::fClampToArc(c.mYaw, 0.5f, -0.5f, correction), c.mResult, 1e-5f) << c.mYaw;
+        EXPECT_NEAR(tUnitCameraState::fClampToArc(c.mYaw, 0.5f, -0.5f, correction), c.mResult, 1e-5f)
+            << c.mYaw;
         EXPECT_NEAR(correction, c.mCorrection, 1e-5f) << c.mYaw;
     }
     EXPECT_NEAR(tUnitCameraState::fWrapPi(cPi), -cPi, 1e-6f);

@@ -44,7 +44,8 @@ public:
     // A tree for the turret's entity below the parent, with the parent's authority and next
     // child id, built and added; the turret logic registered in the turret category with the
     // owner's network id as base. Null for an entity that carries no turret.
-    static tNetTurretSync* fAddTurretTree(tNetSyncComponent& parent, Ekr::tEntity& turret, Ekr::s32 ownerNetId);
+    static tNetTurretSync* fAddTurretTree(tNetSyncComponent& parent, Ekr::tEntity& turret,
+                                          Ekr::s32 ownerNetId);
 
     // Links the turret's entity; for a static turret makes, attaches and adds the children.
     void fBuildTree(Ekr::tEntity& turret);

@@ -1895,7 +1895,8 @@ TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
     EXPECT_EQ(standing->fStateEvents(), static_cast<tNetTurretSync*>(node->fChildById(2))->fWeaponBank());
     // A turret that already has its tree (its state events) and one on a vehicle join none.
     tTurretLogic* prepared = new tTurretLogic();
-    prepared->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    prepared->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
     fTurret("GUN", {2.0f, 0.0f, 0.0f}, nullptr, 0, 1, prepared);
     Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
     truck->fAcquireLogic(new tVehicleLogic());

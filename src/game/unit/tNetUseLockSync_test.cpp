@@ -57,7 +57,8 @@ struct NetUseLock : ::testing::Test
     void fOn(int side)
     {
         tNetUseLockSync::fSetPlayerBySlot(
-            [this, side](s32 slot) { return slot >= 1 && slot <= 3 ? mSides[side].mPlayers[slot].fGetRawPtr() : nullptr; });
+            [this, side](s32 slot)
+            { return slot >= 1 && slot <= 3 ? mSides[side].mPlayers[slot].fGetRawPtr() : nullptr; });
     }
     // What one machine's component sends, handed to another's (false: nothing sent).
     template <typename tComponent>
