@@ -150,7 +150,12 @@ public:
     // Reads a record list the other side wrote and replays its records in order through the
     // handler. The records replayed.
     Ekr::u32 fDeserialize(Ekr::tBinaryStream& stream, const tHandler& handler);
-    using tNetSyncComponent::fDeserialize;
+    // What the player's tree replays its received records through.
+    void fSetReplayHandler(tHandler handler) { mReplayHandler = std::move(handler); }
+    void fDeserialize(Ekr::tBinaryStream& stream) override { fDeserialize(stream, mReplayHandler); }
+    // Entries for turret trees not placed yet wait for them; those of ids already given out
+    // are dropped.
+    void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
     // A new default payload of the class the type takes; null for a type outside 0 to 6.
     static tNetActionRecordPtr fCreatePayload(Ekr::u32 type);
 
@@ -162,5 +167,6 @@ private:
 
     std::vector<tRecord> mAuthorityQueue;
     std::vector<tRecord> mReplicaQueue;
+    tHandler mReplayHandler;
 };
 } // namespace Gav

@@ -6,11 +6,17 @@
 //
 // Components form trees: a parent gives each child it creates the next of its child ids, and
 // every machine creates the same children in the same order, so that one id names one child on
-// all of them. A child's bytes are what its own `fSerialize` writes and its `fDeserialize` reads;
-// carrying them between the machines belongs to the network manager.
+// all of them. A child's bytes are what its own `fSerialize` writes and its `fDeserialize` reads.
+// A send turns a tree into an entry tree (`fSerializeTree`, each component after its
+// descendants, silent subtrees left out); a received entry tree waits on the root
+// (`fReadEntryTree`) until `fApplyPending` hands each entry to the child of its id, keeping
+// entries of children not made yet (`fOnOrphanEntry`) and of children not ready. Carrying the
+// entry trees between the machines belongs to the network manager.
 //
 // A component also queues the unit's state records (a kind and a flag word, such as a weapon's
 // overcharge turning on or off) until its sender takes them. Main thread only.
+
+#include "game/level/tNetSyncEntry.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -67,6 +73,8 @@ public:
     // A player of that network slot left the session: the authority's children hear it, first
     // to last.
     virtual void fOnPlayerLeft(Ekr::s32 slot);
+    // An entry for a child id this component does not have: dropped, unless a kind keeps it.
+    virtual void fOnOrphanEntry(const tNetSyncEntry&) {}
 
     // Children in the order they were added; a null child or one without an id is not added.
     tNetSyncComponent* fAddChild(tNetSyncComponent* child);
@@ -74,13 +82,37 @@ public:
     {
         return mChildComponents;
     }
-    // The child of that id, null when none has it.
-    tNetSyncComponent* fChildById(Ekr::u16 syncId) const noexcept;
+    // The first child of that id, null when none has it.
+    tNetSyncComponent* fFindChild(Ekr::u16 syncId) const noexcept;
     // The id the next child this component creates gets, and taking it.
     Ekr::u16 fNextChildId() const noexcept { return mNextChildId; }
     Ekr::u16 fTakeNextChildId() noexcept { return mNextChildId++; }
     // Releases the finished children (the last moves into a dropped one's place), last first.
     void fDropFinishedChildren();
+
+    // Fills the entry from this tree: true when a component wrote something worth sending.
+    bool fSerializeTree(tNetSyncEntry* root);
+    // Applies an entry tree to this component and its descendants (each after its ready
+    // descendants); false only for a null entry.
+    bool fDeserializeEntry(const tNetSyncEntry* entry);
+    // Reads one entry tree of a received message; it waits until the next `fApplyPending`.
+    void fReadEntryTree(Ekr::tBinaryStream& stream);
+    void fQueuePendingEntry(const tNetSyncEntry& entry) { mPendingEntries.push_back(entry); }
+    void fKeepOrphanEntry(const tNetSyncEntry& entry) { mOrphanEntries.push_back(entry); }
+    // The orphan rule of kinds that make children as play goes on: an entry waits for a child
+    // id not given out yet, one of an id given out already (its child is gone) is dropped.
+    void fKeepUnmadeChildEntry(const tNetSyncEntry& entry)
+    {
+        if (entry.mId >= mNextChildId)
+        {
+            fKeepOrphanEntry(entry);
+        }
+    }
+    // Once a frame: kept entries go to the children that now exist, the children apply theirs,
+    // then this component applies its waiting entries, oldest first, when it is ready.
+    void fApplyPending();
+    Ekr::u32 fPendingEntryCount() const noexcept { return static_cast<Ekr::u32>(mPendingEntries.size()); }
+    Ekr::u32 fOrphanEntryCount() const noexcept { return static_cast<Ekr::u32>(mOrphanEntries.size()); }
 
     void fQueueRecord(Ekr::u32 kind, Ekr::u32 flags) { mQueued.push_back({kind, flags}); }
     const std::vector<tRecord>& fQueued() const noexcept { return mQueued; }
@@ -92,6 +124,8 @@ private:
     Ekr::u16 mNextChildId = 0;
     bool mAuthority;
     std::vector<Ekr::tRefCounterPtr<tNetSyncComponent>> mChildComponents;
+    std::vector<tNetSyncEntry> mPendingEntries;
+    std::vector<tNetSyncEntry> mOrphanEntries;
     std::vector<tRecord> mQueued;
 };
 using tNetSyncComponentPtr = Ekr::tRefCounterPtr<tNetSyncComponent>;

@@ -42,7 +42,9 @@ tPlayerActionNode::tPlayerActionNode(s32 owner, bool local) noexcept
     // Ids 0 and 1 belong to the player's own unit and to its build actions.
     fTakeNextChildId();
     fTakeNextChildId();
+    fAddChild(mBuildActions.fGetRawPtr());
 }
+
 
 tPlayerActionNode::~tPlayerActionNode() = default;
 

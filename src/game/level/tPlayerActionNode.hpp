@@ -100,7 +100,10 @@ public:
     bool fSyncsDamageOf(const Ekr::tEntity& unit) const noexcept;
     Ekr::u32 fDamageTreeCount() const noexcept { return static_cast<Ekr::u32>(mDamageUnits.size()); }
     // The player's turret and build-site actions, queued where the node is local.
-    tNetBuildActionSync& fBuildActions() noexcept { return mBuildActions; }
+    tNetBuildActionSync& fBuildActions() noexcept { return *mBuildActions; }
+    // Entries for the children the player's tree makes as play goes on (turrets, ...) wait for
+    // them; those of ids already given out are dropped.
+    void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
     // Lets go of every unit, breakable unit and generator (the level they belong to ended).
     void fReleaseLevelObjects();
 
@@ -115,7 +118,7 @@ private:
     bool mLocal;
     std::vector<tAction> mOutgoing;
     std::vector<tAction> mReceived;
-    tNetBuildActionSync mBuildActions{mLocal};
+    Ekr::tRefCounterPtr<tNetBuildActionSync> mBuildActions{new tNetBuildActionSync(mLocal)};
     std::vector<tTrackedUnit> mUnits;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mDamageUnits;

@@ -10,6 +10,7 @@
 #include "game/objects/tMobileTurretLogic.hpp"
 #include "game/objects/tNetTurretSync.hpp"
 #include "game/level/tNetObjectRegistry.hpp"
+#include "game/level/tNetSyncEntry.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/unit/tNetDamageSync.hpp"
 #include "game/unit/tNetWeaponBankSync.hpp"
@@ -1830,7 +1831,7 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
     EXPECT_EQ(tree->fSyncId(), 2);
     EXPECT_TRUE(tree->fIsAuthority());
     EXPECT_EQ(node->fNextChildId(), 3);
-    EXPECT_EQ(node->fChildById(2), tree);
+    EXPECT_EQ(node->fFindChild(2), tree);
     std::vector<Ekr::u16> ids;
     for (const tNetSyncComponentPtr& child : tree->fChildComponents())
     {
@@ -1843,7 +1844,7 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
     EXPECT_EQ(turret->fStateEvents(), tree->fWeaponBank());
     EXPECT_EQ(turret->fUseLock(), tree->fUseLock());
     EXPECT_EQ(turret->fRotationStepSync(), tree->fRotation());
-    EXPECT_EQ(tree->fChildById(3), tree->fUseLock());
+    EXPECT_EQ(tree->fFindChild(3), tree->fUseLock());
     // The turret category counts from 3000 on the owner's id.
     EXPECT_EQ(turret->fNetId(), 103000);
     EXPECT_EQ(tNetObjectRegistry::fInstance().fFind(103000), turret);
@@ -1869,14 +1870,60 @@ TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner
     entity.fDeleteImmediate();
     EXPECT_TRUE(tree->fIsFinished());
     node->fDropFinishedChildren();
-    ASSERT_EQ(node->fChildComponents().size(), 1u);
-    EXPECT_EQ(node->fChildComponents()[0].fGetRawPtr(), mobileTree);
+    // Left: the build actions (child 1) and, moved into the dropped tree's place, the mobile one.
+    ASSERT_EQ(node->fChildComponents().size(), 2u);
+    EXPECT_EQ(node->fChildComponents()[0].fGetRawPtr(), &node->fBuildActions());
+    EXPECT_EQ(node->fChildComponents()[1].fGetRawPtr(), mobileTree);
     // Deleting the owned objects deletes the mobile turret's entity.
     node->fDeleteOwnedObjects();
     EXPECT_TRUE(gun->fIsDeletedOrQueued());
     mSceneGraph->fTick(0.0f);
     EXPECT_TRUE(mobileTree->fIsFinished());
     tNetObjectRegistry::fInstance().fReset();
+}
+
+// Between two machines' trees of one player: the owner's send reaches the copy's turret, and an
+// entry for a replacement's tree that is not made yet waits for it.
+TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
+{
+    tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
+    tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
+    tTurretLogic* source = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    tTurretLogic* target = fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1);
+    tNetTurretSync::fAddTurretTree(*owner, *source->fOwnerEntity(), 0);
+    tNetTurretSync::fAddTurretTree(*copy, *target->fOwnerEntity(), 0);
+    const auto fCarry = [&](tNetSyncComponent& from, tNetSyncComponent& to)
+    {
+        tNetSyncEntry entry;
+        const bool sent = from.fSerializeTree(&entry);
+        Ekr::tBinaryStream out;
+        entry.fWrite(out);
+        Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+        to.fReadEntryTree(in);
+        to.fApplyPending();
+        return sent;
+    };
+    source->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
+    source->fWeapon0()->fUpdateAim();
+    ASSERT_TRUE(fCarry(*owner, *copy));
+    target->fWeapon0()->fUpdateAim();
+    EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_FALSE(fCarry(*owner, *copy)) << "nothing moved";
+
+    // The owner's replacement turret (tree 0 of its build actions) sends before the copy made
+    // its own: the entry waits below the copy's build actions and reaches the tree once made.
+    tTurretLogic* replacement = fTurret("GUN", {9.0f, 0.0f, 0.0f}, nullptr, 1);
+    tTurretLogic* replacementCopy = fTurret("GUN", {9.0f, 0.0f, 5.0f}, nullptr, 1);
+    tNetTurretSync::fAddTurretTree(owner->fBuildActions(), *replacement->fOwnerEntity(), 0);
+    replacement->fWeapon0()->fSetForcedAimPoint(tVec3f(4.0f, 0.0f, 4.0f));
+    replacement->fWeapon0()->fUpdateAim();
+    ASSERT_TRUE(fCarry(*owner, *copy));
+    EXPECT_EQ(copy->fBuildActions().fOrphanEntryCount(), 1u);
+    tNetTurretSync* late =
+        tNetTurretSync::fAddTurretTree(copy->fBuildActions(), *replacementCopy->fOwnerEntity(), 0);
+    copy->fApplyPending();
+    EXPECT_EQ(copy->fBuildActions().fOrphanEntryCount(), 0u);
+    EXPECT_EQ(late->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 4.0f));
 }
 
 TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
@@ -1892,7 +1939,7 @@ TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
     tTurretLogic::fSetHost(host);
     tTurretLogic* standing = fTurret("GUN");
     ASSERT_EQ(joined, std::vector<tTurretLogic*>({standing}));
-    EXPECT_EQ(standing->fStateEvents(), static_cast<tNetTurretSync*>(node->fChildById(2))->fWeaponBank());
+    EXPECT_EQ(standing->fStateEvents(), static_cast<tNetTurretSync*>(node->fFindChild(2))->fWeaponBank());
     // A turret that already has its tree (its state events) and one on a vehicle join none.
     tTurretLogic* prepared = new tTurretLogic();
     prepared->fSetStateEvents(
