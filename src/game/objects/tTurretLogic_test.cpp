@@ -1575,6 +1575,40 @@ TEST_F(Turret, TheDriversStickRaisesTheBarrelAndTurnsTheTurretThroughHisCamera)
     user->fSetViewport(nullptr, nullptr);
 }
 
+// A stick turning past the facing constraint stops the turret at its edge and turns the camera
+// back onto the turret.
+TEST_F(Turret, TheStickStopsAtTheConstraintAndTheCameraIsTurnedBackOntoTheTurret)
+{
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mAimStick = [](tPlayer&) { return Ekr::Math::tVec2f(-0.5f, 0.0f); };
+    tTurretLogic::fSetHost(host);
+    tTurretLogic* arc = fTurret("ARC", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    ASSERT_NE(arc->fFacingIndex(), -1);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    const tPlayerPtr player(new tPlayer(user));
+    ASSERT_TRUE(arc->fTryToUse(player.fGetRawPtr()));
+    arc->fStepAimBlend(1.0f);
+    // A level barrel, so that the cone's edge lies in the ground plane.
+    arc->fWeapon0()->fSetPitchClamped(0.0f);
+    const tVec3f axis = arc->fLocalToWorldDir(arc->fFacingDir());
+    // Half a second at 0.5/0.95 of 80 degrees/s is 21 degrees a step: past the 0.5 rad edge
+    // after two.
+    for (int i = 0; i < 3; ++i)
+    {
+        arc->fControlStep(0.5f);
+    }
+    const tVec3f body = arc->fOwnerEntity()->fGetMatrix().fZAxis();
+    EXPECT_NEAR(std::acos(std::clamp(body.fDot(axis), -1.0f, 1.0f)), 0.5f, 1e-3f) << "at the edge";
+    const f32 yaw = arc->fCameraState().mYaw;
+    EXPECT_NEAR(tVec3f(std::sin(yaw), 0.0f, std::cos(yaw)).fDot(body), 1.0f, 1e-5f)
+        << "the camera looks where the turret points";
+    player->fClearCameraStack();
+    arc->fEndUse(player.fGetRawPtr());
+    user->fSetViewport(nullptr, nullptr);
+}
+
 // On a vehicle that links its turrets the driven turret becomes the master of the vehicle's
 // other turrets while it has a driver; on a vehicle that does not, they stay their own.
 TEST_F(Turret, ADrivenTurretLeadsTheOtherTurretsOfALinkingVehicle)
