@@ -152,7 +152,7 @@ tHoverInput tHoverLogic::fPilotInput(const tPlayer& pilot, f32 dt)
     tVec3f motion(0.0f, 0.0f, 0.0f);
     if (pad != nullptr)
     {
-        mCameraState.fUpdate(dt, pad->fRightStick(), fOwnerEntity(), false);
+        mCameraState.fUpdate(dt, pad->fRightStick().x, pad->fRightStick().y, fOwnerEntity(), false);
         const Ekr::Math::tVec2f stick = pad->fLeftStick();
         motion = mCameraState.mLookMatrix.fXAxis() * -stick.x + mCameraState.mLookMatrix.fZAxis() * stick.y;
         motion.y = 0.0f;

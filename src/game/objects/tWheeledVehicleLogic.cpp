@@ -122,7 +122,7 @@ void tWheeledVehicleLogic::fOnSpawn()
     if (fWeaponStationCount() > 0)
     {
         const f32 arc = fTurretArc();
-        mCameraStates[0].fSetSideRange(-0.5f * arc, 0.5f * arc);
+        mCameraStates[0].fSetYawLimits(-0.5f * arc, 0.5f * arc);
     }
     for (tUnitCameraState& camera : mCameraStates)
     {
@@ -392,7 +392,7 @@ void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
     tUnitCameraState& camera = mCameraStates[0];
     if (pad != nullptr && dt > 0.0f)
     {
-        camera.fUpdate(dt, pad->fRightStick(), fOwnerEntity(), false);
+        camera.fUpdate(dt, pad->fRightStick().x, pad->fRightStick().y, fOwnerEntity(), false);
     }
     // A boost pushes on and lets the vehicle run past its top speed while it lasts.
     fBoost(false);

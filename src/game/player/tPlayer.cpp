@@ -249,6 +249,10 @@ void tPlayer::fOnLevelSpawned()
         }
     }
     fOnPauseChanged(0);
+    if (fIsLocalUser())
+    {
+        mScreenNotification = new Gui::tScreenSpaceNotification();
+    }
     if (fPlayerHost().fLevelLoaded() && fUserPtr() != nullptr)
     {
         fBuildWaveLists();
@@ -547,6 +551,7 @@ void tPlayer::fOnLevelEnd()
         mAudioSource->fAudioEvent(cLevelEndEvent);
     }
     mBot.fRelease();
+    mScreenNotification.fRelease();
 }
 
 void tPlayer::fResetForLevel()

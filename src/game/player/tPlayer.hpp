@@ -21,6 +21,7 @@
 #include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
+#include "game/player/tScreenSpaceNotification.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/audio/tSoundListener.hpp"
@@ -153,6 +154,11 @@ public:
     // Level hooks ---------------------------------------------------------------------------
     void fOnLevelStart();
     void fOnLevelSpawned();
+    // A local player's screen notification, made as the level spawns (null otherwise).
+    Gui::tScreenSpaceNotification* fScreenNotificationPtr() const noexcept
+    {
+        return mScreenNotification.fGetRawPtr();
+    }
     void fOnLevelReady();
     void fOnEnterGameplay();
     // Every frame: the camera stack, the ear, the statistics; in gameplay also the steps below.
@@ -792,6 +798,7 @@ private:
     Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
     Ekr::tRefCounterPtr<tPlayerBot> mBot;
+    Gui::tScreenSpaceNotificationPtr mScreenNotification;
     Ekr::s32 mLastKillValue = 0;
     std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;
