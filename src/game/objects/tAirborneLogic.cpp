@@ -395,6 +395,7 @@ void tAirborneLogic::fThinkST(f32 frameTime)
         audio->fSetAudioParam(cAudioPitchParam,
                               d.mMaxPitch != 0.0f ? std::fabs(mFlight.mPitchAngle / d.mMaxPitch) : 0.0f);
     }
+    fShowVehicleStats(fraction, 0.5f, mFlight.mEffort * 0.5f);
     // The top-speed effect plays once each time the aircraft comes up to its top speed.
     if (fraction >= 0.95f && mTopSpeedFxPlayed == 0)
     {

@@ -7,6 +7,7 @@
 #include "game/objects/tVehicleFlightBox.hpp"
 #include "game/unit/tWeaponBank.hpp"
 #include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tEventContext.hpp"
@@ -165,6 +166,15 @@ void tAirborneLogic::fFlightBoxStep(tAirborneInput& input, f32 dt)
 void tAirborneLogic::fSetBombMode(bool on)
 {
     mBombMode = on ? 1 : 0;
+    // The weapon HUDs show the bomb controls in bomb mode, the others out of it.
+    for (u32 i = 0; i < fWeaponStationCount(); ++i)
+    {
+        if (tWeaponUI* hud = fWeaponStation(i)->fWeaponUI())
+        {
+            hud->fHideControls(on ? 0 : 1);
+            hud->fShowControls(on ? 1 : 0);
+        }
+    }
     fApplyBombBanks();
 }
 

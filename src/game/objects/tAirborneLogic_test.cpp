@@ -545,3 +545,40 @@ TEST_F(AirborneRoad, ContrailsFollowThePointsAtTheSpeedsShare)
     EXPECT_EQ(fAircraft(tVec3f(40.0f, 50.0f, 0.0f), "JET", nullptr, true).fContrailCount(), 0u);
 }
 } // namespace Gav
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/tWeaponUI.hpp"
+
+namespace Gav
+{
+// Bomb mode on hides controls 0 and shows controls 1 on each weapon HUD, off the other way
+// round. With Gameplay_Vehicle_ShowStats on, the pilot's HUD gets "SetVehicleStats"(speed share,
+// 0.5, half the strain) every think step: at rest the share of the 10 .. 40 band is -1/3.
+TEST_F(AirborneRoad, BombModeSwitchesTheHudControlsAndThePilotSeesHisGauges)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    const Ekr::tRefCounterPtr<tWeaponUI> hud(new tWeaponUI());
+    jet.fWeaponStation(0)->fSetWeaponUI(hud.fGetRawPtr());
+    jet.fSetBombMode(true);
+    jet.fSetBombMode(false);
+    const std::vector<tWeaponUI::tCall> modes = {
+        {"HideControls", "0"}, {"ShowControls", "1"}, {"HideControls", "1"}, {"ShowControls", "0"}};
+    EXPECT_EQ(hud->fCalls(), modes);
+    hud->fClearCalls();
+
+    jet.fSetHitPoints(10.0f);
+    jet.fSetPowerLevel(1.0f);
+    const tPlayerPtr pilot(new tPlayer());
+    ASSERT_TRUE(jet.fTryToUse(pilot.fGetRawPtr()));
+    hud->fClearCalls();
+    jet.fThinkST(cFlightFrame);
+    EXPECT_TRUE(hud->fCalls().empty()) << "no gauges unless asked";
+    const Ekr::tScopedDevVar stats("Gameplay_Vehicle_ShowStats", "true");
+    jet.fThinkST(cFlightFrame);
+    ASSERT_EQ(hud->fCalls().size(), 1u);
+    EXPECT_EQ(hud->fCalls()[0].mName, "SetVehicleStats");
+    EXPECT_NEAR(jet.fSpeedFraction(), -1.0f / 3.0f, 1e-5f);
+    jet.fEndUse(*pilot);
+}
+} // namespace Gav

@@ -5,6 +5,7 @@
 #include "game/objects/tVehicleFlightBox.hpp"
 #include "game/player/tPlayer.hpp"
 
+#include "engine/audio/tAudioSource.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/user/tUser.hpp"
 
@@ -327,6 +328,19 @@ void tHoverLogic::fCoRenderMT(f32 frameTime)
 
 void tHoverLogic::fThinkST(f32 frameTime)
 {
+    const f32 dt = fScaledFrameTime(frameTime);
+    const f32 top = mFlight.fDescription().mMaxSpeed;
+    const f32 speed = top > 0.0f ? mFlight.mVelocity.fLength() / top : 0.0f;
+    const f32 strain = mFlight.fStrain();
+    mAudioStrain += (strain - mAudioStrain) * std::clamp(VehicleDevVars::gAudioDriveLerp.mValue * dt * 30.0f, 0.0f, 1.0f);
+    if (Ekr::tAudioSource* audio = fAudioSource())
+    {
+        audio->fSetAudioParam(cAudioSpeedParam, speed);
+        audio->fSetAudioParam(cAudioStrainParam, mAudioStrain);
+        audio->fSetAudioParam(cAudioTiltXParam, std::fabs(mFlight.fTilt(0)));
+        audio->fSetAudioParam(cAudioTiltZParam, std::fabs(mFlight.fTilt(1)));
+    }
+    fShowVehicleStats(speed, 0.0f, strain * 0.5f);
     if (mLanded != 0)
     {
         mLanded = 0;

@@ -36,6 +36,13 @@ public:
     // The path point flag that makes the helicopter face along the path.
     static constexpr Ekr::u32 cTagFacePath = 0x2000;
     static constexpr const char* cTableName = "HELICOPTER";
+    // The think step's sound: the speed over the top speed, the strain (gliding at
+    // Gameplay_Vehicle_Audio_DriveLerp per 1/30 s) and the two tilts; the driver's gauges.
+    static constexpr Ekr::u32 cAudioSpeedParam = 0x26341EDE;
+    static constexpr Ekr::u32 cAudioStrainParam = 0x8B3F6EE7;
+    static constexpr Ekr::u32 cAudioTiltXParam = 0x2F72B47B;
+    static constexpr Ekr::u32 cAudioTiltZParam = 0x326644C4;
+    Ekr::f32 fAudioStrain() const noexcept { return mAudioStrain; }
 
     tHoverLogic();
 
@@ -103,5 +110,6 @@ private:
     Ekr::u32 mLanded = 0;
     tUnitCameraState mCameraState;
     Ekr::f32 mCameraResponse = 0.0f;
+    Ekr::f32 mAudioStrain = 0.0f;
 };
 } // namespace Gav

@@ -190,6 +190,9 @@ public:
     // without it). Where that player plays, a battery run below 0 fires the tutorial event of
     // a destroyed unit and destroys the vehicle, its battery back at 1.0.
     void fTickBattery(Ekr::f32 frameTime);
+    // With Gameplay_Vehicle_ShowStats on (or the second switch given), while a player drives and
+    // station 0 has a weapon HUD: its "SetVehicleStats" gauges.
+    void fShowVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load, bool alsoWhen = false);
     // The driver's out-of-bounds indicator: shown or hidden when that differs from what it
     // shows (never shown for an aircraft while Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled
     // is on). The think step shows it while the vehicle is outside its team's play area; a

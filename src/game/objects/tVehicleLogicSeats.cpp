@@ -8,6 +8,7 @@
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -26,6 +27,7 @@ namespace
 tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
 tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
 tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
+tDevVarBool gShowStats("Gameplay_Vehicle_ShowStats", false);
 tDevVarBool gOutOfBoundsAirDisabled("Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled", true);
 tDevVarFloat gEmptyRumbleDuration("Gameplay_EmptyBattery_VehicleRumbleDuration", 0.5f);
 tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_VehicleRumbleIntensity", 0.3f);
@@ -279,6 +281,19 @@ bool tVehicleLogic::fEndUse(tPlayer& player)
     }
     player.fSetCurrentUnit(nullptr);
     return fControllingPlayer() < 0;
+}
+
+void tVehicleLogic::fShowVehicleStats(f32 speed, f32 engine, f32 load, bool alsoWhen)
+{
+    if (fControllingSeatPlayer() == nullptr || fWeaponStationCount() == 0 ||
+        !(static_cast<bool>(gShowStats) || alsoWhen))
+    {
+        return;
+    }
+    if (tWeaponUI* hud = fWeaponStation(0)->fWeaponUI())
+    {
+        hud->fSetVehicleStats(speed, engine, load);
+    }
 }
 
 void tVehicleLogic::fShowOutOfBoundsWarning(bool show)

@@ -33,6 +33,7 @@ namespace
 Ekr::tDevVarFloat gBrakeLightsActive("Gameplay_Vehicle_BrakesLightsActive", 2.0f);
 Ekr::tDevVarFloat gBrakeLightsDormant("Gameplay_Vehicle_BrakesLightsDormant", 0.6f);
 Ekr::tDevVarFloat gBoost("Gameplay_Vehicle_Boost", 3.0f);
+Ekr::tDevVarBool gDebugShowStats("Debug_Vehicle_ShowStats", false);
 Ekr::tDevVarFloat gBurnoutFadeTime("Gameplay_Vehicle_BurnoutFadeTime", 2.0f);
 Ekr::tDevVarFloat gCenteringMobile("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorMobile", 11.0f);
 Ekr::tDevVarFloat gCenteringStationary("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorStationary", 24.0f);
@@ -587,6 +588,8 @@ void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
     mImpulseBudget = std::max(mImpulseBudget - mPhysics.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
     fUpdateEngineSound(fScaledFrameTime(frameTime));
+    fShowVehicleStats(mPhysics.fSpeedFraction(), mTransmission.mRpm, 0.5f * fEngineLoad(),
+                      mTracked && static_cast<bool>(gDebugShowStats));
     fRunOver();
     // The seated players feel the vehicle's speed.
     const f32 top = mPhysics.fMaxSpeed();
