@@ -104,6 +104,11 @@ void tPlayer::fUnbindUser()
         return;
     }
     old->fAddBoundPlayer(-1);
+    if (mInGameMenu)
+    {
+        mInGameMenu->fClose();
+        mInGameMenu.fRelease();
+    }
     mControl->mNotificationWords[0] = mControl->mNotificationWords[1] = 0;
     for (tPlayerControlData::tUserListener& delegate : mControl->mServiceDelegates)
     {
@@ -237,6 +242,20 @@ void tPlayer::fOnLevelStart()
 
 void tPlayer::fOnLevelSpawned()
 {
+    fUpdateGauges();
+    if (fIsLocalUser())
+    {
+        const tPlayerHost& host = fPlayerHost();
+        fCreateFocalPrompt();
+        if (!host.fIsFrontEnd())
+        {
+            fCreateOutOfBoundsIndicator();
+            if (host.fIsVersus())
+            {
+                fCreateCaptureDisplay();
+            }
+        }
+    }
     if (Ekr::tSceneGraph* const scene = fPlayerHost().fSceneGraph())
     {
         // A player spawned again leaves its old place first.
@@ -286,6 +305,9 @@ void tPlayer::fOnLevelReady()
     }
     tUserProfile& profile = mProfile.fProfile();
     profile.mSilverTokens = profile.mOriginalSilverTokens;
+    mInGameMenu = new tInGameMenu(*this);
+    mInGameMenu->fInit(fPlayerHost().fLocalPlayerCount());
+    fCreatePowerPool();
 }
 
 void tPlayer::fOnEnterGameplay()
@@ -400,6 +422,8 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
             mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
         }
     }
+    fTickHud(dt);
+    fUpdateGauges();
     mBarrageController->fUpdate(dt);
     fTickBombingRun(dt);
     fLaunchOffensiveWaves();
@@ -518,6 +542,11 @@ void tPlayer::fOnLeaveGameplay()
     fRunListRemove(Ekr::cRunListCameraST);
     fRunListRemove(Ekr::cRunListActST);
     fDeleteFromSceneGraph();
+    if (mInGameMenu)
+    {
+        mInGameMenu->fClose();
+        mInGameMenu.fRelease();
+    }
 }
 
 void tPlayer::fOnLevelEnd()
@@ -526,6 +555,10 @@ void tPlayer::fOnLevelEnd()
     fResetForLevel();
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
+    fRemoveFocalPrompt();
+    fRemovePowerPool();
+    fRemoveOutOfBoundsIndicator();
+    fRemoveCaptureDisplay();
     if (fIsLocalUser())
     {
         fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());

@@ -18,6 +18,11 @@
 #include "game/player/tBarrageController.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroRewardUI.hpp"
+#include "game/player/tFocalPrompt.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/player/tOutOfBoundsIndicator.hpp"
+#include "game/player/tPointCaptureUI.hpp"
+#include "game/player/tPowerPoolUI.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -637,6 +642,9 @@ public:
     // Adds the bonus lists to a score: wave bonuses and their chains, speed bonuses, and the
     // flawless bonus of a complete campaign level shared by the players.
     void fAddBonusLists(Ekr::f32& score, Ekr::u32 playerCount) const;
+    // Adds, for every scoring statistic, its session value times the points of the statistics
+    // table's row named after it with "_Points" appended (nothing without that row).
+    void fAddStatPoints(Ekr::f32& score) const;
     // Adds the bonus entries to a score and lists the non-zero ones for the end-game screen
     // (by statistic id, with their values): wave bonuses, wave chains and speed bonuses.
     void fCollectBonusScores(Ekr::f32& score);
@@ -751,6 +759,33 @@ public:
     Ekr::u32 mNewSessionStats = 0;
     Ekr::u32 mContentUpdates = 0;
 
+    // HUD (tPlayerHud.cpp) -------------------------------------------------------------------
+    // The player's in-game HUD, made when the level is ready and closed as gameplay ends; null
+    // outside.
+    tInGameMenu* fInGameMenu() const noexcept { return mInGameMenu.fGetRawPtr(); }
+    // Each create replaces the element held (the old one lets go of its canvas); each remove
+    // releases it. The scripts are entries of the application's HUD script table.
+    void fCreateFocalPrompt();
+    void fRemoveFocalPrompt() { mControl->mFocalPrompt.fRelease(); }
+    void fCreatePowerPool();
+    void fRemovePowerPool() { mPowerPool.fRelease(); }
+    void fCreateCaptureDisplay();
+    void fRemoveCaptureDisplay() { mCaptureDisplay.fRelease(); }
+    void fCreateOutOfBoundsIndicator();
+    void fRemoveOutOfBoundsIndicator() { mOutOfBounds.fRelease(); }
+    Gui::tFocalPrompt* fFocalPrompt() const noexcept { return mControl->mFocalPrompt.fGetRawPtr(); }
+    Gui::tPowerPoolUI* fPowerPool() const noexcept { return mPowerPool.fGetRawPtr(); }
+    Gui::tPointCaptureUI* fCaptureDisplay() const noexcept { return mCaptureDisplay.fGetRawPtr(); }
+    Gui::tOutOfBoundsIndicator* fOutOfBoundsIndicator() const noexcept { return mOutOfBounds.fGetRawPtr(); }
+    // The HUD's gauges: the team's ration-ticket score x 100, the money and the kills.
+    void fUpdateGauges();
+    // Script "ShowOverchargeMeter": the power pool's canvas hidden unless shown; showing while
+    // a unit is under control also shows the element.
+    void fShowOverchargeMeter(bool show);
+    // The gameplay tick's HUD part: the vehicle display, the menu's own frame and the power
+    // pool's values.
+    void fTickHud(Ekr::f32 dt);
+
 private:
     void fUnbindUser();
     void fBindUser(Ekr::tUser* user);
@@ -792,6 +827,11 @@ private:
     Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
     Ekr::tRefCounterPtr<tPlayerBot> mBot;
+    tInGameMenuPtr mInGameMenu;
+    Gui::tPowerPoolUIPtr mPowerPool;
+    Gui::tPointCaptureUIPtr mCaptureDisplay;
+    Gui::tOutOfBoundsIndicatorPtr mOutOfBounds;
+    Ekr::u8 mVehicleShown = 0;
     Ekr::s32 mLastKillValue = 0;
     std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;

@@ -12,6 +12,9 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/depot/tResource.hpp"
+
+#include <string>
 
 #include <vector>
 
@@ -28,8 +31,9 @@ namespace lip
 {
 struct tDataTable;
 struct tDataTableFile;
-}
+} // namespace lip
 class tSceneGraph;
+class tScriptObjectPtr;
 class tStringPtr;
 class tUser;
 } // namespace Ekr
@@ -127,6 +131,15 @@ public:
     virtual const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const { return nullptr; }
     virtual tWaveListPtr fMakeWaveList(tPlayer&, Ekr::s32) const { return {}; }
     virtual bool fWaveUnlocked(const tPlayer&, const Ekr::tStringPtr&) const { return true; }
+    // The HUD: the script file of an entry of the application's HUD script table (null for
+    // none), the number of local players, the element's canvas joins the HUD layer of that
+    // name, and the team's ration-ticket score.
+    virtual Ekr::tResourcePtr fHudScript(Ekr::u32 /*slot*/) const { return {}; }
+    virtual Ekr::u32 fLocalPlayerCount() const { return 1; }
+    virtual void fAddToHudLayer(Ekr::tScriptObjectPtr&, const std::string& /*layer*/) const {}
+    virtual Ekr::f32 fRationTicketScore(Ekr::s32 /*team*/) const { return 0.0f; }
+    // The health (0 to 1) of the unit the player controls; false when it has none.
+    virtual bool fUnitHealth(const Ekr::tLogic&, Ekr::f32& /*health*/) const { return false; }
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
     // The experience and the tokens a medal (0 none to 4 platinum) is worth.

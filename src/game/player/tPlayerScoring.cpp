@@ -383,6 +383,18 @@ void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
     score += mStarShatterTotal;
 }
 
+void tPlayer::fAddStatPoints(f32& score) const
+{
+    for (const tGameSessionStats::tScoringStat& stat : tGameSessionStats::fScoringStats())
+    {
+        const f32 points = tGameSessionStats::fPointsRowValue(stat.mId);
+        if (points != 0.0f)
+        {
+            score += points * mSessionStats->fStat(stat.mId);
+        }
+    }
+}
+
 void tPlayer::fCollectBonusScores(f32& score)
 {
     mBonusScoreIds.clear();
@@ -471,6 +483,7 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         player->fScoreLevel();
         player->fCollectBonusScores(listed);
         f32 bonuses = 0.0f;
+        player->fAddStatPoints(bonuses);
         player->fAddBonusLists(bonuses, count);
         const f32 total = std::floor(std::max(listed + bonuses, 0.0f));
         player->fCountCoopGame();

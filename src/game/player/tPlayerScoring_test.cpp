@@ -488,8 +488,8 @@ TEST(PlayerScoring, APercentageOfTheCampaignsCountedLevelsIsComplete)
 // of three kills at 25 points that ends when its 4 s timer runs out (3 s leave 1 s, 1.5 s more
 // end it: 75 points, text " 75" where its last kill was, the level script hears 75). The end
 // screen lists kills 30, the run 75 and the stars 15 (120 in all); the bonus lists add the run
-// and the stars again (90). A locational statistic grows and shows its value. Resetting the
-// scoring zeroes the scoring statistics and the stars, and leaves the other statistics.
+// and the stars again (90); the kills' points row adds 3 x 4. A locational statistic grows and shows its
+// value. Resetting the scoring zeroes the scoring statistics and the stars, and leaves the other statistics.
 TEST(PlayerScoring, StarsBombingRunsAndScoringStatisticsAddToTheScore)
 {
     const Ekr::Testing::tLoadedTable file(R"(
@@ -499,6 +499,8 @@ SESSION_STATS_KILLS           | 1         | Bonus_Kills   | 10
 SESSION_STATS_TURRETS_BUILT   | 0         |               | 5
 SESSION_STATS_BOMBING_RUN     | 0         | Bonus_Bombing | 25
 SESSION_STATS_STARS_SHATTERED | 0         | Bonus_Stars   | 0
+SESSION_STATS_KILLS_Points    | 0         |               | 4
+SESSION_STATS_TURRETS_BUILT_Points | 0    |               | 7
 )");
     ASSERT_TRUE(file.fOk()) << file.fError();
     tGameSessionStats::fSetSessionStatsTable({}, file.fFile().fFindTable(Ekr::tStringPtr("SessionStat")));
@@ -548,6 +550,10 @@ SESSION_STATS_STARS_SHATTERED | 0         | Bonus_Stars   | 0
     f32 bonuses = 0.0f;
     player->fAddBonusLists(bonuses, 1);
     EXPECT_FLOAT_EQ(bonuses, 90.0f);
+    // Only scoring statistics read their points rows: 3 kills at 4, the built turrets none.
+    f32 points = 0.0f;
+    player->fAddStatPoints(points);
+    EXPECT_FLOAT_EQ(points, 12.0f);
 
     player->fResetScoring();
     EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_KILLS"), 0.0f);
