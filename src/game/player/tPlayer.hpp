@@ -678,6 +678,28 @@ public:
     // mission, counts the hero's campaigns-beaten statistic; then every player stores its
     // statistics in its hero's record and freezes them.
     static void fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, Ekr::s32 outcome);
+    // The level tables' map types the results depend on: head to head, survival and the first
+    // campaign (every later one is a campaign too).
+    static constexpr Ekr::s32 cHeadToHeadMapType = 1;
+    static constexpr Ekr::s32 cSurvivalMapType = 3;
+    static constexpr Ekr::s32 cFirstCampaignMapType = 7;
+    // The current level's columns naming the statistic set to 1 and the platform action
+    // completed when it is won.
+    static constexpr const char* cLevelStatColumn = "SessionStatKey";
+    static constexpr const char* cLevelActionColumn = "OrviaAction";
+    // Whether the player's side won: a head-to-head level by the team's positive ration-ticket
+    // score, an offense level by the level's positive result; otherwise a level without level
+    // keys outside the campaigns is never won, and any other by the team's tickets.
+    bool fHasWonLevel() const;
+    // Won, and (with level keys) every goal the level defines stored as complete.
+    bool fHasCompletedLevel(bool won);
+    // The stored record of the current level holds every goal (0 and 1) that the level defines;
+    // false without that record.
+    bool fAllGoalsComplete();
+    // A survival level's rounds played; 1 for the other kinds.
+    Ekr::s32 fModeRoundValue() const;
+    // What the last level's end found (fHasCompletedLevel with its victory).
+    bool fLevelCompleted() const noexcept { return mLevelCompleted != 0; }
 
     // Hero rewards: the heroes the end-game screen and the front end present as granted. A
     // granted hero the hero table knows becomes the one reward listed; an unknown one leaves the
@@ -832,6 +854,7 @@ private:
     Gui::tPointCaptureUIPtr mCaptureDisplay;
     Gui::tOutOfBoundsIndicatorPtr mOutOfBounds;
     Ekr::u8 mVehicleShown = 0;
+    Ekr::u8 mLevelCompleted = 0;
     Ekr::s32 mLastKillValue = 0;
     std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;

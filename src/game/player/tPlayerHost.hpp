@@ -209,6 +209,13 @@ public:
     }
     // The current level is its campaign's final mission.
     virtual bool fIsFinalCampaignLevel() const { return false; }
+    // The level's map type (the level tables' order: 0 front end, 1 head to head, 2 offense,
+    // 3 survival, 4 mini game, 5 development, 6 war, 7 and up the campaigns); -1 without one.
+    virtual Ekr::s32 fMapType() const { return -1; }
+    // The text of the current level's row in the column; empty without one.
+    virtual Ekr::tStringPtr fCurrentLevelText(const char* /*column*/) const { return {}; }
+    // The level logic's result value (offense levels are won on a positive one); 0 without.
+    virtual Ekr::f32 fLevelResultValue() const { return 0.0f; }
     virtual Ekr::f32 fLevelCompletion(Ekr::s32 /*team*/) const { return 0.0f; }
     virtual Ekr::f32 fOtherCompletion(Ekr::s32 /*team*/) const { return 1.0f; }
     virtual Ekr::s32 fMaxRoundCount() const { return 0; }

@@ -51,6 +51,19 @@ public:
         return 0;
     }
     bool fIsFinalCampaignLevel() const override { return mFinalMission; }
+    Ekr::s32 fMapType() const override { return mMapType; }
+    Ekr::f32 fRationTicketScore(Ekr::s32 team) const override
+    {
+        return team == mTicketTeam ? mTickets : 0.0f;
+    }
+    Ekr::f32 fLevelResultValue() const override { return mResultValue; }
+    Ekr::tStringPtr fCurrentLevelText(const char* column) const override
+    {
+        const std::string name = column;
+        return Ekr::tStringPtr(name == "SessionStatKey" ? mLevelStat
+                               : name == "OrviaAction"  ? mLevelAction
+                                                        : "");
+    }
     std::vector<tCampaignLevel> fCampaignLevels() const override { return mCampaign; }
     bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
     {
@@ -71,6 +84,12 @@ public:
     mutable tScoreTable::tInputs mInputs{};
     mutable std::vector<Ekr::s32> mMedalsAwarded;
     bool mFinalMission = false;
+    Ekr::s32 mMapType = -1;
+    Ekr::s32 mTicketTeam = 2;
+    f32 mTickets = 0.0f;
+    f32 mResultValue = 0.0f;
+    const char* mLevelStat = "";
+    const char* mLevelAction = "";
     Ekr::tStringPtr mLevelTable;
     Ekr::tStringPtr mLevelRow;
     std::vector<tCampaignLevel> mCampaign;
@@ -209,7 +228,7 @@ TEST(PlayerScoring, TheBonusListsAddWavesChainsAndTheFlawlessShare)
     player->fAddBonusLists(score, 2);
     EXPECT_FLOAT_EQ(score, 100.0f + 200.0f + 300.0f);
 
-    host.mMode.mState = 7;
+    host.mMapType = 7;
     host.mCompletion = 1.0f;
     score = 0.0f;
     player->fAddBonusLists(score, 2);
@@ -286,7 +305,7 @@ german |
     ASSERT_TRUE(file.fOk()) << file.fError();
     tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
     tScoringHost host;
-    host.mMode.mState = 7;
+    host.mMapType = 7;
     struct tCase
     {
         bool mFinal;
@@ -560,6 +579,92 @@ SESSION_STATS_TURRETS_BUILT_Points | 0    |               | 7
     EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TURRETS_BUILT"), 2.0f);
     EXPECT_FLOAT_EQ(player->fStarShatterTotal(), 0.0f);
     tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+}
+
+// Winning by the map type (1 head to head, 2 offense, 6 war, 7 a campaign): head to head and
+// everything but offense by the team's positive ration-ticket score, offense by the level's
+// positive result whatever the tickets; a level without level keys outside the campaigns is
+// never won. A survival level's round value is its rounds played (3 here), any other's 1.
+TEST(PlayerScoring, WhoWonTheLevelFollowsItsMapType)
+{
+    tScoringHost host;
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    player->fSetTeam(2);
+    struct tCase
+    {
+        Ekr::s32 mMapType;
+        bool mOffense;
+        bool mKeys;
+        f32 mTickets;
+        f32 mResult;
+        bool mWon;
+    };
+    const tCase cases[] = {
+        {1, false, false, 0.5f, 0.0f, true},  {1, false, false, 0.0f, 0.0f, false},
+        {2, true, true, 0.0f, 1.0f, true},    {2, true, true, 5.0f, 0.0f, false},
+        {6, false, false, 1.0f, 0.0f, false}, {6, false, true, 1.0f, 0.0f, true},
+        {6, false, true, 0.0f, 0.0f, false},  {7, false, false, 1.0f, 0.0f, true},
+    };
+    for (const tCase& c : cases)
+    {
+        host.mMapType = c.mMapType;
+        host.mMode.mFlags = c.mOffense ? tGameMode::cOffense : 0;
+        host.mLevelTable = Ekr::tStringPtr(c.mKeys ? "War" : "");
+        host.mLevelRow = Ekr::tStringPtr(c.mKeys ? "level_w" : "");
+        host.mTickets = c.mTickets;
+        host.mResultValue = c.mResult;
+        EXPECT_EQ(player->fHasWonLevel(), c.mWon) << c.mMapType << " " << c.mTickets << " " << c.mResult;
+    }
+    host.mMapType = 3;
+    EXPECT_EQ(player->fModeRoundValue(), 3);
+    host.mMapType = 7;
+    EXPECT_EQ(player->fModeRoundValue(), 1);
+}
+
+// A level is completed when it is won and, with level keys, every goal it defines is stored
+// complete (goal 1 defined and reached, goal 0 undefined); a second defined goal left open
+// makes it incomplete. Without keys a win completes it. A won level sets its row's statistic
+// to 1 and completes its row's platform action; a lost one does neither.
+TEST(PlayerScoring, ALevelIsCompletedWithEveryGoalItDefines)
+{
+    const Ekr::Testing::tLoadedTable file(R"(
+[table Heros]
+row    | CampaignsBeatStat:s
+usa    |
+)");
+    ASSERT_TRUE(file.fOk()) << file.fError();
+    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    tScoringHost host;
+    host.mLevelStat = "SESSION_STATS_LEVEL_A_DONE";
+    host.mLevelAction = "41";
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    player->fResetProfile();
+    player->fSelectHero(Ekr::tStringPtr("usa"));
+    EXPECT_FALSE(player->fHasCompletedLevel(false));
+    EXPECT_TRUE(player->fHasCompletedLevel(true)) << "no level keys";
+
+    host.mLevelTable = Ekr::tStringPtr("Campaign1");
+    host.mLevelRow = Ekr::tStringPtr("level_a");
+    EXPECT_FALSE(player->fAllGoalsComplete()) << "never played";
+    player->fLevelScores().mGoals[1].mSetupFunction = Ekr::tStringPtr("SetupGoalTwo");
+    player->fLevelScores().fSetGoalComplete(1);
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 0);
+    EXPECT_TRUE(player->fLevelCompleted());
+    EXPECT_TRUE(player->fAllGoalsComplete());
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_LEVEL_A_DONE"), 1.0f);
+    ASSERT_EQ(player->mCompletedActions.fCount(), 1u);
+    EXPECT_EQ(player->mCompletedActions[0].fView(), "41");
+    player->fLevelScores().mGoals[0].mSetupFunction = Ekr::tStringPtr("SetupGoalOne");
+    EXPECT_FALSE(player->fAllGoalsComplete()) << "goal 0 is defined and open";
+
+    const tPlayerPtr loser(new tPlayer(fSignedInUser()));
+    loser->fResetProfile();
+    loser->fSelectHero(Ekr::tStringPtr("usa"));
+    tPlayer::fOnLevelFinished(false, {loser.fGetRawPtr()}, 1);
+    EXPECT_FALSE(loser->fLevelCompleted());
+    EXPECT_FLOAT_EQ(fStat(*loser, "SESSION_STATS_LEVEL_A_DONE"), 0.0f);
+    EXPECT_EQ(loser->mCompletedActions.fCount(), 0u);
+    tHeroTable::fInstance().fSetTable(nullptr);
 }
 } // namespace
 } // namespace Gav
