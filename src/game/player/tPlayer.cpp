@@ -284,6 +284,14 @@ void tPlayer::fOnLevelSpawned()
     }
 }
 
+void tPlayer::fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer)
+{
+    if (mBot)
+    {
+        mBot->fOnTeamUnitKilled(dead, killer);
+    }
+}
+
 void tPlayer::fCreatePlayerBot()
 {
     if (fUserPtr() == nullptr)

@@ -286,6 +286,8 @@ public:
     // units lost; a lost turret shows the in-game message of a dying turret of this player (28),
     // of another player (27), or of any other state (26).
     void fOnUnitLost(const tLostUnit& unit, tPlayer* killer);
+    // A unit of the player's team was killed: the bot's hero bot hears the killer.
+    void fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer);
     static constexpr Ekr::s32 cMessageTurretLost = 26;
     static constexpr Ekr::s32 cMessageOtherTurretDestroyed = 27;
     static constexpr Ekr::s32 cMessageOwnTurretDestroyed = 28;
