@@ -430,11 +430,33 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
             mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
         }
     }
+    fTickOverchargeBarrage();
     fTickHud(dt);
     fUpdateGauges();
     mBarrageController->fUpdate(dt);
     fTickBombingRun(dt);
     fLaunchOffensiveWaves();
+}
+
+void tPlayer::fTickOverchargeBarrage()
+{
+    // A controller without barrages cannot give one: the earned barrage waits, uncounted.
+    if (mCurrentUnit == nullptr || mBarrageController->fState() != tBarrageController::cIdle ||
+        mBarrageController->fBarrageCount() == 0)
+    {
+        return;
+    }
+    const tLevelUnit* const unit = tLevelUnit::fFromEntity(mCurrentUnit->fOwnerEntity());
+    if (unit == nullptr || !mSessionStats->fCanComboBarrage(unit->fUnitType()))
+    {
+        return;
+    }
+    mSessionStats->fIncStat(SessionStatIds::fBarragesFromOvercharge(), 1.0f);
+    if (mPowerPool)
+    {
+        mPowerPool->fShowBarrage(true);
+    }
+    fGiveBarrage(false);
 }
 
 Ekr::f32 tPlayer::fUpdateDamageEffect()

@@ -809,6 +809,9 @@ public:
     // The gameplay tick's HUD part: the vehicle display, the menu's own frame and the power
     // pool's values.
     void fTickHud(Ekr::f32 dt);
+    // An idle barrage controller gives the barrage a full overcharge meter earned for the turret
+    // under control (SESSION_STATS_BARRAGES_EARNED_FROM_TURBOCHARGE, the power pool shows it).
+    void fTickOverchargeBarrage();
 
 private:
     void fUnbindUser();

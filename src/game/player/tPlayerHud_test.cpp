@@ -174,6 +174,36 @@ TEST(PlayerHud, TheGameplayTickFeedsTheMenuAndThePowerPool)
     player->fOnLevelEnd();
 }
 
+// With combo barrages allowed, a full meter (2 at 5 kills a level) on the turret under control
+// gives the controller's barrage once: counted, shown on the power pool, rolling from then on.
+// Without a barrage to give nothing is counted.
+TEST(PlayerHud, AFullMeterOnATurretGivesABarrageOnce)
+{
+    const Ekr::tScopedDevVar allow("Gameplay_Stats_AllowComboBarrage", "true");
+    tHudHost host;
+    const tPlayerPtr player(new tPlayer(fLocalUser()));
+    player->fOnLevelStart();
+    player->fOnLevelReady();
+    player->fOnEnterGameplay();
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    tFakeUnit* const turret = new tFakeUnit(UNIT_TYPE_TURRET, 100.0f, 0);
+    entity->fAcquireLogic(turret);
+    player->fSetCurrentUnitLogic(turret);
+    player->fStats().fSetKillsPerMeterLevel(5.0f);
+    player->fStats().fSetComboMeter(2.0f);
+    const Ekr::tStringPtr earned("SESSION_STATS_BARRAGES_EARNED_FROM_TURBOCHARGE");
+    player->fTickOverchargeBarrage();
+    EXPECT_EQ(player->fStats().fStat(earned), 0.0f) << "no barrage to give";
+
+    player->fBarrageControllerPtr()->fAddBarrage(Ekr::tScriptObject());
+    player->fTickOverchargeBarrage();
+    player->fTickOverchargeBarrage();
+    EXPECT_EQ(player->fStats().fStat(earned), 1.0f);
+    EXPECT_EQ(player->fPowerPool()->fCalls().back(), "ShowBarrage(1)");
+    EXPECT_EQ(player->fBarrageControllerPtr()->fState(), tBarrageController::cRolling);
+    player->fSetCurrentUnitLogic(nullptr);
+}
+
 // A level-up reaches the menu as three texts.
 TEST(PlayerHud, LevelUpsShowInTheMenu)
 {
