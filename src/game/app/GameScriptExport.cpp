@@ -28,6 +28,7 @@
 #include "game/player/tOutOfBoundsIndicator.hpp"
 #include "game/player/tPointCaptureUI.hpp"
 #include "game/player/tPowerPoolUI.hpp"
+#include "game/player/tScreenSpaceNotification.hpp"
 #include "game/player/tHeroRewardUI.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/uidata/tHeroTable.hpp"
@@ -296,7 +297,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Gui.DialogBox", nullptr}, // 85
     {"", nullptr}, // 86
     {"WorldSpaceFloatingText", nullptr}, // 87
-    {"Gui.ScreenSpaceNotification", nullptr}, // 88
+    {"Gui.ScreenSpaceNotification", &fExportClass<Gui::tScreenSpaceNotification::fExportScriptInterface>}, // 88
     {"Gui.WaveLaunchArrowUI", nullptr}, // 89
     {"Gui.ScreenSpaceHealthBarList", nullptr}, // 90
     {"Gui.ScreenSpaceFxSystem", nullptr}, // 91

@@ -208,6 +208,10 @@ void fSpawnText(tPlayer* player, const std::string& text, const Ekr::Math::tVec3
     floating.mDuration = lifetime;
     floating.mFlyOff = flyOff;
     player->fSpawnText(floating);
+    if (Gui::tScreenSpaceNotification* const notification = player->fScreenNotificationPtr())
+    {
+        notification->fSpawnText(text, colour);
+    }
 }
 void fSpawnLocText(tPlayer* player, const Ekr::tStringPtr& id, const Ekr::Math::tVec3f& position,
                    const Ekr::Math::tVec4f& colour, Ekr::f32 scale)

@@ -11,6 +11,7 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/gfx/canvas/tScriptObjectPtr.hpp"
+#include "engine/math/tVector.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <string>
@@ -55,6 +56,12 @@ protected:
 
 private:
     static std::string fArgumentText(const Ekr::tStringPtr& value) { return value.fCStr(); }
+    static std::string fArgumentText(const std::string& value) { return value; }
+    static std::string fArgumentText(const Ekr::Math::tVec4f& value)
+    {
+        return "(" + std::to_string(value.x) + " " + std::to_string(value.y) + " " + std::to_string(value.z) +
+               " " + std::to_string(value.w) + ")";
+    }
     template <typename T>
     static std::string fArgumentText(const T& value)
     {

@@ -247,6 +247,7 @@ void tPlayer::fOnLevelSpawned()
     {
         const tPlayerHost& host = fPlayerHost();
         fCreateFocalPrompt();
+        fCreateScreenNotification();
         if (!host.fIsFrontEnd())
         {
             fCreateOutOfBoundsIndicator();
@@ -587,6 +588,7 @@ void tPlayer::fOnLevelEnd()
     mCameraPathEnabled = 1;
     fRemoveFocalPrompt();
     fRemovePowerPool();
+    fRemoveScreenNotification();
     fRemoveOutOfBoundsIndicator();
     fRemoveCaptureDisplay();
     if (fIsLocalUser())

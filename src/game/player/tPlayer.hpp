@@ -23,6 +23,7 @@
 #include "game/player/tOutOfBoundsIndicator.hpp"
 #include "game/player/tPointCaptureUI.hpp"
 #include "game/player/tPowerPoolUI.hpp"
+#include "game/player/tScreenSpaceNotification.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -795,6 +796,12 @@ public:
     void fRemovePowerPool() { mPowerPool.fRelease(); }
     void fCreateCaptureDisplay();
     void fRemoveCaptureDisplay() { mCaptureDisplay.fRelease(); }
+    void fCreateScreenNotification();
+    void fRemoveScreenNotification() { mScreenNotification.fRelease(); }
+    Gui::tScreenSpaceNotification* fScreenNotificationPtr() const noexcept
+    {
+        return mScreenNotification.fGetRawPtr();
+    }
     void fCreateOutOfBoundsIndicator();
     void fRemoveOutOfBoundsIndicator() { mOutOfBounds.fRelease(); }
     Gui::tFocalPrompt* fFocalPrompt() const noexcept { return mControl->mFocalPrompt.fGetRawPtr(); }
@@ -858,6 +865,7 @@ private:
     Gui::tPowerPoolUIPtr mPowerPool;
     Gui::tPointCaptureUIPtr mCaptureDisplay;
     Gui::tOutOfBoundsIndicatorPtr mOutOfBounds;
+    Gui::tScreenSpaceNotificationPtr mScreenNotification;
     Ekr::u8 mVehicleShown = 0;
     Ekr::u8 mLevelCompleted = 0;
     Ekr::s32 mLastKillValue = 0;

@@ -40,6 +40,12 @@ void tPlayer::fCreateCaptureDisplay()
         new Gui::tPointCaptureUI(fPlayerHost().fHudScript(Gui::tPointCaptureUI::cHudScriptSlot), fUserPtr());
 }
 
+void tPlayer::fCreateScreenNotification()
+{
+    mScreenNotification = new Gui::tScreenSpaceNotification(
+        fPlayerHost().fHudScript(Gui::tScreenSpaceNotification::cHudScriptSlot), fUserPtr());
+}
+
 void tPlayer::fCreateOutOfBoundsIndicator()
 {
     mOutOfBounds = new Gui::tOutOfBoundsIndicator(

@@ -86,6 +86,7 @@ TEST(PlayerHud, TheLevelHooksMakeAndDropTheElements)
         player->fOnLevelStart();
         player->fOnLevelSpawned();
         EXPECT_EQ(player->fFocalPrompt() != nullptr, c.mPrompt) << c.mName;
+        EXPECT_EQ(player->fScreenNotificationPtr() != nullptr, c.mPrompt) << c.mName;
         EXPECT_EQ(player->fOutOfBoundsIndicator() != nullptr, c.mOutOfBounds) << c.mName;
         EXPECT_EQ(player->fCaptureDisplay() != nullptr, c.mCapture) << c.mName;
         EXPECT_EQ(player->fInGameMenu(), nullptr) << c.mName;
@@ -103,6 +104,7 @@ TEST(PlayerHud, TheLevelHooksMakeAndDropTheElements)
         EXPECT_EQ(player->fInGameMenu(), nullptr) << c.mName;
         player->fOnLevelEnd();
         EXPECT_EQ(player->fFocalPrompt(), nullptr) << c.mName;
+        EXPECT_EQ(player->fScreenNotificationPtr(), nullptr) << c.mName;
         EXPECT_EQ(player->fPowerPool(), nullptr) << c.mName;
         EXPECT_EQ(player->fOutOfBoundsIndicator(), nullptr) << c.mName;
         EXPECT_EQ(player->fCaptureDisplay(), nullptr) << c.mName;
@@ -125,6 +127,15 @@ TEST(PlayerHud, ElementsForwardTheirCalls)
     pool.fOverChargeActive(true);
     EXPECT_EQ(pool.fCalls(), (std::vector<std::string>{"Show(0)", "Show(0)", "OverChargeActive(1)"}));
     EXPECT_EQ(pool.fCanvas().fNative(), nullptr);
+    // The notification spawns only while visible; hiding clears it, showing does not.
+    Gui::tScreenSpaceNotification notification({}, nullptr);
+    notification.fSpawnText("Bonus", Ekr::Math::tVec4f(1.0f, 0.5f, 0.0f, 1.0f));
+    notification.fSetVisible(false);
+    notification.fSpawnText("Lost", Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    notification.fSetVisible(true);
+    EXPECT_EQ(
+        notification.fCalls(),
+        (std::vector<std::string>{"SpawnText(Bonus,(1.000000 0.500000 0.000000 1.000000))", "Clear()"}));
 }
 
 // Each gameplay frame: the gauges (team 1's ration-ticket score 0.25 as 25, money 250, 3
