@@ -153,7 +153,42 @@ void tPlayer::fRefreshDisplayName()
     if (user != nullptr && user->fSignedIn())
     {
         mName = Ekr::tStringPtr(user->fGamerTag().fToCString().c_str());
+        fPlayerHost().fRaiseUIEvent("PlayerDisplayNameChanged", *this);
     }
+}
+
+void tPlayer::fOnClanChanged(const Client::tClan* clan)
+{
+    if (clan != nullptr && clan == mClan.fGetRawPtr() && clan->fHasCurrentClan())
+    {
+        fRefreshDisplayName();
+    }
+}
+
+void tPlayer::fOnClanOperationComplete(const Client::tClanReply& reply)
+{
+    const tPlayerHost& host = fPlayerHost();
+    if (reply.mHttpStatus == 200)
+    {
+        if (reply.mClanName.size() < 2)
+        {
+            fRequestLeaveClan();
+        }
+        else if (mClan)
+        {
+            mClan->fSetName(reply.mClanName);
+        }
+    }
+    else if (reply.mError)
+    {
+        host.fShowMessageBox("Clans_InvalidName", "Clans_InvalidNameMsg");
+    }
+    host.fRaiseUIEvent("OnClanOperationComplete", *this);
+}
+
+bool tPlayer::fRequestLeaveClan()
+{
+    return mClan && mClan->fHasCurrentClan() && mClan->fRequestLeave();
 }
 
 Ekr::s32 tPlayer::fLocalUserIndex() const

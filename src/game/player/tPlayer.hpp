@@ -15,6 +15,7 @@
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/online/tClan.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroRewardUI.hpp"
@@ -222,6 +223,17 @@ public:
     // The user's name becomes the display name while the user is signed in; otherwise the
     // name stays.
     void fRefreshDisplayName();
+    // Clans: the user's clan record (null until the web backend gives one), its changes and
+    // the replies to the player's clan requests. A change of the player's own clan that leaves
+    // it a name refreshes the display name. A reply with status 200 names the clan (a name
+    // shorter than two characters leaves the clan instead); another with the error flag shows
+    // the invalid-name message box; every reply is announced on the UI root.
+    Client::tClan* fClan() const noexcept { return mClan.fGetRawPtr(); }
+    void fSetClan(Client::tClanPtr clan) { mClan = std::move(clan); }
+    void fOnClanChanged(const Client::tClan* clan);
+    void fOnClanOperationComplete(const Client::tClanReply& reply);
+    // UI "requestLeaveClan": false without a current clan, else whether the request was queued.
+    bool fRequestLeaveClan();
     Ekr::s32 fVictorious() const noexcept { return mVictorious; }
     void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
     // The country of the player's current hero; empty before a hero is chosen.
@@ -866,6 +878,7 @@ private:
     Gui::tPointCaptureUIPtr mCaptureDisplay;
     Gui::tOutOfBoundsIndicatorPtr mOutOfBounds;
     Gui::tScreenSpaceNotificationPtr mScreenNotification;
+    Client::tClanPtr mClan;
     Ekr::u8 mVehicleShown = 0;
     Ekr::u8 mLevelCompleted = 0;
     Ekr::s32 mLastKillValue = 0;

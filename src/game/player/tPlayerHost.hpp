@@ -140,6 +140,10 @@ public:
     virtual Ekr::f32 fRationTicketScore(Ekr::s32 /*team*/) const { return 0.0f; }
     // The health (0 to 1) of the unit the player controls; false when it has none.
     virtual bool fUnitHealth(const Ekr::tLogic&, Ekr::f32& /*health*/) const { return false; }
+    // The application's message box of the two localisation ids, and a UI event raised on the
+    // application's UI root with the player.
+    virtual void fShowMessageBox(const char* /*titleId*/, const char* /*textId*/) const {}
+    virtual void fRaiseUIEvent(const char* /*event*/, tPlayer&) const {}
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
     // The experience and the tokens a medal (0 none to 4 platinum) is worth.
