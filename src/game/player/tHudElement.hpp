@@ -7,15 +7,14 @@
 // keeps the calls it made, in order (the latest ones only), with their arguments as text, for
 // the HUD and its tests. Main thread only.
 
+#include "game/level/HudCallText.hpp"
 #include "game/level/tLevelServices.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/gfx/canvas/tScriptObjectPtr.hpp"
-#include "engine/math/tVector.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace Gav::Gui
@@ -48,33 +47,13 @@ protected:
         std::string call = name;
         call += '(';
         bool first = true;
-        ((call += (first ? "" : ","), call += fArgumentText(args), first = false), ...);
+        ((call += (first ? "" : ","), call += fHudArgumentText(args), first = false), ...);
         call += ')';
         fRecordCall(mCalls, std::move(call));
         fCallMethod(name, args...);
     }
 
 private:
-    static std::string fArgumentText(const Ekr::tStringPtr& value) { return value.fCStr(); }
-    static std::string fArgumentText(const std::string& value) { return value; }
-    static std::string fArgumentText(const Ekr::Math::tVec4f& value)
-    {
-        return "(" + std::to_string(value.x) + " " + std::to_string(value.y) + " " + std::to_string(value.z) +
-               " " + std::to_string(value.w) + ")";
-    }
-    template <typename T>
-    static std::string fArgumentText(const T& value)
-    {
-        if constexpr (std::is_pointer_v<T>)
-        {
-            return value != nullptr ? "object" : "null";
-        }
-        else
-        {
-            return std::to_string(value);
-        }
-    }
-
     Ekr::tRefCounterPtr<Ekr::tUser> mUser;
     std::vector<std::string> mCalls;
 };

@@ -98,6 +98,26 @@ public:
     mutable std::vector<f32> mMiniGamePoints;
 };
 
+// The hero table of the text, handed to tHeroTable for the scope's life.
+class tHeroTableScope
+{
+public:
+    explicit tHeroTableScope(const char* text) : mFile(text)
+    {
+        EXPECT_TRUE(mFile.fOk()) << mFile.fError();
+        if (mFile.fOk())
+        {
+            tHeroTable::fInstance().fSetTable(mFile.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+        }
+    }
+    ~tHeroTableScope() { tHeroTable::fInstance().fSetTable(nullptr); }
+    tHeroTableScope(const tHeroTableScope&) = delete;
+    tHeroTableScope& operator=(const tHeroTableScope&) = delete;
+
+private:
+    Ekr::Testing::tLoadedTable mFile;
+};
+
 f32 fStat(const tPlayer& player, const char* id)
 {
     return player.fStats().fStat(Ekr::tStringPtr(id));
@@ -296,14 +316,8 @@ TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
 // on another level, a loss there, or a hero without the statistic counts nothing.
 TEST(PlayerScoring, WinningTheFinalCampaignMissionCountsTheHerosCampaignStatistic)
 {
-    const Ekr::Testing::tLoadedTable file(R"(
-[table Heros]
-row    | CampaignsBeatStat:s
-usa    | SESSION_STATS_USA_CAMPAIGNS_BEAT
-german |
-)");
-    ASSERT_TRUE(file.fOk()) << file.fError();
-    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    const tHeroTableScope heroes(
+        "[table Heros]\nrow | CampaignsBeatStat:s\nusa | SESSION_STATS_USA_CAMPAIGNS_BEAT\ngerman |\n");
     tScoringHost host;
     host.mMapType = 7;
     struct tCase
@@ -334,7 +348,6 @@ german |
         }
         EXPECT_EQ(finished, (std::vector<Ekr::s32>{test.mOutcome == 0 ? 1 : 0})) << test.mHero;
     }
-    tHeroTable::fInstance().fSetTable(nullptr);
 }
 // A won level's medals (each category's best), best score and reached goals stay with the
 // selected hero under the level's table and row; the profile carries them over a restart, and
@@ -344,13 +357,7 @@ german |
 // transaction opens and commits around it.
 TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
 {
-    const Ekr::Testing::tLoadedTable file(R"(
-[table Heros]
-row    | CampaignsBeatStat:s
-usa    |
-)");
-    ASSERT_TRUE(file.fOk()) << file.fError();
-    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    const tHeroTableScope heroes("[table Heros]\nrow | CampaignsBeatStat:s\nusa |\n");
     tScoringHost host;
     host.mLevelTable = Ekr::tStringPtr("Campaign1");
     host.mLevelRow = Ekr::tStringPtr("level_a");
@@ -443,7 +450,6 @@ usa    |
     EXPECT_EQ(fought->fMedalProgress(tPlayer::cScoreSlot, 3), 1u);
     EXPECT_FLOAT_EQ(fStat(*versus, "SESSION_STATS_TOTAL_BRONZE_MEDALS"), 0.0f);
     EXPECT_EQ(fought->fGetHighScore(tPlayer::cScoreSlot), -1) << "only a win keeps its score";
-    tHeroTable::fInstance().fSetTable(nullptr);
 }
 // Of six campaign levels three count (shown in the level tab, not a side mission nor a
 // tutorial): winning the first gives 1/3, SESSION_STATS_PERCENTAGE_COMPLETE 33 (33.3 rounded);
@@ -627,13 +633,7 @@ TEST(PlayerScoring, WhoWonTheLevelFollowsItsMapType)
 // to 1 and completes its row's platform action; a lost one does neither.
 TEST(PlayerScoring, ALevelIsCompletedWithEveryGoalItDefines)
 {
-    const Ekr::Testing::tLoadedTable file(R"(
-[table Heros]
-row    | CampaignsBeatStat:s
-usa    |
-)");
-    ASSERT_TRUE(file.fOk()) << file.fError();
-    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    const tHeroTableScope heroes("[table Heros]\nrow | CampaignsBeatStat:s\nusa |\n");
     tScoringHost host;
     host.mLevelStat = "SESSION_STATS_LEVEL_A_DONE";
     host.mLevelAction = "41";
@@ -664,7 +664,6 @@ usa    |
     EXPECT_FALSE(loser->fLevelCompleted());
     EXPECT_FLOAT_EQ(fStat(*loser, "SESSION_STATS_LEVEL_A_DONE"), 0.0f);
     EXPECT_EQ(loser->mCompletedActions.fCount(), 0u);
-    tHeroTable::fInstance().fSetTable(nullptr);
 }
 } // namespace
 } // namespace Gav
