@@ -61,6 +61,10 @@ public:
     void fRefresh();
 
     void fShowHUD() { fSend("tInGameRoot.fShowHUD"); }
+    void fSetIsVisibleUnitHUD(bool visible)
+    {
+        fSend("tInGameRoot.fSetIsVisibleUnitHUD", visible ? "true" : "false");
+    }
     void fHideHUD() { fSend("tInGameRoot.fHideHUD"); }
 
     // The hero panels: sent only when the value changes; the prompt follows every time.

@@ -41,12 +41,28 @@ public:
     {
         mLayers.push_back(layer);
     }
+    // The fake units' types; a turret of team 1 overcharges.
+    tUnitFacts fUnitFacts(const Ekr::tLogic& unit) const override
+    {
+        tUnitFacts facts;
+        for (const tFakeUnit* const fake : mFakes)
+        {
+            if (fake == &unit)
+            {
+                facts.mType = fake->mType;
+                facts.mOvercharge = fake->mTeam == 1 ? 1.0f : 0.0f;
+                facts.mOverchargeKills = 5.0f;
+            }
+        }
+        return facts;
+    }
 
     bool mFrontEnd = false;
     bool mVersus = false;
     Ekr::u32 mLocalPlayers = 1;
     const Ekr::tLogic* mVehicle = nullptr;
     mutable std::vector<std::string> mLayers;
+    std::vector<const tFakeUnit*> mFakes;
 };
 
 Ekr::tRefCounterPtr<Ekr::tUser> fLocalUser()
@@ -213,6 +229,31 @@ TEST(PlayerHud, AFullMeterOnATurretGivesABarrageOnce)
     EXPECT_EQ(player->fPowerPool()->fCalls().back(), "ShowBarrage(1)");
     EXPECT_EQ(player->fBarrageControllerPtr()->fState(), tBarrageController::cRolling);
     player->fSetCurrentUnitLogic(nullptr);
+}
+
+// Taking a turret that overcharges shows the power pool (one that does not hides it), taking a
+// vehicle shows the unit HUD, and leaving hides the power pool and the screen notification.
+TEST(PlayerHud, TakingAndLeavingUnitsShowsAndHidesTheirDisplays)
+{
+    tHudHost host;
+    const tPlayerPtr player(new tPlayer(fLocalUser()));
+    player->fOnLevelStart();
+    player->fOnLevelSpawned();
+    player->fOnLevelReady();
+    tFakeUnit overcharging(UNIT_TYPE_TURRET, 100.0f, 1);
+    tFakeUnit plain(UNIT_TYPE_TURRET, 100.0f, 0);
+    tFakeUnit vehicle(UNIT_TYPE_VEHICLE, 100.0f, 0);
+    host.mFakes = {&overcharging, &plain, &vehicle};
+    player->fInGameMenu()->fClearCalls();
+    player->fSetCurrentUnit(&overcharging);
+    player->fSetCurrentUnit(&plain);
+    player->fSetCurrentUnit(&vehicle);
+    EXPECT_EQ(player->fInGameMenu()->fCalls(),
+              (std::vector<tInGameMenu::tCall>{{"tInGameRoot.fSetIsVisibleUnitHUD", "true"}}));
+    player->fSetCurrentUnit(nullptr);
+    EXPECT_EQ(player->fPowerPool()->fCalls(), (std::vector<std::string>{"Show(1)", "Show(0)", "Show(0)"}));
+    EXPECT_FALSE(player->fScreenNotificationPtr()->fVisible());
+    player->fOnLevelEnd();
 }
 
 // A level-up reaches the menu as three texts.
