@@ -70,10 +70,11 @@ void tHeroBot::fSetHero(Ekr::tEntity* hero)
 
 void tHeroBot::fActST(Ekr::f32)
 {
-    if (mHeroLogic != nullptr && mPlayer && mPlayer->fCurrentUnitLogic() != mHeroLogic &&
+    tPlayer* const player = mPlayer.fGet();
+    if (mHeroLogic != nullptr && player != nullptr && player->fCurrentUnitLogic() != mHeroLogic &&
         mHeroLogic->fSelectionEnabled())
     {
-        fPlayerHost().fUseUnit(*mPlayer, *mHero);
+        fPlayerHost().fUseUnit(*player, *mHero);
     }
     fUpdateTargets();
     fChooseMode();

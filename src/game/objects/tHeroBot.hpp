@@ -13,6 +13,7 @@
 // thread only.
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tMatrix3.hpp"
@@ -45,8 +46,9 @@ public:
     // Takes the hero for the player, then follows the targets and chooses the goal.
     void fActST(Ekr::f32 dt) override;
 
-    void fSetPlayer(tPlayer* player) { mPlayer = player; }
-    tPlayer* fPlayer() const noexcept { return mPlayer.fGetRawPtr(); }
+    // The player, held weakly: the player's bot holds this bot's entity.
+    void fSetPlayer(tPlayer* player) noexcept { mPlayer.fReset(player); }
+    tPlayer* fPlayer() const noexcept { return mPlayer.fGet(); }
     // The hero and its character logic (none when the hero is no user-controllable character);
     // every goal transform starts at the hero.
     void fSetHero(Ekr::tEntity* hero);
@@ -84,7 +86,7 @@ private:
     Ekr::u32 mArrived = 0;
     Ekr::s32 mGoalMode = cGoalApproach;
     std::array<Ekr::Math::tMat3f, 3> mGoalTransforms;
-    tPlayerPtr mPlayer;
+    tPlayerWeakPtr mPlayer;
     Ekr::tRefCounterPtr<Ekr::tEntity> mHero;
     tUserControllableCharacterLogic* mHeroLogic = nullptr;
 };
