@@ -32,6 +32,7 @@
 #include "game/player/tHeroRewardUI.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/uidata/tMultiplayerCoopService.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -96,6 +97,21 @@ void fExportWaveList(tGameApp&, Ekr::tScriptVm& vm)
 void fExportLobbyInfo(tGameApp&, Ekr::tScriptVm&)
 {
     tLobbyInfo::fExportFuiInterface();
+}
+
+void fExportMultiplayerCoopService(tGameApp&, Ekr::tScriptVm&)
+{
+    tMultiplayerCoopService::fExportServiceFuiInterface();
+}
+
+void fExportMultiplayerCoopData(tGameApp&, Ekr::tScriptVm&)
+{
+    tMultiplayerCoopService::fExportDataFuiInterface();
+}
+
+void fExportWeeklyWarService(tGameApp&, Ekr::tScriptVm&)
+{
+    tWeeklyWarService::fInstance().fExportFuiInterface();
 }
 
 void fExportDataStoreRequests(tGameApp&, Ekr::tScriptVm&)
@@ -333,9 +349,9 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Flash class of the lobby actions", nullptr}, // 120
     {"Flash class of the lobby player list", nullptr}, // 121
     {"Flash class of the lobby state", nullptr}, // 122
-    {"Flash class of the co-op multiplayer data", nullptr}, // 123
-    {"Flash class of a level entry", nullptr}, // 124
-    {"Flash class of the weekly war service and the Flash instance WeeklyWarService", nullptr}, // 125
+    {"Flash class of the co-op multiplayer data", &fExportMultiplayerCoopService}, // 123
+    {"Flash class of a level entry", &fExportMultiplayerCoopData}, // 124
+    {"Flash class of the weekly war service and the Flash instance WeeklyWarService", &fExportWeeklyWarService}, // 125
     {"Flash class of tWeeklyWarMenuData", nullptr}, // 126
     {"Flash class of tWeeklyWarMenuMissionData", nullptr}, // 127
     {"Flash functions tFuiDataStore.*", &fExportDataStoreRequests}, // 128

@@ -1,6 +1,7 @@
 #include "game/app/GameScriptExport.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/app/tGameAppOnRoot_test.hpp"
 
 #include "engine/rtti/FixedClassIds.hpp"
@@ -238,6 +239,7 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
 
     Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
     store.fUnregisterInstance("gameFuiDataStore");
+    store.fUnregisterInstance("WeeklyWarService");
     std::vector<std::string> ran;
     GameScriptExport::fRun(
         mApp, fVm(),
@@ -253,6 +255,8 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
             EXPECT_EQ(uiInstance, row + 1 >= 4) << "\"gameApp\" after row " << row + 1;
             EXPECT_EQ(store.fFindInstance("gameFuiDataStore").mInstance != nullptr, row + 1 >= 137)
                 << "\"gameFuiDataStore\" after row " << row + 1;
+            EXPECT_EQ(store.fFindInstance("WeeklyWarService").mInstance != nullptr, row + 1 >= 125)
+                << "\"WeeklyWarService\" after row " << row + 1;
             if (row + 1 >= 128)
             {
                 EXPECT_TRUE(Ekr::fFlashFunctionTable().fContains("tFuiDataStore.fInstRequestInstance"));
@@ -262,9 +266,23 @@ TEST_F(GameScriptExportTest, RowsRunInTableOrderAndEachBindsItsNamesAtItsRow)
     const std::vector<std::string> expected(std::begin(cExpectedRows), std::end(cExpectedRows));
     EXPECT_EQ(ran, expected);
 
+    // The weekly war has no menu data yet; its refresh callbacks are listed once each, and a
+    // removed one takes the last one's place.
+    Ekr::tDataStoreResult result;
+    const Ekr::tDataStoreObject war = store.fFindInstance("WeeklyWarService");
+    ASSERT_TRUE(store.fRequest(war, "fWeeklyWarMenuData", Ekr::tDataStoreResult::cObject, {}, result));
+    EXPECT_EQ(result.mObject.mInstance, nullptr);
+    for (const char* name : {"a", "b", "a", "c"})
+    {
+        EXPECT_TRUE(store.fExecute(war, "fAddRefreshCallback", {name}, result));
+    }
+    EXPECT_TRUE(store.fExecute(war, "fRemoveRefreshCallback", {"a"}, result));
+    EXPECT_TRUE(store.fExecute(war, "fRemoveRefreshCallback", {"z"}, result));
+    EXPECT_TRUE(store.fExecute(war, "fLoadToMission", {0}, result));
+    EXPECT_EQ(tWeeklyWarService::fInstance().fRefreshCallbacks(), (std::vector<std::string>{"c", "b"}));
+
     // No level menus yet: no end-game menu; closing the pause menu answers nothing.
     const Ekr::tDataStoreObject gameStore = store.fFindInstance("gameFuiDataStore");
-    Ekr::tDataStoreResult result;
     ASSERT_TRUE(store.fRequest(gameStore, "endGameMenu", Ekr::tDataStoreResult::cObject, {}, result));
     EXPECT_EQ(result.mObject.mInstance, nullptr);
     EXPECT_TRUE(store.fRequest(gameStore, "closePauseMenu", Ekr::tDataStoreResult::cNone, {}, result));

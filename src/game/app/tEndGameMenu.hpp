@@ -8,6 +8,9 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 
+#include <string>
+#include <vector>
+
 namespace Gav
 {
 class tEndGameMenu : public Ekr::tRefCounter
@@ -29,6 +32,10 @@ public:
     // The match-end countdown ran out: the movie fills itself and shows.
     void fPopulateAndShow() noexcept { ++mShows; }
     Ekr::u32 fShows() const noexcept { return mShows; }
+    // A function of the menu's movie the game calls (the reward screens); until the movies play
+    // the calls are kept in order.
+    void fCallMovie(const char* function) { mMovieCalls.emplace_back(function); }
+    const std::vector<std::string>& fMovieCalls() const noexcept { return mMovieCalls; }
 
     // The UI class: "ExitGame" (Int), "ReloadLevel" (Int), "PlayNextLevel" (Void).
     static void fExportFuiInterface();
@@ -39,6 +46,7 @@ private:
     static void fSelectRewardedHeroes();
 
     Ekr::u32 mShows = 0;
+    std::vector<std::string> mMovieCalls;
 };
 using tEndGameMenuPtr = Ekr::tRefCounterPtr<tEndGameMenu>;
 } // namespace Gav

@@ -8,6 +8,8 @@
 #include "game/app/tGameAppLevelOutlets.hpp"
 #include "game/app/tGameFuiDataStore.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/objects/tGeneratorLogic.hpp"
+#include "game/objects/tGeneratorWaveManager.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace Gav
 {
@@ -381,6 +384,65 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
     { return player(index) != nullptr && player(index)->fMaySaveStats(); };
     host.mLevelScores = [player](Ekr::u32 index) -> tLevelScores*
     { return player(index) != nullptr ? &player(index)->fLevelScores() : nullptr; };
+    // The front end's UI shows no movie of its own yet: the reward screens reach the end-game
+    // menu of a match only.
+    host.mRewardsScreen = [](const char* function, bool inMatch)
+    {
+        tEndGameMenu* const menu = tGameFuiDataStore::fInstance().fEndGameMenu();
+        if (inMatch && menu != nullptr)
+        {
+            menu->fCallMovie(function);
+        }
+    };
+    // Versus purchases and launches.
+    host.mPlayerIndexOf = [this](const tPlayer& buyer) { return fPlayerIndex(&buyer); };
+    host.mPlayerIndexOfUser = [this](const Ekr::tUser& user)
+    {
+        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
+        {
+            if (mPlayers[i] && mPlayers[i]->fUserPtr() == &user)
+            {
+                return static_cast<Ekr::s32>(i);
+            }
+        }
+        return -1;
+    };
+    host.mOffensiveWaveEntry = [player](Ekr::u32 index, const tWaveList* list, Ekr::f32(&increments)[3])
+    {
+        const tPlayer* const buyer = player(index);
+        if (buyer == nullptr || list == nullptr)
+        {
+            return false;
+        }
+        for (const tPlayer::tWaveListEntry& entry : buyer->fWaveLists())
+        {
+            if (entry.mList.fGetRawPtr() == list)
+            {
+                std::copy(std::begin(entry.mUnitUpgradeSteps), std::end(entry.mUnitUpgradeSteps), increments);
+                return true;
+            }
+        }
+        return false;
+    };
+    host.mAttemptPurchase = [player](Ekr::u32 index, Ekr::s32 cost)
+    { return player(index) != nullptr && player(index)->fAttemptPurchase(cost, false); };
+    host.mActionNode = [player](Ekr::u32 index) -> tPlayerActionNode*
+    { return player(index) != nullptr ? player(index)->fActionNode() : nullptr; };
+    host.mPlayerSelectedUnit = [player](Ekr::u32 index) -> Ekr::tEntity*
+    { return player(index) != nullptr ? player(index)->fSelectedUnit() : nullptr; };
+    // A generator names its owner by list index offline and by network slot online.
+    host.mGeneratorAcceptsWave = [this, player](Ekr::tEntity& unit, const tWaveDesc& wave, Ekr::u32 index)
+    {
+        const tGeneratorLogic* const generator = tGeneratorLogic::fFromEntity(&unit);
+        const tPlayer* const launcher = player(index);
+        if (generator == nullptr || generator->fWaveManager() == nullptr || launcher == nullptr)
+        {
+            return false;
+        }
+        const bool online = mCurrentLevelLoadInfo.mGameMode.fIsNetworked();
+        return generator->fWaveManager()->fAcceptWave(wave, online ? launcher->fNetSlotIndex()
+                                                                   : static_cast<Ekr::s32>(index));
+    };
 
     // The profile's script asks the level tables which level opens a DLC.
     UserProfileScript::fSetLevelDlcSource({[this](Ekr::s32 table) { return fNumLevelsInTable(table); },

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/app/tGameFuiDataStore.hpp"
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/app/steam/tLeaderboard.hpp"
@@ -83,6 +84,38 @@ TEST_F(tGameAppLevelHost, TheHudPlayerTheLevelPlayersAndTheCinematicFlag)
     mHost.mLevelIdentity(number, sub);
     EXPECT_EQ(number, 2);
     EXPECT_EQ(sub, -1) << "no rewind point yet";
+}
+
+// Versus purchases find the players and users in the list and pay with their money; the
+// reward screens reach the end-game menu of a match only.
+TEST_F(tGameAppLevelHost, PurchasesFindThePlayersAndTheRewardScreensTheEndGameMenu)
+{
+    tPlayer* const second = mApp.fPlayer(1);
+    EXPECT_EQ(mHost.mPlayerIndexOf(*second), 1);
+    EXPECT_EQ(mHost.mPlayerIndexOfUser(*second->fUserPtr()), 1);
+    const Ekr::tRefCounterPtr<Ekr::tUser> stranger = fLocalUser(Ekr::SIGN_IN_OFFLINE);
+    EXPECT_EQ(mHost.mPlayerIndexOfUser(*stranger), -1);
+    second->fAddInGameMoney(500);
+    const Ekr::s32 money = second->fMoney();
+    EXPECT_TRUE(mHost.mAttemptPurchase(1, 300));
+    EXPECT_EQ(second->fMoney(), money - 300);
+    EXPECT_EQ(mHost.mAttemptPurchase(1, money - 299), false) << "one more than is left";
+    EXPECT_EQ(second->fMoney(), money - 300);
+    Ekr::f32 increments[3] = {};
+    EXPECT_FALSE(mHost.mOffensiveWaveEntry(1, nullptr, increments));
+    EXPECT_EQ(mHost.mPlayerSelectedUnit(1), nullptr);
+
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    tGameMode level;
+    level.mState = tGameMode::cStateNormal;
+    store.fCreateInGameMenus(level);
+    ASSERT_NE(store.fEndGameMenu(), nullptr);
+    mHost.mRewardsScreen("tEndGameRoot.fShowHeroRewards", false);
+    EXPECT_TRUE(store.fEndGameMenu()->fMovieCalls().empty()) << "the front end's own movie";
+    mHost.mRewardsScreen("tEndGameRoot.fShowHeroRewards", true);
+    EXPECT_EQ(store.fEndGameMenu()->fMovieCalls(), std::vector<std::string>{"tEndGameRoot.fShowHeroRewards"});
+    store.fReleaseInGameMenus();
+    mHost.mRewardsScreen("tEndGameRoot.fShowHeroRewards", true);
 }
 
 // "PushStandardCameras": each player's stack then holds only a top-down camera, player i's view

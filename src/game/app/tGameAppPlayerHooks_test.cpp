@@ -64,6 +64,52 @@ TEST_F(PlayerHooks, PlayersJoinTheSceneGraphWithTheLevelAndLeaveWithIt)
     scene.fRootEntity().fClearChildren();
 }
 
+// The level script names players and users; the level finds them in the application's list.
+TEST_F(PlayerHooks, TheLevelsGoalNamesTakePlayersAndUsers)
+{
+    tGameApp app;
+    Ekr::tGameAppBase::fExportApplicationScript(fVm());
+    Ekr::tGameAppBase::fExportGameAppBaseScript(fVm());
+    app.fExportScriptInterface(fVm());
+    Ekr::tUser::fExportScriptInterface(fVm());
+    app.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_OFFLINE;
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(info));
+    const tPlayerPtr stranger(new tPlayer);
+    const tPlayerPtr local(new tPlayer(user));
+    app.fAddPlayer(stranger);
+    app.fAddPlayer(local);
+    app.fStartLevel();
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity = fEntityScriptNamed("level", &app.fSceneGraph()->fRootEntity());
+    fVm().fRootTable().fSetInstance("entity", entity.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("player", local.fGetRawPtr());
+    fVm().fRootTable().fSetInstance("user", user.fGetRawPtr());
+    ASSERT_TRUE(fRun("level <- LevelLogic(); entity.Logic = level;"));
+    tLevelLogic* const level = app.fCurrentLevel().fGetRawPtr();
+    ASSERT_NE(level, nullptr);
+
+    ASSERT_TRUE(local->fMaySaveStats());
+    const Ekr::u16 before = local->fLevelScores().mRankProgress;
+    ASSERT_TRUE(fRun("level.IncRankProgress(player, 3);"));
+    EXPECT_EQ(local->fLevelScores().mRankProgress, before + 3);
+    // The user's player is list index 1.
+    EXPECT_EQ(fEval<Ekr::s32>("level.RationTicketHasProgress(0, user)"), 0);
+    level->fRationTicketProgress(0, 2.0f, 5.0f);
+    EXPECT_EQ(fEval<Ekr::s32>("level.RationTicketHasProgress(0, user)"), 1);
+    EXPECT_EQ(fEval<Ekr::s32>("level.RationTicketHasProgress(0, null)"), 0);
+    // Not in the player's wave lists: nothing is bought.
+    ASSERT_TRUE(fRun("::bought <- level.PurchaseOffensiveWave(WaveDesc(), player);"));
+    EXPECT_EQ(fEval<Ekr::s32>("bought"), 0);
+    EXPECT_TRUE(fEval<bool>("level.RationTicketUI == null")) << "the goal panel has no script yet";
+
+    ASSERT_TRUE(fRun("level = null;"));
+    app.fUnloadLevel();
+    app.fStopLevel();
+    app.fSceneGraph()->fRootEntity().fClearChildren();
+}
+
 // A level's start tells ground cover whether several local players share the screen (then it is
 // off) and whether "Game_Renderer_GroundCover_ForceForever" draws every cell.
 TEST(GroundCoverAtLevelStart, SplitScreenAndForeverFollowTheLocalPlayers)

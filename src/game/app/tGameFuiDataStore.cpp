@@ -7,6 +7,8 @@
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 
+#include <algorithm>
+
 namespace Gav
 {
 tGameFuiDataStore& tGameFuiDataStore::fInstance()
@@ -90,5 +92,46 @@ tWeeklyWarService& tWeeklyWarService::fInstance()
 {
     static auto* service = new tWeeklyWarService;
     return *service;
+}
+
+void tWeeklyWarService::fAddRefreshCallback(const std::string& name)
+{
+    if (std::find(mRefreshCallbacks.begin(), mRefreshCallbacks.end(), name) == mRefreshCallbacks.end())
+    {
+        mRefreshCallbacks.push_back(name);
+    }
+}
+
+void tWeeklyWarService::fRemoveRefreshCallback(const std::string& name)
+{
+    const auto found = std::find(mRefreshCallbacks.begin(), mRefreshCallbacks.end(), name);
+    if (found != mRefreshCallbacks.end())
+    {
+        *found = std::move(mRefreshCallbacks.back());
+        mRefreshCallbacks.pop_back();
+    }
+}
+
+void tWeeklyWarService::fExportFuiInterface()
+{
+    using tFunction = Ekr::tDataStoreFunction;
+    const auto fService = [](void* instance) -> tWeeklyWarService&
+    { return *static_cast<tWeeklyWarService*>(instance); };
+    const auto fNothing = [](void*, Ekr::tFuiFunctionArgs&) {};
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    store.fRegisterClass(cDataStoreName)
+        .fAddFunction({"fWeeklyWarMenuData", tFunction::tObjectFunction([](void*, Ekr::tFuiFunctionArgs&)
+                                                                        { return Ekr::tDataStoreObject(); })})
+        .fAddFunction({"fLoadToMission", tFunction::tVoidFunction(fNothing)})
+        .fAddFunction(
+            {"fAddRefreshCallback",
+             tFunction::tVoidFunction([fService](void* instance, Ekr::tFuiFunctionArgs& args)
+                                      { fService(instance).fAddRefreshCallback(args.fNextString()); })})
+        .fAddFunction(
+            {"fRemoveRefreshCallback",
+             tFunction::tVoidFunction([fService](void* instance, Ekr::tFuiFunctionArgs& args)
+                                      { fService(instance).fRemoveRefreshCallback(args.fNextString()); })})
+        .fAddFunction({"fSelectMission", tFunction::tVoidFunction(fNothing)});
+    store.fRegisterInstance(cInstanceName, cDataStoreName, this);
 }
 } // namespace Gav

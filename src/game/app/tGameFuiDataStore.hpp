@@ -68,12 +68,30 @@ private:
     tEndGameMenuPtr mEndGameMenu;
 };
 
-// The weekly war's service: its tables and its front-end tick.
+// The weekly war's service: its tables, its front-end tick, and the UI's instance
+// "WeeklyWarService" with the names of the movie functions to call when its menu data changes.
+// The week's menu data is not built yet: the UI finds none, so choosing or loading a mission
+// does nothing.
 class tWeeklyWarService
 {
 public:
+    static constexpr const char* cDataStoreName = "class Gav::tWeeklyWarService";
+    static constexpr const char* cInstanceName = "WeeklyWarService";
+
     static tWeeklyWarService& fInstance();
     void fTickFrontEnd() noexcept { ++mFrontEndTicks; }
+    // "fAddRefreshCallback" lists a name once; "fRemoveRefreshCallback" puts the last name in
+    // the removed one's place.
+    void fAddRefreshCallback(const std::string& name);
+    void fRemoveRefreshCallback(const std::string& name);
+    const std::vector<std::string>& fRefreshCallbacks() const noexcept { return mRefreshCallbacks; }
+    // The UI class ("fWeeklyWarMenuData", "fLoadToMission", "fAddRefreshCallback",
+    // "fRemoveRefreshCallback", "fSelectMission") and the instance.
+    void fExportFuiInterface();
+
     Ekr::u32 mFrontEndTicks = 0;
+
+private:
+    std::vector<std::string> mRefreshCallbacks;
 };
 } // namespace Gav

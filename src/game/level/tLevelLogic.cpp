@@ -242,7 +242,7 @@ void tLevelLogic::fOnSpawn()
     // The front-end records of the local player slots.
     for (u32 i = 0; i < std::min<u32>(players, 2); ++i)
     {
-        mPresentation->mFrontEnd[i].fRefreshPlayerDisplay(fOwnerEntity(), static_cast<s32>(i));
+        fRefreshPlayerDisplay(i);
     }
     for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
     {
@@ -263,6 +263,7 @@ void tLevelLogic::fOnDelete()
     fClearRegistries();
     mWaveManager.fRelease();
     mVersusWaveManager.fRelease();
+    mGoalHud.fRelease();
     mDeferredCalls.fSetCount(0);
     mRootMenu = tScriptObject();
     mPresentation->mFinalUnit.fUnlink();
@@ -486,7 +487,7 @@ void tLevelLogic::fPrepareLevel()
     }
     if (!mGameMode.fIsFrontEnd() && (mGameMode.fIsSinglePlayer() || mGameMode.fIsCoOp()))
     {
-        mGoalHudMade = 1;
+        mGoalHud = new tLevelGoalHud();
     }
     mBossHealthBarsOnHud = 1;
     if (host.mRefillLevelPlayers)

@@ -37,6 +37,7 @@
 #include "engine/script/tScriptFunction.hpp"
 #include "game/level/tFlyInService.hpp"
 #include "game/level/tGameMode.hpp"
+#include "game/level/tLevelGoalHud.hpp"
 #include "game/level/tLevelMatchOutlets.hpp"
 #include "game/level/tLevelPresentation.hpp"
 #include "game/level/tLevelScores.hpp"
@@ -58,6 +59,12 @@ class tPathEntity;
 class tScriptVm;
 class tUser;
 } // namespace Ekr
+
+namespace Gav
+{
+class tPlayer;
+class tPlayerActionNode;
+} // namespace Gav
 
 namespace Gav
 {
@@ -174,6 +181,25 @@ public:
         std::function<Ekr::tEntity*()> mSelectedUnit;
         // Saves every player's profile.
         std::function<void()> mSaveProfiles;
+        // Versus purchases (tLevelLogicVersus.cpp): the player's index in the application's
+        // player list (-1 for a player not in it); the three per-round increments of the
+        // player's wave-list entry of the list, false without such an entry; the player pays the
+        // cost (false, nothing paid, when it cannot); the player's action node (null for none);
+        // the player's selected unit (null for none); the generator's own wave manager takes the
+        // wave for the player.
+        std::function<Ekr::s32(const tPlayer& player)> mPlayerIndexOf;
+        // The index of the player the user plays, -1 for none (the goals' script names).
+        std::function<Ekr::s32(const Ekr::tUser& user)> mPlayerIndexOfUser;
+        std::function<bool(Ekr::u32 player, const tWaveList* list, Ekr::f32 (&increments)[3])>
+            mOffensiveWaveEntry;
+        std::function<bool(Ekr::u32 player, Ekr::s32 cost)> mAttemptPurchase;
+        std::function<tPlayerActionNode*(Ekr::u32 player)> mActionNode;
+        std::function<Ekr::tEntity*(Ekr::u32 player)> mPlayerSelectedUnit;
+        std::function<bool(Ekr::tEntity& generator, const tWaveDesc& wave, Ekr::u32 player)>
+            mGeneratorAcceptsWave;
+        // The front end's reward screens: the movie function is called on the UI's current
+        // movie, or in a level on the end-game menu's.
+        std::function<void(const char* function, bool inMatch)> mRewardsScreen;
         // The world position of the primary player's open radial menu; false while none is open.
         std::function<bool(Ekr::Math::tVec3f&)> mRadialMenuPosition;
         // The match ended with the reason and outcome (told after the level's own match end).
@@ -448,8 +474,22 @@ public:
     tLevelPresentation& fPresentation() noexcept { return *mPresentation; }
     // The front-end record of a local player slot: -1 is the active one, above 1 record 0.
     tFrontEnd3DDisplay& fPlayerState(Ekr::s32 index) noexcept;
-    void fSetActive3DUI(Ekr::s32 index) noexcept { mActive3DUI = index; }
+    // "SetActive3DUI": record 1 answers for any non-zero flag, record 0 for 0.
+    void fSetActive3DUI(Ekr::s32 flag) noexcept { mActive3DUI = flag != 0 ? 1 : 0; }
     Ekr::s32 fActive3DUI() const noexcept { return mActive3DUI; }
+    // The front end's 3D menus (tLevelLogicFrontEnd.cpp), on the active record. The record of
+    // the player's slot is set up again; "Show3DFrontEndHeroes" and its kin set the state (0, 2
+    // or 6) and show its case; the UI item in the middle of the current case, null unless its
+    // kind is the one asked for (-1 asks for any kind); the selected index, -1 without a case;
+    // the end-game screens of the rewards; the cases set up again after a purchase.
+    void fRefreshPlayerDisplay(Ekr::u32 playerIndex);
+    Ekr::s32 fShow3DFrontEnd(Ekr::s32 state);
+    Ekr::tDataStoreObject fCurrent3DUIItem(Ekr::s32 kind);
+    Ekr::s32 fCurrent3DUIIndex();
+    void fShowBlindBoxRewardsScreen();
+    void fShowHeroRewardsScreen();
+    void fActivateHeroPurchase();
+    void fSpawnPurchasedHero();
     void fSetSavedValue(Ekr::s32 value) noexcept { mSavedValue = value; }
     Ekr::s32 fSavedValue() const noexcept { return mSavedValue; }
     // A quick load puts back the saved value and the platform price.
@@ -579,6 +619,22 @@ public:
     Ekr::tEntity* fNearestLaunchPoint(Ekr::s32 team, const Ekr::Math::tVec3f& reference,
                                       Ekr::Math::tMat3f* objectToWorld = nullptr,
                                       Ekr::Math::tVec3f* projected = nullptr) const;
+    // Versus play (tLevelLogicVersus.cpp). A purchase in the selection phase: the player pays
+    // the wave's cost, the purchase is counted with the round timer as its time, the wave's
+    // units are scaled for the round and the versus wave manager takes the wave; 1 on a
+    // purchase, else 0 with nothing changed. A launch: the player pays and its selected
+    // generator's wave manager takes the wave; 1 after a payment.
+    Ekr::s32 fPurchaseOffensiveWave(tWaveDesc* wave, tPlayer* player);
+    Ekr::s32 fLaunchOffensiveWave(tWaveDesc* wave, tPlayer* player);
+    // The waves the player of that list index bought this turn, and the time a buyer has left
+    // before one is bought for it (truncated to whole seconds).
+    Ekr::s32 fPurchasedWaveCount(Ekr::u32 player) const noexcept;
+    Ekr::s32 fSelectionTimeLeft(Ekr::u32 player) const noexcept;
+    // "GetPointAtGround": in a level, the matrix with its three axes made unit length and its
+    // position dropped onto the ground (entities tagged cTagGround) straight below or above it,
+    // searched from height 10000 down to -10000; in the front end the matrix as it is.
+    static constexpr Ekr::u32 cTagGround = 1u << 0;
+    Ekr::Math::tMat3f fPointAtGround(const Ekr::Math::tMat3f& xform) const;
     // A volume inside a unit (its entity or an ancestor's) goes to that unit, any other to the
     // level's trigger volumes; before the level has spawned it waits.
     bool fRegisterTriggerVolume(Ekr::tEntity* entity);
@@ -673,7 +729,7 @@ public:
     tWaveManagerPtr mWaveManager;
     tWaveManagerPtr mVersusWaveManager;
     Ekr::u32 mBossHealthBarsOnHud = 0;
-    Ekr::u32 mGoalHudMade = 0;
+    tLevelGoalHudPtr mGoalHud;
     Ekr::s32 mProgression = cProgressionPlaying;
     Ekr::u8 mMatchEnded = 0;
     Ekr::f32 mGroundHeight = 0.0f;

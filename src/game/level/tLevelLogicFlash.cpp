@@ -37,6 +37,91 @@ tDataStoreObject fWaveListObject(tWaveList* list)
 {
     return fObject(list, tWaveList::cDataStoreName);
 }
+
+template <s32 cKind>
+tDataStoreObject fCurrentItemOfKind(void* level, tFuiFunctionArgs&)
+{
+    return fLevel(level).fCurrent3DUIItem(cKind);
+}
+
+// The front end's 3D menus, in two runs: the first after "GameTimer", the second after
+// "IsSurvival".
+void fExportFrontEndFunctions(tDataStoreClass& level, u32 run)
+{
+    using tFunction = tDataStoreFunction;
+    const auto fState = [](void* instance) -> tFrontEnd3DDisplay&
+    { return fLevel(instance).fPlayerState(-1); };
+    const auto fZero = [](void*, tFuiFunctionArgs&) { return 0; };
+    if (run == 1)
+    {
+        level
+            .fAddFunction(
+                {"ActivateBlindBoxReward",
+                 tFunction::tVoidFunction([fState](void* instance, tFuiFunctionArgs& args)
+                                          { fState(instance).fShowBlindBoxReward(args.fNextInt()); })})
+            .fAddFunction({"ActivateHeroPurchase",
+                           tFunction::tVoidFunction([](void* instance, tFuiFunctionArgs&)
+                                                    { fLevel(instance).fActivateHeroPurchase(); })})
+            .fAddFunction(
+                {"SpawnPurchasedHero", tFunction::tVoidFunction([](void* instance, tFuiFunctionArgs&)
+                                                                { fLevel(instance).fSpawnPurchasedHero(); })})
+            .fAddFunction({"ShowCurrentDisplayCase",
+                           tFunction::tVoidFunction([fState](void* instance, tFuiFunctionArgs& args)
+                                                    { fState(instance).fSwitchDisplay(args.fNextInt()); })});
+        return;
+    }
+    const auto fShow = [](s32 state)
+    {
+        return tFunction::tIntFunction([state](void* instance, tFuiFunctionArgs&)
+                                       { return fLevel(instance).fShow3DFrontEnd(state); });
+    };
+    level
+        .fAddFunction(
+            {"ToggleNext3DUIItem", tFunction::tIntFunction([fState](void* instance, tFuiFunctionArgs&)
+                                                           { return fState(instance).fStepNext() ? 1 : 0; })})
+        .fAddFunction({"TogglePrevious3DUIItem",
+                       tFunction::tIntFunction([fState](void* instance, tFuiFunctionArgs&)
+                                               { return fState(instance).fStepPrevious() ? 1 : 0; })})
+        .fAddFunction(
+            {"Current3DFrontEndState", tFunction::tIntFunction([fState](void* instance, tFuiFunctionArgs&)
+                                                               { return fState(instance).fState(); })})
+        .fAddFunction({"GetCurrent3DUIIndex",
+                       tFunction::tIntFunction([](void* instance, tFuiFunctionArgs&)
+                                               { return fLevel(instance).fCurrent3DUIIndex(); })})
+        .fAddFunction({"SelectCurrent3DUIItem", tFunction::tIntFunction(fZero)})
+        .fAddFunction({"Select3DUIItem", tFunction::tIntFunction(fZero)})
+        .fAddFunction({"3DUILoading", tFunction::tIntFunction(
+                                          [fState](void* instance, tFuiFunctionArgs&)
+                                          {
+                                              const tDisplayCase* current = fState(instance).fCurrentCase();
+                                              return current != nullptr && current->fIsLoading() ? 1 : 0;
+                                          })})
+        .fAddFunction({"Show3DFrontEndStore", fShow(tFrontEnd3DDisplay::cStateStore)})
+        .fAddFunction({"Show3DFrontEndHeroes", fShow(tFrontEnd3DDisplay::cStateHeroSelect)})
+        .fAddFunction({"Show3DFrontEndCustomize", fShow(tFrontEnd3DDisplay::cStateHeroStuff)})
+        .fAddFunction({"Hide3DFrontEnd", tFunction::tVoidFunction([fState](void* instance, tFuiFunctionArgs&)
+                                                                  { fState(instance).fHideAll(); })})
+        .fAddFunction(
+            {"3DUIReadyForToggle", tFunction::tIntFunction(
+                                       [fState](void* instance, tFuiFunctionArgs&)
+                                       {
+                                           const tDisplayCase* current = fState(instance).fCurrentCase();
+                                           return current != nullptr && current->fIsReadyForToggle() ? 1 : 0;
+                                       })})
+        .fAddFunction({"fGetCurrentUIItemDetails", tFunction::tObjectFunction(&fCurrentItemOfKind<-1>)})
+        .fAddFunction({"fGetCurrentUIItemDetailsTurret", tFunction::tObjectFunction(&fCurrentItemOfKind<2>)})
+        .fAddFunction({"fGetCurrentUIItemDetailsVehicle", tFunction::tObjectFunction(&fCurrentItemOfKind<1>)})
+        .fAddFunction({"fGetCurrentUIItemDetailsHero", tFunction::tObjectFunction(&fCurrentItemOfKind<0>)})
+        .fAddFunction({"fGetCurrentUIItemDetailsWave", tFunction::tObjectFunction(&fCurrentItemOfKind<3>)})
+        .fAddFunction({"fGetCurrentBlindBoxItemDetails", tFunction::tObjectFunction(&fCurrentItemOfKind<4>)})
+        .fAddFunction({"fGetCurrentHeroStoreItemDetails", tFunction::tObjectFunction(&fCurrentItemOfKind<5>)})
+        .fAddFunction({"fSet3DUIFrontEndStuffVisible", tFunction::tIntFunction(fZero)})
+        .fAddFunction({"fGetCurrentUIItemStuffIndex",
+                       tFunction::tIntFunction([](void* instance, tFuiFunctionArgs&)
+                                               { return fLevel(instance).fCurrent3DUIIndex(); })})
+        // The player's purchase of a UI item is not built: nothing is bought.
+        .fAddFunction({"PurchaseSelectedItem", tFunction::tIntFunction(fZero)});
+}
 } // namespace
 
 void tLevelLogic::fExportFlashInterface()
@@ -98,7 +183,9 @@ void tLevelLogic::fExportFlashInterface()
                                                           : tDataStoreObject();
                                            })})
         .fAddFunction({"GameTimer", tFunction::tFloatFunction([](void* level, tFuiFunctionArgs&)
-                                                              { return fLevel(level).fGameTimer(); })})
+                                                              { return fLevel(level).fGameTimer(); })});
+    fExportFrontEndFunctions(store.fRegisterClass(cDataStoreName), 0);
+    store.fRegisterClass(cDataStoreName)
         .fAddFunction({"ActivateTiltShiftCam", tFunction::tIntFunction(
                                                    [](void* level, tFuiFunctionArgs&)
                                                    {
@@ -115,7 +202,9 @@ void tLevelLogic::fExportFlashInterface()
                                                         { return fLevel(level).fIsWar() ? 1 : 0; })})
         .fAddFunction({"IsSurvival",
                        tFunction::tIntFunction([](void* level, tFuiFunctionArgs&)
-                                               { return fLevel(level).fGameMode().fIsSurvival() ? 1 : 0; })})
+                                               { return fLevel(level).fGameMode().fIsSurvival() ? 1 : 0; })});
+    fExportFrontEndFunctions(store.fRegisterClass(cDataStoreName), 1);
+    store.fRegisterClass(cDataStoreName)
         .fAddFunction({"SetActive3DUI", tFunction::tIntFunction(
                                             [](void* level, tFuiFunctionArgs& args)
                                             {

@@ -232,7 +232,7 @@ TEST_F(LevelMatchEnd, GoalsRewardOnceStayFailedAndSkipGuests)
     EXPECT_EQ(level->fRationTicketHasProgress(0, 0), 1);
     EXPECT_EQ(level->fRationTicketHasProgress(0, 1), 0); // complete for player 1
     EXPECT_EQ(level->fRationTicketHasProgress(0, 2), 0); // the guest
-    EXPECT_EQ(fEval<Ekr::s32>("level.RationTicketHasProgress(2, 0)"), 0);
+    EXPECT_EQ(fEval<Ekr::s32>("level.RationTicketHasProgress(2, null)"), 0);
     EXPECT_EQ(level->fRationTicketHasProgress(0, 4), 0);
     level->fRationTicketProgress(0, 3.0f, 5.0f);
     EXPECT_EQ(mMatch.mCalls, (std::vector<std::string>{"GoalHud 0 RationTicketProgress 0 3 5"}));
@@ -301,28 +301,31 @@ TEST_F(LevelMatchEnd, GoalStatusAndInfoTablesAndTheGoalsSetUpScriptAtSpawn)
     scores[1].fSetGoalComplete(1);
     level->fRationTicketProgress(1, 3.7f, 5.0f);
     level->fFailRationTicket(0);
+    // The script names take a user (its player's slot); the tables are read by script.
+    const auto fStatus = [&](Ekr::s32 goal, Ekr::s32 slot, const char* read)
+    {
+        fVm().fRootTable().fBind("status", level->fRationTicketStatus(goal, slot));
+        return fEval<std::string>(std::string("(function(s) { return ") + read + "; })(status)");
+    };
     EXPECT_EQ(
-        fEval<std::string>("(function(s) { return s.failed + \" \" + s.complete + \" \" + s.hasProgress +"
-                           " \" \" + s.progress + \" \" + s.max; })(level.RationTicketStatus(1, 0))"),
+        fStatus(1, 0,
+                "s.failed + \" \" + s.complete + \" \" + s.hasProgress + \" \" + s.progress + \" \" + s.max"),
         "0 0 1 3 5");
     EXPECT_EQ(
-        fEval<std::string>("(function(s) { return s.failed + \" \" + s.complete + \" \" + s.hasProgress +"
-                           " \" \" + (\"progress\" in s); })(level.RationTicketStatus(1, 1))"),
+        fStatus(1, 1, "s.failed + \" \" + s.complete + \" \" + s.hasProgress + \" \" + (\"progress\" in s)"),
         "0 1 0 false");
-    EXPECT_EQ(fEval<std::string>("(function(s) { return s.failed + \" \" + (\"progress\" in s); })"
-                                 "(level.RationTicketStatus(0, 0))"),
-              "1 false");
-    EXPECT_EQ(fEval<std::string>("typeof level.RationTicketStatus(1, 2) + \" \" + "
-                                 "typeof level.RationTicketStatus(1, 5) + \" \" + "
-                                 "typeof level.RationTicketStatus(2, 0)"),
-              "null null null");
+    EXPECT_EQ(fStatus(0, 0, "s.failed + \" \" + (\"progress\" in s)"), "1 false");
+    EXPECT_TRUE(level->fRationTicketStatus(1, 2).fIsNull());
+    EXPECT_TRUE(level->fRationTicketStatus(1, 5).fIsNull());
+    EXPECT_TRUE(level->fRationTicketStatus(2, 0).fIsNull());
+    EXPECT_EQ(fEval<std::string>("typeof level.RationTicketStatus(1, null)"), "null") << "no user";
 
     // Info comes from the primary player's description; goal 2 has none.
     EXPECT_EQ(fEval<std::string>(
                   "(function(i) { return i.nameLocId + \" \" + i.progressLocId + \" \" +"
-                  " i.completeIconPath + \" \" + i.incompleteIconPath; })(level.RationTicketInfo(1))"),
+                  " i.completeIconPath + \" \" + i.incompleteIconPath; })(level.RationTicketInfo(null, 1))"),
               "Goal_Collect Goal_Collect_Progress gui\\goals\\collect_done.png gui\\goals\\collect.png");
-    EXPECT_EQ(fEval<std::string>("typeof level.RationTicketInfo(2)"), "null");
+    EXPECT_EQ(fEval<std::string>("typeof level.RationTicketInfo(null, 2)"), "null");
 }
 } // namespace
 } // namespace Gav

@@ -12,7 +12,10 @@
 #include "engine/scene/files/tEntityDef.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/scene/world/tSpatialQueries.hpp"
 #include "engine/scene/world/tSpawnContext.hpp"
 
 #include <algorithm>
@@ -822,6 +825,48 @@ bool tLevelLogic::fRegisterToyBoxAlarm(tEntity* entity)
 bool tLevelLogic::fRegisterObjectivePoint(tEntity* entity)
 {
     return fAppend(mObjectivePoints, entity);
+}
+
+Math::tMat3f tLevelLogic::fPointAtGround(const Math::tMat3f& xform) const
+{
+    if (mGameMode.fIsFrontEnd())
+    {
+        return xform;
+    }
+    Math::tMat3f result = xform;
+    result.fNormalizeBasis();
+    const tSceneGraph* sceneGraph = fSceneGraph();
+    if (sceneGraph == nullptr)
+    {
+        return result;
+    }
+    const Math::tVec3f position = xform.fTranslation();
+    Math::tRayf segment;
+    segment.mOrigin = Math::tVec3f(position.x, 10000.0f, position.z);
+    segment.mExtent = Math::tVec3f(0.0f, -20000.0f, 0.0f);
+    tEntityQueryFilter filter(nullptr, cTagGround, 0);
+    // The sets chosen for ray queries; every set of the scene graph while none is chosen.
+    bool chosen = false;
+    for (u32 which = 0; which < 3; ++which)
+    {
+        chosen = chosen || tEntityQueryFilter::fRaySet(which) >= 0;
+    }
+    if (chosen)
+    {
+        filter.fQueryRay(*sceneGraph, segment);
+    }
+    else
+    {
+        for (u32 set = 0; set < sceneGraph->fSpatialSetCount(); ++set)
+        {
+            fRaySearchSet(*sceneGraph, segment, filter, set);
+        }
+    }
+    if (filter.mBestT >= 0.0f && filter.mBestT <= 1.0f)
+    {
+        result.fSetTranslation(Math::tVec3f(position.x, segment.fPointAt(filter.mBestT).y, position.z));
+    }
+    return result;
 }
 
 bool tLevelLogic::fRegisterVehicleLaunchPoint(tEntity* entity)

@@ -171,6 +171,44 @@ void fScriptFocusTarget(tLevel*, tEntity* entity, const tStringPtr& item)
     }
 }
 
+// The goals' script names take players and users; the level counts players by their index in
+// the application's list (-1: none).
+s32 fIndexOfUser(const tUser* user)
+{
+    const auto& lookUp = tLevel::fHost().mPlayerIndexOfUser;
+    return user != nullptr && lookUp ? lookUp(*user) : -1;
+}
+
+s32 fScriptRationTicketHasProgress(tLevel* level, s32 goal, tUser* user)
+{
+    return level->fRationTicketHasProgress(goal, fIndexOfUser(user));
+}
+
+tScriptObject fScriptRationTicketStatus(tLevel* level, s32 goal, tUser* user)
+{
+    return level->fRationTicketStatus(goal, fIndexOfUser(user));
+}
+
+tScriptObject fScriptRationTicketInfo(tLevel* level, tUser*, s32 goal)
+{
+    return level->fRationTicketInfo(goal);
+}
+
+void fScriptIncRankProgress(tLevel* level, tPlayer* player, s32 amount)
+{
+    const auto& lookUp = tLevel::fHost().mPlayerIndexOf;
+    const s32 index = player != nullptr && lookUp ? lookUp(*player) : -1;
+    if (index >= 0)
+    {
+        level->fIncRankProgress(static_cast<u32>(index), amount);
+    }
+}
+
+tScriptObject fScriptRationTicketUI(tLevel* level)
+{
+    return level->mGoalHud ? level->mGoalHud->fScriptObject() : tScriptObject();
+}
+
 void fScriptSetMatchEnded(tLevel* level, bool quit)
 {
     level->fEndMatch(quit, 2);
@@ -208,7 +246,12 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("IsFlyInSkippable", &fScriptIsFlyInSkippable)
                           .fFunc("SetPlayerMoney", &fScriptSetPlayerMoney)
                           .fFunc("AddOffensiveWave", &fScriptAddOffensiveWave)
+                          .fFunc("LaunchOffensiveWave", &tLevel::fLaunchOffensiveWave)
+                          .fFunc("PurchaseOffensiveWave", &tLevel::fPurchaseOffensiveWave)
                           .fFunc("OnHeroDestroyed", &fScriptOnHeroDestroyed)
+                          .fFunc("OnHeroPurchaseAnimationFinished", &tLevel::fShowHeroRewardsScreen)
+                          .fFunc("ShowBlindBoxRewards", &tLevel::fShowBlindBoxRewardsScreen)
+                          .fFunc("GetPointAtGround", &tLevel::fPointAtGround)
                           .fFunc("FocusTarget", &fScriptFocusTarget)
                           .fProp("IsOverTime", &fScriptIsOverTime)
                           .fProp("IsNonOverTimeGame", &fScriptIsNonOverTimeGame)
@@ -226,10 +269,11 @@ void tLevelLogic::fExportScriptInterface(tScriptVm& vm)
                           .fFunc("FailRationTicket", &tLevel::fFailRationTicket)
                           .fFunc("RationTicketProgress", &tLevel::fRationTicketProgress)
                           .fFunc("RationTicketActive", &tLevel::fRationTicketActive)
-                          .fFunc("RationTicketHasProgress", &tLevel::fRationTicketHasProgress)
-                          .fFunc("RationTicketStatus", &tLevel::fRationTicketStatus)
-                          .fFunc("RationTicketInfo", &tLevel::fRationTicketInfo)
-                          .fFunc("IncRankProgress", &tLevel::fIncRankProgress)
+                          .fFunc("RationTicketHasProgress", &fScriptRationTicketHasProgress)
+                          .fFunc("RationTicketStatus", &fScriptRationTicketStatus)
+                          .fFunc("RationTicketInfo", &fScriptRationTicketInfo)
+                          .fFunc("IncRankProgress", &fScriptIncRankProgress)
+                          .fProp("RationTicketUI", &fScriptRationTicketUI)
                           // Registration of the level's objects.
                           .fFunc("RegisterCameraPoint", &tLevel::fRegisterCameraPoint)
                           .fFunc("CameraPointCount", &tLevel::fCameraPointCount)

@@ -1,9 +1,13 @@
 #include "game/level/tLevelLogic.hpp"
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
+#include "game/level/tWaveList.hpp"
+#include "game/level/tWaveDesc.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/world/EntityScriptExports.hpp"
 #include "engine/scene/world/tSpatialEntity.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
@@ -187,6 +191,117 @@ TEST_F(LevelLogic, FrontEndRecordsFollowTheActive3DUI)
     EXPECT_EQ(&level->fPlayerState(-1), &presentation.mFrontEnd[1]);
     EXPECT_EQ(&level->fPlayerState(1), &presentation.mFrontEnd[1]);
     EXPECT_EQ(&level->fPlayerState(5), &presentation.mFrontEnd[0]);
+    // Any non-zero flag makes record 1 the active one.
+    ASSERT_TRUE(fRun("level.SetActive3DUI(0); level.SetActive3DUI(5);"));
+    EXPECT_EQ(fEval<int>("level.Active3DUI"), 1);
+    EXPECT_EQ(&level->fPlayerState(-1), &presentation.mFrontEnd[1]);
+}
+
+TEST_F(LevelLogic, TheFrontEndMenusReachTheActiveRecordsCase)
+{
+    mMode.mState = tGameMode::cStateFrontEnd;
+    mPlayerCount = 2;
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    level->fSetActive3DUI(1);
+    tFrontEnd3DDisplay& active = level->fPresentation().mFrontEnd[1];
+    EXPECT_EQ(active.mPlayerIndex, 1) << "set up at the spawn for its slot";
+    // Three heroes: two hero items, then a turret item.
+    Ekr::s32 heroes[3] = {};
+    const tDisplayCaseItem items[3] = {
+        {{&heroes[0], nullptr}, 0, {}}, {{&heroes[1], nullptr}, 0, {}}, {{&heroes[2], nullptr}, 2, {}}};
+    active.mHeroCase.fSetItems(items, 3, 0);
+
+    Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+    const Ekr::tDataStoreObject object{level, store.fFindClass(tLevelLogic::cDataStoreName)};
+    Ekr::tDataStoreResult result;
+    const auto fInt = [&](const char* name, Ekr::tFuiFunctionArgs args = {})
+    {
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, name, Ekr::tDataStoreResult::cInt, args, result))
+            << name;
+        return result.mInt;
+    };
+    const auto fItem = [&](const char* name)
+    {
+        EXPECT_TRUE(Ekr::tFuiDataStore::fRequest(object, name, Ekr::tDataStoreResult::cObject, {}, result))
+            << name;
+        return result.mObject.mInstance;
+    };
+
+    // The store: its case alone is shown, and with no items it never turns.
+    EXPECT_EQ(fInt("Show3DFrontEndStore"), 0);
+    EXPECT_EQ(fInt("Current3DFrontEndState"), 6);
+    EXPECT_EQ(active.mStoreCase.mVisible, 1);
+    EXPECT_EQ(active.mHeroCase.mVisible, 0);
+    EXPECT_EQ(fInt("ToggleNext3DUIItem"), 0);
+    EXPECT_EQ(fInt("3DUIReadyForToggle"), 0);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetails"), nullptr);
+    EXPECT_EQ(level->fPresentation().mFrontEnd[0].fState(), 0) << "the other slot's record is untouched";
+
+    // The heroes: the case turns round its three items either way.
+    EXPECT_EQ(fInt("Show3DFrontEndHeroes"), 0);
+    EXPECT_EQ(active.mHeroCase.mVisible, 1);
+    EXPECT_EQ(active.mStoreCase.mVisible, 0);
+    EXPECT_EQ(fInt("3DUIReadyForToggle"), 1);
+    EXPECT_EQ(fInt("3DUILoading"), 0);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetailsHero"), &heroes[0]);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetailsTurret"), nullptr) << "a hero is no turret";
+    EXPECT_EQ(fInt("TogglePrevious3DUIItem"), 1);
+    EXPECT_EQ(fInt("GetCurrent3DUIIndex"), 2);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetailsTurret"), &heroes[2]);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetails"), &heroes[2]);
+    EXPECT_EQ(fInt("ToggleNext3DUIItem"), 1);
+    EXPECT_EQ(fInt("ToggleNext3DUIItem"), 1);
+    EXPECT_EQ(fInt("fGetCurrentUIItemStuffIndex"), 1);
+    EXPECT_EQ(fInt("Select3DUIItem", {2}), 0);
+    EXPECT_EQ(fInt("GetCurrent3DUIIndex"), 1) << "selecting does nothing";
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "Hide3DFrontEnd", {}, result));
+    EXPECT_EQ(active.mHeroCase.mVisible, 0);
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "ShowCurrentDisplayCase", {1}, result));
+    EXPECT_EQ(active.mHeroCase.mVisible, 1);
+    EXPECT_EQ(active.mHeroCase.mCurrentIndex, 1) << "the case keeps its items and selection";
+
+    // The customise state has a case of its own; a state without a case has none.
+    EXPECT_EQ(fInt("Show3DFrontEndCustomize"), 0);
+    EXPECT_EQ(active.mStuffCase.mVisible, 1);
+    active.fSetState(4);
+    EXPECT_EQ(fInt("GetCurrent3DUIIndex"), -1);
+    EXPECT_EQ(fInt("ToggleNext3DUIItem"), 0);
+    EXPECT_EQ(fItem("fGetCurrentUIItemDetails"), nullptr);
+
+    // After a purchase the records are set up again and keep their state.
+    ASSERT_TRUE(Ekr::tFuiDataStore::fExecute(object, "SpawnPurchasedHero", {}, result));
+    EXPECT_EQ(active.fState(), 4);
+    EXPECT_EQ(active.mRefreshes, 2u);
+
+    // In a match the records stand in state 7 and show nothing.
+    mMode.mState = tGameMode::cStateNormal;
+    tLevelLogic* match = fSpawnLevel("plain", "DevLevel()");
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->fPresentation().mFrontEnd[0].fState(), 7);
+    EXPECT_EQ(match->fCurrent3DUIIndex(), -1);
+}
+
+TEST_F(LevelLogic, TheRewardScreensGoToTheEndGameMenuOnlyInAMatch)
+{
+    std::vector<std::pair<std::string, bool>> screens;
+    tLevelLogic::tHost host = tLevelLogic::fHost();
+    host.mRewardsScreen = [&](const char* function, bool inMatch)
+    { screens.emplace_back(function, inMatch); };
+    tLevelLogic::fSetHost(host);
+    mPlayerCount = 1;
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(fRun("level.ShowBlindBoxRewards(); level.OnHeroPurchaseAnimationFinished();"));
+    using tScreen = std::pair<std::string, bool>;
+    EXPECT_EQ(screens, (std::vector<tScreen>{{"tEndGameRoot.fShowBlindBoxRewards", true},
+                                             {"tEndGameRoot.fShowHeroRewards", true}}));
+    // The blind-box screen needs the record's player; the hero screen does not.
+    screens.clear();
+    level->fPresentation().mFrontEnd[0].mPlayerIndex = -1;
+    level->fPresentation().mFrontEnd[0].fSetState(0);
+    ASSERT_TRUE(fRun("level.ShowBlindBoxRewards(); level.OnHeroPurchaseAnimationFinished();"));
+    EXPECT_EQ(screens, (std::vector<tScreen>{{"tEndGameRoot.fShowHeroRewards", false}}));
 }
 
 TEST_F(LevelLogic, BeginPlayPostsTheLevelSoundsAndPicksTheFirstOffensiveTeam)
@@ -603,6 +718,220 @@ TEST_F(LevelLogic, ALaunchedWaveAnnouncesTheFinalWaveInSinglePlayerPlay)
         EXPECT_EQ(level->mPlayersNeedUpdate, 1);
         fRun("level.OwnerEntity.Logic = null; level = null;");
     }
+}
+
+// A matrix with axes of lengths 2, 3 and 0.5 at the position.
+Ekr::Math::tMat3f fStretchedAt(const Ekr::Math::tVec3f& position)
+{
+    Ekr::Math::tMat3f xform(1.0f);
+    xform.fSetXAxis(Ekr::Math::tVec3f(2.0f, 0.0f, 0.0f));
+    xform.fSetYAxis(Ekr::Math::tVec3f(0.0f, 3.0f, 0.0f));
+    xform.fSetZAxis(Ekr::Math::tVec3f(0.0f, 0.0f, 0.5f));
+    xform.fSetTranslation(position);
+    return xform;
+}
+
+TEST_F(LevelLogic, PointAtGroundDropsOntoGroundOnlyAndKeepsTheFrontEndMatrix)
+{
+    // Ground: a box whose top is at 2.5 over x, z in -10..10, tagged as ground; above it an
+    // untagged roof at 20..21 that the ray must pass through.
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> kept;
+    const auto fBox = [&](const Ekr::Math::tVec3f& lo, const Ekr::Math::tVec3f& hi, Ekr::u32 tags)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> box(new Ekr::tBoxEntity(Ekr::Math::tAabbf(lo, hi), false));
+        box->fAddGameTags(tags);
+        box->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        kept.push_back(box);
+    };
+    fBox({-10.0f, -1.0f, -10.0f}, {10.0f, 2.5f, 10.0f}, tLevelLogic::cTagGround);
+    fBox({-10.0f, 20.0f, -10.0f}, {10.0f, 21.0f, 10.0f}, 0x2u);
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+
+    struct tCase
+    {
+        Ekr::Math::tVec3f mFrom;
+        Ekr::Math::tVec3f mTo;
+    };
+    const tCase cases[] = {
+        {{3.0f, 50.0f, 4.0f}, {3.0f, 2.5f, 4.0f}},    // from above
+        {{-6.0f, -7.0f, 9.0f}, {-6.0f, 2.5f, 9.0f}},  // from below: the ray starts at 10000
+        {{30.0f, 50.0f, 4.0f}, {30.0f, 50.0f, 4.0f}}, // beside the ground: no hit
+    };
+    for (const tCase& test : cases)
+    {
+        const Ekr::Math::tMat3f placed = level->fPointAtGround(fStretchedAt(test.mFrom));
+        for (Ekr::u32 axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(placed.fColumn(axis).fLength(), 1.0f, 1e-6f);
+        }
+        EXPECT_FLOAT_EQ(placed.fXAxis().x, 1.0f);
+        EXPECT_FLOAT_EQ(placed.fTranslation().x, test.mTo.x);
+        EXPECT_NEAR(placed.fTranslation().y, test.mTo.y, 2e-3f); // a float step at 10000 is 1e-3
+        EXPECT_FLOAT_EQ(placed.fTranslation().z, test.mTo.z);
+    }
+    // The script name reaches it.
+    ASSERT_TRUE(fRun("local m = Math.Mat3.Identity(); m.Translation = Math.Vec3.Construct(1.0, 9.0, 2.0);"
+                     "::placedY <- level.GetPointAtGround(m).Translation.y;"));
+    EXPECT_NEAR(fEval<Ekr::f32>("placedY"), 2.5f, 2e-3f);
+
+    // In the front end the matrix comes back as it is.
+    mMode.mState = tGameMode::cStateFrontEnd;
+    tLevelLogic* frontEnd = fSpawnLevel("plain", "DevLevel()");
+    ASSERT_NE(frontEnd, nullptr);
+    const Ekr::Math::tMat3f kept3 = frontEnd->fPointAtGround(fStretchedAt({3.0f, 50.0f, 4.0f}));
+    EXPECT_FLOAT_EQ(kept3.fYAxis().y, 3.0f);
+    EXPECT_FLOAT_EQ(kept3.fTranslation().y, 50.0f);
+}
+
+// Three players: 0 and 2 on team 0, 1 on team 1, all on this machine; the level never looks
+// inside a player, so the players are stand-in addresses.
+struct tVersusPlayers
+{
+    Ekr::u8 mPlayers[3] = {};
+    Ekr::s32 mMoney[3] = {500, 500, 500};
+    std::vector<Ekr::s32> mPaid;
+    Ekr::tRefCounterPtr<tPlayerActionNode> mNode{new tPlayerActionNode(2, true)};
+    Ekr::tRefCounterPtr<Ekr::tEntity> mSelected;
+    bool mAccepts = true;
+
+    tPlayer* fPlayer(Ekr::u32 index) { return reinterpret_cast<tPlayer*>(&mPlayers[index]); }
+    // The players' one wave list has the name.
+    void fInstall(const char* listName)
+    {
+        mList->fSetName(Ekr::tStringPtr(listName));
+        const tWaveList* const list = mList.fGetRawPtr();
+        tLevelLogic::tHost host = tLevelLogic::fHost();
+        host.mPlayerCount = [] { return 3u; };
+        host.mPlayerTeam = [](Ekr::u32 index) { return index == 1 ? 1 : 0; };
+        host.mLocalPlayers = [] { return std::vector<Ekr::u32>{0, 1, 2}; };
+        host.mPlayerIndexOf = [this](const tPlayer& player)
+        { return static_cast<Ekr::s32>(reinterpret_cast<const Ekr::u8*>(&player) - mPlayers); };
+        host.mOffensiveWaveEntry = [list](Ekr::u32, const tWaveList* of, Ekr::f32(&increments)[3])
+        {
+            increments[0] = 0.5f, increments[1] = 0.25f, increments[2] = 1.5f;
+            return of == list;
+        };
+        host.mAttemptPurchase = [this](Ekr::u32 index, Ekr::s32 cost)
+        {
+            if (cost > mMoney[index])
+            {
+                return false;
+            }
+            mMoney[index] -= cost;
+            mPaid.push_back(cost);
+            return true;
+        };
+        host.mActionNode = [this](Ekr::u32 index) { return index == 2 ? mNode.fGetRawPtr() : nullptr; };
+        host.mPlayerSelectedUnit = [this](Ekr::u32) { return mSelected.fGetRawPtr(); };
+        host.mGeneratorAcceptsWave = [this](Ekr::tEntity&, const tWaveDesc&, Ekr::u32) { return mAccepts; };
+        tLevelLogic::fSetHost(host);
+    }
+
+    tWaveListPtr mList{new tWaveList()};
+};
+
+TEST_F(LevelLogic, VersusPurchasesPayScaleForTheRoundAndReachTheWaveManager)
+{
+    mMode.mFlags = tGameMode::cVersus | tGameMode::cRoundBased;
+    tVersusPlayers players;
+    players.fInstall("Tanks");
+    const tWaveListPtr& list = players.mList;
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    ASSERT_TRUE(level->mVersusWaveManager);
+    level->fPresentation().mRound.mRound = 2;
+    level->fPresentation().mRound.mTimer = 17.5f;
+
+    tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), 4));
+    wave->mGameDollarCost = 300;
+    wave->mUnits.resize(2);
+    tWaveDescPtr foreign(new tWaveDesc(nullptr, 4));
+    foreign->mUnits.resize(1);
+    tWaveDescPtr empty(new tWaveDesc(list.fGetRawPtr(), 4));
+
+    // Refused: a wave of no list of the player, a wave without units, no player.
+    EXPECT_EQ(level->fPurchaseOffensiveWave(foreign.fGetRawPtr(), players.fPlayer(2)), 0);
+    EXPECT_EQ(level->fPurchaseOffensiveWave(empty.fGetRawPtr(), players.fPlayer(2)), 0);
+    EXPECT_EQ(level->fPurchaseOffensiveWave(wave.fGetRawPtr(), nullptr), 0);
+    EXPECT_TRUE(players.mPaid.empty());
+
+    mHud.mCalls.clear();
+    EXPECT_EQ(level->fPurchaseOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 1);
+    EXPECT_EQ(players.mPaid, std::vector<Ekr::s32>{300});
+    // Round 2: health 2 x 0.5 + 1, time min(3, 2 x 1.5 + 1), third 2 x 0.25 + 1.
+    for (const tWaveUnitEntry& unit : wave->mUnits)
+    {
+        EXPECT_FLOAT_EQ(unit.mHealthModifier, 2.0f);
+        EXPECT_FLOAT_EQ(unit.mTimeModifier, 3.0f);
+        EXPECT_FLOAT_EQ(unit.mThirdModifier, 1.5f);
+    }
+    EXPECT_EQ(level->fPurchasedWaveCount(2), 1);
+    EXPECT_EQ(level->fPurchasedWaveCount(0), 0);
+    // Player 2 is team 0's second player: slot 1.
+    auto* versus = static_cast<tVersusWaveManager*>(level->mVersusWaveManager.fGetRawPtr());
+    EXPECT_EQ(versus->fSlotWaveCount(1), 1u);
+    EXPECT_EQ(versus->fSlotWaveCount(0), 0u);
+    ASSERT_EQ(players.mNode->fOutgoing().size(), 1u);
+    EXPECT_EQ(players.mNode->fOutgoing()[0].mKind, 6u);
+    const auto* bought =
+        dynamic_cast<const tOffensiveWavePurchaseAction*>(players.mNode->fOutgoing()[0].mRecord.fGetRawPtr());
+    ASSERT_NE(bought, nullptr);
+    EXPECT_EQ(bought->mWaveName, Ekr::tStringPtr("Tanks"));
+    // On one machine the team mate (player 0) sees the wave, not the buyer or the other team.
+    ASSERT_EQ(mHud.mCalls.size(), 1u);
+    EXPECT_EQ(mHud.mCalls[0].mPlayer, 0);
+    EXPECT_EQ(mHud.mCalls[0].mPath, "tInGameRoot.fWaveSelectionAddTeamUnit");
+    // Three seconds later 5.99 - |17.5 - 14.5| leaves 2 whole seconds.
+    level->fPresentation().mRound.mTimer = 14.5f;
+    EXPECT_EQ(level->fSelectionTimeLeft(2), 2);
+
+    // 200 left: the next purchase is refused and changes nothing.
+    wave->mUnits[0].mHealthModifier = 7.0f;
+    EXPECT_EQ(level->fPurchaseOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 0);
+    EXPECT_FLOAT_EQ(wave->mUnits[0].mHealthModifier, 7.0f);
+    EXPECT_EQ(level->fPurchasedWaveCount(2), 1);
+    EXPECT_EQ(versus->fSlotWaveCount(1), 1u);
+
+    // The lone player of team 1 sees its own purchase.
+    mHud.mCalls.clear();
+    EXPECT_EQ(level->fPurchaseOffensiveWave(wave.fGetRawPtr(), players.fPlayer(1)), 1);
+    ASSERT_EQ(mHud.mCalls.size(), 1u);
+    EXPECT_EQ(mHud.mCalls[0].mPlayer, 1);
+    EXPECT_EQ(versus->fSlotWaveCount(2), 1u);
+}
+
+TEST_F(LevelLogic, AnOffensiveLaunchNeedsASelectedUnitAndPaysBeforeTheGenerator)
+{
+    mMode.mFlags = tGameMode::cVersus;
+    tVersusPlayers players;
+    players.fInstall("Planes");
+    const tWaveListPtr& list = players.mList;
+    tLevelLogic* level = fSpawnLevel("level", "DevLevel()");
+    ASSERT_NE(level, nullptr);
+    tWaveDescPtr wave(new tWaveDesc(list.fGetRawPtr(), 2));
+    wave->mGameDollarCost = 200;
+
+    EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 0) << "nothing selected";
+    EXPECT_TRUE(players.mPaid.empty());
+
+    players.mSelected = fMakeEntity("generator", {}, {12.7f, 0.0f, -3.2f});
+    EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 1);
+    ASSERT_EQ(players.mNode->fOutgoing().size(), 1u);
+    EXPECT_EQ(players.mNode->fOutgoing()[0].mKind, 5u);
+    const auto* launched =
+        dynamic_cast<const tOffensiveWaveLaunchAction*>(players.mNode->fOutgoing()[0].mRecord.fGetRawPtr());
+    ASSERT_NE(launched, nullptr);
+    EXPECT_EQ(launched->mGenerator.mX, 12); // truncated towards 0
+    EXPECT_EQ(launched->mGenerator.mZ, -3);
+    EXPECT_EQ(launched->mWaveName, Ekr::tStringPtr("Planes"));
+
+    // A generator that refuses still leaves the payment made; 100 left then pays for nothing.
+    players.mAccepts = false;
+    EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 1);
+    EXPECT_EQ(players.mNode->fOutgoing().size(), 1u);
+    EXPECT_EQ(level->fLaunchOffensiveWave(wave.fGetRawPtr(), players.fPlayer(2)), 0);
+    EXPECT_EQ(players.mPaid, (std::vector<Ekr::s32>{200, 200}));
 }
 } // namespace
 } // namespace Gav

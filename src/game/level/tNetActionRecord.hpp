@@ -90,6 +90,12 @@ struct tGeneratorKey
     Ekr::s32 mX = -1;
     Ekr::s32 mZ = -1;
 
+    // The key of a generator standing at the world position.
+    static tGeneratorKey fAt(const Ekr::Math::tVec3f& position) noexcept
+    {
+        return tGeneratorKey{static_cast<Ekr::s32>(position.x), static_cast<Ekr::s32>(position.z)};
+    }
+
     template <typename tArchive>
     void fArchive(tArchive& archive)
     {

@@ -588,8 +588,7 @@ void tWaveList::fLaunchCurrentWave()
                 if (versus && localNode)
                 {
                     tRefCounterPtr<tGeneratorLaunchAction> action(new tGeneratorLaunchAction());
-                    action->mGenerator.mX = static_cast<s32>(entity->fGetPosition().x);
-                    action->mGenerator.mZ = static_cast<s32>(entity->fGetPosition().z);
+                    action->mGenerator = tGeneratorKey::fAt(entity->fGetPosition());
                     mActionNode->fQueue(tNetActionRecordPtr(action.fGetRawPtr()));
                 }
                 generator->fLaunchWave(wave, wave.fGeneratorShare(j));

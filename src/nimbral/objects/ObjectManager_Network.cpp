@@ -117,7 +117,6 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
     using Self = ObjectManager_Network;
     namespace in = object::inEvent;
     namespace internal = object::internal::inEvent;
-    const auto notBuilt = [](Self&, Event&) noexcept { return EResult(EResult::NotImplemented); };
     static const Row rows[] = {
         {in::Create::GetStaticType(), "netEvent.IsA<object::inEvent::Create> ",
          [](Self& self, Event& e) noexcept
@@ -234,9 +233,12 @@ EResult ObjectManager_Network::NetInvoke(Event& event) noexcept
              const auto& give = static_cast<in::GiveMasterRole&>(e);
              return self.GiveMasterRole(give.objectRefId, give.peer, give.userData, false);
          }},
-        {in::Scan::GetStaticType(), "netEvent.IsA<object::inEvent::Scan> ", notBuilt},
+        {in::Scan::GetStaticType(), "netEvent.IsA<object::inEvent::Scan> ",
+         [](Self& self, Event& e) noexcept
+         { return self.Scan(static_cast<in::Scan&>(e).requestWord, e.GetReplyTo()); }},
         {in::SetRefreshRate::GetStaticType(), nullptr,
-         [](Self& self, Event& e) noexcept { return self.SetRefreshRate(static_cast<in::SetRefreshRate&>(e)); }},
+         [](Self& self, Event& e) noexcept
+         { return self.SetRefreshRate(static_cast<in::SetRefreshRate&>(e)); }},
         {in::MementoActivation::GetStaticType(), nullptr,
          [](Self& self, Event& e) noexcept
          { return self.MementoActivation(static_cast<in::MementoActivation&>(e)); }},

@@ -188,6 +188,9 @@ private:
     // Activates the group's observer and tells it of every discovered replica of the group that no
     // handle took yet.
     EResult ScanForReplica(const objectObserver::internal::inEvent::ScanForReplica& scan) noexcept;
+    // Answers the handler at once with a record of every proxy, in handle order (the word comes
+    // back in the answer); Failed without a handler.
+    EResult Scan(S32 requestWord, S32 answerHandlerRefId) noexcept;
     EResult OnCreateReplica(const object::internal::inEvent::CreateReplica& request) noexcept;
     // The replica's first step toward its master: ReplicaCreatedEvent with the creation's cookie.
     EResult InitNetObject(ObjectProxy& proxy, NetObject& object) noexcept;

@@ -275,6 +275,46 @@ ObjectManager_Network::ScanForReplica(const objectObserver::internal::inEvent::S
     return EResult::Ok;
 }
 
+EResult ObjectManager_Network::Scan(S32 requestWord, S32 answerHandlerRefId) noexcept
+{
+    Trace("[[E_IN ]]", "object::inEvent::Scan", ": ");
+    if (answerHandlerRefId == -1)
+        return EResult::Failed;
+    object::outEvent::Scan answer;
+    answer.requestWord = requestWord;
+    const S32 local = mCommon ? S32(mCommon->GetLocalPeer()) : -1;
+    // Only this thread changes the proxy table, so the walk needs no proxy lock; the master is read
+    // under its object's lock.
+    for (const auto& entry : mHandles)
+    {
+        const ObjectProxy& proxy = *entry.second;
+        object::outEvent::Scan::Record record;
+        record.objectRefId = proxy.handle;
+        record.localPeerId = local;
+        if (proxy.bound && proxy.netObject)
+        {
+            OptionalLockScope held(proxy.netObject->GetLock());
+            record.masterPeerId = S32(proxy.netObject->GetRoles().masterPeerId.Get());
+        }
+        if (const ObjectDescriptor* descriptor = proxy.GetDescriptor())
+        {
+            record.objectType = descriptor->GetObjectType();
+            record.groupType = descriptor->GetGroup();
+            record.groupInstance = descriptor->GetValue();
+        }
+        record.guid = proxy.guid;
+        record.role = proxy.role;
+        record.majorVersion = proxy.majorVersion;
+        record.minorVersion = proxy.minorVersion;
+        if (!answer.records.PushBack(record))
+            return LogFailure(mCore);
+    }
+    Trace("[[E_OUT]]", "object::outEvent::Scan", ": ");
+    if (mCore)
+        mCore->Invoke(&answer, answerHandlerRefId);
+    return EResult::Ok;
+}
+
 // --- Messages from peers -------------------------------------------------------------------------
 
 EResult ObjectManager_Network::OnCreateReplicaMessage(const DataContainer* message, S32 sender) noexcept
@@ -708,12 +748,26 @@ EResult ObjectManager_Network::OnRecreateReplicaMessage(const DataContainer* mes
               });
     if (!routed)
         return LogFailure(mCore);
-    // The route to the peer starts again: its replica's id goes and a new creation is sent.
-    mCommon->RemovePeerNetId(mCore, U32(sender), netId);
-    object->RemoveRoute(U32(sender), mCore);
-    mCommon->AddRoute(mCore, *object, U32(sender));
-    if (object->published)
-        CreateReplicaUnicast(sender, *object);
+    // The peer's replica goes (it is told) and the master is announced to it anew on a new route.
+    // The replication mode stays: removing the route of a unique-peer object's own peer would
+    // otherwise widen it to every peer.
+    ReplicationMode mode;
+    {
+        OptionalLockScope held(object->GetLock());
+        mode = object->replicationMode;
+    }
+    object::inEvent::RemoveReplica remove;
+    remove.objectRefId = object->objectRefId;
+    remove.peer = sender;
+    RemoveReplica(remove, true);
+    {
+        OptionalLockScope held(object->GetLock());
+        object->replicationMode = mode;
+    }
+    object::inEvent::AddReplica add;
+    add.objectRefId = object->objectRefId;
+    add.peer = sender;
+    AddReplica(add, true);
     return EResult::Ok;
 }
 } // namespace nimbral::sonvel

@@ -1315,11 +1315,19 @@ TEST_F(ReplicaPairTest, CreatingOverALocalObject)
     wire.queue.clear();
     in::Activate activation;
     activation.objectRefId = unique;
+    activation.SetReplyTo(app.GetRefId());
+    app.Clear();
     EXPECT_EQ(mainHalf->NetInvoke(activation).GetCode(), EResult::OkAsync);
     Pump();
     EXPECT_TRUE(wire.queue.empty());
     ASSERT_NE(Object(0, 0x64), nullptr);
     EXPECT_EQ(Object(0, 0x64)->published, 1u);
+    // The activation itself is answered Ok.
+    std::vector<S32> codes;
+    for (const Event* event : app.events)
+        if (IsA<ResultEvent>(*event))
+            codes.push_back(static_cast<const ResultEvent&>(*event).GetResult().GetCode());
+    EXPECT_EQ(codes, std::vector<S32>{EResult::Ok});
     app.Clear();
     EXPECT_EQ(networkHalf->NetInvoke(activation).GetCode(), EResult::Failed);
     EXPECT_TRUE(log.Contains("ObjectManager_Network::Activate OnActivate Failed"));
@@ -1599,9 +1607,13 @@ TEST_F(ReplicaPairTest, ReadyReplicasRecreationAndTheCameraSwap)
     EXPECT_EQ(Queued("PeerChannel.ObjectManager.ReplicaReadyUnicast"), 0u);
 
     // Recreation: the application let its replica's handle go (the replica stays, detached); a new
-    // handle asks the master, whose new creation replaces the old replica.
+    // handle asks the master, which removes the old replica (DeleteReplicaEvent) and announces the
+    // object anew on a new route. The master's unique-peer mode (its peer the asking one) stays.
     Make(0, 0xD2, 0, true);
     Deliver();
+    NetObject* unique = Object(0, 0xD2);
+    unique->replicationMode.mode = ReplicationMode::UniqueSessionPeerMode();
+    unique->replicationMode.peer = 1;
     in::Delete drop;
     drop.objectRefId = Make(1, 0xD2, 1, true);
     Deliver();
@@ -1612,9 +1624,21 @@ TEST_F(ReplicaPairTest, ReadyReplicasRecreationAndTheCameraSwap)
     const S32 again = Make(1, 0xD2, 1, true);
     ASSERT_NE(again, -1);
     EXPECT_EQ(Queued("PeerChannel.ObjectManager.RecreateReplicaUnicast"), 1u);
+    const size_t asked = log.lines.size();
     const std::vector<S32> answers = Deliver();
-    EXPECT_EQ(answers, (std::vector<S32>{EResult::Ok, EResult::Ok, EResult::Ok}));
-    EXPECT_TRUE(log.Contains("OnCreateReplicaMessage - Replica created again by its master"));
+    // The recreate, the deletion, the creation and the replica's answer.
+    EXPECT_EQ(answers, (std::vector<S32>{EResult::Ok, EResult::Ok, EResult::Ok, EResult::Ok}));
+    std::vector<std::string> sent;
+    for (size_t i = asked; i < log.lines.size(); ++i)
+        for (const char* line : {"[[M_OUT]] object::DeleteReplicaUnicast: (GUID D2) (SessionPeerId 1)",
+                                 "[[M_OUT]] object::CreateReplicaUnicast: (GUID D2) (SessionPeerId 1)"})
+            if (log.lines[i].find(line) != std::string::npos)
+                sent.push_back(line);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[0].find("DeleteReplica"), std::string::npos);
+    EXPECT_NE(sent[1].find("CreateReplica"), std::string::npos);
+    EXPECT_EQ(unique->replicationMode.mode, ReplicationMode::UniqueSessionPeerMode());
+    EXPECT_EQ(unique->replicationMode.peer, 1);
     NetObject* fresh = Object(1, 0xD2);
     ASSERT_NE(fresh, nullptr);
     const ObjectProxy* proxy = networkB->FindProxyWithHandleId(again);
@@ -1732,6 +1756,130 @@ TEST_F(ReplicaPairTest, SimulationCamerasAddAndRemoveReplicas)
     EXPECT_TRUE(master->HasRoute(1));
     EXPECT_EQ(Queued("PeerChannel.ObjectManager.CreateReplicaUnicast"), 1u);
     networkHalf->SetSimulationRelevance(nullptr);
+}
+
+// The application's scan of peer 1's objects, through the main half: the answer is given to the
+// requester with the request's word and one record per handle, in handle order: a master of its
+// own (bound, so this peer is its master), a replica bound to peer 0's master (the versions its
+// creation carried), a replica no master has reached yet and a master not yet active (neither
+// bound: master -1). No requester is refused with -1000000 and answered nothing; an empty session
+// is answered with no records; a requester gone is not an error.
+TEST_F(ReplicaPairTest, ScanAnswersOneRecordPerHandleInHandleOrder)
+{
+    const auto scan = [&](S32 word, S32 requester)
+    {
+        in::Scan request;
+        request.SetReplyTo(requester);
+        request.sessionRefId = 4;
+        request.requestWord = word;
+        app.Clear();
+        const EResult forwarded = mainB->NetInvoke(request);
+        Pump();
+        return forwarded;
+    };
+    const auto answers = [&]
+    {
+        std::vector<const object::outEvent::Scan*> found;
+        for (const Event* event : app.events)
+            if (IsA<object::outEvent::Scan>(*event))
+                found.push_back(static_cast<const object::outEvent::Scan*>(event));
+        return found;
+    };
+    EXPECT_EQ(scan(55, app.GetRefId()).GetCode(), EResult::Ok);
+    ASSERT_EQ(answers().size(), 1u);
+    EXPECT_EQ(answers()[0]->requestWord, 55);
+    EXPECT_EQ(answers()[0]->records.Count(), 0u);
+    EXPECT_EQ(answers()[0]->objectRefId, -1);
+    EXPECT_TRUE(log.Contains("[[E_IN ]] object::inEvent::Scan: "));
+    EXPECT_TRUE(log.Contains("[[E_OUT]] object::outEvent::Scan: "));
+
+    // A master whose group instance needs all 64 bits.
+    TowerDescriptor own;
+    Tower(own, 0x31);
+    own.SetGroup(NameId("NetObjectGroup.Towers"));
+    own.SetValue(0x100000002ull);
+    in::Create create;
+    create.SetReplyTo(app.GetRefId());
+    create.sessionRefId = 4;
+    create.container = &own;
+    create.handlerRefId = app.GetRefId();
+    app.Clear();
+    mainB->NetInvoke(create);
+    Pump();
+    const S32 master = LastCreated();
+    ASSERT_NE(master, -1);
+    in::Activate activation;
+    activation.objectRefId = master;
+    mainB->NetInvoke(activation);
+    Pump();
+    // Peer 0's master 0x22 at version 3.9, as its creation tells peer 1.
+    CreateReplicaEvent creation;
+    TowerDescriptor theirs;
+    Tower(theirs, 0x22);
+    creation.descriptor.Set(&theirs);
+    creation.masterNetId.Set(9);
+    creation.majorVersion.Set(3);
+    creation.minorVersion.Set(9);
+    creation.cookie.Set(1);
+    ASSERT_EQ(Receive(*networkB, 0, "PeerChannel.ObjectManager.CreateReplicaUnicast", creation), EResult::Ok);
+    const S32 replica = Make(1, 0x22, 1, true, "NetObjectGroup.Towers");
+    const S32 waiting = Make(1, 0x40, 1, true);
+    const S32 inactive = Make(1, 0x32, 0, false);
+    for (const S32 handle : {replica, waiting, inactive})
+        ASSERT_NE(handle, -1);
+
+    struct Expected
+    {
+        S32 handle;
+        U8 guid;
+        S32 masterPeerId;
+        const char* group;
+        U64 instance;
+        U32 role;
+        U16 major;
+        U16 minor;
+    };
+    std::vector<Expected> expected = {
+        {master, 0x31, 1, "NetObjectGroup.Towers", 0x100000002ull, 0, 0, 0},
+        {replica, 0x22, 0, "NetObjectGroup.Towers", 1, 1, 3, 9},
+        {waiting, 0x40, -1, "NetObjectGroup.Default", 0, 1, 0, 0},
+        {inactive, 0x32, -1, "NetObjectGroup.Default", 0, 0, 0, 0},
+    };
+    std::sort(expected.begin(), expected.end(),
+              [](const Expected& a, const Expected& b) { return U32(a.handle) < U32(b.handle); });
+    EXPECT_EQ(scan(-1, app.GetRefId()).GetCode(), EResult::Ok);
+    ASSERT_EQ(answers().size(), 1u);
+    const object::outEvent::Scan& answer = *answers()[0];
+    EXPECT_EQ(answer.requestWord, -1);
+    ASSERT_EQ(answer.records.Count(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const object::outEvent::Scan::Record& record = answer.records[U32(i)];
+        const Expected& want = expected[i];
+        SCOPED_TRACE(want.guid);
+        EXPECT_EQ(record.objectRefId, want.handle);
+        EXPECT_EQ(record.localPeerId, 1);
+        EXPECT_EQ(record.masterPeerId, want.masterPeerId);
+        EXPECT_EQ(record.objectType, NameId("Tower"));
+        EXPECT_EQ(record.guid, ObjectGUID(&want.guid, 1));
+        EXPECT_EQ(record.groupType, NameId(want.group));
+        EXPECT_EQ(record.groupInstance, want.instance);
+        EXPECT_EQ(record.role, want.role);
+        EXPECT_EQ(record.majorVersion, want.major);
+        EXPECT_EQ(record.minorVersion, want.minor);
+    }
+
+    // No requester: refused, nothing answered (also when the main half forwards it).
+    in::Scan unanswered;
+    unanswered.sessionRefId = 4;
+    EXPECT_EQ(networkB->NetInvoke(unanswered).GetCode(), EResult::Failed);
+    scan(3, -1);
+    EXPECT_TRUE(answers().empty());
+    // A requester that is gone: the scan still succeeds.
+    unanswered.SetReplyTo(0x7FFF0000);
+    EXPECT_EQ(networkB->NetInvoke(unanswered).GetCode(), EResult::Ok);
+    Pump();
+    EXPECT_TRUE(answers().empty());
 }
 
 namespace

@@ -156,9 +156,31 @@ TEST(ObjectReplicationTest, MastersReachEveryPeerAndOutliveTheirPeerOverABadNetw
     for (PeerProcess* peer : replicas)
         EXPECT_TRUE(peer->Await("bye"));
 }
+// The application's scan of its objects of session 1 (word given): the one record's fields after its
+// object reference id, "<local peer> <master peer> <type> <guid> <group> <instance> master|replica
+// <major>.<minor>"; empty when no single record came.
+std::string ScanOneRecord(PeerProcess& peer, int word)
+{
+    const std::string mark = std::to_string(word);
+    peer.Send("oscan 1 " + mark);
+    if (!peer.Await("oscan " + mark + " 1", 5000))
+        return std::string();
+    for (const std::string& line : peer.Lines())
+        if (line.rfind("orecord " + mark + " ", 0) == 0)
+        {
+            std::istringstream fields(line.substr(9 + mark.size()));
+            std::string handle, rest;
+            fields >> handle;
+            std::getline(fields, rest);
+            return rest.empty() ? rest : rest.substr(1);
+        }
+    return std::string();
+}
+
 // Three peer programs as above: A's master 0A01 reaches B and C; B acquires its master role. B's
 // object becomes the master one major version on (1.0), and A's and C's objects become B's ready
-// replicas of that version.
+// replicas of that version. Each peer's scan, through the engine's entry function, then tells the
+// same: B (session peer 1) holds the master, A (0) and C (2) replicas of B's, all at 1.0.
 TEST(ObjectReplicationTest, AReplicaAcquiresTheMasterRoleAndTheOthersFollowIt)
 {
     Mesh mesh;
@@ -187,6 +209,9 @@ TEST(ObjectReplicationTest, AReplicaAcquiresTheMasterRoleAndTheOthersFollowIt)
     };
     for (PeerProcess* peer : {&mesh.a, &mesh.c})
         EXPECT_TRUE(AwaitListing(*peer, follows, 20000, listing)) << Show(listing);
+    EXPECT_EQ(ScanOneRecord(mesh.a, 70), "0 1 Test.Thing 0A01 Test.Things 0 replica 1.0");
+    EXPECT_EQ(ScanOneRecord(mesh.b, 71), "1 1 Test.Thing 0A01 Test.Things 0 master 1.0");
+    EXPECT_EQ(ScanOneRecord(mesh.c, 72), "2 1 Test.Thing 0A01 Test.Things 0 replica 1.0");
     mesh.Quit();
 }
 

@@ -159,11 +159,11 @@ EResult PostEnableReplication(S32 sessionRefId, S32 peer, S32 replyTo, U32 tag, 
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 
-EResult PostScan(S32 sessionRefId, S32 selection, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostScan(S32 sessionRefId, S32 requestWord, S32 replyTo, U32 tag, U32 userData) noexcept
 {
     Scan request;
     request.sessionRefId = sessionRefId;
-    request.selection = selection;
+    request.requestWord = requestWord;
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 

@@ -7,6 +7,8 @@
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/ReplicationMode.hpp"
 
+#include "vorn/containers/Vector.hpp"
+
 namespace nimbral
 {
 class BitStream;
@@ -271,14 +273,15 @@ public:
     MigrationSettings mode;
 };
 
-// Asks the network half for the objects of the session; the two words select them (-1: all).
+// Asks for the objects the application holds handles of in the session; answered at once to the
+// requester with object::outEvent::Scan, which carries the request's word back.
 class Scan : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Scan, "nimbral::sonvel::object::inEvent::Scan", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
-    S32 selection = -1;
+    S32 requestWord = -1;
 };
 
 class UpdateObjectDescriptor : public ObjectEvent
@@ -347,7 +350,7 @@ EResult PostRefresh(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcep
 EResult PostAddReplica(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostRemoveReplica(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostEnableReplication(S32 sessionRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostScan(S32 sessionRefId, S32 selection, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostScan(S32 sessionRefId, S32 requestWord, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostGiveMasterRole(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
 // The queued request holds a copy of the user data of its own; Failed, posting nothing, when its
 // class cannot be copied.
@@ -715,6 +718,34 @@ class ResolvedLegacy : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(ResolvedLegacy, "nimbral::sonvel::object::outEvent::ResolvedLegacy", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The answer to a scan, given to the scan's requester before the scan returns: the request's word
+// and one record for each object the application holds a handle of in the session, in handle
+// order. Names no object itself. The records are the event's own, and a copy holds copies.
+class Scan : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Scan, "nimbral::sonvel::object::outEvent::Scan", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    struct Record
+    {
+        S32 objectRefId = -1;
+        // This peer, and the master of the object the handle stands for (-1 while it stands for none).
+        S32 localPeerId = -1;
+        S32 masterPeerId = -1;
+        // From the handle's descriptor.
+        NameId objectType;
+        ObjectGUID guid;
+        NameId groupType;
+        U64 groupInstance = 0;
+        // 0 master, 1 replica; the handle's version of the object.
+        U32 role = 0;
+        U16 majorVersion = 0;
+        U16 minorVersion = 0;
+    };
+    S32 requestWord = -1;
+    Vorn::Vector<Record> records;
 };
 } // namespace outEvent
 

@@ -802,7 +802,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          {
                              EXPECT_EQ(e.objectRefId, -1);
                              EXPECT_EQ(e.sessionRefId, 6);
-                             EXPECT_EQ(e.selection, 9);
+                             EXPECT_EQ(e.requestWord, 9);
                          })});
     cases.push_back({"GiveMasterRole",
                      [](S32 r, U32 t, U32 u) { return oi::PostGiveMasterRole(34, 3, r, t, u); },

@@ -149,7 +149,7 @@ TEST(RecordDefaultsTest, ObjectRecordsHoldTheTablesFieldsInOrder)
          Payload(removeNamed, removeNamed.flag, removeNamed.descriptor, removeNamed.sessionRefId),
          "bool [false]; container [null]; i32 [-1]"},
         {"EnableReplication", Payload(enable, enable.sessionRefId, enable.peer), "i32 [-1]; i32 [-1]"},
-        {"Scan", Payload(scan, scan.sessionRefId, scan.selection), "i32 [-1]; i32 [-1]"},
+        {"Scan", Payload(scan, scan.sessionRefId, scan.requestWord), "i32 [-1]; i32 [-1]"},
         {"GiveMasterRole", Payload(give, give.peer, give.userData), "i32 [-1]; pointer [null]"},
         {"MementoActivation", Payload(activation, activation.entryId, activation.active),
          "name id [unset]; bool [true]"},

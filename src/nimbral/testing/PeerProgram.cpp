@@ -450,6 +450,30 @@ bool PrintObjectEvent(Event& event, S32 handler)
         PrintLine(line.str());
         return true;
     }
+    if (IsA<object::outEvent::Scan>(event))
+    {
+        // "orecord <word> <object> <local peer> <master peer> <type> <guid> <group> <instance>
+        // master|replica <major>.<minor>" for each record, then "oscan <word> <count>".
+        const auto& scan = static_cast<const object::outEvent::Scan&>(event);
+        const auto text = [](const NameId& name)
+        {
+            const char* known = name.GetText() ? name.GetText() : NameId::FromId(name.GetId()).GetText();
+            return std::string(known ? known : "-");
+        };
+        for (const object::outEvent::Scan::Record& record : scan.records)
+        {
+            std::ostringstream line;
+            line << "orecord " << scan.requestWord << " " << record.objectRefId << " " << record.localPeerId
+                 << " " << record.masterPeerId << " " << text(record.objectType) << " "
+                 << Hex(record.guid.GetBytes().Data(), record.guid.GetCount()) << " "
+                 << text(record.groupType) << " " << record.groupInstance << " "
+                 << (record.role == 0 ? "master " : "replica ") << record.majorVersion << "."
+                 << record.minorVersion;
+            PrintLine(line.str());
+        }
+        PrintLine("oscan " + std::to_string(scan.requestWord) + " " + std::to_string(scan.records.Count()));
+        return true;
+    }
     if (IsA<object::outEvent::Event>(event))
     {
         const auto& notice = static_cast<const object::outEvent::Event&>(event);
@@ -868,7 +892,8 @@ public:
             return true;
         }
         if (verb == "observe" || verb == "ocreate" || verb == "odelete" || verb == "objects" ||
-            verb == "oacquire" || verb == "ogive" || verb == "oset" || verb == "obroadcast" || verb == "ounicast")
+            verb == "oscan" || verb == "oacquire" || verb == "ogive" || verb == "oset" ||
+            verb == "obroadcast" || verb == "ounicast")
             return ObjectCommand(verb, words, printer);
         if (verb == "lstart" || verb == "lprobe" || verb == "lready")
             return LatencyCommand(verb, words, printer);
@@ -1178,7 +1203,9 @@ private:
     // broadcast|unicast <n>" tells how many the engine took) and "objects <srefid>", which prints
     // "object <srefid> <guid> master|replica <state> <major>.<minor> ready|unready" for each object
     // of the session in GUID order, then "objects <srefid> <count> <tag>" ("objects <srefid> <tag>":
-    // the tag tells one listing from another).
+    // the tag tells one listing from another), and "oscan <srefid> <word>", the application's scan of
+    // its objects of the session through the entry function (its answer prints "orecord" lines and
+    // "oscan <word> <count>").
     bool ObjectCommand(const std::string& verb, std::istringstream& words, S32 printer)
     {
         S32 sessionRefId = -1;
@@ -1192,6 +1219,14 @@ private:
             add.groupInstance = 0;
             add.observerHandlerRefId = printer;
             PostObjectRequest(add, printer);
+            return true;
+        }
+        if (verb == "oscan")
+        {
+            S32 word = -1;
+            words >> word;
+            if (object::inEvent::PostScan(sessionRefId, word, printer, ++mTag, 0).HasFailed())
+                return Error("scan");
             return true;
         }
         if (verb == "objects")

@@ -1,0 +1,67 @@
+// The front end's 3D menus: the level picks the record of the active player slot and forwards
+// the menus' calls to it.
+
+#include "game/level/tLevelLogic.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+void tLevelLogic::fRefreshPlayerDisplay(u32 playerIndex)
+{
+    if (playerIndex < 2)
+    {
+        mPresentation->mFrontEnd[playerIndex].fSetup(fOwnerEntity(), static_cast<s32>(playerIndex),
+                                                     mGameMode.fIsFrontEnd());
+    }
+}
+
+s32 tLevelLogic::fShow3DFrontEnd(s32 state)
+{
+    tFrontEnd3DDisplay& display = fPlayerState(-1);
+    display.fSetState(state);
+    display.fSwitchDisplay(0);
+    return 0;
+}
+
+tDataStoreObject tLevelLogic::fCurrent3DUIItem(s32 kind)
+{
+    const tDisplayCaseItem* item = fPlayerState(-1).fCurrentItem();
+    return item != nullptr && (kind == -1 || item->mKind == kind) ? item->mObject : tDataStoreObject();
+}
+
+s32 tLevelLogic::fCurrent3DUIIndex()
+{
+    const tDisplayCase* current = fPlayerState(-1).fCurrentCase();
+    return current != nullptr ? current->mCurrentIndex : -1;
+}
+
+void tLevelLogic::fShowBlindBoxRewardsScreen()
+{
+    const tFrontEnd3DDisplay& display = fPlayerState(-1);
+    if (display.mPlayerIndex >= 0 && fHost().mRewardsScreen)
+    {
+        fHost().mRewardsScreen("tEndGameRoot.fShowBlindBoxRewards", display.fState() >= 7);
+    }
+}
+
+void tLevelLogic::fShowHeroRewardsScreen()
+{
+    if (fHost().mRewardsScreen)
+    {
+        fHost().mRewardsScreen("tEndGameRoot.fShowHeroRewards", fPlayerState(-1).fState() >= 7);
+    }
+}
+
+void tLevelLogic::fActivateHeroPurchase()
+{
+    // The purchase animation plays on the model in the middle slot and the hero reward appears
+    // in front of the camera; neither the slots' models nor the player's hero rewards are kept
+    // yet, so there is nothing to play.
+}
+
+void tLevelLogic::fSpawnPurchasedHero()
+{
+    fPlayerState(-1).fRespawnDisplays(mGameMode.fIsFrontEnd());
+}
+} // namespace Gav
