@@ -59,26 +59,25 @@ void tInGameMenu::fUpdateInputCapture()
     mInputCaptured = mPurchaseOptionsShown != 0 || mHeroSummaryShown != 0 ? 1 : 0;
 }
 
-void tInGameMenu::fShowHeroPurchaseOptions(Ekr::u32 shown)
+void tInGameMenu::fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown)
 {
-    if (shown != mPurchaseOptionsShown)
+    if (shown != flag)
     {
-        mPurchaseOptionsShown = shown;
-        fSend("tInGameRoot.fShowHeroPurchaseOptions", std::to_string(shown));
+        flag = shown;
+        fSend(path, std::to_string(shown));
         fUpdateInputCapture();
     }
     fShowHeroOptionsPrompt();
 }
 
+void tInGameMenu::fShowHeroPurchaseOptions(Ekr::u32 shown)
+{
+    fShowPanel(mPurchaseOptionsShown, "tInGameRoot.fShowHeroPurchaseOptions", shown);
+}
+
 void tInGameMenu::fShowHeroSummary(Ekr::u32 shown)
 {
-    if (shown != mHeroSummaryShown)
-    {
-        mHeroSummaryShown = shown;
-        fSend("tInGameRoot.fShowHeroSummary", std::to_string(shown));
-        fUpdateInputCapture();
-    }
-    fShowHeroOptionsPrompt();
+    fShowPanel(mHeroSummaryShown, "tInGameRoot.fShowHeroSummary", shown);
 }
 
 void tInGameMenu::fSetChargerPrompt(Ekr::u32 inRange)

@@ -113,6 +113,8 @@ public:
 private:
     void fSend(const char* path, std::string arguments = {});
     void fUpdateInputCapture();
+    // A hero panel's flag: the movie hears a change, the prompt follows every time.
+    void fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown);
     static std::string fNumber(Ekr::f32 value);
 
     tPlayer& mOwner;
