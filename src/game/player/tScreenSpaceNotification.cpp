@@ -25,6 +25,7 @@ void tScreenSpaceNotification::fSetVisible(bool visible)
     fSetCanvasHidden(!visible);
     if (!visible)
     {
+        mTexts.clear();
         fForward("Clear");
     }
 }
@@ -33,6 +34,11 @@ void tScreenSpaceNotification::fSpawnText(const std::string& text, const Ekr::Ma
 {
     if (mVisible != 0)
     {
+        if (mTexts.size() >= cKeptTexts)
+        {
+            mTexts.erase(mTexts.begin());
+        }
+        mTexts.push_back(tText{text, colour});
         fForward("SpawnText", text, colour);
     }
 }

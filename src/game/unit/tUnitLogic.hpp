@@ -22,6 +22,8 @@
 #include "game/unit/tLevelEventCallbacks.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/unit/tNetRotationStepSync.hpp"
+#include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tPerkEffectState.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitSaveState.hpp"
@@ -395,6 +397,8 @@ public:
     // Facing in steps: a unit whose row's column 30 has an integer part turns in steps of that
     // many degrees; the others face their team's level direction.
     Ekr::s32 fFacingIndex() const noexcept { return mFacingIndex; }
+    // The index another machine sent; the facing follows with the next rotation.
+    void fSetFacingIndex(Ekr::s32 index) noexcept { mFacingIndex = index; }
     Ekr::s32 fFacingSteps() const noexcept { return mFacingSteps; }
     Ekr::f32 fFacingStepAngle() const noexcept { return mFacingStepAngle; }
     const Ekr::Math::tVec3f& fFacingDir() const noexcept { return mFacingDir; }
@@ -493,6 +497,13 @@ public:
         mStateEvents = component;
     }
     tStateEventSyncComponent* fStateEvents() const noexcept { return mStateEvents.fGetRawPtr(); }
+    // In a networked game: which player holds the unit (null without a lock or holder), and
+    // the replicated facing step.
+    void fSetUseLock(tNetUseLockSync* lock) { mUseLock = lock; }
+    tNetUseLockSync* fUseLock() const noexcept { return mUseLock.fGetRawPtr(); }
+    tPlayer* fLockHolderPlayer() const { return mUseLock ? mUseLock->fHolderPlayer() : nullptr; }
+    void fSetRotationStepSync(tNetRotationStepSync* sync) { mRotationStepSync = sync; }
+    tNetRotationStepSync* fRotationStepSync() const noexcept { return mRotationStepSync.fGetRawPtr(); }
     // The damage of the hit for this unit at the scale; applied unless query only.
     Ekr::f32 fTakeHit(Ekr::f32 scale, const tHitRecord& hit, bool queryOnly);
     // Takes the amount off the hit points (stages, floor, kill); false when the unit took
@@ -1148,6 +1159,8 @@ private:
     bool mInvalidPath = false;
     tWaveSpawnRecordPtr mWaveSpawn;
     Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
+    tNetUseLockSyncPtr mUseLock;
+    tNetRotationStepSyncPtr mRotationStepSync;
     bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;
