@@ -3,11 +3,22 @@
 #include "game/camera/tTiltShiftCamera.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/scene/world/tEntity.hpp"
+
+#include <algorithm>
 
 namespace Gav
 {
+using Ekr::f32;
+using Ekr::Gfx::tTripod;
+using Ekr::Math::tMat3f;
+using Ekr::Math::tVec3f;
+
 namespace
 {
+constexpr f32 cTick = 1.0f / 30.0f;
+const tVec3f cWorldUp(0.0f, 1.0f, 0.0f);
+
 const Ekr::f32 cUseUnitDofDefault[4] = {30.0f, 30.0f, 30.0f, 1400.0f};
 const Ekr::f32 cUseUnitDofMin[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 const Ekr::f32 cUseUnitDofMax[4] = {100000.0f, 100000.0f, 100000.0f, 100000.0f};
@@ -45,6 +56,138 @@ void tUseUnitCamera::fOnTick(Ekr::f32 dt)
     const Ekr::Math::tVec3f rest = camera.fEye();
     fUpdateShakes(dt, camera);
     mShakeOffset = camera.fEye() - rest;
+    viewport->fSetCamera(camera);
+}
+
+void tUseUnitCamera::fSetActive(bool active)
+{
+    if (!active)
+    {
+        mBlendState = cIdle;
+        mInputEnabled = false;
+    }
+    else if (mBlendRateStart < 0.0f)
+    {
+        mBlendRemaining = 0.0f;
+        mBlendState = cSteady;
+        mInputEnabled = true;
+    }
+    else if (mBlendState != cBlendingIn)
+    {
+        fReset();
+    }
+    tCameraController::fSetActive(active);
+}
+
+void tUseUnitCamera::fReset()
+{
+    mBlendState = cBlendingIn;
+    mBlendRemaining = 0.0f;
+    mBlendTotal = -1.0f;
+    mInputEnabled = false;
+    if (const Ekr::Gfx::tViewport* viewport = fViewport())
+    {
+        mCamera.fCopy(viewport->fCamera());
+    }
+    const Ekr::tEntity* unit = fUnitEntity();
+    tVec3f forward = mAlignUnit        ? mCamera.fTripod().mLookAt - mCamera.fTripod().mEye
+                     : unit != nullptr ? unit->fGetMatrix().fZAxis()
+                                       : tVec3f(0.0f, 0.0f, 0.0f);
+    forward.y = 0.0f;
+    const f32 length = forward.fLength();
+    forward = length > 1e-6f ? forward / length : tVec3f(0.0f, 0.0f, 1.0f);
+    mFrame.fSetOrientation(forward, cWorldUp);
+    mFrame.fSetTranslation(unit != nullptr ? unit->fGetMatrix().fTranslation() : tVec3f(0.0f, 0.0f, 0.0f));
+}
+
+tVec3f tUseUnitCamera::fAlignStep(const tVec3f& unitForward, const tMat3f& frame, f32 fraction) noexcept
+{
+    const f32 length = unitForward.fLength();
+    const tVec3f from = length > 1e-6f ? unitForward / length : frame.fZAxis();
+    const f32 facing = from.fDot(frame.fZAxis());
+    const tVec3f goal = facing >= -1.1f && facing <= -0.9f ? frame.fXAxis() : frame.fZAxis();
+    const tVec3f moved = from + (goal - from) * std::clamp(fraction, 0.0f, 1.0f);
+    const f32 movedLength = moved.fLength();
+    return movedLength > 1e-6f ? moved / movedLength : goal;
+}
+
+void tUseUnitCamera::fBlendIn(f32 dt, Ekr::Gfx::tCamera& camera)
+{
+    Ekr::tEntity* unit = fUnitEntity();
+    if (unit != nullptr)
+    {
+        mFrame.fSetTranslation(unit->fGetMatrix().fTranslation());
+    }
+    tTripod target = fBlendTarget(dt, camera.fTripod());
+    if (mCollide)
+    {
+        target = fCollideEye(target);
+    }
+    if (mBlendTotal < 0.0f)
+    {
+        f32 length = mBlendDistance > 0.0f ? mBlendDistance : (camera.fEye() - target.mEye).fLength();
+        if (length < 0.05f)
+        {
+            length = 7.0f;
+        }
+        mBlendRemaining = mBlendTotal = length;
+    }
+    Ekr::Gfx::tLens lens = mCamera.fLens();
+    lens.fSetPerspectiveAngle(mFov);
+    if (mBlendRemaining <= 0.025f)
+    {
+        mBlendState = cSteady;
+        camera.fSetTripodAndLens(target, lens);
+        mAlignUnit = false;
+        mInputEnabled = true;
+        return;
+    }
+    const f32 progress = 1.0f - std::clamp(mBlendRemaining / mBlendTotal, 0.0f, 1.0f);
+    if (progress > mInputThreshold)
+    {
+        mInputEnabled = true;
+    }
+    const tTripod& start = mCamera.fTripod();
+    const tTripod blended = mBlendCurve == 1   ? tTripod::fBlendAroundLookAt(start, target, progress)
+                            : mBlendCurve == 2 ? tTripod::fBlendLinear(start, target, progress)
+                                               : tTripod::fBlendAroundEye(start, target, progress);
+    camera.fSetTripodAndLens(blended, lens);
+    const f32 rate = mBlendRateStart + (mBlendRateEnd - mBlendRateStart) * progress;
+    mBlendRemaining += rate * (dt / cTick) * (0.0f - mBlendRemaining);
+    if (mAlignUnit && unit != nullptr)
+    {
+        const tMat3f& at = unit->fGetMatrix();
+        tMat3f turned = at;
+        turned.fSetOrientation(fAlignStep(at.fZAxis(), mFrame, (dt / cTick) * progress), cWorldUp);
+        unit->fMoveToXForm(turned);
+    }
+}
+
+void tUseUnitCamera::fTickPlacement(f32 dt)
+{
+    Ekr::Gfx::tViewport* const viewport = fViewport();
+    if (viewport == nullptr)
+    {
+        return;
+    }
+    Ekr::Gfx::tCamera camera;
+    camera.fCopy(viewport->fCamera());
+    if (mBlendState == cBlendingIn)
+    {
+        fBlendIn(dt, camera);
+    }
+    else if (mBlendState == cSteady)
+    {
+        Ekr::Gfx::tLens lens = camera.fLens();
+        lens.fSetPerspectiveAngle(mFov);
+        tTripod tripod = fUpdateTripod(dt, camera.fTripod());
+        if (mCollide)
+        {
+            tripod = fCollideEye(tripod);
+        }
+        camera.fSetTripodAndLens(tripod, lens);
+    }
+    fUpdateShakes(dt, camera);
     viewport->fSetCamera(camera);
 }
 

@@ -1,12 +1,19 @@
 #pragma once
 
 // The base of the game's camera controllers: the camera of a unit the player uses, and the
-// base the RTS and shell cameras build on. This form keeps the player it serves and the
-// depth of field it hands to the viewport's post effects, and shakes the viewport's camera
-// about where it rests; the blend, the steady placement and collision come later.
+// base the RTS, shell and vehicle cameras build on. It keeps the player it serves and the depth
+// of field it hands to the viewport's post effects. A camera with a placement of its own (the
+// vehicle cameras) blends in from the view it found at activation and then places the view each
+// frame (fTickPlacement); the others only shake the viewport's camera about where it rests.
 
 #include "engine/math/tMatrix3.hpp"
+#include "engine/scene/render/tCamera.hpp"
 #include "engine/user/tCameraController.hpp"
+
+namespace Ekr
+{
+class tEntity;
+}
 
 namespace Gav
 {
@@ -27,6 +34,29 @@ public:
     void fOnTick(Ekr::f32 dt) override;
     // The four depth-of-field values: focal distance, focal width, near and far blur lengths.
     virtual void fDepthOfField(Ekr::f32 (&out)[4]) const;
+    // Off: idle, input off. On: steady at once, input on, when the start rate is negative; else a
+    // blend in from scratch unless one is running.
+    void fSetActive(bool active) override;
+    // A blend in from scratch: the view the viewport shows now is where it starts; the frame faces
+    // the view flattened to the ground (aligning the unit) or the unit's forward axis flattened
+    // ((0, 0, 1) when either is level), world up, at the unit's position.
+    void fReset();
+
+    // The states of the blend: blending in, steady, idle (constructed, deactivated).
+    static constexpr Ekr::s32 cBlendingIn = 0;
+    static constexpr Ekr::s32 cSteady = 1;
+    static constexpr Ekr::s32 cIdle = 2;
+    Ekr::s32 fBlendState() const noexcept { return mBlendState; }
+    Ekr::f32 fBlendRemaining() const noexcept { return mBlendRemaining; }
+    Ekr::f32 fBlendTotal() const noexcept { return mBlendTotal; }
+    bool fInputEnabled() const noexcept { return mInputEnabled; }
+    const Ekr::Gfx::tCamera& fBlendStart() const noexcept { return mCamera; }
+
+    // One step of the blend's nearly-opposite rule and turn: the unit's forward axis moved
+    // towards the frame's forward (its side axis when the two face nearly opposite ways, the dot
+    // product within -1.1 .. -0.9) by the fraction, normalised.
+    static Ekr::Math::tVec3f fAlignStep(const Ekr::Math::tVec3f& unitForward, const Ekr::Math::tMat3f& frame,
+                                        Ekr::f32 fraction) noexcept;
 
     tPlayer* fPlayer() const noexcept { return mPlayer; }
     // The player leaves the unit the camera rides (a unit camera's exit, with its reason).
@@ -40,8 +70,53 @@ public:
     static constexpr Ekr::u32 cAfterPath = (1u << 1) | (1u << 2);
     Ekr::u32 mUpdateFlags = 0;
 
+    // The blend in: how tripods blend (0 eye and view direction, 1 look-at point and view
+    // direction, 2 eye and look-at point linearly); the approach rates per 1/30 s at its start and
+    // end (a negative start: no blend); the progress past which input is enabled; a length that
+    // replaces the measured one when above 0; whether the unit turns to the frame's heading.
+    Ekr::u8 mBlendCurve = 0;
+    Ekr::f32 mBlendRateStart = 0.02f;
+    Ekr::f32 mBlendRateEnd = 0.35f;
+    Ekr::f32 mInputThreshold = 1.0f;
+    Ekr::f32 mBlendDistance = -1.0f;
+    bool mAlignUnit = false;
+    // Eye collision with the world while placing; the field of view in radians.
+    bool mCollide = true;
+    Ekr::f32 mFov = 1.5707964f;
+    // Moves the eye of the default placement along its view direction.
+    Ekr::f32 mDistanceOffset = 0.0f;
+    // The reference frame the blend starts from.
+    Ekr::Math::tMat3f mFrame = Ekr::Math::tMat3f::cIdentity;
+
+protected:
+    // The tick of a camera with a placement: while blending in, the view goes from where the
+    // blend found it towards fBlendTarget by the progress (1 - remaining / total), the remaining
+    // length decaying at lerp(start rate, end rate, progress) per 1/30 s and snapping at 0.025;
+    // then each frame fUpdateTripod places it. Collision when mCollide, the lens at mFov, then
+    // the shakes. Call it only while active and given time.
+    void fTickPlacement(Ekr::f32 dt);
+    // The placement the blend heads for, given the viewport's tripod; the steady one here.
+    virtual Ekr::Gfx::tTripod fBlendTarget(Ekr::f32 dt, const Ekr::Gfx::tTripod& tripod)
+    {
+        return fUpdateTripod(dt, tripod);
+    }
+    // The steady placement of this frame, given the viewport's tripod; that tripod here.
+    virtual Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32 /*dt*/, const Ekr::Gfx::tTripod& tripod) { return tripod; }
+    // The placement with its eye kept out of the world; unchanged here.
+    virtual Ekr::Gfx::tTripod fCollideEye(const Ekr::Gfx::tTripod& tripod) const { return tripod; }
+    // The entity of the unit the camera follows, null for none.
+    virtual Ekr::tEntity* fUnitEntity() const { return nullptr; }
+
 private:
+    void fBlendIn(Ekr::f32 dt, Ekr::Gfx::tCamera& camera);
+
     tPlayer* mPlayer;
+    Ekr::s32 mBlendState = cIdle;
+    Ekr::f32 mBlendRemaining = 0.0f;
+    Ekr::f32 mBlendTotal = -1.0f;
+    bool mInputEnabled = false;
+    // The camera as the blend found it.
+    Ekr::Gfx::tCamera mCamera;
     // The world offset the shakes gave the camera in the last frame.
     Ekr::Math::tVec3f mShakeOffset{0.0f, 0.0f, 0.0f};
 };

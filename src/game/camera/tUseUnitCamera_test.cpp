@@ -1,5 +1,7 @@
 #include "game/camera/tUseUnitCamera.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@ namespace Gav
 {
 namespace
 {
+using Ekr::Math::tMat3f;
 using Ekr::Math::tVec3f;
 
 const tVec3f cRest(3.0f, 4.0f, 5.0f);
@@ -65,6 +68,190 @@ TEST_F(UseUnitCamera, AShakeJittersTheActiveCameraAboutItsRestAndLeavesItThere)
     EXPECT_EQ(fEye().y, cRest.y);
     EXPECT_EQ(fEye().z, cRest.z);
     EXPECT_NEAR(mViewport->fCamera().fTripod().mLookAt.z, cRest.z + 1.0f, 1e-5f);
+}
+
+// A camera with a placement of its own: it heads for a fixed tripod, follows an entity when given
+// one, and counts how often it was asked to keep its eye out of the world.
+class tPlacedCamera : public tUseUnitCamera
+{
+public:
+    tPlacedCamera(Ekr::Gfx::tViewport* viewport, const Ekr::Gfx::tTripod& target, Ekr::tEntity* unit = nullptr)
+        : tUseUnitCamera(viewport, nullptr), mTarget(target), mUnit(unit)
+    {
+    }
+    void fOnTick(Ekr::f32 dt) override { fTickPlacement(dt); }
+    Ekr::Gfx::tTripod mTarget;
+    Ekr::tEntity* mUnit;
+    mutable int mCollisions = 0;
+
+protected:
+    Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32, const Ekr::Gfx::tTripod&) override { return mTarget; }
+    Ekr::Gfx::tTripod fCollideEye(const Ekr::Gfx::tTripod& tripod) const override
+    {
+        ++mCollisions;
+        return tripod;
+    }
+    Ekr::tEntity* fUnitEntity() const override { return mUnit; }
+};
+
+const Ekr::Gfx::tTripod cAside{tVec3f(13.0f, 4.0f, 5.0f), tVec3f(13.0f, 4.0f, 6.0f), tVec3f(0.0f, 1.0f, 0.0f)};
+
+void fExpectNear(const tVec3f& a, const tVec3f& b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
+}
+
+// From the rest (3, 4, 5) towards a target 10 along x, in 1/30 s frames: the length is 10; the
+// first frame shows the start (progress 0) and leaves 10 - 0.02 x 10 = 9.8; the second has
+// progress 0.02 (eye x 3.2) and leaves 9.8 x (1 - (0.02 + 0.33 x 0.02)) = 9.53932; the third has
+// progress 0.046068 (eye x 3.46068). Input stays off until the blend snaps (threshold 1); then
+// the view is the target, input is on and every later frame places it steadily. Each frame asks
+// for the collision once. Deactivation makes the camera idle and input off.
+TEST_F(UseUnitCamera, ABlendGoesFromTheViewItFoundToThePlacementAndSnapsToIt)
+{
+    const Ekr::tRefCounterPtr<tPlacedCamera> camera(new tPlacedCamera(mViewport.fGetRawPtr(), cAside));
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cIdle);
+    camera->fSetActive(true);
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cBlendingIn);
+    const float dt = 1.0f / 30.0f;
+    camera->fOnTick(dt);
+    EXPECT_FLOAT_EQ(camera->fBlendTotal(), 10.0f);
+    EXPECT_NEAR(camera->fBlendRemaining(), 9.8f, 1e-4f);
+    fExpectNear(fEye(), cRest, "first frame");
+    camera->fOnTick(dt);
+    EXPECT_NEAR(fEye().x, 3.2f, 1e-4f);
+    EXPECT_NEAR(camera->fBlendRemaining(), 9.53932f, 1e-4f);
+    camera->fOnTick(dt);
+    EXPECT_NEAR(fEye().x, 3.46068f, 1e-4f);
+    EXPECT_EQ(fEye().y, cRest.y);
+    fExpectNear(mViewport->fCamera().fTripod().mLookAt - fEye(), tVec3f(0.0f, 0.0f, 1.0f), "view direction");
+    int frames = 3;
+    for (; camera->fBlendState() == tUseUnitCamera::cBlendingIn && frames < 1000; ++frames)
+    {
+        EXPECT_FALSE(camera->fInputEnabled()) << frames;
+        camera->fOnTick(dt);
+    }
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cSteady);
+    EXPECT_TRUE(camera->fInputEnabled());
+    fExpectNear(fEye(), cAside.mEye, "snapped");
+    EXPECT_EQ(camera->mCollisions, frames);
+    camera->mTarget.mEye.y = 8.0f;
+    camera->mTarget.mLookAt.y = 8.0f;
+    camera->fOnTick(dt);
+    EXPECT_EQ(fEye().y, 8.0f) << "steady";
+    camera->fSetActive(false);
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cIdle);
+    EXPECT_FALSE(camera->fInputEnabled());
+}
+
+// The blend's settings, each from the rest (3, 4, 5): a negative start rate is steady from the
+// activation with input on and shows the target at once; a target within 0.05 of the eye gives
+// length 7, not 0; a given blend distance replaces the measured 10; a threshold of 0.01 enables
+// input at the second frame (progress 0.02); without collision none is asked for.
+TEST_F(UseUnitCamera, TheBlendsSettings)
+{
+    struct tCase
+    {
+        const char* mName;
+        float mStartRate;
+        float mTargetDx;
+        float mDistance;
+        float mThreshold;
+        bool mCollide;
+        float mTotal;
+        bool mInputAtSecond;
+    };
+    const tCase cases[] = {
+        {"no blend", -1.0f, 10.0f, -1.0f, 1.0f, true, -1.0f, true},
+        {"at the eye", 0.02f, 0.04f, -1.0f, 1.0f, true, 7.0f, false},
+        {"given length", 0.02f, 10.0f, 20.0f, 1.0f, true, 20.0f, false},
+        {"threshold", 0.02f, 10.0f, -1.0f, 0.01f, false, 10.0f, true},
+    };
+    for (const tCase& c : cases)
+    {
+        Ekr::Gfx::tTripod target = cAside;
+        target.mEye = cRest + tVec3f(c.mTargetDx, 0.0f, 0.0f);
+        target.mLookAt = target.mEye + tVec3f(0.0f, 0.0f, 1.0f);
+        Ekr::Gfx::tCamera rest;
+        rest.fCopy(mViewport->fCamera());
+        rest.fSetTripod(Ekr::Gfx::tTripod{cRest, cRest + tVec3f(0.0f, 0.0f, 1.0f), tVec3f(0.0f, 1.0f, 0.0f)});
+        mViewport->fSetCamera(rest);
+        const Ekr::tRefCounterPtr<tPlacedCamera> camera(new tPlacedCamera(mViewport.fGetRawPtr(), target));
+        camera->mBlendRateStart = c.mStartRate;
+        camera->mBlendDistance = c.mDistance;
+        camera->mInputThreshold = c.mThreshold;
+        camera->mCollide = c.mCollide;
+        camera->fSetActive(true);
+        camera->fOnTick(1.0f / 30.0f);
+        if (c.mStartRate < 0.0f)
+        {
+            EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cSteady) << c.mName;
+            fExpectNear(fEye(), target.mEye, c.mName);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(camera->fBlendTotal(), c.mTotal) << c.mName;
+            fExpectNear(fEye(), cRest, c.mName);
+        }
+        camera->fOnTick(1.0f / 30.0f);
+        EXPECT_EQ(camera->fInputEnabled(), c.mInputAtSecond) << c.mName;
+        EXPECT_EQ(camera->mCollisions, c.mCollide ? 2 : 0) << c.mName;
+    }
+}
+
+// Aligning the unit: facing the frame's forward (0, 0, 1) from (1, 0, 0), half a step gives
+// (0.7071, 0, 0.7071); from (0, 0, -1) (dot -1) and from a dot of -0.95 it heads for the side
+// axis (1, 0, 0) instead, (0.7071, 0, -0.7071) from straight behind; at a dot of -0.8 it heads
+// for the forward again: (0.6, 0, -0.8) + ((0, 0, 1) - it) / 2 = (0.3, 0, 0.1), normalised.
+TEST_F(UseUnitCamera, AligningTheUnitTurnsItToTheFramesHeadingOrAsideWhenFacingAway)
+{
+    const tMat3f& frame = tMat3f::cIdentity;
+    fExpectNear(tUseUnitCamera::fAlignStep(tVec3f(1.0f, 0.0f, 0.0f), frame, 0.5f), tVec3f(0.70711f, 0.0f, 0.70711f),
+                "aside");
+    fExpectNear(tUseUnitCamera::fAlignStep(tVec3f(0.0f, 0.0f, -2.0f), frame, 0.5f),
+                tVec3f(0.70711f, 0.0f, -0.70711f), "behind");
+    const tVec3f nearly(0.31225f, 0.0f, -0.95f);
+    const tVec3f towardsSide = (nearly + (tVec3f(1.0f, 0.0f, 0.0f) - nearly) * 0.5f);
+    fExpectNear(tUseUnitCamera::fAlignStep(nearly, frame, 0.5f), towardsSide / towardsSide.fLength(), "nearly behind");
+    fExpectNear(tUseUnitCamera::fAlignStep(tVec3f(0.6f, 0.0f, -0.8f), frame, 0.5f),
+                tVec3f(0.3f, 0.0f, 0.1f) / std::sqrt(0.1f), "not quite behind");
+}
+
+// A camera that aligns its unit takes its frame from the view (along +z, at the unit's position
+// (7, 0, 2)); the unit facing -z turns aside, towards +x, while the blend runs, and the snap ends
+// the aligning. Without aligning the frame faces the unit's forward, flattened.
+TEST_F(UseUnitCamera, TheBlendTurnsAnAlignedUnitAndTheFrameFollowsTheUnit)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> unit(new Ekr::tEntity());
+    tMat3f away = tMat3f::cIdentity;
+    away.fSetOrientation(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f));
+    away.fSetTranslation(tVec3f(7.0f, 0.0f, 2.0f));
+    unit->fMoveToXForm(away);
+    const Ekr::tRefCounterPtr<tPlacedCamera> camera(
+        new tPlacedCamera(mViewport.fGetRawPtr(), cAside, unit.fGetRawPtr()));
+    camera->mAlignUnit = true;
+    camera->fSetActive(true);
+    fExpectNear(camera->mFrame.fZAxis(), tVec3f(0.0f, 0.0f, 1.0f), "frame from the view");
+    fExpectNear(camera->mFrame.fTranslation(), tVec3f(7.0f, 0.0f, 2.0f), "at the unit");
+    camera->fOnTick(1.0f / 30.0f);
+    fExpectNear(unit->fGetMatrix().fZAxis(), tVec3f(0.0f, 0.0f, -1.0f), "progress 0 turns nothing");
+    camera->fOnTick(1.0f / 30.0f);
+    EXPECT_GT(unit->fGetMatrix().fZAxis().x, 0.0f) << "turns aside";
+    for (int i = 0; camera->fBlendState() == tUseUnitCamera::cBlendingIn && i < 1000; ++i)
+    {
+        camera->fOnTick(1.0f / 30.0f);
+    }
+    EXPECT_FALSE(camera->mAlignUnit);
+    fExpectNear(unit->fGetMatrix().fTranslation(), tVec3f(7.0f, 0.0f, 2.0f), "stays where it is");
+
+    tMat3f tilted = tMat3f::cIdentity;
+    tilted.fSetOrientation(tVec3f(0.6f, 0.8f, 0.0f), tVec3f(0.0f, 0.0f, 1.0f));
+    unit->fMoveToXForm(tilted);
+    camera->fSetActive(false);
+    camera->fSetActive(true);
+    fExpectNear(camera->mFrame.fZAxis(), tVec3f(1.0f, 0.0f, 0.0f), "the unit's forward, flattened");
 }
 } // namespace
 } // namespace Gav

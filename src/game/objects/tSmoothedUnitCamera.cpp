@@ -114,24 +114,31 @@ tTripod tSmoothedUnitCamera::fCollide(const tTripod& tripod, const tUnitLogic& u
 
 void tSmoothedUnitCamera::fOnTick(f32 dt)
 {
-    Ekr::Gfx::tViewport* viewport = fViewport();
-    if (!fIsActive() || viewport == nullptr || !(dt > 0.0f))
+    if (fIsActive() && dt > 0.0f)
     {
-        return;
+        fTickPlacement(dt);
     }
+}
+
+tTripod tSmoothedUnitCamera::fUpdateTripod(f32 dt, const tTripod&)
+{
     const tTripod target = fSteady(dt);
     const tVec3f before = mSmoothed.mEye;
     const bool first = mFirstFrame;
     fSmooth(mSmoothed, mFirstFrame, target, dt, fFollowRate());
     fOnFollowed(before, first, dt);
+    return mSmoothed;
+}
+
+tTripod tSmoothedUnitCamera::fCollideEye(const tTripod& tripod) const
+{
     const tUnitLogic* unit = fFollowedUnit();
-    const tTripod view = mCollide && unit != nullptr ? fCollide(mSmoothed, *unit) : mSmoothed;
-    Ekr::Gfx::tCamera camera;
-    camera.fCopy(viewport->fCamera());
-    Ekr::Gfx::tLens lens = camera.fLens();
-    lens.fSetPerspectiveAngle(mFov);
-    camera.fSetTripodAndLens(view, lens);
-    fUpdateShakes(dt, camera);
-    viewport->fSetCamera(camera);
+    return unit != nullptr ? fCollide(tripod, *unit) : tripod;
+}
+
+Ekr::tEntity* tSmoothedUnitCamera::fUnitEntity() const
+{
+    const tUnitLogic* unit = fFollowedUnit();
+    return unit != nullptr ? unit->fOwnerEntity() : nullptr;
 }
 } // namespace Gav

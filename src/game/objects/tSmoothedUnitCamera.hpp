@@ -2,8 +2,10 @@
 
 // What the cameras of the vehicles a player controls share: each frame a steady placement (the
 // unit's default view in a frame of the camera's own choosing), followed at a rate per 1/30 s,
-// the first frame after an activation taking it as it is, then written into the viewport with
-// the field of view and the camera's shakes. A frame of no time changes nothing.
+// the first frame after an activation taking it as it is. The view blends in from where the
+// player looked towards the followed placement (the base's blend), then shows it, with the field
+// of view, the eye kept out of the scenery and the camera's shakes. A frame of no time changes
+// nothing.
 
 #include "game/camera/tUseUnitCamera.hpp"
 
@@ -38,7 +40,7 @@ public:
     Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
     // Activation starts the following afresh.
     void fSetActive(bool active) override;
-    // While active and given time: fSteady, followed at fFollowRate, into the viewport.
+    // While active and given time: the base's blend in and placement.
     void fOnTick(Ekr::f32 dt) final;
 
     // The default placement of the unit's view in a frame: with dir the view's direction turned
@@ -58,8 +60,6 @@ public:
     // towards the look-at point, the look-at point keeping its offset from the eye.
     static Ekr::Gfx::tTripod fCollide(const Ekr::Gfx::tTripod& tripod, const tUnitLogic& unit);
 
-    bool mCollide = true;
-    Ekr::f32 mFov = 1.5707964f;
     bool mFirstFrame = true;
     Ekr::Gfx::tTripod mSmoothed;
 
@@ -71,5 +71,11 @@ protected:
     virtual Ekr::f32 fFollowRate() const = 0;
     // Told after each smoothing step with the eye before it.
     virtual void fOnFollowed(const Ekr::Math::tVec3f& /*eyeBefore*/, bool /*first*/, Ekr::f32 /*dt*/) {}
+
+private:
+    // fSteady followed at fFollowRate, whether blending in or steady.
+    Ekr::Gfx::tTripod fUpdateTripod(Ekr::f32 dt, const Ekr::Gfx::tTripod& tripod) final;
+    Ekr::Gfx::tTripod fCollideEye(const Ekr::Gfx::tTripod& tripod) const final;
+    Ekr::tEntity* fUnitEntity() const final;
 };
 } // namespace Gav

@@ -28,7 +28,6 @@ public:
     tCameraSpring mDistance;
     // Kept beside the distance spring; nothing moves it.
     tCameraSpring mSpare{0.0f, 0.0f, 7.5f, 6.0f};
-    Ekr::f32 mDistanceOffset = 0.0f;
 
 protected:
     const tUnitLogic* fFollowedUnit() const override;

@@ -862,10 +862,10 @@ TEST_F(VehicleFromRow, ATrackedVehiclesPedalsReverseAndBurnOut)
 namespace Gav
 {
 // A local player with a viewport taking the truck's wheel gets the lag camera (a tracked vehicle
-// the vehicle camera); its first frame stands at the truck's default view in the driver's camera
-// frame, which looks along the nose from the truck's position (0, 1, -5): eye (0, 11, -30),
-// look-at 26.6789 along (0, -0.242536, 0.970143), that is (0, 4.5294, -4.1176). Leaving takes
-// the camera off his stack.
+// the vehicle camera); its first frame shows the view he had, (2, 3, 4) looking along +x, and the
+// view blends from there to the truck's default view in the driver's camera frame, which looks
+// along the nose from the truck's position (0, 1, -5): eye (0, 11, -30), look-at 26.6789 along
+// (0, -0.242536, 0.970143), that is (0, 4.5294, -4.1176). Leaving takes the camera off his stack.
 TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
 {
     const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
@@ -878,12 +878,28 @@ TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
         EXPECT_TRUE(vehicle.fTryToUse(driver.fGetRawPtr()));
         return driver;
     };
+    Ekr::Gfx::tCamera before;
+    before.fCopy(viewport->fCamera());
+    before.fSetTripod(Ekr::Gfx::tTripod{tVec3f(2.0f, 3.0f, 4.0f), tVec3f(3.0f, 3.0f, 4.0f), tVec3f(0.0f, 1.0f, 0.0f)});
+    viewport->fSetCamera(before);
     tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
     const tPlayerPtr driver = fDriver(truck);
     ASSERT_NE(driver->fTopCamera(), nullptr);
-    ASSERT_NE(driver->fTopCamera()->fCast<tVehicleLagCamera>(), nullptr);
+    const tVehicleLagCamera* camera = driver->fTopCamera()->fCast<tVehicleLagCamera>();
+    ASSERT_NE(camera, nullptr);
     driver->fCameraStack().fTick(cFrame);
     const Ekr::Gfx::tTripod& view = viewport->fCamera().fTripod();
+    EXPECT_NEAR(view.mEye.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(view.mEye.z, 4.0f, 1e-4f);
+    EXPECT_NEAR(view.mLookAt.x, 3.0f, 1e-4f);
+    driver->fCameraStack().fTick(cFrame);
+    EXPECT_LT(view.mEye.z, 4.0f) << "on its way";
+    EXPECT_GT(view.mEye.z, -30.0f);
+    for (int i = 0; camera->fBlendState() == tUseUnitCamera::cBlendingIn && i < 1000; ++i)
+    {
+        driver->fCameraStack().fTick(cFrame);
+    }
+    EXPECT_EQ(camera->fBlendState(), tUseUnitCamera::cSteady);
     EXPECT_NEAR(view.mEye.x, 0.0f, 1e-3f);
     EXPECT_NEAR(view.mEye.y, 11.0f, 1e-3f);
     EXPECT_NEAR(view.mEye.z, -30.0f, 1e-3f);
