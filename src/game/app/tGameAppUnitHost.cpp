@@ -205,6 +205,14 @@ void tGameApp::fInstallUnitHost()
             player->fSetCurrentUnitLogic(nullptr);
         }
     };
+    // A local player's HUD has the indicator from the level's spawn to its end; it shows a change only.
+    host.mShowOutOfBounds = [](const tPlayer& player, bool show)
+    {
+        if (Gui::tOutOfBoundsIndicator* indicator = player.fOutOfBoundsIndicator())
+        {
+            indicator->fShow(show ? 1 : 0);
+        }
+    };
     host.mPlayerAudioSwitch = [this](Ekr::s32 index, Ekr::u32 group, Ekr::u32 value)
     {
         const tPlayer* player = index >= 0 ? fPlayer(static_cast<Ekr::u32>(index)) : nullptr;

@@ -4,6 +4,7 @@
 #include "game/app/tGameApp.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/objects/tVehicleLogic.hpp"
 #include "game/objects/tWaveSpawn.hpp"
 #include "game/player/SessionStatIds.hpp"
 #include "game/player/tPlayer.hpp"
@@ -13,13 +14,16 @@
 #include "game/unit/tUnitLogic.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
 #include "engine/fx/tGameEffects.hpp"
 #include "engine/scene/render/tViewport.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/user/tUser.hpp"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <typeinfo>
 #include <vector>
 
@@ -105,6 +109,78 @@ TEST(GameAppUnitHost, UnitsReachThePlayersTeamsStatisticsAndUsers)
     EXPECT_FLOAT_EQ(remote->fStats().fStat(SessionStatIds::fKills()), 1.0f);
     EXPECT_FLOAT_EQ(local->fStats().fStat(SessionStatIds::fKills()), 0.0f);
     EXPECT_FLOAT_EQ(other->fStats().fStat(SessionStatIds::fKills()), 0.0f);
+}
+
+// A local player drives a vehicle of team 1 at x = 100 whose team's area ends at x = 1000:
+// nothing is shown. With the edge moved to x = 50 the think steps show his indicator once
+// ("Show(1)" for two frames outside); back inside it is hidden ("Show(0)"); outside again it is
+// shown, and leaving the vehicle there hides it. A remote driver, who has no indicator, is
+// shown nothing and nothing fails.
+TEST(GameAppUnitHost, AVehicleOutsideItsTeamsAreaWarnsItsLocalDriver)
+{
+    tGameApp app;
+    app.fSceneGraphRef() = new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0));
+    const tPlayerPtr local(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
+    const tPlayerPtr remote(new tPlayer);
+    app.fAddPlayer(local);
+    app.fAddPlayer(remote);
+    local->fCreateOutOfBoundsIndicator();
+    ASSERT_NE(local->fOutOfBoundsIndicator(), nullptr);
+    ASSERT_TRUE(tUnitLogic::fHost().mShowOutOfBounds);
+    // The host outlives the test: it shares the edge.
+    const auto area = std::make_shared<Ekr::f32>(1000.0f);
+    Ekr::f32& edge = *area;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mInsideTeamArea = [area](Ekr::s32, const Ekr::Math::tVec3f& at) { return at.x < *area; };
+    tUnitLogic::fSetHost(host);
+
+    std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> entities;
+    const auto fVehicle = [&]() -> tVehicleLogic&
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveTo(Ekr::Math::tVec3f(100.0f, 0.0f, 0.0f));
+        tVehicleLogic* vehicle = new tVehicleLogic();
+        vehicle->fSetTeam(1);
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&app.fSceneGraph()->fRootEntity());
+        vehicle->fSetHitPoints(10.0f);
+        entities.push_back(entity);
+        return *vehicle;
+    };
+    tVehicleLogic& jeep = fVehicle();
+    ASSERT_TRUE(jeep.fTryToUse(local.fGetRawPtr()));
+    const Gui::tOutOfBoundsIndicator& indicator = *local->fOutOfBoundsIndicator();
+    const auto fFrames = [](tVehicleLogic& vehicle, int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            vehicle.fThinkST(1.0f / 30.0f);
+        }
+    };
+    fFrames(jeep, 2);
+    EXPECT_TRUE(indicator.fCalls().empty());
+    edge = 50.0f;
+    fFrames(jeep, 2);
+    EXPECT_EQ(indicator.fCalls(), (std::vector<std::string>{"Show(1)"}));
+    EXPECT_EQ(indicator.fShown(), 1);
+    edge = 1000.0f;
+    fFrames(jeep, 2);
+    EXPECT_EQ(indicator.fCalls(), (std::vector<std::string>{"Show(1)", "Show(0)"}));
+    edge = 50.0f;
+    fFrames(jeep, 1);
+    EXPECT_TRUE(jeep.fEndUse(*local));
+    EXPECT_EQ(indicator.fCalls(), (std::vector<std::string>{"Show(1)", "Show(0)", "Show(1)", "Show(0)"}));
+    EXPECT_EQ(indicator.fShown(), 0);
+
+    tVehicleLogic& truck = fVehicle();
+    ASSERT_TRUE(truck.fTryToUse(remote.fGetRawPtr()));
+    fFrames(truck, 2);
+    EXPECT_TRUE(truck.fOutOfBoundsWarningShown());
+    EXPECT_EQ(indicator.fCalls().size(), 4u) << "the local player's stays as it was";
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& entity : entities)
+    {
+        entity->fDelete();
+    }
 }
 
 // Two split-screen players each get a control above a unit; a local user whose viewport is

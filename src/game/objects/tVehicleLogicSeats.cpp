@@ -314,7 +314,7 @@ void tVehicleLogic::fShowOutOfBoundsWarningTo(const tPlayer* player, bool show)
     if (show != mOutOfBoundsShown)
     {
         mOutOfBoundsShown = show;
-        fHost().mShowOutOfBounds(player->fPlayerId(), show);
+        fHost().mShowOutOfBounds(*player, show);
     }
 }
 

@@ -679,7 +679,7 @@ TEST_F(VehicleSteps, TheDriverIsWarnedOutsideHisTeamsArea)
 {
     std::vector<std::pair<Ekr::s32, bool>> shown;
     tUnitLogic::tHost host = tUnitLogic::fHost();
-    host.mShowOutOfBounds = [&shown](Ekr::s32 player, bool show) { shown.emplace_back(player, show); };
+    host.mShowOutOfBounds = [&shown](const tPlayer& player, bool show) { shown.emplace_back(player.fPlayerId(), show); };
     tUnitLogic::fSetHost(host);
     tMovingVehicle& jeep = fVehicle(tVec3f(100.0f, 0.0f, 0.0f));
     const tPlayerPtr driver(new tPlayer());

@@ -97,9 +97,9 @@ public:
         std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
                                     const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
             mSpawnEffect;
-        // Shows or hides the out-of-bounds indicator of the player's HUD; null when the HUD has
-        // none.
-        std::function<void(Ekr::s32 player, bool show)> mShowOutOfBounds;
+        // Shows or hides the out-of-bounds indicator of the player's HUD (nothing when he has
+        // none).
+        std::function<void(const tPlayer& player, bool show)> mShowOutOfBounds;
         // The row of the tracer table of the name, -1 for none; the game's weapon table without it.
         std::function<Ekr::s32(const Ekr::tStringPtr& name)> mTracerIndex;
         // The level's boss bar follows a boss unit: its stage fraction, 1.0 marking a stage.
