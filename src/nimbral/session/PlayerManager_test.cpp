@@ -429,14 +429,14 @@ TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPla
 
     // The first notice's word no longer names a ticket.
     inEvent::AcceptFollowHost stale;
-    stale.a = 0;
+    stale.followId = 0;
     EXPECT_EQ(players.OnEvent(stale).GetCode(), EResult::Ok);
     EXPECT_EQ(players.GetFollowHostCount(), 1u);
 
     inEvent::AcceptFollowHost accept;
-    accept.a = 1;
-    accept.b = 2;
-    accept.handlerRefId = 61;
+    accept.followId = 1;
+    accept.hostPeerDescriptor = FollowTicket().peerDescriptor.Get();
+    accept.sessionHandlerRefId = 61;
     accept.SetReplyTo(60);
     accept.SetCookie(9);
     players.OnEvent(accept);
@@ -461,10 +461,10 @@ TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPla
     received.ticket = FollowTicket(0x45);
     EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
     inEvent::RefuseFollowHost refuse;
-    refuse.a = LastNotice<session::outEvent::FollowHost>("main 52 outEvent::FollowHost").followId;
+    refuse.followId = LastNotice<session::outEvent::FollowHost>("main 52 outEvent::FollowHost").followId;
     EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
     EXPECT_EQ(players.GetFollowHostCount(), 0u);
-    accept.a = refuse.a;
+    accept.followId = refuse.followId;
     EXPECT_EQ(players.OnEvent(accept).GetCode(), EResult::Ok);
     const U8 refusedId = 0x45;
     target.Set(&refusedId, 1);
@@ -509,7 +509,7 @@ TEST_F(PlayerManagerTest, TheGroupsHostJoinsAtOnceOrAfterItsGameConfirms)
 
     inEvent::RefuseTicket refuse;
     refuse.sessionRefId = 1;
-    refuse.sessionKey.PushBack(0x44);
+    refuse.ticket = ticket;
     refuse.SetReplyTo(62);
     EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
     EXPECT_EQ(manager.posts, (Lines{"main 51 outEvent::TicketReceived", "main 62 ResultEvent",
