@@ -1118,6 +1118,20 @@ EResult PlayerManager_Network::OnAcceptFollowHost(S32 followId, S32 sessionHandl
     return JoinWithTicket(source, ticket, sessionHandler, requester, cookie);
 }
 
+S32 PlayerManager_Network::FollowIdOf(const inEvent::FollowHostAnswer& answer) const noexcept
+{
+    if (answer.followId != -1)
+        return answer.followId;
+    for (const FollowHostRecord* kept : mFollowHosts)
+    {
+        const DataContainer* ticket = kept->ticket.Get();
+        if (ticket && static_cast<const SessionTicket*>(ticket)->peerDescriptor.Get().IsSamePeer(
+                          answer.hostPeerDescriptor))
+            return kept->id;
+    }
+    return -1;
+}
+
 EResult PlayerManager_Network::OnRefuseFollowHost(S32 followId) noexcept
 {
     for (U32 i = 0; i < mFollowHosts.Count(); ++i)
@@ -1176,8 +1190,11 @@ EResult PlayerManager_Network::OnTicketRequest(const session::internal::outEvent
 EResult PlayerManager_Network::OnAnswerRequestJoin(const inEvent::JoinRequestAnswer& answer,
                                                    const inEvent::RefuseJoinRequest* refusal) noexcept
 {
+    // The request is named by its id, or, when that is -1, by the requesting peer.
     for (U32 i = 0; i < mGroupRequests.Count(); ++i)
-        if (mGroupRequests[i].id == answer.requestId && mGroupRequests[i].sessionRefId == answer.sessionRefId)
+        if (mGroupRequests[i].sessionRefId == answer.sessionRefId &&
+            (answer.requestId != -1 ? mGroupRequests[i].id == answer.requestId
+                                    : mGroupRequests[i].requester.IsSamePeer(answer.requester)))
         {
             const CopyableContainer<PeerDescriptor> requester = mGroupRequests[i].requester;
             mGroupRequests.Erase(mGroupRequests.begin() + i);
@@ -1342,13 +1359,13 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     {
         line("netEvent.IsA<player::inEvent::AcceptFollowHost> ");
         const auto& accept = static_cast<const inEvent::AcceptFollowHost&>(event);
-        return OnAcceptFollowHost(accept.followId, accept.sessionHandlerRefId, event.GetReplyTo(),
+        return OnAcceptFollowHost(FollowIdOf(accept), accept.sessionHandlerRefId, event.GetReplyTo(),
                                   event.GetCookie());
     }
     if (IsA<inEvent::RefuseFollowHost>(event))
     {
         line("netEvent.IsA<player::inEvent::RefuseFollowHost> ");
-        const S32 followId = static_cast<const inEvent::RefuseFollowHost&>(event).followId;
+        const S32 followId = FollowIdOf(static_cast<const inEvent::RefuseFollowHost&>(event));
         Trace([&](Vorn::String& out) { out << "Player: OnRefuseFollowHost (Follow " << followId << ")."; });
         return OnRefuseFollowHost(followId);
     }

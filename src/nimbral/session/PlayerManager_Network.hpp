@@ -31,6 +31,7 @@ class RequestTicket;
 namespace player::inEvent
 {
 class TicketAnswer;
+class FollowHostAnswer;
 class JoinRequestAnswer;
 class RefuseJoinRequest;
 class RequestJoin;
@@ -90,6 +91,9 @@ public:
     EResult OnTicketReceived(S32 sessionRefId, const SessionTicket& ticket) noexcept;
     EResult OnAcceptFollowHost(S32 followId, S32 sessionHandler, S32 requester, U64 cookie) noexcept;
     EResult OnRefuseFollowHost(S32 followId) noexcept;
+    // The record a follow-host answer names: by its follow id, or, when that is -1, by the host
+    // to follow (the first record whose ticket names that host); -1 when none.
+    S32 FollowIdOf(const inEvent::FollowHostAnswer& answer) const noexcept;
     // The requesting host's side: the game's move, the ticket's outcome, the game's confirmation.
     EResult OnRequestJoin(const inEvent::RequestJoin& request) noexcept;
     // The move into a known session: Failed when this peer does not know it.

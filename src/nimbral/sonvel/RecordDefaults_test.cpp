@@ -579,6 +579,7 @@ TEST(RecordDefaultsTest, EachSessionAndPlayerRequestHoldsTheRecordOfItsClass)
     const pi::AcceptTicket acceptTicket;
     const pi::RefuseTicket refuseTicket;
     const pi::RemovePlayer remove;
+    const pi::RequestJoinSessionRefId joinByRefId;
     const pi::RequestAddPlayer add;
     const pi::UpdatePlayer update;
     const struct
@@ -627,6 +628,10 @@ TEST(RecordDefaultsTest, EachSessionAndPlayerRequestHoldsTheRecordOfItsClass)
          Payload(refuseTicket, refuseTicket.sessionRefId, static_cast<const SessionTicket&>(refuseTicket.ticket)),
          "i32 [-1]; SessionTicket [default]"},
         {"player::RemovePlayer", Payload(remove, remove.playerId), "vector [empty]"},
+        {"player::RequestJoinSessionRefId",
+         Payload(joinByRefId, joinByRefId.sourceSessionRefId, joinByRefId.targetSessionRefId, joinByRefId.confirm,
+                 joinByRefId.joinAttachment, joinByRefId.sessionHandlerRefId),
+         "i32 [-1]; i32 [-1]; bool [false]; container [null]; i32 [-1]"},
         {"player::RequestAddPlayer", Payload(add, add.data), "container [null]"},
         {"player::UpdatePlayer", Payload(update, update.data), "container [null]"},
     };

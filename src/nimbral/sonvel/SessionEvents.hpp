@@ -192,16 +192,20 @@ public:
     bool confirm = false;
 };
 
-// The same move into a session this peer knows (by its reference id): the destination's host,
-// session id and key come from that session. It shares the join's fields but is a request type of
-// its own: a receiver of joins tests for it separately.
-class RequestJoinSessionRefId : public RequestJoin
+// The same move into a session this peer knows (by its reference id): the session the group
+// leaves, the destination, whether the game sees the ticket first, the game's join attachment and
+// the joined session's handler; the destination's host, session id and key come from the session.
+class RequestJoinSessionRefId : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoinSessionRefId, "nimbral::sonvel::player::inEvent::RequestJoinSessionRefId",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sourceSessionRefId = -1;
     S32 targetSessionRefId = -1;
+    bool confirm = false;
+    OwnedDataContainer joinAttachment;
+    S32 sessionHandlerRefId = -1;
 };
 
 // A local player's data: one to add, or one whose data changed.
