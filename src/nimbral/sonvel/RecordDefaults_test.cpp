@@ -579,6 +579,7 @@ TEST(RecordDefaultsTest, EachSessionAndPlayerRequestHoldsTheRecordOfItsClass)
     const pi::AcceptTicket acceptTicket;
     const pi::RefuseTicket refuseTicket;
     const pi::RemovePlayer remove;
+    const pi::RequestJoin join;
     const pi::RequestJoinSessionRefId joinByRefId;
     const pi::RequestAddPlayer add;
     const pi::UpdatePlayer update;
@@ -628,6 +629,13 @@ TEST(RecordDefaultsTest, EachSessionAndPlayerRequestHoldsTheRecordOfItsClass)
          Payload(refuseTicket, refuseTicket.sessionRefId, static_cast<const SessionTicket&>(refuseTicket.ticket)),
          "i32 [-1]; SessionTicket [default]"},
         {"player::RemovePlayer", Payload(remove, remove.playerId), "vector [empty]"},
+        // The key is held as its 64-bit value; the join attachment and the join by address follow.
+        {"player::RequestJoin",
+         Payload(join, join.sourceSessionRefId, static_cast<const PeerDescriptor&>(join.targetPeer),
+                 join.sessionKey, join.targetSecureKey, join.userData, join.sessionHandlerRefId, join.confirm,
+                 join.joinAttachment),
+         "i32 [-1]; PeerDescriptor [default]; vector [empty]; u64 [0]; container [null]; i32 [-1]; bool "
+         "[false]; container [null]"},
         {"player::RequestJoinSessionRefId",
          Payload(joinByRefId, joinByRefId.sourceSessionRefId, joinByRefId.targetSessionRefId, joinByRefId.confirm,
                  joinByRefId.joinAttachment, joinByRefId.sessionHandlerRefId),

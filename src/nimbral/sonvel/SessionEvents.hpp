@@ -175,21 +175,23 @@ class RequestJoin : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::player::inEvent::RequestJoin", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    IpAddress target;
-    SessionKey sessionKey;
-    U32 playerCount = 0;
-    U32 attachmentFlags = 0;
     // A group's move into the session sessionKey names: the session the group leaves, the
-    // destination's host and key, the data passed on to the destination's host unchanged, the
-    // game's join attachment, the joined session's handler, and whether the game sees the ticket
-    // before it is used.
+    // destination's host, session id and key, the data passed on to the destination's host
+    // unchanged, the joined session's handler, whether the game sees the ticket before it is used,
+    // and the game's join attachment.
     S32 sourceSessionRefId = -1;
     CopyableContainer<PeerDescriptor> targetPeer;
+    SessionKey sessionKey;
     U64 targetSecureKey = 0;
     OwnedDataContainer userData;
-    OwnedDataContainer joinAttachment;
     S32 sessionHandlerRefId = -1;
     bool confirm = false;
+    OwnedDataContainer joinAttachment;
+    // The default controller's join by address: the destination's address and the players it
+    // brings.
+    IpAddress target;
+    U32 playerCount = 0;
+    U32 attachmentFlags = 0;
 };
 
 // The same move into a session this peer knows (by its reference id): the session the group
