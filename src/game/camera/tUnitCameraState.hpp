@@ -116,6 +116,8 @@ public:
     tUnitAimParams::tPair mKickStart;
     tUnitAimParams::tPair mKickTarget;
     tUnitAimParams::tPair mKickEnd;
+    // Where the unit's camera stands; its owner keeps it at the unit's position.
+    Ekr::Math::tVec3f mPosition{0.0f, 0.0f, 0.0f};
 
 private:
     void fStepRecoil(Ekr::f32 dt) noexcept;

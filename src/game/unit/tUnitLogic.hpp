@@ -97,6 +97,11 @@ public:
         std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
                                     const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
             mSpawnEffect;
+        // Shows or hides the out-of-bounds indicator of the player's HUD; null when the HUD has
+        // none.
+        std::function<void(Ekr::s32 player, bool show)> mShowOutOfBounds;
+        // The row of the tracer table of the name, -1 for none; the game's weapon table without it.
+        std::function<Ekr::s32(const Ekr::tStringPtr& name)> mTracerIndex;
         // The level's boss bar follows a boss unit: its stage fraction, 1.0 marking a stage.
         std::function<void(tUnitLogic& unit, Ekr::f32 value)> mBossBar;
         // Every local player is shown that a boss entered the stage.
@@ -354,6 +359,10 @@ public:
     // The use cameras: the target anchor's world position ((0, 0, 1) without one), and the zoom
     // from the near to the far anchor, moved by a stick input of at least 0.25.
     Ekr::Math::tVec3f fCameraTargetPosition() const;
+    // The use cameras' view in the unit's space: without a "useCamNear" child along
+    // (0, -0.25, 1) normalised from (0, 10, -25); with it along the anchor's forward axis from its
+    // position, each blended towards the far anchor's by the zoom when there is one.
+    void fCameraViewLocal(Ekr::Math::tVec3f& direction, Ekr::Math::tVec3f& position) const;
     Ekr::f32 fCameraZoom() const noexcept { return mCamZoom; }
     void fZoomCamera(Ekr::f32 dt, Ekr::f32 input) noexcept;
     // |point . normal|, at least 0.1.

@@ -109,6 +109,13 @@ void tWeaponUI::fSetAmmoValues(s32 bank, f32 fill, s32 clip, s32 reserve, bool r
     fCall("SetAmmoValues", text.str(), bank, fill, clip, reserve, reloading ? 1 : 0, handedOver ? 1 : 0);
 }
 
+void tWeaponUI::fSetVehicleStats(f32 speed, f32 engine, f32 load)
+{
+    std::ostringstream text;
+    text << speed << ", " << engine << ", " << load;
+    fCall("SetVehicleStats", text.str(), speed, engine, load);
+}
+
 void tWeaponUI::fShowHideReticle(s32 show)
 {
     fCall("ShowHideReticle", std::to_string(show), show);

@@ -65,6 +65,8 @@ public:
     void fShowControls(Ekr::s32 value);
     void fHideControls(Ekr::s32 value);
     void fFadeOutControls(Ekr::s32 value);
+    // "SetVehicleStats": the gauges of a vehicle's driver (speed, engine and load shares).
+    void fSetVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load);
 
     Ekr::s32 fViewportIndex() const noexcept { return mViewportIndex; }
     Ekr::s32 fScreenEffect() const noexcept { return mScreenEffect; }
