@@ -3,8 +3,9 @@
 // Built a second time as `heap_mimalloc_bench` (GAV_HEAP_BENCH_MIMALLOC), where the reference is
 // mimalloc's own calls: that program compares with mimalloc only, since linking mimalloc may put
 // it in the place of malloc for the whole program.
-// Two mixes: argument 0 is mostly blocks up to 128 bytes with a quarter up to 2048, argument 1 is
-// sizes from 16 to 512 bytes evenly, closer to what containers and strings ask for.
+// Our side is called as the allocation operators call it, and once more through the heap
+// interface (a virtual call). Two mixes: argument 0 is mostly blocks up to 128 bytes with a quarter up to
+// 2048, argument 1 is sizes from 16 to 512 bytes evenly, closer to what containers and strings ask for.
 
 #include "engine/base/memory/tGlobalHeap.hpp"
 
@@ -92,7 +93,17 @@ void fRun(benchmark::State& state, tAlloc&& allocate, tFree&& release)
     state.SetItemsProcessed(state.iterations() * cBatch);
 }
 
+// Through the entry the allocation operators use.
 void BM_GlobalHeap(benchmark::State& state)
+{
+    tGlobalHeap& heap = tGlobalHeap::fGlobal();
+    fRun(
+        state, [&heap](u32 size) { return heap.fAllocDirect(size); },
+        [&heap](void* block) { heap.fFreeDirect(block); });
+}
+
+// Through the heap interface, as engine code holding a tHeap calls it.
+void BM_GlobalHeapInterface(benchmark::State& state)
 {
     tHeap* heap = tHeap::fInstance();
     fRun(
@@ -187,6 +198,7 @@ void BM_PoolLookupLinearScan(benchmark::State& state)
     }
 }
 
+BENCHMARK(BM_GlobalHeapInterface)->Arg(1)->UseRealTime();
 BENCHMARK(BM_PoolLookupIndex);
 BENCHMARK(BM_PoolLookupLinearScan);
 } // namespace
@@ -207,6 +219,8 @@ int main(int argc, char** argv)
             ratios.push_back({labels[mix][t], "BM_GlobalHeap" + suffix, cReference + suffix});
         }
     }
+    ratios.push_back({"sizes 16-512, 1 thread, through tHeap", "BM_GlobalHeapInterface/1/real_time",
+                      cReference + std::string("/1/real_time/threads:1")});
     ratios.push_back({"pool look-up: index / linear scan", "BM_PoolLookupIndex", "BM_PoolLookupLinearScan"});
     return GavBench::fRunWithRatios(argc, argv, cHeading, ratios, 5);
 }

@@ -120,7 +120,8 @@ struct tPackedDepot
         mDepot.fSetBudgetMs(1.0e9f);
         mPackages = new tFilePackageResourceProvider();
         mDepot.fAddProvider(tResourceProviderPtr(mPackages.fGetRawPtr()));
-        tRefCounterPtr<tFolderResourceProvider> folder(new tFolderResourceProvider([](std::function<void()>) {}));
+        tRefCounterPtr<tFolderResourceProvider> folder(
+            new tFolderResourceProvider([](std::function<void()>) {}));
         folder->fSetRoot(tFilePathPtr("data"));
         mDepot.fAddProvider(tResourceProviderPtr(folder.fGetRawPtr()));
         fFiles();
@@ -142,15 +143,27 @@ tPackedDepot& fPackedDepot()
     return depot;
 }
 
+// The ids of the packed copies, made once: the game finds them in the records that refer to
+// them, as the pread() side below finds its entries' places once.
+std::vector<tResourceId> fPackedIds(const std::vector<std::pair<Rtti::tClassId, std::string>>& files)
+{
+    std::vector<tResourceId> ids;
+    for (const auto& [classId, path] : files)
+    {
+        ids.push_back({classId, tFilePathPtr("packed/" + path)});
+    }
+    return ids;
+}
+
 // Loads the packed copies of the small files and unloads them again.
-void fLoadFromPackage(const std::vector<std::pair<Rtti::tClassId, std::string>>& files)
+void fLoadFromPackage(const std::vector<tResourceId>& files)
 {
     tResourceDepot& depot = fPackedDepot().mDepot;
     std::vector<tResourcePtr> resources;
     resources.reserve(files.size());
-    for (const auto& [classId, path] : files)
+    for (const tResourceId& id : files)
     {
-        resources.push_back(depot.fQuery({classId, tFilePathPtr("packed/" + path)}));
+        resources.push_back(depot.fQuery(id));
         resources.back()->fLoadDefault(nullptr);
     }
     for (const tResourcePtr& resource : resources)
@@ -285,7 +298,7 @@ BENCHMARK(BM_SmallFilesPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PackedFilesLoadInPlace(benchmark::State& state)
 {
-    const auto ids = fSmallIds();
+    const auto ids = fPackedIds(fSmallIds());
     fLoadFromPackage(ids);
     for (auto _ : state)
     {

@@ -23,7 +23,12 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
+#include "game/player/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/player/tOutOfBoundsIndicator.hpp"
+#include "game/player/tPointCaptureUI.hpp"
+#include "game/player/tPowerPoolUI.hpp"
+#include "game/player/tScreenSpaceNotification.hpp"
 #include "game/player/tHeroRewardUI.hpp"
 #include "game/profile/UserProfileScript.hpp"
 #include "game/uidata/tHeroTable.hpp"
@@ -301,23 +306,23 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"Gui.BombDropOverlay", nullptr}, // 78
     {"Gui.RationTicketUI", nullptr}, // 79
     {"Gui.ComboTimerUI", nullptr}, // 80
-    {"Gui.PowerPoolUI", nullptr}, // 81
+    {"Gui.PowerPoolUI", &fExportClass<Gui::tPowerPoolUI::fExportScriptInterface>}, // 81
     {"Gui.FireworksUI", nullptr}, // 82
     {"Gui.BatteryMeter", nullptr}, // 83
     {"Gui.WeaponEffectData, Gui.WeaponUI", nullptr}, // 84
     {"Gui.DialogBox", nullptr}, // 85
     {"", nullptr}, // 86
     {"WorldSpaceFloatingText", nullptr}, // 87
-    {"Gui.ScreenSpaceNotification", nullptr}, // 88
+    {"Gui.ScreenSpaceNotification", &fExportClass<Gui::tScreenSpaceNotification::fExportScriptInterface>}, // 88
     {"Gui.WaveLaunchArrowUI", nullptr}, // 89
     {"Gui.ScreenSpaceHealthBarList", nullptr}, // 90
     {"Gui.ScreenSpaceFxSystem", nullptr}, // 91
     {"Gui.RtsCursorUI", nullptr}, // 92
-    {"Gui.FocalPrompt", nullptr}, // 93
+    {"Gui.FocalPrompt", &fExportClass<Gui::tFocalPrompt::fExportScriptInterface>}, // 93
     {"", nullptr}, // 94
     {"HoverTimer", nullptr}, // 95
-    {"Gui.OutOfBoundsIndicator", nullptr}, // 96
-    {"Gui.PointCaptureUI", nullptr}, // 97
+    {"Gui.OutOfBoundsIndicator", &fExportClass<Gui::tOutOfBoundsIndicator::fExportScriptInterface>}, // 96
+    {"Gui.PointCaptureUI", &fExportClass<Gui::tPointCaptureUI::fExportScriptInterface>}, // 97
     {"Gui.AchievementBuyNotification", nullptr}, // 98
     {"Gui.NetUI", nullptr}, // 99
     {"Gui.t3DUI", nullptr}, // 100

@@ -10,6 +10,7 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/objects/tGeneratorLogic.hpp"
 #include "game/objects/tGeneratorWaveManager.hpp"
+#include "game/objects/tNetTurretSync.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerKill.hpp"
 #include "game/profile/UserProfileScript.hpp"
@@ -42,6 +43,21 @@ void tGameAppLevelProfile::fRecordLevel(Ekr::s32 levelNumber, Ekr::s32 subIndex)
     {
         primary->fGetUserProfile()->fSetLastPlayedRewind(fByte(levelNumber), fByte(subIndex));
     }
+}
+
+void tGameAppMatchOutlets::fNetworkMatchEnded()
+{
+    tLevelMatchOutlets::fNetworkMatchEnded();
+    if (const tOZMNetworkPtr& network = mApp.fNetwork())
+    {
+        network->fOnMatchEnded();
+    }
+}
+
+void tGameAppMatchOutlets::fSetInGameHudActive(bool active)
+{
+    tLevelMatchOutlets::fSetInGameHudActive(active);
+    tGameFuiDataStore::fInstance().fSetInGameHudActive(active);
 }
 
 void tGameAppMatchOutlets::fSessionMatchEnded(bool quit)
@@ -327,6 +343,10 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
         if (owner != nullptr && owner->fActionNode() != nullptr)
         {
             owner->fActionNode()->fTrackUnit(unit, turret);
+            if (turret)
+            {
+                tNetTurretSync::fAddTurretTree(*owner->fActionNode(), unit, owner->fNetId());
+            }
         }
     };
     host.mOnlineGenerator = [this](Ekr::tEntity& generator, bool joins)

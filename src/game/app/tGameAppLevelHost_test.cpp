@@ -276,7 +276,13 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     mApp.fPlayer(0)->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 9.0f);
     EXPECT_FALSE(mApp.fPlayer(0)->fIsDone());
     tLevelLogic::fHud().mCalls.clear();
+    // The level's in-game HUD is active from its start until the match ends.
+    tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
+    store.fCreateInGameMenus(mApp.fCurrentLevelLoadInfo().mGameMode);
+    EXPECT_TRUE(store.fInGameHudActive());
     level->fEndMatch(true, 2);
+    EXPECT_FALSE(store.fInGameHudActive());
+    store.fReleaseInGameMenus();
     // Quitting is every local player's match-left: the timer hidden on its HUD, the player done
     // until the next level starts.
     const std::vector<tLevelHud::tCall> hudCalls = tLevelLogic::fHud().mCalls;

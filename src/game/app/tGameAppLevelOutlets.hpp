@@ -28,6 +28,8 @@ class tGameAppMatchOutlets : public tLevelMatchOutlets
 {
 public:
     explicit tGameAppMatchOutlets(tGameApp& app) noexcept : mApp(app) {}
+    // The network manager hears that the match ended.
+    void fNetworkMatchEnded() override;
     void fSessionMatchEnded(bool quit) override;
     void fStoreSessionStats(const std::vector<Ekr::u32>& players, bool quit, Ekr::s32 outcome) override;
     void fSaveProfile(Ekr::u32 player) override;
@@ -43,6 +45,8 @@ public:
     void fCountChallengeStat(Ekr::u32 player, Ekr::f32 amount) override;
     // The game's data store shows its end-game menu.
     void fOpenEndGameScreen() override;
+    // The game's data store marks its in-game HUD inactive.
+    void fSetInGameHudActive(bool active) override;
 
 private:
     tGameApp& mApp;

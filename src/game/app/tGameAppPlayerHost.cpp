@@ -106,6 +106,19 @@ public:
         }
         return levels;
     }
+    Ekr::s32 fMapType() const override { return mApp.fCurrentLevelLoadInfo().mMapType; }
+    Ekr::tStringPtr fCurrentLevelText(const char* column) const override
+    {
+        const tLevelLoadInfo& info = mApp.fCurrentLevelLoadInfo();
+        const Ekr::lip::tDataTable* const table = mApp.fLevelTables().fTable(info.mMapType);
+        if (table == nullptr || info.mLevelIndex < 0 ||
+            static_cast<Ekr::u32>(info.mLevelIndex) >= table->fRowCount())
+        {
+            return {};
+        }
+        return table->fReadStringByName(info.mLevelIndex, Ekr::tStringPtr(column));
+    }
+    Ekr::u32 fLocalPlayerCount() const override { return mApp.fLocalPlayerCount(); }
     bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
     {
         table = mApp.fCurrentLevelLoadInfo().mTableName;
@@ -229,6 +242,16 @@ public:
     }
     // A unit the player takes or leaves: its id, type and first weapon. Stations do not say yet
     // whether they allow the d-pad switch, and turrets keep no overcharge value: none, and 0.
+    bool fUnitHealth(const Ekr::tLogic& logic, Ekr::f32& health) const override
+    {
+        const tUnitLogic* const unit = tUnitLogic::fFromEntity(logic.fOwnerEntity());
+        if (unit == nullptr)
+        {
+            return false;
+        }
+        health = unit->fHealthPercent();
+        return true;
+    }
     tUnitFacts fUnitFacts(const Ekr::tLogic& logic) const override
     {
         tUnitFacts facts;

@@ -11,11 +11,13 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/objects/tNetTurretSync.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroRecord.hpp"
 #include "game/uidata/tHeroTable.hpp"
+#include "game/unit/tNetUseLockSync.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/resource/depot/tResource.hpp"
@@ -146,7 +148,8 @@ void tGameApp::fInstallTurretHost()
     host.mRadialMenuScript = [this]
     { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb")); };
     // In a networked game the player's build-action queue hears of upgrades, repairs and sales
-    // by the key of the turret's build site; a replacement turret is queued nothing.
+    // by the key of the turret's build site; a replacement turret is queued nothing, but gets its
+    // state tree below the queue (unless its spawn already gave it one).
     host.mActionNode = [](tPlayer& player, tTurretLogic::tAction action, Ekr::s32 track, tTurretLogic& turret)
     {
         tPlayerActionNode* node = player.fActionNode();
@@ -174,7 +177,22 @@ void tGameApp::fInstallTurretHost()
                 actions.fEndUse(site);
                 break;
             case tTurretLogic::cActionReplaced:
+                if (turret.fOwnerEntity() != nullptr && turret.fStateEvents() == nullptr)
+                {
+                    tNetTurretSync::fAddTurretTree(actions, *turret.fOwnerEntity(), player.fNetId());
+                }
                 break;
+        }
+    };
+    // An online game's turret joins the tree of this machine's primary player.
+    host.mJoinOnlineTree = [this](tTurretLogic& turret)
+    {
+        const tGameMode* mode = fMatchMode();
+        tPlayer* const player = fPlayer(0);
+        tPlayerActionNode* const node = player != nullptr ? player->fActionNode() : nullptr;
+        if (mode != nullptr && mode->fIsNetworked() && node != nullptr && turret.fOwnerEntity() != nullptr)
+        {
+            tNetTurretSync::fAddTurretTree(*node, *turret.fOwnerEntity(), player->fNetId());
         }
     };
     host.mPlayerAudio = [](tPlayer& player, Ekr::u32 eventId)
@@ -183,6 +201,12 @@ void tGameApp::fInstallTurretHost()
         {
             source->fPostEvent(eventId);
         }
+    };
+    // A player aims a turret with his gamepad's right stick.
+    host.mAimStick = [](tPlayer& player)
+    {
+        const Ekr::tUser* user = player.fUser();
+        return user != nullptr ? user->fFilteredGamepad(0).fRightStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
     };
     host.mFireHeld = [](tPlayer& player)
     { return player.fGameController().fButtonHeld(cFireInputSet, cFireAction); };
@@ -248,6 +272,8 @@ void tGameApp::fInstallTurretHost()
         [this](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::tEntity& parent)
     { return fSpawnLoaded(fResourceDepot(), fDataTableFilePath(unitId, country), parent); };
     tTurretLogic::fSetHost(host);
+    // Use locks name their holders by network slot.
+    tNetUseLockSync::fSetPlayerBySlot([this](Ekr::s32 slot) { return fPlayerBySlot(slot); });
     tLevelPlayerBotWorld::fSetSpawnNow(
         [this](const Ekr::tStringPtr& unitId, const Ekr::tStringPtr& country, Ekr::tEntity& parent)
         { return fSpawnLoaded(fResourceDepot(), fDataTableFilePath(unitId, country), parent, true); });

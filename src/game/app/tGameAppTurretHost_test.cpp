@@ -5,8 +5,10 @@
 #include "game/app/tGameAppOnRoot_test.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tNetObjectRegistry.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
+#include "game/objects/tNetTurretSync.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/profile/tUserProfile.hpp"
@@ -61,6 +63,26 @@ TEST(GameAppTurretHost, BuildActionsNameTheTurretsSiteByItsKey)
     EXPECT_EQ(static_cast<const tNetUpgradeTurretPayload&>(*queue[0].mPayload).mKey, (tPositionKey{3, -8}));
     EXPECT_EQ(queue[1].mType, 6u);
     EXPECT_EQ(queue[2].mType, 2u);
+    // The replacement got its state tree below the build actions, child 0, and a turret id on
+    // the player's (none: the player has no id); a second notice adds no second tree.
+    ASSERT_EQ(node->fBuildActions().fChildComponents().size(), 1u);
+    const auto* tree =
+        static_cast<const tNetTurretSync*>(node->fBuildActions().fChildComponents()[0].fGetRawPtr());
+    EXPECT_EQ(tree->fSyncId(), 0);
+    EXPECT_EQ(tree->fTurretEntity(), gun);
+    EXPECT_EQ(turret->fNetId(), -1);
+    host.mActionNode(*player, tTurretLogic::cActionReplaced, -1, *turret);
+    EXPECT_EQ(node->fBuildActions().fChildComponents().size(), 1u);
+    tNetObjectRegistry::fInstance().fReset();
+    tNetObjectRegistry::fInstance().fRegister(tNetObjectRegistry::cCategoryPlayer, 0, player.fGetRawPtr());
+    tTurretLogic* replacement = new tTurretLogic;
+    Ekr::tEntity* second = new Ekr::tEntity;
+    mount->fAddChild(second);
+    second->fAcquireLogic(replacement);
+    host.mActionNode(*player, tTurretLogic::cActionReplaced, -1, *replacement);
+    EXPECT_EQ(node->fBuildActions().fChildComponents().size(), 2u);
+    EXPECT_EQ(replacement->fNetId(), 103000);
+    tNetObjectRegistry::fInstance().fReset();
 }
 
 TEST(GameAppTurretHost, TurretsReachThePlayersTheirHudsAndNoSceneThatIsNotLoaded)

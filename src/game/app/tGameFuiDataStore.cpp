@@ -48,6 +48,8 @@ void tGameFuiDataStore::fCreateInGameMenus(const tGameMode& mode)
     {
         mEndGameMenu = new tEndGameMenu();
     }
+    // A level's in-game HUD is active from its start until its match ends.
+    mInGameHudActive = !mode.fIsFrontEnd();
 }
 
 void tGameFuiDataStore::fShowEndGameMenu()

@@ -47,7 +47,14 @@ public:
     // starts, and drops it as it is unloaded. No pause menu exists yet, so there is nothing to
     // close.
     void fCreateInGameMenus(const tGameMode& mode);
-    void fReleaseInGameMenus() noexcept { mEndGameMenu.fRelease(); }
+    void fReleaseInGameMenus() noexcept
+    {
+        mEndGameMenu.fRelease();
+        mInGameHudActive = false;
+    }
+    // Whether the in-game HUD is in play: from the level's start until its match ends.
+    bool fInGameHudActive() const noexcept { return mInGameHudActive; }
+    void fSetInGameHudActive(bool active) noexcept { mInGameHudActive = active; }
     tEndGameMenu* fEndGameMenu() const noexcept { return mEndGameMenu.fGetRawPtr(); }
     void fClosePauseMenu() noexcept {}
     // The level's match-end countdown ran out: the pause menu closes and the end-game menu,
@@ -66,6 +73,7 @@ private:
     std::vector<std::string> mCallbackNames;
     std::vector<tHeroEntry> mHeroes;
     tEndGameMenuPtr mEndGameMenu;
+    bool mInGameHudActive = false;
 };
 
 // The weekly war's service: its tables, its front-end tick, and the UI's instance

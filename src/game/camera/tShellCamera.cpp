@@ -126,6 +126,16 @@ tShellCamera::tShellCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player, const
     {
         rts->mReactivateFlags |= tRTSCamera::cKeepPlacement;
     }
+    if (mWeapon.mShowHud)
+    {
+        const Ekr::tLogic* const followed = mFollowed.fGet();
+        mWeapon.mShowHud(true, followed != nullptr ? followed->fOwnerEntity() : nullptr, false);
+        mOverlayShown = true;
+    }
+    if (mWeapon.mScreenNotification)
+    {
+        mWeapon.mScreenNotification(false);
+    }
 }
 
 tRTSCamera* tShellCamera::fTopRTSCamera() const
@@ -174,6 +184,10 @@ void tShellCamera::fRemoveShell(Ekr::tLogic* shell)
             mBurstFrames.fPushBack(shell->fOwnerEntity()->fGetMatrix());
         }
         mShells.fEraseOrdered(i);
+        if (mShells.fCount() == 0 && mOverlayShown && mWeapon.mShowHud)
+        {
+            mWeapon.mShowHud(false, shell->fOwnerEntity(), true);
+        }
         return;
     }
 }
@@ -392,6 +406,11 @@ void tShellCamera::fOnRemoved()
     {
         rts->mReactivateFlags &= static_cast<Ekr::u8>(~tRTSCamera::cKeepPlacement);
     }
+    if (mOverlayShown && mWeapon.mShowHud)
+    {
+        mWeapon.mShowHud(false, nullptr, false);
+    }
+    mOverlayShown = false;
     if (hooks.mFilmExposure)
     {
         hooks.mFilmExposure(fPlayer(), 1.0f);
@@ -399,6 +418,10 @@ void tShellCamera::fOnRemoved()
     if (mWeapon.mOnEnded)
     {
         mWeapon.mOnEnded();
+    }
+    if (mWeapon.mScreenNotification)
+    {
+        mWeapon.mScreenNotification(true);
     }
 }
 } // namespace Gav

@@ -40,6 +40,12 @@ struct tShellCameraWeapon
     std::function<bool()> mKeepsCamera;
     // Told once when the camera ends.
     std::function<void()> mOnEnded;
+    // The weapon HUD's shell-camera view: entered (on) with the followed shell as the camera
+    // starts; left (off) when the last shell is gone, the shell-camera screen effect kept, and
+    // as the camera ends, the normal effect back. Empty for a weapon without a HUD.
+    std::function<void(bool on, Ekr::tEntity* shell, bool keepEffect)> mShowHud;
+    // The player's screen notification: hidden as the camera starts, shown again as it ends.
+    std::function<void(bool visible)> mScreenNotification;
 };
 
 class tShellCamera : public tUseUnitCamera
@@ -108,6 +114,7 @@ public:
     Ekr::f32 fGroundTime() const noexcept { return mGroundTime; }
     bool fGroundLocked() const noexcept { return mGroundLocked; }
     bool fFarEnough() const noexcept { return mFarEnough; }
+    bool fOverlayShown() const noexcept { return mOverlayShown; }
     const Ekr::Math::tVec3f& fLockedEye() const noexcept { return mLockedEye; }
     const Ekr::Gfx::tTripod& fTripod() const noexcept { return mTripod; }
     const Ekr::Gfx::tTripod& fSmoothed() const noexcept { return mSmoothed; }
@@ -136,6 +143,7 @@ private:
     bool mStarted = false;
     bool mGroundLocked = false;
     bool mFarEnough = false;
+    bool mOverlayShown = false;
     bool mEnded = false;
     bool mRemoved = false;
     Ekr::Math::tVec3f mStartEye{0.0f, 0.0f, 0.0f};

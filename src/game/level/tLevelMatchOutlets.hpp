@@ -1,6 +1,6 @@
 #pragma once
 
-// What the level's match end and goals ask of the parts beside it that are not wired to it yet:
+// What the level's match end and goals ask of the parts beside it:
 // the network manager (the match ended), the players (session statistics, profile saves, the
 // match-left treatment, statistics, hero experience and earned items, camera moves to the
 // end-game camera), their online services (the match-end report), the game session, the game UI

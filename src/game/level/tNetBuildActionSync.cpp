@@ -48,13 +48,13 @@ tNetActionRecordPtr tNetBuildActionSync::fCreatePayload(u32 type)
 template <typename tPayload>
 tPayload* tNetBuildActionSync::fQueueRecord(const tPositionKey& site, bool eitherSide)
 {
-    if (!mAuthority && !eitherSide)
+    if (!fIsAuthority() && !eitherSide)
     {
         return nullptr;
     }
     tPayload* payload = new tPayload();
     payload->mKey = site;
-    (mAuthority ? mAuthorityQueue : mReplicaQueue)
+    (fIsAuthority() ? mAuthorityQueue : mReplicaQueue)
         .push_back({tPayload::cActionKind, tNetActionRecordPtr(payload)});
     return payload;
 }
@@ -100,7 +100,7 @@ void tNetBuildActionSync::fEndUse(const tPositionKey& site)
 
 bool tNetBuildActionSync::fSerialize(tBinaryStream& stream)
 {
-    std::vector<tRecord>& queue = mAuthority ? mAuthorityQueue : mReplicaQueue;
+    std::vector<tRecord>& queue = fIsAuthority() ? mAuthorityQueue : mReplicaQueue;
     if (queue.empty())
     {
         return false;
@@ -122,7 +122,7 @@ bool tNetBuildActionSync::fSerialize(tBinaryStream& stream)
 u32 tNetBuildActionSync::fDeserialize(tBinaryStream& stream, const tHandler& handler)
 {
     // The other side's queue serves as the scratch list, as the sender's side never fills it.
-    std::vector<tRecord>& scratch = mAuthority ? mReplicaQueue : mAuthorityQueue;
+    std::vector<tRecord>& scratch = fIsAuthority() ? mReplicaQueue : mAuthorityQueue;
     scratch.clear();
     tArchiveReader archive(stream);
     u8 count = 0;

@@ -7,9 +7,12 @@
 // Level objects are named by their position key. On the wire a send is a record list: a count
 // (one byte, at most 255 records a send; more wait for the next), then per record its type, the
 // class id of its payload and the payload's fields. A record whose payload class is not the one
-// its type takes is skipped; a list cut short keeps only its whole records. Main thread only.
+// its type takes is skipped; a list cut short keeps only its whole records. The queue is child 1
+// of the player's root and the parent of the state trees of the player's turrets. Main thread
+// only.
 
 #include "game/level/tNetActionRecord.hpp"
+#include "game/level/tNetSyncComponent.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/math/tMatrix3.hpp"
@@ -97,7 +100,7 @@ class tNetRepairTurretPayload : public tNetBuildPayload<tNetRepairTurretPayload,
 {
 };
 
-class tNetBuildActionSync
+class tNetBuildActionSync : public tNetSyncComponent
 {
 public:
     static constexpr Ekr::u32 cTypeCount = 7;
@@ -122,8 +125,9 @@ public:
         std::function<void(const tPositionKey&)> mRepairTurret;
     };
 
-    explicit tNetBuildActionSync(bool authority) noexcept : mAuthority(authority) {}
-    bool fIsAuthority() const noexcept { return mAuthority; }
+    static constexpr Ekr::u16 cSyncId = 1;
+
+    explicit tNetBuildActionSync(bool authority) noexcept : tNetSyncComponent(authority, cSyncId) {}
 
     // Queued on the authority only (the action already happened there).
     void fPlaceTurret(const tPositionKey& site, const Ekr::Math::tMat3f& transform, Ekr::s32 selectionIndex);
@@ -138,14 +142,20 @@ public:
     // This side's queue: the authority's on the authority, else the replica's.
     const std::vector<tRecord>& fQueue() const noexcept
     {
-        return mAuthority ? mAuthorityQueue : mReplicaQueue;
+        return fIsAuthority() ? mAuthorityQueue : mReplicaQueue;
     }
     // Writes this side's queue as a record list and empties it (the records past 255 stay for
     // the next send); false, writing nothing, when it is empty.
-    bool fSerialize(Ekr::tBinaryStream& stream);
+    bool fSerialize(Ekr::tBinaryStream& stream) override;
     // Reads a record list the other side wrote and replays its records in order through the
     // handler. The records replayed.
     Ekr::u32 fDeserialize(Ekr::tBinaryStream& stream, const tHandler& handler);
+    // What the player's tree replays its received records through.
+    void fSetReplayHandler(tHandler handler) { mReplayHandler = std::move(handler); }
+    void fDeserialize(Ekr::tBinaryStream& stream) override { fDeserialize(stream, mReplayHandler); }
+    // Entries for turret trees not placed yet wait for them; those of ids already given out
+    // are dropped.
+    void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
     // A new default payload of the class the type takes; null for a type outside 0 to 6.
     static tNetActionRecordPtr fCreatePayload(Ekr::u32 type);
 
@@ -155,8 +165,8 @@ private:
     tPayload* fQueueRecord(const tPositionKey& site, bool eitherSide = false);
     bool fReplay(const tRecord& record, const tHandler& handler);
 
-    bool mAuthority;
     std::vector<tRecord> mAuthorityQueue;
     std::vector<tRecord> mReplicaQueue;
+    tHandler mReplayHandler;
 };
 } // namespace Gav

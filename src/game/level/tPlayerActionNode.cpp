@@ -35,7 +35,16 @@ tWaveList* fListOf(const tPlayerActionNode& node, const tPlayerActionNode::tActi
 }
 } // namespace
 
-tPlayerActionNode::tPlayerActionNode(s32 owner, bool local) noexcept : mOwner(owner), mLocal(local) {}
+tPlayerActionNode::tPlayerActionNode(s32 owner, bool local) noexcept
+    : tNetSyncComponent(local, owner >= 0 && owner < cNoSyncId ? static_cast<u16>(owner) : cNoSyncId),
+      mOwner(owner), mLocal(local)
+{
+    // Ids 0 and 1 belong to the player's own unit and to its build actions.
+    fTakeNextChildId();
+    fTakeNextChildId();
+    fAddChild(mBuildActions.fGetRawPtr());
+}
+
 
 tPlayerActionNode::~tPlayerActionNode() = default;
 

@@ -6,10 +6,13 @@
 // node's own list. Outgoing actions are written as one block of bytes, which the node of the
 // same player on another machine reads into its received list; carrying the block between the
 // machines belongs to the session. The node applies the received wave-list actions, and keeps
-// the units and generators it replicates for its player.
+// the units and generators it replicates for its player. It is the root of its player's state
+// tree: children 0 and 1 are the player's own unit and its build actions, and the trees of the
+// player's turrets follow with the next ids.
 
 #include "game/level/tNetActionRecord.hpp"
 #include "game/level/tNetBuildActionSync.hpp"
+#include "game/level/tNetSyncComponent.hpp"
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
@@ -26,7 +29,7 @@ namespace Gav
 {
 class tWaveManager;
 
-class tPlayerActionNode : public Ekr::tRefCounter
+class tPlayerActionNode : public tNetSyncComponent
 {
 public:
     struct tAction
@@ -35,7 +38,8 @@ public:
         tNetActionRecordPtr mRecord;
     };
 
-    // For the player of that index (-1 for none); local on the owner's own machine.
+    // For the player of that index (-1 for none); local on the owner's own machine, where it
+    // is the authority of its tree.
     tPlayerActionNode(Ekr::s32 owner, bool local) noexcept;
     ~tPlayerActionNode() override;
     tPlayerActionNode(const tPlayerActionNode&) = delete;
@@ -96,7 +100,10 @@ public:
     bool fSyncsDamageOf(const Ekr::tEntity& unit) const noexcept;
     Ekr::u32 fDamageTreeCount() const noexcept { return static_cast<Ekr::u32>(mDamageUnits.size()); }
     // The player's turret and build-site actions, queued where the node is local.
-    tNetBuildActionSync& fBuildActions() noexcept { return mBuildActions; }
+    tNetBuildActionSync& fBuildActions() noexcept { return *mBuildActions; }
+    // Entries for the children the player's tree makes as play goes on (turrets, ...) wait for
+    // them; those of ids already given out are dropped.
+    void fOnOrphanEntry(const tNetSyncEntry& entry) override { fKeepUnmadeChildEntry(entry); }
     // Lets go of every unit, breakable unit and generator (the level they belong to ended).
     void fReleaseLevelObjects();
 
@@ -111,7 +118,7 @@ private:
     bool mLocal;
     std::vector<tAction> mOutgoing;
     std::vector<tAction> mReceived;
-    tNetBuildActionSync mBuildActions{mLocal};
+    Ekr::tRefCounterPtr<tNetBuildActionSync> mBuildActions{new tNetBuildActionSync(mLocal)};
     std::vector<tTrackedUnit> mUnits;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mGenerators;
     std::vector<Ekr::tRefCounterPtr<Ekr::tEntity>> mDamageUnits;

@@ -7,6 +7,8 @@
 // for the HUD that shows it. Drawing the ring and steering through it belong to the HUD.
 // Main thread only.
 
+#include "game/level/HudCallText.hpp"
+
 #include "engine/base/core/Types.hpp"
 #include "engine/base/core/tRefCounter.hpp"
 #include "engine/base/text/tStringPtr.hpp"
@@ -14,7 +16,6 @@
 #include "engine/script/ScriptFiles.hpp"
 
 #include <string>
-#include <type_traits>
 #include <vector>
 
 namespace Ekr
@@ -50,7 +51,7 @@ public:
     void fCall(const char* name, const tArgs&... args)
     {
         tCall call{name, {}};
-        (call.mArguments.push_back(fArgumentText(args)), ...);
+        (call.mArguments.push_back(fHudArgumentText(args)), ...);
         mCalls.push_back(std::move(call));
         Ekr::tScriptFunction function;
         if (mScript && Ekr::fFindScriptExport(mScript, Ekr::tStringPtr(name), function))
@@ -67,22 +68,6 @@ public:
     tGameController* fController() const noexcept { return mController; }
 
 private:
-    static std::string fArgumentText(bool value) { return value ? "true" : "false"; }
-    static std::string fArgumentText(const char* value) { return value != nullptr ? value : "null"; }
-    static std::string fArgumentText(const Ekr::tStringPtr& value) { return value.fCStr(); }
-    template <typename T>
-    static std::string fArgumentText(const T& value)
-    {
-        if constexpr (std::is_pointer_v<T>)
-        {
-            return value != nullptr ? "object" : "null";
-        }
-        else
-        {
-            return std::to_string(value);
-        }
-    }
-
     Ekr::tResourcePtr mScript;
     Ekr::tUser* mUser;
     tGameController* mController;

@@ -66,6 +66,11 @@ public:
         mVoiceRelations[1] = b;
         ++mVoiceRelationRequests;
     }
+    // The level's match ended. In a session the manager would send its state, tell its session
+    // and start the lobby's return countdown; outside one (always, yet) there is nothing to do
+    // but count the notice.
+    void fOnMatchEnded() noexcept { ++mMatchEndNotices; }
+    Ekr::u32 fMatchEndNotices() const noexcept { return mMatchEndNotices; }
     const Ekr::s32* fVoiceRelations() const noexcept { return mVoiceRelations; }
     Ekr::u32 fVoiceRelationRequests() const noexcept { return mVoiceRelationRequests; }
     Ekr::u32 fOnlineGamesLeft() const noexcept { return mOnlineGamesLeft; }
@@ -78,6 +83,7 @@ private:
     Ekr::u32 mOnlineGamesLeft = 0;
     Ekr::s32 mVoiceRelations[2] = {0, 0};
     Ekr::u32 mVoiceRelationRequests = 0;
+    Ekr::u32 mMatchEndNotices = 0;
 };
 using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
 } // namespace Gav

@@ -38,6 +38,24 @@ Ekr::tScriptObject fVehicleUnitPath(tWheeledVehicleLogic& vehicle)
     return Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), vehicle.fUnitPath());
 }
 
+Ekr::s32 fCameraAutoCentering(tWheeledVehicleLogic& vehicle)
+{
+    return vehicle.fCameraAutoCentering() ? 1 : 0;
+}
+void fSetCameraAutoCentering(tWheeledVehicleLogic& vehicle, Ekr::s32 on)
+{
+    vehicle.fSetCameraAutoCentering(on != 0);
+}
+
+const char* fConTrailTracerName(tAirborneLogic& aircraft)
+{
+    return aircraft.fConTrailTracerName().fCStr();
+}
+void fSetConTrailTracerName(tAirborneLogic& aircraft, const char* name)
+{
+    aircraft.fSetConTrailTracerName(Ekr::tStringPtr(name != nullptr ? name : ""));
+}
+
 Ekr::s32 fAirborneEvasionDisabled(tAirborneLogic& aircraft)
 {
     return aircraft.fEvasionDisabled() ? 1 : 0;
@@ -144,7 +162,10 @@ void fExportWheeledVehicleLogic(Ekr::tScriptVm& vm)
     vm.fRootTable().fBind("WheeledVehicleLogic",
                           tScriptDerivedClass<tWheeledVehicleLogic, tVehicleLogic,
                                               tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
-                              .fProp("UnitPath", &fVehicleUnitPath));
+                              .fProp("UnitPath", &fVehicleUnitPath)
+                              .fProp("CameraAutoCenteringRotation", &fCameraAutoCentering,
+                                     &fSetCameraAutoCentering)
+                              .fFunc("SetWheelDustZivedPath", &tWheeledVehicleLogic::fSetWheelDustPath));
 }
 
 void fExportAirborneLogic(Ekr::tScriptVm& vm)
@@ -154,7 +175,13 @@ void fExportAirborneLogic(Ekr::tScriptVm& vm)
         tScriptDerivedClass<tAirborneLogic, tVehicleLogic, tScriptNoConstructor<tAirborneLogic>>(vm.fVm())
             .fFunc("SetRandomFlyTimeRemaining", &tAirborneLogic::fSetRandomFlyTime)
             .fFunc("GoToGoal", &tAirborneLogic::fGoToGoal)
-            .fProp("DisableEvasion", &fAirborneEvasionDisabled, &fSetAirborneEvasionDisabled));
+            .fFunc("AddEnableBombBank", &tAirborneLogic::fAddEnableBombBank)
+            .fFunc("AddDisableBombBank", &tAirborneLogic::fAddDisableBombBank)
+            .fFunc("InitializeJetEngineFx", &tAirborneLogic::fInitializeJetEngineFx)
+            .fFunc("SetEngineFxLocal", &tAirborneLogic::fSetEngineFxLocal)
+            .fFunc("SetBoostFxLocal", &tAirborneLogic::fSetBoostFxLocal)
+            .fProp("DisableEvasion", &fAirborneEvasionDisabled, &fSetAirborneEvasionDisabled)
+            .fProp("ConTrailTracerName", &fConTrailTracerName, &fSetConTrailTracerName));
     vm.fConstTable()
         .fSetInt("SPECIAL_ANIM_ROLL_LEFT", tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT)
         .fSetInt("SPECIAL_ANIM_ROLL_RIGHT", tAirborneLogic::SPECIAL_ANIM_ROLL_RIGHT)

@@ -1,7 +1,11 @@
 #include "game/objects/tAirborneLogic.hpp"
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/objects/tAirborneCamera.hpp"
+#include "game/projectile/tTracerEntity.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
 
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -39,6 +43,8 @@ Ekr::tDevVarFloat gNetSpeedUpPathFacingDotMin("Gameplay_Airborne_Pathing_NetSpee
 
 namespace
 {
+constexpr u32 cGameEventAnimation = 1;
+constexpr u32 cGameEventUnitDestroyed = 13;
 constexpr f32 cDegreesToRadians = 0.017453292f;
 constexpr f32 cQuarterPi = 0.7853982f;
 } // namespace
@@ -51,28 +57,6 @@ tAirborneLogic::tAirborneLogic()
     fSetPathThrottle(0.5f);
     // Flying past the level's box destroys no aircraft; its death clears this.
     fSetDontInstaDestroyOFB(true);
-}
-
-Ekr::Physics::tAirborneInput tAirborneLogic::fPilotInput(const tPlayer& pilot) const
-{
-    Ekr::Physics::tAirborneInput input;
-    input.mSpeedControl = fStarted() ? 0 : 1;
-    if (fStarted())
-    {
-        return input;
-    }
-    const Ekr::tUser* user = pilot.fUserPtr();
-    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
-    if (pad == nullptr)
-    {
-        input.mThrottle = 1.0f;
-        return input;
-    }
-    const Ekr::Math::tVec2f aim = pad->fRightStick();
-    input.mRoll = std::clamp(aim.x, -1.0f, 1.0f);
-    input.mPitch = -std::clamp(aim.y, -1.0f, 1.0f);
-    input.mThrottle = std::clamp(pad->fLeftStick().y, -1.0f, 1.0f) + 1.0f;
-    return input;
 }
 
 Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResult& result) const
@@ -96,8 +80,10 @@ Ekr::s32 tAirborneLogic::fDamageStateForHit(const tHitRecord&, const tDamageResu
     return mDeathState;
 }
 
-void tAirborneLogic::fOnUserControlEnd(tPlayer&)
+void tAirborneLogic::fOnUserControlEnd(tPlayer& player)
 {
+    fSetBombMode(false);
+    player.fCameraStack().fRemoveOfClass(tAirborneCamera::fClassId());
     fStartCrash();
     // Left by its dying (its players are let out as it is destroyed): nothing more to destroy.
     if (!fIsDestroyed() && fHitPoints() > 0.0f)
@@ -116,6 +102,11 @@ void tAirborneLogic::fStartCrash()
     mCrashing = 1;
     mDoCollisionTest = 1;
     fSetDontInstaDestroyOFB(false);
+    if (fStarted() || mFlight.fInput().mSpeedControl != 0)
+    {
+        fSetEjectPending();
+        mFlight.fStartCrashSpiral(1.0f);
+    }
     fPostAudioEvent(cAudioCrash);
 }
 
@@ -182,11 +173,89 @@ void tAirborneLogic::fOnSpawn()
     }
     mFlight.fSetDescription(description);
     mFlight.fTeleport(at);
+    fSpawnContrails();
+}
+
+f32 tAirborneLogic::fContrailIntensity(f32 share) noexcept
+{
+    return share < 0.2f ? 0.0f : (share >= 1.0f ? 1.0f : share);
+}
+
+void tAirborneLogic::fSpawnContrails()
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    static const Ekr::tStringPtr cContrail("conTrail");
+    for (u32 i = 0; owner != nullptr && i < owner->fChildCount(); ++i)
+    {
+        Ekr::tEntity* child = owner->fChild(i);
+        if (child != nullptr && child->fGetNameStr() == cContrail)
+        {
+            mContrailPoints.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(child));
+        }
+    }
+    // The game's tracer table, unless the host answers for it.
+    const s32 type = mConTrailTracerName.fEmpty() ? -1
+                     : fHost().mTracerIndex ? fHost().mTracerIndex(mConTrailTracerName)
+                                            : tWeaponDescTable::fInstance().fTracerIndex(mConTrailTracerName);
+    if (type < 0 || mContrailPoints.empty())
+    {
+        return;
+    }
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& point : mContrailPoints)
+    {
+        if (tTracerEntity* tracer = tTracerEntity::fAttach(*point, static_cast<u32>(type)))
+        {
+            tracer->fSetIntensity(0.0f);
+            mContrails.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(tracer));
+        }
+    }
+    mContrailLastPos = mContrailPoints.front()->fGetPosition();
+}
+
+void tAirborneLogic::fStepContrails(f32 dt)
+{
+    if (mContrails.empty() || mContrailPoints.empty() || !(dt > 0.0f))
+    {
+        return;
+    }
+    const tVec3f p = mFlight.mTransform.fXformPoint(mContrailPoints.front()->fParentRelative().fTranslation());
+    const tAirborneDescription& d = mFlight.fDescription();
+    const f32 band = d.mMaxSpeed - d.mMinSpeed;
+    const f32 speed = (p - mContrailLastPos).fLength() / dt;
+    mContrailIntensity = band > 0.0f ? fContrailIntensity((speed - d.mMinSpeed) / band) : 0.0f;
+    mContrailLastPos = p;
 }
 
 void tAirborneLogic::fOnDelete()
 {
+    mJetFx.fRelease();
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& point : mContrailPoints)
+    {
+        tTracerEntity::fStopAll(*point);
+    }
+    mContrails.clear();
+    mContrailPoints.clear();
+    fPostAudioEvent(cAudioDestroyed);
     tVehicleLogic::fOnDelete();
+}
+
+void tAirborneLogic::fInitializeJetEngineFx(const char* engineFx, const char* boostFx)
+{
+    if (Ekr::tEntity* owner = fOwnerEntity())
+    {
+        mJetFx.fInitialize(*owner, Ekr::tFilePathPtr(engineFx != nullptr ? engineFx : ""),
+                           Ekr::tFilePathPtr(boostFx != nullptr ? boostFx : ""));
+    }
+}
+
+void tAirborneLogic::fStartup(bool on)
+{
+    if (!on && mEngineStarted == 0)
+    {
+        mEngineStarted = 1;
+        mJetFx.fStartEngineFx();
+    }
+    tVehicleLogic::fStartup(on);
 }
 
 void tAirborneLogic::fOnPause(u32 pauseMask)
@@ -266,13 +335,14 @@ void tAirborneLogic::fPhysicsMT(f32 frameTime)
     const tPlayer* pilot = fUsingPlayer();
     if (pilot != nullptr && pilot->fIsLocalUser())
     {
-        mFlight.fSetInput(fPilotInput(*pilot));
+        mFlight.fSetInput(fPilotInput(*pilot, dt));
     }
     else if (fControllingPlayer() < 0)
     {
         mFlight.fSetInput(fAutopilotInput());
     }
     mFlight.fStep(*this, dt);
+    fStepContrails(dt);
     tVehicleLogic::fPhysicsMT(frameTime);
 }
 
@@ -288,6 +358,10 @@ void tAirborneLogic::fMoveST(f32 frameTime)
     tVehicleLogic::fMoveST(dt);
     const bool hit = mFlight.mHit != 0;
     mFlight.mHit = 0;
+    for (const Ekr::tRefCounterPtr<Ekr::tEntity>& tracer : mContrails)
+    {
+        static_cast<tTracerEntity*>(tracer.fGetRawPtr())->fSetIntensity(mContrailIntensity);
+    }
     if (mGroundGraceTime > 0.0f)
     {
         mGroundGraceTime -= dt;
@@ -299,9 +373,43 @@ void tAirborneLogic::fMoveST(f32 frameTime)
     }
 }
 
+f32 tAirborneLogic::fSpeedFraction() const noexcept
+{
+    const tAirborneDescription& d = mFlight.fDescription();
+    const f32 band = d.mMaxSpeed - d.mMinSpeed;
+    return band > 0.0f ? (mFlight.fSpeed() - d.mMinSpeed) / band : 0.0f;
+}
+
 void tAirborneLogic::fThinkST(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
+    const tAirborneDescription& d = mFlight.fDescription();
+    const f32 fraction = fSpeedFraction();
+    mAudioStrain += (mFlight.mEffort - mAudioStrain) *
+                    std::clamp(VehicleDevVars::gAudioDriveLerp.mValue * dt * 30.0f, 0.0f, 1.0f);
+    if (Ekr::tAudioSource* audio = fAudioSource())
+    {
+        audio->fSetAudioParam(cAudioSpeedParam, fraction);
+        audio->fSetAudioParam(cAudioStrainParam, mAudioStrain);
+        audio->fSetAudioParam(cAudioRollParam, d.mMaxBank != 0.0f ? std::fabs(mFlight.mBank / d.mMaxBank) : 0.0f);
+        audio->fSetAudioParam(cAudioPitchParam,
+                              d.mMaxPitch != 0.0f ? std::fabs(mFlight.mPitchAngle / d.mMaxPitch) : 0.0f);
+    }
+    fShowVehicleStats(fraction, 0.5f, mFlight.mEffort * 0.5f);
+    // The top-speed effect plays once each time the aircraft comes up to its top speed.
+    if (fraction >= 0.95f && mTopSpeedFxPlayed == 0)
+    {
+        mTopSpeedFxPlayed = 1;
+        Ekr::tEntity* owner = fOwnerEntity();
+        if (owner != nullptr && !fBoostEffect().fEmpty() && fHost().mSpawnEffect)
+        {
+            fHost().mSpawnEffect(fBoostEffect(), *owner, owner->fGetPosition(), 1.0f);
+        }
+    }
+    else if (fraction < 0.95f)
+    {
+        mTopSpeedFxPlayed = 0;
+    }
     mRandomFlyTime -= dt;
     mHeadingForGoal = fPath().fPathType() == 0 ? 1 : 0;
     mNewPathTimeout -= dt;
@@ -315,6 +423,26 @@ void tAirborneLogic::fThinkST(f32 frameTime)
 
 bool tAirborneLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
 {
+    if (event.mId == cGameEventAnimation && mEngineStarted == 0)
+    {
+        const Ekr::tKeyFrameEventContext* key = event.fContextAs<Ekr::tKeyFrameEventContext>();
+        if (key != nullptr && key->mValue.mType == cKeyFrameEngineStart)
+        {
+            mEngineStarted = 1;
+            mJetFx.fFireBoostFx();
+            mJetFx.fStartEngineFx();
+            Ekr::tEntity* owner = fOwnerEntity();
+            if (owner != nullptr && fHost().mSpawnEffect)
+            {
+                fHost().mSpawnEffect(Ekr::tStringPtr("fighter_jet_takeoff_rumbles"), *owner, owner->fGetPosition(),
+                                     1.0f);
+            }
+        }
+    }
+    if (event.mId == cGameEventUnitDestroyed)
+    {
+        fPostAudioEvent(cAudioDestroyed);
+    }
     if (event.mId == tUnitPath::GAME_EVENT_REACHED_END_OF_PATH && mHeadingForGoal == 0)
     {
         if (!fTryAlternativePath(true) && !fGoToGoal())

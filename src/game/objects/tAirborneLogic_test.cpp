@@ -53,15 +53,23 @@ protected:
 
     // An aircraft of team 1 (unit id JET unless told) at the position, its nose along +z, with a
     // probe child 2 ahead of its centre.
-    tAirborneLogic& fAircraft(const tVec3f& at, const char* unitId = "JET")
+    tAirborneLogic& fAircraft(const tVec3f& at, const char* unitId = "JET", tAirborneLogic* made = nullptr,
+                              bool contrail = false)
     {
         Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
         entity->fMoveTo(at);
+        if (contrail)
+        {
+            Ekr::tRefCounterPtr<Ekr::tEntity> point(new Ekr::tEntity());
+            point->fSetName(Ekr::tStringPtr("conTrail"));
+            point->fMoveTo(at + tVec3f(1.0f, 0.0f, -3.0f));
+            point->fReparent(entity.fGetRawPtr());
+        }
         Ekr::tRefCounterPtr<Ekr::tEntity> probe(new Ekr::tEntity());
         probe->fSetName(Ekr::tStringPtr("collisionProbe"));
         probe->fMoveTo(at + tVec3f(0.0f, 0.0f, 2.0f));
         probe->fReparent(entity.fGetRawPtr());
-        tAirborneLogic* aircraft = new tAirborneLogic();
+        tAirborneLogic* aircraft = made != nullptr ? made : new tAirborneLogic();
         aircraft->fSetTeam(TEAM_1);
         aircraft->fSetUnitType(UNIT_TYPE_AIR);
         aircraft->fSetUnitId(Ekr::tStringPtr(unitId));
@@ -328,19 +336,19 @@ TEST_F(AirborneRoad, APilotsSticksTurnPitchAndSetTheThrottle)
     state.mRightStick = Ekr::Math::tVec2f(0.5f, 0.25f);
     state.mLeftStick = Ekr::Math::tVec2f(0.0f, -0.5f);
     pad->fPushState(state);
-    Ekr::Physics::tAirborneInput input = jet.fPilotInput(*pilot);
+    Ekr::Physics::tAirborneInput input = jet.fPilotInput(*pilot, cFlightFrame);
     EXPECT_EQ(input.mRoll, 0.5f);
     EXPECT_EQ(input.mPitch, -0.25f);
     EXPECT_EQ(input.mThrottle, 0.5f);
     EXPECT_EQ(input.mSpeedControl, 1u);
 
     const tPlayerPtr padless(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false))));
-    input = jet.fPilotInput(*padless);
+    input = jet.fPilotInput(*padless, cFlightFrame);
     EXPECT_EQ(input.mThrottle, 1.0f);
     EXPECT_EQ(input.mRoll, 0.0f);
 
     jet.fStartup(true);
-    input = jet.fPilotInput(*pilot);
+    input = jet.fPilotInput(*pilot, cFlightFrame);
     EXPECT_EQ(input.mSpeedControl, 0u);
     EXPECT_EQ(input.mThrottle, 0.0f);
     EXPECT_EQ(input.mRoll, 0.0f);
@@ -363,5 +371,214 @@ TEST_F(AirborneRoad, APilotLeavingTheCockpitLeavesTheAircraftToCrash)
     EXPECT_TRUE(jet.fIsDestroyed());
     EXPECT_TRUE(jet.fCrashing());
     EXPECT_FALSE(jet.fStarted());
+}
+} // namespace Gav
+
+#include "engine/scene/events/tEventContext.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
+
+namespace Gav
+{
+namespace
+{
+// Keeps the special moves its entity is told to do.
+class tMovingJet : public tAirborneLogic
+{
+public:
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override
+    {
+        if (event.mId == GAME_EVENT_DO_SPECIAL_MOVE)
+        {
+            const Ekr::tIntEventContext* move = event.fContextAs<Ekr::tIntEventContext>();
+            mMoves.push_back(move != nullptr ? move->mValue : -1);
+        }
+        return tAirborneLogic::fHandleLogicEvent(event);
+    }
+    std::vector<s32> mMoves;
+};
+} // namespace
+
+// Both roll actions start the 180 turn at once; one of them held 0.04 s starts nothing, held past
+// 0.05 s (0.06) its roll; letting go resets the hold time; while a move plays none is chosen.
+// Starting the 180 marks the turn, stopping clears both.
+TEST_F(AirborneRoad, TheRollActionsChooseTheSpecialMoves)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    EXPECT_EQ(jet.fChooseSpecialMove(true, true, cFlightFrame), tAirborneLogic::SPECIAL_ANIM_180);
+    EXPECT_EQ(jet.fChooseSpecialMove(false, true, 0.02f), -1);
+    EXPECT_EQ(jet.fChooseSpecialMove(false, true, 0.02f), -1);
+    EXPECT_NEAR(jet.fRollButtonTime(), 0.04f, 1e-6f);
+    EXPECT_EQ(jet.fChooseSpecialMove(false, false, 0.02f), -1);
+    EXPECT_EQ(jet.fRollButtonTime(), 0.0f);
+    EXPECT_EQ(jet.fChooseSpecialMove(true, false, 0.03f), -1);
+    EXPECT_EQ(jet.fChooseSpecialMove(true, false, 0.03f), tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT);
+    jet.fStartSpecialMove(tAirborneLogic::SPECIAL_ANIM_180);
+    EXPECT_TRUE(jet.fSpecialMove());
+    EXPECT_TRUE(jet.fSpecialMoveTurn());
+    EXPECT_EQ(jet.fChooseSpecialMove(true, true, cFlightFrame), -1);
+    jet.fStopSpecialMove();
+    EXPECT_FALSE(jet.fSpecialMove());
+    EXPECT_FALSE(jet.fSpecialMoveTurn());
+}
+
+// The flight box (-10, 0, -10) .. (10, 40, 10): at rest at (0, 50, 0), over the top, the pitch
+// is at least the steering towards 10 below the nose: clamp(15 x 0.995, -1, 1) = 1 (nose down),
+// with no turn; at (0, 20, 30) facing +z, beside the box with the nose away from it, the 180 turn
+// is asked; facing the box (-z) nothing is. A dying aircraft under way goes into the crash
+// spiral: its input is no longer taken.
+TEST_F(AirborneRoad, TheFlightBoxTurnsAndPitchesTheAircraftBackAndACrashSpirals)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> box(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-10.0f, 0.0f, -10.0f), tVec3f(10.0f, 40.0f, 10.0f)), false));
+    ASSERT_TRUE(mLevel->fRegisterAirSpace(box.fGetRawPtr()));
+    tMovingJet* high = new tMovingJet();
+    fAircraft(tVec3f(0.0f, 50.0f, 0.0f), "JET", high);
+    Ekr::Physics::tAirborneInput input;
+    high->fFlightBoxStep(input, cFlightFrame);
+    EXPECT_FLOAT_EQ(input.mPitch, 1.0f);
+    EXPECT_TRUE(high->mMoves.empty());
+
+    tMovingJet* away = new tMovingJet();
+    fAircraft(tVec3f(0.0f, 20.0f, 30.0f), "JET", away);
+    input = Ekr::Physics::tAirborneInput();
+    away->fFlightBoxStep(input, cFlightFrame);
+    EXPECT_EQ(away->mMoves, (std::vector<s32>{tAirborneLogic::SPECIAL_ANIM_180}));
+    EXPECT_FLOAT_EQ(input.mPitch, 0.0f);
+    Ekr::Math::tMat3f back = Ekr::Math::tMat3f::cIdentity;
+    back.fSetOrientation(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f));
+    back.fSetTranslation(tVec3f(0.0f, 20.0f, 30.0f));
+    away->fPhysics().fTeleport(back);
+    away->fFlightBoxStep(input, cFlightFrame);
+    EXPECT_EQ(away->mMoves.size(), 1u) << "facing the box";
+
+    Ekr::Physics::tAirborneInput cruise;
+    cruise.mSpeedControl = 1;
+    cruise.mThrottle = 1.0f;
+    high->fPhysics().fSetInput(cruise);
+    high->fStartCrash();
+    EXPECT_NE(high->fPhysics().mManoeuvre, 0);
+    Ekr::Physics::tAirborneInput pull;
+    pull.mPitch = -1.0f;
+    high->fPhysics().fSetInput(pull);
+    EXPECT_EQ(high->fPhysics().fInput().mPitch, 0.0f) << "the spiral holds the controls";
+}
+} // namespace Gav
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+
+namespace Gav
+{
+// The engine points are the "jet_engine" children, every direct child of an entity before
+// those inside: the direct one first, then the one under "pylon". The engine-start key frame
+// starts the engines once and plays "fighter_jet_takeoff_rumbles"; another key frame or the end
+// of the start-up does not start them again.
+TEST_F(AirborneRoad, TheEngineStartKeyFrameStartsTheJetEnginesOnce)
+{
+    std::vector<std::string> effects;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mSpawnEffect = [&](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
+    {
+        effects.push_back(name.fCStr());
+        return nullptr;
+    };
+    tUnitLogic::fSetHost(host);
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    Ekr::tEntity* owner = jet.fOwnerEntity();
+    const auto fChild = [](Ekr::tEntity& parent, const char* name)
+    {
+        Ekr::tEntity* child = new Ekr::tEntity();
+        child->fSetName(Ekr::tStringPtr(name));
+        child->fReparent(&parent);
+        return child;
+    };
+    Ekr::tEntity* pylon = fChild(*owner, "pylon");
+    Ekr::tEntity* inner = fChild(*pylon, "jet_engine");
+    Ekr::tEntity* outer = fChild(*owner, "jet_engine");
+    jet.fInitializeJetEngineFx("", "");
+    ASSERT_EQ(jet.fJetFx().mEngines.size(), 2u);
+    EXPECT_EQ(jet.fJetFx().mEngines[0].fGetRawPtr(), outer);
+    EXPECT_EQ(jet.fJetFx().mEngines[1].fGetRawPtr(), inner);
+
+    Ekr::Anim::tKeyFrameEvent key;
+    key.mType = 7;
+    owner->fHandleLogicEvent(Ekr::tLogicEvent(1, new Ekr::tKeyFrameEventContext(key)));
+    EXPECT_FALSE(jet.fEngineStarted());
+    key.mType = tAirborneLogic::cKeyFrameEngineStart;
+    owner->fHandleLogicEvent(Ekr::tLogicEvent(1, new Ekr::tKeyFrameEventContext(key)));
+    owner->fHandleLogicEvent(Ekr::tLogicEvent(1, new Ekr::tKeyFrameEventContext(key)));
+    jet.fStartup(false);
+    EXPECT_TRUE(jet.fEngineStarted());
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), std::string("fighter_jet_takeoff_rumbles")), 1);
+}
+} // namespace Gav
+
+#include "game/projectile/tTracerEntity.hpp"
+
+namespace Gav
+{
+// Contrail intensity over the speed band: 0 below a fifth, the share up to the top, then 1.
+// A "conTrail" child gets a tracer of the row the tracer table gives the name ("jet_trail" is
+// row 3 here), which the move step tells the intensity (0 at rest); a name the table lacks, or
+// none, makes no tracer.
+TEST_F(AirborneRoad, ContrailsFollowThePointsAtTheSpeedsShare)
+{
+    const f32 shares[] = {0.19f, 0.2f, 0.5f, 1.0f, 1.5f};
+    const f32 intensities[] = {0.0f, 0.2f, 0.5f, 1.0f, 1.0f};
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_FLOAT_EQ(tAirborneLogic::fContrailIntensity(shares[i]), intensities[i]) << shares[i];
+    }
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mTracerIndex = [](const Ekr::tStringPtr& name) { return name == Ekr::tStringPtr("jet_trail") ? 3 : -1; };
+    tUnitLogic::fSetHost(host);
+    tAirborneLogic* trailing = new tAirborneLogic();
+    trailing->fSetConTrailTracerName(Ekr::tStringPtr("jet_trail"));
+    fAircraft(tVec3f(0.0f, 50.0f, 0.0f), "JET", trailing, true);
+    ASSERT_EQ(trailing->fContrailCount(), 1u);
+    trailing->fPhysicsMT(cFlightFrame);
+    trailing->fMoveST(cFlightFrame);
+    EXPECT_EQ(trailing->fContrailIntensityNow(), 0.0f);
+    tAirborneLogic* unknown = new tAirborneLogic();
+    unknown->fSetConTrailTracerName(Ekr::tStringPtr("smoke"));
+    fAircraft(tVec3f(20.0f, 50.0f, 0.0f), "JET", unknown, true);
+    EXPECT_EQ(unknown->fContrailCount(), 0u);
+    EXPECT_EQ(fAircraft(tVec3f(40.0f, 50.0f, 0.0f), "JET", nullptr, true).fContrailCount(), 0u);
+}
+} // namespace Gav
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/tWeaponUI.hpp"
+
+namespace Gav
+{
+// Bomb mode on hides controls 0 and shows controls 1 on each weapon HUD, off the other way
+// round. With Gameplay_Vehicle_ShowStats on, the pilot's HUD gets "SetVehicleStats"(speed share,
+// 0.5, half the strain) every think step: at rest the share of the 10 .. 40 band is -1/3.
+TEST_F(AirborneRoad, BombModeSwitchesTheHudControlsAndThePilotSeesHisGauges)
+{
+    tAirborneLogic& jet = fAircraft(tVec3f(0.0f, 50.0f, 0.0f));
+    const Ekr::tRefCounterPtr<tWeaponUI> hud(new tWeaponUI());
+    jet.fWeaponStation(0)->fSetWeaponUI(hud.fGetRawPtr());
+    jet.fSetBombMode(true);
+    jet.fSetBombMode(false);
+    const std::vector<tWeaponUI::tCall> modes = {
+        {"HideControls", "0"}, {"ShowControls", "1"}, {"HideControls", "1"}, {"ShowControls", "0"}};
+    EXPECT_EQ(hud->fCalls(), modes);
+    hud->fClearCalls();
+
+    jet.fSetHitPoints(10.0f);
+    jet.fSetPowerLevel(1.0f);
+    const tPlayerPtr pilot(new tPlayer());
+    ASSERT_TRUE(jet.fTryToUse(pilot.fGetRawPtr()));
+    hud->fClearCalls();
+    jet.fThinkST(cFlightFrame);
+    EXPECT_TRUE(hud->fCalls().empty()) << "no gauges unless asked";
+    const Ekr::tScopedDevVar stats("Gameplay_Vehicle_ShowStats", "true");
+    jet.fThinkST(cFlightFrame);
+    ASSERT_EQ(hud->fCalls().size(), 1u);
+    EXPECT_EQ(hud->fCalls()[0].mName, "SetVehicleStats");
+    EXPECT_NEAR(jet.fSpeedFraction(), -1.0f / 3.0f, 1e-5f);
+    jet.fEndUse(*pilot);
 }
 } // namespace Gav

@@ -4,6 +4,7 @@
 
 #include "game/objects/tContextBoxLogic.hpp"
 #include "game/objects/tInfantryGoal.hpp"
+#include "game/objects/tUserCharacterGoal.hpp"
 #include "game/objects/tInfantryMeleeGoal.hpp"
 
 #include "engine/script/ScriptStack.hpp"
@@ -107,6 +108,7 @@ void fScriptSetMasterGoal(tCharacterLogic& character, const Ekr::tScriptObject& 
 void tCharacterLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
 {
     tInfantryGoal::fExportScriptInterface(vm);
+    tUserCharacterGoal::fExportScriptInterface(vm);
     tInfantryMeleeGoal::fExportScriptInterface(vm);
     tContextBoxLogic::fExportScriptInterface(vm);
     vm.fRootTable().fBind(

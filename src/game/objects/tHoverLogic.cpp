@@ -1,6 +1,13 @@
 #include "game/objects/tHoverLogic.hpp"
 
 #include "game/flags/GameFlags.hpp"
+#include "game/objects/tHoverCamera.hpp"
+#include "game/objects/tVehicleFlightBox.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "engine/user/tUser.hpp"
 
 #include "engine/math/tRay.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
@@ -28,6 +35,8 @@ Ekr::tDevVarFloat gLookAheadMin("Gameplay_Hover_Pathing_LookAheadMin", 4.0f);
 Ekr::tDevVarFloat gLookAheadMax("Gameplay_Hover_Pathing_LookAheadMax", 10.0f);
 Ekr::tDevVarFloat gNetSpeedUpDistSqu("Gameplay_Hover_Pathing_NetSpeedUpDistSqu", 9.0f);
 Ekr::tDevVarFloat gNetSpeedDownDistSqu("Gameplay_Hover_Pathing_NetSpeedDownDistSqu", 0.5f);
+Ekr::tDevVarFloat gFlightBoxDamper("Gameplay_Hover_FlightBoxDamper", 1.95f);
+Ekr::tDevVarFloat gFlightBoxSpring("Gameplay_Hover_FlightBoxSpring", 0.589f);
 } // namespace HoverDevVars
 
 namespace
@@ -81,6 +90,8 @@ void tHoverLogic::fReadDescription(tHoverDescription& d)
     d.mHoverParam12 = cell(12);
     d.mHoverParam13 = cell(13);
     d.mHoverParam14 = cell(14);
+    mCameraResponse = cell(15);
+    mCameraState.fSetPitchLimits(cell(16) * cDegreesToRadians, cell(17) * cDegreesToRadians);
     d.mHoverParam18 = cell(18);
     d.mHoverParam19 = cell(19);
     d.mHoverParam20 = cell(20);
@@ -117,6 +128,77 @@ void tHoverLogic::fOnPause(u32 pauseMask)
 {
     fRunListsInsertOrRemove(cFlightRunLists, static_cast<u32>(std::size(cFlightRunLists)), pauseMask != 0);
     tVehicleLogic::fOnPause(pauseMask);
+}
+
+tVec3f tHoverLogic::fBoxedMotion(const tVec3f& motion, const tVec3f& clamped, const tVec3f& point) noexcept
+{
+    const tVec3f gap(clamped.x - point.x, 0.0f, clamped.z - point.z);
+    const f32 distance = gap.fLength();
+    // The gap's direction times its length: the push grows with the distance.
+    const tVec3f pushed = motion + (distance > 1e-6f ? gap : tVec3f(0.0f, 0.0f, 0.0f)) * HoverDevVars::gFlightBoxSpring.mValue;
+    const f32 length = pushed.fLength();
+    return length > 1e-6f ? pushed / length : tVec3f(0.0f, 0.0f, 0.0f);
+}
+
+tHoverInput tHoverLogic::fPilotInput(const tPlayer& pilot, f32 dt)
+{
+    tHoverInput input;
+    const bool startUp = fStarted();
+    input.mFlags[0] = startUp ? 0 : 1;
+    input.mFlags[1] = startUp ? 1 : 0;
+    input.mFlags[2] = 1;
+    input.mFlags[3] = 1;
+    const Ekr::tUser* user = pilot.fUserPtr();
+    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
+    tVec3f motion(0.0f, 0.0f, 0.0f);
+    if (pad != nullptr)
+    {
+        mCameraState.fUpdate(dt, pad->fRightStick().x, pad->fRightStick().y, fOwnerEntity(), false);
+        const Ekr::Math::tVec2f stick = pad->fLeftStick();
+        motion = mCameraState.mLookMatrix.fXAxis() * -stick.x + mCameraState.mLookMatrix.fZAxis() * stick.y;
+        motion.y = 0.0f;
+    }
+    const tGameController& controls = pilot.fGameController();
+    const bool down = controls.fButtonHeld(cFlightInputSet, GAME_CONTROLS_DECREASE_ALTITUDE);
+    const bool up = controls.fButtonHeld(cFlightInputSet, GAME_CONTROLS_INCREASE_ALTITUDE);
+    input.mClimb = (up ? 1.0f : 0.0f) - (down ? 1.0f : 0.0f);
+    if (const Ekr::tEntity* box = tVehicleFlightBox::fOfTeam(fTeam()))
+    {
+        const tVec3f ahead = mFlight.fPosition() + mFlight.mVelocity * (HoverDevVars::gFlightBoxDamper.mValue * dt);
+        tVec3f clamped;
+        bool above = false;
+        if (!tVehicleFlightBox::fTest(*box, ahead, clamped, above))
+        {
+            motion = fBoxedMotion(motion, clamped, ahead);
+            if (above && input.mClimb > 0.0f)
+            {
+                input.mClimb = 0.0f;
+            }
+        }
+    }
+    input.mMoveX = motion.x;
+    input.mMoveZ = motion.z;
+    const tVec3f forward = mCameraState.mLookMatrix.fZAxis();
+    input.mHeading = std::atan2(forward.x, forward.z);
+    return input;
+}
+
+void tHoverLogic::fOnUserControlBegin(tPlayer& player, u32)
+{
+    if (const Ekr::tEntity* owner = fOwnerEntity())
+    {
+        mCameraState.fSetFromMatrix(owner->fGetMatrix());
+    }
+    Ekr::tUser* user = player.fUserPtr();
+    if (player.fIsLocalUser() && user != nullptr && user->fViewport() != nullptr)
+    {
+        player.fPushCamera(new tHoverCamera(user->fViewport(), &player, this));
+    }
+}
+
+void tHoverLogic::fOnUserControlEnd(tPlayer& player)
+{
+    player.fCameraStack().fRemoveOfClass(tHoverCamera::fClassId());
 }
 
 tVec3f tHoverLogic::fLimitMove(const tVec3f& move) noexcept
@@ -203,7 +285,12 @@ tHoverInput tHoverLogic::fAutopilotInput() const
 void tHoverLogic::fPhysicsMT(f32 frameTime)
 {
     const f32 dt = fScaledFrameTime(frameTime);
-    if (fControllingPlayer() < 0)
+    const tPlayer* pilot = fUsingPlayer();
+    if (pilot != nullptr && pilot->fIsLocalUser())
+    {
+        mFlight.fSetInput(fPilotInput(*pilot, dt));
+    }
+    else if (fControllingPlayer() < 0)
     {
         mFlight.fSetInput(fAutopilotInput());
     }
@@ -217,6 +304,7 @@ void tHoverLogic::fMoveST(f32 frameTime)
     {
         owner->fMoveToXForm(mFlight.mTransform);
     }
+    mCameraState.mPosition = mFlight.fPosition();
     tVehicleLogic::fMoveST(fScaledFrameTime(frameTime));
 }
 
@@ -240,6 +328,19 @@ void tHoverLogic::fCoRenderMT(f32 frameTime)
 
 void tHoverLogic::fThinkST(f32 frameTime)
 {
+    const f32 dt = fScaledFrameTime(frameTime);
+    const f32 top = mFlight.fDescription().mMaxSpeed;
+    const f32 speed = top > 0.0f ? mFlight.mVelocity.fLength() / top : 0.0f;
+    const f32 strain = mFlight.fStrain();
+    mAudioStrain += (strain - mAudioStrain) * std::clamp(VehicleDevVars::gAudioDriveLerp.mValue * dt * 30.0f, 0.0f, 1.0f);
+    if (Ekr::tAudioSource* audio = fAudioSource())
+    {
+        audio->fSetAudioParam(cAudioSpeedParam, speed);
+        audio->fSetAudioParam(cAudioStrainParam, mAudioStrain);
+        audio->fSetAudioParam(cAudioTiltXParam, std::fabs(mFlight.fTilt(0)));
+        audio->fSetAudioParam(cAudioTiltZParam, std::fabs(mFlight.fTilt(1)));
+    }
+    fShowVehicleStats(speed, 0.0f, strain * 0.5f);
     if (mLanded != 0)
     {
         mLanded = 0;

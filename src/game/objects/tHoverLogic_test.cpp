@@ -2,8 +2,11 @@
 
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/objects/tRoadTestLevel_test.hpp"
+#include "game/player/tPlayer.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
+#include "engine/scene/shapes/tBoxEntity.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 
@@ -224,5 +227,68 @@ TEST_F(HoverRoad, AHitWithAPositionThrowsTheRidersOff)
     EXPECT_LE(std::fabs(spread.z), 4.0f);
     EXPECT_GE(spread.y, 0.0f);
     EXPECT_LE(spread.y, 4.0f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// Out of the flight box the motion is pushed back by 0.589 times the gap and made of length 1:
+// forward (0, 0, 1) with the box 2 towards -x gives (-1.178, 0, 1) / 1.54521.
+TEST(HoverPilot, AMotionOutOfTheFlightBoxIsPushedBack)
+{
+    const tVec3f m = tHoverLogic::fBoxedMotion(tVec3f(0.0f, 0.0f, 1.0f), tVec3f(-2.0f, 3.0f, 0.0f),
+                                               tVec3f(0.0f, 5.0f, 0.0f));
+    EXPECT_NEAR(m.x, -0.76237f, 1e-4f);
+    EXPECT_NEAR(m.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(m.z, 0.64717f, 1e-4f);
+}
+
+// A local pilot in the flight box (-5, 0, -5) .. (5, 20, 5): the movement stick's y moves along
+// the camera's view (+z at first), the heading follows the camera; the climb actions: up 1, both
+// 0. At (0, 25, 8), past the box's side and over its top, the same stick is pushed back by
+// 0.589 x 3 towards -z (made (0, 0, -1)) and no climb is let through.
+TEST_F(HoverRoad, APilotFliesByHisViewWithinTheFlightBox)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> box(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-5.0f, 0.0f, -5.0f), tVec3f(5.0f, 20.0f, 5.0f)), false));
+    ASSERT_TRUE(mLevel->fRegisterAirSpace(box.fGetRawPtr()));
+    // Out of "ExtraMode" (an earlier test may have left it on) every vehicle has its two seats.
+    Ekr::tRefCounterPtr<tHoverLogic>(new tHoverLogic())->fSetExtraMode(0);
+    const auto fPilot = [](tHoverLogic& helicopter)
+    {
+        const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+        const Ekr::tRefCounterPtr<Ekr::tGamepad> pad(new Ekr::tGamepad(nullptr, 2));
+        pad->fSetConnected(true);
+        EXPECT_TRUE(user->fBindGamepad(pad.fGetRawPtr()));
+        const tPlayerPtr pilot(new tPlayer(user));
+        pilot->fGameController().fSetGamepadBinding(tHoverLogic::cFlightInputSet, GAME_CONTROLS_INCREASE_ALTITUDE, 4);
+        pilot->fGameController().fSetGamepadBinding(tHoverLogic::cFlightInputSet, GAME_CONTROLS_DECREASE_ALTITUDE, 8);
+        helicopter.fSetHitPoints(10.0f);
+        EXPECT_TRUE(helicopter.fTryToUse(pilot.fGetRawPtr()));
+        return pilot;
+    };
+    const auto fInput = [](const tPlayer& pilot, tHoverLogic& helicopter, u32 buttons)
+    {
+        Ekr::tGamepadState state;
+        state.mButtons = buttons;
+        state.mLeftStick = Ekr::Math::tVec2f(0.0f, 1.0f);
+        pilot.fUserPtr()->fGamepad()->fPushState(state);
+        return helicopter.fPilotInput(pilot, cHoverFrame);
+    };
+    tHoverLogic& inside = fHelicopter(tVec3f(0.0f, 10.0f, 0.0f));
+    const tPlayerPtr first = fPilot(inside);
+    Ekr::Physics::tHoverInput input = fInput(*first, inside, 4);
+    EXPECT_NEAR(input.mMoveX, 0.0f, 1e-5f);
+    EXPECT_NEAR(input.mMoveZ, 1.0f, 1e-5f);
+    EXPECT_NEAR(input.mHeading, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(input.mClimb, 1.0f);
+    EXPECT_FLOAT_EQ(fInput(*first, inside, 4 | 8).mClimb, 0.0f);
+
+    tHoverLogic& outside = fHelicopter(tVec3f(0.0f, 25.0f, 8.0f));
+    const tPlayerPtr second = fPilot(outside);
+    input = fInput(*second, outside, 4);
+    EXPECT_NEAR(input.mMoveX, 0.0f, 1e-5f);
+    EXPECT_NEAR(input.mMoveZ, -1.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(input.mClimb, 0.0f);
 }
 } // namespace Gav

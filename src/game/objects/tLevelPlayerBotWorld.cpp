@@ -4,6 +4,7 @@
 #include "game/level/tNetBuildActionSync.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
+#include "game/objects/tHeroBot.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/uidata/tHeroConfigInfo.hpp"
@@ -320,5 +321,33 @@ bool tLevelPlayerBotWorld::fTryToSell(tPlayer& player, Ekr::tEntity& turret) con
 {
     tTurretLogic* logic = tTurretLogic::fFromEntity(&turret);
     return logic != nullptr && logic->fTryToSell(&player);
+}
+Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fSpawnHeroBot(tPlayer& player,
+                                                                      Ekr::tEntity& hero) const
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    Ekr::tEntity* const levelEntity = level != nullptr ? level->fOwnerEntity() : nullptr;
+    if (levelEntity == nullptr)
+    {
+        return {};
+    }
+    Ekr::tEntity& parent =
+        levelEntity->fSceneGraph() != nullptr ? levelEntity->fSceneGraph()->fRootEntity() : *levelEntity;
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    tHeroBot* const bot = new tHeroBot();
+    entity->fAcquireLogic(bot);
+    bot->fSetPlayer(&player);
+    bot->fSetHero(&hero);
+    entity->fReparentDeferred(&parent);
+    return entity;
+}
+
+void tLevelPlayerBotWorld::fOnTeamUnitKilled(Ekr::tEntity& heroBot, Ekr::tEntity* dead,
+                                             Ekr::tEntity* killer) const
+{
+    if (tHeroBot* const bot = tHeroBot::fFromEntity(&heroBot))
+    {
+        bot->fOnTeamUnitKilled(tUnitLogic::fFromEntity(dead), tUnitLogic::fFromEntity(killer));
+    }
 }
 } // namespace Gav

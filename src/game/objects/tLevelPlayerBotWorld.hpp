@@ -49,5 +49,9 @@ public:
                                                    Ekr::s32 slot) const override;
     bool fIsTurret(Ekr::tEntity& unit) const override;
     bool fTryToSell(tPlayer& player, Ekr::tEntity& turret) const override;
+    // An entity below the level's root carrying a hero bot for the player and the hero; null
+    // outside a level.
+    Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnHeroBot(tPlayer& player, Ekr::tEntity& hero) const override;
+    void fOnTeamUnitKilled(Ekr::tEntity& heroBot, Ekr::tEntity* dead, Ekr::tEntity* killer) const override;
 };
 } // namespace Gav

@@ -9,6 +9,8 @@
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
+#include "game/objects/tHeroBot.hpp"
+#include "game/objects/tUserControllableCharacterLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
@@ -311,6 +313,38 @@ TEST_F(LevelPlayerBot, AHeldOrOccupiedSiteWaitsAndANetworkedBotQueuesThePlacemen
     EXPECT_EQ(place.mKey, (tPositionKey{10, -3}));
     EXPECT_EQ(place.mSelectionIndex, 1);
     EXPECT_EQ(place.mTransform.fTranslation(), tVec3f(10.6f, 0.0f, -3.2f));
+}
+// Each hero the bot's player spawns gets a hero bot below the level's root that plays it for
+// the player (a second hero replaces the first one's bot); the killers of the player's team
+// reach it through the player.
+TEST_F(LevelPlayerBot, EachSpawnedHeroGetsAHeroBotThatHearsTheTeamsKillers)
+{
+    mPlayer->fSetWantsBot(true);
+    mPlayer->fCreatePlayerBot();
+    const auto fHero = [this]
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity());
+        hero->fAcquireLogic(new tUserControllableCharacterLogic());
+        hero->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mKeep.push_back(hero);
+        return hero.fGetRawPtr();
+    };
+    Ekr::tEntity* const first = fHero();
+    mPlayer->fPlayerBot()->fOnHeroSpawned(*first);
+    const Ekr::tRefCounterPtr<Ekr::tEntity> firstBot(mPlayer->fPlayerBot()->fHeroBot());
+    tHeroBot* const bot = tHeroBot::fFromEntity(firstBot.fGetRawPtr());
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->fPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(bot->fHero(), first);
+
+    Ekr::tEntity* const killer = fEnemy(tVec3f(5.0f, 0.0f, 0.0f));
+    mPlayer->fOnTeamUnitKilled(nullptr, killer);
+    EXPECT_EQ(bot->fTargetCount(), 1u);
+
+    Ekr::tEntity* const second = fHero();
+    mPlayer->fPlayerBot()->fOnHeroSpawned(*second);
+    ASSERT_NE(mPlayer->fPlayerBot()->fHeroBot(), firstBot.fGetRawPtr());
+    EXPECT_EQ(tHeroBot::fFromEntity(mPlayer->fPlayerBot()->fHeroBot())->fHero(), second);
 }
 } // namespace
 } // namespace Gav

@@ -1,6 +1,8 @@
 #include "game/objects/tMobileTurretLogic.hpp"
 
 #include "game/objects/tVehicleLogic.hpp"
+#include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 #include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptVm.hpp"
@@ -18,6 +20,15 @@ const tLogicClassToken tMobileTurretLogic::cClassToken{"tMobileTurretLogic"};
 namespace
 {
 tMobileTurretLogic::tPlayerCamera gPlayerCamera;
+
+// A weapon on a mobile turret copied from another machine takes its aim from the network.
+bool fOnRemoteMobileTurret(const tWeapon& weapon)
+{
+    const tMobileTurretLogic* const turret =
+        tMobileTurretLogic::fFromEntity(weapon.fInstanceParams().mTurretEntity.fGetEntity());
+    const tStateEventSyncComponent* const state = turret != nullptr ? turret->fStateEvents() : nullptr;
+    return state != nullptr && !state->fIsAuthority();
+}
 } // namespace
 
 void tMobileTurretLogic::fSetPlayerCamera(tPlayerCamera camera)
@@ -42,6 +53,7 @@ tMobileTurretLogic* tMobileTurretLogic::fFromEntity(tEntity* entity) noexcept
 
 void tMobileTurretLogic::fOnSpawn()
 {
+    tWeapon::fSetTurretCopyFunction(&fOnRemoteMobileTurret);
     tUnitLogic* platform = nullptr;
     for (tEntity* e = fOwnerEntity(); e != nullptr && platform == nullptr; e = e->fParent())
     {

@@ -148,6 +148,10 @@ void tTurretLogic::fOnSpawn()
         {
             level->fRegisterControllableUnit(owner);
         }
+        if (!mOnVehicle && fStateEvents() == nullptr && fHost().mJoinOnlineTree)
+        {
+            fHost().mJoinOnlineTree(*this);
+        }
         fAddHealthBar();
         fPostSpawnHook();
         mStatusIndicator = new tTurretStatusIndicator(fControlViewers(false, false), owner);
@@ -500,6 +504,25 @@ bool tTurretLogic::fFirstUserIsLocal() const noexcept
 {
     const tPlayer* player = fFirstUserPlayer();
     return player != nullptr && player->fIsLocalUser();
+}
+
+tPlayer* tTurretLogic::fSteeringController() const noexcept
+{
+    return fFirstUserIsLocal() ? fFirstUserPlayer() : nullptr;
+}
+
+Math::tVec3f tTurretLogic::fAimPoint() const noexcept
+{
+    const tWeapon* weapon = fWeapon0();
+    return weapon != nullptr ? weapon->fAimPoint() : Math::tVec3f(0.0f, 0.0f, 0.0f);
+}
+
+void tTurretLogic::fSetAimPoint(const Math::tVec3f& point) noexcept
+{
+    if (tWeapon* weapon = fWeapon0())
+    {
+        weapon->fSetForcedAimPoint(point);
+    }
 }
 
 // Events --------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "engine/script/tScriptObject.hpp"
 #include "game/level/tRadialMenu.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/camera/tUnitCameraState.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tWorldSpaceControl.hpp"
 #include "game/weapon/tWeapon.hpp"
@@ -70,6 +71,8 @@ public:
     // The controlling player's view limits (radians), from weapon 0's pitch limits.
     Ekr::f32 mCameraMinPitch = 0.0f;
     Ekr::f32 mCameraMaxPitch = 0.0f;
+    // The driver's aim, which his stick turns.
+    tUnitCameraState mCamera;
 };
 
 // A world-space control above a turret: the status indicator, which shows the upgrade or repair
@@ -226,6 +229,9 @@ public:
         std::function<void(Ekr::s32 kind, bool flag, const Ekr::tStringPtr& unitId)> mTutorialEvent;
         std::function<void(tPlayer& player, tAction action, Ekr::s32 track, tTurretLogic& turret)>
             mActionNode;
+        // In an online game, a turret that is on no vehicle and has no state tree yet joins the
+        // tree of this machine's session player.
+        std::function<void(tTurretLogic& turret)> mJoinOnlineTree;
         // The clock scene of the player's hero (large or small) below the turret's entity.
         std::function<Ekr::tEntity*(tPlayer* player, bool large, Ekr::tEntity& parent)> mSpawnClock;
         // The scene of a unit id and country spawned below the parent; null while it is not loaded.
@@ -244,6 +250,8 @@ public:
         std::function<void(tPlayer& player, Ekr::u32 eventId)> mPlayerAudio;
         // Whether the player's controller holds the fire button (button 35 of input set 2).
         std::function<bool(tPlayer& player)> mFireHeld;
+        // The player's aim stick (x right, y up); (0, 0) without one.
+        std::function<Ekr::Math::tVec2f(tPlayer& player)> mAimStick;
         // The player's in-game charge display: the charge or, when flagged, the threshold.
         std::function<void(tPlayer& player, Ekr::f32 value, bool threshold)> mChargeDisplay;
         // The players whose users see world-space controls: local ones whose viewport is not
@@ -325,19 +333,37 @@ public:
     // The driver's per-frame control, run by the control goal while he is on this machine: a
     // press of the next or previous facing-step button (input set 2, actions 26 and 27) turns the
     // turret one step while it has a facing constraint, the yaw adjustment is allowed and the
-    // blend of the last turn is done; the blend returns toward 1; every user's session counts
-    // the time. The stick's aim waits for the unit camera state.
+    // blend of the last turn is done. While his turret camera is on top of his stack (and no
+    // shell camera runs) his aim stick turns the camera state once the blend is done: the
+    // barrel follows its pitch change, the turret turns toward its direction within the
+    // constraint (blending from where it points) and the camera is turned back onto the turret;
+    // zoom is action 36 held. Without that camera the blend just returns toward 1. Every user's
+    // session counts the time.
     static constexpr Ekr::u32 cInputNextFacing = 26;
     static constexpr Ekr::u32 cInputPreviousFacing = 27;
+    static constexpr Ekr::u32 cInputZoom = 36;
     void fControlStep(Ekr::f32 dt);
+    // The driver's camera state from a placement: its rotation, the barrel's pitch taken off about
+    // its x axis, with weapon 0's pitch limits.
+    void fInitUnitCamera(const Ekr::Math::tMat3f& xform);
+    const tUnitCameraState& fCameraState() const noexcept { return mControlState->mCamera; }
     // Weapon 0's overcharge flag; turning it on cancels a reload (GAME_EVENT_CANCEL_RELOAD).
     void fSetOverchargeEffect(bool on);
+    // Steps 5 to 9 of the control step: the camera's aim turns the barrel and the turret.
+    void fSteerByCamera(Ekr::f32 dt, tPlayer& driver);
     // The blend's return toward 1 at Gameplay_Weapon_Turret_QuadrantLerpSpeed per second.
     void fStepAimBlend(Ekr::f32 dt) noexcept;
     // The local primary player's record when it is a user, else the first; null without users.
     const tTurretUser* fAnyUser() const noexcept;
     tPlayer* fFirstUserPlayer() const noexcept;
     bool fFirstUserIsLocal() const noexcept;
+    // The player steering the turret from this machine: its first user when that is a local
+    // one, else null.
+    tPlayer* fSteeringController() const noexcept;
+    // Where the turret aims: weapon 0's aim point ((0, 0, 0) without it). Another machine's aim
+    // holds weapon 0 on that point.
+    Ekr::Math::tVec3f fAimPoint() const noexcept;
+    void fSetAimPoint(const Ekr::Math::tVec3f& point) noexcept;
     tTurretControlState& fControlState() const noexcept { return *mControlState; }
     // The player's radial menu of this turret, from the preloaded turret menu script for the
     // player's user and controller; its "DefaultSetup" gets the turret and the player.

@@ -308,8 +308,21 @@ void tTurretLogic::fSyncWithMaster()
 
 void tTurretLogic::fThinkST(f32)
 {
-    // A mounted, constrained turret turns with its mount: its cone's axis follows. Carrier
-    // velocities reach the banks once they keep them.
+    // On a vehicle every bank's shots take the vehicle's velocity at their muzzles.
+    if (mOnVehicle && mVehicleLogic != nullptr)
+    {
+        const tVehicleLogic* const vehicle = mVehicleLogic;
+        const auto velocityAt = [vehicle](const tVec3f& point) { return vehicle->fVelocityAtPoint(point); };
+        for (u32 s = 0; s < fWeaponStationCount(); ++s)
+        {
+            const tWeaponStation* const station = fWeaponStationPtr(s);
+            for (u32 b = 0; station != nullptr && b < station->fBankCount(); ++b)
+            {
+                station->fBankPtr(b)->fSetCarrierVelocity(velocityAt);
+            }
+        }
+    }
+    // A mounted, constrained turret turns with its mount: its cone's axis follows.
     tWeapon* weapon = fWeapon0();
     if (weapon != nullptr && fFacingIndex() != -1 && (mOnVehicle || mOnCharacter))
     {

@@ -98,6 +98,11 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
         tUseUnitCamera* camera = new tUseUnitCamera(viewer->fViewport(), player);
         user.mCamera = camera;
         player->fPushCamera(camera);
+        // The first user's aim starts where the turret points.
+        if (mControlState->mUsers.empty() && owner != nullptr)
+        {
+            fInitUnitCamera(owner->fGetMatrix());
+        }
     }
     player->fSetCurrentUnit(this);
     mControlState->mUsers.push_back(user);
@@ -214,6 +219,10 @@ void tTurretLogic::fSetDriver(bool on)
 void tTurretLogic::fRotateFacing(s32 steps, bool initialise)
 {
     tUnitLogic::fRotateFacing(steps, initialise);
+    // The driver's camera turns onto the new step.
+    tUnitCameraState& camera = mControlState->mCamera;
+    const tVec3f from = camera.fForward();
+    camera.mYaw += static_cast<f32>(steps) * std::acos(std::clamp(from.fDot(fFacingDir()), -1.0f, 1.0f));
     mFacing = fFacingDir();
     // A blend of 1 starts over from 0, which turns the turret onto its new step frame by frame.
     if (std::fabs(mAimBlend - 1.0f) <= 1e-5f)
@@ -231,18 +240,66 @@ void tTurretLogic::fRotateFacing(s32 steps, bool initialise)
     fPostAudioEvent(cAudioSink);
 }
 
+namespace
+{
+constexpr f32 cDegToRad = 0.017453292f;
+constexpr f32 cRadToDeg = 57.29578f;
+
+// The signed turn about the up axis from d to v: the angle between them times the y of their
+// turn axis (the axis across d's smallest component when they are parallel).
+f32 fYawTurn(const tVec3f& d, const tVec3f& v)
+{
+    const f32 angle = std::acos(std::clamp(d.fDot(v), -1.0f, 1.0f));
+    tVec3f axis = d.fCross(v);
+    if (axis.fLength() < 1e-6f)
+    {
+        const tVec3f a(std::fabs(d.x), std::fabs(d.y), std::fabs(d.z));
+        const tVec3f e = a.x <= a.y && a.x <= a.z ? tVec3f(1.0f, 0.0f, 0.0f)
+                         : a.y <= a.z             ? tVec3f(0.0f, 1.0f, 0.0f)
+                                                  : tVec3f(0.0f, 0.0f, 1.0f);
+        axis = d.fCross(e);
+    }
+    axis.fNormalizeSafe(tVec3f(0.0f, 1.0f, 0.0f));
+    return angle * axis.y;
+}
+} // namespace
+
+void tTurretLogic::fInitUnitCamera(const Math::tMat3f& xform)
+{
+    Math::tMat3f rotation = xform;
+    rotation.fSetTranslation(tVec3f(0.0f, 0.0f, 0.0f));
+    if (const tWeapon* weapon = fWeapon0())
+    {
+        const Math::tQuatf lower(Math::tAxisAnglef(tVec3f(1.0f, 0.0f, 0.0f), -weapon->fPitch() * cDegToRad));
+        rotation = rotation * Math::tMat3f(lower, tVec3f(0.0f, 0.0f, 0.0f));
+    }
+    tUnitCameraState& camera = mControlState->mCamera;
+    camera.fSetPitchLimits(mControlState->mCameraMinPitch, mControlState->mCameraMaxPitch);
+    camera.fSetFromMatrix(rotation);
+}
+
 void tTurretLogic::fControlStep(f32 dt)
 {
-    tPlayer* driver = fFirstUserPlayer();
+    const tTurretUser* user = mControlState->mUsers.empty() ? nullptr : &mControlState->mUsers.front();
+    tPlayer* driver = user != nullptr ? user->mPlayer.fGetRawPtr() : nullptr;
     if (driver == nullptr)
     {
         return;
     }
-    if (fFacingIndex() != -1)
+    tUnitCameraState& camera = mControlState->mCamera;
+    tWeapon* weapon = fWeapon0();
+    const bool cameraActive = user->mCamera != nullptr && driver->fTopCamera() == user->mCamera;
+    const bool blocked = weapon != nullptr && weapon->fShellCamActive();
+    const tGameController& controller = driver->fGameController();
+    if (blocked)
     {
-        if (!mDisableYawConstraintAdjust && mAimBlend >= 1.0f)
+        camera.mYawDelta = 0.0f;
+        camera.mPitchDelta = 0.0f;
+    }
+    else
+    {
+        if (fFacingIndex() != -1 && !mDisableYawConstraintAdjust && mAimBlend >= 1.0f)
         {
-            const tGameController& controller = driver->fGameController();
             if (controller.fButtonDown(cUserInputSet, cInputNextFacing))
             {
                 fRotateFacing(1, false);
@@ -252,13 +309,93 @@ void tTurretLogic::fControlStep(f32 dt)
                 fRotateFacing(-1, false);
             }
         }
-        fStepAimBlend(dt);
+        if (cameraActive)
+        {
+            fSteerByCamera(dt, *driver);
+        }
+        else if (fFacingIndex() != -1)
+        {
+            fStepAimBlend(dt);
+        }
     }
     static const tStringPtr cTimeUsingTurrets("SESSION_STATS_TIME_USING_TURRETS");
-    for (const tTurretUser& user : mControlState->mUsers)
+    for (const tTurretUser& each : mControlState->mUsers)
     {
-        user.mPlayer->fStats().fAddStat(cTimeUsingTurrets, dt);
+        each.mPlayer->fStats().fAddStat(cTimeUsingTurrets, dt);
     }
+}
+
+void tTurretLogic::fSteerByCamera(f32 dt, tPlayer& driver)
+{
+    tUnitCameraState& camera = mControlState->mCamera;
+    tWeapon* weapon = fWeapon0();
+    tEntity* owner = fOwnerEntity();
+    if (weapon != nullptr)
+    {
+        camera.mPitch = weapon->fPitch() * cDegToRad;
+    }
+    Math::tVec2f stick(0.0f, 0.0f);
+    if (mAimBlend >= 1.0f && fHost().mAimStick)
+    {
+        stick = fHost().mAimStick(driver);
+    }
+    const bool zoom = driver.fGameController().fButtonHeld(cUserInputSet, cInputZoom);
+    camera.mZoom = zoom;
+    camera.fUpdate(dt, stick.x, stick.y, owner, false);
+    if (weapon != nullptr)
+    {
+        weapon->fSetZoomed(zoom);
+        // The barrel follows the camera's pitch change from where it points.
+        const f32 offset = camera.mPitchDelta * cRadToDeg;
+        const f32 base = weapon->fPitch();
+        weapon->fSetPitchClamped(base + offset);
+        std::vector<tWeapon*> weapons;
+        fAllWeapons(weapons);
+        for (tWeapon* other : weapons)
+        {
+            if (other != weapon)
+            {
+                other->fAddPitch(offset);
+            }
+        }
+    }
+    // The turret turns toward the camera's direction, within its constraint, blending from where
+    // it points after a facing-step turn.
+    const tVec3f d = fWorldToLocalDir(camera.fForward());
+    mFacing = d;
+    tVec3f v = d;
+    if (fFacingIndex() != -1)
+    {
+        mFacing = fClampToConstraint(mFacing);
+        const tVec3f c = owner != nullptr ? fWorldToLocalDir(owner->fGetMatrix().fZAxis()) : mFacing;
+        v = c + (mFacing - c) * mAimBlend;
+        fStepAimBlend(dt);
+    }
+    v.fNormalizeSafe(d);
+    if (mAimBlend >= 1.0f)
+    {
+        camera.mYaw += fYawTurn(d, v);
+    }
+    if (fHasBase())
+    {
+        fUpdateAimDirection();
+    }
+    if (owner == nullptr)
+    {
+        return;
+    }
+    // The body turns about its up axis only; the barrel carries the pitch.
+    tVec3f flat(v.x, 0.0f, v.z);
+    if (flat.fLength() < 1e-6f)
+    {
+        return;
+    }
+    flat = flat * (1.0f / flat.fLength());
+    Math::tMat3f orientation = Math::tMat3f::cIdentity;
+    orientation.fSetOrientation(flat, tVec3f(0.0f, 1.0f, 0.0f));
+    orientation.fSetTranslation(mBaseXForm.fTranslation());
+    const Math::tMat3f base = mBaseEntity ? mBaseEntity->fGetMatrix() : Math::tMat3f::cIdentity;
+    owner->fMoveToXForm(base * orientation);
 }
 
 void tTurretLogic::fSetOverchargeEffect(bool on)

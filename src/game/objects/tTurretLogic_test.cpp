@@ -8,6 +8,12 @@
 #include "game/objects/TurretDevVars.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
 #include "game/objects/tMobileTurretLogic.hpp"
+#include "game/objects/tNetTurretSync.hpp"
+#include "game/level/tNetObjectRegistry.hpp"
+#include "game/level/tNetSyncEntry.hpp"
+#include "game/level/tPlayerActionNode.hpp"
+#include "game/unit/tNetDamageSync.hpp"
+#include "game/unit/tNetWeaponBankSync.hpp"
 #include "game/objects/tTurretGoals.hpp"
 #include "game/objects/tVehicleLogic.hpp"
 
@@ -374,6 +380,47 @@ TEST_F(Turret, TheBaseIsTheFirstMountOrSiteOnTheWayUp)
     tTurretLogic* onTruck = fTurret("GUN", {}, truck.fGetRawPtr());
     EXPECT_TRUE(onTruck->fOnVehicle());
     EXPECT_EQ(onTruck->fBaseEntity(), truck.fGetRawPtr());
+}
+
+// A vehicle turning about the y axis at 2 rad/s: its velocity at (x, y, z) is (2z, 0, -2x).
+class tTurningVehicle : public tVehicleLogic
+{
+public:
+    tVec3f fVelocityAtPoint(const tVec3f& point) const override
+    {
+        return tVec3f(2.0f * point.z, 0.0f, -2.0f * point.x);
+    }
+};
+
+// The think step hands every bank of a turret on a vehicle the vehicle's velocity at each
+// weapon's muzzle: a turret 3 to the side of the turning truck's centre moves at (0, 0, -6), in
+// both banks; a turret on the level keeps none.
+TEST_F(Turret, ATurretOnAVehicleGivesItsBanksTheVehiclesVelocity)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    truck->fAcquireLogic(new tTurningVehicle());
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    tTurretLogic* onTruck = fTurret("GUN", {3.0f, 0.0f, 0.0f}, truck.fGetRawPtr());
+    tTurretLogic* onLevel = fTurret("GUN", {3.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(onTruck->fOnVehicle());
+    // Weapons made on the spawned turrets stand at their entities.
+    for (u32 b = 0; b < 2; ++b)
+    {
+        ASSERT_NE(onTruck->fWeaponStation(0)->fEnsureBank(b)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false),
+                  nullptr);
+    }
+    ASSERT_NE(onLevel->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*mWeaponDesc, tStringPtr(""), false), nullptr);
+    onTruck->fThinkST(0.1f);
+    onLevel->fThinkST(0.1f);
+    for (u32 b = 0; b < 2; ++b)
+    {
+        tWeaponBank* const bank = onTruck->fWeaponStation(0)->fBankPtr(b);
+        const tVec3f carried = bank->fWeaponPtr(bank->fWeaponCount() - 1)->fCarrierVelocity();
+        EXPECT_NEAR(carried.x, 0.0f, 1e-5f) << b;
+        EXPECT_NEAR(carried.z, -6.0f, 1e-5f) << b;
+    }
+    tWeaponBank* const still = onLevel->fWeaponStation(0)->fBankPtr(0);
+    EXPECT_EQ(still->fWeaponPtr(still->fWeaponCount() - 1)->fCarrierVelocity(), tVec3f(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(Turret, FacingIsClampedToTheConeAndAZeroRequestGivesZ)
@@ -1079,6 +1126,45 @@ TEST_F(Turret, AMobileTurretPitchesItsSeatsWeaponsToItsDriversCamera)
     EXPECT_NEAR(steep->fPitch(), 30.0f, 1e-4f) << "no viewport";
     tMobileTurretLogic::fSetPlayerCamera({});
 }
+
+// A weapon on a mobile turret copied from another machine stops its aim at the aim point: aimed
+// at a mark 30 ahead of the gun it keeps the distance and direction it had (1e10 and (0, 0, 1)
+// for nothing to aim at) until the turret is the authority again, then measures 30 along +z.
+// A weapon whose turret entity is not a mobile turret aims as ever.
+TEST_F(Turret, AWeaponOnACopiedMobileTurretTakesItsAimFromTheNetwork)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    truck->fAcquireLogic(new tVehicleLogic());
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    tMobileTurretLogic* mobile = new tMobileTurretLogic();
+    gun->fAcquireLogic(mobile);
+    gun->fAttachAndSpawn(truck.fGetRawPtr());
+    mobile->fSetStateEvents(Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    Ekr::tRefCounterPtr<Ekr::tEntity> mark(new Ekr::tEntity());
+    mark->fMoveTo(tVec3f(0.0f, 0.0f, 30.0f));
+    mark->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+
+    tWeaponCreateParams params;
+    params.mTurretEntity.fReset(gun.fGetRawPtr());
+    const tWeaponPtr onCopy(new tWeapon(*mWeaponDesc, params));
+    params.mTurretEntity.fReset(truck.fGetRawPtr());
+    const tWeaponPtr onTruck(new tWeapon(*mWeaponDesc, params));
+    // The first update, as the authority, aims at nothing; then the copy gets the mark.
+    onCopy->fUpdate(0.1f);
+    mobile->fStateEvents()->fSetAuthority(false);
+    onCopy->fSetAITargetOverride(mark.fGetRawPtr());
+    onTruck->fSetAITargetOverride(mark.fGetRawPtr());
+    onCopy->fUpdate(0.1f);
+    onTruck->fUpdate(0.1f);
+    EXPECT_EQ(onCopy->fAimDistance(), 1e10f);
+    EXPECT_EQ(onCopy->fAimDirection(), tVec3f(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(onTruck->fAimDistance(), 30.0f, 1e-4f);
+    mobile->fStateEvents()->fSetAuthority(true);
+    onCopy->fUpdate(0.1f);
+    EXPECT_NEAR(onCopy->fAimDistance(), 30.0f, 1e-4f);
+    EXPECT_NEAR(onCopy->fAimDirection().z, 1.0f, 1e-6f);
+}
 } // namespace
 } // namespace Gav
 
@@ -1518,6 +1604,91 @@ TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
     user->fSetViewport(nullptr, nullptr);
 }
 
+// The driver's stick turns his camera state; the barrel follows its pitch change and the turret
+// its direction, while his turret camera is on top of his stack.
+TEST_F(Turret, TheDriversStickRaisesTheBarrelAndTurnsTheTurretThroughHisCamera)
+{
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    Ekr::Math::tVec2f stick(0.0f, 0.0f);
+    host.mAimStick = [&stick](tPlayer&) { return stick; };
+    tTurretLogic::fSetHost(host);
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    ASSERT_EQ(turret->fFacingIndex(), -1) << "no facing constraint";
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    Ekr::Gfx::tTripod view;
+    view.mEye = tVec3f(0.0f, 2.0f, -5.0f);
+    view.mLookAt = tVec3f(0.0f, 2.0f, 5.0f);
+    viewport->fCamera().fSetTripod(view);
+    const tPlayerPtr player(new tPlayer(user));
+    ASSERT_TRUE(turret->fTryToUse(player.fGetRawPtr()));
+    turret->fStepAimBlend(1.0f);
+    tWeapon& weapon = *turret->fWeapon0();
+    // The camera starts where the turret points, within weapon 0's limits (-10 to 30 degrees).
+    EXPECT_NEAR(turret->fCameraState().mYaw, 0.0f, 1e-6f);
+    EXPECT_NEAR(turret->fCameraState().mPitchMax, 30.0f * 0.017453292f, 1e-6f);
+    const f32 pitch = weapon.fPitch();
+
+    // Up for 0.25 s at 60 degrees/s raises the barrel 15 degrees.
+    stick = {0.0f, 1.0f};
+    turret->fControlStep(0.25f);
+    EXPECT_NEAR(weapon.fPitch(), pitch + 15.0f, 1e-3f);
+    // 0.475 (0.5 once rescaled by 1/0.95) for 0.5 s at 80 degrees/s turns 20 degrees toward -x.
+    stick = {0.475f, 0.0f};
+    turret->fControlStep(0.5f);
+    const f32 yaw = -20.0f * 0.017453292f;
+    EXPECT_NEAR(turret->fCameraState().mYaw, yaw, 1e-5f);
+    const tVec3f forward = turret->fOwnerEntity()->fGetMatrix().fZAxis();
+    EXPECT_NEAR(forward.x, std::sin(yaw), 1e-4f);
+    EXPECT_NEAR(forward.y, 0.0f, 1e-5f) << "the body turns about its up axis only";
+    EXPECT_NEAR(forward.z, std::cos(yaw), 1e-4f);
+    EXPECT_NEAR(weapon.fPitch(), pitch + 15.0f, 1e-3f);
+
+    // Under another camera the stick does nothing.
+    player->fPushRTSCamera(nullptr);
+    turret->fControlStep(0.5f);
+    EXPECT_NEAR(turret->fCameraState().mYaw, yaw, 1e-5f);
+    EXPECT_NEAR(player->fStats().fStat(tStringPtr("SESSION_STATS_TIME_USING_TURRETS")), 1.25f, 1e-5f);
+    player->fClearCameraStack();
+    turret->fEndUse(player.fGetRawPtr());
+    user->fSetViewport(nullptr, nullptr);
+}
+
+// A stick turning past the facing constraint stops the turret at its edge and turns the camera
+// back onto the turret.
+TEST_F(Turret, TheStickStopsAtTheConstraintAndTheCameraIsTurnedBackOntoTheTurret)
+{
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mAimStick = [](tPlayer&) { return Ekr::Math::tVec2f(-0.5f, 0.0f); };
+    tTurretLogic::fSetHost(host);
+    tTurretLogic* arc = fTurret("ARC", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    ASSERT_NE(arc->fFacingIndex(), -1);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    const tPlayerPtr player(new tPlayer(user));
+    ASSERT_TRUE(arc->fTryToUse(player.fGetRawPtr()));
+    arc->fStepAimBlend(1.0f);
+    // A level barrel, so that the cone's edge lies in the ground plane.
+    arc->fWeapon0()->fSetPitchClamped(0.0f);
+    const tVec3f axis = arc->fLocalToWorldDir(arc->fFacingDir());
+    // Half a second at 0.5/0.95 of 80 degrees/s is 21 degrees a step: past the 0.5 rad edge
+    // after two.
+    for (int i = 0; i < 3; ++i)
+    {
+        arc->fControlStep(0.5f);
+    }
+    const tVec3f body = arc->fOwnerEntity()->fGetMatrix().fZAxis();
+    EXPECT_NEAR(std::acos(std::clamp(body.fDot(axis), -1.0f, 1.0f)), 0.5f, 1e-3f) << "at the edge";
+    const f32 yaw = arc->fCameraState().mYaw;
+    EXPECT_NEAR(tVec3f(std::sin(yaw), 0.0f, std::cos(yaw)).fDot(body), 1.0f, 1e-5f)
+        << "the camera looks where the turret points";
+    player->fClearCameraStack();
+    arc->fEndUse(player.fGetRawPtr());
+    user->fSetViewport(nullptr, nullptr);
+}
+
 // On a vehicle that links its turrets the driven turret becomes the master of the vehicle's
 // other turrets while it has a driver; on a vehicle that does not, they stay their own.
 TEST_F(Turret, ADrivenTurretLeadsTheOtherTurretsOfALinkingVehicle)
@@ -1758,6 +1929,225 @@ TEST_F(Turret, AnotherMachinesBuildActionsReplayOnTheTurretAtTheirSite)
     authority.fSellTurret({0, 0});
     fReplay(replica, fSendActions(authority), *gunner);
     EXPECT_TRUE(turret->fOwnerEntity()->fIsDeletedOrQueued());
+}
+
+// Network trees ----------------------------------------------------------------------------------
+
+TEST_F(Turret, ATurretsTreeHasSixChildrenInOrderAndTheTurretANetworkIdOfItsOwner)
+{
+    tNetObjectRegistry::fInstance().fReset();
+    tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    Ekr::tEntity& entity = *turret->fOwnerEntity();
+    // The player's root numbers its own unit 0 and its build actions 1: the turret's tree is 2.
+    tNetTurretSync* tree = tNetTurretSync::fAddTurretTree(*node, entity, 100000);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->fSyncId(), 2);
+    EXPECT_TRUE(tree->fIsAuthority());
+    EXPECT_EQ(node->fNextChildId(), 3);
+    EXPECT_EQ(node->fFindChild(2), tree);
+    std::vector<Ekr::u16> ids;
+    for (const tNetSyncComponentPtr& child : tree->fChildComponents())
+    {
+        ids.push_back(child->fSyncId());
+        EXPECT_TRUE(child->fIsAuthority());
+    }
+    EXPECT_EQ(ids, std::vector<Ekr::u16>({0, 1, 2, 3, 4, 5}));
+    // Attached, the children are the turret's hit points, state events, use lock and step.
+    EXPECT_EQ(turret->fLinkedHitPointComponent(), tree->fDamage());
+    EXPECT_EQ(turret->fStateEvents(), tree->fWeaponBank());
+    EXPECT_EQ(turret->fUseLock(), tree->fUseLock());
+    EXPECT_EQ(turret->fRotationStepSync(), tree->fRotation());
+    EXPECT_EQ(tree->fFindChild(3), tree->fUseLock());
+    // The turret category counts from 3000 on the owner's id.
+    EXPECT_EQ(turret->fNetId(), 103000);
+    EXPECT_EQ(tNetObjectRegistry::fInstance().fFind(103000), turret);
+
+    // A mobile turret's root has no children; an entity without a turret gets no tree.
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    tMobileTurretLogic* mobile = new tMobileTurretLogic();
+    gun->fAcquireLogic(mobile);
+    gun->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mTurrets.push_back(gun);
+    tNetTurretSync* mobileTree = tNetTurretSync::fAddTurretTree(*node, *gun, 100000);
+    ASSERT_NE(mobileTree, nullptr);
+    EXPECT_EQ(mobileTree->fSyncId(), 3);
+    EXPECT_TRUE(mobileTree->fChildComponents().empty());
+    EXPECT_EQ(mobile->fNetId(), 103001);
+    Ekr::tEntity plain;
+    EXPECT_EQ(tNetTurretSync::fAddTurretTree(*node, plain, 100000), nullptr);
+    EXPECT_EQ(node->fNextChildId(), 4);
+
+    // Once the turret's entity is gone its tree is finished and its parent drops it.
+    EXPECT_FALSE(tree->fIsFinished());
+    EXPECT_TRUE(tree->fIsReady());
+    entity.fDeleteImmediate();
+    EXPECT_TRUE(tree->fIsFinished());
+    node->fDropFinishedChildren();
+    // Left: the build actions (child 1) and, moved into the dropped tree's place, the mobile one.
+    ASSERT_EQ(node->fChildComponents().size(), 2u);
+    EXPECT_EQ(node->fChildComponents()[0].fGetRawPtr(), &node->fBuildActions());
+    EXPECT_EQ(node->fChildComponents()[1].fGetRawPtr(), mobileTree);
+    // Deleting the owned objects deletes the mobile turret's entity.
+    node->fDeleteOwnedObjects();
+    EXPECT_TRUE(gun->fIsDeletedOrQueued());
+    mSceneGraph->fTick(0.0f);
+    EXPECT_TRUE(mobileTree->fIsFinished());
+    tNetObjectRegistry::fInstance().fReset();
+}
+
+// Between two machines' trees of one player: the owner's send reaches the copy's turret, and an
+// entry for a replacement's tree that is not made yet waits for it.
+TEST_F(Turret, ATurretsAimTravelsInItsPlayersEntryTree)
+{
+    tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
+    tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
+    tTurretLogic* source = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    tTurretLogic* target = fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1);
+    tNetTurretSync::fAddTurretTree(*owner, *source->fOwnerEntity(), 0);
+    tNetTurretSync::fAddTurretTree(*copy, *target->fOwnerEntity(), 0);
+    const auto fCarry = [&](tNetSyncComponent& from, tNetSyncComponent& to)
+    {
+        tNetSyncEntry entry;
+        const bool sent = from.fSerializeTree(&entry);
+        Ekr::tBinaryStream out;
+        entry.fWrite(out);
+        Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+        to.fReadEntryTree(in);
+        to.fApplyPending();
+        return sent;
+    };
+    source->fWeapon0()->fSetForcedAimPoint(tVec3f(1.0f, 2.0f, 3.0f));
+    source->fWeapon0()->fUpdateAim();
+    ASSERT_TRUE(fCarry(*owner, *copy));
+    target->fWeapon0()->fUpdateAim();
+    EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_FALSE(fCarry(*owner, *copy)) << "nothing moved";
+
+    // The owner's replacement turret (tree 0 of its build actions) sends before the copy made
+    // its own: the entry waits below the copy's build actions and reaches the tree once made.
+    tTurretLogic* replacement = fTurret("GUN", {9.0f, 0.0f, 0.0f}, nullptr, 1);
+    tTurretLogic* replacementCopy = fTurret("GUN", {9.0f, 0.0f, 5.0f}, nullptr, 1);
+    tNetTurretSync::fAddTurretTree(owner->fBuildActions(), *replacement->fOwnerEntity(), 0);
+    replacement->fWeapon0()->fSetForcedAimPoint(tVec3f(4.0f, 0.0f, 4.0f));
+    replacement->fWeapon0()->fUpdateAim();
+    ASSERT_TRUE(fCarry(*owner, *copy));
+    EXPECT_EQ(copy->fBuildActions().fOrphanEntryCount(), 1u);
+    tNetTurretSync* late =
+        tNetTurretSync::fAddTurretTree(copy->fBuildActions(), *replacementCopy->fOwnerEntity(), 0);
+    copy->fApplyPending();
+    EXPECT_EQ(copy->fBuildActions().fOrphanEntryCount(), 0u);
+    EXPECT_EQ(late->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 4.0f));
+}
+
+TEST_F(Turret, AnOnlineTurretJoinsATreeAtItsSpawnUnlessItHasOneOrRidesAVehicle)
+{
+    tPlayerActionNodePtr node(new tPlayerActionNode(0, true));
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    std::vector<tTurretLogic*> joined;
+    host.mJoinOnlineTree = [&](tTurretLogic& turret)
+    {
+        joined.push_back(&turret);
+        tNetTurretSync::fAddTurretTree(*node, *turret.fOwnerEntity(), 0);
+    };
+    tTurretLogic::fSetHost(host);
+    tTurretLogic* standing = fTurret("GUN");
+    ASSERT_EQ(joined, std::vector<tTurretLogic*>({standing}));
+    EXPECT_EQ(standing->fStateEvents(), static_cast<tNetTurretSync*>(node->fFindChild(2))->fWeaponBank());
+    // A turret that already has its tree (its state events) and one on a vehicle join none.
+    tTurretLogic* prepared = new tTurretLogic();
+    prepared->fSetStateEvents(
+        Ekr::tRefCounterPtr<tStateEventSyncComponent>(new tStateEventSyncComponent(true)));
+    fTurret("GUN", {2.0f, 0.0f, 0.0f}, nullptr, 0, 1, prepared);
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    truck->fAcquireLogic(new tVehicleLogic());
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mTurrets.push_back(truck);
+    fTurret("GUN", {0.0f, 0.0f, 0.0f}, truck.fGetRawPtr());
+    EXPECT_EQ(joined.size(), 1u);
+    EXPECT_EQ(node->fNextChildId(), 3);
+}
+
+TEST_F(Turret, ATurretsAimGoesOutOnlyWhenItMovedBeyondItsTolerance)
+{
+    tPlayerActionNodePtr owner(new tPlayerActionNode(0, true));
+    tPlayerActionNodePtr copy(new tPlayerActionNode(0, false));
+    tTurretLogic* source = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1);
+    tTurretLogic* target = fTurret("GUN", {5.0f, 0.0f, 0.0f}, nullptr, 1);
+    tNetTurretSync* authority = tNetTurretSync::fAddTurretTree(*owner, *source->fOwnerEntity(), 0);
+    tNetTurretSync* replica = tNetTurretSync::fAddTurretTree(*copy, *target->fOwnerEntity(), 0);
+    ASSERT_TRUE(authority != nullptr && replica != nullptr);
+    EXPECT_FALSE(replica->fIsAuthority());
+    const auto fAimAt = [](tTurretLogic& turret, const tVec3f& point)
+    {
+        turret.fWeapon0()->fSetForcedAimPoint(point);
+        turret.fWeapon0()->fUpdateAim();
+    };
+    const auto fSend = [&]() -> bool
+    {
+        Ekr::tBinaryStream out;
+        if (!authority->fSerialize(out))
+        {
+            return false;
+        }
+        EXPECT_EQ(out.fBuffer().fCount(), 20u);
+        Ekr::tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+        replica->fDeserialize(in);
+        return true;
+    };
+    fAimAt(*source, tVec3f(1.0f, 2.0f, 3.0f));
+    ASSERT_TRUE(fSend());
+    target->fWeapon0()->fUpdateAim();
+    EXPECT_EQ(target->fAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.0f, 2.0f, 3.0f));
+    // 0.005 on every axis is within the tolerance, 0.02 on one is not.
+    fAimAt(*source, tVec3f(1.005f, 2.005f, 3.005f));
+    EXPECT_FALSE(fSend());
+    fAimAt(*source, tVec3f(1.02f, 2.0f, 3.0f));
+    EXPECT_TRUE(fSend());
+    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.02f, 2.0f, 3.0f));
+    // A copy nobody steers from its machine sends nothing; a record cut short applies nothing.
+    fAimAt(*target, tVec3f(9.0f, 9.0f, 9.0f));
+    Ekr::tBinaryStream none;
+    EXPECT_FALSE(replica->fSerialize(none));
+    const Ekr::u8 cut[12] = {};
+    Ekr::tBinaryStream in(cut, sizeof(cut));
+    replica->fDeserialize(in);
+    EXPECT_EQ(replica->fStoredAimPoint(), tVec3f(1.02f, 2.0f, 3.0f));
+
+    // A mobile turret's aim: the authority sends its seat weapon's point and pitch while the
+    // vehicle is driven; a copy never sends.
+    Ekr::tRefCounterPtr<Ekr::tEntity> truck(new Ekr::tEntity());
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    truck->fAcquireLogic(vehicle);
+    truck->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mTurrets.push_back(truck);
+    Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+    gun->fAcquireLogic(new tMobileTurretLogic());
+    gun->fAttachAndSpawn(truck.fGetRawPtr());
+    const tWeaponPtr seatWeapon(new tWeapon(*mWeaponDesc, {}));
+    tVehicleSeat seat;
+    seat.mEntity.fReset(gun.fGetRawPtr());
+    seat.mWeapons.push_back(seatWeapon);
+    vehicle->fSeats().push_back(seat);
+    tNetTurretSync* mobile = tNetTurretSync::fAddTurretTree(*owner, *gun, 0);
+    tNetTurretSync* mobileCopy = tNetTurretSync::fAddTurretTree(*copy, *gun, 0);
+    seatWeapon->fSetForcedAimPoint(tVec3f(4.0f, 0.0f, 0.0f));
+    seatWeapon->fUpdateAim();
+    seatWeapon->fSetPitchClamped(20.0f);
+    Ekr::tBinaryStream idle;
+    EXPECT_FALSE(mobile->fSerialize(idle)) << "nobody drives and the weapon has no target";
+    vehicle->fSetControllingPlayer(0);
+    Ekr::tBinaryStream out;
+    ASSERT_TRUE(mobile->fSerialize(out));
+    EXPECT_EQ(mobile->fStoredPitch(), 20.0f);
+    EXPECT_FALSE(mobileCopy->fSerialize(none));
+    // Applied, the seat weapon takes the pitch (clamped to its 30 degrees).
+    seatWeapon->fSetPitchClamped(0.0f);
+    Ekr::tBinaryStream back(out.fBuffer().fBegin(), out.fBuffer().fCount());
+    mobileCopy->fDeserialize(back);
+    EXPECT_EQ(seatWeapon->fPitch(), 20.0f);
+    EXPECT_EQ(mobileCopy->fStoredAimPoint(), tVec3f(4.0f, 0.0f, 0.0f));
 }
 } // namespace
 } // namespace Gav

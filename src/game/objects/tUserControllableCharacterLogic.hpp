@@ -16,8 +16,13 @@ class tUserControllableCharacterLogic : public tCharacterLogic
 {
 public:
     static constexpr Ekr::u32 GAME_EVENT_USER_CONTROL_BEGIN = 4;
+    static inline const Ekr::tLogicClassToken cClassToken{"tUserControllableCharacterLogic"};
 
     tUserControllableCharacterLogic() { fSetUserControllable(true); }
+    Ekr::tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override
+    {
+        return &token == &cClassToken ? this : tCharacterLogic::fQueryDerived(token);
+    }
     bool fIsUserControllable() const override { return true; }
     bool fUserControlBegan() const noexcept override { return mUserControlBegan; }
     // Taking control is announced to the entity; the character marks it, for good.
@@ -60,6 +65,8 @@ public:
     bool mSprinting = false;
     Ekr::f32 mAimBlend = 0.0f;
     Ekr::f32 mAimPitch = 0.0f;
+    // A fire goal is active.
+    bool mFiring = false;
 
 private:
     Ekr::tRefCounterPtr<Ekr::IK::tCharacterLegTargets> mIKLegs;

@@ -3,6 +3,8 @@
 #include "game/objects/tUnitPath.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/scene/render/tDebugDraw.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +46,25 @@ f32 tVehicleDriveState::fCornerSpeed(f32 topSpeed, f32 angle) noexcept
     const f32 f = 1.0f - std::clamp(angle, 0.0f, cHalfPi) / cHalfPi;
     const f32 slowest = topSpeed * VehiclePathingDevVars::gSlowdownSpeed.mValue;
     return slowest + (topSpeed - slowest) * f;
+}
+
+void tVehicleDriveState::fDrawDebug(const tVehicle& vehicle, const tUnitPath& path, const tVec3f& aim)
+{
+    Ekr::tDebugDraw* draw = Ekr::tDebugDraw::fInstance();
+    if (draw == nullptr || !VehiclePathingDevVars::gDrawDebug.mValue)
+    {
+        return;
+    }
+    const tVec3f p = vehicle.mTransform.fTranslation();
+    const tVec3f next = path.fTargetPosition();
+    draw->fAddLine(p, next, Ekr::Math::tVec4f(1.0f, 1.0f, 0.0f, 1.0f));
+    draw->fAddSphere(Ekr::Math::tSpheref(aim, 0.5f), Ekr::Math::tVec4f(0.0f, 1.0f, 0.0f, 0.125f));
+    if (VehiclePathingDevVars::gDrawDebugMore.mValue)
+    {
+        const tVec3f pivot = vehicle.mTransform.fXformPoint(vehicle.fSteerPivot());
+        draw->fAddSphere(Ekr::Math::tSpheref(pivot, 0.25f), Ekr::Math::tVec4f(1.0f, 0.0f, 0.0f, 0.125f));
+        draw->fAddSphere(Ekr::Math::tSpheref(next, 0.5f), Ekr::Math::tVec4f(0.0f, 0.0f, 1.0f, 0.125f));
+    }
 }
 
 bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVehicle& vehicle,
@@ -133,6 +154,7 @@ bool tVehicleDriveState::fDriveAlongPath(tVehicleDriveInput& controls, const tVe
         wanted *= path.fChaseSpeedFactor(p, aim);
     }
     controls.mSteer = s < 0.0f ? -steering : steering;
+    fDrawDebug(vehicle, path, aim);
 
     mBlendStart = mBlendEnd = VehiclePathingDevVars::gIntendedSpeedBlend.mValue;
     const f32 t = mBlendDuration > 0.0f ? std::min(1.0f, mBlendElapsed / mBlendDuration) : 1.0f;

@@ -44,6 +44,11 @@ struct tVehicleDriveState
     bool fDriveAlongPath(Ekr::Physics::tVehicleDriveInput& controls, const Ekr::Physics::tVehicle& vehicle,
                          const tUnitLogic& unit, tUnitPath& path, Ekr::f32 dt);
 
+    // With Debug_Vehicle_Pathing_DrawDebug, into the engine's debug drawing: a line from the
+    // vehicle to its path's next point and a sphere at the aim point; with ..._DrawDebugMore
+    // also spheres at the steering pivot and at the next point (spheres at alpha 0.125).
+    static void fDrawDebug(const Ekr::Physics::tVehicle& vehicle, const tUnitPath& path,
+                           const Ekr::Math::tVec3f& aim);
     // The look-ahead distance at a forward speed: the speed within the two dev limits.
     static Ekr::f32 fLookAhead(Ekr::f32 speed) noexcept;
     // The speed kept through a corner of the angle (radians, 0 straight on) at the top speed.

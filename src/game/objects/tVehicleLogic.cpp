@@ -18,6 +18,8 @@ using namespace Ekr;
 namespace VehicleDevVars
 {
 tDevVarFloat gEnterDist("Gameplay_Vehicle_EnterDist", 1.5f);
+tDevVarFloat gAudioRPMLerp("Gameplay_Vehicle_Audio_RPMLerp", 0.2f);
+tDevVarFloat gAudioDriveLerp("Gameplay_Vehicle_Audio_DriveLerp", 0.2f);
 } // namespace VehicleDevVars
 
 const tLogicClassToken tVehicleLogic::cClassToken{"tVehicleLogic"};

@@ -9,6 +9,7 @@
 #include "engine/audio/tAudioSource.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/fx/tFxSystemList.hpp"
+#include "engine/input/tGamepadRumble.hpp"
 #include "engine/scene/vehicles/tContact.hpp"
 #include "engine/scene/vehicles/tOneWayHinge.hpp"
 #include "game/level/tHoverTimer.hpp"
@@ -27,6 +28,9 @@ namespace VehicleDevVars
 {
 // The radius around an enter point within which a player can take the seat.
 extern Ekr::tDevVarFloat gEnterDist;
+// The rates per 1/30 s at which the engine's sound parameters follow the RPM and the load.
+extern Ekr::tDevVarFloat gAudioRPMLerp;
+extern Ekr::tDevVarFloat gAudioDriveLerp;
 // Seconds of boost.
 extern Ekr::tDevVarFloat gBoostTime;
 // The speed from which the vehicle's crusher volumes crush what they meet.
@@ -186,6 +190,23 @@ public:
     // without it). Where that player plays, a battery run below 0 fires the tutorial event of
     // a destroyed unit and destroys the vehicle, its battery back at 1.0.
     void fTickBattery(Ekr::f32 frameTime);
+    // With Gameplay_Vehicle_ShowStats on (or the second switch given), while a player drives and
+    // station 0 has a weapon HUD: its "SetVehicleStats" gauges.
+    void fShowVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load, bool alsoWhen = false);
+    // The driver's out-of-bounds indicator: shown or hidden when that differs from what it
+    // shows (never shown for an aircraft while Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled
+    // is on). The think step shows it while the vehicle is outside its team's play area; a
+    // player leaving the vehicle has his hidden.
+    void fShowOutOfBoundsWarning(bool show);
+    bool fOutOfBoundsWarningShown() const noexcept { return mOutOfBoundsShown; }
+    // Rumbles: a description's intensity holds for its duration and then fades at the rate, the
+    // balance its share of the right motor. A battery run out rumbles the driver's pad
+    // (Gameplay_EmptyBattery_VehicleRumbleIntensity for ..._Duration, fade 1, balance 0.5);
+    // fRumbleSeated rumbles the pad of every seated player with one.
+    static Ekr::tRumbleEvent fRumbleOf(Ekr::f32 intensity, Ekr::f32 duration, Ekr::f32 fade,
+                                       Ekr::f32 balance) noexcept;
+    static void fRumble(const tPlayer& player, const Ekr::tRumbleEvent& rumble);
+    void fRumbleSeated(const Ekr::tRumbleEvent& rumble);
 
     // Turrets. At spawn every weapon of the stations that sits on a turret entity joins that
     // entity's record; every move step turns each turret about its up axis towards the aim of
@@ -346,7 +367,7 @@ public:
     virtual void fShutDown(bool on);
     bool fStarted() const noexcept { return mStarted; }
     // Script "StartSpecialMove" and "StopSpecialMove": nothing for a plain vehicle.
-    virtual void fStartSpecialMove() {}
+    virtual void fStartSpecialMove(Ekr::s32 /*move*/) {}
     virtual void fStopSpecialMove() {}
     // Script "LockedToPathStart": setting it moves the vehicle onto its path's start point.
     bool fLockedToPathStart() const noexcept { return mLockedToPathStart; }
@@ -460,6 +481,14 @@ private:
     bool mDestroyPending = false;
     bool mOutOfBounds = false;
     bool mEjectPending = false;
+    bool mOutOfBoundsShown = false;
+    void fShowOutOfBoundsWarningTo(const tPlayer* player, bool show);
+
+protected:
+    // The seated players are let out at the next think step.
+    void fSetEjectPending() noexcept { mEjectPending = true; }
+
+private:
     bool mHasDirectionalFx = false;
     bool mEngineStartPlayed = false;
 };

@@ -1,13 +1,16 @@
 // A vehicle's seats as players take and leave them.
 #include "game/objects/tVehicleLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
+#include "engine/input/tGamepad.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
@@ -24,6 +27,10 @@ namespace
 tDevVarBool gSkipWaitTimer("AAACheats_Vehicle_SkipWaitTimer", false);
 tDevVarFloat gExpireTime("Gameplay_Vehicle_ExpireTime", 15.0f);
 tDevVarBool gDontDrain("AAACheats_DontDrainVehicleBattery", false);
+tDevVarBool gShowStats("Gameplay_Vehicle_ShowStats", false);
+tDevVarBool gOutOfBoundsAirDisabled("Gameplay_Vehicle_OutOfBounds_UnitTypeAirDisabled", true);
+tDevVarFloat gEmptyRumbleDuration("Gameplay_EmptyBattery_VehicleRumbleDuration", 0.5f);
+tDevVarFloat gEmptyRumbleIntensity("Gameplay_EmptyBattery_VehicleRumbleIntensity", 0.3f);
 constexpr s32 cColumnDrainTime = 33;
 constexpr s32 cColumnChargeTime = 34;
 constexpr s32 cTutorialEventUnitDestroyed = 2;
@@ -129,7 +136,38 @@ void tVehicleLogic::fTickBattery(f32 frameTime)
         tTutorialEvent event = tTutorialEvent::fConstruct(cTutorialEventUnitDestroyed, -1);
         event.mCurrentUnitId = fUnitId();
         tTutorialEvent::fFire(event);
+        fRumble(*driver, fRumbleOf(gEmptyRumbleIntensity.mValue, gEmptyRumbleDuration.mValue, 1.0f, 0.5f));
         fDestroy(true);
+    }
+}
+
+Ekr::tRumbleEvent tVehicleLogic::fRumbleOf(f32 intensity, f32 duration, f32 fade, f32 balance) noexcept
+{
+    Ekr::tRumbleEvent rumble;
+    rumble.mStrength = intensity;
+    rumble.mHold = duration;
+    rumble.mFade = fade;
+    rumble.mBalance = balance;
+    return rumble;
+}
+
+void tVehicleLogic::fRumble(const tPlayer& player, const Ekr::tRumbleEvent& rumble)
+{
+    const tUser* user = player.fUserPtr();
+    if (tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr)
+    {
+        pad->fRumble().fAddEvent(rumble, 1.0f);
+    }
+}
+
+void tVehicleLogic::fRumbleSeated(const Ekr::tRumbleEvent& rumble)
+{
+    for (const tVehicleSeat& seat : mSeats)
+    {
+        if (seat.mOccupied != 0 && seat.mPlayer)
+        {
+            fRumble(*seat.mPlayer, rumble);
+        }
     }
 }
 
@@ -245,10 +283,47 @@ bool tVehicleLogic::fEndUse(tPlayer& player)
     return fControllingPlayer() < 0;
 }
 
+void tVehicleLogic::fShowVehicleStats(f32 speed, f32 engine, f32 load, bool alsoWhen)
+{
+    if (fControllingSeatPlayer() == nullptr || fWeaponStationCount() == 0 ||
+        !(static_cast<bool>(gShowStats) || alsoWhen))
+    {
+        return;
+    }
+    if (tWeaponUI* hud = fWeaponStation(0)->fWeaponUI())
+    {
+        hud->fSetVehicleStats(speed, engine, load);
+    }
+}
+
+void tVehicleLogic::fShowOutOfBoundsWarning(bool show)
+{
+    fShowOutOfBoundsWarningTo(fControllingSeatPlayer(), show);
+}
+
+void tVehicleLogic::fShowOutOfBoundsWarningTo(const tPlayer* player, bool show)
+{
+    if (player == nullptr || !fHost().mShowOutOfBounds)
+    {
+        return;
+    }
+    if (show && static_cast<bool>(gOutOfBoundsAirDisabled) && fUnitType() == UNIT_TYPE_AIR)
+    {
+        show = false;
+    }
+    if (show != mOutOfBoundsShown)
+    {
+        mOutOfBoundsShown = show;
+        fHost().mShowOutOfBounds(player->fPlayerId(), show);
+    }
+}
+
 void tVehicleLogic::fEndUserControl(u32 seat)
 {
     tVehicleSeat& left = mSeats[seat];
     left.mOccupied = 0;
+    // The leaving player's indicator goes with him.
+    fShowOutOfBoundsWarningTo(left.mPlayer.fGetRawPtr(), false);
     fResetTurretYaws();
     const u32 stations = fWeaponStationCount();
     if (seat == 0)

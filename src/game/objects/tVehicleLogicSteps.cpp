@@ -257,6 +257,7 @@ void tVehicleLogic::fThinkST(f32 frameTime)
         }
     }
     fTickChargeWait(dt);
+    fShowOutOfBoundsWarning(!fInsideTeamArea());
     mUnitPath->fUpdate(dt);
     fReachGoalAtRouteEnd(*mUnitPath);
     fTickNetSmoothing(dt);

@@ -669,3 +669,39 @@ TEST_F(VehicleSteps, AVehicleDrivenElsewhereFollowsItsReplicatedTransform)
     }
 }
 } // namespace Gav
+
+namespace Gav
+{
+// The driver's out-of-bounds indicator: inside the team's area nothing is asked; past its edge
+// the think step shows it once (not again the next frame); back inside it is hidden; an
+// aircraft never shows it; a driver leaving outside the area has his hidden.
+TEST_F(VehicleSteps, TheDriverIsWarnedOutsideHisTeamsArea)
+{
+    std::vector<std::pair<Ekr::s32, bool>> shown;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mShowOutOfBounds = [&shown](Ekr::s32 player, bool show) { shown.emplace_back(player, show); };
+    tUnitLogic::fSetHost(host);
+    tMovingVehicle& jeep = fVehicle(tVec3f(100.0f, 0.0f, 0.0f));
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetPlayerId(3);
+    ASSERT_TRUE(jeep.fTryToUse(driver.fGetRawPtr()));
+    jeep.fThinkST(1.0f / 30.0f);
+    EXPECT_TRUE(shown.empty());
+    mAreaEdge = 50.0f;
+    jeep.fThinkST(1.0f / 30.0f);
+    jeep.fThinkST(1.0f / 30.0f);
+    EXPECT_EQ(shown, (std::vector<std::pair<Ekr::s32, bool>>{{3, true}}));
+    mAreaEdge = 1000.0f;
+    jeep.fThinkST(1.0f / 30.0f);
+    EXPECT_EQ(shown.back(), std::make_pair(3, false));
+    jeep.fSetUnitType(UNIT_TYPE_AIR);
+    mAreaEdge = 50.0f;
+    jeep.fThinkST(1.0f / 30.0f);
+    EXPECT_EQ(shown.size(), 2u) << "an aircraft is not warned";
+    jeep.fSetUnitType(UNIT_TYPE_VEHICLE);
+    jeep.fThinkST(1.0f / 30.0f);
+    ASSERT_EQ(shown.size(), 3u);
+    jeep.fEndUse(*driver);
+    EXPECT_EQ(shown, (std::vector<std::pair<Ekr::s32, bool>>{{3, true}, {3, false}, {3, true}, {3, false}}));
+}
+} // namespace Gav

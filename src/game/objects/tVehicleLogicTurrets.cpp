@@ -211,6 +211,8 @@ void tVehicleLogic::fAimTurrets(f32 frameTime)
     const bool inScene = owner != nullptr && owner->fSceneGraph() != nullptr;
     const s32 player = fControllingPlayer();
     const bool userControl = player >= 0;
+    // A vehicle another machine drives points its turrets where the replicated weapons aim.
+    const bool remote = !fHasNetAuthority();
     for (tVehicleTurret& turret : mTurrets)
     {
         bool aiming = false;
@@ -220,6 +222,13 @@ void tVehicleLogic::fAimTurrets(f32 frameTime)
         {
             const tWeapon& weapon = *turret.mWeapons[i];
             const bool wants = userControl || weapon.fFiring() || (weapon.fHasTarget() && weapon.fWantsToFire());
+            if (remote && wants && parent != nullptr)
+            {
+                const tVec3f aim = fIntoSpace(*parent, weapon.fAimDirection());
+                turret.mTargetYaw = turret.mAppliedYaw = std::atan2(aim.x, aim.z);
+                aiming = true;
+                break;
+            }
             if (!wants || !inScene)
             {
                 turret.mTargetYaw = 0.0f;

@@ -601,3 +601,49 @@ TEST_F(VehicleTimers, WeaponsOfAVehicleTurningInStepsAimAlongItsForwardAxis)
           "after the co-render step");
 }
 } // namespace Gav
+
+namespace Gav
+{
+// A vehicle facing +x that another machine drives (its replicator is not the authority) turns
+// its turret where the replicated weapon aims, the world's +z: -pi/2 in the vehicle's space, with
+// the aim flag on, so the blend moves to 0.2 and the turret shows -pi/10; driven here, with no
+// camera to follow, the same turret holds its aim flag off and stays at rest.
+TEST_F(VehicleSeats, ARemotelyDrivenVehiclesTurretsFollowTheReplicatedAim)
+{
+    const Ekr::tRefCounterPtr<tWeaponDesc> desc = tWeaponDesc::fCreate();
+    const auto fVehicle = [&](bool authority)
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fMoveToXForm(Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f),
+                                               tVec3f(1.0f, 0.0f, 0.0f), tVec3f(0.0f, 0.0f, 0.0f)));
+        Ekr::tRefCounterPtr<Ekr::tEntity> gun(new Ekr::tEntity());
+        gun->fReparent(entity.fGetRawPtr());
+        tVehicleLogic* vehicle = new tVehicleLogic();
+        tWeapon* weapon = vehicle->fWeaponStation(0)->fEnsureBank(0)->fAddWeapon(*desc, Ekr::tStringPtr(""), false);
+        weapon->fSetTurretEntity(gun.fGetRawPtr());
+        vehicle->fSetNetSync(tUnitNetSyncPtr(new tUnitNetSync(authority)));
+        entity->fAcquireLogic(vehicle);
+        entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+        mVehicles.push_back(entity);
+        vehicle->fSetHitPoints(10.0f);
+        return vehicle;
+    };
+    const tPlayerPtr remoteDriver(new tPlayer());
+    remoteDriver->fSetPlayerId(0);
+    tVehicleLogic* remote = fVehicle(false);
+    ASSERT_TRUE(remote->fTryToUse(remoteDriver.fGetRawPtr()));
+    remote->fAimTurrets(0.0f);
+    ASSERT_EQ(remote->fTurrets().size(), 1u);
+    EXPECT_NEAR(remote->fTurrets()[0].mTargetYaw, -cPi * 0.5f, 1e-5f);
+    EXPECT_NEAR(remote->fTurrets()[0].mAimBlend, 0.2f, 1e-6f);
+    EXPECT_NEAR(remote->fTurrets()[0].mAppliedYaw, -cPi * 0.1f, 1e-5f);
+
+    const tPlayerPtr driver(new tPlayer());
+    driver->fSetPlayerId(1);
+    tVehicleLogic* local = fVehicle(true);
+    ASSERT_TRUE(local->fTryToUse(driver.fGetRawPtr()));
+    local->fAimTurrets(0.0f);
+    EXPECT_FLOAT_EQ(local->fTurrets()[0].mAimBlend, 0.0f);
+    EXPECT_FLOAT_EQ(local->fTurrets()[0].mAppliedYaw, 0.0f);
+}
+} // namespace Gav

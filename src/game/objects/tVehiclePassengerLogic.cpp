@@ -1,5 +1,16 @@
 #include "game/objects/tVehiclePassengerLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
+#include "game/objects/tPassengerIKTargets.hpp"
+#include "game/projectile/tWeaponShots.hpp"
+#include "game/weapon/tWeaponCreateParams.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+
+#include "engine/audio/tAudioSource.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
+
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/ScriptStack.hpp"
@@ -32,7 +43,71 @@ constexpr s32 cUnitTypeVehicle = 2;
 
 const Ekr::tLogicClassToken tVehiclePassengerLogic::cClassToken{"tVehiclePassengerLogic"};
 
-tVehiclePassengerLogic::tVehiclePassengerLogic() : mSingleShotWeaponId("GERMAN_INFANRY_RIFLE") {}
+tVehiclePassengerLogic::tVehiclePassengerLogic()
+    : mSingleShotWeaponId("GERMAN_INFANRY_RIFLE"), mIKTargets(new tPassengerIKTargets(*this))
+{
+    fSetSingleShotWeaponId(mSingleShotWeaponId);
+}
+
+void tVehiclePassengerLogic::fSetSingleShotWeaponId(const Ekr::tStringPtr& id)
+{
+    mSingleShotWeaponId = id;
+    mSingleShotDesc = Ekr::tRefCounterPtr<tWeaponDesc>(id.fEmpty() ? nullptr : tWeaponDescTable::fInstance().fDesc(id));
+    mSingleShotGun.fRelease();
+}
+
+bool tVehiclePassengerLogic::fHandleLogicEvent(const Ekr::tLogicEvent& event)
+{
+    const Ekr::tKeyFrameEventContext* key =
+        event.mId == GAME_EVENT_ANIMATION ? event.fContextAs<Ekr::tKeyFrameEventContext>() : nullptr;
+    if (key != nullptr && key->mValue.mType == cKeyFrameEffect)
+    {
+        Ekr::tEntity* self = fOwnerEntity();
+        if (self != nullptr && fHost().mSpawnEffect)
+        {
+            fHost().mSpawnEffect(key->mValue.mTag, *self, self->fGetPosition(), 1.0f);
+        }
+        return true;
+    }
+    if (key != nullptr && key->mValue.mType == cKeyFrameFireWeapon && !mSingleShotWeaponId.fEmpty())
+    {
+        fFireSingleShot();
+        return true;
+    }
+    return tUnitLogic::fHandleLogicEvent(event);
+}
+
+void tVehiclePassengerLogic::fFireSingleShot()
+{
+    Ekr::tEntity* self = fOwnerEntity();
+    static const Ekr::tStringPtr cMuzzle("weapon");
+    Ekr::tEntity* muzzle = self != nullptr ? self->fFirstChildWithName(cMuzzle, true) : nullptr;
+    if (!mSingleShotDesc)
+    {
+        // The table may have come after the passenger.
+        fSetSingleShotWeaponId(mSingleShotWeaponId);
+    }
+    if (muzzle == nullptr || !mSingleShotDesc)
+    {
+        return;
+    }
+    if (!mSingleShotGun || mSingleShotGun->fInstanceParams().mMuzzles.empty() ||
+        mSingleShotGun->fInstanceParams().mMuzzles[0].mEntity.fGetEntity() != muzzle)
+    {
+        tWeaponCreateParams params;
+        params.mMuzzleCount = 1;
+        params.mMuzzles.resize(1);
+        params.mMuzzles[0].mEntity.fReset(muzzle);
+        params.mOwnerEntity.fReset(self);
+        mSingleShotGun = Ekr::tRefCounterPtr<tWeapon>(new tWeapon(*mSingleShotDesc, params));
+    }
+    tWeaponShots::fLaunchShot(*mSingleShotGun, 0, muzzle->fGetMatrix(), nullptr, true);
+}
+
+tVehiclePassengerLogic::~tVehiclePassengerLogic()
+{
+    static_cast<tPassengerIKTargets*>(mIKTargets.fGetRawPtr())->fDetach();
+}
 
 Ekr::tLogic* tVehiclePassengerLogic::fQueryDerived(const Ekr::tLogicClassToken& token)
 {
@@ -81,8 +156,20 @@ void tVehiclePassengerLogic::fOnSpawn()
     }
     tUnitLogic::fOnSpawn();
     fOnPause(0);
+    fApplyCharacterProps();
+    const s32 crewman = self != nullptr ? self->fQueryEnumValue(cEnumCrewman, -1) : -1;
+    if (crewman >= 0)
+    {
+        mCrewman = CREWMANEnumToValueString(static_cast<u32>(crewman));
+    }
+    if (Ekr::tAudioSource* audio = fAudioSource())
+    {
+        audio->fSetSwitchByName(Ekr::tStringPtr("Turret_Crew"), mCrewman);
+    }
     fSetupVoice();
 }
+
+Ekr::IK::tIKCallback* tVehiclePassengerLogic::fIKTargets() const noexcept { return mIKTargets.fGetRawPtr(); }
 
 void tVehiclePassengerLogic::fOnDelete()
 {
@@ -165,6 +252,10 @@ void tVehiclePassengerLogic::fEject(const tVec3f& velocity)
     mOnSprungMass = false;
     mFalling = false;
     fOnPause(0);
+    if (self != nullptr)
+    {
+        Ekr::Gfx::tRenderableEntity::fSetTintRecursive(*self, Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    }
 }
 
 void tVehiclePassengerLogic::fAnimateMT(f32 frameTime)

@@ -6,11 +6,13 @@
 // a free body when the vehicle throws its riders off. The vehicle attaches, steps and ejects its
 // passengers through the operations below.
 
+#include "engine/anim/ik/tIKCallback.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/vehicles/tSimpleRigidBody.hpp"
 #include "engine/scene/vehicles/tSprungMass.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "game/weapon/tWeapon.hpp"
 
 namespace Gav
 {
@@ -31,6 +33,7 @@ public:
     static const Ekr::tLogicClassToken cClassToken;
 
     tVehiclePassengerLogic();
+    ~tVehiclePassengerLogic() override;
     tLogic* fQueryDerived(const Ekr::tLogicClassToken& token) override;
     static tVehiclePassengerLogic* fFromEntity(Ekr::tEntity* entity) noexcept;
 
@@ -43,7 +46,7 @@ public:
 
     // The owner (the first unit above the entity, going on above any unit of a type past
     // UNIT_TYPE_VEHICLE), its country, the unit id "PASSENGER_01", the health bar by the
-    // entity's values, the unit's spawn and the voice.
+    // entity's values, the unit's spawn, the country's props, the crewman switch and the voice.
     void fOnSpawn() override;
     void fOnDelete() override;
     // Resuming joins ActST, AnimateMT and MoveST; pausing leaves them.
@@ -64,7 +67,8 @@ public:
     // Gameplay_Vehicle_SprungMassesP and D on all three axes, then one step with the vehicle's
     // physics transform.
     void fStepSprungMass(const Ekr::Math::tMat3f& vehicle, Ekr::f32 dt);
-    // Thrown off: a free body from where the entity stands, moving at the velocity.
+    // Thrown off: a free body from where the entity stands, moving at the velocity; the entity
+    // and everything below it are drawn untinted again.
     void fEject(const Ekr::Math::tVec3f& velocity);
 
     // Min + r (max - min), r from the unit's generator.
@@ -83,8 +87,22 @@ public:
     Ekr::tEntity* fLeftHandTarget() const noexcept { return mLeftHandTarget.fGetRawPtr(); }
     Ekr::tEntity* fRightHandTarget() const noexcept { return mRightHandTarget.fGetRawPtr(); }
     const Ekr::tStringPtr& fSingleShotWeaponId() const noexcept { return mSingleShotWeaponId; }
-    void fSetSingleShotWeaponId(const Ekr::tStringPtr& id) { mSingleShotWeaponId = id; }
+    // Script "SetSingleShotWeaponID": the id, and its descriptor looked up again.
+    void fSetSingleShotWeaponId(const Ekr::tStringPtr& id);
+    // The animation's key frames: an effect key frame plays its named effect on the passenger;
+    // a fire key frame, while a single-shot weapon id is set, shoots one projectile of that
+    // weapon from the first descendant named "weapon" along its z axis (handled also without
+    // one). Anything else is the unit's.
+    bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override;
+    static constexpr Ekr::u32 GAME_EVENT_ANIMATION = 1;
+    static constexpr Ekr::u32 cKeyFrameEffect = 1;
+    static constexpr Ekr::u32 cKeyFrameFireWeapon = 7;
 
+    // The IK-target source the animation asks for the hands and the look (tPassengerIKTargets).
+    Ekr::IK::tIKCallback* fIKTargets() const noexcept;
+    // The entity's CREWMAN value ("A" to "G"), set as the "Turret_Crew" switch at the spawn.
+    const Ekr::tStringPtr& fCrewman() const noexcept { return mCrewman; }
+    static constexpr Ekr::s32 cEnumCrewman = 48;
     // The script class "VehiclePassengerLogic" (base "UnitLogic").
     static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
@@ -104,5 +122,10 @@ private:
     Ekr::Math::tMat3f mSeatOffset = Ekr::Math::tMat3f::cIdentity;
     Ekr::tRefCounterPtr<Ekr::tEntity> mLeftHandTarget;
     Ekr::tRefCounterPtr<Ekr::tEntity> mRightHandTarget;
+    Ekr::tStringPtr mCrewman;
+    Ekr::tRefCounterPtr<tWeaponDesc> mSingleShotDesc;
+    Ekr::tRefCounterPtr<tWeapon> mSingleShotGun;
+    void fFireSingleShot();
+    Ekr::tRefCounterPtr<Ekr::IK::tIKCallback> mIKTargets;
 };
 } // namespace Gav

@@ -34,6 +34,8 @@ protected:
         const char* mName;
         tVec3f mAt;
         bool mPassenger;
+        // The passenger's CREWMAN value, none when negative.
+        Ekr::s32 mCrewman = -1;
     };
     // A vehicle at the origin with the children, in order; the entities of the children.
     tVehicleLogic& fVehicle(std::initializer_list<tChild> children, std::vector<Ekr::tEntity*>& made)
@@ -46,6 +48,10 @@ protected:
             if (c.mPassenger)
             {
                 child->fAcquireLogic(new tVehiclePassengerLogic());
+            }
+            if (c.mCrewman >= 0)
+            {
+                child->fSetEnumValue(tVehiclePassengerLogic::cEnumCrewman, c.mCrewman);
             }
             child->fMoveTo(c.mAt);
             child->fReparent(entity.fGetRawPtr());
@@ -187,5 +193,121 @@ TEST_F(VehicleRiders, RandomAnimationWaitsLieBetweenTheLimits)
     EXPECT_NEAR(rider.fRandomAnimTime(), first - 1.0f, 1e-5f);
     rider.fMoveST(first);
     EXPECT_GE(rider.fRandomAnimTime(), 5.0f);
+}
+} // namespace Gav
+
+#include "engine/anim/ik/tIKCallback.hpp"
+
+namespace Gav
+{
+// A passenger at (1, 0, 0) on a vehicle at the origin facing +z. Its CREWMAN value 2 is crewman
+// "C". The left hand goes to its grip at (1, 1, 0.5): (0, 1, 0.5) in the passenger's space; the
+// right hand has none and the request stays. A look point (0, 0, 2) in its space, (1, 0, 2) in the
+// world, lies ahead of the vehicle and is kept in the vehicle's orientation; one behind, (0, 0,
+// -3), is not.
+TEST_F(VehicleRiders, APassengersHandsGoToTheirGripsAndItLooksAhead)
+{
+    std::vector<Ekr::tEntity*> made;
+    fVehicle({{"rider", tVec3f(1.0f, 0.0f, 0.0f), true, 2}, {"grip", tVec3f(1.0f, 1.0f, 0.5f), false}}, made);
+    tVehiclePassengerLogic& rider = fPassenger(made[0]);
+    EXPECT_EQ(rider.fCrewman(), Ekr::tStringPtr("C"));
+    rider.fSetHandTargets(made[1], nullptr);
+    Ekr::IK::tIKCallback* ik = rider.fIKTargets();
+    ASSERT_NE(ik, nullptr);
+
+    const auto fAsk = [ik](Ekr::s32 channel, const tVec3f& at)
+    {
+        Ekr::IK::tIKCallbackArgs args;
+        args.mChannel = channel;
+        args.mTarget.fSetTranslation(at);
+        ik->fComputeTarget(args);
+        return args;
+    };
+    const Ekr::IK::tIKCallbackArgs left = fAsk(0, tVec3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(left.mHasTarget, 1u);
+    fExpectNear(left.mTarget.fTranslation(), tVec3f(0.0f, 1.0f, 0.5f), "left grip");
+    const Ekr::IK::tIKCallbackArgs right = fAsk(1, tVec3f(7.0f, 7.0f, 7.0f));
+    EXPECT_EQ(right.mHasTarget, 0u);
+    fExpectNear(right.mTarget.fTranslation(), tVec3f(7.0f, 7.0f, 7.0f), "untouched");
+    const Ekr::IK::tIKCallbackArgs ahead = fAsk(2, tVec3f(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(ahead.mHasTarget, 1u);
+    fExpectNear(ahead.mTarget.fTranslation(), tVec3f(0.0f, 0.0f, 2.0f), "look ahead");
+    fExpectNear(ahead.mTarget.fZAxis(), tVec3f(0.0f, 0.0f, 1.0f), "the vehicle's facing");
+    EXPECT_EQ(fAsk(2, tVec3f(0.0f, 0.0f, -3.0f)).mHasTarget, 0u);
+}
+} // namespace Gav
+
+#include "game/level/tTestUnitTables_test.hpp"
+#include "game/projectile/tBulletLogic.hpp"
+#include "game/projectile/tWeaponShots.hpp"
+#include "game/weapon/WeaponTableFixture_test.hpp"
+#include "game/weapon/tWeaponDescTable.hpp"
+
+#include "engine/anim/skeleton/tKeyFrameEvent.hpp"
+#include "engine/resource/tables/tDataTableFile.hpp"
+
+namespace Gav
+{
+// A rider's fire key frame shoots one bullet of its single-shot weapon ("rifle", speed 100) from
+// its "weapon" child, which faces +x: the bullet leaves at (100, 0, 0). Without a weapon id the
+// key frame is the unit's and nothing flies; an effect key frame plays its effect ("smoke").
+TEST_F(VehicleRiders, AFireKeyFrameShootsTheRidersSingleShotWeapon)
+{
+    tTestUnitTables tables;
+    ASSERT_TRUE(tables.fLoad(Testing::fWeaponsSource({{"rifle", {}}}).c_str()));
+    tWeaponDescTable::fInstance().fLoadTable(tables.mTables.fFile()->fTable(0));
+    tWeaponDesc* rifle = tWeaponDescTable::fInstance().fDesc(Ekr::tStringPtr("rifle"));
+    ASSERT_NE(rifle, nullptr);
+    rifle->mWeaponType = 0;
+    rifle->mProjectileSpeed = 100.0f;
+    std::vector<tBulletLogic*> bullets;
+    tWeaponShots::tHost shots;
+    shots.mSpawnProjectile = [&bullets](Ekr::tEntity& root, tWeapon&, Ekr::u32) -> Ekr::tEntity*
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        tBulletLogic* bullet = new tBulletLogic();
+        entity->fAcquireLogic(bullet);
+        entity->fAttachAndSpawn(&root);
+        bullets.push_back(bullet);
+        return entity.fGetRawPtr();
+    };
+    tWeaponShots::fInstall(shots);
+    std::vector<std::string> effects;
+    tUnitLogic::tHost host = tUnitLogic::fHost();
+    host.mSpawnEffect = [&effects](const Ekr::tStringPtr& name, Ekr::tEntity&, const tVec3f&, f32)
+    {
+        effects.push_back(name.fCStr());
+        return static_cast<Ekr::tEntity*>(nullptr);
+    };
+    tUnitLogic::fSetHost(host);
+
+    std::vector<Ekr::tEntity*> made;
+    fVehicle({{"rider", tVec3f(1.0f, 0.0f, 0.0f), true}}, made);
+    tVehiclePassengerLogic& rider = fPassenger(made[0]);
+    Ekr::tRefCounterPtr<Ekr::tEntity> muzzle(new Ekr::tEntity());
+    muzzle->fSetName(Ekr::tStringPtr("weapon"));
+    muzzle->fReparent(made[0]);
+    muzzle->fMoveToXForm(Ekr::Math::tMat3f(tVec3f(0.0f, 0.0f, -1.0f), tVec3f(0.0f, 1.0f, 0.0f),
+                                           tVec3f(1.0f, 0.0f, 0.0f), tVec3f(1.0f, 1.0f, 0.0f)));
+    const auto fKey = [&](Ekr::u32 type, const char* tag)
+    {
+        Ekr::Anim::tKeyFrameEvent key;
+        key.mType = type;
+        key.mTag = Ekr::tStringPtr(tag);
+        return rider.fHandleLogicEvent(Ekr::tLogicEvent(tVehiclePassengerLogic::GAME_EVENT_ANIMATION,
+                                                        new Ekr::tKeyFrameEventContext(key)));
+    };
+    rider.fSetSingleShotWeaponId(Ekr::tStringPtr("rifle"));
+    EXPECT_TRUE(fKey(tVehiclePassengerLogic::cKeyFrameFireWeapon, ""));
+    ASSERT_EQ(bullets.size(), 1u);
+    fExpectNear(bullets[0]->fVelocity(), tVec3f(100.0f, 0.0f, 0.0f), "along the muzzle");
+    rider.fSetSingleShotWeaponId(Ekr::tStringPtr(""));
+    fKey(tVehiclePassengerLogic::cKeyFrameFireWeapon, "");
+    EXPECT_EQ(bullets.size(), 1u);
+    EXPECT_TRUE(fKey(tVehiclePassengerLogic::cKeyFrameEffect, "smoke"));
+    EXPECT_EQ(effects, (std::vector<std::string>{"smoke"}));
+
+    tWeaponShots::fUninstall();
+    tWeaponDescTable::fInstance().fLoadTable(nullptr);
 }
 } // namespace Gav

@@ -1,7 +1,11 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelLogic.hpp"
 #include "game/level/tUnitTables.hpp"
 #include "game/objects/tCharacterLogic.hpp"
+#include "game/objects/tVehicleCamera.hpp"
+#include "game/objects/tVehicleLagCamera.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tCameraTintLogic.hpp"
 
@@ -29,6 +33,10 @@ namespace
 Ekr::tDevVarFloat gBrakeLightsActive("Gameplay_Vehicle_BrakesLightsActive", 2.0f);
 Ekr::tDevVarFloat gBrakeLightsDormant("Gameplay_Vehicle_BrakesLightsDormant", 0.6f);
 Ekr::tDevVarFloat gBoost("Gameplay_Vehicle_Boost", 3.0f);
+Ekr::tDevVarBool gDebugShowStats("Debug_Vehicle_ShowStats", false);
+Ekr::tDevVarFloat gBurnoutFadeTime("Gameplay_Vehicle_BurnoutFadeTime", 2.0f);
+Ekr::tDevVarFloat gCenteringMobile("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorMobile", 11.0f);
+Ekr::tDevVarFloat gCenteringStationary("Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorStationary", 24.0f);
 constexpr f32 cDegrees = 0.017453292f;
 // Columns of the "VEHICLE" row (a missing one reads 0).
 constexpr s32 cColumnTopSpeed = 4;
@@ -112,6 +120,16 @@ void tWheeledVehicleLogic::fOnSpawn()
 {
     tVehicleLogic::fOnSpawn();
     fSetupPhysics();
+    if (fWeaponStationCount() > 0)
+    {
+        const f32 arc = fTurretArc();
+        mCameraStates[0].fSetYawLimits(-0.5f * arc, 0.5f * arc);
+    }
+    for (tUnitCameraState& camera : mCameraStates)
+    {
+        camera.fSetFromMatrix(fOwnerEntity()->fGetMatrix());
+        camera.mPosition = fOwnerEntity()->fGetPosition();
+    }
     // The wheels and fenders are drawn with the vehicle's per-player camera tint.
     for (u32 slot = 0; slot < cWheelSlots; ++slot)
     {
@@ -132,6 +150,7 @@ void tWheeledVehicleLogic::fOnDelete()
         mWheels[i].fRelease();
         mFenders[i].fRelease();
     }
+    mWheelDust.clear();
     fPostAudioEvent(cAudioStop);
     tVehicleLogic::fOnDelete();
 }
@@ -161,12 +180,22 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     d.mSkidSteer = cell(cColumnSkidSteer) > 0.0f ? 1 : 0;
     d.mResetHubs = cell(20) > 0.0f ? 1 : 0;
     d.mPushFactor = cell(25);
+    d.mImpulseCap = cell(26);
+    d.mHitFactor = cell(27);
     d.mGravity = cell(34);
     d.mSpringMin = cell(37);
     d.mSpringMax = cell(36);
     d.mDampingMin = cell(39);
     d.mDampingMax = cell(38);
     mTracked = cell(cColumnTracked) > 0.0f;
+    mLagCameraAngle = cell(21) * cDegrees;
+    mLagCameraSpeedFactor = cell(22);
+    mLagCameraRate = cell(23);
+    const Ekr::Math::tVec2f pitch = tables->fPair(fUnitId(), table, 24);
+    for (tUnitCameraState& camera : mCameraStates)
+    {
+        camera.fSetPitchLimits(pitch.x * cDegrees, pitch.y * cDegrees);
+    }
 
     // The chassis box: the lengths of the "vehicleShape" child's axes.
     static const Ekr::tStringPtr cShape("vehicleShape");
@@ -207,6 +236,7 @@ bool tWheeledVehicleLogic::fReadDescription(Ekr::Physics::tVehicleDescription& d
     // What the row leaves to the body's owner: the probes look for the ground, the axles stand
     // where the wheels do, and a steered vehicle turns about its front axle.
     d.mQueryMaskA = cTagGround;
+    d.mSurfaceKey = tLevelLogic::cEnumSurfaceType;
     d.mQueryMaskB = 0;
     const auto axle = [&](u32 first)
     {
@@ -272,6 +302,34 @@ void tWheeledVehicleLogic::fSetupPhysics()
     const tVec3f half = mPhysics.fDescription().mHalfExtents;
     fCollisionBox() = Ekr::Math::tAabbf(-half, half);
     mPhysics.fTeleport(owner->fGetMatrix());
+    fSpawnWheelDust();
+    fSendPendingSurface();
+}
+
+void tWheeledVehicleLogic::fSpawnWheelDust()
+{
+    Ekr::tEntity* owner = fOwnerEntity();
+    if (mWheelDustPath.fEmpty() || owner == nullptr)
+    {
+        return;
+    }
+    for (u32 slot = cWheelSlots / 2; slot < cWheelSlots; ++slot)
+    {
+        const Ekr::tEntity* wheel = mWheels[slot].fGetRawPtr();
+        if (wheel == nullptr)
+        {
+            continue;
+        }
+        Ekr::Effects::tFxSystem* dust =
+            Ekr::Effects::tFxSystem::fSpawnFxChildFromPath(*owner, mWheelDustPath.fCStr(), -1, true);
+        if (dust != nullptr)
+        {
+            tMat3f at = tMat3f::cIdentity;
+            at.fSetTranslation(wheel->fParentRelative().fTranslation());
+            dust->fSetParentRelativeXForm(at);
+            mWheelDust.push_back(Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>(dust));
+        }
+    }
 }
 
 void tWheeledVehicleLogic::fMoveWheels()
@@ -317,24 +375,140 @@ void tWheeledVehicleLogic::fDrive(f32 dt)
     mPhysics.fSetDriveInput(controls);
 }
 
+f32 tWheeledVehicleLogic::fCenteringSteer(const tVec3f& camera, const tVec3f& heading, f32 forwardSpeed,
+                                          f32 dt) noexcept
+{
+    const f32 v = camera.z * heading.x - camera.x * heading.z;
+    const f32 k = forwardSpeed < 0.1f ? gCenteringStationary.mValue : gCenteringMobile.mValue;
+    const f32 sign = v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
+    return -k * dt * sign * std::sqrt(std::fabs(v));
+}
+
 void tWheeledVehicleLogic::fDriveByPlayer(const tPlayer& driver, f32 dt)
 {
     Ekr::Physics::tVehicleDriveInput controls;
     const Ekr::tUser* user = driver.fUserPtr();
     const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
     const Ekr::Math::tVec2f stick = pad != nullptr ? pad->fLeftStick() : Ekr::Math::tVec2f(0.0f, 0.0f);
-    controls.mSteer = std::clamp(stick.x, -1.0f, 1.0f);
+    tUnitCameraState& camera = mCameraStates[0];
+    if (pad != nullptr && dt > 0.0f)
+    {
+        camera.fUpdate(dt, pad->fRightStick().x, pad->fRightStick().y, fOwnerEntity(), false);
+    }
     // A boost pushes on and lets the vehicle run past its top speed while it lasts.
     fBoost(false);
     const f32 boost = fBoostFraction();
     controls.mBoostAcceleration = boost * gBoost.mValue;
     controls.mMaxSpeedScale = 1.0f + 0.5f * boost;
-    if (dt > 0.0f)
+    f32 wanted = 0.0f;
+    const tMat3f& body = mPhysics.mTransform;
+    if (mCameraAutoCentering)
     {
-        const f32 wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
+        tVec3f view = camera.mLookMatrix.fZAxis();
+        view.y = 0.0f;
+        tVec3f heading = body.fZAxis();
+        heading.y = 0.0f;
+        const f32 viewLength = view.fLength();
+        const f32 headingLength = heading.fLength();
+        if (viewLength > 1e-6f && headingLength > 1e-6f)
+        {
+            controls.mSteer = fCenteringSteer(view / viewLength, heading / headingLength,
+                                              mPhysics.fForwardSpeed(), dt);
+        }
+        wanted = mPhysics.fMaxSpeed() * std::clamp(stick.y, -1.0f, 1.0f);
+    }
+    else
+    {
+        const f32 magnitude = std::min(std::sqrt(stick.x * stick.x + stick.y * stick.y), 1.0f);
+        tVec3f direction = camera.mLookMatrix.fXAxis() * stick.x + camera.mLookMatrix.fZAxis() * stick.y;
+        direction.y = 0.0f;
+        f32 sign = 1.0f;
+        if (direction.fDot(body.fZAxis()) < 0.0f)
+        {
+            sign = -1.0f;
+            direction = tVec3f(0.0f, 0.0f, 0.0f) - direction;
+        }
+        if (direction.fLength() > 1e-6f)
+        {
+            controls.mSteer = mPhysics.fSteerTowards(direction) * magnitude;
+        }
+        wanted = sign * mPhysics.fMaxSpeed() * magnitude;
+    }
+    if (mTracked)
+    {
+        fDriveTracked(driver, controls, dt);
+    }
+    else if (dt > 0.0f)
+    {
         mPhysics.fComputeThrottleBrake(wanted, mPhysics.fForwardSpeed(), dt, controls, 0.0f);
     }
+    if (mTransmission.mSteps.fCount() > 0)
+    {
+        const u32 step = static_cast<u32>(std::max(mTransmission.mStep, 0));
+        const f32 ratio = mTransmission.mSteps[std::min(step, mTransmission.mSteps.fCount() - 1)].mRatio;
+        controls.mTorqueScale *= ratio * mTransmission.mShiftDone;
+    }
     mPhysics.fSetDriveInput(controls);
+}
+
+void tWheeledVehicleLogic::fDriveTracked(const tPlayer& driver, Ekr::Physics::tVehicleDriveInput& controls, f32 dt)
+{
+    const tGameController& pedals = driver.fGameController();
+    const Ekr::tUser* user = driver.fUserPtr();
+    const Ekr::tGamepad* pad = user != nullptr ? user->fGamepad() : nullptr;
+    const bool keys = pedals.fIsKeyboardMouse();
+    const auto amount = [&](u32 action, bool right)
+    {
+        if (keys || pad == nullptr)
+        {
+            return pedals.fButtonHeld(cVehicleInputSet, action) ? 1.0f : 0.0f;
+        }
+        return right ? pad->fRightTrigger() : pad->fLeftTrigger();
+    };
+    const f32 accelerate = amount(GAME_CONTROLS_ACCELERATE, true);
+    const f32 decelerate = amount(GAME_CONTROLS_DECCELERATE, false);
+    controls.mThrottle = accelerate;
+    controls.mBrake = decelerate;
+    controls.mHandbrake = pedals.fButtonHeld(cVehicleInputSet, GAME_CONTROLS_HANDBRAKE) ? 1 : 0;
+    const bool still = std::fabs(mPhysics.fForwardSpeed()) < 0.1f;
+    if (still)
+    {
+        if (accelerate > 0.5f)
+        {
+            mReverseBlend = std::max(mReverseBlend - dt, 0.0f);
+        }
+        if (decelerate > 0.5f)
+        {
+            mReverseBlend = std::min(mReverseBlend + dt, 1.0f);
+        }
+    }
+    if (mReverseBlend > 0.5f)
+    {
+        controls.mThrottle = -decelerate;
+        controls.mBrake = accelerate;
+    }
+    const bool pressed = pedals.fButtonDown(cVehicleInputSet, GAME_CONTROLS_ACCELERATE) ||
+                         (!keys && pad != nullptr && pad->fRightTriggerDown());
+    if (controls.mBrake == 0.0f)
+    {
+        mBurnout = false;
+        mBurnoutTime = 0.0f;
+    }
+    else if (still && pressed)
+    {
+        mBurnout = true;
+        mBurnoutTime = gBurnoutFadeTime.mValue;
+    }
+    else if (!mBurnout)
+    {
+        controls.mThrottle = 0.0f;
+    }
+    else
+    {
+        mBurnoutTime -= dt;
+    }
+    const f32 fade = gBurnoutFadeTime.mValue;
+    controls.mBurnout = fade > 0.0f ? std::max(mBurnoutTime / fade, 0.0f) : 0.0f;
 }
 
 void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
@@ -351,6 +525,45 @@ void tWheeledVehicleLogic::fPhysicsMT(f32 frameTime)
     }
     mPhysics.fStep(*this, dt);
     tVehicleLogic::fPhysicsMT(frameTime);
+    fNoteFrontSurfaces();
+}
+
+void tWheeledVehicleLogic::fNoteFrontSurfaces() noexcept
+{
+    const auto& wheels = mPhysics.fWheels();
+    if (wheels.fCount() <= 1)
+    {
+        return;
+    }
+    for (u32 front = 0; front < 2; ++front)
+    {
+        const s32 index = mBodyWheel[front];
+        if (index < 0 || static_cast<u32>(index) >= wheels.fCount())
+        {
+            continue;
+        }
+        const s32 surface = wheels[static_cast<u32>(index)].mSurface;
+        if (surface != -1 && surface != mFrontWheelSurface[front])
+        {
+            mFrontWheelSurface[front] = surface;
+            mPendingSurface = surface;
+        }
+    }
+}
+
+void tWheeledVehicleLogic::fSendPendingSurface()
+{
+    Ekr::tAudioSource* audio = fAudioSource();
+    if (mPendingSurface < 0)
+    {
+        return;
+    }
+    if (audio != nullptr)
+    {
+        audio->fSetSwitchByName(
+            "SURFACE_TYPE", SURFACE_TYPEEnumToValueString(static_cast<u32>(mPendingSurface)).fCStr());
+    }
+    mPendingSurface = -1;
 }
 
 void tWheeledVehicleLogic::fMoveST(f32 frameTime)
@@ -359,14 +572,32 @@ void tWheeledVehicleLogic::fMoveST(f32 frameTime)
     {
         owner->fMoveToXForm(mPhysics.mTransform);
         fMoveWheels();
+        for (tUnitCameraState& camera : mCameraStates)
+        {
+            camera.mPosition = mPhysics.mTransform.fTranslation();
+        }
+        for (const Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>& dust : mWheelDust)
+        {
+            dust->fSetEmissionPercent(mPhysics.fSpeedFraction());
+        }
     }
     tVehicleLogic::fMoveST(fScaledFrameTime(frameTime));
 }
 
 void tWheeledVehicleLogic::fThinkST(f32 frameTime)
 {
+    mImpulseBudget = std::max(mImpulseBudget - mPhysics.fDescription().mImpulseCap * fScaledFrameTime(frameTime), 0.0f);
     fUpdateEngineSound(fScaledFrameTime(frameTime));
+    fShowVehicleStats(mPhysics.fSpeedFraction(), mTransmission.mRpm, 0.5f * fEngineLoad(),
+                      mTracked && static_cast<bool>(gDebugShowStats));
     fRunOver();
+    // The seated players feel the vehicle's speed.
+    const f32 top = mPhysics.fMaxSpeed();
+    const f32 shake = top > 0.0f ? mPhysics.mVelocity.fLength() / top : 0.0f;
+    if (std::fabs(shake) > 1e-5f)
+    {
+        fRumbleSeated(fRumbleOf(std::min(1.0f, 0.4f * shake), 0.0f, 0.5f, 0.5f));
+    }
     tVehicleLogic::fThinkST(frameTime);
 }
 
@@ -399,6 +630,32 @@ u32 tWheeledVehicleLogic::fRunOver()
     return hits;
 }
 
+void tWheeledVehicleLogic::fOnUserControlBegin(tPlayer& player, u32 seat)
+{
+    if (const Ekr::tEntity* owner = fOwnerEntity())
+    {
+        fCameraState(seat).fSetFromMatrix(owner->fGetMatrix());
+    }
+    Ekr::tUser* user = player.fUserPtr();
+    if (!player.fIsLocalUser() || user == nullptr || user->fViewport() == nullptr)
+    {
+        return;
+    }
+    if (mTracked)
+    {
+        player.fPushCamera(new tVehicleCamera(user->fViewport(), &player, this, seat));
+    }
+    else
+    {
+        player.fPushCamera(new tVehicleLagCamera(user->fViewport(), &player, this, seat));
+    }
+}
+
+void tWheeledVehicleLogic::fOnUserControlEnd(tPlayer& player)
+{
+    player.fCameraStack().fRemoveOfClass(mTracked ? tVehicleCamera::fClassId() : tVehicleLagCamera::fClassId());
+}
+
 void tWheeledVehicleLogic::fStartup(bool on)
 {
     if (on)
@@ -424,23 +681,38 @@ u32 tWheeledVehicleLogic::fShiftState(s32 step, bool reverse) noexcept
     return reverse ? cReverse : cFirst + static_cast<u32>(std::clamp(step, 0, 5));
 }
 
+f32 tWheeledVehicleLogic::fEngineLoad() const noexcept
+{
+    const u32 count = mTransmission.mSteps.fCount();
+    const u32 step = static_cast<u32>(std::max(mTransmission.mStep, 0));
+    const f32 ratio = count > 0 ? mTransmission.mSteps[std::min(step, count - 1)].mRatio : 1.0f;
+    return ratio * mTransmission.mShiftDone * std::fabs(mPhysics.fDriveInput().mThrottle);
+}
+
 void tWheeledVehicleLogic::fUpdateEngineSound(f32 dt)
 {
     const u32 changed = mTransmission.fUpdate(dt, mPhysics.fForwardSpeed());
     Ekr::tAudioSource* audio = fAudioSource();
+    // The engine's pitch and strain glide at their rates per 1/30 s.
+    const auto glide = [dt](f32& value, f32 target, f32 rate)
+    { value += (target - value) * std::clamp(rate * dt * 30.0f, 0.0f, 1.0f); };
+    glide(mAudioRpm, 0.5f * mTransmission.mRpm * mTransmission.mRpm, VehicleDevVars::gAudioRPMLerp.mValue);
+    glide(mAudioLoad, fEngineLoad(), VehicleDevVars::gAudioDriveLerp.mValue);
     if (audio != nullptr)
     {
         audio->fSetAudioParam(cAudioSpeedParam, mPhysics.fSpeedFraction());
+        audio->fSetAudioParamByName(cAudioRpmParam, mAudioRpm);
+        audio->fSetAudioParamByName(cAudioLoadParam, mAudioLoad);
     }
-    if (changed == 0)
+    if (changed != 0)
     {
-        return;
+        if (audio != nullptr)
+        {
+            audio->fSetSwitch(cAudioShiftSwitch, fShiftState(mTransmission.mStep, mTransmission.mReverse));
+        }
+        fPostAudioEvent(cAudioShift);
     }
-    if (audio != nullptr)
-    {
-        audio->fSetSwitch(cAudioShiftSwitch, fShiftState(mTransmission.mStep, mTransmission.mReverse));
-    }
-    fPostAudioEvent(cAudioShift);
+    fSendPendingSurface();
 }
 
 void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, const Ekr::tStringPtr& name,
@@ -469,9 +741,45 @@ void tWheeledVehicleLogic::fQueryInstanceVector(Ekr::Math::tVector4<f32>& out, c
     out = Ekr::Math::tVector4<f32>(value, value, value, value);
 }
 
+f32 tWheeledVehicleLogic::fAddImpulse(f32 amount) noexcept
+{
+    const f32 before = mImpulseBudget;
+    mImpulseBudget = std::max(std::min(mImpulseBudget + std::max(amount, 0.0f), mPhysics.fDescription().mImpulseCap),
+                              before);
+    return mImpulseBudget - before;
+}
+
 void tWheeledVehicleLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& result)
 {
     fEjectRidersOnHit(hit);
+    if (hit.mWeapon && hit.mWeapon->mDamageType == DAMAGE_TYPE_EXPLOSION)
+    {
+        const tVec3f& at = hit.mPosition;
+        const bool placed = std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z);
+        const f32 amount = placed ? std::max(hit.mAmount, 0.25f) * 3.0f : hit.mAmount;
+        const f32 push = fAddImpulse(mPhysics.fDescription().mHitFactor * amount);
+        if (push > 0.0f)
+        {
+            mPhysics.fApplyImpulseAt(tVec3f(0.0f, mPhysics.mMass * push * 30.0f, 0.0f),
+                                     placed ? at : mPhysics.fPosition());
+        }
+    }
     tVehicleLogic::fApplyDamage(hit, result);
+}
+
+void tWheeledVehicleLogic::fApplyWeaponEffect(const tVec3f& direction, const tVec3f& localPoint, f32 impulse)
+{
+    const f32 length = direction.fLength();
+    const f32 push = fAddImpulse(impulse);
+    if (!(length > 1e-6f) || !(push > 0.0f))
+    {
+        return;
+    }
+    const Ekr::Physics::tVehicleDescription& d = mPhysics.fDescription();
+    const tMat3f& body = mPhysics.mTransform;
+    tVec3f local = body.fInverseXformVector(direction * (-push / length));
+    local = tVec3f(local.x * d.mSideImpulseFactor, local.y * (d.mUpImpulseFactor - d.mLiftFactor),
+                   local.z * d.mForwardImpulseFactor);
+    mPhysics.fApplyImpulseAt(body.fXformVector(local) * (mPhysics.mMass * 30.0f), body.fXformPoint(localPoint));
 }
 } // namespace Gav

@@ -9,7 +9,9 @@
 // for the engine's sound, and the path is updated in the think step; a vehicle whose route
 // ended inside an enemy goal box's zone reaches that goal.
 
+#include "engine/fx/tFxSystem.hpp"
 #include "engine/scene/vehicles/tVehicle.hpp"
+#include "game/camera/tUnitCameraState.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/objects/tVehicleDriveState.hpp"
 #include "game/objects/tVehicleLogic.hpp"
@@ -44,8 +46,20 @@ public:
 
     // An instance of "WheeledVehicleLogic" where the VM made that class, else the unit's.
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
-    // A hit with a hit position throws the riders off first.
+    // A hit with a hit position throws the riders off first. An explosion's hit pushes the body
+    // up at the hit point (at its centre for a hit without one): mass x 30 times what the impulse
+    // budget lets through of the body's hit factor times the damage (with a hit point at least
+    // 0.25, tripled).
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;
+    // The recoil of the vehicle's own weapon: what the budget lets through of the impulse pushes
+    // against the direction at the point (in the vehicle's space), scaled along the body's axes
+    // by its side, up (less the lift) and forward factors, times mass x 30.
+    void fApplyWeaponEffect(const Ekr::Math::tVec3f& direction, const Ekr::Math::tVec3f& localPoint,
+                            Ekr::f32 impulse);
+    // The budget that limits the pushes: an addition raises it to at most the body's impulse cap
+    // and gives the rise; the think step drains it by the cap per second.
+    Ekr::f32 fAddImpulse(Ekr::f32 amount) noexcept;
+    Ekr::f32 fImpulseBudget() const noexcept { return mImpulseBudget; }
     void fOnSpawn() override;
     void fOnDelete() override;
     void fOnPause(Ekr::u32 pauseMask) override;
@@ -56,12 +70,49 @@ public:
     // The per-frame drive: along the path while it has a point, else braking to a stop; the
     // input goes to the body.
     void fDrive(Ekr::f32 dt);
-    // The driver's drive, in place of the path's while a local player sits in seat 0: his
-    // pad's left stick steers (x) and asks for that share of the top speed (y), forward or
-    // backward; without a pad the vehicle brakes to a halt.
+    // The driver's drive, in place of the path's while a local player sits in seat 0. His
+    // pad's right stick turns the driver's camera state first. With the camera centring on
+    // (script "CameraAutoCenteringRotation", the default) the vehicle steers towards the camera's
+    // heading, at Gameplay_Vehicle_CameraCenteringRotation_SpeedFactorStationary below 0.1
+    // forward speed, else ..._SpeedFactorMobile, and the left stick's y asks for that share of
+    // the top speed; with it off the left stick is a direction in the camera's view: the body
+    // steers towards it (turning round when it points behind, the speed then backwards) as fast
+    // as the stick is pushed. A tracked vehicle drives with its pedals instead (fDriveTracked).
+    // Without a pad the vehicle brakes to a halt. The drive torque follows the gear's ratio, and
+    // nothing drives while a shift runs.
     void fDriveByPlayer(const tPlayer& driver, Ekr::f32 dt);
+    // The steering towards the camera's horizontal heading (cx, cz) of a vehicle heading (vx, vz)
+    // at a forward speed: -k dt sign(v) sqrt|v| with v = cz vx - cx vz.
+    static Ekr::f32 fCenteringSteer(const Ekr::Math::tVec3f& camera, const Ekr::Math::tVec3f& heading,
+                                    Ekr::f32 forwardSpeed, Ekr::f32 dt) noexcept;
+    // The pedals of a tracked vehicle: throttle and brake from accelerate and decelerate, held a
+    // moment at rest the reverse engages (the pedals swap); accelerate pressed against the brake at
+    // rest starts a burnout that fades over Gameplay_Vehicle_BurnoutFadeTime.
+    void fDriveTracked(const tPlayer& driver, Ekr::Physics::tVehicleDriveInput& controls, Ekr::f32 dt);
+    bool fCameraAutoCentering() const noexcept { return mCameraAutoCentering; }
+    void fSetCameraAutoCentering(bool on) noexcept { mCameraAutoCentering = on; }
+    // The aim of the driver's (0) and the gunner's (1) camera; the seat's camera stands on the
+    // body's position. Their pitch limits are the row's column 24 (degrees); the driver's side
+    // range is half the unit's turret arc each way.
+    tUnitCameraState& fCameraState(Ekr::u32 seat) noexcept { return mCameraStates[seat < 2 ? seat : 1]; }
+    const tUnitCameraState& fCameraState(Ekr::u32 seat) const noexcept { return mCameraStates[seat < 2 ? seat : 1]; }
+    // The lag camera's settings from the row: columns 21 (degrees, kept in radians), 22 (a
+    // factor of the speed fraction) and 23 (a rate per 1/30 s).
+    Ekr::f32 fLagCameraAngle() const noexcept { return mLagCameraAngle; }
+    Ekr::f32 fLagCameraSpeedFactor() const noexcept { return mLagCameraSpeedFactor; }
+    Ekr::f32 fLagCameraRate() const noexcept { return mLagCameraRate; }
+    Ekr::f32 fReverseBlend() const noexcept { return mReverseBlend; }
+    // Script "SetWheelDustZivedPath": the effect the spawn plays at each rear wheel (the rear
+    // half of the wheel slots), as the vehicle's child at the wheel's place; each move step its
+    // emission is the speed fraction.
+    void fSetWheelDustPath(const char* path) { mWheelDustPath = Ekr::tFilePathPtr(path != nullptr ? path : ""); }
+    Ekr::u32 fWheelDustCount() const noexcept { return static_cast<Ekr::u32>(mWheelDust.size()); }
+    const Ekr::Effects::tFxSystem* fWheelDust(Ekr::u32 i) const noexcept { return mWheelDust[i].fGetRawPtr(); }
+    Ekr::f32 fBurnoutTime() const noexcept { return mBurnoutTime; }
 
     static constexpr const char* cTableName = "VEHICLE";
+    // The control profile of the pedals.
+    static constexpr Ekr::u32 cVehicleInputSet = 4;
     // What the body's ground probes look for.
     static constexpr Ekr::u32 cTagGround = 1u << 0;
     // The body's description from the unit's "VEHICLE" row (a missing cell reads 0) and the
@@ -77,6 +128,11 @@ public:
     bool fTracked() const noexcept { return mTracked; }
     const tVehicleTransmission& fTransmission() const noexcept { return mTransmission; }
 
+    // A local player taking a seat gets the vehicle's camera on his stack: a tVehicleCamera for a
+    // tracked vehicle, else a tVehicleLagCamera; the seat's camera state first looks along the
+    // nose. Leaving, his cameras of that kind go.
+    void fOnUserControlBegin(tPlayer& player, Ekr::u32 seat) override;
+    void fOnUserControlEnd(tPlayer& player) override;
     // The engine's own start and stop sounds, then the shared ones.
     void fStartup(bool on) override;
     void fShutDown(bool on) override;
@@ -90,6 +146,17 @@ public:
     static constexpr Ekr::u32 cAudioShift = 0x3EA8E576;
     static constexpr Ekr::u32 cAudioShiftSwitch = 0x1F85DACD;
     static constexpr Ekr::u32 cAudioSpeedParam = 0x26341EDE;
+    // The engine's pitch (half the RPM squared) and strain (the gear's ratio, times no shift
+    // running, times the throttle), each gliding at Gameplay_Vehicle_Audio_RPMLerp and
+    // ..._DriveLerp per 1/30 s.
+    static constexpr const char* cAudioRpmParam = "VEHICLE_RPM";
+    static constexpr const char* cAudioLoadParam = "VEHICLE_LOAD";
+    Ekr::f32 fEngineLoad() const noexcept;
+    Ekr::f32 fAudioRpm() const noexcept { return mAudioRpm; }
+    Ekr::f32 fAudioLoad() const noexcept { return mAudioLoad; }
+    // The surface under the front wheels: a change of either is sent as the "SURFACE_TYPE"
+    // switch in the think step (the last one changed wins); the first goes out at the spawn.
+    Ekr::s32 fPendingSurface() const noexcept { return mPendingSurface; }
     // The collision test with the body's contacts: the box is the chassis, a contact keeps the
     // shape's normal, what the vehicle runs into is pushed (and pushes back on its next move),
     // and a blocking contact goes to the body.
@@ -109,6 +176,9 @@ private:
     void fMoveWheels();
     // The sounds of the transmission and the speed.
     void fUpdateEngineSound(Ekr::f32 dt);
+    void fNoteFrontSurfaces() noexcept;
+    void fSendPendingSurface();
+    void fSpawnWheelDust();
 
     Ekr::Physics::tVehicle mPhysics;
     tVehicleDriveState mDriveState;
@@ -120,5 +190,20 @@ private:
     Ekr::s32 mBodyWheel[cWheelSlots] = {-1, -1, -1, -1};
     bool mTracked = false;
     Ekr::f32 mCollideDt = 0.0f;
+    tUnitCameraState mCameraStates[2];
+    bool mCameraAutoCentering = true;
+    Ekr::f32 mLagCameraAngle = 0.0f;
+    Ekr::f32 mLagCameraSpeedFactor = 0.0f;
+    Ekr::f32 mLagCameraRate = 0.0f;
+    Ekr::f32 mReverseBlend = 0.0f;
+    Ekr::f32 mBurnoutTime = 0.0f;
+    bool mBurnout = false;
+    Ekr::f32 mImpulseBudget = 0.0f;
+    Ekr::tFilePathPtr mWheelDustPath;
+    std::vector<Ekr::tRefCounterPtr<Ekr::Effects::tFxSystem>> mWheelDust;
+    Ekr::f32 mAudioRpm = 0.0f;
+    Ekr::f32 mAudioLoad = 0.0f;
+    Ekr::s32 mFrontWheelSurface[2] = {3, 3};
+    Ekr::s32 mPendingSurface = 3;
 };
 } // namespace Gav

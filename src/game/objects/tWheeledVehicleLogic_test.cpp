@@ -1,6 +1,8 @@
 #include "game/objects/tWheeledVehicleLogic.hpp"
 
 #include "game/objects/tRoadTestLevel_test.hpp"
+#include "game/objects/tVehicleCamera.hpp"
+#include "game/objects/tVehicleLagCamera.hpp"
 #include "game/unit/tCameraTintLogic.hpp"
 
 #include "engine/scene/shapes/tShapeEntity.hpp"
@@ -19,6 +21,7 @@ using Ekr::f32;
 using Ekr::u32;
 using Ekr::Math::tMat3f;
 using Ekr::Math::tVec3f;
+using Ekr::Math::tVec2f;
 using Ekr::Physics::tVehicleDriveInput;
 
 constexpr f32 cFrame = 1.0f / 30.0f;
@@ -393,7 +396,8 @@ std::string fVehicleSource()
                                         {12, "0.3"}, {15, "28.64789"}, {16, "0.5"}, {18, "1"}, {28, "4"},
                                         {29, "1"},   {30, "0.1"}, {31, "0.75"}, {32, "0.25"}, {33, "0.75"},
                                         {34, "-11.8"}, {35, "0.5"}, {36, "1.68"}, {37, "0.275"}, {38, "0.4"},
-                                        {39, "0.15"}};
+                                        {39, "0.15"}, {24, "-10, 30"}, {21, "45"}, {22, "0.5"}, {23, "0.2"},
+                                        {26, "2"}, {27, "0.5"}};
     std::map<int, std::string> skidder = truck;
     skidder[19] = "1";
     skidder[40] = "1";
@@ -404,11 +408,12 @@ std::string fVehicleSource()
     std::string rows[3] = {"TRUCK", "SKIDDER", "BROKEN"};
     for (int column = 0; column <= 40; ++column)
     {
-        header += " | c" + std::to_string(column) + ":n";
+        // Column 24 is a pair of angles.
+        header += " | c" + std::to_string(column) + (column == 24 ? ":v" : ":n");
         for (int row = 0; row < 3; ++row)
         {
             const auto cell = cells[row]->find(column);
-            rows[row] += " | " + (cell != cells[row]->end() ? cell->second : std::string("0"));
+            rows[row] += " | " + (cell != cells[row]->end() ? cell->second : std::string(column == 24 ? "0, 0" : "0"));
         }
     }
     return "[table VEHICLE]\n" + header + "\n" + rows[0] + "\n" + rows[1] + "\n" + rows[2] + "\n";
@@ -670,12 +675,14 @@ TEST_F(VehicleFromRow, ADrivenTruckRunsOverTheEnemySoldiersItMeets)
     }
 }
 
-// A local driver drives with his pad's left stick: forward at full stick picks up speed along
-// the nose; full right as well turns the nose towards +x (the side the body steers to for a
-// positive steer); let go, it brakes. A vehicle nobody drives stays where it is.
+// Without the camera centring a local driver drives with his pad's left stick as a direction
+// in his camera's view (which looks along the truck): forward at full stick picks up speed
+// along the nose; full right as well turns the nose towards +x (the side the body steers to for
+// a positive steer); let go, it brakes. A vehicle nobody drives stays where it is.
 TEST_F(VehicleFromRow, TheDriversStickDrivesTheTruck)
 {
     tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    truck.fSetCameraAutoCentering(false);
     const tPlayerPtr driver = fPadDriver(truck);
     Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
     ASSERT_TRUE(driver->fIsLocalUser());
@@ -738,5 +745,258 @@ TEST_F(VehicleFromRow, TheBoostButtonBoostsTheTruck)
     EXPECT_EQ(std::count(mAudio.begin(), mAudio.end(), tVehicleLogic::cAudioBoost), 1) << "held";
     // One think step since the boost: 1 - 1/30 of it is left for this frame's drive.
     EXPECT_NEAR(truck.fDrivePhysics().fDriveInput().mBoostAcceleration, 3.0f * (1.0f - cFrame), 1e-5f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The camera centring steers by -k dt sign(v) sqrt|v|, v = cz vx - cx vz: a camera 30 degrees
+// towards +x of a truck heading +z gives v = -0.5, so at rest (k = 24) a 1/30 s frame steers
+// 0.8 x 0.70711 = 0.56569 towards +x, at speed 5 (k = 11) 0.25927; a camera along the nose none.
+// Driven so, the right stick turns the camera and the truck follows it; the left stick's x does
+// not steer, its y asks for speed.
+TEST_F(VehicleFromRow, WithTheCameraCentringTheTruckTurnsTowardsTheDriversView)
+{
+    const tVec3f view(0.5f, 0.0f, 0.8660254f);
+    const tVec3f nose(0.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(tWheeledVehicleLogic::fCenteringSteer(view, nose, 0.0f, cFrame), 0.565685f, 1e-5f);
+    EXPECT_NEAR(tWheeledVehicleLogic::fCenteringSteer(view, nose, 5.0f, cFrame), 0.259272f, 1e-5f);
+    EXPECT_FLOAT_EQ(tWheeledVehicleLogic::fCenteringSteer(nose, nose, 5.0f, cFrame), 0.0f);
+
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    ASSERT_TRUE(truck.fCameraAutoCentering());
+    const tPlayerPtr driver = fPadDriver(truck);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    const auto fFrames = [&](tVec2f left, tVec2f right, u32 frames)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftStick = left;
+        state.mRightStick = right;
+        for (u32 i = 0; i < frames; ++i)
+        {
+            pad->fPushState(state);
+            truck.fActST(cFrame);
+            truck.fPhysicsMT(cFrame);
+            truck.fMoveST(cFrame);
+            truck.fThinkST(cFrame);
+        }
+    };
+    fFrames(tVec2f(1.0f, 1.0f), tVec2f(0.0f, 0.0f), 30);
+    EXPECT_FLOAT_EQ(truck.fDrivePhysics().fDriveInput().mSteer, 0.0f) << "the left stick does not steer";
+    EXPECT_GT(truck.fDrivePhysics().fForwardSpeed(), 1.0f);
+    EXPECT_NEAR(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.0f, 1e-3f);
+    // The right stick's -x turns the camera towards +x (80 degrees/s); the truck turns after it.
+    fFrames(tVec2f(0.0f, 1.0f), tVec2f(-0.5f, 0.0f), 30);
+    EXPECT_GT(truck.fCameraState(0).mYaw, 0.5f);
+    EXPECT_GT(truck.fOwnerEntity()->fGetMatrix().fZAxis().x, 0.05f) << "turned towards the view";
+    EXPECT_EQ(truck.fCameraState(0).mPosition, truck.fDrivePhysics().mTransform.fTranslation());
+    // The moving truck rumbles its driver's pad by 0.4 times its speed over its top speed.
+    pad->fRumble().fUpdate(0.0f);
+    const f32 strength = 0.4f * truck.fDrivePhysics().mVelocity.fLength() / truck.fDrivePhysics().fMaxSpeed();
+    EXPECT_GT(std::max(pad->fRumble().fLeft(), pad->fRumble().fRight()), 0.0f);
+    EXPECT_LE(std::max(pad->fRumble().fLeft(), pad->fRumble().fRight()), strength + 1e-5f);
+}
+
+// The row's column 24 gives both camera states their pitch limits (-10 and 30 degrees), and
+// columns 21 to 23 the lag camera's angle (45 degrees, in radians), factor and rate.
+TEST_F(VehicleFromRow, TheRowSetsTheCameraLimitsAndTheLagCamera)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    for (u32 seat = 0; seat < 2; ++seat)
+    {
+        EXPECT_NEAR(truck.fCameraState(seat).mPitchMin, -0.174533f, 1e-5f);
+        EXPECT_NEAR(truck.fCameraState(seat).mPitchMax, 0.523599f, 1e-5f);
+    }
+    EXPECT_NEAR(truck.fLagCameraAngle(), 0.785398f, 1e-5f);
+    EXPECT_FLOAT_EQ(truck.fLagCameraSpeedFactor(), 0.5f);
+    EXPECT_FLOAT_EQ(truck.fLagCameraRate(), 0.2f);
+}
+
+// A tracked vehicle's pedals are the triggers: at rest, the brake held more than 0.5 s (16
+// frames of 1/30 s: 0.533) engages the reverse, the pedals swap and the brake drives backwards;
+// at 14 frames (0.467) it still brakes. Accelerate pressed against the held brake at rest starts
+// a burnout of Gameplay_Vehicle_BurnoutFadeTime (2 s): full at once, 1 - 1/60 a frame later;
+// letting the brake go ends it.
+TEST_F(VehicleFromRow, ATrackedVehiclesPedalsReverseAndBurnOut)
+{
+    const auto fPedals = [](tWheeledVehicleLogic& tank, Ekr::tGamepad* pad, Ekr::u8 brake, Ekr::u8 accelerate)
+    {
+        Ekr::tGamepadState state;
+        state.mLeftTrigger = brake;
+        state.mRightTrigger = accelerate;
+        pad->fPushState(state);
+        tank.fPhysicsMT(cFrame);
+        return tank.fDrivePhysics().fDriveInput();
+    };
+    tWheeledVehicleLogic& tank = fFromRow("SKIDDER", {"LFW", "RFW", "LRW", "RRW"});
+    ASSERT_TRUE(tank.fTracked());
+    const tPlayerPtr driver = fPadDriver(tank);
+    Ekr::tGamepad* pad = driver->fUserPtr()->fGamepad();
+    Ekr::Physics::tVehicleDriveInput input;
+    for (int i = 0; i < 14; ++i)
+    {
+        input = fPedals(tank, pad, 255, 0);
+    }
+    EXPECT_FLOAT_EQ(input.mBrake, 1.0f);
+    EXPECT_FLOAT_EQ(input.mThrottle, 0.0f);
+    fPedals(tank, pad, 255, 0);
+    input = fPedals(tank, pad, 255, 0);
+    EXPECT_NEAR(tank.fReverseBlend(), 16.0f / 30.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(input.mThrottle, -1.0f);
+    EXPECT_FLOAT_EQ(input.mBrake, 0.0f);
+
+    tWheeledVehicleLogic& other = fFromRow("SKIDDER", {"LFW", "RFW", "LRW", "RRW"}, 20.0f);
+    const tPlayerPtr second = fPadDriver(other);
+    Ekr::tGamepad* pad2 = second->fUserPtr()->fGamepad();
+    fPedals(other, pad2, 255, 0);
+    input = fPedals(other, pad2, 255, 255);
+    EXPECT_FLOAT_EQ(input.mBurnout, 1.0f);
+    EXPECT_FLOAT_EQ(input.mThrottle, 1.0f);
+    input = fPedals(other, pad2, 255, 255);
+    EXPECT_NEAR(input.mBurnout, 1.0f - 1.0f / 60.0f, 1e-5f);
+    input = fPedals(other, pad2, 0, 255);
+    EXPECT_FLOAT_EQ(input.mBurnout, 0.0f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// A local player with a viewport taking the truck's wheel gets the lag camera (a tracked vehicle
+// the vehicle camera); its first frame stands at the truck's default view in the driver's camera
+// frame, which looks along the nose from the truck's position (0, 1, -5): eye (0, 11, -30),
+// look-at 26.6789 along (0, -0.242536, 0.970143), that is (0, 4.5294, -4.1176). Leaving takes
+// the camera off his stack.
+TEST_F(VehicleFromRow, ADriverSeesThroughTheVehiclesCamera)
+{
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(0, nullptr));
+    const auto fDriver = [&](tWheeledVehicleLogic& vehicle)
+    {
+        vehicle.fSetHitPoints(10.0f);
+        const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+        user->fSetViewport(nullptr, viewport.fGetRawPtr());
+        const tPlayerPtr driver(new tPlayer(user));
+        EXPECT_TRUE(vehicle.fTryToUse(driver.fGetRawPtr()));
+        return driver;
+    };
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    const tPlayerPtr driver = fDriver(truck);
+    ASSERT_NE(driver->fTopCamera(), nullptr);
+    ASSERT_NE(driver->fTopCamera()->fCast<tVehicleLagCamera>(), nullptr);
+    driver->fCameraStack().fTick(cFrame);
+    const Ekr::Gfx::tTripod& view = viewport->fCamera().fTripod();
+    EXPECT_NEAR(view.mEye.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(view.mEye.y, 11.0f, 1e-3f);
+    EXPECT_NEAR(view.mEye.z, -30.0f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.y, 4.5294f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.z, -4.1176f, 1e-3f);
+    // A wall at z -15 .. -14 between the truck and the eye: the view cast back from 26.926
+    // ahead of the eye (the truck's aim point's distance) meets it at (0, 7, -14); the eye stands
+    // 1.25 from there towards the look-at point, (0, 6.69683, -12.78732), the look-at 26.679 on.
+    Ekr::tRefCounterPtr<Ekr::tEntity> wall(
+        new Ekr::tBoxEntity(Ekr::Math::tAabbf(tVec3f(-5.0f, 0.0f, -15.0f), tVec3f(5.0f, 20.0f, -14.0f)), false));
+    wall->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    driver->fCameraStack().fTick(cFrame);
+    EXPECT_NEAR(view.mEye.y, 6.69683f, 1e-3f);
+    EXPECT_NEAR(view.mEye.z, -12.78732f, 1e-3f);
+    EXPECT_NEAR(view.mLookAt.z, -12.78732f + 26.6789f * 0.970143f, 1e-3f);
+    wall->fDelete();
+    truck.fEndUse(*driver);
+    EXPECT_EQ(driver->fCameraStack().fTopIndexOfClass(tVehicleLagCamera::fClassId()), -1);
+
+    tWheeledVehicleLogic& tank = fFromRow("SKIDDER", {}, 20.0f);
+    const tPlayerPtr gunner = fDriver(tank);
+    ASSERT_NE(gunner->fTopCamera(), nullptr);
+    EXPECT_NE(gunner->fTopCamera()->fCast<tVehicleCamera>(), nullptr);
+    tank.fEndUse(*gunner);
+    EXPECT_EQ(gunner->fCameraStack().fTopIndexOfClass(tVehicleCamera::fClassId()), -1);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// At rest the truck's box (lowest RPM 0.1) gives the pitch parameter 0.5 x 0.1^2 = 0.005 to glide
+// to at 0.2 per 1/30 s: 0.001 after one think step, 0.0018 after two; without throttle the load
+// is 0. The surface switch of the spawn has gone out.
+TEST_F(VehicleFromRow, TheEngineSoundFollowsTheRpmAndTheLoad)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    EXPECT_EQ(truck.fPendingSurface(), -1);
+    truck.fThinkST(cFrame);
+    EXPECT_NEAR(truck.fAudioRpm(), 0.001f, 1e-6f);
+    truck.fThinkST(cFrame);
+    EXPECT_NEAR(truck.fAudioRpm(), 0.0018f, 1e-6f);
+    EXPECT_FLOAT_EQ(truck.fEngineLoad(), 0.0f);
+    EXPECT_FLOAT_EQ(truck.fAudioLoad(), 0.0f);
+}
+} // namespace Gav
+
+namespace Gav
+{
+// The truck's row gives an impulse cap of 2 and a hit factor of 0.5 (mass 1000). An explosion of
+// 1 at the body's centre pushes 0.5 x max(1, 0.25) x 3 = 1.5: up by 1000 x 1.5 x 30 = 45000, 45
+// m/s; the next one only the 0.5 the cap leaves (15 m/s); eight more in the same frame nothing.
+// A bullet pushes nothing. Half a second of think steps drains the budget by 1.
+TEST_F(VehicleFromRow, ExplosionsPushTheTruckUpWithinItsImpulseBudget)
+{
+    tWheeledVehicleLogic& truck = fFromRow("TRUCK", {});
+    const auto fHit = [&](Ekr::s32 damageType)
+    {
+        tHitRecord hit;
+        hit.mWeapon = tWeaponDesc::fCreate();
+        hit.mWeapon->mDamageType = damageType;
+        hit.mAmount = 1.0f;
+        hit.mPosition = truck.fDrivePhysics().fPosition();
+        truck.fApplyDamage(hit, tDamageResult());
+        return truck.fDrivePhysics().mVelocity.y;
+    };
+    EXPECT_FLOAT_EQ(fHit(DAMAGE_TYPE_BULLET), 0.0f);
+    EXPECT_NEAR(fHit(DAMAGE_TYPE_EXPLOSION), 45.0f, 1e-3f);
+    EXPECT_NEAR(fHit(DAMAGE_TYPE_EXPLOSION), 60.0f, 1e-3f);
+    for (int i = 0; i < 8; ++i)
+    {
+        fHit(DAMAGE_TYPE_EXPLOSION);
+    }
+    EXPECT_NEAR(truck.fDrivePhysics().mVelocity.y, 60.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(truck.fImpulseBudget(), 2.0f);
+    truck.fThinkST(0.25f);
+    truck.fThinkST(0.25f);
+    EXPECT_NEAR(truck.fImpulseBudget(), 1.0f, 1e-5f);
+    EXPECT_NEAR(truck.fAddImpulse(5.0f), 1.0f, 1e-5f);
+
+    // A forward shot's recoil of 1 pushes a fresh truck back by 1000 x 1 x 30 / 1000 = 30 m/s.
+    tWheeledVehicleLogic& gun = fFromRow("TRUCK", {}, 20.0f);
+    const f32 before = gun.fDrivePhysics().mVelocity.z;
+    gun.fApplyWeaponEffect(tVec3f(0.0f, 0.0f, 2.0f), tVec3f(0.0f, 0.0f, 0.0f), 1.0f);
+    EXPECT_NEAR(gun.fDrivePhysics().mVelocity.z - before, -30.0f, 1e-3f);
+}
+} // namespace Gav
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/render/tDebugDraw.hpp"
+
+namespace Gav
+{
+// The path driver's debug drawing: nothing while Debug_Vehicle_Pathing_DrawDebug is off; on, a
+// line to the next point and a sphere at the aim point; with ..._DrawDebugMore two spheres more.
+TEST_F(VehicleRoad, ThePathDriverDrawsItsAimWhenAsked)
+{
+    tWheeledVehicleLogic& truck = fVehicle(0.0f, -5.0f);
+    Ekr::tDebugDraw draw;
+    Ekr::tDebugDraw* const before = Ekr::tDebugDraw::fInstance();
+    Ekr::tDebugDraw::fSetInstance(&draw);
+    const tVec3f aim(0.0f, 1.0f, 5.0f);
+    tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+    EXPECT_EQ(draw.fCounts().mLines, 0u);
+    {
+        Ekr::tScopedDevVar on("Debug_Vehicle_Pathing_DrawDebug", "true");
+        tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+        EXPECT_EQ(draw.fCounts().mLines, 1u);
+        EXPECT_EQ(draw.fCounts().mSpheres, 1u);
+        Ekr::tScopedDevVar more("Debug_Vehicle_Pathing_DrawDebugMore", "true");
+        tVehicleDriveState::fDrawDebug(truck.fDrivePhysics(), truck.fPath(), aim);
+        EXPECT_EQ(draw.fCounts().mLines, 2u);
+        EXPECT_EQ(draw.fCounts().mSpheres, 4u);
+    }
+    Ekr::tDebugDraw::fSetInstance(before);
 }
 } // namespace Gav

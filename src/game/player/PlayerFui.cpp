@@ -85,6 +85,8 @@ void fAddMembers(Ekr::tDataStoreClass& player)
         .fAddFunction(fConstant("readyForMatch", 1))
         .fAddFunction(fNothing("setReadyForMatch"))
         .fAddFunction(fConstant("buyBarrage", 0))
+        .fAddFunction(fInt("requestLeaveClan",
+                           [](tPlayer& p, tFuiFunctionArgs&) { return p.fRequestLeaveClan() ? 1 : 0; }))
         .fAddFunction(fObjectOf("userProfile",
                                 [](tPlayer& p) { return fObject(p.fGetUserProfile(), cUserProfileClass); }))
         .fAddFunction(fObjectOf("user", [](tPlayer& p) { return fObject(p.fUser(), cUserClass); }))

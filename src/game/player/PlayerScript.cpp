@@ -208,12 +208,33 @@ void fSpawnText(tPlayer* player, const std::string& text, const Ekr::Math::tVec3
     floating.mDuration = lifetime;
     floating.mFlyOff = flyOff;
     player->fSpawnText(floating);
+    if (Gui::tScreenSpaceNotification* const notification = player->fScreenNotificationPtr())
+    {
+        notification->fSpawnText(text, colour);
+    }
 }
 void fSpawnLocText(tPlayer* player, const Ekr::tStringPtr& id, const Ekr::Math::tVec3f& position,
                    const Ekr::Math::tVec4f& colour, Ekr::f32 scale)
 {
     fSpawnText(player, Ekr::tLocMgr::fInstance().fLocString(id).fToCString(), position, colour, scale, 1.0f,
                false);
+}
+// "ShowOverchargeMeter", "ShowMessage" (an ON_SCREEN_MESSAGE value on the in-game menu, when
+// the player has one) and "IsValid" (a script only ever holds a live player).
+void fShowOverchargeMeter(tPlayer* player, bool show)
+{
+    player->fShowOverchargeMeter(show);
+}
+void fShowMessage(tPlayer* player, Ekr::s32 message)
+{
+    if (tInGameMenu* const menu = player->fInGameMenu(); menu != nullptr && message >= 0)
+    {
+        menu->fShowOnScreenMessage(static_cast<Ekr::u32>(message));
+    }
+}
+bool fIsValid(tPlayer* player)
+{
+    return player != nullptr;
 }
 Ekr::tDevVarBool gMinimapEnabled("Debug_Minimap_Enable", false);
 bool fDebugEnableMinimap(tPlayer*)
@@ -268,6 +289,9 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("IncrementStarShatter", &fIncrementStarShatter)
         .fFunc("SpawnText", &fSpawnText)
         .fFunc("SpawnLocText", &fSpawnLocText)
+        .fFunc("ShowOverchargeMeter", &fShowOverchargeMeter)
+        .fFunc("ShowMessage", &fShowMessage)
+        .fFunc("IsValid", &fIsValid)
         .fProp("LastKillValue", &fLastKillValue, &fSetLastKillValue)
         .fProp("SelectedUnitChangedCallback", &fSelectedUnitChangedCallback,
                &fSetSelectedUnitChangedCallback);

@@ -103,6 +103,53 @@ function Run(p)
     }
     vm.fReset();
 }
+// Scripts show on-screen messages on the player's menu (1 is MATCH_BEGINS; a negative value
+// shows nothing), hide the overcharge meter, and their world texts also reach the player's
+// screen notification; a player is valid.
+TEST_F(PlayerScriptVm, MessagesAndTheOverchargeMeterFromScript)
+{
+    Ekr::tScriptVm& vm = mVm;
+    {
+        Ekr::Math::fExportScriptInterface(vm);
+        ASSERT_TRUE(vm.fCompileAndRun(R"(
+function Run(p)
+{
+    p.ShowMessage(1);
+    p.ShowMessage(-1);
+    p.ShowOverchargeMeter(false);
+    p.SpawnText("Hit", Math.Vec3.Construct(0, 0, 0), Math.Vec4.Construct(1, 0, 0, 1), 1.0, 2.0, false);
+    return p.IsValid() ? 1 : 0;
+}
+)",
+                                      "hud.nut"));
+        // A local player of a loaded level: it has its menu and its power pool.
+        struct tLoadedLevel final : tPlayerHost
+        {
+            tLoadedLevel() { tPlayerHost::fSet(this); }
+            ~tLoadedLevel() override { tPlayerHost::fSet(nullptr); }
+            bool fLevelLoaded() const override { return true; }
+            bool fIsFrontEnd() const override { return false; }
+        } level;
+        Ekr::tUserInfo info;
+        info.mIsLocal = 1;
+        const tPlayerPtr subject(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+        subject->fOnLevelSpawned();
+        subject->fOnLevelReady();
+        ASSERT_NE(subject->fInGameMenu(), nullptr);
+        subject->fInGameMenu()->fClearCalls();
+        Ekr::s32 result = 0;
+        ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(subject->fInGameMenu()->fCalls(),
+                  (std::vector<tInGameMenu::tCall>{{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}}));
+        EXPECT_TRUE(subject->fPowerPool()->fCalls().empty()) << "hidden, not shown";
+        EXPECT_EQ(subject->fScreenNotificationPtr()->fCalls(),
+                  (std::vector<std::string>{"SpawnText(Hit,(1.000000 0.000000 0.000000 1.000000))"}));
+        subject->fOnLevelEnd();
+    }
+    vm.fReset();
+}
+
 // The level scripts' bonuses reach the player: a shattered star and a locational statistic.
 TEST_F(PlayerScriptVm, StarsAndLocationalStatisticsFromScript)
 {

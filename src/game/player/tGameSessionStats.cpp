@@ -11,6 +11,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
+#include <string>
 
 namespace Gav
 {
@@ -90,6 +91,11 @@ Ekr::f32 tGameSessionStats::fBonusValue(const Ekr::tStringPtr& id)
     const Ekr::lip::tDataTable* const table = fSessionStatsTable();
     const Ekr::s32 row = table != nullptr ? table->fRowIndex(id) : -1;
     return row >= 0 ? static_cast<Ekr::f32>(table->fReadIntByName(row, cBonusValue)) : 0.0f;
+}
+
+Ekr::f32 tGameSessionStats::fPointsRowValue(const Ekr::tStringPtr& id)
+{
+    return fBonusValue(Ekr::tStringPtr(std::string(id.fView()) + "_Points"));
 }
 
 Ekr::tStringPtr tGameSessionStats::fBonusLocId(const Ekr::tStringPtr& id)

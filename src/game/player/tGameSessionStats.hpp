@@ -85,6 +85,8 @@ public:
     static std::vector<tScoringStat> fScoringStats();
     // A statistic's points per unit; 0 without a row.
     static Ekr::f32 fBonusValue(const Ekr::tStringPtr& id);
+    // The points of the statistic's own points row (its id followed by "_Points"); 0 without.
+    static Ekr::f32 fPointsRowValue(const Ekr::tStringPtr& id);
     // A statistic's "BonusLocID", or the statistic's own id without one.
     static Ekr::tStringPtr fBonusLocId(const Ekr::tStringPtr& id);
 

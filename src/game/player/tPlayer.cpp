@@ -104,6 +104,11 @@ void tPlayer::fUnbindUser()
         return;
     }
     old->fAddBoundPlayer(-1);
+    if (mInGameMenu)
+    {
+        mInGameMenu->fClose();
+        mInGameMenu.fRelease();
+    }
     mControl->mNotificationWords[0] = mControl->mNotificationWords[1] = 0;
     for (tPlayerControlData::tUserListener& delegate : mControl->mServiceDelegates)
     {
@@ -148,7 +153,42 @@ void tPlayer::fRefreshDisplayName()
     if (user != nullptr && user->fSignedIn())
     {
         mName = Ekr::tStringPtr(user->fGamerTag().fToCString().c_str());
+        fPlayerHost().fRaiseUIEvent("PlayerDisplayNameChanged", *this);
     }
+}
+
+void tPlayer::fOnClanChanged(const Client::tClan* clan)
+{
+    if (clan != nullptr && clan == mClan.fGetRawPtr() && clan->fHasCurrentClan())
+    {
+        fRefreshDisplayName();
+    }
+}
+
+void tPlayer::fOnClanOperationComplete(const Client::tClanReply& reply)
+{
+    const tPlayerHost& host = fPlayerHost();
+    if (reply.mHttpStatus == 200)
+    {
+        if (reply.mClanName.size() < 2)
+        {
+            fRequestLeaveClan();
+        }
+        else if (mClan)
+        {
+            mClan->fSetName(reply.mClanName);
+        }
+    }
+    else if (reply.mError)
+    {
+        host.fShowMessageBox("Clans_InvalidName", "Clans_InvalidNameMsg");
+    }
+    host.fRaiseUIEvent("OnClanOperationComplete", *this);
+}
+
+bool tPlayer::fRequestLeaveClan()
+{
+    return mClan && mClan->fHasCurrentClan() && mClan->fRequestLeave();
 }
 
 Ekr::s32 tPlayer::fLocalUserIndex() const
@@ -237,6 +277,21 @@ void tPlayer::fOnLevelStart()
 
 void tPlayer::fOnLevelSpawned()
 {
+    fUpdateGauges();
+    if (fIsLocalUser())
+    {
+        const tPlayerHost& host = fPlayerHost();
+        fCreateFocalPrompt();
+        fCreateScreenNotification();
+        if (!host.fIsFrontEnd())
+        {
+            fCreateOutOfBoundsIndicator();
+            if (host.fIsVersus())
+            {
+                fCreateCaptureDisplay();
+            }
+        }
+    }
     if (Ekr::tSceneGraph* const scene = fPlayerHost().fSceneGraph())
     {
         // A player spawned again leaves its old place first.
@@ -265,6 +320,14 @@ void tPlayer::fOnLevelSpawned()
     }
 }
 
+void tPlayer::fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer)
+{
+    if (mBot)
+    {
+        mBot->fOnTeamUnitKilled(dead, killer);
+    }
+}
+
 void tPlayer::fCreatePlayerBot()
 {
     if (fUserPtr() == nullptr)
@@ -286,6 +349,9 @@ void tPlayer::fOnLevelReady()
     }
     tUserProfile& profile = mProfile.fProfile();
     profile.mSilverTokens = profile.mOriginalSilverTokens;
+    mInGameMenu = new tInGameMenu(*this);
+    mInGameMenu->fInit(fPlayerHost().fLocalPlayerCount());
+    fCreatePowerPool();
 }
 
 void tPlayer::fOnEnterGameplay()
@@ -400,9 +466,33 @@ void tPlayer::fTickGameplay(Ekr::f32 dt)
             mSessionStats->fIncStat(SessionStatIds::fTimeInVehicles(), dt);
         }
     }
+    fTickOverchargeBarrage();
+    fTickHud(dt);
+    fUpdateGauges();
     mBarrageController->fUpdate(dt);
     fTickBombingRun(dt);
     fLaunchOffensiveWaves();
+}
+
+void tPlayer::fTickOverchargeBarrage()
+{
+    // A controller without barrages cannot give one: the earned barrage waits, uncounted.
+    if (mCurrentUnit == nullptr || mBarrageController->fState() != tBarrageController::cIdle ||
+        mBarrageController->fBarrageCount() == 0)
+    {
+        return;
+    }
+    const tLevelUnit* const unit = tLevelUnit::fFromEntity(mCurrentUnit->fOwnerEntity());
+    if (unit == nullptr || !mSessionStats->fCanComboBarrage(unit->fUnitType()))
+    {
+        return;
+    }
+    mSessionStats->fIncStat(SessionStatIds::fBarragesFromOvercharge(), 1.0f);
+    if (mPowerPool)
+    {
+        mPowerPool->fShowBarrage(true);
+    }
+    fGiveBarrage(false);
 }
 
 Ekr::f32 tPlayer::fUpdateDamageEffect()
@@ -518,6 +608,11 @@ void tPlayer::fOnLeaveGameplay()
     fRunListRemove(Ekr::cRunListCameraST);
     fRunListRemove(Ekr::cRunListActST);
     fDeleteFromSceneGraph();
+    if (mInGameMenu)
+    {
+        mInGameMenu->fClose();
+        mInGameMenu.fRelease();
+    }
 }
 
 void tPlayer::fOnLevelEnd()
@@ -526,6 +621,11 @@ void tPlayer::fOnLevelEnd()
     fResetForLevel();
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
+    fRemoveFocalPrompt();
+    fRemovePowerPool();
+    fRemoveScreenNotification();
+    fRemoveOutOfBoundsIndicator();
+    fRemoveCaptureDisplay();
     if (fIsLocalUser())
     {
         fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());

@@ -15,9 +15,16 @@
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/online/tClan.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroRewardUI.hpp"
+#include "game/player/tFocalPrompt.hpp"
+#include "game/player/tInGameMenu.hpp"
+#include "game/player/tOutOfBoundsIndicator.hpp"
+#include "game/player/tPointCaptureUI.hpp"
+#include "game/player/tPowerPoolUI.hpp"
+#include "game/player/tScreenSpaceNotification.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -216,6 +223,17 @@ public:
     // The user's name becomes the display name while the user is signed in; otherwise the
     // name stays.
     void fRefreshDisplayName();
+    // Clans: the user's clan record (null until the web backend gives one), its changes and
+    // the replies to the player's clan requests. A change of the player's own clan that leaves
+    // it a name refreshes the display name. A reply with status 200 names the clan (a name
+    // shorter than two characters leaves the clan instead); another with the error flag shows
+    // the invalid-name message box; every reply is announced on the UI root.
+    Client::tClan* fClan() const noexcept { return mClan.fGetRawPtr(); }
+    void fSetClan(Client::tClanPtr clan) { mClan = std::move(clan); }
+    void fOnClanChanged(const Client::tClan* clan);
+    void fOnClanOperationComplete(const Client::tClanReply& reply);
+    // UI "requestLeaveClan": false without a current clan, else whether the request was queued.
+    bool fRequestLeaveClan();
     Ekr::s32 fVictorious() const noexcept { return mVictorious; }
     void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
     // The country of the player's current hero; empty before a hero is chosen.
@@ -281,6 +299,8 @@ public:
     // units lost; a lost turret shows the in-game message of a dying turret of this player (28),
     // of another player (27), or of any other state (26).
     void fOnUnitLost(const tLostUnit& unit, tPlayer* killer);
+    // A unit of the player's team was killed: the bot's hero bot hears the killer.
+    void fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer);
     static constexpr Ekr::s32 cMessageTurretLost = 26;
     static constexpr Ekr::s32 cMessageOtherTurretDestroyed = 27;
     static constexpr Ekr::s32 cMessageOwnTurretDestroyed = 28;
@@ -637,6 +657,9 @@ public:
     // Adds the bonus lists to a score: wave bonuses and their chains, speed bonuses, and the
     // flawless bonus of a complete campaign level shared by the players.
     void fAddBonusLists(Ekr::f32& score, Ekr::u32 playerCount) const;
+    // Adds, for every scoring statistic, its session value times the points of the statistics
+    // table's row named after it with "_Points" appended (nothing without that row).
+    void fAddStatPoints(Ekr::f32& score) const;
     // Adds the bonus entries to a score and lists the non-zero ones for the end-game screen
     // (by statistic id, with their values): wave bonuses, wave chains and speed bonuses.
     void fCollectBonusScores(Ekr::f32& score);
@@ -670,6 +693,28 @@ public:
     // mission, counts the hero's campaigns-beaten statistic; then every player stores its
     // statistics in its hero's record and freezes them.
     static void fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, Ekr::s32 outcome);
+    // The level tables' map types the results depend on: head to head, survival and the first
+    // campaign (every later one is a campaign too).
+    static constexpr Ekr::s32 cHeadToHeadMapType = 1;
+    static constexpr Ekr::s32 cSurvivalMapType = 3;
+    static constexpr Ekr::s32 cFirstCampaignMapType = 7;
+    // The current level's columns naming the statistic set to 1 and the platform action
+    // completed when it is won.
+    static constexpr const char* cLevelStatColumn = "SessionStatKey";
+    static constexpr const char* cLevelActionColumn = "OrviaAction";
+    // Whether the player's side won: a head-to-head level by the team's positive ration-ticket
+    // score, an offense level by the level's positive result; otherwise a level without level
+    // keys outside the campaigns is never won, and any other by the team's tickets.
+    bool fHasWonLevel() const;
+    // Won, and (with level keys) every goal the level defines stored as complete.
+    bool fHasCompletedLevel(bool won);
+    // The stored record of the current level holds every goal (0 and 1) that the level defines;
+    // false without that record.
+    bool fAllGoalsComplete();
+    // A survival level's rounds played; 1 for the other kinds.
+    Ekr::s32 fModeRoundValue() const;
+    // What the last level's end found (fHasCompletedLevel with its victory).
+    bool fLevelCompleted() const noexcept { return mLevelCompleted != 0; }
 
     // Hero rewards: the heroes the end-game screen and the front end present as granted. A
     // granted hero the hero table knows becomes the one reward listed; an unknown one leaves the
@@ -751,6 +796,42 @@ public:
     Ekr::u32 mNewSessionStats = 0;
     Ekr::u32 mContentUpdates = 0;
 
+    // HUD (tPlayerHud.cpp) -------------------------------------------------------------------
+    // The player's in-game HUD, made when the level is ready and closed as gameplay ends; null
+    // outside.
+    tInGameMenu* fInGameMenu() const noexcept { return mInGameMenu.fGetRawPtr(); }
+    // Each create replaces the element held (the old one lets go of its canvas); each remove
+    // releases it. The scripts are entries of the application's HUD script table.
+    void fCreateFocalPrompt();
+    void fRemoveFocalPrompt() { mControl->mFocalPrompt.fRelease(); }
+    void fCreatePowerPool();
+    void fRemovePowerPool() { mPowerPool.fRelease(); }
+    void fCreateCaptureDisplay();
+    void fRemoveCaptureDisplay() { mCaptureDisplay.fRelease(); }
+    void fCreateScreenNotification();
+    void fRemoveScreenNotification() { mScreenNotification.fRelease(); }
+    Gui::tScreenSpaceNotification* fScreenNotificationPtr() const noexcept
+    {
+        return mScreenNotification.fGetRawPtr();
+    }
+    void fCreateOutOfBoundsIndicator();
+    void fRemoveOutOfBoundsIndicator() { mOutOfBounds.fRelease(); }
+    Gui::tFocalPrompt* fFocalPrompt() const noexcept { return mControl->mFocalPrompt.fGetRawPtr(); }
+    Gui::tPowerPoolUI* fPowerPool() const noexcept { return mPowerPool.fGetRawPtr(); }
+    Gui::tPointCaptureUI* fCaptureDisplay() const noexcept { return mCaptureDisplay.fGetRawPtr(); }
+    Gui::tOutOfBoundsIndicator* fOutOfBoundsIndicator() const noexcept { return mOutOfBounds.fGetRawPtr(); }
+    // The HUD's gauges: the team's ration-ticket score x 100, the money and the kills.
+    void fUpdateGauges();
+    // Script "ShowOverchargeMeter": the power pool's canvas hidden unless shown; showing while
+    // a unit is under control also shows the element.
+    void fShowOverchargeMeter(bool show);
+    // The gameplay tick's HUD part: the vehicle display, the menu's own frame and the power
+    // pool's values.
+    void fTickHud(Ekr::f32 dt);
+    // An idle barrage controller gives the barrage a full overcharge meter earned for the turret
+    // under control (SESSION_STATS_BARRAGES_EARNED_FROM_TURBOCHARGE, the power pool shows it).
+    void fTickOverchargeBarrage();
+
 private:
     void fUnbindUser();
     void fBindUser(Ekr::tUser* user);
@@ -792,6 +873,14 @@ private:
     Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
     Ekr::tRefCounterPtr<tPlayerBot> mBot;
+    tInGameMenuPtr mInGameMenu;
+    Gui::tPowerPoolUIPtr mPowerPool;
+    Gui::tPointCaptureUIPtr mCaptureDisplay;
+    Gui::tOutOfBoundsIndicatorPtr mOutOfBounds;
+    Gui::tScreenSpaceNotificationPtr mScreenNotification;
+    Client::tClanPtr mClan;
+    Ekr::u8 mVehicleShown = 0;
+    Ekr::u8 mLevelCompleted = 0;
     Ekr::s32 mLastKillValue = 0;
     std::vector<tEarnedItem> mEarnedItems;
     Ekr::f32 mTimeSaved = 0.0f;

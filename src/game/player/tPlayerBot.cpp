@@ -128,6 +128,14 @@ void tPlayerBot::fOnHeroSpawned(Ekr::tEntity& hero)
     mHeroBot = fWorld().fSpawnHeroBot(mPlayer, hero);
 }
 
+void tPlayerBot::fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer)
+{
+    if (mHeroBot)
+    {
+        fWorld().fOnTeamUnitKilled(*mHeroBot, dead, killer);
+    }
+}
+
 void tPlayerBot::fQueueCommand(const tPlayerBotCommandPtr& command)
 {
     if (!command)

@@ -112,6 +112,11 @@ public:
     {
         return {};
     }
+    // The hero bot hears who killed a unit of its player's team.
+    virtual void fOnTeamUnitKilled(Ekr::tEntity& /*heroBot*/, Ekr::tEntity* /*dead*/,
+                                   Ekr::tEntity* /*killer*/) const
+    {
+    }
 };
 
 // A build site of the player's team as the bot sees it.
@@ -163,6 +168,8 @@ public:
     const tPlayerBotWorld& fWorld() const noexcept;
     void fTick(Ekr::f32 dt);
     void fOnHeroSpawned(Ekr::tEntity& hero);
+    // A unit of the player's team died: the hero bot, when there is one, hears its killer.
+    void fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer);
     // The bot's part of the player's debug print: nothing.
     void fDebugText(std::ostream&) const {}
     Ekr::u32 fTicks() const noexcept { return mTicks; }

@@ -8,6 +8,7 @@
 
 #include "game/camera/tCameraControllerStack.hpp"
 #include "game/level/tWaveList.hpp"
+#include "game/player/tFocalPrompt.hpp"
 
 #include "engine/base/containers/tCallbackEvent.hpp"
 #include "engine/base/core/Types.hpp"
@@ -111,6 +112,8 @@ public:
     Ekr::u32 mGrantingRewards = 0;
     // The unit the player has selected; reads null when none is or once it is gone.
     Ekr::tEntityWeakPtr mSelectedUnit;
+    // The focus prompt of the player's HUD; null outside a level.
+    Gui::tFocalPromptPtr mFocalPrompt;
     tUserListener mServiceDelegates[cServiceDelegateCount];
     // Two notification words that a user change clears.
     Ekr::u32 mNotificationWords[2] = {};

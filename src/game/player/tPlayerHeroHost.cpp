@@ -3,6 +3,9 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/base/localisation/tLocMgr.hpp"
+#include "engine/base/localisation/tLocalizedString.hpp"
+
 namespace Gav
 {
 tUserProfile* tPlayerHeroHost::fProfile()
@@ -23,6 +26,16 @@ void tPlayerHeroHost::fOnTokens(Ekr::f32 amount, bool purchased)
 void tPlayerHeroHost::fShowLevelUp(const std::string& heroName, Ekr::u32 level)
 {
     mLevelUpMessages.push_back({heroName, level});
+    if (tInGameMenu* const menu = mPlayer.fInGameMenu())
+    {
+        const Ekr::tLocMgr& loc = Ekr::tLocMgr::fInstance();
+        Ekr::tLocalizedString title = loc.fLocString(Ekr::tStringPtr("Level_Up_Message"));
+        title.fReplaceCString("name", heroName);
+        Ekr::tLocalizedString levelHero = loc.fLocString(Ekr::tStringPtr("Level_Up_Message_LevelHero"));
+        levelHero.fReplaceCString("number", level).fReplaceCString("name", heroName);
+        menu->fLevelUpMessage(title.fToCString(), levelHero.fToCString(),
+                              loc.fLocString(Ekr::tStringPtr("Reward_BlindBox")).fToCString());
+    }
 }
 
 Ekr::f32 tPlayerHeroHost::fSessionTime()

@@ -12,6 +12,9 @@
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/text/tStringPtr.hpp"
+#include "engine/resource/depot/tResource.hpp"
+
+#include <string>
 
 #include <vector>
 
@@ -28,8 +31,9 @@ namespace lip
 {
 struct tDataTable;
 struct tDataTableFile;
-}
+} // namespace lip
 class tSceneGraph;
+class tScriptObjectPtr;
 class tStringPtr;
 class tUser;
 } // namespace Ekr
@@ -127,6 +131,19 @@ public:
     virtual const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const { return nullptr; }
     virtual tWaveListPtr fMakeWaveList(tPlayer&, Ekr::s32) const { return {}; }
     virtual bool fWaveUnlocked(const tPlayer&, const Ekr::tStringPtr&) const { return true; }
+    // The HUD: the script file of an entry of the application's HUD script table (null for
+    // none), the number of local players, the element's canvas joins the HUD layer of that
+    // name, and the team's ration-ticket score.
+    virtual Ekr::tResourcePtr fHudScript(Ekr::u32 /*slot*/) const { return {}; }
+    virtual Ekr::u32 fLocalPlayerCount() const { return 1; }
+    virtual void fAddToHudLayer(Ekr::tScriptObjectPtr&, const std::string& /*layer*/) const {}
+    virtual Ekr::f32 fRationTicketScore(Ekr::s32 /*team*/) const { return 0.0f; }
+    // The health (0 to 1) of the unit the player controls; false when it has none.
+    virtual bool fUnitHealth(const Ekr::tLogic&, Ekr::f32& /*health*/) const { return false; }
+    // The application's message box of the two localisation ids, and a UI event raised on the
+    // application's UI root with the player.
+    virtual void fShowMessageBox(const char* /*titleId*/, const char* /*textId*/) const {}
+    virtual void fRaiseUIEvent(const char* /*event*/, tPlayer&) const {}
     // The player bound to the user, or null.
     virtual tPlayer* fPlayerByUser(const Ekr::tUser*) const { return nullptr; }
     // The experience and the tokens a medal (0 none to 4 platinum) is worth.
@@ -196,6 +213,13 @@ public:
     }
     // The current level is its campaign's final mission.
     virtual bool fIsFinalCampaignLevel() const { return false; }
+    // The level's map type (the level tables' order: 0 front end, 1 head to head, 2 offense,
+    // 3 survival, 4 mini game, 5 development, 6 war, 7 and up the campaigns); -1 without one.
+    virtual Ekr::s32 fMapType() const { return -1; }
+    // The text of the current level's row in the column; empty without one.
+    virtual Ekr::tStringPtr fCurrentLevelText(const char* /*column*/) const { return {}; }
+    // The level logic's result value (offense levels are won on a positive one); 0 without.
+    virtual Ekr::f32 fLevelResultValue() const { return 0.0f; }
     virtual Ekr::f32 fLevelCompletion(Ekr::s32 /*team*/) const { return 0.0f; }
     virtual Ekr::f32 fOtherCompletion(Ekr::s32 /*team*/) const { return 1.0f; }
     virtual Ekr::s32 fMaxRoundCount() const { return 0; }

@@ -154,7 +154,7 @@ void tPlayer::fScoreLevel()
         mSessionStats->fSetStat(cMoney, mLastScoreOutput[tScoreTable::cProfit].mScore);
         if (fIsWhole(fLevelCompletion()))
         {
-            if (mode.mState >= 7)
+            if (fPlayerHost().fMapType() >= cFirstCampaignMapType)
             {
                 mSessionStats->fSetStat(cFlawless, 1.0f);
             }
@@ -375,12 +375,24 @@ void tPlayer::fAddBonusLists(f32& score, u32 playerCount) const
         score += static_cast<f32>(bonus.mValue) * static_cast<f32>(bonus.mBonus);
     }
     score += fBombingRunScore();
-    const bool flawless = fPlayerHost().fGameMode().mState > 6 && fIsWhole(fLevelCompletion());
+    const bool flawless = fPlayerHost().fMapType() >= cFirstCampaignMapType && fIsWhole(fLevelCompletion());
     if (flawless && playerCount != 0)
     {
         score += 100000.0f / static_cast<f32>(playerCount);
     }
     score += mStarShatterTotal;
+}
+
+void tPlayer::fAddStatPoints(f32& score) const
+{
+    for (const tGameSessionStats::tScoringStat& stat : tGameSessionStats::fScoringStats())
+    {
+        const f32 points = tGameSessionStats::fPointsRowValue(stat.mId);
+        if (points != 0.0f)
+        {
+            score += points * mSessionStats->fStat(stat.mId);
+        }
+    }
 }
 
 void tPlayer::fCollectBonusScores(f32& score)
@@ -424,6 +436,64 @@ void tPlayer::fCollectBonusScores(f32& score)
             mBonusScoreValues.push_back(value);
         }
     }
+}
+
+bool tPlayer::fHasWonLevel() const
+{
+    const tPlayerHost& host = fPlayerHost();
+    const s32 mapType = host.fMapType();
+    const bool ticketsWon = host.fRationTicketScore(mTeam) > 0.0f;
+    if (mapType == cHeadToHeadMapType)
+    {
+        return ticketsWon;
+    }
+    if (host.fGameMode().fIsOffense())
+    {
+        return host.fLevelResultValue() > 0.0f;
+    }
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    if (!host.fCurrentLevelKeys(table, row) && mapType < cFirstCampaignMapType)
+    {
+        return false;
+    }
+    return ticketsWon;
+}
+
+bool tPlayer::fHasCompletedLevel(bool won)
+{
+    Ekr::tStringPtr table;
+    Ekr::tStringPtr row;
+    if (!won)
+    {
+        return false;
+    }
+    return !fPlayerHost().fCurrentLevelKeys(table, row) || fAllGoalsComplete();
+}
+
+bool tPlayer::fAllGoalsComplete()
+{
+    const tTableProgressItem* const stored = fStoredLevelScores(false);
+    if (stored == nullptr)
+    {
+        return false;
+    }
+    for (s32 goal = 0; goal < tLevelScores::cGoalCount; ++goal)
+    {
+        const tLevelGoalDesc& desc = mLevelScores.mGoals[goal];
+        const bool defined = !desc.mSetupFunction.fEmpty() || !desc.mSetupScript.fEmpty();
+        if (defined && !stored->fIsGoalComplete(static_cast<u32>(goal)))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+s32 tPlayer::fModeRoundValue() const
+{
+    const tPlayerHost& host = fPlayerHost();
+    return host.fMapType() == cSurvivalMapType ? host.fMaxRoundCount() : 1;
 }
 
 void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& players, s32 outcome)
@@ -471,12 +541,14 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         player->fScoreLevel();
         player->fCollectBonusScores(listed);
         f32 bonuses = 0.0f;
+        player->fAddStatPoints(bonuses);
         player->fAddBonusLists(bonuses, count);
         const f32 total = std::floor(std::max(listed + bonuses, 0.0f));
         player->fCountCoopGame();
         player->fCountVersusResult();
         player->fGrantPendingLevelUpRewards();
-        if (player->mVictorious != 0 && mode.mState >= 7 && host.fIsFinalCampaignLevel())
+        if (player->mVictorious != 0 && host.fMapType() >= cFirstCampaignMapType &&
+            host.fIsFinalCampaignLevel())
         {
             const tHeroRecord* const hero = player->mProfile.fCurrentHeroRecord();
             const Ekr::tStringPtr beaten =
@@ -491,6 +563,13 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
         {
             stats.fMaxStat(SessionStatIds::fPercentageComplete(),
                            std::floor(player->fCampaignCompletion() * 100.0f + 0.5f));
+            // The level's own completion statistic and platform action, when its row names them.
+            const Ekr::tStringPtr completion = host.fCurrentLevelText(cLevelStatColumn);
+            if (!completion.fEmpty())
+            {
+                stats.fSetStat(completion, 1.0f);
+            }
+            player->fCompletePlatformAction(host.fCurrentLevelText(cLevelActionColumn));
         }
         stats.fSetStat(cScore, total);
         stats.fSetStat(cTotalMoney, static_cast<f32>(player->mMoney));
@@ -513,6 +592,7 @@ void tPlayer::fOnLevelFinished(bool aborted, const std::vector<tPlayer*>& player
             }
             player->fStoreStatsInCurrentHero();
             player->mSessionStats->fSetFrozen(true);
+            player->mLevelCompleted = player->fHasCompletedLevel(player->mVictorious != 0) ? 1 : 0;
         }
     }
 }

@@ -51,6 +51,19 @@ public:
         return 0;
     }
     bool fIsFinalCampaignLevel() const override { return mFinalMission; }
+    Ekr::s32 fMapType() const override { return mMapType; }
+    Ekr::f32 fRationTicketScore(Ekr::s32 team) const override
+    {
+        return team == mTicketTeam ? mTickets : 0.0f;
+    }
+    Ekr::f32 fLevelResultValue() const override { return mResultValue; }
+    Ekr::tStringPtr fCurrentLevelText(const char* column) const override
+    {
+        const std::string name = column;
+        return Ekr::tStringPtr(name == "SessionStatKey" ? mLevelStat
+                               : name == "OrviaAction"  ? mLevelAction
+                                                        : "");
+    }
     std::vector<tCampaignLevel> fCampaignLevels() const override { return mCampaign; }
     bool fCurrentLevelKeys(Ekr::tStringPtr& table, Ekr::tStringPtr& row) const override
     {
@@ -71,12 +84,38 @@ public:
     mutable tScoreTable::tInputs mInputs{};
     mutable std::vector<Ekr::s32> mMedalsAwarded;
     bool mFinalMission = false;
+    Ekr::s32 mMapType = -1;
+    Ekr::s32 mTicketTeam = 2;
+    f32 mTickets = 0.0f;
+    f32 mResultValue = 0.0f;
+    const char* mLevelStat = "";
+    const char* mLevelAction = "";
     Ekr::tStringPtr mLevelTable;
     Ekr::tStringPtr mLevelRow;
     std::vector<tCampaignLevel> mCampaign;
     mutable std::vector<tPlayerEvent> mEvents;
     mutable std::vector<tFloatingText> mTexts;
     mutable std::vector<f32> mMiniGamePoints;
+};
+
+// The hero table of the text, handed to tHeroTable for the scope's life.
+class tHeroTableScope
+{
+public:
+    explicit tHeroTableScope(const char* text) : mFile(text)
+    {
+        EXPECT_TRUE(mFile.fOk()) << mFile.fError();
+        if (mFile.fOk())
+        {
+            tHeroTable::fInstance().fSetTable(mFile.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+        }
+    }
+    ~tHeroTableScope() { tHeroTable::fInstance().fSetTable(nullptr); }
+    tHeroTableScope(const tHeroTableScope&) = delete;
+    tHeroTableScope& operator=(const tHeroTableScope&) = delete;
+
+private:
+    Ekr::Testing::tLoadedTable mFile;
 };
 
 f32 fStat(const tPlayer& player, const char* id)
@@ -209,7 +248,7 @@ TEST(PlayerScoring, TheBonusListsAddWavesChainsAndTheFlawlessShare)
     player->fAddBonusLists(score, 2);
     EXPECT_FLOAT_EQ(score, 100.0f + 200.0f + 300.0f);
 
-    host.mMode.mState = 7;
+    host.mMapType = 7;
     host.mCompletion = 1.0f;
     score = 0.0f;
     player->fAddBonusLists(score, 2);
@@ -277,16 +316,10 @@ TEST(PlayerScoring, TheLevelsEndScoresLocalPlayersAndFreezesTheirStatistics)
 // on another level, a loss there, or a hero without the statistic counts nothing.
 TEST(PlayerScoring, WinningTheFinalCampaignMissionCountsTheHerosCampaignStatistic)
 {
-    const Ekr::Testing::tLoadedTable file(R"(
-[table Heros]
-row    | CampaignsBeatStat:s
-usa    | SESSION_STATS_USA_CAMPAIGNS_BEAT
-german |
-)");
-    ASSERT_TRUE(file.fOk()) << file.fError();
-    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    const tHeroTableScope heroes(
+        "[table Heros]\nrow | CampaignsBeatStat:s\nusa | SESSION_STATS_USA_CAMPAIGNS_BEAT\ngerman |\n");
     tScoringHost host;
-    host.mMode.mState = 7;
+    host.mMapType = 7;
     struct tCase
     {
         bool mFinal;
@@ -315,7 +348,6 @@ german |
         }
         EXPECT_EQ(finished, (std::vector<Ekr::s32>{test.mOutcome == 0 ? 1 : 0})) << test.mHero;
     }
-    tHeroTable::fInstance().fSetTable(nullptr);
 }
 // A won level's medals (each category's best), best score and reached goals stay with the
 // selected hero under the level's table and row; the profile carries them over a restart, and
@@ -325,13 +357,7 @@ german |
 // transaction opens and commits around it.
 TEST(PlayerScoring, AWonLevelsMedalsScoreAndGoalsStayWithTheHeroOverARestart)
 {
-    const Ekr::Testing::tLoadedTable file(R"(
-[table Heros]
-row    | CampaignsBeatStat:s
-usa    |
-)");
-    ASSERT_TRUE(file.fOk()) << file.fError();
-    tHeroTable::fInstance().fSetTable(file.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    const tHeroTableScope heroes("[table Heros]\nrow | CampaignsBeatStat:s\nusa |\n");
     tScoringHost host;
     host.mLevelTable = Ekr::tStringPtr("Campaign1");
     host.mLevelRow = Ekr::tStringPtr("level_a");
@@ -424,7 +450,6 @@ usa    |
     EXPECT_EQ(fought->fMedalProgress(tPlayer::cScoreSlot, 3), 1u);
     EXPECT_FLOAT_EQ(fStat(*versus, "SESSION_STATS_TOTAL_BRONZE_MEDALS"), 0.0f);
     EXPECT_EQ(fought->fGetHighScore(tPlayer::cScoreSlot), -1) << "only a win keeps its score";
-    tHeroTable::fInstance().fSetTable(nullptr);
 }
 // Of six campaign levels three count (shown in the level tab, not a side mission nor a
 // tutorial): winning the first gives 1/3, SESSION_STATS_PERCENTAGE_COMPLETE 33 (33.3 rounded);
@@ -488,8 +513,8 @@ TEST(PlayerScoring, APercentageOfTheCampaignsCountedLevelsIsComplete)
 // of three kills at 25 points that ends when its 4 s timer runs out (3 s leave 1 s, 1.5 s more
 // end it: 75 points, text " 75" where its last kill was, the level script hears 75). The end
 // screen lists kills 30, the run 75 and the stars 15 (120 in all); the bonus lists add the run
-// and the stars again (90). A locational statistic grows and shows its value. Resetting the
-// scoring zeroes the scoring statistics and the stars, and leaves the other statistics.
+// and the stars again (90); the kills' points row adds 3 x 4. A locational statistic grows and shows its
+// value. Resetting the scoring zeroes the scoring statistics and the stars, and leaves the other statistics.
 TEST(PlayerScoring, StarsBombingRunsAndScoringStatisticsAddToTheScore)
 {
     const Ekr::Testing::tLoadedTable file(R"(
@@ -499,6 +524,8 @@ SESSION_STATS_KILLS           | 1         | Bonus_Kills   | 10
 SESSION_STATS_TURRETS_BUILT   | 0         |               | 5
 SESSION_STATS_BOMBING_RUN     | 0         | Bonus_Bombing | 25
 SESSION_STATS_STARS_SHATTERED | 0         | Bonus_Stars   | 0
+SESSION_STATS_KILLS_Points    | 0         |               | 4
+SESSION_STATS_TURRETS_BUILT_Points | 0    |               | 7
 )");
     ASSERT_TRUE(file.fOk()) << file.fError();
     tGameSessionStats::fSetSessionStatsTable({}, file.fFile().fFindTable(Ekr::tStringPtr("SessionStat")));
@@ -548,12 +575,95 @@ SESSION_STATS_STARS_SHATTERED | 0         | Bonus_Stars   | 0
     f32 bonuses = 0.0f;
     player->fAddBonusLists(bonuses, 1);
     EXPECT_FLOAT_EQ(bonuses, 90.0f);
+    // Only scoring statistics read their points rows: 3 kills at 4, the built turrets none.
+    f32 points = 0.0f;
+    player->fAddStatPoints(points);
+    EXPECT_FLOAT_EQ(points, 12.0f);
 
     player->fResetScoring();
     EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_KILLS"), 0.0f);
     EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_TURRETS_BUILT"), 2.0f);
     EXPECT_FLOAT_EQ(player->fStarShatterTotal(), 0.0f);
     tGameSessionStats::fSetSessionStatsTable({}, nullptr);
+}
+
+// Winning by the map type (1 head to head, 2 offense, 6 war, 7 a campaign): head to head and
+// everything but offense by the team's positive ration-ticket score, offense by the level's
+// positive result whatever the tickets; a level without level keys outside the campaigns is
+// never won. A survival level's round value is its rounds played (3 here), any other's 1.
+TEST(PlayerScoring, WhoWonTheLevelFollowsItsMapType)
+{
+    tScoringHost host;
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    player->fSetTeam(2);
+    struct tCase
+    {
+        Ekr::s32 mMapType;
+        bool mOffense;
+        bool mKeys;
+        f32 mTickets;
+        f32 mResult;
+        bool mWon;
+    };
+    const tCase cases[] = {
+        {1, false, false, 0.5f, 0.0f, true},  {1, false, false, 0.0f, 0.0f, false},
+        {2, true, true, 0.0f, 1.0f, true},    {2, true, true, 5.0f, 0.0f, false},
+        {6, false, false, 1.0f, 0.0f, false}, {6, false, true, 1.0f, 0.0f, true},
+        {6, false, true, 0.0f, 0.0f, false},  {7, false, false, 1.0f, 0.0f, true},
+    };
+    for (const tCase& c : cases)
+    {
+        host.mMapType = c.mMapType;
+        host.mMode.mFlags = c.mOffense ? tGameMode::cOffense : 0;
+        host.mLevelTable = Ekr::tStringPtr(c.mKeys ? "War" : "");
+        host.mLevelRow = Ekr::tStringPtr(c.mKeys ? "level_w" : "");
+        host.mTickets = c.mTickets;
+        host.mResultValue = c.mResult;
+        EXPECT_EQ(player->fHasWonLevel(), c.mWon) << c.mMapType << " " << c.mTickets << " " << c.mResult;
+    }
+    host.mMapType = 3;
+    EXPECT_EQ(player->fModeRoundValue(), 3);
+    host.mMapType = 7;
+    EXPECT_EQ(player->fModeRoundValue(), 1);
+}
+
+// A level is completed when it is won and, with level keys, every goal it defines is stored
+// complete (goal 1 defined and reached, goal 0 undefined); a second defined goal left open
+// makes it incomplete. Without keys a win completes it. A won level sets its row's statistic
+// to 1 and completes its row's platform action; a lost one does neither.
+TEST(PlayerScoring, ALevelIsCompletedWithEveryGoalItDefines)
+{
+    const tHeroTableScope heroes("[table Heros]\nrow | CampaignsBeatStat:s\nusa |\n");
+    tScoringHost host;
+    host.mLevelStat = "SESSION_STATS_LEVEL_A_DONE";
+    host.mLevelAction = "41";
+    const tPlayerPtr player(new tPlayer(fSignedInUser()));
+    player->fResetProfile();
+    player->fSelectHero(Ekr::tStringPtr("usa"));
+    EXPECT_FALSE(player->fHasCompletedLevel(false));
+    EXPECT_TRUE(player->fHasCompletedLevel(true)) << "no level keys";
+
+    host.mLevelTable = Ekr::tStringPtr("Campaign1");
+    host.mLevelRow = Ekr::tStringPtr("level_a");
+    EXPECT_FALSE(player->fAllGoalsComplete()) << "never played";
+    player->fLevelScores().mGoals[1].mSetupFunction = Ekr::tStringPtr("SetupGoalTwo");
+    player->fLevelScores().fSetGoalComplete(1);
+    tPlayer::fOnLevelFinished(false, {player.fGetRawPtr()}, 0);
+    EXPECT_TRUE(player->fLevelCompleted());
+    EXPECT_TRUE(player->fAllGoalsComplete());
+    EXPECT_FLOAT_EQ(fStat(*player, "SESSION_STATS_LEVEL_A_DONE"), 1.0f);
+    ASSERT_EQ(player->mCompletedActions.fCount(), 1u);
+    EXPECT_EQ(player->mCompletedActions[0].fView(), "41");
+    player->fLevelScores().mGoals[0].mSetupFunction = Ekr::tStringPtr("SetupGoalOne");
+    EXPECT_FALSE(player->fAllGoalsComplete()) << "goal 0 is defined and open";
+
+    const tPlayerPtr loser(new tPlayer(fSignedInUser()));
+    loser->fResetProfile();
+    loser->fSelectHero(Ekr::tStringPtr("usa"));
+    tPlayer::fOnLevelFinished(false, {loser.fGetRawPtr()}, 1);
+    EXPECT_FALSE(loser->fLevelCompleted());
+    EXPECT_FLOAT_EQ(fStat(*loser, "SESSION_STATS_LEVEL_A_DONE"), 0.0f);
+    EXPECT_EQ(loser->mCompletedActions.fCount(), 0u);
 }
 } // namespace
 } // namespace Gav

@@ -183,6 +183,14 @@ void tPlayer::fSetCurrentUnit(Ekr::tLogic* unit)
             const bool overcharges = facts.mOvercharge > 0.0f;
             mSessionStats->fSetKillsPerMeterLevel(overcharges ? facts.mOverchargeKills : 0.0f);
             mOverchargeMeterShown = overcharges ? 1 : 0;
+            if (mPowerPool)
+            {
+                mPowerPool->fShow(static_cast<Ekr::s32>(mOverchargeMeterShown));
+            }
+        }
+        else if (mInGameMenu && (facts.mType == UNIT_TYPE_VEHICLE || facts.mType == UNIT_TYPE_HERO))
+        {
+            mInGameMenu->fSetIsVisibleUnitHUD(true);
         }
     }
     else
@@ -194,6 +202,14 @@ void tPlayer::fSetCurrentUnit(Ekr::tLogic* unit)
         }
         mSwitchingByQuickSwitch = 0;
         mOverchargeMeterShown = 0;
+        if (mPowerPool)
+        {
+            mPowerPool->fShow(0);
+        }
+        if (mScreenNotification)
+        {
+            mScreenNotification->fSetVisible(false);
+        }
     }
     event.mValue = unit != nullptr ? 1 : 0;
     host.fOnPlayerEvent(*this, event);

@@ -24,6 +24,9 @@ public:
 
     Ekr::u32 fType() const noexcept { return mType; }
     const Ekr::Math::tVec3f& fStart() const noexcept { return mStart; }
+    // How strongly the streak shows, 0..1 (an aircraft's contrails follow its speed).
+    Ekr::f32 fIntensity() const noexcept { return mIntensity; }
+    void fSetIntensity(Ekr::f32 intensity) noexcept { mIntensity = intensity; }
 
     // A new tracer of the type under the projectile entity, starting where it stands.
     static tTracerEntity* fAttach(Ekr::tEntity& projectile, Ekr::u32 type);
@@ -36,5 +39,6 @@ private:
     Ekr::u32 mType;
     Ekr::Math::tVec3f mStart{0.0f, 0.0f, 0.0f};
     bool mCounted = false;
+    Ekr::f32 mIntensity = 1.0f;
 };
 } // namespace Gav

@@ -171,10 +171,18 @@ void tWeaponShots::fInstall(const tHost& host)
             damage->fSetActive(active);
         }
     };
+    hooks.mDriveProjectile = [](tLogic& logic, f32 dt)
+    {
+        tProjectileLogic* const projectile = fLogicCast<tProjectileLogic>(&logic);
+        if (projectile != nullptr && projectile->fCanBeDriven())
+        {
+            projectile->fDrive(dt);
+        }
+    };
     tWeapon::fSetShotHooks(std::move(hooks));
     tWeapon::fSetLineOfFireFunction(&fLineOfFireBlocked);
     tProjectileLogic::fInstallShellCameraHooks();
-    tCannonWeapon::fSetArcHooks({&fArcGroundRay, &fArcEnemyNear});
+    tCannonWeapon::fSetArcHooks({&fArcGroundRay, &fArcEnemyNear, {}});
     if (host.mFilmExposure)
     {
         tShellCamera::tHooks camera = tShellCamera::fHooks();

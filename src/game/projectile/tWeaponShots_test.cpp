@@ -18,6 +18,8 @@
 #include "engine/scene/shapes/tBoxEntity.hpp"
 
 #include "engine/audio/tAudioSource.hpp"
+#include "engine/input/tGamepad.hpp"
+#include "game/controls/tGameController.hpp"
 #include "engine/math/tRandom.hpp"
 #include "engine/user/tUser.hpp"
 #include "game/player/SessionStatIds.hpp"
@@ -559,6 +561,62 @@ TEST_F(WeaponShots, ACarriedShotLeavesAheadAndInheritsTheCarriersVelocity)
     EXPECT_NEAR(shot.mOrigin.z, 0.5f, 1e-5f);
     EXPECT_NEAR(shot.mVelocity.z, 12.5f, 1e-4f);
     EXPECT_NEAR(mBullets[0]->fVelocity().z, 12.5f, 1e-4f);
+}
+
+// A projectile that says it can be driven, adding up the time it was driven for.
+class tDrivenBullet : public tBulletLogic
+{
+public:
+    bool fCanBeDriven() const override { return true; }
+    void fDrive(f32 dt) override { mDriven += dt; }
+    f32 mDriven = 0.0f;
+};
+
+// The volley control drives the projectiles of the volley that can be driven in the frame the
+// player's drive action (36 of input set 5) goes down: 0.1 s to the driven one of two, then
+// nothing while the button stays held, and nothing for a weapon without a player.
+TEST_F(WeaponShots, TheVolleyIsDrivenInTheFrameThePlayersDriveActionGoesDown)
+{
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::tGamepad> gamepad(new Ekr::tGamepad(nullptr, 2));
+    gamepad->fSetConnected(true);
+    ASSERT_TRUE(user->fBindGamepad(gamepad.fGetRawPtr()));
+    const tPlayerPtr driver(new tPlayer(user));
+    driver->fGameController().fSetGamepadBinding(tWeapon::cVolleyInputSet, tWeapon::cVolleyAction, 1);
+    mDesc->mContinuousFire = 1;
+    tDirectFireWeapon& weapon = fWeapon(1);
+    tDrivenBullet* const driven = new tDrivenBullet();
+    tBulletLogic* const plain = new tBulletLogic();
+    for (tBulletLogic* bullet : {static_cast<tBulletLogic*>(driven), plain})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+        entity->fAcquireLogic(bullet);
+        entity->fAttachAndSpawn(&mScene->fRootEntity());
+        fKeep(bullet);
+    }
+    // A continuous weapon within its shell-camera chance gathers its shots in one volley.
+    weapon.fMarkShellCamEligible();
+    weapon.fAddToVolley(driven);
+    weapon.fAddToVolley(plain);
+    ASSERT_EQ(weapon.fVolleyCount(), 2u);
+    Ekr::tGamepadState state;
+    auto press = [&](bool before, bool now)
+    {
+        state.mButtons = before ? 1u : 0u;
+        gamepad->fPushState(state);
+        state.mButtons = now ? 1u : 0u;
+        gamepad->fPushState(state);
+        weapon.fDriveVolley(0.1f);
+    };
+    press(false, true);
+    EXPECT_EQ(driven->mDriven, 0.0f) << "no player";
+    weapon.fTakePlayer(driver.fGetRawPtr());
+    press(false, true);
+    EXPECT_FLOAT_EQ(driven->mDriven, 0.1f);
+    press(true, true);
+    EXPECT_FLOAT_EQ(driven->mDriven, 0.1f) << "held, not down";
+    weapon.fReleasePlayer();
+    user->fBindGamepad(nullptr);
 }
 
 // A shot's flash is the descriptor's muzzle flash, the overcharge flash while overcharged,

@@ -38,6 +38,53 @@ s32 fScriptBankCount(tWeaponStation& station)
     return static_cast<s32>(station.fBankCount());
 }
 
+void fScriptStationReload(tWeaponStation& station)
+{
+    station.fReload();
+}
+
+void fScriptSpinUp(tWeaponStation& station, bool on)
+{
+    station.fSpinUp(on);
+}
+
+bool fScriptStationIsContinuousFire(tWeaponStation& station)
+{
+    return station.fIsContinuousFire();
+}
+
+s32 fScriptToggleCameraButton(tWeaponStation& station)
+{
+    return station.mToggleCameraButton;
+}
+
+void fScriptSetToggleCameraButton(tWeaponStation& station, s32 action)
+{
+    station.mToggleCameraButton = action;
+}
+
+void fScriptShowHideReticle(tWeaponStation& station, bool show)
+{
+    station.fShowHideReticle(show);
+}
+
+// The HUD's script object; an empty object without a HUD.
+tScriptObject fScriptWeaponUI(tWeaponStation& station)
+{
+    const tWeaponUI* const ui = station.fWeaponUI();
+    return ui != nullptr ? ui->fScriptObject() : tScriptObject();
+}
+
+f32 fScriptLockTimer(tWeaponStation& station)
+{
+    return station.fLockTimer();
+}
+
+void fScriptSetLockTimer(tWeaponStation& station, f32 seconds)
+{
+    station.fSetLockTimer(seconds);
+}
+
 template <bool tRecursive>
 SQInteger fScriptAddWeapon(HSQUIRRELVM vm)
 {
@@ -182,6 +229,14 @@ void tWeaponStation::fExportScriptInterface(tScriptVm& vm)
     vm.fRootTable().fBind("WeaponStation",
                           tScriptClass<tWeaponStation, tScriptCountedAlloc<tWeaponStation>>(vm.fVm())
                               .fSquirrelFunc("Bank", &fScriptBank)
-                              .fFunc("BankCount", &fScriptBankCount));
+                              .fFunc("BankCount", &fScriptBankCount)
+                              .fFunc("Reload", &fScriptStationReload)
+                              .fFunc("SpinUp", &fScriptSpinUp)
+                              .fFunc("IsContinuousFire", &fScriptStationIsContinuousFire)
+                              .fProp("ToggleCameraButton", &fScriptToggleCameraButton,
+                                     &fScriptSetToggleCameraButton)
+                              .fFunc("ShowHideReticle", &fScriptShowHideReticle)
+                              .fFunc("WeaponUI", &fScriptWeaponUI)
+                              .fProp("LockTimer", &fScriptLockTimer, &fScriptSetLockTimer));
 }
 } // namespace Gav

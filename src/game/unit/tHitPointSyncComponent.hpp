@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/unit/tHitRecord.hpp"
-#include "game/unit/tNetSyncComponent.hpp"
+#include "game/level/tNetSyncComponent.hpp"
 
 #include <vector>
 

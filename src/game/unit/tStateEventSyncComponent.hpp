@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/unit/tNetSyncComponent.hpp"
+#include "game/level/tNetSyncComponent.hpp"
 
 namespace Gav
 {

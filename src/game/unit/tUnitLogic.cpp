@@ -437,6 +437,33 @@ Math::tVec3f tUnitLogic::fCameraTargetPosition() const
     return target != nullptr ? target->fGetPosition() : Math::tVec3f(0.0f, 0.0f, 1.0f);
 }
 
+void tUnitLogic::fCameraViewLocal(Math::tVec3f& direction, Math::tVec3f& position) const
+{
+    const tEntity* nearAnchor = mCameraAnchors[cCamNear].fGetRawPtr();
+    if (nearAnchor == nullptr)
+    {
+        direction = Math::tVec3f(0.0f, -0.25f, 1.0f);
+        direction = direction / direction.fLength();
+        position = Math::tVec3f(0.0f, 10.0f, -25.0f);
+        return;
+    }
+    const auto axis = [](const tEntity& anchor)
+    {
+        const Math::tVec3f z = anchor.fParentRelative().fZAxis();
+        const f32 length = z.fLength();
+        return length > 1e-6f ? z / length : Math::tVec3f(0.0f, 0.0f, 1.0f);
+    };
+    direction = axis(*nearAnchor);
+    position = nearAnchor->fParentRelative().fTranslation();
+    if (const tEntity* farAnchor = mCameraAnchors[cCamFar].fGetRawPtr())
+    {
+        direction = direction + (axis(*farAnchor) - direction) * mCamZoom;
+        position = position + (farAnchor->fParentRelative().fTranslation() - position) * mCamZoom;
+        const f32 length = direction.fLength();
+        direction = length > 1e-6f ? direction / length : Math::tVec3f(0.0f, 0.0f, 1.0f);
+    }
+}
+
 void tUnitLogic::fZoomCamera(f32 dt, f32 input) noexcept
 {
     if (std::fabs(input) >= 0.25f)

@@ -22,6 +22,8 @@
 #include "game/unit/tLevelEventCallbacks.hpp"
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/unit/tNetRotationStepSync.hpp"
+#include "game/unit/tNetUseLockSync.hpp"
 #include "game/unit/tPerkEffectState.hpp"
 #include "game/unit/tCargo.hpp"
 #include "game/unit/tUnitSaveState.hpp"
@@ -95,6 +97,11 @@ public:
         std::function<Ekr::tEntity*(const Ekr::tStringPtr& name, Ekr::tEntity& at,
                                     const Ekr::Math::tVec3f& point, Ekr::f32 scale)>
             mSpawnEffect;
+        // Shows or hides the out-of-bounds indicator of the player's HUD; null when the HUD has
+        // none.
+        std::function<void(Ekr::s32 player, bool show)> mShowOutOfBounds;
+        // The row of the tracer table of the name, -1 for none; the game's weapon table without it.
+        std::function<Ekr::s32(const Ekr::tStringPtr& name)> mTracerIndex;
         // The level's boss bar follows a boss unit: its stage fraction, 1.0 marking a stage.
         std::function<void(tUnitLogic& unit, Ekr::f32 value)> mBossBar;
         // Every local player is shown that a boss entered the stage.
@@ -352,6 +359,10 @@ public:
     // The use cameras: the target anchor's world position ((0, 0, 1) without one), and the zoom
     // from the near to the far anchor, moved by a stick input of at least 0.25.
     Ekr::Math::tVec3f fCameraTargetPosition() const;
+    // The use cameras' view in the unit's space: without a "useCamNear" child along
+    // (0, -0.25, 1) normalised from (0, 10, -25); with it along the anchor's forward axis from its
+    // position, each blended towards the far anchor's by the zoom when there is one.
+    void fCameraViewLocal(Ekr::Math::tVec3f& direction, Ekr::Math::tVec3f& position) const;
     Ekr::f32 fCameraZoom() const noexcept { return mCamZoom; }
     void fZoomCamera(Ekr::f32 dt, Ekr::f32 input) noexcept;
     // |point . normal|, at least 0.1.
@@ -395,6 +406,8 @@ public:
     // Facing in steps: a unit whose row's column 30 has an integer part turns in steps of that
     // many degrees; the others face their team's level direction.
     Ekr::s32 fFacingIndex() const noexcept { return mFacingIndex; }
+    // The index another machine sent; the facing follows with the next rotation.
+    void fSetFacingIndex(Ekr::s32 index) noexcept { mFacingIndex = index; }
     Ekr::s32 fFacingSteps() const noexcept { return mFacingSteps; }
     Ekr::f32 fFacingStepAngle() const noexcept { return mFacingStepAngle; }
     const Ekr::Math::tVec3f& fFacingDir() const noexcept { return mFacingDir; }
@@ -493,6 +506,13 @@ public:
         mStateEvents = component;
     }
     tStateEventSyncComponent* fStateEvents() const noexcept { return mStateEvents.fGetRawPtr(); }
+    // In a networked game: which player holds the unit (null without a lock or holder), and
+    // the replicated facing step.
+    void fSetUseLock(tNetUseLockSync* lock) { mUseLock = lock; }
+    tNetUseLockSync* fUseLock() const noexcept { return mUseLock.fGetRawPtr(); }
+    tPlayer* fLockHolderPlayer() const { return mUseLock ? mUseLock->fHolderPlayer() : nullptr; }
+    void fSetRotationStepSync(tNetRotationStepSync* sync) { mRotationStepSync = sync; }
+    tNetRotationStepSync* fRotationStepSync() const noexcept { return mRotationStepSync.fGetRawPtr(); }
     // The damage of the hit for this unit at the scale; applied unless query only.
     Ekr::f32 fTakeHit(Ekr::f32 scale, const tHitRecord& hit, bool queryOnly);
     // Takes the amount off the hit points (stages, floor, kill); false when the unit took
@@ -1148,6 +1168,8 @@ private:
     bool mInvalidPath = false;
     tWaveSpawnRecordPtr mWaveSpawn;
     Ekr::tRefCounterPtr<tStateEventSyncComponent> mStateEvents;
+    tNetUseLockSyncPtr mUseLock;
+    tNetRotationStepSyncPtr mRotationStepSync;
     bool mUseDefaultEndTransition = false;
     Ekr::s32 mTeam = 2;
     Ekr::s32 mUnitType = 0;

@@ -8,7 +8,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/scene/world/tEntity.hpp"
-#include "game/unit/tNetSyncComponent.hpp"
+#include "game/level/tNetSyncComponent.hpp"
 
 #include <vector>
 

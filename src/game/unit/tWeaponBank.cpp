@@ -703,6 +703,22 @@ void tWeaponBank::fReload()
     }
 }
 
+void tWeaponBank::fPlayBarrelSpin(bool on)
+{
+    for (u32 i = 0; i < mWeapons.fCount(); ++i)
+    {
+        mWeapons[i]->fPlayBarrelSpin(on);
+    }
+}
+
+void tWeaponBank::fCollectShotRecords(std::vector<tWeaponShotRecord>& out)
+{
+    for (u32 i = 0; i < mWeapons.fCount(); ++i)
+    {
+        mWeapons[i]->fCollectShotRecord(out);
+    }
+}
+
 void tWeaponBank::fReloadAfterTimer()
 {
     for (u32 i = 0; i < mWeapons.fCount(); ++i)

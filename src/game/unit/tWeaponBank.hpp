@@ -195,6 +195,10 @@ public:
     void fReloadIfNeeded();
     void fReload();
     void fReloadAfterTimer();
+    // Every weapon's barrel spin-up (on) or spin-down sound.
+    void fPlayBarrelSpin(bool on);
+    // Every weapon's valid last-shot record, appended; each is invalidated.
+    void fCollectShotRecords(std::vector<tWeaponShotRecord>& out);
 
     // Queries over the weapons: true when any weapon answers true.
     bool fAnyFiring() const noexcept;

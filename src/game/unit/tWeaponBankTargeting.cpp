@@ -231,6 +231,15 @@ bool fUnitIsRemoteCopy(const tWeapon& weapon)
     const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEvents() : nullptr;
     return state != nullptr && !state->fIsAuthority();
 }
+
+// A round-based level counts weapons' targets only while a turn runs (its round's state 6).
+bool fLevelCountsTargets()
+{
+    constexpr s32 cTurnRunning = 6;
+    tLevelLogic* const level = tLevelLogic::fCurrent();
+    return level == nullptr || !level->fGameMode().fHas(tGameMode::cRoundBased) ||
+           level->fPresentation().mRound.mState == cTurnRunning;
+}
 } // namespace
 
 void tWeaponBank::fInstallTargetPoint() noexcept
@@ -239,6 +248,7 @@ void tWeaponBank::fInstallTargetPoint() noexcept
     tWeapon::fSetTargetCooldownFunction(&fUnitTargetCooldown);
     tWeapon::fSetUnitTeamTypeFunction(&fUnitTeamType);
     tWeapon::fSetRemoteCopyFunction(&fUnitIsRemoteCopy);
+    tWeapon::fSetTargetGateFunction(&fLevelCountsTargets);
 }
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)

@@ -266,6 +266,42 @@ TEST_F(WeaponTargeting, ACopysBarrelKeepsThePitchTheNetworkGave)
     EXPECT_GT(mWeapon->fPitch(), -90.0f);
     EXPECT_NEAR(mWeapon->fTargetPitch(), 45.0f, 1e-3f);
 }
+
+// A round-based level counts targets only while a turn runs (its round in state 6): the weapon
+// keeps its current target but aims at nothing, (0, 0, 1) at 1e10, until the state is 6; it
+// aims then at the unit 20 ahead.
+TEST_F(WeaponTargeting, ARoundBasedLevelHoldsTargetsUntilATurnRuns)
+{
+    const tLevelLogic::tHost saved = tLevelLogic::fHost();
+    tLevelLogic::tHost host = saved;
+    host.mGameMode = [] {
+        tGameMode mode;
+        mode.mState = tGameMode::cStateNormal;
+        mode.fAdd(tGameMode::cVersus | tGameMode::cRoundBased);
+        return mode;
+    };
+    tLevelLogic::fSetHost(host);
+    tRefCounterPtr<tEntity> rounds(new tEntity());
+    tLevelLogic* const level = new tLevelLogic();
+    rounds->fAcquireLogic(level);
+    rounds->fAttachAndSpawn(&mScene->fRootEntity());
+    tLevelLogic::fSetHost(saved);
+    ASSERT_EQ(tLevelLogic::fCurrent(), level);
+
+    tUnitLogic* unit = fUnit(tVec3f(0.0f, 0.0f, 20.0f), 1, 3);
+    for (const s32 state : {0, 1, 5, 7})
+    {
+        level->fPresentation().mRound.mState = state;
+        EXPECT_EQ(fSearchAndTake(), unit) << state;
+        EXPECT_FALSE(mWeapon->fHasTarget()) << state;
+        EXPECT_EQ(mWeapon->fAimDirection(), tVec3f(0.0f, 0.0f, 1.0f)) << state;
+        EXPECT_EQ(mWeapon->fAimDistance(), 1e10f) << state;
+    }
+    level->fPresentation().mRound.mState = 6;
+    fSearchAndTake();
+    EXPECT_TRUE(mWeapon->fHasTarget());
+    EXPECT_NEAR(mWeapon->fAimDistance(), 20.0f, 1e-4f);
+}
 } // namespace
 } // namespace Gav
 

@@ -3,6 +3,7 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/render/tViewport.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -337,6 +338,39 @@ TEST_F(WeaponBankInputTest, ALockBankGathersWhileHeldAndFiresOnRelease)
 
 // The station turns a bank's decision into fire: a plain bank fires on the press, a lock bank
 // fires its gathered volley on the release; the bank's weapons follow the station's player.
+// With a weapon HUD, the station's toggle-camera action (here the trigger's, 35) going down
+// switches the normal screen effect to the special view and back; held, it stays.
+TEST_F(WeaponBankInputTest, TheToggleCameraActionSwitchesTheSpecialView)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    const tRefCounterPtr<Gfx::tViewport> viewport(new Gfx::tViewport(0, nullptr));
+    mUser->fSetViewport(nullptr, viewport.fGetRawPtr());
+    station->fSetPlayer(mDriver.fGetRawPtr());
+    tWeaponUI* const hud = station->fWeaponUI();
+    ASSERT_NE(hud, nullptr);
+    station->mToggleCameraButton = tWeaponBank::cDefaultTriggerButton;
+    const auto fPress = [&](bool before, bool now)
+    {
+        tGamepadState state;
+        state.mButtons = before ? 1u : 0u;
+        mGamepad->fPushState(state);
+        state.mButtons = now ? 1u : 0u;
+        mGamepad->fPushState(state);
+        station->fHandleInput(0, 0.1f);
+    };
+    fPress(false, true);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectSpecial);
+    fPress(true, true);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectSpecial);
+    fPress(false, true);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNormal);
+    station->fShowHideReticle(false);
+    EXPECT_EQ(hud->fCalls().back(), (tWeaponUI::tCall{"ShowHideReticle", "0"}));
+    station->fReleaseControl();
+    EXPECT_EQ(hud->fCalls().back(), (tWeaponUI::tCall{"ClearTargets", ""}));
+    mUser->fSetViewport(nullptr, nullptr);
+}
+
 TEST_F(WeaponBankInputTest, TheStationFiresOnTheBanksDecisionForItsPlayer)
 {
     tWeaponStationPtr station(new tWeaponStation(nullptr));
@@ -519,6 +553,124 @@ TEST_F(WeaponBankTest, APlayersStationCountsEachBanksAmmunitionForTheHud)
     station->fReleaseControl();
 }
 
+// A local player with a viewport taking a station gets its weapon HUD: the viewport's index,
+// the normal screen effect and the HUD in every weapon; each update hands the HUD every bank's
+// counters (one gun of clip 4 holding 4 of a pool of 12: full, 4 rounds, 12 in reserve, the
+// hand-over frame); the release lets the weapons' HUD go and leaves no effect in force.
+TEST_F(WeaponBankTest, ALocalPlayersStationHandsItsWeaponHudTheCounters)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeapon* gun = station->fEnsureBank(0)->fAddWeapon(fDesc(4, 12), tStringPtr(), false);
+    ASSERT_NE(gun, nullptr);
+    station->fSetPlayer(mPlayer.fGetRawPtr());
+    EXPECT_EQ(station->fWeaponUI(), nullptr) << "no viewport";
+    station->fReleaseControl();
+
+    const tRefCounterPtr<Gfx::tViewport> viewport(new Gfx::tViewport(2, nullptr));
+    mPlayer->fUser()->fSetViewport(nullptr, viewport.fGetRawPtr());
+    station->fSetPlayer(mPlayer.fGetRawPtr());
+    tWeaponUI* const hud = station->fWeaponUI();
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->fViewportIndex(), 2);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNormal);
+    EXPECT_EQ(hud->fControllingPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(gun->fWeaponUI(), hud);
+    station->fUpdate(0.0f);
+    EXPECT_EQ(hud->fCalls().back(), (tWeaponUI::tCall{"SetAmmoValues", "0, 1, 4, 12, 0, 1"}));
+    station->fReleaseControl();
+    EXPECT_EQ(gun->fWeaponUI(), nullptr);
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNone);
+    EXPECT_EQ(hud->fControllingPlayer(), nullptr);
+    mPlayer->fUser()->fSetViewport(nullptr, nullptr);
+}
+
+// The station's forwards over two banks, a gun (clip 4) and a continuous gun: the station is
+// continuous; "Reload" fills the emptied clip again; "SpinUp" sounds each weapon's spin-up
+// (0xfa83938d) and spin-down (0x5061b3c3), none under Perf_Audio_DisableBarrelSpin; each valid
+// shot record is collected once; disabled, no bank is enabled; nobody has a target (-1).
+TEST_F(WeaponBankTest, TheStationForwardsToEveryBank)
+{
+    std::vector<u32> sounds;
+    tWeaponShotHooks hooks = tWeapon::fShotHooks();
+    hooks.mPostAudioEvent = [&sounds](tWeapon&, u32 id) { sounds.push_back(id); };
+    tWeapon::fSetShotHooks(hooks);
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeapon* gun = station->fEnsureBank(0)->fAddWeapon(fDesc(4, 100), tStringPtr(), false);
+    tWeaponDesc& hose = fDesc(50, 100);
+    hose.mContinuousFire = 1;
+    tWeapon* stream = station->fEnsureBank(1)->fAddWeapon(hose, tStringPtr(), false);
+    ASSERT_TRUE(gun != nullptr && stream != nullptr);
+    EXPECT_TRUE(station->fIsContinuousFire());
+    gun->fSetAmmoCount(0);
+    EXPECT_TRUE(station->fNeedsReload());
+    station->fReload();
+    EXPECT_EQ(gun->fAmmoCount(), 4u);
+    station->fSpinUp(true);
+    station->fSpinUp(false);
+    EXPECT_EQ(sounds, (std::vector<u32>{0xfa83938du, 0xfa83938du, 0x5061b3c3u, 0x5061b3c3u}));
+    {
+        const Ekr::tScopedDevVar quiet("Perf_Audio_DisableBarrelSpin", "true");
+        station->fSpinUp(true);
+        EXPECT_EQ(sounds.size(), 4u);
+    }
+    stream->fSetShotRecord(tVec3f(0.0f, 0.0f, 10.0f), tVec3f(1.0f, 0.0f, 0.0f), nullptr);
+    std::vector<tWeaponShotRecord> shots;
+    station->fCollectShotRecords(shots);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].mVelocity, tVec3f(0.0f, 0.0f, 10.0f));
+    station->fCollectShotRecords(shots);
+    EXPECT_EQ(shots.size(), 1u) << "collected once";
+    EXPECT_TRUE(station->fAnyBankEnabled());
+    station->fSetEnabled(false);
+    EXPECT_FALSE(station->fAnyBankEnabled());
+    EXPECT_EQ(station->fLastBankWithTarget(), -1);
+    EXPECT_FALSE(station->fAnyBankHasTarget());
+    EXPECT_EQ(station->fLockCooldown(), -1.0f);
+    EXPECT_FALSE(station->fCanLockNow()) << "wants no locks";
+}
+
+// The range profile: a start of 0 becomes 2 pi; span 2 over inner (1, 3, 5) and outer
+// (10, 20, 40), so steps of 1 radian. At 1.5 past the start: step 1, f 0.5, inner 4, outer 30,
+// blend 0.25 gives 10.5; at 0.5: inner 2, outer 15, blend 1 gives 15; at 3 the step is the last
+// (g clamped to 1) and f = 2 runs on: inner 7 at blend 0; a whole turn back gives the start's
+// 1 and 10, 5.5 at blend 0.5. The caller gets the old (empty) curves; without a profile, 0.
+TEST(WeaponStationTest, TheRangeProfileIsSampledBetweenItsCurves)
+{
+    constexpr f32 cTwoPi = 6.2831853f;
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    EXPECT_EQ(station->fSampleRangeProfile(1.0f, 0.5f), 0.0f);
+    std::vector<f32> inner{1.0f, 3.0f, 5.0f};
+    std::vector<f32> outer{10.0f, 20.0f, 40.0f};
+    station->fSetRangeProfile(0.0f, 2.0f, inner, outer);
+    EXPECT_TRUE(inner.empty() && outer.empty());
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi + 1.5f, 0.25f), 10.5f, 1e-4f);
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi + 0.5f, 1.0f), 15.0f, 1e-4f);
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi + 3.0f, 0.0f), 7.0f, 1e-4f);
+    EXPECT_NEAR(station->fSampleRangeProfile(0.0f, 0.5f), 5.5f, 1e-4f);
+    // -1 is raised once to 2 pi - 1, -2 pi twice to 2 pi.
+    std::vector<f32> in2{1.0f, 3.0f, 5.0f};
+    std::vector<f32> out2{10.0f, 20.0f, 40.0f};
+    station->fSetRangeProfile(-1.0f, 2.0f, in2, out2);
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi - 1.0f, 0.0f), 1.0f, 1e-4f);
+    EXPECT_EQ(in2, (std::vector<f32>{1.0f, 3.0f, 5.0f})) << "the caller got the profile before";
+    station->fSetRangeProfile(-cTwoPi, 2.0f, in2, out2);
+    EXPECT_NEAR(station->fSampleRangeProfile(cTwoPi + 1.0f, 0.0f), 3.0f, 1e-4f);
+}
+
+// The summary gathers the weapons' target unit types, each once: (3, 7) and (7, 2) give 3, 7, 2.
+TEST_F(WeaponBankTest, TheSummaryListsEveryTargetUnitTypeOnce)
+{
+    tWeaponStationPtr station(new tWeaponStation(nullptr));
+    tWeaponDesc& first = fDesc();
+    first.mTargetUnitTypes = {3, 7};
+    tWeaponDesc& second = fDesc();
+    second.mTargetUnitTypes = {7, 2};
+    ASSERT_NE(station->fEnsureBank(0)->fAddWeapon(first, tStringPtr(), false), nullptr);
+    ASSERT_NE(station->fEnsureBank(1)->fAddWeapon(second, tStringPtr(), false), nullptr);
+    station->fRecomputeSummary();
+    EXPECT_EQ(station->fTargetUnitTypes(), (std::vector<u32>{3, 7, 2}));
+}
+
 TEST(WeaponStationTest, BanksAreMadeUpToTheIndexBelowSixtyFour)
 {
     tWeaponStationPtr station(new tWeaponStation(nullptr));
@@ -599,6 +751,20 @@ TEST_F(WeaponStationScript, BankMakesTheMissingBanksAndRefusesSixtyFour)
     // The script's count keeps the bank after the station lets it go.
     ASSERT_TRUE(fRun("station = null;"));
     EXPECT_EQ(fEval<s32>("bank.BankID()"), 3);
+}
+
+// The station's own script members: the toggle-camera action (-1 by default), the lock timer
+// (0), its HUD's script object (null without a HUD), the continuous flag and the forwards.
+TEST_F(WeaponStationScript, TheStationsMembersReachItsBanksAndHud)
+{
+    ASSERT_TRUE(fRun("station <- WeaponStation(); station.Bank(1);"));
+    EXPECT_EQ(fEval<s32>("station.ToggleCameraButton"), -1);
+    EXPECT_EQ(fEval<f32>("station.LockTimer"), 0.0f);
+    ASSERT_TRUE(fRun("station.ToggleCameraButton = 7; station.LockTimer = 1.5;"
+                     "station.Reload(); station.SpinUp(true); station.ShowHideReticle(false);"));
+    EXPECT_EQ(fEval<s32>("station.ToggleCameraButton"), 7);
+    EXPECT_EQ(fEval<f32>("station.LockTimer"), 1.5f);
+    EXPECT_TRUE(fEval<bool>("station.WeaponUI() == null && !station.IsContinuousFire()"));
 }
 
 TEST_F(WeaponStationScript, AUnitMakesItsStationsUpToTheIndexBelowSixtyFour)

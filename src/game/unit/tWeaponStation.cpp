@@ -1,9 +1,14 @@
 #include "game/unit/tWeaponStation.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "game/controls/tGameController.hpp"
+#include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
+#include "engine/user/tUser.hpp"
+
 #include <algorithm>
+#include <cmath>
 
 namespace Gav
 {
@@ -48,7 +53,19 @@ void tWeaponStation::fClearBanks()
         mBanks[i]->fDeleteWeapons();
     }
     mBanks.fSetCount(0);
+    mWeaponUI.fRelease();
     mOwner.fDetach();
+}
+
+void tWeaponStation::fHandWeaponUI(tWeaponUI* ui)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        for (u32 w = 0; w < mBanks[i]->fWeaponCount(); ++w)
+        {
+            mBanks[i]->fWeapon(w).fSetWeaponUI(ui);
+        }
+    }
 }
 
 void tWeaponStation::fRefresh(bool)
@@ -65,6 +82,8 @@ void tWeaponStation::fRecomputeSummary()
     mOuterRange = 0.0f;
     mInnerRange = 1e10f;
     mWantsLocks = false;
+    mReticleFollowsTarget = false;
+    mTargetUnitTypes.clear();
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         tWeaponBank& bank = *mBanks[i];
@@ -73,10 +92,57 @@ void tWeaponStation::fRecomputeSummary()
         for (u32 w = 0; w < bank.fWeaponCount(); ++w)
         {
             const tWeapon& weapon = bank.fWeapon(w);
+            mReticleFollowsTarget = mReticleFollowsTarget || weapon.fDesc().mReticleFollowsTarget != 0;
+            for (const u32 type : weapon.fDesc().mTargetUnitTypes)
+            {
+                if (std::find(mTargetUnitTypes.begin(), mTargetUnitTypes.end(), type) == mTargetUnitTypes.end())
+                {
+                    mTargetUnitTypes.push_back(type);
+                }
+            }
             mOuterRange = std::max(mOuterRange, weapon.fDesc().fMaxRange(&weapon.fOverrides()));
             mInnerRange = std::min(mInnerRange, weapon.fDesc().fMinRange(&weapon.fOverrides()));
         }
     }
+}
+
+void tWeaponStation::fSetRangeProfile(f32 start, f32 span, std::vector<f32>& inner, std::vector<f32>& outer)
+{
+    constexpr f32 cTwoPi = 6.2831853f;
+    mProfileSpan = span;
+    mProfileInner.swap(inner);
+    mProfileOuter.swap(outer);
+    // A start of 0 or less is raised by the whole turns that make it positive (a non-finite
+    // one is left as it is).
+    if (start <= 0.0f && std::isfinite(start))
+    {
+        start += (std::floor(-start / cTwoPi) + 1.0f) * cTwoPi;
+    }
+    mProfileStart = start;
+}
+
+f32 tWeaponStation::fSampleRangeProfile(f32 angle, f32 blend) const noexcept
+{
+    constexpr f32 cTwoPi = 6.2831853f;
+    const size_t n = mProfileOuter.size();
+    if (n == 0)
+    {
+        return 0.0f;
+    }
+    if (n < 2 || mProfileInner.size() != n || mProfileSpan == 0.0f)
+    {
+        // Not a profile one can sample: its first outer value.
+        return mProfileOuter[0];
+    }
+    // Folded into [-pi, pi] by whole turns.
+    const f32 a = std::remainder(angle - mProfileStart, cTwoPi);
+    const f32 g = std::clamp(a / mProfileSpan, 0.0f, 1.0f);
+    const size_t i = std::min(static_cast<size_t>(static_cast<f32>(n - 1) * g), n - 2);
+    const f32 step = mProfileSpan / static_cast<f32>(n - 1);
+    const f32 f = (a - static_cast<f32>(i) * step) / step;
+    const f32 m = mProfileInner[i] + (mProfileInner[i + 1] - mProfileInner[i]) * f;
+    const f32 o = mProfileOuter[i] + (mProfileOuter[i + 1] - mProfileOuter[i]) * f;
+    return m + (o - m) * blend;
 }
 
 void tWeaponStation::fSetPlayer(tPlayer* player)
@@ -91,10 +157,23 @@ void tWeaponStation::fSetPlayer(tPlayer* player)
     }
     mPlayer.fReset(player);
     mJustHandedOver = true;
+    mLockCooldown = -1.0f;
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fTakePlayer(player);
     }
+    const tUser* const user = player->fUser();
+    if (!player->fIsLocalUser() || user == nullptr || user->fViewport() == nullptr || user->fIsViewportVirtual())
+    {
+        return;
+    }
+    if (!mWeaponUI)
+    {
+        mWeaponUI = new tWeaponUI();
+    }
+    mWeaponUI->fSetViewportIndex(user->fViewportIndex());
+    mWeaponUI->fUserControl(true, player);
+    fHandWeaponUI(mWeaponUI.fGetRawPtr());
 }
 
 void tWeaponStation::fReleaseControl()
@@ -103,11 +182,19 @@ void tWeaponStation::fReleaseControl()
     {
         return;
     }
+    tPlayer* const player = fPlayer();
     mPlayer.fReset(nullptr);
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         mBanks[i]->fReleasePlayer();
     }
+    fHandWeaponUI(nullptr);
+    if (mWeaponUI)
+    {
+        mWeaponUI->fUserControl(false, player);
+        mWeaponUI->fClearTargets();
+    }
+    mLockCooldown = -1.0f;
 }
 
 s32 tWeaponStation::fHandleBankInput(u32 bankIndex, u32 inputSet, f32 dt)
@@ -141,6 +228,14 @@ void tWeaponStation::fHandleInput(u32 inputSet, f32 dt)
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
         fHandleBankInput(i, inputSet, dt);
+    }
+    const tPlayer* const player = fPlayer();
+    if (mWeaponUI && mToggleCameraButton != -1 && player != nullptr &&
+        player->fGameController().fButtonDown(inputSet, static_cast<u32>(mToggleCameraButton)))
+    {
+        mWeaponUI->fSetScreenEffect(mWeaponUI->fScreenEffect() == tWeaponUI::cScreenEffectNormal
+                                        ? tWeaponUI::cScreenEffectSpecial
+                                        : tWeaponUI::cScreenEffectNormal);
     }
 }
 
@@ -178,52 +273,160 @@ void tWeaponStation::fReloadIfNeeded()
     }
 }
 
-bool tWeaponStation::fAnyFiring() const noexcept
+
+
+
+
+template <typename tQuery>
+bool tWeaponStation::fAnyBank(tQuery query) const noexcept
 {
     for (u32 i = 0; i < mBanks.fCount(); ++i)
     {
-        if (mBanks[i]->fAnyFiring())
+        if (query(*mBanks[i]))
         {
             return true;
         }
     }
     return false;
+}
+
+bool tWeaponStation::fIsContinuousFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fIsContinuousFire(); });
+}
+
+bool tWeaponStation::fAnyFiring() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyFiring(); });
 }
 
 bool tWeaponStation::fAnyReadyToShoot() const noexcept
 {
-    for (u32 i = 0; i < mBanks.fCount(); ++i)
-    {
-        if (mBanks[i]->fAnyReadyToShoot())
-        {
-            return true;
-        }
-    }
-    return false;
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyReadyToShoot(); });
+}
+
+bool tWeaponStation::fNeedsReload() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fNeedsReload(); });
+}
+
+bool tWeaponStation::fAnyBankHasTarget() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyHasTarget(); });
+}
+
+bool tWeaponStation::fAnyReloading() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyReloading(); });
+}
+
+bool tWeaponStation::fAnyWantsToFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyWantsToFire(); });
+}
+
+bool tWeaponStation::fAnyCanFire() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyCanFire(); });
 }
 
 bool tWeaponStation::fAnyInEngageRange() const noexcept
 {
-    for (u32 i = 0; i < mBanks.fCount(); ++i)
-    {
-        if (mBanks[i]->fAnyInEngageRange())
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyInEngageRange(); });
+}
+
+bool tWeaponStation::fAnyBankEnabled() const noexcept
+{
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fEnabled(); });
+}
+
+bool tWeaponStation::fAnyScopeEnabled() const noexcept
+{
+    return fAnyBank(
+        [](const tWeaponBank& bank)
         {
-            return true;
-        }
-    }
-    return false;
+            for (u32 w = 0; w < bank.fWeaponCount(); ++w)
+            {
+                if (bank.fWeapon(w).fOverrides().mEnableScope != 0)
+                {
+                    return true;
+                }
+            }
+            return false;
+        });
 }
 
 bool tWeaponStation::fAnyShellCamera() const noexcept
 {
-    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    return fAnyBank([](const tWeaponBank& bank) { return bank.fAnyShellCamActive(); });
+}
+
+s32 tWeaponStation::fLastBankWithTarget() const noexcept
+{
+    for (u32 i = mBanks.fCount(); i-- > 0;)
     {
-        if (mBanks[i]->fAnyShellCamActive())
+        if (mBanks[i]->fAnyHasTarget())
         {
-            return true;
+            return static_cast<s32>(i);
         }
     }
-    return false;
+    return -1;
+}
+
+void tWeaponStation::fSetEnabled(bool enabled)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fSetEnabled(enabled);
+    }
+}
+
+void tWeaponStation::fReload()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReload();
+    }
+}
+
+void tWeaponStation::fReloadAfterTimer()
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fReloadAfterTimer();
+    }
+}
+
+void tWeaponStation::fSpinUp(bool on)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fPlayBarrelSpin(on);
+    }
+}
+
+void tWeaponStation::fSmoothPitch(f32 dt)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fApproachTargetPitch(dt);
+    }
+}
+
+void tWeaponStation::fCollectShotRecords(std::vector<tWeaponShotRecord>& out)
+{
+    for (u32 i = 0; i < mBanks.fCount(); ++i)
+    {
+        mBanks[i]->fCollectShotRecords(out);
+    }
+}
+
+void tWeaponStation::fShowHideReticle(bool show)
+{
+    if (mWeaponUI)
+    {
+        mWeaponUI->fShowHideReticle(show ? 1 : 0);
+    }
 }
 
 void tWeaponStation::fSetTriggerHeld(bool held) noexcept
@@ -288,6 +491,11 @@ void tWeaponStation::fUpdateAmmoHud()
         hud.mPool = pool;
         hud.mReloading = reloading;
         hud.mFirstFrame = mJustHandedOver;
+        if (mWeaponUI)
+        {
+            mWeaponUI->fSetAmmoValues(static_cast<s32>(b), hud.mFill, hud.mAmmo, static_cast<s32>(pool),
+                                      hud.mReloading, hud.mFirstFrame);
+        }
     }
 }
 

@@ -2,6 +2,12 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/files/tFilePathPtr.hpp"
+#include "engine/scene/world/tEntity.hpp"
+#include "engine/scene/world/tRenderableEntity.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
+#include "engine/user/tUser.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include <cmath>
 #include <utility>
@@ -52,6 +58,31 @@ f32 tCannonWeapon::fTimeToTarget(const tVec3f& point) const
     return time < 0.0f ? time : time + fExtraFlightTime();
 }
 
+tCannonWeapon::~tCannonWeapon() = default;
+
+void tCannonWeapon::fOnDelete()
+{
+    mArcRenderable.fRelease();
+    if (mMarker && mMarker->fSceneGraph() != nullptr)
+    {
+        mMarker->fDelete();
+    }
+    mMarker.fRelease();
+    tWeapon::fOnDelete();
+}
+
+void tCannonWeapon::fShowArcAndMarker(bool shown)
+{
+    if (mArcRenderable)
+    {
+        mArcRenderable->fSetHidden(!shown);
+    }
+    if (mMarker)
+    {
+        Gfx::tRenderableEntity::fSetInvisibleRecursive(*mMarker, !shown);
+    }
+}
+
 void tCannonWeapon::fUpdate(f32 dt)
 {
     if (mArcShown != 0)
@@ -62,6 +93,7 @@ void tCannonWeapon::fUpdate(f32 dt)
     {
         mArcVisible = mArcShown != 0 && gShowArc;
     }
+    fShowArcAndMarker(mArcVisible);
     tWeapon::fUpdate(dt);
 }
 
@@ -76,6 +108,26 @@ void tCannonWeapon::fBeginUserControl(tPlayer*)
     mArcEnding = 0;
     mArcFlightTime = 10.0f;
     mArcVisible = mArcShown != 0 && gShowArc;
+    const Ekr::tUser* const user = fPlayer()->fUser();
+    tEntity* const muzzle = fMuzzleEntity(0);
+    tEntity* const anchor = muzzle != nullptr ? muzzle : fInstanceParams().mOwnerEntity.fGetEntity();
+    tSceneGraph* const scene = anchor != nullptr ? anchor->fSceneGraph() : nullptr;
+    if (mArcShown != 0 && !mArcRenderable && scene != nullptr && user != nullptr && user->fViewport() != nullptr)
+    {
+        mArcRenderable = new tCannonArcRenderable(scene->fRootEntity());
+        mArcRenderable->fSetViewportMask(1u << static_cast<u32>(user->fViewportIndex()));
+    }
+    if (mArcRenderable && !mMarker)
+    {
+        const auto& spawn = fArcHooks().mSpawnMarker;
+        mMarker = spawn ? spawn(scene->fRootEntity())
+                        : scene->fRootEntity().fSpawnChildImmediate(tFilePathPtr(cMarkerScene));
+        if (mMarker)
+        {
+            mMarker->fAddGameTagsRecursive(cMarkerTag);
+        }
+    }
+    fShowArcAndMarker(mArcVisible);
 }
 
 void tCannonWeapon::fEndUserControl()
@@ -89,6 +141,7 @@ void tCannonWeapon::fHideArc() noexcept
     mArcShown = 0;
     mArcEnding = 0;
     mArcVisible = false;
+    fShowArcAndMarker(false);
 }
 
 void tCannonWeapon::fUpdateArc(f32 dt)
@@ -171,5 +224,15 @@ void tCannonWeapon::fUpdateArc(f32 dt)
     mMarkerFrame.fSetTranslation(impact);
     fSetForcedAimPoint(impact);
     mMarkerColour = tVec4f(pulse, pulse, pulse, mArcFade);
+    if (mArcRenderable)
+    {
+        mArcRenderable->fSetTint(fArcColour());
+        mArcRenderable->fSetPoints(mArcPoints, fArcWidth());
+    }
+    if (mMarker)
+    {
+        mMarker->fMoveToXForm(mMarkerFrame);
+        Gfx::tRenderableEntity::fSetTintRecursive(*mMarker, mMarkerColour);
+    }
 }
 } // namespace Gav

@@ -4,9 +4,11 @@
 // 1.5 s longer in flight than the arc itself, for the slow heavy guns. While a player holds it
 // the predicted arc fades in: sampled every tenth of a second of flight up to what it strikes,
 // it ends at an impact marker (scaled to the explosion radius) that pulses while an enemy
-// stands within that radius, and the impact point becomes the forced aim point. The HUD draws
-// the points and the marker from the values kept here. Main thread.
+// stands within that radius, and the impact point becomes the forced aim point. The arc is
+// drawn as a ribbon and the marker as its scene, both below the scene root and shown while the
+// arc is. Main thread.
 
+#include "game/weapon/tCannonArcRenderable.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include <functional>
@@ -31,11 +33,18 @@ public:
         // Whether a living enemy of the weapon's unit stands within the radius of the point.
         std::function<bool(const tCannonWeapon& weapon, const Ekr::Math::tVec3f& point, Ekr::f32 radius)>
             mEnemyNear;
+        // Makes the impact marker below the root; without it the marker scene
+        // (cMarkerScene) is spawned there. Null for none.
+        std::function<Ekr::tEntity*(Ekr::tEntity& root)> mSpawnMarker;
     };
+    static constexpr const char* cMarkerScene = "effects\\units\\trajectorytarget.ekrml";
+    // The game tag the marker and its children carry, so that reticle casts pass them.
+    static constexpr Ekr::u32 cMarkerTag = 1u << 2;
     static void fSetArcHooks(tArcHooks hooks);
     static const tArcHooks& fArcHooks() noexcept;
 
     using tWeapon::tWeapon;
+    ~tCannonWeapon() override;
 
     // The arc that reaches the point; without one the last solvable pitch stays.
     bool fComputePitchTo(const Ekr::Math::tVec3f& point, Ekr::f32& pitch) const override
@@ -63,6 +72,7 @@ public:
     // The player lets go: the arc fades out and is hidden once faded.
     void fEndUserControl() override;
     void fHideArc() noexcept;
+    void fOnDelete() override;
 
     // One step of the arc (done by the update while the arc is shown).
     void fUpdateArc(Ekr::f32 dt);
@@ -84,6 +94,9 @@ public:
     const Ekr::Math::tVec4f& fMarkerColour() const noexcept { return mMarkerColour; }
     Ekr::f32 fPulseStrength() const noexcept { return mPulseStrength; }
     Ekr::f32 fPulsePhase() const noexcept { return mPulsePhase; }
+    // The drawn arc, made below the scene root as a player with a viewport takes the gun.
+    tCannonArcRenderable* fArcRenderable() const noexcept { return mArcRenderable.fGetRawPtr(); }
+    Ekr::tEntity* fMarker() const noexcept { return mMarker.fGetRawPtr(); }
 
 private:
     Ekr::f32 mArcFade = 0.0f;
@@ -97,5 +110,9 @@ private:
     std::vector<Ekr::Math::tVec3f> mArcPoints;
     Ekr::Math::tMat3f mMarkerFrame = Ekr::Math::tMat3f::cIdentity;
     Ekr::Math::tVec4f mMarkerColour{1.0f, 1.0f, 1.0f, 0.0f};
+    void fShowArcAndMarker(bool shown);
+
+    tCannonArcRenderablePtr mArcRenderable;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mMarker;
 };
 } // namespace Gav

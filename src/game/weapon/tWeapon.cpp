@@ -1,4 +1,5 @@
 #include "game/weapon/tWeapon.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
@@ -19,6 +20,7 @@ namespace
 {
 tDevVarBool gParentedTargeting("Perf_Weapons_ParentedTargetting", true);
 tDevVarFloat gPitchRotSpeed("Anim_PitchRotSpeed", 5.0f, 0.1f, 60.0f);
+tDevVarBool gDisableBarrelSpin("Perf_Audio_DisableBarrelSpin", false);
 
 tWeaponShotHooks& fHooks()
 {
@@ -63,6 +65,11 @@ tWeapon::tWeapon(tWeaponDesc& desc, const tWeaponCreateParams& params)
 
 tWeapon::~tWeapon() = default;
 
+void tWeapon::fSetWeaponUI(tWeaponUI* ui) noexcept
+{
+    mWeaponUI = ui;
+}
+
 void tWeapon::fAddLiveProjectile(tLogic* projectile)
 {
     std::erase_if(mLiveProjectiles, [](const tEntityWeakPtr& live) { return live.fIsNull(); });
@@ -104,6 +111,15 @@ void tWeapon::fInvalidateShotRecord() noexcept
 {
     mShotRecord.mValid = 0;
     mShotRecord.mProjectile.fDetach();
+}
+
+void tWeapon::fCollectShotRecord(std::vector<tWeaponShotRecord>& out)
+{
+    if (mShotRecord.mValid != 0)
+    {
+        out.push_back(mShotRecord);
+    }
+    fInvalidateShotRecord();
 }
 
 void tWeapon::fAddToVolley(tLogic* projectile)
@@ -353,6 +369,7 @@ void tWeapon::fUpdate(f32 dt)
     {
         fUpdateShellCam(dt);
     }
+    fDriveVolley(dt);
     if (recovery != 0.0f)
     {
         mHeat = std::max(mHeat - recovery * dt, 0.0f);
@@ -434,6 +451,14 @@ void tWeapon::fPostAudioEvent(u32 eventId)
     if (fHooks().mPostAudioEvent)
     {
         fHooks().mPostAudioEvent(*this, eventId);
+    }
+}
+
+void tWeapon::fPlayBarrelSpin(bool on)
+{
+    if (!gDisableBarrelSpin)
+    {
+        fPostAudioEvent(on ? cBarrelSpinUpEvent : cBarrelSpinDownEvent);
     }
 }
 

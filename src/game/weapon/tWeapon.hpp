@@ -38,6 +38,7 @@ namespace Gav
 class tPlayer;
 class tWeapon;
 class tWeaponDescTable;
+class tWeaponUI;
 
 // What outlives a shot: the controlling player and the creation parameters. Projectiles and
 // cameras hold it beyond the weapon.
@@ -86,6 +87,9 @@ struct tWeaponShotHooks
     // shapes mark the volume); null when none was made. The second switches it.
     std::function<Ekr::tLogic*(tWeapon&, Ekr::tEntity& volume)> mAttachAreaDamage;
     std::function<void(Ekr::tLogic& areaDamage, bool active)> mSetAreaDamageActive;
+    // A projectile of the volley takes the frame time through its drive operation when it
+    // says it can be driven; nothing is driven without it.
+    std::function<void(Ekr::tLogic& projectile, Ekr::f32 dt)> mDriveProjectile;
 };
 
 class tWeapon : public Ekr::tThreadSafeRefCounter
@@ -118,6 +122,14 @@ public:
     // unit library installs it; without it every unit is its own authority.
     using tRemoteCopyFunction = bool (*)(const tWeapon& weapon);
     static void fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept;
+    // Whether the weapon's turret entity is a vehicle-mounted turret copied from another
+    // machine: its aim stops at the aim point, the rest comes from the network. The objects
+    // library installs it; without it no turret is such a copy.
+    static void fSetTurretCopyFunction(tRemoteCopyFunction function) noexcept;
+    // Whether targets count now: the level can hold weapons' fire while it is not in play (a
+    // round-based level between turns). The unit library installs it; without it they count.
+    using tTargetGateFunction = bool (*)();
+    static void fSetTargetGateFunction(tTargetGateFunction function) noexcept;
     // Whether static scenery stands on the segment from the muzzle to the point, the owning
     // unit's tree aside. The projectile library installs it; without it nothing obstructs.
     using tLineOfFireFunction = bool (*)(const tWeapon& weapon, const Ekr::Math::tVec3f& from,
@@ -153,6 +165,10 @@ public:
     bool fFireSoundDue(Ekr::u32 muzzle) const noexcept;
     bool fFireLoopPlaying() const noexcept { return mFireLoopPlaying != 0; }
     void fPostAudioEvent(Ekr::u32 eventId);
+    // The barrel's spin-up (on) or spin-down sound, unless `Perf_Audio_DisableBarrelSpin`.
+    void fPlayBarrelSpin(bool on);
+    static constexpr Ekr::u32 cBarrelSpinUpEvent = 0xfa83938du;
+    static constexpr Ekr::u32 cBarrelSpinDownEvent = 0x5061b3c3u;
     void fSetAudioParam(const char* name, Ekr::f32 value);
     // Muzzle effects. The persistent sets are made once per weapon (for every muzzle with an
     // entity: the muzzle flash, and the overcharge flash, as children of the muzzle, paused;
@@ -214,6 +230,10 @@ public:
     bool fIsRemoteCopy() const noexcept;
     void fTakePlayer(tPlayer* player);
     void fReleasePlayer();
+    // The weapon HUD of the station a player holds the weapon from (null without one); the
+    // station hands it over with the player.
+    void fSetWeaponUI(tWeaponUI* ui) noexcept;
+    tWeaponUI* fWeaponUI() const noexcept { return mWeaponUI.fGetRawPtr(); }
 
     // Fire state.
     bool fHasTarget() const noexcept { return mHasTarget != 0; }
@@ -460,12 +480,19 @@ public:
     void fSetShotRecord(const Ekr::Math::tVec3f& velocity, const Ekr::Math::tVec3f& origin,
                         Ekr::tEntity* projectile);
     void fInvalidateShotRecord() noexcept;
+    // Appends the last shot's record when valid, then invalidates it.
+    void fCollectShotRecord(std::vector<tWeaponShotRecord>& out);
     // The volley: emptied by a shot that starts a new one (any shot of a weapon that is not
     // continuous or whose shell-camera chance has passed), then the shot's projectile joins.
     void fAddToVolley(Ekr::tLogic* projectile);
     bool fVolleyContains(const Ekr::tLogic* projectile) const noexcept;
     void fClearVolley() noexcept { mInstance->mVolley.clear(); }
     Ekr::u32 fVolleyCount() const noexcept;
+    // While the player's controller has the volley action (36) go down this frame in the
+    // volley controls (input set 5), every projectile of the volley is driven for dt.
+    void fDriveVolley(Ekr::f32 dt);
+    static constexpr Ekr::u32 cVolleyInputSet = 5;
+    static constexpr Ekr::u32 cVolleyAction = 36;
     // A shot opens the shell camera's chance for its volley.
     void fMarkShellCamEligible() noexcept
     {
@@ -554,6 +581,7 @@ private:
     tTargetRing mLockRing;
     tTargetRing mGatherRing;
     Ekr::tEntityWeakPtr mAITargetOverride;
+    Ekr::tRefCounterPtr<tWeaponUI> mWeaponUI;
     std::vector<Ekr::tEntityWeakPtr> mBeams;
     Ekr::f32 mAimDelay = 0.0f;
     Ekr::Math::tVec3f mAimConeAxis{0.0f, 0.0f, 1.0f};

@@ -27,6 +27,8 @@ std::atomic<tWeapon::tTargetPointFunction> gTargetPoint{nullptr};
 std::atomic<tWeapon::tTargetCooldownFunction> gTargetCooldown{nullptr};
 std::atomic<tWeapon::tUnitTeamTypeFunction> gUnitTeamType{nullptr};
 std::atomic<tWeapon::tRemoteCopyFunction> gRemoteCopy{nullptr};
+std::atomic<tWeapon::tRemoteCopyFunction> gTurretCopy{nullptr};
+std::atomic<tWeapon::tTargetGateFunction> gTargetGate{nullptr};
 tDevVarBool gAlwaysPlayerCast("Perf_Weapons_AlwaysPlayerCast", false);
 tDevVarS32 gPlayerCastCount("Perf_Weapons_PlayerCastCount", 3);
 std::atomic<tWeapon::tLineOfFireFunction> gLineOfFire{nullptr};
@@ -177,6 +179,16 @@ void tWeapon::fSetRemoteCopyFunction(tRemoteCopyFunction function) noexcept
     gRemoteCopy.store(function, std::memory_order_release);
 }
 
+void tWeapon::fSetTurretCopyFunction(tRemoteCopyFunction function) noexcept
+{
+    gTurretCopy.store(function, std::memory_order_release);
+}
+
+void tWeapon::fSetTargetGateFunction(tTargetGateFunction function) noexcept
+{
+    gTargetGate.store(function, std::memory_order_release);
+}
+
 bool tWeapon::fIsRemoteCopy() const noexcept
 {
     const tRemoteCopyFunction remote = gRemoteCopy.load(std::memory_order_acquire);
@@ -320,6 +332,17 @@ void tWeapon::fUpdateAim()
     else if (remoteUser)
     {
         mAimPoint = mScreenAimPoint;
+    }
+    // A copied vehicle turret keeps the aim the network gives it.
+    const tRemoteCopyFunction turretCopy = gTurretCopy.load(std::memory_order_acquire);
+    if (turretCopy != nullptr && turretCopy(*this))
+    {
+        return;
+    }
+    const tTargetGateFunction gate = gTargetGate.load(std::memory_order_acquire);
+    if (target != nullptr && gate != nullptr && !gate())
+    {
+        target = nullptr;
     }
     if (target != nullptr)
     {

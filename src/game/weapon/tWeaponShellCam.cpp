@@ -3,7 +3,12 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "game/camera/tShellCamera.hpp"
 #include "game/level/tTutorialEvent.hpp"
+#include "game/controls/tGameController.hpp"
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerWeakPtr.hpp"
+#include "game/weapon/tWeaponUI.hpp"
+
+#include <vector>
 
 namespace Gav
 {
@@ -19,6 +24,30 @@ constexpr Ekr::s32 cTutorialKind = 0;
 constexpr Ekr::s32 cTutorialShellCamValue = 35;
 constexpr f32 cTutorialShellCamExtra = 5.0f;
 } // namespace
+
+void tWeapon::fDriveVolley(f32 dt)
+{
+    const tPlayer* const player = fPlayer();
+    const tWeaponShotHooks& hooks = fShotHooks();
+    if (player == nullptr || !hooks.mDriveProjectile ||
+        !player->fGameController().fButtonDown(cVolleyInputSet, cVolleyAction))
+    {
+        return;
+    }
+    // A drive may end a projectile: take the live ones first.
+    std::vector<Ekr::tLogic*> live;
+    for (const Ekr::tEntityWeakPtr& projectile : mInstance->mVolley)
+    {
+        if (Ekr::tLogic* logic = projectile.fGet())
+        {
+            live.push_back(logic);
+        }
+    }
+    for (Ekr::tLogic* logic : live)
+    {
+        hooks.mDriveProjectile(*logic, dt);
+    }
+}
 
 bool tWeapon::fCanShellCam() const noexcept
 {
@@ -65,6 +94,35 @@ void tWeapon::fUpdateShellCam(f32 dt)
     const tWeaponPtr self(this);
     lent.mKeepsCamera = [self] { return self->fCanShellCam(); };
     lent.mOnEnded = [self] { self->fClearShellCam(); };
+    {
+        const tPlayerWeakPtr viewer(player);
+        lent.mScreenNotification = [viewer](bool visible)
+        {
+            const tPlayer* const who = viewer.fGet();
+            Gui::tScreenSpaceNotification* const notification =
+                who != nullptr ? who->fScreenNotificationPtr() : nullptr;
+            if (notification != nullptr)
+            {
+                notification->fSetVisible(visible);
+            }
+        };
+    }
+    if (tWeaponUI* const hud = fWeaponUI())
+    {
+        const tWeaponUIPtr held(hud);
+        const tPlayerWeakPtr shooter(player);
+        lent.mShowHud = [held, shooter](bool on, Ekr::tEntity* shell, bool keepEffect)
+        {
+            if (keepEffect)
+            {
+                held->fLeaveShellCamView(shell, shooter.fGet());
+            }
+            else
+            {
+                held->fShowShellCam(on, shell, shooter.fGet());
+            }
+        };
+    }
     if (player->fPushShellCamera(shells.data(), static_cast<u32>(shells.size()), &lent) != nullptr)
     {
         mShellCamRequested = 1;

@@ -12,6 +12,7 @@
 #include "game/player/tPlayer.hpp"
 #include "game/weapon/WeaponTableFixture_test.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/tWeaponUI.hpp"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,49 @@ TEST_F(WeaponShellCam, TheCameraStartsAfterTheDelayAndEndsWithTheTrigger)
     EXPECT_FALSE(weapon->fShellCamRequested());
     EXPECT_TRUE(weapon->fCanFire());
     levelEntity->fAcquireLogic(static_cast<tLogic*>(nullptr));
+}
+
+// The weapon HUD shows the shell-camera view while the camera runs: entered as it starts (the
+// shell-camera effect), left with the effect kept once the last shell is gone, and left with the
+// normal effect back as the camera ends. The player's screen notification is hidden meanwhile
+// (a text spawned then is dropped) and shown again after.
+TEST_F(WeaponShellCam, TheWeaponHudShowsTheShellCameraViewWhileItRuns)
+{
+    mPlayer->fOnLevelSpawned();
+    Gui::tScreenSpaceNotification* const notification = mPlayer->fScreenNotificationPtr();
+    ASSERT_NE(notification, nullptr) << "a local player's";
+    EXPECT_TRUE(notification->fVisible());
+    const tWeaponPtr weapon = fFired("shell");
+    const tWeaponUIPtr hud(new tWeaponUI());
+    hud->fSetViewportIndex(0);
+    hud->fUserControl(true, mPlayer.fGetRawPtr());
+    weapon->fSetWeaponUI(hud.fGetRawPtr());
+    weapon->fSetTriggerHeld(true);
+    weapon->fUpdateShellCam(0.5f);
+    tShellCamera* const camera = fTopShellCamera(*mPlayer);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->fOverlayShown());
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectShellCam);
+    EXPECT_FALSE(notification->fVisible());
+    notification->fSpawnText("hidden", Ekr::Math::tVec4f(1.0f, 1.0f, 1.0f, 1.0f));
+    EXPECT_TRUE(notification->fTexts().empty());
+    const std::vector<tWeaponUI::tCall> entered = {{"ShowControls", "1"},
+                                                   {"HideControls", "0"},
+                                                   {"ShowShellCamOverlay", "1, null, player"}};
+    EXPECT_EQ(std::vector<tWeaponUI::tCall>(hud->fCalls().end() - 3, hud->fCalls().end()), entered);
+    camera->fRemoveShell(mShell.fGetRawPtr());
+    EXPECT_EQ(hud->fCalls().back(), (tWeaponUI::tCall{"ShowShellCamOverlay", "0, null, player"}));
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectShellCam) << "kept until the camera ends";
+    hud->fClearCalls();
+    weapon->fSetTriggerHeld(false);
+    mPlayer->fCameraStack().fTick(0.1f);
+    EXPECT_TRUE(mPlayer->fCameraStack().fEmpty());
+    EXPECT_EQ(hud->fScreenEffect(), tWeaponUI::cScreenEffectNormal);
+    const std::vector<tWeaponUI::tCall> left = {{"FadeOutControls", "1"}, {"ShowShellCamOverlay", "0, null, player"}};
+    EXPECT_EQ(hud->fCalls(), left);
+    EXPECT_TRUE(notification->fVisible());
+    mPlayer->fOnLevelEnd();
+    EXPECT_EQ(mPlayer->fScreenNotificationPtr(), nullptr);
 }
 
 // Without the trigger the chance stays open for 0.25 s (lost at once for type 2); muzzle mode 2

@@ -11,6 +11,10 @@
 #include "game/weapon/tLaserBurnWeapon.hpp"
 #include "engine/scene/world/tAnimatable.hpp"
 #include "engine/scene/world/tPathEntity.hpp"
+#include "engine/base/workers/tLogicThreadPool.hpp"
+#include "engine/fx/tFxQuadTrail.hpp"
+#include "engine/scene/render/tViewport.hpp"
+#include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 
 #include <gtest/gtest.h>
@@ -447,6 +451,17 @@ TEST(CannonWeapon, SlowShellsFlyLongerAndAnUnreachablePointKeepsTheLastArc)
     EXPECT_NEAR(cannon->fTimeToTarget(tVec3f(0.0f, 0.0f, 30.0f)), flight + 1.5f, 1e-4f);
 }
 
+// The ground of the arc tests: the plane y = -1, struck where a segment crosses it.
+bool fGroundAtMinusOne(const tCannonWeapon&, const tVec3f& from, const tVec3f& to, f32& t)
+{
+    if (from.y >= -1.0f && to.y < -1.0f)
+    {
+        t = (from.y + 1.0f) / (from.y - to.y);
+        return true;
+    }
+    return false;
+}
+
 // A player's cannon at the origin, its barrel at 30 degrees: shells at 20 (vy 10, vz 17.3205)
 // under gravity -10, explosion radius 2. Its shells' time is taken down to the minimum level
 // height (-20): 1 + sqrt(5) s, and the arc samples that plus 3 s. The ground is the plane
@@ -466,15 +481,7 @@ TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
     cannon->fSetPitchClamped(30.0f);
     std::vector<f32> radii;
     tCannonWeapon::tArcHooks hooks;
-    hooks.mGroundRay = [](const tCannonWeapon&, const tVec3f& from, const tVec3f& to, f32& t)
-    {
-        if (from.y >= -1.0f && to.y < -1.0f)
-        {
-            t = (from.y + 1.0f) / (from.y - to.y);
-            return true;
-        }
-        return false;
-    };
+    hooks.mGroundRay = &fGroundAtMinusOne;
     hooks.mEnemyNear = [&radii](const tCannonWeapon&, const tVec3f&, f32 radius)
     {
         radii.push_back(radius);
@@ -529,6 +536,82 @@ TEST(CannonWeapon, APlayersArcEndsAtTheGroundAndItsMarkerPulsesOverAnEnemy)
     EXPECT_FALSE(cannon->fArcVisible());
     EXPECT_EQ(cannon->fArcFade(), 0.0f);
     tCannonWeapon::fSetArcHooks({});
+}
+
+// The arc is drawn for a player with a viewport (index 1: mask 2) as a ribbon below the scene
+// root: the 22 points of the arc above make 21 quads; the first runs from the muzzle at the
+// origin with half the width 0.5 to each side across the shot's heading +z, so from (-0.25, 0, 0)
+// and (0.25, 0, 0); its white takes the fade 0.2775 as alpha (trunc(0.2775 x 255) = 70). Let go,
+// it hides with the arc. The marker the hook makes below the root carries the dummy tag (4)
+// and stands at the impact point, tinted by the marker colour, hidden with the arc.
+TEST(CannonWeapon, APlayersArcIsDrawnAsARibbonInHisViewport)
+{
+    const tWeaponDescPtr desc = fCannonDesc(-10.0f);
+    desc->mShowArc = 1;
+    desc->mArcWidth = 0.5f;
+    const Ekr::tRefCounterPtr<Ekr::tSceneGraph> scene(new Ekr::tSceneGraph(new Ekr::tLogicThreadPool(0)));
+    const Ekr::tRefCounterPtr<Ekr::tEntity> owner(new Ekr::tEntity());
+    owner->fAttachAndSpawn(&scene->fRootEntity());
+    tWeaponCreateParams params;
+    params.mOwnerEntity.fReset(owner.fGetRawPtr());
+    const Ekr::tRefCounterPtr<tCannonWeapon> cannon(new tCannonWeapon(*desc, params));
+    cannon->fSetPitchClamped(30.0f);
+    tCannonWeapon::tArcHooks hooks;
+    hooks.mGroundRay = &fGroundAtMinusOne;
+    Ekr::tEntity* markerChild = nullptr;
+    hooks.mSpawnMarker = [&markerChild](Ekr::tEntity& root)
+    {
+        Ekr::tEntity* marker = new Ekr::tEntity();
+        marker->fAttachAndSpawn(&root);
+        markerChild = new Ekr::Gfx::tRenderableEntity();
+        markerChild->fAttachAndSpawn(marker);
+        return marker;
+    };
+    tCannonWeapon::fSetArcHooks(hooks);
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(1, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    const tPlayerPtr player(new tPlayer(user));
+    cannon->fTakePlayer(player.fGetRawPtr());
+    tCannonArcRenderable* const arc = cannon->fArcRenderable();
+    ASSERT_NE(arc, nullptr);
+    EXPECT_EQ(arc->fViewportMask(), 2u);
+    EXPECT_FALSE(arc->fHidden());
+    cannon->fUpdateArc(0.02f);
+    cannon->fUpdateArc(0.02f);
+    ASSERT_EQ(cannon->fArcPoints().size(), 22u);
+    const Ekr::Effects::tFxQuadTrail& ribbon = arc->fRibbon();
+    ASSERT_EQ(ribbon.fQuadCount(), 21u);
+    Ekr::Effects::tFxQuadTrail& quads = arc->fRibbon();
+    EXPECT_NEAR(quads.fVertex(0).mX, -0.25f, 1e-5f);
+    EXPECT_NEAR(quads.fVertex(1).mX, 0.25f, 1e-5f);
+    EXPECT_NEAR(quads.fVertex(0).mZ, 0.0f, 1e-5f);
+    EXPECT_NEAR(quads.fVertex(2).mZ, 1.73205f, 1e-4f);
+    EXPECT_EQ(quads.fVertex(0).mColour, 0x46FFFFFFu);
+    EXPECT_EQ(ribbon.fParent(), &scene->fRootEntity());
+    Ekr::tEntity* const marker = cannon->fMarker();
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(markerChild, nullptr);
+    EXPECT_TRUE(markerChild->fHasAllGameTags(tCannonWeapon::cMarkerTag));
+    EXPECT_NEAR(marker->fGetPosition().z, cannon->fArcPoints().back().z, 1e-5f);
+    const Ekr::Gfx::tRenderableEntity* const shown = static_cast<Ekr::Gfx::tRenderableEntity*>(markerChild);
+    EXPECT_NEAR(shown->mTint.w, 0.2775f, 1e-6f);
+    EXPECT_EQ(shown->fFlags() & Ekr::Gfx::tRenderableEntity::cFlagInvisible, 0u);
+
+    cannon->fReleasePlayer();
+    for (int step = 1; step <= 8; ++step)
+    {
+        cannon->fUpdate(0.1f);
+    }
+    EXPECT_FALSE(cannon->fArcShown());
+    EXPECT_TRUE(arc->fHidden());
+    EXPECT_NE(ribbon.fFlags() & Ekr::Gfx::tRenderableEntity::cFlagInvisible, 0u);
+    EXPECT_NE(shown->fFlags() & Ekr::Gfx::tRenderableEntity::cFlagInvisible, 0u);
+    cannon->fOnDelete();
+    EXPECT_EQ(cannon->fArcRenderable(), nullptr);
+    EXPECT_EQ(cannon->fMarker(), nullptr);
+    tCannonWeapon::fSetArcHooks({});
+    scene->fClear();
 }
 } // namespace
 } // namespace Gav

@@ -117,16 +117,18 @@ EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer,
     return sonvel::player::inEvent::PostRefuseTicket(ticketKey, relayer.GetRefId(), 0, 0);
 }
 
-EResult DefaultSessionController::AcceptFollowHost(ResultRelayer& relayer, S32 a, S32 b) noexcept
+EResult DefaultSessionController::AcceptFollowHost(ResultRelayer& relayer, S32 a,
+                                                   const sonvel::PeerDescriptor& host, S32 b) noexcept
 {
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostAcceptFollowHost(a, b, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostAcceptFollowHost(a, host, b, relayer.GetRefId(), 0, 0);
 }
 
-EResult DefaultSessionController::RefuseFollowHost(ResultRelayer& relayer, S32 a, S32 b) noexcept
+EResult DefaultSessionController::RefuseFollowHost(ResultRelayer& relayer, S32 a,
+                                                   const sonvel::PeerDescriptor& host, S32 b) noexcept
 {
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostRefuseFollowHost(a, b, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRefuseFollowHost(a, host, b, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::Leave(ResultRelayer& relayer, S32 sessionRefId) noexcept
@@ -411,19 +413,19 @@ EResult DefaultSessionController::OnEvent(Event& event) noexcept
     namespace out = sonvel::session::outEvent;
     if (IsA<result::Create>(event))
     {
-        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
+        const auto& answer = static_cast<const result::Create&>(event);
         Succeeded(answer) ? OnCreateSucceeded(answer) : OnCreateFailed(answer);
         return EResult::Ok;
     }
     if (IsA<result::RequestJoin>(event))
     {
-        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
+        const auto& answer = static_cast<const result::RequestJoin&>(event);
         Succeeded(answer) ? OnJoinSucceeded(answer) : OnJoinFailed(answer);
         return EResult::Ok;
     }
     if (IsA<result::AddPlayer>(event))
     {
-        const auto& answer = static_cast<const sonvel::session::ResultEvent&>(event);
+        const auto& answer = static_cast<const result::AddPlayer&>(event);
         Succeeded(answer) ? OnAddPlayerSucceeded(answer) : OnAddPlayerFailed(answer);
         return EResult::Ok;
     }
@@ -434,36 +436,38 @@ EResult DefaultSessionController::OnEvent(Event& event) noexcept
     }
     if (!out::IsNotification(event))
         return EResult::Ok;
-    using Operation = void (DefaultSessionController::*)(const Notification&) noexcept;
     struct Route
     {
         const DynamicType& (*type)() noexcept;
-        Operation operation;
+        void (*deliver)(DefaultSessionController&, const Event&) noexcept;
     };
+    using C = DefaultSessionController;
     static const Route routes[] = {
-        {&out::JoinRequest::GetStaticType, &DefaultSessionController::OnJoinRequest},
-        {&out::PeerDiscovered::GetStaticType, &DefaultSessionController::OnPeerDiscovered},
-        {&out::PeerConnected::GetStaticType, &DefaultSessionController::OnPeerConnected},
-        {&out::PeerGone::GetStaticType, &DefaultSessionController::OnPeerGone},
-        {&out::Leave::GetStaticType, &DefaultSessionController::OnLeave},
-        {&out::HostMigrationStart::GetStaticType, &DefaultSessionController::OnHostMigrationStart},
-        {&out::HostMigrationEnd::GetStaticType, &DefaultSessionController::OnHostMigrationEnd},
-        {&out::HostElected::GetStaticType, &DefaultSessionController::OnHostElected},
-        {&out::SessionDescriptorUpdate::GetStaticType, &DefaultSessionController::OnSessionDescriptorUpdate},
+        {&out::JoinRequest::GetStaticType, &Deliver<out::JoinRequest, &C::OnJoinRequest>},
+        {&out::PeerDiscovered::GetStaticType, &Deliver<out::PeerDiscovered, &C::OnPeerDiscovered>},
+        {&out::PeerConnected::GetStaticType, &Deliver<out::PeerConnected, &C::OnPeerConnected>},
+        {&out::PeerGone::GetStaticType, &Deliver<out::PeerGone, &C::OnPeerGone>},
+        {&out::Leave::GetStaticType, &Deliver<out::Leave, &C::OnLeave>},
+        {&out::HostMigrationStart::GetStaticType,
+         &Deliver<out::HostMigrationStart, &C::OnHostMigrationStart>},
+        {&out::HostMigrationEnd::GetStaticType, &Deliver<out::HostMigrationEnd, &C::OnHostMigrationEnd>},
+        {&out::HostElected::GetStaticType, &Deliver<out::HostElected, &C::OnHostElected>},
+        {&out::SessionDescriptorUpdate::GetStaticType,
+         &Deliver<out::SessionDescriptorUpdate, &C::OnSessionDescriptorUpdate>},
         {&out::JoinRequestMissingPlayers::GetStaticType,
-         &DefaultSessionController::OnJoinRequestMissingPlayers},
-        {&out::PlayerJoined::GetStaticType, &DefaultSessionController::OnPlayerJoined},
-        {&out::PlayerLeft::GetStaticType, &DefaultSessionController::OnPlayerLeft},
-        {&out::AddPlayerRequest::GetStaticType, &DefaultSessionController::OnAddPlayerRequest},
-        {&out::PlayerUpdate::GetStaticType, &DefaultSessionController::OnPlayerUpdate},
-        {&out::FollowHost::GetStaticType, &DefaultSessionController::OnFollowHost},
-        {&out::TicketReceived::GetStaticType, &DefaultSessionController::OnTicketReceived},
+         &Deliver<out::JoinRequestMissingPlayers, &C::OnJoinRequestMissingPlayers>},
+        {&out::PlayerJoined::GetStaticType, &Deliver<out::PlayerJoined, &C::OnPlayerJoined>},
+        {&out::PlayerLeft::GetStaticType, &Deliver<out::PlayerLeft, &C::OnPlayerLeft>},
+        {&out::AddPlayerRequest::GetStaticType, &Deliver<out::AddPlayerRequest, &C::OnAddPlayerRequest>},
+        {&out::PlayerUpdate::GetStaticType, &Deliver<out::PlayerUpdate, &C::OnPlayerUpdate>},
+        {&out::FollowHost::GetStaticType, &Deliver<out::FollowHost, &C::OnFollowHost>},
+        {&out::TicketReceived::GetStaticType, &Deliver<out::TicketReceived, &C::OnTicketReceived>},
     };
     for (const Route& route : routes)
     {
         if (event.GetType().Contains(route.type()))
         {
-            (this->*route.operation)(static_cast<const Notification&>(event));
+            route.deliver(*this, event);
             break;
         }
     }
@@ -476,13 +480,14 @@ void DefaultSessionController::CopyDescriptor(SessionRecord& record, const DataC
         CopyDataContainer(record.descriptor, *data);
 }
 
-void DefaultSessionController::KeepSession(const sonvel::session::ResultEvent& event) noexcept
+void DefaultSessionController::KeepSession(const sonvel::session::resultEvent::SessionAnswer& event) noexcept
 {
     // A record already under this id is stale: it goes, and a record held for the key (under any
     // id) is taken over with its players and peers.
     RemoveSession(event.sessionRefId);
     SessionRecord* record = nullptr;
-    auto keyed = mSessionsByKey.Find(event.sessionKey);
+    const sonvel::SessionKey& key = event.info.sessionId;
+    auto keyed = mSessionsByKey.Find(key);
     if (keyed != mSessionsByKey.End())
     {
         auto held = mSessions.Find(keyed->second);
@@ -494,34 +499,37 @@ void DefaultSessionController::KeepSession(const sonvel::session::ResultEvent& e
         mSessionsByKey.Erase(keyed);
     }
     if (record)
-        record->peers.Insert(event.host);
+        record->peers.Insert(event.info.hostPeerId);
     else
     {
         record = NewObject<SessionRecord>();
         if (!record)
             return;
-        record->key = event.sessionKey;
+        record->key = key;
     }
     record->sessionRefId = event.sessionRefId;
-    record->flags = event.flags;
-    record->host = event.host;
-    record->attachment = event.attachment;
-    CopyDataContainer(record->descriptor, event.descriptor);
+    // The summary's word is the descriptor's mesh flag.
+    record->flags = event.info.descriptorFlag == -1 ? 0 : U32(event.info.descriptorFlag);
+    record->host = event.info.hostPeerId;
+    record->attachment.Reset();
+    CopyDescriptor(*record, event.descriptor.Get());
     StoreRecord(record);
     NotifyListenersAdded(event.sessionRefId);
 }
 
-void DefaultSessionController::OnCreateSucceeded(const sonvel::session::ResultEvent& event) noexcept
+void DefaultSessionController::OnCreateSucceeded(const sonvel::session::resultEvent::Create& event) noexcept
 {
     KeepSession(event);
 }
 
-void DefaultSessionController::OnJoinSucceeded(const sonvel::session::ResultEvent& event) noexcept
+void DefaultSessionController::OnJoinSucceeded(
+    const sonvel::session::resultEvent::RequestJoin& event) noexcept
 {
     KeepSession(event);
 }
 
-void DefaultSessionController::OnAddPlayerSucceeded(const sonvel::session::ResultEvent& event) noexcept
+void DefaultSessionController::OnAddPlayerSucceeded(
+    const sonvel::session::resultEvent::AddPlayer& event) noexcept
 {
     if (sonvel::PlayerDescriptor* player = SessionMakePlayer(event.player.Get()))
     {
@@ -539,7 +547,7 @@ void DefaultSessionController::OnResult(const ResultEvent& event) noexcept
         RemoveSession(static_cast<const sonvel::session::ResultEvent&>(event).sessionRefId);
 }
 
-void DefaultSessionController::OnJoinRequest(const Notification& event) noexcept
+void DefaultSessionController::OnJoinRequest(const sonvel::session::outEvent::JoinRequest& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
@@ -547,36 +555,38 @@ void DefaultSessionController::OnJoinRequest(const Notification& event) noexcept
                                                    GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
 }
 
-void DefaultSessionController::OnPeerDiscovered(const Notification& event) noexcept
+void DefaultSessionController::OnPeerDiscovered(
+    const sonvel::session::outEvent::PeerDiscovered& event) noexcept
 {
     if (SessionRecord* record = FindSession(event.sessionRefId))
         record->peers.Insert(event.peerId);
 }
 
-void DefaultSessionController::OnPeerConnected(const Notification& event) noexcept
+void DefaultSessionController::OnPeerConnected(const sonvel::session::outEvent::PeerConnected& event) noexcept
 {
     SessionRecord* record = FindSession(event.sessionRefId);
-    if (record && (event.sessionKey.IsEmpty() || event.sessionKey == record->key))
+    if (record && (event.info.sessionId.IsEmpty() || event.info.sessionId == record->key))
         record->peers.Insert(event.peerId);
 }
 
-void DefaultSessionController::OnPeerGone(const Notification& event) noexcept
+void DefaultSessionController::OnPeerGone(const sonvel::session::outEvent::PeerGone& event) noexcept
 {
     SessionRecord* record = FindSession(event.sessionRefId);
-    if (record && (event.sessionKey.IsEmpty() || event.sessionKey == record->key))
+    if (record && (event.info.sessionId.IsEmpty() || event.info.sessionId == record->key))
         record->peers.EraseKey(event.peerId);
 }
 
-void DefaultSessionController::OnLeave(const Notification& event) noexcept
+void DefaultSessionController::OnLeave(const sonvel::session::outEvent::Leave& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
     NotifySessionRemoved(event.sessionRefId);
-    sonvel::session::inEvent::PostLeave(event.sessionRefId, event.reason, event.data, GetRefId(),
-                                        SESSION_TAG_LEAVE, 0);
+    sonvel::session::inEvent::PostLeave(event.sessionRefId, event.reason, event.reasonId,
+                                        sonvel::OwnedDataContainer(), GetRefId(), SESSION_TAG_LEAVE, 0);
 }
 
-void DefaultSessionController::OnHostMigrationStart(const Notification& event) noexcept
+void DefaultSessionController::OnHostMigrationStart(
+    const sonvel::session::outEvent::HostMigrationStart& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
@@ -584,25 +594,27 @@ void DefaultSessionController::OnHostMigrationStart(const Notification& event) n
                                                       SESSION_NO_USER_DATA);
 }
 
-void DefaultSessionController::OnHostMigrationEnd(const Notification& event) noexcept
+void DefaultSessionController::OnHostMigrationEnd(
+    const sonvel::session::outEvent::HostMigrationEnd& event) noexcept
 {
     if (SessionRecord* record = FindSession(event.sessionRefId))
-        record->host = event.host;
+        record->host = event.hostPeerId;
 }
 
-void DefaultSessionController::OnHostElected(const Notification& event) noexcept
+void DefaultSessionController::OnHostElected(const sonvel::session::outEvent::HostElected& event) noexcept
+{
+    if (SessionRecord* record = FindSession(event.sessionRefId))
+        CopyDescriptor(*record, event.descriptor.Get());
+}
+
+void DefaultSessionController::OnSessionDescriptorUpdate(
+    const sonvel::session::outEvent::SessionDescriptorUpdate& event) noexcept
 {
     if (SessionRecord* record = FindSession(event.sessionRefId))
         CopyDescriptor(*record, event.data.Get());
 }
 
-void DefaultSessionController::OnSessionDescriptorUpdate(const Notification& event) noexcept
-{
-    if (SessionRecord* record = FindSession(event.sessionRefId))
-        CopyDescriptor(*record, event.data.Get());
-}
-
-void DefaultSessionController::OnPlayerJoined(const Notification& event) noexcept
+void DefaultSessionController::OnPlayerJoined(const sonvel::session::outEvent::PlayerJoined& event) noexcept
 {
     SessionRecord* record = FindSession(event.sessionRefId);
     if (!record)
@@ -614,7 +626,7 @@ void DefaultSessionController::OnPlayerJoined(const Notification& event) noexcep
     }
 }
 
-void DefaultSessionController::OnPlayerLeft(const Notification& event) noexcept
+void DefaultSessionController::OnPlayerLeft(const sonvel::session::outEvent::PlayerLeft& event) noexcept
 {
     SessionRecord* record = FindSession(event.sessionRefId);
     if (!record)
@@ -626,13 +638,18 @@ void DefaultSessionController::OnPlayerLeft(const Notification& event) noexcept
     }
 }
 
-void DefaultSessionController::OnAddPlayerRequest(const Notification& event) noexcept
+void DefaultSessionController::OnAddPlayerRequest(
+    const sonvel::session::outEvent::AddPlayerRequest& event) noexcept
 {
-    sonvel::player::inEvent::PostAcceptAddPlayerRequest(-1, event.playerId, event.requestId, GetRefId(), 0,
-                                                        0);
+    // The player is named by the GUID its data carries.
+    const DataContainer* data = event.data.Get();
+    if (!data || !IsA<sonvel::PlayerDescriptor>(*data))
+        return;
+    sonvel::player::inEvent::PostAcceptAddPlayerRequest(
+        -1, SessionPlayerIdOf(static_cast<const sonvel::PlayerDescriptor&>(*data)), -1, GetRefId(), 0, 0);
 }
 
-void DefaultSessionController::OnPlayerUpdate(const Notification& event) noexcept
+void DefaultSessionController::OnPlayerUpdate(const sonvel::session::outEvent::PlayerUpdate& event) noexcept
 {
     SessionRecord* record = FindSession(event.sessionRefId);
     const DataContainer* data = event.data.Get();
@@ -643,24 +660,27 @@ void DefaultSessionController::OnPlayerUpdate(const Notification& event) noexcep
         CopyDataContainer(*player, update);
 }
 
-void DefaultSessionController::OnFollowHost(const Notification& event) noexcept
+void DefaultSessionController::OnFollowHost(const sonvel::session::outEvent::FollowHost& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::player::inEvent::PostAcceptFollowHost(event.a, event.b, GetRefId(), 0, 0);
+    sonvel::player::inEvent::PostAcceptFollowHost(event.followId, event.hostPeerDescriptor,
+                                                  event.sessionRefId, GetRefId(), 0, 0);
 }
 
-void DefaultSessionController::OnTicketReceived(const Notification& event) noexcept
+void DefaultSessionController::OnTicketReceived(
+    const sonvel::session::outEvent::TicketReceived& event) noexcept
 {
-    // The ticket answers the request waiting on its key, which is done with.
-    if (PendingSessionRequest* pending = FindPendingRequestByKey(event.sessionKey))
+    // The ticket answers the request waiting on its session's key, which is done with.
+    const sonvel::SessionKey key = sonvel::session::KeyOf(event.ticket.sessionId);
+    if (PendingSessionRequest* pending = FindPendingRequestByKey(key))
         RemovePendingRequest(pending->id);
-    if (!event.data.Get())
-        return;
-    DataContainer* ticket = sonvel::OwnedDataContainer::MakeCopy(*event.data.Get());
+    sonvel::OwnedDataContainer::FileClass<sonvel::SessionTicket>();
+    DataContainer* ticket =
+        sonvel::OwnedDataContainer::MakeCopy(static_cast<const sonvel::SessionTicket&>(event.ticket));
     if (!ticket)
         return;
-    DataContainer** slot = mTickets.FindOrInsert(event.sessionKey);
+    DataContainer** slot = mTickets.FindOrInsert(key);
     if (!slot)
     {
         sonvel::OwnedDataContainer::DestroyCopy(ticket);
@@ -699,28 +719,34 @@ EResult LanSessionController::OnEvent(Event& event) noexcept
     return DefaultSessionController::OnEvent(event);
 }
 
-void LanSessionController::OnHostElected(const Notification& event) noexcept
+void LanSessionController::OnHostElected(const sonvel::session::outEvent::HostElected& event) noexcept
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::session::inEvent::PostHostElectAcknowledge(event.sessionRefId, event.host, GetRefId(),
+    sonvel::session::inEvent::PostHostElectAcknowledge(event.sessionRefId, event.hostPeerId, GetRefId(),
                                                        SESSION_TAG_NONE, SESSION_NO_USER_DATA);
     sonvel::session::inEvent::PostRestart(event.sessionRefId, GetRefId(), SESSION_TAG_NONE,
                                           SESSION_NO_USER_DATA);
 }
 
-void LanSessionController::OnHostMigrationEnd(const Notification& event) noexcept
+void LanSessionController::OnHostMigrationEnd(
+    const sonvel::session::outEvent::HostMigrationEnd& event) noexcept
 {
     if (SessionRecord* record = FindSession(event.sessionRefId))
     {
-        record->host = event.host;
-        record->attachment = event.data;
+        record->host = event.hostPeerId;
+        record->attachment.Set(static_cast<const sonvel::PeerDescriptor&>(event.hostPeerDescriptor));
     }
 }
 
-void LanSessionController::OnSessionDescriptorUpdate(const Notification& event) noexcept
+void LanSessionController::OnSessionDescriptorUpdate(
+    const sonvel::session::outEvent::SessionDescriptorUpdate& event) noexcept
 {
-    if (SessionRecord* record = FindSessionByKey(event.sessionKey))
-        CopyDescriptor(*record, event.data.Get());
+    const DataContainer* data = event.data.Get();
+    if (!data || !IsA<sonvel::SessionDescriptor>(*data))
+        return;
+    const auto& next = static_cast<const sonvel::SessionDescriptor&>(*data);
+    if (SessionRecord* record = FindSessionByKey(sonvel::session::KeyOf(next.sessionId)))
+        CopyDescriptor(*record, data);
 }
 } // namespace nimbral

@@ -75,8 +75,11 @@ public:
                                 U32 attachmentFlags) noexcept;
     virtual EResult AcceptTicket(ResultRelayer& relayer, const sonvel::SessionKey& ticketKey) noexcept;
     virtual EResult RefuseTicket(ResultRelayer& relayer, const sonvel::SessionKey& ticketKey) noexcept;
-    virtual EResult AcceptFollowHost(ResultRelayer& relayer, S32 a, S32 b) noexcept;
-    virtual EResult RefuseFollowHost(ResultRelayer& relayer, S32 a, S32 b) noexcept;
+    // Answers a FollowHost notice with its follow id, its host and its session.
+    virtual EResult AcceptFollowHost(ResultRelayer& relayer, S32 a, const sonvel::PeerDescriptor& host,
+                                     S32 b) noexcept;
+    virtual EResult RefuseFollowHost(ResultRelayer& relayer, S32 a, const sonvel::PeerDescriptor& host,
+                                     S32 b) noexcept;
     // Tells the listeners first; the record goes when the engine's good answer arrives.
     virtual EResult Leave(ResultRelayer& relayer, S32 sessionRefId) noexcept;
     virtual EResult Secede(ResultRelayer& relayer, S32 sessionRefId) noexcept;
@@ -130,32 +133,36 @@ protected:
     EResult OnUpdate() noexcept override { return EResult::Ok; }
 
     // Results of the engine's answers; only code 1 counts as success.
-    virtual void OnCreateSucceeded(const sonvel::session::ResultEvent& event) noexcept;
-    virtual void OnCreateFailed(const sonvel::session::ResultEvent&) noexcept {}
-    virtual void OnJoinSucceeded(const sonvel::session::ResultEvent& event) noexcept;
-    virtual void OnJoinFailed(const sonvel::session::ResultEvent&) noexcept {}
-    virtual void OnAddPlayerSucceeded(const sonvel::session::ResultEvent& event) noexcept;
-    virtual void OnAddPlayerFailed(const sonvel::session::ResultEvent&) noexcept {}
+    virtual void OnCreateSucceeded(const sonvel::session::resultEvent::Create& event) noexcept;
+    virtual void OnCreateFailed(const sonvel::session::resultEvent::Create&) noexcept {}
+    virtual void OnJoinSucceeded(const sonvel::session::resultEvent::RequestJoin& event) noexcept;
+    virtual void OnJoinFailed(const sonvel::session::resultEvent::RequestJoin&) noexcept {}
+    virtual void OnAddPlayerSucceeded(const sonvel::session::resultEvent::AddPlayer& event) noexcept;
+    virtual void OnAddPlayerFailed(const sonvel::session::resultEvent::AddPlayer&) noexcept {}
     virtual void OnResult(const ResultEvent& event) noexcept;
 
-    // The engine's notifications; each does nothing for a session without a record.
-    using Notification = sonvel::session::outEvent::Notification;
-    virtual void OnJoinRequest(const Notification& event) noexcept;
-    virtual void OnPeerDiscovered(const Notification& event) noexcept;
-    virtual void OnPeerConnected(const Notification& event) noexcept;
-    virtual void OnPeerGone(const Notification& event) noexcept;
-    virtual void OnLeave(const Notification& event) noexcept;
-    virtual void OnHostMigrationStart(const Notification& event) noexcept;
-    virtual void OnHostMigrationEnd(const Notification& event) noexcept;
-    virtual void OnHostElected(const Notification& event) noexcept;
-    virtual void OnSessionDescriptorUpdate(const Notification& event) noexcept;
-    virtual void OnJoinRequestMissingPlayers(const Notification&) noexcept {}
-    virtual void OnPlayerJoined(const Notification& event) noexcept;
-    virtual void OnPlayerLeft(const Notification& event) noexcept;
-    virtual void OnAddPlayerRequest(const Notification& event) noexcept;
-    virtual void OnPlayerUpdate(const Notification& event) noexcept;
-    virtual void OnFollowHost(const Notification& event) noexcept;
-    virtual void OnTicketReceived(const Notification& event) noexcept;
+    // The engine's notifications, each with the record of its class; each does nothing for a
+    // session without a record.
+    virtual void OnJoinRequest(const sonvel::session::outEvent::JoinRequest& event) noexcept;
+    virtual void OnPeerDiscovered(const sonvel::session::outEvent::PeerDiscovered& event) noexcept;
+    virtual void OnPeerConnected(const sonvel::session::outEvent::PeerConnected& event) noexcept;
+    virtual void OnPeerGone(const sonvel::session::outEvent::PeerGone& event) noexcept;
+    virtual void OnLeave(const sonvel::session::outEvent::Leave& event) noexcept;
+    virtual void OnHostMigrationStart(const sonvel::session::outEvent::HostMigrationStart& event) noexcept;
+    virtual void OnHostMigrationEnd(const sonvel::session::outEvent::HostMigrationEnd& event) noexcept;
+    virtual void OnHostElected(const sonvel::session::outEvent::HostElected& event) noexcept;
+    virtual void
+    OnSessionDescriptorUpdate(const sonvel::session::outEvent::SessionDescriptorUpdate& event) noexcept;
+    virtual void
+    OnJoinRequestMissingPlayers(const sonvel::session::outEvent::JoinRequestMissingPlayers&) noexcept
+    {
+    }
+    virtual void OnPlayerJoined(const sonvel::session::outEvent::PlayerJoined& event) noexcept;
+    virtual void OnPlayerLeft(const sonvel::session::outEvent::PlayerLeft& event) noexcept;
+    virtual void OnAddPlayerRequest(const sonvel::session::outEvent::AddPlayerRequest& event) noexcept;
+    virtual void OnPlayerUpdate(const sonvel::session::outEvent::PlayerUpdate& event) noexcept;
+    virtual void OnFollowHost(const sonvel::session::outEvent::FollowHost& event) noexcept;
+    virtual void OnTicketReceived(const sonvel::session::outEvent::TicketReceived& event) noexcept;
 
     void NotifySessionRemoved(S32 sessionRefId) noexcept { NotifyListenersRemoved(sessionRefId); }
     // Registration order for an added session, the reverse for a removed one.
@@ -164,11 +171,17 @@ protected:
 
     // The body shared by the create and join results: files the session under its id and key,
     // taking over a record already held for the key.
-    void KeepSession(const sonvel::session::ResultEvent& event) noexcept;
+    void KeepSession(const sonvel::session::resultEvent::SessionAnswer& event) noexcept;
     // Copies data of the record's descriptor class into it; other classes are ignored.
     static void CopyDescriptor(SessionRecord& record, const DataContainer* data) noexcept;
 
 private:
+    // Hands a notification to its operation as the record of its class.
+    template <class Notice, void (DefaultSessionController::*Operation)(const Notice&) noexcept>
+    static void Deliver(DefaultSessionController& controller, const Event& event) noexcept
+    {
+        (controller.*Operation)(static_cast<const Notice&>(event));
+    }
     static void DestroyRecord(SessionRecord* record) noexcept;
     // Files the record under its id (replacing the one there) and its key.
     void StoreRecord(SessionRecord* record) noexcept;
@@ -197,9 +210,11 @@ protected:
     EResult OnRegister(IProductParamStartup* parameters) noexcept override;
     virtual void OnDiscoveredSession(const sonvel::lan::outEvent::DiscoveredSession&) noexcept {}
     // Acknowledges the elected host and restarts the session.
-    void OnHostElected(const Notification& event) noexcept override;
-    void OnHostMigrationEnd(const Notification& event) noexcept override;
-    // Finds the record by the session key.
-    void OnSessionDescriptorUpdate(const Notification& event) noexcept override;
+    void OnHostElected(const sonvel::session::outEvent::HostElected& event) noexcept override;
+    // Also keeps the new host's descriptor as the record's attachment.
+    void OnHostMigrationEnd(const sonvel::session::outEvent::HostMigrationEnd& event) noexcept override;
+    // Finds the record by the key of the descriptor's session.
+    void OnSessionDescriptorUpdate(
+        const sonvel::session::outEvent::SessionDescriptorUpdate& event) noexcept override;
 };
 } // namespace nimbral

@@ -221,25 +221,30 @@ TEST_F(SessionControllerTest, CreateAndJoinResultsKeepOneRecordPerKey)
     EXPECT_EQ(create->sessionHandlerRefId, scope.controller.GetRefId());
     EXPECT_EQ(create->hostId, 3);
 
+    // The answer's summary gives the key, the host and the mesh flag; its descriptor is copied.
     sonvel::session::resultEvent::Create created(EResult::Ok, 0);
     created.sessionRefId = 10;
-    created.sessionKey = SessionTestKey("game");
-    created.host = 3;
-    created.descriptor.maxHostCandidates.Set(4);
+    created.info.sessionId = SessionTestKey("game");
+    created.info.hostPeerId = 3;
+    created.info.descriptorFlag = 1;
+    sonvel::SessionDescriptor answered;
+    answered.maxHostCandidates.Set(4);
+    created.descriptor.Set(answered);
     scope.engine.Deliver(created, relayer.GetRefId());
     ASSERT_NE(scope.controller.FindSession(10), nullptr);
     EXPECT_EQ(scope.controller.FindSession(10)->descriptor.maxHostCandidates.Get(), 4u);
+    EXPECT_EQ(scope.controller.FindSession(10)->flags, 1u);
 
     // A join result for the same key under a new id takes the record over; a result whose code is
     // not exactly 1 goes to the failed operation and files nothing.
     sonvel::session::resultEvent::RequestJoin joined(EResult::Ok, 0);
     joined.sessionRefId = 11;
-    joined.sessionKey = SessionTestKey("game");
-    joined.host = 5;
+    joined.info.sessionId = SessionTestKey("game");
+    joined.info.hostPeerId = 5;
     scope.engine.Deliver(joined, relayer.GetRefId());
     sonvel::session::resultEvent::RequestJoin async(EResult::OkAsync, 0);
     async.sessionRefId = 12;
-    async.sessionKey = SessionTestKey("other");
+    async.info.sessionId = SessionTestKey("other");
     scope.engine.Deliver(async, relayer.GetRefId());
 
     EXPECT_EQ(scope.controller.FindSession(10), nullptr);
@@ -333,6 +338,54 @@ TEST_F(SessionControllerTest, NotificationsForUnknownSessionsDoNothing)
     EXPECT_TRUE(scope.engine.Last<sonvel::session::inEvent::Leave>()->reason == "Kicked");
 }
 
+// Peer notices carry the session's summary: a peer counts for the record whose key the summary
+// names (or when it names none), and a FollowHost notice is answered with its follow id, its host
+// and its session.
+TEST_F(SessionControllerTest, PeerAndFollowNoticesAreReadFromTheirRecords)
+{
+    SessionScope scope;
+    namespace out = sonvel::session::outEvent;
+    SessionRecord* record = scope.controller.FindSession(7);
+    ASSERT_NE(record, nullptr);
+    const struct
+    {
+        S32 peer;
+        const char* key;
+        bool counted;
+    } connections[] = {{3, "peer", true}, {4, "other", false}, {5, "", true}};
+    for (const auto& connection : connections)
+    {
+        out::PeerConnected connected;
+        connected.sessionRefId = 7;
+        connected.peerId = connection.peer;
+        connected.info.sessionId = SessionTestKey(connection.key);
+        scope.controller.OnEvent(connected);
+        EXPECT_EQ(record->peers.Contains(connection.peer), connection.counted) << connection.peer;
+    }
+    out::PeerGone gone;
+    gone.sessionRefId = 7;
+    gone.peerId = 3;
+    gone.info.sessionId = SessionTestKey("other");
+    scope.controller.OnEvent(gone);
+    EXPECT_TRUE(record->peers.Contains(3));
+    gone.info.sessionId = SessionTestKey("peer");
+    scope.controller.OnEvent(gone);
+    EXPECT_FALSE(record->peers.Contains(3));
+
+    out::FollowHost follow;
+    follow.sessionRefId = 7;
+    follow.followId = 2;
+    const U8 guid = 0x0A;
+    follow.hostPeerDescriptor.peerGuid.Set(&guid, 1);
+    scope.controller.OnEvent(follow);
+    scope.engine.Pump();
+    const auto* answer = scope.engine.Last<sonvel::player::inEvent::AcceptFollowHost>();
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->a, 2);
+    EXPECT_EQ(answer->b, 7);
+    EXPECT_TRUE(answer->peerDescriptor.IsSamePeer(follow.hostPeerDescriptor));
+}
+
 TEST_F(SessionControllerTest, LanVariantFindsSessionsAndRestartsOnANewHost)
 {
     RecordingEngine engine;
@@ -351,16 +404,30 @@ TEST_F(SessionControllerTest, LanVariantFindsSessionsAndRestartsOnANewHost)
     namespace out = sonvel::session::outEvent;
     out::HostElected elected;
     elected.sessionRefId = 7;
-    elected.host = 4;
+    elected.hostPeerId = 4;
+    elected.previousHostPeerId = 0;
     controller.OnEvent(elected);
-    // Descriptor updates find the session by its key.
+    // Descriptor updates find the session by the key of the descriptor's session.
     sonvel::SessionDescriptor descriptor;
     descriptor.maxHostCandidates.Set(6);
+    descriptor.sessionId.Set(reinterpret_cast<const U8*>("peer"), 4);
     out::SessionDescriptorUpdate update;
     update.sessionRefId = 99;
-    update.sessionKey = SessionTestKey("peer");
     update.data.Set(descriptor);
     controller.OnEvent(update);
+    // The migration's end names the new host and keeps its descriptor.
+    out::HostMigrationEnd ended;
+    ended.sessionRefId = 7;
+    ended.hostPeerId = 4;
+    ended.previousHostPeerId = 0;
+    const U8 hostGuid = 0x4B;
+    ended.hostPeerDescriptor.peerGuid.Set(&hostGuid, 1);
+    controller.OnEvent(ended);
+    EXPECT_EQ(controller.FindSession(7)->host, 4);
+    const DataContainer* kept = controller.FindSession(7)->attachment.Get();
+    ASSERT_TRUE(kept && IsA<sonvel::PeerDescriptor>(*kept));
+    ASSERT_EQ(static_cast<const sonvel::PeerDescriptor*>(kept)->peerGuid.GetCount(), 1u);
+    EXPECT_EQ(static_cast<const sonvel::PeerDescriptor*>(kept)->peerGuid.GetData()[0], 0x4B);
     engine.Pump();
     EXPECT_EQ(engine.requests, (std::vector<std::string>{"SetSessionHandler -2/-1",
                                                          "SetDiscoveryHandler -2/-1", "DiscoverSession 0/0",
@@ -405,9 +472,13 @@ TEST_F(SessionControllerTest, PlayersAndTicketsFollowTheNotifications)
     // A ticket ends the request waiting on its key and is kept until it is answered.
     ASSERT_TRUE(scope.controller.AddPendingRequest(SessionTestKey("game"), 3));
     out::TicketReceived ticket;
-    ticket.sessionKey = SessionTestKey("game");
-    ticket.data.Set(player);
+    ticket.ticket.sessionId.Set(reinterpret_cast<const U8*>("game"), 4);
+    ticket.ticket.firstId.Set(12);
     scope.controller.OnEvent(ticket);
+    ASSERT_EQ(scope.controller.GetTickets().Count(), 1u);
+    const DataContainer* held = scope.controller.GetTickets().Begin()->second;
+    ASSERT_TRUE(held && IsA<sonvel::SessionTicket>(*held));
+    EXPECT_EQ(static_cast<const sonvel::SessionTicket*>(held)->firstId.Get(), 12u);
     EXPECT_EQ(scope.controller.FindPendingRequest(3), nullptr);
     EXPECT_EQ(scope.controller.GetTickets().Count(), 1u);
     ResultRelayer relayer(*scope.engine.core);

@@ -15,6 +15,13 @@ namespace nimbral::sonvel
 {
 namespace
 {
+// Runs a session step on the notice as the record of its class.
+template <class Notice, EResult (StreamPacker_Main::*Step)(const Notice&) noexcept>
+EResult RunStep(StreamPacker_Main& packer, const Event& event) noexcept
+{
+    return (packer.*Step)(static_cast<const Notice&>(event));
+}
+
 template <class Build>
 void MainLog(LogContext* log, S32 level, Build build) noexcept
 {
@@ -219,34 +226,36 @@ EResult StreamPacker_Main::Dispatch(Event& event) noexcept
         InvokeLine(mLog, "netEvent.IsA<session::internal::inEvent::PeerDiscovered> ", event);
         return Locked([&]() { return OnSessionPeerDiscovered(static_cast<in::PeerDiscovered&>(event)); });
     }
+    // Each notice reaches its step as the record of its class.
     struct NoticeStep
     {
         const DynamicType& type;
         const char* text;
-        EResult (StreamPacker_Main::*step)(const out::Notification&) noexcept;
+        EResult (*step)(StreamPacker_Main&, const Event&) noexcept;
     };
+    using M = StreamPacker_Main;
     const NoticeStep notices[] = {
         {out::PeerConnected::GetStaticType(), "netEvent.IsA<session::outEvent::PeerConnected> ",
-         &StreamPacker_Main::OnSessionPeerConnected},
+         &RunStep<out::PeerConnected, &M::OnSessionPeerConnected>},
         {out::PeerGone::GetStaticType(), "netEvent.IsA<session::outEvent::PeerGone> ",
-         &StreamPacker_Main::OnSessionPeerGone},
+         &RunStep<out::PeerGone, &M::OnSessionPeerGone>},
         {out::HostMigrationStart::GetStaticType(), "netEvent.IsA<session::outEvent::HostMigrationStart> ",
-         &StreamPacker_Main::OnSessionHostMigrationStart},
+         &RunStep<out::HostMigrationStart, &M::OnSessionHostMigrationStart>},
         {out::HostElected::GetStaticType(), "netEvent.IsA<session::outEvent::HostElected> ",
-         &StreamPacker_Main::OnSessionHostElected},
+         &RunStep<out::HostElected, &M::OnSessionHostElected>},
         {out::HostMigrationEnd::GetStaticType(), "netEvent.IsA<session::outEvent::HostMigrationEnd> ",
-         &StreamPacker_Main::OnSessionHostMigrationEnd},
+         &RunStep<out::HostMigrationEnd, &M::OnSessionHostMigrationEnd>},
         {out::SessionDescriptorUpdate::GetStaticType(),
          "netEvent.IsA<session::outEvent::SessionDescriptorUpdate> ",
-         &StreamPacker_Main::OnSessionDescriptorUpdate},
+         &RunStep<out::SessionDescriptorUpdate, &M::OnSessionDescriptorUpdate>},
         {out::PeerStreamOpen::GetStaticType(), "netEvent.IsA<session::outEvent::PeerStreamOpen> ",
-         &StreamPacker_Main::OnSessionPeerStreamOpen},
+         &RunStep<out::PeerStreamOpen, &M::OnSessionPeerStreamOpen>},
     };
     for (const NoticeStep& notice : notices)
         if (event.GetType().Contains(notice.type))
         {
             InvokeLine(mLog, notice.text, event);
-            return Locked([&]() { return (this->*notice.step)(static_cast<out::Notification&>(event)); });
+            return Locked([&]() { return notice.step(*this, event); });
         }
     InvokeLine(mLog, "Not Implemented ", event);
     return EResult::NotImplemented;
@@ -386,10 +395,10 @@ StreamPacker_Main::OnSessionPeerDiscovered(const session::internal::inEvent::Pee
     return EResult::Ok;
 }
 
-EResult StreamPacker_Main::OnSessionPeerConnected(const session::outEvent::Notification& event) noexcept
+EResult StreamPacker_Main::OnSessionPeerConnected(const session::outEvent::PeerConnected& event) noexcept
 {
     LogStep("OnSessionPeerConnected ", event.sessionRefId, &event.peerId);
-    if (event.peerId == event.localPeerId || !mCommon)
+    if (event.peerId == event.info.localPeerId || !mCommon)
         return EResult::Ok;
     if (PeerStream* stream = mCommon->FindPeerStream(event.sessionRefId, event.peerId))
     {
@@ -404,10 +413,10 @@ EResult StreamPacker_Main::OnSessionPeerConnected(const session::outEvent::Notif
     return EResult::Ok;
 }
 
-EResult StreamPacker_Main::OnSessionPeerGone(const session::outEvent::Notification& event) noexcept
+EResult StreamPacker_Main::OnSessionPeerGone(const session::outEvent::PeerGone& event) noexcept
 {
     LogStep("OnSessionPeerGone ", event.sessionRefId, &event.peerId);
-    if (event.peerId == event.localPeerId || !mCommon)
+    if (event.peerId == event.info.localPeerId || !mCommon)
         return EResult::Ok;
     SessionEntry* entry = mCommon->FindSession(event.sessionRefId);
     PeerStream* stream = mCommon->FindPeerStream(event.sessionRefId, event.peerId);
@@ -424,7 +433,8 @@ EResult StreamPacker_Main::OnSessionPeerGone(const session::outEvent::Notificati
     return EResult::Ok;
 }
 
-EResult StreamPacker_Main::OnSessionHostMigrationStart(const session::outEvent::Notification& event) noexcept
+EResult
+StreamPacker_Main::OnSessionHostMigrationStart(const session::outEvent::HostMigrationStart& event) noexcept
 {
     const S32 session = event.sessionRefId;
     LogStep("OnSessionHostMigrationStart ", session, nullptr);
@@ -450,29 +460,30 @@ EResult StreamPacker_Main::OnSessionHostMigrationStart(const session::outEvent::
     return EResult::Ok;
 }
 
-EResult StreamPacker_Main::OnSessionHostElected(const session::outEvent::Notification& event) noexcept
+EResult StreamPacker_Main::OnSessionHostElected(const session::outEvent::HostElected& event) noexcept
 {
     MainLog(mLog, LOG_INFO,
             [&](Vorn::String& line)
             {
                 line << "StreamPacker_Main::OnSessionHostElected (SessionRefId " << event.sessionRefId
-                     << ") (HostPeerId " << event.host << ")";
+                     << ") (HostPeerId " << event.hostPeerId << ")";
             });
     if (StreamPackerElement* element = mObjects.GetElement(event.sessionRefId))
-        element->OnSessionHostElected(event.sessionRefId, event.host);
+        element->OnSessionHostElected(event.sessionRefId, event.hostPeerId);
     return EResult::Ok;
 }
 
-EResult StreamPacker_Main::OnSessionHostMigrationEnd(const session::outEvent::Notification& event) noexcept
+EResult
+StreamPacker_Main::OnSessionHostMigrationEnd(const session::outEvent::HostMigrationEnd& event) noexcept
 {
     const S32 session = event.sessionRefId;
     LogStep("OnSessionHostMigrationEnd ", session, nullptr);
     if (StreamPackerElement* element = mPeerChannels.GetElement(session))
-        element->OnSessionHostMigrationEnd(session, event.peerId);
+        element->OnSessionHostMigrationEnd(session, event.previousHostPeerId);
     if (StreamPackerElement* element = mObjects.GetElement(session))
-        element->OnSessionHostMigrationEnd(session, event.peerId);
+        element->OnSessionHostMigrationEnd(session, event.previousHostPeerId);
     if (mNetwork)
-        mNetwork->OnSessionHostMigrationEnd(session, event.peerId);
+        mNetwork->OnSessionHostMigrationEnd(session, event.previousHostPeerId);
     const SessionEntry* entry = mCommon ? mCommon->FindSession(session) : nullptr;
     PeerStream* stream = entry ? entry->first : nullptr;
     for (U32 i = 0; entry && stream && i < entry->count; ++i, stream = stream->next)
@@ -501,7 +512,8 @@ EResult StreamPacker_Main::OnSessionHostMigrationEnd(const session::outEvent::No
     return EResult::Ok;
 }
 
-EResult StreamPacker_Main::OnSessionDescriptorUpdate(const session::outEvent::Notification& event) noexcept
+EResult
+StreamPacker_Main::OnSessionDescriptorUpdate(const session::outEvent::SessionDescriptorUpdate& event) noexcept
 {
     const S32 session = event.sessionRefId;
     LogStep("OnSessionDescriptorUpdate ", session, nullptr);
@@ -521,7 +533,7 @@ EResult StreamPacker_Main::OnSessionDescriptorUpdate(const session::outEvent::No
     return EResult::Ok;
 }
 
-EResult StreamPacker_Main::OnSessionPeerStreamOpen(const session::outEvent::Notification& event) noexcept
+EResult StreamPacker_Main::OnSessionPeerStreamOpen(const session::outEvent::PeerStreamOpen& event) noexcept
 {
     LogStep("OnSessionPeerStreamOpen ", event.sessionRefId, &event.peerId);
     const SessionEntry* entry = mCommon ? mCommon->FindSession(event.sessionRefId) : nullptr;

@@ -23,8 +23,14 @@ class Leave;
 }
 namespace session::outEvent
 {
-class Notification;
-}
+class PeerConnected;
+class PeerGone;
+class HostMigrationStart;
+class HostElected;
+class HostMigrationEnd;
+class SessionDescriptorUpdate;
+class PeerStreamOpen;
+} // namespace session::outEvent
 
 // The main thread's half of the stream packer: it follows the session manager's notices and keeps
 // the shared peer streams in step with the sessions (a session entry per session, a peer stream per
@@ -52,13 +58,13 @@ public:
     EResult OnSessionCreated(const session::internal::inEvent::SessionCreated& event) noexcept;
     EResult OnSessionLeave(const session::internal::outEvent::Leave& event) noexcept;
     EResult OnSessionPeerDiscovered(const session::internal::inEvent::PeerDiscovered& event) noexcept;
-    EResult OnSessionPeerConnected(const session::outEvent::Notification& event) noexcept;
-    EResult OnSessionPeerGone(const session::outEvent::Notification& event) noexcept;
-    EResult OnSessionHostMigrationStart(const session::outEvent::Notification& event) noexcept;
-    EResult OnSessionHostElected(const session::outEvent::Notification& event) noexcept;
-    EResult OnSessionHostMigrationEnd(const session::outEvent::Notification& event) noexcept;
-    EResult OnSessionDescriptorUpdate(const session::outEvent::Notification& event) noexcept;
-    EResult OnSessionPeerStreamOpen(const session::outEvent::Notification& event) noexcept;
+    EResult OnSessionPeerConnected(const session::outEvent::PeerConnected& event) noexcept;
+    EResult OnSessionPeerGone(const session::outEvent::PeerGone& event) noexcept;
+    EResult OnSessionHostMigrationStart(const session::outEvent::HostMigrationStart& event) noexcept;
+    EResult OnSessionHostElected(const session::outEvent::HostElected& event) noexcept;
+    EResult OnSessionHostMigrationEnd(const session::outEvent::HostMigrationEnd& event) noexcept;
+    EResult OnSessionDescriptorUpdate(const session::outEvent::SessionDescriptorUpdate& event) noexcept;
+    EResult OnSessionPeerStreamOpen(const session::outEvent::PeerStreamOpen& event) noexcept;
 
     // The session's elements; null for an id outside 0 to 127 or an empty slot.
     StreamPackerElement* GetObjectElement(S32 sessionRefId) const noexcept;

@@ -404,7 +404,7 @@ TEST_F(LanDiscoveryTest, HostAnswersOncePerDiscoverableSession)
     EXPECT_EQ(ask(8).size(), 1u);
     session::outEvent::HostMigrationEnd ended;
     ended.sessionRefId = first;
-    ended.host = host->Lan().GetSessions().Find(first)->second->localPeerId;
+    ended.hostPeerId = host->Lan().GetSessions().Find(first)->second->localPeerId;
     host->Lan().OnEvent(ended);
     EXPECT_EQ(ask(9).size(), 2u);
     EXPECT_TRUE(ask(10, APP_ID + 1).empty());

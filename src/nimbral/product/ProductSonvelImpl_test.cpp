@@ -1081,7 +1081,7 @@ TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkT
                 session::outEvent::PeerConnected connected;
                 connected.sessionRefId = round % 4;
                 connected.peerId = id;
-                connected.localPeerId = 1;
+                connected.info.localPeerId = 1;
                 packer.NetInvoke(connected);
             }
             core->Update();
@@ -1212,7 +1212,7 @@ TEST_F(ProductSonvelImplTest, TwoEnginesOfOneProcessExchangeMessagesThroughABadN
         session::outEvent::PeerConnected peerConnected;
         peerConnected.sessionRefId = S32(i);
         peerConnected.peerId = S32(11 - i);
-        peerConnected.localPeerId = S32(10 + i);
+        peerConnected.info.localPeerId = S32(10 + i);
         packer.NetInvoke(peerConnected);
         ASSERT_NE(channels[i].channel, nullptr);
     }

@@ -603,7 +603,7 @@ EResult LanManager_Network::OnSessionEvent(Event& event) noexcept
         }
         return EResult::Ok;
     }
-    const auto& notice = static_cast<const session::outEvent::Notification&>(event);
+    const auto& notice = static_cast<const session::outEvent::Event&>(event);
     LanSessionEntry* entry = find(notice.sessionRefId);
     if (IsA<session::outEvent::HostMigrationStart>(event))
     {
@@ -614,18 +614,22 @@ EResult LanManager_Network::OnSessionEvent(Event& event) noexcept
     else if (IsA<session::outEvent::HostMigrationEnd>(event))
     {
         traceRef("LanManager_Network::OnSessionMigrationEnd ", notice.sessionRefId);
+        const auto& ended = static_cast<const session::outEvent::HostMigrationEnd&>(event);
         if (entry)
         {
             entry->isMigrating = false;
-            entry->isHost = notice.host != -1 && notice.host == entry->localPeerId;
-            const DataContainer* host = notice.data.Get();
-            if (host && IsA<PeerDescriptor>(*host))
-                entry->hostPeerDescriptor = static_cast<const PeerDescriptor&>(*host);
+            entry->isHost = ended.hostPeerId != -1 && ended.hostPeerId == entry->localPeerId;
+            // Replies name the new host.
+            entry->hostPeerDescriptor = ended.hostPeerDescriptor;
         }
     }
-    else if (notice.data.Get() && IsA<SessionDescriptor>(*notice.data.Get()))
+    else if (const DataContainer* data =
+                 IsA<session::outEvent::SessionDescriptorUpdate>(event)
+                     ? static_cast<const session::outEvent::DataNotice&>(event).data.Get()
+                     : nullptr;
+             data && IsA<SessionDescriptor>(*data))
     {
-        const auto* next = static_cast<const SessionDescriptor*>(notice.data.Get());
+        const auto* next = static_cast<const SessionDescriptor*>(data);
         Trace(
             [&](Vorn::String& line)
             {

@@ -361,6 +361,18 @@ void Group::NotifyPeerDiscovered(U32 sessionPeerId, Member& member) noexcept
     member.announced = true;
 }
 
+template <class Notice>
+void Group::FillPeerNotice(Notice& notice, U32 sessionPeerId,
+                           const GroupConnection& connection) const noexcept
+{
+    // The stream packer reads the group's peers as a session's: the local peer is always 0.
+    notice.sessionRefId = S32(mRefId);
+    notice.peerId = S32(sessionPeerId);
+    notice.peerDescriptor = connection.GetPeerConnection().GetPeerDescriptor();
+    notice.info.SetSessionRefId(S32(mRefId));
+    notice.info.SetLocalPeerId(0);
+}
+
 void Group::NotifyPeerConnected(U32 sessionPeerId, Member& member) noexcept
 {
     const GroupConnection& connection = *member.connection;
@@ -369,10 +381,7 @@ void Group::NotifyPeerConnected(U32 sessionPeerId, Member& member) noexcept
     if (mListeners.streamPacker != -1)
         if (auto* connected = NewObject<session::outEvent::PeerConnected>())
         {
-            connected->sessionRefId = S32(mRefId);
-            connected->peerId = S32(sessionPeerId);
-            connected->localPeerId = 0;
-            connected->data.Set(connection.GetPeerConnection().GetPeerDescriptor());
+            FillPeerNotice(*connected, sessionPeerId, connection);
             Post(mListeners.streamPacker, connected);
         }
     for (const S32 handler : {mListeners.group, mListeners.chatter})
@@ -393,12 +402,10 @@ void Group::NotifyPeerGone(U32 sessionPeerId, const Member& member) noexcept
     if (member.announced && mListeners.streamPacker != -1)
         if (auto* gone = NewObject<session::outEvent::PeerGone>())
         {
-            gone->sessionRefId = S32(mRefId);
-            gone->peerId = S32(sessionPeerId);
-            gone->localPeerId = 0;
+            FillPeerNotice(*gone, sessionPeerId, connection);
             gone->reason = connection.GetReason();
             gone->reasonId = connection.GetReasonId();
-            gone->data.Set(connection.GetPeerConnection().GetPeerDescriptor());
+            gone->peerGuid = session::KeyOf(gone->peerDescriptor.peerGuid);
             Post(mListeners.streamPacker, gone);
         }
     if (auto* gone = MakeGroupEvent<group::outEvent::PeerGone>())

@@ -87,6 +87,8 @@ private:
     void ReleaseMember(U32 sessionPeerId, Member& member) noexcept;
     void NotifyCreateSuccessfull() noexcept;
     void NotifyPeerDiscovered(U32 sessionPeerId, Member& member) noexcept;
+    template <class Notice>
+    void FillPeerNotice(Notice& notice, U32 sessionPeerId, const GroupConnection& connection) const noexcept;
     void NotifyPeerConnected(U32 sessionPeerId, Member& member) noexcept;
     void NotifyPeerGone(U32 sessionPeerId, const Member& member) noexcept;
     void NotifyPlayer(group::outEvent::Notification* event, U32 sessionPeerId, const PlayerDescriptor* player,

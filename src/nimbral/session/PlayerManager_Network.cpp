@@ -223,24 +223,40 @@ void PlayerManager_Network::NotifyPlayer(const DynamicType& kind, S32 sessionRef
                                          const DataContainer* player, const Vorn::Vector<U8>& guid,
                                          const char* what) noexcept
 {
-    session::outEvent::Notification* event = nullptr;
-    if (&kind == &session::outEvent::PlayerJoined::GetStaticType())
-        event = NewObject<session::outEvent::PlayerJoined>();
-    else if (&kind == &session::outEvent::PlayerLeft::GetStaticType())
-        event = NewObject<session::outEvent::PlayerLeft>();
-    else if (&kind == &session::outEvent::PlayerUpdate::GetStaticType())
-        event = NewObject<session::outEvent::PlayerUpdate>();
-    else if (&kind == &session::outEvent::AddPlayerRequest::GetStaticType())
-        event = NewObject<session::outEvent::AddPlayerRequest>();
+    namespace out = session::outEvent;
+    // Each kind carries what its record holds: the joined peer and the player's data, the data
+    // alone, or the player's GUID.
+    out::Event* event = nullptr;
+    const auto withData = [&](auto* notice) noexcept
+    {
+        if (notice && player)
+            notice->data.SetCopy(*player);
+        return notice;
+    };
+    const auto withGuid = [&](out::PlayerIdNotice* notice) noexcept
+    {
+        if (notice)
+            notice->playerId = guid;
+        return notice;
+    };
+    if (&kind == &out::PlayerJoined::GetStaticType())
+    {
+        out::PlayerJoined* joined = withData(NewObject<out::PlayerJoined>());
+        if (joined)
+            joined->peerId = peerId;
+        event = joined;
+    }
+    else if (&kind == &out::PlayerUpdate::GetStaticType())
+        event = withData(NewObject<out::PlayerUpdate>());
+    else if (&kind == &out::AddPlayerRequest::GetStaticType())
+        event = withData(NewObject<out::AddPlayerRequest>());
+    else if (&kind == &out::PlayerLeft::GetStaticType())
+        event = withGuid(NewObject<out::PlayerLeft>());
     else
-        event = NewObject<session::outEvent::AddPlayerRequestDenied>();
+        event = withGuid(NewObject<out::AddPlayerRequestDenied>());
     if (!event)
         return;
     event->sessionRefId = sessionRefId;
-    event->peerId = peerId;
-    event->playerId = guid;
-    if (player)
-        event->data.SetCopy(*player);
     Notify(sessionRefId, event, what, guid);
 }
 
@@ -960,10 +976,7 @@ EResult PlayerManager_Network::OnRequestTicketResult(const session::internal::re
         if (pending->requester != -1)
             if (auto* done = NewObject<session::resultEvent::RequestJoin>(EResult(EResult::Ok), pending->cookie))
             {
-                done->sessionRefId = S32(target->GetSessionRefId());
-                done->descriptor = target->GetSessionDescriptor();
-                done->localPeerId = target->GetLocalPeerId();
-                done->host = target->GetHostPeerId();
+                target->FillSessionAnswer(*done);
                 mSessions->PostToMain(pending->requester, done);
             }
         ErasePendingJoin(pending);
@@ -991,9 +1004,7 @@ EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionT
         if (!notice)
             return EResult::Failed;
         notice->sessionRefId = sessionRefId;
-        for (U32 i = 0; i < ticket.sessionId.GetCount(); ++i)
-            notice->sessionKey.PushBack(ticket.sessionId.GetData()[i]);
-        notice->data.Set(ticket);
+        notice->ticket = ticket;
         Trace([&](Vorn::String& line)
               { line << "[[E_OUT]] Player: Send TicketReceived to (SessionRefId " << sessionRefId << ")"; });
         return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1032,11 +1043,10 @@ EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionT
     if (!notice)
         return EResult::Failed;
     notice->sessionRefId = sessionRefId;
-    notice->a = record->id;
-    notice->b = sessionRefId;
-    for (U32 i = 0; i < ticket.sessionId.GetCount(); ++i)
-        notice->sessionKey.PushBack(ticket.sessionId.GetData()[i]);
-    notice->data.Set(ticket);
+    notice->followId = record->id;
+    notice->hostPeerDescriptor = ticket.peerDescriptor.Get();
+    notice->secureKey = ticket.secureKey.Get().value.Get();
+    notice->sessionId = session::KeyOf(ticket.sessionId);
     Trace([&](Vorn::String& line)
           { line << "Player: OnTicketReceived - Notify FollowHost (SessionRefId " << sessionRefId << ")"; });
     return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1144,11 +1154,20 @@ EResult PlayerManager_Network::OnTicketRequest(const session::internal::outEvent
     kept.sessionRefId = request.sessionRefId;
     kept.requester = request.requester;
     mGroupRequests.PushBack(kept);
+    const auto& ticketAttachment = static_cast<const PlayerTicketAttachment&>(*attachment);
     notice->sessionRefId = request.sessionRefId;
-    notice->sessionKey = request.sessionId;
+    if (const DataContainer* join = ticketAttachment.joinAttachment.Get())
+        notice->joinAttachment.SetCopy(*join);
+    notice->sessionId = request.sessionId;
+    for (U32 i = 0; i < ticketAttachment.players.GetCount(); ++i)
+        if (const DataContainer* player = ticketAttachment.players[i].Get())
+        {
+            OwnedDataContainer copy;
+            copy.SetCopy(*player);
+            notice->players.PushBack(copy);
+        }
+    notice->requester = request.requester;
     notice->requestId = kept.id;
-    notice->a = S32(static_cast<const PlayerTicketAttachment&>(*attachment).players.GetCount());
-    notice->data.SetCopy(*attachment);
     Trace([&](Vorn::String& line)
           { line << "Player: OnTicketRequest - Notify JoinRequest (SessionRefId " << request.sessionRefId << ")"; });
     return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1229,14 +1248,16 @@ EResult PlayerManager_Network::OnJoinRequestMissingPlayers(S32 sessionRefId, con
                 missing.PushBack(expected.players[i].Get());
         }
     }
-    PlayerJoinAttachment players;
-    players.SetFromList(missing);
     auto* notice = NewObject<session::outEvent::JoinRequestMissingPlayers>();
     if (!notice)
         return EResult::Failed;
     notice->sessionRefId = sessionRefId;
-    notice->a = S32(missing.Count());
-    notice->data.Set(players);
+    for (const DataContainer* player : missing)
+    {
+        OwnedDataContainer copy;
+        copy.SetCopy(*player);
+        notice->players.PushBack(copy);
+    }
     Trace([&](Vorn::String& line)
           { line << "Player: Notify JoinRequestMissingPlayers (SessionRefId " << sessionRefId << ")(Count "
                  << missing.Count() << ")"; });
@@ -1411,7 +1432,7 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     }
     if (IsA<session::outEvent::PeerConnected>(event) || IsA<session::outEvent::PeerGone>(event))
     {
-        const auto& notice = static_cast<const session::outEvent::Notification&>(event);
+        const auto& notice = static_cast<const session::outEvent::PeerNotice&>(event);
         const bool connected = IsA<session::outEvent::PeerConnected>(event);
         line(connected ? "netEvent.IsA<session::outEvent::PeerConnected> "
                        : "netEvent.IsA<session::outEvent::PeerGone> ");
@@ -1421,7 +1442,7 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     if (session::outEvent::IsNotification(event))
     {
         // The migration's and the descriptor's reports: the sessions themselves are read live.
-        line("netEvent.IsA<session::outEvent::Notification> ");
+        line("netEvent.IsA<session::outEvent::Event> ");
         return EResult::Ok;
     }
     if (IsA<ResultEvent>(event))

@@ -107,19 +107,22 @@ protected:
                 out.push_back(post);
         return out;
     }
-    const session::outEvent::Notification& LastNotice(const std::string& post) const
+    // The last notice posted so, as the record of its class.
+    template <class Notice>
+    const Notice& LastNotice(const std::string& post) const
     {
         for (size_t i = manager.posts.size(); i-- > 0;)
-            if (manager.posts[i] == post)
-                return static_cast<const session::outEvent::Notification&>(*manager.events[i]);
+            if (manager.posts[i] == post && IsA<Notice>(*manager.events[i]))
+                return static_cast<const Notice&>(*manager.events[i]);
         ADD_FAILURE() << "not posted: " << post;
-        return empty;
+        static const Notice none;
+        return none;
     }
-    const session::ResultEvent& LastAddResult() const
+    const session::resultEvent::AddPlayer& LastAddResult() const
     {
         for (size_t i = manager.events.size(); i-- > 0;)
             if (IsA<session::resultEvent::AddPlayer>(*manager.events[i]))
-                return static_cast<const session::ResultEvent&>(*manager.events[i]);
+                return static_cast<const session::resultEvent::AddPlayer&>(*manager.events[i]);
         ADD_FAILURE() << "no AddPlayer result";
         static const session::resultEvent::AddPlayer none;
         return none;
@@ -146,7 +149,6 @@ protected:
     Testing::RecordingSessionManager manager{&log, clock, link};
     PlayerManager_Network players{nullptr};
     SecureKey key;
-    session::outEvent::Notification empty;
 };
 
 // In the home session alone the player is admitted within the request: Ok_Async, then the Ok
@@ -159,7 +161,7 @@ TEST_F(PlayerManagerTest, HomeSessionAloneAdmitsAtOnce)
     EXPECT_EQ(LastAddResult().GetResult().GetCode(), EResult::Ok);
     EXPECT_EQ(LastAddResult().GetCookie(), 7u);
     EXPECT_TRUE(players.IsLocalPlayer(Guid(1)));
-    EXPECT_EQ(LastNotice("main 50 outEvent::PlayerJoined").peerId, 0);
+    EXPECT_EQ(LastNotice<session::outEvent::PlayerJoined>("main 50 outEvent::PlayerJoined").peerId, 0);
     EXPECT_EQ(players.GetQueuedCount(), 0u);
     players.Update();
     EXPECT_TRUE(link.players.empty());
@@ -267,13 +269,14 @@ TEST_F(PlayerManagerTest, PeersHearOfPlayersAndTheirDepartures)
     EXPECT_TRUE(manager.posts.empty());
     Receive<PlayerJoinedMessage>(12, 9);
     EXPECT_EQ(GamePosts(), (Lines{"main 52 outEvent::PlayerJoined"}));
-    EXPECT_EQ(LastNotice("main 52 outEvent::PlayerJoined").peerId, 2);
+    EXPECT_EQ(LastNotice<session::outEvent::PlayerJoined>("main 52 outEvent::PlayerJoined").peerId, 2);
     Receive<PlayerUpdateMessage>(12, 9);
     EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerUpdate"), 1u);
     manager.Clear();
     players.OnPeerGone(2, 2);
     EXPECT_EQ(GamePosts(), (Lines{"main 52 outEvent::PlayerLeft"}));
-    EXPECT_EQ(LastNotice("main 52 outEvent::PlayerLeft").peerId, 2);
+    EXPECT_TRUE(LastNotice<session::outEvent::PlayerLeft>("main 52 outEvent::PlayerLeft").playerId ==
+                Guid(9));
 }
 
 // A remote host's acceptance completes the admission; a local player is then announced to every
@@ -414,14 +417,14 @@ TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPla
     EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
     EXPECT_EQ(GamePosts(), (Lines{"main 52 outEvent::FollowHost", "main 52 outEvent::FollowHost"}));
     EXPECT_EQ(players.GetFollowHostCount(), 1u);
-    const session::outEvent::Notification& follow = LastNotice("main 52 outEvent::FollowHost");
-    EXPECT_EQ(follow.a, 1);
-    EXPECT_EQ(follow.b, 2);
+    // The notice carries the ticket's host, key and session id; the game answers by its follow id.
+    const auto& follow = LastNotice<session::outEvent::FollowHost>("main 52 outEvent::FollowHost");
+    EXPECT_EQ(follow.followId, 1);
     EXPECT_EQ(follow.sessionRefId, 2);
-    ASSERT_EQ(follow.sessionKey.Count(), 1u);
-    EXPECT_EQ(follow.sessionKey[0], 0x44);
-    ASSERT_TRUE(follow.data.Get() && IsA<SessionTicket>(*follow.data.Get()));
-    EXPECT_EQ(static_cast<const SessionTicket*>(follow.data.Get())->secureKey.Get().value.Get(), 0x5151u);
+    ASSERT_EQ(follow.sessionId.Count(), 1u);
+    EXPECT_EQ(follow.sessionId[0], 0x44);
+    EXPECT_EQ(follow.secureKey, 0x5151u);
+    EXPECT_TRUE(follow.hostPeerDescriptor.IsSamePeer(FollowTicket().peerDescriptor.Get()));
     EXPECT_TRUE(Logged("Player: OnTicketReceived - Notify FollowHost (SessionRefId 2)"));
 
     // The first notice's word no longer names a ticket.
@@ -458,7 +461,7 @@ TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPla
     received.ticket = FollowTicket(0x45);
     EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
     inEvent::RefuseFollowHost refuse;
-    refuse.a = LastNotice("main 52 outEvent::FollowHost").a;
+    refuse.a = LastNotice<session::outEvent::FollowHost>("main 52 outEvent::FollowHost").followId;
     EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
     EXPECT_EQ(players.GetFollowHostCount(), 0u);
     accept.a = refuse.a;
@@ -511,7 +514,7 @@ TEST_F(PlayerManagerTest, TheGroupsHostJoinsAtOnceOrAfterItsGameConfirms)
     EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
     EXPECT_EQ(manager.posts, (Lines{"main 51 outEvent::TicketReceived", "main 62 ResultEvent",
                                     "main 60 resultEvent::RequestJoin"}));
-    const auto& discarded = static_cast<const session::ResultEvent&>(*manager.events.back());
+    const auto& discarded = static_cast<const session::resultEvent::RequestJoin&>(*manager.events.back());
     EXPECT_EQ(discarded.GetResult().GetCode(), EResult::Failed);
     EXPECT_EQ(discarded.GetCookie(), 5u);
     EXPECT_STREQ(discarded.reason.CStr(), "Discard join request.");
@@ -538,7 +541,7 @@ TEST_F(PlayerManagerTest, TheGroupsHostJoinsAtOnceOrAfterItsGameConfirms)
     EXPECT_EQ(players.OnEvent(failed).GetCode(), EResult::Ok);
     EXPECT_EQ(players.GetPendingJoinCount(), 0u);
     EXPECT_EQ(manager.posts, (Lines{"main 60 resultEvent::RequestJoin"}));
-    EXPECT_STREQ(static_cast<const session::ResultEvent&>(*manager.events.back()).reason.CStr(),
+    EXPECT_STREQ(static_cast<const session::resultEvent::RequestJoin&>(*manager.events.back()).reason.CStr(),
                  "Host disconnected");
     IpAddress stranger;
     stranger.SetAddressText("127.0.0.9", 5000);
@@ -569,12 +572,12 @@ TEST_F(PlayerManagerTest, MissingPlayersAreThoseNoJoinedPeerBrought)
     joined.Set(brought);
     missing.missingPlayers.PushBack(joined);
     EXPECT_EQ(players.OnEvent(missing).GetCode(), EResult::Ok);
-    const session::outEvent::Notification& told = LastNotice("main 51 outEvent::JoinRequestMissingPlayers");
-    EXPECT_EQ(told.a, 1);
-    ASSERT_TRUE(told.data.Get() && IsA<PlayerJoinAttachment>(*told.data.Get()));
-    const auto& list = static_cast<const PlayerJoinAttachment&>(*told.data.Get());
-    ASSERT_EQ(list.players.GetCount(), 1u);
-    EXPECT_EQ(static_cast<const PlayerDescriptor*>(list.players[0].Get())->guid.GetData()[1], 4);
+    const auto& told = LastNotice<session::outEvent::JoinRequestMissingPlayers>(
+        "main 51 outEvent::JoinRequestMissingPlayers");
+    ASSERT_EQ(told.players.Count(), 1u);
+    const DataContainer* missed = told.players[0].Get();
+    ASSERT_TRUE(missed && IsA<PlayerDescriptor>(*missed));
+    EXPECT_EQ(static_cast<const PlayerDescriptor*>(missed)->guid.GetData()[1], 4);
 
     brought.players.Resize(2);
     brought.players[1].Set(&four);
@@ -582,7 +585,10 @@ TEST_F(PlayerManagerTest, MissingPlayersAreThoseNoJoinedPeerBrought)
     EXPECT_EQ(players.OnEvent(missing).GetCode(), EResult::Ok);
     EXPECT_EQ(GamePosts(), (Lines{"main 51 outEvent::JoinRequestMissingPlayers",
                                   "main 51 outEvent::JoinRequestMissingPlayers"}));
-    EXPECT_EQ(LastNotice("main 51 outEvent::JoinRequestMissingPlayers").a, 0);
+    EXPECT_EQ(LastNotice<session::outEvent::JoinRequestMissingPlayers>(
+                  "main 51 outEvent::JoinRequestMissingPlayers")
+                  .players.Count(),
+              0u);
 }
 
 // A move into a session this peer knows by its reference id asks that session's host for a ticket
@@ -627,8 +633,9 @@ TEST_F(PlayerManagerTest, MoveIntoAKnownSessionThisPeerIsAlreadyIn)
     EXPECT_EQ(done.GetResult().GetCode(), EResult::Ok);
     EXPECT_EQ(done.GetCookie(), 5u);
     EXPECT_EQ(done.sessionRefId, 2);
-    EXPECT_EQ(done.localPeerId, 1);
-    EXPECT_EQ(done.host, 0);
+    EXPECT_EQ(done.info.localPeerId, 1);
+    EXPECT_EQ(done.info.hostPeerId, 0);
+    EXPECT_EQ(done.info.sessionRefId, 2u);
 }
 } // namespace
 } // namespace nimbral::sonvel::player

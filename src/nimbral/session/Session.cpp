@@ -35,9 +35,7 @@ Session::Session(SessionManager& manager, U32 sessionRefId, const SessionDescrip
 {
     descriptor = source;
     info.sessionRefId = sessionRefId;
-    const ByteVectorMember& id = descriptor.sessionId;
-    info.sessionId = Vorn::String(reinterpret_cast<const char*>(id.GetData()), id.GetCount());
-    info.name = descriptor.name.Get();
+    info.sessionId = KeyOf(descriptor.sessionId);
     keys.PushBack(descriptor.secureKey.Get().value.Get());
     const SessionManager::Observers& observers = manager.GetObservers();
     observerHandlerId = observers.observer;
@@ -52,12 +50,11 @@ void Session::PostSessionInfo() noexcept
     if (!event)
         return;
     event->sessionRefId = S32(info.sessionRefId);
-    event->info.values[0] = S32(info.sessionRefId);
-    event->info.values[1] = GetHostPeerId();
-    event->info.values[2] = info.localPeerId;
-    event->info.values[3] = S32(descriptor.meshFlag.Get());
-    for (U32 i = 0; i < descriptor.sessionId.GetCount(); ++i)
-        event->info.firstSessionId.PushBack(descriptor.sessionId.GetData()[i]);
+    event->info.SetSessionRefId(S32(info.sessionRefId));
+    event->info.SetHostPeerId(GetHostPeerId());
+    event->info.SetLocalPeerId(info.localPeerId);
+    event->info.SetDescriptorFlag(S32(descriptor.meshFlag.Get()));
+    event->info.sessionId = KeyOf(descriptor.sessionId);
     mManager.Post(mManager.GetMainHandlerId(), event, 1);
 }
 
@@ -197,8 +194,7 @@ EResult Session::UpdateSessionDescriptor(const SessionDescriptor& next) noexcept
                                                 host ? host->GetConnectionId() : InvalidConnectionId);
         keys.PushBack(key);
     }
-    info.sessionId =
-        Vorn::String(reinterpret_cast<const char*>(next.sessionId.GetData()), next.sessionId.GetCount());
+    info.sessionId = KeyOf(next.sessionId);
     // The mesh flag stays the local one.
     const U32 mesh = descriptor.meshFlag.Get();
     descriptor.AssignFrom(next);

@@ -21,20 +21,6 @@ namespace nimbral::sonvel::session
 {
 class SessionManager;
 
-// A session's summary, the part of the record that the main thread mirrors.
-struct SessionInfo
-{
-    U32 sessionRefId = 0xFFFFFFFF;
-    S32 hostPeerId = -1;
-    S32 localPeerId = -1;
-    // The descriptor's mesh flag where the record is posted; -1 in the session's own record.
-    S32 descriptorFlag = -1;
-    Vorn::String sessionId;
-    Vorn::String name;
-};
-
-// The session id's bytes as a session key.
-SessionKey KeyOf(const ByteVectorMember& id) noexcept;
 // Appends "(SessionId <hex bytes>)" (label "SessionGUID" when asked).
 void AppendSessionId(Vorn::String& line, const ByteVectorMember& sessionId,
                      const char* label = "SessionId") noexcept;
@@ -451,6 +437,8 @@ public:
     // -1 when the host is not among the peers.
     S32 GetHostPeerSessionRefId() const noexcept;
     S32 GetLocalPeerId() const noexcept { return info.localPeerId; }
+    // A created or joined session's answer: its descriptor, peers and summary.
+    void FillSessionAnswer(resultEvent::SessionAnswer& answer) const noexcept;
     U32 GetSessionRefId() const noexcept { return info.sessionRefId; }
     const SessionDescriptor& GetSessionDescriptor() const noexcept { return descriptor; }
     const ByteVectorMember& GetSessionId() const noexcept { return descriptor.sessionId; }
@@ -648,6 +636,9 @@ private:
     // A notification about this session with the summary's ids filled.
     template <class T>
     T* MakeNotification() const noexcept;
+    // A notice about a peer: the peer, its descriptor and the session's summary.
+    template <class T>
+    T* MakePeerNotification(S32 peerId, const PeerDescriptor& peer) const noexcept;
     void DestroyPeers(const char* reason) noexcept;
     template <class Request>
     Request* AddTicketRequest(Vorn::Vector<Request*>& list, const PeerDescriptor& peer) noexcept;
@@ -669,6 +660,4 @@ private:
 
     SessionManager& mManager;
 };
-// A session id's bytes as the key the tables use.
-SessionKey KeyOf(const ByteVectorMember& id) noexcept;
 } // namespace nimbral::sonvel::session

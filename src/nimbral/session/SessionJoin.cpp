@@ -366,8 +366,7 @@ EResult Session::OnReceiveJoinAcceptMessage(const PeerDescriptor& sender,
     descriptor.AssignFrom(static_cast<const SessionDescriptor&>(*offered));
     info.hostPeerId = S32(message.hostPeerId.Get());
     info.localPeerId = S32(message.peerId.Get());
-    info.sessionId = Vorn::String(reinterpret_cast<const char*>(descriptor.sessionId.GetData()),
-                                  descriptor.sessionId.GetCount());
+    info.sessionId = KeyOf(descriptor.sessionId);
     hostDescriptor = message.hostPeerDescriptor.Get();
     hostConnectionId = connectionId;
     mManager.GetLink().SetRoutingConnection(info.sessionRefId, connectionId);

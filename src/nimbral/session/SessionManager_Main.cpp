@@ -180,13 +180,8 @@ EResult SessionManager_Main::NetInvoke(Event& event) noexcept
                              line << "SessionManager_Main::OnSetSessionInfo (SessionRefId " << sessionRefId
                                   << ")";
                          });
-            SessionInfo info;
-            info.sessionRefId = U32(sessionRefId);
-            info.hostPeerId = set.info.values[1];
-            info.localPeerId = set.info.values[2];
-            info.descriptorFlag = set.info.values[3];
-            info.sessionId = Vorn::String(reinterpret_cast<const char*>(set.info.firstSessionId.Data()),
-                                          set.info.firstSessionId.Count());
+            SessionInfo info = set.info;
+            info.SetSessionRefId(sessionRefId);
             SetSessionInfo(info);
             return EResult::Ok;
         }

@@ -617,8 +617,8 @@ EResult SessionManager_Network::OnRequestJoin(Event& event) noexcept
                     NewObject<resultEvent::RequestJoin>(EResult(EResult::Failed), event.GetCookie()))
             {
                 result->sessionRefId = sessionRefId;
-                for (U32 i = 0; i < ticket.sessionId.GetCount(); ++i)
-                    result->sessionKey.PushBack(ticket.sessionId.GetData()[i]);
+                result->targetHostPeerDescriptor = ticket.peerDescriptor.Get();
+                result->targetSessionId = KeyOf(ticket.sessionId);
                 Post(event.GetReplyTo(), result, 1);
             }
         return EResult::OkAsync;

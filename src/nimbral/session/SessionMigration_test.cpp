@@ -179,7 +179,7 @@ TEST_F(MigrationTest, FailedMigrationEndsAndLeavesWithHostGone)
             gameEvents.push_back(manager.events[i]);
         }
     ASSERT_EQ(game, (std::vector<std::string>{"main 50 outEvent::HostMigrationEnd", "main 50 outEvent::Leave"}));
-    EXPECT_EQ(static_cast<const outEvent::HostMigrationEnd&>(*gameEvents[0]).host, -1);
+    EXPECT_EQ(static_cast<const outEvent::HostMigrationEnd&>(*gameEvents[0]).hostPeerId, -1);
     EXPECT_STREQ(static_cast<const outEvent::Leave&>(*gameEvents[1]).reason.CStr(), "Host migration failed.");
     EXPECT_FALSE(session->migrating);
     EXPECT_EQ(session->sessionState, SessionState_Leaving);

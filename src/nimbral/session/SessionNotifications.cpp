@@ -10,14 +10,6 @@
 
 namespace nimbral::sonvel::session
 {
-SessionKey KeyOf(const ByteVectorMember& id) noexcept
-{
-    SessionKey key;
-    for (U32 i = 0; i < id.GetCount(); ++i)
-        key.PushBack(id.GetData()[i]);
-    return key;
-}
-
 void Session::TraceReceiver(const char* text) const noexcept
 {
     WriteLogLine(mManager.GetLogContext(), LogChannel(LOG_SESSION), LOG_TRACE,
@@ -31,10 +23,36 @@ T* Session::MakeNotification() const noexcept
     if (!event)
         return nullptr;
     event->sessionRefId = S32(info.sessionRefId);
-    event->sessionKey = KeyOf(descriptor.sessionId);
-    event->host = GetHostPeerId();
-    event->localPeerId = info.localPeerId;
     return event;
+}
+
+template <class T>
+T* Session::MakePeerNotification(S32 peerId, const PeerDescriptor& peer) const noexcept
+{
+    T* event = MakeNotification<T>();
+    if (!event)
+        return nullptr;
+    event->peerId = peerId;
+    event->peerDescriptor = peer;
+    // The session's own summary, with the host a migration has chosen.
+    event->info = info;
+    event->info.SetHostPeerId(GetHostPeerId());
+    return event;
+}
+
+void Session::FillSessionAnswer(resultEvent::SessionAnswer& answer) const noexcept
+{
+    answer.sessionRefId = S32(info.sessionRefId);
+    answer.descriptor.Set(descriptor);
+    if (const SessionPeer* local = FindSessionPeer(info.localPeerId))
+        answer.localPeerDescriptor = local->peerDescriptor;
+    answer.hostPeerDescriptor = GetHostPeerDescriptor();
+    // The summary's own fields one by one, with the descriptor's mesh flag.
+    answer.info.SetSessionRefId(S32(info.sessionRefId));
+    answer.info.SetHostPeerId(GetHostPeerId());
+    answer.info.SetLocalPeerId(info.localPeerId);
+    answer.info.SetDescriptorFlag(S32(descriptor.meshFlag.Get()));
+    answer.info.sessionId = KeyOf(descriptor.sessionId);
 }
 
 void Session::FillSessionCreated(internal::inEvent::SessionCreated& event) const noexcept
@@ -87,10 +105,7 @@ void Session::NotifyCreateSuccess(S32 requester, U64 cookie) noexcept
         });
     if (auto* result = NewObject<resultEvent::Create>(EResult(EResult::Ok), cookie))
     {
-        result->sessionRefId = S32(info.sessionRefId);
-        result->sessionKey = KeyOf(descriptor.sessionId);
-        result->host = GetHostPeerId();
-        result->descriptor = descriptor;
+        FillSessionAnswer(*result);
         mManager.PostToMain(requester, result);
     }
     if (playerManagerHandlerId != -1)
@@ -240,11 +255,11 @@ void Session::NotifyHostElected(S32 newHostPeerId, S32 previousHostPeerId,
         auto* event = MakeNotification<outEvent::HostElected>();
         if (event)
         {
-            event->host = newHostPeerId;
-            event->peerId = previousHostPeerId;
-            event->peerDescriptor = GetHostPeerDescriptor();
+            event->hostPeerId = newHostPeerId;
+            event->previousHostPeerId = previousHostPeerId;
+            event->hostPeerDescriptor = GetHostPeerDescriptor();
             if (next)
-                event->data.Set(*next);
+                event->descriptor.Set(*next);
         }
         return event;
     };
@@ -301,8 +316,9 @@ void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
         auto* event = MakeNotification<outEvent::HostMigrationEnd>();
         if (event)
         {
-            event->peerId = previousHostPeerId;
-            event->peerDescriptor = GetHostPeerDescriptor();
+            event->hostPeerId = GetHostPeerId();
+            event->previousHostPeerId = previousHostPeerId;
+            event->hostPeerDescriptor = GetHostPeerDescriptor();
         }
         return event;
     };
@@ -311,11 +327,7 @@ void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
     if (lanManagerHandlerId != -1)
     {
         TraceReceiver("Notify HostMigrationEnd - LanManager.");
-        // LAN discovery keeps the new host's descriptor for its replies.
-        auto* event = ended();
-        if (event)
-            event->data.Set(GetHostPeerDescriptor());
-        mManager.Post(lanManagerHandlerId, event, 1);
+        mManager.Post(lanManagerHandlerId, ended(), 1);
     }
     TraceReceiver("Notify HostMigrationEnd - PlayerManager.");
     mManager.NotifyObservers(ended());
@@ -338,8 +350,8 @@ void Session::NotifyHostMigrationTerminated() noexcept
         });
     if (auto* ended = MakeNotification<outEvent::HostMigrationEnd>())
     {
-        ended->host = -1;
-        ended->peerId = info.hostPeerId;
+        ended->previousHostPeerId = info.hostPeerId;
+        ended->hostPeerDescriptor = GetHostPeerDescriptor();
         mManager.PostToMain(handlerRefId, ended);
     }
 }
@@ -414,12 +426,8 @@ void Session::NotifyPeerDiscovered(SessionPeer& peer) noexcept
                 line << "outEvent::PeerDiscovered (PeerDescriptor " << peer.peerDescriptor.ToString()
                      << ")(PeerId " << peer.peerId << ")";
             });
-        if (auto* event = MakeNotification<outEvent::PeerDiscovered>())
-        {
-            event->peerId = peer.peerId;
-            event->peerDescriptor = peer.peerDescriptor;
+        if (auto* event = MakePeerNotification<outEvent::PeerDiscovered>(peer.peerId, peer.peerDescriptor))
             mManager.PostToMain(handlerRefId, event);
-        }
     }
     if (migrating)
     {
@@ -465,15 +473,7 @@ void Session::NotifyPeerConnected(SessionPeer& peer) noexcept
         return;
     peer.connectedNotified = true;
     auto connected = [&]() noexcept
-    {
-        auto* event = MakeNotification<outEvent::PeerConnected>();
-        if (event)
-        {
-            event->peerId = peer.peerId;
-            event->peerDescriptor = peer.peerDescriptor;
-        }
-        return event;
-    };
+    { return MakePeerNotification<outEvent::PeerConnected>(peer.peerId, peer.peerDescriptor); };
     TraceReceiver("Notify PeerConnected - Observer");
     mManager.Post(observerHandlerId, connected(), 1);
     peer.joinRequestNotified = true;
@@ -505,14 +505,13 @@ void Session::NotifyPeerGone(S32 peerId, const PeerDescriptor& gone, const char*
     const bool wasConnected = peer->connectedNotified;
     auto goneEvent = [&]() noexcept
     {
-        auto* event = MakeNotification<outEvent::PeerGone>();
+        auto* event = MakePeerNotification<outEvent::PeerGone>(peerId, gone);
         if (event)
         {
-            event->peerId = peerId;
-            event->peerDescriptor = gone;
+            event->connected = wasConnected;
             event->reason = Vorn::String(text);
             event->reasonId = reasonId;
-            event->connected = wasConnected;
+            event->peerGuid = KeyOf(gone.peerGuid);
         }
         return event;
     };
@@ -697,7 +696,8 @@ void Session::NotifyRequestJoinFailed(const PeerDescriptor& host, const ByteVect
     if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Failed), cookie))
     {
         result->sessionRefId = S32(info.sessionRefId);
-        result->sessionKey = KeyOf(sessionId);
+        result->targetHostPeerDescriptor = host;
+        result->targetSessionId = KeyOf(sessionId);
         result->reason = Vorn::String(reasonText ? reasonText : "");
         result->reasonId = reasonId;
         mManager.Post(requester, result, 1);
@@ -729,12 +729,7 @@ void Session::NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept
         return;
     if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Ok), cookie))
     {
-        result->sessionRefId = S32(info.sessionRefId);
-        result->sessionKey = KeyOf(descriptor.sessionId);
-        result->descriptor.AssignFrom(descriptor);
-        result->host = GetHostPeerId();
-        result->localPeerId = info.localPeerId;
-        result->flags = descriptor.meshFlag.Get();
+        FillSessionAnswer(*result);
         mManager.Post(requester, result, 1);
     }
 }

@@ -575,7 +575,7 @@ TEST_F(SessionTest, MainThreadCopiesOfTheSummaries)
     SessionInfo copy;
     ASSERT_TRUE(main.GetSessionInfo(copy, 4));
     EXPECT_EQ(copy.hostPeerId, 3);
-    EXPECT_EQ(copy.sessionId.Length(), 1u);
+    EXPECT_EQ(copy.sessionId.Count(), 1u);
     EXPECT_FALSE(main.GetSessionInfo(copy, 5));
     EXPECT_EQ(main.Clear().GetCode(), EResult::Ok);
     EXPECT_FALSE(main.GetSessionInfo(copy, 4));
@@ -693,13 +693,26 @@ TEST_F(NotificationTest, CreationIsReportedOnceAndTheHomeSessionTellsOnlyThePlay
                      "40 internal::inEvent::SessionCreated"}));
     const auto& summary = static_cast<const internal::inEvent::SetSessionInfo&>(*posting.events[0]);
     EXPECT_EQ(summary.sessionRefId, 0);
-    EXPECT_EQ(summary.info.values[1], 0);
-    EXPECT_EQ(summary.info.values[2], 0);
-    EXPECT_EQ(summary.info.values[3], 1);
+    EXPECT_EQ(summary.info.sessionRefId, 0u);
+    EXPECT_EQ(summary.info.hostPeerId, 0);
+    EXPECT_EQ(summary.info.localPeerId, 0);
+    EXPECT_EQ(summary.info.descriptorFlag, 1);
+    EXPECT_TRUE(summary.info.IsHost());
     const auto& result = static_cast<const resultEvent::Create&>(*posting.events[3]);
     EXPECT_EQ(result.GetResult().GetCode(), EResult::Ok);
     EXPECT_EQ(result.GetCookie(), 0x77u);
     EXPECT_EQ(result.sessionRefId, 0);
+    // The answer's summary: the session 0 (id byte 5) hosted by the local peer 0, mesh flag 1; the
+    // descriptor a copy, the host the local peer.
+    EXPECT_EQ(result.info.sessionRefId, 0u);
+    EXPECT_EQ(result.info.hostPeerId, 0);
+    EXPECT_EQ(result.info.localPeerId, 0);
+    EXPECT_EQ(result.info.descriptorFlag, 1);
+    ASSERT_EQ(result.info.sessionId.Count(), 1u);
+    EXPECT_EQ(result.info.sessionId[0], 5);
+    ASSERT_TRUE(result.descriptor.Get() && IsA<SessionDescriptor>(*result.descriptor.Get()));
+    EXPECT_NE(result.descriptor.Get(), &session->descriptor);
+    EXPECT_TRUE(result.hostPeerDescriptor.IsSamePeer(result.localPeerDescriptor));
     EXPECT_EQ(session->sessionState, SessionState_InSession);
     EXPECT_TRUE(session->IsLocalHost());
     SessionPeer* local = session->FindSessionPeer(0);
@@ -732,24 +745,41 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
     SessionPeer* late = session->AddSessionPeer(3, MakePeer("127.0.0.5", 4003, 3));
     ASSERT_TRUE(connected && discovered && late);
 
-    // Each peer notice names the peer by id and descriptor.
+    // Each peer notice names the peer by id and descriptor, and carries the session's summary: the
+    // created session 0 (id byte 5) is hosted by its only peer, 0, which is the local one; the
+    // summary's own word stays -1.
     const auto names = [&](size_t index, S32 peerId, const char* address)
     {
-        const auto& notice = static_cast<const outEvent::Notification&>(*posting.events.at(index));
+        const auto& notice = static_cast<const outEvent::PeerRecordNotice&>(*posting.events.at(index));
         EXPECT_EQ(notice.peerId, peerId);
         EXPECT_STREQ(notice.peerDescriptor.address.Get().ToString().CStr(), address);
+    };
+    const auto summarised = [&](const SessionInfo& info)
+    {
+        EXPECT_EQ(info.sessionRefId, 0u);
+        EXPECT_EQ(info.hostPeerId, 0);
+        EXPECT_EQ(info.localPeerId, 0);
+        EXPECT_EQ(info.descriptorFlag, -1);
+        ASSERT_EQ(info.sessionId.Count(), 1u);
+        EXPECT_EQ(info.sessionId[0], 5);
+        EXPECT_TRUE(info.IsHost());
     };
     session->NotifyPeerConnected(*connected);
     session->NotifyPeerConnected(*connected);
     EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerConnected", "main 50 outEvent::PeerConnected",
                                     "40 outEvent::PeerConnected"}));
     names(1, 1, "127.0.0.3:4001");
+    const auto& connectedNotice = static_cast<const outEvent::PeerConnected&>(*posting.events[1]);
+    summarised(connectedNotice.info);
+    EXPECT_FALSE(connectedNotice.flag);
+    EXPECT_EQ(connectedNotice.value, 0);
     posting.Clear();
 
     session->NotifyPeerDiscovered(*discovered);
     EXPECT_EQ(posting.posts,
               (Posts{"main 50 outEvent::PeerDiscovered", "10 internal::inEvent::PeerDiscovered"}));
     names(0, 2, "127.0.0.4:4002");
+    summarised(static_cast<const outEvent::PeerDiscovered&>(*posting.events[0]).info);
     posting.Clear();
     session->NotifyPeerGone(2, discovered->peerDescriptor, "Lost", NameId("DROP"));
     EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
@@ -760,11 +790,15 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
     session->NotifyPeerGone(1, connected->peerDescriptor, "Lost", NameId("DROP"));
     EXPECT_EQ(posting.posts,
               (Posts{"main 50 outEvent::PeerGone", "10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
-    // The game learns that the peer had been reported connected.
-    const auto& goneNotice = static_cast<const outEvent::Notification&>(*posting.events[0]);
+    // The game learns that the peer had been reported connected, why it went and its GUID (1).
+    const auto& goneNotice = static_cast<const outEvent::PeerGone&>(*posting.events[0]);
     EXPECT_TRUE(goneNotice.connected);
+    EXPECT_STREQ(goneNotice.reason.CStr(), "Lost");
     EXPECT_EQ(goneNotice.reasonId, NameId("DROP"));
     EXPECT_STREQ(goneNotice.reasonId.GetText(), "DROP");
+    ASSERT_EQ(goneNotice.peerGuid.Count(), 1u);
+    EXPECT_EQ(goneNotice.peerGuid[0], 1);
+    summarised(goneNotice.info);
     names(0, 1, "127.0.0.3:4001");
     posting.Clear();
 
@@ -951,7 +985,7 @@ TEST_F(SessionTest, MainHalfEntryTakesSummariesAndForwardsRequests)
     main.Attach(nullptr, -1, &owner);
     internal::inEvent::SetSessionInfo summary;
     summary.sessionRefId = 2;
-    summary.info.values[1] = 4;
+    summary.info.hostPeerId = 4;
     EXPECT_EQ(main.NetInvoke(summary).GetCode(), EResult::Ok);
     inEvent::Kick kick;
     kick.sessionRefId = 2;
@@ -959,7 +993,7 @@ TEST_F(SessionTest, MainHalfEntryTakesSummariesAndForwardsRequests)
     EXPECT_FALSE(Logged("session::Kick"));
 
     owner.started = true;
-    summary.info.values[1] = 6;
+    summary.info.hostPeerId = 6;
     main.NetInvoke(summary);
     SessionInfo copy;
     ASSERT_TRUE(main.GetSessionInfo(copy, 2));
@@ -1020,7 +1054,7 @@ TEST(SessionManagerMainTest, SummariesReadWhileWritten)
         SessionInfo info;
         info.sessionRefId = 1;
         info.hostPeerId = info.localPeerId = i;
-        info.sessionId = Vorn::String("0123456789abcdef");
+        info.sessionId.Resize(16, U8(0xAB));
         main.SetSessionInfo(info);
         if (i % 7 == 0)
             main.RemoveSessionInfo(1);
@@ -1733,8 +1767,8 @@ TEST_F(TopologyTest, SecedeAndLeavingDuringAMigration)
     ASSERT_GE(posting.posts.size(), 2u);
     EXPECT_EQ(posting.posts[0], "main 50 outEvent::HostMigrationEnd");
     const auto& ended = static_cast<const outEvent::HostMigrationEnd&>(*posting.events[0]);
-    EXPECT_EQ(ended.host, -1);
-    EXPECT_EQ(ended.peerId, 0);
+    EXPECT_EQ(ended.hostPeerId, -1);
+    EXPECT_EQ(ended.previousHostPeerId, 0);
     EXPECT_EQ(posting.posts[1], "60 ResultEvent");
     const auto& failed = static_cast<const ResultEvent&>(*posting.events[1]);
     EXPECT_EQ(failed.GetResult().GetCode(), EResult::Failed);

@@ -67,6 +67,14 @@ sv::SessionKey PostingKey()
 {
     return PostingBytes('s', '1');
 }
+// The host a follow-host answer names.
+CopyableContainer<sv::PeerDescriptor> PostingHost()
+{
+    CopyableContainer<sv::PeerDescriptor> host;
+    const U8 guid = 0x6E;
+    host.peerGuid.Set(&guid, 1);
+    return host;
+}
 Vorn::Vector<U8> PostingPlayerId()
 {
     return PostingBytes('p', '9');
@@ -220,19 +228,23 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<pi::RefuseTicket>([](const pi::RefuseTicket& e)
                                                      { EXPECT_TRUE(e.sessionKey == PostingKey()); })});
     cases.push_back({"AcceptFollowHost",
-                     [](S32 r, U32 t, U32 u) { return pi::PostAcceptFollowHost(3, 4, r, t, u); },
+                     [](S32 r, U32 t, U32 u)
+                     { return pi::PostAcceptFollowHost(3, PostingHost(), 4, r, t, u); },
                      PostingFields<pi::AcceptFollowHost>(
                          [](const pi::AcceptFollowHost& e)
                          {
                              EXPECT_EQ(e.a, 3);
+                             EXPECT_TRUE(e.peerDescriptor.IsSamePeer(PostingHost()));
                              EXPECT_EQ(e.b, 4);
                          })});
     cases.push_back({"RefuseFollowHost",
-                     [](S32 r, U32 t, U32 u) { return pi::PostRefuseFollowHost(3, 4, r, t, u); },
+                     [](S32 r, U32 t, U32 u)
+                     { return pi::PostRefuseFollowHost(3, PostingHost(), 4, r, t, u); },
                      PostingFields<pi::RefuseFollowHost>(
                          [](const pi::RefuseFollowHost& e)
                          {
                              EXPECT_EQ(e.a, 3);
+                             EXPECT_TRUE(e.peerDescriptor.IsSamePeer(PostingHost()));
                              EXPECT_EQ(e.b, 4);
                          })});
     cases.push_back({"RequestAddPlayer",

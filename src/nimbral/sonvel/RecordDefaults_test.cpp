@@ -77,6 +77,49 @@ std::string Field(const ReplicationMode& value)
 {
     return Field(value.mode) + "; " + Field(value.peer);
 }
+std::string Field(const U64& value)
+{
+    return "u64 [" + std::to_string(value) + "]";
+}
+std::string Field(const Vorn::String& value)
+{
+    return value.Length() == 0 ? "string [empty]" : std::string("string [\"") + value.CStr() + "\"]";
+}
+std::string Field(const Vorn::Vector<U8>& value)
+{
+    return value.IsEmpty() ? "vector [empty]" : "vector [" + std::to_string(value.Count()) + "]";
+}
+std::string Field(const Vorn::Vector<OwnedDataContainer>& value)
+{
+    return value.IsEmpty() ? "vector of containers [empty]"
+                           : "vector of containers [" + std::to_string(value.Count()) + "]";
+}
+// An embedded peer descriptor is default when its six members are.
+std::string Field(const PeerDescriptor& value)
+{
+    const bool unset =
+        value.address.Get().ToString() == PeerDescriptor().address.Get().ToString() &&
+        value.localAddress.Get().ToString() == PeerDescriptor().localAddress.Get().ToString() &&
+        value.natType.Get() == 0 && value.peerGuid.GetCount() == 0 && value.punchGuid.Get().Length() == 0 &&
+        value.natDescription.Get().Length() == 0;
+    return unset ? "PeerDescriptor [default]" : "PeerDescriptor [set]";
+}
+std::string Field(const SessionTicket& value)
+{
+    const bool unset = value.sessionId.GetCount() == 0 &&
+                       Field(value.peerDescriptor.Get()) == "PeerDescriptor [default]" &&
+                       value.firstId.Get() == 0xFFFFFFFF && value.secondId.Get() == 0xFFFFFFFF &&
+                       value.secureKey.Get().value.Get() == 0 && !value.flag.Get();
+    return unset ? "SessionTicket [default]" : "SessionTicket [set]";
+}
+// The session's summary: its four words, then its two vectors.
+std::string Field(const session::SessionInfo& value)
+{
+    return "four i32 [" + std::to_string(S32(value.sessionRefId)) + ", " + std::to_string(value.hostPeerId) +
+           ", " + std::to_string(value.localPeerId) + ", " + std::to_string(value.descriptorFlag) +
+           "]; two vectors [" + (value.sessionId.IsEmpty() && value.secondId.IsEmpty() ? "empty" : "set") +
+           "]";
+}
 
 // The payload of a record, its fields given in declaration order: each must lie inside the record
 // and after the one before.
@@ -387,6 +430,126 @@ TEST(RecordDefaultsTest, SessionPlayerAndServiceRecordsStartWithTheTablesDefault
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.value, row.expected) << row.field;
+}
+
+// Each session notification holds its own record: the table's fields in its order with its
+// defaults (transcribed by hand), the notices the table gives no payload hold nothing beyond the
+// header, and the follow-host answers carry the host between their two words.
+TEST(RecordDefaultsTest, EachSessionNotificationHoldsTheRecordOfItsClass)
+{
+    namespace so = session::outEvent;
+    namespace pi = player::inEvent;
+    const so::AddPlayerRequest addPlayer;
+    const so::PlayerUpdate playerUpdate;
+    const so::SessionDescriptorUpdate descriptorUpdate;
+    const so::HostElected elected;
+    const so::HostMigrationEnd ended;
+    const so::HostMigrationStart started;
+    const so::Leave leave;
+    const so::JoinRequest join;
+    const so::JoinRequestMissingPlayers missing;
+    const so::PeerConnected connected;
+    const so::PeerDiscovered discovered;
+    const so::PeerGone gone;
+    const so::PeerInactivityCleared inactivityCleared;
+    const so::PeerInactivityRaised inactivityRaised;
+    const so::PeerStreamOpen streamOpen;
+    const so::PlayerJoined joined;
+    const pi::AcceptFollowHost acceptFollow;
+    const pi::RefuseFollowHost refuseFollow;
+    const so::PlayerLeft left;
+    const so::FollowHost follow;
+    const so::TicketReceived ticket;
+    const session::resultEvent::Create createAnswer(EResult::Ok, 0);
+    const session::resultEvent::RequestJoin joinAnswer(EResult::Ok, 0);
+    const session::resultEvent::AddPlayer playerAnswer(EResult::Ok, 0);
+    const std::string summary = "four i32 [-1, -1, -1, -1]; two vectors [empty]";
+    const struct
+    {
+        const char* record;
+        std::string payload;
+        std::string expected;
+    } rows[] = {
+        {"AddPlayerRequest", Payload(addPlayer, addPlayer.data), "container [null]"},
+        {"PlayerUpdate", Payload(playerUpdate, playerUpdate.data), "container [null]"},
+        {"SessionDescriptorUpdate", Payload(descriptorUpdate, descriptorUpdate.data), "container [null]"},
+        {"HostElected",
+         Payload(elected, elected.hostPeerId, elected.previousHostPeerId,
+                 static_cast<const PeerDescriptor&>(elected.hostPeerDescriptor), elected.descriptor),
+         "i32 [-1]; i32 [-1]; PeerDescriptor [default]; container [null]"},
+        {"HostMigrationEnd",
+         Payload(ended, ended.hostPeerId, ended.previousHostPeerId,
+                 static_cast<const PeerDescriptor&>(ended.hostPeerDescriptor)),
+         "i32 [-1]; i32 [-1]; PeerDescriptor [default]"},
+        {"HostMigrationStart", Payload(started, started.reason, started.reasonId),
+         "string [empty]; name id [unset]"},
+        {"Leave", Payload(leave, leave.reason, leave.reasonId), "string [empty]; name id [unset]"},
+        {"JoinRequest",
+         Payload(join, join.joinAttachment, join.sessionId, join.players,
+                 static_cast<const PeerDescriptor&>(join.requester)),
+         "container [null]; vector [empty]; vector of containers [empty]; PeerDescriptor [default]"},
+        {"JoinRequestMissingPlayers", Payload(missing, missing.players), "vector of containers [empty]"},
+        {"PeerConnected",
+         Payload(connected, connected.peerId, static_cast<const PeerDescriptor&>(connected.peerDescriptor),
+                 connected.flag, connected.value, connected.info),
+         "i32 [-1]; PeerDescriptor [default]; bool [false]; i32 [0]; " + summary},
+        {"PeerDiscovered",
+         Payload(discovered, discovered.peerId, static_cast<const PeerDescriptor&>(discovered.peerDescriptor),
+                 discovered.info),
+         "i32 [-1]; PeerDescriptor [default]; " + summary},
+        {"PeerGone",
+         Payload(gone, gone.peerId, static_cast<const PeerDescriptor&>(gone.peerDescriptor), gone.connected,
+                 gone.reason, gone.reasonId, gone.peerGuid, gone.info),
+         "i32 [-1]; PeerDescriptor [default]; bool [true]; string [empty]; name id [unset]; vector "
+         "[empty]; " +
+             summary},
+        {"PeerInactivityCleared", Payload(inactivityCleared, inactivityCleared.peerId), "i32 [-1]"},
+        {"PeerInactivityRaised", Payload(inactivityRaised, inactivityRaised.peerId), "i32 [-1]"},
+        {"PeerStreamOpen", Payload(streamOpen, streamOpen.peerId), "i32 [-1]"},
+        {"PlayerJoined", Payload(joined, joined.peerId, joined.data), "i32 [-1]; container [null]"},
+        {"player::inEvent::AcceptFollowHost",
+         Payload(acceptFollow, acceptFollow.a,
+                 static_cast<const PeerDescriptor&>(acceptFollow.peerDescriptor), acceptFollow.b),
+         "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
+        {"player::inEvent::RefuseFollowHost",
+         Payload(refuseFollow, refuseFollow.a,
+                 static_cast<const PeerDescriptor&>(refuseFollow.peerDescriptor), refuseFollow.b),
+         "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
+        // The notices of the player manager that the table leaves out, from the player manager's
+        // own list (a player's GUID; the host to follow, the ticket's key and session id; the
+        // ticket), and the request ids the game answers by.
+        {"PlayerLeft", Payload(left, left.playerId), "vector [empty]"},
+        {"FollowHost",
+         Payload(follow, follow.followId, static_cast<const PeerDescriptor&>(follow.hostPeerDescriptor),
+                 follow.secureKey, follow.sessionId),
+         "i32 [-1]; PeerDescriptor [default]; u64 [0]; vector [empty]"},
+        {"TicketReceived", Payload(ticket, static_cast<const SessionTicket&>(ticket.ticket)),
+         "SessionTicket [default]"},
+        {"JoinRequest request id", Field(join.requestId), "i32 [-1]"},
+        // The session's answers, after their result and user value.
+        {"session::resultEvent::Create",
+         Payload(createAnswer, createAnswer.sessionRefId, createAnswer.descriptor,
+                 static_cast<const PeerDescriptor&>(createAnswer.localPeerDescriptor),
+                 static_cast<const PeerDescriptor&>(createAnswer.hostPeerDescriptor), createAnswer.info),
+         "i32 [-1]; container [null]; PeerDescriptor [default]; PeerDescriptor [default]; " + summary},
+        {"session::resultEvent::RequestJoin",
+         Payload(joinAnswer, joinAnswer.sessionRefId, joinAnswer.descriptor,
+                 static_cast<const PeerDescriptor&>(joinAnswer.localPeerDescriptor),
+                 static_cast<const PeerDescriptor&>(joinAnswer.hostPeerDescriptor), joinAnswer.info,
+                 static_cast<const PeerDescriptor&>(joinAnswer.targetHostPeerDescriptor),
+                 joinAnswer.targetSessionId, joinAnswer.reason, joinAnswer.reasonId),
+         "i32 [-1]; container [null]; PeerDescriptor [default]; PeerDescriptor [default]; " + summary +
+             "; PeerDescriptor [default]; vector [empty]; string [empty]; name id [unset]"},
+        {"session::resultEvent::AddPlayer",
+         Payload(playerAnswer, playerAnswer.reason, playerAnswer.reasonId, playerAnswer.player),
+         "string [empty]; name id [unset]; container [null]"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.payload, row.expected) << row.record;
+    // The notices with no payload are the header alone: the session's reference id.
+    EXPECT_EQ(sizeof(so::NetworkInactivityCleared), sizeof(so::Event));
+    EXPECT_EQ(sizeof(so::NetworkInactivityRaised), sizeof(so::Event));
+    EXPECT_EQ(so::NetworkInactivityRaised().sessionRefId, -1);
 }
 
 // The engine's start-up record against the record's list, value by value in the list's order

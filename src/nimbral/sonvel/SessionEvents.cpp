@@ -41,10 +41,12 @@ EResult PostTicketAnswer(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32
 }
 
 template <class T>
-EResult PostFollowHostAnswer(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostFollowHostAnswer(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
+                             U32 userData) noexcept
 {
     T request;
     request.a = a;
+    request.peerDescriptor = peer;
     request.b = b;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
@@ -184,14 +186,16 @@ EResult PostRefuseTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32
     return PostTicketAnswer<RefuseTicket>(sessionKey, replyTo, tag, userData);
 }
 
-EResult PostAcceptFollowHost(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostAcceptFollowHost(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
+                             U32 userData) noexcept
 {
-    return PostFollowHostAnswer<AcceptFollowHost>(a, b, replyTo, tag, userData);
+    return PostFollowHostAnswer<AcceptFollowHost>(a, peer, b, replyTo, tag, userData);
 }
 
-EResult PostRefuseFollowHost(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRefuseFollowHost(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
+                             U32 userData) noexcept
 {
-    return PostFollowHostAnswer<RefuseFollowHost>(a, b, replyTo, tag, userData);
+    return PostFollowHostAnswer<RefuseFollowHost>(a, peer, b, replyTo, tag, userData);
 }
 
 EResult PostRequestAddPlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo,
@@ -287,6 +291,37 @@ EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 user
     return SonvelPostEvent(request, replyTo, tag, userData);
 }
 } // namespace lan::inEvent
+namespace session::resultEvent
+{
+::nimbral::Event* SessionAnswer::KeepByResult(::nimbral::Event* copy) noexcept
+{
+    if (!copy)
+        return nullptr;
+    auto& answer = static_cast<SessionAnswer&>(*copy);
+    if (answer.GetResult().GetCode() == EResult::Ok)
+        return copy;
+    answer.descriptor.Reset();
+    answer.localPeerDescriptor = PeerDescriptor();
+    answer.hostPeerDescriptor = PeerDescriptor();
+    answer.info.Reset();
+    return copy;
+}
+
+::nimbral::Event* RequestJoin::Clone() const noexcept
+{
+    ::nimbral::Event* copy = KeepByResult(CloneAs(*this));
+    if (copy && GetResult().GetCode() == EResult::Ok)
+    {
+        auto& join = static_cast<RequestJoin&>(*copy);
+        join.targetHostPeerDescriptor = PeerDescriptor();
+        join.targetSessionId.Clear();
+        join.reason = Vorn::String();
+        join.reasonId = NameId();
+    }
+    return copy;
+}
+} // namespace session::resultEvent
+
 namespace session::outEvent
 {
 bool IsNotification(const nimbral::Event& event) noexcept

@@ -4,15 +4,16 @@
 #include "nimbral/net/IpAddress.hpp"
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
+#include "nimbral/protocol/SessionTicket.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
+#include "nimbral/sonvel/SessionInfo.hpp"
 #include "vorn/containers/Vector.hpp"
 #include "vorn/text/String.hpp"
 
 // The session module's requests, answers and notifications, with the fields the session controller
-// fills and reads. A session key is the session's name as bytes.
+// fills and reads.
 namespace nimbral::sonvel
 {
-using SessionKey = Vorn::Vector<U8>;
 
 // A class that only names a type of event carrying the fields of its base.
 #define NIMBRAL_SONVEL_EVENT_KIND(Class, TypeName, Base)                                                     \
@@ -190,7 +191,8 @@ public:
 };
 
 // The requests about one player, a ticket or a pending request: the player's data or id, the
-// session, and the two words of a follow-host request.
+// session, and a follow-host answer's words (the notice's follow id and session) with the host
+// to follow between them.
 class PlayerRequest : public Event
 {
 public:
@@ -202,6 +204,7 @@ public:
     S32 handlerRefId = -1;
     S32 requestId = -1;
     S32 a = -1;
+    CopyableContainer<PeerDescriptor> peerDescriptor;
     S32 b = -1;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", PlayerRequest,
@@ -242,8 +245,10 @@ EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U
                         U32 attachmentFlags, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostAcceptTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostRefuseTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptFollowHost(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseFollowHost(S32 a, S32 b, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcceptFollowHost(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
+                             U32 userData) noexcept;
+EResult PostRefuseFollowHost(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
+                             U32 userData) noexcept;
 EResult PostRequestAddPlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo,
                              U32 tag, U32 userData) noexcept;
 EResult PostUpdatePlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo, U32 tag,
@@ -280,29 +285,65 @@ public:
     using ::nimbral::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
     S32 sessionRefId = -1;
-    SessionKey sessionKey;
-    U32 flags = 0;
-    S32 host = -1;
-    OwnedDataContainer attachment;
-    SessionDescriptor descriptor;
-    // The added player's data.
-    OwnedDataContainer player;
-    // Why a join failed; the joined session's local peer when it succeeded.
-    Vorn::String reason;
-    NameId reasonId;
-    S32 localPeerId = -1;
 };
 } // namespace session
 
 // Here ResultEvent names session::ResultEvent.
 namespace session::resultEvent
 {
-NIMBRAL_SONVEL_EVENT_KIND(Create, "nimbral::sonvel::session::resultEvent::Create", ResultEvent)
-NIMBRAL_SONVEL_EVENT_KIND(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", ResultEvent)
-// The added player's answer shares the session result's fields; its type derives from the core's
-// result directly.
-NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer", ResultEvent,
-                             ::nimbral::ResultEvent)
+// What the answer about a created or joined session holds: the session's descriptor (a copy of
+// its own class), the local peer, the host and the session's summary.
+class SessionAnswer : public ResultEvent
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    using ResultEvent::ResultEvent;
+    OwnedDataContainer descriptor;
+    CopyableContainer<PeerDescriptor> localPeerDescriptor;
+    CopyableContainer<PeerDescriptor> hostPeerDescriptor;
+    SessionInfo info;
+
+protected:
+    // The copy rule of these answers, applied to a whole copy: an answer that is exactly Ok keeps
+    // the session's payload; any other keeps only its result, its cookie and the session's
+    // reference id (and a join's own fields).
+    static ::nimbral::Event* KeepByResult(::nimbral::Event* copy) noexcept;
+};
+
+class Create : public SessionAnswer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::session::resultEvent::Create", ResultEvent)
+    using SessionAnswer::SessionAnswer;
+    ::nimbral::Event* Clone() const noexcept override { return KeepByResult(CloneAs(*this)); }
+};
+
+// A join's answer also names, when the join failed, the host and the session it asked for and
+// why it failed; an Ok answer's copy leaves these at their defaults.
+class RequestJoin : public SessionAnswer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", ResultEvent)
+    using SessionAnswer::SessionAnswer;
+    ::nimbral::Event* Clone() const noexcept override;
+    CopyableContainer<PeerDescriptor> targetHostPeerDescriptor;
+    SessionKey targetSessionId;
+    Vorn::String reason;
+    NameId reasonId;
+};
+
+// The added player's answer: why it was refused, and the player's data.
+class AddPlayer : public ::nimbral::ResultEvent
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddPlayer, "nimbral::sonvel::session::resultEvent::AddPlayer",
+                         ::nimbral::ResultEvent)
+    using ::nimbral::ResultEvent::ResultEvent;
+    ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::String reason;
+    NameId reasonId;
+    OwnedDataContainer player;
+};
 } // namespace session::resultEvent
 
 namespace session::outEvent
@@ -316,78 +357,184 @@ public:
     S32 sessionRefId = -1;
 };
 
-// A notification about one session: the fields each kind uses are filled. Notifications about a
-// peer also name the local peer, so that a receiver can tell its own peer from the others.
-class Notification : public Event
+// The notices that carry one data container: the player's data (AddPlayerRequest, PlayerUpdate)
+// or the session's new descriptor (SessionDescriptorUpdate).
+class DataNotice : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
-    SessionKey sessionKey;
-    S32 host = -1;
-    S32 peerId = -1;
-    S32 localPeerId = -1;
-    Vorn::Vector<U8> playerId;
-    Vorn::String reason;
-    // The reason's id with its name (a leave, a migration's start, a peer gone).
-    NameId reasonId;
-    // Whether a peer gone had been reported connected.
-    bool connected = true;
-    S32 requestId = -1;
-    S32 a = 0;
-    S32 b = 0;
-    // The session descriptor, the attachment, the player's or the ticket's data, by kind.
     OwnedDataContainer data;
-    // The peer a peer notice is about; the new host of a host election or a migration's end.
-    CopyableContainer<PeerDescriptor> peerDescriptor;
 };
-NIMBRAL_SONVEL_EVENT_KIND_OF(JoinRequest, "nimbral::sonvel::session::outEvent::JoinRequest", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(PeerDiscovered, "nimbral::sonvel::session::outEvent::PeerDiscovered",
-                             Notification, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(PeerConnected, "nimbral::sonvel::session::outEvent::PeerConnected", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(PeerGone, "nimbral::sonvel::session::outEvent::PeerGone", Notification, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(Leave, "nimbral::sonvel::session::outEvent::Leave", Notification, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(HostMigrationStart, "nimbral::sonvel::session::outEvent::HostMigrationStart",
-                             Notification, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(HostMigrationEnd, "nimbral::sonvel::session::outEvent::HostMigrationEnd",
-                             Notification, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(HostElected, "nimbral::sonvel::session::outEvent::HostElected", Notification,
+NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayerRequest, "nimbral::sonvel::session::outEvent::AddPlayerRequest",
+                             DataNotice, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerUpdate, "nimbral::sonvel::session::outEvent::PlayerUpdate", DataNotice,
                              Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(SessionDescriptorUpdate,
-                             "nimbral::sonvel::session::outEvent::SessionDescriptorUpdate", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(JoinRequestMissingPlayers,
-                             "nimbral::sonvel::session::outEvent::JoinRequestMissingPlayers", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerJoined, "nimbral::sonvel::session::outEvent::PlayerJoined", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerLeft, "nimbral::sonvel::session::outEvent::PlayerLeft", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayerRequest, "nimbral::sonvel::session::outEvent::AddPlayerRequest",
-                             Notification, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerUpdate, "nimbral::sonvel::session::outEvent::PlayerUpdate", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(FollowHost, "nimbral::sonvel::session::outEvent::FollowHost", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(TicketReceived, "nimbral::sonvel::session::outEvent::TicketReceived",
-                             Notification, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(PeerStreamOpen, "nimbral::sonvel::session::outEvent::PeerStreamOpen",
-                             Notification, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayerRequestDenied,
-                             "nimbral::sonvel::session::outEvent::AddPlayerRequestDenied", Notification,
-                             Event)
-// The network's and a peer's inactivity, raised and cleared (the peer's id in peerId).
-NIMBRAL_SONVEL_EVENT_KIND_OF(NetworkInactivityCleared,
-                             "nimbral::sonvel::session::outEvent::NetworkInactivityCleared", Notification,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(NetworkInactivityRaised,
-                             "nimbral::sonvel::session::outEvent::NetworkInactivityRaised", Notification,
-                             Event)
+                             "nimbral::sonvel::session::outEvent::SessionDescriptorUpdate", DataNotice, Event)
+
+// The notices about a migration's host: the new host (-1 when a leave cut the migration short),
+// the host before it and the new host's descriptor.
+class HostNotice : public Event
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    S32 hostPeerId = -1;
+    S32 previousHostPeerId = -1;
+    CopyableContainer<PeerDescriptor> hostPeerDescriptor;
+};
+NIMBRAL_SONVEL_EVENT_KIND_OF(HostMigrationEnd, "nimbral::sonvel::session::outEvent::HostMigrationEnd",
+                             HostNotice, Event)
+
+// A host elected in a migration, with the session's descriptor as the new host holds it (none
+// when it is unchanged).
+class HostElected : public HostNotice
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(HostElected, "nimbral::sonvel::session::outEvent::HostElected", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    OwnedDataContainer descriptor;
+};
+
+// The notices that give a reason: the session left, a migration started.
+class ReasonNotice : public Event
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    Vorn::String reason;
+    NameId reasonId;
+};
+NIMBRAL_SONVEL_EVENT_KIND_OF(HostMigrationStart, "nimbral::sonvel::session::outEvent::HostMigrationStart",
+                             ReasonNotice, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Leave, "nimbral::sonvel::session::outEvent::Leave", ReasonNotice, Event)
+
+// A group's request to join the session: the game's join attachment, the session's id, copies of
+// the group's players and the requesting peer. The game answers it by `requestId`.
+class JoinRequest : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(JoinRequest, "nimbral::sonvel::session::outEvent::JoinRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    OwnedDataContainer joinAttachment;
+    SessionKey sessionId;
+    Vorn::Vector<OwnedDataContainer> players;
+    CopyableContainer<PeerDescriptor> requester;
+    S32 requestId = -1;
+};
+
+// The players of an admitted group that did not come: copies of their descriptors.
+class JoinRequestMissingPlayers : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(JoinRequestMissingPlayers,
+                         "nimbral::sonvel::session::outEvent::JoinRequestMissingPlayers", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::Vector<OwnedDataContainer> players;
+};
+
+NIMBRAL_SONVEL_EVENT_KIND(NetworkInactivityCleared,
+                          "nimbral::sonvel::session::outEvent::NetworkInactivityCleared", Event)
+NIMBRAL_SONVEL_EVENT_KIND(NetworkInactivityRaised,
+                          "nimbral::sonvel::session::outEvent::NetworkInactivityRaised", Event)
+
+// The notices about one peer of the session, by its id.
+class PeerNotice : public Event
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    S32 peerId = -1;
+};
 NIMBRAL_SONVEL_EVENT_KIND_OF(PeerInactivityCleared,
-                             "nimbral::sonvel::session::outEvent::PeerInactivityCleared", Notification, Event)
+                             "nimbral::sonvel::session::outEvent::PeerInactivityCleared", PeerNotice, Event)
 NIMBRAL_SONVEL_EVENT_KIND_OF(PeerInactivityRaised, "nimbral::sonvel::session::outEvent::PeerInactivityRaised",
-                             Notification, Event)
+                             PeerNotice, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(PeerStreamOpen, "nimbral::sonvel::session::outEvent::PeerStreamOpen", PeerNotice,
+                             Event)
+
+// The notices about a peer that also carry its descriptor; the kinds below add the session's
+// summary (`info`), so that a receiver can tell its own peer and the host from the others.
+class PeerRecordNotice : public PeerNotice
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    CopyableContainer<PeerDescriptor> peerDescriptor;
+};
+
+class PeerDiscovered : public PeerRecordNotice
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerDiscovered, "nimbral::sonvel::session::outEvent::PeerDiscovered", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    SessionInfo info;
+};
+
+// `flag` and `value` are carried for the receiver; the session sets neither.
+class PeerConnected : public PeerRecordNotice
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerConnected, "nimbral::sonvel::session::outEvent::PeerConnected", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    bool flag = false;
+    S32 value = 0;
+    SessionInfo info;
+};
+
+// A peer gone: whether it had been reported connected, why it went, and its GUID.
+class PeerGone : public PeerRecordNotice
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PeerGone, "nimbral::sonvel::session::outEvent::PeerGone", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    bool connected = true;
+    Vorn::String reason;
+    NameId reasonId;
+    Vorn::Vector<U8> peerGuid;
+    SessionInfo info;
+};
+
+// A player joined on a peer: the peer (-1 when the host admitted it) and the player's data.
+class PlayerJoined : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(PlayerJoined, "nimbral::sonvel::session::outEvent::PlayerJoined", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 peerId = -1;
+    OwnedDataContainer data;
+};
+
+// The notices that name one player by its GUID: it left, or its addition was denied.
+class PlayerIdNotice : public Event
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    Vorn::Vector<U8> playerId;
+};
+NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerLeft, "nimbral::sonvel::session::outEvent::PlayerLeft", PlayerIdNotice,
+                             Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayerRequestDenied,
+                             "nimbral::sonvel::session::outEvent::AddPlayerRequestDenied", PlayerIdNotice,
+                             Event)
+
+// A received ticket asks the local players to follow its host into another session: the host,
+// the session's key and id, from the ticket. The game answers it by `followId`.
+class FollowHost : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(FollowHost, "nimbral::sonvel::session::outEvent::FollowHost", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 followId = -1;
+    CopyableContainer<PeerDescriptor> hostPeerDescriptor;
+    U64 secureKey = 0;
+    SessionKey sessionId;
+};
+
+// A ticket arrived for a join that asked to see it first.
+class TicketReceived : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(TicketReceived, "nimbral::sonvel::session::outEvent::TicketReceived", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    CopyableContainer<SessionTicket> ticket;
+};
 
 // Whether the event is one of the session's notifications above (the kinds that carry the
 // notification's fields; the session's internal notices do not).

@@ -287,20 +287,13 @@ public:
     OwnedDataContainer message;
 };
 
-// What the main thread keeps of a session.
-struct SessionInfo
-{
-    S32 values[4] = {-1, -1, -1, -1};
-    SessionKey firstSessionId;
-    SessionKey secondSessionId;
-};
-
 class SetSessionInfo : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetSessionInfo, "nimbral::sonvel::session::internal::inEvent::SetSessionInfo", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    SessionInfo info;
+    // What the main thread keeps of the session.
+    session::SessionInfo info;
 };
 
 // The session exists; its descriptor's mesh flag is the mode the object elements take. The host's
@@ -456,6 +449,9 @@ public:
     nimbral::Event* Clone() const noexcept override;
     void* pointer = nullptr;
     TicketRequestRecord request;
+    // Why the request failed.
+    Vorn::String reason;
+    NameId reasonId;
 };
 } // namespace session::internal::resultEvent
 

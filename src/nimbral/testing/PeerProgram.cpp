@@ -488,6 +488,8 @@ bool PrintObjectEvent(Event& event, S32 handler)
 class EventPrinter : public Handler
 {
 public:
+    // The sessions' summaries tell the printer which peer is the local one.
+    explicit EventPrinter(session::SessionManager_Main& sessions) noexcept : mSessions(sessions) {}
     // The memento agent's synchronous call: a master's memento to write.
     EResult OnSyncEvent(const CallRecord&, void* data) noexcept override
     {
@@ -514,9 +516,15 @@ public:
                 sessionRefId = static_cast<const group::resultEvent::Group&>(event).sessionRefId;
             line << "result " << event.GetType().GetName() << " " << result.GetResult().GetCode() << " "
                  << result.GetCookie() << " " << sessionRefId;
-            if (IsA<session::ResultEvent>(event) &&
-                !static_cast<const session::ResultEvent&>(event).reason.IsEmpty())
-                line << " reason=" << OneLine(static_cast<const session::ResultEvent&>(event).reason.CStr());
+            // A failed join or ticket request says why.
+            const Vorn::String* reason =
+                IsA<session::resultEvent::RequestJoin>(event)
+                    ? &static_cast<const session::resultEvent::RequestJoin&>(event).reason
+                : IsA<session::internal::resultEvent::RequestTicket>(event)
+                    ? &static_cast<const session::internal::resultEvent::RequestTicket&>(event).reason
+                    : nullptr;
+            if (reason && !reason->IsEmpty())
+                line << " reason=" << OneLine(reason->CStr());
             if (IsA<session::internal::resultEvent::RequestTicket>(event) &&
                 result.GetResult().HasSucceeded())
                 gTicket =
@@ -535,18 +543,16 @@ public:
         }
         else if (session::outEvent::IsNotification(event))
         {
-            const auto& notice = static_cast<const session::outEvent::Notification&>(event);
-            line << "event " << event.GetType().GetName() << " " << notice.sessionRefId << " "
-                 << notice.peerId << " " << notice.host << " " << OneLine(notice.reason.CStr());
-            const DataContainer* data = notice.data.Get();
-            if (data && IsA<SessionDescriptor>(*data))
-                line << " name=" << static_cast<const SessionDescriptor*>(data)->name.Get().CStr();
-            if (IsA<session::outEvent::FollowHost>(notice) || IsA<session::outEvent::JoinRequest>(notice) ||
-                IsA<session::outEvent::JoinRequestMissingPlayers>(notice) ||
-                IsA<session::outEvent::TicketReceived>(notice))
-                line << " a=" << notice.a << " req=" << notice.requestId;
-            AnswerMigration(notice);
-            AnswerAddPlayer(notice);
+            const auto& notice = static_cast<const session::outEvent::Event&>(event);
+            const NoticeWords words = WordsOf(event);
+            line << "event " << event.GetType().GetName() << " " << notice.sessionRefId << " " << words.peer
+                 << " " << words.host << " " << OneLine(words.reason);
+            if (words.descriptor)
+                line << " name=" << words.descriptor->name.Get().CStr();
+            if (words.count != -2)
+                line << " a=" << words.count << " req=" << words.requestId;
+            AnswerMigration(event);
+            AnswerAddPlayer(event);
         }
         else if (IsA<group::outEvent::Notification>(event))
         {
@@ -582,36 +588,115 @@ public:
     }
 
 private:
+    // What a session notice's line shows of its record: the peer it is about (the previous host of
+    // a migration's notices), the host, the reason, the session descriptor it carries, and for
+    // the notices the game answers a number (the follow id, the players) and the request id;
+    // -1 where the record has no such field (count -2: no such words).
+    struct NoticeWords
+    {
+        S32 peer = -1;
+        S32 host = -1;
+        const char* reason = "";
+        const SessionDescriptor* descriptor = nullptr;
+        S32 count = -2;
+        S32 requestId = -1;
+    };
+    static NoticeWords WordsOf(const Event& event)
+    {
+        namespace out = session::outEvent;
+        NoticeWords words;
+        const auto descriptorIn = [](const OwnedDataContainer& data)
+        {
+            return data.Get() && IsA<SessionDescriptor>(*data.Get())
+                       ? static_cast<const SessionDescriptor*>(data.Get())
+                       : nullptr;
+        };
+        // A peer notice with the session's summary: the peer and the summary's host.
+        const auto summarised = [&](const auto& peer)
+        {
+            words.peer = peer.peerId;
+            words.host = peer.info.hostPeerId;
+        };
+        if (IsA<out::PeerDiscovered>(event))
+            summarised(static_cast<const out::PeerDiscovered&>(event));
+        else if (IsA<out::PeerConnected>(event))
+            summarised(static_cast<const out::PeerConnected&>(event));
+        else if (IsA<out::PeerGone>(event))
+        {
+            summarised(static_cast<const out::PeerGone&>(event));
+            words.reason = static_cast<const out::PeerGone&>(event).reason.CStr();
+        }
+        else if (IsA<out::PeerStreamOpen>(event) || IsA<out::PeerInactivityCleared>(event) ||
+                 IsA<out::PeerInactivityRaised>(event))
+            words.peer = static_cast<const out::PeerNotice&>(event).peerId;
+        else if (IsA<out::HostElected>(event) || IsA<out::HostMigrationEnd>(event))
+        {
+            const auto& host = static_cast<const out::HostNotice&>(event);
+            words.peer = host.previousHostPeerId;
+            words.host = host.hostPeerId;
+            if (IsA<out::HostElected>(event))
+                words.descriptor = descriptorIn(static_cast<const out::HostElected&>(event).descriptor);
+        }
+        else if (IsA<out::Leave>(event) || IsA<out::HostMigrationStart>(event))
+            words.reason = static_cast<const out::ReasonNotice&>(event).reason.CStr();
+        else if (IsA<out::SessionDescriptorUpdate>(event))
+            words.descriptor = descriptorIn(static_cast<const out::DataNotice&>(event).data);
+        else if (IsA<out::PlayerJoined>(event))
+            words.peer = static_cast<const out::PlayerJoined&>(event).peerId;
+        else if (IsA<out::FollowHost>(event))
+            words.count = static_cast<const out::FollowHost&>(event).followId;
+        else if (IsA<out::JoinRequest>(event))
+        {
+            const auto& join = static_cast<const out::JoinRequest&>(event);
+            words.count = S32(join.players.Count());
+            words.requestId = join.requestId;
+        }
+        else if (IsA<out::JoinRequestMissingPlayers>(event))
+            words.count = S32(static_cast<const out::JoinRequestMissingPlayers&>(event).players.Count());
+        else if (IsA<out::TicketReceived>(event))
+            words.count = 0;
+        return words;
+    }
     // Every player another peer adds is let into the sessions this game hosts.
-    void AnswerAddPlayer(const session::outEvent::Notification& notice)
+    void AnswerAddPlayer(const Event& event)
     {
         Engine* engine = GetEngineInstance();
-        if (!engine || !IsA<session::outEvent::AddPlayerRequest>(notice))
+        if (!engine || !IsA<session::outEvent::AddPlayerRequest>(event))
             return;
+        const auto& notice = static_cast<const session::outEvent::AddPlayerRequest&>(event);
+        const DataContainer* data = notice.data.Get();
+        if (!data || !IsA<PlayerDescriptor>(*data))
+            return;
+        const auto& guid = static_cast<const PlayerDescriptor&>(*data).guid;
         player::inEvent::AcceptAddPlayerRequest accept;
         accept.sessionRefId = notice.sessionRefId;
-        accept.playerId = notice.playerId;
+        accept.playerId = session::KeyOf(guid);
         engine->Post(accept, GetRefId(), 0, 0);
     }
     // The game's side of a host migration: it accepts its candidacy, acknowledges the election
     // (the new host renames its session "migrated") and restarts at once.
-    void AnswerMigration(const session::outEvent::Notification& notice)
+    void AnswerMigration(const Event& event)
     {
         Engine* engine = GetEngineInstance();
         if (!engine)
             return;
-        if (IsA<session::outEvent::HostMigrationStart>(notice))
+        if (IsA<session::outEvent::HostMigrationStart>(event))
         {
             session::inEvent::AcceptHostCandidacy accept;
-            accept.sessionRefId = notice.sessionRefId;
+            accept.sessionRefId = static_cast<const session::outEvent::Event&>(event).sessionRefId;
             engine->Post(accept, GetRefId(), 0, 0);
         }
-        else if (IsA<session::outEvent::HostElected>(notice))
+        else if (IsA<session::outEvent::HostElected>(event))
         {
+            const auto& elected = static_cast<const session::outEvent::HostElected&>(event);
             session::inEvent::HostElectAcknowledge acknowledge;
-            acknowledge.sessionRefId = notice.sessionRefId;
-            const DataContainer* data = notice.data.Get();
-            if (notice.host == notice.localPeerId && data && IsA<SessionDescriptor>(*data))
+            acknowledge.sessionRefId = elected.sessionRefId;
+            // The local peer's id in the session stays what the join gave it.
+            session::SessionInfo summary;
+            const bool local = mSessions.GetSessionInfo(summary, U32(elected.sessionRefId)) &&
+                               elected.hostPeerId == summary.localPeerId;
+            const DataContainer* data = elected.descriptor.Get();
+            if (local && data && IsA<SessionDescriptor>(*data))
             {
                 SessionDescriptor renamed;
                 renamed.AssignFrom(*static_cast<const SessionDescriptor*>(data));
@@ -620,10 +705,12 @@ private:
             }
             engine->Post(acknowledge, GetRefId(), 0, 0);
             session::inEvent::Restart restart;
-            restart.sessionRefId = notice.sessionRefId;
+            restart.sessionRefId = elected.sessionRefId;
             engine->Post(restart, GetRefId(), 0, 0);
         }
     }
+
+    session::SessionManager_Main& mSessions;
 };
 
 bool ParseHex(const std::string& text, std::vector<U8>& bytes)
@@ -1468,7 +1555,7 @@ int RunProgram(const Options& options)
         elements.SetCore(elements.core);
         elements.SetLog(elements.core);
         gChannels = &elements;
-        EventPrinter printer;
+        EventPrinter printer(product->GetSessionManager());
         core->GetHolder().GetMain().AddHandler(&printer);
         PeerProgram program(*core, *product);
         // NAT traversal: the punch client starts first, and the engine's peer manager finds peers

@@ -295,14 +295,25 @@ public:
             Notify<sonvel::session::outEvent::PeerConnected>(session, peerId);
         return result;
     }
+    // A session notice with the fields its record has: the peer (a migration's previous host), the
+    // host and the summary's local peer.
     template <class Notice>
     EResult Notify(S32 session, S32 peerId, S32 host = -1)
     {
         Notice notice;
         notice.sessionRefId = session;
-        notice.peerId = peerId;
-        notice.localPeerId = localPeerId;
-        notice.host = host;
+        if constexpr (requires { notice.peerId; })
+            notice.peerId = peerId;
+        if constexpr (requires { notice.info; })
+        {
+            notice.info.SetLocalPeerId(localPeerId);
+            notice.info.SetHostPeerId(host);
+        }
+        if constexpr (requires { notice.hostPeerId; })
+        {
+            notice.hostPeerId = host;
+            notice.previousHostPeerId = peerId;
+        }
         return main.NetInvoke(notice);
     }
     EResult Leave(S32 session)

@@ -7,7 +7,7 @@
 // the non-throwing forms return null. Over-aligned requests stay with the C++ runtime, whose
 // aligned forms pair with each other.
 
-#include "engine/base/alloc/tHeap.hpp"
+#include "engine/base/memory/tGlobalHeap.hpp"
 
 #include <new>
 
@@ -19,7 +19,7 @@ void* fAllocate(std::size_t size) noexcept
     {
         return nullptr;
     }
-    return Ekr::tHeap::fInstance()->fAlloc(static_cast<Ekr::u32>(size), Ekr::tAllocStamp::fNoContext());
+    return Ekr::tGlobalHeap::fGlobal().fAllocDirect(static_cast<Ekr::u32>(size));
 }
 
 void* fAllocateOrThrow(std::size_t size)
@@ -34,7 +34,7 @@ void* fAllocateOrThrow(std::size_t size)
 
 void fDeallocate(void* block) noexcept
 {
-    Ekr::tHeap::fInstance()->fFree(block);
+    Ekr::tGlobalHeap::fGlobal().fFreeDirect(block);
 }
 } // namespace
 

@@ -23,31 +23,6 @@ struct tGlobalHeap::tMagazine
     void* mSlots[1];
 };
 
-struct tGlobalHeap::tThreadCache
-{
-    struct tBin
-    {
-        // The loaded magazine's slots run from mBase to mLimit, the cached ones below mTop:
-        // blocks are handed out and freed there without reading the magazine itself, whose
-        // count is brought up to date only when it leaves the bin. The spare one is swapped in
-        // when the loaded one runs empty or full. Only the owning thread writes them; the usage
-        // figures read mTop, mBase and mSpareCount from other threads.
-        std::atomic<void**> mTop;
-        std::atomic<void**> mBase;
-        void** mLimit;
-        tMagazine* mLoaded;
-        tMagazine* mSpare;
-        std::atomic<u32> mSpareCount;
-    };
-
-    // Null once the heap is gone; changed under the cache lock.
-    tGlobalHeap* mHeap;
-    u64 mSerial;
-    tThreadCache* mNextInThread;
-    tThreadCache* mNextInHeap;
-    tBin mBins[cPoolCount];
-};
-
 namespace
 {
 using tThreadCache = tGlobalHeap::tThreadCache;
@@ -63,18 +38,18 @@ std::mutex& fCacheLock() noexcept
     return lock.fGet();
 }
 
-// The calling thread's caches, the one used last first.
-thread_local tThreadCache* tCaches = nullptr;
 // Set once the thread's caches have been given back: the thread is ending, and what it still
 // allocates or frees goes to the pools directly.
 thread_local bool tCachesClosed = false;
 
-// Slots per magazine: about 64 KiB of them, at least 8 and at most 128. A thread that takes
+// Slots per magazine: about 128 KiB of them, at least 8 and at most 256. A thread that takes
 // and gives back a few hundred mid-sized blocks at a time then keeps them in its two magazines
-// instead of trading magazines with the depot under the pool's lock on every run.
+// instead of trading magazines with the depot under the pool's lock on every run: with 64 KiB
+// a run of 300 blocks of 512 bytes traded twice per run, and threads running alike queued on
+// the depot's lock.
 u32 fCapacityOf(u32 objectSize) noexcept
 {
-    return std::clamp<u32>(65536 / objectSize, 8, 128);
+    return std::clamp<u32>(131072 / objectSize, 8, 256);
 }
 
 // Magazines come from the C runtime: the heap cannot serve itself while it makes one.
@@ -100,6 +75,38 @@ void fFreeMagazines(tMagazine* magazine) noexcept
 }
 
 using tBin = tThreadCache::tBin;
+
+// Holds a depot's lock across a magazine trade. The trades are a few stores long, so a thread
+// that finds the lock held spins a while before it sleeps: threads that free and allocate in
+// step otherwise queue on the lock and pay a sleep and a wake per trade.
+class tTradeLock
+{
+public:
+    explicit tTradeLock(tCriticalSection& section) noexcept : mSection(section)
+    {
+        for (u32 tries = 0; tries < cSpins; ++tries)
+        {
+            if (section.fTryEnter())
+            {
+                return;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        section.fEnter();
+    }
+    ~tTradeLock()
+    {
+        mSection.fLeave();
+    }
+    tTradeLock(const tTradeLock&) = delete;
+    tTradeLock& operator=(const tTradeLock&) = delete;
+
+private:
+    static constexpr u32 cSpins = 100;
+    tCriticalSection& mSection;
+};
 
 u32 fLoadedCount(const tBin& bin) noexcept
 {
@@ -157,25 +164,6 @@ void fFreeCache(tThreadCache* cache) noexcept
     std::free(cache);
 }
 
-// Unlinks the caches whose heap is gone from the calling thread's list and frees them. Runs
-// under the cache lock.
-void fDropOrphans() noexcept
-{
-    for (tThreadCache** link = &tCaches; *link != nullptr;)
-    {
-        tThreadCache* cache = *link;
-        if (cache->mHeap == nullptr)
-        {
-            *link = cache->mNextInThread;
-            fFreeCache(cache);
-        }
-        else
-        {
-            link = &cache->mNextInThread;
-        }
-    }
-}
-
 // Gives the ending thread's caches back.
 struct tCacheCloser
 {
@@ -215,10 +203,21 @@ tGlobalHeap::~tGlobalHeap()
     }
 }
 
-tGlobalHeap::tThreadCache* tGlobalHeap::fCache() noexcept
+void tGlobalHeap::fDropOrphans() noexcept
 {
-    tThreadCache* cache = tCaches;
-    return cache != nullptr && cache->mSerial == mSerial ? cache : fMakeCache();
+    for (tThreadCache** link = &tsCaches; *link != nullptr;)
+    {
+        tThreadCache* cache = *link;
+        if (cache->mHeap == nullptr)
+        {
+            *link = cache->mNextInThread;
+            fFreeCache(cache);
+        }
+        else
+        {
+            link = &cache->mNextInThread;
+        }
+    }
 }
 
 tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
@@ -227,14 +226,14 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
     {
         return nullptr;
     }
-    for (tThreadCache** link = &tCaches; *link != nullptr; link = &(*link)->mNextInThread)
+    for (tThreadCache** link = &tsCaches; *link != nullptr; link = &(*link)->mNextInThread)
     {
         tThreadCache* cache = *link;
         if (cache->mSerial == mSerial)
         {
             *link = cache->mNextInThread;
-            cache->mNextInThread = tCaches;
-            tCaches = cache;
+            cache->mNextInThread = tsCaches;
+            tsCaches = cache;
             return cache;
         }
     }
@@ -272,8 +271,8 @@ tGlobalHeap::tThreadCache* tGlobalHeap::fMakeCache() noexcept
     cache->mHeap = this;
     cache->mNextInHeap = mCaches;
     mCaches = cache;
-    cache->mNextInThread = tCaches;
-    tCaches = cache;
+    cache->mNextInThread = tsCaches;
+    tsCaches = cache;
     return cache;
 }
 
@@ -287,7 +286,7 @@ bool tGlobalHeap::fReload(tThreadCache& cache, u32 pool) noexcept
         return true;
     }
     tDepot& depot = mDepots[pool];
-    tScopedLock lock(depot.mLock);
+    tTradeLock lock(depot.mLock);
     fSettle(bin);
     if (tMagazine* full = depot.mFull)
     {
@@ -323,7 +322,7 @@ void tGlobalHeap::fUnload(tThreadCache& cache, u32 pool) noexcept
         return;
     }
     tDepot& depot = mDepots[pool];
-    tScopedLock lock(depot.mLock);
+    tTradeLock lock(depot.mLock);
     tMagazine* empty = depot.mEmpty;
     if (empty != nullptr)
     {
@@ -381,32 +380,68 @@ void tGlobalHeap::fFreeLocked(u32 pool, void* block) noexcept
     fPoolAt(pool).fFree(block);
 }
 
+void* tGlobalHeap::fAllocLarge(u32 size, const tAllocStamp& stamp) noexcept
+{
+    tScopedLock lock(mFallbackLock);
+    return fFallback()->fAlloc(size, stamp);
+}
+
+void tGlobalHeap::fFreeLarge(void* block) noexcept
+{
+    if (block == nullptr)
+    {
+        return;
+    }
+    tScopedLock lock(mFallbackLock);
+    fFallback()->fFree(block);
+}
+
+void* tGlobalHeap::fAllocUncached(u32 pool) noexcept
+{
+    tThreadCache* cache = fMakeCache();
+    return cache != nullptr ? fAllocPooled(pool) : fAllocLocked(pool);
+}
+
+void tGlobalHeap::fFreeUncached(u32 pool, void* block) noexcept
+{
+    if (fMakeCache() != nullptr)
+    {
+        fFreeDirect(block);
+    }
+    else
+    {
+        fFreeLocked(pool, block);
+    }
+}
+
+void* tGlobalHeap::fAllocEmpty(tThreadCache& cache, u32 pool) noexcept
+{
+    if (!fReload(cache, pool))
+    {
+        return nullptr;
+    }
+    tBin& bin = cache.mBins[pool];
+    void** const top = bin.mTop.load(std::memory_order_relaxed) - 1;
+    bin.mTop.store(top, std::memory_order_relaxed);
+    return *top;
+}
+
+void tGlobalHeap::fFreeFull(tThreadCache& cache, u32 pool, void* block) noexcept
+{
+    fUnload(cache, pool);
+    tBin& bin = cache.mBins[pool];
+    void** const top = bin.mTop.load(std::memory_order_relaxed);
+    *top = block;
+    bin.mTop.store(top + 1, std::memory_order_relaxed);
+}
+
 void* tGlobalHeap::fAlloc(u32 size, const tAllocStamp& stamp)
 {
     if (size > cLargestPooledSize)
     {
-        tScopedLock lock(mFallbackLock);
-        return fFallback()->fAlloc(size, stamp);
+        return fAllocLarge(size, stamp);
     }
-    const u32 pool = fPoolForSize(size);
-    tThreadCache* cache = fCache();
-    if (cache == nullptr)
-    {
-        return fAllocLocked(pool);
-    }
-    tBin& bin = cache->mBins[pool];
-    void** top = bin.mTop.load(std::memory_order_relaxed);
-    if (top == bin.mBase.load(std::memory_order_relaxed))
-    {
-        if (!fReload(*cache, pool))
-        {
-            return nullptr;
-        }
-        top = bin.mTop.load(std::memory_order_relaxed);
-    }
-    --top;
-    bin.mTop.store(top, std::memory_order_relaxed);
-    return *top;
+    return fAllocPooled(fPoolForSize(size));
 }
 
 void* tGlobalHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
@@ -416,32 +451,7 @@ void* tGlobalHeap::fRealloc(void* block, u32 size, const tAllocStamp& stamp)
 
 void tGlobalHeap::fFree(void* block)
 {
-    if (block == nullptr)
-    {
-        return;
-    }
-    const s32 pool = fOwningPool(block);
-    if (pool == tPoolPageMap::cNoPool)
-    {
-        tScopedLock lock(mFallbackLock);
-        fFallback()->fFree(block);
-        return;
-    }
-    tThreadCache* cache = fCache();
-    if (cache == nullptr)
-    {
-        fFreeLocked(static_cast<u32>(pool), block);
-        return;
-    }
-    tBin& bin = cache->mBins[pool];
-    void** top = bin.mTop.load(std::memory_order_relaxed);
-    if (top == bin.mLimit)
-    {
-        fUnload(*cache, static_cast<u32>(pool));
-        top = bin.mTop.load(std::memory_order_relaxed);
-    }
-    *top = block;
-    bin.mTop.store(top + 1, std::memory_order_relaxed);
+    fFreeDirect(block);
 }
 
 u32 tGlobalHeap::fGetAllocSize(void* block)
@@ -457,7 +467,7 @@ u32 tGlobalHeap::fGetAllocSize(void* block)
 
 void tGlobalHeap::fReleaseThreadCache() noexcept
 {
-    for (tThreadCache* cache = tCaches; cache != nullptr; cache = cache->mNextInThread)
+    for (tThreadCache* cache = tsCaches; cache != nullptr; cache = cache->mNextInThread)
     {
         if (cache->mSerial == mSerial)
         {
@@ -470,9 +480,9 @@ void tGlobalHeap::fReleaseThreadCache() noexcept
 void tGlobalHeap::fCloseThreadCaches() noexcept
 {
     std::lock_guard<std::mutex> lock(fCacheLock());
-    while (tThreadCache* cache = tCaches)
+    while (tThreadCache* cache = tsCaches)
     {
-        tCaches = cache->mNextInThread;
+        tsCaches = cache->mNextInThread;
         if (tGlobalHeap* heap = cache->mHeap)
         {
             heap->fGiveBack(*cache);
@@ -542,37 +552,31 @@ void tGlobalHeap::fDumpUsage(tFixedString& text)
 // Declared with the heap interface, which every allocating layer includes; built here, above the
 // heaps it is made of.
 
-namespace
-{
-std::atomic<tHeap*> gGlobalHeap{nullptr};
-
-tHeap* fBuildGlobalHeap() noexcept
+tGlobalHeap& tGlobalHeap::fBuildGlobal() noexcept
 {
     // The heaps are built once, in this order, and never destroyed: blocks of the global heap
     // are still freed while the process exits.
-    Allocators::fInitDebugMemory();
-    static tNeverDestroyed<tMallocHeap> fallback("tHeap::fInstance Large Alloc Fallback (tMallocHeap)");
-    static tNeverDestroyed<tGlobalHeap> globalHeap("tGlobalHeap", &fallback.fGet());
-    gGlobalHeap.store(&globalHeap.fGet(), std::memory_order_release);
-    // The named allocators live in the global heap, which is now ready.
-    Allocators::fInit();
-    return &globalHeap.fGet();
+    static tGlobalHeap* const built = []
+    {
+        Allocators::fInitDebugMemory();
+        static tNeverDestroyed<tMallocHeap> fallback("tHeap::fInstance Large Alloc Fallback (tMallocHeap)");
+        static tNeverDestroyed<tGlobalHeap> globalHeap("tGlobalHeap", &fallback.fGet());
+        sGlobal.store(&globalHeap.fGet(), std::memory_order_release);
+        // The named allocators live in the global heap, which is now ready.
+        Allocators::fInit();
+        return &globalHeap.fGet();
+    }();
+    return *built;
 }
-} // namespace
 
 tHeap* tHeap::fInstance() noexcept
 {
-    if (tHeap* heap = gGlobalHeap.load(std::memory_order_acquire))
-    {
-        return heap;
-    }
-    static tHeap* const heap = fBuildGlobalHeap();
-    return heap;
+    return &tGlobalHeap::fGlobal();
 }
 
 bool tHeap::fInstanceExists() noexcept
 {
-    return gGlobalHeap.load(std::memory_order_acquire) != nullptr;
+    return tGlobalHeap::sGlobal.load(std::memory_order_acquire) != nullptr;
 }
 
 void fAppendMegabytes(tFixedString& text, u64 bytes) noexcept

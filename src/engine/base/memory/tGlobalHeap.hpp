@@ -13,14 +13,85 @@
 #include "engine/base/threads/tCriticalSection.hpp"
 #include "engine/base/memory/tPoolBasedHeap.hpp"
 
+#include <atomic>
+
 namespace Ekr
 {
 class tGlobalHeap : public tPoolBasedHeap
 {
 public:
+    struct tMagazine;
+    struct tThreadCache
+    {
+        struct tBin
+        {
+            // The loaded magazine's slots run from mBase to mLimit, the cached ones below
+            // mTop: blocks are handed out and freed there without reading the magazine itself,
+            // whose count is brought up to date only when it leaves the bin. The spare one is
+            // swapped in when the loaded one runs empty or full. Only the owning thread writes
+            // them; the usage figures read mTop, mBase and mSpareCount from other threads.
+            std::atomic<void**> mTop;
+            std::atomic<void**> mBase;
+            void** mLimit;
+            tMagazine* mLoaded;
+            tMagazine* mSpare;
+            std::atomic<u32> mSpareCount;
+        };
+
+        u64 mSerial;
+        // Null once the heap is gone; changed under the cache lock.
+        tGlobalHeap* mHeap;
+        tThreadCache* mNextInThread;
+        tThreadCache* mNextInHeap;
+        tBin mBins[cPoolCount];
+    };
+
     tGlobalHeap(const char* name, tHeap* fallback) noexcept;
     // Only heaps made for a while (tests) are destroyed; no thread may use the heap then.
     ~tGlobalHeap() override;
+
+    // The process's global heap (tHeap::fInstance) as itself, built on first use.
+    static tGlobalHeap& fGlobal() noexcept
+    {
+        tGlobalHeap* heap = sGlobal.load(std::memory_order_acquire);
+        return heap != nullptr ? *heap : fBuildGlobal();
+    }
+
+    // The allocation operators' entry: fAlloc and fFree without the call through the heap
+    // interface. A block from the calling thread's cache takes no lock and no call.
+    void* fAllocDirect(u32 size) noexcept
+    {
+        if (size > cLargestPooledSize) [[unlikely]]
+        {
+            return fAllocLarge(size, tAllocStamp::fNoContext());
+        }
+        return fAllocPooled(fPoolForSize(size));
+    }
+    void fFreeDirect(void* block) noexcept
+    {
+        // Null is in no page and goes the fallback's way, which ignores it.
+        const s32 pool = fOwningPool(block);
+        if (pool == tPoolPageMap::cNoPool) [[unlikely]]
+        {
+            fFreeLarge(block);
+            return;
+        }
+        tThreadCache* cache = tsCaches;
+        if (cache == nullptr || cache->mSerial != mSerial) [[unlikely]]
+        {
+            fFreeUncached(static_cast<u32>(pool), block);
+            return;
+        }
+        tThreadCache::tBin& bin = cache->mBins[pool];
+        void** top = bin.mTop.load(std::memory_order_relaxed);
+        if (top == bin.mLimit) [[unlikely]]
+        {
+            fFreeFull(*cache, static_cast<u32>(pool), block);
+            return;
+        }
+        *top = block;
+        bin.mTop.store(top + 1, std::memory_order_relaxed);
+    }
 
     void* fAlloc(u32 size, const tAllocStamp& stamp) override;
     void* fRealloc(void* block, u32 size, const tAllocStamp& stamp) override;
@@ -40,10 +111,9 @@ public:
     // of the thread go to the pools directly. Runs by itself when a thread ends.
     static void fCloseThreadCaches() noexcept;
 
-    struct tThreadCache;
-    struct tMagazine;
-
 private:
+    friend class tHeap;
+
     // The lock of a pool and the full and empty magazines waiting beside it.
     struct alignas(64) tDepot
     {
@@ -55,8 +125,39 @@ private:
         u32 mFullSlots = 0;
     };
 
-    tThreadCache* fCache() noexcept;
+    static tGlobalHeap& fBuildGlobal() noexcept;
+
+    void* fAllocPooled(u32 pool) noexcept
+    {
+        tThreadCache* cache = tsCaches;
+        if (cache == nullptr || cache->mSerial != mSerial) [[unlikely]]
+        {
+            return fAllocUncached(pool);
+        }
+        tThreadCache::tBin& bin = cache->mBins[pool];
+        void** top = bin.mTop.load(std::memory_order_relaxed);
+        if (top == bin.mBase.load(std::memory_order_relaxed)) [[unlikely]]
+        {
+            return fAllocEmpty(*cache, pool);
+        }
+        --top;
+        bin.mTop.store(top, std::memory_order_relaxed);
+        return *top;
+    }
+
+    // The ways out of the fast paths: a block above the pools, a thread whose cache for this
+    // heap is not in front (or that has none), a bin run empty or full.
+    void* fAllocLarge(u32 size, const tAllocStamp& stamp) noexcept;
+    void fFreeLarge(void* block) noexcept;
+    void* fAllocUncached(u32 pool) noexcept;
+    void fFreeUncached(u32 pool, void* block) noexcept;
+    void* fAllocEmpty(tThreadCache& cache, u32 pool) noexcept;
+    void fFreeFull(tThreadCache& cache, u32 pool, void* block) noexcept;
+
     tThreadCache* fMakeCache() noexcept;
+    // Unlinks the calling thread's caches whose heap is gone and frees them; under the cache
+    // lock.
+    static void fDropOrphans() noexcept;
     // A bin whose magazines are both empty (fReload) or both full (fUnload) trades with the
     // pool's depot, or failing that with the pool itself.
     bool fReload(tThreadCache& cache, u32 pool) noexcept;
@@ -65,6 +166,11 @@ private:
     void fGiveBack(tThreadCache& cache) noexcept;
     void* fAllocLocked(u32 pool) noexcept;
     void fFreeLocked(u32 pool, void* block) noexcept;
+
+    // The process's global heap once built.
+    static inline std::atomic<tGlobalHeap*> sGlobal{nullptr};
+    // The calling thread's caches, the one used last first.
+    static inline constinit thread_local tThreadCache* tsCaches = nullptr;
 
     // Tells a heap made at a recycled address from the one before it.
     const u64 mSerial;

@@ -3,8 +3,6 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/memory/tMemorySettings.hpp"
 
-#include <array>
-
 namespace Ekr
 {
 namespace
@@ -12,42 +10,24 @@ namespace
 struct tPoolSpec
 {
     const char* mName;
-    u32 mObjectSize;
     u32 mObjectsPerPage;
     u32 tMemorySettings::*mPages;
 };
 
 constexpr tPoolSpec cPools[tPoolBasedHeap::cPoolCount] = {
-    {"8-Byte Global Pool", 8, 8192, &tMemorySettings::mPages8},
-    {"16-Byte Global Pool", 16, 8192, &tMemorySettings::mPages16},
-    {"32-Byte Global Pool", 32, 8192, &tMemorySettings::mPages32},
-    {"64-Byte Global Pool", 64, 8192, &tMemorySettings::mPages64},
-    {"128-Byte Global Pool", 128, 2048, &tMemorySettings::mPages128},
-    {"256-Byte Global Pool", 256, 2048, &tMemorySettings::mPages256},
-    {"512-Byte Global Pool", 512, 2048, &tMemorySettings::mPages512},
-    {"1024-Byte Global Pool", 1024, 2048, &tMemorySettings::mPages1024},
-    {"1280-Byte Global Pool", 1280, 256, &tMemorySettings::mPages1280},
-    {"1536-Byte Global Pool", 1536, 256, &tMemorySettings::mPages1536},
-    {"1792-Byte Global Pool", 1792, 256, &tMemorySettings::mPages1792},
-    {"2048-Byte Global Pool", 2048, 256, &tMemorySettings::mPages2048},
+    {"8-Byte Global Pool", 8192, &tMemorySettings::mPages8},
+    {"16-Byte Global Pool", 8192, &tMemorySettings::mPages16},
+    {"32-Byte Global Pool", 8192, &tMemorySettings::mPages32},
+    {"64-Byte Global Pool", 8192, &tMemorySettings::mPages64},
+    {"128-Byte Global Pool", 2048, &tMemorySettings::mPages128},
+    {"256-Byte Global Pool", 2048, &tMemorySettings::mPages256},
+    {"512-Byte Global Pool", 2048, &tMemorySettings::mPages512},
+    {"1024-Byte Global Pool", 2048, &tMemorySettings::mPages1024},
+    {"1280-Byte Global Pool", 256, &tMemorySettings::mPages1280},
+    {"1536-Byte Global Pool", 256, &tMemorySettings::mPages1536},
+    {"1792-Byte Global Pool", 256, &tMemorySettings::mPages1792},
+    {"2048-Byte Global Pool", 256, &tMemorySettings::mPages2048},
 };
-
-// The serving pool of each size, in steps of 8 bytes: the first pool at least as large.
-constexpr u32 cSizeStep = 8;
-constexpr auto cPoolOfSize = []
-{
-    std::array<u8, tPoolBasedHeap::cLargestPooledSize / cSizeStep + 1> table{};
-    u32 pool = 0;
-    for (u32 step = 0; step < table.size(); ++step)
-    {
-        while (cPools[pool].mObjectSize < step * cSizeStep)
-        {
-            ++pool;
-        }
-        table[step] = static_cast<u8>(pool);
-    }
-    return table;
-}();
 } // namespace
 
 tPoolBasedHeap::tPoolBasedHeap(const char* name, tHeap* fallback) noexcept : tHeap(name), mFallback(fallback)
@@ -56,7 +36,7 @@ tPoolBasedHeap::tPoolBasedHeap(const char* name, tHeap* fallback) noexcept : tHe
     for (u32 i = 0; i < cPoolCount; ++i)
     {
         mPools[i].fSetPageObserver(this);
-        mPools[i].fInit(cPools[i].mObjectSize, cPools[i].mObjectsPerPage, settings.*cPools[i].mPages,
+        mPools[i].fInit(PoolSizes::cObjectSizes[i], cPools[i].mObjectsPerPage, settings.*cPools[i].mPages,
                         cPools[i].mName, nullptr);
     }
 }
@@ -68,11 +48,6 @@ tPoolBasedHeap::~tPoolBasedHeap()
     {
         pool.fSetPageObserver(nullptr);
     }
-}
-
-u32 tPoolBasedHeap::fPoolForSize(u32 size) noexcept
-{
-    return cPoolOfSize[(size + cSizeStep - 1) / cSizeStep];
 }
 
 void* tPoolBasedHeap::fAlloc(u32 size, const tAllocStamp& stamp)

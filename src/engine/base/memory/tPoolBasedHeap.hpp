@@ -8,13 +8,37 @@
 #include "engine/base/memory/tObjectPool.hpp"
 #include "engine/base/memory/tPoolPageMap.hpp"
 
+#include <array>
+
 namespace Ekr
 {
+namespace PoolSizes
+{
+inline constexpr u32 cPoolCount = 12;
+inline constexpr u32 cObjectSizes[cPoolCount] = {8, 16, 32, 64, 128, 256, 512, 1024, 1280, 1536, 1792, 2048};
+inline constexpr u32 cSizeStep = 8;
+// The serving pool of each size, in steps of 8 bytes: the first pool at least as large.
+inline constexpr auto cPoolOfStep = []
+{
+    std::array<u8, cObjectSizes[cPoolCount - 1] / cSizeStep + 1> table{};
+    u32 pool = 0;
+    for (u32 step = 0; step < table.size(); ++step)
+    {
+        while (cObjectSizes[pool] < step * cSizeStep)
+        {
+            ++pool;
+        }
+        table[step] = static_cast<u8>(pool);
+    }
+    return table;
+}();
+} // namespace PoolSizes
+
 class tPoolBasedHeap : public tHeap, private tObjectPool::tPageObserver
 {
 public:
-    static constexpr u32 cPoolCount = 12;
-    static constexpr u32 cLargestPooledSize = 2048;
+    static constexpr u32 cPoolCount = PoolSizes::cPoolCount;
+    static constexpr u32 cLargestPooledSize = PoolSizes::cObjectSizes[cPoolCount - 1];
 
     // The pools take their initial page counts from the memory settings and their pages from
     // the main memory provider.
@@ -32,7 +56,10 @@ public:
 
 protected:
     // The pool that serves a request of at most cLargestPooledSize bytes.
-    static u32 fPoolForSize(u32 size) noexcept;
+    static u32 fPoolForSize(u32 size) noexcept
+    {
+        return PoolSizes::cPoolOfStep[(size + PoolSizes::cSizeStep - 1) / PoolSizes::cSizeStep];
+    }
     // The index of the pool whose pages hold the block, or tPoolPageMap::cNoPool; takes no lock.
     s32 fOwningPool(const void* block) const noexcept { return mPageMap.fFind(block); }
     tObjectPool& fPoolAt(u32 index) noexcept { return mPools[index]; }

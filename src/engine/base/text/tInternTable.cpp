@@ -41,10 +41,24 @@ tInternTable::tInternTable(const char* name, std::initializer_list<std::string_v
 
 u32 tInternTable::fHashText(std::string_view text) noexcept
 {
+    const auto byte = [&text](std::size_t i)
+    { return static_cast<u32>(static_cast<s32>(static_cast<signed char>(text[i]))); };
+    // Four steps of hash * 33 + byte at once (the same value modulo 2^32), so that a long text
+    // waits on one multiplication per four bytes rather than per byte.
+    constexpr u32 c33 = 33;
+    constexpr u32 c33Squared = c33 * c33;
+    constexpr u32 c33Cubed = c33Squared * c33;
+    constexpr u32 c33Fourth = c33Squared * c33Squared;
     u32 hash = 5381;
-    for (const char c : text)
+    std::size_t i = 0;
+    for (; i + 4 <= text.size(); i += 4)
     {
-        hash = hash * 33 + static_cast<u32>(static_cast<s32>(static_cast<signed char>(c)));
+        hash = hash * c33Fourth + byte(i) * c33Cubed + byte(i + 1) * c33Squared + byte(i + 2) * c33 +
+               byte(i + 3);
+    }
+    for (; i < text.size(); ++i)
+    {
+        hash = hash * c33 + byte(i);
     }
     return hash % 0xFFFFFFFFu;
 }

@@ -89,6 +89,20 @@ TEST(StringPtr, HashAndStreamUseTheEntry)
     EXPECT_EQ(tInternTable::fHashText("a"), 5381u * 33 + 'a');
     // Bytes count as signed.
     EXPECT_EQ(tInternTable::fHashText("\xFF"), 5381u * 33 - 1);
+    // Texts of every length up to 11, high bytes among them: djb2 one byte at a time.
+    const std::string longText = "a\x80Zq\xFF 9\x7F_\xC3\xA9";
+    for (std::size_t length = 0; length <= longText.size(); ++length)
+    {
+        u32 expected = 5381;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            expected =
+                expected * 33 + static_cast<u32>(static_cast<s32>(static_cast<signed char>(longText[i])));
+        }
+        EXPECT_EQ(tInternTable::fHashText(std::string_view(longText).substr(0, length)),
+                  expected % 0xFFFFFFFFu)
+            << length;
+    }
 
     tHashTable<tStringPtr, u32> table;
     table.fInsert(tStringPtr("one"), 1);

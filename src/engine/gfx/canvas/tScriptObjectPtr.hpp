@@ -52,6 +52,19 @@ public:
         return true;
     }
 
+    // Calls the canvas's script method of that name with the arguments (the canvas is the
+    // call's "this"); false without a canvas or such a method, or when the call fails.
+    template <typename... tArgs>
+    bool fCallMethod(const char* name, const tArgs&... args) const
+    {
+        if (mCanvas.fScriptObject().fIsNull() || !mCanvas.fScriptObject().fIsLive())
+        {
+            return false;
+        }
+        const tScriptFunction method(mCanvas.fScriptObject(), name);
+        return !method.fIsNull() && method.fCall(args...);
+    }
+
     // Adds the canvas, when there is one, to the frame.
     void fAddToFrame(Gui::tCanvasFrame& frame);
     // Drops the script file.

@@ -103,10 +103,65 @@ struct tConstructed
     const Rtti::tRecordClass* mClass;
 };
 
+struct tWalkArrays
+{
+    tGrowableArray<tTask> mTasks;
+    tGrowableArray<u32> mClaimed;
+    tGrowableArray<tWalked> mWalked;
+    tGrowableArray<tDeferredCheck> mDeferred;
+    tGrowableArray<tConstructed> mConstructed;
+    tGrowableArray<u32> mStringFields;
+    tGrowableArray<u32> mPathFields;
+    tGrowableArray<u32> mHulls;
+
+    void fSwap(tWalkArrays& other) noexcept
+    {
+        mTasks.fSwap(other.mTasks);
+        mClaimed.fSwap(other.mClaimed);
+        mWalked.fSwap(other.mWalked);
+        mDeferred.fSwap(other.mDeferred);
+        mConstructed.fSwap(other.mConstructed);
+        mStringFields.fSwap(other.mStringFields);
+        mPathFields.fSwap(other.mPathFields);
+        mHulls.fSwap(other.mHulls);
+    }
+
+    // Empties every array; the blocks of small ones are kept, large ones (a big image's
+    // bitmap) given back.
+    void fEmpty() noexcept
+    {
+        fEmpty(mTasks);
+        fEmpty(mClaimed);
+        fEmpty(mWalked);
+        fEmpty(mDeferred);
+        fEmpty(mConstructed);
+        fEmpty(mStringFields);
+        fEmpty(mPathFields);
+        fEmpty(mHulls);
+    }
+
+    template <typename T>
+    static void fEmpty(tGrowableArray<T>& array) noexcept
+    {
+        constexpr u32 cKeptBytes = 16384;
+        if (array.fCapacity() * sizeof(T) > cKeptBytes)
+        {
+            array.fDeleteArray();
+        }
+        else
+        {
+            array.fSetCount(0);
+        }
+    }
+};
+
 class tWalker
 {
 public:
-    tWalker(u8* block, u64 size) noexcept : mBlock(block), mSize(size) {}
+    tWalker(u8* block, u64 size) noexcept;
+    ~tWalker();
+    tWalker(const tWalker&) = delete;
+    tWalker& operator=(const tWalker&) = delete;
 
     tLoadResult fRun(const tClassDescriptor& root) noexcept;
     tLoadResult fIntern(tPinList& pins) noexcept;
@@ -117,8 +172,25 @@ private:
     tLoadResult fPointer(u32 field, const tClassDescriptor& type, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
     tLoadResult fCheckDeferred() noexcept;
-    bool fPush(const tTask& task) noexcept { return mTasks.fPushBack(task) != nullptr; }
+    bool fPush(const tTask& task) noexcept { return mTasks.fEmplaceBack(task) != nullptr; }
     bool fWasWalkedAs(u32 offset, const tClassDescriptor& type) const noexcept;
+    // The record class of an id, the last few found kept for the records of this image.
+    const Rtti::tRecordClass* fRecordClass(u32 classId) noexcept
+    {
+        for (const tKnownClass& known : mKnown)
+        {
+            if (known.mId == classId)
+            {
+                return known.mClass;
+            }
+        }
+        const Rtti::tRecordClass* record = Rtti::fFindRecordClass(classId);
+        if (record != nullptr)
+        {
+            mKnown[mNextKnown++ % cKnownClasses] = {classId, record};
+        }
+        return record;
+    }
 
     u32 fRead32(u64 offset) const noexcept
     {
@@ -130,18 +202,56 @@ private:
     // Whether [offset, offset + bytes) lies in the block, in 64 bits.
     bool fInside(u64 offset, u64 bytes) const noexcept { return offset <= mSize && bytes <= mSize - offset; }
 
+    struct tKnownClass
+    {
+        // 0, the id no record has, marks an unused entry.
+        u32 mId = 0;
+        const Rtti::tRecordClass* mClass = nullptr;
+    };
+    static constexpr u32 cKnownClasses = 4;
+
     u8* mBlock;
     u64 mSize;
-    tGrowableArray<tTask> mTasks;
+    tKnownClass mKnown[cKnownClasses];
+    u32 mNextKnown = 0;
+    tWalkArrays mArrays;
+    tGrowableArray<tTask>& mTasks = mArrays.mTasks;
     // One bit per word of the block: the word belongs to a walked record.
-    tGrowableArray<u32> mClaimed;
-    tGrowableArray<tWalked> mWalked;
-    tGrowableArray<tDeferredCheck> mDeferred;
-    tGrowableArray<tConstructed> mConstructed;
-    tGrowableArray<u32> mStringFields;
-    tGrowableArray<u32> mPathFields;
-    tGrowableArray<u32> mHulls;
+    tGrowableArray<u32>& mClaimed = mArrays.mClaimed;
+    tGrowableArray<tWalked>& mWalked = mArrays.mWalked;
+    tGrowableArray<tDeferredCheck>& mDeferred = mArrays.mDeferred;
+    tGrowableArray<tConstructed>& mConstructed = mArrays.mConstructed;
+    tGrowableArray<u32>& mStringFields = mArrays.mStringFields;
+    tGrowableArray<u32>& mPathFields = mArrays.mPathFields;
+    tGrowableArray<u32>& mHulls = mArrays.mHulls;
+    bool mBorrowed = false;
 };
+
+// The arrays of the last walk on this thread, empty, with their blocks: loading many small
+// images one after another then takes no block for them. A walk inside a walk (a record's
+// construction loading another image) uses arrays of its own.
+thread_local tWalkArrays tSpareArrays;
+thread_local bool tSpareLent = false;
+
+tWalker::tWalker(u8* block, u64 size) noexcept : mBlock(block), mSize(size)
+{
+    if (!tSpareLent)
+    {
+        tSpareLent = true;
+        mBorrowed = true;
+        mArrays.fSwap(tSpareArrays);
+    }
+}
+
+tWalker::~tWalker()
+{
+    if (mBorrowed)
+    {
+        mArrays.fEmpty();
+        mArrays.fSwap(tSpareArrays);
+        tSpareLent = false;
+    }
+}
 
 tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
 {
@@ -206,9 +316,13 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
         }
     }
     // Records get their run-time state only once the whole image is known to be sound.
+    // Each record's class was found when it was reached.
     for (const tConstructed& record : mConstructed)
     {
-        Rtti::fConstructInPlaceByTypeHash(fRead32(record.mOffset), mBlock + record.mOffset);
+        if (record.mClass->mConstructAt != nullptr)
+        {
+            record.mClass->mConstructAt(mBlock + record.mOffset);
+        }
     }
     return tLoadResult::cOk;
 }
@@ -222,7 +336,7 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
     if (task.mRole != cBase && type->mIsSerializable != 0)
     {
         const u32 classId = fRead32(offset);
-        const Rtti::tRecordClass* record = classId != 0 ? Rtti::fFindRecordClass(classId) : nullptr;
+        const Rtti::tRecordClass* record = classId != 0 ? fRecordClass(classId) : nullptr;
         if (record == nullptr)
         {
             return tLoadResult::cBadClassId;
@@ -244,7 +358,7 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
                 return tLoadResult::cMisaligned;
             }
         }
-        if (mConstructed.fPushBack({offset, record}) == nullptr)
+        if (mConstructed.fEmplaceBack(tConstructed{offset, record}) == nullptr)
         {
             return tLoadResult::cOutOfMemory;
         }
@@ -258,11 +372,11 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
             return claimed;
         }
     }
-    if (task.mRole != cBase && mWalked.fPushBack({offset, type}) == nullptr)
+    if (task.mRole != cBase && mWalked.fEmplaceBack(tWalked{offset, type}) == nullptr)
     {
         return tLoadResult::cOutOfMemory;
     }
-    if (type == &Rtti::fDescriptorOf<tConvexHull>() && mHulls.fPushBack(offset) == nullptr)
+    if (type == &Rtti::fDescriptorOf<tConvexHull>() && mHulls.fEmplaceBack(offset) == nullptr)
     {
         return tLoadResult::cOutOfMemory;
     }
@@ -270,7 +384,7 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
     {
         // Interned once the walk is done; its pointer to the text record is walked below.
         tGrowableArray<u32>& fields = type == &Rtti::fDescriptorOf<Str>() ? mStringFields : mPathFields;
-        if (fields.fPushBack(offset) == nullptr)
+        if (fields.fEmplaceBack(offset) == nullptr)
         {
             return tLoadResult::cOutOfMemory;
         }
@@ -380,24 +494,28 @@ tLoadResult tWalker::fPointer(u32 field, const tClassDescriptor& type, u64 count
         return fPush({target, static_cast<u32>(count), &type, cPointee, exact}) ? tLoadResult::cOk
                                                                                 : tLoadResult::cOutOfMemory;
     }
-    return mDeferred.fPushBack({target, static_cast<u32>(count), &type}) != nullptr
+    return mDeferred.fEmplaceBack(tDeferredCheck{target, static_cast<u32>(count), &type}) != nullptr
                ? tLoadResult::cOk
                : tLoadResult::cOutOfMemory;
 }
 
 tLoadResult tWalker::fClaim(u32 offset, u64 bytes) noexcept
 {
-    const u64 first = offset / 4;
+    // The words [first, last), claimed a bitmap word at a time.
+    u64 first = offset / 4;
     const u64 last = (offset + bytes + 3) / 4;
-    for (u64 word = first; word < last; ++word)
+    while (first < last)
     {
-        u32& bits = mClaimed[static_cast<u32>(word / 32)];
-        const u32 bit = 1u << (word % 32);
-        if ((bits & bit) != 0)
+        const u32 low = static_cast<u32>(first % 32);
+        const u32 taken = static_cast<u32>(std::min<u64>(32 - low, last - first));
+        const u32 mask = (taken == 32 ? ~0u : (1u << taken) - 1) << low;
+        u32& bits = mClaimed[static_cast<u32>(first / 32)];
+        if ((bits & mask) != 0)
         {
             return tLoadResult::cWalkedTwice;
         }
-        bits |= bit;
+        bits |= mask;
+        first += taken;
     }
     return tLoadResult::cOk;
 }

@@ -75,6 +75,9 @@ public:
     void fSetInput(const tAirborneInput& input) noexcept;
     // A full roll to the side the aircraft banks toward; off ends it.
     void fSetRollManoeuvre(bool on) noexcept;
+    // The crash spiral: the same roll to the side of the direction's sign (+ for 0), the
+    // logic's input ignored until a teleport.
+    void fStartCrashSpiral(f32 direction) noexcept { mManoeuvre = direction < 0.f ? -1 : 1; }
     void fSetTransform(const Math::tMat3f& transform) noexcept;
     // Moves the aircraft and stops it; the turning bank and the hit flag stay.
     void fTeleport(const Math::tMat3f& transform) noexcept;

@@ -90,6 +90,15 @@ struct tVehicleDescription
     f32 mRearAxleZ = 0.f;
     f32 mSteerPivotZ = 0.f;
     f32 mTrackScrollScale = 0.f;
+    // What the owning logic reads to push the body when it is hit or fires: the most impulse it
+    // lets through per second, the share of a hit's damage that pushes, and the factors of a
+    // recoil along the body's x, y and z axes (the lift taken off the y factor).
+    f32 mImpulseCap = 0.f;
+    f32 mHitFactor = 0.f;
+    f32 mSideImpulseFactor = 1.f;
+    f32 mUpImpulseFactor = 1.f;
+    f32 mForwardImpulseFactor = 1.f;
+    f32 mLiftFactor = 0.f;
 };
 
 struct tVehicleWheel

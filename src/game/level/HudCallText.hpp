@@ -1,0 +1,48 @@
+#pragma once
+
+// The text form of an argument of a call the game makes on a HUD script, as the HUD elements
+// keep their calls: booleans as "true"/"false", texts as they are, objects as "object" or
+// "null", numbers in decimal, colours as "(r g b a)".
+
+#include "engine/base/text/tStringPtr.hpp"
+#include "engine/math/tVector.hpp"
+
+#include <string>
+#include <type_traits>
+
+namespace Gav::Gui
+{
+inline std::string fHudArgumentText(bool value)
+{
+    return value ? "true" : "false";
+}
+inline std::string fHudArgumentText(const char* value)
+{
+    return value != nullptr ? value : "null";
+}
+inline std::string fHudArgumentText(const std::string& value)
+{
+    return value;
+}
+inline std::string fHudArgumentText(const Ekr::tStringPtr& value)
+{
+    return value.fCStr();
+}
+inline std::string fHudArgumentText(const Ekr::Math::tVec4f& value)
+{
+    return "(" + std::to_string(value.x) + " " + std::to_string(value.y) + " " + std::to_string(value.z) +
+           " " + std::to_string(value.w) + ")";
+}
+template <typename T>
+std::string fHudArgumentText(const T& value)
+{
+    if constexpr (std::is_pointer_v<T>)
+    {
+        return value != nullptr ? "object" : "null";
+    }
+    else
+    {
+        return std::to_string(value);
+    }
+}
+} // namespace Gav::Gui

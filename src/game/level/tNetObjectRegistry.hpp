@@ -1,0 +1,70 @@
+#pragma once
+
+// The network ids of the gameplay objects of a networked level. Objects never travel between
+// the machines: a message names an object by its id, and the receiving machine turns the id back
+// into its own copy. Ids are not agreed on: every machine registers the same objects in the same
+// order from the same reset, so each hands out the same ids. The id is kept in the object's logic
+// (`tLogic::fSetNetId`); this registry is what sets it. -1 means no id. Main thread only.
+//
+// Categories and the ids they hand out (a counter is taken, then raised by one):
+//   0 players          counter x 100000, counter from 1
+//   1 generators       counter x 1000000, counter from 1
+//   2 spawned units    base + counter, counter from 10000
+//   3 vehicles         base + counter, counter from 1000
+//   4 heroes           base + counter, counter from 2000
+//   5 turrets          base + counter, counter from 3000
+// The base is the net id of the owner or spawner; the counters of categories 2 to 5 are shared
+// by every base. Ranges may meet: nothing checks an id for uniqueness, and of two live objects
+// with one id the one registered later is found.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
+
+#include <array>
+#include <vector>
+
+namespace Ekr
+{
+class tLogic;
+}
+
+namespace Gav
+{
+class tNetObjectRegistry
+{
+public:
+    static constexpr Ekr::s32 cNoId = -1;
+    static constexpr Ekr::u32 cCategoryPlayer = 0;
+    static constexpr Ekr::u32 cCategoryGenerator = 1;
+    static constexpr Ekr::u32 cCategorySpawnedUnit = 2;
+    static constexpr Ekr::u32 cCategoryVehicle = 3;
+    static constexpr Ekr::u32 cCategoryHero = 4;
+    static constexpr Ekr::u32 cCategoryTurret = 5;
+    static constexpr Ekr::u32 cCategoryCount = 6;
+
+    // The process's registry, made on first use.
+    static tNetObjectRegistry& fInstance();
+
+    tNetObjectRegistry() { fReset(); }
+    tNetObjectRegistry(const tNetObjectRegistry&) = delete;
+    tNetObjectRegistry& operator=(const tNetObjectRegistry&) = delete;
+
+    // Forgets every object and starts each category's counter over (the start of a networked
+    // level).
+    void fReset();
+    // The id the logic now has; -1, changing nothing, for a base of -1, a null logic or a
+    // category above 5. Categories 0 and 1 ignore the base.
+    Ekr::s32 fRegister(Ekr::u32 category, Ekr::s32 base, Ekr::tLogic* logic);
+    // The live logic of that id, the newest registered first; null for -1 or an unknown id.
+    // Entries of logics that died are dropped on the way (the last entry takes their place).
+    Ekr::tLogic* fFind(Ekr::s32 id);
+    // Entries kept, dead ones not yet dropped included.
+    Ekr::u32 fCount() const noexcept { return static_cast<Ekr::u32>(mObjects.size()); }
+    // The logic of an entry (null once it died).
+    Ekr::tLogic* fEntry(Ekr::u32 index) const noexcept { return mObjects[index].fGet(); }
+
+private:
+    std::vector<Ekr::tEntityWeakPtr> mObjects;
+    std::array<Ekr::s32, cCategoryCount> mNextNumber{};
+};
+} // namespace Gav

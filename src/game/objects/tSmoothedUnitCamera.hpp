@@ -1,0 +1,75 @@
+#pragma once
+
+// What the cameras of the vehicles a player controls share: each frame a steady placement (the
+// unit's default view in a frame of the camera's own choosing), followed at a rate per 1/30 s,
+// the first frame after an activation taking it as it is, then written into the viewport with
+// the field of view and the camera's shakes. A frame of no time changes nothing.
+
+#include "game/camera/tUseUnitCamera.hpp"
+
+#include "engine/scene/render/tCamera.hpp"
+
+namespace Gav
+{
+class tUnitLogic;
+
+// A damped spring integrated once per tick with the frame time: the velocity moves by
+// ((target - value) x stiffness - velocity x damping) x dt, then the value by velocity x dt.
+struct tCameraSpring
+{
+    Ekr::f32 mValue = 0.0f;
+    Ekr::f32 mVelocity = 0.0f;
+    Ekr::f32 mStiffness = 10.0f;
+    Ekr::f32 mDamping = 5.0f;
+    void fStep(Ekr::f32 target, Ekr::f32 dt) noexcept
+    {
+        mVelocity += ((target - mValue) * mStiffness - mVelocity * mDamping) * dt;
+        mValue += mVelocity * dt;
+    }
+    void fReset() noexcept { mValue = mVelocity = 0.0f; }
+};
+
+class tSmoothedUnitCamera : public tUseUnitCamera
+{
+public:
+    static Ekr::u32 fClassId() noexcept;
+
+    tSmoothedUnitCamera(Ekr::Gfx::tViewport* viewport, tPlayer* player);
+    Ekr::tCameraController* fQueryDerived(Ekr::u32 classId) noexcept override;
+    // Activation starts the following afresh.
+    void fSetActive(bool active) override;
+    // While active and given time: fSteady, followed at fFollowRate, into the viewport.
+    void fOnTick(Ekr::f32 dt) final;
+
+    // The default placement of the unit's view in a frame: with dir the view's direction turned
+    // into the frame and pivot its eye placed by the frame, the eye is pivot + dir x offset and
+    // the look-at pivot + dir x max(|direction . eye|, 0.1) (1 without a unit); up is world up.
+    static Ekr::Gfx::tTripod fDefaultTripod(const tUnitLogic* unit, const Ekr::Math::tMat3f& frame,
+                                            Ekr::f32 distanceOffset);
+    // One smoothing step: the first takes the target, later ones blend the eye and the view
+    // direction towards it by (dt / (1/30)) x rate, at most all the way. A rate that is not
+    // above 0 follows at once.
+    static void fSmooth(Ekr::Gfx::tTripod& smoothed, bool& first, const Ekr::Gfx::tTripod& target, Ekr::f32 dt,
+                        Ekr::f32 rate) noexcept;
+
+    // Eye collision: the view is cast from the point as far ahead of the eye as the unit's aim
+    // point is from it, back to the eye, through the scene (the unit and what is below it left
+    // out); on a hit the eye stands at the hit pulled Gameplay_Vehicle_Camera_DistFromTerrain
+    // towards the look-at point, the look-at point keeping its offset from the eye.
+    static Ekr::Gfx::tTripod fCollide(const Ekr::Gfx::tTripod& tripod, const tUnitLogic& unit);
+
+    bool mCollide = true;
+    Ekr::f32 mFov = 1.5707964f;
+    bool mFirstFrame = true;
+    Ekr::Gfx::tTripod mSmoothed;
+
+protected:
+    // The unit the camera rides, null for none.
+    virtual const tUnitLogic* fFollowedUnit() const = 0;
+    // The placement this frame wants, and how fast the camera follows it.
+    virtual Ekr::Gfx::tTripod fSteady(Ekr::f32 dt) = 0;
+    virtual Ekr::f32 fFollowRate() const = 0;
+    // Told after each smoothing step with the eye before it.
+    virtual void fOnFollowed(const Ekr::Math::tVec3f& /*eyeBefore*/, bool /*first*/, Ekr::f32 /*dt*/) {}
+};
+} // namespace Gav

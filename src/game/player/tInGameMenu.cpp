@@ -1,0 +1,232 @@
+#include "game/player/tInGameMenu.hpp"
+
+#include "game/controls/tGameController.hpp"
+#include "game/flags/GameFlags.hpp"
+#include "game/level/tLevelServices.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include "engine/base/devvars/tDevVar.hpp"
+
+#include <cstdio>
+
+namespace Gav
+{
+namespace
+{
+Ekr::tDevVarBool gMenuRefresh("Gameplay_Menu_Refresh", true);
+}
+
+std::string tInGameMenu::fNumber(Ekr::f32 value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+void tInGameMenu::fSend(const char* path, std::string arguments)
+{
+    fRecordCall(mCalls, tCall{path, std::move(arguments)});
+}
+
+void tInGameMenu::fInit(Ekr::u32 localPlayers)
+{
+    if (mMovie != nullptr)
+    {
+        return;
+    }
+    mMovie = localPlayers <= 1 ? cMoviePath : cSplitScreenMoviePath;
+    fSend("fCreate");
+    fSend("fSetPlayerAndViewport");
+    // Both panels count as open, so that closing them reaches the movie.
+    mPurchaseOptionsShown = 1;
+    mHeroSummaryShown = 1;
+    mActive = 1;
+    mInputCaptured = 1;
+    fShowHeroPurchaseOptions(0);
+    mBuildSitePrompt = 0;
+    fShowHeroOptionsPrompt();
+    fShowHeroSummary(0);
+}
+
+void tInGameMenu::fClose()
+{
+    mInputCaptured = 0;
+    mActive = 0;
+}
+
+void tInGameMenu::fUpdateInputCapture()
+{
+    mInputCaptured = mPurchaseOptionsShown != 0 || mHeroSummaryShown != 0 ? 1 : 0;
+}
+
+void tInGameMenu::fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown)
+{
+    if (shown != flag)
+    {
+        flag = shown;
+        fSend(path, std::to_string(shown));
+        fUpdateInputCapture();
+    }
+    fShowHeroOptionsPrompt();
+}
+
+void tInGameMenu::fShowHeroPurchaseOptions(Ekr::u32 shown)
+{
+    fShowPanel(mPurchaseOptionsShown, "tInGameRoot.fShowHeroPurchaseOptions", shown);
+}
+
+void tInGameMenu::fShowHeroSummary(Ekr::u32 shown)
+{
+    fShowPanel(mHeroSummaryShown, "tInGameRoot.fShowHeroSummary", shown);
+}
+
+void tInGameMenu::fSetChargerPrompt(Ekr::u32 inRange)
+{
+    mChargerPrompt = inRange;
+    fShowHeroOptionsPrompt();
+}
+
+void tInGameMenu::fSetBuildSitePrompt(Ekr::u32 atSite, bool usable, bool occupied)
+{
+    mBuildSitePrompt = atSite;
+    mBuildSiteUsable = usable;
+    mBuildSiteOccupied = occupied;
+    fShowHeroOptionsPrompt();
+}
+
+void tInGameMenu::fSetInteractionState(Ekr::s32 state)
+{
+    mInteractionState = state;
+    fShowHeroOptionsPrompt();
+}
+
+void tInGameMenu::fShowHeroOptionsPrompt()
+{
+    const bool prompt = fIsPromptActive() && mPurchaseOptionsShown == 0 && mHeroSummaryShown == 0;
+    fSend("tInGameRoot.fShowHeroOptionsPrompt", prompt ? "1" : "0");
+}
+
+void tInGameMenu::fTick(Ekr::f32 dt)
+{
+    if (fIsPromptActive())
+    {
+        Ekr::s32 context = 7;
+        if (mChargerPrompt != 0)
+        {
+            context = 0;
+        }
+        else if (mBuildSitePrompt != 0)
+        {
+            context = !mBuildSiteUsable ? 1 : (mBuildSiteOccupied ? 3 : 2);
+        }
+        else
+        {
+            context = mInteractionState == 0 ? 4 : (mInteractionState == 1 ? 6 : 7);
+        }
+        if (context != mHeroPromptContext)
+        {
+            mHeroPromptContext = context;
+            fSend("tInGameRoot.fSetHeroPromptContext", std::to_string(context));
+        }
+    }
+    if (gMenuRefresh)
+    {
+        mRefreshCountdown -= dt;
+        if (mRefreshCountdown <= 0.0f)
+        {
+            mRefreshCountdown = cRefreshPeriod;
+            fRefresh();
+        }
+    }
+}
+
+void tInGameMenu::fRefresh()
+{
+    fSend("tInGameRoot.fRefresh");
+    const tGameController& controller = mOwner.fGameController();
+    if (controller.fGetMode() != mControllerKind)
+    {
+        mControllerKind = controller.fGetMode();
+        fSend("GameControllerChanged", controller.fIsUsingGamePad() ? "1" : "0");
+    }
+}
+
+void tInGameMenu::fShowOnScreenMessage(Ekr::u32 value)
+{
+    const Ekr::tStringPtr& name = ON_SCREEN_MESSAGEEnumToValueString(value);
+    if (!name.fEmpty())
+    {
+        fShowMessage(name);
+    }
+}
+
+void tInGameMenu::fShowMessage(const Ekr::tStringPtr& name)
+{
+    fSend("tInGameRoot.fShowMessage", name.fCStr());
+}
+
+void tInGameMenu::fLevelUpMessage(const std::string& title, const std::string& levelHero,
+                                  const std::string& reward)
+{
+    fSend("tInGameRoot.fLevelUpMessage", title + "," + levelHero + "," + reward);
+}
+
+void tInGameMenu::fSetVehicleDisplay(bool show, bool battery)
+{
+    if (!show && battery)
+    {
+        return;
+    }
+    if (show)
+    {
+        fSend("tInGameRoot.fVehicleShow");
+        fSend(battery ? "tInGameRoot.fVehicleBatteryHide" : "tInGameRoot.fVehicleBatteryShow");
+        mBatteryDisplay = battery ? 1 : 0;
+    }
+    else
+    {
+        fSend("tInGameRoot.fVehicleHide");
+        mBatteryDisplay = 0;
+    }
+}
+
+void tInGameMenu::fVehicleHealth(Ekr::f32 fraction)
+{
+    fSend("tInGameRoot.fVehicleHealth", fNumber(fraction));
+}
+
+void tInGameMenu::fVehicleBattery(Ekr::f32 fraction, Ekr::f32 capacitySeconds)
+{
+    if (mBatteryDisplay == 0)
+    {
+        return;
+    }
+    fSend("tInGameRoot.fVehicleBattery", fNumber(fraction));
+    fSend("tInGameRoot.fVehicleBatterySeconds", fNumber(fraction * capacitySeconds));
+}
+
+void tInGameMenu::fActionMeterUpdatePercent(Ekr::f32 percent)
+{
+    fSend("tInGameRoot.fActionMeterUpdatePercent", fNumber(percent));
+}
+
+void tInGameMenu::fWaveSelectionIn(Ekr::f32 value)
+{
+    fSend("tInGameRoot.fWaveSelectionIn", fNumber(value));
+}
+
+void tInGameMenu::fSetScore(Ekr::u32 score)
+{
+    fSend("tInGameRoot.tScoreScreen.fSetScore", std::to_string(score));
+}
+
+void tInGameMenu::fSetMoney(Ekr::u32 money)
+{
+    fSend("tInGameRoot.tScoreScreen.fSetMoney", std::to_string(money));
+}
+
+void tInGameMenu::fSetXP(Ekr::u32 experience)
+{
+    fSend("tInGameRoot.tScoreScreen.fSetXP", std::to_string(experience));
+}
+} // namespace Gav

@@ -1,0 +1,138 @@
+#pragma once
+
+// The in-game HUD of one local player: the player's object that drives the HUD movie, whose
+// root ActionScript object is "tInGameRoot". Each operation forwards one event of the game (a
+// message, the vehicle's health, the money, a prompt) as one call of the movie by its path. It
+// keeps the hero panels and prompts the player opened, the hero prompt context last sent, the
+// periodic refresh and the controller kind last told to the movie.
+//
+// The movie is not played yet: the menu keeps the calls it makes, in order (the latest ones
+// only), with their arguments as text, for the movie player that will take them. Main thread
+// only.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/base/text/tStringPtr.hpp"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+class tPlayer;
+
+class tInGameMenu : public Ekr::tRefCounter
+{
+public:
+    static constexpr const char* cMoviePath = "gui/flash/ingameroot.swf";
+    static constexpr const char* cSplitScreenMoviePath = "gui/flash/ingamesplitscreenroot.swf";
+    // Seconds between two refreshes of the movie.
+    static constexpr Ekr::f32 cRefreshPeriod = 0.75f;
+
+    struct tCall
+    {
+        std::string mPath;
+        std::string mArguments; // comma-separated
+        bool operator==(const tCall&) const = default;
+        // For test reports: "path(arguments)".
+        friend void PrintTo(const tCall& call, std::ostream* out)
+        {
+            *out << call.mPath << '(' << call.mArguments << ')';
+        }
+    };
+
+    // The HUD of the owner, who holds the menu and outlives it.
+    explicit tInGameMenu(tPlayer& owner) noexcept : mOwner(owner) {}
+
+    // Loads the movie (the split-screen one for two or more local players) and sets it up for
+    // the owner: both hero panels closed, no build-site prompt. Nothing when already loaded.
+    void fInit(Ekr::u32 localPlayers);
+    bool fIsLoaded() const noexcept { return mMovie != nullptr; }
+    const char* fMovie() const noexcept { return mMovie; }
+    // Input capture off; the movie stops taking input. It stays loaded.
+    void fClose();
+    bool fIsActive() const noexcept { return mActive != 0; }
+    // One frame: the hero prompt context while a prompt is active, and the periodic refresh
+    // while Gameplay_Menu_Refresh is on (the first on the first frame).
+    void fTick(Ekr::f32 dt);
+    // "tInGameRoot.fRefresh", and "GameControllerChanged" when the owner's controller mode
+    // changed since it was last told.
+    void fRefresh();
+
+    void fShowHUD() { fSend("tInGameRoot.fShowHUD"); }
+    void fSetIsVisibleUnitHUD(bool visible)
+    {
+        fSend("tInGameRoot.fSetIsVisibleUnitHUD", visible ? "true" : "false");
+    }
+    void fHideHUD() { fSend("tInGameRoot.fHideHUD"); }
+
+    // The hero panels: sent only when the value changes; the prompt follows every time.
+    void fShowHeroPurchaseOptions(Ekr::u32 shown);
+    void fShowHeroSummary(Ekr::u32 shown);
+    // The prompt inputs: each change sends the prompt again. A build site tells whether the
+    // owner's team may use it and whether it is occupied.
+    void fSetChargerPrompt(Ekr::u32 inRange);
+    void fSetBuildSitePrompt(Ekr::u32 atSite, bool usable = true, bool occupied = false);
+    void fSetInteractionState(Ekr::s32 state);
+    // 1 while a prompt is active and neither hero panel is open, else 0.
+    void fShowHeroOptionsPrompt();
+    bool fIsPromptActive() const noexcept
+    {
+        return mInteractionState != -1 || mChargerPrompt != 0 || mBuildSitePrompt != 0;
+    }
+    // The owner's input goes to the movie while a hero panel is open.
+    bool fInputCaptured() const noexcept { return mInputCaptured != 0; }
+    Ekr::s32 fHeroPromptContext() const noexcept { return mHeroPromptContext; }
+
+    // An ON_SCREEN_MESSAGE value shows the message of its value string; a value past the
+    // enumeration shows nothing.
+    void fShowOnScreenMessage(Ekr::u32 value);
+    void fShowMessage(const Ekr::tStringPtr& name);
+    void fLevelUpMessage(const std::string& title, const std::string& levelHero, const std::string& reward);
+
+    void fUpdateCurrentWeapon() { fSend("tInGameRoot.fUpdateCurrentWeapon"); }
+    void fUpdateAmmoCount() { fSend("tInGameRoot.fUpdateAmmoCount"); }
+    // Shown with or without its battery; hidden only with the battery off (hiding with the
+    // battery on does nothing).
+    void fSetVehicleDisplay(bool show, bool battery);
+    void fVehicleHealth(Ekr::f32 fraction);
+    // The battery while the vehicle display shows it: the fraction, then its seconds.
+    void fVehicleBattery(Ekr::f32 fraction, Ekr::f32 capacitySeconds);
+    void fActionMeterUpdatePercent(Ekr::f32 percent);
+    void fWaveSelectionIn(Ekr::f32 value);
+    void fWaveSelectionOut() { fSend("tInGameRoot.fWaveSelectionOut"); }
+    // The score screen.
+    void fSetScore(Ekr::u32 score);
+    void fSetMoney(Ekr::u32 money);
+    void fSetXP(Ekr::u32 experience);
+
+    const std::vector<tCall>& fCalls() const noexcept { return mCalls; }
+    void fClearCalls() noexcept { mCalls.clear(); }
+
+private:
+    void fSend(const char* path, std::string arguments = {});
+    void fUpdateInputCapture();
+    // A hero panel's flag: the movie hears a change, the prompt follows every time.
+    void fShowPanel(Ekr::u32& flag, const char* path, Ekr::u32 shown);
+    static std::string fNumber(Ekr::f32 value);
+
+    tPlayer& mOwner;
+    const char* mMovie = nullptr;
+    Ekr::u32 mActive = 0;
+    Ekr::u32 mInputCaptured = 0;
+    Ekr::u32 mPurchaseOptionsShown = 0;
+    Ekr::u32 mChargerPrompt = 0;
+    Ekr::u32 mBuildSitePrompt = 0;
+    bool mBuildSiteUsable = true;
+    bool mBuildSiteOccupied = false;
+    Ekr::s32 mInteractionState = -1;
+    Ekr::u32 mHeroSummaryShown = 0;
+    Ekr::f32 mRefreshCountdown = 0.0f;
+    Ekr::s32 mHeroPromptContext = 7;
+    Ekr::s32 mControllerKind = 0;
+    Ekr::u32 mBatteryDisplay = 0;
+    std::vector<tCall> mCalls;
+};
+using tInGameMenuPtr = Ekr::tRefCounterPtr<tInGameMenu>;
+} // namespace Gav

@@ -1,0 +1,169 @@
+#include "game/player/tInGameMenu.hpp"
+
+#include "game/player/tPlayer.hpp"
+
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+using tCalls = std::vector<tInGameMenu::tCall>;
+
+// The movie follows the number of local players; setting up closes both hero panels, which
+// the menu takes as open so that the movie hears it, and leaves input capture off. A second
+// set-up does nothing.
+TEST(InGameMenu, SetUpLoadsTheMovieOnceWithBothPanelsClosed)
+{
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu single(*player);
+    single.fInit(1);
+    EXPECT_STREQ(single.fMovie(), "gui/flash/ingameroot.swf");
+    EXPECT_EQ(single.fCalls(), (tCalls{{"fCreate", ""},
+                                       {"fSetPlayerAndViewport", ""},
+                                       {"tInGameRoot.fShowHeroPurchaseOptions", "0"},
+                                       {"tInGameRoot.fShowHeroOptionsPrompt", "0"},
+                                       {"tInGameRoot.fShowHeroOptionsPrompt", "0"},
+                                       {"tInGameRoot.fShowHeroSummary", "0"},
+                                       {"tInGameRoot.fShowHeroOptionsPrompt", "0"}}));
+    EXPECT_FALSE(single.fInputCaptured());
+    EXPECT_TRUE(single.fIsActive());
+    single.fClearCalls();
+    single.fInit(2);
+    EXPECT_TRUE(single.fCalls().empty());
+    EXPECT_STREQ(single.fMovie(), "gui/flash/ingameroot.swf");
+
+    tInGameMenu split(*player);
+    split.fInit(2);
+    EXPECT_STREQ(split.fMovie(), "gui/flash/ingamesplitscreenroot.swf");
+    split.fClose();
+    EXPECT_FALSE(split.fIsActive());
+}
+
+// A panel opened twice reaches the movie once and the prompt twice; while it is open the
+// player's input goes to the movie and no prompt shows.
+TEST(InGameMenu, HeroPanelsAreSentOnChangeAndCaptureInput)
+{
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    menu.fInit(1);
+    menu.fSetInteractionState(0);
+    menu.fClearCalls();
+    menu.fShowHeroPurchaseOptions(1);
+    menu.fShowHeroPurchaseOptions(1);
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fShowHeroPurchaseOptions", "1"},
+                                     {"tInGameRoot.fShowHeroOptionsPrompt", "0"},
+                                     {"tInGameRoot.fShowHeroOptionsPrompt", "0"}}));
+    EXPECT_TRUE(menu.fInputCaptured());
+    menu.fClearCalls();
+    menu.fShowHeroPurchaseOptions(0);
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fShowHeroPurchaseOptions", "0"},
+                                     {"tInGameRoot.fShowHeroOptionsPrompt", "1"}}));
+    EXPECT_FALSE(menu.fInputCaptured());
+}
+
+// The hero prompt context goes to the movie only when it changes (it starts at 7), and only
+// while a prompt is active: the charger first, then the build site (refused 1, occupied 3,
+// free 2), then the interaction state (0 gives 4, 1 gives 6, others 7).
+TEST(InGameMenu, TheHeroPromptContextFollowsThePrompts)
+{
+    const Ekr::tScopedDevVar noRefresh("Gameplay_Menu_Refresh", "false");
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    struct tCase
+    {
+        Ekr::u32 mCharger;
+        Ekr::u32 mSite;
+        bool mUsable;
+        bool mOccupied;
+        Ekr::s32 mState;
+        Ekr::s32 mContext;
+        bool mSent;
+    };
+    const tCase cases[] = {
+        {0, 0, true, false, -1, 7, false}, // no prompt: nothing computed
+        {0, 0, true, false, 2, 7, false},  // 7 is what the movie has
+        {1, 1, true, false, 0, 0, true},   // the charger wins over the site
+        {0, 1, false, false, 0, 1, true},  // a site of another team
+        {0, 1, true, true, -1, 3, true},   // occupied
+        {0, 1, true, false, -1, 2, true},  // free
+        {0, 0, true, false, 0, 4, true},   //
+        {0, 0, true, false, 1, 6, true},   //
+        {0, 0, true, false, 1, 6, false},  // unchanged
+        {0, 0, true, false, 5, 7, true},   //
+    };
+    for (const tCase& c : cases)
+    {
+        menu.fSetChargerPrompt(c.mCharger);
+        menu.fSetBuildSitePrompt(c.mSite, c.mUsable, c.mOccupied);
+        menu.fSetInteractionState(c.mState);
+        menu.fClearCalls();
+        menu.fTick(0.1f);
+        EXPECT_EQ(menu.fHeroPromptContext(), c.mContext) << c.mContext;
+        const tCalls sent =
+            c.mSent ? tCalls{{"tInGameRoot.fSetHeroPromptContext", std::to_string(c.mContext)}} : tCalls{};
+        EXPECT_EQ(menu.fCalls(), sent) << c.mContext;
+    }
+}
+
+// Frames of 2 s refresh once each (the countdown starts again at 0.75 s); the controller's
+// change of mode is told once. Off, nothing refreshes.
+TEST(InGameMenu, RefreshesEveryThreeQuartersOfASecond)
+{
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    menu.fTick(2.0f);
+    menu.fTick(2.0f);
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fRefresh", ""}, {"tInGameRoot.fRefresh", ""}}));
+    menu.fClearCalls();
+    menu.fTick(0.5f);
+    EXPECT_TRUE(menu.fCalls().empty()) << "0.25 s left";
+    player->fGameController().fSetMode(tGameController::cModeKeyboardMouse);
+    menu.fTick(0.25f);
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fRefresh", ""}, {"GameControllerChanged", "0"}}));
+    menu.fClearCalls();
+    menu.fTick(1.0f);
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fRefresh", ""}}));
+
+    const Ekr::tScopedDevVar noRefresh("Gameplay_Menu_Refresh", "false");
+    menu.fClearCalls();
+    menu.fTick(5.0f);
+    EXPECT_TRUE(menu.fCalls().empty());
+}
+
+// Hiding with the battery on sends nothing; hiding sends every time; the battery reaches the
+// movie only while the display shows it (0.5 of 40 s is 20 s). Messages go by their value
+// string; a value past the enumeration shows nothing.
+TEST(InGameMenu, VehicleDisplayAndMessages)
+{
+    const tPlayerPtr player(new tPlayer());
+    tInGameMenu menu(*player);
+    menu.fSetVehicleDisplay(false, true);
+    menu.fVehicleBattery(0.5f, 40.0f);
+    EXPECT_TRUE(menu.fCalls().empty());
+    menu.fSetVehicleDisplay(false, false);
+    menu.fSetVehicleDisplay(false, false);
+    menu.fSetVehicleDisplay(true, true);
+    menu.fVehicleBattery(0.5f, 40.0f);
+    menu.fSetVehicleDisplay(true, false);
+    menu.fVehicleBattery(0.5f, 40.0f);
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fVehicleHide", ""},
+                                     {"tInGameRoot.fVehicleHide", ""},
+                                     {"tInGameRoot.fVehicleShow", ""},
+                                     {"tInGameRoot.fVehicleBatteryHide", ""},
+                                     {"tInGameRoot.fVehicleBattery", "0.5"},
+                                     {"tInGameRoot.fVehicleBatterySeconds", "20"},
+                                     {"tInGameRoot.fVehicleShow", ""},
+                                     {"tInGameRoot.fVehicleBatteryShow", ""}}));
+    menu.fClearCalls();
+    menu.fShowOnScreenMessage(1);
+    menu.fShowOnScreenMessage(1000);
+    EXPECT_EQ(menu.fCalls(), (tCalls{{"tInGameRoot.fShowMessage", "MATCH_BEGINS"}}));
+}
+} // namespace
+} // namespace Gav

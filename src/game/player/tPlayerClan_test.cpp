@@ -1,0 +1,108 @@
+// The player's side of its clan: changes of its clan record and the replies to its requests.
+
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Gav
+{
+namespace
+{
+class tClanHost final : public tPlayerHost
+{
+public:
+    tClanHost() { tPlayerHost::fSet(this); }
+    ~tClanHost() override { tPlayerHost::fSet(nullptr); }
+    tClanHost(const tClanHost&) = delete;
+    tClanHost& operator=(const tClanHost&) = delete;
+
+    void fShowMessageBox(const char* title, const char* text) const override
+    {
+        mShown.push_back(std::string(title) + "/" + text);
+    }
+    void fRaiseUIEvent(const char* event, tPlayer&) const override { mEvents.push_back(event); }
+
+    mutable std::vector<std::string> mShown;
+    mutable std::vector<std::string> mEvents;
+};
+
+tPlayerPtr fSignedInPlayer()
+{
+    Ekr::tUserInfo info;
+    info.mIsLocal = 1;
+    info.mSignInState = Ekr::SIGN_IN_ONLINE;
+    return tPlayerPtr(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info))));
+}
+
+// Only a change of the player's own clan that leaves it a name renames the player.
+TEST(PlayerClan, OnlyItsOwnNamedClanRenamesThePlayer)
+{
+    tClanHost host;
+    const tPlayerPtr player = fSignedInPlayer();
+    const Client::tClanPtr own(new Client::tClan());
+    const Client::tClanPtr other(new Client::tClan());
+    other->fSetName("Others");
+    player->fSetClan(own);
+    host.mEvents.clear();
+    player->fOnClanChanged(other.fGetRawPtr());
+    player->fOnClanChanged(own.fGetRawPtr());
+    player->fOnClanChanged(nullptr);
+    EXPECT_TRUE(host.mEvents.empty());
+    own->fSetName("Wolves");
+    player->fOnClanChanged(own.fGetRawPtr());
+    EXPECT_EQ(host.mEvents, (std::vector<std::string>{"PlayerDisplayNameChanged"}));
+}
+
+// A reply of status 200 names the clan; a name under two characters leaves the clan instead
+// (queued only while the player is in one); another status shows the invalid-name box only
+// with the error flag. Every reply is announced.
+TEST(PlayerClan, RepliesNameOrLeaveTheClanAndAreAnnounced)
+{
+    struct tCase
+    {
+        const char* mName;
+        const char* mCurrent;
+        Client::tClanReply mReply;
+        const char* mAfter;
+        bool mLeave;
+        bool mBox;
+    };
+    const tCase cases[] = {
+        {"named", "", {200, false, "Wolves"}, "Wolves", false, false},
+        {"renamed", "Bears", {200, false, "Wolves"}, "Wolves", false, false},
+        {"one character", "Bears", {200, false, "W"}, "Bears", true, false},
+        {"empty outside a clan", "", {200, false, ""}, "", false, false},
+        {"refused", "Bears", {409, true, "Wolves"}, "Bears", false, true},
+        {"failed quietly", "Bears", {500, false, ""}, "Bears", false, false},
+    };
+    for (const tCase& c : cases)
+    {
+        tClanHost host;
+        const tPlayerPtr player = fSignedInPlayer();
+        const Client::tClanPtr clan(new Client::tClan());
+        clan->fSetName(c.mCurrent);
+        player->fSetClan(clan);
+        host.mEvents.clear();
+        player->fOnClanOperationComplete(c.mReply);
+        EXPECT_EQ(clan->fName(), c.mAfter) << c.mName;
+        using tRequests = std::vector<Client::tClan::tRequest>;
+        const tRequests leave = c.mLeave ? tRequests{{"DELETE", "/v1/game/clans/members/me"}} : tRequests{};
+        EXPECT_EQ(clan->fQueuedRequests(), leave) << c.mName;
+        const std::vector<std::string> box =
+            c.mBox ? std::vector<std::string>{"Clans_InvalidName/Clans_InvalidNameMsg"}
+                   : std::vector<std::string>{};
+        EXPECT_EQ(host.mShown, box) << c.mName;
+        EXPECT_EQ(host.mEvents, (std::vector<std::string>{"OnClanOperationComplete"})) << c.mName;
+    }
+    tClanHost host;
+    const tPlayerPtr lone = fSignedInPlayer();
+    EXPECT_FALSE(lone->fRequestLeaveClan()) << "no clan record";
+    lone->fOnClanOperationComplete({200, false, "Wolves"});
+    EXPECT_EQ(lone->fClan(), nullptr);
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,115 @@
+// The HUD a player owns during a level: its in-game menu and the script-built elements (focus
+// prompt, power pool, capture display, out-of-bounds indicator), made and dropped by the level
+// hooks and fed by the gameplay tick.
+
+#include "game/player/SessionStatIds.hpp"
+#include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHost.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Gav
+{
+namespace
+{
+Ekr::u32 fGaugeValue(Ekr::f32 value)
+{
+    // The movie's numbers are unsigned: a negative or unreadable figure shows 0.
+    return value > 0.0f ? static_cast<Ekr::u32>(std::min(value, 4294967040.0f)) : 0u;
+}
+} // namespace
+
+void tPlayer::fCreateFocalPrompt()
+{
+    mControl->mFocalPrompt =
+        new Gui::tFocalPrompt(fPlayerHost().fHudScript(Gui::tFocalPrompt::cHudScriptSlot), fUserPtr());
+}
+
+void tPlayer::fCreatePowerPool()
+{
+    const tPlayerHost& host = fPlayerHost();
+    mPowerPool = new Gui::tPowerPoolUI(host.fHudScript(Gui::tPowerPoolUI::cHudScriptSlot), fUserPtr());
+    host.fAddToHudLayer(*mPowerPool, fHudLayerName());
+    mPowerPool->fSetCanvasHidden(!fIsLocalUser());
+}
+
+void tPlayer::fCreateCaptureDisplay()
+{
+    mCaptureDisplay =
+        new Gui::tPointCaptureUI(fPlayerHost().fHudScript(Gui::tPointCaptureUI::cHudScriptSlot), fUserPtr());
+}
+
+void tPlayer::fCreateScreenNotification()
+{
+    mScreenNotification = new Gui::tScreenSpaceNotification(
+        fPlayerHost().fHudScript(Gui::tScreenSpaceNotification::cHudScriptSlot), fUserPtr());
+}
+
+void tPlayer::fCreateOutOfBoundsIndicator()
+{
+    mOutOfBounds = new Gui::tOutOfBoundsIndicator(
+        fPlayerHost().fHudScript(Gui::tOutOfBoundsIndicator::cHudScriptSlot), fUserPtr());
+}
+
+void tPlayer::fUpdateGauges()
+{
+    if (!mInGameMenu)
+    {
+        return;
+    }
+    mInGameMenu->fSetScore(fGaugeValue(fPlayerHost().fRationTicketScore(mTeam) * 100.0f));
+    mInGameMenu->fSetMoney(fGaugeValue(static_cast<Ekr::f32>(mMoney)));
+    mInGameMenu->fSetXP(fGaugeValue(mSessionStats->fStat(SessionStatIds::fKills())));
+}
+
+void tPlayer::fShowOverchargeMeter(bool show)
+{
+    if (!mPowerPool)
+    {
+        return;
+    }
+    mPowerPool->fSetCanvasHidden(!show);
+    if (show && mCurrentUnit != nullptr)
+    {
+        if (Ekr::Gui::tCanvas* const canvas = mPowerPool->fCanvas().fNative())
+        {
+            Ekr::Math::tVec4f rgba = canvas->fRgba();
+            rgba.w = 0.0f;
+            canvas->fSetRgba(rgba);
+        }
+        mPowerPool->fShow(1);
+    }
+}
+
+void tPlayer::fTickHud(Ekr::f32 dt)
+{
+    const tPlayerHost& host = fPlayerHost();
+    if (mInGameMenu)
+    {
+        Ekr::f32 health = 0.0f;
+        if (mCurrentUnit != nullptr && host.fUnitHealth(*mCurrentUnit, health))
+        {
+            if (mVehicleShown == 0)
+            {
+                mInGameMenu->fSetVehicleDisplay(true, true);
+                mVehicleShown = 1;
+            }
+            mInGameMenu->fVehicleHealth(health);
+        }
+        else
+        {
+            mInGameMenu->fSetVehicleDisplay(false, false);
+            mVehicleShown = 0;
+        }
+        mInGameMenu->fTick(dt);
+    }
+    if (mPowerPool && !host.fIsFrontEnd())
+    {
+        // Past a full meter the bar shows the second level's progress on top of the first.
+        const Ekr::f32 meter = mSessionStats->fComboMeter();
+        const Ekr::f32 progress = mSessionStats->fComboProgress();
+        mPowerPool->fSet(meter > 1.0f ? progress + 1.0f : meter, progress);
+    }
+}
+} // namespace Gav

@@ -1,0 +1,24 @@
+#pragma once
+
+// The hit points of one networked unit: child 0 of every unit's state tree. Attached, it is the
+// unit's hit-point component, through which every hit on the unit passes (the authority applies
+// hits, a copy queues them for the authority's state). The damage records' wire form is not
+// built yet: the component sends nothing of its own.
+
+#include "game/unit/tHitPointSyncComponent.hpp"
+#include "game/unit/tUnitLinkedSync.hpp"
+
+namespace Gav
+{
+class tNetDamageSync : public tUnitLinkedSync<tHitPointSyncComponent>
+{
+public:
+    using tUnitLinkedSync::tUnitLinkedSync;
+    // The unit hands its hits to this component from now on.
+    void fAttach(tUnitLogic& unit)
+    {
+        unit.fSetHitPointComponent(this);
+        fLink(unit);
+    }
+};
+} // namespace Gav

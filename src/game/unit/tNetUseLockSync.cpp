@@ -1,0 +1,193 @@
+#include "game/unit/tNetUseLockSync.hpp"
+
+#include "game/player/tPlayer.hpp"
+#include "game/uidata/ProfileArchive.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+
+#include <algorithm>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+std::function<tPlayer*(s32)>& fFinder()
+{
+    static std::function<tPlayer*(s32)> finder;
+    return finder;
+}
+} // namespace
+
+void tNetUseLockSync::fSetPlayerBySlot(std::function<tPlayer*(s32 slot)> find)
+{
+    fFinder() = std::move(find);
+}
+
+tPlayer* tNetUseLockSync::fPlayerBySlot(s32 slot)
+{
+    return slot != cNone && fFinder() ? fFinder()(slot) : nullptr;
+}
+
+void tNetUseLockSync::fAttach(tUnitLogic& unit)
+{
+    unit.fSetUseLock(this);
+    mOwner.fReset(&unit);
+}
+
+tUnitLogic* tNetUseLockSync::fOwner() const noexcept
+{
+    return static_cast<tUnitLogic*>(mOwner.fGet());
+}
+
+void tNetUseLockSync::fRequest(const tPlayer& player)
+{
+    const s32 slot = player.fNetSlotIndex();
+    if (mHolder != cNone || mRequest != cNone || mRelease != cNone || slot == cNone)
+    {
+        return;
+    }
+    (fIsAuthority() ? mHolder : mRequest) = slot;
+}
+
+void tNetUseLockSync::fRelease(const tPlayer& player)
+{
+    const s32 slot = player.fNetSlotIndex();
+    if (slot == cNone || (slot != mHolder && slot != mRequest) || mRelease != cNone)
+    {
+        return;
+    }
+    if (fIsAuthority())
+    {
+        mHolder = cNone;
+    }
+    else
+    {
+        mRelease = slot;
+    }
+}
+
+bool tNetUseLockSync::fSerialize(tBinaryStream& stream)
+{
+    tArchiveWriter archive(stream);
+    if (fIsAuthority())
+    {
+        if (mHolder == mSentHolder && mRefusals.empty())
+        {
+            return false;
+        }
+        mSentHolder = mHolder;
+        archive.fS32(mSentHolder);
+        // The list holds one entry per player that asked, far below the byte count's limit.
+        const u32 count = std::min<u32>(static_cast<u32>(mRefusals.size()), cMaxRefusals);
+        u8 countByte = static_cast<u8>(count);
+        archive.fU8(countByte);
+        for (u32 i = 0; i < count; ++i)
+        {
+            s32 slot = mRefusals[i];
+            archive.fS32(slot);
+        }
+        mRefusals.clear();
+        return true;
+    }
+    if (mRequest == mSentRequest)
+    {
+        if (mRelease == mSentRelease || mRequest != cNone)
+        {
+            return false;
+        }
+        mSentRelease = mRelease;
+    }
+    else
+    {
+        mSentRequest = mRequest;
+    }
+    archive.fS32(mSentRequest);
+    archive.fS32(mSentRelease);
+    return true;
+}
+
+void tNetUseLockSync::fDeserialize(tBinaryStream& stream)
+{
+    if (fOwner() == nullptr)
+    {
+        return;
+    }
+    tArchiveReader archive(stream);
+    if (fIsAuthority())
+    {
+        s32 request = cNone;
+        s32 release = cNone;
+        archive.fS32(request);
+        archive.fS32(release);
+        if (!archive.fOk())
+        {
+            return;
+        }
+        if (request == cNone)
+        {
+            if (release != cNone && release == mHolder)
+            {
+                mHolder = cNone;
+            }
+        }
+        else if (mHolder == cNone)
+        {
+            mHolder = request;
+        }
+        else
+        {
+            mRefusals.push_back(request);
+        }
+        return;
+    }
+    s32 holder = cNone;
+    u8 count = 0;
+    archive.fS32(holder);
+    archive.fU8(count);
+    if (!archive.fOk() || !stream.fCanRead(4u * count))
+    {
+        return;
+    }
+    std::vector<s32> refused(count, cNone);
+    for (s32& slot : refused)
+    {
+        archive.fS32(slot);
+    }
+    if (!archive.fOk())
+    {
+        return;
+    }
+    if (mRequest == cNone)
+    {
+        if (holder != mRelease)
+        {
+            mRelease = cNone;
+            mSentRelease = cNone;
+        }
+    }
+    else if (std::find(refused.begin(), refused.end(), mRequest) != refused.end())
+    {
+        mRequest = cNone;
+        mRelease = cNone;
+        mSentRequest = cNone;
+    }
+    else if (holder == mRequest)
+    {
+        mRequest = cNone;
+        mSentRequest = cNone;
+    }
+    mHolder = holder;
+}
+
+void tNetUseLockSync::fOnPlayerLeft(s32 slot)
+{
+    if (slot == mHolder)
+    {
+        mHolder = cNone;
+    }
+    tNetSyncComponent::fOnPlayerLeft(slot);
+}
+} // namespace Gav

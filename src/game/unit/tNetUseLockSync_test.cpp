@@ -1,0 +1,208 @@
+#include "game/unit/tNetUseLockSync.hpp"
+
+#include "game/player/tPlayer.hpp"
+#include "game/unit/tNetRotationStepSync.hpp"
+#include "game/unit/tUnitLogic.hpp"
+
+#include "engine/base/files/tBinaryStream.hpp"
+#include "engine/user/tUser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Gav
+{
+namespace
+{
+using Ekr::s32;
+using Ekr::tBinaryStream;
+using Ekr::tRefCounterPtr;
+
+// One unit's lock on three machines: the authority (0) and two copies. Players 1, 2 and 3 play
+// on copy 1, copy 2 and the authority; each machine has its own player objects, of which only its
+// own player is a local user.
+struct NetUseLock : ::testing::Test
+{
+    NetUseLock()
+    {
+        for (int side = 0; side < 3; ++side)
+        {
+            for (s32 slot = 1; slot <= 3; ++slot)
+            {
+                Ekr::tUserInfo info;
+                info.mIsLocal = slot == (side == 0 ? 3 : side) ? 1 : 0;
+                tPlayerPtr& player = mSides[side].mPlayers[slot];
+                player = new tPlayer(tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(info)));
+                player->mNetSlotIndex = slot;
+            }
+            Side& at = mSides[side];
+            at.mLock = new tNetUseLockSync(side == 0, 3);
+            at.mLock->fAttach(*at.mUnit);
+            at.mRotation = new tNetRotationStepSync(side == 0, 4);
+            at.mRotation->fAttach(*at.mUnit);
+        }
+        fOn(0);
+    }
+    ~NetUseLock() override { tNetUseLockSync::fSetPlayerBySlot({}); }
+
+    struct Side
+    {
+        tRefCounterPtr<tUnitLogic> mUnit{new tUnitLogic()};
+        tRefCounterPtr<tNetUseLockSync> mLock;
+        tRefCounterPtr<tNetRotationStepSync> mRotation;
+        tPlayerPtr mPlayers[4];
+    };
+    // What follows runs on that machine: its players answer the slots.
+    void fOn(int side)
+    {
+        tNetUseLockSync::fSetPlayerBySlot(
+            [this, side](s32 slot)
+            { return slot >= 1 && slot <= 3 ? mSides[side].mPlayers[slot].fGetRawPtr() : nullptr; });
+    }
+    // What one machine's component sends, handed to another's (false: nothing sent).
+    template <typename tComponent>
+    bool fSend(int from, int to, tRefCounterPtr<tComponent> Side::*component)
+    {
+        tBinaryStream out;
+        fOn(from);
+        const bool sent = (mSides[from].*component)->fSerialize(out);
+        if (sent)
+        {
+            tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+            fOn(to);
+            (mSides[to].*component)->fDeserialize(in);
+            EXPECT_FALSE(in.fFailed());
+        }
+        fOn(0);
+        return sent;
+    }
+    bool fSendLock(int from, int to) { return fSend(from, to, &Side::mLock); }
+    bool fSendStep(int from, int to) { return fSend(from, to, &Side::mRotation); }
+    tNetUseLockSync& fLock(int side) { return *mSides[side].mLock; }
+    tPlayer& fPlayer(s32 slot) { return *mSides[0].mPlayers[slot]; }
+
+    Side mSides[3];
+};
+
+TEST_F(NetUseLock, OfTwoCopiesAskingAtOnceTheFirstHoldsAndTheSecondIsRefused)
+{
+    tNetUseLockSync& authority = fLock(0);
+    fLock(1).fRequest(fPlayer(1));
+    fLock(2).fRequest(fPlayer(2));
+    EXPECT_EQ(fLock(1).fRequestSlot(), 1);
+    // A copy asks; it holds nothing yet.
+    EXPECT_EQ(fLock(1).fHolder(), -1);
+    EXPECT_TRUE(fSendLock(1, 0));
+    EXPECT_TRUE(fSendLock(2, 0));
+    EXPECT_EQ(authority.fHolder(), 1);
+    EXPECT_EQ(authority.fRefusals(), std::vector<s32>({2}));
+    // The authority's answer (holder 1, one refusal: 4 + 1 + 4 bytes) reaches both copies.
+    tBinaryStream out;
+    ASSERT_TRUE(authority.fSerialize(out));
+    EXPECT_EQ(out.fBuffer().fCount(), 9u);
+    EXPECT_TRUE(authority.fRefusals().empty());
+    for (int side : {1, 2})
+    {
+        tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+        fLock(side).fDeserialize(in);
+        EXPECT_EQ(fLock(side).fHolder(), 1);
+        EXPECT_EQ(fLock(side).fRequestSlot(), -1);
+        EXPECT_EQ(fLock(side).fReleaseSlot(), -1);
+    }
+    EXPECT_EQ(mSides[1].mUnit->fLockHolderPlayer(), &fPlayer(1));
+    // Nothing changed since: nobody sends.
+    for (int side : {0, 1, 2})
+    {
+        tBinaryStream again;
+        EXPECT_FALSE(fLock(side).fSerialize(again)) << side;
+    }
+    // While the lock is held a request does nothing.
+    fLock(2).fRequest(fPlayer(2));
+    EXPECT_EQ(fLock(2).fRequestSlot(), -1);
+}
+
+TEST_F(NetUseLock, AReleaseIsDoneWhenTheAuthorityShowsAnotherHolderOrNone)
+{
+    tNetUseLockSync& authority = fLock(0);
+    fLock(1).fRequest(fPlayer(1));
+    fSendLock(1, 0);
+    fSendLock(0, 1);
+    fLock(1).fRelease(fPlayer(2));
+    EXPECT_EQ(fLock(1).fReleaseSlot(), -1);
+    fLock(1).fRelease(fPlayer(1));
+    EXPECT_EQ(fLock(1).fReleaseSlot(), 1);
+    EXPECT_TRUE(fSendLock(1, 0));
+    EXPECT_EQ(authority.fHolder(), -1);
+    // The authority's player takes it at once; that record completes the copy's release.
+    authority.fRequest(fPlayer(3));
+    EXPECT_EQ(authority.fHolder(), 3);
+    EXPECT_TRUE(fSendLock(0, 1));
+    EXPECT_EQ(fLock(1).fReleaseSlot(), -1);
+    EXPECT_EQ(fLock(1).fHolder(), 3);
+    // A player leaving frees what he held; a player without a slot asks for nothing.
+    authority.fOnPlayerLeft(3);
+    EXPECT_EQ(authority.fHolder(), -1);
+    fPlayer(2).mNetSlotIndex = -1;
+    authority.fRequest(fPlayer(2));
+    EXPECT_EQ(authority.fHolder(), -1);
+}
+
+TEST_F(NetUseLock, CutOrLyingRecordsChangeNothing)
+{
+    fLock(2).fRequest(fPlayer(2));
+    const Ekr::u8 records[][9] = {
+        // A holder record cut inside its slot.
+        {1, 0, 0},
+        // 200 refused slots announced, one there.
+        {1, 0, 0, 0, 200, 2, 0, 0, 0},
+    };
+    const Ekr::u32 sizes[] = {3, 9};
+    for (int i = 0; i < 2; ++i)
+    {
+        tBinaryStream in(records[i], sizes[i]);
+        fLock(2).fDeserialize(in);
+        EXPECT_EQ(fLock(2).fHolder(), -1) << i;
+        EXPECT_EQ(fLock(2).fRequestSlot(), 2) << i;
+    }
+    // A lock whose unit is gone reads nothing.
+    tRefCounterPtr<tNetUseLockSync> orphan(new tNetUseLockSync(false, 3));
+    const Ekr::u8 holder[] = {1, 0, 0, 0, 0};
+    tBinaryStream in(holder, sizeof(holder));
+    orphan->fDeserialize(in);
+    EXPECT_EQ(orphan->fHolder(), -1);
+    EXPECT_EQ(in.fBytesLeft(), 5u);
+}
+
+TEST_F(NetUseLock, TheHoldersStepReachesTheAuthorityAndFromThereEveryCopy)
+{
+    // Player 1 (copy 1's own) holds the unit on every machine.
+    fLock(1).fRequest(fPlayer(1));
+    fSendLock(1, 0);
+    fSendLock(0, 1);
+    fSendLock(0, 2);
+    // From unset (-1) four steps on.
+    mSides[1].mUnit->fRotateFacing(4, false);
+    EXPECT_EQ(mSides[1].mUnit->fFacingIndex(), 3);
+    // Copy 2's player does not hold the unit: it sends nothing.
+    fOn(2);
+    tBinaryStream none;
+    EXPECT_FALSE(mSides[2].mRotation->fSerialize(none));
+    ASSERT_TRUE(fSendStep(1, 0));
+    EXPECT_EQ(mSides[0].mUnit->fFacingIndex(), 3);
+    EXPECT_EQ(mSides[0].mRotation->fLastStep(), 255);
+    // The authority passes the step on once.
+    ASSERT_TRUE(fSendStep(0, 2));
+    EXPECT_EQ(mSides[2].mUnit->fFacingIndex(), 3);
+    tBinaryStream again;
+    EXPECT_FALSE(mSides[0].mRotation->fSerialize(again));
+    // A step arriving where the local player holds the unit is not read.
+    const Ekr::u8 step[] = {5};
+    tBinaryStream in(step, 1);
+    fOn(1);
+    mSides[1].mRotation->fDeserialize(in);
+    EXPECT_EQ(mSides[1].mUnit->fFacingIndex(), 3);
+    EXPECT_EQ(in.fBytesLeft(), 1u);
+}
+} // namespace
+} // namespace Gav

@@ -1,0 +1,143 @@
+#include "game/weapon/tWeaponUI.hpp"
+
+#include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/script/tScriptFunction.hpp"
+#include "game/player/tPlayer.hpp"
+
+#include <sstream>
+#include <utility>
+
+namespace Gav
+{
+using namespace Ekr;
+
+namespace
+{
+// How a player appears in the call list.
+std::string fPlayerText(const tPlayer* player)
+{
+    return player != nullptr ? "player" : "null";
+}
+
+std::string fEntityText(const tEntity* entity)
+{
+    return entity != nullptr ? "entity" : "null";
+}
+} // namespace
+
+tWeaponUI::tWeaponUI(tScriptObject scriptObject) : mScriptObject(std::move(scriptObject)) {}
+
+template <typename... tArgs>
+void tWeaponUI::fCall(const char* name, const std::string& text, const tArgs&... args)
+{
+    // Per-frame calls keep only the latest.
+    constexpr size_t cKeptCalls = 256;
+    if (mCalls.size() >= cKeptCalls)
+    {
+        mCalls.erase(mCalls.begin());
+    }
+    mCalls.push_back(tCall{name, text});
+    if (mScriptObject.fIsNull() || !mScriptObject.fIsLive())
+    {
+        return;
+    }
+    const tScriptFunction function = mScriptObject.fGetFunction(name);
+    function.fCall(args...);
+}
+
+void tWeaponUI::fSetViewportIndex(s32 index)
+{
+    mViewportIndex = index;
+    fCall("SetViewportIndex", std::to_string(index), index);
+}
+
+void tWeaponUI::fUserControl(bool on, tPlayer* player)
+{
+    if (on)
+    {
+        mPlayer = player;
+        fSetScreenEffect(cScreenEffectNormal);
+    }
+    else
+    {
+        fSetScreenEffect(cScreenEffectNone);
+        mPlayer = nullptr;
+    }
+    fCall("UserControl", std::string(on ? "1" : "0") + ", " + fPlayerText(player), on, player);
+}
+
+void tWeaponUI::fShowShellCam(bool on, tEntity* shell, tPlayer* player)
+{
+    if (on)
+    {
+        fShowControls(1);
+        fHideControls(0);
+        fSetScreenEffect(cScreenEffectShellCam);
+    }
+    else
+    {
+        fFadeOutControls(1);
+        fSetScreenEffect(cScreenEffectNormal);
+    }
+    fCall("ShowShellCamOverlay", std::string(on ? "1" : "0") + ", " + fEntityText(shell) + ", " + fPlayerText(player),
+          on, fEntityScriptObject(shell), player);
+}
+
+void tWeaponUI::fLeaveShellCamView(tEntity* shell, tPlayer* player)
+{
+    fFadeOutControls(1);
+    fCall("ShowShellCamOverlay", "0, " + fEntityText(shell) + ", " + fPlayerText(player), false,
+          fEntityScriptObject(shell), player);
+}
+
+void tWeaponUI::fSetScreenEffect(s32 effect)
+{
+    // The effects' post-effect looks and sounds come with the HUD's data; the switch itself is
+    // kept here.
+    if (mViewportIndex == -1 || effect == mScreenEffect)
+    {
+        return;
+    }
+    mScreenEffect = effect;
+}
+
+void tWeaponUI::fSetAmmoValues(s32 bank, f32 fill, s32 clip, s32 reserve, bool reloading, bool handedOver)
+{
+    std::ostringstream text;
+    text << bank << ", " << fill << ", " << clip << ", " << reserve << ", " << (reloading ? 1 : 0) << ", "
+         << (handedOver ? 1 : 0);
+    fCall("SetAmmoValues", text.str(), bank, fill, clip, reserve, reloading ? 1 : 0, handedOver ? 1 : 0);
+}
+
+void tWeaponUI::fSetVehicleStats(f32 speed, f32 engine, f32 load)
+{
+    std::ostringstream text;
+    text << speed << ", " << engine << ", " << load;
+    fCall("SetVehicleStats", text.str(), speed, engine, load);
+}
+
+void tWeaponUI::fShowHideReticle(s32 show)
+{
+    fCall("ShowHideReticle", std::to_string(show), show);
+}
+
+void tWeaponUI::fClearTargets()
+{
+    fCall("ClearTargets", std::string());
+}
+
+void tWeaponUI::fShowControls(s32 value)
+{
+    fCall("ShowControls", std::to_string(value), value);
+}
+
+void tWeaponUI::fHideControls(s32 value)
+{
+    fCall("HideControls", std::to_string(value), value);
+}
+
+void tWeaponUI::fFadeOutControls(s32 value)
+{
+    fCall("FadeOutControls", std::to_string(value), value);
+}
+} // namespace Gav

@@ -1,0 +1,90 @@
+#pragma once
+
+// The weapon HUD of a station a player controls. The HUD's script object draws the reticle,
+// ammunition counters, target and lock markers and the screen overlays; the native side draws
+// nothing: every change is a call, by name, of one of that object's functions. It also keeps
+// the screen effect in force (normal, scope, special view, shell camera). Without a script
+// object the calls are only kept in the call list (the latest 256). Main thread only.
+
+#include "engine/base/core/Types.hpp"
+#include "engine/base/core/tRefCounter.hpp"
+#include "engine/script/tScriptObject.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Ekr
+{
+class tEntity;
+}
+
+namespace Gav
+{
+class tPlayer;
+
+class tWeaponUI : public Ekr::tRefCounter
+{
+public:
+    static constexpr Ekr::s32 cScreenEffectNone = -1;
+    static constexpr Ekr::s32 cScreenEffectNormal = 0;
+    static constexpr Ekr::s32 cScreenEffectScope = 1;
+    static constexpr Ekr::s32 cScreenEffectSpecial = 2;
+    static constexpr Ekr::s32 cScreenEffectShellCam = 3;
+
+    // One call of a script function: its name and its arguments as text, comma-separated.
+    struct tCall
+    {
+        std::string mName;
+        std::string mArguments;
+        bool operator==(const tCall&) const = default;
+    };
+
+    explicit tWeaponUI(Ekr::tScriptObject scriptObject = {});
+
+    // "SetViewportIndex"(index); the index is kept. No screen effect changes while it is -1.
+    void fSetViewportIndex(Ekr::s32 index);
+    // On: the player is kept and the normal effect comes in force; off: no effect, and the
+    // player is let go. Then "UserControl"(on, player).
+    void fUserControl(bool on, tPlayer* player);
+    // The shell-camera view. On: "ShowControls"(1), "HideControls"(0) and the shell-camera
+    // effect; off: "FadeOutControls"(1) and the normal effect. Then
+    // "ShowShellCamOverlay"(on, shell, player).
+    void fShowShellCam(bool on, Ekr::tEntity* shell, tPlayer* player);
+    // Leaves the shell-camera view ("FadeOutControls"(1), "ShowShellCamOverlay"(false, ...))
+    // with the shell-camera effect kept, for a camera whose shells are gone before it ends.
+    void fLeaveShellCamView(Ekr::tEntity* shell, tPlayer* player);
+    // Switches the screen effect (nothing before a viewport index or for the one in force).
+    void fSetScreenEffect(Ekr::s32 effect);
+    // "SetAmmoValues" of one bank: its fill, the rounds in its clips (-1 unlimited), its
+    // reserve, whether it reloads and whether the station was just handed over.
+    void fSetAmmoValues(Ekr::s32 bank, Ekr::f32 fill, Ekr::s32 clip, Ekr::s32 reserve, bool reloading,
+                        bool handedOver);
+    // "ShowHideReticle"(1 show, 0 hide) and "ClearTargets"().
+    void fShowHideReticle(Ekr::s32 show);
+    void fClearTargets();
+    void fShowControls(Ekr::s32 value);
+    void fHideControls(Ekr::s32 value);
+    void fFadeOutControls(Ekr::s32 value);
+    // "SetVehicleStats": the gauges of a vehicle's driver (speed, engine and load shares).
+    void fSetVehicleStats(Ekr::f32 speed, Ekr::f32 engine, Ekr::f32 load);
+
+    Ekr::s32 fViewportIndex() const noexcept { return mViewportIndex; }
+    Ekr::s32 fScreenEffect() const noexcept { return mScreenEffect; }
+    tPlayer* fControllingPlayer() const noexcept { return mPlayer; }
+    const Ekr::tScriptObject& fScriptObject() const noexcept { return mScriptObject; }
+    const std::vector<tCall>& fCalls() const noexcept { return mCalls; }
+    void fClearCalls() noexcept { mCalls.clear(); }
+
+private:
+    template <typename... tArgs>
+    void fCall(const char* name, const std::string& text, const tArgs&... args);
+
+    Ekr::tScriptObject mScriptObject;
+    Ekr::s32 mViewportIndex = -1;
+    Ekr::s32 mScreenEffect = cScreenEffectNone;
+    tPlayer* mPlayer = nullptr;
+    std::vector<tCall> mCalls;
+};
+
+using tWeaponUIPtr = Ekr::tRefCounterPtr<tWeaponUI>;
+} // namespace Gav
