@@ -20,11 +20,11 @@ std::atomic<tRunListCall> gRunListCall{nullptr};
 
 // How long a wait sleeps before it looks whether the workers it waits for can still finish.
 constexpr u32 cWaitSliceMs = 100;
-// How long a worker looks for its next job before it sleeps, and the driving thread for the
-// end of a job: the gaps between the lists of one frame are shorter.
+// How long a worker looks for its next job before it sleeps: the gaps between the lists of one
+// frame are shorter.
 constexpr u32 cWorkerSpinMicroseconds = 50;
-// Longer for the driving thread: a sleep costs it a wake from a worker, which tends to move it
-// onto that worker's processor.
+// How long the driving thread looks for the end of a job before it sleeps. Longer: a sleep
+// costs it a wake from a worker, which tends to move it onto that worker's processor.
 constexpr u32 cWaiterSpinMicroseconds = 200;
 
 // One share or chunk of a job is done: the one that ends the job wakes a sleeping waiter.
