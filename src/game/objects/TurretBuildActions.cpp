@@ -1,8 +1,12 @@
 #include "game/objects/TurretBuildActions.hpp"
 
 #include "game/level/tLevelLogic.hpp"
+#include "game/level/tPlayerActionNode.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
+#include "game/objects/tLevelPlayerBotWorld.hpp"
+#include "game/objects/tNetTurretSync.hpp"
 #include "game/objects/tTurretLogic.hpp"
+#include "game/player/tPlayer.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 
@@ -35,10 +39,50 @@ tTurretLogic* fTurretAt(const tPositionKey& key)
     return nullptr;
 }
 
+namespace
+{
+void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
+{
+    const tLevelLogic* level = tLevelLogic::fCurrent();
+    tEntity* site = level != nullptr ? level->fFindBuildSiteAt(payload.mKey.mX, payload.mKey.mZ) : nullptr;
+    const tTurretLogic::tHost& host = tTurretLogic::fHost();
+    tLevelPlayerBotWorld::tLoadoutTurret unit;
+    if (site == nullptr || !host.mSpawnUnitScene ||
+        !tLevelPlayerBotWorld::fLoadoutTurret(player, payload.mSelectionIndex, unit))
+    {
+        return;
+    }
+    tEntity* entity = host.mSpawnUnitScene(unit.mUnitId, unit.mCountry, *site);
+    tTurretLogic* turret = entity != nullptr ? tTurretLogic::fFromEntity(entity) : nullptr;
+    if (turret == nullptr)
+    {
+        // Not a turret: nothing stays on the site.
+        if (entity != nullptr)
+        {
+            entity->fDelete();
+        }
+        return;
+    }
+    entity->fMoveToXForm(payload.mTransform);
+    turret->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
+    turret->fSetOwnerPlayer(&player);
+    if (tBuildSiteLogic* logic = tLevelPlayerBotWorld::fSiteLogic(*site))
+    {
+        logic->fSetTurret(entity);
+    }
+    if (tPlayerActionNode* node = player.fActionNode(); node != nullptr && turret->fStateEvents() == nullptr)
+    {
+        tNetTurretSync::fAddTurretTree(node->fBuildActions(), *entity, player.fNetId());
+    }
+}
+} // namespace
+
 tNetBuildActionSync::tHandler fReplayHandler(tPlayer& player)
 {
     const tPlayerPtr replayed(&player);
     tNetBuildActionSync::tHandler handler;
+    handler.mPlaceTurret = [replayed](const tNetPlaceTurretPayload& payload)
+    { fPlaceTurret(*replayed, payload); };
     handler.mSellTurret = [](const tPositionKey& key)
     {
         if (tTurretLogic* turret = fTurretAt(key); turret != nullptr && turret->fOwnerEntity() != nullptr)

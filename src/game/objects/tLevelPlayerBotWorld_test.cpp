@@ -8,8 +8,10 @@
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tPlayerActionNode.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
+#include "game/objects/TurretBuildActions.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
 #include "game/objects/tHeroBot.hpp"
+#include "game/objects/tNetTurretSync.hpp"
 #include "game/objects/tUserControllableCharacterLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/player/tPlayer.hpp"
@@ -314,6 +316,53 @@ TEST_F(LevelPlayerBot, AHeldOrOccupiedSiteWaitsAndANetworkedBotQueuesThePlacemen
     EXPECT_EQ(place.mSelectionIndex, 1);
     EXPECT_EQ(place.mTransform.fTranslation(), tVec3f(10.6f, 0.0f, -3.2f));
 }
+
+// Another machine's placement replayed here: the record's selection 1 of the placing player's
+// loadout (the cannon) stands on the platform at the key (12, -4 for (12.7, -4.9)) where the
+// record's transform puts it, owned by him and the site's turret, with its state tree as his
+// build actions' first child (six children); no turret is bought (his money unchanged) and
+// nothing is queued again. A selection past the loadout, a key naming no site, and a player
+// without a hero record place nothing.
+TEST_F(LevelPlayerBot, AnotherMachinesPlacementPutsItsLoadoutTurretOnTheSite)
+{
+    Ekr::tEntity* platform = fSite(0, 0, tVec3f(12.7f, 0.0f, -4.9f));
+    const tPlayerActionNodePtr node(new tPlayerActionNode(1, false));
+    mPlayer->fSetActionNode(node);
+    mPlayer->fSetMoney(300);
+    const tNetBuildActionSync::tHandler replay = TurretBuildActions::fReplayHandler(*mPlayer);
+    tNetPlaceTurretPayload payload;
+    payload.mKey = {12, -4};
+    payload.mTransform.fSetTranslation(tVec3f(12.5f, 0.25f, -4.75f));
+    payload.mSelectionIndex = 2;
+    replay.mPlaceTurret(payload);
+    payload.mSelectionIndex = 1;
+    TurretBuildActions::fReplayHandler(*mOther).mPlaceTurret(payload);
+    payload.mKey = {12, -5};
+    replay.mPlaceTurret(payload);
+    EXPECT_EQ(fTurretOn(*platform), nullptr);
+    EXPECT_EQ(mSpawns.size(), 0u);
+
+    payload.mKey = {12, -4};
+    replay.mPlaceTurret(payload);
+    tTurretLogic* cannon = fTurretOn(*platform);
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(cannon->fUnitId(), tStringPtr("CANNON"));
+    EXPECT_EQ(cannon->fOwnerPlayer(), mPlayer.fGetRawPtr());
+    EXPECT_EQ(cannon->fCreationType(), tUnitLogic::cCreationFromBuildSite);
+    EXPECT_EQ(cannon->fOwnerEntity()->fGetPosition(), tVec3f(12.5f, 0.25f, -4.75f));
+    EXPECT_EQ(tBuildSiteLogic::fFromEntity(platform)->fTurret(), cannon->fOwnerEntity());
+    EXPECT_EQ(mPlayer->fMoney(), 300);
+    const tNetBuildActionSync& actions = node->fBuildActions();
+    EXPECT_TRUE(actions.fQueue().empty());
+    ASSERT_EQ(actions.fChildComponents().size(), 1u);
+    const auto* tree = dynamic_cast<const tNetTurretSync*>(actions.fChildComponents()[0].fGetRawPtr());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->fSyncId(), 0);
+    EXPECT_EQ(tree->fTurretEntity(), cannon->fOwnerEntity());
+    EXPECT_EQ(tree->fChildComponents().size(), 6u);
+    EXPECT_NE(cannon->fStateEvents(), nullptr);
+}
+
 // Each hero the bot's player spawns gets a hero bot below the level's root that plays it for
 // the player (a second hero replaces the first one's bot); the killers of the player's team
 // reach it through the player.

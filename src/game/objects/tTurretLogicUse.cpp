@@ -80,6 +80,7 @@ bool tTurretLogic::fTryToUse(tPlayer* player)
         }
         for (u32 i = 0; i < fWeaponStationCount(); ++i)
         {
+            fWeaponStation(i)->fResetWeaponUI();
             fWeaponStation(i)->fEndFire();
         }
     }

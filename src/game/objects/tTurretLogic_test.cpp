@@ -1604,6 +1604,68 @@ TEST_F(Turret, TakingATurretPushesItsCameraAndFacesTheView)
     user->fSetViewport(nullptr, nullptr);
 }
 
+// Each taking of a turret by a local player resets its stations' weapon HUD: the HUD made for
+// the first driver (viewport 2) is kept after he leaves, the next local taking lets it go and
+// the driver gets a new one; a second local user of a shared turret gives the driver a new HUD
+// again (still on the driver's viewport), the old one told its player let go. A player of
+// another machine resets nothing.
+TEST_F(Turret, ALocalPlayersTakingResetsTheStationsWeaponHud)
+{
+    tTurretLogic* turret = fTurret("GUN", {0.0f, 0.0f, 0.0f}, nullptr, 1, 1, new tControlTurret());
+    const Ekr::tRefCounterPtr<Ekr::tUser> user(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> viewport(new Ekr::Gfx::tViewport(2, nullptr));
+    user->fSetViewport(nullptr, viewport.fGetRawPtr());
+    const Ekr::tRefCounterPtr<Ekr::tUser> otherUser(new Ekr::tUser(false));
+    const Ekr::tRefCounterPtr<Ekr::Gfx::tViewport> otherViewport(new Ekr::Gfx::tViewport(3, nullptr));
+    otherUser->fSetViewport(nullptr, otherViewport.fGetRawPtr());
+    const tPlayerPtr driver(new tPlayer(user));
+    const tPlayerPtr rider(new tPlayer(otherUser));
+    const tPlayerPtr remote(new tPlayer());
+    bool shared = false;
+    tTurretLogic::tHost host = tTurretLogic::fHost();
+    host.mSharedTurrets = [&shared] { return shared; };
+    tTurretLogic::fSetHost(host);
+    tWeaponStation& station = *turret->fStation0();
+    tWeapon& weapon = *turret->fWeapon0();
+
+    ASSERT_TRUE(turret->fTryToUse(driver.fGetRawPtr()));
+    const tWeaponUIPtr first(station.fWeaponUI());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->fViewportIndex(), 2);
+    ASSERT_TRUE(turret->fEndUse(driver.fGetRawPtr()));
+    EXPECT_EQ(station.fWeaponUI(), first.fGetRawPtr()) << "kept while the AI drives";
+    EXPECT_EQ(weapon.fWeaponUI(), nullptr);
+
+    ASSERT_TRUE(turret->fTryToUse(remote.fGetRawPtr()));
+    EXPECT_EQ(station.fWeaponUI(), first.fGetRawPtr()) << "another machine's player";
+    ASSERT_TRUE(turret->fEndUse(remote.fGetRawPtr()));
+
+    ASSERT_TRUE(turret->fTryToUse(driver.fGetRawPtr()));
+    const tWeaponUIPtr second(station.fWeaponUI());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(weapon.fWeaponUI(), second.fGetRawPtr());
+    EXPECT_EQ(second->fControllingPlayer(), driver.fGetRawPtr());
+
+    shared = true;
+    ASSERT_TRUE(turret->fTryToUse(rider.fGetRawPtr()));
+    tWeaponUI* const third = station.fWeaponUI();
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(third, second.fGetRawPtr());
+    EXPECT_EQ(third->fControllingPlayer(), driver.fGetRawPtr());
+    EXPECT_EQ(third->fViewportIndex(), 2) << "the driver's viewport, not the rider's";
+    EXPECT_EQ(weapon.fWeaponUI(), third);
+    EXPECT_EQ(second->fControllingPlayer(), nullptr);
+    EXPECT_EQ(second->fCalls().back(), (tWeaponUI::tCall{"ClearTargets", ""}));
+    EXPECT_EQ(station.fPlayer(), driver.fGetRawPtr());
+
+    turret->fEndAllUses();
+    driver->fClearCameraStack();
+    rider->fClearCameraStack();
+    user->fSetViewport(nullptr, nullptr);
+    otherUser->fSetViewport(nullptr, nullptr);
+}
+
 // The driver's stick turns his camera state; the barrel follows its pitch change and the turret
 // its direction, while his turret camera is on top of his stack.
 TEST_F(Turret, TheDriversStickRaisesTheBarrelAndTurnsTheTurretThroughHisCamera)

@@ -197,6 +197,19 @@ void tWeaponStation::fReleaseControl()
     mLockCooldown = -1.0f;
 }
 
+void tWeaponStation::fResetWeaponUI()
+{
+    // The old HUD is told its player let go first, so that it holds no player once it is
+    // released (its script object may live on).
+    tPlayer* const player = fPlayer();
+    fReleaseControl();
+    mWeaponUI.fRelease();
+    if (player != nullptr)
+    {
+        fSetPlayer(player);
+    }
+}
+
 s32 tWeaponStation::fHandleBankInput(u32 bankIndex, u32 inputSet, f32 dt)
 {
     tWeaponBank* bank = fBankPtr(bankIndex);

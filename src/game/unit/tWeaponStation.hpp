@@ -123,6 +123,10 @@ public:
     tWeaponUI* fWeaponUI() const noexcept { return mWeaponUI.fGetRawPtr(); }
     // The HUD the HUD's scripts made for the station (replacing the one it had).
     void fSetWeaponUI(tWeaponUI* ui) noexcept { mWeaponUI = ui; }
+    // Lets the weapon HUD go (its player's control of it released first) and hands the station
+    // to its player again, which gives a local player with a viewport a new HUD; without a
+    // player the station is left without one.
+    void fResetWeaponUI();
     // A player's buttons in the input set become bank fire: the bank's decision, then fire (a
     // lock bank fires its gathered volley), end of fire, or nothing; the decision is answered.
     Ekr::s32 fHandleBankInput(Ekr::u32 bankIndex, Ekr::u32 inputSet, Ekr::f32 dt);

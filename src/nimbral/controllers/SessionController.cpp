@@ -101,20 +101,34 @@ void DefaultSessionController::ReleaseTicket(const sonvel::SessionKey& ticketKey
     }
 }
 
+void DefaultSessionController::TakeTicket(const sonvel::SessionKey& ticketKey,
+                                          sonvel::SessionTicket& ticket) noexcept
+{
+    // The answer names the ticket kept for the key; without one, a ticket of that session's id.
+    auto found = mTickets.Find(ticketKey);
+    if (found != mTickets.End() && found->second && IsA<sonvel::SessionTicket>(*found->second))
+        ticket.AssignFrom(static_cast<const sonvel::SessionTicket&>(*found->second));
+    else
+        ticket.sessionId.Set(ticketKey.Data(), ticketKey.Count());
+    ReleaseTicket(ticketKey);
+}
+
 EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
                                                const sonvel::SessionKey& ticketKey) noexcept
 {
-    ReleaseTicket(ticketKey);
+    sonvel::SessionTicket ticket;
+    TakeTicket(ticketKey, ticket);
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostAcceptTicket(ticketKey, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostAcceptTicket(-1, ticket, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer,
                                                const sonvel::SessionKey& ticketKey) noexcept
 {
-    ReleaseTicket(ticketKey);
+    sonvel::SessionTicket ticket;
+    TakeTicket(ticketKey, ticket);
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostRefuseTicket(ticketKey, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRefuseTicket(-1, ticket, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::AcceptFollowHost(ResultRelayer& relayer, S32 a,
@@ -135,8 +149,7 @@ EResult DefaultSessionController::Leave(ResultRelayer& relayer, S32 sessionRefId
 {
     NotifySessionRemoved(sessionRefId);
     relayer.Arm(this);
-    return sonvel::session::inEvent::PostLeave(sessionRefId, "Leave", sonvel::OwnedDataContainer(),
-                                               relayer.GetRefId(), SESSION_TAG_LEAVE, 0);
+    return sonvel::session::inEvent::PostLeave(sessionRefId, "Leave", relayer.GetRefId(), SESSION_TAG_LEAVE, 0);
 }
 
 EResult DefaultSessionController::Secede(ResultRelayer& relayer, S32 sessionRefId) noexcept
@@ -162,8 +175,7 @@ EResult DefaultSessionController::AddPlayer(ResultRelayer& relayer,
                                             const sonvel::PlayerDescriptor& player) noexcept
 {
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostRequestAddPlayer(SessionPlayerIdOf(player), player,
-                                                         relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRequestAddPlayer(player, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::RemovePlayer(ResultRelayer& relayer,
@@ -184,7 +196,7 @@ EResult DefaultSessionController::UpdatePlayer(ResultRelayer& relayer,
     const EResult copied = CopyDataContainer(*local, player);
     if (copied.GetCode() < EResult::Ok)
         return copied;
-    return sonvel::player::inEvent::PostUpdatePlayer(id, *local, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostUpdatePlayer(*local, relayer.GetRefId(), 0, 0);
 }
 
 EResult DefaultSessionController::TransferHost(ResultRelayer& relayer, S32 sessionRefId, S32 newHost,
@@ -551,7 +563,7 @@ void DefaultSessionController::OnJoinRequest(const sonvel::session::outEvent::Jo
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::player::inEvent::PostAcceptJoinRequest(event.sessionRefId, event.requestId, GetRefId(),
+    sonvel::player::inEvent::PostAcceptJoinRequest(event.sessionRefId, event.requester, event.requestId,
                                                    GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
 }
 
@@ -581,8 +593,8 @@ void DefaultSessionController::OnLeave(const sonvel::session::outEvent::Leave& e
     if (!FindSession(event.sessionRefId))
         return;
     NotifySessionRemoved(event.sessionRefId);
-    sonvel::session::inEvent::PostLeave(event.sessionRefId, event.reason, event.reasonId,
-                                        sonvel::OwnedDataContainer(), GetRefId(), SESSION_TAG_LEAVE, 0);
+    sonvel::session::inEvent::PostLeave(event.sessionRefId, event.reason, event.reasonId, GetRefId(),
+                                        SESSION_TAG_LEAVE, 0);
 }
 
 void DefaultSessionController::OnHostMigrationStart(
@@ -646,7 +658,7 @@ void DefaultSessionController::OnAddPlayerRequest(
     if (!data || !IsA<sonvel::PlayerDescriptor>(*data))
         return;
     sonvel::player::inEvent::PostAcceptAddPlayerRequest(
-        -1, SessionPlayerIdOf(static_cast<const sonvel::PlayerDescriptor&>(*data)), -1, GetRefId(), 0, 0);
+        SessionPlayerIdOf(static_cast<const sonvel::PlayerDescriptor&>(*data)), -1, GetRefId(), 0, 0);
 }
 
 void DefaultSessionController::OnPlayerUpdate(const sonvel::session::outEvent::PlayerUpdate& event) noexcept
@@ -664,8 +676,9 @@ void DefaultSessionController::OnFollowHost(const sonvel::session::outEvent::Fol
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::player::inEvent::PostAcceptFollowHost(event.followId, event.hostPeerDescriptor,
-                                                  event.sessionRefId, GetRefId(), 0, 0);
+    // No handler of its own for the session joined by following the host.
+    sonvel::player::inEvent::PostAcceptFollowHost(event.followId, event.hostPeerDescriptor, -1, GetRefId(), 0,
+                                                  0);
 }
 
 void DefaultSessionController::OnTicketReceived(
@@ -723,8 +736,8 @@ void LanSessionController::OnHostElected(const sonvel::session::outEvent::HostEl
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::session::inEvent::PostHostElectAcknowledge(event.sessionRefId, event.hostPeerId, GetRefId(),
-                                                       SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::PostHostElectAcknowledge(event.sessionRefId, nullptr, GetRefId(), SESSION_TAG_NONE,
+                                                       SESSION_NO_USER_DATA);
     sonvel::session::inEvent::PostRestart(event.sessionRefId, GetRefId(), SESSION_TAG_NONE,
                                           SESSION_NO_USER_DATA);
 }

@@ -186,6 +186,8 @@ private:
     // Files the record under its id (replacing the one there) and its key.
     void StoreRecord(SessionRecord* record) noexcept;
     // Frees the ticket held for the key, if any.
+    // Takes the ticket kept for the key out of the list, for the game's answer.
+    void TakeTicket(const sonvel::SessionKey& ticketKey, sonvel::SessionTicket& ticket) noexcept;
     void ReleaseTicket(const sonvel::SessionKey& ticketKey) noexcept;
 
     Vorn::Map<S32, SessionRecord*> mSessions;

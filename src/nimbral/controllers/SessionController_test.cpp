@@ -158,8 +158,8 @@ TEST_F(SessionControllerTest, LeaveAndDissolveDropTheRecordOnlyOnAGoodAnswer)
         const char* request = c.dissolve ? "Dissolve" : "Leave";
         EXPECT_EQ(log, (std::vector<std::string>{"second removed 7", "first removed 7", request}));
         EXPECT_EQ(probe.queued, 0);
-        const sonvel::session::inEvent::SessionRequest* sent =
-            c.dissolve ? static_cast<const sonvel::session::inEvent::SessionRequest*>(
+        const sonvel::session::inEvent::ReasonRequest* sent =
+            c.dissolve ? static_cast<const sonvel::session::inEvent::ReasonRequest*>(
                              scope.engine.Last<sonvel::session::inEvent::Dissolve>())
                        : scope.engine.Last<sonvel::session::inEvent::Leave>();
         ASSERT_NE(sent, nullptr);
@@ -381,9 +381,9 @@ TEST_F(SessionControllerTest, PeerAndFollowNoticesAreReadFromTheirRecords)
     scope.engine.Pump();
     const auto* answer = scope.engine.Last<sonvel::player::inEvent::AcceptFollowHost>();
     ASSERT_NE(answer, nullptr);
-    EXPECT_EQ(answer->a, 2);
-    EXPECT_EQ(answer->b, 7);
-    EXPECT_TRUE(answer->peerDescriptor.IsSamePeer(follow.hostPeerDescriptor));
+    EXPECT_EQ(answer->followId, 2);
+    EXPECT_EQ(answer->sessionHandlerRefId, -1);
+    EXPECT_TRUE(answer->hostPeerDescriptor.IsSamePeer(follow.hostPeerDescriptor));
 }
 
 TEST_F(SessionControllerTest, LanVariantFindsSessionsAndRestartsOnANewHost)
@@ -432,7 +432,8 @@ TEST_F(SessionControllerTest, LanVariantFindsSessionsAndRestartsOnANewHost)
     EXPECT_EQ(engine.requests, (std::vector<std::string>{"SetSessionHandler -2/-1",
                                                          "SetDiscoveryHandler -2/-1", "DiscoverSession 0/0",
                                                          "HostElectAcknowledge -2/-1", "Restart -2/-1"}));
-    EXPECT_EQ(engine.Last<sonvel::session::inEvent::HostElectAcknowledge>()->host, 4);
+    // The new host keeps the session's descriptor as it is.
+    EXPECT_EQ(engine.Last<sonvel::session::inEvent::HostElectAcknowledge>()->descriptor.Get(), nullptr);
     EXPECT_EQ(controller.FindSession(7)->descriptor.maxHostCandidates.Get(), 6u);
     controller.Teardown();
 }
@@ -486,6 +487,18 @@ TEST_F(SessionControllerTest, PlayersAndTicketsFollowTheNotifications)
     EXPECT_EQ(scope.controller.GetTickets().Count(), 0u);
     scope.engine.Pump();
     EXPECT_EQ(scope.engine.requests, (std::vector<std::string>{"AcceptTicket 0/0"}));
+    // The answer carries the ticket that was kept; a key with none kept gives a ticket of that id.
+    const auto* accepted = scope.engine.Last<sonvel::player::inEvent::AcceptTicket>();
+    ASSERT_NE(accepted, nullptr);
+    EXPECT_EQ(accepted->sessionRefId, -1);
+    EXPECT_EQ(accepted->ticket.firstId.Get(), 12u);
+    EXPECT_TRUE(sonvel::session::KeyOf(accepted->ticket.sessionId) == SessionTestKey("game"));
+    EXPECT_GE(scope.controller.RefuseTicket(relayer, SessionTestKey("none")).GetCode(), EResult::Ok);
+    scope.engine.Pump();
+    const auto* refused = scope.engine.Last<sonvel::player::inEvent::RefuseTicket>();
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(sonvel::session::KeyOf(refused->ticket.sessionId) == SessionTestKey("none"));
+    EXPECT_EQ(refused->ticket.firstId.Get(), 0xFFFFFFFFu);
 }
 } // namespace
 } // namespace nimbral

@@ -380,12 +380,13 @@ TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
          [&](U32 t) { return si::PostRefuseHostCandidacy(77, to, t, 0); }, EResult::Failed,
          "SessionManager_Network::OnRefuseHostCandidacy - Session does not exist. (SessionRefId 77)."},
         {"refuse an unknown join request",
-         [&](U32 t) { return pi::PostRefuseJoinRequest(arena, 21, "Full", NameId("REFUSED"), to, t, 0); },
+         [&](U32 t)
+         { return pi::PostRefuseJoinRequest(arena, PeerDescriptor(), 21, "Full", NameId("REFUSED"), to, t, 0); },
          EResult::Failed,
          "PlayerManager_Network::NetInvoke - netEvent.IsA<player::inEvent::RefuseJoinRequest> "},
         {"refuse a player nobody asked for",
          [&](U32 t)
-         { return pi::PostRefuseAddPlayerRequest(arena, playerId, "Banned", NameId("BANNED"), to, t, 0); },
+         { return pi::PostRefuseAddPlayerRequest(playerId, arena, "Banned", NameId("BANNED"), to, t, 0); },
          EResult::Ok,
          "PlayerManager_Network::NetInvoke - netEvent.IsA<player::inEvent::RefuseAddPlayerRequest> "},
         {"join an unknown session",

@@ -536,9 +536,11 @@ TEST(RuntimeTypeListTest, FieldSharingClassesKeepTheTypesOfTheList)
     EXPECT_TRUE(session::outEvent::IsNotification(session::outEvent::PeerInactivityRaised()));
     EXPECT_FALSE(session::outEvent::IsNotification(session::internal::outEvent::Leave()));
     EXPECT_FALSE(session::outEvent::IsNotification(session::inEvent::Leave()));
+    // Each request holds its own record: a transfer is a session request and no leave.
     const session::inEvent::TransferHost transfer;
-    EXPECT_EQ(session::inEvent::AsSessionRequest(transfer), &transfer);
-    EXPECT_EQ(session::inEvent::AsSessionRequest(session::inEvent::Kick()), nullptr);
+    EXPECT_TRUE(IsA<session::inEvent::Event>(transfer));
+    EXPECT_FALSE(IsA<session::inEvent::Leave>(transfer));
+    EXPECT_FALSE(IsA<session::inEvent::Leave>(session::inEvent::Kick()));
     // The namespace field comes from the base: one session reference id per event.
     session::inEvent::SetSessionHandler handler;
     static_cast<session::inEvent::Event&>(handler).sessionRefId = 9;

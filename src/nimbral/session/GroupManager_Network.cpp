@@ -36,7 +36,7 @@ Vorn::Vector<U8> GuidOf(const PlayerDescriptor& player) noexcept
     return guid;
 }
 
-const PlayerDescriptor* PlayerOf(const player::inEvent::PlayerRequest& event) noexcept
+const PlayerDescriptor* PlayerOf(const player::inEvent::PlayerDataRequest& event) noexcept
 {
     const DataContainer* data = event.data.Get();
     return data && IsA<PlayerDescriptor>(*data) ? static_cast<const PlayerDescriptor*>(data) : nullptr;
@@ -186,11 +186,11 @@ EResult GroupManager_Network::OnEvent(Event& event) noexcept
     if (!IsA<group::inEvent::Event>(event))
     {
         if (IsA<player::inEvent::RequestAddPlayer>(event))
-            return OnAddPlayer(static_cast<const player::inEvent::PlayerRequest&>(event));
+            return OnAddPlayer(static_cast<const player::inEvent::PlayerDataRequest&>(event));
         if (IsA<player::inEvent::RemovePlayer>(event))
-            return OnRemovePlayer(static_cast<const player::inEvent::PlayerRequest&>(event));
+            return OnRemovePlayer(static_cast<const player::inEvent::RemovePlayer&>(event));
         if (IsA<player::inEvent::UpdatePlayer>(event))
-            return OnUpdatePlayer(static_cast<const player::inEvent::PlayerRequest&>(event));
+            return OnUpdatePlayer(static_cast<const player::inEvent::PlayerDataRequest&>(event));
         if (IsA<session::inEvent::PeerDiscoveredReply>(event))
         {
             const auto& reply = static_cast<const session::inEvent::PeerDiscoveredReply&>(event);
@@ -444,7 +444,7 @@ EResult GroupManager_Network::OnDelete(const group::inEvent::GroupRequest& event
     return EResult::Ok;
 }
 
-EResult GroupManager_Network::OnAddPlayer(const player::inEvent::PlayerRequest& event) noexcept
+EResult GroupManager_Network::OnAddPlayer(const player::inEvent::PlayerDataRequest& event) noexcept
 {
     const PlayerDescriptor* player = PlayerOf(event);
     if (!player)
@@ -463,7 +463,7 @@ EResult GroupManager_Network::OnAddPlayer(const player::inEvent::PlayerRequest& 
     return EResult::Ok;
 }
 
-EResult GroupManager_Network::OnRemovePlayer(const player::inEvent::PlayerRequest& event) noexcept
+EResult GroupManager_Network::OnRemovePlayer(const player::inEvent::RemovePlayer& event) noexcept
 {
     TraceGuid("OnRemovePlayer", event.playerId);
     auto found = mLocalPlayers.Find(event.playerId);
@@ -475,7 +475,7 @@ EResult GroupManager_Network::OnRemovePlayer(const player::inEvent::PlayerReques
     return EResult::Ok;
 }
 
-EResult GroupManager_Network::OnUpdatePlayer(const player::inEvent::PlayerRequest& event) noexcept
+EResult GroupManager_Network::OnUpdatePlayer(const player::inEvent::PlayerDataRequest& event) noexcept
 {
     const PlayerDescriptor* player = PlayerOf(event);
     if (!player)

@@ -32,7 +32,8 @@ class GroupRequest;
 } // namespace group::inEvent
 namespace player::inEvent
 {
-class PlayerRequest;
+class PlayerDataRequest;
+class RemovePlayer;
 }
 
 // The network thread's group manager, made instead of the session and player managers in group
@@ -110,9 +111,9 @@ private:
     EResult OnAcceptAddPeerRequest(const group::inEvent::GroupRequest& event) noexcept;
     EResult OnRefuseJoinRequest(const group::inEvent::GroupRequest& event) noexcept;
     EResult OnDelete(const group::inEvent::GroupRequest& event) noexcept;
-    EResult OnAddPlayer(const player::inEvent::PlayerRequest& event) noexcept;
-    EResult OnRemovePlayer(const player::inEvent::PlayerRequest& event) noexcept;
-    EResult OnUpdatePlayer(const player::inEvent::PlayerRequest& event) noexcept;
+    EResult OnAddPlayer(const player::inEvent::PlayerDataRequest& event) noexcept;
+    EResult OnRemovePlayer(const player::inEvent::RemovePlayer& event) noexcept;
+    EResult OnUpdatePlayer(const player::inEvent::PlayerDataRequest& event) noexcept;
     void ProcessPeerReached(U16 connectionId) noexcept;
     void ProcessPeerUnreached(U16 connectionId) noexcept;
     void ProcessPeerDiscovered(U16 connectionId, const PeerDescriptor& peer) noexcept;

@@ -1052,13 +1052,13 @@ EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionT
     return mSessions->PostToMain(session->handlerRefId, notice);
 }
 
-EResult PlayerManager_Network::OnAnswerTicket(const inEvent::PlayerRequest& answer, bool accepted) noexcept
+EResult PlayerManager_Network::OnAnswerTicket(const inEvent::TicketAnswer& answer, bool accepted) noexcept
 {
     PendingJoin* pending = nullptr;
     for (PendingJoin* kept : mPendingJoins)
     {
         const auto* ticket = static_cast<const SessionTicket*>(kept->ticket.Get());
-        if (ticket && SameBytes(BytesOf(ticket->sessionId), answer.sessionKey))
+        if (ticket && SameBytes(BytesOf(ticket->sessionId), BytesOf(answer.ticket.sessionId)))
             pending = kept;
     }
     Trace([&](Vorn::String& line)
@@ -1118,6 +1118,20 @@ EResult PlayerManager_Network::OnAcceptFollowHost(S32 followId, S32 sessionHandl
     return JoinWithTicket(source, ticket, sessionHandler, requester, cookie);
 }
 
+S32 PlayerManager_Network::FollowIdOf(const inEvent::FollowHostAnswer& answer) const noexcept
+{
+    if (answer.followId != -1)
+        return answer.followId;
+    for (const FollowHostRecord* kept : mFollowHosts)
+    {
+        const DataContainer* ticket = kept->ticket.Get();
+        if (ticket && static_cast<const SessionTicket*>(ticket)->peerDescriptor.Get().IsSamePeer(
+                          answer.hostPeerDescriptor))
+            return kept->id;
+    }
+    return -1;
+}
+
 EResult PlayerManager_Network::OnRefuseFollowHost(S32 followId) noexcept
 {
     for (U32 i = 0; i < mFollowHosts.Count(); ++i)
@@ -1173,11 +1187,14 @@ EResult PlayerManager_Network::OnTicketRequest(const session::internal::outEvent
     return mSessions->PostToMain(session->handlerRefId, notice);
 }
 
-EResult PlayerManager_Network::OnAnswerRequestJoin(const inEvent::PlayerRequest& answer,
-                                                   const inEvent::PlayerRefusal* refusal) noexcept
+EResult PlayerManager_Network::OnAnswerRequestJoin(const inEvent::JoinRequestAnswer& answer,
+                                                   const inEvent::RefuseJoinRequest* refusal) noexcept
 {
+    // The request is named by its id, or, when that is -1, by the requesting peer.
     for (U32 i = 0; i < mGroupRequests.Count(); ++i)
-        if (mGroupRequests[i].id == answer.requestId && mGroupRequests[i].sessionRefId == answer.sessionRefId)
+        if (mGroupRequests[i].sessionRefId == answer.sessionRefId &&
+            (answer.requestId != -1 ? mGroupRequests[i].id == answer.requestId
+                                    : mGroupRequests[i].requester.IsSamePeer(answer.requester)))
         {
             const CopyableContainer<PeerDescriptor> requester = mGroupRequests[i].requester;
             mGroupRequests.Erase(mGroupRequests.begin() + i);
@@ -1298,68 +1315,66 @@ EResult PlayerManager_Network::OnEvent(Event& event) noexcept
     };
     if (!mSessions)
         return EResult::Ok;
-    // Every player request but the joins carries the player request's fields.
-    if (IsA<inEvent::Event>(event) && !IsA<inEvent::RequestJoin>(event) &&
-        !IsA<inEvent::RequestJoinSessionRefId>(event))
+    if (IsA<inEvent::RequestAddPlayer>(event) || IsA<inEvent::UpdatePlayer>(event))
     {
-        const auto& request = static_cast<const inEvent::PlayerRequest&>(event);
-        const DataContainer* player = request.data.Get();
+        const DataContainer* player = static_cast<const inEvent::PlayerDataRequest&>(event).data.Get();
         if (IsA<inEvent::RequestAddPlayer>(event))
         {
             line("netEvent.IsA<sonvel::inEvent::RequestAddPlayer> ");
             return player ? OnRequestAddPlayer(*player, event.GetReplyTo(), event.GetCookie())
                           : EResult(EResult::Failed);
         }
-        if (IsA<inEvent::RemovePlayer>(event))
-        {
-            line("netEvent.IsA<sonvel::inEvent::RemovePlayer> ");
-            return OnRemovePlayer(request.playerId);
-        }
-        if (IsA<inEvent::UpdatePlayer>(event))
-        {
-            line("netEvent.IsA<sonvel::inEvent::UpdatePlayer> ");
-            return player ? OnUpdatePlayer(*player) : EResult(EResult::Failed);
-        }
-        if (IsA<inEvent::AcceptAddPlayerRequest>(event))
-        {
-            line("netEvent.IsA<player::inEvent::AcceptAddPlayerRequest> ");
-            return OnAcceptAddPlayerRequest(request.playerId, request.sessionRefId);
-        }
-        if (IsA<inEvent::AcceptTicket>(event) || IsA<inEvent::RefuseTicket>(event))
-        {
-            line(IsA<inEvent::AcceptTicket>(event) ? "netEvent.IsA<player::inEvent::AcceptTicket> "
-                                                    : "netEvent.IsA<player::inEvent::RefuseTicket> ");
-            return OnAnswerTicket(request, IsA<inEvent::AcceptTicket>(event));
-        }
-        if (IsA<inEvent::AcceptJoinRequest>(event))
-        {
-            line("netEvent.IsA<player::inEvent::AcceptJoinRequest> ");
-            return OnAnswerRequestJoin(request, nullptr);
-        }
-        if (IsA<inEvent::RefuseJoinRequest>(event))
-        {
-            line("netEvent.IsA<player::inEvent::RefuseJoinRequest> ");
-            return OnAnswerRequestJoin(request, &static_cast<const inEvent::PlayerRefusal&>(event));
-        }
-        if (IsA<inEvent::AcceptFollowHost>(event))
-        {
-            line("netEvent.IsA<player::inEvent::AcceptFollowHost> ");
-            return OnAcceptFollowHost(request.a, request.handlerRefId, event.GetReplyTo(), event.GetCookie());
-        }
-        if (IsA<inEvent::RefuseFollowHost>(event))
-        {
-            line("netEvent.IsA<player::inEvent::RefuseFollowHost> ");
-            Trace([&](Vorn::String& out)
-                  { out << "Player: OnRefuseFollowHost (Follow " << request.a << ")."; });
-            return OnRefuseFollowHost(request.a);
-        }
-        if (IsA<inEvent::RefuseAddPlayerRequest>(event))
-        {
-            line("netEvent.IsA<player::inEvent::RefuseAddPlayerRequest> ");
-            const auto& refuse = static_cast<const inEvent::RefuseAddPlayerRequest&>(event);
-            return OnRefuseAddPlayerRequest(request.playerId, request.sessionRefId, refuse.reason.CStr(),
-                                            refuse.reasonId);
-        }
+        line("netEvent.IsA<sonvel::inEvent::UpdatePlayer> ");
+        return player ? OnUpdatePlayer(*player) : EResult(EResult::Failed);
+    }
+    if (IsA<inEvent::RemovePlayer>(event))
+    {
+        line("netEvent.IsA<sonvel::inEvent::RemovePlayer> ");
+        return OnRemovePlayer(static_cast<const inEvent::RemovePlayer&>(event).playerId);
+    }
+    if (IsA<inEvent::AcceptAddPlayerRequest>(event))
+    {
+        line("netEvent.IsA<player::inEvent::AcceptAddPlayerRequest> ");
+        const auto& accept = static_cast<const inEvent::AcceptAddPlayerRequest&>(event);
+        return OnAcceptAddPlayerRequest(accept.playerId, accept.sessionRefId);
+    }
+    if (IsA<inEvent::AcceptTicket>(event) || IsA<inEvent::RefuseTicket>(event))
+    {
+        line(IsA<inEvent::AcceptTicket>(event) ? "netEvent.IsA<player::inEvent::AcceptTicket> "
+                                                : "netEvent.IsA<player::inEvent::RefuseTicket> ");
+        return OnAnswerTicket(static_cast<const inEvent::TicketAnswer&>(event), IsA<inEvent::AcceptTicket>(event));
+    }
+    if (IsA<inEvent::AcceptJoinRequest>(event))
+    {
+        line("netEvent.IsA<player::inEvent::AcceptJoinRequest> ");
+        return OnAnswerRequestJoin(static_cast<const inEvent::AcceptJoinRequest&>(event), nullptr);
+    }
+    if (IsA<inEvent::RefuseJoinRequest>(event))
+    {
+        line("netEvent.IsA<player::inEvent::RefuseJoinRequest> ");
+        const auto& refuse = static_cast<const inEvent::RefuseJoinRequest&>(event);
+        return OnAnswerRequestJoin(refuse, &refuse);
+    }
+    if (IsA<inEvent::AcceptFollowHost>(event))
+    {
+        line("netEvent.IsA<player::inEvent::AcceptFollowHost> ");
+        const auto& accept = static_cast<const inEvent::AcceptFollowHost&>(event);
+        return OnAcceptFollowHost(FollowIdOf(accept), accept.sessionHandlerRefId, event.GetReplyTo(),
+                                  event.GetCookie());
+    }
+    if (IsA<inEvent::RefuseFollowHost>(event))
+    {
+        line("netEvent.IsA<player::inEvent::RefuseFollowHost> ");
+        const S32 followId = FollowIdOf(static_cast<const inEvent::RefuseFollowHost&>(event));
+        Trace([&](Vorn::String& out) { out << "Player: OnRefuseFollowHost (Follow " << followId << ")."; });
+        return OnRefuseFollowHost(followId);
+    }
+    if (IsA<inEvent::RefuseAddPlayerRequest>(event))
+    {
+        line("netEvent.IsA<player::inEvent::RefuseAddPlayerRequest> ");
+        const auto& refuse = static_cast<const inEvent::RefuseAddPlayerRequest&>(event);
+        return OnRefuseAddPlayerRequest(refuse.playerId, refuse.sessionRefId, refuse.reason.CStr(),
+                                        refuse.reasonId);
     }
     if (IsA<inEvent::RequestJoinSessionRefId>(event))
     {

@@ -30,8 +30,10 @@ class RequestTicket;
 } // namespace session
 namespace player::inEvent
 {
-class PlayerRequest;
-class PlayerRefusal;
+class TicketAnswer;
+class FollowHostAnswer;
+class JoinRequestAnswer;
+class RefuseJoinRequest;
 class RequestJoin;
 class RequestJoinSessionRefId;
 } // namespace player::inEvent
@@ -89,18 +91,21 @@ public:
     EResult OnTicketReceived(S32 sessionRefId, const SessionTicket& ticket) noexcept;
     EResult OnAcceptFollowHost(S32 followId, S32 sessionHandler, S32 requester, U64 cookie) noexcept;
     EResult OnRefuseFollowHost(S32 followId) noexcept;
+    // The record a follow-host answer names: by its follow id, or, when that is -1, by the host
+    // to follow (the first record whose ticket names that host); -1 when none.
+    S32 FollowIdOf(const inEvent::FollowHostAnswer& answer) const noexcept;
     // The requesting host's side: the game's move, the ticket's outcome, the game's confirmation.
     EResult OnRequestJoin(const inEvent::RequestJoin& request) noexcept;
     // The move into a known session: Failed when this peer does not know it.
     EResult OnRequestJoin(const inEvent::RequestJoinSessionRefId& request) noexcept;
     EResult OnRequestTicketResult(const session::internal::resultEvent::RequestTicket& result) noexcept;
-    EResult OnAnswerTicket(const inEvent::PlayerRequest& answer, bool accepted) noexcept;
+    EResult OnAnswerTicket(const inEvent::TicketAnswer& answer, bool accepted) noexcept;
     // The destination host's side: the game hears of the group, its answer goes to the session.
     EResult OnTicketRequest(const session::internal::outEvent::TicketRequest& request) noexcept;
     // The game's answer to a JoinRequest notice (by its request id): the ticket request is accepted,
     // or refused with the refusal's reason and closed.
-    EResult OnAnswerRequestJoin(const inEvent::PlayerRequest& answer,
-                                const inEvent::PlayerRefusal* refusal) noexcept;
+    EResult OnAnswerRequestJoin(const inEvent::JoinRequestAnswer& answer,
+                                const inEvent::RefuseJoinRequest* refusal) noexcept;
     EResult OnJoinRequestInternal(const session::internal::outEvent::JoinRequestInternal& joins) noexcept;
     // The players a ticket's group was to bring and did not: told to the game even when none.
     EResult OnJoinRequestMissingPlayers(S32 sessionRefId, const DataContainer* ticketAttachment,

@@ -385,6 +385,16 @@ TEST_F(PlayerManagerTest, CutAndNoisyPlayerPacketsAreRefused)
     EXPECT_EQ(manager.CountPosts("main 52 outEvent::PlayerJoined"), 1u);
 }
 // The host of session 2 hands its group a ticket to session 44 that it hosts at 127.0.0.4:5000.
+// A peer at 127.0.0.<n>:5000.
+CopyableContainer<PeerDescriptor> MakePeer(U8 n)
+{
+    CopyableContainer<PeerDescriptor> peer;
+    IpAddress ip;
+    ip.SetAddressText(("127.0.0." + std::to_string(n)).c_str(), 5000);
+    peer.address.Set(ip);
+    return peer;
+}
+
 CopyableContainer<SessionTicket> FollowTicket(U8 sessionId = 0x44)
 {
     CopyableContainer<SessionTicket> ticket;
@@ -429,14 +439,14 @@ TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPla
 
     // The first notice's word no longer names a ticket.
     inEvent::AcceptFollowHost stale;
-    stale.a = 0;
+    stale.followId = 0;
     EXPECT_EQ(players.OnEvent(stale).GetCode(), EResult::Ok);
     EXPECT_EQ(players.GetFollowHostCount(), 1u);
 
     inEvent::AcceptFollowHost accept;
-    accept.a = 1;
-    accept.b = 2;
-    accept.handlerRefId = 61;
+    accept.followId = 1;
+    accept.hostPeerDescriptor = FollowTicket().peerDescriptor.Get();
+    accept.sessionHandlerRefId = 61;
     accept.SetReplyTo(60);
     accept.SetCookie(9);
     players.OnEvent(accept);
@@ -461,20 +471,66 @@ TEST_F(PlayerManagerTest, FollowerAsksItsGameAndJoinsTheTicketsSessionWithItsPla
     received.ticket = FollowTicket(0x45);
     EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
     inEvent::RefuseFollowHost refuse;
-    refuse.a = LastNotice<session::outEvent::FollowHost>("main 52 outEvent::FollowHost").followId;
+    refuse.followId = LastNotice<session::outEvent::FollowHost>("main 52 outEvent::FollowHost").followId;
     EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
     EXPECT_EQ(players.GetFollowHostCount(), 0u);
-    accept.a = refuse.a;
+    accept.followId = refuse.followId;
     EXPECT_EQ(players.OnEvent(accept).GetCode(), EResult::Ok);
     const U8 refusedId = 0x45;
     target.Set(&refusedId, 1);
     EXPECT_EQ(manager.FindSession(target), nullptr);
+
+    // An answer naming no follow id finds its record by the host to follow.
+    received.ticket = FollowTicket(0x46);
+    EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.GetFollowHostCount(), 1u);
+    inEvent::RefuseFollowHost byHost;
+    byHost.hostPeerDescriptor = MakePeer(0x99);
+    EXPECT_EQ(players.OnEvent(byHost).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.GetFollowHostCount(), 1u);
+    byHost.hostPeerDescriptor = FollowTicket(0x46).peerDescriptor.Get();
+    EXPECT_EQ(players.OnEvent(byHost).GetCode(), EResult::Ok);
+    EXPECT_EQ(players.GetFollowHostCount(), 0u);
 
     manager.Clear();
     received.sessionRefId = 9;
     EXPECT_EQ(players.OnEvent(received).GetCode(), EResult::Failed);
     EXPECT_TRUE(GamePosts().empty());
     EXPECT_EQ(players.GetFollowHostCount(), 0u);
+}
+
+// A group's ticket request to a hosted session reaches the game as a JoinRequest; the game's
+// answer finds the request by its id or, naming none, by the requesting peer, and answers it once.
+TEST_F(PlayerManagerTest, JoinRequestAnswersFindTheRequestByItsIdOrItsPeer)
+{
+    Hosted();
+    const auto ask = [&](U8 peer)
+    {
+        internal::outEvent::TicketRequest request;
+        request.sessionRefId = 1;
+        request.requester = MakePeer(peer);
+        request.attachment.Set(PlayerTicketAttachment());
+        EXPECT_EQ(players.OnEvent(request).GetCode(), EResult::Ok);
+        return LastNotice<session::outEvent::JoinRequest>("main 51 outEvent::JoinRequest").requestId;
+    };
+    const S32 first = ask(0x21);
+    const S32 second = ask(0x22);
+    EXPECT_NE(first, second);
+
+    inEvent::RefuseJoinRequest refuse;
+    refuse.sessionRefId = 1;
+    refuse.requester = MakePeer(0x23);
+    EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Failed);
+    refuse.requester = MakePeer(0x22);
+    EXPECT_NE(players.OnEvent(refuse).GetCode(), EResult::Failed);
+    EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Failed);
+
+    inEvent::AcceptJoinRequest accept;
+    accept.sessionRefId = 1;
+    accept.requester = MakePeer(0x22);
+    accept.requestId = first;
+    EXPECT_NE(players.OnEvent(accept).GetCode(), EResult::Failed);
+    EXPECT_EQ(players.OnEvent(accept).GetCode(), EResult::Failed);
 }
 
 // The host of session 1 moves its group to session 44 of 127.0.0.4:5000. With the confirm flag its
@@ -509,7 +565,7 @@ TEST_F(PlayerManagerTest, TheGroupsHostJoinsAtOnceOrAfterItsGameConfirms)
 
     inEvent::RefuseTicket refuse;
     refuse.sessionRefId = 1;
-    refuse.sessionKey.PushBack(0x44);
+    refuse.ticket = ticket;
     refuse.SetReplyTo(62);
     EXPECT_EQ(players.OnEvent(refuse).GetCode(), EResult::Ok);
     EXPECT_EQ(manager.posts, (Lines{"main 51 outEvent::TicketReceived", "main 62 ResultEvent",

@@ -82,8 +82,8 @@ void AppendDetail(Vorn::String& line, const Event& event, TraceKind kind) noexce
                 peerId = static_cast<const inEvent::RefuseJoinRequest&>(event).peerId;
             else if (IsA<inEvent::Kick>(event))
                 peerId = static_cast<const inEvent::Kick&>(event).peerId;
-            else if (const inEvent::SessionRequest* request = inEvent::AsSessionRequest(event))
-                peerId = request->host;
+            else if (IsA<inEvent::TransferHost>(event))
+                peerId = static_cast<const inEvent::TransferHost&>(event).host;
             line << " (PeerId " << peerId << ")";
             break;
         }

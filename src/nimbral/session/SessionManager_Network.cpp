@@ -968,18 +968,22 @@ bool SessionManager_Network::OnMigrationEvent(Event& event, EResult& handled) no
         if (!event.GetType().Contains(requests[kind].type))
             continue;
         InvokeLine(mLog, requests[kind].trace, event);
-        const auto& request = static_cast<const inEvent::SessionRequest&>(event);
-        Session* session = FindForHandler(requests[kind].handler, request.sessionRefId);
+        Session* session =
+            FindForHandler(requests[kind].handler, static_cast<const inEvent::Event&>(event).sessionRefId);
         const S32 requester = event.GetReplyTo();
         const U64 cookie = event.GetCookie();
         if (!session)
             handled = EResult(EResult::Failed);
         else if (kind == 0)
-            handled = session->OnTransferHost(request.host, request.exclusive, request.reason.CStr(),
-                                              request.reasonId, requester, cookie);
+        {
+            const auto& transfer = static_cast<const inEvent::TransferHost&>(event);
+            handled = session->OnTransferHost(transfer.host, transfer.exclusive, transfer.reason.CStr(),
+                                              transfer.reasonId, requester, cookie);
+        }
         else if (kind == 1)
         {
-            const DataContainer* carried = request.data.Get();
+            const DataContainer* carried =
+                static_cast<const inEvent::HostElectAcknowledge&>(event).descriptor.Get();
             handled = session->OnHostElectedAcknowledge(carried && IsA<SessionDescriptor>(*carried)
                                                             ? static_cast<const SessionDescriptor*>(carried)
                                                             : nullptr,

@@ -131,17 +131,14 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionHandlerRefId, 12);
                              EXPECT_EQ(e.hostId, 3);
                          })});
-    sv::OwnedDataContainer leaveData;
-    leaveData.Set(ada);
-    cases.push_back(
-        {"Leave", [leaveData](S32 r, U32 t, U32 u) { return si::PostLeave(7, "Leave", leaveData, r, t, u); },
-         PostingFields<si::Leave>(
-             [](const si::Leave& e)
-             {
-                 EXPECT_EQ(e.sessionRefId, 7);
-                 EXPECT_EQ(PostingText(e.reason), "Leave");
-                 EXPECT_TRUE(PostingCarriesAda(e.data));
-             })});
+    cases.push_back({"Leave", [](S32 r, U32 t, U32 u) { return si::PostLeave(7, "Leave", r, t, u); },
+                     PostingFields<si::Leave>(
+                         [](const si::Leave& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(PostingText(e.reason), "Leave");
+                             EXPECT_EQ(e.reasonId, NameId());
+                         })});
     cases.push_back({"Secede", [](S32 r, U32 t, U32 u) { return si::PostSecede(7, "Secede", r, t, u); },
                      PostingFields<si::Secede>(
                          [](const si::Secede& e)
@@ -171,22 +168,24 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<si::AcceptHostCandidacy>([](const si::AcceptHostCandidacy& e)
                                                             { EXPECT_EQ(e.sessionRefId, 7); })});
     cases.push_back({"HostElectAcknowledge",
-                     [](S32 r, U32 t, U32 u) { return si::PostHostElectAcknowledge(7, 5, r, t, u); },
+                     [&ada](S32 r, U32 t, U32 u) { return si::PostHostElectAcknowledge(7, &ada, r, t, u); },
                      PostingFields<si::HostElectAcknowledge>(
                          [](const si::HostElectAcknowledge& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
-                             EXPECT_EQ(e.host, 5);
+                             EXPECT_TRUE(PostingCarriesAda(e.descriptor));
                          })});
+    cases.push_back({"HostElectAcknowledge",
+                     [](S32 r, U32 t, U32 u) { return si::PostHostElectAcknowledge(7, nullptr, r, t, u); },
+                     PostingFields<si::HostElectAcknowledge>([](const si::HostElectAcknowledge& e)
+                                                             { EXPECT_EQ(e.descriptor.Get(), nullptr); })});
     cases.push_back({"Leave",
-                     [leaveData](S32 r, U32 t, U32 u)
-                     { return si::PostLeave(7, "Quit", NameId("QUIT"), leaveData, r, t, u); },
+                     [](S32 r, U32 t, U32 u) { return si::PostLeave(7, "Quit", NameId("QUIT"), r, t, u); },
                      PostingFields<si::Leave>(
                          [](const si::Leave& e)
                          {
                              EXPECT_EQ(PostingText(e.reason), "Quit");
                              EXPECT_EQ(e.reasonId, NameId("QUIT"));
-                             EXPECT_TRUE(PostingCarriesAda(e.data));
                          })});
     cases.push_back(
         {"Secede", [](S32 r, U32 t, U32 u) { return si::PostSecede(7, "Split", NameId("SPLIT"), r, t, u); },
@@ -219,23 +218,39 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.playerCount, 2u);
                              EXPECT_EQ(e.attachmentFlags, 9u);
                          })});
+    const auto ticket = []
+    {
+        CopyableContainer<sv::SessionTicket> made;
+        made.sessionId.Set(PostingKey().Data(), PostingKey().Count());
+        made.firstId.Set(12);
+        return made;
+    };
     cases.push_back({"AcceptTicket",
-                     [](S32 r, U32 t, U32 u) { return pi::PostAcceptTicket(PostingKey(), r, t, u); },
-                     PostingFields<pi::AcceptTicket>([](const pi::AcceptTicket& e)
-                                                     { EXPECT_TRUE(e.sessionKey == PostingKey()); })});
+                     [ticket](S32 r, U32 t, U32 u) { return pi::PostAcceptTicket(5, ticket(), r, t, u); },
+                     PostingFields<pi::AcceptTicket>(
+                         [](const pi::AcceptTicket& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 5);
+                             EXPECT_TRUE(sv::session::KeyOf(e.ticket.sessionId) == PostingKey());
+                             EXPECT_EQ(e.ticket.firstId.Get(), 12u);
+                         })});
     cases.push_back({"RefuseTicket",
-                     [](S32 r, U32 t, U32 u) { return pi::PostRefuseTicket(PostingKey(), r, t, u); },
-                     PostingFields<pi::RefuseTicket>([](const pi::RefuseTicket& e)
-                                                     { EXPECT_TRUE(e.sessionKey == PostingKey()); })});
+                     [ticket](S32 r, U32 t, U32 u) { return pi::PostRefuseTicket(5, ticket(), r, t, u); },
+                     PostingFields<pi::RefuseTicket>(
+                         [](const pi::RefuseTicket& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 5);
+                             EXPECT_TRUE(sv::session::KeyOf(e.ticket.sessionId) == PostingKey());
+                         })});
     cases.push_back({"AcceptFollowHost",
                      [](S32 r, U32 t, U32 u)
                      { return pi::PostAcceptFollowHost(3, PostingHost(), 4, r, t, u); },
                      PostingFields<pi::AcceptFollowHost>(
                          [](const pi::AcceptFollowHost& e)
                          {
-                             EXPECT_EQ(e.a, 3);
-                             EXPECT_TRUE(e.peerDescriptor.IsSamePeer(PostingHost()));
-                             EXPECT_EQ(e.b, 4);
+                             EXPECT_EQ(e.followId, 3);
+                             EXPECT_TRUE(e.hostPeerDescriptor.IsSamePeer(PostingHost()));
+                             EXPECT_EQ(e.sessionHandlerRefId, 4);
                          })});
     cases.push_back({"RefuseFollowHost",
                      [](S32 r, U32 t, U32 u)
@@ -243,50 +258,42 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      PostingFields<pi::RefuseFollowHost>(
                          [](const pi::RefuseFollowHost& e)
                          {
-                             EXPECT_EQ(e.a, 3);
-                             EXPECT_TRUE(e.peerDescriptor.IsSamePeer(PostingHost()));
-                             EXPECT_EQ(e.b, 4);
+                             EXPECT_EQ(e.followId, 3);
+                             EXPECT_TRUE(e.hostPeerDescriptor.IsSamePeer(PostingHost()));
+                             EXPECT_EQ(e.sessionHandlerRefId, 4);
                          })});
     cases.push_back({"RequestAddPlayer",
                      [&ada](S32 r, U32 t, U32 u)
-                     { return pi::PostRequestAddPlayer(PostingPlayerId(), ada, r, t, u); },
+                     { return pi::PostRequestAddPlayer(ada, r, t, u); },
                      PostingFields<pi::RequestAddPlayer>(
-                         [](const pi::RequestAddPlayer& e)
-                         {
-                             EXPECT_TRUE(e.playerId == PostingPlayerId());
-                             EXPECT_TRUE(PostingCarriesAda(e.data));
-                         })});
+                         [](const pi::RequestAddPlayer& e) { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
     cases.push_back({"UpdatePlayer",
                      [&ada](S32 r, U32 t, U32 u)
-                     { return pi::PostUpdatePlayer(PostingPlayerId(), ada, r, t, u); },
+                     { return pi::PostUpdatePlayer(ada, r, t, u); },
                      PostingFields<pi::UpdatePlayer>(
-                         [](const pi::UpdatePlayer& e)
-                         {
-                             EXPECT_TRUE(e.playerId == PostingPlayerId());
-                             EXPECT_TRUE(PostingCarriesAda(e.data));
-                         })});
+                         [](const pi::UpdatePlayer& e) { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
     cases.push_back({"RemovePlayer",
                      [](S32 r, U32 t, U32 u) { return pi::PostRemovePlayer(PostingPlayerId(), r, t, u); },
                      PostingFields<pi::RemovePlayer>([](const pi::RemovePlayer& e)
                                                      { EXPECT_TRUE(e.playerId == PostingPlayerId()); })});
     cases.push_back({"AcceptJoinRequest",
-                     [](S32 r, U32 t, U32 u) { return pi::PostAcceptJoinRequest(7, 21, 12, r, t, u); },
+                     [](S32 r, U32 t, U32 u)
+                     { return pi::PostAcceptJoinRequest(7, PostingHost(), 21, r, t, u); },
                      PostingFields<pi::AcceptJoinRequest>(
                          [](const pi::AcceptJoinRequest& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(e.requester.IsSamePeer(PostingHost()));
                              EXPECT_EQ(e.requestId, 21);
-                             EXPECT_EQ(e.handlerRefId, 12);
                          })});
     cases.push_back({"AcceptAddPlayerRequest",
                      [](S32 r, U32 t, U32 u)
-                     { return pi::PostAcceptAddPlayerRequest(7, PostingPlayerId(), 21, r, t, u); },
+                     { return pi::PostAcceptAddPlayerRequest(PostingPlayerId(), 7, r, t, u); },
                      PostingFields<pi::AcceptAddPlayerRequest>(
                          [](const pi::AcceptAddPlayerRequest& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_TRUE(e.playerId == PostingPlayerId());
-                             EXPECT_EQ(e.requestId, 21);
                          })});
     const auto requester = [peer]
     {
@@ -396,18 +403,19 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
              })});
     cases.push_back({"RefuseJoinRequest",
                      [](S32 r, U32 t, U32 u)
-                     { return pi::PostRefuseJoinRequest(7, 21, "Full", NameId("REFUSED"), r, t, u); },
+                     { return pi::PostRefuseJoinRequest(7, PostingHost(), 21, "Full", NameId("REFUSED"), r, t, u); },
                      PostingFields<pi::RefuseJoinRequest>(
                          [](const pi::RefuseJoinRequest& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(e.requester.IsSamePeer(PostingHost()));
                              EXPECT_EQ(e.requestId, 21);
                              EXPECT_EQ(PostingText(e.reason), "Full");
                              EXPECT_EQ(e.reasonId, NameId("REFUSED"));
                          })});
     cases.push_back({"RefuseAddPlayerRequest",
                      [](S32 r, U32 t, U32 u) {
-                         return pi::PostRefuseAddPlayerRequest(7, PostingPlayerId(), "Banned",
+                         return pi::PostRefuseAddPlayerRequest(PostingPlayerId(), 7, "Banned",
                                                                NameId("BANNED"), r, t, u);
                      },
                      PostingFields<pi::RefuseAddPlayerRequest>(
@@ -1084,8 +1092,9 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
     PostingUnfiledData data;
     const sv::MessageIdentifier identifier{1, 2};
     const EResult answers[] = {
-        sv::player::inEvent::PostRequestAddPlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
-        sv::player::inEvent::PostUpdatePlayer(PostingPlayerId(), data, engine.GetRefId(), 0, 0),
+        sv::player::inEvent::PostRequestAddPlayer(data, engine.GetRefId(), 0, 0),
+        sv::player::inEvent::PostUpdatePlayer(data, engine.GetRefId(), 0, 0),
+        sv::session::inEvent::PostHostElectAcknowledge(7, &data, engine.GetRefId(), 0, 0),
         sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, 1, identifier, &data, engine.GetRefId(), 0, 0),
         sv::object::inEvent::PostDeleteWithDescriptor(data, 6, false, engine.GetRefId(), 0, 0),
         sv::object::inEvent::PostGiveMasterRole(34, 3, data, engine.GetRefId(), 0, 0),

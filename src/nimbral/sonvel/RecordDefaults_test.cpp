@@ -89,6 +89,10 @@ std::string Field(const Vorn::Vector<U8>& value)
 {
     return value.IsEmpty() ? "vector [empty]" : "vector [" + std::to_string(value.Count()) + "]";
 }
+std::string Field(const Vorn::Vector<S32>& value)
+{
+    return value.IsEmpty() ? "vector of i32 [empty]" : "vector of i32 [" + std::to_string(value.Count()) + "]";
+}
 std::string Field(const Vorn::Vector<OwnedDataContainer>& value)
 {
     return value.IsEmpty() ? "vector of containers [empty]"
@@ -404,10 +408,10 @@ TEST(RecordDefaultsTest, SessionPlayerAndServiceRecordsStartWithTheTablesDefault
         {"peerChannel::inEvent::RemoveChannelHandler channel", removeChannel.channelTypeId.GetId(),
          NameId::NONE},
         {"peerChannel::inEvent::RemoveChannelHandler handler", removeChannel.handlerRefId, -1},
-        {"player::inEvent::AcceptFollowHost first", acceptFollow.a, -1},
-        {"player::inEvent::AcceptFollowHost last", acceptFollow.b, -1},
-        {"player::inEvent::RefuseFollowHost first", refuseFollow.a, -1},
-        {"player::inEvent::RefuseFollowHost last", refuseFollow.b, -1},
+        {"player::inEvent::AcceptFollowHost first", acceptFollow.followId, -1},
+        {"player::inEvent::AcceptFollowHost last", acceptFollow.sessionHandlerRefId, -1},
+        {"player::inEvent::RefuseFollowHost first", refuseFollow.followId, -1},
+        {"player::inEvent::RefuseFollowHost last", refuseFollow.sessionHandlerRefId, -1},
         {"peerChannel::inEvent::SendPeerUnicast destination", unicast.peer, -1},
         {"peerChannel::inEvent::SendPeerUnicast entry", unicast.protocolEntryId.GetId(), NameId::NONE},
         {"peerChannel::inEvent::SendPeerUnicast container", unicast.container.IsEmpty(), 1},
@@ -508,12 +512,12 @@ TEST(RecordDefaultsTest, EachSessionNotificationHoldsTheRecordOfItsClass)
         {"PeerStreamOpen", Payload(streamOpen, streamOpen.peerId), "i32 [-1]"},
         {"PlayerJoined", Payload(joined, joined.peerId, joined.data), "i32 [-1]; container [null]"},
         {"player::inEvent::AcceptFollowHost",
-         Payload(acceptFollow, acceptFollow.a,
-                 static_cast<const PeerDescriptor&>(acceptFollow.peerDescriptor), acceptFollow.b),
+         Payload(acceptFollow, acceptFollow.followId,
+                 static_cast<const PeerDescriptor&>(acceptFollow.hostPeerDescriptor), acceptFollow.sessionHandlerRefId),
          "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
         {"player::inEvent::RefuseFollowHost",
-         Payload(refuseFollow, refuseFollow.a,
-                 static_cast<const PeerDescriptor&>(refuseFollow.peerDescriptor), refuseFollow.b),
+         Payload(refuseFollow, refuseFollow.followId,
+                 static_cast<const PeerDescriptor&>(refuseFollow.hostPeerDescriptor), refuseFollow.sessionHandlerRefId),
          "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
         // The notices of the player manager that the table leaves out, from the player manager's
         // own list (a player's GUID; the host to follow, the ticket's key and session id; the
@@ -550,6 +554,102 @@ TEST(RecordDefaultsTest, EachSessionNotificationHoldsTheRecordOfItsClass)
     EXPECT_EQ(sizeof(so::NetworkInactivityCleared), sizeof(so::Event));
     EXPECT_EQ(sizeof(so::NetworkInactivityRaised), sizeof(so::Event));
     EXPECT_EQ(so::NetworkInactivityRaised().sessionRefId, -1);
+}
+
+// Each session and player request holds the record of its class: the table's fields in its order
+// with its defaults (transcribed by hand); the requests the table gives no payload hold nothing
+// beyond the header. A join request's answers also keep the request's id, by which the player
+// manager finds the request (the table does not list it).
+TEST(RecordDefaultsTest, EachSessionAndPlayerRequestHoldsTheRecordOfItsClass)
+{
+    namespace si = session::inEvent;
+    namespace pi = player::inEvent;
+    const si::Leave leave;
+    const si::Secede secede;
+    const si::Dissolve dissolve;
+    const si::TransferHost transfer;
+    const si::HostElectAcknowledge acknowledge;
+    const si::SetHostCandidacySessionPeerIdVector candidates;
+    const pi::AcceptAddPlayerRequest acceptPlayer;
+    const pi::RefuseAddPlayerRequest refusePlayer;
+    const pi::AcceptFollowHost acceptFollow;
+    const pi::RefuseFollowHost refuseFollow;
+    const pi::AcceptJoinRequest acceptJoin;
+    const pi::RefuseJoinRequest refuseJoin;
+    const pi::AcceptTicket acceptTicket;
+    const pi::RefuseTicket refuseTicket;
+    const pi::RemovePlayer remove;
+    const pi::RequestJoin join;
+    const pi::RequestJoinSessionRefId joinByRefId;
+    const pi::RequestAddPlayer add;
+    const pi::UpdatePlayer update;
+    const struct
+    {
+        const char* record;
+        std::string payload;
+        std::string expected;
+    } rows[] = {
+        {"Leave", Payload(leave, leave.reason, leave.reasonId), "string [empty]; name id [unset]"},
+        {"Secede", Payload(secede, secede.reason, secede.reasonId), "string [empty]; name id [unset]"},
+        {"Dissolve", Payload(dissolve, dissolve.reason, dissolve.reasonId), "string [empty]; name id [unset]"},
+        {"TransferHost", Payload(transfer, transfer.host, transfer.exclusive, transfer.reason, transfer.reasonId),
+         "i32 [-1]; bool [true]; string [empty]; name id [unset]"},
+        {"HostElectAcknowledge", Payload(acknowledge, acknowledge.descriptor), "container [null]"},
+        {"SetHostCandidacySessionPeerIdVector", Payload(candidates, candidates.peerIds),
+         "vector of i32 [empty]"},
+        {"player::AcceptAddPlayerRequest", Payload(acceptPlayer, acceptPlayer.playerId, acceptPlayer.sessionRefId),
+         "vector [empty]; i32 [-1]"},
+        {"player::RefuseAddPlayerRequest",
+         Payload(refusePlayer, refusePlayer.playerId, refusePlayer.sessionRefId, refusePlayer.reason,
+                 refusePlayer.reasonId),
+         "vector [empty]; i32 [-1]; string [empty]; name id [unset]"},
+        {"player::AcceptFollowHost",
+         Payload(acceptFollow, acceptFollow.followId,
+                 static_cast<const PeerDescriptor&>(acceptFollow.hostPeerDescriptor),
+                 acceptFollow.sessionHandlerRefId),
+         "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
+        {"player::RefuseFollowHost",
+         Payload(refuseFollow, refuseFollow.followId,
+                 static_cast<const PeerDescriptor&>(refuseFollow.hostPeerDescriptor),
+                 refuseFollow.sessionHandlerRefId),
+         "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
+        {"player::AcceptJoinRequest",
+         Payload(acceptJoin, acceptJoin.sessionRefId, static_cast<const PeerDescriptor&>(acceptJoin.requester)),
+         "i32 [-1]; PeerDescriptor [default]"},
+        {"player::RefuseJoinRequest",
+         Payload(refuseJoin, refuseJoin.sessionRefId, static_cast<const PeerDescriptor&>(refuseJoin.requester),
+                 refuseJoin.reason, refuseJoin.reasonId),
+         "i32 [-1]; PeerDescriptor [default]; string [empty]; name id [unset]"},
+        {"player::AcceptJoinRequest request id", Field(acceptJoin.requestId), "i32 [-1]"},
+        {"player::RefuseJoinRequest request id", Field(refuseJoin.requestId), "i32 [-1]"},
+        {"player::AcceptTicket",
+         Payload(acceptTicket, acceptTicket.sessionRefId, static_cast<const SessionTicket&>(acceptTicket.ticket)),
+         "i32 [-1]; SessionTicket [default]"},
+        {"player::RefuseTicket",
+         Payload(refuseTicket, refuseTicket.sessionRefId, static_cast<const SessionTicket&>(refuseTicket.ticket)),
+         "i32 [-1]; SessionTicket [default]"},
+        {"player::RemovePlayer", Payload(remove, remove.playerId), "vector [empty]"},
+        // The key is held as its 64-bit value; the join attachment and the join by address follow.
+        {"player::RequestJoin",
+         Payload(join, join.sourceSessionRefId, static_cast<const PeerDescriptor&>(join.targetPeer),
+                 join.sessionKey, join.targetSecureKey, join.userData, join.sessionHandlerRefId, join.confirm,
+                 join.joinAttachment),
+         "i32 [-1]; PeerDescriptor [default]; vector [empty]; u64 [0]; container [null]; i32 [-1]; bool "
+         "[false]; container [null]"},
+        {"player::RequestJoinSessionRefId",
+         Payload(joinByRefId, joinByRefId.sourceSessionRefId, joinByRefId.targetSessionRefId, joinByRefId.confirm,
+                 joinByRefId.joinAttachment, joinByRefId.sessionHandlerRefId),
+         "i32 [-1]; i32 [-1]; bool [false]; container [null]; i32 [-1]"},
+        {"player::RequestAddPlayer", Payload(add, add.data), "container [null]"},
+        {"player::UpdatePlayer", Payload(update, update.data), "container [null]"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.payload, row.expected) << row.record;
+    // No payload: the session's reference id alone.
+    EXPECT_EQ(sizeof(si::AcceptHostCandidacy), sizeof(si::Event));
+    EXPECT_EQ(sizeof(si::RefuseHostCandidacy), sizeof(si::Event));
+    EXPECT_EQ(sizeof(si::Restart), sizeof(si::Event));
+    EXPECT_EQ(si::Restart().sessionRefId, -1);
 }
 
 // The engine's start-up record against the record's list, value by value in the list's order

@@ -10,44 +10,51 @@ namespace
 using EngineAccess::PostToStartedEngine;
 
 template <class T>
-EResult PostSessionRequest(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 host,
-                           S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostReasonRequest(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
+                          U32 tag, U32 userData) noexcept
 {
     T request;
     request.sessionRefId = sessionRefId;
     request.reason = reason;
     request.reasonId = reasonId;
-    request.host = host;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 template <class T>
-EResult PostPlayerData(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo, U32 tag,
-                       U32 userData) noexcept
+EResult PostSessionOnly(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
 {
     T request;
-    request.playerId = playerId;
+    request.sessionRefId = sessionRefId;
+    return PostToStartedEngine(request, replyTo, tag, userData);
+}
+
+template <class T>
+EResult PostPlayerData(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    T request;
     if (!request.data.SetCopy(player))
         return EResult::Failed;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 template <class T>
-EResult PostTicketAnswer(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostTicketAnswer(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
+                         U32 userData) noexcept
 {
     T request;
-    request.sessionKey = sessionKey;
+    request.sessionRefId = sessionRefId;
+    request.ticket = ticket;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 template <class T>
-EResult PostFollowHostAnswer(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
-                             U32 userData) noexcept
+EResult PostFollowHostAnswer(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
+                             U32 tag, U32 userData) noexcept
 {
     T request;
-    request.a = a;
-    request.peerDescriptor = peer;
-    request.b = b;
+    request.followId = followId;
+    request.hostPeerDescriptor = host;
+    request.sessionHandlerRefId = sessionHandlerRefId;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 } // namespace
@@ -72,21 +79,15 @@ EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId,
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataContainer& data, S32 replyTo,
-                  U32 tag, U32 userData) noexcept
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostLeave(sessionRefId, reason, NameId(), data, replyTo, tag, userData);
+    return PostLeave(sessionRefId, reason, NameId(), replyTo, tag, userData);
 }
 
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId,
-                  const OwnedDataContainer& data, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                  U32 userData) noexcept
 {
-    Leave request;
-    request.sessionRefId = sessionRefId;
-    request.reason = reason;
-    request.reasonId = reasonId;
-    request.data = data;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostReasonRequest<Leave>(sessionRefId, reason, reasonId, replyTo, tag, userData);
 }
 
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
@@ -97,7 +98,7 @@ EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U3
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
                    U32 userData) noexcept
 {
-    return PostSessionRequest<Secede>(sessionRefId, reason, reasonId, -1, replyTo, tag, userData);
+    return PostReasonRequest<Secede>(sessionRefId, reason, reasonId, replyTo, tag, userData);
 }
 
 EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
@@ -109,7 +110,7 @@ EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, 
 EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
                      U32 tag, U32 userData) noexcept
 {
-    return PostSessionRequest<Dissolve>(sessionRefId, reason, reasonId, -1, replyTo, tag, userData);
+    return PostReasonRequest<Dissolve>(sessionRefId, reason, reasonId, replyTo, tag, userData);
 }
 
 EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
@@ -132,25 +133,27 @@ EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const Vo
 
 EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostSessionRequest<AcceptHostCandidacy>(sessionRefId, Vorn::String(), NameId(), -1, replyTo, tag,
-                                                   userData);
+    return PostSessionOnly<AcceptHostCandidacy>(sessionRefId, replyTo, tag, userData);
 }
 
-EResult PostHostElectAcknowledge(S32 sessionRefId, S32 host, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 replyTo, U32 tag,
+                                 U32 userData) noexcept
 {
-    return PostSessionRequest<HostElectAcknowledge>(sessionRefId, Vorn::String(), NameId(), host, replyTo,
-                                                    tag, userData);
+    HostElectAcknowledge request;
+    request.sessionRefId = sessionRefId;
+    if (descriptor && !request.descriptor.SetCopy(*descriptor))
+        return EResult::Failed;
+    return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
 EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostSessionRequest<Restart>(sessionRefId, Vorn::String(), NameId(), -1, replyTo, tag, userData);
+    return PostSessionOnly<Restart>(sessionRefId, replyTo, tag, userData);
 }
 
 EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostSessionRequest<RefuseHostCandidacy>(sessionRefId, Vorn::String(), NameId(), -1, replyTo, tag,
-                                                   userData);
+    return PostSessionOnly<RefuseHostCandidacy>(sessionRefId, replyTo, tag, userData);
 }
 
 EResult PostSetHostCandidacySessionPeerIdVector(S32 sessionRefId, const Vorn::Vector<S32>& peerIds,
@@ -176,38 +179,38 @@ EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
-EResult PostAcceptTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept
-{
-    return PostTicketAnswer<AcceptTicket>(sessionKey, replyTo, tag, userData);
-}
-
-EResult PostRefuseTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept
-{
-    return PostTicketAnswer<RefuseTicket>(sessionKey, replyTo, tag, userData);
-}
-
-EResult PostAcceptFollowHost(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
-                             U32 userData) noexcept
-{
-    return PostFollowHostAnswer<AcceptFollowHost>(a, peer, b, replyTo, tag, userData);
-}
-
-EResult PostRefuseFollowHost(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
-                             U32 userData) noexcept
-{
-    return PostFollowHostAnswer<RefuseFollowHost>(a, peer, b, replyTo, tag, userData);
-}
-
-EResult PostRequestAddPlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo,
-                             U32 tag, U32 userData) noexcept
-{
-    return PostPlayerData<RequestAddPlayer>(playerId, player, replyTo, tag, userData);
-}
-
-EResult PostUpdatePlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo, U32 tag,
+EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
                          U32 userData) noexcept
 {
-    return PostPlayerData<UpdatePlayer>(playerId, player, replyTo, tag, userData);
+    return PostTicketAnswer<AcceptTicket>(sessionRefId, ticket, replyTo, tag, userData);
+}
+
+EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
+                         U32 userData) noexcept
+{
+    return PostTicketAnswer<RefuseTicket>(sessionRefId, ticket, replyTo, tag, userData);
+}
+
+EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
+                             U32 tag, U32 userData) noexcept
+{
+    return PostFollowHostAnswer<AcceptFollowHost>(followId, host, sessionHandlerRefId, replyTo, tag, userData);
+}
+
+EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
+                             U32 tag, U32 userData) noexcept
+{
+    return PostFollowHostAnswer<RefuseFollowHost>(followId, host, sessionHandlerRefId, replyTo, tag, userData);
+}
+
+EResult PostRequestAddPlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostPlayerData<RequestAddPlayer>(player, replyTo, tag, userData);
+}
+
+EResult PostUpdatePlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept
+{
+    return PostPlayerData<UpdatePlayer>(player, replyTo, tag, userData);
 }
 
 EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag, U32 userData) noexcept
@@ -217,44 +220,45 @@ EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag,
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
-EResult PostAcceptJoinRequest(S32 sessionRefId, S32 requestId, S32 handlerRefId, S32 replyTo, U32 tag,
-                              U32 userData) noexcept
+EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId, S32 replyTo,
+                              U32 tag, U32 userData) noexcept
 {
     AcceptJoinRequest request;
     request.sessionRefId = sessionRefId;
+    request.requester = requester;
     request.requestId = requestId;
-    request.handlerRefId = handlerRefId;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
-EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId, S32 requestId,
-                                   S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 replyTo, U32 tag,
+                                   U32 userData) noexcept
 {
     AcceptAddPlayerRequest request;
-    request.sessionRefId = sessionRefId;
     request.playerId = playerId;
-    request.requestId = requestId;
+    request.sessionRefId = sessionRefId;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
-EResult PostRefuseJoinRequest(S32 sessionRefId, S32 requestId, const Vorn::String& reason,
-                              const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRefuseJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
+                              const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                              U32 userData) noexcept
 {
     RefuseJoinRequest request;
     request.sessionRefId = sessionRefId;
+    request.requester = requester;
     request.requestId = requestId;
     request.reason = reason;
     request.reasonId = reasonId;
     return PostToStartedEngine(request, replyTo, tag, userData);
 }
 
-EResult PostRefuseAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId,
+EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId,
                                    const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
                                    U32 userData) noexcept
 {
     RefuseAddPlayerRequest request;
-    request.sessionRefId = sessionRefId;
     request.playerId = playerId;
+    request.sessionRefId = sessionRefId;
     request.reason = reason;
     request.reasonId = reasonId;
     return PostToStartedEngine(request, replyTo, tag, userData);
@@ -356,25 +360,4 @@ bool IsNotification(const nimbral::Event& event) noexcept
     return false;
 }
 } // namespace session::outEvent
-namespace session::inEvent
-{
-const SessionRequest* AsSessionRequest(const nimbral::Event& event) noexcept
-{
-    static const DynamicType* const kinds[] = {
-        &Leave::GetStaticType(),
-        &Secede::GetStaticType(),
-        &Dissolve::GetStaticType(),
-        &TransferHost::GetStaticType(),
-        &AcceptHostCandidacy::GetStaticType(),
-        &RefuseHostCandidacy::GetStaticType(),
-        &HostElectAcknowledge::GetStaticType(),
-        &Restart::GetStaticType(),
-        &SetHostCandidacySessionPeerIdVector::GetStaticType(),
-    };
-    for (const DynamicType* kind : kinds)
-        if (event.GetType().Contains(*kind))
-            return static_cast<const SessionRequest*>(&event);
-    return nullptr;
-}
-} // namespace session::inEvent
 } // namespace nimbral::sonvel

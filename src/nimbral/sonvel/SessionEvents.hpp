@@ -75,32 +75,47 @@ public:
     S32 hostId = 0;
 };
 
-// The requests that name a session and give a reason: leave, secede, dissolve, host transfer.
-class SessionRequest : public Event
+// The requests that give a reason: leave the session, secede from it, dissolve it.
+class ReasonRequest : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
     Vorn::String reason;
-    OwnedDataContainer data;
-    S32 host = -1;
     NameId reasonId;
-    // A host transfer's: only the new host and the current one stand as candidates.
-    bool exclusive = true;
 };
-NIMBRAL_SONVEL_EVENT_KIND_OF(Leave, "nimbral::sonvel::session::inEvent::Leave", SessionRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(Secede, "nimbral::sonvel::session::inEvent::Secede", SessionRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(Dissolve, "nimbral::sonvel::session::inEvent::Dissolve", SessionRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(TransferHost, "nimbral::sonvel::session::inEvent::TransferHost", SessionRequest,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy",
-                             SessionRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseHostCandidacy, "nimbral::sonvel::session::inEvent::RefuseHostCandidacy",
-                             SessionRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge",
-                             SessionRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(Restart, "nimbral::sonvel::session::inEvent::Restart", SessionRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Leave, "nimbral::sonvel::session::inEvent::Leave", ReasonRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Secede, "nimbral::sonvel::session::inEvent::Secede", ReasonRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(Dissolve, "nimbral::sonvel::session::inEvent::Dissolve", ReasonRequest, Event)
+
+// Hands the host role to another peer; when exclusive, only the new host and the current one
+// stand as candidates.
+class TransferHost : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(TransferHost, "nimbral::sonvel::session::inEvent::TransferHost", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 host = -1;
+    bool exclusive = true;
+    Vorn::String reason;
+    NameId reasonId;
+};
+
+NIMBRAL_SONVEL_EVENT_KIND(AcceptHostCandidacy, "nimbral::sonvel::session::inEvent::AcceptHostCandidacy", Event)
+NIMBRAL_SONVEL_EVENT_KIND(RefuseHostCandidacy, "nimbral::sonvel::session::inEvent::RefuseHostCandidacy", Event)
+NIMBRAL_SONVEL_EVENT_KIND(Restart, "nimbral::sonvel::session::inEvent::Restart", Event)
+
+// The elected host's game acknowledges its election, with the session's descriptor as it
+// continues (a copy of its own class; none keeps the descriptor unchanged).
+class HostElectAcknowledge : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    OwnedDataContainer descriptor;
+};
+
 // The game names the host candidates itself, best first; every peer must give the same list.
-class SetHostCandidacySessionPeerIdVector : public SessionRequest
+class SetHostCandidacySessionPeerIdVector : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SetHostCandidacySessionPeerIdVector,
@@ -109,9 +124,6 @@ public:
     Vorn::Vector<S32> peerIds;
 };
 
-// The request's shared fields when it is one of the kinds above that carry them, else null.
-const SessionRequest* AsSessionRequest(const nimbral::Event& event) noexcept;
-
 // Posting functions: each builds its request, posts it with `replyTo` as result handler and the
 // given tag and user data, and answers the posting's result. Failed, posting nothing, until the
 // engine has started. `handlerRefId` -1 clears a handler.
@@ -119,8 +131,7 @@ EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 replyTo, U
                               U32 userData) noexcept;
 EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId, S32 replyTo,
                    U32 tag, U32 userData) noexcept;
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const OwnedDataContainer& data, S32 replyTo,
-                  U32 tag, U32 userData) noexcept;
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
                      U32 userData) noexcept;
@@ -129,8 +140,8 @@ EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reas
                          U32 userData) noexcept;
 // The same with the reason's id, which the session hands on with the reason; a transfer that is
 // not exclusive lets every candidate stand.
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId,
-                  const OwnedDataContainer& data, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
+                  U32 userData) noexcept;
 EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
                    U32 userData) noexcept;
 EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
@@ -138,7 +149,10 @@ EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId&
 EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const Vorn::String& reason,
                          const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostHostElectAcknowledge(S32 sessionRefId, S32 host, S32 replyTo, U32 tag, U32 userData) noexcept;
+// `descriptor` (none when null) travels as a copy of its own class: Failed, posting nothing, when
+// its class cannot be copied.
+EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 replyTo, U32 tag,
+                                 U32 userData) noexcept;
 EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
 // The game's own order of host candidates, best first, for the migration under way.
@@ -161,108 +175,161 @@ class RequestJoin : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::player::inEvent::RequestJoin", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    IpAddress target;
-    SessionKey sessionKey;
-    U32 playerCount = 0;
-    U32 attachmentFlags = 0;
     // A group's move into the session sessionKey names: the session the group leaves, the
-    // destination's host and key, the data passed on to the destination's host unchanged, the
-    // game's join attachment, the joined session's handler, and whether the game sees the ticket
-    // before it is used.
+    // destination's host, session id and key, the data passed on to the destination's host
+    // unchanged, the joined session's handler, whether the game sees the ticket before it is used,
+    // and the game's join attachment.
     S32 sourceSessionRefId = -1;
     CopyableContainer<PeerDescriptor> targetPeer;
+    SessionKey sessionKey;
     U64 targetSecureKey = 0;
     OwnedDataContainer userData;
-    OwnedDataContainer joinAttachment;
     S32 sessionHandlerRefId = -1;
     bool confirm = false;
+    OwnedDataContainer joinAttachment;
+    // The default controller's join by address: the destination's address and the players it
+    // brings.
+    IpAddress target;
+    U32 playerCount = 0;
+    U32 attachmentFlags = 0;
 };
 
-// The same move into a session this peer knows (by its reference id): the destination's host,
-// session id and key come from that session. It shares the join's fields but is a request type of
-// its own: a receiver of joins tests for it separately.
-class RequestJoinSessionRefId : public RequestJoin
+// The same move into a session this peer knows (by its reference id): the session the group
+// leaves, the destination, whether the game sees the ticket first, the game's join attachment and
+// the joined session's handler; the destination's host, session id and key come from the session.
+class RequestJoinSessionRefId : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoinSessionRefId, "nimbral::sonvel::player::inEvent::RequestJoinSessionRefId",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    S32 sourceSessionRefId = -1;
     S32 targetSessionRefId = -1;
+    bool confirm = false;
+    OwnedDataContainer joinAttachment;
+    S32 sessionHandlerRefId = -1;
 };
 
-// The requests about one player, a ticket or a pending request: the player's data or id, the
-// session, and a follow-host answer's words (the notice's follow id and session) with the host
-// to follow between them.
-class PlayerRequest : public Event
+// A local player's data: one to add, or one whose data changed.
+class PlayerDataRequest : public Event
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    OwnedDataContainer data;
+};
+NIMBRAL_SONVEL_EVENT_KIND_OF(RequestAddPlayer, "nimbral::sonvel::player::inEvent::RequestAddPlayer",
+                             PlayerDataRequest, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer", PlayerDataRequest,
+                             Event)
+
+// A local player leaves, by its GUID.
+class RemovePlayer : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RemovePlayer, "nimbral::sonvel::player::inEvent::RemovePlayer", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::Vector<U8> playerId;
+};
+
+// The game's answer to a ticket it asked to see: the session the ticket is for and the ticket.
+class TicketAnswer : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
     S32 sessionRefId = -1;
-    SessionKey sessionKey;
-    Vorn::Vector<U8> playerId;
-    OwnedDataContainer data;
-    S32 handlerRefId = -1;
-    S32 requestId = -1;
-    S32 a = -1;
-    CopyableContainer<PeerDescriptor> peerDescriptor;
-    S32 b = -1;
+    CopyableContainer<SessionTicket> ticket;
 };
-NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", PlayerRequest,
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptTicket, "nimbral::sonvel::player::inEvent::AcceptTicket", TicketAnswer,
                              Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseTicket, "nimbral::sonvel::player::inEvent::RefuseTicket", PlayerRequest,
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseTicket, "nimbral::sonvel::player::inEvent::RefuseTicket", TicketAnswer,
                              Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptFollowHost, "nimbral::sonvel::player::inEvent::AcceptFollowHost",
-                             PlayerRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseFollowHost, "nimbral::sonvel::player::inEvent::RefuseFollowHost",
-                             PlayerRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(RequestAddPlayer, "nimbral::sonvel::player::inEvent::RequestAddPlayer",
-                             PlayerRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(UpdatePlayer, "nimbral::sonvel::player::inEvent::UpdatePlayer", PlayerRequest,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(RemovePlayer, "nimbral::sonvel::player::inEvent::RemovePlayer", PlayerRequest,
-                             Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::AcceptJoinRequest",
-                             PlayerRequest, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPlayerRequest,
-                             "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest", PlayerRequest, Event)
-// A host's game refuses, with its reason: a player into its session, or a group's join request
-// (by its request id).
-class PlayerRefusal : public PlayerRequest
+
+// The game's answer to a follow-host notice: the notice's follow id, the host to follow and the
+// handler of the session joined by following it.
+class FollowHostAnswer : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    S32 followId = -1;
+    CopyableContainer<PeerDescriptor> hostPeerDescriptor;
+    S32 sessionHandlerRefId = -1;
+};
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptFollowHost, "nimbral::sonvel::player::inEvent::AcceptFollowHost",
+                             FollowHostAnswer, Event)
+NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseFollowHost, "nimbral::sonvel::player::inEvent::RefuseFollowHost",
+                             FollowHostAnswer, Event)
+
+// A host's game answers a group's join request: the session, the requesting peer and the
+// request's id from the join-request notice, by which the request is found.
+class JoinRequestAnswer : public Event
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    S32 sessionRefId = -1;
+    CopyableContainer<PeerDescriptor> requester;
+    S32 requestId = -1;
+};
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptJoinRequest, "nimbral::sonvel::player::inEvent::AcceptJoinRequest",
+                             JoinRequestAnswer, Event)
+
+// The refusal gives its reason to the requester.
+class RefuseJoinRequest : public JoinRequestAnswer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RefuseJoinRequest, "nimbral::sonvel::player::inEvent::RefuseJoinRequest", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     Vorn::String reason;
     NameId reasonId;
 };
-NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseAddPlayerRequest,
-                             "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest", PlayerRefusal, Event)
-NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseJoinRequest, "nimbral::sonvel::player::inEvent::RefuseJoinRequest",
-                             PlayerRefusal, Event)
+
+// A host's game answers a player's addition to its session (-1: the session the request came
+// for), by the player's GUID.
+class AddPlayerAnswer : public Event
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    Vorn::Vector<U8> playerId;
+    S32 sessionRefId = -1;
+};
+NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPlayerRequest,
+                             "nimbral::sonvel::player::inEvent::AcceptAddPlayerRequest", AddPlayerAnswer, Event)
+
+// The refusal gives its reason to the player's peer.
+class RefuseAddPlayerRequest : public AddPlayerAnswer
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
+                         Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    Vorn::String reason;
+    NameId reasonId;
+};
 
 // Posting functions, as for the session requests. The player's data travels as a copy of its own
 // class: Failed, posting nothing, when its class cannot be copied.
 EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
                         U32 attachmentFlags, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseTicket(const SessionKey& sessionKey, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptFollowHost(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
-                             U32 userData) noexcept;
-EResult PostRefuseFollowHost(S32 a, const PeerDescriptor& peer, S32 b, S32 replyTo, U32 tag,
-                             U32 userData) noexcept;
-EResult PostRequestAddPlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo,
-                             U32 tag, U32 userData) noexcept;
-EResult PostUpdatePlayer(const Vorn::Vector<U8>& playerId, const DataContainer& player, S32 replyTo, U32 tag,
+EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
                          U32 userData) noexcept;
+EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
+                         U32 userData) noexcept;
+EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
+                             U32 tag, U32 userData) noexcept;
+EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
+                             U32 tag, U32 userData) noexcept;
+EResult PostRequestAddPlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostUpdatePlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept;
 EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptJoinRequest(S32 sessionRefId, S32 requestId, S32 handlerRefId, S32 replyTo, U32 tag,
+EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId, S32 replyTo,
+                              U32 tag, U32 userData) noexcept;
+EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 replyTo, U32 tag,
+                                   U32 userData) noexcept;
+// A host's game refuses a group's join request or a player into its session, giving its reason to
+// the requester.
+EResult PostRefuseJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
+                              const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
                               U32 userData) noexcept;
-EResult PostAcceptAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId, S32 requestId,
-                                   S32 replyTo, U32 tag, U32 userData) noexcept;
-// A host's game refuses a group's join request (by its request id) or a player into its session,
-// giving its reason to the requester.
-EResult PostRefuseJoinRequest(S32 sessionRefId, S32 requestId, const Vorn::String& reason,
-                              const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseAddPlayerRequest(S32 sessionRefId, const Vorn::Vector<U8>& playerId,
+EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId,
                                    const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
                                    U32 userData) noexcept;
 // Moves the players of the source session into a session this peer knows, by its reference id:

@@ -110,6 +110,70 @@ TEST_F(SessionEventsTest, NoticeCopiesHoldTheirOwnContainers)
     delete elected;
 }
 
+// A queued request is a copy too: its containers are its own (other addresses, the same
+// contents), its records and texts copied, so it reads the same after the request is gone.
+TEST_F(SessionEventsTest, RequestCopiesHoldTheirOwnContainers)
+{
+    Copy<session::inEvent::HostElectAcknowledge>* acknowledge = nullptr;
+    Copy<player::inEvent::RequestAddPlayer>* add = nullptr;
+    Copy<player::inEvent::UpdatePlayer>* update = nullptr;
+    Copy<player::inEvent::RefuseJoinRequest>* refuse = nullptr;
+    Copy<player::inEvent::AcceptTicket>* ticket = nullptr;
+    {
+        session::inEvent::HostElectAcknowledge source;
+        source.sessionRefId = 3;
+        SessionDescriptor next;
+        next.maxHostCandidates.Set(6);
+        source.descriptor.Set(next);
+        acknowledge = new Copy<session::inEvent::HostElectAcknowledge>(source);
+        EXPECT_NE(acknowledge->event->descriptor.Get(), source.descriptor.Get());
+
+        player::inEvent::RequestAddPlayer adding;
+        adding.data.Set(MakePlayer(8, "new"));
+        add = new Copy<player::inEvent::RequestAddPlayer>(adding);
+        EXPECT_NE(add->event->data.Get(), adding.data.Get());
+        player::inEvent::UpdatePlayer updating;
+        updating.data.Set(MakePlayer(9, "renamed"));
+        update = new Copy<player::inEvent::UpdatePlayer>(updating);
+        EXPECT_NE(update->event->data.Get(), updating.data.Get());
+
+        player::inEvent::RefuseJoinRequest refusing;
+        refusing.sessionRefId = 4;
+        refusing.requester = MakePeer(7);
+        refusing.requestId = 2;
+        refusing.reason = "Full";
+        refusing.reasonId = NameId("FULL");
+        refuse = new Copy<player::inEvent::RefuseJoinRequest>(refusing);
+
+        player::inEvent::AcceptTicket accepting;
+        accepting.sessionRefId = 5;
+        const U8 id = 0x5A;
+        accepting.ticket.sessionId.Set(&id, 1);
+        accepting.ticket.firstId.Set(12);
+        ticket = new Copy<player::inEvent::AcceptTicket>(accepting);
+    }
+    EXPECT_EQ(acknowledge->event->sessionRefId, 3);
+    const DataContainer* next = acknowledge->event->descriptor.Get();
+    ASSERT_TRUE(next && IsA<SessionDescriptor>(*next));
+    EXPECT_EQ(static_cast<const SessionDescriptor*>(next)->maxHostCandidates.Get(), 6u);
+    EXPECT_EQ(GuidOf(add->event->data.Get()), 8);
+    EXPECT_EQ(GuidOf(update->event->data.Get()), 9);
+    EXPECT_EQ(refuse->event->sessionRefId, 4);
+    EXPECT_TRUE(refuse->event->requester.IsSamePeer(MakePeer(7)));
+    EXPECT_EQ(refuse->event->requestId, 2);
+    EXPECT_TRUE(refuse->event->reason == "Full");
+    EXPECT_EQ(refuse->event->reasonId, NameId("FULL"));
+    EXPECT_EQ(ticket->event->sessionRefId, 5);
+    ASSERT_EQ(ticket->event->ticket.sessionId.GetCount(), 1u);
+    EXPECT_EQ(ticket->event->ticket.sessionId.GetData()[0], 0x5A);
+    EXPECT_EQ(ticket->event->ticket.firstId.Get(), 12u);
+    delete acknowledge;
+    delete add;
+    delete update;
+    delete refuse;
+    delete ticket;
+}
+
 // A peer gone's copy keeps every field of its record: the peer, whether it was connected, the
 // reason, its GUID and the session's summary.
 TEST_F(SessionEventsTest, APeerGoneCopyKeepsItsWholeRecord)

@@ -701,7 +701,7 @@ private:
                 SessionDescriptor renamed;
                 renamed.AssignFrom(*static_cast<const SessionDescriptor*>(data));
                 renamed.name.Set("migrated");
-                acknowledge.data.Set(renamed);
+                acknowledge.descriptor.Set(renamed);
             }
             engine->Post(acknowledge, GetRefId(), 0, 0);
             session::inEvent::Restart restart;
@@ -889,8 +889,6 @@ public:
             PlayerDescriptor player;
             player.guid.Set(guid, 2);
             player::inEvent::RequestAddPlayer add;
-            add.playerId.PushBack(guid[0]);
-            add.playerId.PushBack(guid[1]);
             add.data.Set(player);
             engine->Post(add, printer, ++mTag, 0);
             return true;
@@ -919,8 +917,8 @@ public:
             if (verb == "follow")
             {
                 player::inEvent::AcceptFollowHost follow;
-                words >> follow.a;
-                follow.handlerRefId = printer;
+                words >> follow.followId;
+                follow.sessionHandlerRefId = printer;
                 engine->Post(follow, printer, ++mTag, 0);
                 return true;
             }
@@ -932,8 +930,7 @@ public:
                 words >> confirm.sessionRefId >> id;
                 if (!ParseHex(id, bytes))
                     return Error("session id");
-                for (U8 byte : bytes)
-                    confirm.sessionKey.PushBack(byte);
+                confirm.ticket.sessionId.Set(bytes.data(), U32(bytes.size()));
                 engine->Post(confirm, printer, ++mTag, 0);
                 return true;
             }
@@ -950,8 +947,9 @@ public:
             words >> sessionRefId >> requestId >> reason;
             if (!engine)
                 return Error("no engine");
-            player::inEvent::PostRefuseJoinRequest(sessionRefId, requestId, Vorn::String(reason.c_str()),
-                                                   NameId("REFUSED"), printer, ++mTag, 0);
+            player::inEvent::PostRefuseJoinRequest(sessionRefId, PeerDescriptor(), requestId,
+                                                   Vorn::String(reason.c_str()), NameId("REFUSED"), printer, ++mTag,
+                                                   0);
             return true;
         }
         if (verb == "acceptjoin")
@@ -1042,9 +1040,9 @@ public:
             session::inEvent::Leave leave;
             session::inEvent::Secede secede;
             session::inEvent::Dissolve dissolve;
-            session::inEvent::SessionRequest& request =
-                verb == "leave"    ? static_cast<session::inEvent::SessionRequest&>(leave)
-                : verb == "secede" ? static_cast<session::inEvent::SessionRequest&>(secede)
+            session::inEvent::ReasonRequest& request =
+                verb == "leave"    ? static_cast<session::inEvent::ReasonRequest&>(leave)
+                : verb == "secede" ? static_cast<session::inEvent::ReasonRequest&>(secede)
                                    : dissolve;
             request.sessionRefId = sessionRefId;
             request.reason = verb.c_str();
