@@ -3,8 +3,10 @@
 // little arithmetic on the logic's own state, as a light logic would. The tick pays for the
 // deferred queues, the serial lists and the hand-over to the workers and back, and gains the
 // workers' parallelism. Times are wall-clock (the workers' time is not the main thread's
-// CPU time); the program ends with the ratio tick / plain loop (below 1.00: the workers win).
-// Run it with --benchmark_repetitions=5 or more on a busy machine: the best run counts.
+// CPU time); the program ends with the ratio tick / plain loop (below 1.00: the workers win;
+// the aim is at most 0.60 with 4 workers). The repetitions of all runs are interleaved and the
+// medians compared. The workers are pinned to processors 0 ... n - 1: on a shared machine
+// other work on those processors shows in the figures, so note the load beside them.
 
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tLogic.hpp"
@@ -117,7 +119,7 @@ void fTick_PlainLoop(benchmark::State& state)
     }
 }
 
-BENCHMARK(fTick_SceneGraph)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(-1);
+BENCHMARK(fTick_SceneGraph)->UseRealTime()->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(-1);
 BENCHMARK(fTick_PlainLoop)->UseRealTime();
 
 } // namespace
@@ -130,5 +132,6 @@ int main(int argc, char** argv)
         {{"workers 1", "fTick_SceneGraph/1/real_time", "fTick_PlainLoop/real_time"},
          {"workers 2", "fTick_SceneGraph/2/real_time", "fTick_PlainLoop/real_time"},
          {"workers 4", "fTick_SceneGraph/4/real_time", "fTick_PlainLoop/real_time"},
+         {"workers 8", "fTick_SceneGraph/8/real_time", "fTick_PlainLoop/real_time"},
          {"one per processor", "fTick_SceneGraph/-1/real_time", "fTick_PlainLoop/real_time"}});
 }

@@ -179,6 +179,12 @@ std::uint32_t fCurrentThreadId() noexcept
     return static_cast<std::uint32_t>(gettid());
 }
 
+std::uint32_t fCurrentProcessor() noexcept
+{
+    const int processor = sched_getcpu();
+    return processor > 0 ? static_cast<std::uint32_t>(processor) : 0;
+}
+
 void fSleepMilliseconds(std::uint32_t milliseconds) noexcept
 {
     fSleepMicroseconds(std::uint64_t(milliseconds) * 1000);

@@ -35,6 +35,9 @@ bool fProcessAffinityMask(std::uint32_t& mask) noexcept;
 std::uint32_t fAllowedProcessorCount() noexcept;
 
 std::uint32_t fCurrentThreadId() noexcept;
+// The processor the calling thread runs on at this moment (it may move at any time); 0 when
+// unknown.
+std::uint32_t fCurrentProcessor() noexcept;
 void fSleepMilliseconds(std::uint32_t milliseconds) noexcept;
 void fSleepMicroseconds(std::uint64_t microseconds) noexcept;
 void fYield() noexcept;

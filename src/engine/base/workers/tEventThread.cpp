@@ -1,6 +1,7 @@
 #include "engine/base/workers/tEventThread.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/workers/tSpinWait.hpp"
 #include "platform/thread/Event.hpp"
 
 namespace Ekr
@@ -50,6 +51,14 @@ void tEventThread::fWake() noexcept
 
 void tEventThread::fWaitForWake() noexcept
 {
+    if (mWakeSpinMicroseconds != 0)
+    {
+        // A wake that comes while the thread spins finds it not sleeping and calls nothing.
+        tSpinWait spin(mWakeSpinMicroseconds);
+        while (mWakeWord.load(std::memory_order_relaxed) == cIdle && spin.fSpin())
+        {
+        }
+    }
     u32 state = cIdle;
     if (mWakeWord.compare_exchange_strong(state, cSleeping, std::memory_order_acq_rel))
     {

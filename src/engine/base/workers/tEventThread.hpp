@@ -41,6 +41,10 @@ protected:
     // Lets the current pass finish, runs the exit hook on the thread and waits for its end.
     void fStopThread() noexcept;
 
+    // Between passes the thread first looks at its wake word for this long before it sleeps
+    // (0, the default: it sleeps at once). Set before `fStartThread`.
+    void fSetWakeSpin(u32 microseconds) noexcept { mWakeSpinMicroseconds = microseconds; }
+
     virtual void fOnThreadStart() {}
     virtual void fProcess() = 0;
     virtual void fOnThreadExit() {}
@@ -57,6 +61,7 @@ private:
     static constexpr u32 cWakePending = 1;
     static constexpr u32 cSleeping = 2;
     std::atomic<u32> mWakeWord{cIdle};
+    u32 mWakeSpinMicroseconds = 0;
     tThread mThread;
     tEvent mExitEvent;
     const char* mName;

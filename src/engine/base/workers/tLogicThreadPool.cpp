@@ -2,7 +2,9 @@
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/threads/tThread.hpp"
+#include "engine/base/workers/tSpinWait.hpp"
 #include "platform/thread/Event.hpp"
+#include "platform/thread/Thread.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +20,22 @@ std::atomic<tRunListCall> gRunListCall{nullptr};
 
 // How long a wait sleeps before it looks whether the workers it waits for can still finish.
 constexpr u32 cWaitSliceMs = 100;
+// How long a worker looks for its next job before it sleeps: the gaps between the lists of one
+// frame are shorter.
+constexpr u32 cWorkerSpinMicroseconds = 50;
+// How long the driving thread looks for the end of a job before it sleeps. Longer: a sleep
+// costs it a wake from a worker, which tends to move it onto that worker's processor.
+constexpr u32 cWaiterSpinMicroseconds = 200;
+
+// One share or chunk of a job is done: the one that ends the job wakes a sleeping waiter.
+void fCountOff(tLogicJobCount& done)
+{
+    std::atomic<u32>& running = done.mRunning;
+    if (running.fetch_sub(1, std::memory_order_acq_rel) == (tLogicJobCount::cWaiting | 1))
+    {
+        Platform::fWakeWord(running, false);
+    }
+}
 
 void fVisitList(s32 kind, f32 frameTime, tLogic* const* items, u32 first, u32 stride, u32 count)
 {
@@ -42,6 +60,23 @@ void fVisitCallback(const tLogicThreadCallback& job, u32 first, u32 stride, u32 
         }
     }
 }
+
+// Claims and runs chunks until none is left.
+void fRunChunks(tLogicChunkJob& job)
+{
+    for (;;)
+    {
+        const s32 unclaimed = job.mUnclaimed.fetch_sub(1, std::memory_order_acq_rel);
+        if (unclaimed <= 0)
+        {
+            return;
+        }
+        const u32 first = (job.mChunkCount - static_cast<u32>(unclaimed)) * job.mChunkItems;
+        const u32 end = std::min(job.mItemCount, first + job.mChunkItems);
+        fVisitList(job.mListKind, job.mFrameTime, job.mListItems, first, 1, end);
+        fCountOff(*job.mDone);
+    }
+}
 } // namespace
 
 void fSetRunListCall(tRunListCall call) noexcept
@@ -51,8 +86,10 @@ void fSetRunListCall(tRunListCall call) noexcept
 
 // ---- tLogicThread ----
 
-tLogicThread::tLogicThread(u32 index) : tEventThread("LogicThread", static_cast<s32>(u32(1) << index))
+tLogicThread::tLogicThread(u32 index, tLogicChunkJob* chunks)
+    : tEventThread("LogicThread", static_cast<s32>(u32(1) << index)), mChunks(chunks)
 {
+    fSetWakeSpin(cWorkerSpinMicroseconds);
     fStartThread();
 }
 
@@ -64,7 +101,13 @@ tLogicThread::~tLogicThread()
 void tLogicThread::fStart(tLogicJobCount& done)
 {
     mDone = &done;
-    mPending.store(1, std::memory_order_release);
+    mPending.store(cPendingShare, std::memory_order_release);
+    fWake();
+}
+
+void tLogicThread::fStartChunks()
+{
+    mPending.store(cPendingChunks, std::memory_order_release);
     fWake();
 }
 
@@ -93,9 +136,18 @@ void tLogicThread::fStartCallback(const tLogicThreadCallback* job, u32 first, u3
 bool tLogicThread::fRunPending()
 {
     // Taken once: by the worker, or by the waiting thread when the worker's thread is gone.
-    if (mPending.exchange(0, std::memory_order_acq_rel) == 0)
+    const u32 pending = mPending.exchange(0, std::memory_order_acq_rel);
+    if (pending == 0)
     {
         return false;
+    }
+    if (pending == cPendingChunks)
+    {
+        if (mChunks != nullptr)
+        {
+            fRunChunks(*mChunks);
+        }
+        return true;
     }
     if (mListItems != nullptr)
     {
@@ -108,11 +160,7 @@ bool tLogicThread::fRunPending()
         fVisitCallback(*mCallbackJob, mFirst, mStride, mItemCount);
         mCallbackJob = nullptr;
     }
-    std::atomic<u32>& running = mDone->mRunning;
-    if (running.fetch_sub(1, std::memory_order_acq_rel) == (tLogicJobCount::cWaiting | 1))
-    {
-        Platform::fWakeWord(running, false);
-    }
+    fCountOff(*mDone);
     return true;
 }
 
@@ -136,10 +184,11 @@ tLogicThreadPool::tLogicThreadPool(s32 requestedCount)
     {
         return;
     }
+    mChunks.mDone = &mJob;
     mThreads = new tLogicThread*[mThreadCount];
     for (u32 i = 0; i < mThreadCount; ++i)
     {
-        mThreads[i] = new tLogicThread(i);
+        mThreads[i] = new tLogicThread(i, &mChunks);
         if (mThreads[i]->fIsRunning())
         {
             mUsableMask |= u32(1) << i;
@@ -191,6 +240,15 @@ void tLogicThreadPool::fRunList(s32 kind, f32 frameTime, const tGrowableArray<tL
         return;
     }
     mPendingList = &list;
+    if (count >= cChunkedListItems)
+    {
+        fStartChunks(kind, frameTime, list, selection, waitNow);
+        if (waitNow)
+        {
+            fWaitAll();
+        }
+        return;
+    }
     // A worker whose first item lies past the end would visit nothing: it is not woken.
     mJob.mRunning.store(std::min(selection.mStride, count), std::memory_order_relaxed);
     u32 first = 0;
@@ -205,6 +263,45 @@ void tLogicThreadPool::fRunList(s32 kind, f32 frameTime, const tGrowableArray<tL
     if (waitNow)
     {
         fWaitAll();
+    }
+}
+
+void tLogicThreadPool::fStartChunks(s32 kind, f32 frameTime, const tGrowableArray<tLogic*>& list,
+                                    const tSelection& selection, bool waitNow)
+{
+    const u32 count = list.fCount();
+    const u32 takers = selection.mStride + (waitNow ? 1 : 0);
+    const u32 chunkItems = std::max(cMinChunkItems, count / (takers * cChunksPerThread));
+    const u32 chunks = (count + chunkItems - 1) / chunkItems;
+    mChunks.mListKind = kind;
+    mChunks.mFrameTime = frameTime;
+    mChunks.mListItems = list.fBegin();
+    mChunks.mItemCount = count;
+    mChunks.mChunkItems = chunkItems;
+    mChunks.mChunkCount = chunks;
+    mJob.mRunning.store(chunks, std::memory_order_relaxed);
+    mChunks.mUnclaimed.store(static_cast<s32>(chunks), std::memory_order_release);
+    mChunked = true;
+    // A thread taking chunks itself leaves out the worker pinned to the processor it runs on:
+    // the two would only take turns there. Then as many workers are woken as there are chunks
+    // the calling thread leaves them, highest first.
+    u32 mask = selection.mMask;
+    if (waitNow)
+    {
+        const u32 processor = Platform::fCurrentProcessor();
+        if (processor < mThreadCount)
+        {
+            mask &= ~(u32(1) << processor);
+        }
+    }
+    u32 wake = std::min(selection.mStride, waitNow ? chunks - 1 : chunks);
+    for (u32 i = mThreadCount; i-- > 0 && wake > 0;)
+    {
+        if ((mask & (u32(1) << i)) != 0)
+        {
+            mThreads[i]->fStartChunks();
+            --wake;
+        }
     }
 }
 
@@ -252,6 +349,18 @@ u32 tLogicThreadPool::fEnableWorkers(u32 mask) noexcept
 void tLogicThreadPool::fWaitForWorkers()
 {
     std::atomic<u32>& running = mJob.mRunning;
+    if (mChunked)
+    {
+        fRunChunks(mChunks);
+        mChunked = false;
+    }
+    if ((running.load(std::memory_order_acquire) & ~tLogicJobCount::cWaiting) != 0)
+    {
+        tSpinWait spin(cWaiterSpinMicroseconds);
+        while ((running.load(std::memory_order_acquire) & ~tLogicJobCount::cWaiting) != 0 && spin.fSpin())
+        {
+        }
+    }
     for (u32 seen = running.load(std::memory_order_acquire); (seen & ~tLogicJobCount::cWaiting) != 0;
          seen = running.load(std::memory_order_acquire))
     {

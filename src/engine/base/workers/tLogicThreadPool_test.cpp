@@ -2,13 +2,18 @@
 
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/base/threads/tEventually_test.hpp"
 #include "engine/base/threads/tThread.hpp"
 #include "platform/thread/Thread.hpp"
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <map>
+#include <thread>
 #include <vector>
 
 namespace Ekr
@@ -46,6 +51,29 @@ struct tVisits
             workers.push_back(found != workerOf.end() ? found->second : cNone);
         }
         return workers;
+    }
+
+    u32 fVisited() const
+    {
+        u32 visited = 0;
+        for (const std::atomic<u32>& calls : mCalls)
+        {
+            visited += calls.load() != 0 ? 1 : 0;
+        }
+        return visited;
+    }
+
+    // Whether every index of each run [k * length, (k + 1) * length) was visited by one thread.
+    bool fRunsOfOneThread(u32 length) const
+    {
+        for (u32 i = 1; i < mThreads.size(); ++i)
+        {
+            if (i % length != 0 && mThreads[i].load() != mThreads[i - 1].load())
+            {
+                return false;
+            }
+        }
+        return true;
     }
 
     bool fEachOnce() const
@@ -179,6 +207,112 @@ TEST_F(LogicThreadPool, ManyShortJobsEachWaitForAllTheirShares)
         tVisits one(1);
         pool.fRunCallback({&one, &fCallback}, 1, false);
         ASSERT_EQ(one.fWorkers(pool), (std::vector<u32>{0})) << round;
+        // A long list between them: workers woken for chunks that others took first wake to
+        // nothing, and the next short list still goes by stride.
+        tVisits chunked(300);
+        fMakeList(chunked, 300);
+        pool.fRunList(cRunListAnimateMT, 0.1f, mList, false, round % 3 != 0);
+        pool.fWaitAll();
+        ASSERT_TRUE(chunked.fEachOnce()) << round;
+    }
+}
+
+// From 64 items a list goes in chunks of neighbours, taken by the workers and the waiting
+// thread: 4 workers and the caller make 5 takers of 8 chunks each, so 10,000 items go in
+// chunks of 10,000 / 40 = 250; 64 items in two chunks of the shortest length, 32; 63 items
+// are still split by stride.
+TEST_F(LogicThreadPool, LongListsGoInChunksOfNeighboursToTheWorkersAndTheCaller)
+{
+    tLogicThreadPool pool(4);
+    struct tCase
+    {
+        u32 mCount;
+        u32 mChunkItems;
+    };
+    for (const tCase& test : {tCase{10000, 250}, tCase{64, 32}, tCase{2000, 50}})
+    {
+        tVisits visits(test.mCount);
+        fMakeList(visits, test.mCount);
+        pool.fRunList(cRunListPhysicsMT, 0.125f, mList, false, true);
+        EXPECT_FALSE(pool.fHasPendingList());
+        EXPECT_TRUE(visits.fEachOnce()) << test.mCount;
+        EXPECT_TRUE(visits.fRunsOfOneThread(test.mChunkItems)) << test.mCount;
+        // Each item ran on a worker or on the calling thread.
+        const std::vector<u32> workers = visits.fWorkers(pool);
+        for (u32 i = 0; i < test.mCount; ++i)
+        {
+            ASSERT_TRUE(workers[i] != cNone || visits.mThreads[i].load() == fCurrentThreadId()) << i;
+        }
+        EXPECT_EQ(mItems[test.mCount - 1].mKind, cRunListPhysicsMT);
+        EXPECT_EQ(mItems[test.mCount - 1].mFrameTime, 0.125f);
+    }
+
+    tVisits strided(63);
+    fMakeList(strided, 63);
+    pool.fRunList(cRunListPhysicsMT, 0.125f, mList, false, true);
+    const std::vector<u32> workers = strided.fWorkers(pool);
+    for (u32 i = 0; i < 63; ++i)
+    {
+        ASSERT_EQ(workers[i], 3 - i % 4) << i;
+    }
+}
+
+// A long list started without waiting (the co-render list) runs on the spared workers alone
+// until it is awaited; the waiting thread then only takes what is left.
+TEST_F(LogicThreadPool, ALongListNotAwaitedRunsOnTheWorkersWhileTheCallerGoesOn)
+{
+    tLogicThreadPool pool(4);
+    tVisits visits(1000);
+    fMakeList(visits, 1000);
+    pool.fRunList(cRunListCoRenderMT, 0.5f, mList, true, false);
+    EXPECT_TRUE(pool.fHasPendingList());
+    EXPECT_TRUE(fEventually([&] { return visits.fVisited() == 1000; }));
+    pool.fWaitAll();
+    EXPECT_FALSE(pool.fHasPendingList());
+    EXPECT_TRUE(visits.fEachOnce());
+    for (const u32 worker : visits.fWorkers(pool))
+    {
+        ASSERT_TRUE(worker == 2 || worker == 3) << worker;
+    }
+}
+
+// A caller taking chunks on processor 1 leaves worker 1 out: the two would take turns there.
+TEST_F(LogicThreadPool, TheCallerLeavesOutTheWorkerOfItsProcessor)
+{
+    tLogicThreadPool pool(2);
+    tVisits visits(4000);
+    fMakeList(visits, 4000);
+    bool pinned = false;
+    std::vector<u32> workers;
+    std::thread caller(
+        [&]
+        {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(1, &one);
+            pinned = pthread_setaffinity_np(pthread_self(), sizeof(one), &one) == 0;
+            if (pinned)
+            {
+                for (u32 round = 0; round < 20; ++round)
+                {
+                    pool.fRunList(cRunListAnimateMT, 0.1f, mList, false, true);
+                    for (std::atomic<u32>& calls : visits.mCalls)
+                    {
+                        calls.store(0);
+                    }
+                }
+                pool.fRunList(cRunListAnimateMT, 0.1f, mList, false, true);
+            }
+        });
+    caller.join();
+    if (!pinned)
+    {
+        GTEST_SKIP() << "processor 1 is not available";
+    }
+    EXPECT_TRUE(visits.fEachOnce());
+    for (const u32 worker : visits.fWorkers(pool))
+    {
+        ASSERT_NE(worker, 1u);
     }
 }
 
@@ -239,6 +373,14 @@ TEST_F(LogicThreadPool, WorkersWhoseThreadsDidNotStartAreLeftOut)
     pool.fRunCallback({&visits, &fCallback}, 9, false);
     EXPECT_TRUE(visits.fEachOnce());
     EXPECT_EQ(visits.fWorkers(pool), (std::vector<u32>{1, 2, 1, 2, 1, 2, 1, 2, 1}));
+    tVisits chunked(500);
+    fMakeList(chunked, 500);
+    pool.fRunList(cRunListAnimateMT, 0.1f, mList, false, true);
+    EXPECT_TRUE(chunked.fEachOnce());
+    for (const u32 worker : chunked.fWorkers(pool))
+    {
+        ASSERT_NE(worker, 0u);
+    }
 
     // With no worker at all, the driving thread runs the whole job.
     Platform::fInjectThreadStartFailures(2);
