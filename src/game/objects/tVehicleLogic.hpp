@@ -119,6 +119,8 @@ public:
     void fReachGoalAtRouteEnd(const tUnitPath& path);
 
     static constexpr Ekr::s32 cEnumExtraSeatIndex = 31;
+    // Seat numbers a child may name: 0 to 63.
+    static constexpr Ekr::u32 cMaxSeats = 64;
     // Sets up the seats: exactly two default seats (unless the last "ExtraMode" set is on), then
     // the direct children named "enterPoint", "seatPoint", "door" and "doorHinge" fill their
     // seat's field (a seat index past the last grows the seats; a child without an index is

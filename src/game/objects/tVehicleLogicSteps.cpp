@@ -10,6 +10,7 @@
 #include "game/unit/tWeaponBank.hpp"
 #include "game/unit/tWeaponStation.hpp"
 
+#include "engine/base/debug/Log.hpp"
 #include "engine/fx/tFxSystem.hpp"
 #include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -74,6 +75,15 @@ void tVehicleLogic::fGatherChildren()
         const s32 seat = child->fQueryEnumValue(cEnumExtraSeatIndex, -1);
         if (seat < 0)
         {
+            continue;
+        }
+        // The seat number comes from the scene file: one past any vehicle's seats is refused,
+        // so a lying file cannot make the vehicle allocate billions of seats.
+        if (static_cast<u32>(seat) >= cMaxSeats)
+        {
+            Ekr::fLogRaw(0, "Warning: vehicle '%s' names seat %d, above the %u seats a vehicle can have\n",
+                         fOwnerEntity() != nullptr ? fOwnerEntity()->fGetName() : "",
+                         static_cast<int>(seat), static_cast<unsigned>(cMaxSeats));
             continue;
         }
         if (static_cast<u32>(seat) >= mSeats.size())

@@ -91,6 +91,26 @@ TEST_F(VehicleSeats, ChildrenNameTheirSeatsAndPlayersTakeTheNearestFreeOne)
     EXPECT_EQ(vehicle.fUsingPlayer(), nullptr);
 }
 
+// A scene file names the seats: seat 63 is the last a vehicle can have, and a number past it
+// (up to the largest the file can hold) names no seat instead of growing the list to it.
+TEST_F(VehicleSeats, SeatNumbersPastTheLastSeatAreRefused)
+{
+    Ekr::tRefCounterPtr<Ekr::tEntity> entity(new Ekr::tEntity());
+    for (const Ekr::s32 seat : {63, 64, 0x7FFFFFFF})
+    {
+        Ekr::tRefCounterPtr<Ekr::tEntity> point(new Ekr::tEntity());
+        point->fSetName(Ekr::tStringPtr("enterPoint"));
+        point->fSetEnumValue(tVehicleLogic::cEnumExtraSeatIndex, seat);
+        point->fReparent(entity.fGetRawPtr());
+    }
+    tVehicleLogic* vehicle = new tVehicleLogic();
+    entity->fAcquireLogic(vehicle);
+    entity->fAttachAndSpawn(&mSceneGraph->fRootEntity());
+    mVehicles.push_back(entity);
+    ASSERT_EQ(vehicle->fSeats().size(), 64u);
+    EXPECT_NE(vehicle->fSeats()[63].mEnterPoint.fGetRawPtr(), nullptr);
+}
+
 TEST_F(VehicleSeats, InExtraModeOnlyTheNamedSeatsExist)
 {
     // Children name seats 0 to 2; a vehicle without such children has no seat.
