@@ -2,8 +2,6 @@
 #include "game/objects/tVehicleLogic.hpp"
 
 #include "game/objects/tMobileTurretLogic.hpp"
-#include "game/unit/tWeaponBank.hpp"
-#include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include "engine/math/Math.hpp"
@@ -14,6 +12,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
+#include <vector>
 
 namespace Gav
 {
@@ -40,19 +39,13 @@ tVec3f fIntoSpace(const tEntity& space, const tVec3f& world) noexcept
 template <typename F>
 void fEachWeapon(const tUnitLogic& unit, F&& function)
 {
-    for (u32 s = 0; s < unit.fWeaponStationCount(); ++s)
+    std::vector<tWeapon*> weapons;
+    unit.fAllWeapons(weapons);
+    for (tWeapon* weapon : weapons)
     {
-        const tWeaponStation* station = unit.fWeaponStationPtr(s);
-        for (u32 b = 0; station != nullptr && b < station->fBankCount(); ++b)
+        if (weapon != nullptr)
         {
-            const tWeaponBank* bank = station->fBankPtr(b);
-            for (u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
-            {
-                if (tWeapon* weapon = bank->fWeaponPtr(w))
-                {
-                    function(*weapon);
-                }
-            }
+            function(*weapon);
         }
     }
 }
