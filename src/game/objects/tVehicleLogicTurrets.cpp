@@ -30,9 +30,7 @@ constexpr f32 cPi = 3.14159265f;
 // The direction in the entity's space, unit length; (0, 0, 1) for one too short to point.
 tVec3f fIntoSpace(const tEntity& space, const tVec3f& world) noexcept
 {
-    tVec3f local = space.fGetMatrix().fInverseXformVector(world);
-    const f32 length = local.fLength();
-    return length > 1e-6f ? local * (1.0f / length) : tVec3f(0.0f, 0.0f, 1.0f);
+    return tVec3f(space.fGetMatrix().fInverseXformVector(world)).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
 }
 
 // Calls the function with every weapon of every bank of every station of the unit.
@@ -52,9 +50,7 @@ void fEachWeapon(const tUnitLogic& unit, F&& function)
 
 tVec3f fFlat(const tVec3f& v) noexcept
 {
-    const tVec3f flat(v.x, 0.0f, v.z);
-    const f32 length = flat.fLength();
-    return length > 1e-6f ? flat * (1.0f / length) : tVec3f(0.0f, 0.0f, 1.0f);
+    return tVec3f(v.x, 0.0f, v.z).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
 }
 } // namespace
 
