@@ -161,16 +161,14 @@ void tAirborneLogic::fOnSpawn()
     fReadDescription(description);
     static const Ekr::tStringPtr cProbe("collisionProbe");
     const Ekr::Math::tMat3f& at = owner->fGetMatrix();
-    for (u32 i = 0; i < owner->fChildCount(); ++i)
-    {
-        const Ekr::tEntity* child = owner->fChild(i);
-        if (child != nullptr && child->fGetNameStr() == cProbe)
+    owner->fForEachChildWithName(
+        [&](const Ekr::tEntity& child)
         {
             // The probes are kept in aircraft space.
-            const tVec3f offset = child->fGetMatrix().fTranslation() - at.fTranslation();
+            const tVec3f offset = child.fGetMatrix().fTranslation() - at.fTranslation();
             description.mProbePoints.fPushBack(at.fInverseXformVector(offset));
-        }
-    }
+        },
+        cProbe);
     mFlight.fSetDescription(description);
     mFlight.fTeleport(at);
     fSpawnContrails();
@@ -185,13 +183,12 @@ void tAirborneLogic::fSpawnContrails()
 {
     Ekr::tEntity* owner = fOwnerEntity();
     static const Ekr::tStringPtr cContrail("conTrail");
-    for (u32 i = 0; owner != nullptr && i < owner->fChildCount(); ++i)
+    if (owner != nullptr)
     {
-        Ekr::tEntity* child = owner->fChild(i);
-        if (child != nullptr && child->fGetNameStr() == cContrail)
-        {
-            mContrailPoints.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(child));
-        }
+        owner->fForEachChildWithName(
+            [this](Ekr::tEntity& child)
+            { mContrailPoints.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(&child)); },
+            cContrail);
     }
     // The game's tracer table, unless the host answers for it.
     const s32 type = mConTrailTracerName.fEmpty() ? -1

@@ -107,14 +107,8 @@ void tHoverLogic::fOnSpawn()
     mFlight.fSetDescription(description);
     mFlight.fTeleport(owner->fGetMatrix());
     static const Ekr::tStringPtr cProbe("collisionProbe");
-    for (u32 i = 0; i < owner->fChildCount(); ++i)
-    {
-        Ekr::tEntity* child = owner->fChild(i);
-        if (child != nullptr && child->fGetNameStr() == cProbe)
-        {
-            mGroundProbe = Ekr::tRefCounterPtr<Ekr::tEntity>(child);
-        }
-    }
+    owner->fForEachChildWithName(
+        [this](Ekr::tEntity& child) { mGroundProbe = Ekr::tRefCounterPtr<Ekr::tEntity>(&child); }, cProbe);
     fPath().fSetDistanceTolerance(2.0f);
 }
 

@@ -12,26 +12,12 @@ void tJetEngineFx::fInitialize(Ekr::tEntity& root, const Ekr::tFilePathPtr& engi
 {
     mEngineFxPath = engineFx;
     mBoostFxPath = boostFx;
-    fGather(root);
-}
-
-void tJetEngineFx::fGather(Ekr::tEntity& entity)
-{
     static const Ekr::tStringPtr cEngine("jet_engine");
-    for (Ekr::u32 i = 0; i < entity.fChildCount(); ++i)
+    Ekr::tGrowableArray<Ekr::tEntity*> engines;
+    root.fAllChildrenWithName(cEngine, engines, true);
+    for (Ekr::u32 i = 0; i < engines.fCount(); ++i)
     {
-        Ekr::tEntity* child = entity.fChild(i);
-        if (child != nullptr && child->fGetNameStr() == cEngine)
-        {
-            mEngines.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(child));
-        }
-    }
-    for (Ekr::u32 i = 0; i < entity.fChildCount(); ++i)
-    {
-        if (Ekr::tEntity* child = entity.fChild(i))
-        {
-            fGather(*child);
-        }
+        mEngines.push_back(Ekr::tRefCounterPtr<Ekr::tEntity>(engines[i]));
     }
 }
 

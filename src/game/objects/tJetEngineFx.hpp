@@ -42,8 +42,5 @@ struct tJetEngineFx
     // Passed to the effects as their attach-locally switch.
     Ekr::s32 mEngineFxLocal = 1;
     Ekr::s32 mBoostFxLocal = 1;
-
-private:
-    void fGather(Ekr::tEntity& entity);
 };
 } // namespace Gav

@@ -60,9 +60,7 @@ tTripod tSmoothedUnitCamera::fDefaultTripod(const tUnitLogic* unit, const tMat3f
         unit->fCameraViewLocal(look, eye);
         distance = std::max(std::fabs(look.fDot(eye)), 0.1f);
     }
-    tVec3f dir = frame.fXformVector(look);
-    const f32 length = dir.fLength();
-    dir = length > 1e-6f ? dir / length : tVec3f(0.0f, 0.0f, 1.0f);
+    const tVec3f dir = tVec3f(frame.fXformVector(look)).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
     const tVec3f pivot = frame.fXformPoint(eye);
     return tTripod{pivot + dir * distanceOffset, pivot + dir * distance, tVec3f(0.0f, 1.0f, 0.0f)};
 }

@@ -26,25 +26,6 @@ tDevVarBool gProxyQuery("Perf_VehicleProxyQuery", true);
 constexpr s32 cEnumUnitType = 2;
 // The speed above which a unit in its last stage is left to the crusher.
 constexpr f32 cRunOverSpeed = 2.0f;
-
-tVec3f fUnit(const tVec3f& v)
-{
-    const f32 length = v.fLength();
-    return length > 0.0f ? v * (1.0f / length) : v;
-}
-
-// The first entity from this one up that carries a logic.
-tEntity* fLogicAncestor(tEntity* entity)
-{
-    for (; entity != nullptr; entity = entity->fParent())
-    {
-        if (entity->fLogic() != nullptr)
-        {
-            return entity;
-        }
-    }
-    return nullptr;
-}
 } // namespace
 
 tVec3f tVehicleLogic::fBoxSideNormal(f32 x, f32 z, const tVec3f& xAxis, const tVec3f& zAxis) noexcept
@@ -72,7 +53,8 @@ void tVehicleLogic::fDoCollisionTest(f32 frameTime)
     }
     // The box stretched along the frame's travel, in the body's space.
     const Math::tMat3f xform = fPhysicsXForm();
-    const tVec3f axes[3] = {fUnit(xform.fXAxis()), fUnit(xform.fYAxis()), fUnit(xform.fZAxis())};
+    const tVec3f axes[3] = {tVec3f(xform.fXAxis()).fNormalizeSafe(), tVec3f(xform.fYAxis()).fNormalizeSafe(),
+                            tVec3f(xform.fZAxis()).fNormalizeSafe()};
     const tVec3f velocity = fVelocity();
     Math::tAabbf swept = mCollisionBox;
     for (u32 i = 0; i < 3; ++i)
@@ -135,7 +117,7 @@ void tVehicleLogic::fCollideWith(tEntity& entity, const Math::tObbf& swept, f32 
         contact.mNormal = -fBoxSideNormal(x, z, swept.mAxes[0], swept.mAxes[2]);
     }
     mContacts.push_back(contact);
-    tEntity* carrier = fLogicAncestor(&entity);
+    tEntity* carrier = entity.fFirstAncestorWithLogic();
     tUnitLogic* unit = carrier != nullptr ? tUnitLogic::fFromEntity(carrier) : nullptr;
     // Each unit listed once, however many of its shapes the box meets.
     const auto fAddOnce = [carrier](std::vector<tEntityWeakPtr>& list)

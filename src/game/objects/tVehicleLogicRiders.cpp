@@ -110,13 +110,12 @@ void tVehicleLogic::fEjectRiders(const tVec3f& velocity)
     const f32 h = VehicleDevVars::gPassengersEjectHorz.mValue;
     const f32 v = VehicleDevVars::gPassengersEjectVert.mValue;
     Ekr::tRandom& random = fRandom();
-    const auto draw = [&random](f32 low, f32 high) { return low + random.fFloatZeroToOne() * (high - low); };
     for (const tSeatEntityRef& rider : mRiders)
     {
         // Drawn one by one so that every machine throws alike: z, y, then x.
-        const f32 dz = draw(-h, h);
-        const f32 dy = draw(0.0f, v);
-        const f32 dx = draw(-h, h);
+        const f32 dz = random.fFloat(-h, h);
+        const f32 dy = random.fFloat(0.0f, v);
+        const f32 dx = random.fFloat(-h, h);
         if (tVehiclePassengerLogic* passenger = tVehiclePassengerLogic::fFromEntity(rider.fGetRawPtr()))
         {
             passenger->fEject(velocity + tVec3f(dx, dy, dz));

@@ -2,8 +2,6 @@
 #include "game/objects/tVehicleLogic.hpp"
 
 #include "game/objects/tMobileTurretLogic.hpp"
-#include "game/unit/tWeaponBank.hpp"
-#include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tWeapon.hpp"
 
 #include "engine/math/Math.hpp"
@@ -14,6 +12,7 @@
 #include "engine/script/tScriptVm.hpp"
 
 #include <cmath>
+#include <vector>
 
 namespace Gav
 {
@@ -31,37 +30,27 @@ constexpr f32 cPi = 3.14159265f;
 // The direction in the entity's space, unit length; (0, 0, 1) for one too short to point.
 tVec3f fIntoSpace(const tEntity& space, const tVec3f& world) noexcept
 {
-    tVec3f local = space.fGetMatrix().fInverseXformVector(world);
-    const f32 length = local.fLength();
-    return length > 1e-6f ? local * (1.0f / length) : tVec3f(0.0f, 0.0f, 1.0f);
+    return tVec3f(space.fGetMatrix().fInverseXformVector(world)).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
 }
 
 // Calls the function with every weapon of every bank of every station of the unit.
 template <typename F>
 void fEachWeapon(const tUnitLogic& unit, F&& function)
 {
-    for (u32 s = 0; s < unit.fWeaponStationCount(); ++s)
+    std::vector<tWeapon*> weapons;
+    unit.fAllWeapons(weapons);
+    for (tWeapon* weapon : weapons)
     {
-        const tWeaponStation* station = unit.fWeaponStationPtr(s);
-        for (u32 b = 0; station != nullptr && b < station->fBankCount(); ++b)
+        if (weapon != nullptr)
         {
-            const tWeaponBank* bank = station->fBankPtr(b);
-            for (u32 w = 0; bank != nullptr && w < bank->fWeaponCount(); ++w)
-            {
-                if (tWeapon* weapon = bank->fWeaponPtr(w))
-                {
-                    function(*weapon);
-                }
-            }
+            function(*weapon);
         }
     }
 }
 
 tVec3f fFlat(const tVec3f& v) noexcept
 {
-    const tVec3f flat(v.x, 0.0f, v.z);
-    const f32 length = flat.fLength();
-    return length > 1e-6f ? flat * (1.0f / length) : tVec3f(0.0f, 0.0f, 1.0f);
+    return tVec3f(v.x, 0.0f, v.z).fNormalizeSafe(tVec3f(0.0f, 0.0f, 1.0f));
 }
 } // namespace
 

@@ -196,8 +196,7 @@ f32 tVehiclePassengerLogic::fScaledDt(f32 dt) const noexcept
 
 f32 tVehiclePassengerLogic::fRandomWait()
 {
-    const f32 low = PassengerDevVars::gRandomAnimMin.mValue;
-    return low + fRandom().fFloatZeroToOne() * (PassengerDevVars::gRandomAnimMax.mValue - low);
+    return fRandom().fFloat(PassengerDevVars::gRandomAnimMin.mValue, PassengerDevVars::gRandomAnimMax.mValue);
 }
 
 void tVehiclePassengerLogic::fAttachToSeat(const tVec3f& position, const tMat3f& seatFrame,
