@@ -272,9 +272,9 @@ bool tLevelPlayerBotWorld::fSiteHeldBy(Ekr::tEntity& site, const tPlayer& player
     return logic != nullptr && index >= 0 && logic->fBuildingPlayer() == index;
 }
 
-Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site,
-                                                                           s32 slot,
-                                                                           const Ekr::Math::tMat3f& placement)
+Ekr::tRefCounterPtr<Ekr::tEntity>
+tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site, s32 slot,
+                                          const Ekr::Math::tMat3f& placement)
 {
     tLoadoutTurret unit;
     if (!fLoadoutTurret(player, slot, unit))
