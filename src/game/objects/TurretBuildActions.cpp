@@ -45,32 +45,15 @@ void fPlaceTurret(tPlayer& player, const tNetPlaceTurretPayload& payload)
 {
     const tLevelLogic* level = tLevelLogic::fCurrent();
     tEntity* site = level != nullptr ? level->fFindBuildSiteAt(payload.mKey.mX, payload.mKey.mZ) : nullptr;
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    tLevelPlayerBotWorld::tLoadoutTurret unit;
-    if (site == nullptr || !host.mSpawnUnitScene ||
-        !tLevelPlayerBotWorld::fLoadoutTurret(player, payload.mSelectionIndex, unit))
+    if (site == nullptr)
     {
         return;
     }
-    tEntity* entity = host.mSpawnUnitScene(unit.mUnitId, unit.mCountry, *site);
-    tTurretLogic* turret = entity != nullptr ? tTurretLogic::fFromEntity(entity) : nullptr;
-    if (turret == nullptr)
-    {
-        // Not a turret: nothing stays on the site.
-        if (entity != nullptr)
-        {
-            entity->fDelete();
-        }
-        return;
-    }
-    entity->fMoveToXForm(payload.mTransform);
-    turret->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
-    turret->fSetOwnerPlayer(&player);
-    if (tBuildSiteLogic* logic = tLevelPlayerBotWorld::fSiteLogic(*site))
-    {
-        logic->fSetTurret(entity);
-    }
-    if (tPlayerActionNode* node = player.fActionNode(); node != nullptr && turret->fStateEvents() == nullptr)
+    const tRefCounterPtr<tEntity> entity =
+        tLevelPlayerBotWorld::fSpawnLoadoutTurret(player, *site, payload.mSelectionIndex, payload.mTransform);
+    const tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
+    if (tPlayerActionNode* node = player.fActionNode();
+        node != nullptr && turret != nullptr && turret->fStateEvents() == nullptr)
     {
         tNetTurretSync::fAddTurretTree(node->fBuildActions(), *entity, player.fNetId());
     }

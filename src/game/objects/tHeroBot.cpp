@@ -61,7 +61,7 @@ tHeroBot* tHeroBot::fFromEntity(Ekr::tEntity* entity) noexcept
 void tHeroBot::fSetHero(Ekr::tEntity* hero)
 {
     mHero = hero;
-    mHeroLogic = dynamic_cast<tUserControllableCharacterLogic*>(tUnitLogic::fFromEntity(hero));
+    mHeroLogic = Ekr::fLogicCast<tUserControllableCharacterLogic>(tUnitLogic::fFromEntity(hero));
     if (hero != nullptr)
     {
         mGoalTransforms.fill(hero->fGetMatrix());

@@ -272,8 +272,9 @@ bool tLevelPlayerBotWorld::fSiteHeldBy(Ekr::tEntity& site, const tPlayer& player
     return logic != nullptr && index >= 0 && logic->fBuildingPlayer() == index;
 }
 
-Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& player, Ekr::tEntity& site,
-                                                                    s32 slot) const
+Ekr::tRefCounterPtr<Ekr::tEntity>
+tLevelPlayerBotWorld::fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site, s32 slot,
+                                          const Ekr::Math::tMat3f& placement)
 {
     tLoadoutTurret unit;
     if (!fLoadoutTurret(player, slot, unit))
@@ -291,14 +292,26 @@ Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& pl
         }
         return {};
     }
-    Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
-    placement.fSetTranslation(site.fGetPosition());
     entity->fMoveToXForm(placement);
     turret->fSetCreationType(tUnitLogic::cCreationFromBuildSite);
     turret->fSetOwnerPlayer(&player);
     if (tBuildSiteLogic* logic = fSiteLogic(site))
     {
         logic->fSetTurret(entity.fGetRawPtr());
+    }
+    return entity;
+}
+
+Ekr::tRefCounterPtr<Ekr::tEntity> tLevelPlayerBotWorld::fPlaceTurret(tPlayer& player, Ekr::tEntity& site,
+                                                                    s32 slot) const
+{
+    Ekr::Math::tMat3f placement = Ekr::Math::tMat3f::cIdentity;
+    placement.fSetTranslation(site.fGetPosition());
+    const Ekr::tRefCounterPtr<Ekr::tEntity> entity = fSpawnLoadoutTurret(player, site, slot, placement);
+    const tTurretLogic* turret = entity ? tTurretLogic::fFromEntity(entity.fGetRawPtr()) : nullptr;
+    if (turret == nullptr)
+    {
+        return {};
     }
     if (tPlayerActionNode* node = player.fActionNode())
     {

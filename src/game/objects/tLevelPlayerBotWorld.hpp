@@ -36,6 +36,12 @@ public:
         Ekr::s32 mPrice = 0;
     };
     static bool fLoadoutTurret(tPlayer& player, Ekr::s32 slot, tLoadoutTurret& turret);
+    // The slot's loadout turret spawned on the site (through the turret host), moved to the
+    // placement, built from a site, owned by the player and the site's turret; null, with nothing
+    // left on the site, for an empty slot or a scene that is no turret.
+    static Ekr::tRefCounterPtr<Ekr::tEntity> fSpawnLoadoutTurret(tPlayer& player, Ekr::tEntity& site,
+                                                                 Ekr::s32 slot,
+                                                                 const Ekr::Math::tMat3f& placement);
     // The build-site logic of a platform: the platform's own, else the site's above it.
     static tBuildSiteLogic* fSiteLogic(Ekr::tEntity& platform) noexcept;
 

@@ -13,6 +13,7 @@
 #include "game/unit/tNetWeaponTargetSync.hpp"
 
 #include "engine/base/files/tBinaryStream.hpp"
+#include "engine/math/Math.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
@@ -21,18 +22,6 @@ using namespace Ekr;
 
 namespace
 {
-// A stored value counts as unchanged against the new one within the tolerance.
-bool fUnchanged(f32 stored, f32 value, f32 tolerance) noexcept
-{
-    return stored <= value + tolerance && stored >= value - tolerance;
-}
-
-bool fUnchanged(const Math::tVec3f& stored, const Math::tVec3f& value, f32 tolerance) noexcept
-{
-    return fUnchanged(stored.x, value.x, tolerance) && fUnchanged(stored.y, value.y, tolerance) &&
-           fUnchanged(stored.z, value.z, tolerance);
-}
-
 struct tAimRecord
 {
     Math::tVec3f mPoint{0.0f, 0.0f, 0.0f};
@@ -154,7 +143,7 @@ bool tNetTurretSync::fSerialize(tBinaryStream& stream)
     {
         const Math::tVec3f point = turret->fAimPoint();
         const f32 yaw = weapon->fYaw();
-        if (fUnchanged(mAimPoint, point, cPointTolerance) && fUnchanged(mYaw, yaw, cStaticYawTolerance))
+        if (mAimPoint.fEqual(point, cPointTolerance) && Math::fWithin(mYaw, yaw, cStaticYawTolerance))
         {
             return false;
         }
@@ -190,9 +179,9 @@ bool tNetTurretSync::fSerializeMobile(tBinaryStream& stream)
                                return false;
                            }
                            const Math::tVec3f point = weapon.fAimPoint();
-                           if (fUnchanged(mAimPoint, point, cPointTolerance) &&
-                               fUnchanged(mYaw, weapon.fYaw(), cMobileYawTolerance) &&
-                               fUnchanged(mPitch, weapon.fPitch(), cMobilePitchTolerance))
+                           if (mAimPoint.fEqual(point, cPointTolerance) &&
+                               Math::fWithin(mYaw, weapon.fYaw(), cMobileYawTolerance) &&
+                               Math::fWithin(mPitch, weapon.fPitch(), cMobilePitchTolerance))
                            {
                                return false;
                            }
