@@ -148,14 +148,9 @@ void tLevelLogic::fExportFlashInterface()
                                      })});
     store.fRegisterClass(cDataStoreName)
         .fAddFunction({"FlyInService", tFunction::tObjectFunction(
-                                           [](void* level, tFuiFunctionArgs&)
-                                           {
-                                               tDataStoreObject object;
-                                               object.mInstance =
-                                                   &fLevel(level).fPresentation().mFlyInService;
-                                               object.mClass = tFuiDataStore::fInstance().fFindClass(
-                                                   cFlyInServiceDataStoreName);
-                                               return object;
+                                           [](void* level, tFuiFunctionArgs&) {
+                                               return fObject(&fLevel(level).fPresentation().mFlyInService,
+                                                              cFlyInServiceDataStoreName);
                                            })})
         .fAddFunction(
             {"GetWaveList", tFunction::tObjectFunction(
