@@ -127,6 +127,17 @@ tDataStoreClass& tFuiDataStore::fRegisterClass(const char* typeName)
     return *mClasses.back();
 }
 
+tDataStoreObject tFuiDataStore::fObject(void* instance, std::string_view typeName) const
+{
+    tDataStoreObject object;
+    if (instance != nullptr)
+    {
+        object.mInstance = instance;
+        object.mClass = fFindClass(typeName);
+    }
+    return object;
+}
+
 const tDataStoreClass* tFuiDataStore::fFindClass(std::string_view typeName) const
 {
     for (const auto& existing : mClasses)

@@ -157,6 +157,9 @@ public:
     // The class of the type name, made on the first call.
     tDataStoreClass& fRegisterClass(const char* typeName);
     const tDataStoreClass* fFindClass(std::string_view typeName) const;
+    // The instance as an object of the registered class of the type name; a null instance gives
+    // the empty object.
+    tDataStoreObject fObject(void* instance, std::string_view typeName) const;
     // A named instance of a registered class; false when the class is unknown. A later
     // registration of the name replaces the earlier.
     bool fRegisterInstance(const char* name, std::string_view typeName, void* instance);

@@ -45,13 +45,7 @@ tDataStoreObject fPlayerObject(tPlayer* player)
 // a null object the null object.
 tDataStoreObject fObject(void* instance, const char* typeName)
 {
-    tDataStoreObject object;
-    if (instance != nullptr)
-    {
-        object.mInstance = instance;
-        object.mClass = tFuiDataStore::fInstance().fFindClass(typeName);
-    }
-    return object;
+    return Ekr::tFuiDataStore::fInstance().fObject(instance, typeName);
 }
 
 tLocalizedString fPathText(const tFilePathPtr& path)

@@ -24,13 +24,7 @@ tLevelLogic& fLevel(void* instance)
 // An object with the UI class of the type name; null for none.
 tDataStoreObject fObject(void* instance, const char* typeName)
 {
-    tDataStoreObject object;
-    if (instance != nullptr)
-    {
-        object.mInstance = instance;
-        object.mClass = tFuiDataStore::fInstance().fFindClass(typeName);
-    }
-    return object;
+    return Ekr::tFuiDataStore::fInstance().fObject(instance, typeName);
 }
 
 tDataStoreObject fWaveListObject(tWaveList* list)

@@ -58,13 +58,7 @@ tDataStoreFunction fMedal(const char* name, Ekr::u32 category)
 
 tDataStoreObject fObject(void* instance, const char* className)
 {
-    tDataStoreObject object;
-    if (instance != nullptr)
-    {
-        object.mInstance = instance;
-        object.mClass = Ekr::tFuiDataStore::fInstance().fFindClass(className);
-    }
-    return object;
+    return Ekr::tFuiDataStore::fInstance().fObject(instance, className);
 }
 
 tDataStoreFunction fObjectOf(const char* name, tDataStoreObject (*function)(tPlayer&))
