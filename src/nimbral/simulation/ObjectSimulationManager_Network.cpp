@@ -77,9 +77,7 @@ ObjectSimulationManager_Network::ObjectSimulationManager_Network(ObjectSimulatio
 
 ObjectSimulationManager_Network::~ObjectSimulationManager_Network()
 {
-    FreePendingCameras();
-    if (mCore && mRegistered)
-        mCore->RemoveHandler(static_cast<Handler*>(this));
+    ObjectSimulationManager_Network::OnTeardown();
 }
 
 void ObjectSimulationManager_Network::FreePendingCameras() noexcept
