@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace Gav
@@ -61,6 +62,12 @@ constexpr tShadowRow cShadowRows[] = {
     {2048, 2, {100.0f, 300.0f, 0.0f, 0.0f}, {0.55f, 1.0f, 0.0f, 0.0f}},
     {2048, 3, {50.0f, 150.0f, 300.0f, 0.0f}, {0.55f, 2.0f, 3.0f, 0.0f}},
 };
+
+// The row of a shadow level; a level outside the table reads the nearest row.
+const tShadowRow& fShadowRow(Ekr::s32 level) noexcept
+{
+    return cShadowRows[std::clamp(level, 0, static_cast<Ekr::s32>(std::size(cShadowRows)) - 1)];
+}
 
 // The ten settings of the options screen: name, kind, option keys, option descriptions (none
 // where the first is null) and the setting's own description.
@@ -218,7 +225,7 @@ void tAppGraphicsSettings::fApply(Ekr::Gfx::tScreen* screen, tGamePostEffectMana
         screen->fOptions().mShadowsEnabled = fShadowLevel() != 0 ? 1 : 0;
         if (fShadowLevel() != 0)
         {
-            const tShadowRow& row = cShadowRows[fShadowLevel()];
+            const tShadowRow& row = fShadowRow(fShadowLevel());
             screen->fSetShadowSettings(static_cast<Ekr::u32>(row.mMapSize),
                                        static_cast<Ekr::u32>(row.mCascades), row.mSplits, row.mParams);
         }
@@ -259,22 +266,22 @@ void tAppGraphicsSettings::fSnapshotApplied() noexcept
 
 Ekr::s32 tAppGraphicsSettings::fShadowMapSize() const noexcept
 {
-    return cShadowRows[std::clamp(fShadowLevel(), 0, 3)].mMapSize;
+    return fShadowRow(fShadowLevel()).mMapSize;
 }
 
 Ekr::s32 tAppGraphicsSettings::fShadowCascadeCount() const noexcept
 {
-    return cShadowRows[std::clamp(fShadowLevel(), 0, 3)].mCascades;
+    return fShadowRow(fShadowLevel()).mCascades;
 }
 
 Ekr::f32 tAppGraphicsSettings::fShadowSplitDistance(Ekr::u32 index) const noexcept
 {
-    return index < 4 ? cShadowRows[std::clamp(fShadowLevel(), 0, 3)].mSplits[index] : 0.0f;
+    return index < 4 ? fShadowRow(fShadowLevel()).mSplits[index] : 0.0f;
 }
 
 Ekr::f32 tAppGraphicsSettings::fShadowCascadeParam(Ekr::u32 index) const noexcept
 {
-    return index < 4 ? cShadowRows[std::clamp(fShadowLevel(), 0, 3)].mParams[index] : 0.0f;
+    return index < 4 ? fShadowRow(fShadowLevel()).mParams[index] : 0.0f;
 }
 
 bool tAppGraphicsSettings::fIsFullScreen() const noexcept

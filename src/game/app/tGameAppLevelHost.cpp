@@ -416,17 +416,7 @@ void tGameApp::fAddLevelHostHooks(tLevelLogic::tHost& host)
     };
     // Versus purchases and launches.
     host.mPlayerIndexOf = [this](const tPlayer& buyer) { return fPlayerIndex(&buyer); };
-    host.mPlayerIndexOfUser = [this](const Ekr::tUser& user)
-    {
-        for (Ekr::u32 i = 0; i < mPlayers.fCount(); ++i)
-        {
-            if (mPlayers[i] && mPlayers[i]->fUserPtr() == &user)
-            {
-                return static_cast<Ekr::s32>(i);
-            }
-        }
-        return -1;
-    };
+    host.mPlayerIndexOfUser = [this](const Ekr::tUser& user) { return fWhichPlayer(&user); };
     host.mOffensiveWaveEntry = [player](Ekr::u32 index, const tWaveList* list, Ekr::f32(&increments)[3])
     {
         const tPlayer* const buyer = player(index);

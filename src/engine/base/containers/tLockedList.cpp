@@ -1,5 +1,7 @@
 #include "engine/base/containers/tLockedList.hpp"
 
+#include "engine/base/core/ProcessorPause.hpp"
+
 namespace Ekr
 {
 void tLockedList::fLock() noexcept
@@ -8,9 +10,7 @@ void tLockedList::fLock() noexcept
     while (!mLock.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
     {
         expected = 0;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
+        fPauseProcessor();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/base/memory/tGlobalHeap.hpp"
 
+#include "engine/base/core/ProcessorPause.hpp"
 #include "engine/base/memory/Allocators.hpp"
 #include "engine/base/memory/tMallocHeap.hpp"
 #include "engine/base/text/tFixedString.hpp"
@@ -90,9 +91,7 @@ public:
             {
                 return;
             }
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
+            fPauseProcessor();
         }
         section.fEnter();
     }

@@ -6,6 +6,7 @@
 // call; past the bound the waiter sleeps as before. Each round pauses the processor a moment.
 
 #include "engine/base/core/Types.hpp"
+#include "engine/base/core/ProcessorPause.hpp"
 
 #include <chrono>
 
@@ -22,11 +23,7 @@ public:
     // Pauses; false once the time is spent (the clock is read every 32 rounds).
     bool fSpin() noexcept
     {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        asm volatile("yield");
-#endif
+        fPauseProcessor();
         if ((++mRounds & 31u) != 0)
         {
             return true;
