@@ -1,6 +1,7 @@
 #include "game/camera/tUnitCameraState.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
+#include "engine/math/Math.hpp"
 #include "engine/math/tQuaternion.hpp"
 #include "engine/scene/world/tEntity.hpp"
 
@@ -13,18 +14,13 @@ using namespace Ekr;
 
 namespace
 {
-constexpr f32 cPi = 3.14159265358979f;
-constexpr f32 cTwoPi = 2.0f * cPi;
+using Math::cPi;
+constexpr f32 cTwoPi = Math::c2Pi;
 
 tDevVarS32 gRoundness("Gameplay_Turrets_Roundness", 3);
 tDevVarFloat gPitchPower("Gameplay_Turrets_PitchPower", 1.0f, 1.0f, 3.0f);
 tDevVarFloat gTurnPower("Gameplay_Turrets_TurnPower", 1.0f, 1.0f, 3.0f);
 tDevVarS32 gDisableClamp("AAACheats_DisableVehicleTurretClamp", 0);
-
-f32 fSign(f32 v) noexcept
-{
-    return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f);
-}
 
 // A pitch from a forward axis: up over the horizontal length.
 void fYawPitchOf(const Math::tVec3f& forward, f32& yaw, f32& pitch) noexcept
@@ -141,18 +137,18 @@ void tUnitCameraState::fStepRecoil(f32 dt) noexcept
     }
     mRecoilTime = std::min(mRecoilTime + dt, duration);
     const f32 u = mRecoilTime / duration;
-    const auto fBlend = [](f32 from, f32 to, f32 k) { return from + (to - from) * k; };
     if (u < 0.25f)
     {
         const f32 e = u / 0.25f - 1.0f;
         const f32 k = e * e * e + 1.0f;
-        mRecoil = {fBlend(mKickStart.mYaw, mKickTarget.mYaw, k),
-                   fBlend(mKickStart.mPitch, mKickTarget.mPitch, k)};
+        mRecoil = {Math::fLerp(mKickStart.mYaw, mKickTarget.mYaw, k),
+                   Math::fLerp(mKickStart.mPitch, mKickTarget.mPitch, k)};
         return;
     }
     const f32 f = 2.0f * (u - 0.25f) / 0.75f;
     const f32 k = f < 1.0f ? 0.5f * f * f * f : 0.5f * ((f - 2.0f) * (f - 2.0f) * (f - 2.0f) + 2.0f);
-    mRecoil = {fBlend(mKickTarget.mYaw, mKickEnd.mYaw, k), fBlend(mKickTarget.mPitch, mKickEnd.mPitch, k)};
+    mRecoil = {Math::fLerp(mKickTarget.mYaw, mKickEnd.mYaw, k),
+               Math::fLerp(mKickTarget.mPitch, mKickEnd.mPitch, k)};
 }
 
 void tUnitCameraState::fBuildMatrices() noexcept
@@ -170,7 +166,7 @@ void tUnitCameraState::fUpdate(f32 dt, f32 stickX, f32 stickY, const tEntity* ba
     fRoundStick(x, y, gRoundness.mValue);
     const s32 mode = mMode == 1 ? 1 : 0;
     const tUnitAimParams::tBlock& block = mParams.mBlocks[mode];
-    const f32 pitchInput = fSign(y) * std::pow(std::fabs(y), gPitchPower.mValue);
+    const f32 pitchInput = Math::fSign(y) * std::pow(std::fabs(y), gPitchPower.mValue);
     f32 yawStep = 0.0f;
     f32 pitchStep = 0.0f;
     if (directInput)
@@ -184,7 +180,7 @@ void tUnitCameraState::fUpdate(f32 dt, f32 stickX, f32 stickY, const tEntity* ba
         {
             mEdgeHoldTime = 0.0f;
             const f32 scaled = std::fabs(x) / 0.95f;
-            yawStep = fSign(x) * std::pow(scaled, gTurnPower.mValue) * block.mTurnRate.mYaw * dt;
+            yawStep = Math::fSign(x) * std::pow(scaled, gTurnPower.mValue) * block.mTurnRate.mYaw * dt;
         }
         else
         {
@@ -198,7 +194,7 @@ void tUnitCameraState::fUpdate(f32 dt, f32 stickX, f32 stickY, const tEntity* ba
             const f32 t = mEdgeHoldTime;
             const f32 top = block.mMaxTurnRate.mYaw;
             const f32 rate = std::clamp(block.mTurnRate.mYaw + a * t + q * t * t, -top, top);
-            yawStep = fSign(x) * rate * dt;
+            yawStep = Math::fSign(x) * rate * dt;
         }
         pitchStep = pitchInput * block.mTurnRate.mPitch * dt;
     }

@@ -7,6 +7,7 @@
 
 #include "game/unit/tHitPointSyncComponent.hpp"
 #include "game/unit/tUnitLinkedSync.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 namespace Gav
 {

@@ -13,24 +13,19 @@ using namespace Ekr;
 void tNetRotationStepSync::fAttach(tUnitLogic& unit)
 {
     unit.fSetRotationStepSync(this);
-    mOwner.fReset(&unit);
-}
-
-tUnitLogic* tNetRotationStepSync::fOwner() const noexcept
-{
-    return static_cast<tUnitLogic*>(mOwner.fGet());
+    fLink(unit);
 }
 
 bool tNetRotationStepSync::fHeldHere() const
 {
-    const tUnitLogic* unit = fOwner();
+    const tUnitLogic* unit = fUnit();
     const tPlayer* holder = unit != nullptr ? unit->fLockHolderPlayer() : nullptr;
     return holder != nullptr && holder->fIsLocalUser();
 }
 
 bool tNetRotationStepSync::fSerialize(tBinaryStream& stream)
 {
-    const tUnitLogic* unit = fOwner();
+    const tUnitLogic* unit = fUnit();
     if (unit == nullptr || (!fIsAuthority() && !fHeldHere()))
     {
         return false;
@@ -50,7 +45,7 @@ bool tNetRotationStepSync::fSerialize(tBinaryStream& stream)
 
 void tNetRotationStepSync::fDeserialize(tBinaryStream& stream)
 {
-    tUnitLogic* unit = fOwner();
+    tUnitLogic* unit = fUnit();
     if (unit == nullptr || fHeldHere())
     {
         return;

@@ -5,24 +5,22 @@
 // passes a step it received on to every copy. Main thread only.
 
 #include "game/level/tNetSyncComponent.hpp"
-
-#include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/unit/tUnitLinkedSync.hpp"
 
 namespace Gav
 {
 class tUnitLogic;
 
-class tNetRotationStepSync : public tNetSyncComponent
+class tNetRotationStepSync : public tUnitLinkedSync<tNetSyncComponent>
 {
 public:
     // The last step before anything was sent.
     static constexpr Ekr::u8 cNothingSent = 255;
 
-    using tNetSyncComponent::tNetSyncComponent;
+    using tUnitLinkedSync::tUnitLinkedSync;
 
     // The unit keeps the component; links the unit.
     void fAttach(tUnitLogic& unit);
-    tUnitLogic* fOwner() const noexcept;
     Ekr::u8 fLastStep() const noexcept { return mLastStep; }
 
     bool fSerialize(Ekr::tBinaryStream& stream) override;
@@ -32,7 +30,6 @@ private:
     // Whether a local user of this machine holds the unit's lock.
     bool fHeldHere() const;
 
-    Ekr::tEntityWeakPtr mOwner;
     Ekr::u8 mLastStep = cNothingSent;
 };
 using tNetRotationStepSyncPtr = Ekr::tRefCounterPtr<tNetRotationStepSync>;

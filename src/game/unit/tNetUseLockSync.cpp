@@ -34,12 +34,7 @@ tPlayer* tNetUseLockSync::fPlayerBySlot(s32 slot)
 void tNetUseLockSync::fAttach(tUnitLogic& unit)
 {
     unit.fSetUseLock(this);
-    mOwner.fReset(&unit);
-}
-
-tUnitLogic* tNetUseLockSync::fOwner() const noexcept
-{
-    return static_cast<tUnitLogic*>(mOwner.fGet());
+    fLink(unit);
 }
 
 void tNetUseLockSync::fRequest(const tPlayer& player)
@@ -111,7 +106,7 @@ bool tNetUseLockSync::fSerialize(tBinaryStream& stream)
 
 void tNetUseLockSync::fDeserialize(tBinaryStream& stream)
 {
-    if (fOwner() == nullptr)
+    if (fUnit() == nullptr)
     {
         return;
     }

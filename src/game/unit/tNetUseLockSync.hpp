@@ -12,8 +12,7 @@
 // one-byte count and that many int32, at most 255); a copy sends (int32 request, int32 release).
 
 #include "game/level/tNetSyncComponent.hpp"
-
-#include "engine/scene/world/tEntityWeakPtr.hpp"
+#include "game/unit/tUnitLinkedSync.hpp"
 
 #include <functional>
 #include <vector>
@@ -23,13 +22,13 @@ namespace Gav
 class tPlayer;
 class tUnitLogic;
 
-class tNetUseLockSync : public tNetSyncComponent
+class tNetUseLockSync : public tUnitLinkedSync<tNetSyncComponent>
 {
 public:
     static constexpr Ekr::s32 cNone = -1;
     static constexpr Ekr::u32 cMaxRefusals = 255;
 
-    using tNetSyncComponent::tNetSyncComponent;
+    using tUnitLinkedSync::tUnitLinkedSync;
 
     // The player of a network slot (null for -1 or when no player has it).
     static void fSetPlayerBySlot(std::function<tPlayer*(Ekr::s32 slot)> find);
@@ -37,7 +36,6 @@ public:
 
     // Becomes the unit's use lock (the unit keeps it) and links the unit.
     void fAttach(tUnitLogic& unit);
-    tUnitLogic* fOwner() const noexcept;
 
     // A free lock is taken by the authority at once and asked for by a copy; nothing happens
     // while a holder, a request or a release is already there, or for a player without a slot.
@@ -63,7 +61,6 @@ public:
     void fOnPlayerLeft(Ekr::s32 slot) override;
 
 private:
-    Ekr::tEntityWeakPtr mOwner;
     Ekr::s32 mSentRequest = cNone;
     Ekr::s32 mSentRelease = cNone;
     Ekr::s32 mSentHolder = cNone;

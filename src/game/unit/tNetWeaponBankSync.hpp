@@ -6,6 +6,7 @@
 
 #include "game/unit/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLinkedSync.hpp"
+#include "game/unit/tUnitLogic.hpp"
 
 namespace Gav
 {

@@ -1,23 +1,24 @@
 #pragma once
 
 // A state component that stands for one unit: it links the unit it was attached to, which it no
-// longer reaches once the unit is gone.
-
-#include "game/unit/tUnitLogic.hpp"
+// longer reaches once the unit is gone. The unit's class is a parameter so that the components
+// the unit's own header holds can use this with only its declaration.
 
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 
 namespace Gav
 {
-template <typename tBase>
+class tUnitLogic;
+
+template <typename tBase, typename tUnit = tUnitLogic>
 class tUnitLinkedSync : public tBase
 {
 public:
     using tBase::tBase;
-    tUnitLogic* fUnit() const noexcept { return static_cast<tUnitLogic*>(mUnit.fGet()); }
+    tUnit* fUnit() const noexcept { return static_cast<tUnit*>(mUnit.fGet()); }
 
 protected:
-    void fLink(tUnitLogic& unit) { mUnit.fReset(&unit); }
+    void fLink(tUnit& unit) { mUnit.fReset(&unit); }
 
 private:
     Ekr::tEntityWeakPtr mUnit;

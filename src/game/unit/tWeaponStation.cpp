@@ -1,6 +1,7 @@
 #include "game/unit/tWeaponStation.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/math/Math.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tUnitLogic.hpp"
@@ -108,7 +109,6 @@ void tWeaponStation::fRecomputeSummary()
 
 void tWeaponStation::fSetRangeProfile(f32 start, f32 span, std::vector<f32>& inner, std::vector<f32>& outer)
 {
-    constexpr f32 cTwoPi = 6.2831853f;
     mProfileSpan = span;
     mProfileInner.swap(inner);
     mProfileOuter.swap(outer);
@@ -116,14 +116,13 @@ void tWeaponStation::fSetRangeProfile(f32 start, f32 span, std::vector<f32>& inn
     // one is left as it is).
     if (start <= 0.0f && std::isfinite(start))
     {
-        start += (std::floor(-start / cTwoPi) + 1.0f) * cTwoPi;
+        start += (std::floor(-start / Math::c2Pi) + 1.0f) * Math::c2Pi;
     }
     mProfileStart = start;
 }
 
 f32 tWeaponStation::fSampleRangeProfile(f32 angle, f32 blend) const noexcept
 {
-    constexpr f32 cTwoPi = 6.2831853f;
     const size_t n = mProfileOuter.size();
     if (n == 0)
     {
@@ -135,7 +134,7 @@ f32 tWeaponStation::fSampleRangeProfile(f32 angle, f32 blend) const noexcept
         return mProfileOuter[0];
     }
     // Folded into [-pi, pi] by whole turns.
-    const f32 a = std::remainder(angle - mProfileStart, cTwoPi);
+    const f32 a = std::remainder(angle - mProfileStart, Math::c2Pi);
     const f32 g = std::clamp(a / mProfileSpan, 0.0f, 1.0f);
     const size_t i = std::min(static_cast<size_t>(static_cast<f32>(n - 1) * g), n - 2);
     const f32 step = mProfileSpan / static_cast<f32>(n - 1);
@@ -285,10 +284,6 @@ void tWeaponStation::fReloadIfNeeded()
         mBanks[i]->fReloadIfNeeded();
     }
 }
-
-
-
-
 
 template <typename tQuery>
 bool tWeaponStation::fAnyBank(tQuery query) const noexcept
