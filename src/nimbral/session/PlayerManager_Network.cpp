@@ -227,36 +227,24 @@ void PlayerManager_Network::NotifyPlayer(const DynamicType& kind, S32 sessionRef
     // Each kind carries what its record holds: the joined peer and the player's data, the data
     // alone, or the player's GUID.
     out::Event* event = nullptr;
-    const auto withData = [&](auto* notice) noexcept
-    {
-        if (notice && player)
-            notice->data.SetCopy(*player);
-        return notice;
-    };
-    const auto withGuid = [&](out::PlayerIdNotice* notice) noexcept
+    const auto make = [&](auto* notice, const auto&... payload) noexcept
     {
         if (notice)
-            notice->playerId = guid;
+            notice->Init(mCore, sessionRefId, payload...);
         return notice;
     };
     if (&kind == &out::PlayerJoined::GetStaticType())
-    {
-        out::PlayerJoined* joined = withData(NewObject<out::PlayerJoined>());
-        if (joined)
-            joined->peerId = peerId;
-        event = joined;
-    }
+        event = make(NewObject<out::PlayerJoined>(), peerId, player);
     else if (&kind == &out::PlayerUpdate::GetStaticType())
-        event = withData(NewObject<out::PlayerUpdate>());
+        event = make(NewObject<out::PlayerUpdate>(), player);
     else if (&kind == &out::AddPlayerRequest::GetStaticType())
-        event = withData(NewObject<out::AddPlayerRequest>());
+        event = make(NewObject<out::AddPlayerRequest>(), player);
     else if (&kind == &out::PlayerLeft::GetStaticType())
-        event = withGuid(NewObject<out::PlayerLeft>());
+        event = make(NewObject<out::PlayerLeft>(), guid);
     else
-        event = withGuid(NewObject<out::AddPlayerRequestDenied>());
+        event = make(NewObject<out::AddPlayerRequestDenied>(), guid);
     if (!event)
         return;
-    event->sessionRefId = sessionRefId;
     Notify(sessionRefId, event, what, guid);
 }
 
@@ -266,13 +254,10 @@ void PlayerManager_Network::PostAddPlayerResult(const PendingAddPlayer& pending,
 {
     if (pending.requester == -1 || !mSessions)
         return;
-    auto* answer = NewObject<session::resultEvent::AddPlayer>(result, pending.cookie);
+    auto* answer = NewObject<session::resultEvent::AddPlayer>();
     if (!answer)
         return;
-    if (player)
-        answer->player.SetCopy(*player);
-    answer->reason = Vorn::String(reasonText ? reasonText : "");
-    answer->reasonId = reasonId;
+    answer->Init(mCore, result, pending.cookie, reasonText, reasonId, player);
     mSessions->Post(pending.requester, answer, 0);
 }
 
@@ -849,12 +834,12 @@ void PlayerManager_Network::PostMoveFailed(const PendingJoin& pending, S32 sessi
 {
     if (pending.requester == -1)
         return;
-    auto* failed = NewObject<session::resultEvent::RequestJoin>(result, pending.cookie);
+    auto* failed = NewObject<session::resultEvent::RequestJoin>();
     if (!failed)
         return;
-    failed->sessionRefId = sessionRefId;
-    failed->reason = Vorn::String(reasonText ? reasonText : "");
-    failed->reasonId = reasonId;
+    const PeerDescriptor none;
+    failed->Init(mCore, result, pending.cookie, sessionRefId, nullptr, none, none, session::SessionInfo(),
+                 none, SessionKey(), reasonText, reasonId);
     mSessions->PostToMain(pending.requester, failed);
 }
 
@@ -974,9 +959,9 @@ EResult PlayerManager_Network::OnRequestTicketResult(const session::internal::re
     {
         Trace([&](Vorn::String& line) { line << "Player: OnRequestTicketResult Local Peer already in TargetSession"; });
         if (pending->requester != -1)
-            if (auto* done = NewObject<session::resultEvent::RequestJoin>(EResult(EResult::Ok), pending->cookie))
+            if (auto* done = NewObject<session::resultEvent::RequestJoin>())
             {
-                target->FillSessionAnswer(*done);
+                target->InitSessionAnswer(*done, EResult(EResult::Ok), pending->cookie);
                 mSessions->PostToMain(pending->requester, done);
             }
         ErasePendingJoin(pending);
@@ -1003,8 +988,7 @@ EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionT
         auto* notice = NewObject<session::outEvent::TicketReceived>();
         if (!notice)
             return EResult::Failed;
-        notice->sessionRefId = sessionRefId;
-        notice->ticket = ticket;
+        notice->Init(mCore, sessionRefId, ticket);
         Trace([&](Vorn::String& line)
               { line << "[[E_OUT]] Player: Send TicketReceived to (SessionRefId " << sessionRefId << ")"; });
         return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1042,11 +1026,8 @@ EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionT
     auto* notice = NewObject<session::outEvent::FollowHost>();
     if (!notice)
         return EResult::Failed;
-    notice->sessionRefId = sessionRefId;
-    notice->followId = record->id;
-    notice->hostPeerDescriptor = ticket.peerDescriptor.Get();
-    notice->secureKey = ticket.secureKey.Get().value.Get();
-    notice->sessionId = session::KeyOf(ticket.sessionId);
+    notice->Init(mCore, sessionRefId, record->id, ticket.peerDescriptor.Get(),
+                 ticket.secureKey.Get().value.Get(), session::KeyOf(ticket.sessionId));
     Trace([&](Vorn::String& line)
           { line << "Player: OnTicketReceived - Notify FollowHost (SessionRefId " << sessionRefId << ")"; });
     return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1169,19 +1150,13 @@ EResult PlayerManager_Network::OnTicketRequest(const session::internal::outEvent
     kept.requester = request.requester;
     mGroupRequests.PushBack(kept);
     const auto& ticketAttachment = static_cast<const PlayerTicketAttachment&>(*attachment);
-    notice->sessionRefId = request.sessionRefId;
-    if (const DataContainer* join = ticketAttachment.joinAttachment.Get())
-        notice->joinAttachment.SetCopy(*join);
-    notice->sessionId = request.sessionId;
+    // The players the ticket names (an empty place names none).
+    Vorn::Vector<const DataContainer*> players;
     for (U32 i = 0; i < ticketAttachment.players.GetCount(); ++i)
         if (const DataContainer* player = ticketAttachment.players[i].Get())
-        {
-            OwnedDataContainer copy;
-            copy.SetCopy(*player);
-            notice->players.PushBack(copy);
-        }
-    notice->requester = request.requester;
-    notice->requestId = kept.id;
+            players.PushBack(player);
+    notice->Init(mCore, request.sessionRefId, ticketAttachment.joinAttachment.Get(), request.sessionId,
+                 players.Data(), players.Count(), request.requester, kept.id);
     Trace([&](Vorn::String& line)
           { line << "Player: OnTicketRequest - Notify JoinRequest (SessionRefId " << request.sessionRefId << ")"; });
     return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1268,13 +1243,7 @@ EResult PlayerManager_Network::OnJoinRequestMissingPlayers(S32 sessionRefId, con
     auto* notice = NewObject<session::outEvent::JoinRequestMissingPlayers>();
     if (!notice)
         return EResult::Failed;
-    notice->sessionRefId = sessionRefId;
-    for (const DataContainer* player : missing)
-    {
-        OwnedDataContainer copy;
-        copy.SetCopy(*player);
-        notice->players.PushBack(copy);
-    }
+    notice->Init(mCore, sessionRefId, missing.Data(), missing.Count());
     Trace([&](Vorn::String& line)
           { line << "Player: Notify JoinRequestMissingPlayers (SessionRefId " << sessionRefId << ")(Count "
                  << missing.Count() << ")"; });

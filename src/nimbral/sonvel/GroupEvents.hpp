@@ -53,6 +53,12 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::group::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The group read through a pointer (none leaves -1).
+    void InitHeader(LogContext* context, const S32* group, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        sessionRefId = ValueOf(group, -1);
+    }
     S32 sessionRefId = -1;
 };
 
@@ -70,6 +76,16 @@ class GroupRequest : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    // An add-peer request: the group, the peer, its key and the attachment it is sent (a copy of its
+    // own class, none when it cannot be made).
+    void InitAddPeer(LogContext* context, S32 group, const PeerDescriptor& peer, U64 key,
+                     const DataContainer* attachment, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, &group, replyTo, cookie);
+        peerDescriptor = peer;
+        secureKey = key;
+        joinAttachment.SetCopyOf(attachment);
+    }
     S32 peer = -1;
     S32 requestId = -1;
     S32 handlerRefId = -1;
@@ -153,6 +169,12 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::group::outEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // A notification asks for no result.
+    void InitHeader(LogContext* context, S32 group) noexcept
+    {
+        SetRouting(context);
+        sessionRefId = group;
+    }
     // The group's reference id.
     S32 sessionRefId = -1;
     S32 peerId = -1;

@@ -483,6 +483,21 @@ public:
     NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::object::resultEvent::Create", object::ResultEvent)
     using object::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The answer to the request of the cookie, built in its sender's storage: it shares the
+    // descriptor (none for null), by the functions filed for its class, else by those of D.
+    template <class D>
+    void Init(LogContext* context, const EResult& result, U64 cookie, S32 object, U32 roleWord, S32 session,
+              const D* shared) noexcept
+    {
+        SetRouting(context, -1, cookie);
+        SetResult(result);
+        objectRefId = object;
+        role = roleWord;
+        sessionRefId = session;
+        descriptor.Reset();
+        if (shared && !descriptor.ShareFiled(*shared))
+            descriptor.Share(*shared);
+    }
     U32 role = 0;
     // The session of the object, or of the request when no object was made.
     S32 sessionRefId = -1;
@@ -504,6 +519,13 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     virtual U32 GetRole() const noexcept { return role; }
     virtual const DataContainer* GetPayload() const noexcept { return descriptor; }
+    // A notification asks for no result; it names the object and the peer (-1: none).
+    void Init(LogContext* context, S32 object, S32 peerId) noexcept
+    {
+        SetRouting(context);
+        objectRefId = object;
+        peer = peerId;
+    }
     U32 role = 0;
     CarriedDataContainer descriptor;
 };
@@ -519,6 +541,18 @@ public:
     virtual const NameId* GetEntryId() const noexcept { return &entryId; }
     virtual const DataContainer* GetContainer() const noexcept { return container; }
     virtual U32 GetStamp() const noexcept { return stamp; }
+    // Raised in the raiser's storage: the object's descriptor and the message or memento are the
+    // raiser's, which a queued copy copies.
+    void Init(LogContext* context, S32 object, U32 roleWord, const DataContainer* objectDescriptor,
+              S32 sender, const NameId& entry, const DataContainer* carried, U32 serial) noexcept
+    {
+        Event::Init(context, object, sender);
+        role = roleWord;
+        descriptor = objectDescriptor;
+        entryId = entry;
+        container = carried;
+        stamp = serial;
+    }
     // The protocol entry the message or memento came by.
     NameId entryId;
     // The message, or the memento read, when the receiver takes it as a container (null
@@ -680,6 +714,12 @@ public:
                          "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdRaise", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     const NameId* GetEntryId() const noexcept { return &entryId; }
+    using Event::Init;
+    void Init(LogContext* context, S32 object, S32 peerId, const NameId& entry) noexcept
+    {
+        Event::Init(context, object, peerId);
+        entryId = entry;
+    }
     // The memento protocol entry whose history crossed its threshold (the peer field names the
     // session peer).
     NameId entryId;
@@ -692,6 +732,12 @@ public:
                          "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdClear", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     const NameId* GetEntryId() const noexcept { return &entryId; }
+    using Event::Init;
+    void Init(LogContext* context, S32 object, S32 peerId, const NameId& entry) noexcept
+    {
+        Event::Init(context, object, peerId);
+        entryId = entry;
+    }
     // The memento protocol entry whose history crossed its threshold (the peer field names the
     // session peer).
     NameId entryId;

@@ -137,6 +137,19 @@ public:
             sessionIds[i] = other.sessionIds[i];
     }
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The reply to the ping whose cookie is given: the first `count` session ids (at most 32) and a
+    // copy of the data, of its own class, in the holder (none when it cannot be made).
+    void Init(LogContext* context, const PeerDescriptor& pinged, S32 roundTrip, U32 count,
+              const ByteVector* ids, const DataContainer* data, U64 cookie) noexcept
+    {
+        SetRouting(context, -1, cookie);
+        peer.AssignFrom(pinged);
+        roundTripTime = roundTrip;
+        sessionCount = count < MAX_SESSION_IDS ? count : MAX_SESSION_IDS;
+        for (U32 i = 0; i < MAX_SESSION_IDS; ++i)
+            sessionIds[i] = i < sessionCount ? ids[i] : ByteVector();
+        userData.SetCopyOf(data);
+    }
     PeerDescriptor peer;
     S32 roundTripTime = TIMED_OUT;
     U32 sessionCount = 0;
