@@ -916,13 +916,9 @@ EResult PlayerManager_Network::OnRequestJoin(const inEvent::RequestJoin& request
     pending->requester = request.GetReplyTo();
     pending->cookie = request.GetCookie();
     session::inEvent::RequestTicketSessionId ticket;
-    ticket.sessionRefId = source;
-    ticket.targetSessionId = request.sessionKey;
-    ticket.targetPeer = request.targetPeer;
-    ticket.targetSecureKey = request.targetSecureKey;
-    ticket.attachment.Set(attachment);
+    ticket.Init(mCore, source, request.targetPeer, request.sessionKey, request.targetSecureKey, &attachment,
+                mSessions->GetObservers().playerManager, 0);
     ticket.userData = request.userData;
-    ticket.SetReplyTo(mSessions->GetObservers().playerManager);
     const EResult result = mSessions->OnEvent(ticket);
     if (result.HasFailed())
         ErasePendingJoin(pending);
@@ -947,9 +943,7 @@ EResult PlayerManager_Network::OnRequestTicketResult(const session::internal::re
     }
     // The ticket goes to the group; it comes back to this peer as well.
     session::inEvent::DistributeTicket distribute;
-    distribute.sessionRefId = source;
-    distribute.ticket = result.request.ticket;
-    distribute.SetReplyTo(mSessions->GetObservers().playerManager);
+    distribute.Init(mCore, source, result.request.ticket, mSessions->GetObservers().playerManager, 0);
     mSessions->OnEvent(distribute);
     const SessionTicket& ticket = result.request.ticket;
     const session::Session* target = mSessions->FindSession(ticket.sessionId);
@@ -1177,20 +1171,12 @@ EResult PlayerManager_Network::OnAnswerRequestJoin(const inEvent::JoinRequestAns
             {
                 // The refusal ends the requester's ticket request.
                 session::inEvent::RefuseTicketRequest refuse;
-                refuse.sessionRefId = answer.sessionRefId;
-                refuse.requester = requester;
-                refuse.reason = refusal->reason;
-                refuse.reasonId = refusal->reasonId;
-                refuse.close = true;
-                refuse.SetReplyTo(answer.GetReplyTo());
-                refuse.SetCookie(answer.GetCookie());
+                refuse.Init(mCore, answer.sessionRefId, requester, refusal->reason.CStr(), &refusal->reasonId,
+                            answer.GetReplyTo(), answer.GetCookie());
                 return mSessions->OnEvent(refuse);
             }
             session::inEvent::AcceptTicketRequest accept;
-            accept.sessionRefId = answer.sessionRefId;
-            accept.requester = requester;
-            accept.SetReplyTo(answer.GetReplyTo());
-            accept.SetCookie(answer.GetCookie());
+            accept.Init(mCore, answer.sessionRefId, requester, nullptr, answer.GetReplyTo(), answer.GetCookie());
             return mSessions->OnEvent(accept);
         }
     return EResult::Failed;

@@ -2,6 +2,7 @@
 
 #include "nimbral/events/Event.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
+#include "nimbral/sonvel/InitialiserArguments.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
@@ -46,6 +47,12 @@ class Event : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::object::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The header of a request about one object (the whole of the requests without payload).
+    void Init(LogContext* context, S32 object, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        objectRefId = object;
+    }
 };
 
 // The requests about one existing object (every request but a creation, a scan and a peer's
@@ -79,6 +86,16 @@ public:
     Create(const Create& other) noexcept;
     Create& operator=(const Create&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The request names no object yet; it points at the creating handler's descriptor.
+    void Init(LogContext* context, S32 session, S32 roleWord, DataContainer* descriptor, S32 handler, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        sessionRefId = session;
+        role = roleWord;
+        container = descriptor;
+        handlerRefId = handler;
+    }
     S32 sessionRefId = -1;
     S32 role = 0;
     // The object's descriptor: the creating handler's, which outlives a request built on the stack.
@@ -95,6 +112,11 @@ class Delete : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(Delete, "nimbral::sonvel::object::inEvent::Delete", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, bool set, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        flag = set;
+    }
     bool flag = false;
 };
 
@@ -112,6 +134,15 @@ public:
     }
     DeleteWithDescriptor& operator=(const DeleteWithDescriptor&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The descriptor names the object (no reference id).
+    void Init(LogContext* context, bool set, const DataContainer* object, S32 session, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        flag = set;
+        descriptor.SetCopyOf(object);
+        sessionRefId = session;
+    }
     bool flag = false;
     // Names the object by its GUID.
     OwnedDataContainer descriptor;
@@ -125,6 +156,12 @@ class EnableReplication : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableReplication, "nimbral::sonvel::object::inEvent::EnableReplication", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 peerId, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        sessionRefId = session;
+        peer = peerId;
+    }
     S32 sessionRefId = -1;
     S32 peer = -1;
 };
@@ -154,6 +191,14 @@ public:
     GiveMasterRole(const GiveMasterRole& other) noexcept;
     GiveMasterRole& operator=(const GiveMasterRole&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The user data is the sender's, which outlives a request built on the stack.
+    void Init(LogContext* context, S32 object, S32 peerId, const DataContainer* handedOver, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        peer = peerId;
+        userData = handedOver;
+    }
     // The peer to give the role to, and the user data handed over with it, if any.
     S32 peer = -1;
     const DataContainer* userData = nullptr;
@@ -184,6 +229,12 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MementoActivation, "nimbral::sonvel::object::inEvent::MementoActivation",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* entry, bool on, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+        active = on;
+    }
     // The memento protocol entry to switch.
     NameId entryId;
     bool active = true;
@@ -201,6 +252,17 @@ class SetRefreshRate : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(SetRefreshRate, "nimbral::sonvel::object::inEvent::SetRefreshRate", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // No peer: every peer.
+    void Init(LogContext* context, S32 object, const S32* peerId, const NameId* entry, S32 first, S32 second,
+              S32 third, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+        rates[0] = first;
+        rates[1] = second;
+        rates[2] = third;
+        peer = ValueOf(peerId, -1);
+    }
     // The memento protocol entry, its refresh-rate triple and the session peer it applies to (-1:
     // every peer).
     NameId entryId;
@@ -214,6 +276,13 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendReplicaMessage, "nimbral::sonvel::object::inEvent::SendReplicaMessage",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* entry, const DataContainer* message, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+        container.SetCopyOf(message);
+    }
     // The message's protocol entry.
     NameId entryId;
     // The message, a copy of the event's own.
@@ -226,6 +295,14 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendMasterBroadcast, "nimbral::sonvel::object::inEvent::SendMasterBroadcast",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* entry, const DataContainer* message, S32 sendOption,
+              S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+        container.SetCopyOf(message);
+        option = sendOption;
+    }
     // The message's protocol entry.
     NameId entryId;
     // The message, a copy of the event's own.
@@ -238,6 +315,15 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendMasterUnicast, "nimbral::sonvel::object::inEvent::SendMasterUnicast",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, S32 destination, const NameId* entry, const DataContainer* message,
+              S32 sendOption, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        peer = destination;
+        entryId = ValueOf(entry, NameId());
+        container.SetCopyOf(message);
+        option = sendOption;
+    }
     // The destination session peer and the message's protocol entry.
     S32 peer = -1;
     NameId entryId;
@@ -251,6 +337,11 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SynchronizeMemento, "nimbral::sonvel::object::inEvent::SynchronizeMemento",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* entry, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+    }
     // The memento protocol entry to sample.
     NameId entryId;
 };
@@ -261,6 +352,13 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SetReplicationMode, "nimbral::sonvel::object::inEvent::SetReplicationMode",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* replication, S32 peerId, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        mode.mode = ValueOf(replication, ReplicationMode::EverySessionPeerMode());
+        mode.peer = peerId;
+    }
     ReplicationMode mode;
 };
 
@@ -280,6 +378,12 @@ class Scan : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Scan, "nimbral::sonvel::object::inEvent::Scan", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 word, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        sessionRefId = session;
+        requestWord = word;
+    }
     S32 sessionRefId = -1;
     S32 requestWord = -1;
 };
@@ -290,6 +394,11 @@ public:
     NIMBRAL_DYNAMIC_TYPE(UpdateObjectDescriptor, "nimbral::sonvel::object::inEvent::UpdateObjectDescriptor",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const DataContainer* next, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        descriptor.SetCopyOf(next);
+    }
     // The object's new descriptor, of the class it was created with.
     OwnedDataContainer descriptor;
 };
@@ -300,6 +409,11 @@ class AddReplica : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(AddReplica, "nimbral::sonvel::object::inEvent::AddReplica", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, S32 peerId, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        peer = peerId;
+    }
     S32 peer = -1;
 };
 
@@ -308,6 +422,11 @@ class RemoveReplica : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveReplica, "nimbral::sonvel::object::inEvent::RemoveReplica", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, S32 peerId, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        peer = peerId;
+    }
     S32 peer = -1;
 };
 
