@@ -1176,7 +1176,8 @@ EResult PlayerManager_Network::OnAnswerRequestJoin(const inEvent::JoinRequestAns
                 return mSessions->OnEvent(refuse);
             }
             session::inEvent::AcceptTicketRequest accept;
-            accept.Init(mCore, answer.sessionRefId, requester, nullptr, answer.GetReplyTo(), answer.GetCookie());
+            accept.Init(mCore, answer.sessionRefId, requester, nullptr, answer.GetReplyTo(),
+                        answer.GetCookie());
             return mSessions->OnEvent(accept);
         }
     return EResult::Failed;

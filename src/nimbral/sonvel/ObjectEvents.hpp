@@ -87,8 +87,8 @@ public:
     Create& operator=(const Create&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The request names no object yet; it points at the creating handler's descriptor.
-    void Init(LogContext* context, S32 session, S32 roleWord, DataContainer* descriptor, S32 handler, S32 replyTo,
-              U64 cookie) noexcept
+    void Init(LogContext* context, S32 session, S32 roleWord, DataContainer* descriptor, S32 handler,
+              S32 replyTo, U64 cookie) noexcept
     {
         Event::Init(context, -1, replyTo, cookie);
         sessionRefId = session;
@@ -295,8 +295,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendMasterBroadcast, "nimbral::sonvel::object::inEvent::SendMasterBroadcast",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    void Init(LogContext* context, S32 object, const NameId* entry, const DataContainer* message, S32 sendOption,
-              S32 replyTo, U64 cookie) noexcept
+    void Init(LogContext* context, S32 object, const NameId* entry, const DataContainer* message,
+              S32 sendOption, S32 replyTo, U64 cookie) noexcept
     {
         Event::Init(context, object, replyTo, cookie);
         entryId = ValueOf(entry, NameId());
@@ -315,8 +315,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendMasterUnicast, "nimbral::sonvel::object::inEvent::SendMasterUnicast",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    void Init(LogContext* context, S32 object, S32 destination, const NameId* entry, const DataContainer* message,
-              S32 sendOption, S32 replyTo, U64 cookie) noexcept
+    void Init(LogContext* context, S32 object, S32 destination, const NameId* entry,
+              const DataContainer* message, S32 sendOption, S32 replyTo, U64 cookie) noexcept
     {
         Event::Init(context, object, replyTo, cookie);
         peer = destination;

@@ -60,7 +60,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(ChangeSessionDescriptor,
                          "nimbral::sonvel::session::inEvent::ChangeSessionDescriptor", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    void Init(LogContext* context, S32 session, const SessionDescriptor& next, S32 replyTo, U64 cookie) noexcept
+    void Init(LogContext* context, S32 session, const SessionDescriptor& next, S32 replyTo,
+              U64 cookie) noexcept
     {
         Event::Init(context, session, replyTo, cookie);
         descriptor = next;
@@ -100,8 +101,8 @@ class AcceptTicketRequest : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(AcceptTicketRequest, "nimbral::sonvel::session::inEvent::AcceptTicketRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    void Init(LogContext* context, S32 session, const PeerDescriptor& peer, const DataContainer* kept, S32 replyTo,
-              U64 cookie) noexcept
+    void Init(LogContext* context, S32 session, const PeerDescriptor& peer, const DataContainer* kept,
+              S32 replyTo, U64 cookie) noexcept
     {
         Event::Init(context, session, replyTo, cookie);
         requester = peer;
@@ -120,8 +121,8 @@ public:
     NIMBRAL_DYNAMIC_TYPE(RefuseTicketRequest, "nimbral::sonvel::session::inEvent::RefuseTicketRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // The refusal ends the request.
-    void Init(LogContext* context, S32 session, const PeerDescriptor& peer, const char* text, const NameId* id,
-              S32 replyTo, U64 cookie) noexcept
+    void Init(LogContext* context, S32 session, const PeerDescriptor& peer, const char* text,
+              const NameId* id, S32 replyTo, U64 cookie) noexcept
     {
         Event::Init(context, session, replyTo, cookie);
         requester = peer;
@@ -155,8 +156,8 @@ class RemoveTicket : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveTicket, "nimbral::sonvel::session::inEvent::RemoveTicket", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    void Init(LogContext* context, S32 session, const PeerDescriptor& sessionHost, const SessionKey& id, S32 replyTo,
-              U64 cookie) noexcept
+    void Init(LogContext* context, S32 session, const PeerDescriptor& sessionHost, const SessionKey& id,
+              S32 replyTo, U64 cookie) noexcept
     {
         Event::Init(context, session, replyTo, cookie);
         host = sessionHost;
