@@ -48,6 +48,7 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::QOS::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept { SetRouting(context, replyTo, cookie); }
 };
 
 // Measures the round trip to a peer; a time-out of 0 takes the engine's (5000 ms). The reply goes to
@@ -62,6 +63,14 @@ public:
         peer.AssignFrom(other.peer);
     }
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const PeerDescriptor& target, U64 key, U32 timeout, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        peer.AssignFrom(target);
+        secureKey = key;
+        timeoutMs = timeout;
+    }
     PeerDescriptor peer;
     U64 secureKey = 0;
     U32 timeoutMs = 0;
@@ -72,6 +81,12 @@ class PingMultiple : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(PingMultiple, "nimbral::sonvel::QOS::inEvent::PingMultiple", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const PingTargetList& peers, U32 timeout, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        targets = peers;
+        timeoutMs = timeout;
+    }
     PingTargetList targets;
     U32 timeoutMs = 0;
 };
@@ -82,6 +97,11 @@ class SetPingReplyUserData : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetPingReplyUserData, "nimbral::sonvel::QOS::inEvent::SetPingReplyUserData", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const DataContainer* data, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        userData.SetCopyOf(data);
+    }
     OwnedDataContainer userData;
 };
 
@@ -90,6 +110,11 @@ class SetQOSHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetQOSHandler, "nimbral::sonvel::QOS::inEvent::SetQOSHandler", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        handlerRefId = handler;
+    }
     S32 handlerRefId = -1;
 };
 

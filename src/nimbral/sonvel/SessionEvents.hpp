@@ -889,6 +889,7 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::lan::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept { SetRouting(context, replyTo, cookie); }
 };
 
 class DiscoverSession : public Event
@@ -896,6 +897,11 @@ class DiscoverSession : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(DiscoverSession, "nimbral::sonvel::lan::inEvent::DiscoverSession", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, U32 request, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        requestId = request;
+    }
     // Copied into the request and back into every DiscoveredSession it brings.
     U32 requestId = 0;
 };
@@ -905,6 +911,11 @@ class SetDiscoveryHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetDiscoveryHandler, "nimbral::sonvel::lan::inEvent::SetDiscoveryHandler", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        handlerRefId = handler;
+    }
     S32 handlerRefId = -1;
 };
 

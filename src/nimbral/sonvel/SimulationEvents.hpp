@@ -105,6 +105,15 @@ public:
                          simulation::ResultEvent)
     using simulation::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const EResult& result, U64 cookie, S32 camera, S32 session,
+              const NameId& cameraShape) noexcept
+    {
+        SetRouting(context, -1, cookie);
+        SetResult(result);
+        cameraRefId = camera;
+        sessionRefId = session;
+        shape = cameraShape;
+    }
     S32 cameraRefId = -1;
     S32 sessionRefId = -1;
     NameId shape;
