@@ -4,7 +4,12 @@
 #include "LoadedTable.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "game/player/tPlayerControlData.hpp"
+#include "game/player/tPlayerHeroHost.hpp"
 #include "game/profile/ProfileStorage.hpp"
+#include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "platform/steam/SteamUser.hpp"
 
@@ -47,9 +52,14 @@ public:
     {
         mHeroRefreshes.push_back({&player, value});
     }
+    const Ekr::lip::tDataTableFile* fHeroDataFileOfRow(Ekr::s32 row) const override
+    {
+        return row >= 0 && static_cast<size_t>(row) < mHeroFiles.size() ? mHeroFiles[row] : nullptr;
+    }
 
     mutable std::vector<tApplied> mApplied;
     mutable std::vector<std::pair<tPlayer*, u32>> mHeroRefreshes;
+    std::vector<const Ekr::lip::tDataTableFile*> mHeroFiles;
     bool mFrontEnd = true;
     bool mLevelLoaded = false;
     tPlayer* mPrimary = nullptr;
@@ -197,6 +207,106 @@ TEST_F(PlayerUserProfile, NewHeroRecordsRefreshThePlayersHero)
     EXPECT_EQ(mHost.mHeroRefreshes.size(), 2u);
     player->fGetUserProfile()->fReportHeroRecordsChanged();
     EXPECT_EQ(mHost.mHeroRefreshes.size(), 3u);
+
+    // Outside the front end the level logic refreshes nothing.
+    mHost.mFrontEnd = false;
+    player->fGetUserProfile()->fReportHeroRecordsChanged();
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    EXPECT_EQ(mHost.mHeroRefreshes.size(), 3u);
+}
+
+// A new profile and every unlock count the toy sets: the heroes whose items are all unlocked
+// (fully), some of them (partly), those of the core heroes (unlocked by default) apart, and the
+// items unlocked; the "all" statistics once every hero, or every core hero, is complete.
+TEST_F(PlayerUserProfile, UnlocksCountTheToySetsOfEveryHero)
+{
+    const Ekr::Testing::tLoadedTable heroes(R"(
+[table Heros]
+row    | UnlockedByDefault:b
+usa    | true
+german | false
+)");
+    const Ekr::Testing::tLoadedTable usaItems("[table p0]\nrow | Cost:n\nperk1 | 1\n[table w]\nrow | Cost:n\nwave1 | 1\n");
+    const Ekr::Testing::tLoadedTable germanItems("[table w]\nrow | Cost:n\nwave1 | 1\n");
+    ASSERT_TRUE(heroes.fOk() && usaItems.fOk() && germanItems.fOk());
+    tHeroTable::fInstance().fSetTable(heroes.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    mHost.mHeroFiles = {&usaItems.fFile(), &germanItems.fFile()};
+
+    const tPlayerPtr player(new tPlayer);
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    const auto counts = [&]
+    {
+        std::vector<f32> values;
+        for (const char* id :
+             {"SESSION_STATS_TOY_SETS_FULLY_UNLOCKED", "SESSION_STATS_CORE_TOY_SETS_FULLY_UNLOCKED",
+              "SESSION_STATS_TOY_SETS_PARTIALLY_UNLOCKED", "SESSION_STATS_CORE_TOY_SETS_PARTIALLY_UNLOCKED",
+              "SESSION_STATS_TOYS_UNLOCKED", "SESSION_STATS_ALL_CORE_TOY_SETS_FULLY_UNLOCKED",
+              "SESSION_STATS_ALL_TOY_SETS_FULLY_UNLOCKED"})
+        {
+            values.push_back(player->fStats().fStat(Ekr::tStringPtr(id)));
+        }
+        return values;
+    };
+    EXPECT_EQ(counts(), (std::vector<f32>{0, 0, 0, 0, 0, 0, 0}));
+    const Ekr::tStringPtr usa("usa");
+    const Ekr::tStringPtr german("german");
+    player->fHeroProgress().fUnlockHeroItem(usa, Ekr::tStringPtr("w"), Ekr::tStringPtr("wave1"));
+    EXPECT_EQ(counts(), (std::vector<f32>{0, 0, 1, 1, 1, 0, 0}));
+    player->fHeroProgress().fUnlockHeroItem(german, Ekr::tStringPtr("w"), Ekr::tStringPtr("wave1"));
+    EXPECT_EQ(counts(), (std::vector<f32>{1, 0, 1, 1, 2, 0, 0}));
+    player->fHeroProgress().fUnlockHeroItem(usa, Ekr::tStringPtr("p0"), Ekr::tStringPtr("perk1"));
+    EXPECT_EQ(counts(), (std::vector<f32>{2, 1, 0, 0, 3, 1, 1}));
+
+    // A profile taken is counted at once.
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    EXPECT_EQ(counts(), (std::vector<f32>{0, 0, 0, 0, 0, 0, 0}));
+    mHost.mHeroFiles.clear();
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+
+// The current hero's files are requested for a user with storage, anew when the hero changes;
+// a user with neither storage nor an online identity, or no depot, requests nothing.
+TEST_F(PlayerUserProfile, TheCurrentHerosResourcesArePreloaded)
+{
+    const Ekr::Testing::tLoadedTable heroes(R"(
+[table Heros]
+row    | HeroTable:f             | Ekrml:f
+usa    | DataTables/Hero_USA.tab | heroes/usa.ekrml
+german | DataTables/Hero_GER.tab | heroes/german.ekrml
+)");
+    ASSERT_TRUE(heroes.fOk()) << heroes.fError();
+    tHeroTable::fInstance().fSetTable(heroes.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    Ekr::tResourceDepot depot;
+    Ekr::fSetSceneDepot(&depot);
+    const auto paths = [](const tPlayer& player)
+    {
+        std::vector<std::string> texts;
+        const auto* batch = static_cast<const tHeroResourceBatch*>(player.fControlData().mHeroResourceBatch.fGetRawPtr());
+        for (const Ekr::tFilePathPtr& path : batch != nullptr ? batch->fPaths() : std::vector<Ekr::tFilePathPtr>{})
+        {
+            texts.emplace_back(path.fView());
+        }
+        return texts;
+    };
+
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    ASSERT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "usa");
+    EXPECT_EQ(paths(*player), (std::vector<std::string>{std::string(Ekr::tFilePathPtr("DataTables/Hero_USA.tab").fView()),
+                                                        std::string(Ekr::tFilePathPtr("heroes/usa.ekrml").fView())}));
+    const Ekr::tRefCounterPtr<Ekr::tRefCounter> first = player->fControlData().mHeroResourceBatch;
+    player->fSelectHero(Ekr::tStringPtr("german"));
+    EXPECT_NE(player->fControlData().mHeroResourceBatch, first);
+    EXPECT_EQ(paths(*player).size(), 2u);
+    EXPECT_EQ(paths(*player).at(1), std::string(Ekr::tFilePathPtr("heroes/german.ekrml").fView()));
+
+    Ekr::tUserInfo remote;
+    const tPlayerPtr offline(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(remote))));
+    offline->fPreloadHeroResources();
+    EXPECT_FALSE(offline->fControlData().mHeroResourceBatch);
+    Ekr::fSetSceneDepot(nullptr);
+    const tPlayerPtr noDepot(new tPlayer(fUserWithStoredProfile(nullptr)));
+    EXPECT_FALSE(noDepot->fControlData().mHeroResourceBatch);
+    tHeroTable::fInstance().fSetTable(nullptr);
 }
 
 // Every profile the player takes holds a record for each hero of the hero table, on its row;

@@ -95,4 +95,19 @@ void tHeroConfigInfo::fTakeStoredKey(const Ekr::tStringPtr& key)
         fSetRow(row, key);
     }
 }
+
+void tHeroConfigInfo::fCollectResources(Ekr::u32 kind,
+                                        const std::function<void(const Ekr::tFilePathPtr&)>& add) const
+{
+    if (mRow < 0 || kind >= cResourceKinds)
+    {
+        return;
+    }
+    const Ekr::tFilePathPtr path =
+        tHeroTable::fInstance().fPathCell(kind == 0 ? tHeroTable::cHeroTable : tHeroTable::cEkrml, mRow);
+    if (!path.fEmpty())
+    {
+        add(path);
+    }
+}
 } // namespace Gav

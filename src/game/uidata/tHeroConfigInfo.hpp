@@ -9,6 +9,7 @@
 #include "game/uidata/ProfileArchive.hpp"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace Ekr::lip
@@ -96,6 +97,13 @@ public:
             mPerks[slot] = row;
         }
     }
+
+    // Resources -------------------------------------------------------------------------------
+    static constexpr Ekr::u32 cResourceKinds = 2;
+    // The files of the hero's row the hero is played with, one kind at a time: kind 0 its own
+    // data file ("HeroTable"), kind 1 its scene ("Ekrml"). Nothing for another kind, without a
+    // row or for an empty cell.
+    void fCollectResources(Ekr::u32 kind, const std::function<void(const Ekr::tFilePathPtr&)>& add) const;
 
     template <typename tArchive>
     void fArchive(tArchive& archive)
