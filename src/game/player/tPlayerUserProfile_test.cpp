@@ -8,6 +8,7 @@
 #include "engine/scene/files/SceneDepot.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerHeroHost.hpp"
+#include "game/player/tPlayerKill.hpp"
 #include "game/profile/ProfileStorage.hpp"
 #include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"
@@ -426,8 +427,12 @@ TEST_F(PlayerUserProfile, HeroProgressReachesTheSessionStatisticsAndTheHud)
     const tPlayerPtr player(new tPlayer);
     tUserProfile& profile = *player->fGetUserProfile();
     profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
-    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
-    hero.fConfig().fSetLevels({100, 250}, {5, 7});
+    profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
+    // Levels 2 and 3 at 100 and 250 points, granting 5 and 7 tokens.
+    const Ekr::Testing::tLoadedTable experience("[table Levels]\nrow | XP:n | Reward:n\n"
+                                                "l1 | 100 | 0\nl2 | 150 | 5\nl3 | 0 | 7\n");
+    ASSERT_TRUE(experience.fOk()) << experience.fError();
+    tHeroConfigInfo::fSetExperienceTable(&experience.fFile());
 
     player->fHeroProgress().fAddHeroXP(300);
     EXPECT_EQ(profile.fTokens(), 12u);
@@ -442,6 +447,33 @@ TEST_F(PlayerUserProfile, HeroProgressReachesTheSessionStatisticsAndTheHud)
     EXPECT_EQ(profile.fTokens(), 2u);
     EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_DIRECT_UNLOCKS_PURCHASED")), 1.0f);
     EXPECT_EQ(player->fHeroHost().mHeroDataChanges, 1u);
+    tHeroConfigInfo::fSetExperienceTable(nullptr);
+}
+
+// A kill gives the player's hero the experience of the victim's unit type: an infantry unit
+// (type 3) 40 points, a turret (type 1) none, a type past the list none.
+TEST_F(PlayerUserProfile, KillsGiveTheHeroTheExperienceOfTheVictimsType)
+{
+    const Ekr::Testing::tLoadedTable experience("[table Levels]\nrow | XP:n | Reward:n\nl1 | 100 | 0\nl2 | 0 | 3\n"
+                                                "[table Awards]\nrow | XP:n\nINFANTRY | 40\nTURRET | 0\n");
+    ASSERT_TRUE(experience.fOk()) << experience.fError();
+    tHeroConfigInfo::fSetExperienceTable(&experience.fFile());
+    const tPlayerPtr player(new tPlayer);
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    const tHeroConfigInfo& config = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a")).fConfig();
+    tKillContext context;
+    context.mKiller = player.fGetRawPtr();
+    for (const Ekr::s32 type : {1, 3, 99, 3, 3})
+    {
+        tKillVictim victim;
+        victim.mType = type;
+        player->fOnKill(context, 0, victim, false, 1);
+    }
+    EXPECT_EQ(config.fXP(), 120u);
+    EXPECT_EQ(config.fLevel(), 2u);
+    EXPECT_EQ(profile.fTokens(), 3u);
+    tHeroConfigInfo::fSetExperienceTable(nullptr);
 }
 
 // A local player's level start in a loaded level takes back the experience and tokens gained
