@@ -48,7 +48,10 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::QOS::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept { SetRouting(context, replyTo, cookie); }
+    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+    }
 };
 
 // Measures the round trip to a peer; a time-out of 0 takes the engine's (5000 ms). The reply goes to

@@ -889,7 +889,10 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::lan::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept { SetRouting(context, replyTo, cookie); }
+    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+    }
 };
 
 class DiscoverSession : public Event

@@ -5,7 +5,9 @@
 #include "nimbral/sonvel/ObjectEvents.hpp"
 #include "nimbral/sonvel/PeerChannel.hpp"
 #include "nimbral/sonvel/QosEvents.hpp"
+#include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/SystemTime.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -539,6 +541,31 @@ TEST_F(SessionEventsTest, EachInitialiserSetsTheHeaderAndThePayload)
              EXPECT_EQ(e->peer, 4);
              EXPECT_EQ(e->identifier.first, 10u);
              EXPECT_EQ(e->identifier.second, 11u);
+             return e;
+         }},
+        {"registry::inEvent::AddObjectMementoEntry, no transport", 1, 2,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<registry::inEvent::AddObjectMementoEntry>();
+             const NameId type("Tank"), entry("Position"), memento("PositionMemento");
+             e->Init(&core, &type, &entry, &memento, nullptr, 50, 200, 300, false, 1, 2);
+             EXPECT_EQ(e->protocolId, type);
+             EXPECT_STREQ(e->kind.CStr(), "");
+             EXPECT_EQ(e->entryId, entry);
+             EXPECT_EQ(e->messageTypeId, memento);
+             EXPECT_STREQ(e->transport.CStr(), "");
+             EXPECT_FALSE(e->sessionTime);
+             EXPECT_EQ(e->parameters[1], 200);
+             return e;
+         }},
+        {"time::inEvent::SetSessionTimeInMs, no session", 3, 4,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<time::inEvent::SetSessionTimeInMs>();
+             e->Init(&core, nullptr, 1000, 250, 3, 4);
+             EXPECT_EQ(e->sessionRefId, 0xFFFFFFFFu);
+             EXPECT_EQ(e->systemTimeMs, 1000u);
+             EXPECT_EQ(e->sessionTimeMs, 250u);
              return e;
          }},
     };

@@ -56,6 +56,12 @@ class DeleteCamera : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(DeleteCamera, "nimbral::sonvel::simulation::inEvent::DeleteCamera", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The session stays -1.
+    void Init(LogContext* context, S32 camera, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        cameraRefId = camera;
+    }
     S32 cameraRefId = -1;
 };
 
@@ -66,6 +72,11 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SetCameraStateHandler, "nimbral::sonvel::simulation::inEvent::SetCameraStateHandler",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        handlerRefId = handler;
+    }
     S32 handlerRefId = -1;
 };
 
