@@ -190,8 +190,8 @@ public:
     // An invitation to a lobby arrived.
     void fOnInvitation(Ekr::u64 lobbyId);
     // "FireInviteEvent": with an invitation pending, the invitation's canvas event (0x1000B) is
-    // raised and the session hears that it was. The root canvas passes no canvas events on to
-    // its canvases yet, so the event is only counted.
+    // offered to the screen's canvas tree, as a "LogicEvent" without a context to scripts, and
+    // the session hears that it was fired.
     static constexpr Ekr::u32 cInviteCanvasEvent = 0x1000B;
     void fFireInviteEvent();
     // Every player's per-frame step; the unit frame counter starts again.
