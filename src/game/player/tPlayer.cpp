@@ -278,6 +278,7 @@ void tPlayer::fOnLevelStart()
 void tPlayer::fOnLevelSpawned()
 {
     fUpdateGauges();
+    fCreateMinimap();
     if (fIsLocalUser())
     {
         const tPlayerHost& host = fPlayerHost();
@@ -622,6 +623,7 @@ void tPlayer::fOnLevelEnd()
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
     fRemoveFocalPrompt();
+    fRemoveMinimap();
     fRemovePowerPool();
     fRemoveScreenNotification();
     fRemoveOutOfBoundsIndicator();
@@ -630,6 +632,7 @@ void tPlayer::fOnLevelEnd()
     {
         fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());
     }
+    fCloseRadialMenus();
     mLevelWon = 0;
     mSelectedUnitChangedCallback = Ekr::tScriptObject();
     mSaveDeviceChecked = 0;
