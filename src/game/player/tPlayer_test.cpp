@@ -137,7 +137,23 @@ TEST(Player, BindingTheSameUserAgainUnbindsAndRebinds)
     EXPECT_EQ(player->fHudLayerName(), "viewport0");
     player->fAddInGameMoney(40);
     const tGameSessionStatsPtr before(&player->fStats());
+    // The control data's six delegates leave whatever they listened to, and its notification
+    // words are cleared (no online service exists yet to connect them again).
+    tPlayerControlData& control = player->fControlData();
+    Ekr::tCallbackEvent<Ekr::tUser*> service;
+    service.fConnect(&control.mStorageStateDelegate);
+    for (tPlayerControlData::tUserListener& delegate : control.mServiceDelegates)
+    {
+        service.fConnect(&delegate);
+    }
+    control.mNotificationWords[0] = control.mNotificationWords[1] = 1;
     player->fSetUser(user.fGetRawPtr());
+    EXPECT_EQ(control.mStorageStateDelegate.mEvents.fCount(), 0u);
+    for (const tPlayerControlData::tUserListener& delegate : control.mServiceDelegates)
+    {
+        EXPECT_EQ(delegate.mEvents.fCount(), 0u);
+    }
+    EXPECT_EQ(control.mNotificationWords[0] + control.mNotificationWords[1], 0u);
     EXPECT_EQ(user->fBoundPlayerCount(), 1) << "unbound, then bound again";
     EXPECT_EQ(player->fUserPtr(), user.fGetRawPtr());
     EXPECT_EQ(player->fMoney(), 0) << "reset for a level";
