@@ -14,6 +14,8 @@ using TutorialEvent = tLevelLogicTestVm;
 
 TEST_F(TutorialEvent, AKindPatternMatchesEveryEventOfItsKind)
 {
+    const auto entity = fMakeEntity("unit");
+    fVm().fRootTable().fSetInstance("entityArg", entity.fGetRawPtr());
     ASSERT_TRUE(fRun("pattern <- TutorialEvent.Construct(6, -1);"
                      "function Matches(setup) {"
                      "  local e = TutorialEvent.Construct(6, 2); setup(e); return e.Compare(pattern); }"));
@@ -23,7 +25,8 @@ TEST_F(TutorialEvent, AKindPatternMatchesEveryEventOfItsKind)
           "function(e) { e.CurrentUnitID = \"tank\"; }", "function(e) { e.EventUnitType = 3; }",
           "function(e) { e.ShellCaming = 1; }", "function(e) { e.PlatformName = \"p1\"; }",
           "function(e) { e.ControlProfile = 2; }",
-          "function(e) { e.Combo = 7; e.Extra = 2.5; e.WeaponID = \"gun\"; }"})
+          "function(e) { e.Combo = 7; e.Extra = 2.5; e.WeaponID = \"gun\"; }",
+          "function(e) { e.Entity = ::entityArg; e.Player = {}; }"})
     {
         EXPECT_TRUE(fEval<bool>(std::string("Matches(") + setup + ")")) << setup;
     }
@@ -31,8 +34,6 @@ TEST_F(TutorialEvent, AKindPatternMatchesEveryEventOfItsKind)
 
     // A detailed pattern: its non-wildcard fields must agree; entity, player, weapon, combo and
     // extra never take part.
-    const auto entity = fMakeEntity("unit");
-    fVm().fRootTable().fSetInstance("entityArg", entity.fGetRawPtr());
     ASSERT_TRUE(fRun("pattern.EventValue = 2; pattern.CurrentUnitID = \"tank\"; pattern.Combo = 5;"
                      "pattern.Extra = 1.0; pattern.WeaponID = \"cannon\"; pattern.Entity = entityArg;"));
     EXPECT_TRUE(fEval<bool>("Matches(function(e) { e.CurrentUnitID = \"tank\"; })"));
