@@ -2,6 +2,8 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +83,27 @@ TEST_F(TutorialEvent, FiredEventsReachTheLevelScriptAsEvent32)
     EXPECT_EQ(fEval<int>("contexts[2].EventID"), TUTORIAL_EVENT_SUSPEND);
     EXPECT_EQ(fEval<int>("contexts[2].EventValue"), 1);
     EXPECT_EQ(fEval<int>("contexts[3].EventValue"), 0);
+
+    // A barrage's start and end are events 13 and 15 without a value.
+    level->fFireBarrageActivated();
+    level->fFireBarrageEnded();
+    ASSERT_EQ(fEval<int>("events.len()"), 6);
+    EXPECT_EQ(fEval<int>("contexts[4].EventID"), 13);
+    EXPECT_EQ(fEval<int>("contexts[5].EventID"), 15);
+    EXPECT_EQ(fEval<int>("contexts[5].EventValue"), -1);
+
+    // The debug skip follows its cheat.
+    EXPECT_FALSE(fEval<bool>("LevelLogic.AllowDebugSkip()"));
+    {
+        Ekr::tScopedDevVar skip("AAACheats_Tutorial_AllowSkip", "true");
+        EXPECT_TRUE(fEval<bool>("LevelLogic.AllowDebugSkip()"));
+    }
+
+    // Without a level an event reaches nobody.
+    ASSERT_TRUE(fRun("level.OwnerEntity.Logic = null; level = null;"));
+    ASSERT_EQ(tLevelLogic::fCurrent(), nullptr);
+    tTutorialEvent::fFire(tTutorialEvent::fConstruct(5, 1));
+    EXPECT_EQ(fEval<int>("events.len()"), 6);
 }
 
 TEST_F(TutorialEvent, TurretMenuSwitchesMarkTheMenusChangedForTwoFrames)
