@@ -277,6 +277,7 @@ void tPlayer::fOnLevelStart()
 
 void tPlayer::fOnLevelSpawned()
 {
+    mHeroUnit.fRelease();
     fUpdateGauges();
     fCreateMinimap();
     if (fIsLocalUser())
@@ -326,6 +327,15 @@ void tPlayer::fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer)
     if (mBot)
     {
         mBot->fOnTeamUnitKilled(dead, killer);
+    }
+}
+
+void tPlayer::fSetHeroUnit(Ekr::tEntity* hero)
+{
+    mHeroUnit = hero;
+    if (hero != nullptr && mBot)
+    {
+        mBot->fOnHeroSpawned(*hero);
     }
 }
 

@@ -587,6 +587,10 @@ public:
     // A new bot for a player without a user (a player with one keeps none).
     void fCreatePlayerBot();
     tPlayerBot* fPlayerBot() const noexcept { return mBot.fGetRawPtr(); }
+    // The hero unit spawned for the player, held until the next level spawns (null before one
+    // is). A new hero is handed to the player's bot, when it has one.
+    Ekr::tEntity* fHeroUnit() const noexcept { return mHeroUnit.fGetRawPtr(); }
+    void fSetHeroUnit(Ekr::tEntity* hero);
 
     // The debug menu's player commands (tPlayerDebugCommands.cpp), registered with the first
     // player: money, tokens, barrage, overcharge, action points, the profile's reset and its
@@ -902,6 +906,7 @@ private:
     Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
     Ekr::tRefCounterPtr<tPlayerBot> mBot;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mHeroUnit;
     tInGameMenuPtr mInGameMenu;
     Gui::tPowerPoolUIPtr mPowerPool;
     Gui::tPointCaptureUIPtr mCaptureDisplay;

@@ -216,7 +216,12 @@ TEST(Player, LevelHooksRunInTheirOrderAndTheSpawnZeroesTheLossCounts)
 TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
 {
     const tPlayerPtr remote(new tPlayer);
+    // The level's spawn forgets the last level's hero; a hero without a bot is only kept.
+    const Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity);
+    remote->fSetHeroUnit(hero.fGetRawPtr());
+    EXPECT_EQ(remote->fHeroUnit(), hero.fGetRawPtr());
     remote->fOnLevelSpawned();
+    EXPECT_EQ(remote->fHeroUnit(), nullptr);
     EXPECT_EQ(remote->fPlayerBot(), nullptr) << "not wanted";
     remote->fSetWantsBot(true);
     remote->fOnLevelSpawned();
