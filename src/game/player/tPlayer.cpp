@@ -247,7 +247,7 @@ Ekr::tGameEffectViewer tPlayer::fEffectViewer(const Ekr::tEntity* target) const
 
 void tPlayer::fDebugPrint(std::ostream& out) const
 {
-    out << " Team: " << mTeam << " Country: " << mCountry.fView();
+    out << " Team: " << mTeam << " Country: " << fCountry().fView();
     if (const Ekr::tUser* const user = fUserPtr())
     {
         out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
@@ -328,6 +328,12 @@ void tPlayer::fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer)
     {
         mBot->fOnTeamUnitKilled(dead, killer);
     }
+}
+
+const Ekr::tStringPtr& tPlayer::fNoHeroCountry() noexcept
+{
+    static const Ekr::tStringPtr country("GERMAN_EMPIRE");
+    return country;
 }
 
 void tPlayer::fSetHeroUnit(Ekr::tEntity* hero)

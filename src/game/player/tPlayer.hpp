@@ -239,8 +239,12 @@ public:
     bool fRequestLeaveClan();
     Ekr::s32 fVictorious() const noexcept { return mVictorious; }
     void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
-    // The country of the player's current hero; empty before a hero is chosen.
-    const Ekr::tStringPtr& fCountry() const noexcept { return mCountry; }
+    // The country of the player's current hero; "GERMAN_EMPIRE" before a hero is chosen.
+    const Ekr::tStringPtr& fCountry() const noexcept
+    {
+        return mCountry.fEmpty() ? fNoHeroCountry() : mCountry;
+    }
+    static const Ekr::tStringPtr& fNoHeroCountry() noexcept;
     void fSetCountry(const Ekr::tStringPtr& country) { mCountry = country; }
 
     // Statistics ----------------------------------------------------------------------------

@@ -126,7 +126,7 @@ TEST(Player, ANewPlayerWithoutAUserHasDefaultsAndNoView)
     EXPECT_EQ(view.mIsCurrentUnit, 0u);
     std::ostringstream text;
     player->fDebugPrint(text);
-    EXPECT_EQ(text.str(), " Team: 2 Country: ");
+    EXPECT_EQ(text.str(), " Team: 2 Country: GERMAN_EMPIRE") << "a player without a hero";
 }
 
 TEST(Player, BindingTheSameUserAgainUnbindsAndRebinds)
@@ -231,7 +231,7 @@ TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
     EXPECT_EQ(remote->fPlayerBot()->fTicks(), 1u);
     std::ostringstream text;
     remote->fDebugPrint(text);
-    EXPECT_EQ(text.str(), " Team: 2 Country: ");
+    EXPECT_EQ(text.str(), " Team: 2 Country: GERMAN_EMPIRE");
     remote->fOnLevelEnd();
     EXPECT_EQ(remote->fPlayerBot(), nullptr);
 
