@@ -457,6 +457,19 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     for (PostingCase& c : cases)
         c.needsStartedEngine = true;
 
+    // The players' requests for an engine that need not have started.
+    cases.push_back({"RequestAddPlayer",
+                     [&ada](S32 r, U64 v) { return pi::PostRequestAddPlayerEarly(ada, r, v); },
+                     PostingFields<pi::RequestAddPlayer>([](const pi::RequestAddPlayer& e)
+                                                         { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
+    cases.push_back({"UpdatePlayer", [&ada](S32 r, U64 v) { return pi::PostUpdatePlayerEarly(ada, r, v); },
+                     PostingFields<pi::UpdatePlayer>([](const pi::UpdatePlayer& e)
+                                                     { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
+    cases.push_back({"RemovePlayer",
+                     [](S32 r, U64 v) { return pi::PostRemovePlayerEarly(PostingPlayerId(), r, v); },
+                     PostingFields<pi::RemovePlayer>([](const pi::RemovePlayer& e)
+                                                     { EXPECT_TRUE(e.playerId == PostingPlayerId()); })});
+
     cases.push_back(
         {"DiscoverSession", [](S32 r, U64 v) { return sv::lan::inEvent::RequestLanDiscovery(0, r, v); },
          PostingFields<sv::lan::inEvent::DiscoverSession>([](const sv::lan::inEvent::DiscoverSession&) {})});
@@ -1296,6 +1309,9 @@ TEST_F(PostingFunctionsTest, EngineStateDecidesWhichEntriesGetThrough)
          -1000000, THROUGH},
         {"player request", [] { return sv::player::inEvent::PostRemovePlayer(PostingPlayerId(), -1, 0); },
          -1000000, -1000000, THROUGH},
+        {"early player request",
+         [] { return sv::player::inEvent::PostRemovePlayerEarly(PostingPlayerId(), -1, 0); }, THROUGH,
+         THROUGH, THROUGH},
         {"other request", [] { return sv::QOS::inEvent::PostSetQOSHandler(12, -1, 0); }, THROUGH, THROUGH,
          THROUGH},
         {"object request", [] { return sv::object::inEvent::PostActivate(31, -1, 0); }, THROUGH, THROUGH,

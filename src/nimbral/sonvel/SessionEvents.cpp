@@ -29,13 +29,25 @@ EResult PostSessionOnly(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue)
     return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
+// The players' requests come in two forms: one for a started engine, one for any engine.
+using EnginePost = EResult (*)(Event& request, S32 resultHandlerRefId, U64 userValue) noexcept;
+
 template <class T>
-EResult PostPlayerData(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
+EResult PostPlayerData(EnginePost post, const DataContainer& player, S32 resultHandlerRefId,
+                       U64 userValue) noexcept
 {
     T request;
     if (!request.data.SetCopy(player))
         return EResult::Failed;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return post(request, resultHandlerRefId, userValue);
+}
+
+EResult PostPlayerId(EnginePost post, const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
+                     U64 userValue) noexcept
+{
+    player::inEvent::RemovePlayer request;
+    request.playerId = playerId;
+    return post(request, resultHandlerRefId, userValue);
 }
 
 template <class T>
@@ -203,19 +215,33 @@ EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessi
 
 EResult PostRequestAddPlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerData<RequestAddPlayer>(player, resultHandlerRefId, userValue);
+    return PostPlayerData<RequestAddPlayer>(PostToStartedEngine, player, resultHandlerRefId, userValue);
 }
 
 EResult PostUpdatePlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerData<UpdatePlayer>(player, resultHandlerRefId, userValue);
+    return PostPlayerData<UpdatePlayer>(PostToStartedEngine, player, resultHandlerRefId, userValue);
 }
 
 EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    RemovePlayer request;
-    request.playerId = playerId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostPlayerId(PostToStartedEngine, playerId, resultHandlerRefId, userValue);
+}
+
+EResult PostRequestAddPlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
+{
+    return PostPlayerData<RequestAddPlayer>(SonvelPostEvent, player, resultHandlerRefId, userValue);
+}
+
+EResult PostUpdatePlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
+{
+    return PostPlayerData<UpdatePlayer>(SonvelPostEvent, player, resultHandlerRefId, userValue);
+}
+
+EResult PostRemovePlayerEarly(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept
+{
+    return PostPlayerId(SonvelPostEvent, playerId, resultHandlerRefId, userValue);
 }
 
 EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,

@@ -323,6 +323,13 @@ EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessi
 EResult PostRequestAddPlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostUpdatePlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// The same three for an engine that has not started yet (they need an engine only); the default
+// controllers use the forms above.
+EResult PostRequestAddPlayerEarly(const DataContainer& player, S32 resultHandlerRefId,
+                                  U64 userValue) noexcept;
+EResult PostUpdatePlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemovePlayerEarly(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
 EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
                               S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 resultHandlerRefId,
