@@ -729,18 +729,19 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
          PostingFields<sv::simulation::inEvent::SetObjectShape>(
              [](const sv::simulation::inEvent::SetObjectShape& e)
              {
-                 EXPECT_EQ(e.objectRefId, 40);
+                 EXPECT_EQ(e.cameraRefId, 40);
+                 EXPECT_EQ(e.objectRefId, -1);
                  EXPECT_EQ(e.objectType, NameId("Tower"));
                  EXPECT_EQ(e.shapeId, NameId("Cone"));
              })});
-    // The system time is read when the request is made: the recording engine's clock stands at 0.
+    // The system time is read when the request is made: the recording engine's clock stands at 2500.
     cases.push_back({"SetSessionTimeInMs",
                      [](S32 r, U64 v) { return sv::time::inEvent::PostSetSessionTimeInMs(3, 900, r, v); },
                      PostingFields<sv::time::inEvent::SetSessionTimeInMs>(
                          [](const sv::time::inEvent::SetSessionTimeInMs& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 3u);
-                             EXPECT_EQ(e.systemTimeMs, 0u);
+                             EXPECT_EQ(e.systemTimeMs, 2500u);
                              EXPECT_EQ(e.sessionTimeMs, 900u);
                          })});
 
@@ -1156,6 +1157,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
 TEST_F(PostingFunctionsTest, EachPostsExactlyItsRequestWithItsFieldsAndCookie)
 {
     Testing::RecordingEngine engine;
+    engine.now = 2500;
     DefaultPlayer ada;
     ada.name.Set("Ada");
     ASSERT_GE(RegisterDefaultEngineFactoryEntry<DefaultPlayer>().GetCode(), EResult::Ok);

@@ -29,11 +29,11 @@ EResult PostDeleteCamera(S32 cameraRefId, S32 resultHandlerRefId, U64 userValue)
     return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostSetObjectShape(S32 objectRefId, const NameId& objectType, const NameId& shapeId,
+EResult PostSetObjectShape(S32 cameraRefId, const NameId& objectType, const NameId& shapeId,
                            S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetObjectShape request;
-    request.objectRefId = objectRefId;
+    request.cameraRefId = cameraRefId;
     request.objectType = objectType;
     request.shapeId = shapeId;
     return SonvelPostEvent(request, resultHandlerRefId, userValue);

@@ -89,8 +89,8 @@ EResult PostSetCameraStateHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 
 EResult PostCreateCamera(S32 sessionRefId, const ByteVector& key, const NameId& shapeId, S32 handlerRefId,
                          S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostDeleteCamera(S32 cameraRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
-// The camera shape that sees the replicated object, and the kind it is seen as.
-EResult PostSetObjectShape(S32 objectRefId, const NameId& objectType, const NameId& shapeId,
+// The camera shape with which the camera sees objects of the kind.
+EResult PostSetObjectShape(S32 cameraRefId, const NameId& objectType, const NameId& shapeId,
                            S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
