@@ -1098,40 +1098,33 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.option, 0);
                              EXPECT_TRUE(PostingCarriesAda(e.container));
                          })});
-    cases.push_back({"DeleteWithDescriptor",
-                     [](S32 r, U64 v)
-                     {
-                         sv::ObjectDescriptor named;
-                         const U8 guid = 0x44;
-                         named.SetGuid(&guid, 1);
-                         return oi::PostDeleteWithDescriptor(named, 6, r, v);
-                     },
-                     PostingFields<oi::DeleteWithDescriptor>(
-                         [](const oi::DeleteWithDescriptor& e)
+    // The plain and the dissolving delete by descriptor.
+    const struct
+    {
+        EResult (*post)(const DataContainer&, S32, S32, U64);
+        bool flag;
+    } byDescriptor[] = {{oi::PostDeleteWithDescriptor, false},
+                        {oi::PostDeleteWithDescriptorDissolving, true}};
+    for (const auto& d : byDescriptor)
+        cases.push_back({"DeleteWithDescriptor",
+                         [post = d.post](S32 r, U64 v)
                          {
-                             EXPECT_EQ(e.objectRefId, -1);
-                             EXPECT_EQ(e.sessionRefId, 6);
-                             EXPECT_EQ(e.flag, 0u);
-                             ASSERT_NE(e.descriptor.Get(), nullptr);
-                             const auto& named =
-                                 static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
-                             EXPECT_EQ(named.GetGuid().GetData()[0], 0x44u);
-                         })});
-    cases.push_back({"DeleteWithDescriptor",
-                     [](S32 r, U64 v)
-                     {
-                         sv::ObjectDescriptor named;
-                         const U8 guid = 0x44;
-                         named.SetGuid(&guid, 1);
-                         return oi::PostDeleteWithDescriptorDissolving(named, 6, r, v);
-                     },
-                     PostingFields<oi::DeleteWithDescriptor>(
-                         [](const oi::DeleteWithDescriptor& e)
-                         {
-                             EXPECT_EQ(e.objectRefId, -1);
-                             EXPECT_EQ(e.sessionRefId, 6);
-                             EXPECT_EQ(e.flag, 1u);
-                         })});
+                             sv::ObjectDescriptor named;
+                             const U8 guid = 0x44;
+                             named.SetGuid(&guid, 1);
+                             return post(named, 6, r, v);
+                         },
+                         PostingFields<oi::DeleteWithDescriptor>(
+                             [flag = d.flag](const oi::DeleteWithDescriptor& e)
+                             {
+                                 EXPECT_EQ(e.objectRefId, -1);
+                                 EXPECT_EQ(e.sessionRefId, 6);
+                                 EXPECT_EQ(e.flag, flag);
+                                 ASSERT_NE(e.descriptor.Get(), nullptr);
+                                 const auto& named =
+                                     static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
+                                 EXPECT_EQ(named.GetGuid().GetData()[0], 0x44u);
+                             })});
     cases.push_back({"Create",
                      [](S32 r, U64 v)
                      {
