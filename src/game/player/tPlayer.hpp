@@ -25,6 +25,7 @@
 #include "game/player/tPointCaptureUI.hpp"
 #include "game/player/tPowerPoolUI.hpp"
 #include "game/player/tScreenSpaceNotification.hpp"
+#include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -318,6 +319,8 @@ public:
     void fGiveBarrage(bool fillMeter);
     // The player's barrage controller, made with the player.
     tBarrageController* fBarrageControllerPtr() const noexcept { return mBarrageController.fGetRawPtr(); }
+    // What the front-end screens see of the player ("data").
+    tPlayerUIData& fData() const noexcept { return *mData; }
     // Whether the player's overcharge is running (turrets it uses power up faster, their weapon
     // shows its overcharge). The per-frame overcharge state sets it.
     bool fOverchargeActive() const noexcept { return mOverchargeActive != 0; }
@@ -864,6 +867,7 @@ private:
     Ekr::u32 mFirstCompletion = 0;
     tPlayerActionNodePtr mActionNode;
     tBarrageControllerPtr mBarrageController{new tBarrageController(*this)};
+    tPlayerUIDataPtr mData{new tPlayerUIData};
     Ekr::u32 mCameraPathEnabled = 1;
     Ekr::u32 mAmmoHudChanged = 0;
     Ekr::u32 mPathRunning = 0;
