@@ -288,6 +288,8 @@ tGameApp::tGameApp()
     host.mPlayerCount = [this] { return mPlayers.fCount(); };
     host.mPrimaryPlayerTeam = [this]
     { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
+    host.mRadialMenuPosition = [this](Ekr::Math::tVec3f& at)
+    { return mPlayers.fCount() != 0 && mPlayers[0] && mPlayers[0]->fRadialMenuPosition(at); };
     host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
     host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
     {
