@@ -114,21 +114,30 @@ NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPeerRequest, "nimbral::sonvel::group::inEv
 NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseAddPeerRequest, "nimbral::sonvel::group::inEvent::RefuseAddPeerRequest",
                              GroupRequest, Event)
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-// `handlerRefId` -1 clears the handler.
-EResult PostCreate(const GroupDescriptor& descriptor, S32 groupHandlerRefId, S32 replyTo, U32 tag,
-                   U32 userData) noexcept;
-EResult PostRequestAddPeer(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S32 replyTo, U32 tag,
-                           U32 userData) noexcept;
-EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const Vorn::String& reason, S32 replyTo, U32 tag,
-                           U32 userData) noexcept;
-EResult PostDelete(S32 groupRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetAddPeerRequestHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptAddPeerRequest(S32 groupRefId, S32 requestId, S32 peer, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept;
-EResult PostRefuseAddPeerRequest(S32 requestId, S32 peer, const Vorn::String& reason, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept;
+// Entry functions: each builds its request, posts it with the result handler and the 64-bit user
+// value its answer carries back, and answers the posting's result (Failed without an engine).
+// `handlerRefId` -1 clears the handler; a null text sends an empty one.
+EResult PostCreate(const GroupDescriptor& descriptor, S32 groupHandlerRefId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept;
+// Asks the peer, opened by its secure key, into the group; the join attachment (none when null)
+// travels as a copy of its own class: Failed, posting nothing, when its class cannot be copied.
+EResult PostRequestAddPeer(S32 groupRefId, const PeerDescriptor& peer, U64 secureKey,
+                           const DataContainer* joinAttachment, S32 resultHandlerRefId,
+                           U64 userValue) noexcept;
+// The default controller's add-peer request: its two words and the type of its attachment.
+EResult PostRequestAddPeerByIds(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S32 resultHandlerRefId,
+                                U64 userValue) noexcept;
+EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const char* reason, const NameId& reasonId,
+                           S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDelete(S32 groupRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept;
+EResult PostSetAddPeerRequestHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSetGroupHandler(S32 groupRefId, S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// Answers a peer's request (by its 16-bit id) to join the local group.
+EResult PostAcceptAddPeerRequest(S32 groupRefId, U16 requestId, S32 resultHandlerRefId,
+                                 U64 userValue) noexcept;
+EResult PostRefuseAddPeerRequest(U16 requestId, const char* reason, const NameId& reasonId,
+                                 S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace group::inEvent
 
 namespace group

@@ -446,58 +446,61 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-// Entry functions: each builds its request, posts it with `replyTo` as result handler and the given
-// tag and user data, and answers the posting's result (Failed without an engine). They need no
-// started engine.
-// Failed, posting nothing, for session or handler -1, a descriptor without a GUID or one whose class
-// cannot be copied.
+// Entry functions: each builds its request, posts it with the result handler and the 64-bit
+// user value its answer carries back, and answers the posting's result (Failed without an engine). They need
+// no started engine. Failed, posting nothing, for session or handler -1, a descriptor without a GUID or one
+// whose class cannot be copied.
 EResult PostCreate(S32 sessionRefId, U32 role, const ObjectDescriptor& descriptor, S32 handlerRefId,
-                   S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostActivate(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userData) noexcept;
+                   S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostActivate(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// Deletes the object; the dissolving form also dissolves it at its replicas.
+EResult PostDelete(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDeleteDissolving(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // The descriptor (a copy travels) names the object; Failed, posting nothing, when its class cannot
 // be copied.
-EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, bool flag, S32 replyTo,
-                                 U32 tag, U32 userData) noexcept;
+EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, S32 resultHandlerRefId,
+                                 U64 userValue) noexcept;
+EResult PostDeleteWithDescriptorDissolving(const DataContainer& descriptor, S32 sessionRefId,
+                                           S32 resultHandlerRefId, U64 userValue) noexcept;
 // The requests naming only their object.
-EResult PostAcquireMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptGiveMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseGiveMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptReplaceGoneMasterCandidacy(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseReplaceGoneMasterCandidacy(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefresh(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddReplica(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRemoveReplica(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostEnableReplication(S32 sessionRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostScan(S32 sessionRefId, S32 requestWord, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostGiveMasterRole(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcquireMasterRole(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptGiveMasterRole(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefuseGiveMasterRole(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptReplaceGoneMasterCandidacy(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefuseReplaceGoneMasterCandidacy(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefresh(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddReplica(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemoveReplica(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostEnableReplication(S32 sessionRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostScan(S32 sessionRefId, S32 requestWord, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostGiveMasterRole(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept;
 // The queued request holds a copy of the user data of its own; Failed, posting nothing, when its
 // class cannot be copied.
-EResult PostGiveMasterRole(S32 objectRefId, S32 peer, const DataContainer& userData, S32 replyTo, U32 tag,
-                           U32 cookie) noexcept;
-EResult PostMementoActivation(S32 objectRefId, const NameId& entryId, bool active, S32 replyTo, U32 tag,
-                              U32 userData) noexcept;
-EResult PostSetMigrationMode(S32 objectRefId, const MigrationSettings& mode, S32 replyTo, U32 tag,
-                             U32 userData) noexcept;
+EResult PostGiveMasterRole(S32 objectRefId, S32 peer, const DataContainer& userData, S32 resultHandlerRefId,
+                           U64 userValue) noexcept;
+EResult PostMementoActivation(S32 objectRefId, const NameId& entryId, bool active, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
+EResult PostSetMigrationMode(S32 objectRefId, const MigrationSettings& mode, S32 resultHandlerRefId,
+                             U64 userValue) noexcept;
 // For one session peer, and for every peer.
 EResult PostSetRefreshRate(S32 objectRefId, S32 peer, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
-                           S32 replyTo, U32 tag, U32 userData) noexcept;
+                           S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSetRefreshRate(S32 objectRefId, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
-                           S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetReplicationMode(S32 objectRefId, const NameId& mode, S32 peer, S32 replyTo, U32 tag,
-                               U32 userData) noexcept;
-EResult PostSynchronizeMemento(S32 objectRefId, const NameId& entryId, S32 replyTo, U32 tag,
-                               U32 userData) noexcept;
+                           S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSetReplicationMode(S32 objectRefId, const NameId& mode, S32 peer, S32 resultHandlerRefId,
+                               U64 userValue) noexcept;
+EResult PostSynchronizeMemento(S32 objectRefId, const NameId& entryId, S32 resultHandlerRefId,
+                               U64 userValue) noexcept;
 // The containers below travel as copies of their own; Failed, posting nothing, when their class
 // cannot be copied.
-EResult PostUpdateObjectDescriptor(S32 objectRefId, const DataContainer& descriptor, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept;
+EResult PostUpdateObjectDescriptor(S32 objectRefId, const DataContainer& descriptor, S32 resultHandlerRefId,
+                                   U64 userValue) noexcept;
 EResult PostSendMasterBroadcast(S32 objectRefId, const NameId& entryId, const DataContainer& message,
-                                S32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
+                                S32 option, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSendMasterUnicast(S32 objectRefId, S32 peer, const NameId& entryId, const DataContainer& message,
-                              S32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
+                              S32 option, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSendReplicaMessage(S32 objectRefId, const NameId& entryId, const DataContainer& message,
-                               S32 replyTo, U32 tag, U32 userData) noexcept;
+                               S32 resultHandlerRefId, U64 userValue) noexcept;
 
 // The requests an object's own code sends about it, answered to its handler binding (the held
 // reference id) with no user value.
@@ -508,25 +511,25 @@ public:
     S32 GetHandlerRefId() const noexcept { return mHandlerRefId; }
     void SetHandlerRefId(S32 handlerRefId) noexcept { mHandlerRefId = handlerRefId; }
 
-    EResult Refresh(S32 objectRefId) const noexcept { return PostRefresh(objectRefId, mHandlerRefId, 0, 0); }
+    EResult Refresh(S32 objectRefId) const noexcept { return PostRefresh(objectRefId, mHandlerRefId, 0); }
     EResult SynchronizeMemento(S32 objectRefId, const NameId& entryId) const noexcept
     {
-        return PostSynchronizeMemento(objectRefId, entryId, mHandlerRefId, 0, 0);
+        return PostSynchronizeMemento(objectRefId, entryId, mHandlerRefId, 0);
     }
     EResult SendMasterBroadcast(S32 objectRefId, const NameId& entryId,
                                 const DataContainer& message) const noexcept
     {
-        return PostSendMasterBroadcast(objectRefId, entryId, message, 0, mHandlerRefId, 0, 0);
+        return PostSendMasterBroadcast(objectRefId, entryId, message, 0, mHandlerRefId, 0);
     }
     EResult SendMasterUnicast(S32 objectRefId, S32 peer, const NameId& entryId,
                               const DataContainer& message) const noexcept
     {
-        return PostSendMasterUnicast(objectRefId, peer, entryId, message, 0, mHandlerRefId, 0, 0);
+        return PostSendMasterUnicast(objectRefId, peer, entryId, message, 0, mHandlerRefId, 0);
     }
     EResult SendReplicaMessage(S32 objectRefId, const NameId& entryId,
                                const DataContainer& message) const noexcept
     {
-        return PostSendReplicaMessage(objectRefId, entryId, message, mHandlerRefId, 0, 0);
+        return PostSendReplicaMessage(objectRefId, entryId, message, mHandlerRefId, 0);
     }
 
 private:

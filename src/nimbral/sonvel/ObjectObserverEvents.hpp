@@ -55,13 +55,13 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (Failed without an engine). The
+// Posting functions: each builds its request, posts it with the result handler and the
+// 64-bit user value its answer carries back, and answers the posting's result (Failed without an engine). The
 // observer hears of the replicas of the session's objects of that group type and instance.
 EResult PostAddGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
-                             S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+                             S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostRemoveGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
-                                S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+                                S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 namespace internal::inEvent

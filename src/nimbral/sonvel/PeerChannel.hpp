@@ -115,23 +115,23 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-// The data, when given, travels as a copy of its own class: Failed, posting nothing, when its class
+// Posting functions: each builds its request, posts it with the result handler and the
+// 64-bit user value its answer carries back, and answers the posting's result (EngineNotCreated without an
+// engine). The data, when given, travels as a copy of its own class: Failed, posting nothing, when its class
 // cannot be copied. A message identifier names the channel type (first word) and the protocol
 // entry (second word) by their ids.
-EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
-                              U32 tag, U32 userData) noexcept;
-EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
-                                 U32 tag, U32 userData) noexcept;
+EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
+                              S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
+                                 S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
-                            const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
+                            const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
-                              const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
+                              const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept;
 // `excluded` is the peer left out.
 EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message,
                                      const MessageIdentifier& identifier, const DataContainer* container,
-                                     S32 replyTo, U32 tag, U32 userData) noexcept;
+                                     S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace peerChannel::inEvent
 
 namespace peerChannel::outEvent

@@ -121,17 +121,17 @@ public:
     S32 handlerRefId = -1;
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-// `handlerRefId` -1 clears the handler.
-EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 replyTo, U32 tag,
-                 U32 userData) noexcept;
-EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
-EResult PostSetQOSHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Posting functions: each builds its request, posts it with the result handler and the
+// 64-bit user value its answer carries back, and answers the posting's result (EngineNotCreated without an
+// engine). `handlerRefId` -1 clears the handler.
+EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 resultHandlerRefId,
+                 U64 userValue) noexcept;
+EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 resultHandlerRefId,
+                         U64 userValue) noexcept;
+EResult PostSetQOSHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // A copy of the data goes with every later ping reply of this peer; null sends none. Failed,
 // posting nothing, when the data's class cannot be copied.
-EResult PostSetPingReplyUserData(const DataContainer* data, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetPingReplyUserData(const DataContainer* data, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 namespace outEvent

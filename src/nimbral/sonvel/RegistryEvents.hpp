@@ -178,28 +178,29 @@ public:
     SimulationCameraShapeRecord shape;
 };
 
-// Entry functions: each builds its request, posts it with `replyTo` as result handler and the given
-// tag and user data, and answers the posting's result (Failed without an engine). Kinds and
+// Entry functions: each builds its request, posts it with the result handler and the 64-bit
+// user value its answer carries back, and answers the posting's result (Failed without an engine). Kinds and
 // transports are the registry's texts ("message", "broadcast", "unicast", "PeerUnicast",
 // "PeerBroadcasr"; "Unreliable", "Reliable", "ReliableOrdered", "NetDataStream",
 // "NetDataContainerStream"); a null text is empty, which the registry refuses (but for a memento
 // entry's kind).
-EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated, S32 replyTo,
-                          U32 tag, U32 userData) noexcept;
+EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated,
+                          S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
                                    const NameId& messageTypeId, const char* transport, bool sessionTime,
-                                   S32 replyTo, U32 tag, U32 userData) noexcept;
+                                   S32 resultHandlerRefId, U64 userValue) noexcept;
 // A "PullMemento" entry (its kind is left empty) with its refresh-rate triple.
 EResult PostAddObjectMementoEntry(const NameId& typeId, const NameId& entryId, const NameId& mementoTypeId,
                                   const char* transport, S32 first, S32 second, S32 third, bool sessionTime,
-                                  S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId, const NameId& operatorId,
-                                            S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 replyTo, U32 tag, U32 userData) noexcept;
+                                  S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId,
+                                            const NameId& operatorId, S32 resultHandlerRefId,
+                                            U64 userValue) noexcept;
+EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
                                         const NameId& messageTypeId, const char* transport, bool sessionTime,
-                                        S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddSimulationCameraShape(const SimulationCameraShapeRecord& shape, S32 replyTo, U32 tag,
-                                     U32 userData) noexcept;
+                                        S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddSimulationCameraShape(const SimulationCameraShapeRecord& shape, S32 resultHandlerRefId,
+                                     U64 userValue) noexcept;
 } // namespace nimbral::sonvel::registry::inEvent

@@ -172,40 +172,33 @@ public:
     Vorn::Vector<S32> peerIds;
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result. Failed, posting nothing, until the
-// engine has started. `handlerRefId` -1 clears a handler.
-EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 replyTo, U32 tag,
-                              U32 userData) noexcept;
-EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId, S32 replyTo,
-                   U32 tag, U32 userData) noexcept;
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
-                     U32 userData) noexcept;
-// The transfer is exclusive: the new host and the current one alone stand as candidates.
-EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
-// The same with the reason's id, which the session hands on with the reason; a transfer that is
-// not exclusive lets every candidate stand.
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                  U32 userData) noexcept;
-EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                   U32 userData) noexcept;
-EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
-                     U32 tag, U32 userData) noexcept;
-EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const Vorn::String& reason,
-                         const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Entry functions: each builds its request, posts it with the result handler and the 64-bit user
+// value its answer carries back, and answers the posting's result. Failed, posting nothing, until
+// the engine has started. `handlerRefId` -1 clears a handler; a null text sends an empty one.
+EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
+EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId,
+                   S32 resultHandlerRefId, U64 userValue) noexcept;
+// The reason and its id travel on to the peers; a transfer that is not exclusive lets every
+// candidate stand.
+EResult PostLeave(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                  U64 userValue) noexcept;
+EResult PostSecede(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept;
+EResult PostDissolve(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                     U64 userValue) noexcept;
+EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const char* reason,
+                         const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // `descriptor` (none when null) travels as a copy of its own class: Failed, posting nothing, when
 // its class cannot be copied.
-EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept;
-EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 resultHandlerRefId,
+                                 U64 userValue) noexcept;
+EResult PostRestart(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // The game's own order of host candidates, best first, for the migration under way.
 EResult PostSetHostCandidacySessionPeerIdVector(S32 sessionRefId, const Vorn::Vector<S32>& peerIds,
-                                                S32 replyTo, U32 tag, U32 userData) noexcept;
+                                                S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace session::inEvent
 
 namespace player::inEvent
@@ -436,38 +429,54 @@ public:
 
 // Posting functions, as for the session requests. The player's data travels as a copy of its own
 // class: Failed, posting nothing, when its class cannot be copied.
-EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
-                        U32 attachmentFlags, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
-EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
-EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
-                             U32 tag, U32 userData) noexcept;
-EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
-                             U32 tag, U32 userData) noexcept;
-EResult PostRequestAddPlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostUpdatePlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId, S32 replyTo,
-                              U32 tag, U32 userData) noexcept;
-EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept;
+// Moves the players of the source session into the session `sessionKey` names on the host
+// `targetPeer`: the secure key opens that session, `userData` (none when null) travels to its host
+// unchanged, `confirm` shows the ticket to the game before it is used, `sessionHandlerRefId` hears
+// the joined session. Failed, posting nothing, when the data's class cannot be copied.
+EResult PostRequestJoin(S32 sourceSessionRefId, const PeerDescriptor& targetPeer,
+                        const SessionKey& sessionKey, U64 secureKey, const DataContainer* userData,
+                        bool confirm, S32 sessionHandlerRefId, S32 resultHandlerRefId,
+                        U64 userValue) noexcept;
+// The default controller's join by address: the destination's address and session, the players it
+// brings and its attachment flags.
+EResult PostRequestJoinByAddress(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
+                                 U32 attachmentFlags, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                         U64 userValue) noexcept;
+EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                         U64 userValue) noexcept;
+EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
+                             S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
+                             S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRequestAddPlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostUpdatePlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// The same three for an engine that has not started yet (they need an engine only); the default
+// controllers use the forms above.
+EResult PostRequestAddPlayerEarly(const DataContainer& player, S32 resultHandlerRefId,
+                                  U64 userValue) noexcept;
+EResult PostUpdatePlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemovePlayerEarly(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
+EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
+                              S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 resultHandlerRefId,
+                                   U64 userValue) noexcept;
 // A host's game refuses a group's join request or a player into its session, giving its reason to
 // the requester.
 EResult PostRefuseJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
-                              const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                              U32 userData) noexcept;
-EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId,
-                                   const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept;
+                              const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
+EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, const char* reason,
+                                   const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // Moves the players of the source session into a session this peer knows, by its reference id:
 // the game's join attachment (none when null) goes with the ticket request, `confirm` shows the
 // ticket to the game before it is used, `sessionHandlerRefId` hears the joined session. Failed,
 // posting nothing, when the attachment's class cannot be copied.
 EResult PostRequestJoinSessionRefId(S32 sourceSessionRefId, S32 targetSessionRefId,
                                     const DataContainer* joinAttachment, bool confirm,
-                                    S32 sessionHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+                                    S32 sessionHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace player::inEvent
 
 namespace session
@@ -922,8 +931,10 @@ public:
     S32 handlerRefId = -1;
 };
 
-EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData, U32 requestId = 0) noexcept;
-EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Starts a search of the local network; every session found comes back with the request id.
+EResult RequestLanDiscovery(U32 requestId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// The handler that hears the sessions found (-1: none).
+EResult SetLanDiscoveryHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace lan::inEvent
 
 namespace lan::outEvent

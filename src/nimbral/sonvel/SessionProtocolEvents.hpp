@@ -218,22 +218,25 @@ public:
 // requests: Failed, posting nothing, until the engine has started, or when a container's class
 // cannot be copied. A null attachment sends none.
 EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const DataContainer* data,
-                                S32 replyTo, U32 tag, U32 userData) noexcept;
+                                S32 resultHandlerRefId, U64 userValue) noexcept;
 // Ends the request there: the requester's host cannot withdraw it any more.
-EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const Vorn::String& reason,
-                                const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const char* reason,
+                                const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// Hands the ticket to the members of the requesting host's group.
+EResult PostDistributeTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                             U64 userValue) noexcept;
 EResult PostRemoveTicket(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
-                         S32 replyTo, U32 tag, U32 userData) noexcept;
+                         S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostRequestTicketSessionId(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
-                                   U64 secureKey, const DataContainer* attachment, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept;
+                                   U64 secureKey, const DataContainer* attachment, S32 resultHandlerRefId,
+                                   U64 userValue) noexcept;
 EResult PostRequestTicketSessionRefId(S32 sessionRefId, S32 targetSessionRefId,
-                                      const DataContainer* attachment, S32 replyTo, U32 tag,
-                                      U32 userData) noexcept;
-EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor, S32 replyTo,
-                                    U32 tag, U32 userData) noexcept;
-EResult PostKick(S32 sessionRefId, S32 peerId, const Vorn::String& reason, const NameId& reasonId,
-                 S32 replyTo, U32 tag, U32 userData) noexcept;
+                                      const DataContainer* attachment, S32 resultHandlerRefId,
+                                      U64 userValue) noexcept;
+EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor,
+                                    S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostKick(S32 sessionRefId, S32 peerId, const char* reason, const NameId& reasonId,
+                 S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace session::inEvent
 
 namespace session::internal::inEvent

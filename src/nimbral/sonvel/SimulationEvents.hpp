@@ -93,9 +93,16 @@ public:
     NameId shapeId;
 };
 
-// Builds the request and posts it with `replyTo` as result handler and the given tag and user
-// data; Failed without an engine. -1 switches the camera states off.
-EResult PostSetCameraStateHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Builds the request and posts it with the result handler and the user value its answer
+// carries back; Failed without an engine. -1 switches the camera states off.
+EResult PostSetCameraStateHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// A camera of the session under its key, seeing with the shape, its notices to the handler.
+EResult PostCreateCamera(S32 sessionRefId, const ByteVector& key, const NameId& shapeId, S32 handlerRefId,
+                         S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDeleteCamera(S32 cameraRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// The camera shape with which the camera sees objects of the kind.
+EResult PostSetObjectShape(S32 cameraRefId, const NameId& objectType, const NameId& shapeId,
+                           S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 // The base of the simulation module's answers.

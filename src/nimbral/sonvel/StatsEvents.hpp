@@ -80,12 +80,13 @@ public:
     U32 filter = 0;
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-EResult PostSetStatsHandler(S32 statsHandler, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetInterval(U32 interval, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostEnableDetailedStats(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetFilter(U32 filter, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Posting functions: each builds its request, posts it with the result handler and the
+// 64-bit user value its answer carries back, and answers the posting's result (EngineNotCreated without an
+// engine).
+EResult PostSetStatsHandler(S32 statsHandler, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSetInterval(U32 interval, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostEnableDetailedStats(bool enable, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSetFilter(U32 filter, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 namespace outEvent

@@ -40,6 +40,11 @@ public:
     U32 systemTimeMs = 0;
     U32 sessionTimeMs = 0;
 };
+
+// Sets the session's clock to the session time now: the engine's system time is read first, and
+// its failure answered without posting.
+EResult PostSetSessionTimeInMs(U32 sessionRefId, U32 sessionTimeMs, S32 resultHandlerRefId,
+                               U64 userValue) noexcept;
 } // namespace inEvent
 
 // The time functions a session time manager answers at once (its OnSyncEvent): the function object
