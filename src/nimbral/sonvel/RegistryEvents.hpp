@@ -172,9 +172,18 @@ public:
 class AddSimulationCameraShape : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(AddSimulationCameraShape, "nimbral::sonvel::registry::inEvent::AddSimulationCameraShape",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(AddSimulationCameraShape,
+                         "nimbral::sonvel::registry::inEvent::AddSimulationCameraShape", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The shape's id and its seven values in the record's order.
+    void Init(LogContext* context, const NameId* shapeId, F32 coneFar, F32 coneOuterAngle, F32 coneOptimal,
+              F32 coneInnerAngle, F32 sphereMax, F32 sphereOptimal, F32 extendedMargin, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        shape = {IdOf(shapeId),  coneFar,   coneOuterAngle, coneOptimal,
+                 coneInnerAngle, sphereMax, sphereOptimal,  extendedMargin};
+    }
     SimulationCameraShapeRecord shape;
 };
 
