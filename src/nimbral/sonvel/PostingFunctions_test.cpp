@@ -818,19 +818,19 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"AddObjectProtocolEntry",
                      [](S32 r, U64 v)
                      {
-                         return ri::PostAddObjectProtocolEntry(NameId("Tower"), "unicast",
+                         return ri::PostAddObjectProtocolEntry(NameId("Tower"), NameId("unicast"),
                                                                NameId("Tower.Fire"), NameId("FireMessage"),
-                                                               "ReliableOrdered", false, r, v);
+                                                               NameId("ReliableOrdered"), false, r, v);
                      },
                      PostingFields<ri::AddObjectProtocolEntry>(
                          [](const ri::AddObjectProtocolEntry& e)
                          {
                              EXPECT_FALSE(IsA<ri::AddObjectMementoEntry>(e));
                              EXPECT_EQ(e.protocolId, NameId("Tower"));
-                             EXPECT_EQ(PostingText(e.kind), "unicast");
+                             EXPECT_EQ(e.kind, NameId("unicast"));
                              EXPECT_EQ(e.entryId, NameId("Tower.Fire"));
                              EXPECT_EQ(e.messageTypeId, NameId("FireMessage"));
-                             EXPECT_EQ(PostingText(e.transport), "ReliableOrdered");
+                             EXPECT_EQ(e.transport, NameId("ReliableOrdered"));
                              EXPECT_FALSE(e.sessionTime);
                          })});
     cases.push_back({"AddObjectMementoEntry",
@@ -838,15 +838,18 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      {
                          return ri::PostAddObjectMementoEntry(
                              NameId("Tower"), NameId("Tower.State"), NameId("TowerMemento"),
-                             "NetDataContainerStream", 100, 150, 0, true, r, v);
+                             NameId("NetDataContainerStream"), 100, 150, 0, true, r, v);
                      },
                      PostingFields<ri::AddObjectMementoEntry>(
                          [](const ri::AddObjectMementoEntry& e)
                          {
-                             // The kind is left empty: the registry takes it as "PullMemento".
-                             EXPECT_EQ(PostingText(e.kind), "");
+                             // The kind (the second name id) is left unset: the registry takes it as
+                             // "PullMemento".
+                             EXPECT_EQ(e.kind.GetId(), NameId::NONE);
+                             EXPECT_EQ(e.protocolId, NameId("Tower"));
+                             EXPECT_EQ(e.entryId, NameId("Tower.State"));
                              EXPECT_EQ(e.messageTypeId, NameId("TowerMemento"));
-                             EXPECT_EQ(PostingText(e.transport), "NetDataContainerStream");
+                             EXPECT_EQ(e.transport, NameId("NetDataContainerStream"));
                              EXPECT_EQ(e.parameters[0], 100);
                              EXPECT_EQ(e.parameters[1], 150);
                              EXPECT_EQ(e.parameters[2], 0);
@@ -872,17 +875,17 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"AddPeerChannelProtocolEntry",
                      [](S32 r, U64 v)
                      {
-                         return ri::PostAddPeerChannelProtocolEntry(NameId("Chat"), "PeerUnicast",
+                         return ri::PostAddPeerChannelProtocolEntry(NameId("Chat"), NameId("PeerUnicast"),
                                                                     NameId("Chat.Line"), NameId("ChatLine"),
-                                                                    nullptr, false, r, v);
+                                                                    NameId(), false, r, v);
                      },
                      PostingFields<ri::AddPeerChannelProtocolEntry>(
                          [](const ri::AddPeerChannelProtocolEntry& e)
                          {
                              EXPECT_EQ(e.protocolId, NameId("Chat"));
-                             EXPECT_EQ(PostingText(e.kind), "PeerUnicast");
-                             // A null text travels empty: the registry refuses it.
-                             EXPECT_EQ(PostingText(e.transport), "");
+                             EXPECT_EQ(e.kind, NameId("PeerUnicast"));
+                             // An unset transport travels unset: the registry refuses it.
+                             EXPECT_EQ(e.transport.GetId(), NameId::NONE);
                          })});
     cases.push_back({"AddSimulationCameraShape",
                      [](S32 r, U64 v)

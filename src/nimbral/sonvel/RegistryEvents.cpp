@@ -24,20 +24,20 @@ EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, 
                                           simulated);
 }
 
-EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
-                                   const NameId& messageTypeId, const char* transport, bool sessionTime,
+EResult PostAddObjectProtocolEntry(const NameId& typeId, const NameId& kind, const NameId& entryId,
+                                   const NameId& messageTypeId, const NameId& transport, bool sessionTime,
                                    S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostInitialised<AddObjectProtocolEntry>(ANY, resultHandlerRefId, userValue, &typeId, kind,
-                                                   &entryId, &messageTypeId, transport, sessionTime);
+    return PostInitialised<AddObjectProtocolEntry>(ANY, resultHandlerRefId, userValue, &typeId, &kind,
+                                                   &entryId, &messageTypeId, &transport, sessionTime);
 }
 
 EResult PostAddObjectMementoEntry(const NameId& typeId, const NameId& entryId, const NameId& mementoTypeId,
-                                  const char* transport, S32 first, S32 second, S32 third, bool sessionTime,
+                                  const NameId& transport, S32 first, S32 second, S32 third, bool sessionTime,
                                   S32 resultHandlerRefId, U64 userValue) noexcept
 {
     return PostInitialised<AddObjectMementoEntry>(ANY, resultHandlerRefId, userValue, &typeId, &entryId,
-                                                  &mementoTypeId, transport, first, second, third,
+                                                  &mementoTypeId, &transport, first, second, third,
                                                   sessionTime);
 }
 
@@ -54,12 +54,13 @@ EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 resultHandlerRef
     return PostInitialised<AddPeerChannelType>(ANY, resultHandlerRefId, userValue, &channelTypeId);
 }
 
-EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
-                                        const NameId& messageTypeId, const char* transport, bool sessionTime,
-                                        S32 resultHandlerRefId, U64 userValue) noexcept
+EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const NameId& kind,
+                                        const NameId& entryId, const NameId& messageTypeId,
+                                        const NameId& transport, bool sessionTime, S32 resultHandlerRefId,
+                                        U64 userValue) noexcept
 {
     return PostInitialised<AddPeerChannelProtocolEntry>(ANY, resultHandlerRefId, userValue, &channelTypeId,
-                                                        kind, &entryId, &messageTypeId, transport,
+                                                        &kind, &entryId, &messageTypeId, &transport,
                                                         sessionTime);
 }
 

@@ -551,10 +551,10 @@ TEST_F(SessionEventsTest, EachInitialiserSetsTheHeaderAndThePayload)
              const NameId type("Tank"), entry("Position"), memento("PositionMemento");
              e->Init(&core, &type, &entry, &memento, nullptr, 50, 200, 300, false, 1, 2);
              EXPECT_EQ(e->protocolId, type);
-             EXPECT_STREQ(e->kind.CStr(), "");
+             EXPECT_EQ(e->kind.GetId(), NameId::NONE);
              EXPECT_EQ(e->entryId, entry);
              EXPECT_EQ(e->messageTypeId, memento);
-             EXPECT_STREQ(e->transport.CStr(), "");
+             EXPECT_EQ(e->transport.GetId(), NameId::NONE);
              EXPECT_FALSE(e->sessionTime);
              EXPECT_EQ(e->parameters[1], 200);
              return e;
