@@ -43,8 +43,7 @@ void fRegisterQueryLoadedReports()
 // Whether the path's folder begins with the mark or holds a folder whose name begins with it.
 bool fIsInMarkedFolder(const tFilePathPtr& path, char mark)
 {
-    const tFilePathPtr folder = path.fParentDirectory();
-    const std::string_view text = folder.fView();
+    const std::string_view text = path.fParentDirectoryText();
     if (text.empty())
     {
         return false;
