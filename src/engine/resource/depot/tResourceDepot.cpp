@@ -225,6 +225,7 @@ void tResourceDepot::fEnqueue(tResource& resource)
         return;
     }
     tQueue& queue = mQueues[resource.fLoadPriority()];
+    resource.mQueueSlot = queue.mResources.fCount();
     queue.mResources.fPushBack(&resource);
     resource.mInLoadQueue = 1;
     ++queue.mQueuedTotal;
@@ -238,12 +239,20 @@ bool tResourceDepot::fDequeue(tResource& resource)
         return false;
     }
     tGrowableArray<tResource*>& queue = mQueues[priority].mResources;
-    tResource** found = queue.fFind(&resource);
+    // The slot it was put in holds it unless an ordered erase in front of it moved it.
+    const u32 slot = resource.mQueueSlot;
+    tResource** found = slot < queue.fCount() && queue[slot] == &resource ? &queue[slot] : queue.fFind(&resource);
     if (found == nullptr)
     {
         return false;
     }
-    queue.fErase(static_cast<u32>(found - queue.fBegin()));
+    const u32 index = static_cast<u32>(found - queue.fBegin());
+    queue.fErase(index);
+    if (index < queue.fCount())
+    {
+        // The last entry took its place.
+        queue[index]->mQueueSlot = index;
+    }
     resource.mInLoadQueue = 0;
     return true;
 }
