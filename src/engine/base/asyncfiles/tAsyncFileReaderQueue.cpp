@@ -216,7 +216,8 @@ void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* req
         }
         batch[count++] = next;
     }
-    std::stable_sort(batch, batch + count, [](const tAsyncFile* a, const tAsyncFile* b)
+    std::stable_sort(batch, batch + count,
+                     [](const tAsyncFile* a, const tAsyncFile* b)
                      { return a->mRead.mOffset < b->mRead.mOffset; });
     // Runs of neighbours: each next part starts within a sector of the run's end, and the run
     // from its first sector to its end fits the merge block.

@@ -570,6 +570,22 @@ struct tPart
     u64 mOffset;
     u32 mBytes;
 };
+
+// Queues a plain read of each part at level 2, into a string of its own in `out`.
+template <std::size_t tCount>
+std::vector<tAsyncFilePtr> fQueueParts(tAsyncFile& file, const tPart (&parts)[tCount],
+                                       std::vector<std::string>& out)
+{
+    out.reserve(tCount);
+    std::vector<tAsyncFilePtr> reads;
+    for (const tPart& part : parts)
+    {
+        out.emplace_back(part.mBytes, '\0');
+        reads.push_back(tAsyncFile::fCreateRead(file, part.mOffset));
+        reads.back()->fRead({out.back().data(), part.mBytes, 0, part.mBytes, part.mOffset, 0}, 2);
+    }
+    return reads;
+}
 } // namespace
 
 // Parts of one file queued together are read in runs of neighbours, one call each; every part
@@ -582,7 +598,7 @@ TEST_F(AsyncFileOnDisk, QueuedNeighbouringPartsAreReadTogether)
     const u64 size = text.size();
     // Sorted by offset: [0, 4010) one run (gaps under a sector), 9000 alone (4990 past the run's
     // end), then two parts within 3000 of each other up to the end of the file.
-    const tPart parts[] = {{150, 300}, {9000, 20}, {100, 50}, {size - 77, 77},
+    const tPart parts[] = {{150, 300}, {9000, 20}, {100, 50},         {size - 77, 77},
                            {4000, 10}, {120, 40},  {size - 3000, 100}};
     const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("pak.bin"), 1, mQueue.get());
     file->fBlockUntilOpened();
@@ -590,13 +606,7 @@ TEST_F(AsyncFileOnDisk, QueuedNeighbouringPartsAreReadTogether)
 
     tHeldReader held(*mQueue);
     std::vector<std::string> out;
-    std::vector<tAsyncFilePtr> reads;
-    for (const tPart& part : parts)
-    {
-        out.emplace_back(part.mBytes, '\0');
-        reads.push_back(tAsyncFile::fCreateRead(*file, part.mOffset));
-        reads.back()->fRead({out.back().data(), part.mBytes, 0, part.mBytes, part.mOffset, 0}, 2);
-    }
+    const std::vector<tAsyncFilePtr> reads = fQueueParts(*file, parts, out);
     const u64 before = mQueue->fSystemReadCount();
     held.fRelease();
     for (std::size_t i = 0; i < reads.size(); ++i)
@@ -623,13 +633,7 @@ TEST_F(AsyncFileOnDisk, PartsAMergedReadCannotDeliverFailAlone)
     tHeldReader held(*mQueue);
     const tPart parts[] = {{100, 50}, {3000, 500}, {5950, 50}};
     std::vector<std::string> out;
-    std::vector<tAsyncFilePtr> reads;
-    for (const tPart& part : parts)
-    {
-        out.emplace_back(part.mBytes, '\0');
-        reads.push_back(tAsyncFile::fCreateRead(*file, part.mOffset));
-        reads.back()->fRead({out.back().data(), part.mBytes, 0, part.mBytes, part.mOffset, 0}, 2);
-    }
+    const std::vector<tAsyncFilePtr> reads = fQueueParts(*file, parts, out);
     held.fRelease();
     for (const tAsyncFilePtr& read : reads)
     {

@@ -241,7 +241,8 @@ bool tResourceDepot::fDequeue(tResource& resource)
     tGrowableArray<tResource*>& queue = mQueues[priority].mResources;
     // The slot it was put in holds it unless an ordered erase in front of it moved it.
     const u32 slot = resource.mQueueSlot;
-    tResource** found = slot < queue.fCount() && queue[slot] == &resource ? &queue[slot] : queue.fFind(&resource);
+    tResource** found =
+        slot < queue.fCount() && queue[slot] == &resource ? &queue[slot] : queue.fFind(&resource);
     if (found == nullptr)
     {
         return false;

@@ -32,7 +32,8 @@ tResourceLoader* tFilePackageResourceProvider::fCreateLoader(tResource& resource
 {
     const tFilePathPtr& path = resource.fId().mPath;
     u32 index = mFound.mIndex;
-    const bool found = mFound.mPackage != nullptr && mFound.mPath == path && mFound.mPackage->fHeader() != nullptr;
+    const bool found =
+        mFound.mPackage != nullptr && mFound.mPath == path && mFound.mPackage->fHeader() != nullptr;
     const tFilePackage* package = found ? mFound.mPackage : fFindPackage(path, index);
     fForgetFound();
     return package != nullptr ? package->fCreateEntryLoader(resource, index) : nullptr;
