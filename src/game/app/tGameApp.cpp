@@ -51,6 +51,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
@@ -348,8 +349,14 @@ tGameApp::~tGameApp()
         Ekr::tFuiDataStore::fInstance().fUnregisterInstance("gameApp");
     }
     fReleaseMainThreadNetworking();
-    // An application destroyed without its shutdown still lets go of the weapons table.
+    // An application destroyed without its shutdown still lets go of the weapons table, and
+    // no hero reads its experience table once the table goes.
     fReleaseWeapons();
+    if (const Ekr::tResourcePtr& experience = mKeptTables[cExperienceTable];
+        experience && experience->fIsLoaded() && fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
+    {
+        tHeroConfigInfo::fSetExperienceTable(nullptr);
+    }
     Ekr::tUser::fSetProfileFallback(nullptr);
     if (Ekr::Effects::tParticleEmissionScale::fInstalled() == &fCurrentEmissionScale)
     {
@@ -1447,6 +1454,7 @@ void tGameApp::fShutdownApp()
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         mSharedHeroTable = nullptr;
     }
+    tHeroConfigInfo::fSetExperienceTable(nullptr);
     if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)
     {
         tGameSessionStats::fSetComboTables(nullptr, nullptr);

@@ -625,14 +625,19 @@ public:
     // False, and nothing queued, when saving is not allowed.
     bool fSaveProfile(Ekr::tSaveTask::tObserver* completion = nullptr);
     // The profile's volumes, brightness and listening mode go to the game when this is the
-    // primary player's user; then the display name is refreshed.
+    // primary player's user; then the hero's resources are preloaded and the display name is
+    // refreshed.
     void fApplyProfileSettings();
+    // For a user with storage or an online identity: a new batch of the current hero's
+    // resources replaces the one held (released once the new one has started).
+    void fPreloadHeroResources();
     // For a local player: one blind box per pending level-up, then the count cleared and saved.
     void fGrantPendingLevelUpRewards();
     // A change of hero: a local player first stores the session's statistics in the old hero's
     // record; then the player is reset for a level. The current key changes nothing.
     void fSelectHero(const Ekr::tStringPtr& key);
-    // The profile's hero records changed: the level logic refreshes this player's hero.
+    // The profile's hero records changed: the hero's resources are preloaded, the toy sets
+    // counted again and, in the front end, the level logic refreshes this player's hero.
     void fOnProfileChanged();
     // Level results (tPlayerScoring.cpp) ---------------------------------------------------
     // A medal (1 bronze to 4 platinum; others count nothing) adds one to its total.
