@@ -25,6 +25,8 @@
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -286,6 +288,8 @@ tGameApp::tGameApp()
     host.mPlayerCount = [this] { return mPlayers.fCount(); };
     host.mPrimaryPlayerTeam = [this]
     { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
+    host.mRadialMenuPosition = [this](Ekr::Math::tVec3f& at)
+    { return mPlayers.fCount() != 0 && mPlayers[0] && mPlayers[0]->fRadialMenuPosition(at); };
     host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
     host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
     {
@@ -1290,6 +1294,18 @@ void tGameApp::fFireInviteEvent()
         return;
     }
     ++mInviteEventsFired;
+    if (fScreen())
+    {
+        Ekr::Gui::tCanvasEvent event;
+        event.mId = cInviteCanvasEvent;
+        if (HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm())
+        {
+            Ekr::fPushScriptCopy(vm, Ekr::tLogicEvent(cInviteCanvasEvent));
+            event.mScriptEvent = Ekr::tScriptObject(vm, SQInteger{-1});
+            sq_pop(vm, 1);
+        }
+        fScreen()->fRootCanvas().fHandleCanvasEvent(event);
+    }
     mSessionData->mSession.fOnInviteEventFired();
 }
 
