@@ -16,9 +16,6 @@ tDevVarU32 gMaxReprioritizeQueue("Resources_MaxReprioritizeQueue", 2048, 2);
 tDevVarU32 gMaxDeleteQueue("Resources_MaxDeleteQueue", 32768, 2);
 
 std::atomic<u32> gLevelCount{1};
-
-// Long enough to see the next request of a loop that queues one per resource.
-constexpr u32 cWakeSpinMicroseconds = 50;
 } // namespace
 
 void tFileRequestInbox::fPush(tAsyncFile* request) noexcept
@@ -73,7 +70,6 @@ tAsyncFileReaderQueue::tAsyncFileReaderQueue(s32 affinityMask)
         mLevels[level] =
             std::make_unique<tFileReaderLevel>(gMaxWorkQueueSize.mValue, gMaxReprioritizeQueue.mValue);
     }
-    fSetWakeSpin(cWakeSpinMicroseconds);
     fStartThread();
 }
 

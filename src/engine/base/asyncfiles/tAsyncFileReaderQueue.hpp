@@ -11,9 +11,7 @@
 // level are served together: the reader takes them out, sorts them by offset and reads each
 // run of neighbours (gaps of at most a sector, up to `cMergeBytes`) with one call into the
 // system, copying each part's bytes to its own destination. A part that the one call could not
-// deliver is read again on its own, so each part ends as its own read would have. Between
-// passes the reader spins briefly before it sleeps, so that a stream of requests does not
-// wake it through the system for each one.
+// deliver is read again on its own, so each part ends as its own read would have.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/workers/tEventThread.hpp"
