@@ -159,12 +159,12 @@ protected:
     {
         ASSERT_EQ(side.rig.CreateSession(session).GetCode(), EResult::Ok);
         session::internal::inEvent::PeerDiscovered discovered;
-        discovered.sessionRefId = session;
-        discovered.peerId = otherPeer;
-        discovered.remoteSessionRefId = otherSession;
-        discovered.peer = other.host.Descriptor();
-        discovered.secureKey = kExchangeKey;
-        discovered.localPeerId = localPeer;
+        CopyableContainer<SecureKey> key;
+        key.value.Set(kExchangeKey);
+        session::SessionInfo summary;
+        summary.SetLocalPeerId(localPeer);
+        discovered.Init(nullptr, session, otherPeer, otherSession, other.host.Descriptor(), key, summary,
+                        Vorn::Vector<U8>());
         ASSERT_EQ(side.rig.main.NetInvoke(discovered).GetCode(), EResult::Ok);
         side.rig.localPeerId = localPeer;
         side.rig.Notify<session::outEvent::PeerConnected>(session, otherPeer);

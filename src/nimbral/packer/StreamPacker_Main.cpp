@@ -294,7 +294,10 @@ EResult StreamPacker_Main::OnSessionCreated(const session::internal::inEvent::Se
         return EResult::Failed;
     mCommon->AddSession(session);
     mPeerChannels.AddElement(session);
-    mObjects.GetRule().mesh = event.descriptor.meshFlag.Get() == 1;
+    // A notice without a descriptor (its copy failed) takes the default descriptor's settings.
+    const SessionDescriptor none;
+    const SessionDescriptor& descriptor = event.GetSessionDescriptor() ? *event.GetSessionDescriptor() : none;
+    mObjects.GetRule().mesh = descriptor.meshFlag.Get() == 1;
     mObjects.AddElement(session);
     mNetwork->OnSessionCreated(session);
     if (StreamPackerElement* element = mPeerChannels.GetElement(session))
@@ -302,7 +305,7 @@ EResult StreamPacker_Main::OnSessionCreated(const session::internal::inEvent::Se
     if (StreamPackerElement* element = mObjects.GetElement(session))
         element->Link(mNetwork->GetObjectElement(session));
     if (mSimulation)
-        mSimulation->OnSessionCreated(session, event.localPeerId, event.descriptor);
+        mSimulation->OnSessionCreated(session, event.info.localPeerId, descriptor);
     return EResult::Ok;
 }
 
@@ -331,9 +334,8 @@ EResult StreamPacker_Main::OnSessionLeave(const session::internal::outEvent::Lea
     if (auto* reply = NewObject<session::internal::inEvent::LeaveReply>())
     {
         reply->sessionRefId = session;
-        reply->text = event.text;
-        reply->value = event.value;
-        reply->secondValue = event.secondValue;
+        reply->text = event.reason;
+        reply->value = S32(event.reasonId.GetId());
         PostEvent(reply, mReplyTarget);
     }
     return EResult::Ok;
@@ -349,11 +351,11 @@ StreamPacker_Main::OnSessionPeerDiscovered(const session::internal::inEvent::Pee
         return EResult::Failed;
     PeerStream* stream = nullptr;
     if (StreamPackerElement* object = mObjects.GetElement(session))
-        object->OnSessionLocalPeer(session, event.localPeerId);
-    if (peer == event.localPeerId)
+        object->OnSessionLocalPeer(session, event.info.localPeerId);
+    if (peer == event.info.localPeerId)
         if (StreamPackerElement* object = mObjects.GetElement(session))
-            object->OnSessionLocalPeerDescriptor(session, event.peer);
-    if (peer != event.localPeerId)
+            object->OnSessionLocalPeerDescriptor(session, event.peerDescriptor);
+    if (peer != event.info.localPeerId)
     {
         StreamPackerElement* peerChannel = mPeerChannels.GetElement(session);
         StreamPackerElement* object = mObjects.GetElement(session);
@@ -371,8 +373,8 @@ StreamPacker_Main::OnSessionPeerDiscovered(const session::internal::inEvent::Pee
         stream->lastReservationMs = 0;
         stream->reserved = false;
         stream->connectionId = PeerStream::NO_CONNECTION;
-        stream->peer.AssignFrom(event.peer);
-        stream->secureKey = event.secureKey;
+        stream->peer.AssignFrom(event.peerDescriptor);
+        stream->secureKey = event.secureKey.value.Get();
         stream->window.Init(mPort, mNetwork->GetLogContext());
         stream->flags = PeerStream::FLAG_OPEN;
         stream->owners[PeerStream::OWNER_PEER_CHANNEL] = peerChannel;

@@ -58,7 +58,8 @@ TEST_F(StreamPackerMainTest, APeersStreamsFollowItsSessions)
     EXPECT_EQ(rig->common.GetPeerStreamCount(), 3u);
     EXPECT_EQ(rig->main.Count<session::inEvent::PeerDiscoveredReply>(), 4u);
 
-    // A leave removes every stream of the session at once and answers with the leave's values.
+    // A leave removes every stream of the session at once and answers with the leave's reason (its
+    // id's hash as the value; the leave has no second value).
     EXPECT_EQ(rig->Leave(0).GetCode(), EResult::Ok);
     EXPECT_EQ(ListOrder(), (std::vector<S32>{7}));
     EXPECT_EQ(rig->common.GetSessionCount(), 1u);
@@ -71,14 +72,14 @@ TEST_F(StreamPackerMainTest, APeersStreamsFollowItsSessions)
     EXPECT_EQ(reply->sessionRefId, 0);
     EXPECT_STREQ(reply->text.CStr(), "bye");
     EXPECT_EQ(reply->value, 4);
-    EXPECT_EQ(reply->secondValue, 5);
+    EXPECT_EQ(reply->secondValue, 0);
     // The records are used again.
     rig->AddPeer(1, 8, 4);
     EXPECT_EQ(rig->common.GetFreePeerStreamCount(), 1u);
     EXPECT_EQ(ListOrder(), (std::vector<S32>{7, 8}));
     // Deleted sessions change nothing (the leave removed them).
     session::internal::inEvent::SessionDeleted deleted;
-    deleted.sessionRefId = 1;
+    deleted.Init(nullptr, 1);
     EXPECT_EQ(rig->main.NetInvoke(deleted).GetCode(), EResult::Ok);
     EXPECT_EQ(rig->common.GetSessionCount(), 1u);
 }

@@ -1074,9 +1074,9 @@ TEST_F(ProductSonvelImplTest, SessionStepsOnTheMainThreadMeetPassesOnTheNetworkT
                 discovered.sessionRefId = round % 4;
                 discovered.peerId = id;
                 discovered.remoteSessionRefId = 1;
-                discovered.peer = peer;
-                discovered.secureKey = 0x77;
-                discovered.localPeerId = 1;
+                discovered.peerDescriptor = peer;
+                discovered.secureKey.value.Set(0x77);
+                discovered.info.SetLocalPeerId(1);
                 EXPECT_EQ(packer.NetInvoke(discovered).GetCode(), EResult::Ok);
                 session::outEvent::PeerConnected connected;
                 connected.sessionRefId = round % 4;
@@ -1205,9 +1205,9 @@ TEST_F(ProductSonvelImplTest, TwoEnginesOfOneProcessExchangeMessagesThroughABadN
         discovered.sessionRefId = S32(i);
         discovered.peerId = S32(11 - i);
         discovered.remoteSessionRefId = S32(1 - i);
-        discovered.peer = managers[1 - i]->GetLocalPeerDescriptor();
-        discovered.secureKey = key;
-        discovered.localPeerId = S32(10 + i);
+        discovered.peerDescriptor = managers[1 - i]->GetLocalPeerDescriptor();
+        discovered.secureKey.value.Set(key);
+        discovered.info.SetLocalPeerId(S32(10 + i));
         ASSERT_EQ(packer.NetInvoke(discovered).GetCode(), EResult::Ok);
         session::outEvent::PeerConnected peerConnected;
         peerConnected.sessionRefId = S32(i);

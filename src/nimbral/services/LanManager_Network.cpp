@@ -569,7 +569,8 @@ EResult LanManager_Network::OnSessionEvent(Event& event) noexcept
             [&](Vorn::String& line)
             {
                 line << "LanManager_Network::OnSessionCreated ";
-                AppendId(line, created.descriptor);
+                if (const SessionDescriptor* descriptor = created.GetSessionDescriptor())
+                    AppendId(line, *descriptor);
                 line << "(SessionRefId " << created.sessionRefId << ")";
             });
         if (find(created.sessionRefId))
@@ -578,12 +579,16 @@ EResult LanManager_Network::OnSessionEvent(Event& event) noexcept
         if (!entry)
             return EResult::Ok;
         entry->sessionRefId = created.sessionRefId;
-        for (U32 i = 0; i < created.descriptor.sessionId.GetCount(); ++i)
-            entry->sessionId.PushBack(created.descriptor.sessionId.GetData()[i]);
-        entry->localPeerId = created.localPeerId;
-        entry->isHost = created.localPeerId == created.hostPeerId;
-        entry->sessionDescriptor = created.descriptor;
-        entry->hostPeerDescriptor = created.hostPeerDescriptor;
+        // A notice without a descriptor (its copy failed) leaves the entry's default descriptor.
+        if (const SessionDescriptor* descriptor = created.GetSessionDescriptor())
+        {
+            for (U32 i = 0; i < descriptor->sessionId.GetCount(); ++i)
+                entry->sessionId.PushBack(descriptor->sessionId.GetData()[i]);
+            entry->sessionDescriptor.AssignFrom(*descriptor);
+        }
+        entry->localPeerId = created.info.localPeerId;
+        entry->isHost = created.info.IsHost();
+        entry->hostPeerDescriptor.AssignFrom(created.hostPeerDescriptor);
         if (!mSessions.Insert(created.sessionRefId, entry).second)
             DeleteObject(entry);
         return EResult::Ok;

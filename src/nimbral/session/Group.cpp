@@ -320,11 +320,15 @@ void Group::NotifyCreateSuccessfull() noexcept
         auto* created = NewObject<session::internal::inEvent::SessionCreated>();
         if (!created)
             continue;
-        created->sessionRefId = S32(mRefId);
-        created->descriptor = mSessionDescriptor;
-        created->hostPeerDescriptor = mLocalPeer;
-        created->hostPeerId = 0;
-        created->localPeerId = 0;
+        // The group's own peer is both the local peer and the host, PeerId 0; the group has no
+        // second id for the summary.
+        session::SessionInfo summary;
+        summary.SetSessionRefId(S32(mRefId));
+        summary.SetHostPeerId(0);
+        summary.SetLocalPeerId(0);
+        summary.SetDescriptorFlag(S32(mSessionDescriptor.meshFlag.Get()));
+        summary.sessionId = session::KeyOf(mSessionDescriptor.sessionId);
+        created->Init(mOwner.GetLog(), S32(mRefId), mSessionDescriptor, mLocalPeer, mLocalPeer, summary);
         Post(handler, created);
     }
 }
@@ -350,12 +354,12 @@ void Group::NotifyPeerDiscovered(U32 sessionPeerId, Member& member) noexcept
     if (mListeners.streamPacker != -1)
         if (auto* discovered = NewObject<session::internal::inEvent::PeerDiscovered>())
         {
-            discovered->sessionRefId = S32(mRefId);
-            discovered->peerId = S32(sessionPeerId);
-            discovered->remoteSessionRefId = S32(connection.GetDestSessionRefId());
-            discovered->peer = connection.GetPeerConnection().GetPeerDescriptor();
-            discovered->secureKey = connection.GetPeerConnection().GetSecureKey().value.Get();
-            discovered->localPeerId = 0;
+            // The group's summary names only its local peer (PeerId 0); nothing for the vector.
+            session::SessionInfo summary;
+            summary.SetLocalPeerId(0);
+            discovered->Init(mOwner.GetLog(), S32(mRefId), S32(sessionPeerId),
+                             S32(connection.GetDestSessionRefId()), connection.GetPeerConnection().GetPeerDescriptor(),
+                             connection.GetPeerConnection().GetSecureKey(), summary, Vorn::Vector<U8>());
             Post(mListeners.streamPacker, discovered);
         }
     member.announced = true;

@@ -430,14 +430,12 @@ EResult GroupManager_Network::OnDelete(const group::inEvent::GroupRequest& event
             continue;
         if (auto* leave = NewObject<session::internal::outEvent::Leave>())
         {
-            leave->sessionRefId = S32(refId);
-            leave->text = event.reason;
-            leave->value = S32(event.reasonId.GetId());
+            leave->Init(GetLog(), S32(refId), event.reason.CStr(), event.reasonId);
             Post(handler, leave);
         }
         if (auto* deleted = NewObject<session::internal::inEvent::SessionDeleted>())
         {
-            deleted->sessionRefId = S32(refId);
+            deleted->Init(GetLog(), S32(refId));
             Post(handler, deleted);
         }
     }

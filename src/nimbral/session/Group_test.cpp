@@ -108,7 +108,15 @@ TEST_F(GroupTest, CreationAnnouncesTheGroupAsASession)
     EXPECT_FALSE(session.hostMigrationEnabled.Get());
     const auto* created = scope->owner.All<session::internal::inEvent::SessionCreated>(PACKER)[0];
     EXPECT_EQ(created->sessionRefId, 5);
-    EXPECT_EQ(created->hostPeerId, created->localPeerId);
+    EXPECT_EQ(created->info.hostPeerId, 0);
+    EXPECT_EQ(created->info.localPeerId, 0);
+    EXPECT_TRUE(created->info.IsHost());
+    EXPECT_EQ(S32(created->info.sessionRefId), 5);
+    EXPECT_EQ(created->info.sessionId.Count(), 4u);
+    ASSERT_NE(created->GetSessionDescriptor(), nullptr);
+    EXPECT_NE(created->GetSessionDescriptor(), &session);
+    EXPECT_TRUE(created->GetSessionDescriptor()->name.Get() == "arena");
+    EXPECT_TRUE(created->hostPeerDescriptor.IsSamePeer(created->localPeerDescriptor));
 
     GroupScope second;
     second.Make(LAN);

@@ -92,8 +92,7 @@ EResult Session::OnCreate(U32 sessionTimeMs, S32 requester, U64 cookie) noexcept
         if (playerManagerHandlerId != -1)
             if (auto* event = NewObject<internal::inEvent::SessionCreated>())
             {
-                event->sessionRefId = S32(info.sessionRefId);
-                event->descriptor = descriptor;
+                FillSessionCreated(*event);
                 mManager.Post(playerManagerHandlerId, event, 1);
             }
     }

@@ -121,7 +121,8 @@ public:
     // The session's reports, each to its receivers in a fixed order; the guarded ones at most once.
     void NotifyCreateSuccess(S32 requester, U64 cookie) noexcept;
     void NotifySessionCreated() noexcept;
-    // The record's id, descriptor, host and local peer, as every SessionCreated carries them.
+    // The session's id, descriptor, local peer, host and summary, as the creation's answer carries
+    // them.
     void FillSessionCreated(internal::inEvent::SessionCreated& event) const noexcept;
     void NotifyDeleted(S32 requester, U64 cookie) noexcept;
     // Sets the leaving state.
@@ -643,6 +644,11 @@ private:
     T* MakePeerNotification(S32 peerId, const PeerDescriptor& peer, const Payload&... payload) const noexcept;
     // The summary the notices and answers carry, with the host a migration has chosen.
     SessionInfo GetPostedInfo() const noexcept;
+    // The summary a created or joined session's answer carries: the session's own fields, the
+    // descriptor's mesh flag and the session's id.
+    SessionInfo GetAnswerInfo() const noexcept;
+    // The local peer's descriptor, or `none` when the local peer is not among the peers.
+    const PeerDescriptor& GetLocalPeerDescriptor(const PeerDescriptor& none) const noexcept;
     void DestroyPeers(const char* reason) noexcept;
     template <class Request>
     Request* AddTicketRequest(Vorn::Vector<Request*>& list, const PeerDescriptor& peer) noexcept;

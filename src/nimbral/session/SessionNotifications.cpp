@@ -39,10 +39,8 @@ SessionInfo Session::GetPostedInfo() const noexcept
     return posted;
 }
 
-void Session::InitSessionAnswer(resultEvent::SessionAnswer& answer, const EResult& result,
-                                U64 cookie) const noexcept
+SessionInfo Session::GetAnswerInfo() const noexcept
 {
-    const SessionPeer* local = FindSessionPeer(info.localPeerId);
     // The summary's own fields one by one, with the descriptor's mesh flag.
     SessionInfo summary;
     summary.SetSessionRefId(S32(info.sessionRefId));
@@ -50,19 +48,28 @@ void Session::InitSessionAnswer(resultEvent::SessionAnswer& answer, const EResul
     summary.SetLocalPeerId(info.localPeerId);
     summary.SetDescriptorFlag(S32(descriptor.meshFlag.Get()));
     summary.sessionId = KeyOf(descriptor.sessionId);
+    return summary;
+}
+
+const PeerDescriptor& Session::GetLocalPeerDescriptor(const PeerDescriptor& none) const noexcept
+{
+    const SessionPeer* local = FindSessionPeer(info.localPeerId);
+    return local ? static_cast<const PeerDescriptor&>(local->peerDescriptor) : none;
+}
+
+void Session::InitSessionAnswer(resultEvent::SessionAnswer& answer, const EResult& result,
+                                U64 cookie) const noexcept
+{
     const PeerDescriptor none;
     answer.Init(GetLogContext(), result, cookie, S32(info.sessionRefId), &descriptor,
-                local ? static_cast<const PeerDescriptor&>(local->peerDescriptor) : none,
-                GetHostPeerDescriptor(), summary);
+                GetLocalPeerDescriptor(none), GetHostPeerDescriptor(), GetAnswerInfo());
 }
 
 void Session::FillSessionCreated(internal::inEvent::SessionCreated& event) const noexcept
 {
-    event.sessionRefId = S32(info.sessionRefId);
-    event.descriptor = descriptor;
-    event.hostPeerDescriptor = GetHostPeerDescriptor();
-    event.hostPeerId = GetHostPeerId();
-    event.localPeerId = S32(info.localPeerId);
+    const PeerDescriptor none;
+    event.Init(GetLogContext(), S32(info.sessionRefId), descriptor, GetLocalPeerDescriptor(none),
+               GetHostPeerDescriptor(), GetAnswerInfo());
 }
 
 void Session::NotifyCreateSuccess(S32 requester, U64 cookie) noexcept
@@ -169,7 +176,7 @@ void Session::NotifyDeleted(S32 requester, U64 cookie) noexcept
     {
         auto* event = NewObject<internal::inEvent::SessionDeleted>();
         if (event)
-            event->sessionRefId = S32(info.sessionRefId);
+            event->Init(GetLogContext(), S32(info.sessionRefId));
         return event;
     };
     TraceReceiver("Notify Deleted - Observer.");
@@ -234,9 +241,7 @@ void Session::NotifyInternalLeave(const char* reasonText, const NameId& reasonId
         TraceReceiver(receiver.line);
         if (auto* event = NewObject<internal::outEvent::Leave>())
         {
-            event->sessionRefId = S32(info.sessionRefId);
-            event->text = Vorn::String(reasonText ? reasonText : "");
-            event->value = S32(reasonId.GetId());
+            event->Init(GetLogContext(), S32(info.sessionRefId), reasonText, reasonId);
             mManager.Post(receiver.handler, event, 1);
         }
     }
@@ -417,12 +422,9 @@ void Session::NotifyPeerDiscovered(SessionPeer& peer) noexcept
     TraceReceiver("Notify PeerDiscovered - Observer");
     if (auto* event = NewObject<internal::inEvent::PeerDiscovered>())
     {
-        event->sessionRefId = S32(info.sessionRefId);
-        event->peerId = peer.peerId;
-        event->remoteSessionRefId = peer.peerSessionRefId;
-        event->peer = peer.peerDescriptor;
-        event->secureKey = descriptor.secureKey.Get().value.Get();
-        event->localPeerId = info.localPeerId;
+        // The summary is the one the peer notice carries; the session has nothing for the vector.
+        event->Init(GetLogContext(), S32(info.sessionRefId), peer.peerId, peer.peerSessionRefId,
+                    peer.peerDescriptor, descriptor.secureKey.Get(), GetPostedInfo(), Vorn::Vector<U8>());
         mManager.Post(observerHandlerId, event, 1);
     }
 }

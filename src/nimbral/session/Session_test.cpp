@@ -691,6 +691,24 @@ TEST_F(NotificationTest, CreationIsReportedOnceAndTheHomeSessionTellsOnlyThePlay
               (Posts{"70 internal::inEvent::SetSessionInfo", "10 internal::inEvent::SessionCreated",
                      "30 internal::inEvent::SessionCreated", "main 60 resultEvent::Create",
                      "40 internal::inEvent::SessionCreated"}));
+    // Each SessionCreated carries what the creation's answer carries: a copy of the descriptor,
+    // the local peer as host, the summary of the session 0 (id byte 5, mesh flag 1).
+    for (const size_t at : {size_t(1), size_t(2), size_t(4)})
+    {
+        const auto& created = static_cast<const internal::inEvent::SessionCreated&>(*posting.events[at]);
+        EXPECT_EQ(created.sessionRefId, 0) << at;
+        ASSERT_NE(created.GetSessionDescriptor(), nullptr) << at;
+        EXPECT_NE(created.descriptor.Get(), &session->descriptor) << at;
+        EXPECT_EQ(created.GetSessionDescriptor()->sessionId.GetCount(), 1u) << at;
+        EXPECT_TRUE(created.hostPeerDescriptor.IsSamePeer(created.localPeerDescriptor)) << at;
+        EXPECT_EQ(created.info.sessionRefId, 0u) << at;
+        EXPECT_EQ(created.info.hostPeerId, 0) << at;
+        EXPECT_EQ(created.info.localPeerId, 0) << at;
+        EXPECT_EQ(created.info.descriptorFlag, 1) << at;
+        ASSERT_EQ(created.info.sessionId.Count(), 1u) << at;
+        EXPECT_EQ(created.info.sessionId[0], 5) << at;
+        EXPECT_TRUE(created.info.secondId.IsEmpty()) << at;
+    }
     const auto& summary = static_cast<const internal::inEvent::SetSessionInfo&>(*posting.events[0]);
     EXPECT_EQ(summary.sessionRefId, 0);
     EXPECT_EQ(summary.info.sessionRefId, 0u);
@@ -780,6 +798,14 @@ TEST_F(NotificationTest, PeerReportsReachOnlyReceiversThatHeardOfThePeer)
               (Posts{"main 50 outEvent::PeerDiscovered", "10 internal::inEvent::PeerDiscovered"}));
     names(0, 2, "127.0.0.4:4002");
     summarised(static_cast<const outEvent::PeerDiscovered&>(*posting.events[0]).info);
+    // The stream packer's notice: the peer as the notice names it, the session's key, the same
+    // summary and nothing in the vector.
+    const auto& internalNotice = static_cast<const internal::inEvent::PeerDiscovered&>(*posting.events[1]);
+    EXPECT_EQ(internalNotice.peerId, 2);
+    EXPECT_TRUE(internalNotice.peerDescriptor.IsSamePeer(discovered->peerDescriptor));
+    EXPECT_EQ(internalNotice.secureKey.value.Get(), session->descriptor.secureKey.Get().value.Get());
+    summarised(internalNotice.info);
+    EXPECT_TRUE(internalNotice.data.IsEmpty());
     posting.Clear();
     session->NotifyPeerGone(2, discovered->peerDescriptor, "Lost", NameId("DROP"));
     EXPECT_EQ(posting.posts, (Posts{"10 outEvent::PeerGone", "40 outEvent::PeerGone"}));
@@ -1964,8 +1990,8 @@ TEST_F(TicketTest, GameDataAndReasonIdsReachTheSession)
     EXPECT_EQ(posting.OnEvent(leave).GetCode(), EResult::OkAsync);
     const auto notices = Results<internal::outEvent::Leave>();
     ASSERT_FALSE(notices.empty());
-    EXPECT_STREQ(notices[0]->text.CStr(), "Quit");
-    EXPECT_EQ(U32(notices[0]->value), NameId("QUIT").GetId());
+    EXPECT_STREQ(notices[0]->reason.CStr(), "Quit");
+    EXPECT_EQ(notices[0]->reasonId, NameId("QUIT"));
 }
 
 // D's game refuses: without close the requester hears the refusal and the request stays filed (the

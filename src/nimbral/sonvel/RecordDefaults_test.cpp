@@ -117,6 +117,11 @@ std::string Field(const SessionTicket& value)
                        value.secureKey.Get().value.Get() == 0 && !value.flag.Get();
     return unset ? "SessionTicket [default]" : "SessionTicket [set]";
 }
+// An embedded key is default when its value is 0.
+std::string Field(const SecureKey& value)
+{
+    return value.value.Get() == 0 ? "SecureKey [default]" : "SecureKey [set]";
+}
 // The session's summary: its four words, then its two vectors.
 std::string Field(const session::SessionInfo& value)
 {
@@ -554,6 +559,34 @@ TEST(RecordDefaultsTest, EachSessionNotificationHoldsTheRecordOfItsClass)
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.payload, row.expected) << row.record;
+    // The session's internal notices, against the same table: the peer found, the session made,
+    // the session left; the deleted session is the header alone.
+    namespace ii = session::internal::inEvent;
+    const ii::PeerDiscovered peerFound;
+    const ii::SessionCreated made;
+    const session::internal::outEvent::Leave internalLeave;
+    const struct
+    {
+        const char* record;
+        std::string payload;
+        std::string expected;
+    } internalRows[] = {
+        {"internal::inEvent::PeerDiscovered",
+         Payload(peerFound, peerFound.peerId, peerFound.remoteSessionRefId,
+                 static_cast<const PeerDescriptor&>(peerFound.peerDescriptor),
+                 static_cast<const SecureKey&>(peerFound.secureKey), peerFound.info, peerFound.data),
+         "i32 [-1]; i32 [-1]; PeerDescriptor [default]; SecureKey [default]; " + summary + "; vector [empty]"},
+        {"internal::inEvent::SessionCreated",
+         Payload(made, made.descriptor, static_cast<const PeerDescriptor&>(made.localPeerDescriptor),
+                 static_cast<const PeerDescriptor&>(made.hostPeerDescriptor), made.info),
+         "container [null]; PeerDescriptor [default]; PeerDescriptor [default]; " + summary},
+        {"internal::outEvent::Leave", Payload(internalLeave, internalLeave.reason, internalLeave.reasonId),
+         "string [empty]; name id [unset]"},
+    };
+    for (const auto& row : internalRows)
+        EXPECT_EQ(row.payload, row.expected) << row.record;
+    EXPECT_EQ(sizeof(ii::SessionDeleted), sizeof(session::inEvent::Event));
+    EXPECT_EQ(ii::SessionDeleted().sessionRefId, -1);
     // The notices with no payload are the header alone: the session's reference id.
     EXPECT_EQ(sizeof(so::NetworkInactivityCleared), sizeof(so::Event));
     EXPECT_EQ(sizeof(so::NetworkInactivityRaised), sizeof(so::Event));

@@ -622,6 +622,61 @@ TEST_F(SessionEventsTest, EachInitialiserSetsTheHeaderAndThePayload)
              EXPECT_EQ(e->mode.GetResolveMasterConflict(), NameId("ObjectMigrationMode.Disable"));
              return e;
          }},
+        {"internal::inEvent::PeerDiscovered", -1, 0,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<session::internal::inEvent::PeerDiscovered>();
+             e->SetReplyTo(5), e->SetCookie(9);
+             CopyableContainer<SecureKey> key;
+             key.value.Set(0x1234);
+             e->Init(&core, 1, 2, 8, MakePeer(0x22), key, summary, guid);
+             EXPECT_EQ(e->sessionRefId, 1);
+             EXPECT_EQ(e->peerId, 2);
+             EXPECT_EQ(e->remoteSessionRefId, 8);
+             EXPECT_TRUE(e->peerDescriptor.IsSamePeer(MakePeer(0x22)));
+             EXPECT_EQ(e->secureKey.value.Get(), 0x1234u);
+             EXPECT_EQ(e->info.localPeerId, 3);
+             EXPECT_EQ(e->info.hostPeerId, 0);
+             EXPECT_EQ(e->data.Count(), 1u);
+             return e;
+         }},
+        {"internal::inEvent::SessionCreated", -1, 0,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<session::internal::inEvent::SessionCreated>();
+             e->SetReplyTo(5), e->SetCookie(9);
+             CopyableContainer<SessionDescriptor> descriptor;
+             descriptor.meshFlag.Set(1);
+             e->Init(&core, 4, descriptor, MakePeer(0x31), MakePeer(0x32), summary);
+             EXPECT_EQ(e->sessionRefId, 4);
+             EXPECT_NE(e->descriptor.Get(), static_cast<const DataContainer*>(&descriptor));
+             EXPECT_TRUE(e->GetSessionDescriptor() && e->GetSessionDescriptor()->meshFlag.Get() == 1);
+             EXPECT_TRUE(e->localPeerDescriptor.IsSamePeer(MakePeer(0x31)));
+             EXPECT_TRUE(e->hostPeerDescriptor.IsSamePeer(MakePeer(0x32)));
+             EXPECT_EQ(e->info.sessionRefId, 1u);
+             EXPECT_EQ(e->info.localPeerId, 3);
+             return e;
+         }},
+        {"internal::inEvent::SessionDeleted", -1, 0,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<session::internal::inEvent::SessionDeleted>();
+             e->SetReplyTo(5), e->SetCookie(9);
+             e->Init(&core, 4);
+             EXPECT_EQ(e->sessionRefId, 4);
+             return e;
+         }},
+        {"internal::outEvent::Leave", -1, 0,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<session::internal::outEvent::Leave>();
+             e->SetReplyTo(5), e->SetCookie(9);
+             e->Init(&core, 4, "Quit", drop);
+             EXPECT_EQ(e->sessionRefId, 4);
+             EXPECT_STREQ(e->reason.CStr(), "Quit");
+             EXPECT_EQ(e->reasonId, drop);
+             return e;
+         }},
     };
     for (const Row& row : rows)
     {

@@ -255,9 +255,16 @@ NIMBRAL_SESSION_INTERNAL_REQUEST(HostElected)
 NIMBRAL_SESSION_INTERNAL_REQUEST(HostMigrationEnd)
 NIMBRAL_SESSION_INTERNAL_REQUEST(RemoveSessionInfo)
 NIMBRAL_SESSION_INTERNAL_REQUEST(SynchronizeSessionTime)
-// The session was made, and its record is gone (notices to the stream packer).
-NIMBRAL_SESSION_INTERNAL_REQUEST(SessionDeleted)
 #undef NIMBRAL_SESSION_INTERNAL_REQUEST
+
+// The session's record is gone: the session alone, asking for no result.
+class SessionDeleted : public Event
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(SessionDeleted, "nimbral::sonvel::session::internal::inEvent::SessionDeleted", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    void Init(LogContext* context, S32 session) noexcept { Event::Init(context, session, -1, 0); }
+};
 
 class HostMigrationStart : public Event
 {
@@ -358,31 +365,61 @@ public:
     session::SessionInfo info;
 };
 
-// The session exists; its descriptor's mesh flag is the mode the object elements take. The host's
-// peer descriptor and PeerId and the local PeerId tell LAN discovery whether the local peer hosts.
+// The session exists, as its creation's answer tells it: a copy of its descriptor (of the
+// descriptor's own class; its mesh flag is the mode the object elements take), the local peer,
+// the host and the session's summary (whose host and local PeerIds tell LAN discovery whether
+// the local peer hosts). Asks for no result.
 class SessionCreated : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(SessionCreated, "nimbral::sonvel::session::internal::inEvent::SessionCreated", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    SessionDescriptor descriptor;
+    void Init(LogContext* context, S32 session, const SessionDescriptor& sessionDescriptor,
+              const PeerDescriptor& local, const PeerDescriptor& host, const SessionInfo& summary) noexcept
+    {
+        Event::Init(context, session, -1, 0);
+        descriptor.Set(sessionDescriptor);
+        localPeerDescriptor = local;
+        hostPeerDescriptor = host;
+        info = summary;
+    }
+    // The descriptor when it is a session descriptor (null when none is held).
+    const SessionDescriptor* GetSessionDescriptor() const noexcept
+    {
+        const DataContainer* held = descriptor.Get();
+        return held && IsA<SessionDescriptor>(*held) ? static_cast<const SessionDescriptor*>(held) : nullptr;
+    }
+    OwnedDataContainer descriptor;
+    CopyableContainer<PeerDescriptor> localPeerDescriptor;
     CopyableContainer<PeerDescriptor> hostPeerDescriptor;
-    S32 hostPeerId = -1;
-    S32 localPeerId = -1;
+    SessionInfo info;
 };
 
 // A peer of the session, the local one included: its id, the session's reference id on that peer,
-// its descriptor and key, and the local peer's id.
+// its descriptor and key, the session's summary (whose local PeerId tells the local peer from the
+// others) and a byte vector the session leaves empty. Asks for no result.
 class PeerDiscovered : public Event
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(PeerDiscovered, "nimbral::sonvel::session::internal::inEvent::PeerDiscovered", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    void Init(LogContext* context, S32 session, S32 peer, S32 remoteSession, const PeerDescriptor& descriptor,
+              const SecureKey& key, const SessionInfo& summary, const Vorn::Vector<U8>& extra) noexcept
+    {
+        Event::Init(context, session, -1, 0);
+        peerId = peer;
+        remoteSessionRefId = remoteSession;
+        peerDescriptor = descriptor;
+        secureKey = key;
+        info = summary;
+        data = extra;
+    }
     S32 peerId = -1;
     S32 remoteSessionRefId = -1;
-    CopyableContainer<PeerDescriptor> peer;
-    U64 secureKey = 0;
-    S32 localPeerId = -1;
+    CopyableContainer<PeerDescriptor> peerDescriptor;
+    CopyableContainer<SecureKey> secureKey;
+    SessionInfo info;
+    Vorn::Vector<U8> data;
 };
 } // namespace session::internal::inEvent
 
@@ -390,16 +427,13 @@ namespace session::internal::outEvent
 {
 using Event = session::outEvent::Event;
 
-// The session is being left: the stream packer closes its streams and answers with LeaveReply,
-// which carries these four values back.
-class Leave : public Event
+// The session is being left, with the reason: the stream packer closes its streams and answers with
+// LeaveReply, which carries the reason back.
+class Leave : public session::outEvent::ReasonNotice
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(Leave, "nimbral::sonvel::session::internal::outEvent::Leave", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
-    Vorn::String text;
-    S32 value = -1;
-    S32 secondValue = 0;
 };
 
 // One joining player of a join request.

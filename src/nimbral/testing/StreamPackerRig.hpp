@@ -274,8 +274,10 @@ public:
     EResult CreateSession(S32 session, U32 mesh = 1)
     {
         sonvel::session::internal::inEvent::SessionCreated created;
-        created.sessionRefId = session;
-        created.descriptor.meshFlag.Set(mesh);
+        CopyableContainer<sonvel::SessionDescriptor> descriptor;
+        descriptor.meshFlag.Set(mesh);
+        created.Init(nullptr, session, descriptor, sonvel::PeerDescriptor(), sonvel::PeerDescriptor(),
+                     sonvel::session::SessionInfo());
         return main.NetInvoke(created);
     }
     // A remote peer (index into peers), discovered and, unless told otherwise, connected; its
@@ -284,12 +286,11 @@ public:
     {
         port.connections[U16(10 + index)] = &peers[index];
         sonvel::session::internal::inEvent::PeerDiscovered discovered;
-        discovered.sessionRefId = session;
-        discovered.peerId = peerId;
-        discovered.remoteSessionRefId = remoteSession;
-        discovered.peer = peers[index];
-        discovered.secureKey = 0x1000 + index;
-        discovered.localPeerId = localPeerId;
+        CopyableContainer<sonvel::SecureKey> key;
+        key.value.Set(0x1000 + index);
+        sonvel::session::SessionInfo summary;
+        summary.SetLocalPeerId(localPeerId);
+        discovered.Init(nullptr, session, peerId, remoteSession, peers[index], key, summary, Vorn::Vector<U8>());
         const EResult result = main.NetInvoke(discovered);
         if (connect)
             Notify<sonvel::session::outEvent::PeerConnected>(session, peerId);
@@ -319,10 +320,7 @@ public:
     EResult Leave(S32 session)
     {
         sonvel::session::internal::outEvent::Leave leave;
-        leave.sessionRefId = session;
-        leave.text = "bye";
-        leave.value = 4;
-        leave.secondValue = 5;
+        leave.Init(nullptr, session, "bye", NameId::FromId(4));
         return main.NetInvoke(leave);
     }
     TestOwner* Owner(sonvel::StreamElementKind kind, S32 session) { return factory.Get(kind, session); }
