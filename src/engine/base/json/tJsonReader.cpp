@@ -82,35 +82,8 @@ public:
         return true;
     }
 
-    // The current token's text as the token window gives it: strings and field names between
-    // their quotes with escapes decoded (none for a refused escape), numbers and literals raw.
-    bool fText(std::string_view& text) noexcept
-    {
-        const s32 kind = mLexer.fKind();
-        const u32 length = mLexer.fLength();
-        if (kind == cTokenString || kind == cTokenFieldName)
-        {
-            if (!mLexer.fHasEscapes())
-            {
-                text = std::string_view(mLexer.fStart() + 1, length - 2);
-                return true;
-            }
-            mScratch.fSetCount(length - 1);
-            u32 decoded;
-            if (mScratch.fCount() != length - 1 || !mLexer.fCopyValue(mScratch.fBegin(), length - 1, decoded))
-            {
-                return false;
-            }
-            text = std::string_view(mScratch.fBegin(), decoded);
-            return true;
-        }
-        if (kind >= cTokenNumber && kind <= cTokenNull)
-        {
-            text = std::string_view(mLexer.fStart(), length);
-            return true;
-        }
-        return false;
-    }
+    // The current token's text as the token window gives it.
+    bool fText(std::string_view& text) noexcept { return mLexer.fText(text, mScratch); }
 
     u32 fTaken() const noexcept { return mTaken; }
 

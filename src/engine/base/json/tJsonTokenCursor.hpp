@@ -3,7 +3,9 @@
 // The token window between the JSON lexer and the readers, and the cursors that walk it.
 // Several cursors may share one stream (a reader copies its cursor to look ahead); the stream
 // keeps only the tokens from its rearmost cursor onward, so a long text is read through a
-// small window. Streams and cursors belong to one thread.
+// small window. While one cursor walks at the front, the window is the lexer's current token
+// itself, stored nowhere, and is stored only once a second cursor needs it. Streams and
+// cursors belong to one thread.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
@@ -44,20 +46,30 @@ public:
     bool fPushCurrent();
     // Drops the tokens before the rearmost cursor (one before its first token counts as 0).
     void fTrim();
+    // Empties the window and starts it anew with the lexer's current token at that index.
+    void fRestartAt(u32 index);
 
-    // The buffered token of an absolute index, or null outside the window.
+    // The buffered token of an absolute index, or null outside the window and for the lexer's
+    // current token while it is the window.
     const tToken* fToken(s32 index) const noexcept;
     // A token's text; false for a token without text.
     bool fText(const tToken& token, std::string_view& text) const noexcept;
 
     u32 fFirstIndex() const noexcept { return mFirstIndex; }
-    u32 fWindowCount() const noexcept { return mTokens.fCount() - mHead; }
+    u32 fWindowCount() const noexcept { return mTokens.fCount() - mHead + (mDirect ? 1 : 0); }
     u32 fCursorCount() const noexcept { return mCursors.fCount(); }
 
 private:
     friend class tJsonTokenCursor;
 
+    // Stores the lexer's current token when it is the window.
+    bool fStoreDirect();
+
     tJsonTokenizer mTokenizer;
+    // The window is the lexer's current token alone, at mFirstIndex (mTokens is empty); its
+    // decoded text goes to mScratch.
+    bool mDirect = false;
+    mutable tGrowableArray<char> mScratch;
     tGrowableArray<tJsonTokenCursor*> mCursors;
     u32 mFirstIndex = 0;
     // The window is mTokens[mHead, count); the slots before it are reused by compaction.

@@ -182,6 +182,12 @@ void tJsonTokenizer::fPop() noexcept
     mTop = count != 0 ? mStack[count - 1] : cTokenInvalid;
 }
 
+void tJsonTokenizer::fMarkTop(s32 marker) noexcept
+{
+    mStack[mStack.fCount() - 1] = marker;
+    mTop = marker;
+}
+
 const char* tJsonTokenizer::fKindName(s32 kind) noexcept
 {
     static const char* const names[] = {
@@ -251,7 +257,7 @@ bool tJsonTokenizer::fScan() noexcept
             }
             else if (top == cTokenNameSeparator)
             {
-                fPop();
+                fMarkTop(cTokenBeginObject);
                 kind = cTokenObjectSeparator;
             }
             else
@@ -260,7 +266,11 @@ bool tJsonTokenizer::fScan() noexcept
             }
             break;
         case ':':
-            ok = top == cTokenBeginObject && fPush(cTokenNameSeparator);
+            ok = top == cTokenBeginObject;
+            if (ok)
+            {
+                fMarkTop(cTokenNameSeparator);
+            }
             kind = cTokenNameSeparator;
             break;
         case '[':
@@ -276,11 +286,7 @@ bool tJsonTokenizer::fScan() noexcept
             kind = cTokenBeginObject;
             break;
         case '}':
-            if (top == cTokenNameSeparator)
-            {
-                fPop();
-            }
-            ok = fOpenContainer() == cTokenBeginObject;
+            ok = top == cTokenBeginObject || top == cTokenNameSeparator;
             kind = cTokenEndObject;
             break;
         default:
@@ -367,8 +373,9 @@ bool tJsonTokenizer::fScanString() noexcept
         {
             ++next;
         }
-        if (next < mSize && mText[next] == ':' && fPush(cTokenNameSeparator))
+        if (next < mSize && mText[next] == ':')
         {
+            fMarkTop(cTokenNameSeparator);
             mPos = next + 1;
         }
     }
@@ -439,6 +446,33 @@ bool tJsonTokenizer::fScanLiteral() noexcept
             mPos += literal.mLength;
             return true;
         }
+    }
+    return false;
+}
+
+bool tJsonTokenizer::fText(std::string_view& text, tGrowableArray<char>& scratch) const noexcept
+{
+    if (mKind == cTokenString || mKind == cTokenFieldName)
+    {
+        if (!mHasEscapes)
+        {
+            text = std::string_view(mStart + 1, mLength - 2);
+            return true;
+        }
+        // The decoded text is never longer than the bytes between the quotes.
+        scratch.fSetCount(mLength - 1);
+        u32 decoded;
+        if (scratch.fCount() != mLength - 1 || !fCopyValue(scratch.fBegin(), mLength - 1, decoded))
+        {
+            return false;
+        }
+        text = std::string_view(scratch.fBegin(), decoded);
+        return true;
+    }
+    if (mKind >= cTokenNumber && mKind <= cTokenNull)
+    {
+        text = std::string_view(mStart, mLength);
+        return true;
     }
     return false;
 }

@@ -8,6 +8,8 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 
+#include <string_view>
+
 namespace Ekr
 {
 enum eJsonToken : s32
@@ -59,6 +61,29 @@ public:
     // The same, giving the length of the copied text.
     bool fCopyValue(char* destination, u32 capacity, u32& length) const noexcept;
 
+    // The current token's text as the readers take it: strings and field names between their
+    // quotes with escapes decoded (into `scratch` when there are any), numbers and literals
+    // raw; false for a token without text and for a refused escape.
+    bool fText(std::string_view& text, tGrowableArray<char>& scratch) const noexcept;
+
+    // The current token, kept aside and put back, for a reader that must still give the token
+    // it stands on after a scan past it failed (a failed scan leaves no current token).
+    struct tCurrent
+    {
+        s32 mKind;
+        u32 mLength;
+        const char* mStart;
+        bool mHasEscapes;
+    };
+    tCurrent fCurrent() const noexcept { return {mKind, mLength, mStart, mHasEscapes}; }
+    void fRestore(const tCurrent& current) noexcept
+    {
+        mKind = current.mKind;
+        mLength = current.mLength;
+        mStart = current.mStart;
+        mHasEscapes = current.mHasEscapes;
+    }
+
     // Whether the current string token holds a backslash (its text differs from its bytes).
     bool fHasEscapes() const noexcept { return mHasEscapes; }
     bool fAtEnd() const noexcept { return mPos >= mSize; }
@@ -84,6 +109,9 @@ private:
     bool fScanLiteral() noexcept;
     bool fPush(s32 marker) noexcept;
     void fPop() noexcept;
+    // Marks the innermost object as past a name's separator (cTokenNameSeparator) or back
+    // before a name (cTokenBeginObject).
+    void fMarkTop(s32 marker) noexcept;
 
     char* mText = nullptr;
     u32 mSize = 0;
@@ -93,7 +121,8 @@ private:
     u32 mLength = 0;
     bool mHasEscapes = false;
     bool mFailed = false;
-    // The open containers (and name separators awaiting their value); mTop mirrors the last.
+    // The open containers, an object marked cTokenNameSeparator from a name's separator up to
+    // the comma or brace after its value; mTop mirrors the last.
     tGrowableArray<s32> mStack;
     s32 mTop = cTokenInvalid;
 };
