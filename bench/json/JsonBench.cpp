@@ -726,6 +726,10 @@ void fRealRead_RapidJson(benchmark::State& state)
 }
 BENCHMARK(fRealRead_RapidJson)->Unit(benchmark::kMillisecond);
 
+// Each iteration reads a tree outside the timing and frees it inside: a fixed count, since a
+// free that takes little time would otherwise ask for thousands of untimed reads.
+constexpr benchmark::IterationCount cFreeIterations = 100;
+
 void fRealFree_Engine(benchmark::State& state)
 {
     const std::string& document = fCheckedRealisticDocument();
@@ -738,7 +742,7 @@ void fRealFree_Engine(benchmark::State& state)
         object.reset();
     }
 }
-BENCHMARK(fRealFree_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealFree_Engine)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
 
 void fRealFree_CJson(benchmark::State& state)
 {
@@ -751,7 +755,7 @@ void fRealFree_CJson(benchmark::State& state)
         cJSON_Delete(root);
     }
 }
-BENCHMARK(fRealFree_CJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealFree_CJson)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
 
 void fRealFree_RapidJson(benchmark::State& state)
 {
@@ -765,7 +769,7 @@ void fRealFree_RapidJson(benchmark::State& state)
         dom.reset();
     }
 }
-BENCHMARK(fRealFree_RapidJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(fRealFree_RapidJson)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
 
 void fRealScan_Engine(benchmark::State& state)
 {
@@ -968,9 +972,10 @@ int main(int argc, char** argv)
                                      {"realistic: read into a tree", "fRealRead_Engine", "fRealRead_CJson"},
                                      {"realistic: read into a tree / RapidJSON", "fRealRead_Engine",
                                       "fRealRead_RapidJson"},
-                                     {"realistic: free the tree", "fRealFree_Engine", "fRealFree_CJson"},
-                                     {"realistic: free the tree / RapidJSON", "fRealFree_Engine",
-                                      "fRealFree_RapidJson"},
+                                     {"realistic: free the tree", "fRealFree_Engine/iterations:100",
+                                      "fRealFree_CJson/iterations:100"},
+                                     {"realistic: free the tree / RapidJSON", "fRealFree_Engine/iterations:100",
+                                      "fRealFree_RapidJson/iterations:100"},
                                      {"realistic: scan value by value / RapidJSON SAX", "fRealScan_Engine",
                                       "fRealScan_RapidJsonSax"},
                                      {"realistic: write / RapidJSON", "fRealWrite_Engine",
