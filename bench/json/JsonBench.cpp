@@ -964,6 +964,8 @@ BENCHMARK(fRealWrite_RapidJson)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The name the fixed iteration count adds to the free benchmarks'.
+    const std::string cFreeName = "/iterations:" + std::to_string(cFreeIterations);
     return GavBench::fRunWithRatios(argc, argv, "engine JSON / cJSON",
                                     {{"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
                                      {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
@@ -972,10 +974,9 @@ int main(int argc, char** argv)
                                      {"realistic: read into a tree", "fRealRead_Engine", "fRealRead_CJson"},
                                      {"realistic: read into a tree / RapidJSON", "fRealRead_Engine",
                                       "fRealRead_RapidJson"},
-                                     {"realistic: free the tree", "fRealFree_Engine/iterations:100",
-                                      "fRealFree_CJson/iterations:100"},
-                                     {"realistic: free the tree / RapidJSON", "fRealFree_Engine/iterations:100",
-                                      "fRealFree_RapidJson/iterations:100"},
+                                     {"realistic: free the tree", "fRealFree_Engine" + cFreeName, "fRealFree_CJson" + cFreeName},
+                                     {"realistic: free the tree / RapidJSON", "fRealFree_Engine" + cFreeName,
+                                      "fRealFree_RapidJson" + cFreeName},
                                      {"realistic: scan value by value / RapidJSON SAX", "fRealScan_Engine",
                                       "fRealScan_RapidJsonSax"},
                                      {"realistic: write / RapidJSON", "fRealWrite_Engine",
