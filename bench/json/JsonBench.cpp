@@ -555,8 +555,8 @@ struct tScanTally
     Ekr::u64 mContainers = 0;
 };
 
-// The engine's value-by-value scan: the token cursor, each value's text taken (escapes decoded)
-// and each number converted.
+// The engine's value-by-value scan: the token cursor, each text taken (escapes decoded) and
+// each number converted.
 tScanTally fEngineScan(const std::string& document)
 {
     tScanTally tally;
@@ -575,9 +575,8 @@ tScanTally fEngineScan(const std::string& document)
                 break;
             case Ekr::cTokenNumber:
             {
-                cursor.fText(text);
                 double value = 0.0;
-                std::from_chars(text.data(), text.data() + text.size(), value);
+                cursor.fNumber(value);
                 tally.mNumberSum += value;
                 ++tally.mNumbers;
                 break;

@@ -14,6 +14,10 @@ namespace
 f64 fNumberPrefix(std::string_view text) noexcept
 {
     f64 value = 0.0;
+    if (tJsonTokenizer::fWholeNumber(text, value))
+    {
+        return value;
+    }
     if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
     {
         value = 0.0;
@@ -556,14 +560,10 @@ bool tJsonReader::fReadNumber(f64& out)
     {
         return false;
     }
-    text = text.substr(0, 1000);
-    f64 value = 0.0;
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+    if (!tJsonTokenizer::fNumberValue(text.substr(0, 1000), out))
     {
         return false;
     }
-    out = value;
     mCursor = after;
     return true;
 }

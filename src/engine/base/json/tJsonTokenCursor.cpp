@@ -207,7 +207,7 @@ void tJsonTokenCursor::fLeave() noexcept
     }
 }
 
-bool tJsonTokenCursor::fNext(s32* kind, u32* length, const char** start)
+bool tJsonTokenCursor::fNextStored(s32* kind, u32* length, const char** start)
 {
     tJsonTokenStream* stream = mStream.fGetRawPtr();
     if (stream == nullptr)
@@ -229,40 +229,15 @@ bool tJsonTokenCursor::fNext(s32* kind, u32* length, const char** start)
     }
     else if (stream->mCursors.fCount() == 1)
     {
-        // The stream's one cursor at the newest token: nothing before the next token is wanted
-        // any longer, so the window becomes that token, left in the lexer. Should the scan
-        // fail, the lexer gives back the token the cursor stays on.
+        // The stream's one cursor at its newest stored token: from the next token on, the window
+        // is the lexer's current token (see fNext).
         tJsonTokenizer& lexer = stream->mTokenizer;
-        const tJsonTokenizer::tCurrent current = lexer.fCurrent();
-        if (!lexer.fNext())
+        if (!lexer.fNext(kind, length, start))
         {
-            if (stream->mDirect)
-            {
-                lexer.fRestore(current);
-            }
             return false;
         }
         mPosition = next;
-        if (stream->mDirect)
-        {
-            stream->mFirstIndex = static_cast<u32>(next);
-        }
-        else
-        {
-            stream->fRestartAt(static_cast<u32>(next));
-        }
-        if (kind != nullptr)
-        {
-            *kind = lexer.fKind();
-        }
-        if (length != nullptr)
-        {
-            *length = lexer.fLength();
-        }
-        if (start != nullptr)
-        {
-            *start = lexer.fStart();
-        }
+        stream->fRestartAt(static_cast<u32>(next));
         return true;
     }
     else
@@ -294,19 +269,20 @@ bool tJsonTokenCursor::fNext(s32* kind, u32* length, const char** start)
     return true;
 }
 
-bool tJsonTokenCursor::fText(std::string_view& text) const noexcept
+bool tJsonTokenCursor::fStoredText(std::string_view& text) const noexcept
 {
+    const tJsonTokenStream::tToken* token = mStream ? mStream->fToken(mPosition) : nullptr;
+    return token != nullptr && mStream->fText(*token, text);
+}
+
+bool tJsonTokenCursor::fNumber(f64& value) const noexcept
+{
+    std::string_view text;
     const tJsonTokenStream* stream = mStream.fGetRawPtr();
-    if (stream == nullptr)
-    {
-        return false;
-    }
-    if (stream->mDirect && mPosition == static_cast<s32>(stream->mFirstIndex))
-    {
-        return stream->mTokenizer.fText(text, stream->mScratch);
-    }
-    const tJsonTokenStream::tToken* token = stream->fToken(mPosition);
-    return token != nullptr && stream->fText(*token, text);
+    const bool direct = stream != nullptr && stream->mDirect && mPosition == static_cast<s32>(stream->mFirstIndex);
+    const tJsonTokenStream::tToken* token = stream != nullptr && !direct ? stream->fToken(mPosition) : nullptr;
+    const s32 kind = direct ? stream->mTokenizer.fKind() : token != nullptr ? token->mKind : cTokenInvalid;
+    return kind == cTokenNumber && fText(text) && tJsonTokenizer::fNumberValue(text, value);
 }
 
 bool tJsonTokenCursor::fCopyText(char* buffer, u32 size) const noexcept

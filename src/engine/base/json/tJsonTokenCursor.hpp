@@ -90,12 +90,54 @@ public:
 
     // Moves to the next token, reading one more from the lexer when the window ends there;
     // false (the cursor stays) when no token is left. The outputs may be null.
-    bool fNext(s32* kind = nullptr, u32* length = nullptr, const char** start = nullptr);
+    bool fNext(s32* kind = nullptr, u32* length = nullptr, const char** start = nullptr)
+    {
+        tJsonTokenStream* stream = mStream.fGetRawPtr();
+        if (stream == nullptr || !stream->mDirect || stream->mCursors.fCount() != 1)
+        {
+            return fNextStored(kind, length, start);
+        }
+        // The stream's one cursor walking at the front: the next token becomes the window, left
+        // in the lexer. Should the scan fail, the lexer gives back the token the cursor stays on.
+        tJsonTokenizer& lexer = stream->mTokenizer;
+        const tJsonTokenizer::tCurrent current = lexer.fCurrent();
+        s32 next;
+        if (!lexer.fNextKind(next))
+        {
+            lexer.fRestore(current);
+            return false;
+        }
+        stream->mFirstIndex = static_cast<u32>(++mPosition);
+        if (kind != nullptr)
+        {
+            *kind = next;
+        }
+        if (length != nullptr)
+        {
+            *length = lexer.fLength();
+        }
+        if (start != nullptr)
+        {
+            *start = lexer.fStart();
+        }
+        return true;
+    }
     // The current token's text cut to size - 1 bytes and terminated; false (the buffer
     // untouched) before the first token, outside the window or for a token without text.
     bool fCopyText(char* buffer, u32 size) const noexcept;
+    // The current number token's value, converted as the document reads convert numbers;
+    // false for any other token and for a number out of range.
+    bool fNumber(f64& value) const noexcept;
     // The current token's whole text; false as for fCopyText.
-    bool fText(std::string_view& text) const noexcept;
+    bool fText(std::string_view& text) const noexcept
+    {
+        const tJsonTokenStream* stream = mStream.fGetRawPtr();
+        if (stream != nullptr && stream->mDirect && mPosition == static_cast<s32>(stream->mFirstIndex))
+        {
+            return stream->mTokenizer.fText(text, stream->mScratch);
+        }
+        return fStoredText(text);
+    }
 
     // Bulk reading straight from the lexer, for readers that walk many tokens in one go. Only
     // a cursor that is its stream's one cursor and stands on the newest token may read
@@ -114,6 +156,9 @@ private:
 
     void fEnter();
     void fLeave() noexcept;
+    // fNext and fText for a window of stored tokens.
+    bool fNextStored(s32* kind, u32* length, const char** start);
+    bool fStoredText(std::string_view& text) const noexcept;
 
     tRefCounterPtr<tJsonTokenStream> mStream;
     s32 mPosition = -1;
