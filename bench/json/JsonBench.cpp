@@ -140,10 +140,11 @@ void fWrite_Engine(benchmark::State& state)
     {
         Ekr::tJsonWriter writer;
         fWriteManifest(writer, ~0u, cWriteEntries);
-        std::vector<char> text(writer.fTextLength());
-        Ekr::u32 size = static_cast<Ekr::u32>(text.size());
-        writer.fGetText(text.data(), &size);
-        benchmark::DoNotOptimize(text.data());
+        // The text copied out into a block of its own, not filled first.
+        Ekr::u32 size = writer.fTextLength();
+        const std::unique_ptr<char[]> text(new char[size]);
+        writer.fGetText(text.get(), &size);
+        benchmark::DoNotOptimize(text.get());
     }
 }
 BENCHMARK(fWrite_Engine)->Unit(benchmark::kMillisecond);
@@ -902,10 +903,11 @@ void fRealWrite_Engine(benchmark::State& state)
                     break;
             }
         }
-        std::vector<char> text(writer.fTextLength());
-        Ekr::u32 size = static_cast<Ekr::u32>(text.size());
-        writer.fGetText(text.data(), &size);
-        benchmark::DoNotOptimize(text.data());
+        // The text copied out into a block of its own, not filled first.
+        Ekr::u32 size = writer.fTextLength();
+        const std::unique_ptr<char[]> text(new char[size]);
+        writer.fGetText(text.get(), &size);
+        benchmark::DoNotOptimize(text.get());
     }
 }
 BENCHMARK(fRealWrite_Engine)->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@ constexpr u32 cCompactAfter = 64;
 
 bool tJsonTokenStream::fFill()
 {
+    // The lexer's token may be the window: stored first, it stays for the cursors on it.
     return fStoreDirect() && mTokenizer.fNext() && fPushCurrent();
 }
 
@@ -189,12 +190,6 @@ void tJsonTokenCursor::fEnter()
 {
     if (mStream)
     {
-        // A second cursor may stay behind when the first moves on: the window must hold the
-        // token it stands on.
-        if (mStream->mCursors.fCount() != 0)
-        {
-            mStream->fStoreDirect();
-        }
         mStream->mCursors.fPushBack(this);
     }
 }
