@@ -140,11 +140,10 @@ void fWrite_Engine(benchmark::State& state)
     {
         Ekr::tJsonWriter writer;
         fWriteManifest(writer, ~0u, cWriteEntries);
-        // The text copied out into a block of its own, not filled first.
-        Ekr::u32 size = writer.fTextLength();
-        const std::unique_ptr<char[]> text(new char[size]);
-        writer.fGetText(text.get(), &size);
-        benchmark::DoNotOptimize(text.get());
+        std::vector<char> text(writer.fTextLength());
+        Ekr::u32 size = static_cast<Ekr::u32>(text.size());
+        writer.fGetText(text.data(), &size);
+        benchmark::DoNotOptimize(text.data());
     }
 }
 BENCHMARK(fWrite_Engine)->Unit(benchmark::kMillisecond);
@@ -903,11 +902,10 @@ void fRealWrite_Engine(benchmark::State& state)
                     break;
             }
         }
-        // The text copied out into a block of its own, not filled first.
-        Ekr::u32 size = writer.fTextLength();
-        const std::unique_ptr<char[]> text(new char[size]);
-        writer.fGetText(text.get(), &size);
-        benchmark::DoNotOptimize(text.get());
+        std::vector<char> text(writer.fTextLength());
+        Ekr::u32 size = static_cast<Ekr::u32>(text.size());
+        writer.fGetText(text.data(), &size);
+        benchmark::DoNotOptimize(text.data());
     }
 }
 BENCHMARK(fRealWrite_Engine)->Unit(benchmark::kMillisecond);
