@@ -200,7 +200,8 @@ void fWrite_RapidJson(benchmark::State& state)
         {
             writer.StartObject();
             writer.Key("path");
-            string("data\\levels\\level_" + std::to_string(i % 97) + "\\chunk_" + std::to_string(i) + ".sacb");
+            string("data\\levels\\level_" + std::to_string(i % 97) + "\\chunk_" + std::to_string(i) +
+                   ".sacb");
             writer.Key("md5");
             string("0CC175B9C0F1B6A831C399E2697726" + std::to_string(10 + i % 90));
             writer.Key("size");
@@ -319,12 +320,26 @@ private:
 };
 
 const char* const cPlayerNames[] = {
-    "Kestrel",  "nightowl_77", "Zo\\u00eb",       "\xC5\x81ukasz",  "Bj\xC3\xB6rk",     "\xE5\xB1\xB1\xE7\x94\xB0",
-    "xX_Sn1per_Xx", "Ma\xC3\xAFt\xC3\xA9", "Dmitri", "\\\"Ace\\\"", "\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F", "tower_guy",
-    "\xF0\x9F\x90\xB2" "dragon", "Aoife", "S\\u00f8ren", "Q",
+    "Kestrel",
+    "nightowl_77",
+    "Zo\\u00eb",
+    "\xC5\x81ukasz",
+    "Bj\xC3\xB6rk",
+    "\xE5\xB1\xB1\xE7\x94\xB0",
+    "xX_Sn1per_Xx",
+    "Ma\xC3\xAFt\xC3\xA9",
+    "Dmitri",
+    "\\\"Ace\\\"",
+    "\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F",
+    "tower_guy",
+    "\xF0\x9F\x90\xB2"
+    "dragon",
+    "Aoife",
+    "S\\u00f8ren",
+    "Q",
 };
-const char* const cItems[] = {"sword_of_dawn", "shield", "potion_small", "potion_large", "arrow", "bomb",
-                              "turret_kit_mk2", "crystal", "map_fragment", "key"};
+const char* const cItems[] = {"sword_of_dawn", "shield",         "potion_small", "potion_large", "arrow",
+                              "bomb",          "turret_kit_mk2", "crystal",      "map_fragment", "key"};
 const char* const cTags[] = {"rare", "fire", "ice", "quest", "bound", "event_2026", "tradeable"};
 const char* const cLanguages[] = {"en-GB", "fr-FR", "de-DE", "pl-PL", "ja-JP", "pt-BR"};
 const char* const cBioParts[] = {
@@ -965,19 +980,16 @@ int main(int argc, char** argv)
 {
     // The name the fixed iteration count adds to the free benchmarks'.
     const std::string cFreeName = "/iterations:" + std::to_string(cFreeIterations);
-    return GavBench::fRunWithRatios(argc, argv, "engine JSON / cJSON",
-                                    {{"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
-                                     {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
-                                     {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine",
-                                      "fWrite_RapidJson"},
-                                     {"realistic: read into a tree", "fRealRead_Engine", "fRealRead_CJson"},
-                                     {"realistic: read into a tree / RapidJSON", "fRealRead_Engine",
-                                      "fRealRead_RapidJson"},
-                                     {"realistic: free the tree", "fRealFree_Engine" + cFreeName, "fRealFree_CJson" + cFreeName},
-                                     {"realistic: free the tree / RapidJSON", "fRealFree_Engine" + cFreeName,
-                                      "fRealFree_RapidJson" + cFreeName},
-                                     {"realistic: scan value by value / RapidJSON SAX", "fRealScan_Engine",
-                                      "fRealScan_RapidJsonSax"},
-                                     {"realistic: write / RapidJSON", "fRealWrite_Engine",
-                                      "fRealWrite_RapidJson"}});
+    return GavBench::fRunWithRatios(
+        argc, argv, "engine JSON / cJSON",
+        {{"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
+         {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
+         {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine", "fWrite_RapidJson"},
+         {"realistic: read into a tree", "fRealRead_Engine", "fRealRead_CJson"},
+         {"realistic: read into a tree / RapidJSON", "fRealRead_Engine", "fRealRead_RapidJson"},
+         {"realistic: free the tree", "fRealFree_Engine" + cFreeName, "fRealFree_CJson" + cFreeName},
+         {"realistic: free the tree / RapidJSON", "fRealFree_Engine" + cFreeName,
+          "fRealFree_RapidJson" + cFreeName},
+         {"realistic: scan value by value / RapidJSON SAX", "fRealScan_Engine", "fRealScan_RapidJsonSax"},
+         {"realistic: write / RapidJSON", "fRealWrite_Engine", "fRealWrite_RapidJson"}});
 }

@@ -62,8 +62,8 @@ TEST(tJsonReader, NullMembersAndElementsAreDropped)
 TEST(tJsonReader, WholeNumbersReadExactly)
 {
     tJsonObject object;
-    ASSERT_TRUE(fJsonReaderParse(R"({"z":-0,"big":999999999999999,"neg":-42,"e":1e2,"long":1234567890123456789})",
-                                 object));
+    ASSERT_TRUE(fJsonReaderParse(
+        R"({"z":-0,"big":999999999999999,"neg":-42,"e":1e2,"long":1234567890123456789})", object));
     EXPECT_EQ(*fJsonReaderNumber(object, "z"), 0.0);
     EXPECT_TRUE(std::signbit(*fJsonReaderNumber(object, "z")));
     EXPECT_EQ(*fJsonReaderNumber(object, "big"), 999999999999999.0);

@@ -274,8 +274,10 @@ bool tJsonTokenCursor::fNumber(f64& value) const noexcept
 {
     std::string_view text;
     const tJsonTokenStream* stream = mStream.fGetRawPtr();
-    const bool direct = stream != nullptr && stream->mDirect && mPosition == static_cast<s32>(stream->mFirstIndex);
-    const tJsonTokenStream::tToken* token = stream != nullptr && !direct ? stream->fToken(mPosition) : nullptr;
+    const bool direct =
+        stream != nullptr && stream->mDirect && mPosition == static_cast<s32>(stream->mFirstIndex);
+    const tJsonTokenStream::tToken* token =
+        stream != nullptr && !direct ? stream->fToken(mPosition) : nullptr;
     const s32 kind = direct ? stream->mTokenizer.fKind() : token != nullptr ? token->mKind : cTokenInvalid;
     return kind == cTokenNumber && fText(text) && tJsonTokenizer::fNumberValue(text, value);
 }

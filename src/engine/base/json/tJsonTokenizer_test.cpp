@@ -91,9 +91,9 @@ TEST(tJsonTokenizer, StructureAndLexemeRules)
         {"{:", {cTokenBeginObject}, false},
         // Nesting under members, and separators where the object does not await them.
         {R"({"a":{"b":1},"c":[{"d":2}]})",
-         {cTokenBeginObject, cTokenFieldName, cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenEndObject,
-          cTokenObjectSeparator, cTokenFieldName, cTokenBeginArray, cTokenBeginObject, cTokenFieldName,
-          cTokenNumber, cTokenEndObject, cTokenEndArray, cTokenEndObject},
+         {cTokenBeginObject, cTokenFieldName, cTokenBeginObject, cTokenFieldName, cTokenNumber,
+          cTokenEndObject, cTokenObjectSeparator, cTokenFieldName, cTokenBeginArray, cTokenBeginObject,
+          cTokenFieldName, cTokenNumber, cTokenEndObject, cTokenEndArray, cTokenEndObject},
          false},
         {R"({"a":1,"b"})",
          {cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenObjectSeparator, cTokenFieldName,
@@ -101,7 +101,8 @@ TEST(tJsonTokenizer, StructureAndLexemeRules)
          false},
         {R"({"a":1:2})", {cTokenBeginObject, cTokenFieldName, cTokenNumber}, true},
         {R"({"a":1,,})", {cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenObjectSeparator}, true},
-        {R"([{"a":1}:])", {cTokenBeginArray, cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenEndObject},
+        {R"([{"a":1}:])",
+         {cTokenBeginArray, cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenEndObject},
          true},
     };
     for (const auto& test : cases)

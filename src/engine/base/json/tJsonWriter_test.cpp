@@ -174,10 +174,11 @@ TEST(tJsonWriter, NumbersAndCents)
 // a fixed-seed spread over many magnitudes.
 TEST(tJsonWriter, NumbersMatchGeneralNotationWithSixDigits)
 {
-    std::vector<f64> values = {0.1,       0.5,       1.5,      2.5,      9.999995, 9.9999949, 99999.95, 999999.5,
-                               999999.49, 1234565.0, 1234575.0, 0.0001,  0.00009999995, 0.000123456,
-                               1e-5,      1e-4,      123456.5, 1.000005, 1e15,     1e21,     1e22,     1e26,
-                               1e27,      1e-16,     1e-17,    5e-324,   1.7e308,  0.30000000000000004};
+    std::vector<f64> values = {
+        0.1,      0.5,       1.5,       2.5,       9.999995, 9.9999949,     99999.95,
+        999999.5, 999999.49, 1234565.0, 1234575.0, 0.0001,   0.00009999995, 0.000123456,
+        1e-5,     1e-4,      123456.5,  1.000005,  1e15,     1e21,          1e22,
+        1e26,     1e27,      1e-16,     1e-17,     5e-324,   1.7e308,       0.30000000000000004};
     for (u32 scale = 0; scale <= 9; ++scale)
     {
         const f64 divisor = std::pow(10.0, scale);
@@ -195,7 +196,8 @@ TEST(tJsonWriter, NumbersMatchGeneralNotationWithSixDigits)
         state ^= state << 17;
         const f64 mantissa = 1.0 + static_cast<f64>(state >> 11) / 9007199254740992.0 * 9.0;
         const s32 exponent = static_cast<s32>(state % 51) - 20;
-        values.push_back((state & 1) != 0 ? -mantissa * std::pow(10.0, exponent) : mantissa * std::pow(10.0, exponent));
+        values.push_back((state & 1) != 0 ? -mantissa * std::pow(10.0, exponent)
+                                          : mantissa * std::pow(10.0, exponent));
     }
     tJsonWriter writer;
     writer.fBeginArray();
@@ -209,7 +211,8 @@ TEST(tJsonWriter, NumbersMatchGeneralNotationWithSixDigits)
     for (const f64 value : values)
     {
         char expected[32];
-        const auto written = std::to_chars(expected, expected + sizeof(expected), value, std::chars_format::general, 6);
+        const auto written =
+            std::to_chars(expected, expected + sizeof(expected), value, std::chars_format::general, 6);
         const std::size_t end = text.find_first_of(",]", at);
         ASSERT_NE(end, std::string::npos);
         ASSERT_EQ(text.substr(at, end - at), std::string(expected, written.ptr)) << value;
