@@ -1,4 +1,5 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
+#include "engine/base/asyncfiles/tHeldReader_test.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
 #include "engine/base/threads/tEventually_test.hpp"
@@ -9,11 +10,13 @@
 #include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
+#include "platform/file/FileSystem.hpp"
 #include "lipwriter/ImageWriter.hpp"
 #include "pakbuild/PackageBuilder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -394,6 +397,88 @@ TEST_F(Packages, EntryLoadersFollowTheTypeAndTheStorage)
     EXPECT_EQ(fLoaderOf("t\\plain.pngb"), std::make_pair(true, false));
     EXPECT_EQ(fLoaderOf("t\\packed.pngb"), std::make_pair(false, true));
     EXPECT_EQ(fLoad("t\\plain.pngb"), texture) << "the header stage reads the entry's own bytes only";
+}
+
+// Entries asked for together wait behind a busy reader and are then read from the package in
+// one call: each comes out exactly, the package's last entry (ending at the end of the file)
+// too. A call that fails once costs each entry a read of its own; a failing disk fails each.
+TEST_F(Packages, EntriesAskedForTogetherAreReadTogether)
+{
+    std::vector<pak::tSourceFile> files;
+    std::mt19937 random(23);
+    for (u32 i = 0; i < 40; ++i)
+    {
+        std::string bytes(1 + random() % 900, '\0');
+        for (char& c : bytes)
+        {
+            c = static_cast<char>(random());
+        }
+        files.push_back({"many/f" + std::to_string(i) + ".dat", fBytesOf(bytes), i});
+    }
+    fWritePackage("many.sacb", files, false);
+    ASSERT_TRUE(fOpen("many.sacb"));
+    tAsyncFileReaderQueue& reader = tAsyncFileSystem::fNextQueue();
+
+    struct tCase
+    {
+        u32 mFailures;
+        bool mLoaded;
+        u64 mReads;
+    };
+    // Reads failing from the start; whether the entries load; the calls the reader makes.
+    const tCase cases[] = {{0, true, 1}, {1, true, 41}, {41, false, 41}};
+    for (const tCase& at : cases)
+    {
+        SCOPED_TRACE(at.mFailures);
+        std::vector<tResourcePtr> resources;
+        tHeldReader held(reader);
+        for (const pak::tSourceFile& file : files)
+        {
+            resources.push_back(mDepot.fQuery(fResourceIdFromPath(tFilePathPtr(file.mName))));
+            ASSERT_TRUE(resources.back());
+            resources.back()->fLoadDefault(nullptr);
+        }
+        Platform::fInjectFileFailures(Platform::eFileFailure::cRead, at.mFailures);
+        const u64 before = reader.fSystemReadCount();
+        held.fRelease();
+        EXPECT_TRUE(fEventually(
+            [&]
+            {
+                mDepot.fUpdateLoads();
+                return std::none_of(resources.begin(), resources.end(),
+                                    [](const tResourcePtr& resource) { return resource->fIsLoading(); });
+            }));
+        Platform::fInjectFileFailures(Platform::eFileFailure::cRead, 0);
+        EXPECT_EQ(reader.fSystemReadCount() - before, at.mReads);
+        for (std::size_t i = 0; i < files.size(); ++i)
+        {
+            ASSERT_EQ(resources[i]->fIsLoaded(), at.mLoaded) << files[i].mName;
+            if (at.mLoaded)
+            {
+                const tLoadInPlaceResourceBuffer& buffer = *resources[i]->fBuffer();
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.fData()), buffer.fSize()),
+                          fText(files[i].mBytes))
+                    << files[i].mName;
+            }
+        }
+    }
+}
+
+// The loader of a resource takes the entry its existence test found, unless the package has
+// gone since: then the entry is searched again and the package now holding it serves.
+TEST_F(Packages, ALoaderFindsItsEntryAgainWhenThePackageWent)
+{
+    fWritePackage("first.sacb", {{"same.txt", fBytesOf("first")}}, false);
+    fWritePackage("second.sacb", {{"same.txt", fBytesOf("second")}}, false);
+    const tFilePackagePtr first = fOpen("first.sacb");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(fLoad("same.txt"), "first");
+    ASSERT_TRUE(mPackages->fFileExists(tFilePathPtr("same.txt")));
+    mPackages->fRemovePackage(*first);
+    ASSERT_TRUE(fOpen("second.sacb"));
+    const tResourcePtr resource = mDepot.fQuery(fResourceIdFromPath(tFilePathPtr("same.txt")));
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(fLoad("same.txt"), "second");
 }
 
 TEST_F(Packages, BadPackagesAreRefused)

@@ -55,12 +55,42 @@ bool fRegister(tClassId id, const tEntry& entry) noexcept
     return true;
 }
 
+// The entries this thread found last: loading a file looks its classes up many times, and
+// the table's lock is not taken again for them. Only found entries are kept (a missing id may
+// be registered later).
+struct tFoundEntries
+{
+    static constexpr u32 cCount = 4;
+    tClassId mIds[cCount] = {};
+    const tEntry* mEntries[cCount] = {};
+    u32 mNext = 0;
+};
+thread_local tFoundEntries tFound;
+
 const tEntry* fFind(tClassId id) noexcept
 {
+    tFoundEntries& found = tFound;
+    for (u32 i = 0; i < tFoundEntries::cCount; ++i)
+    {
+        if (found.mEntries[i] != nullptr && found.mIds[i] == id)
+        {
+            return found.mEntries[i];
+        }
+    }
     tTable& table = fTable();
-    tScopedLock lock(table.mLock);
-    // Entries are never removed or moved once made, so the address stays good after the lock.
-    return table.mEntries.fFind(id);
+    const tEntry* entry = nullptr;
+    {
+        tScopedLock lock(table.mLock);
+        // Entries are never removed or moved once made, so the address stays good after the lock.
+        entry = table.mEntries.fFind(id);
+    }
+    if (entry != nullptr)
+    {
+        const u32 slot = found.mNext++ % tFoundEntries::cCount;
+        found.mIds[slot] = id;
+        found.mEntries[slot] = entry;
+    }
+    return entry;
 }
 } // namespace
 

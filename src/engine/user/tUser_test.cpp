@@ -436,6 +436,19 @@ TEST(tCloudProfileStoreFile, CheckByte)
     std::vector<u8> stored;
     ASSERT_TRUE(store.fRead(stored));
     EXPECT_EQ(stored, (std::vector<u8>{0x0F, 0xF0, 0x33}));
+    // Any one flipped bit of the four stored bytes, the check byte's included, fails the read.
+    for (u32 bit = 0; bit < 32; ++bit)
+    {
+        ASSERT_TRUE(store.fWrite(bytes, 3));
+        {
+            std::fstream file(folder.mFolder + "/profile", std::ios::in | std::ios::out | std::ios::binary);
+            file.seekg(bit / 8);
+            const char byte = static_cast<char>(file.get());
+            file.seekp(bit / 8);
+            file.put(static_cast<char>(byte ^ (1 << (bit % 8))));
+        }
+        EXPECT_FALSE(store.fRead(stored)) << "bit " << bit;
+    }
     EXPECT_FALSE(Platform::Steam::fFileWrite("../profile", bytes, 3));
     EXPECT_FALSE(Platform::Steam::fFileExists("sub/profile"));
     Platform::Steam::fSetRemoteStorageFolder("");

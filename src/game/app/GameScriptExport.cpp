@@ -23,6 +23,7 @@
 #include "game/unit/tExplosionLogic.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/objects/tSimpleAnimLogic.hpp"
+#include "game/player/tBarrage.hpp"
 #include "game/player/tFocalPrompt.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tOutOfBoundsIndicator.hpp"
@@ -284,7 +285,7 @@ constexpr std::array<tRow, cRowCount> cRows = {{
     {"LSPLeaderboard", nullptr}, // 56
     {"HeroTable", &fExportClass<tHeroTable::fExportScriptInterface>}, // 57
     {"WaveList", &fExportWaveList}, // 58
-    {"Barrage", nullptr}, // 59
+    {"Barrage", &fExportClass<tBarrage::fExportScriptInterface>}, // 59
     {"ArtilleryBarrage, WaveLaunchBarrage, UsableWaveLaunchBarrage, TargetedWaveLaunchBarrage, TargetedArtilleryBarrage", nullptr}, // 60
     {"GamePostEffectsDataFilmGrain, GamePostEffectsData, PostEffects", &fExportPostEffects}, // 61
     {"SaveGameRewindPreviewTurret, SaveGameRewindPreview", &fExportRewindPreview}, // 62

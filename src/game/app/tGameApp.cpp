@@ -25,6 +25,8 @@
 #include "engine/input/tMouse.hpp"
 #include "engine/physics/tDebrisManager.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/scene/events/tLogicEvent.hpp"
 #include "engine/scene/render/tRenderSettings.hpp"
 #include "engine/scene/shapes/tShapeEntity.hpp"
 #include "engine/scene/world/tEntity.hpp"
@@ -51,6 +53,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/profile/tPlayerProfile.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "platform/file/FileSystem.hpp"
@@ -285,6 +288,8 @@ tGameApp::tGameApp()
     host.mPlayerCount = [this] { return mPlayers.fCount(); };
     host.mPrimaryPlayerTeam = [this]
     { return mPlayers.fCount() != 0 && mPlayers[0] ? mPlayers[0]->fTeam() : 0; };
+    host.mRadialMenuPosition = [this](Ekr::Math::tVec3f& at)
+    { return mPlayers.fCount() != 0 && mPlayers[0] && mPlayers[0]->fRadialMenuPosition(at); };
     host.mStartingMoney = [this] { return mCurrentLevelLoadInfo.mMoney; };
     host.mSetPlayerMoney = [this](Ekr::u32 player, Ekr::s32 money)
     {
@@ -348,8 +353,14 @@ tGameApp::~tGameApp()
         Ekr::tFuiDataStore::fInstance().fUnregisterInstance("gameApp");
     }
     fReleaseMainThreadNetworking();
-    // An application destroyed without its shutdown still lets go of the weapons table.
+    // An application destroyed without its shutdown still lets go of the weapons table, and
+    // no hero reads its experience table once the table goes.
     fReleaseWeapons();
+    if (const Ekr::tResourcePtr& experience = mKeptTables[cExperienceTable];
+        experience && experience->fIsLoaded() && fKeptTable(cExperienceTable) == tHeroConfigInfo::fExperienceTable())
+    {
+        tHeroConfigInfo::fSetExperienceTable(nullptr);
+    }
     Ekr::tUser::fSetProfileFallback(nullptr);
     if (Ekr::Effects::tParticleEmissionScale::fInstalled() == &fCurrentEmissionScale)
     {
@@ -1283,6 +1294,18 @@ void tGameApp::fFireInviteEvent()
         return;
     }
     ++mInviteEventsFired;
+    if (fScreen())
+    {
+        Ekr::Gui::tCanvasEvent event;
+        event.mId = cInviteCanvasEvent;
+        if (HSQUIRRELVM vm = Ekr::tScriptVm::fInstance().fVm())
+        {
+            Ekr::fPushScriptCopy(vm, Ekr::tLogicEvent(cInviteCanvasEvent));
+            event.mScriptEvent = Ekr::tScriptObject(vm, SQInteger{-1});
+            sq_pop(vm, 1);
+        }
+        fScreen()->fRootCanvas().fHandleCanvasEvent(event);
+    }
     mSessionData->mSession.fOnInviteEventFired();
 }
 
@@ -1447,6 +1470,7 @@ void tGameApp::fShutdownApp()
         tGameFuiDataStore::fInstance().fBuildHeroList(nullptr);
         mSharedHeroTable = nullptr;
     }
+    tHeroConfigInfo::fSetExperienceTable(nullptr);
     if (mSharedCombos[0] != nullptr || mSharedCombos[1] != nullptr)
     {
         tGameSessionStats::fSetComboTables(nullptr, nullptr);

@@ -190,8 +190,8 @@ public:
     // An invitation to a lobby arrived.
     void fOnInvitation(Ekr::u64 lobbyId);
     // "FireInviteEvent": with an invitation pending, the invitation's canvas event (0x1000B) is
-    // raised and the session hears that it was. The root canvas passes no canvas events on to
-    // its canvases yet, so the event is only counted.
+    // offered to the screen's canvas tree, as a "LogicEvent" without a context to scripts, and
+    // the session hears that it was fired.
     static constexpr Ekr::u32 cInviteCanvasEvent = 0x1000B;
     void fFireInviteEvent();
     // Every player's per-frame step; the unit frame counter starts again.
@@ -573,6 +573,13 @@ public:
     Ekr::s32 fCurrentTeam() const noexcept;
     // Leaves the online game and, unless a level switch is pending, returns to the front end.
     void fExitOnlineGame();
+    // "StartGame": a game lobby that holds a level has the network manager start the game;
+    // otherwise the level the front-end player chose loads, keyed by the chosen entry's list and
+    // name. Without a chosen level nothing happens.
+    void fStartGame();
+    // "CurrentLevelKey": the row name of the level the front-end player chose; the empty text
+    // without one or when the tables lack its row.
+    Ekr::tStringPtr fCurrentLevelKey() const;
     // Appends every player of the team, in order.
     void fTeamPlayers(Ekr::s32 team, Ekr::tGrowableArray<tPlayer*>& out) const;
     void fRemovePlayer(const tPlayer* player);
@@ -669,6 +676,8 @@ public:
     tLobbyInfo& fLobbyInfo() noexcept;
     tLobbyInfo& fSecondLobbyInfo() noexcept { return mSessionData->mLobbyInfos[1]; }
     const tOZMNetworkPtr& fNetwork() const noexcept { return mNetwork; }
+    // The start-up makes the network manager; tests hand one in.
+    void fSetNetwork(const tOZMNetworkPtr& network) noexcept { mNetwork = network; }
     const tGamePostEffectManagerPtr& fPostEffects() const noexcept { return mPostEffects; }
     // The damage post effect of a viewport, as its player sets it: ignored while there are no
     // post effects or for a viewport without a row; handed to the row's health effect (the

@@ -70,6 +70,42 @@ tLobbyInfo& tGameApp::fLobbyInfo() noexcept
     return mSessionData->mLobbyInfos[mNetwork && mNetwork->fSessionMode() == 4 ? 0 : 1];
 }
 
+namespace
+{
+const tLevelUIData* fChosenLevel(const tPlayer* player) noexcept
+{
+    return player != nullptr ? player->fData().fSelectedLevel() : nullptr;
+}
+} // namespace
+
+void tGameApp::fStartGame()
+{
+    if (fSecondLobbyInfo().fLevelData().fHasLevel())
+    {
+        if (mNetwork)
+        {
+            mNetwork->fStartGame();
+        }
+        return;
+    }
+    const tLevelUIData* level = fChosenLevel(fFrontEndPlayer());
+    if (level == nullptr)
+    {
+        return;
+    }
+    tLevelLoadInfo record;
+    fGetLevelLoadInfo(record, level->mTableIndex, level->mRow);
+    record.mTableName = level->mTableKey;
+    record.mRowName = level->mLevelKey;
+    fRequestLevelLoad(record);
+}
+
+tStringPtr tGameApp::fCurrentLevelKey() const
+{
+    const tLevelUIData* level = fChosenLevel(fFrontEndPlayer());
+    return level != nullptr ? fLevelNameInTable(level->mTableIndex, level->mRow) : tStringPtr();
+}
+
 tLoadScreen* tGameApp::fLoadScreen() const noexcept
 {
     return mLevelLoadState ? mLevelLoadState->fLoadScreen() : nullptr;
@@ -254,6 +290,12 @@ void tGameApp::fRegisterDataStore()
                                return fObject(fApp(app).fRowView(cMultiplayerCustomizeView).fGetRawPtr(),
                                               cDataTableViewFuiName);
                            })})
+        .fAddFunction(fInt("StartGame",
+                           [](tGameApp& app, tFuiFunctionArgs&)
+                           {
+                               app.fStartGame();
+                               return 0;
+                           }))
         .fAddFunction({"currentGameMode", tObjectFunction(
                                               [](void* app, tFuiFunctionArgs&)
                                               {
@@ -274,6 +316,10 @@ void tGameApp::fRegisterDataStore()
                                                   { fApp(app).mInitial3DUIState = args.fNextInt(); })})
         .fAddFunction(
             fInt("IsPaused", [](tGameApp& app, tFuiFunctionArgs&) { return app.fIsPaused() ? 1 : 0; }))
+        .fAddFunction(
+            {"CurrentLevelKey",
+             tTextFunction([](void* app, tFuiFunctionArgs&)
+                           { return tLocalizedString::fFromCString(fApp(app).fCurrentLevelKey().fCStr()); })})
         .fAddFunction({"FindLocalPlayerWithGameControlPressed",
                        tObjectFunction(
                            [](void* app, tFuiFunctionArgs& args) {

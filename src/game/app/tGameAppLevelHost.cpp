@@ -105,6 +105,7 @@ void tGameAppMatchOutlets::fMatchLeft(Ekr::u32 player)
         return;
     }
     tLevelLogic::fHud().fCall(static_cast<Ekr::s32>(player), "tInGameRoot.fTimer_Hide");
+    found->fCloseRadialMenus();
     found->fSetDone(true);
 }
 

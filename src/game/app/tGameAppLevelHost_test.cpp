@@ -275,6 +275,12 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     const Ekr::u32 before[2] = {mApp.fPlayer(0)->mProfileSaves, mApp.fPlayer(1)->mProfileSaves};
     mApp.fPlayer(0)->fStats().fSetStat(Ekr::tStringPtr("SESSION_STATS_SCORE"), 9.0f);
     EXPECT_FALSE(mApp.fPlayer(0)->fIsDone());
+    // The level's launch-point drawing reads the primary player's open radial menu.
+    Ekr::Math::tVec3f at(0.0f, 0.0f, 0.0f);
+    EXPECT_FALSE(tLevelLogic::fHost().mRadialMenuPosition(at));
+    mApp.fPlayer(0)->fOpenRadialMenu(new Gui::tRadialMenu({}, nullptr, nullptr), {4.0f, 1.0f, -2.0f});
+    ASSERT_TRUE(tLevelLogic::fHost().mRadialMenuPosition(at));
+    EXPECT_EQ(at, Ekr::Math::tVec3f(4.0f, 1.0f, -2.0f));
     tLevelLogic::fHud().mCalls.clear();
     // The level's in-game HUD is active from its start until the match ends.
     tGameFuiDataStore& store = tGameFuiDataStore::fInstance();
@@ -289,6 +295,7 @@ TEST_F(tGameAppLevelHost, AMatchEndSavesTheProfilesAndTellsTheSession)
     for (const Ekr::s32 player : {0, 1})
     {
         EXPECT_TRUE(mApp.fPlayer(static_cast<Ekr::u32>(player))->fIsDone()) << player;
+        EXPECT_EQ(mApp.fPlayer(static_cast<Ekr::u32>(player))->fRadialMenu(), nullptr) << player;
         EXPECT_NE(std::find_if(hudCalls.begin(), hudCalls.end(),
                                [player](const tLevelHud::tCall& call)
                                { return call.mPlayer == player && call.mPath == "tInGameRoot.fTimer_Hide"; }),

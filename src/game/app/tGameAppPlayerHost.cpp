@@ -57,9 +57,13 @@ public:
     const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer& player) const override
     {
         const tHeroRecord* record = player.fGetUserProfile()->fSelectedHeroRecord();
+        return record != nullptr ? fHeroDataFileOfRow(record->fConfig().fRow()) : nullptr;
+    }
+    const Ekr::lip::tDataTableFile* fHeroDataFileOfRow(Ekr::s32 row) const override
+    {
         for (const tGameFuiDataStore::tHeroEntry& entry : tGameFuiDataStore::fInstance().fHeroes())
         {
-            if (record != nullptr && entry.mRow == record->fConfig().fRow() && entry.mFile)
+            if (entry.mRow == row && entry.mFile)
             {
                 if (entry.mFile->fIsLoading())
                 {
@@ -69,6 +73,14 @@ public:
             }
         }
         return nullptr;
+    }
+    void fRefreshPlayerHero(tPlayer& player, Ekr::u32 /*value*/) const override
+    {
+        const Ekr::s32 index = mApp.fPlayerIndex(&player);
+        if (const tLevelLogicPtr& level = mApp.fCurrentLevel(); level && index >= 0)
+        {
+            level->fRefreshPlayerDisplay(static_cast<Ekr::u32>(index));
+        }
     }
     bool fIsFinalCampaignLevel() const override { return mApp.fIsFinalCampaignLevel(); }
     void fExtraMiniGamePoints(Ekr::f32 points) const override

@@ -1,6 +1,8 @@
 #include "game/app/tGameAppPlayerHost.hpp"
 
 #include "game/app/tGameApp.hpp"
+#include "game/level/tLevelPresentation.hpp"
+#include "game/profile/tUserProfile.hpp"
 #include "game/player/tPlayerHost.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tWeaponBank.hpp"
@@ -100,6 +102,39 @@ TEST(tGameAppPlayerHost, PlayersUseAndSelectTheUnitsOfTheLevel)
     EXPECT_FALSE(unit->fSelected());
     EXPECT_FALSE(weapon->fHasPlayer());
     EXPECT_EQ(level.mSelectedUnit(), entity.fGetRawPtr());
+}
+
+// New hero records of a player in the front end set up the level's display record of the
+// player's index again; in a level, for a player the application does not list, or without a
+// level nothing is set up.
+TEST(tGameAppPlayerHost, NewHeroRecordsInTheFrontEndRefreshThePlayersDisplay)
+{
+    tGameApp app;
+    const tPlayerPtr first(new tPlayer);
+    const tPlayerPtr second(new tPlayer);
+    const tPlayerPtr unlisted(new tPlayer);
+    app.fAddPlayer(first);
+    app.fAddPlayer(second);
+    second->fGetUserProfile()->fReportHeroRecordsChanged();
+    tLevelLoadInfo info;
+    info.mGameMode.mState = tGameMode::cStateFrontEnd;
+    app.fSetCurrentLevelLoadInfo(info);
+    const tLevelLogicPtr level(new tLevelLogic);
+    app.fSetCurrentLevel(level);
+    const tFrontEnd3DDisplay& display = level->fPresentation().mFrontEnd[1];
+    const Ekr::u32 before = display.mRefreshes;
+
+    second->fGetUserProfile()->fReportHeroRecordsChanged();
+    EXPECT_EQ(display.mRefreshes, before + 1);
+    EXPECT_EQ(display.mPlayerIndex, 1);
+    unlisted->fGetUserProfile()->fReportHeroRecordsChanged();
+    EXPECT_EQ(display.mRefreshes, before + 1);
+
+    info.mGameMode.mState = tGameMode::cStateNormal;
+    app.fSetCurrentLevelLoadInfo(info);
+    second->fGetUserProfile()->fReportHeroRecordsChanged();
+    EXPECT_EQ(display.mRefreshes, before + 1);
+    app.fSetCurrentLevel(tLevelLogicPtr());
 }
 } // namespace
 } // namespace Gav

@@ -1,4 +1,5 @@
 #include "game/app/tGameApp.hpp"
+#include "game/player/tBarrage.hpp"
 
 #include "engine/gfx/screen/tScreen.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
@@ -194,6 +195,41 @@ TEST(tGameAppPlayers, TheLayoutGivesTheSecondPlayerTheSecondViewport)
         app.fSetCurrentLevel(logic);
         ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "AcTime").fEvaluate(value, 0)) << log.fText();
         EXPECT_EQ(value, mapType == 4 ? 1250 : -1) << "map type " << mapType;
+        app.fSetCurrentLevel(tLevelLogicPtr());
+    }
+
+    // Outside a mini-game the viewport's player's current barrage and its progress; a player
+    // without one (viewport 0) shows none, and a mini-game only its time.
+    tBarrage::fExportScriptInterface(vm);
+    ASSERT_TRUE(
+        vm.fCompileAndRun("::barrage <- Barrage();"
+                          " function AcBarrage(i) { local t = GameApp.AC130BarrageData(i);"
+                          " if (\"timeLeft\" in t) return -2; if (!(\"barrageData\" in t)) return -1;"
+                          " return t.barrageData == ::barrage ? (t.progress * 100).tointeger() : -3; }",
+                          "barrage.nut"));
+    Ekr::tScriptObject barrage;
+    ASSERT_TRUE(vm.fRootTable().fGetOwnSlot("barrage", barrage));
+    tBarrage* native = Ekr::fScriptInstancePointer<tBarrage>(barrage);
+    ASSERT_NE(native, nullptr);
+    native->mProgress = 0.25f;
+    tBarrageController& controller = *app.fPlayer(1)->fBarrageControllerPtr();
+    controller.fAddBarrage(barrage);
+    controller.fGiveBarrage(0, false);
+    const Ekr::tScriptFunction probe(vm.fRootTable(), "AcBarrage");
+    const struct
+    {
+        Ekr::s32 mMapType;
+        Ekr::s32 mViewport;
+        Ekr::s32 mValue;
+    } cases[] = {{3, 1, 25}, {3, 0, -1}, {4, 1, -2}, {7, 1, 25}};
+    for (const auto& c : cases)
+    {
+        level.mMapType = c.mMapType;
+        app.fSetCurrentLevelLoadInfo(level);
+        const tLevelLogicPtr logic(new tLevelLogic);
+        app.fSetCurrentLevel(logic);
+        ASSERT_TRUE(probe.fEvaluate(value, c.mViewport)) << log.fText();
+        EXPECT_EQ(value, c.mValue) << "map type " << c.mMapType << ", viewport " << c.mViewport;
         app.fSetCurrentLevel(tLevelLogicPtr());
     }
     vm.fReset();

@@ -6,6 +6,7 @@
 
 #include "game/app/GameScriptExport.hpp"
 #include "game/player/PlayerProfileScript.hpp"
+#include "game/player/tBarrage.hpp"
 #include "game/player/PlayerScript.hpp"
 #include "game/unit/tUnitLogic.hpp"
 
@@ -333,9 +334,24 @@ tGameAppSession* fScriptGameAppSession(tGameApp* app)
 
 // AC130BarrageData(viewport): a table of what the viewport's camera shows: "northAngle" (the
 // heading of the view on the ground plane, atan2 of its x over its z) and "position" (the
-// eye); on a mini-game level also "timeLeft", the level's mini-game time. No barrage object
-// runs yet, so "barrageData" and "progress" are not set. Null for a viewport the screen does
-// not have.
+// eye); on a mini-game level also "timeLeft", the level's mini-game time; elsewhere, when the
+// viewport's player has a current barrage, "barrageData" (the barrage) and "progress" (its
+// progress). Null for a viewport the screen does not have.
+// The player whose user looks through the viewport; null when none does.
+const tPlayer* fPlayerOfViewport(const tGameApp& app, Ekr::s32 viewport)
+{
+    for (Ekr::u32 i = 0; i < app.fPlayers().fCount(); ++i)
+    {
+        const tPlayer* player = app.fPlayers()[i].fGetRawPtr();
+        if (player != nullptr && player->fUserPtr() != nullptr &&
+            player->fUserPtr()->fViewportIndex() == viewport)
+        {
+            return player;
+        }
+    }
+    return nullptr;
+}
+
 SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
 {
     tGameApp* const app = tGameApp::fInstance();
@@ -371,6 +387,20 @@ SQInteger fScriptAC130BarrageData(HSQUIRRELVM vm)
         sq_pushstring(vm, "timeLeft", -1);
         sq_pushfloat(vm, level->fMiniGameTime());
         sq_newslot(vm, -3, SQFalse);
+    }
+    else if (const tPlayer* player = fPlayerOfViewport(*app, index))
+    {
+        const tBarrageController* controller = player->fBarrageControllerPtr();
+        const Ekr::tScriptObject& barrage = controller ? controller->fCurrent() : Ekr::tScriptObject();
+        if (const tBarrage* native = Ekr::fScriptInstancePointer<tBarrage>(barrage))
+        {
+            sq_pushstring(vm, "barrageData", -1);
+            sq_pushobject(vm, barrage.fGetObject());
+            sq_newslot(vm, -3, SQFalse);
+            sq_pushstring(vm, "progress", -1);
+            sq_pushfloat(vm, native->fProgress());
+            sq_newslot(vm, -3, SQFalse);
+        }
     }
     sq_pushstring(vm, "northAngle", -1);
     sq_pushfloat(vm, std::atan2(dx, dz));

@@ -4,7 +4,10 @@
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/input/tGamepad.hpp"
 #include "engine/input/tKeyboard.hpp"
+#include "engine/gfx/screen/tScreen.hpp"
+#include "engine/scene/events/LogicEventScriptExports.hpp"
 #include "engine/script/MathScriptApi.hpp"
+#include "engine/script/tScriptClass.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
 #include "engine/ui/tFuiDataStore.hpp"
 #include "game/app/tLobbyInfo.hpp"
@@ -416,6 +419,52 @@ TEST_F(tGameAppScript, RecordsUsersInvitesAndVariables)
     EXPECT_EQ(fEval<Ekr::s32>("GameApp.GetPlatformId()"), 0);
     ASSERT_TRUE(fRun("GameApp.LoadFrontEnd();"));
     EXPECT_TRUE(mApp.fCheckForPlayerJoinInput());
+}
+
+// An accepted invitation reaches the canvases on the screen as event 0x1000B: a script canvas
+// sees it through its "HandleCanvasEvent", whose answer ends the walk.
+TEST_F(tGameAppScript, TheInviteEventReachesTheScriptsCanvases)
+{
+    Ekr::fExportLogicEvents(fVm());
+    fVm().fRootTable().fBind(
+        "TestCanvas",
+        Ekr::tScriptClass<Ekr::Gui::tCanvas, Ekr::tScriptCountedAlloc<Ekr::Gui::tCanvas>>(fVm().fVm()));
+    ASSERT_TRUE(fRun(
+        "::seen <- [];"
+        " class Listener extends TestCanvas {"
+        "  mName = null; mAnswer = null;"
+        "  function HandleCanvasEvent(event) { ::seen.append(mName + event.Id); return mAnswer; } }"
+        " function MakeListener(name, answer) {"
+        "  local listener = Listener(); listener.mName = name; listener.mAnswer = answer; return listener; }"
+        " ::first <- MakeListener(\"a\", 0); ::second <- MakeListener(\"b\", 1);"
+        " ::third <- MakeListener(\"c\", 1);"));
+    mApp.fScreen() = new Ekr::Gfx::tScreen(nullptr, nullptr, Ekr::Gfx::tScreenCreateOpts());
+    Ekr::Gui::tCanvasFrame& root = mApp.fScreen()->fRootCanvas();
+    const Ekr::u32 before = root.fChildCount();
+    for (const char* name : {"first", "second", "third"})
+    {
+        Ekr::tScriptObject listener;
+        ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot(name, listener));
+        const Ekr::Gui::tCanvasRef child(listener);
+        ASSERT_NE(child.fNative(), nullptr) << name;
+        root.fAddChild(child);
+    }
+    ASSERT_EQ(root.fChildCount(), before + 3);
+
+    ASSERT_TRUE(fRun("GameApp.FireInviteEvent();"));
+    EXPECT_EQ(fEval<Ekr::s32>("::seen.len()"), 0) << "no invitation";
+    ASSERT_TRUE(mApp.fSetPendingInvite(0));
+    ASSERT_TRUE(fRun("GameApp.FireInviteEvent();"));
+    EXPECT_EQ(fEval<std::string>("::seen.len() + \":\" + ::seen[0] + \",\" + ::seen[1]"), "2:a65547,b65547")
+        << "0 does not handle it, 1 does";
+    EXPECT_EQ(mApp.fSessionData().mSession.mInviteEventsFired, 1u);
+    for (const char* name : {"first", "second", "third"})
+    {
+        Ekr::tScriptObject listener;
+        ASSERT_TRUE(fVm().fRootTable().fGetOwnSlot(name, listener));
+        root.fRemoveChild(Ekr::Gui::tCanvasRef(listener).fNative());
+    }
+    mApp.fScreen().fRelease();
 }
 
 // The session as scripts see it: no user lists and no searches of its own, this machine hosting

@@ -12,6 +12,7 @@
 #include "engine/resource/tables/tDataTableFile.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "game/weapon/tWeaponDescTable.hpp"
 #include "game/weapon/tWeaponOverrides.hpp"
@@ -357,6 +358,12 @@ void tGameApp::fSharePlayerTables()
         mSharedHeroTable = heroTable;
         tHeroTable::fInstance().fSetTable(heroTable);
         tGameFuiDataStore::fInstance().fBuildHeroList(heroTable != nullptr ? &fResourceDepot() : nullptr);
+    }
+    // The experience every hero levels up by.
+    if (const lip::tDataTableFile* const experience = fKeptTable(cExperienceTable);
+        experience != tHeroConfigInfo::fExperienceTable())
+    {
+        tHeroConfigInfo::fSetExperienceTable(experience);
     }
     // The combos every new statistics object builds, with the effects their counts play.
     const lip::tDataTable* const combos = fFirstTable(fKeptTable(cCombosTable));

@@ -4,6 +4,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tAchievementListener.hpp"
 #include "game/player/tGameSessionStats.hpp"
+#include "game/uidata/tHeroConfigInfo.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,24 @@ TEST_F(GameAppTables, TheStatisticsAndHeroTablesAreHandedOnAndFollowTheirFiles)
     mApp.fSetKeptTable(tGameApp::cHerosTable, {});
     mApp.fSharePlayerTables();
     EXPECT_EQ(heroes.fTable(), nullptr);
+}
+
+// The experience table reaches every hero's configuration and is taken back with its file.
+TEST_F(GameAppTables, TheExperienceTableIsHandedToTheHeroes)
+{
+    mApp.fSetKeptTable(tGameApp::cExperienceTable,
+                       fTable("datatables/experience.tab", "[table Levels]\n"
+                                                           "row | XP:n | Reward:n\n"
+                                                           "l1 | 10 | 0\n"
+                                                           "l2 | 0 | 4\n"));
+    mApp.fSharePlayerTables();
+    tHeroConfigInfo config;
+    EXPECT_EQ(config.fAddXP(10), 2u);
+    EXPECT_EQ(config.fTokenReward(2), 4);
+    mApp.fSetKeptTable(tGameApp::cExperienceTable, {});
+    mApp.fSharePlayerTables();
+    EXPECT_EQ(tHeroConfigInfo::fExperienceTable(), nullptr);
+    EXPECT_EQ(config.fLevel(), 1u);
 }
 } // namespace
 } // namespace Gav

@@ -5,6 +5,7 @@
 // while its slot index is not -1, and set once its flag is.
 
 #include "engine/base/core/Types.hpp"
+#include "game/app/tLevelData.hpp"
 
 namespace Gav
 {
@@ -29,6 +30,9 @@ public:
     // "PlayerCount".
     static void fExportFuiInterface();
 
+    const tLevelData& fLevelData() const noexcept { return mLevelData; }
+
     tSlot mSlots[cSlotCount];
+    tLevelData mLevelData;
 };
 } // namespace Gav

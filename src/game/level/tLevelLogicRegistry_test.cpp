@@ -300,6 +300,56 @@ TEST_F(LevelRegistry, ABossDyingOutsideVersusDestroysTheEnemyArmy)
     EXPECT_EQ(mHud.mCalls.back().mPath, "tInGameRoot.fHideBossHealthBar");
 }
 
+// Boss spawn points are filed under their name and team ("Gate" of team 1 as Gate_TEAM_1, no
+// TEAM value as team 0), asked for teams 0 and 1 only, a later point of a key replacing the
+// earlier; the per-team point lists take an entity without TEAM as team 2 and refuse a team
+// past 2; blockers and grounds tag their subtree for the camera; turrets are destroyed by team.
+TEST_F(LevelRegistry, BossSpawnPointsTeamListsCameraBlockersAndTurretsByTeam)
+{
+    const auto gate1 = fMakeEntity("Gate", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    const auto gate0 = fMakeEntity("Gate");
+    const auto again = fMakeEntity("Gate", {{tLevelLogic::cEnumTeam, TEAM_1}});
+    EXPECT_TRUE(fCall("RegisterBossSpawnPt", gate1.fGetRawPtr()));
+    EXPECT_TRUE(fCall("RegisterBossSpawnPt", gate0.fGetRawPtr()));
+    const Ekr::tStringPtr gate("Gate");
+    EXPECT_EQ(mLevel->fBossSpawnPoint(gate, TEAM_1), gate1.fGetRawPtr());
+    EXPECT_EQ(mLevel->fBossSpawnPoint(gate, TEAM_0), gate0.fGetRawPtr());
+    EXPECT_EQ(mLevel->fBossSpawnPoint(gate, TEAM_NONE), nullptr);
+    EXPECT_EQ(mLevel->fBossSpawnPoint(Ekr::tStringPtr("Door"), TEAM_1), nullptr);
+    EXPECT_TRUE(fCall("RegisterBossSpawnPt", again.fGetRawPtr()));
+    EXPECT_EQ(mLevel->fBossSpawnPoint(gate, TEAM_1), again.fGetRawPtr());
+
+    const auto plain = fMakeEntity("plain");
+    const auto stray = fMakeEntity("stray", {{tLevelLogic::cEnumTeam, 7}});
+    for (const char* call : {"AddArtilleryBarragePt", "AddBarrageDropPt", "RegisterToyBoxAlarm"})
+    {
+        EXPECT_TRUE(fCall(call, plain.fGetRawPtr())) << call;
+        EXPECT_FALSE(fCall(call, stray.fGetRawPtr())) << call;
+    }
+
+    for (const char* call : {"RegisterCameraBlocker", "RegisterCameraGround"})
+    {
+        const auto blocker = fMakeEntity("blocker");
+        const auto child = fMakeEntity("child");
+        child->fReparent(blocker.fGetRawPtr());
+        EXPECT_TRUE(fCall(call, blocker.fGetRawPtr())) << call;
+        EXPECT_TRUE(blocker->fHasAnyGameTag(tLevelLogic::cCameraGameTag)) << call;
+        EXPECT_TRUE(child->fHasAnyGameTag(tLevelLogic::cCameraGameTag)) << call;
+    }
+
+    const auto ours = fMakeUnit("ours", 0, UNIT_TYPE_TURRET);
+    const auto theirs = fMakeUnit("theirs", 1, UNIT_TYPE_TURRET);
+    const auto theirsToo = fMakeUnit("theirsToo", 1, UNIT_TYPE_TURRET);
+    for (const auto* turret : {&ours, &theirs, &theirsToo})
+    {
+        mLevel->fAddTurret(turret->fGetRawPtr());
+    }
+    ASSERT_TRUE(fRun("level.DestroyTurretsByTeamIndex(1);"));
+    EXPECT_FALSE(tUnitLogic::fFromEntity(ours.fGetRawPtr())->fIsDestroyed());
+    EXPECT_TRUE(tUnitLogic::fFromEntity(theirs.fGetRawPtr())->fIsDestroyed());
+    EXPECT_TRUE(tUnitLogic::fFromEntity(theirsToo.fGetRawPtr())->fIsDestroyed());
+}
+
 TEST_F(LevelRegistry, TheKillCommandsOnlyHurtUnderTheDamageCheat)
 {
     const auto friendInfantry = fMakeUnit("friend", 0, UNIT_TYPE_INFANTRY);

@@ -78,6 +78,25 @@ TEST_F(LevelLogic, TheLevelScriptMakesItAndItsSpawnStartsTheLevel)
     EXPECT_EQ(fEval<std::string>("contexts[1].name"), "intro");
 }
 
+// What the level's "SetAtmosphere" hook sees of the current level's bounds.
+Ekr::f32 gAtmosphereBoundsMaxX = 0.0f;
+void fNoteAtmosphereBounds()
+{
+    gAtmosphereBoundsMaxX = tLevelLogic::fCurrent()->fBoundsMax().x;
+}
+
+// The hook runs once the spawn has set the bounds (they are zero before it).
+TEST_F(LevelLogic, SetAtmosphereRunsAfterTheBoundsAreSet)
+{
+    fVm().fRootTable().fFunc("NoteAtmosphereBounds", &fNoteAtmosphereBounds);
+    ASSERT_TRUE(fRun("class BoundsLevel extends DevLevel {"
+                     "  function SetAtmosphere() { ::atmospheres += 1; ::NoteAtmosphereBounds(); } }"));
+    gAtmosphereBoundsMaxX = 0.0f;
+    ASSERT_NE(fSpawnLevel("level", "BoundsLevel()"), nullptr);
+    EXPECT_EQ(fEval<int>("atmospheres"), 1);
+    EXPECT_EQ(gAtmosphereBoundsMaxX, 500.0f);
+}
+
 TEST_F(LevelLogic, TheBoundsComeFromTheFirstBoundsVolume)
 {
     tLevelLogic* level = fSpawnLevel("level", "DevLevel()");

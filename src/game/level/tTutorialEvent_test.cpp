@@ -2,6 +2,8 @@
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
 
+#include "engine/base/devvars/tScopedDevVar_test.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +16,8 @@ using TutorialEvent = tLevelLogicTestVm;
 
 TEST_F(TutorialEvent, AKindPatternMatchesEveryEventOfItsKind)
 {
+    const auto entity = fMakeEntity("unit");
+    fVm().fRootTable().fSetInstance("entityArg", entity.fGetRawPtr());
     ASSERT_TRUE(fRun("pattern <- TutorialEvent.Construct(6, -1);"
                      "function Matches(setup) {"
                      "  local e = TutorialEvent.Construct(6, 2); setup(e); return e.Compare(pattern); }"));
@@ -23,7 +27,8 @@ TEST_F(TutorialEvent, AKindPatternMatchesEveryEventOfItsKind)
           "function(e) { e.CurrentUnitID = \"tank\"; }", "function(e) { e.EventUnitType = 3; }",
           "function(e) { e.ShellCaming = 1; }", "function(e) { e.PlatformName = \"p1\"; }",
           "function(e) { e.ControlProfile = 2; }",
-          "function(e) { e.Combo = 7; e.Extra = 2.5; e.WeaponID = \"gun\"; }"})
+          "function(e) { e.Combo = 7; e.Extra = 2.5; e.WeaponID = \"gun\"; }",
+          "function(e) { e.Entity = ::entityArg; e.Player = {}; }"})
     {
         EXPECT_TRUE(fEval<bool>(std::string("Matches(") + setup + ")")) << setup;
     }
@@ -31,8 +36,6 @@ TEST_F(TutorialEvent, AKindPatternMatchesEveryEventOfItsKind)
 
     // A detailed pattern: its non-wildcard fields must agree; entity, player, weapon, combo and
     // extra never take part.
-    const auto entity = fMakeEntity("unit");
-    fVm().fRootTable().fSetInstance("entityArg", entity.fGetRawPtr());
     ASSERT_TRUE(fRun("pattern.EventValue = 2; pattern.CurrentUnitID = \"tank\"; pattern.Combo = 5;"
                      "pattern.Extra = 1.0; pattern.WeaponID = \"cannon\"; pattern.Entity = entityArg;"));
     EXPECT_TRUE(fEval<bool>("Matches(function(e) { e.CurrentUnitID = \"tank\"; })"));
@@ -80,6 +83,27 @@ TEST_F(TutorialEvent, FiredEventsReachTheLevelScriptAsEvent32)
     EXPECT_EQ(fEval<int>("contexts[2].EventID"), TUTORIAL_EVENT_SUSPEND);
     EXPECT_EQ(fEval<int>("contexts[2].EventValue"), 1);
     EXPECT_EQ(fEval<int>("contexts[3].EventValue"), 0);
+
+    // A barrage's start and end are events 13 and 15 without a value.
+    level->fFireBarrageActivated();
+    level->fFireBarrageEnded();
+    ASSERT_EQ(fEval<int>("events.len()"), 6);
+    EXPECT_EQ(fEval<int>("contexts[4].EventID"), 13);
+    EXPECT_EQ(fEval<int>("contexts[5].EventID"), 15);
+    EXPECT_EQ(fEval<int>("contexts[5].EventValue"), -1);
+
+    // The debug skip follows its cheat.
+    EXPECT_FALSE(fEval<bool>("LevelLogic.AllowDebugSkip()"));
+    {
+        Ekr::tScopedDevVar skip("AAACheats_Tutorial_AllowSkip", "true");
+        EXPECT_TRUE(fEval<bool>("LevelLogic.AllowDebugSkip()"));
+    }
+
+    // Without a level an event reaches nobody.
+    ASSERT_TRUE(fRun("level.OwnerEntity.Logic = null; level = null;"));
+    ASSERT_EQ(tLevelLogic::fCurrent(), nullptr);
+    tTutorialEvent::fFire(tTutorialEvent::fConstruct(5, 1));
+    EXPECT_EQ(fEval<int>("events.len()"), 6);
 }
 
 TEST_F(TutorialEvent, TurretMenuSwitchesMarkTheMenusChangedForTwoFrames)

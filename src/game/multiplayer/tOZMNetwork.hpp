@@ -70,6 +70,14 @@ public:
     // and start the lobby's return countdown; outside one (always, yet) there is nothing to do
     // but count the notice.
     void fOnMatchEnded() noexcept { ++mMatchEndNotices; }
+    // Starts the game the lobby chose; false while the lobby is not ready, which outside a
+    // session (always, yet) it never is. The requests are counted.
+    bool fStartGame() noexcept
+    {
+        ++mGameStartRequests;
+        return false;
+    }
+    Ekr::u32 fGameStartRequests() const noexcept { return mGameStartRequests; }
     Ekr::u32 fMatchEndNotices() const noexcept { return mMatchEndNotices; }
     const Ekr::s32* fVoiceRelations() const noexcept { return mVoiceRelations; }
     Ekr::u32 fVoiceRelationRequests() const noexcept { return mVoiceRelationRequests; }
@@ -84,6 +92,7 @@ private:
     Ekr::s32 mVoiceRelations[2] = {0, 0};
     Ekr::u32 mVoiceRelationRequests = 0;
     Ekr::u32 mMatchEndNotices = 0;
+    Ekr::u32 mGameStartRequests = 0;
 };
 using tOZMNetworkPtr = Ekr::tRefCounterPtr<tOZMNetwork>;
 } // namespace Gav

@@ -134,8 +134,8 @@ void tGeneratorLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& menu, tPlayer& play
 {
     menu = new Gui::tRadialMenu(fHost().mRadialMenuScript ? fHost().mRadialMenuScript() : tResourcePtr(),
                                 player.fUserPtr(), &player.fGameController());
-    // The player keeps no open menu of its own yet: the script is told of none.
-    menu->fCall("DefaultSetup", static_cast<Gui::tRadialMenu*>(nullptr), &player);
+    // The script hears of the menu the player has open (null for none).
+    menu->fCall("DefaultSetup", player.fRadialMenu(), &player);
     if (!mWaveManager || mWaveManager->fIsIdle())
     {
         const bool roundBased = fRoundBased();

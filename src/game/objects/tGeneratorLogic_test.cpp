@@ -647,6 +647,11 @@ TEST_F(Generator, TheRadialMenuListsEachServedEntryOnceAndOnlyWhileIdle)
     ASSERT_TRUE(generator.fWaveManager()->fAcceptWave(*entries[0].mList->fWave(0), 1));
     generator.fCreateRadialMenu(menu, *player);
     EXPECT_EQ(menu->fCallText(), "DefaultSetup(null,object) FinalizeIconSetup()");
+    // The menu the player has open goes first.
+    player->fOpenRadialMenu(menu, {0.0f, 0.0f, 0.0f});
+    Gui::tRadialMenuPtr next;
+    generator.fCreateRadialMenu(next, *player);
+    EXPECT_EQ(next->fCallText(), "DefaultSetup(object,object) FinalizeIconSetup()");
 }
 
 TEST_F(Generator, RoundsRecordTheFreeWavesOfTheTeamAndListThemAsPurchasable)

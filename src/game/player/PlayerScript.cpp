@@ -236,10 +236,13 @@ bool fIsValid(tPlayer* player)
 {
     return player != nullptr;
 }
-Ekr::tDevVarBool gMinimapEnabled("Debug_Minimap_Enable", false);
 bool fDebugEnableMinimap(tPlayer*)
 {
-    return gMinimapEnabled;
+    return Gui::tMinimapView::fEnabled();
+}
+void fCloseRadialMenus(tPlayer* player)
+{
+    player->fCloseRadialMenus();
 }
 } // namespace
 
@@ -284,6 +287,7 @@ void fAddMembers(tPlayerClass& player)
         .fFunc("UnitLocked", &fUnitLocked)
         .fFunc("CurrentLevelHighScore", &fCurrentLevelHighScore)
         .fFunc("DebugEnableMinimap", &fDebugEnableMinimap)
+        .fFunc("CloseRadialMenus", &fCloseRadialMenus)
         .fFunc("SetFullScreenOverlayActive", &fSetFullScreenOverlayActive)
         .fFunc("IncrementLocationalStat", &fIncrementLocationalStat)
         .fFunc("IncrementStarShatter", &fIncrementStarShatter)

@@ -74,8 +74,8 @@ function Run(p)
     vm.fReset();
 }
 
-// The player's small script members: its HUD layer and flags, the action meter's points and the
-// action menu's lock, and the constant answers.
+// The player's small script members: its HUD layer and flags, the action meter's points, the
+// action menu's lock, closing the radial menus, and the constant answers.
 TEST_F(PlayerScriptVm, FlagsTheActionMeterAndConstantAnswers)
 {
     Ekr::tScriptVm& vm = mVm;
@@ -85,6 +85,7 @@ function Run(p)
 {
     p.SetActionMeterPoints(12.5);
     p.SetActionMenuIsLockedOpen(1);
+    p.CloseRadialMenus();
     local answer = p.HudLayerName() == "" ? 1 : 0;
     answer += p.QuickSwitchDisabled() ? 0 : 10;
     answer += p.IsNotAllowedToSaveStats() ? 0 : 100;
@@ -95,9 +96,11 @@ function Run(p)
 )",
                                       "small.nut"));
         const tPlayerPtr subject(new tPlayer);
+        subject->fOpenRadialMenu(new Gui::tRadialMenu({}, nullptr, nullptr), {1.0f, 2.0f, 3.0f});
         Ekr::s32 result = 0;
         ASSERT_TRUE(Ekr::tScriptFunction(vm.fRootTable(), "Run").fEvaluate(result, subject.fGetRawPtr()));
         EXPECT_EQ(result, 10011111);
+        EXPECT_EQ(subject->fRadialMenu(), nullptr) << "CloseRadialMenus";
         EXPECT_EQ(subject->fControlData().mActionMeter.mPoints, 12.5f);
         EXPECT_EQ(subject->fControlData().mActionMenu.mLockedOpen, 1u);
     }

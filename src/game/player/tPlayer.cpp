@@ -247,7 +247,7 @@ Ekr::tGameEffectViewer tPlayer::fEffectViewer(const Ekr::tEntity* target) const
 
 void tPlayer::fDebugPrint(std::ostream& out) const
 {
-    out << " Team: " << mTeam << " Country: " << mCountry.fView();
+    out << " Team: " << mTeam << " Country: " << fCountry().fView();
     if (const Ekr::tUser* const user = fUserPtr())
     {
         out << "\n User: " << static_cast<const void*>(user) << " " << user->fGamerTag().fToCString();
@@ -277,7 +277,9 @@ void tPlayer::fOnLevelStart()
 
 void tPlayer::fOnLevelSpawned()
 {
+    mHeroUnit.fRelease();
     fUpdateGauges();
+    fCreateMinimap();
     if (fIsLocalUser())
     {
         const tPlayerHost& host = fPlayerHost();
@@ -325,6 +327,21 @@ void tPlayer::fOnTeamUnitKilled(Ekr::tEntity* dead, Ekr::tEntity* killer)
     if (mBot)
     {
         mBot->fOnTeamUnitKilled(dead, killer);
+    }
+}
+
+const Ekr::tStringPtr& tPlayer::fNoHeroCountry() noexcept
+{
+    static const Ekr::tStringPtr country("GERMAN_EMPIRE");
+    return country;
+}
+
+void tPlayer::fSetHeroUnit(Ekr::tEntity* hero)
+{
+    mHeroUnit = hero;
+    if (hero != nullptr && mBot)
+    {
+        mBot->fOnHeroSpawned(*hero);
     }
 }
 
@@ -622,6 +639,7 @@ void tPlayer::fOnLevelEnd()
     mControl->fResetFocusEvents();
     mCameraPathEnabled = 1;
     fRemoveFocalPrompt();
+    fRemoveMinimap();
     fRemovePowerPool();
     fRemoveScreenNotification();
     fRemoveOutOfBoundsIndicator();
@@ -630,6 +648,7 @@ void tPlayer::fOnLevelEnd()
     {
         fPlayerHost().fOnViewportGone(fUserPtr()->fViewportIndex());
     }
+    fCloseRadialMenus();
     mLevelWon = 0;
     mSelectedUnitChangedCallback = Ekr::tScriptObject();
     mSaveDeviceChecked = 0;

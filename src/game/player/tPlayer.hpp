@@ -15,16 +15,19 @@
 #include "game/controls/tGameController.hpp"
 #include "game/level/tLevelScores.hpp"
 #include "game/level/tPlayerActionNode.hpp"
+#include "game/level/tRadialMenu.hpp"
 #include "game/online/tClan.hpp"
 #include "game/player/tBarrageController.hpp"
 #include "game/player/tGameSessionStats.hpp"
 #include "game/player/tHeroRewardUI.hpp"
 #include "game/player/tFocalPrompt.hpp"
 #include "game/player/tInGameMenu.hpp"
+#include "game/player/tMinimapView.hpp"
 #include "game/player/tOutOfBoundsIndicator.hpp"
 #include "game/player/tPointCaptureUI.hpp"
 #include "game/player/tPowerPoolUI.hpp"
 #include "game/player/tScreenSpaceNotification.hpp"
+#include "game/uidata/tPlayerUIData.hpp"
 #include "game/uidata/tScoreTable.hpp"
 #include "game/player/tPlayerControlData.hpp"
 #include "game/player/tPlayerStatsRecorder.hpp"
@@ -42,6 +45,7 @@
 #include "engine/math/tRect.hpp"
 #include "engine/scene/render/tCamera.hpp"
 #include "engine/fx/tGameEffectsListener.hpp"
+#include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/script/ScriptStack.hpp"
 #include "engine/script/tScriptObject.hpp"
@@ -236,8 +240,12 @@ public:
     bool fRequestLeaveClan();
     Ekr::s32 fVictorious() const noexcept { return mVictorious; }
     void fSetVictorious(Ekr::s32 victorious) noexcept { mVictorious = victorious; }
-    // The country of the player's current hero; empty before a hero is chosen.
-    const Ekr::tStringPtr& fCountry() const noexcept { return mCountry; }
+    // The country of the player's current hero; "GERMAN_EMPIRE" before a hero is chosen.
+    const Ekr::tStringPtr& fCountry() const noexcept
+    {
+        return mCountry.fEmpty() ? fNoHeroCountry() : mCountry;
+    }
+    static const Ekr::tStringPtr& fNoHeroCountry() noexcept;
     void fSetCountry(const Ekr::tStringPtr& country) { mCountry = country; }
 
     // Statistics ----------------------------------------------------------------------------
@@ -318,6 +326,8 @@ public:
     void fGiveBarrage(bool fillMeter);
     // The player's barrage controller, made with the player.
     tBarrageController* fBarrageControllerPtr() const noexcept { return mBarrageController.fGetRawPtr(); }
+    // What the front-end screens see of the player ("data").
+    tPlayerUIData& fData() const noexcept { return *mData; }
     // Whether the player's overcharge is running (turrets it uses power up faster, their weapon
     // shows its overcharge). The per-frame overcharge state sets it.
     bool fOverchargeActive() const noexcept { return mOverchargeActive != 0; }
@@ -584,6 +594,10 @@ public:
     // A new bot for a player without a user (a player with one keeps none).
     void fCreatePlayerBot();
     tPlayerBot* fPlayerBot() const noexcept { return mBot.fGetRawPtr(); }
+    // The hero unit spawned for the player, held until the next level spawns (null before one
+    // is). A new hero is handed to the player's bot, when it has one.
+    Ekr::tEntity* fHeroUnit() const noexcept { return mHeroUnit.fGetRawPtr(); }
+    void fSetHeroUnit(Ekr::tEntity* hero);
 
     // The debug menu's player commands (tPlayerDebugCommands.cpp), registered with the first
     // player: money, tokens, barrage, overcharge, action points, the profile's reset and its
@@ -625,14 +639,19 @@ public:
     // False, and nothing queued, when saving is not allowed.
     bool fSaveProfile(Ekr::tSaveTask::tObserver* completion = nullptr);
     // The profile's volumes, brightness and listening mode go to the game when this is the
-    // primary player's user; then the display name is refreshed.
+    // primary player's user; then the hero's resources are preloaded and the display name is
+    // refreshed.
     void fApplyProfileSettings();
+    // For a user with storage or an online identity: a new batch of the current hero's
+    // resources replaces the one held (released once the new one has started).
+    void fPreloadHeroResources();
     // For a local player: one blind box per pending level-up, then the count cleared and saved.
     void fGrantPendingLevelUpRewards();
     // A change of hero: a local player first stores the session's statistics in the old hero's
     // record; then the player is reset for a level. The current key changes nothing.
     void fSelectHero(const Ekr::tStringPtr& key);
-    // The profile's hero records changed: the level logic refreshes this player's hero.
+    // The profile's hero records changed: the hero's resources are preloaded, the toy sets
+    // counted again and, in the front end, the level logic refreshes this player's hero.
     void fOnProfileChanged();
     // Level results (tPlayerScoring.cpp) ---------------------------------------------------
     // A medal (1 bronze to 4 platinum; others count nothing) adds one to its total.
@@ -820,6 +839,32 @@ public:
     Gui::tPowerPoolUI* fPowerPool() const noexcept { return mPowerPool.fGetRawPtr(); }
     Gui::tPointCaptureUI* fCaptureDisplay() const noexcept { return mCaptureDisplay.fGetRawPtr(); }
     Gui::tOutOfBoundsIndicator* fOutOfBoundsIndicator() const noexcept { return mOutOfBounds.fGetRawPtr(); }
+    // The minimap view: made at the level's spawn for a local player in a level while
+    // Debug_Minimap_Enable is on (null otherwise), dropped at the level's end.
+    void fCreateMinimap();
+    void fRemoveMinimap() { mMinimap.fRelease(); }
+    Gui::tMinimapView* fMinimap() const noexcept { return mMinimap.fGetRawPtr(); }
+    // The radial menu the player has open over a unit, and the unit's world position where it
+    // opened; an open menu is replaced by the next one. Closing (also when the player leaves
+    // the match and at the level's end) forgets both.
+    void fOpenRadialMenu(Gui::tRadialMenuPtr menu, const Ekr::Math::tVec3f& worldPosition);
+    void fCloseRadialMenus() { mRadialMenu.fRelease(); }
+    // Null while no menu is open.
+    Gui::tRadialMenu* fRadialMenu() const noexcept { return mRadialMenu.fGetRawPtr(); }
+    // The open menu's world position; false, leaving the point alone, while none is open.
+    bool fRadialMenuPosition(Ekr::Math::tVec3f& worldPosition) const noexcept
+    {
+        if (!mRadialMenu)
+        {
+            return false;
+        }
+        worldPosition = mRadialMenuPosition;
+        return true;
+    }
+    // The player's RTS cursor, whose logic opens the player's radial menus: the logic of the
+    // cursor entity, null without one or once it is gone.
+    void fSetCursor(Ekr::tEntity* cursor) noexcept;
+    Ekr::tLogic* fCursorLogic() const noexcept;
     // The HUD's gauges: the team's ration-ticket score x 100, the money and the kills.
     void fUpdateGauges();
     // Script "ShowOverchargeMeter": the power pool's canvas hidden unless shown; showing while
@@ -859,6 +904,7 @@ private:
     Ekr::u32 mFirstCompletion = 0;
     tPlayerActionNodePtr mActionNode;
     tBarrageControllerPtr mBarrageController{new tBarrageController(*this)};
+    tPlayerUIDataPtr mData{new tPlayerUIData};
     Ekr::u32 mCameraPathEnabled = 1;
     Ekr::u32 mAmmoHudChanged = 0;
     Ekr::u32 mPathRunning = 0;
@@ -873,11 +919,16 @@ private:
     Ekr::tLogic* mCurrentUnit = nullptr;
     Ekr::u32 mWantsBot = 0;
     Ekr::tRefCounterPtr<tPlayerBot> mBot;
+    Ekr::tRefCounterPtr<Ekr::tEntity> mHeroUnit;
     tInGameMenuPtr mInGameMenu;
     Gui::tPowerPoolUIPtr mPowerPool;
     Gui::tPointCaptureUIPtr mCaptureDisplay;
     Gui::tOutOfBoundsIndicatorPtr mOutOfBounds;
     Gui::tScreenSpaceNotificationPtr mScreenNotification;
+    Gui::tMinimapViewPtr mMinimap;
+    Gui::tRadialMenuPtr mRadialMenu;
+    Ekr::Math::tVec3f mRadialMenuPosition{0.0f, 0.0f, 0.0f};
+    Ekr::tEntityWeakPtr mCursor;
     Client::tClanPtr mClan;
     Ekr::u8 mVehicleShown = 0;
     Ekr::u8 mLevelCompleted = 0;

@@ -365,5 +365,13 @@ TEST_F(PlayerBot, SequencesAndHeroBots)
     EXPECT_EQ(first->fParent(), nullptr) << "the old hero bot was deleted";
     EXPECT_EQ(mWorld.mLevel->fChildCount(), 1u);
     EXPECT_EQ(std::count(mWorld.mLog.begin(), mWorld.mLog.end(), "hero bot"), 2);
+
+    // A hero spawned for the player reaches the player's own bot.
+    mPlayer->fCreatePlayerBot();
+    ASSERT_NE(mPlayer->fPlayerBot(), nullptr);
+    mPlayer->fSetHeroUnit(hero.fGetRawPtr());
+    EXPECT_EQ(mPlayer->fHeroUnit(), hero.fGetRawPtr());
+    EXPECT_NE(mPlayer->fPlayerBot()->fHeroBot(), nullptr);
+    EXPECT_EQ(std::count(mWorld.mLog.begin(), mWorld.mLog.end(), "hero bot"), 3);
 }
 } // namespace Gav

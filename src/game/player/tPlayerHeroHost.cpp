@@ -2,6 +2,7 @@
 
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/uidata/tHeroTable.hpp"
 
 #include "engine/base/localisation/tLocMgr.hpp"
 #include "engine/base/localisation/tLocalizedString.hpp"
@@ -56,5 +57,45 @@ Ekr::u32 tPlayerHeroHost::fMedalXP(Ekr::s32 medal)
 Ekr::s32 tPlayerHeroHost::fMedalTokens(Ekr::s32 medal)
 {
     return fPlayerHost().fMedalTokens(medal);
+}
+
+void tPlayerHeroHost::fRecountToySets()
+{
+    ++mToySetRecounts;
+    tUserProfile* const profile = mPlayer.fGetUserProfile();
+    if (profile == nullptr)
+    {
+        return;
+    }
+    const tPlayerHost& host = fPlayerHost();
+    tHeroTable& heroes = tHeroTable::fInstance();
+    tToySetCounts counts;
+    for (const auto& [key, record] : profile->fHeroRecords())
+    {
+        if (!record)
+        {
+            continue;
+        }
+        const Ekr::s32 row = record->fConfig().fRow();
+        const Ekr::lip::tDataTableFile* const file = host.fHeroDataFileOfRow(row);
+        const Ekr::u32 core = heroes.fUnlockedByDefault(row) ? 1u : 0u;
+        if (record->fIsFullyUnlocked(file))
+        {
+            ++counts.mFull;
+            counts.mCoreFull += core;
+        }
+        else if (record->fIsPartiallyUnlocked(file))
+        {
+            ++counts.mPartial;
+            counts.mCorePartial += core;
+        }
+        counts.mItems += record->fUnlockedItemCount(file);
+    }
+    Ekr::u32 coreHeroes = 0;
+    for (Ekr::u32 row = 0; row < heroes.fRowCount(); ++row)
+    {
+        coreHeroes += heroes.fUnlockedByDefault(static_cast<Ekr::s32>(row)) ? 1u : 0u;
+    }
+    mPlayer.fStats().fRecountToySets(counts, heroes.fRowCount(), coreHeroes);
 }
 } // namespace Gav

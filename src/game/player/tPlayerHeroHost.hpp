@@ -36,7 +36,10 @@ public:
     void fIncStat(const char* id, Ekr::f32 amount) override;
     void fOnTokens(Ekr::f32 amount, bool purchased) override;
     void fShowLevelUp(const std::string& heroName, Ekr::u32 level) override;
-    void fRecountToySets() override { ++mToySetRecounts; }
+    // Counts the profile's heroes whose items are all or partly unlocked, and the items
+    // unlocked, into the session statistics. A hero is core when the hero table unlocks it by
+    // default.
+    void fRecountToySets() override;
     void fMarkHeroDataChanged() override { ++mHeroDataChanges; }
     void fSaveProfile() override;
     Ekr::f32 fSessionTime() override;

@@ -126,6 +126,8 @@ public:
     // The current hero's own data file, whose tables 0 to 2 list the perks of its three perk
     // slots; null without one.
     virtual const Ekr::lip::tDataTableFile* fHeroDataFile(const tPlayer&) const { return nullptr; }
+    // The data file of the hero on that row of the hero table; null without one.
+    virtual const Ekr::lip::tDataTableFile* fHeroDataFileOfRow(Ekr::s32 /*row*/) const { return nullptr; }
     // The player's selection of the unit began (true) or ended (false).
     virtual void fOnUnitSelection(tPlayer&, Ekr::tEntity&, bool /*selected*/) const {}
     virtual const Ekr::lip::tDataTable* fHeroWaveSheet(const tPlayer&) const { return nullptr; }
@@ -180,8 +182,8 @@ public:
     virtual void fExtraMiniGamePoints(Ekr::f32) const {}
     // A character was killed by a known unit: its follow-up (ragdoll, voice) is queued.
     virtual void fQueueKillFollowUp(const tKillVictim&) const {}
-    // The player's profile brought new hero records: in a level of the mode of kind 0 the
-    // level logic refreshes the player's hero (with the value given).
+    // The player's profile brought new hero records while the front end runs: its level logic,
+    // when there is one, sets up the player's front-end display again (the value is passed on).
     virtual void fRefreshPlayerHero(tPlayer&, Ekr::u32 /*value*/) const {}
 
     // Level results: the game mode of the level (the front end's without a host), the level's

@@ -6,6 +6,8 @@
 #include "game/player/tPlayer.hpp"
 #include "game/player/tPlayerHost.hpp"
 
+#include "engine/scene/world/tEntity.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,6 +52,32 @@ void tPlayer::fCreateOutOfBoundsIndicator()
 {
     mOutOfBounds = new Gui::tOutOfBoundsIndicator(
         fPlayerHost().fHudScript(Gui::tOutOfBoundsIndicator::cHudScriptSlot), fUserPtr());
+}
+
+void tPlayer::fCreateMinimap()
+{
+    mMinimap.fRelease();
+    if (fIsLocalUser() && !fPlayerHost().fIsFrontEnd() && Gui::tMinimapView::fEnabled())
+    {
+        mMinimap = new Gui::tMinimapView(*this);
+    }
+}
+
+void tPlayer::fOpenRadialMenu(Gui::tRadialMenuPtr menu, const Ekr::Math::tVec3f& worldPosition)
+{
+    mRadialMenu = std::move(menu);
+    mRadialMenuPosition = worldPosition;
+}
+
+void tPlayer::fSetCursor(Ekr::tEntity* cursor) noexcept
+{
+    mCursor.fReset(cursor);
+}
+
+Ekr::tLogic* tPlayer::fCursorLogic() const noexcept
+{
+    const Ekr::tEntity* const cursor = mCursor.fGetEntity();
+    return cursor != nullptr ? cursor->fLogic() : nullptr;
 }
 
 void tPlayer::fUpdateGauges()
@@ -103,6 +131,10 @@ void tPlayer::fTickHud(Ekr::f32 dt)
             mVehicleShown = 0;
         }
         mInGameMenu->fTick(dt);
+    }
+    if (mMinimap)
+    {
+        mMinimap->fTick();
     }
     if (mPowerPool && !host.fIsFrontEnd())
     {

@@ -7,6 +7,7 @@
 #include "game/player/tPlayerHost.hpp"
 
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
+#include "engine/scene/world/tEntity.hpp"
 
 #include <gtest/gtest.h>
 
@@ -86,15 +87,20 @@ TEST(PlayerHud, TheLevelHooksMakeAndDropTheElements)
         bool mFrontEnd;
         bool mVersus;
         bool mPrompt, mOutOfBounds, mCapture;
+        // The minimap needs its debug switch as well.
+        const char* mMinimapSwitch;
+        bool mMinimap;
     };
     const tCase cases[] = {
-        {"campaign", true, false, false, true, true, false},
-        {"versus", true, false, true, true, true, true},
-        {"front end", true, true, false, true, false, false},
-        {"no user", false, false, true, false, false, false},
+        {"campaign", true, false, false, true, true, false, "true", true},
+        {"versus", true, false, true, true, true, true, "true", true},
+        {"front end", true, true, false, true, false, false, "true", false},
+        {"no user", false, false, true, false, false, false, "true", false},
+        {"no minimap", true, false, false, true, true, false, "false", false},
     };
     for (const tCase& c : cases)
     {
+        Ekr::tScopedDevVar minimap("Debug_Minimap_Enable", c.mMinimapSwitch);
         tHudHost host;
         host.mFrontEnd = c.mFrontEnd;
         host.mVersus = c.mVersus;
@@ -105,6 +111,11 @@ TEST(PlayerHud, TheLevelHooksMakeAndDropTheElements)
         EXPECT_EQ(player->fScreenNotificationPtr() != nullptr, c.mPrompt) << c.mName;
         EXPECT_EQ(player->fOutOfBoundsIndicator() != nullptr, c.mOutOfBounds) << c.mName;
         EXPECT_EQ(player->fCaptureDisplay() != nullptr, c.mCapture) << c.mName;
+        EXPECT_EQ(player->fMinimap() != nullptr, c.mMinimap) << c.mName;
+        if (player->fMinimap() != nullptr)
+        {
+            EXPECT_EQ(&player->fMinimap()->fOwner(), player.fGetRawPtr());
+        }
         EXPECT_EQ(player->fInGameMenu(), nullptr) << c.mName;
         player->fOnLevelReady();
         EXPECT_EQ(player->fInGameMenu() != nullptr, c.mLocal) << c.mName;
@@ -124,7 +135,45 @@ TEST(PlayerHud, TheLevelHooksMakeAndDropTheElements)
         EXPECT_EQ(player->fPowerPool(), nullptr) << c.mName;
         EXPECT_EQ(player->fOutOfBoundsIndicator(), nullptr) << c.mName;
         EXPECT_EQ(player->fCaptureDisplay(), nullptr) << c.mName;
+        EXPECT_EQ(player->fMinimap(), nullptr) << c.mName;
     }
+}
+
+// The open radial menu tells where it opened until it is closed; a second one takes its place.
+// The level's end closes it too. The cursor reads null once its entity is gone.
+TEST(PlayerHud, TheOpenRadialMenuAndTheCursor)
+{
+    tHudHost host;
+    const tPlayerPtr player(new tPlayer(fLocalUser()));
+    Ekr::Math::tVec3f at(7.0f, 7.0f, 7.0f);
+    EXPECT_EQ(player->fRadialMenu(), nullptr);
+    EXPECT_FALSE(player->fRadialMenuPosition(at));
+    EXPECT_EQ(at, Ekr::Math::tVec3f(7.0f, 7.0f, 7.0f)) << "the point is left alone";
+    const Gui::tRadialMenuPtr first(new Gui::tRadialMenu({}, nullptr, nullptr));
+    const Gui::tRadialMenuPtr second(new Gui::tRadialMenu({}, nullptr, nullptr));
+    player->fOpenRadialMenu(first, {3.0f, 0.0f, 4.0f});
+    EXPECT_EQ(player->fRadialMenu(), first.fGetRawPtr());
+    ASSERT_TRUE(player->fRadialMenuPosition(at));
+    EXPECT_EQ(at, Ekr::Math::tVec3f(3.0f, 0.0f, 4.0f));
+    player->fOpenRadialMenu(second, {-1.0f, 2.0f, 5.0f});
+    EXPECT_EQ(player->fRadialMenu(), second.fGetRawPtr());
+    ASSERT_TRUE(player->fRadialMenuPosition(at));
+    EXPECT_EQ(at, Ekr::Math::tVec3f(-1.0f, 2.0f, 5.0f));
+    player->fCloseRadialMenus();
+    EXPECT_EQ(player->fRadialMenu(), nullptr);
+    EXPECT_FALSE(player->fRadialMenuPosition(at));
+    player->fOpenRadialMenu(first, {3.0f, 0.0f, 4.0f});
+    player->fOnLevelEnd();
+    EXPECT_EQ(player->fRadialMenu(), nullptr) << "the level's end closes it";
+
+    EXPECT_EQ(player->fCursorLogic(), nullptr);
+    const Ekr::tRefCounterPtr<tFakeUnit> logic(new tFakeUnit(0, 10.0f));
+    Ekr::tRefCounterPtr<Ekr::tEntity> cursor(new Ekr::tEntity);
+    cursor->fAcquireLogic(logic.fGetRawPtr());
+    player->fSetCursor(cursor.fGetRawPtr());
+    EXPECT_EQ(player->fCursorLogic(), logic.fGetRawPtr());
+    cursor.fRelease();
+    EXPECT_EQ(player->fCursorLogic(), nullptr) << "the cursor is held weakly";
 }
 
 // The elements without a script keep their calls: the out-of-bounds indicator only on a

@@ -82,6 +82,7 @@ void tPlayer::fOnKill(const tKillContext& context, Ekr::s32, tKillVictim& victim
     const Ekr::s64 value = static_cast<Ekr::s64>(victim.mDestroyValue) * (combo.mShown ? combo.mCount : 1u);
     const Ekr::s32 killValue = static_cast<Ekr::s32>(std::clamp<Ekr::s64>(value, INT32_MIN, INT32_MAX));
     mLastKillValue = killValue;
+    fHeroProgress().fAddHeroXPForKill(UNIT_TYPEEnumToValueString(static_cast<Ekr::u32>(victim.mType)));
 
     if (byCurrentUnit)
     {

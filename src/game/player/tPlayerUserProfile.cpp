@@ -2,11 +2,14 @@
 // settings, saving it and granting the rewards of pending level-ups.
 
 #include "game/player/tPlayer.hpp"
+#include "game/player/tPlayerHeroHost.hpp"
 #include "game/player/tPlayerHost.hpp"
+#include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"
 
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/resource/tables/tDataTableFile.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
 
 #include <utility>
 #include <vector>
@@ -86,7 +89,28 @@ void tPlayer::fApplyProfileSettings()
                                    settings.mListeningMode);
         mControl->mSaveDevice.mDeviceId = settings.mStorageDeviceId;
     }
+    fPreloadHeroResources();
     fRefreshDisplayName();
+}
+
+void tPlayer::fPreloadHeroResources()
+{
+    const Ekr::tUser* const user = fUserPtr();
+    Ekr::tResourceDepot* const depot = Ekr::fSceneDepot();
+    if (user == nullptr || (!user->fCloudProfileStore() && user->fInfo().mUserId == 0) || depot == nullptr)
+    {
+        return;
+    }
+    const tHeroResourceBatchPtr batch(new tHeroResourceBatch(*depot));
+    if (const tHeroConfigInfo* const config = mProfile.fCurrentHeroConfig())
+    {
+        for (Ekr::u32 kind = 0; kind < tHeroConfigInfo::cResourceKinds; ++kind)
+        {
+            config->fCollectResources(kind, [&](const Ekr::tFilePathPtr& path) { batch->fAdd(path); });
+        }
+    }
+    // The new batch's requests hold what both batches share while the old one goes.
+    mControl->mHeroResourceBatch = Ekr::tRefCounterPtr<Ekr::tRefCounter>(batch.fGetRawPtr());
 }
 
 void tPlayer::fGrantPendingLevelUpRewards()
@@ -259,14 +283,20 @@ void tPlayer::fSelectHero(const Ekr::tStringPtr& key)
                                  }
                              }))
     {
+        fPreloadHeroResources();
         fResetForLevel();
     }
 }
 
 void tPlayer::fOnProfileChanged()
 {
-    // The hero's resources are not preloaded here yet.
-    fPlayerHost().fRefreshPlayerHero(*this, 1);
+    fPreloadHeroResources();
+    mHeroHost->fRecountToySets();
+    const tPlayerHost& host = fPlayerHost();
+    if (host.fIsFrontEnd())
+    {
+        host.fRefreshPlayerHero(*this, 1);
+    }
 }
 
 void tPlayer::fRewardHero(const Ekr::tStringPtr& key)

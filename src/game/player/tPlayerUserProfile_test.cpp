@@ -4,7 +4,13 @@
 #include "LoadedTable.hpp"
 #include "engine/base/devvars/tDevMenu.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
+#include "engine/resource/depot/tResourceDepot.hpp"
+#include "engine/scene/files/SceneDepot.hpp"
+#include "game/player/tPlayerControlData.hpp"
+#include "game/player/tPlayerHeroHost.hpp"
+#include "game/player/tPlayerKill.hpp"
 #include "game/profile/ProfileStorage.hpp"
+#include "game/profile/tHeroResourceBatch.hpp"
 #include "game/uidata/tHeroTable.hpp"
 #include "platform/steam/SteamUser.hpp"
 
@@ -47,9 +53,14 @@ public:
     {
         mHeroRefreshes.push_back({&player, value});
     }
+    const Ekr::lip::tDataTableFile* fHeroDataFileOfRow(Ekr::s32 row) const override
+    {
+        return row >= 0 && static_cast<size_t>(row) < mHeroFiles.size() ? mHeroFiles[row] : nullptr;
+    }
 
     mutable std::vector<tApplied> mApplied;
     mutable std::vector<std::pair<tPlayer*, u32>> mHeroRefreshes;
+    std::vector<const Ekr::lip::tDataTableFile*> mHeroFiles;
     bool mFrontEnd = true;
     bool mLevelLoaded = false;
     tPlayer* mPrimary = nullptr;
@@ -197,6 +208,106 @@ TEST_F(PlayerUserProfile, NewHeroRecordsRefreshThePlayersHero)
     EXPECT_EQ(mHost.mHeroRefreshes.size(), 2u);
     player->fGetUserProfile()->fReportHeroRecordsChanged();
     EXPECT_EQ(mHost.mHeroRefreshes.size(), 3u);
+
+    // Outside the front end the level logic refreshes nothing.
+    mHost.mFrontEnd = false;
+    player->fGetUserProfile()->fReportHeroRecordsChanged();
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    EXPECT_EQ(mHost.mHeroRefreshes.size(), 3u);
+}
+
+// A new profile and every unlock count the toy sets: the heroes whose items are all unlocked
+// (fully), some of them (partly), those of the core heroes (unlocked by default) apart, and the
+// items unlocked; the "all" statistics once every hero, or every core hero, is complete.
+TEST_F(PlayerUserProfile, UnlocksCountTheToySetsOfEveryHero)
+{
+    const Ekr::Testing::tLoadedTable heroes(R"(
+[table Heros]
+row    | UnlockedByDefault:b
+usa    | true
+german | false
+)");
+    const Ekr::Testing::tLoadedTable usaItems("[table p0]\nrow | Cost:n\nperk1 | 1\n[table w]\nrow | Cost:n\nwave1 | 1\n");
+    const Ekr::Testing::tLoadedTable germanItems("[table w]\nrow | Cost:n\nwave1 | 1\n");
+    ASSERT_TRUE(heroes.fOk() && usaItems.fOk() && germanItems.fOk());
+    tHeroTable::fInstance().fSetTable(heroes.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    mHost.mHeroFiles = {&usaItems.fFile(), &germanItems.fFile()};
+
+    const tPlayerPtr player(new tPlayer);
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    const auto counts = [&]
+    {
+        std::vector<f32> values;
+        for (const char* id :
+             {"SESSION_STATS_TOY_SETS_FULLY_UNLOCKED", "SESSION_STATS_CORE_TOY_SETS_FULLY_UNLOCKED",
+              "SESSION_STATS_TOY_SETS_PARTIALLY_UNLOCKED", "SESSION_STATS_CORE_TOY_SETS_PARTIALLY_UNLOCKED",
+              "SESSION_STATS_TOYS_UNLOCKED", "SESSION_STATS_ALL_CORE_TOY_SETS_FULLY_UNLOCKED",
+              "SESSION_STATS_ALL_TOY_SETS_FULLY_UNLOCKED"})
+        {
+            values.push_back(player->fStats().fStat(Ekr::tStringPtr(id)));
+        }
+        return values;
+    };
+    EXPECT_EQ(counts(), (std::vector<f32>{0, 0, 0, 0, 0, 0, 0}));
+    const Ekr::tStringPtr usa("usa");
+    const Ekr::tStringPtr german("german");
+    player->fHeroProgress().fUnlockHeroItem(usa, Ekr::tStringPtr("w"), Ekr::tStringPtr("wave1"));
+    EXPECT_EQ(counts(), (std::vector<f32>{0, 0, 1, 1, 1, 0, 0}));
+    player->fHeroProgress().fUnlockHeroItem(german, Ekr::tStringPtr("w"), Ekr::tStringPtr("wave1"));
+    EXPECT_EQ(counts(), (std::vector<f32>{1, 0, 1, 1, 2, 0, 0}));
+    player->fHeroProgress().fUnlockHeroItem(usa, Ekr::tStringPtr("p0"), Ekr::tStringPtr("perk1"));
+    EXPECT_EQ(counts(), (std::vector<f32>{2, 1, 0, 0, 3, 1, 1}));
+
+    // A profile taken is counted at once.
+    player->fSetUserProfile(tUserProfilePtr(new tUserProfile));
+    EXPECT_EQ(counts(), (std::vector<f32>{0, 0, 0, 0, 0, 0, 0}));
+    mHost.mHeroFiles.clear();
+    tHeroTable::fInstance().fSetTable(nullptr);
+}
+
+// The current hero's files are requested for a user with storage, anew when the hero changes;
+// a user with neither storage nor an online identity, or no depot, requests nothing.
+TEST_F(PlayerUserProfile, TheCurrentHerosResourcesArePreloaded)
+{
+    const Ekr::Testing::tLoadedTable heroes(R"(
+[table Heros]
+row    | HeroTable:f             | Ekrml:f
+usa    | DataTables/Hero_USA.tab | heroes/usa.ekrml
+german | DataTables/Hero_GER.tab | heroes/german.ekrml
+)");
+    ASSERT_TRUE(heroes.fOk()) << heroes.fError();
+    tHeroTable::fInstance().fSetTable(heroes.fFile().fFindTable(Ekr::tStringPtr("Heros")));
+    Ekr::tResourceDepot depot;
+    Ekr::fSetSceneDepot(&depot);
+    const auto paths = [](const tPlayer& player)
+    {
+        std::vector<std::string> texts;
+        const auto* batch = static_cast<const tHeroResourceBatch*>(player.fControlData().mHeroResourceBatch.fGetRawPtr());
+        for (const Ekr::tFilePathPtr& path : batch != nullptr ? batch->fPaths() : std::vector<Ekr::tFilePathPtr>{})
+        {
+            texts.emplace_back(path.fView());
+        }
+        return texts;
+    };
+
+    const tPlayerPtr player(new tPlayer(fUserWithStoredProfile(nullptr)));
+    ASSERT_EQ(player->fGetUserProfile()->fSelectedHeroKey().fView(), "usa");
+    EXPECT_EQ(paths(*player), (std::vector<std::string>{std::string(Ekr::tFilePathPtr("DataTables/Hero_USA.tab").fView()),
+                                                        std::string(Ekr::tFilePathPtr("heroes/usa.ekrml").fView())}));
+    const Ekr::tRefCounterPtr<Ekr::tRefCounter> first = player->fControlData().mHeroResourceBatch;
+    player->fSelectHero(Ekr::tStringPtr("german"));
+    EXPECT_NE(player->fControlData().mHeroResourceBatch, first);
+    EXPECT_EQ(paths(*player).size(), 2u);
+    EXPECT_EQ(paths(*player).at(1), std::string(Ekr::tFilePathPtr("heroes/german.ekrml").fView()));
+
+    Ekr::tUserInfo remote;
+    const tPlayerPtr offline(new tPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(remote))));
+    offline->fPreloadHeroResources();
+    EXPECT_FALSE(offline->fControlData().mHeroResourceBatch);
+    Ekr::fSetSceneDepot(nullptr);
+    const tPlayerPtr noDepot(new tPlayer(fUserWithStoredProfile(nullptr)));
+    EXPECT_FALSE(noDepot->fControlData().mHeroResourceBatch);
+    tHeroTable::fInstance().fSetTable(nullptr);
 }
 
 // Every profile the player takes holds a record for each hero of the hero table, on its row;
@@ -316,8 +427,12 @@ TEST_F(PlayerUserProfile, HeroProgressReachesTheSessionStatisticsAndTheHud)
     const tPlayerPtr player(new tPlayer);
     tUserProfile& profile = *player->fGetUserProfile();
     profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
-    tHeroRecord& hero = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
-    hero.fConfig().fSetLevels({100, 250}, {5, 7});
+    profile.fAddHeroRecord(Ekr::tStringPtr("hero_a"));
+    // Levels 2 and 3 at 100 and 250 points, granting 5 and 7 tokens.
+    const Ekr::Testing::tLoadedTable experience("[table Levels]\nrow | XP:n | Reward:n\n"
+                                                "l1 | 100 | 0\nl2 | 150 | 5\nl3 | 0 | 7\n");
+    ASSERT_TRUE(experience.fOk()) << experience.fError();
+    tHeroConfigInfo::fSetExperienceTable(&experience.fFile());
 
     player->fHeroProgress().fAddHeroXP(300);
     EXPECT_EQ(profile.fTokens(), 12u);
@@ -332,6 +447,33 @@ TEST_F(PlayerUserProfile, HeroProgressReachesTheSessionStatisticsAndTheHud)
     EXPECT_EQ(profile.fTokens(), 2u);
     EXPECT_FLOAT_EQ(player->fStats().fStat(Ekr::tStringPtr("SESSION_STATS_DIRECT_UNLOCKS_PURCHASED")), 1.0f);
     EXPECT_EQ(player->fHeroHost().mHeroDataChanges, 1u);
+    tHeroConfigInfo::fSetExperienceTable(nullptr);
+}
+
+// A kill gives the player's hero the experience of the victim's unit type: an infantry unit
+// (type 3) 40 points, a turret (type 1) none, a type past the list none.
+TEST_F(PlayerUserProfile, KillsGiveTheHeroTheExperienceOfTheVictimsType)
+{
+    const Ekr::Testing::tLoadedTable experience("[table Levels]\nrow | XP:n | Reward:n\nl1 | 100 | 0\nl2 | 0 | 3\n"
+                                                "[table Awards]\nrow | XP:n\nINFANTRY | 40\nTURRET | 0\n");
+    ASSERT_TRUE(experience.fOk()) << experience.fError();
+    tHeroConfigInfo::fSetExperienceTable(&experience.fFile());
+    const tPlayerPtr player(new tPlayer);
+    tUserProfile& profile = *player->fGetUserProfile();
+    profile.fSetSelectedHeroKey(Ekr::tStringPtr("hero_a"));
+    const tHeroConfigInfo& config = profile.fAddHeroRecord(Ekr::tStringPtr("hero_a")).fConfig();
+    tKillContext context;
+    context.mKiller = player.fGetRawPtr();
+    for (const Ekr::s32 type : {1, 3, 99, 3, 3})
+    {
+        tKillVictim victim;
+        victim.mType = type;
+        player->fOnKill(context, 0, victim, false, 1);
+    }
+    EXPECT_EQ(config.fXP(), 120u);
+    EXPECT_EQ(config.fLevel(), 2u);
+    EXPECT_EQ(profile.fTokens(), 3u);
+    tHeroConfigInfo::fSetExperienceTable(nullptr);
 }
 
 // A local player's level start in a loaded level takes back the experience and tokens gained

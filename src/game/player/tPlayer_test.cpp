@@ -126,7 +126,7 @@ TEST(Player, ANewPlayerWithoutAUserHasDefaultsAndNoView)
     EXPECT_EQ(view.mIsCurrentUnit, 0u);
     std::ostringstream text;
     player->fDebugPrint(text);
-    EXPECT_EQ(text.str(), " Team: 2 Country: ");
+    EXPECT_EQ(text.str(), " Team: 2 Country: GERMAN_EMPIRE") << "a player without a hero";
 }
 
 TEST(Player, BindingTheSameUserAgainUnbindsAndRebinds)
@@ -137,7 +137,23 @@ TEST(Player, BindingTheSameUserAgainUnbindsAndRebinds)
     EXPECT_EQ(player->fHudLayerName(), "viewport0");
     player->fAddInGameMoney(40);
     const tGameSessionStatsPtr before(&player->fStats());
+    // The control data's six delegates leave whatever they listened to, and its notification
+    // words are cleared (no online service exists yet to connect them again).
+    tPlayerControlData& control = player->fControlData();
+    Ekr::tCallbackEvent<Ekr::tUser*> service;
+    service.fConnect(&control.mStorageStateDelegate);
+    for (tPlayerControlData::tUserListener& delegate : control.mServiceDelegates)
+    {
+        service.fConnect(&delegate);
+    }
+    control.mNotificationWords[0] = control.mNotificationWords[1] = 1;
     player->fSetUser(user.fGetRawPtr());
+    EXPECT_EQ(control.mStorageStateDelegate.mEvents.fCount(), 0u);
+    for (const tPlayerControlData::tUserListener& delegate : control.mServiceDelegates)
+    {
+        EXPECT_EQ(delegate.mEvents.fCount(), 0u);
+    }
+    EXPECT_EQ(control.mNotificationWords[0] + control.mNotificationWords[1], 0u);
     EXPECT_EQ(user->fBoundPlayerCount(), 1) << "unbound, then bound again";
     EXPECT_EQ(player->fUserPtr(), user.fGetRawPtr());
     EXPECT_EQ(player->fMoney(), 0) << "reset for a level";
@@ -200,7 +216,12 @@ TEST(Player, LevelHooksRunInTheirOrderAndTheSpawnZeroesTheLossCounts)
 TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
 {
     const tPlayerPtr remote(new tPlayer);
+    // The level's spawn forgets the last level's hero; a hero without a bot is only kept.
+    const Ekr::tRefCounterPtr<Ekr::tEntity> hero(new Ekr::tEntity);
+    remote->fSetHeroUnit(hero.fGetRawPtr());
+    EXPECT_EQ(remote->fHeroUnit(), hero.fGetRawPtr());
     remote->fOnLevelSpawned();
+    EXPECT_EQ(remote->fHeroUnit(), nullptr);
     EXPECT_EQ(remote->fPlayerBot(), nullptr) << "not wanted";
     remote->fSetWantsBot(true);
     remote->fOnLevelSpawned();
@@ -210,7 +231,7 @@ TEST(Player, OnlyAPlayerWithoutAUserGetsTheBotItWants)
     EXPECT_EQ(remote->fPlayerBot()->fTicks(), 1u);
     std::ostringstream text;
     remote->fDebugPrint(text);
-    EXPECT_EQ(text.str(), " Team: 2 Country: ");
+    EXPECT_EQ(text.str(), " Team: 2 Country: GERMAN_EMPIRE");
     remote->fOnLevelEnd();
     EXPECT_EQ(remote->fPlayerBot(), nullptr);
 

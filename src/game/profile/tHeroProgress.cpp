@@ -21,7 +21,7 @@ void tHeroProgress::fAddHeroXP(Ekr::u32 points)
     fOnHeroLevelsGained(after - before);
 }
 
-void tHeroProgress::fAddHeroXPForKill()
+void tHeroProgress::fAddHeroXPForKill(const Ekr::tStringPtr& unitType)
 {
     tHeroConfigInfo* const config = fCurrentConfig();
     if (config == nullptr)
@@ -29,7 +29,7 @@ void tHeroProgress::fAddHeroXPForKill()
         return;
     }
     const Ekr::u32 before = config->fLevel();
-    const Ekr::u32 after = config->fAddKillXP(1);
+    const Ekr::u32 after = config->fAddKillXP(unitType, 1);
     fOnHeroLevelsGained(after - before);
 }
 

@@ -53,8 +53,9 @@ public:
 
     // Adds experience to the selected hero; levels gained follow.
     void fAddHeroXP(Ekr::u32 points);
-    // The experience of one kill of the selected hero; levels gained follow.
-    void fAddHeroXPForKill();
+    // The experience the selected hero gains for killing a unit of the type (its value
+    // string); levels gained follow.
+    void fAddHeroXPForKill(const Ekr::tStringPtr& unitType);
     // The medal's experience, and its tokens (earned, not purchased).
     void fAwardMedalXP(Ekr::s32 medal) { fAddHeroXP(mHost.fMedalXP(medal)); }
     void fAwardMedalTokens(Ekr::s32 medal);

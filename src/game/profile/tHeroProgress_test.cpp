@@ -1,5 +1,7 @@
 #include "game/profile/tHeroProgress.hpp"
 
+#include "LoadedTable.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,21 +44,37 @@ public:
     u32 mSaves = 0;
 };
 
+// Levels 2, 3 and 4 at 100, 200 and 300 points (100 each), granting 5, 7 and 11 tokens; a
+// kill of an infantry unit is worth 40 points, of a turret 0.
+const char* const cExperience = R"(
+[table Levels]
+row | XP:n | Reward:n
+l1  | 100  | 0
+l2  | 100  | 5
+l3  | 100  | 7
+l4  | 500  | 11
+[table Awards]
+row      | XP:n
+INFANTRY | 40
+TURRET   | 0
+)";
+
 class HeroProgress : public ::testing::Test
 {
 protected:
     HeroProgress()
     {
+        tHeroConfigInfo::fSetExperienceTable(&mExperience.fFile());
         mHost.mProfile->fSetSelectedHeroKey(fId("hero"));
         tHeroRecord& hero = mHost.mProfile->fAddHeroRecord(fId("hero"));
-        // Levels 2, 3 and 4 at 100, 200 and 300 points, granting 5, 7 and 11 tokens.
-        hero.fConfig().fSetLevels({100, 200, 300}, {5, 7, 11});
         hero.fConfig().fSetCategoryIndex(fId("e1"), 1);
         mHost.mProfile->fAddTokens(20);
     }
+    ~HeroProgress() override { tHeroConfigInfo::fSetExperienceTable(nullptr); }
 
     tHeroRecord& fHero() { return *mHost.mProfile->fHeroRecord(fId("hero")); }
 
+    const Ekr::Testing::tLoadedTable mExperience{cExperience};
     tRecordingHost mHost;
     tProfileEventLog mEvents;
     tHeroProgress mProgress{mHost, &mEvents};
@@ -64,6 +82,7 @@ protected:
 
 TEST_F(HeroProgress, ExperienceAndLevelUps)
 {
+    ASSERT_TRUE(mExperience.fOk()) << mExperience.fError();
     mProgress.fAddHeroXP(0);
     mProgress.fAddHeroXP(50);
     EXPECT_TRUE(mEvents.fEvents().empty());
@@ -86,15 +105,19 @@ TEST_F(HeroProgress, ExperienceAndLevelUps)
 // Kills grant the hero's kill experience; medals their experience and earned tokens.
 TEST_F(HeroProgress, KillsAndMedals)
 {
-    mProgress.fAddHeroXPForKill();
+    ASSERT_TRUE(mExperience.fOk()) << mExperience.fError();
+    // A turret is worth nothing; a type the table does not list, or none, neither.
+    for (const char* type : {"TURRET", "BOSS", ""})
+    {
+        mProgress.fAddHeroXPForKill(fId(type));
+    }
     EXPECT_EQ(fHero().fConfig().fXP(), 0u);
-    fHero().fConfig().fSetKillXP(40);
-    mProgress.fAddHeroXPForKill();
-    mProgress.fAddHeroXPForKill();
+    mProgress.fAddHeroXPForKill(fId("INFANTRY"));
+    mProgress.fAddHeroXPForKill(fId("INFANTRY"));
     EXPECT_EQ(fHero().fConfig().fXP(), 80u);
     EXPECT_TRUE(mHost.mLevelUps.empty());
     // The third kill reaches level 2 (100 points): 5 tokens, purchased.
-    mProgress.fAddHeroXPForKill();
+    mProgress.fAddHeroXPForKill(fId("INFANTRY"));
     EXPECT_EQ(mHost.mLevelUps, std::vector<u32>{2});
 
     mHost.mTokens.clear();

@@ -7,12 +7,40 @@
 
 namespace Gav
 {
+namespace
+{
+const Ekr::lip::tDataTableFile* gExperienceTable = nullptr;
+
+const Ekr::lip::tDataTable* fExperienceSheet(Ekr::s32 index) noexcept
+{
+    return gExperienceTable != nullptr ? gExperienceTable->fTable(index) : nullptr;
+}
+} // namespace
+
+void tHeroConfigInfo::fSetExperienceTable(const Ekr::lip::tDataTableFile* file) noexcept
+{
+    gExperienceTable = file;
+}
+
+const Ekr::lip::tDataTableFile* tHeroConfigInfo::fExperienceTable() noexcept
+{
+    return gExperienceTable;
+}
+
 Ekr::u32 tHeroConfigInfo::fLevel() const noexcept
 {
-    Ekr::u32 level = 1;
-    for (const Ekr::u32 threshold : mThresholds)
+    const Ekr::lip::tDataTable* const levels = fExperienceSheet(0);
+    if (levels == nullptr || levels->fColCount() == 0)
     {
-        if (mXP < threshold)
+        return 1;
+    }
+    // Row i holds the experience from level i + 1 to the next; the last row's leads nowhere.
+    Ekr::u32 level = 1;
+    Ekr::u64 needed = 0;
+    for (Ekr::u32 row = 0; row + 1 < levels->fRowCount(); ++row)
+    {
+        needed += static_cast<Ekr::u32>(levels->fReadInt(static_cast<Ekr::s32>(row), 0));
+        if (mXP < needed)
         {
             break;
         }
@@ -28,9 +56,26 @@ Ekr::u32 tHeroConfigInfo::fAddXP(Ekr::u32 points) noexcept
     return fLevel();
 }
 
+Ekr::u32 tHeroConfigInfo::fAddKillXP(const Ekr::tStringPtr& unitType, Ekr::u32 kills) noexcept
+{
+    const Ekr::lip::tDataTable* const awards = fExperienceSheet(1);
+    const Ekr::s32 row = awards != nullptr && !unitType.fEmpty() ? awards->fRowIndex(unitType) : -1;
+    if (row < 0 || awards->fColCount() == 0)
+    {
+        return fLevel();
+    }
+    const Ekr::u64 points = static_cast<Ekr::u64>(static_cast<Ekr::u32>(awards->fReadInt(row, 0))) * kills;
+    return fAddXP(points > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<Ekr::u32>(points));
+}
+
 Ekr::s32 tHeroConfigInfo::fTokenReward(Ekr::u32 level) const noexcept
 {
-    return level >= 2 && level - 2 < mTokenRewards.size() ? mTokenRewards[level - 2] : 0;
+    const Ekr::lip::tDataTable* const levels = fExperienceSheet(0);
+    if (level < 2 || levels == nullptr || levels->fColCount() < 2 || level > levels->fRowCount())
+    {
+        return 0;
+    }
+    return levels->fReadInt(static_cast<Ekr::s32>(level - 1), 1);
 }
 
 Ekr::s32 tHeroConfigInfo::fCategoryIndex(const Ekr::tStringPtr& category) const
@@ -93,6 +138,21 @@ void tHeroConfigInfo::fTakeStoredKey(const Ekr::tStringPtr& key)
     if (row >= 0)
     {
         fSetRow(row, key);
+    }
+}
+
+void tHeroConfigInfo::fCollectResources(Ekr::u32 kind,
+                                        const std::function<void(const Ekr::tFilePathPtr&)>& add) const
+{
+    if (mRow < 0 || kind >= cResourceKinds)
+    {
+        return;
+    }
+    const Ekr::tFilePathPtr path =
+        tHeroTable::fInstance().fPathCell(kind == 0 ? tHeroTable::cHeroTable : tHeroTable::cEkrml, mRow);
+    if (!path.fEmpty())
+    {
+        add(path);
     }
 }
 } // namespace Gav

@@ -1,14 +1,14 @@
 #pragma once
 
 // A hero as its player has set it up: the perks and equipment in its three slots each, its
-// experience, and the hero-table row it belongs to. The experience needed for each level and
-// the tokens each level grants come from the hero's data; until that data is given the hero
-// stays at level 1 and levels grant nothing.
+// experience, and the hero-table row it belongs to. The experience needed for each level, the
+// tokens each level grants and the experience of kills come from the game's experience table.
 
 #include "engine/base/core/tRefCounter.hpp"
 #include "game/uidata/ProfileArchive.hpp"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace Ekr::lip
@@ -45,27 +45,24 @@ public:
     Ekr::u32 fWaveCost(Ekr::s32 index) const noexcept;
 
     // Experience -----------------------------------------------------------------------------
-    // Entry i: the experience that reaches level i + 2. Entry i of the rewards: the tokens
-    // granted on reaching level i + 2.
-    void fSetLevels(std::vector<Ekr::u32> thresholds, std::vector<Ekr::s32> tokenRewards)
-    {
-        mThresholds = std::move(thresholds);
-        mTokenRewards = std::move(tokenRewards);
-    }
+    // The experience table every hero reads ("DataTables/Experience.tab"). Table 0, row i for
+    // level i + 1: column 0 the experience from level i + 1 to level i + 2, column 1 what
+    // reaching level i + 1 rewards; its row count is the highest level. Table 1: per unit type
+    // (rows named by the type's value string) the experience of one kill in column 0. Without
+    // it (null) every hero stays at level 1 and kills and levels grant nothing. The file must
+    // outlive its use here.
+    static void fSetExperienceTable(const Ekr::lip::tDataTableFile* file) noexcept;
+    static const Ekr::lip::tDataTableFile* fExperienceTable() noexcept;
+
     Ekr::u32 fXP() const noexcept { return mXP; }
-    // 1 and up.
+    // 1 and up: the level the experience reaches from level 1, at most the highest level.
     Ekr::u32 fLevel() const noexcept;
     // Adds experience; the level then reached.
     Ekr::u32 fAddXP(Ekr::u32 points) noexcept;
-    // The experience one kill grants (0 until the hero's data gives it); kills add it, the level
-    // then reached.
-    void fSetKillXP(Ekr::u32 points) noexcept { mKillXP = points; }
-    Ekr::u32 fAddKillXP(Ekr::u32 kills) noexcept
-    {
-        const Ekr::u64 points = static_cast<Ekr::u64>(mKillXP) * kills;
-        return fAddXP(points > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<Ekr::u32>(points));
-    }
-    // The tokens a level grants; 0 for level 1 and levels beyond the data.
+    // Kills of units of a type (its value string) add their experience; the level then reached.
+    Ekr::u32 fAddKillXP(const Ekr::tStringPtr& unitType, Ekr::u32 kills) noexcept;
+    // The tokens reaching a level grants: column 1 of its row; 0 for level 1, beyond the table
+    // or without column 1.
     Ekr::s32 fTokenReward(Ekr::u32 level) const noexcept;
     // The level the hero started the current level at (0 is kept as 1).
     Ekr::u32 fStartLevel() const noexcept { return mStartLevel; }
@@ -96,6 +93,13 @@ public:
             mPerks[slot] = row;
         }
     }
+
+    // Resources -------------------------------------------------------------------------------
+    static constexpr Ekr::u32 cResourceKinds = 2;
+    // The files of the hero's row the hero is played with, one kind at a time: kind 0 its own
+    // data file ("HeroTable"), kind 1 its scene ("Ekrml"). Nothing for another kind, without a
+    // row or for an empty cell.
+    void fCollectResources(Ekr::u32 kind, const std::function<void(const Ekr::tFilePathPtr&)>& add) const;
 
     template <typename tArchive>
     void fArchive(tArchive& archive)
@@ -137,12 +141,9 @@ private:
     Ekr::u32 mXP = 0;
     Ekr::u32 mStartXP = 0;
     Ekr::u32 mStartLevel = 1;
-    Ekr::u32 mKillXP = 0;
     Ekr::s32 mRow = -1;
     Ekr::tStringPtr mHeroKey;
     const Ekr::lip::tDataTableFile* mDataFile = nullptr;
-    std::vector<Ekr::u32> mThresholds;
-    std::vector<Ekr::s32> mTokenRewards;
     tTextMap<Ekr::s32> mCategories;
 };
 using tHeroConfigInfoPtr = Ekr::tRefCounterPtr<tHeroConfigInfo>;

@@ -11,6 +11,11 @@
 #include "game/uidata/tStatRecord.hpp"
 #include "game/uidata/tTableProgress.hpp"
 
+namespace Ekr::lip
+{
+struct tDataTableFile;
+}
+
 namespace Gav
 {
 struct tUnlockedItem
@@ -59,6 +64,13 @@ public:
     void fUnlockItem(const Ekr::tStringPtr& category, const Ekr::tStringPtr& item);
     tTextMap<tUnlockCategory>& fUnlocks() noexcept { return mUnlocks; }
 
+    // The hero's items are the rows of the eleven item tables of its data file ("p0" to "vu");
+    // without the file (null) there are none. The rows not locked; every row unlocked (false
+    // without any row); some but not every row unlocked.
+    Ekr::u32 fUnlockedItemCount(const Ekr::lip::tDataTableFile* file) const;
+    bool fIsFullyUnlocked(const Ekr::lip::tDataTableFile* file) const;
+    bool fIsPartiallyUnlocked(const Ekr::lip::tDataTableFile* file) const;
+
     Ekr::u32 mFlags = 0;
 
     template <typename tArchive>
@@ -92,6 +104,9 @@ public:
     }
 
 private:
+    // The item rows of the file and how many of them are unlocked.
+    void fCountItems(const Ekr::lip::tDataTableFile* file, Ekr::u32& rows, Ekr::u32& unlocked) const;
+
     tHeroConfigInfoPtr mConfig;
     tTextMap<tStatRecord> mStats;
     tTextMap<tUnlockCategory> mUnlocks;

@@ -48,7 +48,7 @@ EResult DefaultObjectController::PostCreate(DefaultObjectHandler* handler, S32 r
     request.role = handler->GetRole();
     request.container = handler->GetContainer();
     request.handlerRefId = handler->GetAdapter().GetRefId();
-    const EResult result = SonvelPostEvent(request, replyTo, requestId, 0);
+    const EResult result = SonvelPostEvent(request, replyTo, MakeCookie(requestId, 0));
     if (result.GetCode() < 0)
     {
         mPending.EraseKey(requestId);
@@ -81,7 +81,7 @@ EResult DefaultObjectController::DeleteObject(ResultRelayer& relayer, S32 sessio
         if (!(handler->GetDescriptorKey() == descriptorKey))
             continue;
         relayer.Arm(this);
-        const EResult result = handler->Delete(relayer.GetRefId(), 0, 0, withDescriptor);
+        const EResult result = handler->Delete(relayer.GetRefId(), 0, withDescriptor);
         objects.Erase(it);
         DestroyHandler(handler);
         return result;
@@ -95,7 +95,7 @@ EResult DefaultObjectController::EnableReplication(ResultRelayer& relayer, S32 s
     sonvel::object::inEvent::EnableReplication request;
     request.sessionRefId = sessionRefId;
     request.peer = peer;
-    SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    SonvelPostEvent(request, relayer.GetRefId(), 0);
     return EResult::Ok;
 }
 
@@ -183,7 +183,7 @@ EResult DefaultObjectController::ReplicaObserver::OnGone(const sonvel::objectObs
     if (found == session->second.End())
         return EResult::Ok;
     DefaultObjectHandler* handler = found->second;
-    handler->Delete(mOwner.GetRefId(), U32(-2), U32(-1));
+    handler->Delete(mOwner.GetRefId(), MakeCookie(U32(-2), U32(-1)));
     session->second.Erase(found);
     mOwner.DestroyHandler(handler);
     return EResult::Ok;

@@ -159,14 +159,14 @@ sonvel::MigrationSettings DefaultObjectHandler::GetMigrationMode() const noexcep
 EResult DefaultObjectHandler::PostOwn(sonvel::object::ObjectEvent& request) noexcept
 {
     request.objectRefId = mObjectRefId;
-    return SonvelPostEvent(request, mAdapter.GetRefId(), U32(-2), U32(-1));
+    return SonvelPostEvent(request, mAdapter.GetRefId(), MakeCookie(U32(-2), U32(-1)));
 }
 
 EResult DefaultObjectHandler::PostArmed(ResultRelayer& relayer, sonvel::object::ObjectEvent& request) noexcept
 {
     relayer.Arm(&mAdapter);
     request.objectRefId = mObjectRefId;
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    return SonvelPostEvent(request, relayer.GetRefId(), 0);
 }
 
 EResult DefaultObjectHandler::AcquireMasterRole(ResultRelayer& relayer) noexcept
@@ -248,7 +248,7 @@ EResult DefaultObjectHandler::SynchronizeMemento(ResultRelayer& relayer, U32 mem
     return PostArmed(relayer, request);
 }
 
-EResult DefaultObjectHandler::Delete(S32 replyTo, U32 tag, U32 userData, bool withDescriptor) noexcept
+EResult DefaultObjectHandler::Delete(S32 resultHandlerRefId, U64 userValue, bool withDescriptor) noexcept
 {
     if (withDescriptor)
     {
@@ -257,10 +257,10 @@ EResult DefaultObjectHandler::Delete(S32 replyTo, U32 tag, U32 userData, bool wi
         if (mContainer)
             request.descriptor.SetCopy(*mContainer);
         request.sessionRefId = mSessionRefId;
-        return SonvelPostEvent(request, replyTo, tag, userData);
+        return SonvelPostEvent(request, resultHandlerRefId, userValue);
     }
     objectHandlerRequests::Delete request;
     request.objectRefId = mObjectRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace nimbral

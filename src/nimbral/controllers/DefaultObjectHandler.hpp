@@ -87,8 +87,8 @@ public:
     EResult SendMasterUnicast(ResultRelayer& relayer, S32 peer, U32 message,
                               const DataContainer* container) noexcept;
     EResult SynchronizeMemento(ResultRelayer& relayer, U32 memento) noexcept;
-    // Deletion of this object with the given reply handler, tag and user data.
-    EResult Delete(S32 replyTo, U32 tag, U32 userData, bool withDescriptor = false) noexcept;
+    // Deletion of this object, answered to the result handler with the user value.
+    EResult Delete(S32 resultHandlerRefId, U64 userValue, bool withDescriptor = false) noexcept;
 
     Handler& GetAdapter() noexcept { return mAdapter; }
     Core& GetCore() const noexcept { return mCore; }

@@ -68,7 +68,7 @@ EResult DefaultSimulationController::EnableCameraStateEvents(bool enable) noexce
 {
     sonvel::simulation::inEvent::SetCameraStateHandler request;
     request.handlerRefId = enable ? GetRefId() : -1;
-    return SonvelPostEvent(request, GetRefId(), 0, 0);
+    return SonvelPostEvent(request, GetRefId(), 0);
 }
 
 const sonvel::simulation::CameraStateBlock*

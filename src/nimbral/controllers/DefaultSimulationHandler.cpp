@@ -55,7 +55,7 @@ EResult DefaultSimulationHandler::CreateCamera(ResultRelayer& relayer) noexcept
     request.key = mKey;
     request.shape = mShape;
     request.handlerRefId = mAdapter.GetRefId();
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    return SonvelPostEvent(request, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSimulationHandler::DeleteCamera(ResultRelayer& relayer) noexcept
@@ -63,7 +63,7 @@ EResult DefaultSimulationHandler::DeleteCamera(ResultRelayer& relayer) noexcept
     relayer.Arm(&mAdapter);
     sonvel::simulation::inEvent::DeleteCamera request;
     request.cameraRefId = mCameraRefId;
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    return SonvelPostEvent(request, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSimulationHandler::SetObjectShape(ResultRelayer& relayer, S32 objectRefId,
@@ -74,6 +74,6 @@ EResult DefaultSimulationHandler::SetObjectShape(ResultRelayer& relayer, S32 obj
     request.cameraRefId = mCameraRefId;
     request.objectRefId = objectRefId;
     request.shape = shape;
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    return SonvelPostEvent(request, relayer.GetRefId(), 0);
 }
 } // namespace nimbral

@@ -37,17 +37,17 @@ void DefaultStatsController::CloseFile() noexcept
 
 void DefaultStatsController::SetStatsInterval(U32 interval) noexcept
 {
-    sonvel::stats::inEvent::PostSetInterval(interval, GetRefId(), 0, 0);
+    sonvel::stats::inEvent::PostSetInterval(interval, GetRefId(), 0);
 }
 
 void DefaultStatsController::EnableDetailedStats(bool enable) noexcept
 {
-    sonvel::stats::inEvent::PostEnableDetailedStats(enable, -1, 0, 0);
+    sonvel::stats::inEvent::PostEnableDetailedStats(enable, -1, 0);
 }
 
 void DefaultStatsController::SetStatsFilter(U32 filter) noexcept
 {
-    sonvel::stats::inEvent::PostSetFilter(filter, -1, 0, 0);
+    sonvel::stats::inEvent::PostSetFilter(filter, -1, 0);
 }
 
 EResult DefaultStatsController::OnInit(void*) noexcept
@@ -69,8 +69,8 @@ EResult DefaultStatsController::OnTeardown() noexcept
 
 EResult DefaultStatsController::OnStartup(IProductParamStartup*) noexcept
 {
-    sonvel::stats::inEvent::PostSetStatsHandler(GetRefId(), GetRefId(), 0, 0);
-    sonvel::voicechat::inEvent::PostEnableCounters(1, GetRefId(), GetRefId(), COUNTERS_TAG, 0);
+    sonvel::stats::inEvent::PostSetStatsHandler(GetRefId(), GetRefId(), 0);
+    sonvel::voicechat::inEvent::PostEnableCounters(1, GetRefId(), GetRefId(), MakeCookie(COUNTERS_TAG, 0));
     U32 now = 0;
     if (sonvel::time::inFunc::GetSystemTimeInMs(now).GetCode() >= 0)
         mWriter.StartSnapshots(now);
@@ -82,7 +82,7 @@ EResult DefaultStatsController::OnStartup(IProductParamStartup*) noexcept
 EResult DefaultStatsController::OnShutdown() noexcept
 {
     CloseFile();
-    sonvel::voicechat::inEvent::PostEnableCounters(0, -1, GetRefId(), COUNTERS_TAG, 0);
+    sonvel::voicechat::inEvent::PostEnableCounters(0, -1, GetRefId(), MakeCookie(COUNTERS_TAG, 0));
     return EResult::Ok;
 }
 

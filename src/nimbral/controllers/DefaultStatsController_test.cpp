@@ -258,7 +258,7 @@ TEST_F(StatsControllerTest, ClassLevelRequests)
     EXPECT_EQ(engine.Request<sonvel::stats::inEvent::SetInterval>(2)->interval, 250u);
     EXPECT_EQ(engine.Request<sonvel::stats::inEvent::SetInterval>(3)->interval, 0u);
     // The voice engine refuses a counter report without a destination.
-    EXPECT_EQ(sonvel::voicechat::inEvent::PostEnableCounters(1, -1, -1, 0, 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(sonvel::voicechat::inEvent::PostEnableCounters(1, -1, -1, 0).GetCode(), EResult::Failed);
     stats.Teardown();
 }
 } // namespace

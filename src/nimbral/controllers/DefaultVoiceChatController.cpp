@@ -16,7 +16,7 @@ DefaultVoiceChatController::~DefaultVoiceChatController()
 EResult DefaultVoiceChatController::Post(ResultRelayer& relayer, Event& request) noexcept
 {
     relayer.Arm(this);
-    return SonvelPostEvent(request, relayer.GetRefId(), 0, 0);
+    return SonvelPostEvent(request, relayer.GetRefId(), 0);
 }
 
 EResult DefaultVoiceChatController::CreateLocalChatter(ResultRelayer& relayer, U32 a, U32 b, U32 c) noexcept
@@ -96,17 +96,17 @@ EResult DefaultVoiceChatController::SetRelationGain(ResultRelayer& relayer, U32 
 
 void DefaultVoiceChatController::EnableEvents() noexcept
 {
-    voiceChatInEvents::PostEnableCounters(1, GetRefId(), GetRefId(), 0, 0);
+    voiceChatInEvents::PostEnableCounters(1, GetRefId(), GetRefId(), 0);
     voiceChatInEvents::SetChatterDiscoveryEventHandler request;
     request.handlerRefId = GetRefId();
-    SonvelPostEvent(request, GetRefId(), 0, 0);
+    SonvelPostEvent(request, GetRefId(), 0);
 }
 
 EResult DefaultVoiceChatController::DisableEvents() noexcept
 {
-    voiceChatInEvents::PostEnableCounters(0, -1, GetRefId(), 0, 0);
+    voiceChatInEvents::PostEnableCounters(0, -1, GetRefId(), 0);
     voiceChatInEvents::SetChatterDiscoveryEventHandler request;
-    const EResult result = SonvelPostEvent(request, GetRefId(), 0, 0);
+    const EResult result = SonvelPostEvent(request, GetRefId(), 0);
     if (result.GetCode() < 0)
         return result;
     for (auto it = mChatters.Begin(); it != mChatters.End();)
@@ -212,7 +212,7 @@ EResult DefaultVoiceChatController::OnChatterDiscovered(const ChatterEvent& even
     voiceChatInEvents::SetChatterEventHandler request;
     request.chatterId = event.chatterId;
     request.handlerRefId = GetRefId();
-    SonvelPostEvent(request, GetRefId(), U32(-2), U32(-1));
+    SonvelPostEvent(request, GetRefId(), MakeCookie(U32(-2), U32(-1)));
     return EResult::Ok;
 }
 

@@ -27,7 +27,7 @@ EResult GroupController::CreateGroup(ResultRelayer& relayer, const char* name,
     if (descriptorData && !descriptor.data.SetCopy(*descriptorData))
         return EResult::Failed;
     descriptor.secondFlag.Set(openFlag);
-    return sonvel::group::inEvent::PostCreate(descriptor, GetRefId(), relayer.GetRefId(), 0, 0);
+    return sonvel::group::inEvent::PostCreate(descriptor, GetRefId(), relayer.GetRefId(), 0);
 }
 
 EResult GroupController::AddPeer(ResultRelayer& relayer, S32 a, S32 b, S32 groupRefId) noexcept
@@ -35,14 +35,15 @@ EResult GroupController::AddPeer(ResultRelayer& relayer, S32 a, S32 b, S32 group
     relayer.Arm(this);
     if (!FindGroup(groupRefId))
         return EResult::Failed;
-    return sonvel::group::inEvent::PostRequestAddPeer(
-        groupRefId, a, b, GetFactoryTypeId<sonvel::GroupJoinAttachment>(), relayer.GetRefId(), 0, 0);
+    return sonvel::group::inEvent::PostRequestAddPeerByIds(
+        groupRefId, a, b, GetFactoryTypeId<sonvel::GroupJoinAttachment>(), relayer.GetRefId(), 0);
 }
 
 EResult GroupController::DisconnectPeer(ResultRelayer& relayer, S32 groupRefId, S32 peer) noexcept
 {
     relayer.Arm(this);
-    return sonvel::group::inEvent::PostDisconnectPeer(groupRefId, peer, "Leave", relayer.GetRefId(), 0, 0);
+    return sonvel::group::inEvent::PostDisconnectPeer(groupRefId, peer, "Leave", NameId(), relayer.GetRefId(),
+                                                      0);
 }
 
 EResult GroupController::DeleteGroup(ResultRelayer& relayer, S32 groupRefId) noexcept
@@ -50,7 +51,7 @@ EResult GroupController::DeleteGroup(ResultRelayer& relayer, S32 groupRefId) noe
     NotifyGroupRemoved(groupRefId);
     RemoveGroup(groupRefId);
     relayer.Arm(this);
-    return sonvel::group::inEvent::PostDelete(groupRefId, "Delete", relayer.GetRefId(), 0, 0);
+    return sonvel::group::inEvent::PostDelete(groupRefId, "Delete", NameId(), relayer.GetRefId(), 0);
 }
 
 GroupRecord* GroupController::FindGroup(S32 groupRefId) const noexcept
@@ -138,7 +139,7 @@ EResult GroupController::OnRegister(IProductParamStartup*) noexcept
 {
     if (GetCore())
         GetCore()->AddHandler(this, __FILE__, __LINE__);
-    sonvel::group::inEvent::PostSetAddPeerRequestHandler(GetRefId(), GetRefId(), 0, 0);
+    sonvel::group::inEvent::PostSetAddPeerRequestHandler(GetRefId(), GetRefId(), 0);
     return EResult::Ok;
 }
 
@@ -207,12 +208,13 @@ void GroupController::OnAddPeerRequest(const GroupNotification& event) noexcept
 {
     if (mGroups.IsEmpty())
     {
-        sonvel::group::inEvent::PostRefuseAddPeerRequest(event.requestId, event.peerId, "No Group created",
-                                                         GetRefId(), GROUP_TAG_NONE, GROUP_NO_USER_DATA);
+        sonvel::group::inEvent::PostRefuseAddPeerRequest(U16(event.requestId), "No Group created", NameId(),
+                                                         GetRefId(),
+                                                         MakeCookie(GROUP_TAG_NONE, GROUP_NO_USER_DATA));
         return;
     }
-    sonvel::group::inEvent::PostAcceptAddPeerRequest(mGroups.Begin()->first, event.requestId, event.peerId,
-                                                     GetRefId(), GROUP_TAG_NONE, GROUP_NO_USER_DATA);
+    sonvel::group::inEvent::PostAcceptAddPeerRequest(mGroups.Begin()->first, U16(event.requestId), GetRefId(),
+                                                     MakeCookie(GROUP_TAG_NONE, GROUP_NO_USER_DATA));
 }
 
 void GroupController::OnPeerConnected(const GroupNotification& event) noexcept
@@ -244,14 +246,14 @@ EResult LanGroupController::DiscoverSessions(ResultRelayer& relayer) noexcept
 {
     ClearPeers();
     relayer.Arm(this);
-    sonvel::lan::inEvent::PostDiscoverSession(relayer.GetRefId(), 0, 0);
+    sonvel::lan::inEvent::RequestLanDiscovery(0, relayer.GetRefId(), 0);
     return EResult::Ok;
 }
 
 EResult LanGroupController::OnRegister(IProductParamStartup* parameters) noexcept
 {
     GroupController::OnRegister(parameters);
-    sonvel::lan::inEvent::PostSetDiscoveryHandler(GetRefId(), GetRefId(), 0, 0);
+    sonvel::lan::inEvent::SetLanDiscoveryHandler(GetRefId(), GetRefId(), 0);
     return EResult::Ok;
 }
 

@@ -25,7 +25,7 @@ EResult DefaultPeerChannelController::SendPeerUnicast(ResultRelayer& relayer, S3
 {
     relayer.Arm(&mAdapter);
     return CountSent(sonvel::peerChannel::inEvent::PostSendPeerUnicast(session, peer, message, identifier,
-                                                                       container, relayer.GetRefId(), 0, 0),
+                                                                       container, relayer.GetRefId(), 0),
                      identifier);
 }
 
@@ -35,7 +35,7 @@ EResult DefaultPeerChannelController::SendPeerBroadcast(ResultRelayer& relayer, 
 {
     relayer.Arm(&mAdapter);
     return CountSent(sonvel::peerChannel::inEvent::PostSendPeerBroadcast(session, message, identifier,
-                                                                         container, relayer.GetRefId(), 0, 0),
+                                                                         container, relayer.GetRefId(), 0),
                      identifier);
 }
 
@@ -46,7 +46,7 @@ EResult DefaultPeerChannelController::SendPeerBroadcastExclude(ResultRelayer& re
 {
     relayer.Arm(&mAdapter);
     return CountSent(sonvel::peerChannel::inEvent::PostSendPeerBroadcastExclude(
-                         session, excludedPeer, message, identifier, container, relayer.GetRefId(), 0, 0),
+                         session, excludedPeer, message, identifier, container, relayer.GetRefId(), 0),
                      identifier);
 }
 
@@ -55,7 +55,7 @@ EResult DefaultPeerChannelController::AttachChannel(ResultRelayer& relayer, S32 
 {
     relayer.Arm(&mAdapter);
     return sonvel::peerChannel::inEvent::PostAddChannelHandler(session, channelTypeId, mAdapter.GetRefId(),
-                                                               relayer.GetRefId(), 0, 0);
+                                                               relayer.GetRefId(), 0);
 }
 
 EResult DefaultPeerChannelController::DetachChannel(ResultRelayer& relayer, S32 session,
@@ -63,7 +63,7 @@ EResult DefaultPeerChannelController::DetachChannel(ResultRelayer& relayer, S32 
 {
     relayer.Arm(&mAdapter);
     return sonvel::peerChannel::inEvent::PostRemoveChannelHandler(session, channelTypeId, mAdapter.GetRefId(),
-                                                                  relayer.GetRefId(), 0, 0);
+                                                                  relayer.GetRefId(), 0);
 }
 
 void DefaultPeerChannelController::Count(MessageCounts& counts,

@@ -8,21 +8,23 @@ EResult QosController::Ping(ResultRelayer& relayer, U64 secureKey, const sonvel:
                             U32 tag, U32 userData, U32 timeoutMs) noexcept
 {
     relayer.Arm(this);
-    return sonvel::QOS::inEvent::PostPing(peer, secureKey, timeoutMs, relayer.GetRefId(), tag, userData);
+    return sonvel::QOS::inEvent::PostPing(peer, secureKey, timeoutMs, relayer.GetRefId(),
+                                          MakeCookie(tag, userData));
 }
 
 EResult QosController::PingMultiple(ResultRelayer& relayer, const sonvel::PingTargetList& targets, U32 tag,
                                     U32 userData, U32 timeoutMs) noexcept
 {
     relayer.Arm(this);
-    return sonvel::QOS::inEvent::PostPingMultiple(targets, timeoutMs, relayer.GetRefId(), tag, userData);
+    return sonvel::QOS::inEvent::PostPingMultiple(targets, timeoutMs, relayer.GetRefId(),
+                                                  MakeCookie(tag, userData));
 }
 
 EResult QosController::OnRegister(IProductParamStartup*) noexcept
 {
     if (GetCore())
         GetCore()->AddHandler(this, __FILE__, __LINE__);
-    sonvel::QOS::inEvent::PostSetQOSHandler(GetRefId(), -1, 0, 0);
+    sonvel::QOS::inEvent::PostSetQOSHandler(GetRefId(), -1, 0);
     mReplies.Clear();
     return EResult::Ok;
 }

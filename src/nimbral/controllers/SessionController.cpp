@@ -79,7 +79,7 @@ EResult DefaultSessionController::CreateSession(ResultRelayer& relayer,
     filled.meshFlag.Set(1);
     filled.lanDiscoverable.Set(openFlag);
     filled.joinable.Set(joinableFlag);
-    return sonvel::session::inEvent::PostCreate(filled, GetRefId(), hostId, relayer.GetRefId(), 0, 0);
+    return sonvel::session::inEvent::PostCreate(filled, GetRefId(), hostId, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::JoinSession(ResultRelayer& relayer, const IpAddress& target,
@@ -87,8 +87,8 @@ EResult DefaultSessionController::JoinSession(ResultRelayer& relayer, const IpAd
                                               U32 attachmentFlags) noexcept
 {
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostRequestJoin(target, session, playerCount, attachmentFlags,
-                                                    relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRequestJoinByAddress(target, session, playerCount, attachmentFlags,
+                                                             relayer.GetRefId(), 0);
 }
 
 void DefaultSessionController::ReleaseTicket(const sonvel::SessionKey& ticketKey) noexcept
@@ -119,7 +119,7 @@ EResult DefaultSessionController::AcceptTicket(ResultRelayer& relayer,
     sonvel::SessionTicket ticket;
     TakeTicket(ticketKey, ticket);
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostAcceptTicket(-1, ticket, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostAcceptTicket(-1, ticket, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer,
@@ -128,42 +128,43 @@ EResult DefaultSessionController::RefuseTicket(ResultRelayer& relayer,
     sonvel::SessionTicket ticket;
     TakeTicket(ticketKey, ticket);
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostRefuseTicket(-1, ticket, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRefuseTicket(-1, ticket, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::AcceptFollowHost(ResultRelayer& relayer, S32 a,
                                                    const sonvel::PeerDescriptor& host, S32 b) noexcept
 {
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostAcceptFollowHost(a, host, b, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostAcceptFollowHost(a, host, b, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::RefuseFollowHost(ResultRelayer& relayer, S32 a,
                                                    const sonvel::PeerDescriptor& host, S32 b) noexcept
 {
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostRefuseFollowHost(a, host, b, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRefuseFollowHost(a, host, b, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::Leave(ResultRelayer& relayer, S32 sessionRefId) noexcept
 {
     NotifySessionRemoved(sessionRefId);
     relayer.Arm(this);
-    return sonvel::session::inEvent::PostLeave(sessionRefId, "Leave", relayer.GetRefId(), SESSION_TAG_LEAVE, 0);
+    return sonvel::session::inEvent::PostLeave(sessionRefId, "Leave", NameId(), relayer.GetRefId(),
+                                               MakeCookie(SESSION_TAG_LEAVE, 0));
 }
 
 EResult DefaultSessionController::Secede(ResultRelayer& relayer, S32 sessionRefId) noexcept
 {
     relayer.Arm(this);
-    return sonvel::session::inEvent::PostSecede(sessionRefId, "Secede", relayer.GetRefId(), 0, 0);
+    return sonvel::session::inEvent::PostSecede(sessionRefId, "Secede", NameId(), relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::Dissolve(ResultRelayer& relayer, S32 sessionRefId) noexcept
 {
     NotifySessionRemoved(sessionRefId);
     relayer.Arm(this);
-    return sonvel::session::inEvent::PostDissolve(sessionRefId, "Dissolve", relayer.GetRefId(),
-                                                  SESSION_TAG_DISSOLVE, 0);
+    return sonvel::session::inEvent::PostDissolve(sessionRefId, "Dissolve", NameId(), relayer.GetRefId(),
+                                                  MakeCookie(SESSION_TAG_DISSOLVE, 0));
 }
 
 EResult DefaultSessionController::Dissolve(S32 sessionRefId, ResultRelayer& relayer) noexcept
@@ -175,14 +176,14 @@ EResult DefaultSessionController::AddPlayer(ResultRelayer& relayer,
                                             const sonvel::PlayerDescriptor& player) noexcept
 {
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostRequestAddPlayer(player, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRequestAddPlayer(player, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::RemovePlayer(ResultRelayer& relayer,
                                                const Vorn::Vector<U8>& playerId) noexcept
 {
     relayer.Arm(this);
-    return sonvel::player::inEvent::PostRemovePlayer(playerId, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostRemovePlayer(playerId, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::UpdatePlayer(ResultRelayer& relayer,
@@ -196,15 +197,15 @@ EResult DefaultSessionController::UpdatePlayer(ResultRelayer& relayer,
     const EResult copied = CopyDataContainer(*local, player);
     if (copied.GetCode() < EResult::Ok)
         return copied;
-    return sonvel::player::inEvent::PostUpdatePlayer(*local, relayer.GetRefId(), 0, 0);
+    return sonvel::player::inEvent::PostUpdatePlayer(*local, relayer.GetRefId(), 0);
 }
 
 EResult DefaultSessionController::TransferHost(ResultRelayer& relayer, S32 sessionRefId, S32 newHost,
                                                const char*) noexcept
 {
     relayer.Arm(this);
-    return sonvel::session::inEvent::PostTransferHost(sessionRefId, newHost, "Transfer", relayer.GetRefId(),
-                                                      0, 0);
+    return sonvel::session::inEvent::PostTransferHost(sessionRefId, newHost, true, "Transfer", NameId(),
+                                                      relayer.GetRefId(), 0);
 }
 
 SessionRecord* DefaultSessionController::FindSession(S32 sessionRefId) const noexcept
@@ -383,8 +384,8 @@ EResult DefaultSessionController::OnRegister(IProductParamStartup*) noexcept
         return registered;
     S32 current = -1;
     SonvelGetCurrentSessionRefId(current);
-    sonvel::session::inEvent::PostSetSessionHandler(current, GetRefId(), GetRefId(), SESSION_TAG_NONE,
-                                                    SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::PostSetSessionHandler(current, GetRefId(), GetRefId(),
+                                                    MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
 
     auto* record = NewObject<SessionRecord>();
     if (!record)
@@ -564,7 +565,8 @@ void DefaultSessionController::OnJoinRequest(const sonvel::session::outEvent::Jo
     if (!FindSession(event.sessionRefId))
         return;
     sonvel::player::inEvent::PostAcceptJoinRequest(event.sessionRefId, event.requester, event.requestId,
-                                                   GetRefId(), SESSION_TAG_NONE, SESSION_NO_USER_DATA);
+                                                   GetRefId(),
+                                                   MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
 }
 
 void DefaultSessionController::OnPeerDiscovered(
@@ -593,8 +595,8 @@ void DefaultSessionController::OnLeave(const sonvel::session::outEvent::Leave& e
     if (!FindSession(event.sessionRefId))
         return;
     NotifySessionRemoved(event.sessionRefId);
-    sonvel::session::inEvent::PostLeave(event.sessionRefId, event.reason, event.reasonId, GetRefId(),
-                                        SESSION_TAG_LEAVE, 0);
+    sonvel::session::inEvent::PostLeave(event.sessionRefId, event.reason.CStr(), event.reasonId, GetRefId(),
+                                        MakeCookie(SESSION_TAG_LEAVE, 0));
 }
 
 void DefaultSessionController::OnHostMigrationStart(
@@ -602,8 +604,8 @@ void DefaultSessionController::OnHostMigrationStart(
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::session::inEvent::PostAcceptHostCandidacy(event.sessionRefId, GetRefId(), SESSION_TAG_NONE,
-                                                      SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::PostAcceptHostCandidacy(event.sessionRefId, GetRefId(),
+                                                      MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
 }
 
 void DefaultSessionController::OnHostMigrationEnd(
@@ -658,7 +660,7 @@ void DefaultSessionController::OnAddPlayerRequest(
     if (!data || !IsA<sonvel::PlayerDescriptor>(*data))
         return;
     sonvel::player::inEvent::PostAcceptAddPlayerRequest(
-        SessionPlayerIdOf(static_cast<const sonvel::PlayerDescriptor&>(*data)), -1, GetRefId(), 0, 0);
+        SessionPlayerIdOf(static_cast<const sonvel::PlayerDescriptor&>(*data)), -1, GetRefId(), 0);
 }
 
 void DefaultSessionController::OnPlayerUpdate(const sonvel::session::outEvent::PlayerUpdate& event) noexcept
@@ -677,7 +679,7 @@ void DefaultSessionController::OnFollowHost(const sonvel::session::outEvent::Fol
     if (!FindSession(event.sessionRefId))
         return;
     // No handler of its own for the session joined by following the host.
-    sonvel::player::inEvent::PostAcceptFollowHost(event.followId, event.hostPeerDescriptor, -1, GetRefId(), 0,
+    sonvel::player::inEvent::PostAcceptFollowHost(event.followId, event.hostPeerDescriptor, -1, GetRefId(),
                                                   0);
 }
 
@@ -708,7 +710,7 @@ EResult LanSessionController::DiscoverSessions(ResultRelayer& relayer) noexcept
 {
     ClearPendingRequests();
     relayer.Arm(this);
-    sonvel::lan::inEvent::PostDiscoverSession(relayer.GetRefId(), 0, 0);
+    sonvel::lan::inEvent::RequestLanDiscovery(0, relayer.GetRefId(), 0);
     return EResult::Ok;
 }
 
@@ -717,8 +719,8 @@ EResult LanSessionController::OnRegister(IProductParamStartup* parameters) noexc
     const EResult registered = DefaultSessionController::OnRegister(parameters);
     if (registered.GetCode() < EResult::Ok)
         return registered;
-    sonvel::lan::inEvent::PostSetDiscoveryHandler(GetRefId(), GetRefId(), SESSION_TAG_NONE,
-                                                  SESSION_NO_USER_DATA);
+    sonvel::lan::inEvent::SetLanDiscoveryHandler(GetRefId(), GetRefId(),
+                                                 MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
     return EResult::Ok;
 }
 
@@ -736,10 +738,10 @@ void LanSessionController::OnHostElected(const sonvel::session::outEvent::HostEl
 {
     if (!FindSession(event.sessionRefId))
         return;
-    sonvel::session::inEvent::PostHostElectAcknowledge(event.sessionRefId, nullptr, GetRefId(), SESSION_TAG_NONE,
-                                                       SESSION_NO_USER_DATA);
-    sonvel::session::inEvent::PostRestart(event.sessionRefId, GetRefId(), SESSION_TAG_NONE,
-                                          SESSION_NO_USER_DATA);
+    sonvel::session::inEvent::PostHostElectAcknowledge(event.sessionRefId, nullptr, GetRefId(),
+                                                       MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
+    sonvel::session::inEvent::PostRestart(event.sessionRefId, GetRefId(),
+                                          MakeCookie(SESSION_TAG_NONE, SESSION_NO_USER_DATA));
 }
 
 void LanSessionController::OnHostMigrationEnd(

@@ -84,6 +84,14 @@ public:
     U32 GetUserData() const noexcept { return U32(mCookie >> 32); }
     bool IsCallerOwned() const noexcept { return mCallerOwned; }
     void SetCallerOwned(bool owned) noexcept { mCallerOwned = owned; }
+    // The header an event's initialiser sets: the sending core, the handler that hears the result
+    // (-1: none) and the sender's value returned with it.
+    void SetRouting(LogContext* context, S32 replyTo = -1, U64 cookie = 0) noexcept
+    {
+        mSender = context;
+        mReplyTo = replyTo;
+        mCookie = cookie;
+    }
 
     // Deletes an event that came from the library allocator.
     static void Destroy(Event* event) noexcept;
@@ -114,6 +122,7 @@ public:
     Event* Clone() const noexcept override { return CloneAs(*this); }
 
     const EResult& GetResult() const noexcept { return mResult; }
+    void SetResult(const EResult& result) noexcept { mResult = result; }
 
 private:
     EResult mResult;

@@ -661,13 +661,8 @@ EResult AgentMemento::RaiseReadMemento(LogContext* engine, S32 objectRefId, Data
                        << ") (ProtocolEntry " << NameText(mEntry->entryId) << ")";
               });
     object::outEvent::ReadMemento read;
-    read.objectRefId = objectRefId;
-    read.role = owner.GetRole();
-    read.descriptor = &owner.GetDescriptor();
-    read.peer = S32(owner.GetRoles().masterPeerId.Get());
-    read.entryId = mEntry->entryId;
-    read.container = &memento;
-    read.stamp = time;
+    read.Init(engine, objectRefId, owner.GetRole(), &owner.GetDescriptor(),
+              S32(owner.GetRoles().masterPeerId.Get()), mEntry->entryId, &memento, time);
     ObjectEventPoster* poster = owner.GetServices().poster;
     return poster ? poster->PostEvent(read, owner.handlerRefId) : EResult(EResult::Failed);
 }

@@ -1024,13 +1024,8 @@ void AgentMessage::DeliverMessageToHandler(LogContext* engine, const ProtocolEnt
                       line << "[[E_OUT]] " << name << ": (GUID " << owner.GetGuid().ToString() << ") ( ProtocolId "
                            << NameText(row.entryId) << ")";
                   });
-        event.objectRefId = objectRefId;
-        event.role = owner.GetRole();
-        event.descriptor = &owner.GetDescriptor();
-        event.peer = S32(message.senderPeer);
-        event.entryId = row.entryId;
-        event.container = message.container;
-        event.stamp = message.serial;
+        event.Init(engine, objectRefId, owner.GetRole(), &owner.GetDescriptor(), S32(message.senderPeer),
+                   row.entryId, message.container, message.serial);
         if (ObjectEventPoster* poster = owner.GetServices().poster)
             poster->PostEvent(event, owner.handlerRefId);
     };

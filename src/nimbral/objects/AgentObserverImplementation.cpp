@@ -89,10 +89,10 @@ EResult AgentObserverImplementation::Post(LogContext* engine, const char* name, 
     if (!mPoster || mOwner.handlerRefId == -1)
         return EResult::Ok;
     Event event;
-    event.objectRefId = mOwner.objectRefId;
-    event.peer = S32(peer);
     if constexpr (requires { event.entryId; })
-        event.entryId = NameId::FromId(entryId);
+        event.Init(engine, mOwner.objectRefId, S32(peer), NameId::FromId(entryId));
+    else
+        event.Init(engine, mOwner.objectRefId, S32(peer));
     return mPoster->PostEvent(event, mOwner.handlerRefId);
 }
 

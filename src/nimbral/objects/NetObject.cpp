@@ -163,8 +163,7 @@ void NetObject::RemoveRoute(U32 peer, LogContext* engine) noexcept
         ObjectLog(engine, [&](Vorn::String& line)
                   { line << "[[E_OUT]] object::outEvent::ReplicaGone: (GUID " << mGuid.ToString() << ") "; });
         object::outEvent::ReplicaGone gone;
-        gone.objectRefId = objectRefId;
-        gone.peer = S32(peer);
+        gone.Init(engine, objectRefId, S32(peer));
         if (ObjectEventPoster* poster = mServices->poster)
             poster->PostEvent(gone, handlerRefId);
     }
@@ -289,7 +288,7 @@ EResult NetObject::NotifyHandler(LogContext* engine, const char* name, ObjectEve
         return EResult::Ok;
     ObjectLog(engine, [&](Vorn::String& line) { line << "[[E_OUT]] " << name << ": (GUID " << mGuid.ToString() << ") "; });
     Notice notice;
-    notice.objectRefId = objectRefId;
+    notice.Init(engine, objectRefId, -1);
     if (!poster)
         poster = mServices->poster;
     return poster ? poster->PostEvent(notice, handlerRefId) : EResult(EResult::Ok);
@@ -557,7 +556,7 @@ void NetObject::SynchronizeUntilReady(LogContext* engine, CSynchronize& synchron
                        << ") (ReadyTimeInMs " << mReadyTime << ")";
               });
     object::outEvent::Ready ready;
-    ready.objectRefId = objectRefId;
+    ready.Init(engine, objectRefId, -1);
     ObjectEventPoster* poster = mServices->poster;
     const EResult raised = poster ? poster->PostEvent(ready, handlerRefId) : EResult(EResult::Ok);
     if (raised.HasFailed())

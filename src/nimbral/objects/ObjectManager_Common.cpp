@@ -429,13 +429,10 @@ EResult ObjectManager_Common::PostCreateResult(LogContext* engine, const EResult
                                                const ObjectDescriptor* descriptor, U32 role,
                                                S32 requestSessionRefId) noexcept
 {
-    object::resultEvent::Create created(result, cookie);
-    created.objectRefId = objectRefId;
-    created.role = role;
-    created.sessionRefId = objectRefId != -1 ? S32((U32(objectRefId) >> 21) & 0x7Fu) : requestSessionRefId;
     // The answer shares the descriptor; the posted copy holds one of its own.
-    if (descriptor && !created.descriptor.ShareFiled(*descriptor))
-        created.descriptor.Share(*descriptor);
+    object::resultEvent::Create created;
+    created.Init(engine, result, cookie, objectRefId, role,
+                 objectRefId != -1 ? S32((U32(objectRefId) >> 21) & 0x7Fu) : requestSessionRefId, descriptor);
     ObjectLog(engine, [&](Vorn::String& line)
               { line << "[[E_OUT]] object::resultEvent::Create: (GUID " << GuidText(descriptor) << ") "; });
     if (replyTo != -1)

@@ -178,9 +178,9 @@ EResult ObjectManager_Main::Refuse(const Event& event) noexcept
     if (IsA<object::inEvent::Create>(event) && event.GetReplyTo() != -1 && mSettings.core)
     {
         const auto& create = static_cast<const object::inEvent::Create&>(event);
-        object::resultEvent::Create result(failed, event.GetCookie());
-        result.role = create.role;
-        result.sessionRefId = create.sessionRefId;
+        object::resultEvent::Create result;
+        result.Init(mSettings.core, failed, event.GetCookie(), -1, U32(create.role), create.sessionRefId,
+                    static_cast<const ObjectDescriptor*>(nullptr));
         mSettings.core->TrySync(mSettings.core, &result, event.GetReplyTo(), 0);
     }
     ObjectLog(mSettings.core, [&](Vorn::String& line)

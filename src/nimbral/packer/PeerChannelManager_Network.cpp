@@ -298,13 +298,8 @@ EResult PeerChannelManager_Network::OnPeerChannelMessage(S32 senderPeerId, U32 c
         release();
         return EResult::Failed;
     }
-    event->sessionRefId = mSessionRefId;
-    event->peer = senderPeerId;
-    event->protocolEntryId = entry.entryId;
-    event->channelTypeId = entry.protocolId;
-    event->sessionTime = sessionTime;
-    event->identifier = {entry.protocolId.GetId(), entry.entryId.GetId()};
-    event->container.SetCopy(*message);
+    event->Init(mCore, mSessionRefId, senderPeerId, entry.protocolId, entry.entryId, sessionTime,
+                {entry.protocolId.GetId(), entry.entryId.GetId()}, message);
     release();
     PostEvent(event, slot.networkHandler);
     return EResult::Ok;
@@ -325,19 +320,12 @@ EResult PeerChannelManager_Network::PostThreshold(bool raise, U32 peerId) noexce
     if (mThresholdHandler == -1)
         return EResult::Ok;
     namespace out = peerChannel::outEvent;
-    if (raise)
+    out::PeerNotice* event =
+        raise ? static_cast<out::PeerNotice*>(NewObject<out::MessageTransmissionThresholdRaise>())
+              : NewObject<out::MessageTransmissionThresholdClear>();
+    if (event)
     {
-        if (auto* event = NewObject<out::MessageTransmissionThresholdRaise>())
-        {
-            event->sessionRefId = mSessionRefId;
-            event->peer = S32(peerId);
-            PostEvent(event, mThresholdHandler);
-        }
-    }
-    else if (auto* event = NewObject<out::MessageTransmissionThresholdClear>())
-    {
-        event->sessionRefId = mSessionRefId;
-        event->peer = S32(peerId);
+        event->Init(mCore, mSessionRefId, S32(peerId));
         PostEvent(event, mThresholdHandler);
     }
     return EResult::Ok;

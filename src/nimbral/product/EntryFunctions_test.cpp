@@ -106,7 +106,7 @@ TEST_F(EntryFunctionsTest, ConstantsAndSlotNeedNoEngine)
     EXPECT_EQ(DestroyInstance().GetCode(), EResult::EngineNotCreated);
     EXPECT_EQ(EngineFree(-1, 0).GetCode(), EResult::EngineNotCreated);
     object::inEvent::Refresh refresh;
-    EXPECT_EQ(SonvelPostEvent(refresh, -1, 0, 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(SonvelPostEvent(refresh, -1, 0).GetCode(), EResult::Failed);
 
     // Select keeps its index on a refusal.
     EXPECT_EQ(SelectInstance(15).GetCode(), EResult::Ok);
@@ -175,9 +175,9 @@ TEST_F(EntryFunctionsTest, QueriesFollowTheEnginesStartAndItsMode)
         EXPECT_EQ(EngineFree(-1, 0).GetCode(), EResult::Ok);
         // Session requests are refused before the start with nothing sent; an object request is
         // handed to the engine, whose own answer is that it has not started.
-        EXPECT_EQ(session::inEvent::PostRestart(3, answers.GetRefId(), 0, 0).GetCode(), EResult::Failed);
+        EXPECT_EQ(session::inEvent::PostRestart(3, answers.GetRefId(), 0).GetCode(), EResult::Failed);
         object::inEvent::Refresh refresh;
-        EXPECT_EQ(SonvelPostEvent(refresh, answers.GetRefId(), 0, 0).GetCode(), EResult::EngineNotStarted);
+        EXPECT_EQ(SonvelPostEvent(refresh, answers.GetRefId(), 0).GetCode(), EResult::EngineNotStarted);
         PumpUntil(
             *core, [] { return false; }, 5);
         ASSERT_EQ(answers.events.size(), 1u);
@@ -282,7 +282,7 @@ TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
     SessionDescriptor arenaDescriptor;
     arenaDescriptor.name.Set("arena");
     answers.Clear();
-    ASSERT_EQ(session::inEvent::PostCreate(arenaDescriptor, -1, -1, answers.GetRefId(), 1, 0).GetCode(),
+    ASSERT_EQ(session::inEvent::PostCreate(arenaDescriptor, -1, -1, answers.GetRefId(), 1).GetCode(),
               EResult::OkAsync);
     ASSERT_TRUE(PumpUntil(*core, [&] { return answers.Count<session::resultEvent::Create>() == 1; }));
     const S32 arena = static_cast<const session::resultEvent::Create&>(*answers.events.back()).sessionRefId;
@@ -329,97 +329,117 @@ TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
         std::string line;
     } rows[] = {
         {"kick, unknown session",
-         [&](U32 t) { return si::PostKick(77, 5, "Kicked", NameId("KICKED"), to, t, 0); }, EResult::Failed,
-         "SessionManager_Network::OnKick - Session does not exist. (SessionRefId 77)."},
+         [&](U32 t) { return si::PostKick(77, 5, "Kicked", NameId("KICKED"), to, MakeCookie(t, 0)); },
+         EResult::Failed, "SessionManager_Network::OnKick - Session does not exist. (SessionRefId 77)."},
         {"kick, unknown peer",
-         [&](U32 t) { return si::PostKick(arena, 5, "Kicked", NameId("KICKED"), to, t, 0); }, EResult::Failed,
-         ""},
-        {"kick, the local peer", [&](U32 t) { return si::PostKick(arena, self, "", NameId(), to, t, 0); },
+         [&](U32 t) { return si::PostKick(arena, 5, "Kicked", NameId("KICKED"), to, MakeCookie(t, 0)); },
+         EResult::Failed, ""},
+        {"kick, the local peer",
+         [&](U32 t) { return si::PostKick(arena, self, "", NameId(), to, MakeCookie(t, 0)); },
          EResult::NeighboursOnly, ""},
         {"descriptor, unknown session",
-         [&](U32 t) { return si::PostChangeSessionDescriptor(77, arenaDescriptor, to, t, 0); },
+         [&](U32 t) { return si::PostChangeSessionDescriptor(77, arenaDescriptor, to, MakeCookie(t, 0)); },
          EResult::Failed,
          "SessionManager_Network::OnChangeSessionDescriptor - Session does not exist. (SessionRefId 77)."},
         {"accept an unknown ticket request",
-         [&](U32 t) { return si::PostAcceptTicketRequest(arena, stranger, nullptr, to, t, 0); },
+         [&](U32 t) { return si::PostAcceptTicketRequest(arena, stranger, nullptr, to, MakeCookie(t, 0)); },
          EResult::Failed, ""},
         {"refuse an unknown ticket request",
-         [&](U32 t)
-         { return si::PostRefuseTicketRequest(arena, stranger, "Full", NameId("FULL"), to, t, 0); },
+         [&](U32 t) {
+             return si::PostRefuseTicketRequest(arena, stranger, "Full", NameId("FULL"), to,
+                                                MakeCookie(t, 0));
+         },
          EResult::Failed, ""},
         {"withdraw a ticket never requested",
-         [&](U32 t) { return si::PostRemoveTicket(arena, stranger, strangerSession, to, t, 0); },
+         [&](U32 t) { return si::PostRemoveTicket(arena, stranger, strangerSession, to, MakeCookie(t, 0)); },
          EResult::Failed, ""},
         // The arena's group (this peer) asks the destination's host, which the session sets out to
         // reach; the answer waits for that host.
         {"ticket by id",
-         [&](U32 t)
-         { return si::PostRequestTicketSessionId(arena, stranger, strangerSession, 9, &small, to, t, 0); },
+         [&](U32 t) {
+             return si::PostRequestTicketSessionId(arena, stranger, strangerSession, 9, &small, to,
+                                                   MakeCookie(t, 0));
+         },
          PENDING, "Requesting ticket (SessionId ab)(PeerDescriptorId 127.0.0.9:7000 GUID=)"},
         {"a second ticket from the same host",
          [&](U32 t)
-         { return si::PostRequestTicketSessionId(arena, stranger, strangerSession, 9, nullptr, to, t, 0); },
+         {
+             return si::PostRequestTicketSessionId(arena, stranger, strangerSession, 9, nullptr, to,
+                                                   MakeCookie(t, 0));
+         },
          EResult::Failed, "Requesting ticket - ticket already exist. (SessionId ab)"},
         {"withdraw the pending ticket",
-         [&](U32 t) { return si::PostRemoveTicket(arena, stranger, strangerSession, to, t, 0); }, EResult::Ok,
-         "Remove TicketRequest."},
+         [&](U32 t) { return si::PostRemoveTicket(arena, stranger, strangerSession, to, MakeCookie(t, 0)); },
+         EResult::Ok, "Remove TicketRequest."},
         {"ticket by reference, unknown target",
-         [&](U32 t) { return si::PostRequestTicketSessionRefId(arena, 77, &small, to, t, 0); },
+         [&](U32 t) { return si::PostRequestTicketSessionRefId(arena, 77, &small, to, MakeCookie(t, 0)); },
          EResult::Failed, ""},
         {"ticket by reference, unknown session",
-         [&](U32 t) { return si::PostRequestTicketSessionRefId(77, arena, nullptr, to, t, 0); },
+         [&](U32 t) { return si::PostRequestTicketSessionRefId(77, arena, nullptr, to, MakeCookie(t, 0)); },
          EResult::Failed,
          "SessionManager_Network::OnRequestTicket - Session does not exist. (SessionRefId 77)."},
         {"refuse candidacy outside a migration",
-         [&](U32 t) { return si::PostRefuseHostCandidacy(arena, to, t, 0); }, EResult::Ok,
+         [&](U32 t) { return si::PostRefuseHostCandidacy(arena, to, MakeCookie(t, 0)); }, EResult::Ok,
          "Host candidacy refuse ignored. Not in host migration."},
         {"candidates outside a migration",
-         [&](U32 t) { return si::PostSetHostCandidacySessionPeerIdVector(arena, order, to, t, 0); },
+         [&](U32 t)
+         { return si::PostSetHostCandidacySessionPeerIdVector(arena, order, to, MakeCookie(t, 0)); },
          EResult::Ok, "Host candidacy SetHostCandidacySessionPeerIdVector ignored. Not in host migration."},
         {"refuse candidacy, unknown session",
-         [&](U32 t) { return si::PostRefuseHostCandidacy(77, to, t, 0); }, EResult::Failed,
+         [&](U32 t) { return si::PostRefuseHostCandidacy(77, to, MakeCookie(t, 0)); }, EResult::Failed,
          "SessionManager_Network::OnRefuseHostCandidacy - Session does not exist. (SessionRefId 77)."},
         {"refuse an unknown join request",
          [&](U32 t)
-         { return pi::PostRefuseJoinRequest(arena, PeerDescriptor(), 21, "Full", NameId("REFUSED"), to, t, 0); },
+         {
+             return pi::PostRefuseJoinRequest(arena, PeerDescriptor(), 21, "Full", NameId("REFUSED"), to,
+                                              MakeCookie(t, 0));
+         },
          EResult::Failed,
          "PlayerManager_Network::NetInvoke - netEvent.IsA<player::inEvent::RefuseJoinRequest> "},
         {"refuse a player nobody asked for",
-         [&](U32 t)
-         { return pi::PostRefuseAddPlayerRequest(playerId, arena, "Banned", NameId("BANNED"), to, t, 0); },
+         [&](U32 t) {
+             return pi::PostRefuseAddPlayerRequest(playerId, arena, "Banned", NameId("BANNED"), to,
+                                                   MakeCookie(t, 0));
+         },
          EResult::Ok,
          "PlayerManager_Network::NetInvoke - netEvent.IsA<player::inEvent::RefuseAddPlayerRequest> "},
         {"join an unknown session",
-         [&](U32 t) { return pi::PostRequestJoinSessionRefId(arena, 77, &small, false, to, to, t, 0); },
+         [&](U32 t)
+         { return pi::PostRequestJoinSessionRefId(arena, 77, &small, false, to, to, MakeCookie(t, 0)); },
          EResult::Failed,
          "Player: OnRequestJoin (Source SessionRefId " + std::to_string(arena) +
              ", Destination SessionRefId 77)."},
-        {"NAT type", [&](U32 t) { return peer::inEvent::PostSetNATType(3, to, t, 0); }, EResult::Ok,
-         "PeerManager_Network::NetInvoke - netEvent.IsA<peer::inEvent::SetNATType> "},
-        {"round-trip handler", [&](U32 t) { return peer::inEvent::PostSetRttHandler(to, to, t, 0); },
-         EResult::Ok, "PeerManager_Network::NetInvoke - netEvent.IsA<peer::inEvent::SetRttHandler> "},
-        {"ping reply data", [&](U32 t) { return QOS::inEvent::PostSetPingReplyUserData(&small, to, t, 0); },
+        {"NAT type", [&](U32 t) { return peer::inEvent::PostSetNATType(3, to, MakeCookie(t, 0)); },
+         EResult::Ok, "PeerManager_Network::NetInvoke - netEvent.IsA<peer::inEvent::SetNATType> "},
+        {"round-trip handler",
+         [&](U32 t) { return peer::inEvent::PostSetRttHandler(to, to, MakeCookie(t, 0)); }, EResult::Ok,
+         "PeerManager_Network::NetInvoke - netEvent.IsA<peer::inEvent::SetRttHandler> "},
+        {"ping reply data",
+         [&](U32 t) { return QOS::inEvent::PostSetPingReplyUserData(&small, to, MakeCookie(t, 0)); },
          EResult::Ok, "PeerManager_Network::NetInvoke - netEvent.IsA<QOS::inEvent::SetPingReplyUserData> "},
         {"ping reply data beyond 100 bytes",
-         [&](U32 t) { return QOS::inEvent::PostSetPingReplyUserData(&large, to, t, 0); }, EResult::Failed,
-         ""},
-        {"observer", [&](U32 t) { return oo::PostAddGroupObserver(arena, towers, 1, to, to, t, 0); },
+         [&](U32 t) { return QOS::inEvent::PostSetPingReplyUserData(&large, to, MakeCookie(t, 0)); },
+         EResult::Failed, ""},
+        {"observer",
+         [&](U32 t) { return oo::PostAddGroupObserver(arena, towers, 1, to, to, MakeCookie(t, 0)); },
          EResult::Ok,
          "ObjectManager_Main::AddObjectGroupObserver (ObjectGroupType Towers)(ObjectGroupInstanceId 1)"},
         {"observer, unknown session",
-         [&](U32 t) { return oo::PostAddGroupObserver(77, towers, 1, to, to, t, 0); }, EResult::Failed, ""},
+         [&](U32 t) { return oo::PostAddGroupObserver(77, towers, 1, to, to, MakeCookie(t, 0)); },
+         EResult::Failed, ""},
         {"the same observer again",
-         [&](U32 t) { return oo::PostAddGroupObserver(arena, towers, 1, to, to, t, 0); }, EResult::Failed,
-         ""},
+         [&](U32 t) { return oo::PostAddGroupObserver(arena, towers, 1, to, to, MakeCookie(t, 0)); },
+         EResult::Failed, ""},
         {"observer removed",
-         [&](U32 t) { return oo::PostRemoveGroupObserver(arena, towers, 1, to, to, t, 0); }, EResult::Ok,
+         [&](U32 t) { return oo::PostRemoveGroupObserver(arena, towers, 1, to, to, MakeCookie(t, 0)); },
+         EResult::Ok,
          "ObjectManager_Main::RemoveObjectGroupObserver (objectGroupType Towers)(objectGroupInstance 1)"},
         {"observer removed twice",
-         [&](U32 t) { return oo::PostRemoveGroupObserver(arena, towers, 1, to, to, t, 0); },
+         [&](U32 t) { return oo::PostRemoveGroupObserver(arena, towers, 1, to, to, MakeCookie(t, 0)); },
          EResult::ObjectObserverAlreadyRemoved, ""},
         // The stream packer hands it to the engine's simulation side.
         {"camera state handler",
-         [&](U32 t) { return simulation::inEvent::PostSetCameraStateHandler(to, to, t, 0); }, ANY,
+         [&](U32 t) { return simulation::inEvent::PostSetCameraStateHandler(to, to, MakeCookie(t, 0)); }, ANY,
          "StreamPacker_Main::NetInvoke - netEvent.IsA<simulation::inEvent::Event> "},
         // Last: the arena is renamed, its descriptor taken whole.
         {"descriptor",
@@ -428,7 +448,7 @@ TEST_F(EntryFunctionsTest, RequestsReachTheModulesThatActOnThem)
              SessionDescriptor renamed;
              renamed.AssignFrom(arenaSession->GetSessionDescriptor());
              renamed.name.Set("renamed");
-             return si::PostChangeSessionDescriptor(arena, renamed, to, t, 0);
+             return si::PostChangeSessionDescriptor(arena, renamed, to, MakeCookie(t, 0));
          },
          EResult::Ok, ""},
     };

@@ -54,10 +54,7 @@ struct GroupEngine : Testing::SlotEngine
                 found.push_back(static_cast<const T*>(event));
         return found;
     }
-    EResult Post(Event& event)
-    {
-        return (Select(), GetEngineInstance()->Post(event, answers.GetRefId(), 0, 0));
-    }
+    EResult Post(Event& event) { return (Select(), GetEngineInstance()->Post(event, answers.GetRefId(), 0)); }
 };
 
 class GroupModeTest : public Vorn::Testing::LeakChecked, public Testing::EngineSlots<GroupEngine>
@@ -86,7 +83,7 @@ protected:
         raw->guid = guid;
         engine::SEngineParamInit init;
         init.groupMode = true;
-        if (SonvelInitEngine(init, -1, 0, 0).HasFailed())
+        if (SonvelInitEngine(init, -1, 0).HasFailed())
             return nullptr;
         engine::SEngineParamStartUp parameters = Testing::PeerManagerHost::Parameters(address, guid);
         parameters.regulatorEnabled = false;
@@ -97,7 +94,7 @@ protected:
         record.engineParameters = parameters;
         record.applicationDescriptor.Set(application);
         raw->product->Configure(&record, &raw->elements);
-        if (SonvelStartEngine(parameters, application, raw->answers.GetRefId(), 1, 0).HasFailed() ||
+        if (SonvelStartEngine(parameters, application, raw->answers.GetRefId(), 1).HasFailed() ||
             !Started(*raw))
             return nullptr;
         group::inEvent::SetAddPeerRequestHandler handler;

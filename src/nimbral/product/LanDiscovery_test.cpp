@@ -86,7 +86,7 @@ protected:
         if (!raw)
             return nullptr;
         engine::SEngineParamInit init;
-        if (SonvelInitEngine(init, -1, 0, 0).HasFailed())
+        if (SonvelInitEngine(init, -1, 0).HasFailed())
             return nullptr;
         engine::SEngineParamStartUp parameters = Testing::PeerManagerHost::Parameters(address, U8(0xC0 + raw->slot));
         parameters.regulatorEnabled = false;
@@ -96,7 +96,7 @@ protected:
         parameters.lanDiscoveryPort = 0;
         DefaultApplicationDescriptor application;
         application.applicationId.Set(applicationId);
-        if (SonvelStartEngine(parameters, application, raw->answers.GetRefId(), 1, 0).HasFailed() ||
+        if (SonvelStartEngine(parameters, application, raw->answers.GetRefId(), 1).HasFailed() ||
             !Started(*raw))
             return nullptr;
         return raw;
@@ -111,7 +111,7 @@ protected:
         create.descriptor.lanDiscoverable.Set(discoverable);
         create.sessionHandlerRefId = engine.answers.GetRefId();
         engine.answers.Clear();
-        GetEngineInstance()->Post(create, engine.answers.GetRefId(), 7, 0);
+        GetEngineInstance()->Post(create, engine.answers.GetRefId(), 7);
         if (!PumpUntil([&] { return engine.Count<session::resultEvent::Create>() == 1; }))
             return -1;
         const auto& created = static_cast<const session::resultEvent::Create&>(*engine.answers.events.back());
@@ -124,11 +124,11 @@ protected:
     void Discover(LanEngine& engine, U32 requestId)
     {
         engine.Select();
-        ASSERT_EQ(lan::inEvent::PostSetDiscoveryHandler(engine.answers.GetRefId(), -1, 0, 0).GetCode(),
+        ASSERT_EQ(lan::inEvent::SetLanDiscoveryHandler(engine.answers.GetRefId(), -1, 0).GetCode(),
                   EResult::OkAsync);
         ASSERT_TRUE(PumpUntil([&] { return engine.Lan().GetDiscoveryHandler() == engine.answers.GetRefId(); }));
         engine.Select();
-        ASSERT_EQ(lan::inEvent::PostDiscoverSession(engine.answers.GetRefId(), 0, 0, requestId).GetCode(),
+        ASSERT_EQ(lan::inEvent::RequestLanDiscovery(requestId, engine.answers.GetRefId(), 0).GetCode(),
                   EResult::OkAsync);
     }
 
@@ -536,7 +536,7 @@ TEST_F(LanDiscoveryTest, RequestAnswersAndSessionIds)
     LanEngine* searcher = Start("127.0.0.2");
     ASSERT_NE(searcher, nullptr);
     searcher->Select();
-    ASSERT_EQ(lan::inEvent::PostDiscoverSession(searcher->answers.GetRefId(), 0, 0, 1).GetCode(),
+    ASSERT_EQ(lan::inEvent::RequestLanDiscovery(1, searcher->answers.GetRefId(), 0).GetCode(),
               EResult::OkAsync);
     ASSERT_TRUE(PumpUntil([&] { return !searcher->answers.events.empty(); }));
     EXPECT_EQ(static_cast<const ResultEvent&>(*searcher->answers.events[0]).GetResult().GetCode(),

@@ -307,7 +307,7 @@ TEST_F(ProductSonvelImplTest, EngineEntryRoutesAndAnswersRequests)
         auto request = [&](Event& event, bool answered = true)
         {
             answers.Clear();
-            const EResult posted = engine->Post(event, answered ? answers.GetRefId() : -1, 7, 9);
+            const EResult posted = engine->Post(event, answered ? answers.GetRefId() : -1, MakeCookie(7, 9));
             for (int i = 0; i < 50 && answers.events.empty(); ++i)
                 Pump(*core);
             S32 got = 0;
@@ -521,12 +521,12 @@ TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBec
 
         registry::inEvent::AddSimulationCameraShape shape;
         shape.shape = {NameId("Shape.Near"), 100.0f, 60.0f, 10.0f, 30.0f, 50.0f, 5.0f, 2.0f};
-        EXPECT_EQ(engine->Post(shape, answers.GetRefId(), 0, 1).GetCode(), EResult::Ok);
+        EXPECT_EQ(engine->Post(shape, answers.GetRefId(), MakeCookie(0, 1)).GetCode(), EResult::Ok);
         EXPECT_EQ(common.GetShapeCount(), 1u);
 
         session::inEvent::Create create;
         create.descriptor.name.Set("Arena");
-        ASSERT_EQ(engine->Post(create, answers.GetRefId(), 0, 2).GetCode(), EResult::OkAsync);
+        ASSERT_EQ(engine->Post(create, answers.GetRefId(), MakeCookie(0, 2)).GetCode(), EResult::OkAsync);
         ASSERT_TRUE(pumpUntil([&] { return common.FindSession(1) != nullptr; }));
         EXPECT_STREQ(common.FindSession(1)->description.name.Get().CStr(), "Arena");
         ASSERT_TRUE(pumpUntil(
@@ -538,7 +538,7 @@ TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBec
         camera.handlerRefId = game.GetRefId();
         camera.shapeId = NameId("Shape.Near");
         camera.name = "Cam.Main";
-        engine->Post(camera, answers.GetRefId(), 0, 3);
+        engine->Post(camera, answers.GetRefId(), MakeCookie(0, 3));
         ASSERT_TRUE(
             pumpUntil([&] { return answerOf(simulation::resultEvent::CreateCamera::GetStaticType()); }));
         const auto& created = static_cast<const simulation::resultEvent::CreateCamera&>(
@@ -571,13 +571,13 @@ TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBec
         override.cameraRefId = simulationId;
         override.objectType = NameId("NetObject.Tank");
         override.shapeId = NameId("Shape.Near");
-        engine->Post(override, -1, 0, 0);
+        engine->Post(override, -1, 0);
         EXPECT_TRUE(
             pumpUntil([&] { return log.Contains("netEvent.IsA<object::inEvent::SendMasterBroadcast> "); }));
 
         simulation::inEvent::SetCameraStateHandler reports;
         reports.handlerRefId = game.GetRefId();
-        engine->Post(reports, -1, 0, 0);
+        engine->Post(reports, -1, 0);
         ASSERT_TRUE(pumpUntil([&] { return game.Count<simulation::outEvent::CameraState>() > 0; }));
         for (const Event* event : game.events)
             if (IsA<simulation::outEvent::CameraState>(*event))
@@ -592,7 +592,7 @@ TEST_F(ProductSonvelImplTest, SimulationManagerRunsWithTheEngineAndItsCamerasBec
 
         simulation::inEvent::DeleteCamera remove;
         remove.cameraRefId = simulationId;
-        engine->Post(remove, -1, 0, 0);
+        engine->Post(remove, -1, 0);
         ASSERT_TRUE(pumpUntil([&] { return common.FindSession(1)->localCameras.Count() == 0; }));
         EXPECT_TRUE(log.Contains("Delete Simulation camera (SessionRefId 1)"));
 
@@ -635,7 +635,7 @@ TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
             owner.onUpdate = [&]
             {
                 if (refused == 0)
-                    refused = SonvelStopEngine(-1, 0, 0).GetCode();
+                    refused = SonvelStopEngine(-1, 0).GetCode();
             };
         };
         const ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
@@ -643,7 +643,7 @@ TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
         ASSERT_TRUE(Step(*core, *product, PRODUCT_STEP_INIT,
                          [&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }));
         session::inEvent::Create create;
-        EXPECT_EQ(engine->Post(create, -1, 0, 0).GetCode(), EResult::OkAsync);
+        EXPECT_EQ(engine->Post(create, -1, 0).GetCode(), EResult::OkAsync);
         for (int i = 0; i < 500 && refused == 0; ++i)
             Pump(*core);
         EXPECT_EQ(refused, EResult::NoShutdownDuringUpdate);
@@ -651,7 +651,7 @@ TEST_F(ProductSonvelImplTest, StopDuringTheUpdateIsRefused)
         owners.setup = nullptr;
         for (auto& entry : owners.owners)
             entry.second->onUpdate = nullptr;
-        ASSERT_GE(SonvelStopEngine(-1, 0, 0).GetCode(), EResult::Ok);
+        ASSERT_GE(SonvelStopEngine(-1, 0).GetCode(), EResult::Ok);
         for (int i = 0; i < 5000 && product->GetInitState() != Actor::SHUT_DOWN; ++i)
             Pump(*core);
         EXPECT_EQ(product->GetInitState(), Actor::SHUT_DOWN);
@@ -692,7 +692,7 @@ TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
         ASSERT_TRUE(core->GetHolder().GetMain().AddHandler(&answers).HasSucceeded());
         engine::SEngineParamInit init;
         init.groupMode = !lanFailure;
-        ASSERT_EQ(SonvelInitEngine(init, -1, 0, 0).GetCode(), EResult::Ok);
+        ASSERT_EQ(SonvelInitEngine(init, -1, 0).GetCode(), EResult::Ok);
         ProductSonvelImplMainStartupParams record = Record("127.0.0.2");
         record.engineParameters.lanEnabled = round == 1;
         record.engineParameters.internetMode = round == 1 ? 1 : 0;
@@ -705,7 +705,7 @@ TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
         ASSERT_EQ(
             SonvelStartEngine(record.engineParameters,
                               *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
-                              answers.GetRefId(), 1, 0)
+                              answers.GetRefId(), 1)
                 .GetCode(),
             EResult::OkAsync);
         for (int i = 0; i < 5000 && answers.Count<engine::resultEvent::Startup>() == 0; ++i)
@@ -740,7 +740,7 @@ TEST_F(ProductSonvelImplTest, GroupModeAndStartChecks)
             for (const auto& entry : cases)
             {
                 answers.Clear();
-                EXPECT_EQ(engine->Post(entry.event, answers.GetRefId(), 2, 0).GetCode(), entry.posted)
+                EXPECT_EQ(engine->Post(entry.event, answers.GetRefId(), 2).GetCode(), entry.posted)
                     << entry.event.GetType().GetName();
                 for (int i = 0; i < 50 && answers.events.empty(); ++i)
                     Pump(*core);
@@ -784,7 +784,7 @@ TEST_F(ProductSonvelImplTest, PeerManagerStartupFailureAnswersTheStartOnce)
         ASSERT_EQ(
             SonvelStartEngine(record.engineParameters,
                               *static_cast<const ApplicationDescriptor*>(record.applicationDescriptor.Get()),
-                              answers.GetRefId(), 3, 4)
+                              answers.GetRefId(), MakeCookie(3, 4))
                 .GetCode(),
             EResult::OkAsync);
         ASSERT_EQ(product->GetState(), ProductSonvelImpl_Main::STARTING);
@@ -924,7 +924,7 @@ TEST_F(ProductSonvelImplTest, GlobalControllerStartsAndStopsTheEngineRepeatedly)
             ASSERT_TRUE(await([&] { return global.IsEngineInitialised(); }));
             if (round == 0)
             {
-                EXPECT_EQ(SonvelInitEngine(init, -1, 0, 0).GetCode(), EResult::Failed);
+                EXPECT_EQ(SonvelInitEngine(init, -1, 0).GetCode(), EResult::Failed);
             }
             ASSERT_GE(global
                           .StartEngine(

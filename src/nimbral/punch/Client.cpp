@@ -50,7 +50,7 @@ Client::~Client()
 
 EResult Client::Post(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
 {
-    return PostRequest(mCore, mRequestHandler, event, replyTo, tag, userData);
+    return PostRequest(mCore, mRequestHandler, event, replyTo, MakeCookie(tag, userData));
 }
 
 S32 Client::GetStartState() noexcept
@@ -77,8 +77,8 @@ EResult Client::Start(const ClientParams& parameters, S32 replyTo, U32 tag, U32 
         // The product's start runs as a step of the core's main half.
         ProductPunchClientImplMainStartupEvent step(mProduct);
         step.parameters = parameters;
-        posted =
-            PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo, tag, userData);
+        posted = PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo,
+                             MakeCookie(tag, userData));
     }
     else
     {
@@ -107,8 +107,8 @@ EResult Client::Stop(S32 replyTo, U32 tag, U32 userData) noexcept
     if (mProduct)
     {
         core::internal::ProductImplMainStep step(PRODUCT_STEP_SHUTDOWN, mProduct);
-        posted =
-            PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo, tag, userData);
+        posted = PostRequest(mCore, mCore.GetHolder().GetMain().GetHandlerRefId(), step, replyTo,
+                             MakeCookie(tag, userData));
     }
     else
     {
@@ -134,7 +134,7 @@ EResult Client::DetermineNATType(S32 replyTo, U32 tag, U32 userData) noexcept
     if (target == -1)
         return EResult::Failed;
     inEvent::DetermineNATType request;
-    return PostRequest(mCore, target, request, replyTo, tag, userData);
+    return PostRequest(mCore, target, request, replyTo, MakeCookie(tag, userData));
 }
 
 EResult Client::ResolvePublicAddress(S32 replyTo, U32 tag, U32 userData) noexcept
@@ -143,7 +143,7 @@ EResult Client::ResolvePublicAddress(S32 replyTo, U32 tag, U32 userData) noexcep
     if (target == -1)
         return EResult::Failed;
     inEvent::ResolvePublicAddress request;
-    return PostRequest(mCore, target, request, replyTo, tag, userData);
+    return PostRequest(mCore, target, request, replyTo, MakeCookie(tag, userData));
 }
 
 PunchClient* Client::CreateTraversalClient() noexcept

@@ -61,7 +61,7 @@ T* Group::MakeGroupEvent() const noexcept
 {
     T* event = NewObject<T>();
     if (event)
-        event->sessionRefId = S32(mRefId);
+        event->InitHeader(mOwner.GetLog(), S32(mRefId));
     return event;
 }
 
@@ -361,16 +361,20 @@ void Group::NotifyPeerDiscovered(U32 sessionPeerId, Member& member) noexcept
     member.announced = true;
 }
 
-template <class Notice>
-void Group::FillPeerNotice(Notice& notice, U32 sessionPeerId,
-                           const GroupConnection& connection) const noexcept
+template <class Notice, class... Payload>
+Notice* Group::MakePeerNotice(U32 sessionPeerId, const GroupConnection& connection,
+                              const Payload&... payload) const noexcept
 {
+    Notice* notice = NewObject<Notice>();
+    if (!notice)
+        return nullptr;
     // The stream packer reads the group's peers as a session's: the local peer is always 0.
-    notice.sessionRefId = S32(mRefId);
-    notice.peerId = S32(sessionPeerId);
-    notice.peerDescriptor = connection.GetPeerConnection().GetPeerDescriptor();
-    notice.info.SetSessionRefId(S32(mRefId));
-    notice.info.SetLocalPeerId(0);
+    session::SessionInfo summary;
+    summary.SetSessionRefId(S32(mRefId));
+    summary.SetLocalPeerId(0);
+    notice->Init(mOwner.GetLog(), S32(mRefId), S32(sessionPeerId),
+                 connection.GetPeerConnection().GetPeerDescriptor(), payload..., summary);
+    return notice;
 }
 
 void Group::NotifyPeerConnected(U32 sessionPeerId, Member& member) noexcept
@@ -379,11 +383,9 @@ void Group::NotifyPeerConnected(U32 sessionPeerId, Member& member) noexcept
     Trace([&](Vorn::String& line)
           { line << "Group::NotifyPeerConnected SessionPeerID(" << sessionPeerId << ") UniquePeerID() "; });
     if (mListeners.streamPacker != -1)
-        if (auto* connected = NewObject<session::outEvent::PeerConnected>())
-        {
-            FillPeerNotice(*connected, sessionPeerId, connection);
+        if (auto* connected =
+                MakePeerNotice<session::outEvent::PeerConnected>(sessionPeerId, connection, false, S32(0)))
             Post(mListeners.streamPacker, connected);
-        }
     for (const S32 handler : {mListeners.group, mListeners.chatter})
         if (handler != -1)
             if (auto* connected = MakeGroupEvent<group::outEvent::PeerConnected>())
@@ -400,14 +402,10 @@ void Group::NotifyPeerGone(U32 sessionPeerId, const Member& member) noexcept
     const GroupConnection& connection = *member.connection;
     Trace([](Vorn::String& line) { line << "Group::NotifyPeerGone"; });
     if (member.announced && mListeners.streamPacker != -1)
-        if (auto* gone = NewObject<session::outEvent::PeerGone>())
-        {
-            FillPeerNotice(*gone, sessionPeerId, connection);
-            gone->reason = connection.GetReason();
-            gone->reasonId = connection.GetReasonId();
-            gone->peerGuid = session::KeyOf(gone->peerDescriptor.peerGuid);
+        if (auto* gone = MakePeerNotice<session::outEvent::PeerGone>(
+                sessionPeerId, connection, true, connection.GetReason().CStr(), connection.GetReasonId(),
+                session::KeyOf(connection.GetPeerConnection().GetPeerDescriptor().peerGuid)))
             Post(mListeners.streamPacker, gone);
-        }
     if (auto* gone = MakeGroupEvent<group::outEvent::PeerGone>())
     {
         gone->peerId = S32(sessionPeerId);

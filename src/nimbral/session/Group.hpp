@@ -87,8 +87,10 @@ private:
     void ReleaseMember(U32 sessionPeerId, Member& member) noexcept;
     void NotifyCreateSuccessfull() noexcept;
     void NotifyPeerDiscovered(U32 sessionPeerId, Member& member) noexcept;
-    template <class Notice>
-    void FillPeerNotice(Notice& notice, U32 sessionPeerId, const GroupConnection& connection) const noexcept;
+    // A session notice about a member for the stream packer, with the payload given.
+    template <class Notice, class... Payload>
+    Notice* MakePeerNotice(U32 sessionPeerId, const GroupConnection& connection,
+                           const Payload&... payload) const noexcept;
     void NotifyPeerConnected(U32 sessionPeerId, Member& member) noexcept;
     void NotifyPeerGone(U32 sessionPeerId, const Member& member) noexcept;
     void NotifyPlayer(group::outEvent::Notification* event, U32 sessionPeerId, const PlayerDescriptor* player,

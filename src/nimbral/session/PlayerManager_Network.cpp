@@ -227,36 +227,24 @@ void PlayerManager_Network::NotifyPlayer(const DynamicType& kind, S32 sessionRef
     // Each kind carries what its record holds: the joined peer and the player's data, the data
     // alone, or the player's GUID.
     out::Event* event = nullptr;
-    const auto withData = [&](auto* notice) noexcept
-    {
-        if (notice && player)
-            notice->data.SetCopy(*player);
-        return notice;
-    };
-    const auto withGuid = [&](out::PlayerIdNotice* notice) noexcept
+    const auto make = [&](auto* notice, const auto&... payload) noexcept
     {
         if (notice)
-            notice->playerId = guid;
+            notice->Init(mCore, sessionRefId, payload...);
         return notice;
     };
     if (&kind == &out::PlayerJoined::GetStaticType())
-    {
-        out::PlayerJoined* joined = withData(NewObject<out::PlayerJoined>());
-        if (joined)
-            joined->peerId = peerId;
-        event = joined;
-    }
+        event = make(NewObject<out::PlayerJoined>(), peerId, player);
     else if (&kind == &out::PlayerUpdate::GetStaticType())
-        event = withData(NewObject<out::PlayerUpdate>());
+        event = make(NewObject<out::PlayerUpdate>(), player);
     else if (&kind == &out::AddPlayerRequest::GetStaticType())
-        event = withData(NewObject<out::AddPlayerRequest>());
+        event = make(NewObject<out::AddPlayerRequest>(), player);
     else if (&kind == &out::PlayerLeft::GetStaticType())
-        event = withGuid(NewObject<out::PlayerLeft>());
+        event = make(NewObject<out::PlayerLeft>(), guid);
     else
-        event = withGuid(NewObject<out::AddPlayerRequestDenied>());
+        event = make(NewObject<out::AddPlayerRequestDenied>(), guid);
     if (!event)
         return;
-    event->sessionRefId = sessionRefId;
     Notify(sessionRefId, event, what, guid);
 }
 
@@ -266,13 +254,10 @@ void PlayerManager_Network::PostAddPlayerResult(const PendingAddPlayer& pending,
 {
     if (pending.requester == -1 || !mSessions)
         return;
-    auto* answer = NewObject<session::resultEvent::AddPlayer>(result, pending.cookie);
+    auto* answer = NewObject<session::resultEvent::AddPlayer>();
     if (!answer)
         return;
-    if (player)
-        answer->player.SetCopy(*player);
-    answer->reason = Vorn::String(reasonText ? reasonText : "");
-    answer->reasonId = reasonId;
+    answer->Init(mCore, result, pending.cookie, reasonText, reasonId, player);
     mSessions->Post(pending.requester, answer, 0);
 }
 
@@ -849,12 +834,12 @@ void PlayerManager_Network::PostMoveFailed(const PendingJoin& pending, S32 sessi
 {
     if (pending.requester == -1)
         return;
-    auto* failed = NewObject<session::resultEvent::RequestJoin>(result, pending.cookie);
+    auto* failed = NewObject<session::resultEvent::RequestJoin>();
     if (!failed)
         return;
-    failed->sessionRefId = sessionRefId;
-    failed->reason = Vorn::String(reasonText ? reasonText : "");
-    failed->reasonId = reasonId;
+    const PeerDescriptor none;
+    failed->Init(mCore, result, pending.cookie, sessionRefId, nullptr, none, none, session::SessionInfo(),
+                 none, SessionKey(), reasonText, reasonId);
     mSessions->PostToMain(pending.requester, failed);
 }
 
@@ -931,13 +916,9 @@ EResult PlayerManager_Network::OnRequestJoin(const inEvent::RequestJoin& request
     pending->requester = request.GetReplyTo();
     pending->cookie = request.GetCookie();
     session::inEvent::RequestTicketSessionId ticket;
-    ticket.sessionRefId = source;
-    ticket.targetSessionId = request.sessionKey;
-    ticket.targetPeer = request.targetPeer;
-    ticket.targetSecureKey = request.targetSecureKey;
-    ticket.attachment.Set(attachment);
+    ticket.Init(mCore, source, request.targetPeer, request.sessionKey, request.targetSecureKey, &attachment,
+                mSessions->GetObservers().playerManager, 0);
     ticket.userData = request.userData;
-    ticket.SetReplyTo(mSessions->GetObservers().playerManager);
     const EResult result = mSessions->OnEvent(ticket);
     if (result.HasFailed())
         ErasePendingJoin(pending);
@@ -962,9 +943,7 @@ EResult PlayerManager_Network::OnRequestTicketResult(const session::internal::re
     }
     // The ticket goes to the group; it comes back to this peer as well.
     session::inEvent::DistributeTicket distribute;
-    distribute.sessionRefId = source;
-    distribute.ticket = result.request.ticket;
-    distribute.SetReplyTo(mSessions->GetObservers().playerManager);
+    distribute.Init(mCore, source, result.request.ticket, mSessions->GetObservers().playerManager, 0);
     mSessions->OnEvent(distribute);
     const SessionTicket& ticket = result.request.ticket;
     const session::Session* target = mSessions->FindSession(ticket.sessionId);
@@ -974,9 +953,9 @@ EResult PlayerManager_Network::OnRequestTicketResult(const session::internal::re
     {
         Trace([&](Vorn::String& line) { line << "Player: OnRequestTicketResult Local Peer already in TargetSession"; });
         if (pending->requester != -1)
-            if (auto* done = NewObject<session::resultEvent::RequestJoin>(EResult(EResult::Ok), pending->cookie))
+            if (auto* done = NewObject<session::resultEvent::RequestJoin>())
             {
-                target->FillSessionAnswer(*done);
+                target->InitSessionAnswer(*done, EResult(EResult::Ok), pending->cookie);
                 mSessions->PostToMain(pending->requester, done);
             }
         ErasePendingJoin(pending);
@@ -1003,8 +982,7 @@ EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionT
         auto* notice = NewObject<session::outEvent::TicketReceived>();
         if (!notice)
             return EResult::Failed;
-        notice->sessionRefId = sessionRefId;
-        notice->ticket = ticket;
+        notice->Init(mCore, sessionRefId, ticket);
         Trace([&](Vorn::String& line)
               { line << "[[E_OUT]] Player: Send TicketReceived to (SessionRefId " << sessionRefId << ")"; });
         return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1042,11 +1020,8 @@ EResult PlayerManager_Network::OnTicketReceived(S32 sessionRefId, const SessionT
     auto* notice = NewObject<session::outEvent::FollowHost>();
     if (!notice)
         return EResult::Failed;
-    notice->sessionRefId = sessionRefId;
-    notice->followId = record->id;
-    notice->hostPeerDescriptor = ticket.peerDescriptor.Get();
-    notice->secureKey = ticket.secureKey.Get().value.Get();
-    notice->sessionId = session::KeyOf(ticket.sessionId);
+    notice->Init(mCore, sessionRefId, record->id, ticket.peerDescriptor.Get(),
+                 ticket.secureKey.Get().value.Get(), session::KeyOf(ticket.sessionId));
     Trace([&](Vorn::String& line)
           { line << "Player: OnTicketReceived - Notify FollowHost (SessionRefId " << sessionRefId << ")"; });
     return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1169,19 +1144,13 @@ EResult PlayerManager_Network::OnTicketRequest(const session::internal::outEvent
     kept.requester = request.requester;
     mGroupRequests.PushBack(kept);
     const auto& ticketAttachment = static_cast<const PlayerTicketAttachment&>(*attachment);
-    notice->sessionRefId = request.sessionRefId;
-    if (const DataContainer* join = ticketAttachment.joinAttachment.Get())
-        notice->joinAttachment.SetCopy(*join);
-    notice->sessionId = request.sessionId;
+    // The players the ticket names (an empty place names none).
+    Vorn::Vector<const DataContainer*> players;
     for (U32 i = 0; i < ticketAttachment.players.GetCount(); ++i)
         if (const DataContainer* player = ticketAttachment.players[i].Get())
-        {
-            OwnedDataContainer copy;
-            copy.SetCopy(*player);
-            notice->players.PushBack(copy);
-        }
-    notice->requester = request.requester;
-    notice->requestId = kept.id;
+            players.PushBack(player);
+    notice->Init(mCore, request.sessionRefId, ticketAttachment.joinAttachment.Get(), request.sessionId,
+                 players.Data(), players.Count(), request.requester, kept.id);
     Trace([&](Vorn::String& line)
           { line << "Player: OnTicketRequest - Notify JoinRequest (SessionRefId " << request.sessionRefId << ")"; });
     return mSessions->PostToMain(session->handlerRefId, notice);
@@ -1202,20 +1171,13 @@ EResult PlayerManager_Network::OnAnswerRequestJoin(const inEvent::JoinRequestAns
             {
                 // The refusal ends the requester's ticket request.
                 session::inEvent::RefuseTicketRequest refuse;
-                refuse.sessionRefId = answer.sessionRefId;
-                refuse.requester = requester;
-                refuse.reason = refusal->reason;
-                refuse.reasonId = refusal->reasonId;
-                refuse.close = true;
-                refuse.SetReplyTo(answer.GetReplyTo());
-                refuse.SetCookie(answer.GetCookie());
+                refuse.Init(mCore, answer.sessionRefId, requester, refusal->reason.CStr(), &refusal->reasonId,
+                            answer.GetReplyTo(), answer.GetCookie());
                 return mSessions->OnEvent(refuse);
             }
             session::inEvent::AcceptTicketRequest accept;
-            accept.sessionRefId = answer.sessionRefId;
-            accept.requester = requester;
-            accept.SetReplyTo(answer.GetReplyTo());
-            accept.SetCookie(answer.GetCookie());
+            accept.Init(mCore, answer.sessionRefId, requester, nullptr, answer.GetReplyTo(),
+                        answer.GetCookie());
             return mSessions->OnEvent(accept);
         }
     return EResult::Failed;
@@ -1268,13 +1230,7 @@ EResult PlayerManager_Network::OnJoinRequestMissingPlayers(S32 sessionRefId, con
     auto* notice = NewObject<session::outEvent::JoinRequestMissingPlayers>();
     if (!notice)
         return EResult::Failed;
-    notice->sessionRefId = sessionRefId;
-    for (const DataContainer* player : missing)
-    {
-        OwnedDataContainer copy;
-        copy.SetCopy(*player);
-        notice->players.PushBack(copy);
-    }
+    notice->Init(mCore, sessionRefId, missing.Data(), missing.Count());
     Trace([&](Vorn::String& line)
           { line << "Player: Notify JoinRequestMissingPlayers (SessionRefId " << sessionRefId << ")(Count "
                  << missing.Count() << ")"; });

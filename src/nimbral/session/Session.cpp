@@ -33,6 +33,8 @@ Session::Session(SessionManager& manager, U32 sessionRefId, const SessionDescrip
                  U32 poolSize) noexcept
     : peerIds(poolSize), ticketRequestIds(poolSize), mManager(manager)
 {
+    // The notices and answers carry copies of the descriptor made through a base reference.
+    OwnedDataContainer::FileClass<SessionDescriptor>();
     descriptor = source;
     info.sessionRefId = sessionRefId;
     info.sessionId = KeyOf(descriptor.sessionId);

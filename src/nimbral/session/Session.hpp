@@ -437,8 +437,10 @@ public:
     // -1 when the host is not among the peers.
     S32 GetHostPeerSessionRefId() const noexcept;
     S32 GetLocalPeerId() const noexcept { return info.localPeerId; }
-    // A created or joined session's answer: its descriptor, peers and summary.
-    void FillSessionAnswer(resultEvent::SessionAnswer& answer) const noexcept;
+    // A created or joined session's answer to the request of the cookie: its descriptor, peers and
+    // summary.
+    void InitSessionAnswer(resultEvent::SessionAnswer& answer, const EResult& result,
+                           U64 cookie) const noexcept;
     U32 GetSessionRefId() const noexcept { return info.sessionRefId; }
     const SessionDescriptor& GetSessionDescriptor() const noexcept { return descriptor; }
     const ByteVectorMember& GetSessionId() const noexcept { return descriptor.sessionId; }
@@ -633,12 +635,14 @@ private:
                 build(line);
             });
     }
-    // A notification about this session with the summary's ids filled.
-    template <class T>
-    T* MakeNotification() const noexcept;
-    // A notice about a peer: the peer, its descriptor and the session's summary.
-    template <class T>
-    T* MakePeerNotification(S32 peerId, const PeerDescriptor& peer) const noexcept;
+    // A notification about this session, set up by its initialiser with the payload given.
+    template <class T, class... Payload>
+    T* MakeNotification(const Payload&... payload) const noexcept;
+    // A notice about a peer: the peer, its descriptor, the payload given and the session's summary.
+    template <class T, class... Payload>
+    T* MakePeerNotification(S32 peerId, const PeerDescriptor& peer, const Payload&... payload) const noexcept;
+    // The summary the notices and answers carry, with the host a migration has chosen.
+    SessionInfo GetPostedInfo() const noexcept;
     void DestroyPeers(const char* reason) noexcept;
     template <class Request>
     Request* AddTicketRequest(Vorn::Vector<Request*>& list, const PeerDescriptor& peer) noexcept;

@@ -16,43 +16,44 @@ void Session::TraceReceiver(const char* text) const noexcept
                  [&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") " << text; });
 }
 
-template <class T>
-T* Session::MakeNotification() const noexcept
+template <class T, class... Payload>
+T* Session::MakeNotification(const Payload&... payload) const noexcept
 {
     T* event = NewObject<T>();
-    if (!event)
-        return nullptr;
-    event->sessionRefId = S32(info.sessionRefId);
+    if (event)
+        event->Init(GetLogContext(), S32(info.sessionRefId), payload...);
     return event;
 }
 
-template <class T>
-T* Session::MakePeerNotification(S32 peerId, const PeerDescriptor& peer) const noexcept
+template <class T, class... Payload>
+T* Session::MakePeerNotification(S32 peerId, const PeerDescriptor& peer,
+                                 const Payload&... payload) const noexcept
 {
-    T* event = MakeNotification<T>();
-    if (!event)
-        return nullptr;
-    event->peerId = peerId;
-    event->peerDescriptor = peer;
-    // The session's own summary, with the host a migration has chosen.
-    event->info = info;
-    event->info.SetHostPeerId(GetHostPeerId());
-    return event;
+    return MakeNotification<T>(peerId, peer, payload..., GetPostedInfo());
 }
 
-void Session::FillSessionAnswer(resultEvent::SessionAnswer& answer) const noexcept
+SessionInfo Session::GetPostedInfo() const noexcept
 {
-    answer.sessionRefId = S32(info.sessionRefId);
-    answer.descriptor.Set(descriptor);
-    if (const SessionPeer* local = FindSessionPeer(info.localPeerId))
-        answer.localPeerDescriptor = local->peerDescriptor;
-    answer.hostPeerDescriptor = GetHostPeerDescriptor();
+    SessionInfo posted = info;
+    posted.SetHostPeerId(GetHostPeerId());
+    return posted;
+}
+
+void Session::InitSessionAnswer(resultEvent::SessionAnswer& answer, const EResult& result,
+                                U64 cookie) const noexcept
+{
+    const SessionPeer* local = FindSessionPeer(info.localPeerId);
     // The summary's own fields one by one, with the descriptor's mesh flag.
-    answer.info.SetSessionRefId(S32(info.sessionRefId));
-    answer.info.SetHostPeerId(GetHostPeerId());
-    answer.info.SetLocalPeerId(info.localPeerId);
-    answer.info.SetDescriptorFlag(S32(descriptor.meshFlag.Get()));
-    answer.info.sessionId = KeyOf(descriptor.sessionId);
+    SessionInfo summary;
+    summary.SetSessionRefId(S32(info.sessionRefId));
+    summary.SetHostPeerId(GetHostPeerId());
+    summary.SetLocalPeerId(info.localPeerId);
+    summary.SetDescriptorFlag(S32(descriptor.meshFlag.Get()));
+    summary.sessionId = KeyOf(descriptor.sessionId);
+    const PeerDescriptor none;
+    answer.Init(GetLogContext(), result, cookie, S32(info.sessionRefId), &descriptor,
+                local ? static_cast<const PeerDescriptor&>(local->peerDescriptor) : none,
+                GetHostPeerDescriptor(), summary);
 }
 
 void Session::FillSessionCreated(internal::inEvent::SessionCreated& event) const noexcept
@@ -103,9 +104,9 @@ void Session::NotifyCreateSuccess(S32 requester, U64 cookie) noexcept
             line << "(HostPeerDescriptor " << GetHostPeerDescriptor().ToString() << ")(HostPeerId "
                  << GetHostPeerId() << ")(LocalPeerId " << info.localPeerId << ")";
         });
-    if (auto* result = NewObject<resultEvent::Create>(EResult(EResult::Ok), cookie))
+    if (auto* result = NewObject<resultEvent::Create>())
     {
-        FillSessionAnswer(*result);
+        InitSessionAnswer(*result, EResult(EResult::Ok), cookie);
         mManager.PostToMain(requester, result);
     }
     if (playerManagerHandlerId != -1)
@@ -203,12 +204,8 @@ void Session::NotifyLeave(const char* reasonText, const NameId& reasonId) noexce
     leaveNotified = true;
     sessionState = SessionState_Leaving;
     TraceOut([](Vorn::String& line) { line << "outEvent::Leave"; });
-    if (auto* event = MakeNotification<outEvent::Leave>())
-    {
-        event->reason = Vorn::String(reasonText ? reasonText : "");
-        event->reasonId = reasonId;
+    if (auto* event = MakeNotification<outEvent::Leave>(reasonText, reasonId))
         mManager.PostToMain(handlerRefId, event);
-    }
 }
 
 void Session::NotifyInternalLeave(const char* reasonText, const NameId& reasonId) noexcept
@@ -252,16 +249,9 @@ void Session::NotifyHostElected(S32 newHostPeerId, S32 previousHostPeerId,
     Trace([&](Vorn::String& line) { line << "(SRefId " << info.sessionRefId << ") Notify HostElected."; });
     auto elected = [&]() noexcept
     {
-        auto* event = MakeNotification<outEvent::HostElected>();
-        if (event)
-        {
-            event->hostPeerId = newHostPeerId;
-            event->previousHostPeerId = previousHostPeerId;
-            event->hostPeerDescriptor = GetHostPeerDescriptor();
-            if (next)
-                event->descriptor.Set(*next);
-        }
-        return event;
+        return MakeNotification<outEvent::HostElected>(newHostPeerId, previousHostPeerId,
+                                                       GetHostPeerDescriptor(),
+                                                       static_cast<const DataContainer*>(next));
     };
     mManager.Post(observerHandlerId, elected(), 1);
     TraceOut(
@@ -282,16 +272,7 @@ void Session::NotifyHostMigrationStart(const char* reasonText, const NameId& rea
             line << "(SRefId " << info.sessionRefId << ") Notify HostMigrationStart. (Reason " << text
                  << ")(ReasonId " << reasonId.GetId() << ")";
         });
-    auto started = [&]() noexcept
-    {
-        auto* event = MakeNotification<outEvent::HostMigrationStart>();
-        if (event)
-        {
-            event->reason = Vorn::String(text);
-            event->reasonId = reasonId;
-        }
-        return event;
-    };
+    auto started = [&]() noexcept { return MakeNotification<outEvent::HostMigrationStart>(text, reasonId); };
     TraceReceiver("Notify HostMigrationStart - Observer.");
     mManager.Post(observerHandlerId, started(), 1);
     if (lanManagerHandlerId != -1)
@@ -313,14 +294,8 @@ void Session::NotifyHostMigrationEnd(S32 previousHostPeerId) noexcept
           { line << "(SRefId " << info.sessionRefId << ") Notify HostMigrationEnd."; });
     auto ended = [&]() noexcept
     {
-        auto* event = MakeNotification<outEvent::HostMigrationEnd>();
-        if (event)
-        {
-            event->hostPeerId = GetHostPeerId();
-            event->previousHostPeerId = previousHostPeerId;
-            event->hostPeerDescriptor = GetHostPeerDescriptor();
-        }
-        return event;
+        return MakeNotification<outEvent::HostMigrationEnd>(GetHostPeerId(), previousHostPeerId,
+                                                            GetHostPeerDescriptor());
     };
     TraceReceiver("Notify HostMigrationEnd - Observer.");
     mManager.Post(observerHandlerId, ended(), 1);
@@ -348,12 +323,9 @@ void Session::NotifyHostMigrationTerminated() noexcept
             line << "outEvent::HostMigrationEnd (PeerDescriptor " << GetHostPeerDescriptor().ToString()
                  << ")(PeerId -1)";
         });
-    if (auto* ended = MakeNotification<outEvent::HostMigrationEnd>())
-    {
-        ended->previousHostPeerId = info.hostPeerId;
-        ended->hostPeerDescriptor = GetHostPeerDescriptor();
+    if (auto* ended =
+            MakeNotification<outEvent::HostMigrationEnd>(-1, info.hostPeerId, GetHostPeerDescriptor()))
         mManager.PostToMain(handlerRefId, ended);
-    }
 }
 
 void Session::NotifyInternalSessionDescriptorUpdate(const SessionDescriptor& next) noexcept
@@ -366,12 +338,7 @@ void Session::NotifyInternalSessionDescriptorUpdate(const SessionDescriptor& nex
             line << ".";
         });
     auto updated = [&]() noexcept
-    {
-        auto* event = MakeNotification<outEvent::SessionDescriptorUpdate>();
-        if (event)
-            event->data.Set(next);
-        return event;
-    };
+    { return MakeNotification<outEvent::SessionDescriptorUpdate>(static_cast<const DataContainer*>(&next)); };
     TraceReceiver("Notify ChangeSessionDescriptor - Observer.");
     mManager.Post(observerHandlerId, updated(), 1);
     if (chatterManagerHandlerId != -1)
@@ -403,11 +370,9 @@ void Session::NotifySessionDescriptorUpdate(const SessionDescriptor& next) noexc
             line << "outEvent::SessionDescriptorUpdate ";
             AppendSessionId(line, next.sessionId, "SessionGUID");
         });
-    if (auto* event = MakeNotification<outEvent::SessionDescriptorUpdate>())
-    {
-        event->data.Set(next);
+    if (auto* event =
+            MakeNotification<outEvent::SessionDescriptorUpdate>(static_cast<const DataContainer*>(&next)))
         mManager.PostToMain(handlerRefId, event);
-    }
 }
 
 void Session::NotifyPeerDiscovered(SessionPeer& peer) noexcept
@@ -472,8 +437,10 @@ void Session::NotifyPeerConnected(SessionPeer& peer) noexcept
     if (peer.connectedNotified)
         return;
     peer.connectedNotified = true;
-    auto connected = [&]() noexcept
-    { return MakePeerNotification<outEvent::PeerConnected>(peer.peerId, peer.peerDescriptor); };
+    // The session carries neither the flag nor the value.
+    auto connected = [&]() noexcept {
+        return MakePeerNotification<outEvent::PeerConnected>(peer.peerId, peer.peerDescriptor, false, S32(0));
+    };
     TraceReceiver("Notify PeerConnected - Observer");
     mManager.Post(observerHandlerId, connected(), 1);
     peer.joinRequestNotified = true;
@@ -503,18 +470,9 @@ void Session::NotifyPeerGone(S32 peerId, const PeerDescriptor& gone, const char*
     if (!peer)
         return;
     const bool wasConnected = peer->connectedNotified;
+    const SessionKey guid = KeyOf(gone.peerGuid);
     auto goneEvent = [&]() noexcept
-    {
-        auto* event = MakePeerNotification<outEvent::PeerGone>(peerId, gone);
-        if (event)
-        {
-            event->connected = wasConnected;
-            event->reason = Vorn::String(text);
-            event->reasonId = reasonId;
-            event->peerGuid = KeyOf(gone.peerGuid);
-        }
-        return event;
-    };
+    { return MakePeerNotification<outEvent::PeerGone>(peerId, gone, wasConnected, text, reasonId, guid); };
     if (peer->joinRequestNotified)
     {
         TraceOut(
@@ -550,13 +508,7 @@ void Session::NotifyPeerStreamOpen(SessionPeer& peer) noexcept
     if (peer.streamOpenNotified)
         return;
     peer.streamOpenNotified = true;
-    auto opened = [&]() noexcept
-    {
-        auto* event = MakeNotification<outEvent::PeerStreamOpen>();
-        if (event)
-            event->peerId = peer.peerId;
-        return event;
-    };
+    auto opened = [&]() noexcept { return MakeNotification<outEvent::PeerStreamOpen>(peer.peerId); };
     TraceReceiver("Notify PeerStreamOpen - Observer");
     mManager.Post(observerHandlerId, opened(), 1);
     TraceReceiver("Notify PeerStreamOpen - PlayerManager.");
@@ -693,13 +645,11 @@ void Session::NotifyRequestJoinFailed(const PeerDescriptor& host, const ByteVect
         });
     if (requester == -1)
         return;
-    if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Failed), cookie))
+    if (auto* result = NewObject<resultEvent::RequestJoin>())
     {
-        result->sessionRefId = S32(info.sessionRefId);
-        result->targetHostPeerDescriptor = host;
-        result->targetSessionId = KeyOf(sessionId);
-        result->reason = Vorn::String(reasonText ? reasonText : "");
-        result->reasonId = reasonId;
+        result->Init(GetLogContext(), EResult(EResult::Failed), cookie, S32(info.sessionRefId), nullptr,
+                     PeerDescriptor(), PeerDescriptor(), SessionInfo(), host, KeyOf(sessionId), reasonText,
+                     reasonId);
         mManager.Post(requester, result, 1);
     }
 }
@@ -727,9 +677,9 @@ void Session::NotifyRequestJoinSuccess(S32 requester, U64 cookie) noexcept
     joinResultNotified = true;
     if (requester == -1)
         return;
-    if (auto* result = NewObject<resultEvent::RequestJoin>(EResult(EResult::Ok), cookie))
+    if (auto* result = NewObject<resultEvent::RequestJoin>())
     {
-        FillSessionAnswer(*result);
+        InitSessionAnswer(*result, EResult(EResult::Ok), cookie);
         mManager.Post(requester, result, 1);
     }
 }

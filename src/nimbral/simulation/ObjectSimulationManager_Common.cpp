@@ -147,10 +147,8 @@ void ObjectSimulationManager_Common::NotifyCreateCameraResult(LogContext* log,
                  });
     if (replyHandlerId == -1)
         return;
-    simulation::resultEvent::CreateCamera answer(result, replyCookie);
-    answer.cameraRefId = simulationId;
-    answer.sessionRefId = sessionRefId;
-    answer.shape = shape;
+    simulation::resultEvent::CreateCamera answer;
+    answer.Init(log, result, replyCookie, simulationId, sessionRefId, shape);
     services.PostCreateCameraResult(replyHandlerId, answer);
 }
 

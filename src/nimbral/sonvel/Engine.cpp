@@ -72,9 +72,9 @@ Engine::~Engine()
     DeleteThroughBase(mMainHalf);
 }
 
-EResult Engine::Post(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult Engine::Post(Event& event, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostRequest(mCore, mRequestHandler, event, replyTo, tag, userData);
+    return PostRequest(mCore, mRequestHandler, event, resultHandlerRefId, userValue);
 }
 
 void CreateEngineInstance(Core& argument) noexcept
@@ -177,10 +177,10 @@ void BindEngineToThread(Engine* engine) noexcept
 
 namespace nimbral
 {
-EResult PostRequest(Core& core, S32 target, Event& request, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRequest(Core& core, S32 target, Event& request, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    request.SetReplyTo(replyTo);
-    request.SetCookie(MakeCookie(tag, userData));
+    request.SetReplyTo(resultHandlerRefId);
+    request.SetCookie(userValue);
     return core.GetHolder().Invoke(&request, target);
 }
 
@@ -216,54 +216,54 @@ EResult SonvelDetachEngineThreadBinding() noexcept
 namespace
 {
 template <class Request>
-EResult SonvelPostRequest(Request& request, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult SonvelPostRequest(Request& request, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
         return EResult::EngineNotCreated;
-    return engine->Post(request, replyTo, tag, userData);
+    return engine->Post(request, resultHandlerRefId, userValue);
 }
 } // namespace
 
-EResult SonvelInitEngine(const sonvel::engine::SEngineParamInit& parameters, S32 replyTo, U32 tag,
-                         U32 userData) noexcept
+EResult SonvelInitEngine(const sonvel::engine::SEngineParamInit& parameters, S32 resultHandlerRefId,
+                         U64 userValue) noexcept
 {
     sonvel::engine::inEvent::Init request;
     request.parameters = parameters;
-    return SonvelPostRequest(request, replyTo, tag, userData);
+    return SonvelPostRequest(request, resultHandlerRefId, userValue);
 }
 
 EResult SonvelStartEngine(const sonvel::engine::SEngineParamStartUp& parameters,
-                          const sonvel::ApplicationDescriptor& descriptor, S32 replyTo, U32 tag,
-                          U32 userData) noexcept
+                          const sonvel::ApplicationDescriptor& descriptor, S32 resultHandlerRefId,
+                          U64 userValue) noexcept
 {
     sonvel::engine::inEvent::Startup request;
     request.parameters = parameters;
     request.descriptor = &descriptor;
-    return SonvelPostRequest(request, replyTo, tag, userData);
+    return SonvelPostRequest(request, resultHandlerRefId, userValue);
 }
 
-EResult SonvelStopEngine(S32 replyTo, U32 tag, U32 userData) noexcept
+EResult SonvelStopEngine(S32 resultHandlerRefId, U64 userValue) noexcept
 {
     // Only an engine whose initialisation has completed has anything to stop.
     const EResult running = sonvel::EngineAccess::CheckRunning();
     if (running.HasFailed())
         return running;
     sonvel::engine::inEvent::Stop request;
-    return SonvelPostRequest(request, replyTo, tag, userData);
+    return SonvelPostRequest(request, resultHandlerRefId, userValue);
 }
 
-EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept
+EResult SonvelTerminateEngine(S32 resultHandlerRefId, U64 userValue) noexcept
 {
     sonvel::engine::inEvent::Terminate request;
-    return SonvelPostRequest(request, replyTo, tag, userData);
+    return SonvelPostRequest(request, resultHandlerRefId, userValue);
 }
 
-EResult SonvelEnableRegulator(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult SonvelEnableRegulator(bool enable, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     sonvel::engine::inEvent::EnableRegulatorEvent request;
     request.enable = enable;
-    return SonvelPostRequest(request, replyTo, tag, userData);
+    return SonvelPostRequest(request, resultHandlerRefId, userValue);
 }
 
 EResult SonvelDestroyEngine() noexcept
@@ -276,12 +276,12 @@ EResult SonvelDestroyEngine() noexcept
 
 // A request entry function hands its event to any current engine; without one it answers Failed
 // (the life-cycle steps answer EngineNotCreated).
-EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult SonvelPostEvent(Event& event, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     sonvel::Engine* engine = sonvel::GetEngineInstance();
     if (!engine)
         return EResult::Failed;
-    return engine->Post(event, replyTo, tag, userData);
+    return engine->Post(event, resultHandlerRefId, userValue);
 }
 
 EResult SonvelPostEvent(Event& event) noexcept

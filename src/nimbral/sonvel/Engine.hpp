@@ -120,8 +120,8 @@ public:
     void SetRequestHandler(S32 refId) noexcept { mRequestHandler = refId; }
     S32 GetRequestHandler() const noexcept { return mRequestHandler; }
     EngineHalf* GetMainHalf() const noexcept { return mMainHalf; }
-    // Sends a request; its result goes to replyTo with the tag and user data.
-    EResult Post(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept;
+    // Sends a request; its result goes to the result handler with the user value.
+    EResult Post(Event& event, S32 resultHandlerRefId, U64 userValue) noexcept;
 
 private:
     Core& mCore;
@@ -163,28 +163,28 @@ namespace nimbral
 EResult SonvelCreateEngine(Core* core, const InterfaceVersion& version = InterfaceVersion()) noexcept;
 EResult SonvelAttachEngineThreadBinding() noexcept;
 EResult SonvelDetachEngineThreadBinding() noexcept;
-EResult SonvelInitEngine(const sonvel::engine::SEngineParamInit& parameters, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
+EResult SonvelInitEngine(const sonvel::engine::SEngineParamInit& parameters, S32 resultHandlerRefId,
+                         U64 userValue) noexcept;
 EResult SonvelStartEngine(const sonvel::engine::SEngineParamStartUp& parameters,
-                          const sonvel::ApplicationDescriptor& descriptor, S32 replyTo, U32 tag,
-                          U32 userData) noexcept;
+                          const sonvel::ApplicationDescriptor& descriptor, S32 resultHandlerRefId,
+                          U64 userValue) noexcept;
 // EngineNotCreated, posting nothing, until the engine's initialisation has completed.
-EResult SonvelStopEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult SonvelTerminateEngine(S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult SonvelStopEngine(S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult SonvelTerminateEngine(S32 resultHandlerRefId, U64 userValue) noexcept;
 // Destroys the engine at the current index; EngineNotCreated when there is none.
 EResult SonvelDestroyEngine() noexcept;
-EResult SonvelEnableRegulator(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult SonvelEnableRegulator(bool enable, S32 resultHandlerRefId, U64 userValue) noexcept;
 // Posts an in-event whose reply-to and cookie are set; Failed without an engine.
 EResult SonvelPostEvent(Event& event) noexcept;
 // Sets the event's reply-to and cookie, then posts it.
-EResult SonvelPostEvent(Event& event, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult SonvelPostEvent(Event& event, S32 resultHandlerRefId, U64 userValue) noexcept;
 
 // The engine's factory view; EngineNotCreated without an engine.
 EResult HasFactoryEntry(U32 typeId, bool& has) noexcept;
 EResult RegisterFactoryEntry(U32 typeId, BaseFactoryEntry* entry) noexcept;
 
 // Sets the request's reply-to and cookie and posts it to the serving handler on the core.
-EResult PostRequest(Core& core, S32 target, Event& request, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRequest(Core& core, S32 target, Event& request, S32 resultHandlerRefId, U64 userValue) noexcept;
 
 // Stops the process unless the record names version 1.6.
 void CheckInterfaceVersion(const InterfaceVersion& version) noexcept;

@@ -55,11 +55,11 @@ EResult CheckStarted() noexcept
     return IsEngineStarted() ? EResult::Ok : EResult::Failed;
 }
 
-EResult PostToStartedEngine(Event& request, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostToStartedEngine(Event& request, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     const EResult started = CheckStarted();
     if (started.HasFailed())
         return started;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace nimbral::sonvel::EngineAccess

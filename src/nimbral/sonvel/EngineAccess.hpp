@@ -25,5 +25,11 @@ EResult CheckStarted() noexcept;
 
 // Posts a session or player request: those reach only an engine that has started, so before that
 // the request is refused here (CheckStarted's answer) and nothing is posted.
-EResult PostToStartedEngine(Event& request, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostToStartedEngine(Event& request, S32 resultHandlerRefId, U64 userValue) noexcept;
+
+// The text an entry function's C string gives its request: a null one gives the empty text.
+constexpr const char* TextOrEmpty(const char* text) noexcept
+{
+    return text ? text : "";
+}
 } // namespace nimbral::sonvel::EngineAccess

@@ -15,15 +15,6 @@ EngineHalf* CurrentHalf() noexcept
     return engine ? engine->GetMainHalf() : nullptr;
 }
 
-U32 TagOf(U64 userValue) noexcept
-{
-    return U32(userValue);
-}
-U32 UserDataOf(U64 userValue) noexcept
-{
-    return U32(userValue >> 32);
-}
-
 // Both probe kinds bind a UDP socket to the address and close it again.
 bool IsFreeByKind(const IpAddress& address, S32 kind) noexcept
 {
@@ -98,24 +89,23 @@ EResult FindAvailablePort(IpAddress& address, S32 kind, U16 first, U16 end) noex
 
 EResult EngineInit(const engine::SEngineParamInit& parameters, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return SonvelInitEngine(parameters, resultHandlerRefId, TagOf(userValue), UserDataOf(userValue));
+    return SonvelInitEngine(parameters, resultHandlerRefId, userValue);
 }
 
 EResult EngineStartUp(const engine::SEngineParamStartUp& parameters, const ApplicationDescriptor& descriptor,
                       S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return SonvelStartEngine(parameters, descriptor, resultHandlerRefId, TagOf(userValue),
-                             UserDataOf(userValue));
+    return SonvelStartEngine(parameters, descriptor, resultHandlerRefId, userValue);
 }
 
 EResult EngineShutdown(S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return SonvelStopEngine(resultHandlerRefId, TagOf(userValue), UserDataOf(userValue));
+    return SonvelStopEngine(resultHandlerRefId, userValue);
 }
 
 EResult EngineFree(S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return SonvelTerminateEngine(resultHandlerRefId, TagOf(userValue), UserDataOf(userValue));
+    return SonvelTerminateEngine(resultHandlerRefId, userValue);
 }
 
 EResult IsEngineCreated(bool& created) noexcept

@@ -1,71 +1,97 @@
 #include "nimbral/sonvel/GroupEvents.hpp"
 
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel::group::inEvent
 {
-EResult PostCreate(const GroupDescriptor& descriptor, S32 groupHandlerRefId, S32 replyTo, U32 tag,
-                   U32 userData) noexcept
+using EngineAccess::TextOrEmpty;
+
+EResult PostCreate(const GroupDescriptor& descriptor, S32 groupHandlerRefId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept
 {
     Create request;
     request.descriptor = descriptor;
     request.groupHandlerRefId = groupHandlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostRequestAddPeer(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S32 replyTo, U32 tag,
-                           U32 userData) noexcept
+EResult PostRequestAddPeer(S32 groupRefId, const PeerDescriptor& peer, U64 secureKey,
+                           const DataContainer* joinAttachment, S32 resultHandlerRefId,
+                           U64 userValue) noexcept
+{
+    RequestAddPeer request;
+    request.sessionRefId = groupRefId;
+    request.peerDescriptor = peer;
+    request.secureKey = secureKey;
+    if (joinAttachment && !request.joinAttachment.SetCopy(*joinAttachment))
+        return EResult::Failed;
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+}
+
+EResult PostRequestAddPeerByIds(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S32 resultHandlerRefId,
+                                U64 userValue) noexcept
 {
     RequestAddPeer request;
     request.sessionRefId = groupRefId;
     request.a = a;
     request.b = b;
     request.attachmentTypeId = attachmentTypeId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const Vorn::String& reason, S32 replyTo, U32 tag,
-                           U32 userData) noexcept
+EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const char* reason, const NameId& reasonId,
+                           S32 resultHandlerRefId, U64 userValue) noexcept
 {
     DisconnectPeer request;
     request.sessionRefId = groupRefId;
     request.peer = peer;
-    request.reason = reason;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    request.reason = TextOrEmpty(reason);
+    request.reasonId = reasonId;
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostDelete(S32 groupRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostDelete(S32 groupRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept
 {
     Delete request;
     request.sessionRefId = groupRefId;
-    request.reason = reason;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    request.reason = TextOrEmpty(reason);
+    request.reasonId = reasonId;
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostSetAddPeerRequestHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetAddPeerRequestHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetAddPeerRequestHandler request;
     request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostAcceptAddPeerRequest(S32 groupRefId, S32 requestId, S32 peer, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept
+EResult PostSetGroupHandler(S32 groupRefId, S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
+{
+    SetGroupHandler request;
+    request.sessionRefId = groupRefId;
+    request.handlerRefId = handlerRefId;
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+}
+
+EResult PostAcceptAddPeerRequest(S32 groupRefId, U16 requestId, S32 resultHandlerRefId,
+                                 U64 userValue) noexcept
 {
     AcceptAddPeerRequest request;
     request.sessionRefId = groupRefId;
     request.requestId = requestId;
-    request.peer = peer;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostRefuseAddPeerRequest(S32 requestId, S32 peer, const Vorn::String& reason, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept
+EResult PostRefuseAddPeerRequest(U16 requestId, const char* reason, const NameId& reasonId,
+                                 S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RefuseAddPeerRequest request;
     request.requestId = requestId;
-    request.peer = peer;
-    request.reason = reason;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    request.reason = TextOrEmpty(reason);
+    request.reasonId = reasonId;
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace nimbral::sonvel::group::inEvent

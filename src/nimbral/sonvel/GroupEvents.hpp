@@ -53,6 +53,12 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::group::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The group read through a pointer (none leaves -1).
+    void InitHeader(LogContext* context, const S32* group, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        sessionRefId = ValueOf(group, -1);
+    }
     S32 sessionRefId = -1;
 };
 
@@ -70,6 +76,16 @@ class GroupRequest : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    // An add-peer request: the group, the peer, its key and the attachment it is sent (a copy of its
+    // own class, none when it cannot be made).
+    void InitAddPeer(LogContext* context, S32 group, const PeerDescriptor& peer, U64 key,
+                     const DataContainer* attachment, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, &group, replyTo, cookie);
+        peerDescriptor = peer;
+        secureKey = key;
+        joinAttachment.SetCopyOf(attachment);
+    }
     S32 peer = -1;
     S32 requestId = -1;
     S32 handlerRefId = -1;
@@ -98,21 +114,30 @@ NIMBRAL_SONVEL_EVENT_KIND_OF(AcceptAddPeerRequest, "nimbral::sonvel::group::inEv
 NIMBRAL_SONVEL_EVENT_KIND_OF(RefuseAddPeerRequest, "nimbral::sonvel::group::inEvent::RefuseAddPeerRequest",
                              GroupRequest, Event)
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-// `handlerRefId` -1 clears the handler.
-EResult PostCreate(const GroupDescriptor& descriptor, S32 groupHandlerRefId, S32 replyTo, U32 tag,
-                   U32 userData) noexcept;
-EResult PostRequestAddPeer(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S32 replyTo, U32 tag,
-                           U32 userData) noexcept;
-EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const Vorn::String& reason, S32 replyTo, U32 tag,
-                           U32 userData) noexcept;
-EResult PostDelete(S32 groupRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetAddPeerRequestHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptAddPeerRequest(S32 groupRefId, S32 requestId, S32 peer, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept;
-EResult PostRefuseAddPeerRequest(S32 requestId, S32 peer, const Vorn::String& reason, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept;
+// Entry functions: each builds its request, posts it with the result handler and the 64-bit user
+// value its answer carries back, and answers the posting's result (Failed without an engine).
+// `handlerRefId` -1 clears the handler; a null text sends an empty one.
+EResult PostCreate(const GroupDescriptor& descriptor, S32 groupHandlerRefId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept;
+// Asks the peer, opened by its secure key, into the group; the join attachment (none when null)
+// travels as a copy of its own class: Failed, posting nothing, when its class cannot be copied.
+EResult PostRequestAddPeer(S32 groupRefId, const PeerDescriptor& peer, U64 secureKey,
+                           const DataContainer* joinAttachment, S32 resultHandlerRefId,
+                           U64 userValue) noexcept;
+// The default controller's add-peer request: its two words and the type of its attachment.
+EResult PostRequestAddPeerByIds(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S32 resultHandlerRefId,
+                                U64 userValue) noexcept;
+EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const char* reason, const NameId& reasonId,
+                           S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDelete(S32 groupRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept;
+EResult PostSetAddPeerRequestHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSetGroupHandler(S32 groupRefId, S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// Answers a peer's request (by its 16-bit id) to join the local group.
+EResult PostAcceptAddPeerRequest(S32 groupRefId, U16 requestId, S32 resultHandlerRefId,
+                                 U64 userValue) noexcept;
+EResult PostRefuseAddPeerRequest(U16 requestId, const char* reason, const NameId& reasonId,
+                                 S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace group::inEvent
 
 namespace group
@@ -153,6 +178,12 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::group::outEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // A notification asks for no result.
+    void InitHeader(LogContext* context, S32 group) noexcept
+    {
+        SetRouting(context);
+        sessionRefId = group;
+    }
     // The group's reference id.
     S32 sessionRefId = -1;
     S32 peerId = -1;

@@ -2,6 +2,7 @@
 
 #include "nimbral/events/Event.hpp"
 #include "nimbral/protocol/Identifiers.hpp"
+#include "nimbral/sonvel/InitialiserArguments.hpp"
 #include "nimbral/sonvel/MigrationSettings.hpp"
 #include "nimbral/sonvel/ObjectDescriptor.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
@@ -46,6 +47,12 @@ class Event : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::object::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The header of a request about one object (the whole of the requests without payload).
+    void Init(LogContext* context, S32 object, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        objectRefId = object;
+    }
 };
 
 // The requests about one existing object (every request but a creation, a scan and a peer's
@@ -79,6 +86,16 @@ public:
     Create(const Create& other) noexcept;
     Create& operator=(const Create&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The request names no object yet; it points at the creating handler's descriptor.
+    void Init(LogContext* context, S32 session, S32 roleWord, DataContainer* descriptor, S32 handler,
+              S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        sessionRefId = session;
+        role = roleWord;
+        container = descriptor;
+        handlerRefId = handler;
+    }
     S32 sessionRefId = -1;
     S32 role = 0;
     // The object's descriptor: the creating handler's, which outlives a request built on the stack.
@@ -95,6 +112,11 @@ class Delete : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(Delete, "nimbral::sonvel::object::inEvent::Delete", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, bool set, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        flag = set;
+    }
     bool flag = false;
 };
 
@@ -112,6 +134,15 @@ public:
     }
     DeleteWithDescriptor& operator=(const DeleteWithDescriptor&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The descriptor names the object (no reference id).
+    void Init(LogContext* context, bool set, const DataContainer* object, S32 session, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        flag = set;
+        descriptor.SetCopyOf(object);
+        sessionRefId = session;
+    }
     bool flag = false;
     // Names the object by its GUID.
     OwnedDataContainer descriptor;
@@ -125,6 +156,12 @@ class EnableReplication : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableReplication, "nimbral::sonvel::object::inEvent::EnableReplication", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 peerId, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        sessionRefId = session;
+        peer = peerId;
+    }
     S32 sessionRefId = -1;
     S32 peer = -1;
 };
@@ -154,6 +191,14 @@ public:
     GiveMasterRole(const GiveMasterRole& other) noexcept;
     GiveMasterRole& operator=(const GiveMasterRole&) = delete;
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The user data is the sender's, which outlives a request built on the stack.
+    void Init(LogContext* context, S32 object, S32 peerId, const DataContainer* handedOver, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        peer = peerId;
+        userData = handedOver;
+    }
     // The peer to give the role to, and the user data handed over with it, if any.
     S32 peer = -1;
     const DataContainer* userData = nullptr;
@@ -184,6 +229,12 @@ public:
     NIMBRAL_DYNAMIC_TYPE(MementoActivation, "nimbral::sonvel::object::inEvent::MementoActivation",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* entry, bool on, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+        active = on;
+    }
     // The memento protocol entry to switch.
     NameId entryId;
     bool active = true;
@@ -201,6 +252,17 @@ class SetRefreshRate : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(SetRefreshRate, "nimbral::sonvel::object::inEvent::SetRefreshRate", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // No peer: every peer.
+    void Init(LogContext* context, S32 object, const S32* peerId, const NameId* entry, S32 first, S32 second,
+              S32 third, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+        rates[0] = first;
+        rates[1] = second;
+        rates[2] = third;
+        peer = ValueOf(peerId, -1);
+    }
     // The memento protocol entry, its refresh-rate triple and the session peer it applies to (-1:
     // every peer).
     NameId entryId;
@@ -214,6 +276,13 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendReplicaMessage, "nimbral::sonvel::object::inEvent::SendReplicaMessage",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* entry, const DataContainer* message, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+        container.SetCopyOf(message);
+    }
     // The message's protocol entry.
     NameId entryId;
     // The message, a copy of the event's own.
@@ -226,6 +295,14 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendMasterBroadcast, "nimbral::sonvel::object::inEvent::SendMasterBroadcast",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* entry, const DataContainer* message,
+              S32 sendOption, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+        container.SetCopyOf(message);
+        option = sendOption;
+    }
     // The message's protocol entry.
     NameId entryId;
     // The message, a copy of the event's own.
@@ -238,6 +315,15 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SendMasterUnicast, "nimbral::sonvel::object::inEvent::SendMasterUnicast",
                          ObjectMessageEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, S32 destination, const NameId* entry,
+              const DataContainer* message, S32 sendOption, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        peer = destination;
+        entryId = ValueOf(entry, NameId());
+        container.SetCopyOf(message);
+        option = sendOption;
+    }
     // The destination session peer and the message's protocol entry.
     S32 peer = -1;
     NameId entryId;
@@ -251,6 +337,11 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SynchronizeMemento, "nimbral::sonvel::object::inEvent::SynchronizeMemento",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* entry, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        entryId = ValueOf(entry, NameId());
+    }
     // The memento protocol entry to sample.
     NameId entryId;
 };
@@ -261,6 +352,13 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SetReplicationMode, "nimbral::sonvel::object::inEvent::SetReplicationMode",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const NameId* replication, S32 peerId, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        mode.mode = ValueOf(replication, ReplicationMode::EverySessionPeerMode());
+        mode.peer = peerId;
+    }
     ReplicationMode mode;
 };
 
@@ -280,6 +378,12 @@ class Scan : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Scan, "nimbral::sonvel::object::inEvent::Scan", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 word, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        sessionRefId = session;
+        requestWord = word;
+    }
     S32 sessionRefId = -1;
     S32 requestWord = -1;
 };
@@ -290,6 +394,11 @@ public:
     NIMBRAL_DYNAMIC_TYPE(UpdateObjectDescriptor, "nimbral::sonvel::object::inEvent::UpdateObjectDescriptor",
                          ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const DataContainer* next, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        descriptor.SetCopyOf(next);
+    }
     // The object's new descriptor, of the class it was created with.
     OwnedDataContainer descriptor;
 };
@@ -300,6 +409,11 @@ class AddReplica : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(AddReplica, "nimbral::sonvel::object::inEvent::AddReplica", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, S32 peerId, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        peer = peerId;
+    }
     S32 peer = -1;
 };
 
@@ -308,6 +422,11 @@ class RemoveReplica : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveReplica, "nimbral::sonvel::object::inEvent::RemoveReplica", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, S32 peerId, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        peer = peerId;
+    }
     S32 peer = -1;
 };
 
@@ -327,58 +446,61 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-// Entry functions: each builds its request, posts it with `replyTo` as result handler and the given
-// tag and user data, and answers the posting's result (Failed without an engine). They need no
-// started engine.
-// Failed, posting nothing, for session or handler -1, a descriptor without a GUID or one whose class
-// cannot be copied.
+// Entry functions: each builds its request, posts it with the result handler and the 64-bit
+// user value its answer carries back, and answers the posting's result (Failed without an engine). They need
+// no started engine. Failed, posting nothing, for session or handler -1, a descriptor without a GUID or one
+// whose class cannot be copied.
 EResult PostCreate(S32 sessionRefId, U32 role, const ObjectDescriptor& descriptor, S32 handlerRefId,
-                   S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostActivate(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostDelete(S32 objectRefId, bool flag, S32 replyTo, U32 tag, U32 userData) noexcept;
+                   S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostActivate(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// Deletes the object; the dissolving form also dissolves it at its replicas.
+EResult PostDelete(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDeleteDissolving(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // The descriptor (a copy travels) names the object; Failed, posting nothing, when its class cannot
 // be copied.
-EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, bool flag, S32 replyTo,
-                                 U32 tag, U32 userData) noexcept;
+EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, S32 resultHandlerRefId,
+                                 U64 userValue) noexcept;
+EResult PostDeleteWithDescriptorDissolving(const DataContainer& descriptor, S32 sessionRefId,
+                                           S32 resultHandlerRefId, U64 userValue) noexcept;
 // The requests naming only their object.
-EResult PostAcquireMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptGiveMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseGiveMasterRole(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptReplaceGoneMasterCandidacy(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseReplaceGoneMasterCandidacy(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefresh(S32 objectRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddReplica(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRemoveReplica(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostEnableReplication(S32 sessionRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostScan(S32 sessionRefId, S32 requestWord, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostGiveMasterRole(S32 objectRefId, S32 peer, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostAcquireMasterRole(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptGiveMasterRole(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefuseGiveMasterRole(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptReplaceGoneMasterCandidacy(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefuseReplaceGoneMasterCandidacy(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefresh(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddReplica(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemoveReplica(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostEnableReplication(S32 sessionRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostScan(S32 sessionRefId, S32 requestWord, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostGiveMasterRole(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept;
 // The queued request holds a copy of the user data of its own; Failed, posting nothing, when its
 // class cannot be copied.
-EResult PostGiveMasterRole(S32 objectRefId, S32 peer, const DataContainer& userData, S32 replyTo, U32 tag,
-                           U32 cookie) noexcept;
-EResult PostMementoActivation(S32 objectRefId, const NameId& entryId, bool active, S32 replyTo, U32 tag,
-                              U32 userData) noexcept;
-EResult PostSetMigrationMode(S32 objectRefId, const MigrationSettings& mode, S32 replyTo, U32 tag,
-                             U32 userData) noexcept;
+EResult PostGiveMasterRole(S32 objectRefId, S32 peer, const DataContainer& userData, S32 resultHandlerRefId,
+                           U64 userValue) noexcept;
+EResult PostMementoActivation(S32 objectRefId, const NameId& entryId, bool active, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
+EResult PostSetMigrationMode(S32 objectRefId, const MigrationSettings& mode, S32 resultHandlerRefId,
+                             U64 userValue) noexcept;
 // For one session peer, and for every peer.
 EResult PostSetRefreshRate(S32 objectRefId, S32 peer, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
-                           S32 replyTo, U32 tag, U32 userData) noexcept;
+                           S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSetRefreshRate(S32 objectRefId, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
-                           S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetReplicationMode(S32 objectRefId, const NameId& mode, S32 peer, S32 replyTo, U32 tag,
-                               U32 userData) noexcept;
-EResult PostSynchronizeMemento(S32 objectRefId, const NameId& entryId, S32 replyTo, U32 tag,
-                               U32 userData) noexcept;
+                           S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSetReplicationMode(S32 objectRefId, const NameId& mode, S32 peer, S32 resultHandlerRefId,
+                               U64 userValue) noexcept;
+EResult PostSynchronizeMemento(S32 objectRefId, const NameId& entryId, S32 resultHandlerRefId,
+                               U64 userValue) noexcept;
 // The containers below travel as copies of their own; Failed, posting nothing, when their class
 // cannot be copied.
-EResult PostUpdateObjectDescriptor(S32 objectRefId, const DataContainer& descriptor, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept;
+EResult PostUpdateObjectDescriptor(S32 objectRefId, const DataContainer& descriptor, S32 resultHandlerRefId,
+                                   U64 userValue) noexcept;
 EResult PostSendMasterBroadcast(S32 objectRefId, const NameId& entryId, const DataContainer& message,
-                                S32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
+                                S32 option, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSendMasterUnicast(S32 objectRefId, S32 peer, const NameId& entryId, const DataContainer& message,
-                              S32 option, S32 replyTo, U32 tag, U32 userData) noexcept;
+                              S32 option, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSendReplicaMessage(S32 objectRefId, const NameId& entryId, const DataContainer& message,
-                               S32 replyTo, U32 tag, U32 userData) noexcept;
+                               S32 resultHandlerRefId, U64 userValue) noexcept;
 
 // The requests an object's own code sends about it, answered to its handler binding (the held
 // reference id) with no user value.
@@ -389,25 +511,25 @@ public:
     S32 GetHandlerRefId() const noexcept { return mHandlerRefId; }
     void SetHandlerRefId(S32 handlerRefId) noexcept { mHandlerRefId = handlerRefId; }
 
-    EResult Refresh(S32 objectRefId) const noexcept { return PostRefresh(objectRefId, mHandlerRefId, 0, 0); }
+    EResult Refresh(S32 objectRefId) const noexcept { return PostRefresh(objectRefId, mHandlerRefId, 0); }
     EResult SynchronizeMemento(S32 objectRefId, const NameId& entryId) const noexcept
     {
-        return PostSynchronizeMemento(objectRefId, entryId, mHandlerRefId, 0, 0);
+        return PostSynchronizeMemento(objectRefId, entryId, mHandlerRefId, 0);
     }
     EResult SendMasterBroadcast(S32 objectRefId, const NameId& entryId,
                                 const DataContainer& message) const noexcept
     {
-        return PostSendMasterBroadcast(objectRefId, entryId, message, 0, mHandlerRefId, 0, 0);
+        return PostSendMasterBroadcast(objectRefId, entryId, message, 0, mHandlerRefId, 0);
     }
     EResult SendMasterUnicast(S32 objectRefId, S32 peer, const NameId& entryId,
                               const DataContainer& message) const noexcept
     {
-        return PostSendMasterUnicast(objectRefId, peer, entryId, message, 0, mHandlerRefId, 0, 0);
+        return PostSendMasterUnicast(objectRefId, peer, entryId, message, 0, mHandlerRefId, 0);
     }
     EResult SendReplicaMessage(S32 objectRefId, const NameId& entryId,
                                const DataContainer& message) const noexcept
     {
-        return PostSendReplicaMessage(objectRefId, entryId, message, mHandlerRefId, 0, 0);
+        return PostSendReplicaMessage(objectRefId, entryId, message, mHandlerRefId, 0);
     }
 
 private:
@@ -483,6 +605,21 @@ public:
     NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::object::resultEvent::Create", object::ResultEvent)
     using object::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The answer to the request of the cookie, built in its sender's storage: it shares the
+    // descriptor (none for null), by the functions filed for its class, else by those of D.
+    template <class D>
+    void Init(LogContext* context, const EResult& result, U64 cookie, S32 object, U32 roleWord, S32 session,
+              const D* shared) noexcept
+    {
+        SetRouting(context, -1, cookie);
+        SetResult(result);
+        objectRefId = object;
+        role = roleWord;
+        sessionRefId = session;
+        descriptor.Reset();
+        if (shared && !descriptor.ShareFiled(*shared))
+            descriptor.Share(*shared);
+    }
     U32 role = 0;
     // The session of the object, or of the request when no object was made.
     S32 sessionRefId = -1;
@@ -504,6 +641,13 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     virtual U32 GetRole() const noexcept { return role; }
     virtual const DataContainer* GetPayload() const noexcept { return descriptor; }
+    // A notification asks for no result; it names the object and the peer (-1: none).
+    void Init(LogContext* context, S32 object, S32 peerId) noexcept
+    {
+        SetRouting(context);
+        objectRefId = object;
+        peer = peerId;
+    }
     U32 role = 0;
     CarriedDataContainer descriptor;
 };
@@ -519,6 +663,18 @@ public:
     virtual const NameId* GetEntryId() const noexcept { return &entryId; }
     virtual const DataContainer* GetContainer() const noexcept { return container; }
     virtual U32 GetStamp() const noexcept { return stamp; }
+    // Raised in the raiser's storage: the object's descriptor and the message or memento are the
+    // raiser's, which a queued copy copies.
+    void Init(LogContext* context, S32 object, U32 roleWord, const DataContainer* objectDescriptor,
+              S32 sender, const NameId& entry, const DataContainer* carried, U32 serial) noexcept
+    {
+        Event::Init(context, object, sender);
+        role = roleWord;
+        descriptor = objectDescriptor;
+        entryId = entry;
+        container = carried;
+        stamp = serial;
+    }
     // The protocol entry the message or memento came by.
     NameId entryId;
     // The message, or the memento read, when the receiver takes it as a container (null
@@ -680,6 +836,12 @@ public:
                          "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdRaise", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     const NameId* GetEntryId() const noexcept { return &entryId; }
+    using Event::Init;
+    void Init(LogContext* context, S32 object, S32 peerId, const NameId& entry) noexcept
+    {
+        Event::Init(context, object, peerId);
+        entryId = entry;
+    }
     // The memento protocol entry whose history crossed its threshold (the peer field names the
     // session peer).
     NameId entryId;
@@ -692,6 +854,12 @@ public:
                          "nimbral::sonvel::object::outEvent::MementoTransmissionThresholdClear", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     const NameId* GetEntryId() const noexcept { return &entryId; }
+    using Event::Init;
+    void Init(LogContext* context, S32 object, S32 peerId, const NameId& entry) noexcept
+    {
+        Event::Init(context, object, peerId);
+        entryId = entry;
+    }
     // The memento protocol entry whose history crossed its threshold (the peer field names the
     // session peer).
     NameId entryId;

@@ -8,28 +8,28 @@ namespace
 {
 template <class T>
 EResult PostObserverRequest(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
-                            S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+                            S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     T request;
     request.sessionRefId = sessionRefId;
     request.groupType = groupType;
     request.groupInstance = groupInstance;
     request.observerHandlerRefId = observerHandlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace
 
 EResult PostAddGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
-                             S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+                             S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     return PostObserverRequest<AddGroupObserver>(sessionRefId, groupType, groupInstance, observerHandlerRefId,
-                                                 replyTo, tag, userData);
+                                                 resultHandlerRefId, userValue);
 }
 
 EResult PostRemoveGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
-                                S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+                                S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     return PostObserverRequest<RemoveGroupObserver>(sessionRefId, groupType, groupInstance,
-                                                    observerHandlerRefId, replyTo, tag, userData);
+                                                    observerHandlerRefId, resultHandlerRefId, userValue);
 }
 } // namespace nimbral::sonvel::objectObserver::inEvent

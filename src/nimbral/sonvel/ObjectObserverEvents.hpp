@@ -20,35 +20,48 @@ public:
     S32 sessionRefId = -1;
 };
 
-class AddGroupObserver : public Event
+// The requests that add or remove an observer of an object group.
+class GroupObserverRequest : public Event
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, S32 session, const NameId* type, U64 instance, S32 observer, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        sessionRefId = session;
+        groupType = type ? *type : NameId();
+        groupInstance = instance;
+        observerHandlerRefId = observer;
+    }
+    NameId groupType;
+    U64 groupInstance = 0;
+    S32 observerHandlerRefId = -1;
+};
+
+class AddGroupObserver : public GroupObserverRequest
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(AddGroupObserver, "nimbral::sonvel::objectObserver::inEvent::AddGroupObserver",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    NameId groupType;
-    U64 groupInstance = 0;
-    S32 observerHandlerRefId = -1;
 };
 
-class RemoveGroupObserver : public Event
+class RemoveGroupObserver : public GroupObserverRequest
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveGroupObserver, "nimbral::sonvel::objectObserver::inEvent::RemoveGroupObserver",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    NameId groupType;
-    U64 groupInstance = 0;
-    S32 observerHandlerRefId = -1;
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (Failed without an engine). The
+// Posting functions: each builds its request, posts it with the result handler and the
+// 64-bit user value its answer carries back, and answers the posting's result (Failed without an engine). The
 // observer hears of the replicas of the session's objects of that group type and instance.
 EResult PostAddGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
-                             S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+                             S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostRemoveGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
-                                S32 observerHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+                                S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 namespace internal::inEvent

@@ -12,6 +12,19 @@ void OwnedDataContainer::DestroyCopy(DataContainer* copy) noexcept
     DataClassCopies::DestroyCopy(copy);
 }
 
+void OwnedDataContainer::CopyList(Vorn::Vector<OwnedDataContainer>& list, const DataContainer* const* sources,
+                                  U32 count) noexcept
+{
+    list.Clear();
+    list.Reserve(count, true);
+    for (U32 i = 0; i < count; ++i)
+    {
+        if (!list.PushBack(OwnedDataContainer()))
+            return;
+        list[i].SetCopyOf(sources[i]);
+    }
+}
+
 bool OwnedDataContainer::ShareFiled(const DataContainer& container) noexcept
 {
     Reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nimbral/data/DataClassCopies.hpp"
+#include "vorn/containers/Vector.hpp"
 
 namespace nimbral::sonvel
 {
@@ -57,6 +58,18 @@ public:
     // Holds a copy of data whose class is known only at run time, made by the functions filed
     // for its class; false (and empty) when none are filed or the copy fails.
     bool SetCopy(const DataContainer& container) noexcept;
+    // The rule of the events' initialisers: a copy of the source's own class (filed), or empty when
+    // there is no source or no copy can be made.
+    void SetCopyOf(const DataContainer* source) noexcept
+    {
+        if (source)
+            SetCopy(*source);
+        else
+            Reset();
+    }
+    // The same for a list: one entry per source, empty where that source gives no copy.
+    static void CopyList(Vorn::Vector<OwnedDataContainer>& list, const DataContainer* const* sources,
+                         U32 count) noexcept;
     // A copy of data of a filed class, owned by the caller, who frees it with DestroyCopy; null
     // when the class is not filed.
     static DataContainer* MakeCopy(const DataContainer& source) noexcept;

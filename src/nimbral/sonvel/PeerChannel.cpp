@@ -31,7 +31,7 @@ namespace
 {
 template <class T>
 EResult PostPeerChannelSend(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
-                            const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept
+                            const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     T request;
     request.sessionRefId = sessionRefId;
@@ -43,49 +43,49 @@ EResult PostPeerChannelSend(S32 sessionRefId, S32 peer, U32 message, const Messa
     // The peers rebuild the data through the factory from a copy of its own class.
     if (container && !request.container.SetCopy(*container))
         return EResult::Failed;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace
 
-EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
-                              U32 tag, U32 userData) noexcept
+EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
+                              S32 resultHandlerRefId, U64 userValue) noexcept
 {
     AddChannelHandler request;
     request.sessionRefId = sessionRefId;
     request.channelTypeId = channelTypeId;
     request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
-                                 U32 tag, U32 userData) noexcept
+EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
+                                 S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RemoveChannelHandler request;
     request.sessionRefId = sessionRefId;
     request.channelTypeId = channelTypeId;
     request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
 EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
-                            const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept
+                            const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPeerChannelSend<SendPeerUnicast>(sessionRefId, peer, message, identifier, container, replyTo,
-                                                tag, userData);
+    return PostPeerChannelSend<SendPeerUnicast>(sessionRefId, peer, message, identifier, container,
+                                                resultHandlerRefId, userValue);
 }
 
 EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
-                              const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept
+                              const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPeerChannelSend<SendPeerBroadcast>(sessionRefId, -1, message, identifier, container, replyTo,
-                                                  tag, userData);
+    return PostPeerChannelSend<SendPeerBroadcast>(sessionRefId, -1, message, identifier, container,
+                                                  resultHandlerRefId, userValue);
 }
 
 EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message,
                                      const MessageIdentifier& identifier, const DataContainer* container,
-                                     S32 replyTo, U32 tag, U32 userData) noexcept
+                                     S32 resultHandlerRefId, U64 userValue) noexcept
 {
     return PostPeerChannelSend<SendPeerBroadcastExclude>(sessionRefId, excluded, message, identifier,
-                                                         container, replyTo, tag, userData);
+                                                         container, resultHandlerRefId, userValue);
 }
 } // namespace nimbral::sonvel::peerChannel::inEvent

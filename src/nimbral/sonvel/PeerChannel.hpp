@@ -2,6 +2,7 @@
 
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/events/Handler.hpp"
+#include "nimbral/sonvel/InitialiserArguments.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 
 // The peer-channel module's requests and notifications, and the observer through which a game
@@ -23,29 +24,47 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::peerChannel::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void InitHeader(LogContext* context, const S32* session, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        sessionRefId = ValueOf(session, -1);
+    }
     S32 sessionRefId = -1;
 };
 
-// Attaches the application's handler to a channel type of the session: every message arriving on
-// the channel goes to it. A channel has at most one handler.
-class AddChannelHandler : public Event
+// The requests that set a channel's handler.
+class ChannelHandlerRequest : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(AddChannelHandler, "nimbral::sonvel::peerChannel::inEvent::AddChannelHandler", Event)
-    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, const S32* session, const NameId* channel, S32 handler, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        InitHeader(context, session, replyTo, cookie);
+        channelTypeId = ValueOf(channel, NameId());
+        handlerRefId = handler;
+    }
     NameId channelTypeId;
     S32 handlerRefId = -1;
 };
 
-class RemoveChannelHandler : public Event
+// Attaches the application's handler to a channel type of the session: every message arriving on
+// the channel goes to it. A channel has at most one handler.
+class AddChannelHandler : public ChannelHandlerRequest
+{
+public:
+    NIMBRAL_DYNAMIC_TYPE(AddChannelHandler, "nimbral::sonvel::peerChannel::inEvent::AddChannelHandler", Event)
+    nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+};
+
+// The handler field names the handler leaving the channel (the managers clear whichever handler
+// the channel holds).
+class RemoveChannelHandler : public ChannelHandlerRequest
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveChannelHandler, "nimbral::sonvel::peerChannel::inEvent::RemoveChannelHandler",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    NameId channelTypeId;
-    // The handler leaving the channel (the managers clear whichever handler the channel holds).
-    S32 handlerRefId = -1;
 };
 
 // A message to one peer, to every peer, or to every peer but one, of a session, on a channel type
@@ -54,6 +73,17 @@ class Send : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    // The identifier names the channel and the entry by their ids; the message word stays 0.
+    void Init(LogContext* context, const S32* session, S32 peerId, const NameId* channel, const NameId* entry,
+              const DataContainer* data, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, session, replyTo, cookie);
+        channelTypeId = ValueOf(channel, NameId());
+        protocolEntryId = ValueOf(entry, NameId());
+        peer = peerId;
+        identifier = {channelTypeId.GetId(), protocolEntryId.GetId()};
+        container.SetCopyOf(data);
+    }
     NameId channelTypeId;
     NameId protocolEntryId;
     S32 peer = -1;
@@ -85,23 +115,23 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-// The data, when given, travels as a copy of its own class: Failed, posting nothing, when its class
+// Posting functions: each builds its request, posts it with the result handler and the
+// 64-bit user value its answer carries back, and answers the posting's result (EngineNotCreated without an
+// engine). The data, when given, travels as a copy of its own class: Failed, posting nothing, when its class
 // cannot be copied. A message identifier names the channel type (first word) and the protocol
 // entry (second word) by their ids.
-EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
-                              U32 tag, U32 userData) noexcept;
-EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId, S32 replyTo,
-                                 U32 tag, U32 userData) noexcept;
+EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
+                              S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
+                                 S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
-                            const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
+                            const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
-                              const DataContainer* container, S32 replyTo, U32 tag, U32 userData) noexcept;
+                              const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept;
 // `excluded` is the peer left out.
 EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message,
                                      const MessageIdentifier& identifier, const DataContainer* container,
-                                     S32 replyTo, U32 tag, U32 userData) noexcept;
+                                     S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace peerChannel::inEvent
 
 namespace peerChannel::outEvent
@@ -115,13 +145,37 @@ public:
     S32 sessionRefId = -1;
 };
 
-// A message another peer sent: its sender, kind, identifier (channel type and entry ids) and data.
-class Message : public Event
+// The notices about one peer of the session.
+class PeerNotice : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
-    // The sender.
+    // A notification asks for no result.
+    void Init(LogContext* context, S32 session, S32 peerId) noexcept
+    {
+        SetRouting(context);
+        sessionRefId = session;
+        peer = peerId;
+    }
     S32 peer = -1;
+};
+
+// A message another peer sent: its sender, kind, identifier (channel type and entry ids) and data.
+class Message : public PeerNotice
+{
+public:
+    NIMBRAL_NO_DYNAMIC_TYPE()
+    // The message from the sender, a copy of its own class (none when it cannot be made).
+    void Init(LogContext* context, S32 session, S32 sender, const NameId& channel, const NameId& entry,
+              U32 senderTime, const MessageIdentifier& id, const DataContainer* data) noexcept
+    {
+        PeerNotice::Init(context, session, sender);
+        channelTypeId = channel;
+        protocolEntryId = entry;
+        sessionTime = senderTime;
+        identifier = id;
+        container.SetCopyOf(data);
+    }
     NameId channelTypeId;
     NameId protocolEntryId;
     // The sender's session time (0 when the entry carries none).
@@ -146,22 +200,20 @@ public:
 };
 
 // The channel's queue to a peer has grown past its limit, or is back under it.
-class MessageTransmissionThresholdRaise : public Event
+class MessageTransmissionThresholdRaise : public PeerNotice
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdRaise,
                          "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdRaise", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 peer = -1;
 };
 
-class MessageTransmissionThresholdClear : public Event
+class MessageTransmissionThresholdClear : public PeerNotice
 {
 public:
     NIMBRAL_DYNAMIC_TYPE(MessageTransmissionThresholdClear,
                          "nimbral::sonvel::peerChannel::outEvent::MessageTransmissionThresholdClear", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
-    S32 peer = -1;
 };
 } // namespace peerChannel::outEvent
 

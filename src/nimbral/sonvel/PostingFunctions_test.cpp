@@ -10,6 +10,7 @@
 #include "nimbral/sonvel/SimulationEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
 #include "nimbral/testing/RecordingEngine.hpp"
+#include "nimbral/transport/EmulatorEvents.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
 
@@ -40,7 +41,7 @@ public:
 struct PostingCase
 {
     std::string type;
-    std::function<EResult(S32 replyTo, U32 tag, U32 userData)> post;
+    std::function<EResult(S32 resultHandlerRefId, U64 userValue)> post;
     std::function<void(const Event&)> check;
     // A session or player request, refused until the engine has started.
     bool needsStartedEngine = false;
@@ -103,25 +104,23 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     const sv::MessageIdentifier identifier{33, 44};
     std::vector<PostingCase> cases;
 
-    cases.push_back({"SetSessionHandler",
-                     [](S32 r, U32 t, U32 u) { return si::PostSetSessionHandler(7, 12, r, t, u); },
+    cases.push_back({"SetSessionHandler", [](S32 r, U64 v) { return si::PostSetSessionHandler(7, 12, r, v); },
                      PostingFields<si::SetSessionHandler>(
                          [](const si::SetSessionHandler& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_EQ(e.handlerRefId, 12);
                          })});
-    cases.push_back({"SetSessionHandler",
-                     [](S32 r, U32 t, U32 u) { return si::PostSetSessionHandler(7, -1, r, t, u); },
+    cases.push_back({"SetSessionHandler", [](S32 r, U64 v) { return si::PostSetSessionHandler(7, -1, r, v); },
                      PostingFields<si::SetSessionHandler>([](const si::SetSessionHandler& e)
                                                           { EXPECT_EQ(e.handlerRefId, -1); })});
     cases.push_back({"Create",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          sv::SessionDescriptor descriptor;
                          descriptor.name.Set("s1");
                          descriptor.maxHostCandidates.Set(6);
-                         return si::PostCreate(descriptor, 12, 3, r, t, u);
+                         return si::PostCreate(descriptor, 12, 3, r, v);
                      },
                      PostingFields<si::Create>(
                          [](const si::Create& e)
@@ -131,22 +130,23 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionHandlerRefId, 12);
                              EXPECT_EQ(e.hostId, 3);
                          })});
-    cases.push_back({"Leave", [](S32 r, U32 t, U32 u) { return si::PostLeave(7, "Leave", r, t, u); },
+    // A null text arrives as the empty one.
+    cases.push_back({"Leave", [](S32 r, U64 v) { return si::PostLeave(7, nullptr, NameId(), r, v); },
                      PostingFields<si::Leave>(
                          [](const si::Leave& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
-                             EXPECT_EQ(PostingText(e.reason), "Leave");
+                             EXPECT_EQ(PostingText(e.reason), "");
                              EXPECT_EQ(e.reasonId, NameId());
                          })});
-    cases.push_back({"Secede", [](S32 r, U32 t, U32 u) { return si::PostSecede(7, "Secede", r, t, u); },
+    cases.push_back({"Secede", [](S32 r, U64 v) { return si::PostSecede(7, "Secede", NameId(), r, v); },
                      PostingFields<si::Secede>(
                          [](const si::Secede& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_EQ(PostingText(e.reason), "Secede");
                          })});
-    cases.push_back({"Dissolve", [](S32 r, U32 t, U32 u) { return si::PostDissolve(7, "Dissolve", r, t, u); },
+    cases.push_back({"Dissolve", [](S32 r, U64 v) { return si::PostDissolve(7, "Dissolve", NameId(), r, v); },
                      PostingFields<si::Dissolve>(
                          [](const si::Dissolve& e)
                          {
@@ -154,7 +154,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(PostingText(e.reason), "Dissolve");
                          })});
     cases.push_back({"TransferHost",
-                     [](S32 r, U32 t, U32 u) { return si::PostTransferHost(7, 5, "Transfer", r, t, u); },
+                     [](S32 r, U64 v)
+                     { return si::PostTransferHost(7, 5, true, "Transfer", NameId(), r, v); },
                      PostingFields<si::TransferHost>(
                          [](const si::TransferHost& e)
                          {
@@ -163,12 +164,11 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(e.exclusive);
                              EXPECT_EQ(PostingText(e.reason), "Transfer");
                          })});
-    cases.push_back({"AcceptHostCandidacy",
-                     [](S32 r, U32 t, U32 u) { return si::PostAcceptHostCandidacy(7, r, t, u); },
+    cases.push_back({"AcceptHostCandidacy", [](S32 r, U64 v) { return si::PostAcceptHostCandidacy(7, r, v); },
                      PostingFields<si::AcceptHostCandidacy>([](const si::AcceptHostCandidacy& e)
                                                             { EXPECT_EQ(e.sessionRefId, 7); })});
     cases.push_back({"HostElectAcknowledge",
-                     [&ada](S32 r, U32 t, U32 u) { return si::PostHostElectAcknowledge(7, &ada, r, t, u); },
+                     [&ada](S32 r, U64 v) { return si::PostHostElectAcknowledge(7, &ada, r, v); },
                      PostingFields<si::HostElectAcknowledge>(
                          [](const si::HostElectAcknowledge& e)
                          {
@@ -176,11 +176,10 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(PostingCarriesAda(e.descriptor));
                          })});
     cases.push_back({"HostElectAcknowledge",
-                     [](S32 r, U32 t, U32 u) { return si::PostHostElectAcknowledge(7, nullptr, r, t, u); },
+                     [](S32 r, U64 v) { return si::PostHostElectAcknowledge(7, nullptr, r, v); },
                      PostingFields<si::HostElectAcknowledge>([](const si::HostElectAcknowledge& e)
                                                              { EXPECT_EQ(e.descriptor.Get(), nullptr); })});
-    cases.push_back({"Leave",
-                     [](S32 r, U32 t, U32 u) { return si::PostLeave(7, "Quit", NameId("QUIT"), r, t, u); },
+    cases.push_back({"Leave", [](S32 r, U64 v) { return si::PostLeave(7, "Quit", NameId("QUIT"), r, v); },
                      PostingFields<si::Leave>(
                          [](const si::Leave& e)
                          {
@@ -188,14 +187,14 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.reasonId, NameId("QUIT"));
                          })});
     cases.push_back(
-        {"Secede", [](S32 r, U32 t, U32 u) { return si::PostSecede(7, "Split", NameId("SPLIT"), r, t, u); },
+        {"Secede", [](S32 r, U64 v) { return si::PostSecede(7, "Split", NameId("SPLIT"), r, v); },
          PostingFields<si::Secede>([](const si::Secede& e) { EXPECT_EQ(e.reasonId, NameId("SPLIT")); })});
     cases.push_back(
-        {"Dissolve", [](S32 r, U32 t, U32 u) { return si::PostDissolve(7, "Over", NameId("OVER"), r, t, u); },
+        {"Dissolve", [](S32 r, U64 v) { return si::PostDissolve(7, "Over", NameId("OVER"), r, v); },
          PostingFields<si::Dissolve>([](const si::Dissolve& e) { EXPECT_EQ(e.reasonId, NameId("OVER")); })});
     cases.push_back({"TransferHost",
-                     [](S32 r, U32 t, U32 u)
-                     { return si::PostTransferHost(7, 5, false, "Hand", NameId("HAND"), r, t, u); },
+                     [](S32 r, U64 v)
+                     { return si::PostTransferHost(7, 5, false, "Hand", NameId("HAND"), r, v); },
                      PostingFields<si::TransferHost>(
                          [](const si::TransferHost& e)
                          {
@@ -204,12 +203,12 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(PostingText(e.reason), "Hand");
                              EXPECT_EQ(e.reasonId, NameId("HAND"));
                          })});
-    cases.push_back({"Restart", [](S32 r, U32 t, U32 u) { return si::PostRestart(7, r, t, u); },
+    cases.push_back({"Restart", [](S32 r, U64 v) { return si::PostRestart(7, r, v); },
                      PostingFields<si::Restart>([](const si::Restart& e) { EXPECT_EQ(e.sessionRefId, 7); })});
 
     cases.push_back({"RequestJoin",
-                     [peer](S32 r, U32 t, U32 u)
-                     { return pi::PostRequestJoin(peer, PostingKey(), 2, 9, r, t, u); },
+                     [peer](S32 r, U64 v)
+                     { return pi::PostRequestJoinByAddress(peer, PostingKey(), 2, 9, r, v); },
                      PostingFields<pi::RequestJoin>(
                          [](const pi::RequestJoin& e)
                          {
@@ -218,6 +217,24 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.playerCount, 2u);
                              EXPECT_EQ(e.attachmentFlags, 9u);
                          })});
+    cases.push_back(
+        {"RequestJoin",
+         [&ada](S32 r, U64 v)
+         { return pi::PostRequestJoin(4, PostingHost(), PostingKey(), 0x55, &ada, true, 12, r, v); },
+         PostingFields<pi::RequestJoin>(
+             [](const pi::RequestJoin& e)
+             {
+                 EXPECT_EQ(e.sourceSessionRefId, 4);
+                 EXPECT_TRUE(e.targetPeer.IsSamePeer(PostingHost()));
+                 EXPECT_TRUE(e.sessionKey == PostingKey());
+                 EXPECT_EQ(e.targetSecureKey, 0x55u);
+                 EXPECT_TRUE(PostingCarriesAda(e.userData));
+                 EXPECT_TRUE(e.confirm);
+                 EXPECT_EQ(e.sessionHandlerRefId, 12);
+                 // The join by address's own fields keep their defaults.
+                 EXPECT_EQ(e.joinAttachment.Get(), nullptr);
+                 EXPECT_EQ(e.playerCount, 0u);
+             })});
     const auto ticket = []
     {
         CopyableContainer<sv::SessionTicket> made;
@@ -226,7 +243,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
         return made;
     };
     cases.push_back({"AcceptTicket",
-                     [ticket](S32 r, U32 t, U32 u) { return pi::PostAcceptTicket(5, ticket(), r, t, u); },
+                     [ticket](S32 r, U64 v) { return pi::PostAcceptTicket(5, ticket(), r, v); },
                      PostingFields<pi::AcceptTicket>(
                          [](const pi::AcceptTicket& e)
                          {
@@ -235,7 +252,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.ticket.firstId.Get(), 12u);
                          })});
     cases.push_back({"RefuseTicket",
-                     [ticket](S32 r, U32 t, U32 u) { return pi::PostRefuseTicket(5, ticket(), r, t, u); },
+                     [ticket](S32 r, U64 v) { return pi::PostRefuseTicket(5, ticket(), r, v); },
                      PostingFields<pi::RefuseTicket>(
                          [](const pi::RefuseTicket& e)
                          {
@@ -243,8 +260,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(sv::session::KeyOf(e.ticket.sessionId) == PostingKey());
                          })});
     cases.push_back({"AcceptFollowHost",
-                     [](S32 r, U32 t, U32 u)
-                     { return pi::PostAcceptFollowHost(3, PostingHost(), 4, r, t, u); },
+                     [](S32 r, U64 v) { return pi::PostAcceptFollowHost(3, PostingHost(), 4, r, v); },
                      PostingFields<pi::AcceptFollowHost>(
                          [](const pi::AcceptFollowHost& e)
                          {
@@ -253,8 +269,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionHandlerRefId, 4);
                          })});
     cases.push_back({"RefuseFollowHost",
-                     [](S32 r, U32 t, U32 u)
-                     { return pi::PostRefuseFollowHost(3, PostingHost(), 4, r, t, u); },
+                     [](S32 r, U64 v) { return pi::PostRefuseFollowHost(3, PostingHost(), 4, r, v); },
                      PostingFields<pi::RefuseFollowHost>(
                          [](const pi::RefuseFollowHost& e)
                          {
@@ -262,23 +277,18 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(e.hostPeerDescriptor.IsSamePeer(PostingHost()));
                              EXPECT_EQ(e.sessionHandlerRefId, 4);
                          })});
-    cases.push_back({"RequestAddPlayer",
-                     [&ada](S32 r, U32 t, U32 u)
-                     { return pi::PostRequestAddPlayer(ada, r, t, u); },
-                     PostingFields<pi::RequestAddPlayer>(
-                         [](const pi::RequestAddPlayer& e) { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
-    cases.push_back({"UpdatePlayer",
-                     [&ada](S32 r, U32 t, U32 u)
-                     { return pi::PostUpdatePlayer(ada, r, t, u); },
-                     PostingFields<pi::UpdatePlayer>(
-                         [](const pi::UpdatePlayer& e) { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
+    cases.push_back({"RequestAddPlayer", [&ada](S32 r, U64 v) { return pi::PostRequestAddPlayer(ada, r, v); },
+                     PostingFields<pi::RequestAddPlayer>([](const pi::RequestAddPlayer& e)
+                                                         { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
+    cases.push_back({"UpdatePlayer", [&ada](S32 r, U64 v) { return pi::PostUpdatePlayer(ada, r, v); },
+                     PostingFields<pi::UpdatePlayer>([](const pi::UpdatePlayer& e)
+                                                     { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
     cases.push_back({"RemovePlayer",
-                     [](S32 r, U32 t, U32 u) { return pi::PostRemovePlayer(PostingPlayerId(), r, t, u); },
+                     [](S32 r, U64 v) { return pi::PostRemovePlayer(PostingPlayerId(), r, v); },
                      PostingFields<pi::RemovePlayer>([](const pi::RemovePlayer& e)
                                                      { EXPECT_TRUE(e.playerId == PostingPlayerId()); })});
     cases.push_back({"AcceptJoinRequest",
-                     [](S32 r, U32 t, U32 u)
-                     { return pi::PostAcceptJoinRequest(7, PostingHost(), 21, r, t, u); },
+                     [](S32 r, U64 v) { return pi::PostAcceptJoinRequest(7, PostingHost(), 21, r, v); },
                      PostingFields<pi::AcceptJoinRequest>(
                          [](const pi::AcceptJoinRequest& e)
                          {
@@ -287,8 +297,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.requestId, 21);
                          })});
     cases.push_back({"AcceptAddPlayerRequest",
-                     [](S32 r, U32 t, U32 u)
-                     { return pi::PostAcceptAddPlayerRequest(PostingPlayerId(), 7, r, t, u); },
+                     [](S32 r, U64 v) { return pi::PostAcceptAddPlayerRequest(PostingPlayerId(), 7, r, v); },
                      PostingFields<pi::AcceptAddPlayerRequest>(
                          [](const pi::AcceptAddPlayerRequest& e)
                          {
@@ -303,17 +312,16 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     };
     const auto isRequester = [](const sv::PeerDescriptor& descriptor)
     { return PostingText(descriptor.address.Get().ToString()) == "10.0.0.2:7000"; };
-    cases.push_back({"RefuseHostCandidacy",
-                     [](S32 r, U32 t, U32 u) { return si::PostRefuseHostCandidacy(7, r, t, u); },
+    cases.push_back({"RefuseHostCandidacy", [](S32 r, U64 v) { return si::PostRefuseHostCandidacy(7, r, v); },
                      PostingFields<si::RefuseHostCandidacy>([](const si::RefuseHostCandidacy& e)
                                                             { EXPECT_EQ(e.sessionRefId, 7); })});
     cases.push_back({"SetHostCandidacySessionPeerIdVector",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          Vorn::Vector<S32> order;
                          order.PushBack(4);
                          order.PushBack(2);
-                         return si::PostSetHostCandidacySessionPeerIdVector(7, order, r, t, u);
+                         return si::PostSetHostCandidacySessionPeerIdVector(7, order, r, v);
                      },
                      PostingFields<si::SetHostCandidacySessionPeerIdVector>(
                          [](const si::SetHostCandidacySessionPeerIdVector& e)
@@ -324,8 +332,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.peerIds[1], 2);
                          })});
     cases.push_back({"AcceptTicketRequest",
-                     [requester, &ada](S32 r, U32 t, U32 u)
-                     { return si::PostAcceptTicketRequest(7, requester(), &ada, r, t, u); },
+                     [requester, &ada](S32 r, U64 v)
+                     { return si::PostAcceptTicketRequest(7, requester(), &ada, r, v); },
                      PostingFields<si::AcceptTicketRequest>(
                          [isRequester](const si::AcceptTicketRequest& e)
                          {
@@ -334,8 +342,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(PostingCarriesAda(e.data));
                          })});
     cases.push_back({"RefuseTicketRequest",
-                     [requester](S32 r, U32 t, U32 u)
-                     { return si::PostRefuseTicketRequest(7, requester(), "Full", NameId("FULL"), r, t, u); },
+                     [requester](S32 r, U64 v)
+                     { return si::PostRefuseTicketRequest(7, requester(), "Full", NameId("FULL"), r, v); },
                      PostingFields<si::RefuseTicketRequest>(
                          [isRequester](const si::RefuseTicketRequest& e)
                          {
@@ -346,8 +354,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(e.close);
                          })});
     cases.push_back({"RemoveTicket",
-                     [requester](S32 r, U32 t, U32 u)
-                     { return si::PostRemoveTicket(7, requester(), PostingKey(), r, t, u); },
+                     [requester](S32 r, U64 v)
+                     { return si::PostRemoveTicket(7, requester(), PostingKey(), r, v); },
                      PostingFields<si::RemoveTicket>(
                          [isRequester](const si::RemoveTicket& e)
                          {
@@ -357,8 +365,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          })});
     cases.push_back(
         {"RequestTicketSessionId",
-         [requester, &ada](S32 r, U32 t, U32 u)
-         { return si::PostRequestTicketSessionId(7, requester(), PostingKey(), 0x5A, &ada, r, t, u); },
+         [requester, &ada](S32 r, U64 v)
+         { return si::PostRequestTicketSessionId(7, requester(), PostingKey(), 0x5A, &ada, r, v); },
          PostingFields<si::RequestTicketSessionId>(
              [isRequester](const si::RequestTicketSessionId& e)
              {
@@ -369,8 +377,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                  EXPECT_TRUE(PostingCarriesAda(e.attachment));
              })});
     cases.push_back({"RequestTicketSessionRefId",
-                     [](S32 r, U32 t, U32 u)
-                     { return si::PostRequestTicketSessionRefId(7, 2, nullptr, r, t, u); },
+                     [](S32 r, U64 v) { return si::PostRequestTicketSessionRefId(7, 2, nullptr, r, v); },
                      PostingFields<si::RequestTicketSessionRefId>(
                          [](const si::RequestTicketSessionRefId& e)
                          {
@@ -379,11 +386,11 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(e.attachment.IsEmpty());
                          })});
     cases.push_back({"ChangeSessionDescriptor",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          sv::SessionDescriptor descriptor;
                          descriptor.name.Set("renamed");
-                         return si::PostChangeSessionDescriptor(7, descriptor, r, t, u);
+                         return si::PostChangeSessionDescriptor(7, descriptor, r, v);
                      },
                      PostingFields<si::ChangeSessionDescriptor>(
                          [](const si::ChangeSessionDescriptor& e)
@@ -391,44 +398,53 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_TRUE(e.descriptor.name.Get() == "renamed");
                          })});
+    cases.push_back({"DistributeTicket",
+                     [ticket](S32 r, U64 v) { return si::PostDistributeTicket(7, ticket(), r, v); },
+                     PostingFields<si::DistributeTicket>(
+                         [](const si::DistributeTicket& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_TRUE(sv::session::KeyOf(e.ticket.sessionId) == PostingKey());
+                             EXPECT_EQ(e.ticket.firstId.Get(), 12u);
+                         })});
+    cases.push_back({"Kick",
+                     [](S32 r, U64 v) { return si::PostKick(7, 5, "Kicked", NameId("KICKED"), r, v); },
+                     PostingFields<si::Kick>(
+                         [](const si::Kick& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 7);
+                             EXPECT_EQ(e.peerId, 5);
+                             EXPECT_EQ(PostingText(e.reason), "Kicked");
+                             EXPECT_EQ(e.reasonId, NameId("KICKED"));
+                         })});
     cases.push_back(
-        {"Kick", [](S32 r, U32 t, U32 u) { return si::PostKick(7, 5, "Kicked", NameId("KICKED"), r, t, u); },
-         PostingFields<si::Kick>(
-             [](const si::Kick& e)
+        {"RefuseJoinRequest",
+         [](S32 r, U64 v)
+         { return pi::PostRefuseJoinRequest(7, PostingHost(), 21, "Full", NameId("REFUSED"), r, v); },
+         PostingFields<pi::RefuseJoinRequest>(
+             [](const pi::RefuseJoinRequest& e)
              {
                  EXPECT_EQ(e.sessionRefId, 7);
-                 EXPECT_EQ(e.peerId, 5);
-                 EXPECT_EQ(PostingText(e.reason), "Kicked");
-                 EXPECT_EQ(e.reasonId, NameId("KICKED"));
+                 EXPECT_TRUE(e.requester.IsSamePeer(PostingHost()));
+                 EXPECT_EQ(e.requestId, 21);
+                 EXPECT_EQ(PostingText(e.reason), "Full");
+                 EXPECT_EQ(e.reasonId, NameId("REFUSED"));
              })});
-    cases.push_back({"RefuseJoinRequest",
-                     [](S32 r, U32 t, U32 u)
-                     { return pi::PostRefuseJoinRequest(7, PostingHost(), 21, "Full", NameId("REFUSED"), r, t, u); },
-                     PostingFields<pi::RefuseJoinRequest>(
-                         [](const pi::RefuseJoinRequest& e)
-                         {
-                             EXPECT_EQ(e.sessionRefId, 7);
-                             EXPECT_TRUE(e.requester.IsSamePeer(PostingHost()));
-                             EXPECT_EQ(e.requestId, 21);
-                             EXPECT_EQ(PostingText(e.reason), "Full");
-                             EXPECT_EQ(e.reasonId, NameId("REFUSED"));
-                         })});
-    cases.push_back({"RefuseAddPlayerRequest",
-                     [](S32 r, U32 t, U32 u) {
-                         return pi::PostRefuseAddPlayerRequest(PostingPlayerId(), 7, "Banned",
-                                                               NameId("BANNED"), r, t, u);
-                     },
-                     PostingFields<pi::RefuseAddPlayerRequest>(
-                         [](const pi::RefuseAddPlayerRequest& e)
-                         {
-                             EXPECT_EQ(e.sessionRefId, 7);
-                             EXPECT_TRUE(e.playerId == PostingPlayerId());
-                             EXPECT_EQ(PostingText(e.reason), "Banned");
-                             EXPECT_EQ(e.reasonId, NameId("BANNED"));
-                         })});
+    cases.push_back(
+        {"RefuseAddPlayerRequest",
+         [](S32 r, U64 v)
+         { return pi::PostRefuseAddPlayerRequest(PostingPlayerId(), 7, "Banned", NameId("BANNED"), r, v); },
+         PostingFields<pi::RefuseAddPlayerRequest>(
+             [](const pi::RefuseAddPlayerRequest& e)
+             {
+                 EXPECT_EQ(e.sessionRefId, 7);
+                 EXPECT_TRUE(e.playerId == PostingPlayerId());
+                 EXPECT_EQ(PostingText(e.reason), "Banned");
+                 EXPECT_EQ(e.reasonId, NameId("BANNED"));
+             })});
     cases.push_back({"RequestJoinSessionRefId",
-                     [&ada](S32 r, U32 t, U32 u)
-                     { return pi::PostRequestJoinSessionRefId(3, 7, &ada, true, 12, r, t, u); },
+                     [&ada](S32 r, U64 v)
+                     { return pi::PostRequestJoinSessionRefId(3, 7, &ada, true, 12, r, v); },
                      PostingFields<pi::RequestJoinSessionRefId>(
                          [](const pi::RequestJoinSessionRefId& e)
                          {
@@ -441,23 +457,35 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     for (PostingCase& c : cases)
         c.needsStartedEngine = true;
 
+    // The players' requests for an engine that need not have started.
+    cases.push_back({"RequestAddPlayer",
+                     [&ada](S32 r, U64 v) { return pi::PostRequestAddPlayerEarly(ada, r, v); },
+                     PostingFields<pi::RequestAddPlayer>([](const pi::RequestAddPlayer& e)
+                                                         { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
+    cases.push_back({"UpdatePlayer", [&ada](S32 r, U64 v) { return pi::PostUpdatePlayerEarly(ada, r, v); },
+                     PostingFields<pi::UpdatePlayer>([](const pi::UpdatePlayer& e)
+                                                     { EXPECT_TRUE(PostingCarriesAda(e.data)); })});
+    cases.push_back({"RemovePlayer",
+                     [](S32 r, U64 v) { return pi::PostRemovePlayerEarly(PostingPlayerId(), r, v); },
+                     PostingFields<pi::RemovePlayer>([](const pi::RemovePlayer& e)
+                                                     { EXPECT_TRUE(e.playerId == PostingPlayerId()); })});
+
     cases.push_back(
-        {"DiscoverSession",
-         [](S32 r, U32 t, U32 u) { return sv::lan::inEvent::PostDiscoverSession(r, t, u); },
+        {"DiscoverSession", [](S32 r, U64 v) { return sv::lan::inEvent::RequestLanDiscovery(0, r, v); },
          PostingFields<sv::lan::inEvent::DiscoverSession>([](const sv::lan::inEvent::DiscoverSession&) {})});
     cases.push_back(
         {"SetDiscoveryHandler",
-         [](S32 r, U32 t, U32 u) { return sv::lan::inEvent::PostSetDiscoveryHandler(12, r, t, u); },
+         [](S32 r, U64 v) { return sv::lan::inEvent::SetLanDiscoveryHandler(12, r, v); },
          PostingFields<sv::lan::inEvent::SetDiscoveryHandler>(
              [](const sv::lan::inEvent::SetDiscoveryHandler& e) { EXPECT_EQ(e.handlerRefId, 12); })});
 
     cases.push_back({"Create",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          sv::GroupDescriptor descriptor;
                          descriptor.name.Set("g1");
                          descriptor.secureKey.Get().value.Set(0x99);
-                         return gi::PostCreate(descriptor, 12, r, t, u);
+                         return gi::PostCreate(descriptor, 12, r, v);
                      },
                      PostingFields<gi::Create>(
                          [](const gi::Create& e)
@@ -467,7 +495,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.groupHandlerRefId, 12);
                          })});
     cases.push_back({"RequestAddPeer",
-                     [](S32 r, U32 t, U32 u) { return gi::PostRequestAddPeer(8, 3, 4, 99, r, t, u); },
+                     [](S32 r, U64 v) { return gi::PostRequestAddPeerByIds(8, 3, 4, 99, r, v); },
                      PostingFields<gi::RequestAddPeer>(
                          [](const gi::RequestAddPeer& e)
                          {
@@ -476,49 +504,72 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.b, 4);
                              EXPECT_EQ(e.attachmentTypeId, 99u);
                          })});
+    cases.push_back({"RequestAddPeer",
+                     [&ada](S32 r, U64 v)
+                     { return gi::PostRequestAddPeer(8, PostingHost(), 0x77, &ada, r, v); },
+                     PostingFields<gi::RequestAddPeer>(
+                         [](const gi::RequestAddPeer& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 8);
+                             EXPECT_TRUE(e.peerDescriptor.IsSamePeer(PostingHost()));
+                             EXPECT_EQ(e.secureKey, 0x77u);
+                             EXPECT_TRUE(PostingCarriesAda(e.joinAttachment));
+                         })});
     cases.push_back({"DisconnectPeer",
-                     [](S32 r, U32 t, U32 u) { return gi::PostDisconnectPeer(8, 5, "Leave", r, t, u); },
+                     [](S32 r, U64 v)
+                     { return gi::PostDisconnectPeer(8, 5, "Leave", NameId("LEAVE"), r, v); },
                      PostingFields<gi::DisconnectPeer>(
                          [](const gi::DisconnectPeer& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 8);
                              EXPECT_EQ(e.peer, 5);
                              EXPECT_EQ(PostingText(e.reason), "Leave");
+                             EXPECT_EQ(e.reasonId, NameId("LEAVE"));
                          })});
-    cases.push_back({"Delete", [](S32 r, U32 t, U32 u) { return gi::PostDelete(8, "Delete", r, t, u); },
+    cases.push_back({"Delete", [](S32 r, U64 v) { return gi::PostDelete(8, nullptr, NameId("GONE"), r, v); },
                      PostingFields<gi::Delete>(
                          [](const gi::Delete& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 8);
-                             EXPECT_EQ(PostingText(e.reason), "Delete");
+                             EXPECT_EQ(PostingText(e.reason), "");
+                             EXPECT_EQ(e.reasonId, NameId("GONE"));
                          })});
     cases.push_back({"SetAddPeerRequestHandler",
-                     [](S32 r, U32 t, U32 u) { return gi::PostSetAddPeerRequestHandler(-1, r, t, u); },
+                     [](S32 r, U64 v) { return gi::PostSetAddPeerRequestHandler(-1, r, v); },
                      PostingFields<gi::SetAddPeerRequestHandler>([](const gi::SetAddPeerRequestHandler& e)
                                                                  { EXPECT_EQ(e.handlerRefId, -1); })});
+    cases.push_back({"SetGroupHandler", [](S32 r, U64 v) { return gi::PostSetGroupHandler(8, 13, r, v); },
+                     PostingFields<gi::SetGroupHandler>(
+                         [](const gi::SetGroupHandler& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 8);
+                             EXPECT_EQ(e.handlerRefId, 13);
+                         })});
     cases.push_back({"AcceptAddPeerRequest",
-                     [](S32 r, U32 t, U32 u) { return gi::PostAcceptAddPeerRequest(8, 21, 5, r, t, u); },
+                     [](S32 r, U64 v) { return gi::PostAcceptAddPeerRequest(8, 0xFFFE, r, v); },
                      PostingFields<gi::AcceptAddPeerRequest>(
                          [](const gi::AcceptAddPeerRequest& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 8);
-                             EXPECT_EQ(e.requestId, 21);
-                             EXPECT_EQ(e.peer, 5);
+                             EXPECT_EQ(e.requestId, 0xFFFE);
+                             EXPECT_EQ(e.peer, -1);
                          })});
     cases.push_back({"RefuseAddPeerRequest",
-                     [](S32 r, U32 t, U32 u)
-                     { return gi::PostRefuseAddPeerRequest(21, 5, "No Group created", r, t, u); },
+                     [](S32 r, U64 v) {
+                         return gi::PostRefuseAddPeerRequest(21, "No Group created", NameId("NOGROUP"), r, v);
+                     },
                      PostingFields<gi::RefuseAddPeerRequest>(
                          [](const gi::RefuseAddPeerRequest& e)
                          {
                              EXPECT_EQ(e.requestId, 21);
-                             EXPECT_EQ(e.peer, 5);
+                             EXPECT_EQ(e.sessionRefId, -1);
                              EXPECT_EQ(PostingText(e.reason), "No Group created");
+                             EXPECT_EQ(e.reasonId, NameId("NOGROUP"));
                          })});
 
     cases.push_back({"SendPeerUnicast",
-                     [identifier, &ada](S32 r, U32 t, U32 u)
-                     { return ci::PostSendPeerUnicast(7, 5, 66, identifier, &ada, r, t, u); },
+                     [identifier, &ada](S32 r, U64 v)
+                     { return ci::PostSendPeerUnicast(7, 5, 66, identifier, &ada, r, v); },
                      PostingFields<ci::SendPeerUnicast>(
                          [](const ci::SendPeerUnicast& e)
                          {
@@ -532,8 +583,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(PostingCarriesAda(e.container));
                          })});
     cases.push_back({"AddChannelHandler",
-                     [](S32 r, U32 t, U32 u)
-                     { return ci::PostAddChannelHandler(7, NameId("Chat"), 12, r, t, u); },
+                     [](S32 r, U64 v) { return ci::PostAddChannelHandler(7, NameId("Chat"), 12, r, v); },
                      PostingFields<ci::AddChannelHandler>(
                          [](const ci::AddChannelHandler& e)
                          {
@@ -542,8 +592,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.handlerRefId, 12);
                          })});
     cases.push_back({"RemoveChannelHandler",
-                     [](S32 r, U32 t, U32 u)
-                     { return ci::PostRemoveChannelHandler(7, NameId("Chat"), 12, r, t, u); },
+                     [](S32 r, U64 v) { return ci::PostRemoveChannelHandler(7, NameId("Chat"), 12, r, v); },
                      PostingFields<ci::RemoveChannelHandler>(
                          [](const ci::RemoveChannelHandler& e)
                          {
@@ -552,8 +601,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.handlerRefId, 12);
                          })});
     cases.push_back({"SendPeerBroadcast",
-                     [identifier](S32 r, U32 t, U32 u)
-                     { return ci::PostSendPeerBroadcast(7, 66, identifier, nullptr, r, t, u); },
+                     [identifier](S32 r, U64 v)
+                     { return ci::PostSendPeerBroadcast(7, 66, identifier, nullptr, r, v); },
                      PostingFields<ci::SendPeerBroadcast>(
                          [](const ci::SendPeerBroadcast& e)
                          {
@@ -563,8 +612,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(e.container.IsEmpty());
                          })});
     cases.push_back({"SendPeerBroadcastExclude",
-                     [identifier](S32 r, U32 t, U32 u)
-                     { return ci::PostSendPeerBroadcastExclude(7, 5, 66, identifier, nullptr, r, t, u); },
+                     [identifier](S32 r, U64 v)
+                     { return ci::PostSendPeerBroadcastExclude(7, 5, 66, identifier, nullptr, r, v); },
                      PostingFields<ci::SendPeerBroadcastExclude>(
                          [](const ci::SendPeerBroadcastExclude& e)
                          {
@@ -574,11 +623,11 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          })});
 
     cases.push_back({"Ping",
-                     [peer](S32 r, U32 t, U32 u)
+                     [peer](S32 r, U64 v)
                      {
                          sv::PeerDescriptor target;
                          target.address.Set(peer);
-                         return qi::PostPing(target, 0x77, 2, r, t, u);
+                         return qi::PostPing(target, 0x77, 2, r, v);
                      },
                      PostingFields<qi::Ping>(
                          [](const qi::Ping& e)
@@ -588,7 +637,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.timeoutMs, 2u);
                          })});
     cases.push_back({"PingMultiple",
-                     [peer](S32 r, U32 t, U32 u)
+                     [peer](S32 r, U64 v)
                      {
                          sv::PingTargetList targets;
                          sv::PeerDescriptor target;
@@ -596,7 +645,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          targets.Add(target, 1);
                          target.address.Set(IpAddress("10.0.0.3", 7001));
                          targets.Add(target, 2);
-                         return qi::PostPingMultiple(targets, 2, r, t, u);
+                         return qi::PostPingMultiple(targets, 2, r, v);
                      },
                      PostingFields<qi::PingMultiple>(
                          [](const qi::PingMultiple& e)
@@ -610,22 +659,21 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(e.targets.Get(2, second, key).HasFailed());
                              EXPECT_EQ(e.timeoutMs, 2u);
                          })});
-    cases.push_back({"SetQOSHandler", [](S32 r, U32 t, U32 u) { return qi::PostSetQOSHandler(12, r, t, u); },
+    cases.push_back({"SetQOSHandler", [](S32 r, U64 v) { return qi::PostSetQOSHandler(12, r, v); },
                      PostingFields<qi::SetQOSHandler>([](const qi::SetQOSHandler& e)
                                                       { EXPECT_EQ(e.handlerRefId, 12); })});
     cases.push_back(
-        {"SetPingReplyUserData",
-         [&ada](S32 r, U32 t, U32 u) { return qi::PostSetPingReplyUserData(&ada, r, t, u); },
+        {"SetPingReplyUserData", [&ada](S32 r, U64 v) { return qi::PostSetPingReplyUserData(&ada, r, v); },
          PostingFields<qi::SetPingReplyUserData>([](const qi::SetPingReplyUserData& e)
                                                  { EXPECT_TRUE(PostingCarriesAda(e.userData)); })});
     cases.push_back({"SetPingReplyUserData",
-                     [](S32 r, U32 t, U32 u) { return qi::PostSetPingReplyUserData(nullptr, r, t, u); },
+                     [](S32 r, U64 v) { return qi::PostSetPingReplyUserData(nullptr, r, v); },
                      PostingFields<qi::SetPingReplyUserData>([](const qi::SetPingReplyUserData& e)
                                                              { EXPECT_TRUE(e.userData.IsEmpty()); })});
     namespace oo = sv::objectObserver::inEvent;
     cases.push_back({"AddGroupObserver",
-                     [](S32 r, U32 t, U32 u)
-                     { return oo::PostAddGroupObserver(7, NameId("Towers"), 0x100000002ull, 12, r, t, u); },
+                     [](S32 r, U64 v)
+                     { return oo::PostAddGroupObserver(7, NameId("Towers"), 0x100000002ull, 12, r, v); },
                      PostingFields<oo::AddGroupObserver>(
                          [](const oo::AddGroupObserver& e)
                          {
@@ -635,8 +683,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.observerHandlerRefId, 12);
                          })});
     cases.push_back({"RemoveGroupObserver",
-                     [](S32 r, U32 t, U32 u)
-                     { return oo::PostRemoveGroupObserver(7, NameId("Towers"), 2, 12, r, t, u); },
+                     [](S32 r, U64 v)
+                     { return oo::PostRemoveGroupObserver(7, NameId("Towers"), 2, 12, r, v); },
                      PostingFields<oo::RemoveGroupObserver>(
                          [](const oo::RemoveGroupObserver& e)
                          {
@@ -646,39 +694,129 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.observerHandlerRefId, 12);
                          })});
     cases.push_back({"SetCameraStateHandler",
-                     [](S32 r, U32 t, U32 u)
-                     { return sv::simulation::inEvent::PostSetCameraStateHandler(12, r, t, u); },
+                     [](S32 r, U64 v)
+                     { return sv::simulation::inEvent::PostSetCameraStateHandler(12, r, v); },
                      PostingFields<sv::simulation::inEvent::SetCameraStateHandler>(
                          [](const sv::simulation::inEvent::SetCameraStateHandler& e)
                          {
                              EXPECT_EQ(e.sessionRefId, -1);
                              EXPECT_EQ(e.handlerRefId, 12);
                          })});
+    cases.push_back(
+        {"CreateCamera",
+         [](S32 r, U64 v)
+         { return sv::simulation::inEvent::PostCreateCamera(7, PostingKey(), NameId("Cone"), 12, r, v); },
+         PostingFields<sv::simulation::inEvent::CreateCamera>(
+             [](const sv::simulation::inEvent::CreateCamera& e)
+             {
+                 EXPECT_EQ(e.sessionRefId, 7);
+                 EXPECT_TRUE(e.key == PostingKey());
+                 EXPECT_EQ(e.shapeId, NameId("Cone"));
+                 EXPECT_EQ(e.handlerRefId, 12);
+             })});
+    cases.push_back({"DeleteCamera",
+                     [](S32 r, U64 v) { return sv::simulation::inEvent::PostDeleteCamera(3, r, v); },
+                     PostingFields<sv::simulation::inEvent::DeleteCamera>(
+                         [](const sv::simulation::inEvent::DeleteCamera& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, -1);
+                             EXPECT_EQ(e.cameraRefId, 3);
+                         })});
+    cases.push_back(
+        {"SetObjectShape",
+         [](S32 r, U64 v)
+         { return sv::simulation::inEvent::PostSetObjectShape(40, NameId("Tower"), NameId("Cone"), r, v); },
+         PostingFields<sv::simulation::inEvent::SetObjectShape>(
+             [](const sv::simulation::inEvent::SetObjectShape& e)
+             {
+                 EXPECT_EQ(e.cameraRefId, 40);
+                 EXPECT_EQ(e.objectRefId, -1);
+                 EXPECT_EQ(e.objectType, NameId("Tower"));
+                 EXPECT_EQ(e.shapeId, NameId("Cone"));
+             })});
+    // The system time is read when the request is made: the recording engine's clock stands at 2500.
+    cases.push_back({"SetSessionTimeInMs",
+                     [](S32 r, U64 v) { return sv::time::inEvent::PostSetSessionTimeInMs(3, 900, r, v); },
+                     PostingFields<sv::time::inEvent::SetSessionTimeInMs>(
+                         [](const sv::time::inEvent::SetSessionTimeInMs& e)
+                         {
+                             EXPECT_EQ(e.sessionRefId, 3u);
+                             EXPECT_EQ(e.systemTimeMs, 2500u);
+                             EXPECT_EQ(e.sessionTimeMs, 900u);
+                         })});
+
+    // The network emulator's settings.
+    namespace ei = sv::emulator::inEvent;
+    cases.push_back({"Enable", [](S32 r, U64 v) { return ei::PostEnable(false, 5, r, v); },
+                     PostingFields<ei::Enable>(
+                         [](const ei::Enable& e)
+                         {
+                             EXPECT_FALSE(e.enable);
+                             EXPECT_EQ(e.enableValue, 5);
+                         })});
+    cases.push_back({"ApplyEmulatorPreset", [](S32 r, U64 v) { return ei::PostApplyEmulatorPreset(2, r, v); },
+                     PostingFields<ei::ApplyEmulatorPreset>([](const ei::ApplyEmulatorPreset& e)
+                                                            { EXPECT_EQ(e.presetIndex, 2); })});
+    cases.push_back({"DropSendPacket", [](S32 r, U64 v) { return ei::PostDropSendPacket(0.25f, r, v); },
+                     PostingFields<ei::DropSendPacket>([](const ei::DropSendPacket& e)
+                                                       { EXPECT_EQ(e.probability, 0.25f); })});
+    cases.push_back({"DuplicateSendPacket",
+                     [](S32 r, U64 v) { return ei::PostDuplicateSendPacket(0.5f, 2, 4, r, v); },
+                     PostingFields<ei::DuplicateSendPacket>(
+                         [](const ei::DuplicateSendPacket& e)
+                         {
+                             EXPECT_EQ(e.probability, 0.5f);
+                             EXPECT_EQ(e.minCount, 2u);
+                             EXPECT_EQ(e.maxCount, 4u);
+                         })});
+    cases.push_back({"ReorderSendPacket",
+                     [](S32 r, U64 v) { return ei::PostReorderSendPacket(0.75f, 10, 30, false, r, v); },
+                     PostingFields<ei::ReorderSendPacket>(
+                         [](const ei::ReorderSendPacket& e)
+                         {
+                             EXPECT_EQ(e.probability, 0.75f);
+                             EXPECT_EQ(e.minDelay, 10u);
+                             EXPECT_EQ(e.maxDelay, 30u);
+                             EXPECT_FALSE(e.dropOldestWhenFull);
+                         })});
+    cases.push_back({"DelaySendPacket",
+                     [](S32 r, U64 v) { return ei::PostDelaySendPacket(0.125f, 40, 80, true, r, v); },
+                     PostingFields<ei::DelaySendPacket>(
+                         [](const ei::DelaySendPacket& e)
+                         {
+                             EXPECT_EQ(e.probability, 0.125f);
+                             EXPECT_EQ(e.minDelay, 40u);
+                             EXPECT_EQ(e.maxDelay, 80u);
+                             EXPECT_TRUE(e.dropOldestWhenFull);
+                         })});
+    cases.push_back({"UploadBandwidth", [](S32 r, U64 v) { return ei::PostUploadBandwidth(64000, r, v); },
+                     PostingFields<ei::UploadBandwidth>([](const ei::UploadBandwidth& e)
+                                                        { EXPECT_EQ(e.bitsPerSecond, 64000u); })});
 
     // The registry's declarations; kinds and transports travel as the registry's texts.
     namespace ri = sv::registry::inEvent;
     cases.push_back(
         {"AddObjectGroupType",
-         [](S32 r, U32 t, U32 u) { return ri::PostAddObjectGroupType(NameId("Group.Towers"), r, t, u); },
+         [](S32 r, U64 v) { return ri::PostAddObjectGroupType(NameId("Group.Towers"), r, v); },
          PostingFields<ri::AddObjectGroupType>([](const ri::AddObjectGroupType& e)
                                                { EXPECT_EQ(e.groupTypeId, NameId("Group.Towers")); })});
-    cases.push_back(
-        {"AddObjectType",
-         [](S32 r, U32 t, U32 u)
-         { return ri::PostAddObjectType(NameId("Tower"), NameId("TowerDescriptor"), true, r, t, u); },
-         PostingFields<ri::AddObjectType>(
-             [](const ri::AddObjectType& e)
-             {
-                 EXPECT_EQ(e.typeId, NameId("Tower"));
-                 EXPECT_EQ(e.descriptorTypeId, NameId("TowerDescriptor"));
-                 EXPECT_EQ(e.flag, 1u);
-             })});
+    cases.push_back({"AddObjectType",
+                     [](S32 r, U64 v) {
+                         return ri::PostAddObjectType(NameId("Tower"), NameId("TowerDescriptor"), true, r, v);
+                     },
+                     PostingFields<ri::AddObjectType>(
+                         [](const ri::AddObjectType& e)
+                         {
+                             EXPECT_EQ(e.typeId, NameId("Tower"));
+                             EXPECT_EQ(e.descriptorTypeId, NameId("TowerDescriptor"));
+                             EXPECT_EQ(e.flag, 1u);
+                         })});
     cases.push_back({"AddObjectProtocolEntry",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          return ri::PostAddObjectProtocolEntry(NameId("Tower"), "unicast",
                                                                NameId("Tower.Fire"), NameId("FireMessage"),
-                                                               "ReliableOrdered", false, r, t, u);
+                                                               "ReliableOrdered", false, r, v);
                      },
                      PostingFields<ri::AddObjectProtocolEntry>(
                          [](const ri::AddObjectProtocolEntry& e)
@@ -692,11 +830,11 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_FALSE(e.sessionTime);
                          })});
     cases.push_back({"AddObjectMementoEntry",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          return ri::PostAddObjectMementoEntry(
                              NameId("Tower"), NameId("Tower.State"), NameId("TowerMemento"),
-                             "NetDataContainerStream", 100, 150, 0, true, r, t, u);
+                             "NetDataContainerStream", 100, 150, 0, true, r, v);
                      },
                      PostingFields<ri::AddObjectMementoEntry>(
                          [](const ri::AddObjectMementoEntry& e)
@@ -711,10 +849,10 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(e.sessionTime);
                          })});
     cases.push_back({"AddObjectMementoOperatorToEntry",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          return ri::PostAddObjectMementoOperatorToEntry(
-                             NameId("Tower"), NameId("Tower.State"), NameId("Blend"), r, t, u);
+                             NameId("Tower"), NameId("Tower.State"), NameId("Blend"), r, v);
                      },
                      PostingFields<ri::AddObjectMementoOperatorToEntry>(
                          [](const ri::AddObjectMementoOperatorToEntry& e)
@@ -724,15 +862,15 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.operatorId, NameId("Blend"));
                          })});
     cases.push_back({"AddPeerChannelType",
-                     [](S32 r, U32 t, U32 u) { return ri::PostAddPeerChannelType(NameId("Chat"), r, t, u); },
+                     [](S32 r, U64 v) { return ri::PostAddPeerChannelType(NameId("Chat"), r, v); },
                      PostingFields<ri::AddPeerChannelType>([](const ri::AddPeerChannelType& e)
                                                            { EXPECT_EQ(e.channelTypeId, NameId("Chat")); })});
     cases.push_back({"AddPeerChannelProtocolEntry",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          return ri::PostAddPeerChannelProtocolEntry(NameId("Chat"), "PeerUnicast",
                                                                     NameId("Chat.Line"), NameId("ChatLine"),
-                                                                    nullptr, false, r, t, u);
+                                                                    nullptr, false, r, v);
                      },
                      PostingFields<ri::AddPeerChannelProtocolEntry>(
                          [](const ri::AddPeerChannelProtocolEntry& e)
@@ -743,12 +881,12 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(PostingText(e.transport), "");
                          })});
     cases.push_back({"AddSimulationCameraShape",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          sv::SimulationCameraShapeRecord shape;
                          shape.shapeId = NameId("Shape.Wide");
                          shape.sphereMaxRadius = 80.0f;
-                         return ri::PostAddSimulationCameraShape(shape, r, t, u);
+                         return ri::PostAddSimulationCameraShape(shape, r, v);
                      },
                      PostingFields<ri::AddSimulationCameraShape>(
                          [](const ri::AddSimulationCameraShape& e)
@@ -760,9 +898,11 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     // Object requests.
     namespace oi = sv::object::inEvent;
     cases.push_back(
-        {"Activate", [](S32 r, U32 t, U32 u) { return oi::PostActivate(31, r, t, u); },
+        {"Activate", [](S32 r, U64 v) { return oi::PostActivate(31, r, v); },
          PostingFields<oi::Activate>([](const oi::Activate& e) { EXPECT_EQ(e.objectRefId, 31); })});
-    cases.push_back({"Delete", [](S32 r, U32 t, U32 u) { return oi::PostDelete(31, true, r, t, u); },
+    cases.push_back({"Delete", [](S32 r, U64 v) { return oi::PostDelete(31, r, v); },
+                     PostingFields<oi::Delete>([](const oi::Delete& e) { EXPECT_EQ(e.flag, 0u); })});
+    cases.push_back({"Delete", [](S32 r, U64 v) { return oi::PostDeleteDissolving(31, r, v); },
                      PostingFields<oi::Delete>(
                          [](const oi::Delete& e)
                          {
@@ -773,7 +913,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     const struct
     {
         const char* type;
-        EResult (*post)(S32, S32, U32, U32);
+        EResult (*post)(S32, S32, U64);
         bool (*is)(const Event&);
     } bare[] = {
         {"AcquireMasterRole", oi::PostAcquireMasterRole, IsA<oi::AcquireMasterRole>},
@@ -786,29 +926,27 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
         {"Refresh", oi::PostRefresh, IsA<oi::Refresh>},
     };
     for (const auto& b : bare)
-        cases.push_back({b.type, [post = b.post](S32 r, U32 t, U32 u) { return post(32, r, t, u); },
+        cases.push_back({b.type, [post = b.post](S32 r, U64 v) { return post(32, r, v); },
                          [is = b.is](const Event& e)
                          {
                              EXPECT_TRUE(is(e));
                              EXPECT_EQ(e.GetObjectRefId(), 32);
                          }});
-    cases.push_back({"AddReplica", [](S32 r, U32 t, U32 u) { return oi::PostAddReplica(33, 4, r, t, u); },
+    cases.push_back({"AddReplica", [](S32 r, U64 v) { return oi::PostAddReplica(33, 4, r, v); },
                      PostingFields<oi::AddReplica>(
                          [](const oi::AddReplica& e)
                          {
                              EXPECT_EQ(e.objectRefId, 33);
                              EXPECT_EQ(e.peer, 4);
                          })});
-    cases.push_back({"RemoveReplica",
-                     [](S32 r, U32 t, U32 u) { return oi::PostRemoveReplica(33, 5, r, t, u); },
+    cases.push_back({"RemoveReplica", [](S32 r, U64 v) { return oi::PostRemoveReplica(33, 5, r, v); },
                      PostingFields<oi::RemoveReplica>(
                          [](const oi::RemoveReplica& e)
                          {
                              EXPECT_EQ(e.objectRefId, 33);
                              EXPECT_EQ(e.peer, 5);
                          })});
-    cases.push_back({"EnableReplication",
-                     [](S32 r, U32 t, U32 u) { return oi::PostEnableReplication(6, 2, r, t, u); },
+    cases.push_back({"EnableReplication", [](S32 r, U64 v) { return oi::PostEnableReplication(6, 2, r, v); },
                      PostingFields<oi::EnableReplication>(
                          [](const oi::EnableReplication& e)
                          {
@@ -816,7 +954,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionRefId, 6);
                              EXPECT_EQ(e.peer, 2);
                          })});
-    cases.push_back({"Scan", [](S32 r, U32 t, U32 u) { return oi::PostScan(6, 9, r, t, u); },
+    cases.push_back({"Scan", [](S32 r, U64 v) { return oi::PostScan(6, 9, r, v); },
                      PostingFields<oi::Scan>(
                          [](const oi::Scan& e)
                          {
@@ -824,8 +962,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.sessionRefId, 6);
                              EXPECT_EQ(e.requestWord, 9);
                          })});
-    cases.push_back({"GiveMasterRole",
-                     [](S32 r, U32 t, U32 u) { return oi::PostGiveMasterRole(34, 3, r, t, u); },
+    cases.push_back({"GiveMasterRole", [](S32 r, U64 v) { return oi::PostGiveMasterRole(34, 3, r, v); },
                      PostingFields<oi::GiveMasterRole>(
                          [](const oi::GiveMasterRole& e)
                          {
@@ -835,7 +972,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          })});
     // The queued request carries user data of its own, not the caller's.
     cases.push_back({"GiveMasterRole",
-                     [&ada](S32 r, U32 t, U32 u) { return oi::PostGiveMasterRole(34, 3, ada, r, t, u); },
+                     [&ada](S32 r, U64 v) { return oi::PostGiveMasterRole(34, 3, ada, r, v); },
                      PostingFields<oi::GiveMasterRole>(
                          [&ada](const oi::GiveMasterRole& e)
                          {
@@ -846,8 +983,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(static_cast<const DefaultPlayer*>(e.userData)->name.Get() == "Ada");
                          })});
     cases.push_back({"MementoActivation",
-                     [](S32 r, U32 t, U32 u)
-                     { return oi::PostMementoActivation(35, NameId("Pos"), false, r, t, u); },
+                     [](S32 r, U64 v) { return oi::PostMementoActivation(35, NameId("Pos"), false, r, v); },
                      PostingFields<oi::MementoActivation>(
                          [](const oi::MementoActivation& e)
                          {
@@ -856,12 +992,12 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_FALSE(e.active);
                          })});
     cases.push_back({"SetMigrationMode",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          sv::MigrationSettings mode;
                          EXPECT_EQ(mode.SetAcquireMasterRole(sv::MigrationSettings::Active()).GetCode(),
                                    EResult::Ok);
-                         return oi::PostSetMigrationMode(36, mode, r, t, u);
+                         return oi::PostSetMigrationMode(36, mode, r, v);
                      },
                      PostingFields<oi::SetMigrationMode>(
                          [](const oi::SetMigrationMode& e)
@@ -871,8 +1007,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.mode.GetGiveMasterRole(), sv::MigrationSettings::Disable());
                          })});
     cases.push_back({"SetRefreshRate",
-                     [](S32 r, U32 t, U32 u)
-                     { return oi::PostSetRefreshRate(37, 2, NameId("Pos"), 10, 20, 30, r, t, u); },
+                     [](S32 r, U64 v)
+                     { return oi::PostSetRefreshRate(37, 2, NameId("Pos"), 10, 20, 30, r, v); },
                      PostingFields<oi::SetRefreshRate>(
                          [](const oi::SetRefreshRate& e)
                          {
@@ -884,8 +1020,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.rates[2], 30);
                          })});
     cases.push_back({"SetRefreshRate",
-                     [](S32 r, U32 t, U32 u)
-                     { return oi::PostSetRefreshRate(37, NameId("Pos"), 1, 2, 3, r, t, u); },
+                     [](S32 r, U64 v) { return oi::PostSetRefreshRate(37, NameId("Pos"), 1, 2, 3, r, v); },
                      PostingFields<oi::SetRefreshRate>(
                          [](const oi::SetRefreshRate& e)
                          {
@@ -894,8 +1029,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                          })});
     cases.push_back(
         {"SetReplicationMode",
-         [](S32 r, U32 t, U32 u)
-         { return oi::PostSetReplicationMode(38, sv::ReplicationMode::UniqueSessionPeerMode(), 4, r, t, u); },
+         [](S32 r, U64 v)
+         { return oi::PostSetReplicationMode(38, sv::ReplicationMode::UniqueSessionPeerMode(), 4, r, v); },
          PostingFields<oi::SetReplicationMode>(
              [](const oi::SetReplicationMode& e)
              {
@@ -904,8 +1039,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                  EXPECT_EQ(e.mode.peer, 4);
              })});
     cases.push_back({"SynchronizeMemento",
-                     [](S32 r, U32 t, U32 u)
-                     { return oi::PostSynchronizeMemento(39, NameId("Pos"), r, t, u); },
+                     [](S32 r, U64 v) { return oi::PostSynchronizeMemento(39, NameId("Pos"), r, v); },
                      PostingFields<oi::SynchronizeMemento>(
                          [](const oi::SynchronizeMemento& e)
                          {
@@ -913,12 +1047,12 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.entryId, NameId("Pos"));
                          })});
     cases.push_back({"UpdateObjectDescriptor",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          sv::ObjectDescriptor named;
                          const U8 guid = 0x47;
                          named.SetGuid(&guid, 1);
-                         return oi::PostUpdateObjectDescriptor(40, named, r, t, u);
+                         return oi::PostUpdateObjectDescriptor(40, named, r, v);
                      },
                      PostingFields<oi::UpdateObjectDescriptor>(
                          [](const oi::UpdateObjectDescriptor& e)
@@ -930,8 +1064,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(named.GetGuid().GetData()[0], 0x47u);
                          })});
     cases.push_back({"SendMasterBroadcast",
-                     [&ada](S32 r, U32 t, U32 u)
-                     { return oi::PostSendMasterBroadcast(41, NameId("Say"), ada, 7, r, t, u); },
+                     [&ada](S32 r, U64 v)
+                     { return oi::PostSendMasterBroadcast(41, NameId("Say"), ada, 7, r, v); },
                      PostingFields<oi::SendMasterBroadcast>(
                          [](const oi::SendMasterBroadcast& e)
                          {
@@ -942,8 +1076,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(PostingCarriesAda(e.container));
                          })});
     cases.push_back({"SendMasterUnicast",
-                     [&ada](S32 r, U32 t, U32 u)
-                     { return oi::PostSendMasterUnicast(42, 5, NameId("Say"), ada, 8, r, t, u); },
+                     [&ada](S32 r, U64 v)
+                     { return oi::PostSendMasterUnicast(42, 5, NameId("Say"), ada, 8, r, v); },
                      PostingFields<oi::SendMasterUnicast>(
                          [](const oi::SendMasterUnicast& e)
                          {
@@ -954,8 +1088,8 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_TRUE(PostingCarriesAda(e.container));
                          })});
     cases.push_back({"SendReplicaMessage",
-                     [&ada](S32 r, U32 t, U32 u)
-                     { return oi::PostSendReplicaMessage(43, NameId("Ask"), ada, r, t, u); },
+                     [&ada](S32 r, U64 v)
+                     { return oi::PostSendReplicaMessage(43, NameId("Ask"), ada, r, v); },
                      PostingFields<oi::SendReplicaMessage>(
                          [](const oi::SendReplicaMessage& e)
                          {
@@ -964,32 +1098,40 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.option, 0);
                              EXPECT_TRUE(PostingCarriesAda(e.container));
                          })});
-    cases.push_back({"DeleteWithDescriptor",
-                     [](S32 r, U32 t, U32 u)
-                     {
-                         sv::ObjectDescriptor named;
-                         const U8 guid = 0x44;
-                         named.SetGuid(&guid, 1);
-                         return oi::PostDeleteWithDescriptor(named, 6, false, r, t, u);
-                     },
-                     PostingFields<oi::DeleteWithDescriptor>(
-                         [](const oi::DeleteWithDescriptor& e)
+    // The plain and the dissolving delete by descriptor.
+    const struct
+    {
+        EResult (*post)(const DataContainer&, S32, S32, U64);
+        bool flag;
+    } byDescriptor[] = {{oi::PostDeleteWithDescriptor, false},
+                        {oi::PostDeleteWithDescriptorDissolving, true}};
+    for (const auto& d : byDescriptor)
+        cases.push_back({"DeleteWithDescriptor",
+                         [post = d.post](S32 r, U64 v)
                          {
-                             EXPECT_EQ(e.objectRefId, -1);
-                             EXPECT_EQ(e.sessionRefId, 6);
-                             EXPECT_EQ(e.flag, 0u);
-                             ASSERT_NE(e.descriptor.Get(), nullptr);
-                             const auto& named =
-                                 static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
-                             EXPECT_EQ(named.GetGuid().GetData()[0], 0x44u);
-                         })});
+                             sv::ObjectDescriptor named;
+                             const U8 guid = 0x44;
+                             named.SetGuid(&guid, 1);
+                             return post(named, 6, r, v);
+                         },
+                         PostingFields<oi::DeleteWithDescriptor>(
+                             [flag = d.flag](const oi::DeleteWithDescriptor& e)
+                             {
+                                 EXPECT_EQ(e.objectRefId, -1);
+                                 EXPECT_EQ(e.sessionRefId, 6);
+                                 EXPECT_EQ(e.flag, flag);
+                                 ASSERT_NE(e.descriptor.Get(), nullptr);
+                                 const auto& named =
+                                     static_cast<const sv::ObjectDescriptor&>(*e.descriptor.Get());
+                                 EXPECT_EQ(named.GetGuid().GetData()[0], 0x44u);
+                             })});
     cases.push_back({"Create",
-                     [](S32 r, U32 t, U32 u)
+                     [](S32 r, U64 v)
                      {
                          sv::ObjectDescriptor named;
                          const U8 guid = 0x45;
                          named.SetGuid(&guid, 1);
-                         return oi::PostCreate(3, 1, named, 8, r, t, u);
+                         return oi::PostCreate(3, 1, named, 8, r, v);
                      },
                      PostingFields<oi::Create>(
                          [](const oi::Create& e)
@@ -1008,6 +1150,7 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
 TEST_F(PostingFunctionsTest, EachPostsExactlyItsRequestWithItsFieldsAndCookie)
 {
     Testing::RecordingEngine engine;
+    engine.now = 2500;
     DefaultPlayer ada;
     ada.name.Set("Ada");
     ASSERT_GE(RegisterDefaultEngineFactoryEntry<DefaultPlayer>().GetCode(), EResult::Ok);
@@ -1017,20 +1160,24 @@ TEST_F(PostingFunctionsTest, EachPostsExactlyItsRequestWithItsFieldsAndCookie)
     {
         const PostingCase& c = cases[i];
         SCOPED_TRACE(c.type);
-        const U32 tag = U32(10 + i);
-        const U32 userData = U32(100 + i);
+        // All 64 bits of the user value travel: the recording shows its low and its high word.
+        const U64 userValue = 0x1122334455667788ull + i;
+        const std::string words = std::to_string(S32(0x55667788 + i)) + "/" + std::to_string(S32(0x11223344));
         const size_t before = engine.requests.size();
-        EXPECT_GE(c.post(engine.GetRefId(), tag, userData).GetCode(), EResult::Ok);
+        EXPECT_GE(c.post(engine.GetRefId(), userValue).GetCode(), EResult::Ok);
         engine.Pump();
-        // The request, and after it at most the engine's own answer to the reply-to handler.
+        // The request, and after it at most the engine's own answer to the result handler, which
+        // brings the user value back whole.
         ASSERT_GT(engine.requests.size(), before);
-        EXPECT_EQ(engine.requests[before],
-                  c.type + " " + std::to_string(tag) + "/" + std::to_string(userData));
+        EXPECT_EQ(engine.requests[before], c.type + " " + words);
         const Event& request = *engine.copies[before];
         EXPECT_EQ(engine.replyTos[before], engine.GetRefId());
         c.check(request);
         for (size_t k = before + 1; k < engine.requests.size(); ++k)
+        {
             EXPECT_TRUE(IsA<ResultEvent>(*engine.copies[k])) << engine.requests[k];
+            EXPECT_EQ(engine.requests[k].substr(engine.requests[k].find(' ') + 1), words);
+        }
     }
 }
 
@@ -1044,9 +1191,9 @@ TEST_F(PostingFunctionsTest, ObjectCreationsNeedASessionAHandlerAndAGuid)
     named.SetGuid(&guid, 1);
     const sv::ObjectDescriptor anonymous;
     namespace oi = sv::object::inEvent;
-    EXPECT_EQ(oi::PostCreate(-1, 0, named, 8, engine.GetRefId(), 0, 0).GetCode(), EResult::Failed);
-    EXPECT_EQ(oi::PostCreate(3, 0, named, -1, engine.GetRefId(), 0, 0).GetCode(), EResult::Failed);
-    EXPECT_EQ(oi::PostCreate(3, 0, anonymous, 8, engine.GetRefId(), 0, 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(oi::PostCreate(-1, 0, named, 8, engine.GetRefId(), 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(oi::PostCreate(3, 0, named, -1, engine.GetRefId(), 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(oi::PostCreate(3, 0, anonymous, 8, engine.GetRefId(), 0).GetCode(), EResult::Failed);
     engine.Pump();
     EXPECT_TRUE(engine.requests.empty());
 }
@@ -1092,21 +1239,21 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
     PostingUnfiledData data;
     const sv::MessageIdentifier identifier{1, 2};
     const EResult answers[] = {
-        sv::player::inEvent::PostRequestAddPlayer(data, engine.GetRefId(), 0, 0),
-        sv::player::inEvent::PostUpdatePlayer(data, engine.GetRefId(), 0, 0),
-        sv::session::inEvent::PostHostElectAcknowledge(7, &data, engine.GetRefId(), 0, 0),
-        sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, 1, identifier, &data, engine.GetRefId(), 0, 0),
-        sv::object::inEvent::PostDeleteWithDescriptor(data, 6, false, engine.GetRefId(), 0, 0),
-        sv::object::inEvent::PostGiveMasterRole(34, 3, data, engine.GetRefId(), 0, 0),
-        sv::object::inEvent::PostUpdateObjectDescriptor(40, data, engine.GetRefId(), 0, 0),
-        sv::object::inEvent::PostSendMasterBroadcast(41, NameId("Say"), data, 0, engine.GetRefId(), 0, 0),
-        sv::object::inEvent::PostSendMasterUnicast(42, 5, NameId("Say"), data, 0, engine.GetRefId(), 0, 0),
-        sv::object::inEvent::PostSendReplicaMessage(43, NameId("Ask"), data, engine.GetRefId(), 0, 0),
+        sv::player::inEvent::PostRequestAddPlayer(data, engine.GetRefId(), 0),
+        sv::player::inEvent::PostUpdatePlayer(data, engine.GetRefId(), 0),
+        sv::session::inEvent::PostHostElectAcknowledge(7, &data, engine.GetRefId(), 0),
+        sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, 1, identifier, &data, engine.GetRefId(), 0),
+        sv::object::inEvent::PostDeleteWithDescriptor(data, 6, engine.GetRefId(), 0),
+        sv::object::inEvent::PostGiveMasterRole(34, 3, data, engine.GetRefId(), 0),
+        sv::object::inEvent::PostUpdateObjectDescriptor(40, data, engine.GetRefId(), 0),
+        sv::object::inEvent::PostSendMasterBroadcast(41, NameId("Say"), data, 0, engine.GetRefId(), 0),
+        sv::object::inEvent::PostSendMasterUnicast(42, 5, NameId("Say"), data, 0, engine.GetRefId(), 0),
+        sv::object::inEvent::PostSendReplicaMessage(43, NameId("Ask"), data, engine.GetRefId(), 0),
         sv::session::inEvent::PostRequestTicketSessionId(7, sv::PeerDescriptor(), PostingKey(), 1, &data,
-                                                         engine.GetRefId(), 0, 0),
-        sv::session::inEvent::PostRequestTicketSessionRefId(7, 2, &data, engine.GetRefId(), 0, 0),
-        sv::player::inEvent::PostRequestJoinSessionRefId(3, 7, &data, false, 12, engine.GetRefId(), 0, 0),
-        sv::QOS::inEvent::PostSetPingReplyUserData(&data, engine.GetRefId(), 0, 0),
+                                                         engine.GetRefId(), 0),
+        sv::session::inEvent::PostRequestTicketSessionRefId(7, 2, &data, engine.GetRefId(), 0),
+        sv::player::inEvent::PostRequestJoinSessionRefId(3, 7, &data, false, 12, engine.GetRefId(), 0),
+        sv::QOS::inEvent::PostSetPingReplyUserData(&data, engine.GetRefId(), 0),
     };
     // A descriptor whose class cannot be copied cannot name a new object either.
     class UnfiledDescriptor : public sv::ObjectDescriptor{
@@ -1114,7 +1261,7 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
     } unfiled;
     const U8 guid = 0x46;
     unfiled.SetGuid(&guid, 1);
-    EXPECT_EQ(sv::object::inEvent::PostCreate(3, 0, unfiled, 8, engine.GetRefId(), 0, 0).GetCode(),
+    EXPECT_EQ(sv::object::inEvent::PostCreate(3, 0, unfiled, 8, engine.GetRefId(), 0).GetCode(),
               EResult::Failed);
     for (const EResult& answer : answers)
         EXPECT_EQ(answer.GetCode(), EResult::Failed);
@@ -1132,7 +1279,7 @@ TEST_F(PostingFunctionsTest, EachIsRefusedWithoutAnEngine)
     for (const PostingCase& c : PostingCases(ada))
     {
         SCOPED_TRACE(c.type);
-        EXPECT_EQ(c.post(-1, 0, 0).GetCode(), -1000000);
+        EXPECT_EQ(c.post(-1, 0).GetCode(), -1000000);
     }
 }
 
@@ -1153,15 +1300,18 @@ TEST_F(PostingFunctionsTest, EngineStateDecidesWhichEntriesGetThrough)
         S32 started;
     } rows[] = {
         {"session request",
-         [] { return sv::session::inEvent::PostCreate(sv::SessionDescriptor(), 12, 3, -1, 0, 0); }, -1000000,
+         [] { return sv::session::inEvent::PostCreate(sv::SessionDescriptor(), 12, 3, -1, 0); }, -1000000,
          -1000000, THROUGH},
-        {"player request", [] { return sv::player::inEvent::PostRemovePlayer(PostingPlayerId(), -1, 0, 0); },
+        {"player request", [] { return sv::player::inEvent::PostRemovePlayer(PostingPlayerId(), -1, 0); },
          -1000000, -1000000, THROUGH},
-        {"other request", [] { return sv::QOS::inEvent::PostSetQOSHandler(12, -1, 0, 0); }, THROUGH, THROUGH,
+        {"early player request",
+         [] { return sv::player::inEvent::PostRemovePlayerEarly(PostingPlayerId(), -1, 0); }, THROUGH,
+         THROUGH, THROUGH},
+        {"other request", [] { return sv::QOS::inEvent::PostSetQOSHandler(12, -1, 0); }, THROUGH, THROUGH,
          THROUGH},
-        {"object request", [] { return sv::object::inEvent::PostActivate(31, -1, 0, 0); }, THROUGH, THROUGH,
+        {"object request", [] { return sv::object::inEvent::PostActivate(31, -1, 0); }, THROUGH, THROUGH,
          THROUGH},
-        {"stop", [] { return SonvelStopEngine(-1, 0, 0); }, -999971, THROUGH, THROUGH},
+        {"stop", [] { return SonvelStopEngine(-1, 0); }, -999971, THROUGH, THROUGH},
         {"session time", [&] { return sv::time::inFunc::GetSessionTimeInMs(3, time); }, -999971, THROUGH,
          THROUGH},
     };

@@ -51,37 +51,37 @@ void PingTargetList::CopyFrom(const PingTargetList& other) noexcept
 
 namespace nimbral::sonvel::QOS::inEvent
 {
-EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 replyTo, U32 tag,
-                 U32 userData) noexcept
+EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 resultHandlerRefId,
+                 U64 userValue) noexcept
 {
     Ping request;
     request.peer.AssignFrom(peer);
     request.secureKey = secureKey;
     request.timeoutMs = timeoutMs;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 replyTo, U32 tag,
-                         U32 userData) noexcept
+EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 resultHandlerRefId,
+                         U64 userValue) noexcept
 {
     PingMultiple request;
     request.targets = targets;
     request.timeoutMs = timeoutMs;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostSetQOSHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetQOSHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetQOSHandler request;
     request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostSetPingReplyUserData(const DataContainer* data, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetPingReplyUserData(const DataContainer* data, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetPingReplyUserData request;
     if (data && !request.userData.SetCopy(*data))
         return EResult::Failed;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace nimbral::sonvel::QOS::inEvent

@@ -48,6 +48,10 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::QOS::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+    }
 };
 
 // Measures the round trip to a peer; a time-out of 0 takes the engine's (5000 ms). The reply goes to
@@ -62,6 +66,14 @@ public:
         peer.AssignFrom(other.peer);
     }
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const PeerDescriptor& target, U64 key, U32 timeout, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        peer.AssignFrom(target);
+        secureKey = key;
+        timeoutMs = timeout;
+    }
     PeerDescriptor peer;
     U64 secureKey = 0;
     U32 timeoutMs = 0;
@@ -72,6 +84,12 @@ class PingMultiple : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(PingMultiple, "nimbral::sonvel::QOS::inEvent::PingMultiple", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const PingTargetList& peers, U32 timeout, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        targets = peers;
+        timeoutMs = timeout;
+    }
     PingTargetList targets;
     U32 timeoutMs = 0;
 };
@@ -82,6 +100,11 @@ class SetPingReplyUserData : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetPingReplyUserData, "nimbral::sonvel::QOS::inEvent::SetPingReplyUserData", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const DataContainer* data, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        userData.SetCopyOf(data);
+    }
     OwnedDataContainer userData;
 };
 
@@ -90,20 +113,25 @@ class SetQOSHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetQOSHandler, "nimbral::sonvel::QOS::inEvent::SetQOSHandler", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        handlerRefId = handler;
+    }
     S32 handlerRefId = -1;
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-// `handlerRefId` -1 clears the handler.
-EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 replyTo, U32 tag,
-                 U32 userData) noexcept;
-EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
-EResult PostSetQOSHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Posting functions: each builds its request, posts it with the result handler and the
+// 64-bit user value its answer carries back, and answers the posting's result (EngineNotCreated without an
+// engine). `handlerRefId` -1 clears the handler.
+EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 resultHandlerRefId,
+                 U64 userValue) noexcept;
+EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 resultHandlerRefId,
+                         U64 userValue) noexcept;
+EResult PostSetQOSHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // A copy of the data goes with every later ping reply of this peer; null sends none. Failed,
 // posting nothing, when the data's class cannot be copied.
-EResult PostSetPingReplyUserData(const DataContainer* data, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetPingReplyUserData(const DataContainer* data, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 namespace outEvent
@@ -137,6 +165,19 @@ public:
             sessionIds[i] = other.sessionIds[i];
     }
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The reply to the ping whose cookie is given: the first `count` session ids (at most 32) and a
+    // copy of the data, of its own class, in the holder (none when it cannot be made).
+    void Init(LogContext* context, const PeerDescriptor& pinged, S32 roundTrip, U32 count,
+              const ByteVector* ids, const DataContainer* data, U64 cookie) noexcept
+    {
+        SetRouting(context, -1, cookie);
+        peer.AssignFrom(pinged);
+        roundTripTime = roundTrip;
+        sessionCount = count < MAX_SESSION_IDS ? count : MAX_SESSION_IDS;
+        for (U32 i = 0; i < MAX_SESSION_IDS; ++i)
+            sessionIds[i] = i < sessionCount ? ids[i] : ByteVector();
+        userData.SetCopyOf(data);
+    }
     PeerDescriptor peer;
     S32 roundTripTime = TIMED_OUT;
     U32 sessionCount = 0;

@@ -2,6 +2,7 @@
 
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/events/Event.hpp"
+#include "nimbral/sonvel/InitialiserArguments.hpp"
 
 #include "vorn/text/String.hpp"
 
@@ -32,6 +33,10 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::registry::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+
+protected:
+    // A declaration's name ids come through pointers: none leaves a field unset.
+    static NameId IdOf(const NameId* id) noexcept { return ValueOf(id, NameId()); }
 };
 
 class AddObjectGroupType : public Event
@@ -39,6 +44,11 @@ class AddObjectGroupType : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(AddObjectGroupType, "nimbral::sonvel::registry::inEvent::AddObjectGroupType", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const NameId* type, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        groupTypeId = IdOf(type);
+    }
     NameId groupTypeId;
 };
 
@@ -47,6 +57,14 @@ class AddObjectType : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(AddObjectType, "nimbral::sonvel::registry::inEvent::AddObjectType", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const NameId* type, const NameId* descriptorType, bool simulated,
+              S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        typeId = IdOf(type);
+        descriptorTypeId = IdOf(descriptorType);
+        flag = simulated;
+    }
     NameId typeId;
     NameId descriptorTypeId;
     // Whether objects of the type are simulated.
@@ -59,6 +77,18 @@ class EntryEvent : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, const NameId* protocol, const char* entryKind, const NameId* entry,
+              const NameId* messageType, const char* entryTransport, bool withSessionTime, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        protocolId = IdOf(protocol);
+        kind = TextOf(entryKind);
+        entryId = IdOf(entry);
+        messageTypeId = IdOf(messageType);
+        transport = TextOf(entryTransport);
+        sessionTime = withSessionTime;
+    }
     // The object type or the channel type.
     NameId protocolId;
     Vorn::String kind;
@@ -84,6 +114,17 @@ public:
     NIMBRAL_DYNAMIC_TYPE(AddObjectMementoEntry, "nimbral::sonvel::registry::inEvent::AddObjectMementoEntry",
                          AddObjectProtocolEntry)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // A memento entry has no kind of its own ("PullMemento").
+    void Init(LogContext* context, const NameId* type, const NameId* entry, const NameId* mementoType,
+              const char* entryTransport, S32 first, S32 second, S32 third, bool withSessionTime, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        EntryEvent::Init(context, type, nullptr, entry, mementoType, entryTransport, withSessionTime, replyTo,
+                         cookie);
+        parameters[0] = first;
+        parameters[1] = second;
+        parameters[2] = third;
+    }
     // The entry's refresh-rate triple.
     S32 parameters[3] = {50, 200, 300};
 };
@@ -94,6 +135,14 @@ public:
     NIMBRAL_DYNAMIC_TYPE(AddObjectMementoOperatorToEntry,
                          "nimbral::sonvel::registry::inEvent::AddObjectMementoOperatorToEntry", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const NameId* type, const NameId* entry, const NameId* memento,
+              S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        typeId = IdOf(type);
+        entryId = IdOf(entry);
+        operatorId = IdOf(memento);
+    }
     NameId typeId;
     NameId entryId;
     NameId operatorId;
@@ -104,6 +153,11 @@ class AddPeerChannelType : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(AddPeerChannelType, "nimbral::sonvel::registry::inEvent::AddPeerChannelType", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const NameId* type, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        channelTypeId = IdOf(type);
+    }
     NameId channelTypeId;
 };
 
@@ -124,28 +178,29 @@ public:
     SimulationCameraShapeRecord shape;
 };
 
-// Entry functions: each builds its request, posts it with `replyTo` as result handler and the given
-// tag and user data, and answers the posting's result (Failed without an engine). Kinds and
+// Entry functions: each builds its request, posts it with the result handler and the 64-bit
+// user value its answer carries back, and answers the posting's result (Failed without an engine). Kinds and
 // transports are the registry's texts ("message", "broadcast", "unicast", "PeerUnicast",
 // "PeerBroadcasr"; "Unreliable", "Reliable", "ReliableOrdered", "NetDataStream",
 // "NetDataContainerStream"); a null text is empty, which the registry refuses (but for a memento
 // entry's kind).
-EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated, S32 replyTo,
-                          U32 tag, U32 userData) noexcept;
+EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated,
+                          S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
                                    const NameId& messageTypeId, const char* transport, bool sessionTime,
-                                   S32 replyTo, U32 tag, U32 userData) noexcept;
+                                   S32 resultHandlerRefId, U64 userValue) noexcept;
 // A "PullMemento" entry (its kind is left empty) with its refresh-rate triple.
 EResult PostAddObjectMementoEntry(const NameId& typeId, const NameId& entryId, const NameId& mementoTypeId,
                                   const char* transport, S32 first, S32 second, S32 third, bool sessionTime,
-                                  S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId, const NameId& operatorId,
-                                            S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 replyTo, U32 tag, U32 userData) noexcept;
+                                  S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId,
+                                            const NameId& operatorId, S32 resultHandlerRefId,
+                                            U64 userValue) noexcept;
+EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
                                         const NameId& messageTypeId, const char* transport, bool sessionTime,
-                                        S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddSimulationCameraShape(const SimulationCameraShapeRecord& shape, S32 replyTo, U32 tag,
-                                     U32 userData) noexcept;
+                                        S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddSimulationCameraShape(const SimulationCameraShapeRecord& shape, S32 resultHandlerRefId,
+                                     U64 userValue) noexcept;
 } // namespace nimbral::sonvel::registry::inEvent

@@ -8,265 +8,288 @@ namespace nimbral::sonvel
 namespace
 {
 using EngineAccess::PostToStartedEngine;
+using EngineAccess::TextOrEmpty;
 
 template <class T>
-EResult PostReasonRequest(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
-                          U32 tag, U32 userData) noexcept
+EResult PostReasonRequest(S32 sessionRefId, const char* reason, const NameId& reasonId,
+                          S32 resultHandlerRefId, U64 userValue) noexcept
 {
     T request;
     request.sessionRefId = sessionRefId;
-    request.reason = reason;
+    request.reason = TextOrEmpty(reason);
     request.reasonId = reasonId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
 template <class T>
-EResult PostSessionOnly(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSessionOnly(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     T request;
     request.sessionRefId = sessionRefId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
+// The players' requests come in two forms: one for a started engine, one for any engine.
+using EnginePost = EResult (*)(Event& request, S32 resultHandlerRefId, U64 userValue) noexcept;
+
 template <class T>
-EResult PostPlayerData(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostPlayerData(EnginePost post, const DataContainer& player, S32 resultHandlerRefId,
+                       U64 userValue) noexcept
 {
     T request;
     if (!request.data.SetCopy(player))
         return EResult::Failed;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return post(request, resultHandlerRefId, userValue);
+}
+
+EResult PostPlayerId(EnginePost post, const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
+                     U64 userValue) noexcept
+{
+    player::inEvent::RemovePlayer request;
+    request.playerId = playerId;
+    return post(request, resultHandlerRefId, userValue);
 }
 
 template <class T>
-EResult PostTicketAnswer(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
-                         U32 userData) noexcept
+EResult PostTicketAnswer(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                         U64 userValue) noexcept
 {
     T request;
     request.sessionRefId = sessionRefId;
     request.ticket = ticket;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
 template <class T>
-EResult PostFollowHostAnswer(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
-                             U32 tag, U32 userData) noexcept
+EResult PostFollowHostAnswer(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
+                             S32 resultHandlerRefId, U64 userValue) noexcept
 {
     T request;
     request.followId = followId;
     request.hostPeerDescriptor = host;
     request.sessionHandlerRefId = sessionHandlerRefId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 } // namespace
 
 namespace session::inEvent
 {
-EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept
 {
     SetSessionHandler request;
     request.sessionRefId = sessionRefId;
     request.handlerRefId = handlerRefId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId, S32 replyTo,
-                   U32 tag, U32 userData) noexcept
+EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId,
+                   S32 resultHandlerRefId, U64 userValue) noexcept
 {
     Create request;
     request.descriptor = descriptor;
     request.sessionHandlerRefId = sessionHandlerRefId;
     request.hostId = hostId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostLeave(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                  U64 userValue) noexcept
 {
-    return PostLeave(sessionRefId, reason, NameId(), replyTo, tag, userData);
+    return PostReasonRequest<Leave>(sessionRefId, reason, reasonId, resultHandlerRefId, userValue);
 }
 
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                  U32 userData) noexcept
+EResult PostSecede(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept
 {
-    return PostReasonRequest<Leave>(sessionRefId, reason, reasonId, replyTo, tag, userData);
+    return PostReasonRequest<Secede>(sessionRefId, reason, reasonId, resultHandlerRefId, userValue);
 }
 
-EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostDissolve(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                     U64 userValue) noexcept
 {
-    return PostSecede(sessionRefId, reason, NameId(), replyTo, tag, userData);
+    return PostReasonRequest<Dissolve>(sessionRefId, reason, reasonId, resultHandlerRefId, userValue);
 }
 
-EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                   U32 userData) noexcept
-{
-    return PostReasonRequest<Secede>(sessionRefId, reason, reasonId, replyTo, tag, userData);
-}
-
-EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
-                     U32 userData) noexcept
-{
-    return PostDissolve(sessionRefId, reason, NameId(), replyTo, tag, userData);
-}
-
-EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
-                     U32 tag, U32 userData) noexcept
-{
-    return PostReasonRequest<Dissolve>(sessionRefId, reason, reasonId, replyTo, tag, userData);
-}
-
-EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
-                         U32 userData) noexcept
-{
-    return PostTransferHost(sessionRefId, newHost, true, reason, NameId(), replyTo, tag, userData);
-}
-
-EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const Vorn::String& reason,
-                         const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const char* reason,
+                         const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     TransferHost request;
     request.sessionRefId = sessionRefId;
     request.host = newHost;
     request.exclusive = exclusive;
-    request.reason = reason;
+    request.reason = TextOrEmpty(reason);
     request.reasonId = reasonId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostSessionOnly<AcceptHostCandidacy>(sessionRefId, replyTo, tag, userData);
+    return PostSessionOnly<AcceptHostCandidacy>(sessionRefId, resultHandlerRefId, userValue);
 }
 
-EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept
+EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 resultHandlerRefId,
+                                 U64 userValue) noexcept
 {
     HostElectAcknowledge request;
     request.sessionRefId = sessionRefId;
     if (descriptor && !request.descriptor.SetCopy(*descriptor))
         return EResult::Failed;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRestart(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostSessionOnly<Restart>(sessionRefId, replyTo, tag, userData);
+    return PostSessionOnly<Restart>(sessionRefId, resultHandlerRefId, userValue);
 }
 
-EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostSessionOnly<RefuseHostCandidacy>(sessionRefId, replyTo, tag, userData);
+    return PostSessionOnly<RefuseHostCandidacy>(sessionRefId, resultHandlerRefId, userValue);
 }
 
 EResult PostSetHostCandidacySessionPeerIdVector(S32 sessionRefId, const Vorn::Vector<S32>& peerIds,
-                                                S32 replyTo, U32 tag, U32 userData) noexcept
+                                                S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetHostCandidacySessionPeerIdVector request;
     request.sessionRefId = sessionRefId;
     request.peerIds = peerIds;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 } // namespace session::inEvent
 
 namespace player::inEvent
 {
-EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
-                        U32 attachmentFlags, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRequestJoin(S32 sourceSessionRefId, const PeerDescriptor& targetPeer,
+                        const SessionKey& sessionKey, U64 secureKey, const DataContainer* userData,
+                        bool confirm, S32 sessionHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
+{
+    RequestJoin request;
+    request.sourceSessionRefId = sourceSessionRefId;
+    request.targetPeer = targetPeer;
+    request.sessionKey = sessionKey;
+    request.targetSecureKey = secureKey;
+    if (userData && !request.userData.SetCopy(*userData))
+        return EResult::Failed;
+    request.confirm = confirm;
+    request.sessionHandlerRefId = sessionHandlerRefId;
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+}
+
+EResult PostRequestJoinByAddress(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
+                                 U32 attachmentFlags, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RequestJoin request;
     request.target = target;
     request.sessionKey = sessionKey;
     request.playerCount = playerCount;
     request.attachmentFlags = attachmentFlags;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
-                         U32 userData) noexcept
+EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                         U64 userValue) noexcept
 {
-    return PostTicketAnswer<AcceptTicket>(sessionRefId, ticket, replyTo, tag, userData);
+    return PostTicketAnswer<AcceptTicket>(sessionRefId, ticket, resultHandlerRefId, userValue);
 }
 
-EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
-                         U32 userData) noexcept
+EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                         U64 userValue) noexcept
 {
-    return PostTicketAnswer<RefuseTicket>(sessionRefId, ticket, replyTo, tag, userData);
+    return PostTicketAnswer<RefuseTicket>(sessionRefId, ticket, resultHandlerRefId, userValue);
 }
 
-EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
-                             U32 tag, U32 userData) noexcept
+EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
+                             S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostFollowHostAnswer<AcceptFollowHost>(followId, host, sessionHandlerRefId, replyTo, tag, userData);
+    return PostFollowHostAnswer<AcceptFollowHost>(followId, host, sessionHandlerRefId, resultHandlerRefId,
+                                                  userValue);
 }
 
-EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
-                             U32 tag, U32 userData) noexcept
+EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
+                             S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostFollowHostAnswer<RefuseFollowHost>(followId, host, sessionHandlerRefId, replyTo, tag, userData);
+    return PostFollowHostAnswer<RefuseFollowHost>(followId, host, sessionHandlerRefId, resultHandlerRefId,
+                                                  userValue);
 }
 
-EResult PostRequestAddPlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRequestAddPlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerData<RequestAddPlayer>(player, replyTo, tag, userData);
+    return PostPlayerData<RequestAddPlayer>(PostToStartedEngine, player, resultHandlerRefId, userValue);
 }
 
-EResult PostUpdatePlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostUpdatePlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerData<UpdatePlayer>(player, replyTo, tag, userData);
+    return PostPlayerData<UpdatePlayer>(PostToStartedEngine, player, resultHandlerRefId, userValue);
 }
 
-EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    RemovePlayer request;
-    request.playerId = playerId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostPlayerId(PostToStartedEngine, playerId, resultHandlerRefId, userValue);
 }
 
-EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId, S32 replyTo,
-                              U32 tag, U32 userData) noexcept
+EResult PostRequestAddPlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
+{
+    return PostPlayerData<RequestAddPlayer>(SonvelPostEvent, player, resultHandlerRefId, userValue);
+}
+
+EResult PostUpdatePlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
+{
+    return PostPlayerData<UpdatePlayer>(SonvelPostEvent, player, resultHandlerRefId, userValue);
+}
+
+EResult PostRemovePlayerEarly(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept
+{
+    return PostPlayerId(SonvelPostEvent, playerId, resultHandlerRefId, userValue);
+}
+
+EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
+                              S32 resultHandlerRefId, U64 userValue) noexcept
 {
     AcceptJoinRequest request;
     request.sessionRefId = sessionRefId;
     request.requester = requester;
     request.requestId = requestId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept
+EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 resultHandlerRefId,
+                                   U64 userValue) noexcept
 {
     AcceptAddPlayerRequest request;
     request.playerId = playerId;
     request.sessionRefId = sessionRefId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
 EResult PostRefuseJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
-                              const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                              U32 userData) noexcept
+                              const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept
 {
     RefuseJoinRequest request;
     request.sessionRefId = sessionRefId;
     request.requester = requester;
     request.requestId = requestId;
-    request.reason = reason;
+    request.reason = TextOrEmpty(reason);
     request.reasonId = reasonId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId,
-                                   const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept
+EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, const char* reason,
+                                   const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RefuseAddPlayerRequest request;
     request.playerId = playerId;
     request.sessionRefId = sessionRefId;
-    request.reason = reason;
+    request.reason = TextOrEmpty(reason);
     request.reasonId = reasonId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
 EResult PostRequestJoinSessionRefId(S32 sourceSessionRefId, S32 targetSessionRefId,
                                     const DataContainer* joinAttachment, bool confirm,
-                                    S32 sessionHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+                                    S32 sessionHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RequestJoinSessionRefId request;
     request.sourceSessionRefId = sourceSessionRefId;
@@ -275,24 +298,24 @@ EResult PostRequestJoinSessionRefId(S32 sourceSessionRefId, S32 targetSessionRef
         return EResult::Failed;
     request.confirm = confirm;
     request.sessionHandlerRefId = sessionHandlerRefId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 } // namespace player::inEvent
 
 namespace lan::inEvent
 {
-EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData, U32 requestId) noexcept
+EResult RequestLanDiscovery(U32 requestId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     DiscoverSession request;
     request.requestId = requestId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult SetLanDiscoveryHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetDiscoveryHandler request;
     request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace lan::inEvent
 namespace session::resultEvent

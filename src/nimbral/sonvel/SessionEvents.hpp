@@ -5,6 +5,7 @@
 #include "nimbral/protocol/PeerDescriptor.hpp"
 #include "nimbral/protocol/SessionDescriptor.hpp"
 #include "nimbral/protocol/SessionTicket.hpp"
+#include "nimbral/sonvel/InitialiserArguments.hpp"
 #include "nimbral/sonvel/OwnedDataContainer.hpp"
 #include "nimbral/sonvel/SessionInfo.hpp"
 #include "vorn/containers/Vector.hpp"
@@ -51,6 +52,11 @@ public:
     {
         InitSessionEvent(*this, context, sessionRefId, session, replyTo, cookie);
     }
+    // The same with the session read through a pointer (none leaves -1).
+    void InitHeader(LogContext* context, const S32* session, S32 replyTo, U64 cookie) noexcept
+    {
+        Init(context, ValueOf(session, -1), replyTo, cookie);
+    }
     S32 sessionRefId = -1;
 };
 
@@ -60,6 +66,11 @@ class SetSessionHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetSessionHandler, "nimbral::sonvel::session::inEvent::SetSessionHandler", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const S32* session, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, session, replyTo, cookie);
+        handlerRefId = handler;
+    }
     S32 handlerRefId = -1;
 };
 
@@ -68,6 +79,16 @@ class Create : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Create, "nimbral::sonvel::session::inEvent::Create", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The session stays -1 and the home flag false.
+    void Init(LogContext* context, const SessionDescriptor& session, S32 handler, S32 host, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, -1, replyTo, cookie);
+        descriptor = session;
+        sessionHandlerRefId = handler;
+        homeSession = false;
+        hostId = host;
+    }
     SessionDescriptor descriptor;
     S32 sessionHandlerRefId = -1;
     // When set, the created session becomes the engine's home session.
@@ -80,6 +101,13 @@ class ReasonRequest : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, const S32* session, const char* text, const NameId* id, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        InitHeader(context, session, replyTo, cookie);
+        reason = TextOf(text);
+        reasonId = ValueOf(id, NameId());
+    }
     Vorn::String reason;
     NameId reasonId;
 };
@@ -94,6 +122,15 @@ class TransferHost : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(TransferHost, "nimbral::sonvel::session::inEvent::TransferHost", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const S32* session, const S32* newHost, bool onlyNewHost, const char* text,
+              const NameId* id, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, session, replyTo, cookie);
+        host = ValueOf(newHost, -1);
+        exclusive = onlyNewHost;
+        reason = TextOf(text);
+        reasonId = ValueOf(id, NameId());
+    }
     S32 host = -1;
     bool exclusive = true;
     Vorn::String reason;
@@ -111,6 +148,11 @@ class HostElectAcknowledge : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(HostElectAcknowledge, "nimbral::sonvel::session::inEvent::HostElectAcknowledge", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const DataContainer* next, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        descriptor.SetCopyOf(next);
+    }
     OwnedDataContainer descriptor;
 };
 
@@ -121,43 +163,42 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SetHostCandidacySessionPeerIdVector,
                          "nimbral::sonvel::session::inEvent::SetHostCandidacySessionPeerIdVector", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const Vorn::Vector<S32>& candidates, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        peerIds = candidates;
+    }
     Vorn::Vector<S32> peerIds;
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result. Failed, posting nothing, until the
-// engine has started. `handlerRefId` -1 clears a handler.
-EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 replyTo, U32 tag,
-                              U32 userData) noexcept;
-EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId, S32 replyTo,
-                   U32 tag, U32 userData) noexcept;
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, S32 replyTo, U32 tag,
-                     U32 userData) noexcept;
-// The transfer is exclusive: the new host and the current one alone stand as candidates.
-EResult PostTransferHost(S32 sessionRefId, S32 newHost, const Vorn::String& reason, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
-// The same with the reason's id, which the session hands on with the reason; a transfer that is
-// not exclusive lets every candidate stand.
-EResult PostLeave(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                  U32 userData) noexcept;
-EResult PostSecede(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                   U32 userData) noexcept;
-EResult PostDissolve(S32 sessionRefId, const Vorn::String& reason, const NameId& reasonId, S32 replyTo,
-                     U32 tag, U32 userData) noexcept;
-EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const Vorn::String& reason,
-                         const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Entry functions: each builds its request, posts it with the result handler and the 64-bit user
+// value its answer carries back, and answers the posting's result. Failed, posting nothing, until
+// the engine has started. `handlerRefId` -1 clears a handler; a null text sends an empty one.
+EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
+EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId,
+                   S32 resultHandlerRefId, U64 userValue) noexcept;
+// The reason and its id travel on to the peers; a transfer that is not exclusive lets every
+// candidate stand.
+EResult PostLeave(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                  U64 userValue) noexcept;
+EResult PostSecede(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                   U64 userValue) noexcept;
+EResult PostDissolve(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                     U64 userValue) noexcept;
+EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const char* reason,
+                         const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // `descriptor` (none when null) travels as a copy of its own class: Failed, posting nothing, when
 // its class cannot be copied.
-EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 replyTo, U32 tag,
-                                 U32 userData) noexcept;
-EResult PostRestart(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 resultHandlerRefId,
+                                 U64 userValue) noexcept;
+EResult PostRestart(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // The game's own order of host candidates, best first, for the migration under way.
 EResult PostSetHostCandidacySessionPeerIdVector(S32 sessionRefId, const Vorn::Vector<S32>& peerIds,
-                                                S32 replyTo, U32 tag, U32 userData) noexcept;
+                                                S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace session::inEvent
 
 namespace player::inEvent
@@ -168,6 +209,10 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::player::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+    }
 };
 
 class RequestJoin : public Event
@@ -175,6 +220,19 @@ class RequestJoin : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::player::inEvent::RequestJoin", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The fields of the move; the join by address keeps its defaults.
+    void Init(LogContext* context, S32 source, const PeerDescriptor& host, const SessionKey& key, U64 hostKey,
+              const DataContainer* passedOn, bool seeTicket, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        sourceSessionRefId = source;
+        targetPeer = host;
+        sessionKey = key;
+        targetSecureKey = hostKey;
+        userData.SetCopyOf(passedOn);
+        sessionHandlerRefId = handler;
+        confirm = seeTicket;
+    }
     // A group's move into the session sessionKey names: the session the group leaves, the
     // destination's host, session id and key, the data passed on to the destination's host
     // unchanged, the joined session's handler, whether the game sees the ticket before it is used,
@@ -203,6 +261,16 @@ public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoinSessionRefId, "nimbral::sonvel::player::inEvent::RequestJoinSessionRefId",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 source, S32 target, const DataContainer* attachment, bool seeTicket,
+              S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        sourceSessionRefId = source;
+        targetSessionRefId = target;
+        confirm = seeTicket;
+        joinAttachment.SetCopyOf(attachment);
+        sessionHandlerRefId = handler;
+    }
     S32 sourceSessionRefId = -1;
     S32 targetSessionRefId = -1;
     bool confirm = false;
@@ -215,6 +283,11 @@ class PlayerDataRequest : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, const DataContainer* player, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        data.SetCopyOf(player);
+    }
     OwnedDataContainer data;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(RequestAddPlayer, "nimbral::sonvel::player::inEvent::RequestAddPlayer",
@@ -228,6 +301,11 @@ class RemovePlayer : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RemovePlayer, "nimbral::sonvel::player::inEvent::RemovePlayer", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const Vorn::Vector<U8>& player, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        playerId = player;
+    }
     Vorn::Vector<U8> playerId;
 };
 
@@ -236,6 +314,13 @@ class TicketAnswer : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, const S32* session, const SessionTicket& answered, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        sessionRefId = ValueOf(session, -1);
+        ticket = answered;
+    }
     S32 sessionRefId = -1;
     CopyableContainer<SessionTicket> ticket;
 };
@@ -250,6 +335,14 @@ class FollowHostAnswer : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, S32 follow, const PeerDescriptor& host, S32 handler, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        followId = follow;
+        hostPeerDescriptor = host;
+        sessionHandlerRefId = handler;
+    }
     S32 followId = -1;
     CopyableContainer<PeerDescriptor> hostPeerDescriptor;
     S32 sessionHandlerRefId = -1;
@@ -265,6 +358,14 @@ class JoinRequestAnswer : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, S32 session, const PeerDescriptor& peer, S32 request, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        sessionRefId = session;
+        requester = peer;
+        requestId = request;
+    }
     S32 sessionRefId = -1;
     CopyableContainer<PeerDescriptor> requester;
     S32 requestId = -1;
@@ -278,6 +379,13 @@ class RefuseJoinRequest : public JoinRequestAnswer
 public:
     NIMBRAL_DYNAMIC_TYPE(RefuseJoinRequest, "nimbral::sonvel::player::inEvent::RefuseJoinRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const PeerDescriptor& peer, S32 request, const char* text,
+              const NameId* id, S32 replyTo, U64 cookie) noexcept
+    {
+        JoinRequestAnswer::Init(context, session, peer, request, replyTo, cookie);
+        reason = TextOf(text);
+        reasonId = ValueOf(id, NameId());
+    }
     Vorn::String reason;
     NameId reasonId;
 };
@@ -288,6 +396,13 @@ class AddPlayerAnswer : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, const Vorn::Vector<U8>& player, const S32* session, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        playerId = player;
+        sessionRefId = ValueOf(session, -1);
+    }
     Vorn::Vector<U8> playerId;
     S32 sessionRefId = -1;
 };
@@ -301,44 +416,67 @@ public:
     NIMBRAL_DYNAMIC_TYPE(RefuseAddPlayerRequest, "nimbral::sonvel::player::inEvent::RefuseAddPlayerRequest",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const Vorn::Vector<U8>& player, const S32* session, const char* text,
+              const NameId* id, S32 replyTo, U64 cookie) noexcept
+    {
+        AddPlayerAnswer::Init(context, player, session, replyTo, cookie);
+        reason = TextOf(text);
+        reasonId = ValueOf(id, NameId());
+    }
     Vorn::String reason;
     NameId reasonId;
 };
 
 // Posting functions, as for the session requests. The player's data travels as a copy of its own
 // class: Failed, posting nothing, when its class cannot be copied.
-EResult PostRequestJoin(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
-                        U32 attachmentFlags, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
-EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 replyTo, U32 tag,
-                         U32 userData) noexcept;
-EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
-                             U32 tag, U32 userData) noexcept;
-EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId, S32 replyTo,
-                             U32 tag, U32 userData) noexcept;
-EResult PostRequestAddPlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostUpdatePlayer(const DataContainer& player, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId, S32 replyTo,
-                              U32 tag, U32 userData) noexcept;
-EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept;
+// Moves the players of the source session into the session `sessionKey` names on the host
+// `targetPeer`: the secure key opens that session, `userData` (none when null) travels to its host
+// unchanged, `confirm` shows the ticket to the game before it is used, `sessionHandlerRefId` hears
+// the joined session. Failed, posting nothing, when the data's class cannot be copied.
+EResult PostRequestJoin(S32 sourceSessionRefId, const PeerDescriptor& targetPeer,
+                        const SessionKey& sessionKey, U64 secureKey, const DataContainer* userData,
+                        bool confirm, S32 sessionHandlerRefId, S32 resultHandlerRefId,
+                        U64 userValue) noexcept;
+// The default controller's join by address: the destination's address and session, the players it
+// brings and its attachment flags.
+EResult PostRequestJoinByAddress(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
+                                 U32 attachmentFlags, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                         U64 userValue) noexcept;
+EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                         U64 userValue) noexcept;
+EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
+                             S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
+                             S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRequestAddPlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostUpdatePlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// The same three for an engine that has not started yet (they need an engine only); the default
+// controllers use the forms above.
+EResult PostRequestAddPlayerEarly(const DataContainer& player, S32 resultHandlerRefId,
+                                  U64 userValue) noexcept;
+EResult PostUpdatePlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemovePlayerEarly(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
+EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
+                              S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 resultHandlerRefId,
+                                   U64 userValue) noexcept;
 // A host's game refuses a group's join request or a player into its session, giving its reason to
 // the requester.
 EResult PostRefuseJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
-                              const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                              U32 userData) noexcept;
-EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId,
-                                   const Vorn::String& reason, const NameId& reasonId, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept;
+                              const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
+                              U64 userValue) noexcept;
+EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, const char* reason,
+                                   const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept;
 // Moves the players of the source session into a session this peer knows, by its reference id:
 // the game's join attachment (none when null) goes with the ticket request, `confirm` shows the
 // ticket to the game before it is used, `sessionHandlerRefId` hears the joined session. Failed,
 // posting nothing, when the attachment's class cannot be copied.
 EResult PostRequestJoinSessionRefId(S32 sourceSessionRefId, S32 targetSessionRefId,
                                     const DataContainer* joinAttachment, bool confirm,
-                                    S32 sessionHandlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+                                    S32 sessionHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace player::inEvent
 
 namespace session
@@ -365,6 +503,20 @@ class SessionAnswer : public ResultEvent
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
     using ResultEvent::ResultEvent;
+    // The answer to the request whose cookie is given; the descriptor travels as a copy of its own
+    // class (none when it cannot be made).
+    void Init(LogContext* context, const EResult& result, U64 cookie, S32 session,
+              const DataContainer* sessionDescriptor, const PeerDescriptor& local, const PeerDescriptor& host,
+              const SessionInfo& summary) noexcept
+    {
+        SetRouting(context, -1, cookie);
+        SetResult(result);
+        sessionRefId = session;
+        descriptor.SetCopyOf(sessionDescriptor);
+        localPeerDescriptor = local;
+        hostPeerDescriptor = host;
+        info = summary;
+    }
     OwnedDataContainer descriptor;
     CopyableContainer<PeerDescriptor> localPeerDescriptor;
     CopyableContainer<PeerDescriptor> hostPeerDescriptor;
@@ -393,6 +545,18 @@ public:
     NIMBRAL_DYNAMIC_TYPE(RequestJoin, "nimbral::sonvel::session::resultEvent::RequestJoin", ResultEvent)
     using SessionAnswer::SessionAnswer;
     ::nimbral::Event* Clone() const noexcept override;
+    using SessionAnswer::Init;
+    void Init(LogContext* context, const EResult& result, U64 cookie, S32 session,
+              const DataContainer* sessionDescriptor, const PeerDescriptor& local, const PeerDescriptor& host,
+              const SessionInfo& summary, const PeerDescriptor& askedHost, const SessionKey& askedSession,
+              const char* text, const NameId& id) noexcept
+    {
+        SessionAnswer::Init(context, result, cookie, session, sessionDescriptor, local, host, summary);
+        targetHostPeerDescriptor = askedHost;
+        targetSessionId = askedSession;
+        reason = TextOf(text);
+        reasonId = id;
+    }
     CopyableContainer<PeerDescriptor> targetHostPeerDescriptor;
     SessionKey targetSessionId;
     Vorn::String reason;
@@ -407,6 +571,15 @@ public:
                          ::nimbral::ResultEvent)
     using ::nimbral::ResultEvent::ResultEvent;
     ::nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const EResult& result, U64 cookie, const char* text, const NameId& id,
+              const DataContainer* added) noexcept
+    {
+        SetRouting(context, -1, cookie);
+        SetResult(result);
+        reason = TextOf(text);
+        reasonId = id;
+        player.SetCopyOf(added);
+    }
     Vorn::String reason;
     NameId reasonId;
     OwnedDataContainer player;
@@ -421,6 +594,13 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::session::outEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    // The header of a notification, which asks for no result (the whole of the notices without
+    // payload).
+    void Init(LogContext* context, S32 session) noexcept
+    {
+        SetRouting(context);
+        sessionRefId = session;
+    }
     S32 sessionRefId = -1;
 };
 
@@ -430,6 +610,11 @@ class DataNotice : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, S32 session, const DataContainer* carried) noexcept
+    {
+        Event::Init(context, session);
+        data.SetCopyOf(carried);
+    }
     OwnedDataContainer data;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(AddPlayerRequest, "nimbral::sonvel::session::outEvent::AddPlayerRequest",
@@ -445,6 +630,14 @@ class HostNotice : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, S32 session, S32 host, S32 previousHost,
+              const PeerDescriptor& hostPeer) noexcept
+    {
+        Event::Init(context, session);
+        hostPeerId = host;
+        previousHostPeerId = previousHost;
+        hostPeerDescriptor = hostPeer;
+    }
     S32 hostPeerId = -1;
     S32 previousHostPeerId = -1;
     CopyableContainer<PeerDescriptor> hostPeerDescriptor;
@@ -459,6 +652,12 @@ class HostElected : public HostNotice
 public:
     NIMBRAL_DYNAMIC_TYPE(HostElected, "nimbral::sonvel::session::outEvent::HostElected", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 host, S32 previousHost, const PeerDescriptor& hostPeer,
+              const DataContainer* next) noexcept
+    {
+        HostNotice::Init(context, session, host, previousHost, hostPeer);
+        descriptor.SetCopyOf(next);
+    }
     OwnedDataContainer descriptor;
 };
 
@@ -467,6 +666,12 @@ class ReasonNotice : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, S32 session, const char* text, const NameId& id) noexcept
+    {
+        Event::Init(context, session);
+        reason = TextOf(text);
+        reasonId = id;
+    }
     Vorn::String reason;
     NameId reasonId;
 };
@@ -481,6 +686,16 @@ class JoinRequest : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(JoinRequest, "nimbral::sonvel::session::outEvent::JoinRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const DataContainer* attachment, const SessionKey& id,
+              const DataContainer* const* group, U32 count, const PeerDescriptor& peer, S32 request) noexcept
+    {
+        Event::Init(context, session);
+        joinAttachment.SetCopyOf(attachment);
+        sessionId = id;
+        OwnedDataContainer::CopyList(players, group, count);
+        requester = peer;
+        requestId = request;
+    }
     OwnedDataContainer joinAttachment;
     SessionKey sessionId;
     Vorn::Vector<OwnedDataContainer> players;
@@ -495,6 +710,11 @@ public:
     NIMBRAL_DYNAMIC_TYPE(JoinRequestMissingPlayers,
                          "nimbral::sonvel::session::outEvent::JoinRequestMissingPlayers", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const DataContainer* const* missing, U32 count) noexcept
+    {
+        Event::Init(context, session);
+        OwnedDataContainer::CopyList(players, missing, count);
+    }
     Vorn::Vector<OwnedDataContainer> players;
 };
 
@@ -508,6 +728,11 @@ class PeerNotice : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, S32 session, S32 peer) noexcept
+    {
+        Event::Init(context, session);
+        peerId = peer;
+    }
     S32 peerId = -1;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(PeerInactivityCleared,
@@ -524,6 +749,13 @@ class PeerRecordNotice : public PeerNotice
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
     CopyableContainer<PeerDescriptor> peerDescriptor;
+
+protected:
+    void Init(LogContext* context, S32 session, S32 peer, const PeerDescriptor& descriptor) noexcept
+    {
+        PeerNotice::Init(context, session, peer);
+        peerDescriptor = descriptor;
+    }
 };
 
 class PeerDiscovered : public PeerRecordNotice
@@ -531,6 +763,12 @@ class PeerDiscovered : public PeerRecordNotice
 public:
     NIMBRAL_DYNAMIC_TYPE(PeerDiscovered, "nimbral::sonvel::session::outEvent::PeerDiscovered", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 peer, const PeerDescriptor& descriptor,
+              const SessionInfo& summary) noexcept
+    {
+        PeerRecordNotice::Init(context, session, peer, descriptor);
+        info = summary;
+    }
     SessionInfo info;
 };
 
@@ -540,6 +778,14 @@ class PeerConnected : public PeerRecordNotice
 public:
     NIMBRAL_DYNAMIC_TYPE(PeerConnected, "nimbral::sonvel::session::outEvent::PeerConnected", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 peer, const PeerDescriptor& descriptor, bool carriedFlag,
+              S32 carriedValue, const SessionInfo& summary) noexcept
+    {
+        PeerRecordNotice::Init(context, session, peer, descriptor);
+        flag = carriedFlag;
+        value = carriedValue;
+        info = summary;
+    }
     bool flag = false;
     S32 value = 0;
     SessionInfo info;
@@ -551,6 +797,17 @@ class PeerGone : public PeerRecordNotice
 public:
     NIMBRAL_DYNAMIC_TYPE(PeerGone, "nimbral::sonvel::session::outEvent::PeerGone", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 peer, const PeerDescriptor& descriptor, bool wasConnected,
+              const char* text, const NameId& id, const Vorn::Vector<U8>& guid,
+              const SessionInfo& summary) noexcept
+    {
+        PeerRecordNotice::Init(context, session, peer, descriptor);
+        connected = wasConnected;
+        reason = TextOf(text);
+        reasonId = id;
+        peerGuid = guid;
+        info = summary;
+    }
     bool connected = true;
     Vorn::String reason;
     NameId reasonId;
@@ -564,6 +821,12 @@ class PlayerJoined : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(PlayerJoined, "nimbral::sonvel::session::outEvent::PlayerJoined", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 peer, const DataContainer* player) noexcept
+    {
+        Event::Init(context, session);
+        peerId = peer;
+        data.SetCopyOf(player);
+    }
     S32 peerId = -1;
     OwnedDataContainer data;
 };
@@ -573,6 +836,11 @@ class PlayerIdNotice : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
+    void Init(LogContext* context, S32 session, const Vorn::Vector<U8>& player) noexcept
+    {
+        Event::Init(context, session);
+        playerId = player;
+    }
     Vorn::Vector<U8> playerId;
 };
 NIMBRAL_SONVEL_EVENT_KIND_OF(PlayerLeft, "nimbral::sonvel::session::outEvent::PlayerLeft", PlayerIdNotice,
@@ -588,6 +856,15 @@ class FollowHost : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(FollowHost, "nimbral::sonvel::session::outEvent::FollowHost", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 follow, const PeerDescriptor& host, U64 key,
+              const SessionKey& id) noexcept
+    {
+        Event::Init(context, session);
+        followId = follow;
+        hostPeerDescriptor = host;
+        secureKey = key;
+        sessionId = id;
+    }
     S32 followId = -1;
     CopyableContainer<PeerDescriptor> hostPeerDescriptor;
     U64 secureKey = 0;
@@ -600,6 +877,11 @@ class TicketReceived : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(TicketReceived, "nimbral::sonvel::session::outEvent::TicketReceived", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const SessionTicket& received) noexcept
+    {
+        Event::Init(context, session);
+        ticket = received;
+    }
     CopyableContainer<SessionTicket> ticket;
 };
 
@@ -616,6 +898,10 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::lan::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void InitHeader(LogContext* context, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+    }
 };
 
 class DiscoverSession : public Event
@@ -623,6 +909,11 @@ class DiscoverSession : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(DiscoverSession, "nimbral::sonvel::lan::inEvent::DiscoverSession", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, U32 request, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        requestId = request;
+    }
     // Copied into the request and back into every DiscoveredSession it brings.
     U32 requestId = 0;
 };
@@ -632,11 +923,18 @@ class SetDiscoveryHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetDiscoveryHandler, "nimbral::sonvel::lan::inEvent::SetDiscoveryHandler", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, replyTo, cookie);
+        handlerRefId = handler;
+    }
     S32 handlerRefId = -1;
 };
 
-EResult PostDiscoverSession(S32 replyTo, U32 tag, U32 userData, U32 requestId = 0) noexcept;
-EResult PostSetDiscoveryHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Starts a search of the local network; every session found comes back with the request id.
+EResult RequestLanDiscovery(U32 requestId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// The handler that hears the sessions found (-1: none).
+EResult SetLanDiscoveryHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace lan::inEvent
 
 namespace lan::outEvent

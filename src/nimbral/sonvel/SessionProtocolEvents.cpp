@@ -57,41 +57,50 @@ namespace session::inEvent
 using EngineAccess::PostToStartedEngine;
 
 EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const DataContainer* data,
-                                S32 replyTo, U32 tag, U32 userData) noexcept
+                                S32 resultHandlerRefId, U64 userValue) noexcept
 {
     AcceptTicketRequest request;
     request.sessionRefId = sessionRefId;
     request.requester = requester;
     if (data && !request.data.SetCopy(*data))
         return EResult::Failed;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const Vorn::String& reason,
-                                const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const char* reason,
+                                const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RefuseTicketRequest request;
     request.sessionRefId = sessionRefId;
     request.requester = requester;
-    request.reason = reason;
+    request.reason = EngineAccess::TextOrEmpty(reason);
     request.reasonId = reasonId;
     request.close = true;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+}
+
+EResult PostDistributeTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                             U64 userValue) noexcept
+{
+    DistributeTicket request;
+    request.sessionRefId = sessionRefId;
+    request.ticket = ticket;
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
 EResult PostRemoveTicket(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
-                         S32 replyTo, U32 tag, U32 userData) noexcept
+                         S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RemoveTicket request;
     request.sessionRefId = sessionRefId;
     request.host = host;
     request.sessionId = sessionId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
 EResult PostRequestTicketSessionId(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
-                                   U64 secureKey, const DataContainer* attachment, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept
+                                   U64 secureKey, const DataContainer* attachment, S32 resultHandlerRefId,
+                                   U64 userValue) noexcept
 {
     RequestTicketSessionId request;
     request.sessionRefId = sessionRefId;
@@ -100,39 +109,39 @@ EResult PostRequestTicketSessionId(S32 sessionRefId, const PeerDescriptor& host,
     request.targetSecureKey = secureKey;
     if (attachment && !request.attachment.SetCopy(*attachment))
         return EResult::Failed;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
 EResult PostRequestTicketSessionRefId(S32 sessionRefId, S32 targetSessionRefId,
-                                      const DataContainer* attachment, S32 replyTo, U32 tag,
-                                      U32 userData) noexcept
+                                      const DataContainer* attachment, S32 resultHandlerRefId,
+                                      U64 userValue) noexcept
 {
     RequestTicketSessionRefId request;
     request.sessionRefId = sessionRefId;
     request.targetSessionRefId = targetSessionRefId;
     if (attachment && !request.attachment.SetCopy(*attachment))
         return EResult::Failed;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor, S32 replyTo,
-                                    U32 tag, U32 userData) noexcept
+EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor,
+                                    S32 resultHandlerRefId, U64 userValue) noexcept
 {
     ChangeSessionDescriptor request;
     request.sessionRefId = sessionRefId;
     request.descriptor = descriptor;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 
-EResult PostKick(S32 sessionRefId, S32 peerId, const Vorn::String& reason, const NameId& reasonId,
-                 S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostKick(S32 sessionRefId, S32 peerId, const char* reason, const NameId& reasonId,
+                 S32 resultHandlerRefId, U64 userValue) noexcept
 {
     Kick request;
     request.sessionRefId = sessionRefId;
     request.peerId = peerId;
-    request.reason = reason;
+    request.reason = EngineAccess::TextOrEmpty(reason);
     request.reasonId = reasonId;
-    return PostToStartedEngine(request, replyTo, tag, userData);
+    return PostToStartedEngine(request, resultHandlerRefId, userValue);
 }
 } // namespace session::inEvent
 } // namespace nimbral::sonvel

@@ -60,6 +60,12 @@ public:
     NIMBRAL_DYNAMIC_TYPE(ChangeSessionDescriptor,
                          "nimbral::sonvel::session::inEvent::ChangeSessionDescriptor", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const SessionDescriptor& next, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        descriptor = next;
+    }
     CopyableContainer<SessionDescriptor> descriptor;
 };
 
@@ -71,6 +77,15 @@ public:
     NIMBRAL_DYNAMIC_TYPE(RequestTicketSessionId, "nimbral::sonvel::session::inEvent::RequestTicketSessionId",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const PeerDescriptor& host, const SessionKey& target, U64 key,
+              const DataContainer* data, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        targetPeer = host;
+        targetSessionId = target;
+        targetSecureKey = key;
+        attachment.SetCopyOf(data);
+    }
     SessionKey targetSessionId;
     CopyableContainer<PeerDescriptor> targetPeer;
     OwnedDataContainer attachment;
@@ -86,6 +101,13 @@ class AcceptTicketRequest : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(AcceptTicketRequest, "nimbral::sonvel::session::inEvent::AcceptTicketRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const PeerDescriptor& peer, const DataContainer* kept,
+              S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        requester = peer;
+        data.SetCopyOf(kept);
+    }
     CopyableContainer<PeerDescriptor> requester;
     // The game's data kept with the accepted request (empty: none).
     OwnedDataContainer data;
@@ -98,6 +120,16 @@ class RefuseTicketRequest : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RefuseTicketRequest, "nimbral::sonvel::session::inEvent::RefuseTicketRequest", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The refusal ends the request.
+    void Init(LogContext* context, S32 session, const PeerDescriptor& peer, const char* text,
+              const NameId* id, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        requester = peer;
+        reason = TextOf(text);
+        reasonId = ValueOf(id, NameId());
+        close = true;
+    }
     CopyableContainer<PeerDescriptor> requester;
     Vorn::String reason;
     NameId reasonId;
@@ -110,6 +142,11 @@ class DistributeTicket : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(DistributeTicket, "nimbral::sonvel::session::inEvent::DistributeTicket", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const SessionTicket& given, S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        ticket = given;
+    }
     CopyableContainer<SessionTicket> ticket;
 };
 
@@ -119,6 +156,13 @@ class RemoveTicket : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(RemoveTicket, "nimbral::sonvel::session::inEvent::RemoveTicket", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const PeerDescriptor& sessionHost, const SessionKey& id,
+              S32 replyTo, U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        host = sessionHost;
+        sessionId = id;
+    }
     SessionKey sessionId;
     CopyableContainer<PeerDescriptor> host;
 };
@@ -130,6 +174,13 @@ public:
     NIMBRAL_DYNAMIC_TYPE(RequestTicketSessionRefId,
                          "nimbral::sonvel::session::inEvent::RequestTicketSessionRefId", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, S32 target, const DataContainer* data, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, session, replyTo, cookie);
+        targetSessionRefId = target;
+        attachment.SetCopyOf(data);
+    }
     S32 targetSessionRefId = -1;
     // The game's data for the destination's host, as for a request by id (empty: none).
     OwnedDataContainer attachment;
@@ -141,6 +192,14 @@ class Kick : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Kick, "nimbral::sonvel::session::inEvent::Kick", Event)
     nimbral::Event* Clone() const noexcept override { return CloneWithoutRouting(*this); }
+    void Init(LogContext* context, const S32* session, const S32* peer, const char* text, const NameId* id,
+              S32 replyTo, U64 cookie) noexcept
+    {
+        InitHeader(context, session, replyTo, cookie);
+        peerId = ValueOf(peer, -1);
+        reason = TextOf(text);
+        reasonId = ValueOf(id, NameId());
+    }
     S32 peerId = -1;
     Vorn::String reason;
     NameId reasonId;
@@ -159,22 +218,25 @@ public:
 // requests: Failed, posting nothing, until the engine has started, or when a container's class
 // cannot be copied. A null attachment sends none.
 EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const DataContainer* data,
-                                S32 replyTo, U32 tag, U32 userData) noexcept;
+                                S32 resultHandlerRefId, U64 userValue) noexcept;
 // Ends the request there: the requester's host cannot withdraw it any more.
-EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const Vorn::String& reason,
-                                const NameId& reasonId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const char* reason,
+                                const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// Hands the ticket to the members of the requesting host's group.
+EResult PostDistributeTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
+                             U64 userValue) noexcept;
 EResult PostRemoveTicket(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
-                         S32 replyTo, U32 tag, U32 userData) noexcept;
+                         S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostRequestTicketSessionId(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
-                                   U64 secureKey, const DataContainer* attachment, S32 replyTo, U32 tag,
-                                   U32 userData) noexcept;
+                                   U64 secureKey, const DataContainer* attachment, S32 resultHandlerRefId,
+                                   U64 userValue) noexcept;
 EResult PostRequestTicketSessionRefId(S32 sessionRefId, S32 targetSessionRefId,
-                                      const DataContainer* attachment, S32 replyTo, U32 tag,
-                                      U32 userData) noexcept;
-EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor, S32 replyTo,
-                                    U32 tag, U32 userData) noexcept;
-EResult PostKick(S32 sessionRefId, S32 peerId, const Vorn::String& reason, const NameId& reasonId,
-                 S32 replyTo, U32 tag, U32 userData) noexcept;
+                                      const DataContainer* attachment, S32 resultHandlerRefId,
+                                      U64 userValue) noexcept;
+EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor,
+                                    S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostKick(S32 sessionRefId, S32 peerId, const char* reason, const NameId& reasonId,
+                 S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace session::inEvent
 
 namespace session::internal::inEvent

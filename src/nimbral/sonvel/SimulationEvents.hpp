@@ -56,6 +56,12 @@ class DeleteCamera : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(DeleteCamera, "nimbral::sonvel::simulation::inEvent::DeleteCamera", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The session stays -1.
+    void Init(LogContext* context, S32 camera, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        cameraRefId = camera;
+    }
     S32 cameraRefId = -1;
 };
 
@@ -66,6 +72,11 @@ public:
     NIMBRAL_DYNAMIC_TYPE(SetCameraStateHandler, "nimbral::sonvel::simulation::inEvent::SetCameraStateHandler",
                          Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        handlerRefId = handler;
+    }
     S32 handlerRefId = -1;
 };
 
@@ -82,9 +93,16 @@ public:
     NameId shapeId;
 };
 
-// Builds the request and posts it with `replyTo` as result handler and the given tag and user
-// data; Failed without an engine. -1 switches the camera states off.
-EResult PostSetCameraStateHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Builds the request and posts it with the result handler and the user value its answer
+// carries back; Failed without an engine. -1 switches the camera states off.
+EResult PostSetCameraStateHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// A camera of the session under its key, seeing with the shape, its notices to the handler.
+EResult PostCreateCamera(S32 sessionRefId, const ByteVector& key, const NameId& shapeId, S32 handlerRefId,
+                         S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDeleteCamera(S32 cameraRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
+// The camera shape with which the camera sees objects of the kind.
+EResult PostSetObjectShape(S32 cameraRefId, const NameId& objectType, const NameId& shapeId,
+                           S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 // The base of the simulation module's answers.
@@ -105,6 +123,15 @@ public:
                          simulation::ResultEvent)
     using simulation::ResultEvent::ResultEvent;
     Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, const EResult& result, U64 cookie, S32 camera, S32 session,
+              const NameId& cameraShape) noexcept
+    {
+        SetRouting(context, -1, cookie);
+        SetResult(result);
+        cameraRefId = camera;
+        sessionRefId = session;
+        shape = cameraShape;
+    }
     S32 cameraRefId = -1;
     S32 sessionRefId = -1;
     NameId shape;

@@ -77,7 +77,7 @@ TEST_F(SonvelTest, FactoryViewNeedsAnEngineAndKeepsTheFirstEntry)
     bool has = true;
     EXPECT_EQ(HasFactoryEntry(id, has).GetCode(), EResult::EngineNotCreated);
     EXPECT_TRUE(has);
-    EXPECT_EQ(SonvelInitEngine(sonvel::engine::SEngineParamInit(), -1, 0, 0).GetCode(),
+    EXPECT_EQ(SonvelInitEngine(sonvel::engine::SEngineParamInit(), -1, 0).GetCode(),
               EResult::EngineNotCreated);
     EXPECT_EQ(SonvelDestroyEngine().GetCode(), EResult::EngineNotCreated);
 

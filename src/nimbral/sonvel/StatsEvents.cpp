@@ -6,32 +6,32 @@ namespace nimbral::sonvel::stats
 {
 namespace inEvent
 {
-EResult PostSetStatsHandler(S32 statsHandler, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetStatsHandler(S32 statsHandler, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetStatsHandler request;
     request.handlerRefId = statsHandler;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostSetInterval(U32 interval, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetInterval(U32 interval, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetInterval request;
     request.interval = interval;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostEnableDetailedStats(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostEnableDetailedStats(bool enable, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     EnableDetailedStats request;
     request.enable = enable;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostSetFilter(U32 filter, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetFilter(U32 filter, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetFilter request;
     request.filter = filter;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace inEvent
 

@@ -17,6 +17,15 @@ class Event : public nimbral::Event
 public:
     NIMBRAL_DYNAMIC_TYPE(Event, "nimbral::sonvel::stats::inEvent::Event", nimbral::Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+
+protected:
+    // Each request's initialiser: the header and its one field.
+    template <class T>
+    void InitField(T& field, LogContext* context, const T& value, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        field = value;
+    }
 };
 
 // Makes the given handler the receiver of the statistics module's out-events.
@@ -25,6 +34,10 @@ class SetStatsHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetStatsHandler, "nimbral::sonvel::stats::inEvent::SetStatsHandler", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        InitField(handlerRefId, context, handler, replyTo, cookie);
+    }
     S32 handlerRefId = -1;
 };
 
@@ -34,6 +47,10 @@ class SetInterval : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetInterval, "nimbral::sonvel::stats::inEvent::SetInterval", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, U32 ms, S32 replyTo, U64 cookie) noexcept
+    {
+        InitField(interval, context, ms, replyTo, cookie);
+    }
     U32 interval = 0;
 };
 
@@ -43,6 +60,10 @@ class EnableDetailedStats : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(EnableDetailedStats, "nimbral::sonvel::stats::inEvent::EnableDetailedStats", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, bool on, S32 replyTo, U64 cookie) noexcept
+    {
+        InitField(enable, context, on, replyTo, cookie);
+    }
     bool enable = true;
 };
 
@@ -52,15 +73,20 @@ class SetFilter : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetFilter, "nimbral::sonvel::stats::inEvent::SetFilter", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, U32 value, S32 replyTo, U64 cookie) noexcept
+    {
+        InitField(filter, context, value, replyTo, cookie);
+    }
     U32 filter = 0;
 };
 
-// Posting functions: each builds its request, posts it with `replyTo` as result handler and the
-// given tag and user data, and answers the posting's result (EngineNotCreated without an engine).
-EResult PostSetStatsHandler(S32 statsHandler, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetInterval(U32 interval, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostEnableDetailedStats(bool enable, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostSetFilter(U32 filter, S32 replyTo, U32 tag, U32 userData) noexcept;
+// Posting functions: each builds its request, posts it with the result handler and the
+// 64-bit user value its answer carries back, and answers the posting's result (EngineNotCreated without an
+// engine).
+EResult PostSetStatsHandler(S32 statsHandler, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSetInterval(U32 interval, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostEnableDetailedStats(bool enable, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSetFilter(U32 filter, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 namespace outEvent

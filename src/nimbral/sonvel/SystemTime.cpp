@@ -43,4 +43,18 @@ EResult inFunc::GetSessionTimeInMs(U32 sessionRefId, U32& time) noexcept
         time = function.value;
     return result;
 }
+
+EResult inEvent::PostSetSessionTimeInMs(U32 sessionRefId, U32 sessionTimeMs, S32 resultHandlerRefId,
+                                        U64 userValue) noexcept
+{
+    if (!EngineAccess::HasEngine())
+        return EResult::Failed;
+    SetSessionTimeInMs request;
+    const EResult now = inFunc::GetSystemTimeInMs(request.systemTimeMs);
+    if (now.HasFailed())
+        return now;
+    request.sessionRefId = sessionRefId;
+    request.sessionTimeMs = sessionTimeMs;
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+}
 } // namespace nimbral::sonvel::time

@@ -28,9 +28,23 @@ class SetSessionTimeInMs : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetSessionTimeInMs, "nimbral::sonvel::time::inEvent::SetSessionTimeInMs", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The system time is the one read when the request was made (none: the session stays unset).
+    void Init(LogContext* context, const U32* session, U32 systemTime, U32 sessionTime, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        sessionRefId = session ? *session : 0xFFFFFFFFu;
+        systemTimeMs = systemTime;
+        sessionTimeMs = sessionTime;
+    }
     U32 systemTimeMs = 0;
     U32 sessionTimeMs = 0;
 };
+
+// Sets the session's clock to the session time now: the engine's system time is read first, and
+// its failure answered without posting.
+EResult PostSetSessionTimeInMs(U32 sessionRefId, U32 sessionTimeMs, S32 resultHandlerRefId,
+                               U64 userValue) noexcept;
 } // namespace inEvent
 
 // The time functions a session time manager answers at once (its OnSyncEvent): the function object

@@ -4,13 +4,13 @@
 
 namespace nimbral::sonvel::voicechat::inEvent
 {
-EResult PostEnableCounters(U32 period, S32 destination, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostEnableCounters(U32 period, S32 destination, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     if (period != 0 && destination == -1)
         return EResult::Failed;
     EnableCounters request;
     request.period = period;
     request.destination = destination;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace nimbral::sonvel::voicechat::inEvent

@@ -132,10 +132,10 @@ public:
     S32 destination = -1;
 };
 
-// Builds the request, posts it with `replyTo` as result handler and the given tag and user data,
+// Builds the request, posts it with the result handler and the user value its answer carries back,
 // and answers the posting's result (EngineNotCreated without an engine); Failed without posting for
 // a non-zero period without a destination.
-EResult PostEnableCounters(U32 period, S32 destination, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostEnableCounters(U32 period, S32 destination, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 namespace resultEvent

@@ -79,13 +79,13 @@ public:
         engine.Select();
         if (engine.product && engine.product->GetInitState() == Actor::STARTED)
         {
-            SonvelStopEngine(-1, 0, 0);
+            SonvelStopEngine(-1, 0);
             PumpUntil([&] { return engine.product->GetInitState() == Actor::SHUT_DOWN; });
         }
         engine.Select();
         if (engine.product)
         {
-            SonvelTerminateEngine(-1, 0, 0);
+            SonvelTerminateEngine(-1, 0);
             PumpUntil([&] { return engine.product->GetState() == sonvel::ProductSonvelImpl_Main::STOPPED; });
         }
         engine.core->GetHolder().GetMain().RemoveHandler(&engine.answers);

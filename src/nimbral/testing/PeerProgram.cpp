@@ -305,7 +305,7 @@ std::string GuidText(const ByteVectorMember& guid)
 void PostObjectRequest(Event& request, S32 handler)
 {
     if (Engine* engine = GetEngineInstance())
-        engine->Post(request, handler, 0, 0);
+        engine->Post(request, handler, 0);
 }
 
 // A made master is replicated to every session peer, its master role can be given and acquired,
@@ -671,7 +671,7 @@ private:
         player::inEvent::AcceptAddPlayerRequest accept;
         accept.sessionRefId = notice.sessionRefId;
         accept.playerId = session::KeyOf(guid);
-        engine->Post(accept, GetRefId(), 0, 0);
+        engine->Post(accept, GetRefId(), 0);
     }
     // The game's side of a host migration: it accepts its candidacy, acknowledges the election
     // (the new host renames its session "migrated") and restarts at once.
@@ -684,7 +684,7 @@ private:
         {
             session::inEvent::AcceptHostCandidacy accept;
             accept.sessionRefId = static_cast<const session::outEvent::Event&>(event).sessionRefId;
-            engine->Post(accept, GetRefId(), 0, 0);
+            engine->Post(accept, GetRefId(), 0);
         }
         else if (IsA<session::outEvent::HostElected>(event))
         {
@@ -703,10 +703,10 @@ private:
                 renamed.name.Set("migrated");
                 acknowledge.descriptor.Set(renamed);
             }
-            engine->Post(acknowledge, GetRefId(), 0, 0);
+            engine->Post(acknowledge, GetRefId(), 0);
             session::inEvent::Restart restart;
             restart.sessionRefId = elected.sessionRefId;
-            engine->Post(restart, GetRefId(), 0, 0);
+            engine->Post(restart, GetRefId(), 0);
         }
     }
 
@@ -812,7 +812,7 @@ public:
             create.sessionHandlerRefId = printer;
             if (!engine)
                 return Error("no engine");
-            engine->Post(create, printer, ++mTag, 0);
+            engine->Post(create, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "discover")
@@ -822,10 +822,10 @@ public:
             words >> requestId;
             LanManager_Network& lan = mProduct.GetNetwork().GetLanManager();
             if (lan.GetDiscoveryHandler() != printer &&
-                (lan::inEvent::PostSetDiscoveryHandler(printer, -1, 0, 0).HasFailed() ||
+                (lan::inEvent::SetLanDiscoveryHandler(printer, -1, 0).HasFailed() ||
                  !PumpUntil([&] { return lan.GetDiscoveryHandler() == printer; }, 5000)))
                 return Error("discovery handler");
-            if (lan::inEvent::PostDiscoverSession(printer, ++mTag, 0, requestId).HasFailed())
+            if (lan::inEvent::RequestLanDiscovery(requestId, printer, MakeCookie(++mTag, 0)).HasFailed())
                 return Error("discover");
             return true;
         }
@@ -857,13 +857,15 @@ public:
                 return Error("arguments");
             if (verb == "acceptticket")
             {
-                session::inEvent::PostAcceptTicketRequest(sessionRefId, peer, nullptr, printer, ++mTag, 0);
+                session::inEvent::PostAcceptTicketRequest(sessionRefId, peer, nullptr, printer,
+                                                          MakeCookie(++mTag, 0));
                 return true;
             }
             SessionKey target;
             for (U8 byte : bytes)
                 target.PushBack(byte);
-            session::inEvent::PostRequestTicketSessionId(0, peer, target, 0, nullptr, printer, ++mTag, 0);
+            session::inEvent::PostRequestTicketSessionId(0, peer, target, 0, nullptr, printer,
+                                                         MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "gcreate" || verb == "gdelete" || verb == "gaccept" || verb == "grefuse" ||
@@ -876,7 +878,7 @@ public:
             session::inEvent::RequestJoin join;
             join.ticket = gTicket;
             join.sessionHandlerRefId = printer;
-            engine->Post(join, printer, ++mTag, 0);
+            engine->Post(join, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "addplayer")
@@ -890,7 +892,7 @@ public:
             player.guid.Set(guid, 2);
             player::inEvent::RequestAddPlayer add;
             add.data.Set(player);
-            engine->Post(add, printer, ++mTag, 0);
+            engine->Post(add, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "move")
@@ -907,7 +909,7 @@ public:
                 move.sessionKey.PushBack(byte);
             move.sessionHandlerRefId = printer;
             move.confirm = confirm == "confirm";
-            engine->Post(move, printer, ++mTag, 0);
+            engine->Post(move, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "acceptgroup" || verb == "follow" || verb == "confirmticket")
@@ -919,7 +921,7 @@ public:
                 player::inEvent::AcceptFollowHost follow;
                 words >> follow.followId;
                 follow.sessionHandlerRefId = printer;
-                engine->Post(follow, printer, ++mTag, 0);
+                engine->Post(follow, printer, MakeCookie(++mTag, 0));
                 return true;
             }
             if (verb == "confirmticket")
@@ -931,12 +933,12 @@ public:
                 if (!ParseHex(id, bytes))
                     return Error("session id");
                 confirm.ticket.sessionId.Set(bytes.data(), U32(bytes.size()));
-                engine->Post(confirm, printer, ++mTag, 0);
+                engine->Post(confirm, printer, MakeCookie(++mTag, 0));
                 return true;
             }
             player::inEvent::AcceptJoinRequest accept;
             words >> accept.sessionRefId >> accept.requestId;
-            engine->Post(accept, printer, ++mTag, 0);
+            engine->Post(accept, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "refusegroup")
@@ -947,9 +949,8 @@ public:
             words >> sessionRefId >> requestId >> reason;
             if (!engine)
                 return Error("no engine");
-            player::inEvent::PostRefuseJoinRequest(sessionRefId, PeerDescriptor(), requestId,
-                                                   Vorn::String(reason.c_str()), NameId("REFUSED"), printer, ++mTag,
-                                                   0);
+            player::inEvent::PostRefuseJoinRequest(sessionRefId, PeerDescriptor(), requestId, reason.c_str(),
+                                                   NameId("REFUSED"), printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "acceptjoin")
@@ -958,7 +959,7 @@ public:
             words >> accept.sessionRefId >> accept.peerId;
             if (!engine)
                 return Error("no engine");
-            engine->Post(accept, printer, ++mTag, 0);
+            engine->Post(accept, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "forge")
@@ -995,7 +996,8 @@ public:
             attach.handlerRefId = printer;
             peerChannel::inEvent::Event& request =
                 verb == "attach" ? static_cast<peerChannel::inEvent::Event&>(attach) : detach;
-            PrintLine(verb + " " + std::to_string(engine->Post(request, printer, ++mTag, 0).GetCode()));
+            PrintLine(verb + " " +
+                      std::to_string(engine->Post(request, printer, MakeCookie(++mTag, 0)).GetCode()));
             return true;
         }
         if (verb == "send")
@@ -1027,14 +1029,15 @@ public:
                 transfer.sessionRefId = sessionRefId;
                 words >> transfer.host;
                 transfer.reason = "transfer";
-                engine->Post(transfer, printer, ++mTag, 0);
+                engine->Post(transfer, printer, MakeCookie(++mTag, 0));
                 return true;
             }
             if (verb == "kick")
             {
                 S32 peerId = -1;
                 words >> peerId;
-                session::inEvent::PostKick(sessionRefId, peerId, "Kicked", NameId("KICKED"), printer, ++mTag, 0);
+                session::inEvent::PostKick(sessionRefId, peerId, "Kicked", NameId("KICKED"), printer,
+                                           MakeCookie(++mTag, 0));
                 return true;
             }
             session::inEvent::Leave leave;
@@ -1046,7 +1049,7 @@ public:
                                    : dissolve;
             request.sessionRefId = sessionRefId;
             request.reason = verb.c_str();
-            engine->Post(request, printer, ++mTag, 0);
+            engine->Post(request, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "reach" || verb == "sendjoin")
@@ -1100,7 +1103,7 @@ public:
         duplicate.probability = 0.05f;
         duplicate.minCount = duplicate.maxCount = 1;
         for (Event* event : std::initializer_list<Event*>{&drop, &reorder, &duplicate})
-            if (!engine || engine->Post(*event, printer, ++mTag, 0).HasFailed())
+            if (!engine || engine->Post(*event, printer, MakeCookie(++mTag, 0)).HasFailed())
                 return false;
         return true;
     }
@@ -1132,7 +1135,7 @@ private:
             send.channelTypeId = kChannel;
             send.protocolEntryId = entry == "ordered" ? kOrdered : unreliable ? kUnreliable : kBroadcast;
             send.container.Set(message);
-            taken += engine->Post(send, printer, ++mTag, 0).HasSucceeded();
+            taken += engine->Post(send, printer, MakeCookie(++mTag, 0)).HasSucceeded();
         }
         PrintLine("sent " + std::to_string(taken));
         return true;
@@ -1207,7 +1210,7 @@ private:
         {
             group::inEvent::SetAddPeerRequestHandler watch;
             watch.handlerRefId = printer;
-            engine->Post(watch, printer, ++mTag, 0);
+            engine->Post(watch, printer, MakeCookie(++mTag, 0));
             if (verb == "gwatch")
                 return true;
             std::string name;
@@ -1215,7 +1218,7 @@ private:
             group::inEvent::Create create;
             create.descriptor.name.Set(name.c_str());
             create.groupHandlerRefId = printer;
-            engine->Post(create, printer, ++mTag, 0);
+            engine->Post(create, printer, MakeCookie(++mTag, 0));
             return true;
         }
         S32 first = 0;
@@ -1227,14 +1230,14 @@ private:
             request.sessionRefId = first;
             if (!ParsePeer(address, guid, request.peerDescriptor))
                 return Error("arguments");
-            engine->Post(request, printer, ++mTag, 0);
+            engine->Post(request, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "gaccept")
         {
             group::inEvent::AcceptAddPeerRequest accept;
             words >> accept.sessionRefId >> accept.requestId;
-            engine->Post(accept, printer, ++mTag, 0);
+            engine->Post(accept, printer, MakeCookie(++mTag, 0));
             return true;
         }
         if (verb == "grefuse")
@@ -1244,13 +1247,13 @@ private:
             words >> refuse.requestId >> reason;
             refuse.reason = reason.c_str();
             refuse.reasonId = NameId("REFUSED");
-            engine->Post(refuse, printer, ++mTag, 0);
+            engine->Post(refuse, printer, MakeCookie(++mTag, 0));
             return true;
         }
         group::inEvent::Delete remove;
         words >> remove.sessionRefId;
         remove.reason = "Delete";
-        engine->Post(remove, printer, ++mTag, 0);
+        engine->Post(remove, printer, MakeCookie(++mTag, 0));
         return true;
     }
 
@@ -1310,7 +1313,7 @@ private:
         {
             S32 word = -1;
             words >> word;
-            if (object::inEvent::PostScan(sessionRefId, word, printer, ++mTag, 0).HasFailed())
+            if (object::inEvent::PostScan(sessionRefId, word, printer, MakeCookie(++mTag, 0)).HasFailed())
                 return Error("scan");
             return true;
         }
@@ -1362,7 +1365,7 @@ private:
             create.handlerRefId = printer;
             gMasterKinds[++mTag] = replace;
             if (Engine* engine = GetEngineInstance())
-                engine->Post(create, printer, mTag, 0);
+                engine->Post(create, printer, MakeCookie(mTag, 0));
             return true;
         }
         const S32 objectRefId = FindObject(sessionRefId, guid);
@@ -1400,8 +1403,9 @@ private:
                 broadcast.entryId = kThingBroadcast;
                 unicast.entryId = kThingUnicast;
                 Engine* engine = GetEngineInstance();
-                if ((verb == "obroadcast" ? broadcast.container.Set(message) : unicast.container.Set(message)) &&
-                    engine && engine->Post(send, printer, 0, 0).HasSucceeded())
+                if ((verb == "obroadcast" ? broadcast.container.Set(message)
+                                          : unicast.container.Set(message)) &&
+                    engine && engine->Post(send, printer, 0).HasSucceeded())
                     ++sent;
             }
             PrintLine("osent " + verb.substr(1) + " " + std::to_string(sent));
@@ -1575,7 +1579,7 @@ int RunProgram(const Options& options)
             engine::SEngineParamInit init;
             init.natTraversal = true;
             init.punchClient = traversal;
-            SonvelInitEngine(init, printer.GetRefId(), 0, 0);
+            SonvelInitEngine(init, printer.GetRefId(), 0);
         }
         engine::SEngineParamStartUp parameters;
         std::strncpy(parameters.bindAddress, address.c_str(), sizeof(parameters.bindAddress) - 1);
@@ -1620,9 +1624,9 @@ int RunProgram(const Options& options)
         {
             engine::SEngineParamInit init;
             init.groupMode = true;
-            SonvelInitEngine(init, -1, 0, 0);
+            SonvelInitEngine(init, -1, 0);
         }
-        SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0, 0);
+        SonvelStartEngine(parameters, descriptor, printer.GetRefId(), 0);
         if (status == 0 &&
             !program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::RUNNING; }, 10000))
         {
@@ -1665,9 +1669,9 @@ int RunProgram(const Options& options)
                 }
                 program.Pump();
             }
-            SonvelStopEngine(-1, 0, 0);
+            SonvelStopEngine(-1, 0);
             program.PumpUntil([&] { return product->GetInitState() == Actor::SHUT_DOWN; }, 5000);
-            SonvelTerminateEngine(-1, 0, 0);
+            SonvelTerminateEngine(-1, 0);
             program.PumpUntil([&] { return product->GetState() == ProductSonvelImpl_Main::STOPPED; }, 5000);
         }
         if (punchClient)

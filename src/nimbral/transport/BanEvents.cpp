@@ -4,33 +4,34 @@
 
 namespace nimbral::sonvel::ban::inEvent
 {
-EResult PostAddIPAddress(const IpAddress& address, S32 duration, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostAddIPAddress(const IpAddress& address, S32 duration, S32 resultHandlerRefId,
+                         U64 userValue) noexcept
 {
     AddIPAddress request;
     request.address = address;
     request.duration = duration;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostAddPeer(const PeerDescriptor& peer, S32 duration, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostAddPeer(const PeerDescriptor& peer, S32 duration, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     AddPeer request;
     request.peerDescriptor.AssignFrom(peer);
     request.duration = duration;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostRemoveIPAddress(const IpAddress& address, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRemoveIPAddress(const IpAddress& address, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RemoveIPAddress request;
     request.address = address;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostRemovePeer(const PeerDescriptor& peer, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostRemovePeer(const PeerDescriptor& peer, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     RemovePeer request;
     request.peerDescriptor.AssignFrom(peer);
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace nimbral::sonvel::ban::inEvent

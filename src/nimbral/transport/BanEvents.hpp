@@ -60,9 +60,10 @@ public:
 };
 
 // Posting functions: each builds its request and posts it to the engine with the result handler
-// and cookie given; EngineNotCreated without an engine.
-EResult PostAddIPAddress(const IpAddress& address, S32 duration, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostAddPeer(const PeerDescriptor& peer, S32 duration, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRemoveIPAddress(const IpAddress& address, S32 replyTo, U32 tag, U32 userData) noexcept;
-EResult PostRemovePeer(const PeerDescriptor& peer, S32 replyTo, U32 tag, U32 userData) noexcept;
+// and the user value given; EngineNotCreated without an engine.
+EResult PostAddIPAddress(const IpAddress& address, S32 duration, S32 resultHandlerRefId,
+                         U64 userValue) noexcept;
+EResult PostAddPeer(const PeerDescriptor& peer, S32 duration, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemoveIPAddress(const IpAddress& address, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostRemovePeer(const PeerDescriptor& peer, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace nimbral::sonvel::ban::inEvent

@@ -94,6 +94,19 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     F32 probability = 0.0f;
 };
+
+// Entry functions: each builds its request with the given settings and posts it with the result
+// handler and the user value its answer carries back; Failed without an engine.
+EResult PostEnable(bool enable, S32 enableValue, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostApplyEmulatorPreset(S32 presetIndex, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDropSendPacket(F32 probability, S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDuplicateSendPacket(F32 probability, U32 minCount, U32 maxCount, S32 resultHandlerRefId,
+                                U64 userValue) noexcept;
+EResult PostReorderSendPacket(F32 probability, U32 minDelay, U32 maxDelay, bool dropOldestWhenFull,
+                              S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostDelaySendPacket(F32 probability, U32 minDelay, U32 maxDelay, bool dropOldestWhenFull,
+                            S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostUploadBandwidth(U32 bitsPerSecond, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace inEvent
 
 namespace outEvent

@@ -5,17 +5,17 @@
 
 namespace nimbral::sonvel::peer::inEvent
 {
-EResult PostSetNATType(S32 natType, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetNATType(S32 natType, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetNATType request;
     request.natType = natType;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 
-EResult PostSetRttHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept
+EResult PostSetRttHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     SetRttHandler request;
     request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, replyTo, tag, userData);
+    return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
 } // namespace nimbral::sonvel::peer::inEvent

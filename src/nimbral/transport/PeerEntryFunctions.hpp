@@ -4,13 +4,13 @@
 #include "nimbral/base/Types.hpp"
 
 // The posting functions of the peer manager's requests: each builds its request, posts it with
-// `replyTo` as result handler and the given tag and user data, and answers the posting's result
+// the result handler and the user value its answer carries back, and answers the posting's result
 // (Failed without an engine).
 namespace nimbral::sonvel::peer::inEvent
 {
 // The local peer's NAT type as the game's NAT detection classified it; the local peer descriptor
 // carries it from then on.
-EResult PostSetNATType(S32 natType, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetNATType(S32 natType, S32 resultHandlerRefId, U64 userValue) noexcept;
 // The handler that hears the round-trip times measured to the peers; -1 switches them off.
-EResult PostSetRttHandler(S32 handlerRefId, S32 replyTo, U32 tag, U32 userData) noexcept;
+EResult PostSetRttHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace nimbral::sonvel::peer::inEvent

@@ -157,6 +157,11 @@ class SetNATType : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetNATType, "nimbral::sonvel::peer::inEvent::SetNATType", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 type, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        natType = type;
+    }
     S32 natType = 0;
 };
 
@@ -166,6 +171,11 @@ class SetRttHandler : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetRttHandler, "nimbral::sonvel::peer::inEvent::SetRttHandler", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 handler, S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        handlerRefId = handler;
+    }
     S32 handlerRefId = -1;
 };
 } // namespace peer::inEvent

@@ -59,11 +59,8 @@ EResult PeerManager_Network::OnPingMultiple(const QOS::inEvent::PingMultiple& re
             first = pinged;
         auto* reply = NewObject<QOS::outEvent::PingReply>();
         if (reply)
-        {
-            reply->peer.AssignFrom(target);
-            reply->roundTripTime = QOS::outEvent::PingReply::NOT_ISSUED;
-            reply->SetCookie(request.GetCookie());
-        }
+            reply->Init(mCore, target, QOS::outEvent::PingReply::NOT_ISSUED, 0, nullptr, nullptr,
+                        request.GetCookie());
         const EResult posted = Post(reply, mQosHandler);
         if (posted.HasFailed())
             Log(LOG_QOS, LOG_ERROR,

@@ -66,11 +66,8 @@ void PingAgent::ManagePingRequests() noexcept
             {
                 auto* reply = NewObject<QOS::outEvent::PingReply>();
                 if (reply)
-                {
-                    reply->peer.AssignFrom(mPeer);
-                    reply->roundTripTime = QOS::outEvent::PingReply::TIMED_OUT;
-                    reply->SetCookie(request.reference);
-                }
+                    reply->Init(owner.mCore, mPeer, QOS::outEvent::PingReply::TIMED_OUT, 0, nullptr, nullptr,
+                                request.reference);
                 const EResult posted = owner.Post(reply, owner.mQosHandler);
                 if (posted.HasFailed())
                     owner.Log(LOG_QOS, LOG_ERROR,
@@ -158,42 +155,32 @@ bool PingAgent::HandlePingReply(PingPacket& reply) noexcept
                       { line << "PingAgent::HandlePingReply : too many session ids, reply refused."; });
             return false;
         }
-        auto* event = NewObject<QOS::outEvent::PingReply>();
-        if (!event)
-            return false;
+        ByteVector sessionIds[QOS::outEvent::PingReply::MAX_SESSION_IDS];
         for (U32 i = 0; i < count; ++i)
         {
             U8 length = 0;
             U8 bytes[255];
             if (!reply.stream.ReadU8(length) || !reply.stream.ReadBits(bytes, 8 * U32(length), false))
-            {
-                Event::Destroy(event);
                 return false;
-            }
             for (U32 b = 0; b < length; ++b)
-                event->sessionIds[i].PushBack(bytes[b]);
+                sessionIds[i].PushBack(bytes[b]);
             owner.Log(LOG_QOS, LOG_INFO,
                       [&](Vorn::String& line)
                       {
                           line << "PingAgent::HandlePingReply : (SessionId " << i << " : "
-                               << FormatHexBytes(event->sessionIds[i]) << ").";
+                               << FormatHexBytes(sessionIds[i]) << ").";
                       });
         }
         DataContainer* userData = nullptr;
         if (owner.ReadUserData(reply.stream, userData).HasFailed())
-        {
-            Event::Destroy(event);
             return false;
-        }
-        event->peer.AssignFrom(mPeer);
-        event->roundTripTime = roundTrip;
-        event->sessionCount = count;
+        auto* event = NewObject<QOS::outEvent::PingReply>();
+        if (event)
+            event->Init(owner.mCore, mPeer, roundTrip, count, sessionIds, userData, request.reference);
         if (userData)
-        {
-            event->userData.SetCopy(*userData);
             owner.DestroyUserData(userData);
-        }
-        event->SetCookie(request.reference);
+        if (!event)
+            return false;
         const EResult posted = owner.Post(event, owner.mQosHandler);
         if (posted.HasFailed())
             owner.Log(LOG_QOS, LOG_ERROR,

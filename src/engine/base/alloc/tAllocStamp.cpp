@@ -21,7 +21,7 @@ tAllocStamp::tAllocStamp(const char* type, const char* file, u32 line, const cha
 tAllocStamp::tAllocStamp(const tAllocStamp& other) noexcept
     : mType(other.mType), mFile(other.mFile), mLine(other.mLine), mContext(other.mContext), mSize(other.mSize)
 {
-    fSetUserString(other.mUserString != nullptr ? other.mUserString->c_str() : nullptr);
+    fSetUserString(other.fUserText());
 }
 
 tAllocStamp& tAllocStamp::operator=(const tAllocStamp& other) noexcept
@@ -33,7 +33,7 @@ tAllocStamp& tAllocStamp::operator=(const tAllocStamp& other) noexcept
         mLine = other.mLine;
         mContext = other.mContext;
         mSize = other.mSize;
-        fSetUserString(other.mUserString != nullptr ? other.mUserString->c_str() : nullptr);
+        fSetUserString(other.fUserText());
     }
     return *this;
 }
@@ -63,24 +63,25 @@ void tAllocStamp::fFreeUserString() noexcept
 
 void tAllocStamp::fSetUserString(const char* text) noexcept
 {
+    // The copy is made before the old text goes: the text may be this stamp's own.
+    std::string* copy = nullptr;
+    if (text != nullptr)
+    {
+        if (void* storage = tHeap::fInstance()->fAlloc(sizeof(std::string), fNoContext()))
+        {
+            try
+            {
+                copy = new (storage) std::string(text);
+            }
+            catch (const std::bad_alloc&)
+            {
+                tHeap::fInstance()->fFree(storage);
+            }
+        }
+    }
     fFreeUserString();
-    if (text == nullptr)
-    {
-        return;
-    }
-    void* storage = tHeap::fInstance()->fAlloc(sizeof(std::string), fNoContext());
-    if (storage == nullptr)
-    {
-        return;
-    }
-    try
-    {
-        mUserString = new (storage) std::string(text);
-    }
-    catch (const std::bad_alloc&)
-    {
-        tHeap::fInstance()->fFree(storage);
-    }
+    mBorrowedUserText = nullptr;
+    mUserString = copy;
 }
 
 template <typename tSink>
@@ -103,9 +104,9 @@ void tAllocStamp::fWriteLines(const char* indent, tSink&& sink) const
     {
         sink("%sContext: %s\n", indent, mContext);
     }
-    if (mUserString != nullptr)
+    if (const char* user = fUserText())
     {
-        sink("%sUserString: %s\n", indent, mUserString->c_str());
+        sink("%sUserString: %s\n", indent, user);
     }
 }
 

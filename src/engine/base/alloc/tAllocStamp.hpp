@@ -18,6 +18,19 @@ public:
     // built at run time (the name of a resource being loaded, say) is copied.
     tAllocStamp(const char* type, const char* file, u32 line, const char* context, u32 size,
                 const char* userText = nullptr) noexcept;
+    // The same with a user text the stamp only points at, for a stamp that lives no longer
+    // than its text (one heap call for a resource, whose path outlives it): no copy is made.
+    // Copies of the stamp copy the text.
+    struct tBorrowedText
+    {
+        const char* mText;
+    };
+    tAllocStamp(const char* type, const char* file, u32 line, const char* context, u32 size,
+                tBorrowedText userText) noexcept
+        : mType(type), mFile(file), mLine(line), mContext(context), mSize(size),
+          mBorrowedUserText(userText.mText)
+    {
+    }
     tAllocStamp(const tAllocStamp& other) noexcept;
     tAllocStamp& operator=(const tAllocStamp& other) noexcept;
     ~tAllocStamp();
@@ -44,8 +57,16 @@ public:
     u32 mSize;
     std::string* mUserString = nullptr;
 
+    // The user text, copied or pointed at; null when there is none.
+    const char* fUserText() const noexcept
+    {
+        return mUserString != nullptr ? mUserString->c_str() : mBorrowedUserText;
+    }
+
 private:
     void fFreeUserString() noexcept;
+
+    const char* mBorrowedUserText = nullptr;
     template <typename tSink>
     void fWriteLines(const char* indent, tSink&& sink) const;
 };

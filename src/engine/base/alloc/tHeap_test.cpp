@@ -52,6 +52,31 @@ TEST(AllocStamp, CopiesOwnTheirUserStrings)
     EXPECT_EQ(copy.mUserString, nullptr);
 }
 
+// A stamp that only points at its user text prints it like a copied one; its copies own a copy
+// that outlives the text.
+TEST(AllocStamp, ABorrowedUserTextIsCopiedByCopiesOnly)
+{
+    auto* text = new std::string("levels/one.sacb");
+    auto* borrowing =
+        new tAllocStamp("Resource", "depot.cpp", 7, "", 16, tAllocStamp::tBorrowedText{text->c_str()});
+    EXPECT_EQ(borrowing->mUserString, nullptr);
+    EXPECT_EQ(borrowing->fUserText(), text->c_str());
+    EXPECT_EQ(borrowing->fToString(""),
+              "Size: 16 bytes (0.00 mb)\nFile: depot.cpp\nLine: 7\nType: Resource\nContext: \n"
+              "UserString: levels/one.sacb\n");
+    tAllocStamp copy(*borrowing);
+    tAllocStamp assigned("", "", 0, "", 0);
+    assigned = *borrowing;
+    delete borrowing;
+    delete text;
+    ASSERT_NE(copy.fUserText(), nullptr);
+    EXPECT_STREQ(copy.fUserText(), "levels/one.sacb");
+    EXPECT_STREQ(assigned.fUserText(), "levels/one.sacb");
+    // Set from its own text, a stamp keeps that text.
+    copy.fSetUserString(copy.fUserText());
+    EXPECT_STREQ(copy.fUserText(), "levels/one.sacb");
+}
+
 TEST(Heap, GlobalHeapAndNamedAllocatorsExistOnce)
 {
     tHeap* heap = tHeap::fInstance();

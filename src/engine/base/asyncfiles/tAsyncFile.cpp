@@ -9,6 +9,7 @@
 #include "platform/kernel/StopRequest.hpp"
 #include "platform/thread/Thread.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -201,6 +202,51 @@ void tAsyncFile::fReadOnThread()
     fSetState(fStreamRead() ? cReadDone : cReadFailed);
 }
 
+bool tAsyncFile::fIsMergeableRead() const noexcept
+{
+    const u64 bytes = mRead.mBytesToRead;
+    return mParent && mWhole.mAlloc == nullptr && mRead.mCompressed == 0 && mRead.mDestination != nullptr &&
+           bytes != 0 && mRead.mCapacity == bytes && bytes <= tAsyncFileReaderQueue::cMergeBytes / 2 &&
+           mRead.mOffset <= mSize && bytes <= mSize - mRead.mOffset;
+}
+
+void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes)
+{
+    constexpr u64 cSector = tAsyncFileReaderQueue::cSectorSize;
+    fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
+    const tAsyncFile& parent = *parts[0]->mParent;
+    const u64 fileSize = parts[0]->mSize;
+    const u64 start = parts[0]->mRead.mOffset - parts[0]->mRead.mOffset % cSector;
+    u64 end = start;
+    for (u32 i = 0; i < count; ++i)
+    {
+        end = std::max(end, parts[i]->mRead.mOffset + parts[i]->mRead.mBytesToRead);
+    }
+    u64 readSize = std::min((end - start + cSector - 1) / cSector * cSector, bytes);
+    // No more than the file holds: a read past its end would take one more call to find it.
+    if (readSize > fileSize - start)
+    {
+        readSize = fileSize - start;
+    }
+    const std::size_t got = parent.mFile.fReadAt(block, static_cast<std::size_t>(readSize), start);
+    parts[0]->mQueue->fCountSystemRead();
+    for (u32 i = 0; i < count; ++i)
+    {
+        tAsyncFile& part = *parts[i];
+        const u64 from = part.mRead.mOffset - start;
+        if (from + part.mRead.mBytesToRead > got)
+        {
+            // Not delivered (a file cut short since it was opened): read as if on its own.
+            part.fReadOnThread();
+            continue;
+        }
+        std::memcpy(part.mRead.mDestination, block + from, part.mRead.mBytesToRead);
+        part.mLastWriteTime = parent.mLastWriteTime;
+        // The owner may let the part go from here on.
+        part.fSetState(cReadDone);
+    }
+}
+
 bool tAsyncFile::fStreamRead()
 {
     constexpr u64 cBlock = tAsyncFileReaderQueue::cBlockSize;
@@ -245,6 +291,7 @@ bool tAsyncFile::fStreamRead()
         const u64 valid = (rest < cBlock ? rest : cBlock) - skip;
         // The last block of the file ends short of its sector: only the valid bytes must come.
         const std::size_t got = file.fReadAt(block, static_cast<std::size_t>(readSize), blockStart);
+        mQueue->fCountSystemRead();
         if (got < skip + valid)
         {
             return false;

@@ -92,6 +92,13 @@ public:
     // On the reader thread.
     virtual void fOpenOnThread();
     virtual void fReadOnThread();
+    // Whether the pending read is a plain read of a part of an opened file that the reader may
+    // serve together with its neighbours.
+    bool fIsMergeableRead() const noexcept;
+    // Serves the pending reads of parts of one opened file, sorted by offset and lying within
+    // `bytes` of the first part's sector, with one read into `block`; parts it could not deliver
+    // are read on their own.
+    static void fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* block, u64 bytes);
     // Block the calling thread until the open or the read is no longer pending, or until the
     // program is asked to stop (the request may then still be pending).
     void fBlockUntilOpened() const noexcept;

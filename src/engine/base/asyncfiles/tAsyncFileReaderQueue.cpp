@@ -4,6 +4,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Ekr
@@ -145,7 +146,7 @@ bool tAsyncFileReaderQueue::fProcessOne()
         }
         if (at.mReads.fPop(request))
         {
-            request->fReadOnThread();
+            fServeRead(at.mReads, request);
             tAsyncFile::fSignalProgress();
             return true;
         }
@@ -186,8 +187,70 @@ bool tAsyncFileReaderQueue::fReprioritizeOne(u32 level)
     return true;
 }
 
+void tAsyncFileReaderQueue::fServeRead(tFileRequestQueue& queue, tAsyncFile* request)
+{
+    if (!request->fIsMergeableRead())
+    {
+        request->fReadOnThread();
+        return;
+    }
+    if (!mBatch)
+    {
+        mBatch.reset(new tAsyncFile*[cMergeCount]);
+        mMergeBlock.reset(new u8[cMergeBytes]);
+    }
+    tAsyncFile** batch = mBatch.get();
+    u32 count = 0;
+    batch[count++] = request;
+    tAsyncFile* next = nullptr;
+    while (count < cMergeCount && queue.fPop(next))
+    {
+        if (!next->fIsMergeableRead() || next->mParent != request->mParent)
+        {
+            queue.mHeld = next;
+            break;
+        }
+        batch[count++] = next;
+    }
+    std::stable_sort(batch, batch + count,
+                     [](const tAsyncFile* a, const tAsyncFile* b)
+                     { return a->mRead.mOffset < b->mRead.mOffset; });
+    // Runs of neighbours: each next part starts within a sector of the run's end, and the run
+    // from its first sector to its end fits the merge block.
+    for (u32 first = 0; first < count;)
+    {
+        const u64 start = batch[first]->mRead.mOffset - batch[first]->mRead.mOffset % cSectorSize;
+        u64 end = batch[first]->mRead.mOffset + batch[first]->mRead.mBytesToRead;
+        u32 last = first + 1;
+        for (; last < count; ++last)
+        {
+            const tAsyncFile::tReadDesc& read = batch[last]->mRead;
+            const u64 partEnd = std::max(end, read.mOffset + read.mBytesToRead);
+            if (read.mOffset > end + cSectorSize || partEnd - start > cMergeBytes)
+            {
+                break;
+            }
+            end = partEnd;
+        }
+        if (last - first == 1)
+        {
+            batch[first]->fReadOnThread();
+        }
+        else
+        {
+            tAsyncFile::fReadPartsOnThread(batch + first, last - first, mMergeBlock.get(), cMergeBytes);
+        }
+        first = last;
+    }
+}
+
 bool tAsyncFileReaderQueue::fTakeOut(tFileRequestQueue& queue, tAsyncFile* request)
 {
+    if (queue.mHeld == request)
+    {
+        queue.mHeld = nullptr;
+        return true;
+    }
     if (queue.mPending.fRemove(request))
     {
         return true;

@@ -6,6 +6,12 @@
 // raised to a more urgent level. Each inbox is a lock-free ring with one producer thread, sized
 // by the "Resources_Max*" settings; when it is full, requests wait in a locked overflow behind
 // it, so a burst of requests grows the queue and nothing is lost or blocked.
+//
+// Plain reads of parts of one opened file (package entries) queued one after another at a
+// level are served together: the reader takes them out, sorts them by offset and reads each
+// run of neighbours (gaps of at most a sector, up to `cMergeBytes`) with one call into the
+// system, copying each part's bytes to its own destination. A part that the one call could not
+// deliver is read again on its own, so each part ends as its own read would have.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/workers/tEventThread.hpp"
@@ -73,6 +79,13 @@ public:
     u8* fBlockBuffer() noexcept { return mBlock.get(); }
     tInflateWindow& fInflateWindow() noexcept { return *mInflateWindow; }
 
+    // The most bytes and parts one merged read takes.
+    static constexpr u32 cMergeBytes = 0x40000;
+    static constexpr u32 cMergeCount = 512;
+    // The calls into the system that read file data, made so far by this reader.
+    u64 fSystemReadCount() const noexcept { return mSystemReads.load(std::memory_order_relaxed); }
+    void fCountSystemRead() noexcept { mSystemReads.fetch_add(1, std::memory_order_relaxed); }
+
 protected:
     void fProcess() override;
 
@@ -84,12 +97,23 @@ private:
         tFileRequestQueue(u32 capacity) : mInbox(capacity), mPending(capacity) {}
         bool fPop(tAsyncFile*& request) noexcept
         {
+            if (mHeld != nullptr)
+            {
+                request = mHeld;
+                mHeld = nullptr;
+                return true;
+            }
             return mPending.fPopFront(request) || mInbox.fPop(request);
         }
-        bool fHasWork() const noexcept { return mPending.fCount() != 0 || !mInbox.fIsEmpty(); }
+        bool fHasWork() const noexcept
+        {
+            return mHeld != nullptr || mPending.fCount() != 0 || !mInbox.fIsEmpty();
+        }
 
         tFileRequestInbox mInbox;
         tRingBuffer<tAsyncFile*> mPending;
+        // Taken out while gathering parts to merge and not mergeable: served next.
+        tAsyncFile* mHeld = nullptr;
     };
 
     struct tFileReaderLevel
@@ -113,11 +137,17 @@ private:
     bool fProcessOne();
     bool fReprioritizeOne(u32 level);
     static bool fTakeOut(tFileRequestQueue& queue, tAsyncFile* request);
+    // Serves a read taken out of the queue, with the mergeable parts queued behind it.
+    void fServeRead(tFileRequestQueue& queue, tAsyncFile* request);
 
     u32 mLevelCount;
     std::unique_ptr<std::unique_ptr<tFileReaderLevel>[]> mLevels;
     tFileRequestInbox mDeleteInbox;
     std::unique_ptr<u8[]> mBlock;
     std::unique_ptr<tInflateWindow> mInflateWindow;
+    // The block a merged read lands in (made at the first merge) and the parts being merged.
+    std::unique_ptr<u8[]> mMergeBlock;
+    std::unique_ptr<tAsyncFile*[]> mBatch;
+    std::atomic<u64> mSystemReads{0};
 };
 } // namespace Ekr

@@ -1,6 +1,7 @@
 #include "engine/base/asyncfiles/tAsyncFileReaderQueue.hpp"
 
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
+#include "engine/base/asyncfiles/tHeldReader_test.hpp"
 #include "engine/base/debug/tLogCapture.hpp"
 #include "engine/base/devvars/tScopedDevVar_test.hpp"
 #include "engine/base/files/tTempFolder_test.hpp"
@@ -557,5 +558,90 @@ TEST_F(AsyncFileOnDisk, DamagedOrShortCompressedDataFailsTheRead)
         EXPECT_EQ(log.fText().find("Error decompressing game resources") != std::string::npos, at.mLogged)
             << log.fText();
     }
+}
+} // namespace Ekr
+
+namespace Ekr
+{
+namespace
+{
+struct tPart
+{
+    u64 mOffset;
+    u32 mBytes;
+};
+
+// Queues a plain read of each part at level 2, into a string of its own in `out`.
+template <std::size_t tCount>
+std::vector<tAsyncFilePtr> fQueueParts(tAsyncFile& file, const tPart (&parts)[tCount],
+                                       std::vector<std::string>& out)
+{
+    out.reserve(tCount);
+    std::vector<tAsyncFilePtr> reads;
+    for (const tPart& part : parts)
+    {
+        out.emplace_back(part.mBytes, '\0');
+        reads.push_back(tAsyncFile::fCreateRead(file, part.mOffset));
+        reads.back()->fRead({out.back().data(), part.mBytes, 0, part.mBytes, part.mOffset, 0}, 2);
+    }
+    return reads;
+}
+} // namespace
+
+// Parts of one file queued together are read in runs of neighbours, one call each; every part
+// gets exactly its own bytes, including one that overlaps another and one ending at the end of
+// a file whose size is no multiple of a sector.
+TEST_F(AsyncFileOnDisk, QueuedNeighbouringPartsAreReadTogether)
+{
+    const std::string text = fNoise(50000 + 1234, 11);
+    fWriteRaw("pak.bin", text);
+    const u64 size = text.size();
+    // Sorted by offset: [0, 4010) one run (gaps under a sector), 9000 alone (4990 past the run's
+    // end), then two parts within 3000 of each other up to the end of the file.
+    const tPart parts[] = {{150, 300}, {9000, 20}, {100, 50},         {size - 77, 77},
+                           {4000, 10}, {120, 40},  {size - 3000, 100}};
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("pak.bin"), 1, mQueue.get());
+    file->fBlockUntilOpened();
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+
+    tHeldReader held(*mQueue);
+    std::vector<std::string> out;
+    const std::vector<tAsyncFilePtr> reads = fQueueParts(*file, parts, out);
+    const u64 before = mQueue->fSystemReadCount();
+    held.fRelease();
+    for (std::size_t i = 0; i < reads.size(); ++i)
+    {
+        reads[i]->fBlockUntilReadDone();
+        EXPECT_EQ(reads[i]->fState(), tAsyncFile::cReadDone) << i;
+        EXPECT_TRUE(out[i] == text.substr(parts[i].mOffset, parts[i].mBytes)) << i;
+        EXPECT_EQ(reads[i]->fLastWriteTime(), file->fLastWriteTime()) << i;
+    }
+    EXPECT_EQ(mQueue->fSystemReadCount() - before, 3u) << "one call per run instead of seven";
+}
+
+// A file cut short after it was opened: the one call delivers the first part only, and each
+// part it could not deliver is read on its own and fails as that read would.
+TEST_F(AsyncFileOnDisk, PartsAMergedReadCannotDeliverFailAlone)
+{
+    const std::string text = fNoise(6000, 12);
+    fWriteRaw("cut.bin", text);
+    const tAsyncFilePtr file = tAsyncFile::fOpen(tFilePathPtr("cut.bin"), 1, mQueue.get());
+    file->fBlockUntilOpened();
+    ASSERT_EQ(file->fState(), tAsyncFile::cOpened);
+    std::filesystem::resize_file(mFolder + "/cut.bin", 3200);
+
+    tHeldReader held(*mQueue);
+    const tPart parts[] = {{100, 50}, {3000, 500}, {5950, 50}};
+    std::vector<std::string> out;
+    const std::vector<tAsyncFilePtr> reads = fQueueParts(*file, parts, out);
+    held.fRelease();
+    for (const tAsyncFilePtr& read : reads)
+    {
+        read->fBlockUntilReadDone();
+    }
+    EXPECT_EQ(reads[0]->fState(), tAsyncFile::cReadDone);
+    EXPECT_TRUE(out[0] == text.substr(100, 50));
+    EXPECT_EQ(reads[1]->fState(), tAsyncFile::cReadFailed);
+    EXPECT_EQ(reads[2]->fState(), tAsyncFile::cReadFailed);
 }
 } // namespace Ekr

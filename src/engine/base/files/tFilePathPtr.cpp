@@ -198,14 +198,14 @@ tFilePathPtr tFilePathPtr::fMakeRelative(const tFilePathPtr& path, const tFilePa
     return tFilePathPtr(text.substr(prefix.size() + 1), platform);
 }
 
-tFilePathPtr tFilePathPtr::fParentDirectory(u32 levels, u32 platform) const noexcept
+std::string_view tFilePathPtr::fParentDirectoryText(u32 levels, u32 platform) const noexcept
 {
     const char separator = fPlatformPathSeparator(platform);
     const std::string_view text = fView();
     std::size_t p = text.rfind(separator);
     if (p == std::string_view::npos)
     {
-        return tFilePathPtr();
+        return {};
     }
     // A trailing separator marks no level of its own.
     s64 remaining = static_cast<s64>(levels) - (p != text.size() - 1 ? 1 : 0);
@@ -219,13 +219,15 @@ tFilePathPtr tFilePathPtr::fParentDirectory(u32 levels, u32 platform) const noex
     }
     if (remaining > 0 || text[p] != separator)
     {
-        return tFilePathPtr();
+        return {};
     }
-    if (p == 0)
-    {
-        return tFilePathPtr(cNoNormalize, "/");
-    }
-    return tFilePathPtr(cNoNormalize, text.substr(0, p));
+    return p == 0 ? std::string_view("/") : text.substr(0, p);
+}
+
+tFilePathPtr tFilePathPtr::fParentDirectory(u32 levels, u32 platform) const noexcept
+{
+    const std::string_view text = fParentDirectoryText(levels, platform);
+    return text.empty() ? tFilePathPtr() : tFilePathPtr(cNoNormalize, text);
 }
 
 void tFilePathPtr::fNormalizeForPc() noexcept

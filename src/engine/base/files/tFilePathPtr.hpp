@@ -95,6 +95,8 @@ public:
         return fParentDirectory(1, platform);
     }
     tFilePathPtr fParentDirectory(u32 levels, u32 platform) const noexcept;
+    // The text of `fParentDirectory`, without interning it; empty when there is none.
+    std::string_view fParentDirectoryText(u32 levels = 1, u32 platform = cCurrentPlatform) const noexcept;
 
     // Re-interns the text normalised for the PC; a null handle stays null.
     void fNormalizeForPc() noexcept;

@@ -77,10 +77,10 @@ void tMallocHeap::fOutOfMemory(const char* operation, u32 size, const tAllocStam
         text.fAppend("\nSize: ");
         text.fAppendInt(stamp.mSize);
     }
-    if (stamp.mUserString != nullptr)
+    if (const char* user = stamp.fUserText())
     {
         text.fAppend("\nUser String: ");
-        text.fAppend(*stamp.mUserString);
+        text.fAppend(user);
     }
     fFatalError(text.fCStr());
 }

@@ -1,5 +1,7 @@
 #include "engine/gfx/canvas/tCanvas.hpp"
 
+#include "engine/script/tScriptFunction.hpp"
+
 namespace Ekr::Gui
 {
 void tCanvas::fTick(f32 time)
@@ -90,6 +92,47 @@ void tCanvasFrame::fTick(f32 time)
     {
         child.fNative()->fTick(time);
     }
+}
+
+bool tCanvasFrame::fHandleCanvasEvent(const tCanvasEvent& event)
+{
+    // A handler may change the tree: walk a copy.
+    const tGrowableArray<tCanvasRef> children = mChildren;
+    for (const tCanvasRef& child : children)
+    {
+        if (child.fNative() == nullptr)
+        {
+            continue;
+        }
+        const tScriptObject& script = child.fScriptObject();
+        if (script.fIsNull())
+        {
+            if (child.fNative()->fHandleCanvasEvent(event))
+            {
+                return true;
+            }
+            continue;
+        }
+        if (!script.fIsLive())
+        {
+            continue;
+        }
+        const tScriptFunction handler(script, "HandleCanvasEvent");
+        tScriptObject result;
+        if (handler.fIsNull() || !handler.fEvaluate(result, event.mScriptEvent))
+        {
+            continue;
+        }
+        SQBool handled = SQFalse;
+        sq_pushobject(handler.fVm(), result.fGetObject());
+        sq_tobool(handler.fVm(), -1, &handled);
+        sq_pop(handler.fVm(), 1);
+        if (handled != SQFalse)
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 f32 tText::fSetText(const std::string& text, f32 wrapWidth)

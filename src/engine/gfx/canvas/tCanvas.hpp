@@ -23,6 +23,14 @@ namespace Gui
 {
 class tCanvasFrame;
 
+// An event raised on the canvas tree (an invitation accepted, the controls changed): its id and
+// the event as scripts receive it, a "LogicEvent" instance that the sender makes.
+struct tCanvasEvent
+{
+    u32 mId = 0;
+    tScriptObject mScriptEvent;
+};
+
 class tCanvas : public tRefCounter
 {
 public:
@@ -49,6 +57,9 @@ public:
     // Adds the canvas's draw items to the target; a frame draws its visible children in order.
     // A hidden canvas is not asked.
     virtual void fDraw(tCanvasDrawTarget& target) const { (void)target; }
+
+    // Offers the canvas an event; true when it handled it. A plain canvas handles none.
+    virtual bool fHandleCanvasEvent(const tCanvasEvent& event) { return (void)event, false; }
 
     // Asks the canvas's frame to drop it at the frame's next tick.
     void fMarkForRemoval() noexcept { mRemove = 1; }
@@ -91,6 +102,10 @@ public:
 
     // Drops the children marked for removal, then ticks the others.
     void fTick(f32 time) override;
+    // Offers the event to the children in order until one handles it: a child a script holds
+    // through its script method "HandleCanvasEvent" (none: not handled), with the event's script
+    // form, whose result counts as a truth value; any other child natively.
+    bool fHandleCanvasEvent(const tCanvasEvent& event) override;
     void fDraw(tCanvasDrawTarget& target) const override;
 
 private:

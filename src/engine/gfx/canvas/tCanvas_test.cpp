@@ -39,6 +39,42 @@ TEST(CanvasFrame, AChildMovesBetweenFramesAndKeepsItsPlaceOnce)
     EXPECT_EQ(second.fChildCount(), 1u);
 }
 
+// A canvas that records the events offered to it and handles those of one id.
+class tListener : public tCanvas
+{
+public:
+    explicit tListener(u32 handledId) : mHandledId(handledId) {}
+    bool fHandleCanvasEvent(const tCanvasEvent& event) override
+    {
+        mSeen.push_back(event.mId);
+        return event.mId == mHandledId;
+    }
+
+    u32 mHandledId;
+    std::vector<u32> mSeen;
+};
+
+// Events go down the tree in child order and stop at the first canvas that handles them.
+TEST(CanvasFrame, AnEventStopsAtTheFirstChildThatHandlesIt)
+{
+    tCanvasFrame root;
+    tCanvasFramePtr layer(new tCanvasFrame);
+    const tRefCounterPtr<tListener> inner(new tListener(7));
+    const tRefCounterPtr<tListener> after(new tListener(8));
+    root.fAddChild(new tCanvas);
+    root.fAddChild(layer.fGetRawPtr());
+    layer->fAddChild(inner.fGetRawPtr());
+    root.fAddChild(after.fGetRawPtr());
+
+    EXPECT_TRUE(root.fHandleCanvasEvent({7, {}}));
+    EXPECT_EQ(inner->mSeen, std::vector<u32>{7});
+    EXPECT_TRUE(after->mSeen.empty()) << "handled before it";
+    EXPECT_TRUE(root.fHandleCanvasEvent({8, {}}));
+    EXPECT_FALSE(root.fHandleCanvasEvent({9, {}}));
+    EXPECT_EQ(after->mSeen, (std::vector<u32>{8, 9}));
+    EXPECT_FALSE(tCanvasFrame().fHandleCanvasEvent({7, {}})) << "no children";
+}
+
 TEST(CanvasFrame, AMarkedChildLeavesAtTheNextTickUnticked)
 {
     tCanvasFrame frame;

@@ -132,6 +132,7 @@ TEST_F(RenderState, AdaptingToThePass)
     };
     const tCase cases[] = {
         {"kind 9 is additive without depth writes", {0x50, 0, 0x21, 0, 0}, 9, 0, {0x14, 0, 0, 0, 0}},
+        {"kind 9 on depth writes alone", {0x40, 0, 0x21, 0, 0}, 9, 0, {0x4, 0, 0, 0, 0}},
         {"kind 1 drops colour writes and ignores the fill", {0x50, 0, 0, 0, 0}, 1, 2, {0x40, 0, 0, 0, 0}},
         {"kind 8 changes nothing", {0x150, 7, 0x32, 1, 2}, 8, 1, {0x150, 7, 0x32, 1, 2}},
         {"kinds 0 and 4 drop depth writes", {0x70, 0, 0, 0, 0}, 4, 0, {0x30, 0, 0, 0, 0}},

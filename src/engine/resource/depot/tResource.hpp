@@ -197,6 +197,8 @@ private:
     // changes), so that queueing it does not search the queues.
     u8 mInLoadQueue = 0;
     eLoadFailure mLoadFailure = eLoadFailure::cNone;
+    // Where the resource was last put in its queue: looked at first when it leaves the queue.
+    u32 mQueueSlot = 0;
     tOnLoadComplete mOnLoadComplete;
     tPriorityChanged mOnPriorityChanged;
     tResourceLoader* mLoader = nullptr;

@@ -43,8 +43,7 @@ void fRegisterQueryLoadedReports()
 // Whether the path's folder begins with the mark or holds a folder whose name begins with it.
 bool fIsInMarkedFolder(const tFilePathPtr& path, char mark)
 {
-    const tFilePathPtr folder = path.fParentDirectory();
-    const std::string_view text = folder.fView();
+    const std::string_view text = path.fParentDirectoryText();
     if (text.empty())
     {
         return false;
@@ -226,6 +225,7 @@ void tResourceDepot::fEnqueue(tResource& resource)
         return;
     }
     tQueue& queue = mQueues[resource.fLoadPriority()];
+    resource.mQueueSlot = queue.mResources.fCount();
     queue.mResources.fPushBack(&resource);
     resource.mInLoadQueue = 1;
     ++queue.mQueuedTotal;
@@ -239,12 +239,21 @@ bool tResourceDepot::fDequeue(tResource& resource)
         return false;
     }
     tGrowableArray<tResource*>& queue = mQueues[priority].mResources;
-    tResource** found = queue.fFind(&resource);
+    // The slot it was put in holds it unless an ordered erase in front of it moved it.
+    const u32 slot = resource.mQueueSlot;
+    tResource** found =
+        slot < queue.fCount() && queue[slot] == &resource ? &queue[slot] : queue.fFind(&resource);
     if (found == nullptr)
     {
         return false;
     }
-    queue.fErase(static_cast<u32>(found - queue.fBegin()));
+    const u32 index = static_cast<u32>(found - queue.fBegin());
+    queue.fErase(index);
+    if (index < queue.fCount())
+    {
+        // The last entry took its place.
+        queue[index]->mQueueSlot = index;
+    }
     resource.mInLoadQueue = 0;
     return true;
 }

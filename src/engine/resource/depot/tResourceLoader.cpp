@@ -47,6 +47,7 @@ void tResourceLoader::fFreeBuffer() noexcept
 
 tAllocStamp tResourceLoader::fMakeAllocStamp(const char* file, u32 line, u32 bytes) const noexcept
 {
-    return tAllocStamp("Resource", file, line, "", bytes, mResource->fId().mPath.fCStr());
+    return tAllocStamp("Resource", file, line, "", bytes,
+                       tAllocStamp::tBorrowedText{mResource->fId().mPath.fCStr()});
 }
 } // namespace Ekr

@@ -24,7 +24,8 @@ void* fAllocWholeFile(u64 size, const tFilePathPtr& path)
 {
     const u32 bytes = static_cast<u32>(size);
     return tResourceMemoryProvider::fInstance().fAlloc(
-        bytes, tAllocStamp("Resource", __FILE__, __LINE__, "", bytes, path.fCStr()));
+        bytes,
+        tAllocStamp("Resource", __FILE__, __LINE__, "", bytes, tAllocStamp::tBorrowedText{path.fCStr()}));
 }
 
 void fFreeWholeFile(void* block)

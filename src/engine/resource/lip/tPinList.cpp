@@ -8,7 +8,9 @@ template <typename tHandle>
 bool fPinHandle(tGrowableArray<u32>& list, tHandle&& handle, u32& id) noexcept
 {
     id = handle.fId();
-    if (list.fPushBack(id) == nullptr)
+    // Files hold a few texts each: room for them at the first, not one growth per text.
+    constexpr u32 cFirstRoom = 8;
+    if ((list.fCapacity() == 0 && !list.fReserve(cFirstRoom)) || list.fPushBack(id) == nullptr)
     {
         return false;
     }

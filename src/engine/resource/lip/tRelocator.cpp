@@ -212,6 +212,10 @@ private:
 
     u8* mBlock;
     u64 mSize;
+    // The record types the walk treats apart, looked up once per image.
+    const tClassDescriptor* mHullType = &Rtti::fDescriptorOf<tConvexHull>();
+    const tClassDescriptor* mStringType = &Rtti::fDescriptorOf<Str>();
+    const tClassDescriptor* mPathType = &Rtti::fDescriptorOf<Path>();
     tKnownClass mKnown[cKnownClasses];
     u32 mNextKnown = 0;
     tWalkArrays mArrays;
@@ -295,7 +299,7 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
         }
         else
         {
-            mTasks.fSetCount(mTasks.fCount() - 1);
+            mTasks.fErase(mTasks.fCount() - 1);
         }
         const tLoadResult result = fStep(task);
         if (result != tLoadResult::cOk)
@@ -376,14 +380,14 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
     {
         return tLoadResult::cOutOfMemory;
     }
-    if (type == &Rtti::fDescriptorOf<tConvexHull>() && mHulls.fEmplaceBack(offset) == nullptr)
+    if (type == mHullType && mHulls.fEmplaceBack(offset) == nullptr)
     {
         return tLoadResult::cOutOfMemory;
     }
-    if (type == &Rtti::fDescriptorOf<Str>() || type == &Rtti::fDescriptorOf<Path>())
+    if (type == mStringType || type == mPathType)
     {
         // Interned once the walk is done; its pointer to the text record is walked below.
-        tGrowableArray<u32>& fields = type == &Rtti::fDescriptorOf<Str>() ? mStringFields : mPathFields;
+        tGrowableArray<u32>& fields = type == mStringType ? mStringFields : mPathFields;
         if (fields.fEmplaceBack(offset) == nullptr)
         {
             return tLoadResult::cOutOfMemory;

@@ -30,15 +30,28 @@ tFilePackage* tFilePackageResourceProvider::fFindPackage(const tFilePathPtr& pat
 
 tResourceLoader* tFilePackageResourceProvider::fCreateLoader(tResource& resource)
 {
-    u32 index = 0;
-    const tFilePackage* package = fFindPackage(resource.fId().mPath, index);
+    const tFilePathPtr& path = resource.fId().mPath;
+    u32 index = mFound.mIndex;
+    const bool found =
+        mFound.mPackage != nullptr && mFound.mPath == path && mFound.mPackage->fHeader() != nullptr;
+    const tFilePackage* package = found ? mFound.mPackage : fFindPackage(path, index);
+    fForgetFound();
     return package != nullptr ? package->fCreateEntryLoader(resource, index) : nullptr;
 }
 
 bool tFilePackageResourceProvider::fFileExists(const tFilePathPtr& path)
 {
+    if (gPackFileNever)
+    {
+        return false;
+    }
     u32 index = 0;
-    return !gPackFileNever && fFindPackage(path, index) != nullptr;
+    tFilePackage* package = fFindPackage(path, index);
+    if (package != nullptr)
+    {
+        mFound = {path, package, index};
+    }
+    return package != nullptr;
 }
 
 void tFilePackageResourceProvider::fGatherResources(bool recursive, const tGatherCallback& callback,
@@ -93,6 +106,7 @@ void tFilePackageResourceProvider::fAddPackage(const tFilePackagePtr& package, b
     {
         return;
     }
+    fForgetFound();
     mPackages.fPushBack(package);
     const lip::tFilePackageFile* header = package->fHeader();
     if (!publish || header == nullptr)
@@ -114,6 +128,7 @@ void tFilePackageResourceProvider::fAddPackage(const tFilePackagePtr& package, b
 
 void tFilePackageResourceProvider::fRemovePackage(const tFilePackage& package)
 {
+    fForgetFound();
     for (u32 i = 0; i < mPackages.fCount(); ++i)
     {
         if (mPackages[i].fGetRawPtr() == &package)

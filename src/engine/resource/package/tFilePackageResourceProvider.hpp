@@ -32,7 +32,18 @@ public:
     u32 fPackageCount() const noexcept { return mPackages.fCount(); }
 
 private:
+    // The entry the last existence test found: the depot makes a resource right after the test
+    // says yes, and its loader then takes the entry without a second search.
+    struct tFound
+    {
+        tFilePathPtr mPath;
+        tFilePackage* mPackage = nullptr;
+        u32 mIndex = 0;
+    };
+    void fForgetFound() noexcept { mFound = {}; }
+
     tGrowableArray<tFilePackagePtr> mPackages;
+    tFound mFound;
 };
 
 // Opens the package folder + name through the depot, waits for its header and hands it to

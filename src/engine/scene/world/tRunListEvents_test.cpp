@@ -173,7 +173,8 @@ TEST_F(RunListEventsWorkers, PostingAndUnsubscribingFromOtherThreadsWhileListsRu
         posters.emplace_back(
             [&]
             {
-                while (!stop.load())
+                // Each poster posts at least once, even when the frames end before it is scheduled.
+                do
                 {
                     fRunListPostCall(cRunListEffectsMT, [&](f32) { ran.fetch_add(1); });
                     tCounter counter;
@@ -181,7 +182,7 @@ TEST_F(RunListEventsWorkers, PostingAndUnsubscribingFromOtherThreadsWhileListsRu
                     fRunListSubscribeOnce(cRunListCoRenderMT, &counter.mDelegate);
                     std::this_thread::yield();
                     // Dies here: taken out of every signal under its lock.
-                }
+                } while (!stop.load());
             });
     }
     for (u32 frame = 0; frame < 200; ++frame)

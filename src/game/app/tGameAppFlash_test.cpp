@@ -1,0 +1,124 @@
+#include "game/app/tGameApp.hpp"
+
+#include "engine/ui/tFuiDataStore.hpp"
+#include "game/app/tGameAppOnRoot_test.hpp"
+#include "game/multiplayer/tOZMNetwork.hpp"
+
+namespace Gav
+{
+namespace
+{
+// The UI starts the level the front-end player chose, or the game the lobby holds; the chosen
+// level's key is its row's name in the level tables.
+class GameAppStartGame : public tGameAppOnRoot
+{
+protected:
+    void SetUp() override
+    {
+        // Tables 0 to 6 hold a row each; table 7, the campaign, three.
+        std::string source;
+        for (const char* name : {"FrontEnd", "HeadToHead", "Offense", "Survival", "MiniGame", "Dev", "War"})
+        {
+            source += std::string("[table ") + name + "]\nrow | Tags:s[]\nonly |\n";
+        }
+        source += "[table Campaign]\nrow | Tags:s[]\nlevel_a |\nlevel_side |\nlevel_b |\n";
+        mApp.fSetDataTable(tGameApp::cLevelResourcesTable, fTable("datatables/levelresources.tab", source));
+        mApp.fJoinLocalPlayer(Ekr::tRefCounterPtr<Ekr::tUser>(new Ekr::tUser(false)));
+        ASSERT_NE(mApp.fFrontEndPlayer(), nullptr);
+    }
+
+    // Hero 1's own campaign lists two levels and has the second chosen; hero 1 is selected.
+    tPlayerUIData& fChooseLevel()
+    {
+        tPlayerUIData& data = mApp.fFrontEndPlayer()->fData();
+        Ekr::tGrowableArray<tCampaignUIData>& own = data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList];
+        own.fSetCount(2);
+        own[1].mLevels.fPushBack({7, 0, Ekr::tStringPtr("Campaign"), Ekr::tStringPtr("level_a")});
+        own[1].mLevels.fPushBack({7, 2, Ekr::tStringPtr("Week3"), Ekr::tStringPtr("mission_b")});
+        own[1].mCurrentLevelIndex = 1;
+        data.mCurrentHero = 1;
+        return data;
+    }
+
+    Ekr::tDataStoreResult fRequest(const char* name, Ekr::tDataStoreResult::eKind kind)
+    {
+        Ekr::tFuiDataStore& store = Ekr::tFuiDataStore::fInstance();
+        Ekr::tDataStoreResult result;
+        EXPECT_TRUE(store.fRequest(store.fFindInstance("gameApp"), name, kind, {0}, result)) << name;
+        return result;
+    }
+};
+
+TEST_F(GameAppStartGame, TheChosenLevelLoadsUnderTheEntrysKeys)
+{
+    mApp.fRegisterDataStore();
+    fChooseLevel();
+    EXPECT_EQ(fRequest("CurrentLevelKey", Ekr::tDataStoreResult::cText).mText.fToCString(), "level_b")
+        << "the row's name, not the entry's key";
+
+    EXPECT_EQ(fRequest("StartGame", Ekr::tDataStoreResult::cInt).mInt, 0);
+    ASSERT_TRUE(mApp.fLevelSwitchPending());
+    const tLevelLoadInfo& next = mApp.fNextLevelLoadInfo();
+    EXPECT_EQ(next.mMapType, 7);
+    EXPECT_EQ(next.mLevelIndex, 2);
+    EXPECT_EQ(next.mTableName.fView(), "Week3");
+    EXPECT_EQ(next.mRowName.fView(), "mission_b");
+    mApp.fStartLevelLoadState();
+}
+
+// Without a chosen level, or with one the tables lack, there is no key and nothing to start.
+TEST_F(GameAppStartGame, NothingIsChosen)
+{
+    mApp.fRegisterDataStore();
+    EXPECT_TRUE(mApp.fCurrentLevelKey().fEmpty()) << "no hero selected";
+    tPlayerUIData& data = fChooseLevel();
+    Ekr::tGrowableArray<tCampaignUIData>& own = data.mCampaignsByMapType[tPlayerUIData::cOwnCampaignList];
+    for (const Ekr::s32 hero : {-1, 2})
+    {
+        data.mCurrentHero = hero;
+        EXPECT_EQ(data.fSelectedLevel(), nullptr) << hero;
+    }
+    data.mCurrentHero = 1;
+    own[1].mCurrentLevelIndex = 2;
+    EXPECT_EQ(data.fSelectedLevel(), nullptr) << "a chosen index past the list";
+    EXPECT_EQ(fRequest("CurrentLevelKey", Ekr::tDataStoreResult::cText).mText.fToCString(), "");
+    mApp.fStartGame();
+    EXPECT_FALSE(mApp.fLevelSwitchPending());
+
+    own[1].mCurrentLevelIndex = 0;
+    own[1].mLevels[0].mRow = 9;
+    EXPECT_TRUE(mApp.fCurrentLevelKey().fEmpty()) << "a row the table lacks";
+}
+
+// A game lobby holding a level (a chosen one or maps up for the vote) leaves the start to the
+// network manager, which refuses while the lobby is not ready; the front end's choice is not
+// loaded.
+TEST_F(GameAppStartGame, ALobbyWithALevelStartsThroughTheNetwork)
+{
+    fChooseLevel();
+    const tOZMNetworkPtr network(new tOZMNetwork);
+    mApp.fSetNetwork(network);
+    tLevelData& level = mApp.fSecondLobbyInfo().mLevelData;
+    EXPECT_FALSE(level.fHasLevel()) << "the front end's table names no level";
+    level.fSetLevel(1, 7);
+    mApp.fStartGame();
+    EXPECT_EQ(network->fGameStartRequests(), 1u);
+    EXPECT_FALSE(mApp.fLevelSwitchPending());
+
+    level.fSetLevel(0, 0);
+    level.mMapIds = {4, 2};
+    EXPECT_EQ(level.fMapId(1), 2);
+    EXPECT_EQ(level.fMapId(2), -1);
+    mApp.fStartGame();
+    EXPECT_EQ(network->fGameStartRequests(), 2u);
+    EXPECT_FALSE(mApp.fLevelSwitchPending());
+
+    level.mMapIds.clear();
+    mApp.fStartGame();
+    EXPECT_EQ(network->fGameStartRequests(), 2u);
+    EXPECT_TRUE(mApp.fLevelSwitchPending()) << "no lobby level: the chosen one loads";
+    mApp.fStartLevelLoadState();
+    mApp.fSetNetwork(tOZMNetworkPtr());
+}
+} // namespace
+} // namespace Gav
