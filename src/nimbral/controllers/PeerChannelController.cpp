@@ -18,35 +18,51 @@ EResult DefaultPeerChannelController::CountSent(const EResult& posted,
     return posted;
 }
 
+namespace
+{
+NameId ChannelOf(const sonvel::MessageIdentifier& identifier) noexcept
+{
+    return NameId::FromId(identifier.first);
+}
+
+NameId EntryOf(const sonvel::MessageIdentifier& identifier) noexcept
+{
+    return NameId::FromId(identifier.second);
+}
+} // namespace
+
 EResult DefaultPeerChannelController::SendPeerUnicast(ResultRelayer& relayer, S32 session, S32 peer,
-                                                      U32 message,
+                                                      U32 /*message*/,
                                                       const sonvel::MessageIdentifier& identifier,
                                                       const DataContainer* container) noexcept
 {
     relayer.Arm(&mAdapter);
-    return CountSent(sonvel::peerChannel::inEvent::PostSendPeerUnicast(session, peer, message, identifier,
-                                                                       container, relayer.GetRefId(), 0),
+    return CountSent(sonvel::peerChannel::inEvent::PostSendPeerUnicast(session, peer, ChannelOf(identifier),
+                                                                       EntryOf(identifier), container,
+                                                                       relayer.GetRefId(), 0),
                      identifier);
 }
 
-EResult DefaultPeerChannelController::SendPeerBroadcast(ResultRelayer& relayer, S32 session, U32 message,
+EResult DefaultPeerChannelController::SendPeerBroadcast(ResultRelayer& relayer, S32 session, U32 /*message*/,
                                                         const sonvel::MessageIdentifier& identifier,
                                                         const DataContainer* container) noexcept
 {
     relayer.Arm(&mAdapter);
-    return CountSent(sonvel::peerChannel::inEvent::PostSendPeerBroadcast(session, message, identifier,
-                                                                         container, relayer.GetRefId(), 0),
+    return CountSent(sonvel::peerChannel::inEvent::PostSendPeerBroadcast(session, ChannelOf(identifier),
+                                                                         EntryOf(identifier), container,
+                                                                         relayer.GetRefId(), 0),
                      identifier);
 }
 
 EResult DefaultPeerChannelController::SendPeerBroadcastExclude(ResultRelayer& relayer, S32 session,
-                                                               S32 excludedPeer, U32 message,
+                                                               S32 excludedPeer, U32 /*message*/,
                                                                const sonvel::MessageIdentifier& identifier,
                                                                const DataContainer* container) noexcept
 {
     relayer.Arm(&mAdapter);
     return CountSent(sonvel::peerChannel::inEvent::PostSendPeerBroadcastExclude(
-                         session, excludedPeer, message, identifier, container, relayer.GetRefId(), 0),
+                         session, excludedPeer, ChannelOf(identifier), EntryOf(identifier), container,
+                         relayer.GetRefId(), 0),
                      identifier);
 }
 

@@ -24,7 +24,9 @@ public:
 
     DefaultPeerChannelController() noexcept;
 
-    // Each answers the posting's result; only a posting the engine took counts as sent.
+    // Each answers the posting's result; only a posting the engine took counts as sent. The message
+    // goes on the channel type and protocol entry whose ids the identifier holds (first and second
+    // word); the message word is the game's own and does not travel.
     EResult SendPeerUnicast(ResultRelayer& relayer, S32 session, S32 peer, U32 message,
                             const sonvel::MessageIdentifier& identifier,
                             const DataContainer* container) noexcept;

@@ -35,9 +35,7 @@ class FactoryEntry : public BaseFactoryEntry
 public:
     static const DynamicType& GetStaticType() noexcept
     {
-        static DynamicType type;
-        if (!type.IsBuilt())
-            type.Init(FactoryEntryName<T>(), &BaseFactoryEntry::GetStaticType());
+        static const DynamicType type(FactoryEntryName<T>(), &BaseFactoryEntry::GetStaticType());
         return type;
     }
     const DynamicType& GetType() const noexcept override { return GetStaticType(); }

@@ -107,6 +107,10 @@ TEST_F(EntryFunctionsTest, ConstantsAndSlotNeedNoEngine)
     EXPECT_EQ(EngineFree(-1, 0).GetCode(), EResult::EngineNotCreated);
     object::inEvent::Refresh refresh;
     EXPECT_EQ(SonvelPostEvent(refresh, -1, 0).GetCode(), EResult::Failed);
+    // The entry functions of every kind answer the same, building nothing.
+    EXPECT_EQ(object::inEvent::PostRefresh(0, -1, 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(session::inEvent::PostRestart(3, -1, 0).GetCode(), EResult::Failed);
+    EXPECT_EQ(player::inEvent::PostRemovePlayer(Vorn::Vector<U8>(), -1, 0).GetCode(), EResult::Failed);
 
     // Select keeps its index on a refusal.
     EXPECT_EQ(SelectInstance(15).GetCode(), EResult::Ok);
@@ -176,13 +180,19 @@ TEST_F(EntryFunctionsTest, QueriesFollowTheEnginesStartAndItsMode)
         // Session requests are refused before the start with nothing sent; an object request is
         // handed to the engine, whose own answer is that it has not started.
         EXPECT_EQ(session::inEvent::PostRestart(3, answers.GetRefId(), 0).GetCode(), EResult::Failed);
+        EXPECT_EQ(player::inEvent::PostRemovePlayer(Vorn::Vector<U8>(), answers.GetRefId(), 0).GetCode(),
+                  EResult::Failed);
         object::inEvent::Refresh refresh;
         EXPECT_EQ(SonvelPostEvent(refresh, answers.GetRefId(), 0).GetCode(), EResult::EngineNotStarted);
+        EXPECT_EQ(object::inEvent::PostRefresh(4, answers.GetRefId(), 0).GetCode(),
+                  EResult::EngineNotStarted);
         PumpUntil(
             *core, [] { return false; }, 5);
-        ASSERT_EQ(answers.events.size(), 1u);
-        EXPECT_EQ(static_cast<const ResultEvent&>(*answers.events[0]).GetResult().GetCode(),
-                  EResult::EngineNotStarted);
+        // Only the two object requests were answered: the session and player ones queued nothing.
+        ASSERT_EQ(answers.events.size(), 2u);
+        for (const auto& event : answers.events)
+            EXPECT_EQ(static_cast<const ResultEvent&>(*event).GetResult().GetCode(),
+                      EResult::EngineNotStarted);
         answers.Clear();
 
         engine::SEngineParamInit init;

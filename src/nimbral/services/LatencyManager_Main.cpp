@@ -174,8 +174,7 @@ EResult LatencyObjectHandler::OnMasterRoleMigrated(const ObjectEvent& event) noe
 
 // --- The manager -------------------------------------------------------------------------------
 
-LatencyManager_Main::LatencyManager_Main() noexcept
-    : ModuleManager("LatencyManager_Main")
+LatencyManager_Main::LatencyManager_Main() noexcept : ModuleManager("LatencyManager_Main")
 {
     mObserverBinding.SetOwner(this);
 }
@@ -209,7 +208,8 @@ EResult LatencyManager_Main::Register() noexcept
         mEngine->AddHandler(this, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 730).HasFailed())
         return EResult::Failed;
     if (mObserverBinding.GetRefId() == -1 &&
-        mEngine->AddHandler(&mObserverBinding, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 731).HasFailed())
+        mEngine->AddHandler(&mObserverBinding, "Nimbral/Private/Sonvel/Src/LatencyManager_Main", 731)
+            .HasFailed())
         return EResult::Failed;
     return EResult::Ok;
 }
@@ -235,7 +235,8 @@ const NameId& LatencyManager_Main::GroupType() noexcept
     return id;
 }
 
-EResult LatencyManager_Main::RegisterTypes(ObjectTypeRegistry_Common& registry, ObjectFactory& factory) noexcept
+EResult LatencyManager_Main::RegisterTypes(ObjectTypeRegistry_Common& registry,
+                                           ObjectFactory& factory) noexcept
 {
     namespace in = registry::inEvent;
     RegisterDefaultFactoryEntry<LatencyObject>(factory);
@@ -248,10 +249,10 @@ EResult LatencyManager_Main::RegisterTypes(ObjectTypeRegistry_Common& registry, 
     type.descriptorTypeId = NameId(ObjectDescriptor::GetStaticType().GetName());
     in::AddObjectMementoEntry memento;
     memento.protocolId = ObjectType();
-    memento.kind = "PullMemento";
+    memento.kind = NameId("PullMemento");
     memento.entryId = MementoEntry();
     memento.messageTypeId = probeType;
-    memento.transport = "NetDataContainerStream";
+    memento.transport = NameId("NetDataContainerStream");
     memento.sessionTime = 1;
     memento.parameters[0] = 100;
     memento.parameters[1] = 100;
@@ -260,8 +261,8 @@ EResult LatencyManager_Main::RegisterTypes(ObjectTypeRegistry_Common& registry, 
     const char* kinds[3] = {"broadcast", "message", "unicast"};
     const NameId* entries[3] = {&BroadcastEntry(), &ReplicaEntry(), &UnicastEntry()};
     EResult result = EResult::Ok;
-    for (in::Event* event : {static_cast<in::Event*>(&group), static_cast<in::Event*>(&type),
-                             static_cast<in::Event*>(&memento)})
+    for (in::Event* event :
+         {static_cast<in::Event*>(&group), static_cast<in::Event*>(&type), static_cast<in::Event*>(&memento)})
     {
         event->SetCookie(666);
         const EResult added = registry.NetInvoke(*event);
@@ -271,10 +272,10 @@ EResult LatencyManager_Main::RegisterTypes(ObjectTypeRegistry_Common& registry, 
     for (U32 index = 0; index < 3; ++index)
     {
         messages[index].protocolId = ObjectType();
-        messages[index].kind = kinds[index];
+        messages[index].kind = NameId(kinds[index]);
         messages[index].entryId = *entries[index];
         messages[index].messageTypeId = probeType;
-        messages[index].transport = "Unreliable";
+        messages[index].transport = NameId("Unreliable");
         messages[index].sessionTime = false;
         messages[index].SetCookie(666);
         const EResult added = registry.NetInvoke(messages[index]);
@@ -335,7 +336,8 @@ void LatencyManager_Main::StopObserving(S32 sessionRefId) noexcept
     mGroups.Erase(session);
 }
 
-EResult LatencyManager_Main::CreateObject(S32 sessionRefId, U32 role, const ObjectDescriptor& descriptor) noexcept
+EResult LatencyManager_Main::CreateObject(S32 sessionRefId, U32 role,
+                                          const ObjectDescriptor& descriptor) noexcept
 {
     auto* handler = NewObject<LatencyObjectHandler>(S32(role), this, sessionRefId, &descriptor);
     if (!handler)
@@ -420,7 +422,8 @@ LatencyObject* LatencyManager_Main::AsProbe(DataContainer& container) noexcept
     return IsA<LatencyObject>(container) ? static_cast<LatencyObject*>(&container) : nullptr;
 }
 
-EResult LatencyManager_Main::StartLatencyMetrics(S32 sessionRefId, const ByteVector& guid, S32 handlerRefId) noexcept
+EResult LatencyManager_Main::StartLatencyMetrics(S32 sessionRefId, const ByteVector& guid,
+                                                 S32 handlerRefId) noexcept
 {
     if (!mEngine)
         return EResult::EngineNotCreated;
@@ -503,7 +506,8 @@ EResult LatencyManager_Main::StopLatencyMetrics() noexcept
     return result;
 }
 
-void LatencyManager_Main::AddObjectHandler(S32 sessionRefId, S32 objectRefId, LatencyObjectHandler* handler) noexcept
+void LatencyManager_Main::AddObjectHandler(S32 sessionRefId, S32 objectRefId,
+                                           LatencyObjectHandler* handler) noexcept
 {
     if (!handler)
         return;
@@ -664,7 +668,8 @@ void LatencyManager_Main::HookReplicaMessageDelivered(DataContainer& container, 
     const U32 latencyMs = Now(sessionRefId) - start;
     const U32 serialization = sent != 0 ? sent : start;
     const U32 oneWay = probe->replicaDeliverTime.Get() - start;
-    const S32 type = std::strcmp(probe->probeName.Get().CStr(), "memento") == 0 ? kMementoProbe : kMessageProbe;
+    const S32 type =
+        std::strcmp(probe->probeName.Get().CStr(), "memento") == 0 ? kMementoProbe : kMessageProbe;
     if (mLatencyHandlerRefId != -1 && mEngine)
     {
         QOS::outEvent::LatencyEvent report;
@@ -685,10 +690,11 @@ void LatencyManager_Main::HookReplicaMessageDelivered(DataContainer& container, 
     WriteLogLine(log, LogChannel(LOG_LATENCYOBJECT), LOG_INFO,
                  [&](Vorn::String& line)
                  {
-                     line << "NIMBRAL_STATS Latency,, " << start << ", " << latencyMs << ", " << serialization << ", "
-                          << probe->replicaReceiveTime.Get() << ", " << probe->replicaDeliverTime.Get() << ", "
-                          << probe->replicaSendTime.Get() << ", " << oneWay << ", " << type << ", "
-                          << probe->replyPeer->address.Get().ToString(false) << ", " << probe->tag.Get();
+                     line << "NIMBRAL_STATS Latency,, " << start << ", " << latencyMs << ", " << serialization
+                          << ", " << probe->replicaReceiveTime.Get() << ", "
+                          << probe->replicaDeliverTime.Get() << ", " << probe->replicaSendTime.Get() << ", "
+                          << oneWay << ", " << type << ", " << probe->replyPeer->address.Get().ToString(false)
+                          << ", " << probe->tag.Get();
                  });
 }
 } // namespace nimbral::sonvel

@@ -55,6 +55,19 @@ EResult CheckStarted() noexcept
     return IsEngineStarted() ? EResult::Ok : EResult::Failed;
 }
 
+EResult CheckReach(Reach reach) noexcept
+{
+    if (reach == Reach::StartedEngine)
+        return CheckStarted();
+    return HasEngine() ? EResult::Ok : EResult::Failed;
+}
+
+LogContext* GetEngineContext() noexcept
+{
+    Engine* engine = GetEngineInstance();
+    return engine ? &engine->GetCore().GetHolder().GetMain() : nullptr;
+}
+
 EResult PostToStartedEngine(Event& request, S32 resultHandlerRefId, U64 userValue) noexcept
 {
     const EResult started = CheckStarted();

@@ -20,13 +20,15 @@ EResult PostRequestAddPeer(S32 groupRefId, const PeerDescriptor& peer, U64 secur
                            const DataContainer* joinAttachment, S32 resultHandlerRefId,
                            U64 userValue) noexcept
 {
-    RequestAddPeer request;
-    request.sessionRefId = groupRefId;
-    request.peerDescriptor = peer;
-    request.secureKey = secureKey;
-    if (joinAttachment && !request.joinAttachment.SetCopy(*joinAttachment))
+    const EResult reached = EngineAccess::CheckReach(EngineAccess::Reach::AnyEngine);
+    if (reached.HasFailed())
+        return reached;
+    if (!EngineAccess::CanTravel(joinAttachment))
         return EResult::Failed;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    RequestAddPeer request;
+    request.InitAddPeer(EngineAccess::GetEngineContext(), groupRefId, peer, secureKey, joinAttachment,
+                        resultHandlerRefId, userValue);
+    return SonvelPostEvent(request);
 }
 
 EResult PostRequestAddPeerByIds(S32 groupRefId, S32 a, S32 b, U32 attachmentTypeId, S32 resultHandlerRefId,

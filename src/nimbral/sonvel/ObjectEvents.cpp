@@ -1,6 +1,7 @@
 #include "nimbral/sonvel/ObjectEvents.hpp"
 
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel::object::inEvent
 {
@@ -16,52 +17,14 @@ Create::Create(const Create& other) noexcept
 
 namespace
 {
-EResult PostDeleteRequest(S32 objectRefId, bool flag, S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    Delete request;
-    request.objectRefId = objectRefId;
-    request.flag = flag;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
-}
-
-EResult PostDeleteRequest(const DataContainer& descriptor, S32 sessionRefId, bool flag,
-                          S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    DeleteWithDescriptor request;
-    if (!request.descriptor.SetCopy(descriptor))
-        return EResult::Failed;
-    request.sessionRefId = sessionRefId;
-    request.flag = flag;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
-}
+using EngineAccess::PostInitialised;
+// Object requests are handed to any engine: its server answers them before it has started.
+constexpr EngineAccess::Reach ANY = EngineAccess::Reach::AnyEngine;
 
 template <class T>
 EResult PostAbout(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    T request;
-    request.objectRefId = objectRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
-}
-
-template <class T>
-EResult PostToPeer(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    T request;
-    request.objectRefId = objectRefId;
-    request.peer = peer;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
-}
-
-// The three object messages: the entry and a copy of the message of their own.
-template <class T>
-EResult PostMessage(T& request, S32 objectRefId, const NameId& entryId, const DataContainer& message,
-                    S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    if (!request.container.SetCopy(message))
-        return EResult::Failed;
-    request.objectRefId = objectRefId;
-    request.entryId = entryId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<T>(ANY, resultHandlerRefId, userValue, objectRefId);
 }
 } // namespace
 
@@ -79,12 +42,8 @@ EResult PostCreate(S32 sessionRefId, U32 role, const ObjectDescriptor& descripto
     OwnedDataContainer copy;
     if (!copy.SetCopy(descriptor))
         return EResult::Failed;
-    Create request;
-    request.sessionRefId = sessionRefId;
-    request.role = role;
-    request.container = copy.Get();
-    request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<Create>(ANY, resultHandlerRefId, userValue, sessionRefId, S32(role), copy.Get(),
+                                   handlerRefId);
 }
 
 EResult PostActivate(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept
@@ -94,24 +53,26 @@ EResult PostActivate(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noe
 
 EResult PostDelete(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostDeleteRequest(objectRefId, false, resultHandlerRefId, userValue);
+    return PostInitialised<Delete>(ANY, resultHandlerRefId, userValue, objectRefId, false);
 }
 
 EResult PostDeleteDissolving(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostDeleteRequest(objectRefId, true, resultHandlerRefId, userValue);
+    return PostInitialised<Delete>(ANY, resultHandlerRefId, userValue, objectRefId, true);
 }
 
 EResult PostDeleteWithDescriptor(const DataContainer& descriptor, S32 sessionRefId, S32 resultHandlerRefId,
                                  U64 userValue) noexcept
 {
-    return PostDeleteRequest(descriptor, sessionRefId, false, resultHandlerRefId, userValue);
+    return PostInitialised<DeleteWithDescriptor>(ANY, resultHandlerRefId, userValue, false, &descriptor,
+                                                 sessionRefId);
 }
 
 EResult PostDeleteWithDescriptorDissolving(const DataContainer& descriptor, S32 sessionRefId,
                                            S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostDeleteRequest(descriptor, sessionRefId, true, resultHandlerRefId, userValue);
+    return PostInitialised<DeleteWithDescriptor>(ANY, resultHandlerRefId, userValue, true, &descriptor,
+                                                 sessionRefId);
 }
 
 EResult PostAcquireMasterRole(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noexcept
@@ -146,79 +107,55 @@ EResult PostRefresh(S32 objectRefId, S32 resultHandlerRefId, U64 userValue) noex
 
 EResult PostAddReplica(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostToPeer<AddReplica>(objectRefId, peer, resultHandlerRefId, userValue);
+    return PostInitialised<AddReplica>(ANY, resultHandlerRefId, userValue, objectRefId, peer);
 }
 
 EResult PostRemoveReplica(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostToPeer<RemoveReplica>(objectRefId, peer, resultHandlerRefId, userValue);
+    return PostInitialised<RemoveReplica>(ANY, resultHandlerRefId, userValue, objectRefId, peer);
 }
 
 EResult PostGiveMasterRole(S32 objectRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostToPeer<GiveMasterRole>(objectRefId, peer, resultHandlerRefId, userValue);
+    return PostInitialised<GiveMasterRole>(ANY, resultHandlerRefId, userValue, objectRefId, peer, nullptr);
 }
 
 EResult PostGiveMasterRole(S32 objectRefId, S32 peer, const DataContainer& userData, S32 resultHandlerRefId,
                            U64 userValue) noexcept
 {
-    // Refused here rather than left to the queued copy, which would keep pointing at the caller's.
-    OwnedDataContainer copy;
-    if (!copy.SetCopy(userData))
-        return EResult::Failed;
-    GiveMasterRole request;
-    request.objectRefId = objectRefId;
-    request.peer = peer;
-    request.userData = &userData;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    // Refused here (the data's class cannot be copied) rather than left to the queued copy, which
+    // would keep pointing at the caller's.
+    return PostInitialised<GiveMasterRole>(ANY, resultHandlerRefId, userValue, objectRefId, peer, &userData);
 }
 
 EResult PostEnableReplication(S32 sessionRefId, S32 peer, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    EnableReplication request;
-    request.sessionRefId = sessionRefId;
-    request.peer = peer;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<EnableReplication>(ANY, resultHandlerRefId, userValue, sessionRefId, peer);
 }
 
 EResult PostScan(S32 sessionRefId, S32 requestWord, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    Scan request;
-    request.sessionRefId = sessionRefId;
-    request.requestWord = requestWord;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<Scan>(ANY, resultHandlerRefId, userValue, sessionRefId, requestWord);
 }
 
 EResult PostMementoActivation(S32 objectRefId, const NameId& entryId, bool active, S32 resultHandlerRefId,
                               U64 userValue) noexcept
 {
-    MementoActivation request;
-    request.objectRefId = objectRefId;
-    request.entryId = entryId;
-    request.active = active;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<MementoActivation>(ANY, resultHandlerRefId, userValue, objectRefId, &entryId,
+                                              active);
 }
 
 EResult PostSetMigrationMode(S32 objectRefId, const MigrationSettings& mode, S32 resultHandlerRefId,
                              U64 userValue) noexcept
 {
-    SetMigrationMode request;
-    request.objectRefId = objectRefId;
-    request.mode = mode;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetMigrationMode>(ANY, resultHandlerRefId, userValue, objectRefId, &mode);
 }
 
 EResult PostSetRefreshRate(S32 objectRefId, S32 peer, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
                            S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetRefreshRate request;
-    request.objectRefId = objectRefId;
-    request.entryId = entryId;
-    request.rates[0] = rate0;
-    request.rates[1] = rate1;
-    request.rates[2] = rate2;
-    request.peer = peer;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetRefreshRate>(ANY, resultHandlerRefId, userValue, objectRefId, &peer, &entryId,
+                                           rate0, rate1, rate2);
 }
 
 EResult PostSetRefreshRate(S32 objectRefId, const NameId& entryId, S32 rate0, S32 rate1, S32 rate2,
@@ -230,53 +167,40 @@ EResult PostSetRefreshRate(S32 objectRefId, const NameId& entryId, S32 rate0, S3
 EResult PostSetReplicationMode(S32 objectRefId, const NameId& mode, S32 peer, S32 resultHandlerRefId,
                                U64 userValue) noexcept
 {
-    SetReplicationMode request;
-    request.objectRefId = objectRefId;
-    request.mode.mode = mode;
-    request.mode.peer = peer;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetReplicationMode>(ANY, resultHandlerRefId, userValue, objectRefId, &mode, peer);
 }
 
 EResult PostSynchronizeMemento(S32 objectRefId, const NameId& entryId, S32 resultHandlerRefId,
                                U64 userValue) noexcept
 {
-    SynchronizeMemento request;
-    request.objectRefId = objectRefId;
-    request.entryId = entryId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SynchronizeMemento>(ANY, resultHandlerRefId, userValue, objectRefId, &entryId);
 }
 
 EResult PostUpdateObjectDescriptor(S32 objectRefId, const DataContainer& descriptor, S32 resultHandlerRefId,
                                    U64 userValue) noexcept
 {
-    UpdateObjectDescriptor request;
-    if (!request.descriptor.SetCopy(descriptor))
-        return EResult::Failed;
-    request.objectRefId = objectRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<UpdateObjectDescriptor>(ANY, resultHandlerRefId, userValue, objectRefId,
+                                                   &descriptor);
 }
 
 EResult PostSendMasterBroadcast(S32 objectRefId, const NameId& entryId, const DataContainer& message,
                                 S32 option, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SendMasterBroadcast request;
-    request.option = option;
-    return PostMessage(request, objectRefId, entryId, message, resultHandlerRefId, userValue);
+    return PostInitialised<SendMasterBroadcast>(ANY, resultHandlerRefId, userValue, objectRefId, &entryId,
+                                                &message, option);
 }
 
 EResult PostSendMasterUnicast(S32 objectRefId, S32 peer, const NameId& entryId, const DataContainer& message,
                               S32 option, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SendMasterUnicast request;
-    request.peer = peer;
-    request.option = option;
-    return PostMessage(request, objectRefId, entryId, message, resultHandlerRefId, userValue);
+    return PostInitialised<SendMasterUnicast>(ANY, resultHandlerRefId, userValue, objectRefId, peer, &entryId,
+                                              &message, option);
 }
 
 EResult PostSendReplicaMessage(S32 objectRefId, const NameId& entryId, const DataContainer& message,
                                S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SendReplicaMessage request;
-    return PostMessage(request, objectRefId, entryId, message, resultHandlerRefId, userValue);
+    return PostInitialised<SendReplicaMessage>(ANY, resultHandlerRefId, userValue, objectRefId, &entryId,
+                                               &message);
 }
 } // namespace nimbral::sonvel::object::inEvent

@@ -367,6 +367,12 @@ class SetMigrationMode : public ObjectEvent
 public:
     NIMBRAL_DYNAMIC_TYPE(SetMigrationMode, "nimbral::sonvel::object::inEvent::SetMigrationMode", ObjectEvent)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 object, const MigrationSettings* modes, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        Event::Init(context, object, replyTo, cookie);
+        mode = ValueOf(modes, MigrationSettings());
+    }
     // The four modes and the two acceptance switches (one 16-bit value, 1: give accepted).
     MigrationSettings mode;
 };

@@ -1,35 +1,26 @@
 #include "nimbral/sonvel/ObjectObserverEvents.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel::objectObserver::inEvent
 {
 namespace
 {
-template <class T>
-EResult PostObserverRequest(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
-                            S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    T request;
-    request.sessionRefId = sessionRefId;
-    request.groupType = groupType;
-    request.groupInstance = groupInstance;
-    request.observerHandlerRefId = observerHandlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
-}
+using EngineAccess::PostInitialised;
+constexpr EngineAccess::Reach ANY = EngineAccess::Reach::AnyEngine;
 } // namespace
 
 EResult PostAddGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
                              S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostObserverRequest<AddGroupObserver>(sessionRefId, groupType, groupInstance, observerHandlerRefId,
-                                                 resultHandlerRefId, userValue);
+    return PostInitialised<AddGroupObserver>(ANY, resultHandlerRefId, userValue, sessionRefId, &groupType,
+                                             groupInstance, observerHandlerRefId);
 }
 
 EResult PostRemoveGroupObserver(S32 sessionRefId, const NameId& groupType, U64 groupInstance,
                                 S32 observerHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostObserverRequest<RemoveGroupObserver>(sessionRefId, groupType, groupInstance,
-                                                    observerHandlerRefId, resultHandlerRefId, userValue);
+    return PostInitialised<RemoveGroupObserver>(ANY, resultHandlerRefId, userValue, sessionRefId, &groupType,
+                                                groupInstance, observerHandlerRefId);
 }
 } // namespace nimbral::sonvel::objectObserver::inEvent

@@ -89,8 +89,14 @@ bool IsAllowed(U16 kind, U8 transport) noexcept
            (transport == Transport::NET_DATA_STREAM || transport == Transport::NET_DATA_CONTAINER_STREAM);
 }
 
-ProtocolEntry MakeEntry(const NameId& protocolId, const NameId& entryId, U16 kind, const NameId& messageTypeId,
-                        U8 transport, U8 sessionTime) noexcept
+// A kind or a transport as a registration names it: its text, empty for none.
+const char* NameText(const NameId& name) noexcept
+{
+    return name.GetText() ? name.GetText() : "";
+}
+
+ProtocolEntry MakeEntry(const NameId& protocolId, const NameId& entryId, U16 kind,
+                        const NameId& messageTypeId, U8 transport, U8 sessionTime) noexcept
 {
     ProtocolEntry entry;
     entry.protocolId = protocolId;
@@ -171,16 +177,16 @@ EResult ObjectTypeRegistry_Common::NetInvoke(Event& event) noexcept
         const auto& add = static_cast<const in::AddObjectMementoEntry&>(event);
         // An entry registered without a kind is pulled.
         const U32 parameters[3] = {U32(add.parameters[0]), U32(add.parameters[1]), U32(add.parameters[2])};
-        return AddObjectMementoEntry(add.protocolId, add.kind.IsEmpty() ? "PullMemento" : add.kind.CStr(),
-                                     add.entryId, add.messageTypeId, add.transport.CStr(), add.sessionTime,
-                                     parameters);
+        return AddObjectMementoEntry(
+            add.protocolId, add.kind.GetId() == NameId::NONE ? "PullMemento" : NameText(add.kind),
+            add.entryId, add.messageTypeId, NameText(add.transport), add.sessionTime, parameters);
     }
     if (IsA<in::AddObjectProtocolEntry>(event))
     {
         log("netEvent.IsA<registry::inEvent::AddObjectProtocolEntry>");
         const auto& add = static_cast<const in::AddObjectProtocolEntry&>(event);
-        return AddObjectProtocolEntry(add.protocolId, add.kind.CStr(), add.entryId, add.messageTypeId,
-                                      add.transport.CStr(), add.sessionTime);
+        return AddObjectProtocolEntry(add.protocolId, NameText(add.kind), add.entryId, add.messageTypeId,
+                                      NameText(add.transport), add.sessionTime);
     }
     if (IsA<in::AddObjectMementoOperatorToEntry>(event))
     {
@@ -197,8 +203,8 @@ EResult ObjectTypeRegistry_Common::NetInvoke(Event& event) noexcept
     {
         log("netEvent.IsAKindOf<registry::inEvent::AddPeerChannelProtocolEntry::GetClassTypeId>");
         const auto& add = static_cast<const in::AddPeerChannelProtocolEntry&>(event);
-        return AddPeerChannelProtocolEntry(add.protocolId, add.kind.CStr(), add.entryId, add.messageTypeId,
-                                           add.transport.CStr(), add.sessionTime);
+        return AddPeerChannelProtocolEntry(add.protocolId, NameText(add.kind), add.entryId, add.messageTypeId,
+                                           NameText(add.transport), add.sessionTime);
     }
     return EResult::NotImplemented;
 }
@@ -208,7 +214,7 @@ EResult ObjectTypeRegistry_Common::AddObjectGroupType(const NameId& groupTypeId)
     if (mValidated || mGroupTypes.Contains(groupTypeId.GetId()))
         return EResult::Failed;
     return mGroupTypes.Insert(groupTypeId.GetId(), groupTypeId).second ? EResult(EResult::Ok)
-                                                                        : EResult(EResult::Failed);
+                                                                       : EResult(EResult::Failed);
 }
 
 EResult ObjectTypeRegistry_Common::AddObjectType(const NameId& typeId, const NameId& descriptorTypeId,
@@ -226,8 +232,9 @@ EResult ObjectTypeRegistry_Common::AddObjectType(const NameId& typeId, const Nam
     record->flag = flag;
     record->descriptor = MakeEntry(typeId, DescriptorEntryId(), EntryKind::DESCRIPTOR, descriptorTypeId,
                                    Transport::RELIABLE, 0);
-    if (!record->broadcastAndUnicast.PushBack(MakeEntry(typeId, ServiceUnicastEntryId(), EntryKind::MASTER_UNICAST,
-                                                        serviceUnicast, Transport::RELIABLE_ORDERED, 0)) ||
+    if (!record->broadcastAndUnicast.PushBack(MakeEntry(typeId, ServiceUnicastEntryId(),
+                                                        EntryKind::MASTER_UNICAST, serviceUnicast,
+                                                        Transport::RELIABLE_ORDERED, 0)) ||
         !record->messages.PushBack(MakeEntry(typeId, ServiceMessageEntryId(), EntryKind::REPLICA_MESSAGE,
                                              serviceMessage, Transport::RELIABLE_ORDERED, 0)))
     {
@@ -254,8 +261,8 @@ EResult ObjectTypeRegistry_Common::AddObjectMementoEntry(const NameId& typeId, c
 }
 
 EResult ObjectTypeRegistry_Common::AddEntry(const NameId& typeId, const char* kind, const NameId& entryId,
-                                            const NameId& messageTypeId, const char* transport, U8 sessionTime,
-                                            const U32 (&parameters)[3]) noexcept
+                                            const NameId& messageTypeId, const char* transport,
+                                            U8 sessionTime, const U32 (&parameters)[3]) noexcept
 {
     if (mValidated)
         return EResult::Failed;
@@ -281,11 +288,13 @@ EResult ObjectTypeRegistry_Common::AddEntry(const NameId& typeId, const char* ki
         default:
             if (kindValue == EntryKind::MASTER_UNICAST)
                 record.hasUnicast = true;
-            return record.broadcastAndUnicast.PushBack(entry) ? EResult(EResult::Ok) : EResult(EResult::Failed);
+            return record.broadcastAndUnicast.PushBack(entry) ? EResult(EResult::Ok)
+                                                              : EResult(EResult::Failed);
     }
 }
 
-EResult ObjectTypeRegistry_Common::AddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId,
+EResult ObjectTypeRegistry_Common::AddObjectMementoOperatorToEntry(const NameId& typeId,
+                                                                   const NameId& entryId,
                                                                    const NameId& operatorId) noexcept
 {
     if (mValidated)
@@ -354,7 +363,8 @@ EResult ObjectTypeRegistry_Common::OnStartup(ActorParam* params, ActorResult*) n
 
 bool ObjectTypeRegistry_Common::CheckEntries(ProtocolEntries& entries, ObjectFactory* factory) noexcept
 {
-    std::sort(entries.begin(), entries.end(), [](const ProtocolEntry& a, const ProtocolEntry& b)
+    std::sort(entries.begin(), entries.end(),
+              [](const ProtocolEntry& a, const ProtocolEntry& b)
               { return a.entryId.GetId() < b.entryId.GetId(); });
     for (U32 i = 0; i < entries.Count(); ++i)
     {
@@ -419,7 +429,8 @@ bool ObjectTypeRegistry_Common::HasObjectGroupType(U32 groupTypeHash) const noex
     return mGroupTypes.Contains(groupTypeHash);
 }
 
-const ProtocolEntry* ObjectTypeRegistry_Common::FindObjectEntry(U32 typeHash, U16 kind, U32 entryHash) const noexcept
+const ProtocolEntry* ObjectTypeRegistry_Common::FindObjectEntry(U32 typeHash, U16 kind,
+                                                                U32 entryHash) const noexcept
 {
     const ObjectTypeRecord* record = FindObjectType(typeHash);
     if (!record)
@@ -490,10 +501,10 @@ EResult RegisterObjectManagerProtocol(ObjectTypeRegistry_Common& registry, Objec
     {
         registry::inEvent::AddPeerChannelProtocolEntry add;
         add.protocolId = channel.channelTypeId;
-        add.kind = entry.kind;
+        add.kind = NameId(entry.kind);
         add.entryId = NameId(entry.name, false, false);
         add.messageTypeId = entry.message.GetEntry(entry.message.GetDepth() - 1);
-        add.transport = "ReliableOrdered";
+        add.transport = NameId("ReliableOrdered");
         add.sessionTime = 1;
         keep(registry.NetInvoke(add));
     }

@@ -131,15 +131,18 @@ TEST_F(ObjectTypeRegistryTest, EntryRegistrationsAreChecked)
     EXPECT_TRUE(record->hasUnicast);
     EXPECT_EQ(record->mementos[0].mementoParameters[2], 30u);
 
-    EXPECT_EQ(registry.AddObjectMementoOperatorToEntry(NameId("Registry.Unknown"), NameId("e4"), message).GetCode(),
-              EResult::Failed);
+    EXPECT_EQ(
+        registry.AddObjectMementoOperatorToEntry(NameId("Registry.Unknown"), NameId("e4"), message).GetCode(),
+        EResult::Failed);
     const EResult missing = registry.AddObjectMementoOperatorToEntry(type, NameId("e1"), message);
     EXPECT_EQ(missing.GetCode(), EResult::Failed);
     EXPECT_STREQ(missing.GetErrorFeed().CStr(),
                  "ObjectTypeRegistry_Common::AddObjectMementoOperatorToEntry : undefined memento protocol "
                  "entrye1");
     EXPECT_EQ(registry.AddObjectMementoOperatorToEntry(type, NameId("e5"), message).GetCode(), EResult::Ok);
-    EXPECT_EQ(registry.FindObjectEntry(type.GetId(), EntryKind::PUSH_MEMENTO, NameId("e5").GetId())->hasOperator, 1);
+    EXPECT_EQ(
+        registry.FindObjectEntry(type.GetId(), EntryKind::PUSH_MEMENTO, NameId("e5").GetId())->hasOperator,
+        1);
     EXPECT_EQ(Start().GetCode(), EResult::Ok);
 }
 
@@ -152,8 +155,9 @@ TEST_F(ObjectTypeRegistryTest, StartUpSortsEntriesByHash)
     ASSERT_EQ(registry.AddPeerChannelType(channel).GetCode(), EResult::Ok);
     EXPECT_EQ(registry.AddPeerChannelType(channel).GetCode(), EResult::Failed);
     for (U32 hash : {7u, 0x80000001u, 3u, 5u})
-        ASSERT_EQ(registry.AddPeerChannelProtocolEntry(channel, "PeerUnicast", NameId::FromId(hash), message,
-                                                       "Reliable", 0)
+        ASSERT_EQ(registry
+                      .AddPeerChannelProtocolEntry(channel, "PeerUnicast", NameId::FromId(hash), message,
+                                                   "Reliable", 0)
                       .GetCode(),
                   EResult::Ok);
     EXPECT_EQ(Start().GetCode(), EResult::Ok);
@@ -230,10 +234,12 @@ TEST_F(ObjectTypeRegistryTest, FailedValidationRemovesBadTypes)
     ASSERT_EQ(registry.AddObjectProtocolEntry(good, "message", NameId("m"), message, "Reliable", 0).GetCode(),
               EResult::Ok);
     for (int i = 0; i < 2; ++i)
-        ASSERT_EQ(registry.AddObjectProtocolEntry(twice, "broadcast", NameId("m"), message, "Reliable", 0).GetCode(),
+        ASSERT_EQ(registry.AddObjectProtocolEntry(twice, "broadcast", NameId("m"), message, "Reliable", 0)
+                      .GetCode(),
                   EResult::Ok);
     ASSERT_EQ(
-        registry.AddObjectProtocolEntry(noMessage, "message", NameId("m"), NameId("test::Missing"), "Reliable", 0)
+        registry
+            .AddObjectProtocolEntry(noMessage, "message", NameId("m"), NameId("test::Missing"), "Reliable", 0)
             .GetCode(),
         EResult::Ok);
     EXPECT_EQ(Start().GetCode(), -999967);
@@ -251,10 +257,10 @@ void Fill(registry::inEvent::EntryEvent& entry, const NameId& protocol, const ch
           const NameId& message, const char* transport)
 {
     entry.protocolId = protocol;
-    entry.kind = kind ? kind : "";
+    entry.kind = kind ? NameId(kind) : NameId();
     entry.entryId = NameId(id);
     entry.messageTypeId = message;
-    entry.transport = transport;
+    entry.transport = NameId(transport);
 }
 
 TEST_F(ObjectTypeRegistryTest, RequestsReachTheirOperations)

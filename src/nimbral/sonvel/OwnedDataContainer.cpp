@@ -12,6 +12,13 @@ void OwnedDataContainer::DestroyCopy(DataContainer* copy) noexcept
     DataClassCopies::DestroyCopy(copy);
 }
 
+bool OwnedDataContainer::CanCopy(const DataContainer& source) noexcept
+{
+    CopyFunction copy = nullptr;
+    DeleteFunction destroy = nullptr;
+    return DataClassCopies::Find(source, copy, destroy);
+}
+
 void OwnedDataContainer::CopyList(Vorn::Vector<OwnedDataContainer>& list, const DataContainer* const* sources,
                                   U32 count) noexcept
 {

@@ -74,6 +74,8 @@ public:
     // when the class is not filed.
     static DataContainer* MakeCopy(const DataContainer& source) noexcept;
     static void DestroyCopy(DataContainer* copy) noexcept;
+    // Whether data of this class can be copied through a base reference (its class is filed).
+    static bool CanCopy(const DataContainer& source) noexcept;
     // Files the copy functions of class T (done by Set<T> and by every factory entry of T), so
     // that data of class T can be carried through a base reference.
     template <class T>

@@ -1,6 +1,6 @@
 #include "nimbral/sonvel/PeerChannel.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel
 {
@@ -29,63 +29,44 @@ namespace nimbral::sonvel::peerChannel::inEvent
 {
 namespace
 {
-template <class T>
-EResult PostPeerChannelSend(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
-                            const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    T request;
-    request.sessionRefId = sessionRefId;
-    request.peer = peer;
-    request.message = message;
-    request.identifier = identifier;
-    request.channelTypeId = NameId::FromId(identifier.first);
-    request.protocolEntryId = NameId::FromId(identifier.second);
-    // The peers rebuild the data through the factory from a copy of its own class.
-    if (container && !request.container.SetCopy(*container))
-        return EResult::Failed;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
-}
+using EngineAccess::PostInitialised;
+constexpr EngineAccess::Reach ANY = EngineAccess::Reach::AnyEngine;
 } // namespace
 
 EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
                               S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    AddChannelHandler request;
-    request.sessionRefId = sessionRefId;
-    request.channelTypeId = channelTypeId;
-    request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddChannelHandler>(ANY, resultHandlerRefId, userValue, &sessionRefId,
+                                              &channelTypeId, handlerRefId);
 }
 
 EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
                                  S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    RemoveChannelHandler request;
-    request.sessionRefId = sessionRefId;
-    request.channelTypeId = channelTypeId;
-    request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<RemoveChannelHandler>(ANY, resultHandlerRefId, userValue, &sessionRefId,
+                                                 &channelTypeId, handlerRefId);
 }
 
-EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
-                            const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept
+EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, const NameId& channelTypeId,
+                            const NameId& protocolEntryId, const DataContainer* container,
+                            S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPeerChannelSend<SendPeerUnicast>(sessionRefId, peer, message, identifier, container,
-                                                resultHandlerRefId, userValue);
+    return PostInitialised<SendPeerUnicast>(ANY, resultHandlerRefId, userValue, &sessionRefId, peer,
+                                            &channelTypeId, &protocolEntryId, container);
 }
 
-EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
+EResult PostSendPeerBroadcast(S32 sessionRefId, const NameId& channelTypeId, const NameId& protocolEntryId,
                               const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPeerChannelSend<SendPeerBroadcast>(sessionRefId, -1, message, identifier, container,
-                                                  resultHandlerRefId, userValue);
+    return PostInitialised<SendPeerBroadcast>(ANY, resultHandlerRefId, userValue, &sessionRefId, -1,
+                                              &channelTypeId, &protocolEntryId, container);
 }
 
-EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message,
-                                     const MessageIdentifier& identifier, const DataContainer* container,
+EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, const NameId& channelTypeId,
+                                     const NameId& protocolEntryId, const DataContainer* container,
                                      S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPeerChannelSend<SendPeerBroadcastExclude>(sessionRefId, excluded, message, identifier,
-                                                         container, resultHandlerRefId, userValue);
+    return PostInitialised<SendPeerBroadcastExclude>(ANY, resultHandlerRefId, userValue, &sessionRefId,
+                                                     excluded, &channelTypeId, &protocolEntryId, container);
 }
 } // namespace nimbral::sonvel::peerChannel::inEvent

@@ -116,21 +116,22 @@ public:
 };
 
 // Posting functions: each builds its request, posts it with the result handler and the
-// 64-bit user value its answer carries back, and answers the posting's result (EngineNotCreated without an
-// engine). The data, when given, travels as a copy of its own class: Failed, posting nothing, when its class
-// cannot be copied. A message identifier names the channel type (first word) and the protocol
-// entry (second word) by their ids.
+// 64-bit user value its answer carries back, and answers the posting's result (Failed without an
+// engine). The data, when given, travels as a copy of its own class: Failed, posting nothing, when
+// its class cannot be copied. A send names the channel type and the protocol entry by their name
+// ids; its identifier holds their two ids and its message word stays 0.
 EResult PostAddChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
                               S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostRemoveChannelHandler(S32 sessionRefId, const NameId& channelTypeId, S32 handlerRefId,
                                  S32 resultHandlerRefId, U64 userValue) noexcept;
-EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, U32 message, const MessageIdentifier& identifier,
-                            const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept;
-EResult PostSendPeerBroadcast(S32 sessionRefId, U32 message, const MessageIdentifier& identifier,
+EResult PostSendPeerUnicast(S32 sessionRefId, S32 peer, const NameId& channelTypeId,
+                            const NameId& protocolEntryId, const DataContainer* container,
+                            S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostSendPeerBroadcast(S32 sessionRefId, const NameId& channelTypeId, const NameId& protocolEntryId,
                               const DataContainer* container, S32 resultHandlerRefId, U64 userValue) noexcept;
 // `excluded` is the peer left out.
-EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, U32 message,
-                                     const MessageIdentifier& identifier, const DataContainer* container,
+EResult PostSendPeerBroadcastExclude(S32 sessionRefId, S32 excluded, const NameId& channelTypeId,
+                                     const NameId& protocolEntryId, const DataContainer* container,
                                      S32 resultHandlerRefId, U64 userValue) noexcept;
 } // namespace peerChannel::inEvent
 

@@ -101,7 +101,6 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     namespace ci = sv::peerChannel::inEvent;
     namespace qi = sv::QOS::inEvent;
     const IpAddress peer("10.0.0.2", 7000);
-    const sv::MessageIdentifier identifier{33, 44};
     std::vector<PostingCase> cases;
 
     cases.push_back({"SetSessionHandler", [](S32 r, U64 v) { return si::PostSetSessionHandler(7, 12, r, v); },
@@ -567,21 +566,22 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.reasonId, NameId("NOGROUP"));
                          })});
 
-    cases.push_back({"SendPeerUnicast",
-                     [identifier, &ada](S32 r, U64 v)
-                     { return ci::PostSendPeerUnicast(7, 5, 66, identifier, &ada, r, v); },
-                     PostingFields<ci::SendPeerUnicast>(
-                         [](const ci::SendPeerUnicast& e)
-                         {
-                             EXPECT_EQ(e.sessionRefId, 7);
-                             EXPECT_EQ(e.peer, 5);
-                             EXPECT_EQ(e.message, 66u);
-                             EXPECT_EQ(e.identifier.first, 33u);
-                             EXPECT_EQ(e.identifier.second, 44u);
-                             EXPECT_EQ(e.channelTypeId.GetId(), 33u);
-                             EXPECT_EQ(e.protocolEntryId.GetId(), 44u);
-                             EXPECT_TRUE(PostingCarriesAda(e.container));
-                         })});
+    cases.push_back(
+        {"SendPeerUnicast",
+         [&ada](S32 r, U64 v)
+         { return ci::PostSendPeerUnicast(7, 5, NameId::FromId(33), NameId::FromId(44), &ada, r, v); },
+         PostingFields<ci::SendPeerUnicast>(
+             [](const ci::SendPeerUnicast& e)
+             {
+                 EXPECT_EQ(e.sessionRefId, 7);
+                 EXPECT_EQ(e.peer, 5);
+                 EXPECT_EQ(e.message, 0u);
+                 EXPECT_EQ(e.identifier.first, 33u);
+                 EXPECT_EQ(e.identifier.second, 44u);
+                 EXPECT_EQ(e.channelTypeId.GetId(), 33u);
+                 EXPECT_EQ(e.protocolEntryId.GetId(), 44u);
+                 EXPECT_TRUE(PostingCarriesAda(e.container));
+             })});
     cases.push_back({"AddChannelHandler",
                      [](S32 r, U64 v) { return ci::PostAddChannelHandler(7, NameId("Chat"), 12, r, v); },
                      PostingFields<ci::AddChannelHandler>(
@@ -601,19 +601,23 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                              EXPECT_EQ(e.handlerRefId, 12);
                          })});
     cases.push_back({"SendPeerBroadcast",
-                     [identifier](S32 r, U64 v)
-                     { return ci::PostSendPeerBroadcast(7, 66, identifier, nullptr, r, v); },
+                     [](S32 r, U64 v)
+                     { return ci::PostSendPeerBroadcast(7, NameId("Chat"), NameId("Say"), nullptr, r, v); },
                      PostingFields<ci::SendPeerBroadcast>(
                          [](const ci::SendPeerBroadcast& e)
                          {
                              EXPECT_EQ(e.sessionRefId, 7);
                              EXPECT_EQ(e.peer, -1);
-                             EXPECT_EQ(e.message, 66u);
+                             EXPECT_EQ(e.channelTypeId, NameId("Chat"));
+                             EXPECT_EQ(e.protocolEntryId, NameId("Say"));
+                             EXPECT_EQ(e.identifier.first, NameId("Chat").GetId());
                              EXPECT_TRUE(e.container.IsEmpty());
                          })});
     cases.push_back({"SendPeerBroadcastExclude",
-                     [identifier](S32 r, U64 v)
-                     { return ci::PostSendPeerBroadcastExclude(7, 5, 66, identifier, nullptr, r, v); },
+                     [](S32 r, U64 v) {
+                         return ci::PostSendPeerBroadcastExclude(7, 5, NameId::FromId(33), NameId::FromId(44),
+                                                                 nullptr, r, v);
+                     },
                      PostingFields<ci::SendPeerBroadcastExclude>(
                          [](const ci::SendPeerBroadcastExclude& e)
                          {
@@ -814,19 +818,19 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"AddObjectProtocolEntry",
                      [](S32 r, U64 v)
                      {
-                         return ri::PostAddObjectProtocolEntry(NameId("Tower"), "unicast",
+                         return ri::PostAddObjectProtocolEntry(NameId("Tower"), NameId("unicast"),
                                                                NameId("Tower.Fire"), NameId("FireMessage"),
-                                                               "ReliableOrdered", false, r, v);
+                                                               NameId("ReliableOrdered"), false, r, v);
                      },
                      PostingFields<ri::AddObjectProtocolEntry>(
                          [](const ri::AddObjectProtocolEntry& e)
                          {
                              EXPECT_FALSE(IsA<ri::AddObjectMementoEntry>(e));
                              EXPECT_EQ(e.protocolId, NameId("Tower"));
-                             EXPECT_EQ(PostingText(e.kind), "unicast");
+                             EXPECT_EQ(e.kind, NameId("unicast"));
                              EXPECT_EQ(e.entryId, NameId("Tower.Fire"));
                              EXPECT_EQ(e.messageTypeId, NameId("FireMessage"));
-                             EXPECT_EQ(PostingText(e.transport), "ReliableOrdered");
+                             EXPECT_EQ(e.transport, NameId("ReliableOrdered"));
                              EXPECT_FALSE(e.sessionTime);
                          })});
     cases.push_back({"AddObjectMementoEntry",
@@ -834,15 +838,18 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
                      {
                          return ri::PostAddObjectMementoEntry(
                              NameId("Tower"), NameId("Tower.State"), NameId("TowerMemento"),
-                             "NetDataContainerStream", 100, 150, 0, true, r, v);
+                             NameId("NetDataContainerStream"), 100, 150, 0, true, r, v);
                      },
                      PostingFields<ri::AddObjectMementoEntry>(
                          [](const ri::AddObjectMementoEntry& e)
                          {
-                             // The kind is left empty: the registry takes it as "PullMemento".
-                             EXPECT_EQ(PostingText(e.kind), "");
+                             // The kind (the second name id) is left unset: the registry takes it as
+                             // "PullMemento".
+                             EXPECT_EQ(e.kind.GetId(), NameId::NONE);
+                             EXPECT_EQ(e.protocolId, NameId("Tower"));
+                             EXPECT_EQ(e.entryId, NameId("Tower.State"));
                              EXPECT_EQ(e.messageTypeId, NameId("TowerMemento"));
-                             EXPECT_EQ(PostingText(e.transport), "NetDataContainerStream");
+                             EXPECT_EQ(e.transport, NameId("NetDataContainerStream"));
                              EXPECT_EQ(e.parameters[0], 100);
                              EXPECT_EQ(e.parameters[1], 150);
                              EXPECT_EQ(e.parameters[2], 0);
@@ -868,17 +875,17 @@ std::vector<PostingCase> PostingCases(const DefaultPlayer& ada)
     cases.push_back({"AddPeerChannelProtocolEntry",
                      [](S32 r, U64 v)
                      {
-                         return ri::PostAddPeerChannelProtocolEntry(NameId("Chat"), "PeerUnicast",
+                         return ri::PostAddPeerChannelProtocolEntry(NameId("Chat"), NameId("PeerUnicast"),
                                                                     NameId("Chat.Line"), NameId("ChatLine"),
-                                                                    nullptr, false, r, v);
+                                                                    NameId(), false, r, v);
                      },
                      PostingFields<ri::AddPeerChannelProtocolEntry>(
                          [](const ri::AddPeerChannelProtocolEntry& e)
                          {
                              EXPECT_EQ(e.protocolId, NameId("Chat"));
-                             EXPECT_EQ(PostingText(e.kind), "PeerUnicast");
-                             // A null text travels empty: the registry refuses it.
-                             EXPECT_EQ(PostingText(e.transport), "");
+                             EXPECT_EQ(e.kind, NameId("PeerUnicast"));
+                             // An unset transport travels unset: the registry refuses it.
+                             EXPECT_EQ(e.transport.GetId(), NameId::NONE);
                          })});
     cases.push_back({"AddSimulationCameraShape",
                      [](S32 r, U64 v)
@@ -1237,12 +1244,12 @@ TEST_F(PostingFunctionsTest, DataOfAClassThatCannotBeCopiedIsRefusedUnposted)
 {
     Testing::RecordingEngine engine;
     PostingUnfiledData data;
-    const sv::MessageIdentifier identifier{1, 2};
     const EResult answers[] = {
         sv::player::inEvent::PostRequestAddPlayer(data, engine.GetRefId(), 0),
         sv::player::inEvent::PostUpdatePlayer(data, engine.GetRefId(), 0),
         sv::session::inEvent::PostHostElectAcknowledge(7, &data, engine.GetRefId(), 0),
-        sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, 1, identifier, &data, engine.GetRefId(), 0),
+        sv::peerChannel::inEvent::PostSendPeerUnicast(7, 5, NameId("Chat"), NameId("Say"), &data,
+                                                      engine.GetRefId(), 0),
         sv::object::inEvent::PostDeleteWithDescriptor(data, 6, engine.GetRefId(), 0),
         sv::object::inEvent::PostGiveMasterRole(34, 3, data, engine.GetRefId(), 0),
         sv::object::inEvent::PostUpdateObjectDescriptor(40, data, engine.GetRefId(), 0),

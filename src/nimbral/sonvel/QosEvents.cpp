@@ -1,6 +1,7 @@
 #include "nimbral/sonvel/QosEvents.hpp"
 
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel
 {
@@ -51,37 +52,31 @@ void PingTargetList::CopyFrom(const PingTargetList& other) noexcept
 
 namespace nimbral::sonvel::QOS::inEvent
 {
+namespace
+{
+using EngineAccess::PostInitialised;
+constexpr EngineAccess::Reach ANY = EngineAccess::Reach::AnyEngine;
+} // namespace
+
 EResult PostPing(const PeerDescriptor& peer, U64 secureKey, U32 timeoutMs, S32 resultHandlerRefId,
                  U64 userValue) noexcept
 {
-    Ping request;
-    request.peer.AssignFrom(peer);
-    request.secureKey = secureKey;
-    request.timeoutMs = timeoutMs;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<Ping>(ANY, resultHandlerRefId, userValue, peer, secureKey, timeoutMs);
 }
 
 EResult PostPingMultiple(const PingTargetList& targets, U32 timeoutMs, S32 resultHandlerRefId,
                          U64 userValue) noexcept
 {
-    PingMultiple request;
-    request.targets = targets;
-    request.timeoutMs = timeoutMs;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<PingMultiple>(ANY, resultHandlerRefId, userValue, targets, timeoutMs);
 }
 
 EResult PostSetQOSHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetQOSHandler request;
-    request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetQOSHandler>(ANY, resultHandlerRefId, userValue, handlerRefId);
 }
 
 EResult PostSetPingReplyUserData(const DataContainer* data, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetPingReplyUserData request;
-    if (data && !request.userData.SetCopy(*data))
-        return EResult::Failed;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetPingReplyUserData>(ANY, resultHandlerRefId, userValue, data);
 }
 } // namespace nimbral::sonvel::QOS::inEvent

@@ -91,7 +91,8 @@ std::string Field(const Vorn::Vector<U8>& value)
 }
 std::string Field(const Vorn::Vector<S32>& value)
 {
-    return value.IsEmpty() ? "vector of i32 [empty]" : "vector of i32 [" + std::to_string(value.Count()) + "]";
+    return value.IsEmpty() ? "vector of i32 [empty]"
+                           : "vector of i32 [" + std::to_string(value.Count()) + "]";
 }
 std::string Field(const Vorn::Vector<OwnedDataContainer>& value)
 {
@@ -247,9 +248,10 @@ TEST(RecordDefaultsTest, ObjectRecordsHoldTheTablesFieldsInOrder)
                  mementoOperator.operatorId),
          "name id [unset]; name id [unset]; name id [unset]"},
         {"registry AddObjectMementoEntry",
-         Payload(memento, memento.protocolId, memento.entryId, memento.messageTypeId, memento.sessionTime,
-                 memento.parameters),
-         "name id [unset]; name id [unset]; name id [unset]; bool [true]; three i32 [50, 200, 300]"},
+         Payload(memento, memento.protocolId, memento.kind, memento.entryId, memento.messageTypeId,
+                 memento.transport, memento.sessionTime, memento.parameters),
+         "name id [unset]; name id [unset]; name id [unset]; name id [unset]; name id [unset]; bool [true]; "
+         "three i32 [50, 200, 300]"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.payload, row.expected) << row.record;
@@ -513,11 +515,13 @@ TEST(RecordDefaultsTest, EachSessionNotificationHoldsTheRecordOfItsClass)
         {"PlayerJoined", Payload(joined, joined.peerId, joined.data), "i32 [-1]; container [null]"},
         {"player::inEvent::AcceptFollowHost",
          Payload(acceptFollow, acceptFollow.followId,
-                 static_cast<const PeerDescriptor&>(acceptFollow.hostPeerDescriptor), acceptFollow.sessionHandlerRefId),
+                 static_cast<const PeerDescriptor&>(acceptFollow.hostPeerDescriptor),
+                 acceptFollow.sessionHandlerRefId),
          "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
         {"player::inEvent::RefuseFollowHost",
          Payload(refuseFollow, refuseFollow.followId,
-                 static_cast<const PeerDescriptor&>(refuseFollow.hostPeerDescriptor), refuseFollow.sessionHandlerRefId),
+                 static_cast<const PeerDescriptor&>(refuseFollow.hostPeerDescriptor),
+                 refuseFollow.sessionHandlerRefId),
          "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
         // The notices of the player manager that the table leaves out, from the player manager's
         // own list (a player's GUID; the host to follow, the ticket's key and session id; the
@@ -591,14 +595,16 @@ TEST(RecordDefaultsTest, EachSessionAndPlayerRequestHoldsTheRecordOfItsClass)
     } rows[] = {
         {"Leave", Payload(leave, leave.reason, leave.reasonId), "string [empty]; name id [unset]"},
         {"Secede", Payload(secede, secede.reason, secede.reasonId), "string [empty]; name id [unset]"},
-        {"Dissolve", Payload(dissolve, dissolve.reason, dissolve.reasonId), "string [empty]; name id [unset]"},
-        {"TransferHost", Payload(transfer, transfer.host, transfer.exclusive, transfer.reason, transfer.reasonId),
+        {"Dissolve", Payload(dissolve, dissolve.reason, dissolve.reasonId),
+         "string [empty]; name id [unset]"},
+        {"TransferHost",
+         Payload(transfer, transfer.host, transfer.exclusive, transfer.reason, transfer.reasonId),
          "i32 [-1]; bool [true]; string [empty]; name id [unset]"},
         {"HostElectAcknowledge", Payload(acknowledge, acknowledge.descriptor), "container [null]"},
         {"SetHostCandidacySessionPeerIdVector", Payload(candidates, candidates.peerIds),
          "vector of i32 [empty]"},
-        {"player::AcceptAddPlayerRequest", Payload(acceptPlayer, acceptPlayer.playerId, acceptPlayer.sessionRefId),
-         "vector [empty]; i32 [-1]"},
+        {"player::AcceptAddPlayerRequest",
+         Payload(acceptPlayer, acceptPlayer.playerId, acceptPlayer.sessionRefId), "vector [empty]; i32 [-1]"},
         {"player::RefuseAddPlayerRequest",
          Payload(refusePlayer, refusePlayer.playerId, refusePlayer.sessionRefId, refusePlayer.reason,
                  refusePlayer.reasonId),
@@ -614,19 +620,23 @@ TEST(RecordDefaultsTest, EachSessionAndPlayerRequestHoldsTheRecordOfItsClass)
                  refuseFollow.sessionHandlerRefId),
          "i32 [-1]; PeerDescriptor [default]; i32 [-1]"},
         {"player::AcceptJoinRequest",
-         Payload(acceptJoin, acceptJoin.sessionRefId, static_cast<const PeerDescriptor&>(acceptJoin.requester)),
+         Payload(acceptJoin, acceptJoin.sessionRefId,
+                 static_cast<const PeerDescriptor&>(acceptJoin.requester)),
          "i32 [-1]; PeerDescriptor [default]"},
         {"player::RefuseJoinRequest",
-         Payload(refuseJoin, refuseJoin.sessionRefId, static_cast<const PeerDescriptor&>(refuseJoin.requester),
-                 refuseJoin.reason, refuseJoin.reasonId),
+         Payload(refuseJoin, refuseJoin.sessionRefId,
+                 static_cast<const PeerDescriptor&>(refuseJoin.requester), refuseJoin.reason,
+                 refuseJoin.reasonId),
          "i32 [-1]; PeerDescriptor [default]; string [empty]; name id [unset]"},
         {"player::AcceptJoinRequest request id", Field(acceptJoin.requestId), "i32 [-1]"},
         {"player::RefuseJoinRequest request id", Field(refuseJoin.requestId), "i32 [-1]"},
         {"player::AcceptTicket",
-         Payload(acceptTicket, acceptTicket.sessionRefId, static_cast<const SessionTicket&>(acceptTicket.ticket)),
+         Payload(acceptTicket, acceptTicket.sessionRefId,
+                 static_cast<const SessionTicket&>(acceptTicket.ticket)),
          "i32 [-1]; SessionTicket [default]"},
         {"player::RefuseTicket",
-         Payload(refuseTicket, refuseTicket.sessionRefId, static_cast<const SessionTicket&>(refuseTicket.ticket)),
+         Payload(refuseTicket, refuseTicket.sessionRefId,
+                 static_cast<const SessionTicket&>(refuseTicket.ticket)),
          "i32 [-1]; SessionTicket [default]"},
         {"player::RemovePlayer", Payload(remove, remove.playerId), "vector [empty]"},
         // The key is held as its 64-bit value; the join attachment and the join by address follow.
@@ -637,8 +647,8 @@ TEST(RecordDefaultsTest, EachSessionAndPlayerRequestHoldsTheRecordOfItsClass)
          "i32 [-1]; PeerDescriptor [default]; vector [empty]; u64 [0]; container [null]; i32 [-1]; bool "
          "[false]; container [null]"},
         {"player::RequestJoinSessionRefId",
-         Payload(joinByRefId, joinByRefId.sourceSessionRefId, joinByRefId.targetSessionRefId, joinByRefId.confirm,
-                 joinByRefId.joinAttachment, joinByRefId.sessionHandlerRefId),
+         Payload(joinByRefId, joinByRefId.sourceSessionRefId, joinByRefId.targetSessionRefId,
+                 joinByRefId.confirm, joinByRefId.joinAttachment, joinByRefId.sessionHandlerRefId),
          "i32 [-1]; i32 [-1]; bool [false]; container [null]; i32 [-1]"},
         {"player::RequestAddPlayer", Payload(add, add.data), "container [null]"},
         {"player::UpdatePlayer", Payload(update, update.data), "container [null]"},

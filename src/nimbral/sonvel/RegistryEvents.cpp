@@ -1,93 +1,75 @@
 #include "nimbral/sonvel/RegistryEvents.hpp"
 
 #include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel::registry::inEvent
 {
 namespace
 {
-void FillEntry(EntryEvent& request, const NameId& protocolId, const char* kind, const NameId& entryId,
-               const NameId& messageTypeId, const char* transport, bool sessionTime) noexcept
-{
-    request.protocolId = protocolId;
-    request.kind = kind ? kind : "";
-    request.entryId = entryId;
-    request.messageTypeId = messageTypeId;
-    request.transport = transport ? transport : "";
-    request.sessionTime = sessionTime;
-}
+using EngineAccess::PostInitialised;
+// Declarations go to any engine: they are made before it starts.
+constexpr EngineAccess::Reach ANY = EngineAccess::Reach::AnyEngine;
 } // namespace
 
 EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    AddObjectGroupType request;
-    request.groupTypeId = groupTypeId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddObjectGroupType>(ANY, resultHandlerRefId, userValue, &groupTypeId);
 }
 
 EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated,
                           S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    AddObjectType request;
-    request.typeId = typeId;
-    request.descriptorTypeId = descriptorTypeId;
-    request.flag = simulated;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddObjectType>(ANY, resultHandlerRefId, userValue, &typeId, &descriptorTypeId,
+                                          simulated);
 }
 
-EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
-                                   const NameId& messageTypeId, const char* transport, bool sessionTime,
+EResult PostAddObjectProtocolEntry(const NameId& typeId, const NameId& kind, const NameId& entryId,
+                                   const NameId& messageTypeId, const NameId& transport, bool sessionTime,
                                    S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    AddObjectProtocolEntry request;
-    FillEntry(request, typeId, kind, entryId, messageTypeId, transport, sessionTime);
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddObjectProtocolEntry>(ANY, resultHandlerRefId, userValue, &typeId, &kind,
+                                                   &entryId, &messageTypeId, &transport, sessionTime);
 }
 
 EResult PostAddObjectMementoEntry(const NameId& typeId, const NameId& entryId, const NameId& mementoTypeId,
-                                  const char* transport, S32 first, S32 second, S32 third, bool sessionTime,
+                                  const NameId& transport, S32 first, S32 second, S32 third, bool sessionTime,
                                   S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    AddObjectMementoEntry request;
-    FillEntry(request, typeId, nullptr, entryId, mementoTypeId, transport, sessionTime);
-    request.parameters[0] = first;
-    request.parameters[1] = second;
-    request.parameters[2] = third;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddObjectMementoEntry>(ANY, resultHandlerRefId, userValue, &typeId, &entryId,
+                                                  &mementoTypeId, &transport, first, second, third,
+                                                  sessionTime);
 }
 
 EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId,
                                             const NameId& operatorId, S32 resultHandlerRefId,
                                             U64 userValue) noexcept
 {
-    AddObjectMementoOperatorToEntry request;
-    request.typeId = typeId;
-    request.entryId = entryId;
-    request.operatorId = operatorId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddObjectMementoOperatorToEntry>(ANY, resultHandlerRefId, userValue, &typeId,
+                                                            &entryId, &operatorId);
 }
 
 EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    AddPeerChannelType request;
-    request.channelTypeId = channelTypeId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddPeerChannelType>(ANY, resultHandlerRefId, userValue, &channelTypeId);
 }
 
-EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
-                                        const NameId& messageTypeId, const char* transport, bool sessionTime,
-                                        S32 resultHandlerRefId, U64 userValue) noexcept
+EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const NameId& kind,
+                                        const NameId& entryId, const NameId& messageTypeId,
+                                        const NameId& transport, bool sessionTime, S32 resultHandlerRefId,
+                                        U64 userValue) noexcept
 {
-    AddPeerChannelProtocolEntry request;
-    FillEntry(request, channelTypeId, kind, entryId, messageTypeId, transport, sessionTime);
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddPeerChannelProtocolEntry>(ANY, resultHandlerRefId, userValue, &channelTypeId,
+                                                        &kind, &entryId, &messageTypeId, &transport,
+                                                        sessionTime);
 }
 
 EResult PostAddSimulationCameraShape(const SimulationCameraShapeRecord& shape, S32 resultHandlerRefId,
                                      U64 userValue) noexcept
 {
-    AddSimulationCameraShape request;
-    request.shape = shape;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<AddSimulationCameraShape>(
+        ANY, resultHandlerRefId, userValue, &shape.shapeId, shape.coneFarDistance,
+        shape.coneOuterAngleDegrees, shape.coneOptimalDistance, shape.coneInnerAngleDegrees,
+        shape.sphereMaxRadius, shape.sphereOptimalRadius, shape.extendedRangeMargin);
 }
 } // namespace nimbral::sonvel::registry::inEvent

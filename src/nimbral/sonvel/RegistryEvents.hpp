@@ -71,30 +71,31 @@ public:
     bool flag = false;
 };
 
-// The fields every entry registration shares. The kind and the transport are the registry's
-// texts; a memento entry without a kind is a "PullMemento" entry.
+// The fields every entry registration shares. The kind and the transport are name ids of the
+// registry's names, which it reads by their texts; a memento entry without a kind is a
+// "PullMemento" entry.
 class EntryEvent : public Event
 {
 public:
     NIMBRAL_NO_DYNAMIC_TYPE()
-    void Init(LogContext* context, const NameId* protocol, const char* entryKind, const NameId* entry,
-              const NameId* messageType, const char* entryTransport, bool withSessionTime, S32 replyTo,
+    void Init(LogContext* context, const NameId* protocol, const NameId* entryKind, const NameId* entry,
+              const NameId* messageType, const NameId* entryTransport, bool withSessionTime, S32 replyTo,
               U64 cookie) noexcept
     {
         SetRouting(context, replyTo, cookie);
         protocolId = IdOf(protocol);
-        kind = TextOf(entryKind);
+        kind = IdOf(entryKind);
         entryId = IdOf(entry);
         messageTypeId = IdOf(messageType);
-        transport = TextOf(entryTransport);
+        transport = IdOf(entryTransport);
         sessionTime = withSessionTime;
     }
     // The object type or the channel type.
     NameId protocolId;
-    Vorn::String kind;
+    NameId kind;
     NameId entryId;
     NameId messageTypeId;
-    Vorn::String transport;
+    NameId transport;
     // Whether the entry's messages carry the session time.
     bool sessionTime = true;
 };
@@ -116,8 +117,8 @@ public:
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
     // A memento entry has no kind of its own ("PullMemento").
     void Init(LogContext* context, const NameId* type, const NameId* entry, const NameId* mementoType,
-              const char* entryTransport, S32 first, S32 second, S32 third, bool withSessionTime, S32 replyTo,
-              U64 cookie) noexcept
+              const NameId* entryTransport, S32 first, S32 second, S32 third, bool withSessionTime,
+              S32 replyTo, U64 cookie) noexcept
     {
         EntryEvent::Init(context, type, nullptr, entry, mementoType, entryTransport, withSessionTime, replyTo,
                          cookie);
@@ -172,35 +173,45 @@ public:
 class AddSimulationCameraShape : public Event
 {
 public:
-    NIMBRAL_DYNAMIC_TYPE(AddSimulationCameraShape, "nimbral::sonvel::registry::inEvent::AddSimulationCameraShape",
-                         Event)
+    NIMBRAL_DYNAMIC_TYPE(AddSimulationCameraShape,
+                         "nimbral::sonvel::registry::inEvent::AddSimulationCameraShape", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The shape's id and its seven values in the record's order.
+    void Init(LogContext* context, const NameId* shapeId, F32 coneFar, F32 coneOuterAngle, F32 coneOptimal,
+              F32 coneInnerAngle, F32 sphereMax, F32 sphereOptimal, F32 extendedMargin, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        shape = {IdOf(shapeId),  coneFar,   coneOuterAngle, coneOptimal,
+                 coneInnerAngle, sphereMax, sphereOptimal,  extendedMargin};
+    }
     SimulationCameraShapeRecord shape;
 };
 
 // Entry functions: each builds its request, posts it with the result handler and the 64-bit
-// user value its answer carries back, and answers the posting's result (Failed without an engine). Kinds and
-// transports are the registry's texts ("message", "broadcast", "unicast", "PeerUnicast",
-// "PeerBroadcasr"; "Unreliable", "Reliable", "ReliableOrdered", "NetDataStream",
-// "NetDataContainerStream"); a null text is empty, which the registry refuses (but for a memento
-// entry's kind).
+// user value its answer carries back, and answers the posting's result (Failed without an engine).
+// Kinds and transports are name ids of the registry's names ("message", "broadcast", "unicast",
+// "PeerUnicast", "PeerBroadcasr"; "Unreliable", "Reliable", "ReliableOrdered", "NetDataStream",
+// "NetDataContainerStream"); an unset one, or one without its text, the registry refuses (but for a
+// memento entry's kind).
 EResult PostAddObjectGroupType(const NameId& groupTypeId, S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostAddObjectType(const NameId& typeId, const NameId& descriptorTypeId, bool simulated,
                           S32 resultHandlerRefId, U64 userValue) noexcept;
-EResult PostAddObjectProtocolEntry(const NameId& typeId, const char* kind, const NameId& entryId,
-                                   const NameId& messageTypeId, const char* transport, bool sessionTime,
+EResult PostAddObjectProtocolEntry(const NameId& typeId, const NameId& kind, const NameId& entryId,
+                                   const NameId& messageTypeId, const NameId& transport, bool sessionTime,
                                    S32 resultHandlerRefId, U64 userValue) noexcept;
 // A "PullMemento" entry (its kind is left empty) with its refresh-rate triple.
 EResult PostAddObjectMementoEntry(const NameId& typeId, const NameId& entryId, const NameId& mementoTypeId,
-                                  const char* transport, S32 first, S32 second, S32 third, bool sessionTime,
+                                  const NameId& transport, S32 first, S32 second, S32 third, bool sessionTime,
                                   S32 resultHandlerRefId, U64 userValue) noexcept;
 EResult PostAddObjectMementoOperatorToEntry(const NameId& typeId, const NameId& entryId,
                                             const NameId& operatorId, S32 resultHandlerRefId,
                                             U64 userValue) noexcept;
 EResult PostAddPeerChannelType(const NameId& channelTypeId, S32 resultHandlerRefId, U64 userValue) noexcept;
-EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const char* kind, const NameId& entryId,
-                                        const NameId& messageTypeId, const char* transport, bool sessionTime,
-                                        S32 resultHandlerRefId, U64 userValue) noexcept;
+EResult PostAddPeerChannelProtocolEntry(const NameId& channelTypeId, const NameId& kind,
+                                        const NameId& entryId, const NameId& messageTypeId,
+                                        const NameId& transport, bool sessionTime, S32 resultHandlerRefId,
+                                        U64 userValue) noexcept;
 EResult PostAddSimulationCameraShape(const SimulationCameraShapeRecord& shape, S32 resultHandlerRefId,
                                      U64 userValue) noexcept;
 } // namespace nimbral::sonvel::registry::inEvent

@@ -7,69 +7,10 @@ namespace nimbral::sonvel
 {
 namespace
 {
+using EngineAccess::PostInitialised;
 using EngineAccess::PostToStartedEngine;
-using EngineAccess::TextOrEmpty;
-
-template <class T>
-EResult PostReasonRequest(S32 sessionRefId, const char* reason, const NameId& reasonId,
-                          S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    T request;
-    request.sessionRefId = sessionRefId;
-    request.reason = TextOrEmpty(reason);
-    request.reasonId = reasonId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
-}
-
-template <class T>
-EResult PostSessionOnly(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    T request;
-    request.sessionRefId = sessionRefId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
-}
-
-// The players' requests come in two forms: one for a started engine, one for any engine.
-using EnginePost = EResult (*)(Event& request, S32 resultHandlerRefId, U64 userValue) noexcept;
-
-template <class T>
-EResult PostPlayerData(EnginePost post, const DataContainer& player, S32 resultHandlerRefId,
-                       U64 userValue) noexcept
-{
-    T request;
-    if (!request.data.SetCopy(player))
-        return EResult::Failed;
-    return post(request, resultHandlerRefId, userValue);
-}
-
-EResult PostPlayerId(EnginePost post, const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
-                     U64 userValue) noexcept
-{
-    player::inEvent::RemovePlayer request;
-    request.playerId = playerId;
-    return post(request, resultHandlerRefId, userValue);
-}
-
-template <class T>
-EResult PostTicketAnswer(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
-                         U64 userValue) noexcept
-{
-    T request;
-    request.sessionRefId = sessionRefId;
-    request.ticket = ticket;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
-}
-
-template <class T>
-EResult PostFollowHostAnswer(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
-                             S32 resultHandlerRefId, U64 userValue) noexcept
-{
-    T request;
-    request.followId = followId;
-    request.hostPeerDescriptor = host;
-    request.sessionHandlerRefId = sessionHandlerRefId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
-}
+using EngineAccess::Reach;
+constexpr Reach STARTED = Reach::StartedEngine;
 } // namespace
 
 namespace session::inEvent
@@ -77,84 +18,70 @@ namespace session::inEvent
 EResult PostSetSessionHandler(S32 sessionRefId, S32 handlerRefId, S32 resultHandlerRefId,
                               U64 userValue) noexcept
 {
-    SetSessionHandler request;
-    request.sessionRefId = sessionRefId;
-    request.handlerRefId = handlerRefId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetSessionHandler>(STARTED, resultHandlerRefId, userValue, &sessionRefId,
+                                              handlerRefId);
 }
 
 EResult PostCreate(const SessionDescriptor& descriptor, S32 sessionHandlerRefId, S32 hostId,
                    S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    Create request;
-    request.descriptor = descriptor;
-    request.sessionHandlerRefId = sessionHandlerRefId;
-    request.hostId = hostId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<Create>(STARTED, resultHandlerRefId, userValue, descriptor, sessionHandlerRefId,
+                                   hostId);
 }
 
 EResult PostLeave(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
                   U64 userValue) noexcept
 {
-    return PostReasonRequest<Leave>(sessionRefId, reason, reasonId, resultHandlerRefId, userValue);
+    return PostInitialised<Leave>(STARTED, resultHandlerRefId, userValue, &sessionRefId, reason, &reasonId);
 }
 
 EResult PostSecede(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
                    U64 userValue) noexcept
 {
-    return PostReasonRequest<Secede>(sessionRefId, reason, reasonId, resultHandlerRefId, userValue);
+    return PostInitialised<Secede>(STARTED, resultHandlerRefId, userValue, &sessionRefId, reason, &reasonId);
 }
 
 EResult PostDissolve(S32 sessionRefId, const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
                      U64 userValue) noexcept
 {
-    return PostReasonRequest<Dissolve>(sessionRefId, reason, reasonId, resultHandlerRefId, userValue);
+    return PostInitialised<Dissolve>(STARTED, resultHandlerRefId, userValue, &sessionRefId, reason,
+                                     &reasonId);
 }
 
 EResult PostTransferHost(S32 sessionRefId, S32 newHost, bool exclusive, const char* reason,
                          const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    TransferHost request;
-    request.sessionRefId = sessionRefId;
-    request.host = newHost;
-    request.exclusive = exclusive;
-    request.reason = TextOrEmpty(reason);
-    request.reasonId = reasonId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<TransferHost>(STARTED, resultHandlerRefId, userValue, &sessionRefId, &newHost,
+                                         exclusive, reason, &reasonId);
 }
 
 EResult PostAcceptHostCandidacy(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostSessionOnly<AcceptHostCandidacy>(sessionRefId, resultHandlerRefId, userValue);
+    return PostInitialised<AcceptHostCandidacy>(STARTED, resultHandlerRefId, userValue, sessionRefId);
 }
 
 EResult PostHostElectAcknowledge(S32 sessionRefId, const DataContainer* descriptor, S32 resultHandlerRefId,
                                  U64 userValue) noexcept
 {
-    HostElectAcknowledge request;
-    request.sessionRefId = sessionRefId;
-    if (descriptor && !request.descriptor.SetCopy(*descriptor))
-        return EResult::Failed;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<HostElectAcknowledge>(STARTED, resultHandlerRefId, userValue, sessionRefId,
+                                                 descriptor);
 }
 
 EResult PostRestart(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostSessionOnly<Restart>(sessionRefId, resultHandlerRefId, userValue);
+    return PostInitialised<Restart>(STARTED, resultHandlerRefId, userValue, sessionRefId);
 }
 
 EResult PostRefuseHostCandidacy(S32 sessionRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostSessionOnly<RefuseHostCandidacy>(sessionRefId, resultHandlerRefId, userValue);
+    return PostInitialised<RefuseHostCandidacy>(STARTED, resultHandlerRefId, userValue, sessionRefId);
 }
 
 EResult PostSetHostCandidacySessionPeerIdVector(S32 sessionRefId, const Vorn::Vector<S32>& peerIds,
                                                 S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetHostCandidacySessionPeerIdVector request;
-    request.sessionRefId = sessionRefId;
-    request.peerIds = peerIds;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetHostCandidacySessionPeerIdVector>(STARTED, resultHandlerRefId, userValue,
+                                                                sessionRefId, peerIds);
 }
 } // namespace session::inEvent
 
@@ -164,16 +91,9 @@ EResult PostRequestJoin(S32 sourceSessionRefId, const PeerDescriptor& targetPeer
                         const SessionKey& sessionKey, U64 secureKey, const DataContainer* userData,
                         bool confirm, S32 sessionHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    RequestJoin request;
-    request.sourceSessionRefId = sourceSessionRefId;
-    request.targetPeer = targetPeer;
-    request.sessionKey = sessionKey;
-    request.targetSecureKey = secureKey;
-    if (userData && !request.userData.SetCopy(*userData))
-        return EResult::Failed;
-    request.confirm = confirm;
-    request.sessionHandlerRefId = sessionHandlerRefId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<RequestJoin>(STARTED, resultHandlerRefId, userValue, sourceSessionRefId,
+                                        targetPeer, sessionKey, secureKey, userData, confirm,
+                                        sessionHandlerRefId);
 }
 
 EResult PostRequestJoinByAddress(const IpAddress& target, const SessionKey& sessionKey, U32 playerCount,
@@ -190,115 +110,97 @@ EResult PostRequestJoinByAddress(const IpAddress& target, const SessionKey& sess
 EResult PostAcceptTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
                          U64 userValue) noexcept
 {
-    return PostTicketAnswer<AcceptTicket>(sessionRefId, ticket, resultHandlerRefId, userValue);
+    return PostInitialised<AcceptTicket>(STARTED, resultHandlerRefId, userValue, &sessionRefId, ticket);
 }
 
 EResult PostRefuseTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
                          U64 userValue) noexcept
 {
-    return PostTicketAnswer<RefuseTicket>(sessionRefId, ticket, resultHandlerRefId, userValue);
+    return PostInitialised<RefuseTicket>(STARTED, resultHandlerRefId, userValue, &sessionRefId, ticket);
 }
 
 EResult PostAcceptFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
                              S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostFollowHostAnswer<AcceptFollowHost>(followId, host, sessionHandlerRefId, resultHandlerRefId,
-                                                  userValue);
+    return PostInitialised<AcceptFollowHost>(STARTED, resultHandlerRefId, userValue, followId, host,
+                                             sessionHandlerRefId);
 }
 
 EResult PostRefuseFollowHost(S32 followId, const PeerDescriptor& host, S32 sessionHandlerRefId,
                              S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostFollowHostAnswer<RefuseFollowHost>(followId, host, sessionHandlerRefId, resultHandlerRefId,
-                                                  userValue);
+    return PostInitialised<RefuseFollowHost>(STARTED, resultHandlerRefId, userValue, followId, host,
+                                             sessionHandlerRefId);
 }
 
+// The players' requests come in two forms: one for a started engine, one for any engine.
 EResult PostRequestAddPlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerData<RequestAddPlayer>(PostToStartedEngine, player, resultHandlerRefId, userValue);
+    return PostInitialised<RequestAddPlayer>(STARTED, resultHandlerRefId, userValue, &player);
 }
 
 EResult PostUpdatePlayer(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerData<UpdatePlayer>(PostToStartedEngine, player, resultHandlerRefId, userValue);
+    return PostInitialised<UpdatePlayer>(STARTED, resultHandlerRefId, userValue, &player);
 }
 
 EResult PostRemovePlayer(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerId(PostToStartedEngine, playerId, resultHandlerRefId, userValue);
+    return PostInitialised<RemovePlayer>(STARTED, resultHandlerRefId, userValue, playerId);
 }
 
 EResult PostRequestAddPlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerData<RequestAddPlayer>(SonvelPostEvent, player, resultHandlerRefId, userValue);
+    return PostInitialised<RequestAddPlayer>(Reach::AnyEngine, resultHandlerRefId, userValue, &player);
 }
 
 EResult PostUpdatePlayerEarly(const DataContainer& player, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    return PostPlayerData<UpdatePlayer>(SonvelPostEvent, player, resultHandlerRefId, userValue);
+    return PostInitialised<UpdatePlayer>(Reach::AnyEngine, resultHandlerRefId, userValue, &player);
 }
 
 EResult PostRemovePlayerEarly(const Vorn::Vector<U8>& playerId, S32 resultHandlerRefId,
                               U64 userValue) noexcept
 {
-    return PostPlayerId(SonvelPostEvent, playerId, resultHandlerRefId, userValue);
+    return PostInitialised<RemovePlayer>(Reach::AnyEngine, resultHandlerRefId, userValue, playerId);
 }
 
 EResult PostAcceptJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
                               S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    AcceptJoinRequest request;
-    request.sessionRefId = sessionRefId;
-    request.requester = requester;
-    request.requestId = requestId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<AcceptJoinRequest>(STARTED, resultHandlerRefId, userValue, sessionRefId, requester,
+                                              requestId);
 }
 
 EResult PostAcceptAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, S32 resultHandlerRefId,
                                    U64 userValue) noexcept
 {
-    AcceptAddPlayerRequest request;
-    request.playerId = playerId;
-    request.sessionRefId = sessionRefId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<AcceptAddPlayerRequest>(STARTED, resultHandlerRefId, userValue, playerId,
+                                                   &sessionRefId);
 }
 
 EResult PostRefuseJoinRequest(S32 sessionRefId, const PeerDescriptor& requester, S32 requestId,
                               const char* reason, const NameId& reasonId, S32 resultHandlerRefId,
                               U64 userValue) noexcept
 {
-    RefuseJoinRequest request;
-    request.sessionRefId = sessionRefId;
-    request.requester = requester;
-    request.requestId = requestId;
-    request.reason = TextOrEmpty(reason);
-    request.reasonId = reasonId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<RefuseJoinRequest>(STARTED, resultHandlerRefId, userValue, sessionRefId, requester,
+                                              requestId, reason, &reasonId);
 }
 
 EResult PostRefuseAddPlayerRequest(const Vorn::Vector<U8>& playerId, S32 sessionRefId, const char* reason,
                                    const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    RefuseAddPlayerRequest request;
-    request.playerId = playerId;
-    request.sessionRefId = sessionRefId;
-    request.reason = TextOrEmpty(reason);
-    request.reasonId = reasonId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<RefuseAddPlayerRequest>(STARTED, resultHandlerRefId, userValue, playerId,
+                                                   &sessionRefId, reason, &reasonId);
 }
 
 EResult PostRequestJoinSessionRefId(S32 sourceSessionRefId, S32 targetSessionRefId,
                                     const DataContainer* joinAttachment, bool confirm,
                                     S32 sessionHandlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    RequestJoinSessionRefId request;
-    request.sourceSessionRefId = sourceSessionRefId;
-    request.targetSessionRefId = targetSessionRefId;
-    if (joinAttachment && !request.joinAttachment.SetCopy(*joinAttachment))
-        return EResult::Failed;
-    request.confirm = confirm;
-    request.sessionHandlerRefId = sessionHandlerRefId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<RequestJoinSessionRefId>(STARTED, resultHandlerRefId, userValue,
+                                                    sourceSessionRefId, targetSessionRefId, joinAttachment,
+                                                    confirm, sessionHandlerRefId);
 }
 } // namespace player::inEvent
 
@@ -306,16 +208,13 @@ namespace lan::inEvent
 {
 EResult RequestLanDiscovery(U32 requestId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    DiscoverSession request;
-    request.requestId = requestId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<DiscoverSession>(Reach::AnyEngine, resultHandlerRefId, userValue, requestId);
 }
 
 EResult SetLanDiscoveryHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetDiscoveryHandler request;
-    request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetDiscoveryHandler>(Reach::AnyEngine, resultHandlerRefId, userValue,
+                                                handlerRefId);
 }
 } // namespace lan::inEvent
 namespace session::resultEvent

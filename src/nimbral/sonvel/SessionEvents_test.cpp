@@ -7,6 +7,7 @@
 #include "nimbral/sonvel/QosEvents.hpp"
 #include "nimbral/sonvel/RegistryEvents.hpp"
 #include "nimbral/sonvel/SessionProtocolEvents.hpp"
+#include "nimbral/sonvel/SimulationEvents.hpp"
 #include "nimbral/sonvel/SystemTime.hpp"
 
 #include "vorn/testing/LeakChecked.hpp"
@@ -550,10 +551,10 @@ TEST_F(SessionEventsTest, EachInitialiserSetsTheHeaderAndThePayload)
              const NameId type("Tank"), entry("Position"), memento("PositionMemento");
              e->Init(&core, &type, &entry, &memento, nullptr, 50, 200, 300, false, 1, 2);
              EXPECT_EQ(e->protocolId, type);
-             EXPECT_STREQ(e->kind.CStr(), "");
+             EXPECT_EQ(e->kind.GetId(), NameId::NONE);
              EXPECT_EQ(e->entryId, entry);
              EXPECT_EQ(e->messageTypeId, memento);
-             EXPECT_STREQ(e->transport.CStr(), "");
+             EXPECT_EQ(e->transport.GetId(), NameId::NONE);
              EXPECT_FALSE(e->sessionTime);
              EXPECT_EQ(e->parameters[1], 200);
              return e;
@@ -566,6 +567,59 @@ TEST_F(SessionEventsTest, EachInitialiserSetsTheHeaderAndThePayload)
              EXPECT_EQ(e->sessionRefId, 0xFFFFFFFFu);
              EXPECT_EQ(e->systemTimeMs, 1000u);
              EXPECT_EQ(e->sessionTimeMs, 250u);
+             return e;
+         }},
+        {"simulation::inEvent::CreateCamera", 5, 6,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<simulation::inEvent::CreateCamera>();
+             const NameId cone("Cone");
+             e->Init(&core, 7, guid, &cone, 9, 5, 6);
+             EXPECT_EQ(e->sessionRefId, 7);
+             EXPECT_EQ(e->key.Count(), 1u);
+             EXPECT_EQ(e->key.Count() == 1 ? e->key[0] : 0, 0x22);
+             EXPECT_EQ(e->shapeId, cone);
+             EXPECT_EQ(e->handlerRefId, 9);
+             return e;
+         }},
+        {"simulation::inEvent::SetObjectShape, no object type", 7, 8,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<simulation::inEvent::SetObjectShape>();
+             const NameId wide("Wide");
+             e->Init(&core, 4, nullptr, &wide, 7, 8);
+             EXPECT_EQ(e->sessionRefId, -1);
+             EXPECT_EQ(e->cameraRefId, 4);
+             EXPECT_EQ(e->objectType.GetId(), NameId::NONE);
+             EXPECT_EQ(e->shapeId, wide);
+             return e;
+         }},
+        {"registry::inEvent::AddSimulationCameraShape", 9, 10,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<registry::inEvent::AddSimulationCameraShape>();
+             const NameId cone("Cone");
+             e->Init(&core, &cone, 100.0f, 60.0f, 50.0f, 30.0f, 40.0f, 20.0f, 5.0f, 9, 10);
+             EXPECT_EQ(e->shape.shapeId, cone);
+             EXPECT_EQ(e->shape.coneFarDistance, 100.0f);
+             EXPECT_EQ(e->shape.coneOuterAngleDegrees, 60.0f);
+             EXPECT_EQ(e->shape.coneOptimalDistance, 50.0f);
+             EXPECT_EQ(e->shape.coneInnerAngleDegrees, 30.0f);
+             EXPECT_EQ(e->shape.sphereMaxRadius, 40.0f);
+             EXPECT_EQ(e->shape.sphereOptimalRadius, 20.0f);
+             EXPECT_EQ(e->shape.extendedRangeMargin, 5.0f);
+             return e;
+         }},
+        {"object::inEvent::SetMigrationMode, no modes", 11, 12,
+         [&]() -> Event*
+         {
+             auto* e = NewObject<object::inEvent::SetMigrationMode>();
+             e->Init(&core, 30, nullptr, 11, 12);
+             EXPECT_EQ(e->objectRefId, 30);
+             EXPECT_EQ(e->mode.GetGiveMasterRole(), NameId("ObjectMigrationMode.Disable"));
+             EXPECT_EQ(e->mode.GetAcquireMasterRole(), NameId("ObjectMigrationMode.Disable"));
+             EXPECT_EQ(e->mode.GetReplaceGoneMaster(), NameId("ObjectMigrationMode.Disable"));
+             EXPECT_EQ(e->mode.GetResolveMasterConflict(), NameId("ObjectMigrationMode.Disable"));
              return e;
          }},
     };

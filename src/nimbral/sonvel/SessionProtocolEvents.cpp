@@ -54,94 +54,64 @@ nimbral::Event* RequestTicket::Clone() const noexcept
 
 namespace session::inEvent
 {
-using EngineAccess::PostToStartedEngine;
+using EngineAccess::PostInitialised;
+constexpr EngineAccess::Reach STARTED = EngineAccess::Reach::StartedEngine;
 
 EResult PostAcceptTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const DataContainer* data,
                                 S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    AcceptTicketRequest request;
-    request.sessionRefId = sessionRefId;
-    request.requester = requester;
-    if (data && !request.data.SetCopy(*data))
-        return EResult::Failed;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<AcceptTicketRequest>(STARTED, resultHandlerRefId, userValue, sessionRefId,
+                                                requester, data);
 }
 
 EResult PostRefuseTicketRequest(S32 sessionRefId, const PeerDescriptor& requester, const char* reason,
                                 const NameId& reasonId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    RefuseTicketRequest request;
-    request.sessionRefId = sessionRefId;
-    request.requester = requester;
-    request.reason = EngineAccess::TextOrEmpty(reason);
-    request.reasonId = reasonId;
-    request.close = true;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<RefuseTicketRequest>(STARTED, resultHandlerRefId, userValue, sessionRefId,
+                                                requester, reason, &reasonId);
 }
 
 EResult PostDistributeTicket(S32 sessionRefId, const SessionTicket& ticket, S32 resultHandlerRefId,
                              U64 userValue) noexcept
 {
-    DistributeTicket request;
-    request.sessionRefId = sessionRefId;
-    request.ticket = ticket;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<DistributeTicket>(STARTED, resultHandlerRefId, userValue, sessionRefId, ticket);
 }
 
 EResult PostRemoveTicket(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
                          S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    RemoveTicket request;
-    request.sessionRefId = sessionRefId;
-    request.host = host;
-    request.sessionId = sessionId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<RemoveTicket>(STARTED, resultHandlerRefId, userValue, sessionRefId, host,
+                                         sessionId);
 }
 
 EResult PostRequestTicketSessionId(S32 sessionRefId, const PeerDescriptor& host, const SessionKey& sessionId,
                                    U64 secureKey, const DataContainer* attachment, S32 resultHandlerRefId,
                                    U64 userValue) noexcept
 {
-    RequestTicketSessionId request;
-    request.sessionRefId = sessionRefId;
-    request.targetPeer = host;
-    request.targetSessionId = sessionId;
-    request.targetSecureKey = secureKey;
-    if (attachment && !request.attachment.SetCopy(*attachment))
-        return EResult::Failed;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<RequestTicketSessionId>(STARTED, resultHandlerRefId, userValue, sessionRefId, host,
+                                                   sessionId, secureKey, attachment);
 }
 
 EResult PostRequestTicketSessionRefId(S32 sessionRefId, S32 targetSessionRefId,
                                       const DataContainer* attachment, S32 resultHandlerRefId,
                                       U64 userValue) noexcept
 {
-    RequestTicketSessionRefId request;
-    request.sessionRefId = sessionRefId;
-    request.targetSessionRefId = targetSessionRefId;
-    if (attachment && !request.attachment.SetCopy(*attachment))
-        return EResult::Failed;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<RequestTicketSessionRefId>(STARTED, resultHandlerRefId, userValue, sessionRefId,
+                                                      targetSessionRefId, attachment);
 }
 
 EResult PostChangeSessionDescriptor(S32 sessionRefId, const SessionDescriptor& descriptor,
                                     S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    ChangeSessionDescriptor request;
-    request.sessionRefId = sessionRefId;
-    request.descriptor = descriptor;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<ChangeSessionDescriptor>(STARTED, resultHandlerRefId, userValue, sessionRefId,
+                                                    descriptor);
 }
 
 EResult PostKick(S32 sessionRefId, S32 peerId, const char* reason, const NameId& reasonId,
                  S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    Kick request;
-    request.sessionRefId = sessionRefId;
-    request.peerId = peerId;
-    request.reason = EngineAccess::TextOrEmpty(reason);
-    request.reasonId = reasonId;
-    return PostToStartedEngine(request, resultHandlerRefId, userValue);
+    return PostInitialised<Kick>(STARTED, resultHandlerRefId, userValue, &sessionRefId, &peerId, reason,
+                                 &reasonId);
 }
 } // namespace session::inEvent
 } // namespace nimbral::sonvel

@@ -1,41 +1,36 @@
 #include "nimbral/sonvel/SimulationEvents.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel::simulation::inEvent
 {
+namespace
+{
+using EngineAccess::PostInitialised;
+constexpr EngineAccess::Reach ANY = EngineAccess::Reach::AnyEngine;
+} // namespace
+
 EResult PostSetCameraStateHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetCameraStateHandler request;
-    request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetCameraStateHandler>(ANY, resultHandlerRefId, userValue, handlerRefId);
 }
 
 EResult PostCreateCamera(S32 sessionRefId, const ByteVector& key, const NameId& shapeId, S32 handlerRefId,
                          S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    CreateCamera request;
-    request.sessionRefId = sessionRefId;
-    request.key = key;
-    request.shapeId = shapeId;
-    request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<CreateCamera>(ANY, resultHandlerRefId, userValue, sessionRefId, key, &shapeId,
+                                         handlerRefId);
 }
 
 EResult PostDeleteCamera(S32 cameraRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    DeleteCamera request;
-    request.cameraRefId = cameraRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<DeleteCamera>(ANY, resultHandlerRefId, userValue, cameraRefId);
 }
 
 EResult PostSetObjectShape(S32 cameraRefId, const NameId& objectType, const NameId& shapeId,
                            S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetObjectShape request;
-    request.cameraRefId = cameraRefId;
-    request.objectType = objectType;
-    request.shapeId = shapeId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetObjectShape>(ANY, resultHandlerRefId, userValue, cameraRefId, &objectType,
+                                           &shapeId);
 }
 } // namespace nimbral::sonvel::simulation::inEvent

@@ -3,6 +3,7 @@
 #include "nimbral/base/NameId.hpp"
 #include "nimbral/base/TextUtil.hpp"
 #include "nimbral/events/Event.hpp"
+#include "nimbral/sonvel/InitialiserArguments.hpp"
 
 namespace nimbral::sonvel
 {
@@ -42,6 +43,15 @@ class CreateCamera : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(CreateCamera, "nimbral::sonvel::simulation::inEvent::CreateCamera", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    void Init(LogContext* context, S32 session, const ByteVector& cameraKey, const NameId* shape, S32 handler,
+              S32 replyTo, U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        sessionRefId = session;
+        key = cameraKey;
+        shapeId = ValueOf(shape, NameId());
+        handlerRefId = handler;
+    }
     ByteVector key;
     Shape shape;
     // The handler of the camera's notifications.
@@ -85,6 +95,15 @@ class SetObjectShape : public Event
 public:
     NIMBRAL_DYNAMIC_TYPE(SetObjectShape, "nimbral::sonvel::simulation::inEvent::SetObjectShape", Event)
     nimbral::Event* Clone() const noexcept override { return CloneAs(*this); }
+    // The session stays -1.
+    void Init(LogContext* context, S32 camera, const NameId* kind, const NameId* shape, S32 replyTo,
+              U64 cookie) noexcept
+    {
+        SetRouting(context, replyTo, cookie);
+        cameraRefId = camera;
+        objectType = ValueOf(kind, NameId());
+        shapeId = ValueOf(shape, NameId());
+    }
     S32 cameraRefId = -1;
     S32 objectRefId = -1;
     Shape shape;

@@ -1,37 +1,35 @@
 #include "nimbral/sonvel/StatsEvents.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 
 namespace nimbral::sonvel::stats
 {
 namespace inEvent
 {
+namespace
+{
+using EngineAccess::PostInitialised;
+constexpr EngineAccess::Reach ANY = EngineAccess::Reach::AnyEngine;
+} // namespace
+
 EResult PostSetStatsHandler(S32 statsHandler, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetStatsHandler request;
-    request.handlerRefId = statsHandler;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetStatsHandler>(ANY, resultHandlerRefId, userValue, statsHandler);
 }
 
 EResult PostSetInterval(U32 interval, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetInterval request;
-    request.interval = interval;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetInterval>(ANY, resultHandlerRefId, userValue, interval);
 }
 
 EResult PostEnableDetailedStats(bool enable, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    EnableDetailedStats request;
-    request.enable = enable;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<EnableDetailedStats>(ANY, resultHandlerRefId, userValue, enable);
 }
 
 EResult PostSetFilter(U32 filter, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetFilter request;
-    request.filter = filter;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetFilter>(ANY, resultHandlerRefId, userValue, filter);
 }
 } // namespace inEvent
 

@@ -47,14 +47,16 @@ EResult inFunc::GetSessionTimeInMs(U32 sessionRefId, U32& time) noexcept
 EResult inEvent::PostSetSessionTimeInMs(U32 sessionRefId, U32 sessionTimeMs, S32 resultHandlerRefId,
                                         U64 userValue) noexcept
 {
-    if (!EngineAccess::HasEngine())
-        return EResult::Failed;
-    SetSessionTimeInMs request;
-    const EResult now = inFunc::GetSystemTimeInMs(request.systemTimeMs);
+    const EResult reached = EngineAccess::CheckReach(EngineAccess::Reach::AnyEngine);
+    if (reached.HasFailed())
+        return reached;
+    U32 systemTimeMs = 0;
+    const EResult now = inFunc::GetSystemTimeInMs(systemTimeMs);
     if (now.HasFailed())
         return now;
-    request.sessionRefId = sessionRefId;
-    request.sessionTimeMs = sessionTimeMs;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    SetSessionTimeInMs request;
+    request.Init(EngineAccess::GetEngineContext(), &sessionRefId, systemTimeMs, sessionTimeMs,
+                 resultHandlerRefId, userValue);
+    return SonvelPostEvent(request);
 }
 } // namespace nimbral::sonvel::time

@@ -1,21 +1,23 @@
 #include "nimbral/transport/PeerEntryFunctions.hpp"
 
-#include "nimbral/sonvel/Engine.hpp"
+#include "nimbral/sonvel/EngineAccess.hpp"
 #include "nimbral/transport/PeerManagerEvents.hpp"
 
 namespace nimbral::sonvel::peer::inEvent
 {
+namespace
+{
+using EngineAccess::PostInitialised;
+constexpr EngineAccess::Reach ANY = EngineAccess::Reach::AnyEngine;
+} // namespace
+
 EResult PostSetNATType(S32 natType, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetNATType request;
-    request.natType = natType;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetNATType>(ANY, resultHandlerRefId, userValue, natType);
 }
 
 EResult PostSetRttHandler(S32 handlerRefId, S32 resultHandlerRefId, U64 userValue) noexcept
 {
-    SetRttHandler request;
-    request.handlerRefId = handlerRefId;
-    return SonvelPostEvent(request, resultHandlerRefId, userValue);
+    return PostInitialised<SetRttHandler>(ANY, resultHandlerRefId, userValue, handlerRefId);
 }
 } // namespace nimbral::sonvel::peer::inEvent

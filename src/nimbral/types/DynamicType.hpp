@@ -15,6 +15,10 @@ class DynamicType
 public:
     static constexpr Vorn::U32 MAX_DEPTH = 8;
 
+    DynamicType() noexcept = default;
+    // Built at once (a class's static descriptor, made once however many threads ask first).
+    DynamicType(const char* name, const DynamicType* parent) noexcept { Init(name, parent); }
+
     // Builds the descriptor once: the parent's entries, then the name's id.
     void Init(const char* name, const DynamicType* parent) noexcept;
     bool IsBuilt() const noexcept { return mName != nullptr; }
@@ -85,9 +89,7 @@ bool IsExactlyA(const Object& object) noexcept
 #define NIMBRAL_DYNAMIC_TYPE(Class, TypeName, Parent)                                                        \
     static const ::nimbral::DynamicType& GetStaticType() noexcept                                            \
     {                                                                                                        \
-        static ::nimbral::DynamicType type;                                                                  \
-        if (!type.IsBuilt())                                                                                 \
-            type.Init(TypeName, ::nimbral::Detail::ParentType<Parent>());                                    \
+        static const ::nimbral::DynamicType type(TypeName, ::nimbral::Detail::ParentType<Parent>());         \
         return type;                                                                                         \
     }                                                                                                        \
     static const ::nimbral::DynamicType& GetClassTypeId() noexcept                                           \
