@@ -259,6 +259,8 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
     }
     const std::size_t got = parent.mFile.fReadAt(block, static_cast<std::size_t>(readSize), start);
     parts[0]->mQueue->fCountSystemRead();
+    constexpr u32 cStepsPerSignal = 8;
+    u32 steps = 0;
     for (u32 i = 0; i < count; ++i)
     {
         tAsyncFile& part = *parts[i];
@@ -274,9 +276,10 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
         const bool stepped = part.mAfterRead.mRun != nullptr;
         // The owner may let the part go from here on.
         part.fEndRead(true);
-        if (stepped)
+        if (stepped && ++steps % cStepsPerSignal == 0)
         {
-            // A part whose step took time is told at once, not with the last of the run.
+            // Parts whose steps take time are told a few at a time, not all with the last of
+            // the run, so that the owner works on them while the reader goes on.
             fSignalProgress();
         }
     }
