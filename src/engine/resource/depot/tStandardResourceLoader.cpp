@@ -49,8 +49,8 @@ void fDropReadStep(void* step) noexcept
 tAsyncFile::tAfterRead tStandardResourceLoader::fReadStep() const
 {
     const tResourceTypeRecord* type = fFindResourceType(mResource->fId().mClassId);
-    tResourceReadStep* step = type != nullptr && type->fNewReadStep != nullptr ? type->fNewReadStep(*mResource)
-                                                                              : nullptr;
+    tResourceReadStep* step =
+        type != nullptr && type->fNewReadStep != nullptr ? type->fNewReadStep(*mResource) : nullptr;
     if (step == nullptr)
     {
         return {};

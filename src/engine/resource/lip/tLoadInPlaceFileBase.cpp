@@ -157,7 +157,6 @@ void fPrepareLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& ty
                              tPreparedLoadInPlaceFile& prepared) noexcept
 {
     prepared.mBlock = block;
-    prepared.mSize = size;
     prepared.mRelocated = fCheckImage(block, size, type);
     if (prepared.mRelocated == tLoadResult::cOk)
     {
@@ -175,7 +174,8 @@ void fPrepareLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& ty
     }
 }
 
-lip::tLoadResult fLoadInPlaceFile(tPreparedLoadInPlaceFile& prepared, tPinList& pins, tResource* owner) noexcept
+lip::tLoadResult fLoadInPlaceFile(tPreparedLoadInPlaceFile& prepared, tPinList& pins,
+                                  tResource* owner) noexcept
 {
     if (prepared.mRelocated != tLoadResult::cOk)
     {

@@ -157,7 +157,6 @@ lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileTyp
 struct tPreparedLoadInPlaceFile
 {
     u8* mBlock = nullptr;
-    u64 mSize = 0;
     lip::tLoadResult mRelocated = lip::tLoadResult::cOk;
     lip::tLoadResult mTables = lip::tLoadResult::cOk;
     tPinList mPins;

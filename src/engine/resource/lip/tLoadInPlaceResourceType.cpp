@@ -277,7 +277,10 @@ public:
     tPreparedLoadInPlaceFile mPrepared;
 
 private:
-    void fRun(u8* block, u32 bytes) noexcept override { fPrepareLoadInPlaceFile(block, bytes, mType, mPrepared); }
+    void fRun(u8* block, u32 bytes) noexcept override
+    {
+        fPrepareLoadInPlaceFile(block, bytes, mType, mPrepared);
+    }
 
     tLoadInPlaceFileType mType;
 };
@@ -317,8 +320,9 @@ bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
         return false;
     }
     const lip::tLoadResult loaded =
-        ahead != nullptr ? fLoadInPlaceFile(ahead->mPrepared, state->mPins, &resource)
-                         : fLoadInPlaceFile(buffer.fData(), buffer.fSize(), found->second, state->mPins, &resource);
+        ahead != nullptr
+            ? fLoadInPlaceFile(ahead->mPrepared, state->mPins, &resource)
+            : fLoadInPlaceFile(buffer.fData(), buffer.fSize(), found->second, state->mPins, &resource);
     if (loaded != lip::tLoadResult::cOk)
     {
         // The block may be half relocated: only the state, which lies outside it, is touched.
