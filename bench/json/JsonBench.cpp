@@ -2,18 +2,40 @@
 // nested arrays, some texts with escapes) into a document: the engine's tJsonReader against
 // cJSON's parser. Both build the whole tree and free it each iteration. And writing the same
 // manifest to text against cJSON and against RapidJSON's writer.
+//
+// The manifest is regular (six members an entry, short texts, small whole numbers). A second,
+// realistic document of about 1 MB models what the game and the online services exchange: a
+// server reply listing player records (profile, position, inventory, statistics, settings),
+// a leaderboard, news texts and a configuration block. It mixes nested objects and arrays, many
+// short and some long texts (escapes of every kind, \u escapes with surrogate pairs, raw
+// non-ASCII UTF-8), whole numbers up to 10^12, fractions written with up to 17 digits and with
+// exponents, flags and nulls, and member names that repeat from record to record as well as
+// names met once. It is made deterministically (a fixed-seed generator). On it each side is
+// timed apart for: reading into a tree (the engine, cJSON, RapidJSON's Document::Parse), freeing
+// that tree (cJSON_Delete, the RapidJSON document's destruction), scanning it value by value
+// without a tree (the engine's token cursor against RapidJSON's SAX Reader, both handlers
+// touching each value: texts by length, numbers converted), and writing it (the engine's writer
+// against RapidJSON's writer, both fed the document's values from a recorded list).
 
 #include "engine/base/json/tJsonReader.hpp"
+#include "engine/base/json/tJsonTokenCursor.hpp"
 #include "engine/base/json/tJsonWriter.hpp"
 
 #include "support/RatioMain.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cjson/cJSON.h>
+#include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -178,7 +200,8 @@ void fWrite_RapidJson(benchmark::State& state)
         {
             writer.StartObject();
             writer.Key("path");
-            string("data\\levels\\level_" + std::to_string(i % 97) + "\\chunk_" + std::to_string(i) + ".sacb");
+            string("data\\levels\\level_" + std::to_string(i % 97) + "\\chunk_" + std::to_string(i) +
+                   ".sacb");
             writer.Key("md5");
             string("0CC175B9C0F1B6A831C399E2697726" + std::to_string(10 + i % 90));
             writer.Key("size");
@@ -201,13 +224,772 @@ void fWrite_RapidJson(benchmark::State& state)
     }
 }
 BENCHMARK(fWrite_RapidJson)->Unit(benchmark::kMillisecond);
+// The realistic document (see the head of this file).
+class tRandom
+{
+public:
+    Ekr::u32 fNext() noexcept
+    {
+        mState ^= mState << 13;
+        mState ^= mState >> 7;
+        mState ^= mState << 17;
+        return static_cast<Ekr::u32>(mState >> 11);
+    }
+    Ekr::u32 fBelow(Ekr::u32 bound) noexcept { return fNext() % bound; }
+    bool fChance(Ekr::u32 percent) noexcept { return fBelow(100) < percent; }
+    double fUnit() noexcept { return fNext() / 4294967296.0; }
+
+private:
+    Ekr::u64 mState = 0x9E3779B97F4A7C15ull;
+};
+
+class tRealisticText
+{
+public:
+    explicit tRealisticText(std::string& out) : mOut(out) {}
+
+    void fRaw(std::string_view text) { mOut.append(text); }
+    void fKey(std::string_view name)
+    {
+        fSeparate();
+        fQuoted(name);
+        mOut.push_back(':');
+        mAfterKey = true;
+    }
+    // The text as it stands between the quotes: escapes are the caller's.
+    void fString(std::string_view escaped)
+    {
+        fSeparate();
+        fQuoted(escaped);
+    }
+    void fInteger(long long value)
+    {
+        fSeparate();
+        mOut.append(std::to_string(value));
+    }
+    void fFraction(double value, const char* format)
+    {
+        fSeparate();
+        char digits[40];
+        std::snprintf(digits, sizeof(digits), format, value);
+        mOut.append(digits);
+    }
+    void fBool(bool value)
+    {
+        fSeparate();
+        mOut.append(value ? "true" : "false");
+    }
+    void fNull()
+    {
+        fSeparate();
+        mOut.append("null");
+    }
+    void fBegin(char bracket)
+    {
+        fSeparate();
+        mOut.push_back(bracket);
+        mFirst = true;
+    }
+    void fEnd(char bracket)
+    {
+        mOut.push_back(bracket);
+        mFirst = false;
+        mAfterKey = false;
+    }
+
+private:
+    void fSeparate()
+    {
+        if (!mFirst && !mAfterKey)
+        {
+            mOut.push_back(',');
+        }
+        mFirst = false;
+        mAfterKey = false;
+    }
+    void fQuoted(std::string_view text)
+    {
+        mOut.push_back('"');
+        mOut.append(text);
+        mOut.push_back('"');
+    }
+
+    std::string& mOut;
+    bool mFirst = true;
+    bool mAfterKey = false;
+};
+
+const char* const cPlayerNames[] = {
+    "Kestrel",
+    "nightowl_77",
+    "Zo\\u00eb",
+    "\xC5\x81ukasz",
+    "Bj\xC3\xB6rk",
+    "\xE5\xB1\xB1\xE7\x94\xB0",
+    "xX_Sn1per_Xx",
+    "Ma\xC3\xAFt\xC3\xA9",
+    "Dmitri",
+    "\\\"Ace\\\"",
+    "\xD0\x92\xD0\xB0\xD1\x81\xD1\x8F",
+    "tower_guy",
+    "\xF0\x9F\x90\xB2"
+    "dragon",
+    "Aoife",
+    "S\\u00f8ren",
+    "Q",
+};
+const char* const cItems[] = {"sword_of_dawn", "shield",         "potion_small", "potion_large", "arrow",
+                              "bomb",          "turret_kit_mk2", "crystal",      "map_fragment", "key"};
+const char* const cTags[] = {"rare", "fire", "ice", "quest", "bound", "event_2026", "tradeable"};
+const char* const cLanguages[] = {"en-GB", "fr-FR", "de-DE", "pl-PL", "ja-JP", "pt-BR"};
+const char* const cBioParts[] = {
+    "Played since the beta. ",
+    "Best run: wave 57 on \\\"Frozen Pass\\\" with no leaks.\\n",
+    "Looking for a clan \\u2014 EU evenings only. ",
+    "Tips:\\n\\t1. build slow towers first\\n\\t2. save gold for the boss\\n",
+    "Caf\xC3\xA9 au lait \xE2\x98\x95 and tower defence. ",
+    "\\ud83d\\ude00 gg wp ",
+    "path: C:\\\\Games\\\\Gavrolt\\\\saves\\/slot1 ",
+    "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xA7\xE3\x81\x99\xE3\x80\x82 ",
+};
+
+void fRealisticPlayer(tRealisticText& json, tRandom& random, Ekr::u32 index)
+{
+    json.fBegin('{');
+    json.fKey("id");
+    json.fInteger(100000 + index * 7);
+    json.fKey("guid");
+    char guid[40];
+    std::snprintf(guid, sizeof(guid), "%08x-%04x-%04x-%04x-%08x%04x", random.fNext(), random.fBelow(65536),
+                  random.fBelow(65536), random.fBelow(65536), random.fNext(), random.fBelow(65536));
+    json.fString(guid);
+    json.fKey("name");
+    json.fString(cPlayerNames[random.fBelow(std::size(cPlayerNames))]);
+    json.fKey("level");
+    json.fInteger(1 + random.fBelow(99));
+    json.fKey("xp");
+    json.fInteger(static_cast<long long>(random.fNext()) * (1 + random.fBelow(300)));
+    json.fKey("rating");
+    json.fFraction(800.0 + 1600.0 * random.fUnit(), "%.17g");
+    json.fKey("winRatio");
+    json.fFraction(random.fUnit(), "%.4f");
+    json.fKey("online");
+    json.fBool(random.fChance(30));
+    json.fKey("clan");
+    if (random.fChance(60))
+    {
+        json.fNull();
+    }
+    else
+    {
+        json.fString(random.fChance(50) ? "The Wardens" : "\xE9\xBE\x8D\xE3\x81\xAE\xE5\xB7\xA3");
+    }
+    json.fKey("lastSeen");
+    char date[32];
+    std::snprintf(date, sizeof(date), "2026-%02u-%02uT%02u:%02u:%02uZ", 1 + random.fBelow(12),
+                  1 + random.fBelow(28), random.fBelow(24), random.fBelow(60), random.fBelow(60));
+    json.fString(date);
+    json.fKey("position");
+    json.fBegin('{');
+    for (const char* axis : {"x", "y", "z"})
+    {
+        json.fKey(axis);
+        json.fFraction((random.fUnit() - 0.5) * 2000.0, "%.6f");
+    }
+    json.fEnd('}');
+    json.fKey("inventory");
+    json.fBegin('[');
+    for (Ekr::u32 i = random.fBelow(7); i != 0; --i)
+    {
+        json.fBegin('{');
+        json.fKey("item");
+        json.fString(cItems[random.fBelow(std::size(cItems))]);
+        json.fKey("count");
+        json.fInteger(1 + random.fBelow(250));
+        json.fKey("durability");
+        json.fFraction(random.fUnit(), random.fChance(20) ? "%.3e" : "%.5g");
+        json.fKey("tags");
+        json.fBegin('[');
+        for (Ekr::u32 t = random.fBelow(3); t != 0; --t)
+        {
+            json.fString(cTags[random.fBelow(std::size(cTags))]);
+        }
+        json.fEnd(']');
+        json.fEnd('}');
+    }
+    json.fEnd(']');
+    json.fKey("stats");
+    json.fBegin('{');
+    for (const char* stat : {"kills", "deaths", "wins", "losses", "towersBuilt", "goldSpent"})
+    {
+        json.fKey(stat);
+        json.fInteger(random.fBelow(1000000));
+    }
+    json.fKey("accuracy");
+    json.fFraction(random.fUnit() * 1e-2, "%g");
+    // Best times per level: names met in few records.
+    for (Ekr::u32 i = random.fBelow(4); i != 0; --i)
+    {
+        json.fKey("best_level_" + std::to_string(random.fBelow(400)));
+        json.fFraction(10.0 + 600.0 * random.fUnit(), "%.2f");
+    }
+    json.fEnd('}');
+    json.fKey("achievements");
+    json.fBegin('[');
+    for (Ekr::u32 i = random.fBelow(12); i != 0; --i)
+    {
+        json.fInteger(random.fBelow(5000));
+    }
+    json.fEnd(']');
+    if (random.fChance(15))
+    {
+        json.fKey("bio");
+        std::string bio;
+        for (Ekr::u32 i = 4 + random.fBelow(12); i != 0; --i)
+        {
+            bio += cBioParts[random.fBelow(std::size(cBioParts))];
+        }
+        json.fString(bio);
+    }
+    json.fKey("settings");
+    json.fBegin('{');
+    json.fKey("volume");
+    json.fFraction(random.fBelow(11) / 10.0, "%g");
+    json.fKey("language");
+    json.fString(cLanguages[random.fBelow(std::size(cLanguages))]);
+    json.fKey("subtitles");
+    json.fBool(random.fChance(50));
+    json.fKey("colourBlindMode");
+    json.fBool(random.fChance(5));
+    json.fKey("keyBindings");
+    json.fBegin('{');
+    for (const char* action : {"build", "sell", "upgrade", "pause"})
+    {
+        json.fKey(action);
+        const char key[] = {static_cast<char>('A' + random.fBelow(26)), '\0'};
+        json.fString(key);
+    }
+    json.fEnd('}');
+    json.fEnd('}');
+    json.fEnd('}');
+}
+
+const std::string& fRealisticDocument()
+{
+    static const std::string document = []
+    {
+        constexpr std::size_t cSize = 1024 * 1024;
+        std::string text;
+        text.reserve(cSize + 64 * 1024);
+        tRandom random;
+        tRealisticText json(text);
+        json.fBegin('{');
+        json.fKey("status");
+        json.fInteger(200);
+        json.fKey("requestId");
+        json.fString("c0ffee00-1234-4abc-9def-0123456789ab");
+        json.fKey("server");
+        json.fBegin('{');
+        json.fKey("region");
+        json.fString("eu-west");
+        json.fKey("time");
+        json.fFraction(1797658260.125, "%.3f");
+        json.fKey("maintenance");
+        json.fNull();
+        json.fEnd('}');
+        json.fKey("config");
+        json.fBegin('{');
+        for (Ekr::u32 i = 0; i < 200; ++i)
+        {
+            json.fKey("feature." + std::string(cTags[i % std::size(cTags)]) + "." + std::to_string(i));
+            switch (i % 4)
+            {
+                case 0:
+                    json.fBool(i % 3 == 0);
+                    break;
+                case 1:
+                    json.fInteger(i * 1000);
+                    break;
+                case 2:
+                    json.fFraction(i / 7.0, "%.17g");
+                    break;
+                default:
+                    json.fString("value \\u00e0 " + std::to_string(i));
+            }
+        }
+        json.fEnd('}');
+        json.fKey("news");
+        json.fBegin('[');
+        for (Ekr::u32 i = 0; i < 20; ++i)
+        {
+            json.fBegin('{');
+            json.fKey("title");
+            json.fString("Patch 1." + std::to_string(i) + " \xE2\x80\x94 \\\"Winter\\\" update");
+            json.fKey("body");
+            std::string body;
+            while (body.size() < 2000)
+            {
+                body += cBioParts[random.fBelow(std::size(cBioParts))];
+            }
+            json.fString(body);
+            json.fEnd('}');
+        }
+        json.fEnd(']');
+        json.fKey("leaderboard");
+        json.fBegin('[');
+        for (Ekr::u32 i = 0; i < 1500; ++i)
+        {
+            json.fBegin('[');
+            json.fInteger(i + 1);
+            json.fInteger(100000 + random.fBelow(200000));
+            json.fFraction(1e6 / (i + 1.5), "%.9g");
+            json.fEnd(']');
+        }
+        json.fEnd(']');
+        json.fKey("players");
+        json.fBegin('[');
+        for (Ekr::u32 i = 0; text.size() < cSize; ++i)
+        {
+            fRealisticPlayer(json, random, i);
+        }
+        json.fEnd(']');
+        json.fEnd('}');
+        return text;
+    }();
+    return document;
+}
+
+// What a scan met: both sides' handlers add up the same things.
+struct tScanTally
+{
+    Ekr::u64 mTextBytes = 0;
+    Ekr::u64 mTexts = 0;
+    Ekr::u64 mNumbers = 0;
+    double mNumberSum = 0.0;
+    Ekr::u64 mOthers = 0;
+    Ekr::u64 mContainers = 0;
+};
+
+// The engine's value-by-value scan: the token cursor, each text taken (escapes decoded) and
+// each number converted.
+tScanTally fEngineScan(const std::string& document)
+{
+    tScanTally tally;
+    Ekr::tJsonTokenCursor cursor(document.data(), static_cast<Ekr::u32>(document.size()));
+    Ekr::s32 kind;
+    std::string_view text;
+    while (cursor.fNext(&kind))
+    {
+        switch (kind)
+        {
+            case Ekr::cTokenString:
+            case Ekr::cTokenFieldName:
+                cursor.fText(text);
+                tally.mTextBytes += text.size();
+                ++tally.mTexts;
+                break;
+            case Ekr::cTokenNumber:
+            {
+                double value = 0.0;
+                cursor.fNumber(value);
+                tally.mNumberSum += value;
+                ++tally.mNumbers;
+                break;
+            }
+            case Ekr::cTokenTrue:
+            case Ekr::cTokenFalse:
+            case Ekr::cTokenNull:
+                ++tally.mOthers;
+                break;
+            case Ekr::cTokenBeginArray:
+            case Ekr::cTokenBeginObject:
+                ++tally.mContainers;
+                break;
+            default:
+                break;
+        }
+    }
+    return tally;
+}
+
+struct tSaxTally : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, tSaxTally>
+{
+    bool String(const char*, rapidjson::SizeType length, bool)
+    {
+        mTally.mTextBytes += length;
+        ++mTally.mTexts;
+        return true;
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool copy) { return String(text, length, copy); }
+    bool fNumber(double value)
+    {
+        mTally.mNumberSum += value;
+        ++mTally.mNumbers;
+        return true;
+    }
+    bool Int(int value) { return fNumber(value); }
+    bool Uint(unsigned value) { return fNumber(value); }
+    bool Int64(int64_t value) { return fNumber(static_cast<double>(value)); }
+    bool Uint64(uint64_t value) { return fNumber(static_cast<double>(value)); }
+    bool Double(double value) { return fNumber(value); }
+    bool Bool(bool)
+    {
+        ++mTally.mOthers;
+        return true;
+    }
+    bool Null()
+    {
+        ++mTally.mOthers;
+        return true;
+    }
+    bool StartObject()
+    {
+        ++mTally.mContainers;
+        return true;
+    }
+    bool StartArray() { return StartObject(); }
+    bool EndObject(rapidjson::SizeType) { return true; }
+    bool EndArray(rapidjson::SizeType) { return true; }
+
+    tScanTally mTally;
+};
+
+tScanTally fSaxScan(const std::string& document)
+{
+    tSaxTally handler;
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream stream(document.data(), document.size());
+    if (reader.Parse(stream, handler).IsError())
+    {
+        std::abort();
+    }
+    return handler.mTally;
+}
+
+// The document checked once: every reader takes it whole and both scans meet the same values.
+const std::string& fCheckedRealisticDocument()
+{
+    static const std::string& document = []() -> const std::string&
+    {
+        const std::string& text = fRealisticDocument();
+        const tScanTally ours = fEngineScan(text);
+        const tScanTally sax = fSaxScan(text);
+        Ekr::tJsonObject object(1);
+        cJSON* root = cJSON_ParseWithLength(text.data(), text.size());
+        rapidjson::Document dom;
+        dom.Parse(text.data(), text.size());
+        if (ours.mTexts != sax.mTexts || ours.mTextBytes != sax.mTextBytes || ours.mNumbers != sax.mNumbers ||
+            ours.mOthers != sax.mOthers || ours.mContainers != sax.mContainers ||
+            !Ekr::tJsonReader(text).fReadObject(object) || root == nullptr || dom.HasParseError())
+        {
+            std::fprintf(stderr, "the realistic document does not read alike on every side\n");
+            std::abort();
+        }
+        cJSON_Delete(root);
+        return text;
+    }();
+    return document;
+}
+
+void fRealRead_Engine(benchmark::State& state)
+{
+    const std::string& document = fCheckedRealisticDocument();
+    for (auto _ : state)
+    {
+        auto object = std::make_unique<Ekr::tJsonObject>(1);
+        {
+            Ekr::tJsonReader reader(document);
+            benchmark::DoNotOptimize(reader.fReadObject(*object));
+        }
+        state.PauseTiming();
+        object.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(fRealRead_Engine)->Unit(benchmark::kMillisecond);
+
+void fRealRead_CJson(benchmark::State& state)
+{
+    const std::string& document = fCheckedRealisticDocument();
+    for (auto _ : state)
+    {
+        cJSON* root = cJSON_ParseWithLength(document.data(), document.size());
+        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        cJSON_Delete(root);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(fRealRead_CJson)->Unit(benchmark::kMillisecond);
+
+void fRealRead_RapidJson(benchmark::State& state)
+{
+    const std::string& document = fCheckedRealisticDocument();
+    for (auto _ : state)
+    {
+        auto dom = std::make_unique<rapidjson::Document>();
+        dom->Parse(document.data(), document.size());
+        benchmark::DoNotOptimize(dom->HasParseError());
+        state.PauseTiming();
+        dom.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(fRealRead_RapidJson)->Unit(benchmark::kMillisecond);
+
+// Each iteration reads a tree outside the timing and frees it inside: a fixed count, since a
+// free that takes little time would otherwise ask for thousands of untimed reads.
+constexpr benchmark::IterationCount cFreeIterations = 100;
+
+void fRealFree_Engine(benchmark::State& state)
+{
+    const std::string& document = fCheckedRealisticDocument();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto object = std::make_unique<Ekr::tJsonObject>(1);
+        Ekr::tJsonReader(document).fReadObject(*object);
+        state.ResumeTiming();
+        object.reset();
+    }
+}
+BENCHMARK(fRealFree_Engine)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+
+void fRealFree_CJson(benchmark::State& state)
+{
+    const std::string& document = fCheckedRealisticDocument();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        cJSON* root = cJSON_ParseWithLength(document.data(), document.size());
+        state.ResumeTiming();
+        cJSON_Delete(root);
+    }
+}
+BENCHMARK(fRealFree_CJson)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+
+void fRealFree_RapidJson(benchmark::State& state)
+{
+    const std::string& document = fCheckedRealisticDocument();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto dom = std::make_unique<rapidjson::Document>();
+        dom->Parse(document.data(), document.size());
+        state.ResumeTiming();
+        dom.reset();
+    }
+}
+BENCHMARK(fRealFree_RapidJson)->Unit(benchmark::kMillisecond)->Iterations(cFreeIterations);
+
+void fRealScan_Engine(benchmark::State& state)
+{
+    const std::string& document = fCheckedRealisticDocument();
+    for (auto _ : state)
+    {
+        const tScanTally tally = fEngineScan(document);
+        benchmark::DoNotOptimize(tally.mNumberSum);
+        benchmark::DoNotOptimize(tally.mTextBytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(fRealScan_Engine)->Unit(benchmark::kMillisecond);
+
+void fRealScan_RapidJsonSax(benchmark::State& state)
+{
+    const std::string& document = fCheckedRealisticDocument();
+    for (auto _ : state)
+    {
+        const tScanTally tally = fSaxScan(document);
+        benchmark::DoNotOptimize(tally.mNumberSum);
+        benchmark::DoNotOptimize(tally.mTextBytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document.size()));
+}
+BENCHMARK(fRealScan_RapidJsonSax)->Unit(benchmark::kMillisecond);
+
+// The realistic document's values in order, recorded once, for the writers to write.
+struct tWriteEvent
+{
+    enum eKind : Ekr::u8
+    {
+        cBeginObject,
+        cEndObject,
+        cBeginArray,
+        cEndArray,
+        cKey,
+        cString,
+        cInteger,
+        cFraction,
+        cBool,
+        cNull,
+    };
+    eKind mKind;
+    bool mFlag = false;
+    double mNumber = 0.0;
+    std::string mText;
+};
+
+struct tEventRecorder : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, tEventRecorder>
+{
+    bool fAdd(tWriteEvent::eKind kind, double number = 0.0, std::string_view text = {}, bool flag = false)
+    {
+        mEvents.push_back(tWriteEvent{kind, flag, number, std::string(text)});
+        return true;
+    }
+    bool Null() { return fAdd(tWriteEvent::cNull); }
+    bool Bool(bool value) { return fAdd(tWriteEvent::cBool, 0.0, {}, value); }
+    bool Int(int value) { return fAdd(tWriteEvent::cInteger, value); }
+    bool Uint(unsigned value) { return fAdd(tWriteEvent::cInteger, value); }
+    bool Int64(int64_t value) { return fAdd(tWriteEvent::cInteger, static_cast<double>(value)); }
+    bool Uint64(uint64_t value) { return fAdd(tWriteEvent::cInteger, static_cast<double>(value)); }
+    bool Double(double value) { return fAdd(tWriteEvent::cFraction, value); }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        return fAdd(tWriteEvent::cString, 0.0, {text, length});
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool)
+    {
+        return fAdd(tWriteEvent::cKey, 0.0, {text, length});
+    }
+    bool StartObject() { return fAdd(tWriteEvent::cBeginObject); }
+    bool EndObject(rapidjson::SizeType) { return fAdd(tWriteEvent::cEndObject); }
+    bool StartArray() { return fAdd(tWriteEvent::cBeginArray); }
+    bool EndArray(rapidjson::SizeType) { return fAdd(tWriteEvent::cEndArray); }
+
+    std::vector<tWriteEvent> mEvents;
+};
+
+const std::vector<tWriteEvent>& fRealisticEvents()
+{
+    static const std::vector<tWriteEvent> events = []
+    {
+        const std::string& document = fCheckedRealisticDocument();
+        tEventRecorder recorder;
+        rapidjson::Reader reader;
+        rapidjson::MemoryStream stream(document.data(), document.size());
+        reader.Parse(stream, recorder);
+        return std::move(recorder.mEvents);
+    }();
+    return events;
+}
+
+void fRealWrite_Engine(benchmark::State& state)
+{
+    const std::vector<tWriteEvent>& events = fRealisticEvents();
+    for (auto _ : state)
+    {
+        Ekr::tJsonWriter writer;
+        for (const tWriteEvent& event : events)
+        {
+            switch (event.mKind)
+            {
+                case tWriteEvent::cBeginObject:
+                    writer.fBeginObject();
+                    break;
+                case tWriteEvent::cEndObject:
+                    writer.fEndObject();
+                    break;
+                case tWriteEvent::cBeginArray:
+                    writer.fBeginArray();
+                    break;
+                case tWriteEvent::cEndArray:
+                    writer.fEndArray();
+                    break;
+                case tWriteEvent::cKey:
+                    writer.fKey(event.mText.data(), static_cast<Ekr::s32>(event.mText.size()));
+                    break;
+                case tWriteEvent::cString:
+                    writer.fString(event.mText);
+                    break;
+                case tWriteEvent::cInteger:
+                case tWriteEvent::cFraction:
+                    writer.fNumber(event.mNumber);
+                    break;
+                case tWriteEvent::cBool:
+                    writer.fBool(event.mFlag);
+                    break;
+                case tWriteEvent::cNull:
+                    writer.fNull();
+                    break;
+            }
+        }
+        std::vector<char> text(writer.fTextLength());
+        Ekr::u32 size = static_cast<Ekr::u32>(text.size());
+        writer.fGetText(text.data(), &size);
+        benchmark::DoNotOptimize(text.data());
+    }
+}
+BENCHMARK(fRealWrite_Engine)->Unit(benchmark::kMillisecond);
+
+// RapidJSON writes whole numbers as integers and fractions in their shortest exact form (the
+// engine: six significant digits).
+void fRealWrite_RapidJson(benchmark::State& state)
+{
+    const std::vector<tWriteEvent>& events = fRealisticEvents();
+    for (auto _ : state)
+    {
+        rapidjson::StringBuffer buffer;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+        for (const tWriteEvent& event : events)
+        {
+            switch (event.mKind)
+            {
+                case tWriteEvent::cBeginObject:
+                    writer.StartObject();
+                    break;
+                case tWriteEvent::cEndObject:
+                    writer.EndObject();
+                    break;
+                case tWriteEvent::cBeginArray:
+                    writer.StartArray();
+                    break;
+                case tWriteEvent::cEndArray:
+                    writer.EndArray();
+                    break;
+                case tWriteEvent::cKey:
+                    writer.Key(event.mText.data(), static_cast<rapidjson::SizeType>(event.mText.size()));
+                    break;
+                case tWriteEvent::cString:
+                    writer.String(event.mText.data(), static_cast<rapidjson::SizeType>(event.mText.size()));
+                    break;
+                case tWriteEvent::cInteger:
+                    writer.Int64(static_cast<int64_t>(event.mNumber));
+                    break;
+                case tWriteEvent::cFraction:
+                    writer.Double(event.mNumber);
+                    break;
+                case tWriteEvent::cBool:
+                    writer.Bool(event.mFlag);
+                    break;
+                case tWriteEvent::cNull:
+                    writer.Null();
+                    break;
+            }
+        }
+        benchmark::DoNotOptimize(buffer.GetString());
+    }
+}
+BENCHMARK(fRealWrite_RapidJson)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return GavBench::fRunWithRatios(argc, argv, "engine JSON / cJSON",
-                                    {{"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
-                                     {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
-                                     {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine",
-                                      "fWrite_RapidJson"}});
+    // The name the fixed iteration count adds to the free benchmarks'.
+    const std::string cFreeName = "/iterations:" + std::to_string(cFreeIterations);
+    return GavBench::fRunWithRatios(
+        argc, argv, "engine JSON / cJSON",
+        {{"read a 1 MB document into a tree", "fEngineReader", "fCJson"},
+         {"write 6,000 manifest entries", "fWrite_Engine", "fWrite_CJson"},
+         {"write 6,000 manifest entries / RapidJSON", "fWrite_Engine", "fWrite_RapidJson"},
+         {"realistic: read into a tree", "fRealRead_Engine", "fRealRead_CJson"},
+         {"realistic: read into a tree / RapidJSON", "fRealRead_Engine", "fRealRead_RapidJson"},
+         {"realistic: free the tree", "fRealFree_Engine" + cFreeName, "fRealFree_CJson" + cFreeName},
+         {"realistic: free the tree / RapidJSON", "fRealFree_Engine" + cFreeName,
+          "fRealFree_RapidJson" + cFreeName},
+         {"realistic: scan value by value / RapidJSON SAX", "fRealScan_Engine", "fRealScan_RapidJsonSax"},
+         {"realistic: write / RapidJSON", "fRealWrite_Engine", "fRealWrite_RapidJson"}});
 }

@@ -8,6 +8,7 @@
 #include "engine/resource/providers/StandardProviders.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
+#include "engine/resource/lip/tLoadInPlaceResourceType.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "platform/file/FileSystem.hpp"
@@ -587,6 +588,66 @@ TEST_F(Packages, DamagedPackagesFailCleanly)
         mPackages->fRemovePackages(mOpened);
         mOpened.fSetCount(0);
     }
+}
+
+// A package entry's image is relocated and its texts interned on the file reader as its bytes
+// arrive: its name is interned before the depot's update has looked at the load, the update does
+// not relocate it again (a second walk would refuse the offsets the first converted), and an
+// image whose offset leaves it is refused as it always was, with nothing of it left pinned.
+TEST_F(Packages, EntryImagesAreRelocatedOnTheReaderOnce)
+{
+    constexpr Rtti::tClassId cFile = 0x7E57BE02;
+    fRegisterLoadInPlaceResourceType(cFile, {cFile, 1, 1, &Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>});
+    const auto image = [](const std::string& name)
+    {
+        lip::ImageWriter writer;
+        writer.fRoot<lip::tLoadInPlaceFileBase>();
+        writer.fFileHeader(cFile, 1);
+        writer.fStringEntry(name);
+        writer.fPathEntry("textures\\reader.pngb");
+        return writer.fFinish();
+    };
+    const std::string goodName = "interned on the reader 7e57be02";
+    const std::string badName = "refused on the reader 7e57be02";
+    std::vector<u8> bad = image(badName);
+    // The string table's stored owning pointer (offset 20): past the end of the image.
+    const u32 outside = 0x80000000u | static_cast<u32>(bad.size() + 64 + 4);
+    std::memcpy(bad.data() + 20, &outside, 4);
+    fWritePackage("lip.sacb", {{"lip/good.bin", image(goodName), 1}, {"lip/bad.bin", bad, 2}}, false);
+    ASSERT_TRUE(fOpen("lip.sacb"));
+    tInternTable& strings = tStringPtr::fInternTable();
+    ASSERT_FALSE(strings.fContains(goodName));
+
+    const tResourcePtr good = mDepot.fQuery({cFile, tFilePathPtr("lip/good.bin")});
+    ASSERT_TRUE(good);
+    good->fLoadDefault(nullptr);
+    EXPECT_TRUE(fEventually([&] { return strings.fContains(goodName); })) << "interned with no update";
+    EXPECT_TRUE(fEventually(
+        [&]
+        {
+            mDepot.fUpdateLoads();
+            return !good->fIsLoading();
+        }));
+    ASSERT_TRUE(good->fIsLoaded());
+    const auto& file = *reinterpret_cast<const lip::tLoadInPlaceFileBase*>(good->fBuffer()->fData());
+    ASSERT_EQ(file.mStringPtrTable.fCount(), 1u);
+    EXPECT_EQ(strings.fView(file.mStringPtrTable[0].get()->fStringId()), goodName);
+
+    const tResourcePtr refused = mDepot.fQuery({cFile, tFilePathPtr("lip/bad.bin")});
+    ASSERT_TRUE(refused);
+    refused->fLoadDefault(nullptr);
+    EXPECT_TRUE(fEventually(
+        [&]
+        {
+            mDepot.fUpdateLoads();
+            return !refused->fIsLoading();
+        }));
+    EXPECT_FALSE(refused->fIsLoaded());
+    EXPECT_FALSE(strings.fContains(badName));
+
+    good->fUnload();
+    EXPECT_FALSE(strings.fContains(goodName)) << "the unload released the reader's pins";
+    fUnregisterResourceType(cFile);
 }
 
 TEST(StandardProviders, PackagesFirstThenTheGameRootToldByTheMetaPackage)

@@ -6,6 +6,8 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 
+#include <atomic>
+
 namespace Ekr::Rtti
 {
 namespace
@@ -67,6 +69,9 @@ struct tFoundEntries
 };
 thread_local tFoundEntries tFound;
 
+// Set once a record class with a construction in place is registered.
+std::atomic<bool> gAnyConstructs{false};
+
 const tEntry* fFind(tClassId id) noexcept
 {
     tFoundEntries& found = tFound;
@@ -103,6 +108,10 @@ bool fRegisterRecordClass(tClassId id, const tRecordClass& record) noexcept
     }
     tEntry entry;
     entry.mRecord = record;
+    if (record.mConstructAt != nullptr)
+    {
+        gAnyConstructs.store(true, std::memory_order_release);
+    }
     return fRegister(id, entry);
 }
 
@@ -112,6 +121,11 @@ bool fRegisterNativeClass(tClassId id, const tNativeClass& native) noexcept
     entry.mIsNative = 1;
     entry.mNative = native;
     return fRegister(id, entry);
+}
+
+bool fAnyRecordClassConstructs() noexcept
+{
+    return gAnyConstructs.load(std::memory_order_acquire);
 }
 
 const tRecordClass* fFindRecordClass(tClassId id) noexcept

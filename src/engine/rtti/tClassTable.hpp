@@ -38,6 +38,8 @@ bool fRegisterRecordClass(tClassId id, const tRecordClass& record) noexcept;
 bool fRegisterNativeClass(tClassId id, const tNativeClass& native) noexcept;
 
 const tRecordClass* fFindRecordClass(tClassId id) noexcept;
+// Whether any record class registered so far has a construction in place (mConstructAt).
+bool fAnyRecordClassConstructs() noexcept;
 const tNativeClass* fFindNativeClass(tClassId id) noexcept;
 // The native class when it belongs to the family, else null.
 const tNativeClass* fFindNativeClass(tClassId id, const void* family) noexcept;

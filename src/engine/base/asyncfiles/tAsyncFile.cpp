@@ -66,6 +66,10 @@ tAsyncFile::~tAsyncFile()
     {
         mWhole.mFree(mRead.mDestination);
     }
+    if (mAfterRead.mDrop != nullptr && mAfterRead.mContext != nullptr)
+    {
+        mAfterRead.mDrop(mAfterRead.mContext);
+    }
 }
 
 tAsyncFilePtr tAsyncFile::fOpen(const tFilePathPtr& path, u32 priority, tAsyncFileReaderQueue* queue)
@@ -105,6 +109,31 @@ void tAsyncFile::fRead(const tReadDesc& read, u32 priority)
     mRead = read;
     fSetState(cReadPending);
     mQueue->fQueueRead(this, priority);
+}
+
+void tAsyncFile::fSetAfterRead(const tAfterRead& afterRead) noexcept
+{
+    if (mAfterRead.mDrop != nullptr && mAfterRead.mContext != nullptr)
+    {
+        mAfterRead.mDrop(mAfterRead.mContext);
+    }
+    mAfterRead = afterRead;
+}
+
+void* tAsyncFile::fTakeAfterRead() noexcept
+{
+    void* context = mAfterRead.mContext;
+    mAfterRead = {};
+    return context;
+}
+
+void tAsyncFile::fEndRead(bool succeeded) noexcept
+{
+    if (succeeded && mAfterRead.mRun != nullptr)
+    {
+        mAfterRead.mRun(mAfterRead.mContext, mRead.mDestination, mRead.mCapacity);
+    }
+    fSetState(succeeded ? cReadDone : cReadFailed);
 }
 
 void tAsyncFile::fSetPriority(u32 priority)
@@ -171,7 +200,7 @@ void tAsyncFile::fOpenOnThread()
     fSlowLoadSleep(gSlowLoadReadTimeS.mValue);
     const bool read = fReadWholeOnThread();
     mFile.fClose();
-    fSetState(read ? cReadDone : cReadFailed);
+    fEndRead(read);
 }
 
 bool tAsyncFile::fReadWholeOnThread()
@@ -199,7 +228,7 @@ void tAsyncFile::fReadOnThread()
     // A part of an opened file (a package entry) carries the time its file had when opened,
     // which the reader took then: no call to the system for each entry.
     mLastWriteTime = mParent ? mParent->mLastWriteTime : mFile.fWriteTime();
-    fSetState(fStreamRead() ? cReadDone : cReadFailed);
+    fEndRead(fStreamRead());
 }
 
 bool tAsyncFile::fIsMergeableRead() const noexcept
@@ -230,6 +259,8 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
     }
     const std::size_t got = parent.mFile.fReadAt(block, static_cast<std::size_t>(readSize), start);
     parts[0]->mQueue->fCountSystemRead();
+    constexpr u32 cStepsPerSignal = 8;
+    u32 steps = 0;
     for (u32 i = 0; i < count; ++i)
     {
         tAsyncFile& part = *parts[i];
@@ -242,8 +273,15 @@ void tAsyncFile::fReadPartsOnThread(tAsyncFile* const* parts, u32 count, u8* blo
         }
         std::memcpy(part.mRead.mDestination, block + from, part.mRead.mBytesToRead);
         part.mLastWriteTime = parent.mLastWriteTime;
+        const bool stepped = part.mAfterRead.mRun != nullptr;
         // The owner may let the part go from here on.
-        part.fSetState(cReadDone);
+        part.fEndRead(true);
+        if (stepped && ++steps % cStepsPerSignal == 0)
+        {
+            // Parts whose steps take time are told a few at a time, not all with the last of
+            // the run, so that the owner works on them while the reader goes on.
+            fSignalProgress();
+        }
     }
 }
 

@@ -56,6 +56,17 @@ public:
         void (*mFree)(void* block) = nullptr;
     };
 
+    // A step the owner's data needs right after its bytes arrive, run on the reader thread
+    // when a read succeeds and before its state says so: `mRun` gets the destination and the
+    // bytes read. The request owns `mContext` until the owner takes it (`fTakeAfterRead`) and
+    // gives it to `mDrop` when it goes with it still held. `{}` is no step.
+    struct tAfterRead
+    {
+        void (*mRun)(void* context, void* block, u32 bytes) noexcept;
+        void (*mDrop)(void* context) noexcept;
+        void* mContext;
+    };
+
     // Queues the open of a file at a priority, on the given reader or the file system's.
     static tAsyncFilePtr fOpen(const tFilePathPtr& path, u32 priority,
                                tAsyncFileReaderQueue* queue = nullptr);
@@ -72,6 +83,11 @@ public:
 
     // Queues a read of the range.
     void fRead(const tReadDesc& read, u32 priority);
+    // Sets the step run after the next read; only while no read is pending.
+    void fSetAfterRead(const tAfterRead& afterRead) noexcept;
+    // Hands the step's context over to the owner (null when there is none); once the read is
+    // no longer pending.
+    void* fTakeAfterRead() noexcept;
     // Raises a pending request to a more urgent level; nothing once it is served.
     void fSetPriority(u32 priority);
     bool fIsPending() const noexcept { return fState() == cOpenPending || fState() == cReadPending; }
@@ -128,6 +144,8 @@ protected:
     bool fReadWholeOnThread();
     // Streams the current read into its destination; false on any failure.
     bool fStreamRead();
+    // Ends the current read: runs the after-read step when it succeeded, then sets the state.
+    void fEndRead(bool succeeded) noexcept;
 
     friend class tAsyncFileReaderQueue;
 
@@ -140,6 +158,7 @@ protected:
     std::atomic<u32> mState{0};
     tReadDesc mRead;
     tWholeFileBlock mWhole;
+    tAfterRead mAfterRead{};
     tFilePathPtr mPath;
     u64 mBaseOffset = 0;
 };

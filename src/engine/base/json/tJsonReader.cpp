@@ -14,6 +14,10 @@ namespace
 f64 fNumberPrefix(std::string_view text) noexcept
 {
     f64 value = 0.0;
+    if (tJsonTokenizer::fWholeNumber(text, value))
+    {
+        return value;
+    }
     if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
     {
         value = 0.0;
@@ -82,35 +86,8 @@ public:
         return true;
     }
 
-    // The current token's text as the token window gives it: strings and field names between
-    // their quotes with escapes decoded (none for a refused escape), numbers and literals raw.
-    bool fText(std::string_view& text) noexcept
-    {
-        const s32 kind = mLexer.fKind();
-        const u32 length = mLexer.fLength();
-        if (kind == cTokenString || kind == cTokenFieldName)
-        {
-            if (!mLexer.fHasEscapes())
-            {
-                text = std::string_view(mLexer.fStart() + 1, length - 2);
-                return true;
-            }
-            mScratch.fSetCount(length - 1);
-            u32 decoded;
-            if (mScratch.fCount() != length - 1 || !mLexer.fCopyValue(mScratch.fBegin(), length - 1, decoded))
-            {
-                return false;
-            }
-            text = std::string_view(mScratch.fBegin(), decoded);
-            return true;
-        }
-        if (kind >= cTokenNumber && kind <= cTokenNull)
-        {
-            text = std::string_view(mLexer.fStart(), length);
-            return true;
-        }
-        return false;
-    }
+    // The current token's text as the token window gives it.
+    bool fText(std::string_view& text) noexcept { return mLexer.fText(text, mScratch); }
 
     u32 fTaken() const noexcept { return mTaken; }
 
@@ -583,14 +560,10 @@ bool tJsonReader::fReadNumber(f64& out)
     {
         return false;
     }
-    text = text.substr(0, 1000);
-    f64 value = 0.0;
-    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+    if (!tJsonTokenizer::fNumberValue(text.substr(0, 1000), out))
     {
         return false;
     }
-    out = value;
     mCursor = after;
     return true;
 }

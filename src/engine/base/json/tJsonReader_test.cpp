@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <thread>
@@ -56,6 +57,20 @@ TEST(tJsonReader, NullMembersAndElementsAreDropped)
     EXPECT_EQ(*(*list)[1].fGet<std::string>(), "s");
     EXPECT_EQ(object.fFind("none")->mValue.fGet<tJsonArray>()->fCount(), 0u);
     EXPECT_EQ(object.fFind("empty")->mValue.fGet<tJsonObject>()->mMembers.fCount(), 0u);
+}
+
+TEST(tJsonReader, WholeNumbersReadExactly)
+{
+    tJsonObject object;
+    ASSERT_TRUE(fJsonReaderParse(
+        R"({"z":-0,"big":999999999999999,"neg":-42,"e":1e2,"long":1234567890123456789})", object));
+    EXPECT_EQ(*fJsonReaderNumber(object, "z"), 0.0);
+    EXPECT_TRUE(std::signbit(*fJsonReaderNumber(object, "z")));
+    EXPECT_EQ(*fJsonReaderNumber(object, "big"), 999999999999999.0);
+    EXPECT_EQ(*fJsonReaderNumber(object, "neg"), -42.0);
+    EXPECT_EQ(*fJsonReaderNumber(object, "e"), 100.0);
+    // 19 digits: the full conversion, to the nearest double (a multiple of 256 here).
+    EXPECT_EQ(*fJsonReaderNumber(object, "long"), 1234567890123456768.0);
 }
 
 TEST(tJsonReader, EmptyContainersAndNestedCaseFlag)

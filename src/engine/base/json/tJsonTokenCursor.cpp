@@ -14,20 +14,49 @@ constexpr u32 cCompactAfter = 64;
 
 bool tJsonTokenStream::fFill()
 {
-    return mTokenizer.fNext() && fPushCurrent();
+    // The lexer's token may be the window: stored first, it stays for the cursors on it.
+    return fStoreDirect() && mTokenizer.fNext() && fPushCurrent();
+}
+
+bool tJsonTokenStream::fStoreDirect()
+{
+    if (!mDirect)
+    {
+        return true;
+    }
+    mDirect = false;
+    if (!fPushCurrent())
+    {
+        // No room for the token: the window starts after it, so its text reads as missing.
+        ++mFirstIndex;
+        return false;
+    }
+    return true;
 }
 
 bool tJsonTokenStream::fPushCurrent()
 {
+    // The token is filled in its slot field by field: one built apart and copied in whole
+    // stalls on reading back the stores just made.
+    tToken* token = mTokens.fEmplaceBack();
+    if (token == nullptr)
+    {
+        return false;
+    }
     const s32 kind = mTokenizer.fKind();
     const u32 length = mTokenizer.fLength();
-    tToken token{kind, length, mTokenizer.fStart(), 0, cNoText, false};
+    token->mKind = kind;
+    token->mLength = length;
+    token->mStart = mTokenizer.fStart();
+    token->mTextOffset = 0;
+    token->mTextLength = cNoText;
+    token->mTextInPool = false;
     if (kind == cTokenString || kind == cTokenFieldName)
     {
         if (!mTokenizer.fHasEscapes())
         {
-            token.mTextOffset = 1;
-            token.mTextLength = length - 2;
+            token->mTextOffset = 1;
+            token->mTextLength = length - 2;
         }
         else
         {
@@ -38,10 +67,10 @@ bool tJsonTokenStream::fPushCurrent()
             if (mPool.fCount() == offset + length - 1 &&
                 mTokenizer.fCopyValue(mPool.fBegin() + offset, length - 1, decoded))
             {
-                token.mTextOffset = offset;
-                token.mTextLength = decoded;
-                token.mTextInPool = true;
-                mPool.fSetCount(offset + token.mTextLength);
+                token->mTextOffset = offset;
+                token->mTextLength = decoded;
+                token->mTextInPool = true;
+                mPool.fSetCount(offset + decoded);
             }
             else
             {
@@ -52,9 +81,24 @@ bool tJsonTokenStream::fPushCurrent()
     }
     else if (kind >= cTokenNumber && kind <= cTokenNull)
     {
-        token.mTextLength = length;
+        token->mTextLength = length;
     }
-    return mTokens.fPushBack(token) != nullptr;
+    return true;
+}
+
+void tJsonTokenStream::fRestartAt(u32 index)
+{
+    if (mTokens.fCount() != 0)
+    {
+        mTokens.fSetCount(0);
+    }
+    if (mPool.fCount() != 0)
+    {
+        mPool.fSetCount(0);
+    }
+    mHead = 0;
+    mFirstIndex = index;
+    mDirect = true;
 }
 
 void tJsonTokenStream::fTrim()
@@ -96,7 +140,7 @@ void tJsonTokenStream::fTrim()
 const tJsonTokenStream::tToken* tJsonTokenStream::fToken(s32 index) const noexcept
 {
     if (index < static_cast<s32>(mFirstIndex) ||
-        index - static_cast<s32>(mFirstIndex) >= static_cast<s32>(fWindowCount()))
+        index - static_cast<s32>(mFirstIndex) >= static_cast<s32>(mTokens.fCount() - mHead))
     {
         return nullptr;
     }
@@ -158,7 +202,7 @@ void tJsonTokenCursor::fLeave() noexcept
     }
 }
 
-bool tJsonTokenCursor::fNext(s32* kind, u32* length, const char** start)
+bool tJsonTokenCursor::fNextStored(s32* kind, u32* length, const char** start)
 {
     tJsonTokenStream* stream = mStream.fGetRawPtr();
     if (stream == nullptr)
@@ -166,18 +210,45 @@ bool tJsonTokenCursor::fNext(s32* kind, u32* length, const char** start)
         return false;
     }
     const s32 next = mPosition + 1;
-    if (next - static_cast<s32>(stream->mFirstIndex) >= static_cast<s32>(stream->fWindowCount()) &&
-        !stream->fFill())
+    const tJsonTokenStream::tToken* token;
+    if (next - static_cast<s32>(stream->mFirstIndex) < static_cast<s32>(stream->fWindowCount()))
     {
-        return false;
+        // The token was read ahead already.
+        const s32 previous = mPosition;
+        mPosition = next;
+        if (previous == static_cast<s32>(stream->mFirstIndex))
+        {
+            stream->fTrim();
+        }
+        token = stream->fToken(mPosition);
     }
-    const s32 previous = mPosition;
-    mPosition = next;
-    if (previous == static_cast<s32>(stream->mFirstIndex))
+    else if (stream->mCursors.fCount() == 1)
     {
-        stream->fTrim();
+        // The stream's one cursor at its newest stored token: from the next token on, the window
+        // is the lexer's current token (see fNext).
+        tJsonTokenizer& lexer = stream->mTokenizer;
+        if (!lexer.fNext(kind, length, start))
+        {
+            return false;
+        }
+        mPosition = next;
+        stream->fRestartAt(static_cast<u32>(next));
+        return true;
     }
-    const tJsonTokenStream::tToken* token = stream->fToken(mPosition);
+    else
+    {
+        if (!stream->fFill())
+        {
+            return false;
+        }
+        const s32 previous = mPosition;
+        mPosition = next;
+        if (previous == static_cast<s32>(stream->mFirstIndex))
+        {
+            stream->fTrim();
+        }
+        token = stream->fToken(mPosition);
+    }
     if (kind != nullptr)
     {
         *kind = token->mKind;
@@ -193,10 +264,22 @@ bool tJsonTokenCursor::fNext(s32* kind, u32* length, const char** start)
     return true;
 }
 
-bool tJsonTokenCursor::fText(std::string_view& text) const noexcept
+bool tJsonTokenCursor::fStoredText(std::string_view& text) const noexcept
 {
     const tJsonTokenStream::tToken* token = mStream ? mStream->fToken(mPosition) : nullptr;
     return token != nullptr && mStream->fText(*token, text);
+}
+
+bool tJsonTokenCursor::fNumber(f64& value) const noexcept
+{
+    std::string_view text;
+    const tJsonTokenStream* stream = mStream.fGetRawPtr();
+    const bool direct =
+        stream != nullptr && stream->mDirect && mPosition == static_cast<s32>(stream->mFirstIndex);
+    const tJsonTokenStream::tToken* token =
+        stream != nullptr && !direct ? stream->fToken(mPosition) : nullptr;
+    const s32 kind = direct ? stream->mTokenizer.fKind() : token != nullptr ? token->mKind : cTokenInvalid;
+    return kind == cTokenNumber && fText(text) && tJsonTokenizer::fNumberValue(text, value);
 }
 
 bool tJsonTokenCursor::fCopyText(char* buffer, u32 size) const noexcept
@@ -230,17 +313,8 @@ void tJsonTokenCursor::fEndDirect(u32 taken)
         return;
     }
     // The window keeps only the last token taken, the one the cursor now stands on.
-    tJsonTokenStream& stream = *mStream;
-    stream.mTokens.fSetCount(0);
-    stream.mPool.fSetCount(0);
-    stream.mHead = 0;
     mPosition += static_cast<s32>(taken);
-    stream.mFirstIndex = static_cast<u32>(mPosition);
-    if (!stream.fPushCurrent())
-    {
-        // No room for the token: the window starts after it, so its text reads as missing.
-        ++stream.mFirstIndex;
-    }
+    mStream->fRestartAt(static_cast<u32>(mPosition));
 }
 
 s32 tJsonTokenCursor::fWindowIndex() const noexcept

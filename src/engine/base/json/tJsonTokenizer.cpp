@@ -5,6 +5,7 @@
 #include "platform/kernel/CodePage.hpp"
 
 #include <bit>
+#include <charconv>
 #include <cstring>
 
 namespace Ekr
@@ -182,6 +183,28 @@ void tJsonTokenizer::fPop() noexcept
     mTop = count != 0 ? mStack[count - 1] : cTokenInvalid;
 }
 
+void tJsonTokenizer::fMarkTop(s32 marker) noexcept
+{
+    mStack[mStack.fCount() - 1] = marker;
+    mTop = marker;
+}
+
+bool tJsonTokenizer::fNumberValue(std::string_view text, f64& value) noexcept
+{
+    if (fWholeNumber(text, value))
+    {
+        return true;
+    }
+    f64 converted;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), converted);
+    if (parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+    {
+        return false;
+    }
+    value = converted;
+    return true;
+}
+
 const char* tJsonTokenizer::fKindName(s32 kind) noexcept
 {
     static const char* const names[] = {
@@ -218,15 +241,22 @@ bool tJsonTokenizer::fNext(s32* kind, u32* length, const char** start) noexcept
     return produced;
 }
 
-bool tJsonTokenizer::fScan() noexcept
+bool tJsonTokenizer::fNoToken() noexcept
 {
     mKind = cTokenInvalid;
     mStart = nullptr;
     mLength = 0;
     mHasEscapes = false;
+    return false;
+}
+
+bool tJsonTokenizer::fScan() noexcept
+{
+    // Each way out sets the current token; the failures through fNoToken.
+    mHasEscapes = false;
     if (mFailed)
     {
-        return false;
+        return fNoToken();
     }
     while (mPos < mSize && fIsSpace(mText[mPos]))
     {
@@ -234,7 +264,7 @@ bool tJsonTokenizer::fScan() noexcept
     }
     if (mPos >= mSize)
     {
-        return false;
+        return fNoToken();
     }
 
     const s32 top = fOpenContainer();
@@ -243,7 +273,7 @@ bool tJsonTokenizer::fScan() noexcept
     switch (mText[mPos])
     {
         case '"':
-            return fScanString() || (mFailed = true, false);
+            return fScanString() || (mFailed = true, fNoToken());
         case ',':
             if (top == cTokenBeginArray)
             {
@@ -251,7 +281,7 @@ bool tJsonTokenizer::fScan() noexcept
             }
             else if (top == cTokenNameSeparator)
             {
-                fPop();
+                fMarkTop(cTokenBeginObject);
                 kind = cTokenObjectSeparator;
             }
             else
@@ -260,7 +290,11 @@ bool tJsonTokenizer::fScan() noexcept
             }
             break;
         case ':':
-            ok = top == cTokenBeginObject && fPush(cTokenNameSeparator);
+            ok = top == cTokenBeginObject;
+            if (ok)
+            {
+                fMarkTop(cTokenNameSeparator);
+            }
             kind = cTokenNameSeparator;
             break;
         case '[':
@@ -276,11 +310,7 @@ bool tJsonTokenizer::fScan() noexcept
             kind = cTokenBeginObject;
             break;
         case '}':
-            if (top == cTokenNameSeparator)
-            {
-                fPop();
-            }
-            ok = fOpenContainer() == cTokenBeginObject;
+            ok = top == cTokenBeginObject || top == cTokenNameSeparator;
             kind = cTokenEndObject;
             break;
         default:
@@ -288,13 +318,14 @@ bool tJsonTokenizer::fScan() noexcept
             if (!ok)
             {
                 mFailed = true;
+                return fNoToken();
             }
-            return ok;
+            return true;
     }
     if (!ok)
     {
         mFailed = true;
-        return false;
+        return fNoToken();
     }
     if (kind == cTokenEndArray || kind == cTokenEndObject)
     {
@@ -367,8 +398,9 @@ bool tJsonTokenizer::fScanString() noexcept
         {
             ++next;
         }
-        if (next < mSize && mText[next] == ':' && fPush(cTokenNameSeparator))
+        if (next < mSize && mText[next] == ':')
         {
+            fMarkTop(cTokenNameSeparator);
             mPos = next + 1;
         }
     }
@@ -441,6 +473,19 @@ bool tJsonTokenizer::fScanLiteral() noexcept
         }
     }
     return false;
+}
+
+bool tJsonTokenizer::fDecodedText(std::string_view& text, tGrowableArray<char>& scratch) const noexcept
+{
+    // The decoded text is never longer than the bytes between the quotes.
+    scratch.fSetCount(mLength - 1);
+    u32 decoded;
+    if (scratch.fCount() != mLength - 1 || !fCopyValue(scratch.fBegin(), mLength - 1, decoded))
+    {
+        return false;
+    }
+    text = std::string_view(scratch.fBegin(), decoded);
+    return true;
 }
 
 bool tJsonTokenizer::fCopyValue(char* destination, u32 capacity) const noexcept

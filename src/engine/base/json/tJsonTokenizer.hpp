@@ -8,6 +8,8 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
 
+#include <string_view>
+
 namespace Ekr
 {
 enum eJsonToken : s32
@@ -59,6 +61,46 @@ public:
     // The same, giving the length of the copied text.
     bool fCopyValue(char* destination, u32 capacity, u32& length) const noexcept;
 
+    // The current token's text as the readers take it: strings and field names between their
+    // quotes with escapes decoded (into `scratch` when there are any), numbers and literals
+    // raw; false for a token without text and for a refused escape.
+    bool fText(std::string_view& text, tGrowableArray<char>& scratch) const noexcept
+    {
+        if (mKind == cTokenString || mKind == cTokenFieldName)
+        {
+            if (mHasEscapes)
+            {
+                return fDecodedText(text, scratch);
+            }
+            text = std::string_view(mStart + 1, mLength - 2);
+            return true;
+        }
+        if (mKind >= cTokenNumber && mKind <= cTokenNull)
+        {
+            text = std::string_view(mStart, mLength);
+            return true;
+        }
+        return false;
+    }
+
+    // The current token, kept aside and put back, for a reader that must still give the token
+    // it stands on after a scan past it failed (a failed scan leaves no current token).
+    struct tCurrent
+    {
+        s32 mKind;
+        u32 mLength;
+        const char* mStart;
+        bool mHasEscapes;
+    };
+    tCurrent fCurrent() const noexcept { return {mKind, mLength, mStart, mHasEscapes}; }
+    void fRestore(const tCurrent& current) noexcept
+    {
+        mKind = current.mKind;
+        mLength = current.mLength;
+        mStart = current.mStart;
+        mHasEscapes = current.mHasEscapes;
+    }
+
     // Whether the current string token holds a backslash (its text differs from its bytes).
     bool fHasEscapes() const noexcept { return mHasEscapes; }
     bool fAtEnd() const noexcept { return mPos >= mSize; }
@@ -67,6 +109,38 @@ public:
     u32 fLength() const noexcept { return mLength; }
     // The marker on top of the container stack, or cTokenInvalid when it is empty.
     s32 fOpenContainer() const noexcept { return mTop; }
+
+    // The value of a number's text when it is a whole number of at most 15 digits (a minus
+    // sign allowed), converted directly: exactly what a correctly rounded conversion gives, at
+    // a fraction of its cost. False for any other text, which then needs the full conversion.
+    static bool fWholeNumber(std::string_view text, f64& value) noexcept
+    {
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        const bool negative = at != end && *at == '-';
+        at += negative ? 1 : 0;
+        if (at == end || end - at > 15)
+        {
+            return false;
+        }
+        u64 whole = 0;
+        for (; at != end; ++at)
+        {
+            const u32 digit = static_cast<u32>(static_cast<unsigned char>(*at)) - '0';
+            if (digit > 9)
+            {
+                return false;
+            }
+            whole = whole * 10 + digit;
+        }
+        // Below 2^53, so exact; a minus zero stays one.
+        value = negative ? -static_cast<f64>(whole) : static_cast<f64>(whole);
+        return true;
+    }
+
+    // The value of a number's whole text (whole numbers through fWholeNumber); false, the
+    // value untouched, when the text is not one number or it is out of range.
+    static bool fNumberValue(std::string_view text, f64& value) noexcept;
 
     static const char* fKindName(s32 kind) noexcept;
     static s32 fDepthChange(s32 kind) noexcept
@@ -79,11 +153,18 @@ public:
 
 private:
     bool fScan() noexcept;
+    // Clears the current token; false.
+    bool fNoToken() noexcept;
+    // The current string's text with its escapes decoded into `scratch`.
+    bool fDecodedText(std::string_view& text, tGrowableArray<char>& scratch) const noexcept;
     bool fScanString() noexcept;
     bool fScanNumber() noexcept;
     bool fScanLiteral() noexcept;
     bool fPush(s32 marker) noexcept;
     void fPop() noexcept;
+    // Marks the innermost object as past a name's separator (cTokenNameSeparator) or back
+    // before a name (cTokenBeginObject).
+    void fMarkTop(s32 marker) noexcept;
 
     char* mText = nullptr;
     u32 mSize = 0;
@@ -93,7 +174,8 @@ private:
     u32 mLength = 0;
     bool mHasEscapes = false;
     bool mFailed = false;
-    // The open containers (and name separators awaiting their value); mTop mirrors the last.
+    // The open containers, an object marked cTokenNameSeparator from a name's separator up to
+    // the comma or brace after its value; mTop mirrors the last.
     tGrowableArray<s32> mStack;
     s32 mTop = cTokenInvalid;
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,21 @@ TEST(tJsonTokenizer, StructureAndLexemeRules)
         {R"(["a\x"])", {cTokenBeginArray}, true},
         {R"(["open)", {cTokenBeginArray}, true},
         {"{:", {cTokenBeginObject}, false},
+        // Nesting under members, and separators where the object does not await them.
+        {R"({"a":{"b":1},"c":[{"d":2}]})",
+         {cTokenBeginObject, cTokenFieldName, cTokenBeginObject, cTokenFieldName, cTokenNumber,
+          cTokenEndObject, cTokenObjectSeparator, cTokenFieldName, cTokenBeginArray, cTokenBeginObject,
+          cTokenFieldName, cTokenNumber, cTokenEndObject, cTokenEndArray, cTokenEndObject},
+         false},
+        {R"({"a":1,"b"})",
+         {cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenObjectSeparator, cTokenFieldName,
+          cTokenEndObject},
+         false},
+        {R"({"a":1:2})", {cTokenBeginObject, cTokenFieldName, cTokenNumber}, true},
+        {R"({"a":1,,})", {cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenObjectSeparator}, true},
+        {R"([{"a":1}:])",
+         {cTokenBeginArray, cTokenBeginObject, cTokenFieldName, cTokenNumber, cTokenEndObject},
+         true},
     };
     for (const auto& test : cases)
     {
@@ -296,6 +313,130 @@ TEST(tJsonTokenCursor, OneCursorReadsThroughASmallWindow)
     copy = copy;
     EXPECT_EQ(copy.fPosition(), cursor.fPosition());
     EXPECT_EQ(cursor.fStream()->fCursorCount(), 2u);
+}
+
+TEST(tJsonTokenCursor, ALoneCursorKeepsItsTokenWhenTheTextEnds)
+{
+    // Truncated and malformed texts: the cursor stays on its last token, text and all.
+    const struct
+    {
+        const char* mText;
+        s32 mLastKind;
+        const char* mLastText; // null: no text
+    } cases[] = {
+        {R"(["n\u00e9", 1)", cTokenNumber, "1"},
+        {R"({"k":"a\u00e9")", cTokenString, "a\xC3\xA9"},
+        {R"({"k":"a\u00e9)", cTokenFieldName, "k"},
+        {"[1,@]", cTokenValueSeparator, nullptr},
+        {"[true ", cTokenTrue, "true"},
+    };
+    for (const auto& test : cases)
+    {
+        const std::string json = test.mText;
+        tJsonTokenCursor cursor(json.data(), static_cast<u32>(json.size()));
+        s32 kind = cTokenInvalid;
+        s32 last = cTokenInvalid;
+        while (cursor.fNext(&kind))
+        {
+            last = kind;
+        }
+        const s32 position = cursor.fPosition();
+        EXPECT_FALSE(cursor.fNext()) << test.mText;
+        EXPECT_EQ(cursor.fPosition(), position) << test.mText;
+        EXPECT_EQ(last, test.mLastKind) << test.mText;
+        std::string_view text;
+        EXPECT_EQ(cursor.fText(text), test.mLastText != nullptr) << test.mText;
+        if (test.mLastText != nullptr)
+        {
+            EXPECT_EQ(text, test.mLastText) << test.mText;
+        }
+    }
+}
+
+TEST(tJsonTokenCursor, ACopyMadeMidwayKeepsItsTokens)
+{
+    std::vector<std::string> texts;
+    const std::string json = fJsonCursorEscapedArray(50, texts);
+    tJsonTokenCursor cursor(json.data(), static_cast<u32>(json.size()));
+    std::string_view text;
+    // "[", then the first string: the lone cursor walks at the front.
+    ASSERT_TRUE(cursor.fNext());
+    ASSERT_TRUE(cursor.fNext());
+    std::optional<tJsonTokenCursor> copy(cursor);
+    ASSERT_TRUE(copy->fText(text));
+    EXPECT_EQ(text, texts[0]);
+
+    // The original runs ahead; the copy then reads the same tokens.
+    std::vector<std::string> ahead;
+    for (u32 i = 0; i < 6 && cursor.fNext(); ++i)
+    {
+        ahead.push_back(cursor.fText(text) ? std::string(text) : "-");
+    }
+    std::vector<std::string> behind;
+    for (u32 i = 0; i < 6 && copy->fNext(); ++i)
+    {
+        behind.push_back(copy->fText(text) ? std::string(text) : "-");
+    }
+    const std::vector<std::string> expected = {"-", texts[1], "-", texts[2], "-", texts[3]};
+    EXPECT_EQ(ahead, expected);
+    EXPECT_EQ(behind, expected);
+
+    // Alone again, the original reads on to the end.
+    copy.reset();
+    u32 strings = 4;
+    s32 kind;
+    while (cursor.fNext(&kind))
+    {
+        if (kind == cTokenString)
+        {
+            ASSERT_TRUE(cursor.fText(text));
+            EXPECT_EQ(text, texts[strings++]);
+        }
+    }
+    EXPECT_EQ(strings, 50u);
+    EXPECT_EQ(kind, cTokenEndArray);
+}
+
+TEST(tJsonTokenCursor, NumbersConvertAsTheDocumentReadsDo)
+{
+    // Expected values: the nearest doubles, worked out by hand (2^53 + 1 rounds to the even
+    // 2^53; 123456789012345678 lies 2 from the double ...680).
+    const std::string json = "[0,-0,7,-12,007,123456789012345,1234567890123456,9007199254740993,"
+                             "123456789012345678,1.5,-2.5e3,1e400,\"5\",true]";
+    const std::optional<f64> expected[] = {0.0,
+                                           -0.0,
+                                           7.0,
+                                           -12.0,
+                                           7.0,
+                                           123456789012345.0,
+                                           1234567890123456.0,
+                                           9007199254740992.0,
+                                           123456789012345680.0,
+                                           1.5,
+                                           -2500.0,
+                                           std::nullopt,
+                                           std::nullopt,
+                                           std::nullopt};
+    tJsonTokenCursor cursor(json.data(), static_cast<u32>(json.size()));
+    f64 value = 0.0;
+    ASSERT_TRUE(cursor.fNext());
+    EXPECT_FALSE(cursor.fNumber(value)) << "a bracket";
+    for (const std::optional<f64>& number : expected)
+    {
+        ASSERT_TRUE(cursor.fNext());
+        value = 99.0;
+        EXPECT_EQ(cursor.fNumber(value), number.has_value()) << cursor.fPosition();
+        if (number)
+        {
+            EXPECT_EQ(value, *number) << cursor.fPosition();
+            EXPECT_EQ(std::signbit(value), std::signbit(*number)) << cursor.fPosition();
+        }
+        else
+        {
+            EXPECT_EQ(value, 99.0) << "left as it was";
+        }
+        cursor.fNext();
+    }
 }
 } // namespace
 } // namespace Ekr

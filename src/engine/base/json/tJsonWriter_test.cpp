@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,59 @@ TEST(tJsonWriter, NumbersAndCents)
     tJsonWriter infinite;
     infinite.fNumber(1.0 / 0.0);
     EXPECT_EQ(fJsonWriterText(infinite), "null");
+}
+
+// Every number is written as the standard library's general notation with six significant
+// digits gives it (the reference here): decimal fractions whose sixth digit is followed by a
+// 5 (near or at a half), carries into a seventh digit, both notations and their borders, and
+// a fixed-seed spread over many magnitudes.
+TEST(tJsonWriter, NumbersMatchGeneralNotationWithSixDigits)
+{
+    std::vector<f64> values = {
+        0.1,      0.5,       1.5,       2.5,       9.999995, 9.9999949,     99999.95,
+        999999.5, 999999.49, 1234565.0, 1234575.0, 0.0001,   0.00009999995, 0.000123456,
+        1e-5,     1e-4,      123456.5,  1.000005,  1e15,     1e21,          1e22,
+        1e26,     1e27,      1e-16,     1e-17,     5e-324,   1.7e308,       0.30000000000000004};
+    for (u32 scale = 0; scale <= 9; ++scale)
+    {
+        const f64 divisor = std::pow(10.0, scale);
+        for (u32 k = 1234560; k <= 1234580; ++k)
+        {
+            values.push_back(k / divisor);
+            values.push_back(-(k + 0.5) / divisor);
+        }
+    }
+    u64 state = 0x2545F4914F6CDD1Dull;
+    for (u32 i = 0; i < 100000; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const f64 mantissa = 1.0 + static_cast<f64>(state >> 11) / 9007199254740992.0 * 9.0;
+        const s32 exponent = static_cast<s32>(state % 51) - 20;
+        values.push_back((state & 1) != 0 ? -mantissa * std::pow(10.0, exponent)
+                                          : mantissa * std::pow(10.0, exponent));
+    }
+    tJsonWriter writer;
+    writer.fBeginArray();
+    for (const f64 value : values)
+    {
+        writer.fNumber(value);
+    }
+    writer.fEndArray();
+    const std::string text = fJsonWriterText(writer);
+    std::size_t at = 1;
+    for (const f64 value : values)
+    {
+        char expected[32];
+        const auto written =
+            std::to_chars(expected, expected + sizeof(expected), value, std::chars_format::general, 6);
+        const std::size_t end = text.find_first_of(",]", at);
+        ASSERT_NE(end, std::string::npos);
+        ASSERT_EQ(text.substr(at, end - at), std::string(expected, written.ptr)) << value;
+        at = end + 1;
+    }
+    EXPECT_EQ(at, text.size());
 }
 
 TEST(tJsonWriter, ReadOutSizes)

@@ -20,7 +20,14 @@ public:
     tInternHandle() noexcept = default;
     tInternHandle(const tInternHandle& other) noexcept : mId(other.mId) { tTable().fAddRef(mId); }
     tInternHandle(tInternHandle&& other) noexcept : mId(std::exchange(other.mId, tInternTable::cNullId)) {}
-    ~tInternHandle() { tTable().fRelease(mId); }
+    ~tInternHandle()
+    {
+        // Moved-from and detached handles are null: they need no call into the table.
+        if (mId != tInternTable::cNullId)
+        {
+            tTable().fRelease(mId);
+        }
+    }
 
     tInternHandle& operator=(const tInternHandle& other) noexcept
     {

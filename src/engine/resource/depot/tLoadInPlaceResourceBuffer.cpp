@@ -47,6 +47,21 @@ void tLoadInPlaceResourceBuffer::fFree() noexcept
     }
     mData = nullptr;
     mSize = 0;
+    delete mReadStep;
+    mReadStep = nullptr;
+}
+
+void tLoadInPlaceResourceBuffer::fSetReadStep(tResourceReadStep* step) noexcept
+{
+    delete mReadStep;
+    mReadStep = step;
+}
+
+tResourceReadStep* tLoadInPlaceResourceBuffer::fTakeReadStep() noexcept
+{
+    tResourceReadStep* step = mReadStep;
+    mReadStep = nullptr;
+    return step;
 }
 
 void tLoadInPlaceResourceBuffer::fRealloc(u32 size) noexcept

@@ -13,6 +13,35 @@
 
 namespace Ekr
 {
+// Work a resource type does on a load's bytes on the file reader, right after they arrive:
+// made by the type (tResourceTypeRecord::fNewReadStep) when the read is queued, run on the
+// reader, then held by the buffer until the type's load hook takes it. It touches nothing but
+// the block and what is safe from any thread.
+class tResourceReadStep
+{
+public:
+    virtual ~tResourceReadStep() = default;
+    // On the file reader, once the read succeeded.
+    void fRunOn(u8* block, u32 bytes) noexcept
+    {
+        mBlock = block;
+        mBytes = bytes;
+        fRun(block, bytes);
+    }
+    // Whether the step ran on exactly this block.
+    bool fRanOn(const u8* block, u32 bytes) const noexcept
+    {
+        return block != nullptr && mBlock == block && mBytes == bytes;
+    }
+
+protected:
+    virtual void fRun(u8* block, u32 bytes) noexcept = 0;
+
+private:
+    u8* mBlock = nullptr;
+    u32 mBytes = 0;
+};
+
 class tLoadInPlaceResourceBuffer : public tPooledObject<tLoadInPlaceResourceBuffer, 512, 13>
 {
 public:
@@ -28,8 +57,12 @@ public:
     // Takes a block of `size` bytes that came from the resource memory (read on the file
     // reader into a block of its own) in place of any block held before.
     void fAdopt(u8* data, u32 size) noexcept;
-    // Frees the block, if any.
+    // Frees the block, if any, and the step that ran on it.
     void fFree() noexcept;
+    // The step that ran on the block just read, taken over (replacing any held before); the
+    // type's load hook takes it back (null when there is none).
+    void fSetReadStep(tResourceReadStep* step) noexcept;
+    tResourceReadStep* fTakeReadStep() noexcept;
     // Moves the content to a block of the new size, keeping what fits; nothing changes on
     // failure.
     void fRealloc(u32 size) noexcept;
@@ -44,11 +77,12 @@ public:
 
 private:
     tLoadInPlaceResourceBuffer() noexcept = default;
-    ~tLoadInPlaceResourceBuffer() = default;
+    ~tLoadInPlaceResourceBuffer() { delete mReadStep; }
 
     u32 mRefCount = 0;
     u8* mData = nullptr;
     u32 mSize = 0;
+    tResourceReadStep* mReadStep = nullptr;
 };
 
 using tLoadInPlaceResourceBufferPtr = tRefCounterPtr<tLoadInPlaceResourceBuffer>;

@@ -16,6 +16,7 @@ namespace Ekr
 {
 class tResource;
 class tLoadInPlaceResourceBuffer;
+class tResourceReadStep;
 using tResourcePtr = tRefCounterPtr<tResource>;
 using tResourcePtrArray = tGrowableArray<tResourcePtr>;
 using tResourceVisitList = tGrowableArray<const tResource*>;
@@ -65,6 +66,10 @@ struct tResourceTypeRecord
     // Turns the read bytes into live objects; false is a failed load (the hook has freed the
     // block itself then).
     bool (*fOnLoaded)(tResource& resource, tLoadInPlaceResourceBuffer& buffer) = nullptr;
+    // Made on the main thread when a package entry's read is queued: the work on the bytes
+    // that the file reader does as they arrive (null: none), handed to fOnLoaded through the
+    // buffer. Loose files do not take it: their reader is busy with the opens.
+    tResourceReadStep* (*fNewReadStep)(const tResource& resource) = nullptr;
     // Tears the objects down before the block is freed.
     void (*fOnUnload)(tResource& resource, tLoadInPlaceResourceBuffer& buffer) = nullptr;
     // Whether the loaded data references the target, directly or through its own references.

@@ -1,6 +1,8 @@
 #include "engine/resource/depot/tStandardResourceLoader.hpp"
 
 #include "engine/base/memory/tMemoryProviders.hpp"
+#include "engine/resource/depot/tLoadInPlaceResourceBuffer.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 
 namespace Ekr
 {
@@ -32,7 +34,29 @@ void fFreeWholeFile(void* block)
 {
     tResourceMemoryProvider::fInstance().fFree(block);
 }
+
+void fRunReadStep(void* step, void* block, u32 bytes) noexcept
+{
+    static_cast<tResourceReadStep*>(step)->fRunOn(static_cast<u8*>(block), bytes);
+}
+
+void fDropReadStep(void* step) noexcept
+{
+    delete static_cast<tResourceReadStep*>(step);
+}
 } // namespace
+
+tAsyncFile::tAfterRead tStandardResourceLoader::fReadStep() const
+{
+    const tResourceTypeRecord* type = fFindResourceType(mResource->fId().mClassId);
+    tResourceReadStep* step =
+        type != nullptr && type->fNewReadStep != nullptr ? type->fNewReadStep(*mResource) : nullptr;
+    if (step == nullptr)
+    {
+        return {};
+    }
+    return {&fRunReadStep, &fDropReadStep, step};
+}
 
 void tStandardResourceLoader::fInitiateLoad()
 {
@@ -127,9 +151,9 @@ void tStandardResourceLoader::fOnReadComplete()
 {
     u32 bytes = 0;
     void* block = mFile->fTakeBuffer(&bytes);
+    tLoadInPlaceResourceBuffer* buffer = fBuffer();
     if (mWhole)
     {
-        tLoadInPlaceResourceBuffer* buffer = fBuffer();
         if (buffer == nullptr)
         {
             fFreeWholeFile(block);
@@ -138,6 +162,16 @@ void tStandardResourceLoader::fOnReadComplete()
             return;
         }
         buffer->fAdopt(static_cast<u8*>(block), bytes);
+    }
+    // What the reader did on the bytes goes with them to the type's hook.
+    auto* step = static_cast<tResourceReadStep*>(mFile->fTakeAfterRead());
+    if (buffer != nullptr)
+    {
+        buffer->fSetReadStep(step);
+    }
+    else
+    {
+        delete step;
     }
     fOnLoadSucceeded();
 }

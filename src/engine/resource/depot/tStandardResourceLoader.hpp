@@ -34,6 +34,9 @@ protected:
     virtual void fOnReadFailed() { fOnLoadFailed(); }
     virtual void fOnLoadSucceeded();
     virtual void fOnLoadFailed();
+    // The file reader's step for the resource's type (tResourceTypeRecord::fNewReadStep) on the
+    // bytes of the read about to be queued; `fOnReadComplete` hands it to the buffer.
+    tAsyncFile::tAfterRead fReadStep() const;
 
     tAsyncFilePtr mFile;
     bool mFailed = false;

@@ -1,6 +1,7 @@
 #include "engine/resource/lip/tLoadInPlaceFileBase.hpp"
 
 #include "engine/resource/lip/tPinList.hpp"
+#include "engine/rtti/tClassTable.hpp"
 
 #include <cstring>
 #include <string_view>
@@ -87,8 +88,10 @@ tLoadResult fInitRuntimeTables(lip::tLoadInPlaceFileBase& file, tPinList& pins) 
 }
 } // namespace
 
-lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type, tPinList& pins,
-                                  tResource* owner) noexcept
+namespace
+{
+// The checks before anything in the block changes: size and header.
+tLoadResult fCheckImage(const u8* block, u64 size, const tLoadInPlaceFileType& type) noexcept
 {
     const Rtti::tClassDescriptor& root = type.mRoot();
     if (size < sizeof(lip::tLoadInPlaceFileBase) || size < root.mSize)
@@ -101,30 +104,90 @@ lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileTyp
     {
         return tLoadResult::cBadHeader;
     }
-    tLoadResult result = lip::fFixupLoadInPlaceFile(block, size, root, pins);
-    if (result != tLoadResult::cOk)
-    {
-        return result;
-    }
-    auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(block);
-    if (const tLoadInPlaceFileOps* ops = fFileOps(file);
-        ops != nullptr && ops->mCheckContents != nullptr && !ops->mCheckContents(file))
+    return tLoadResult::cOk;
+}
+
+// The steps after the relocation: the class's check, the four tables (interned here, or
+// ahead with `tables` their outcome), the class's hook.
+tLoadResult fFinishLoad(lip::tLoadInPlaceFileBase& file, tPinList& pins, tResource* owner,
+                        const tLoadResult* tables) noexcept
+{
+    const tLoadInPlaceFileOps* ops = fFileOps(file);
+    if (ops != nullptr && ops->mCheckContents != nullptr && !ops->mCheckContents(file))
     {
         pins.fReleaseAll();
         return tLoadResult::cBadContents;
     }
-    result = fInitRuntimeTables(file, pins);
+    const tLoadResult result = tables != nullptr ? *tables : fInitRuntimeTables(file, pins);
     if (result != tLoadResult::cOk)
     {
         pins.fReleaseAll();
         return result;
     }
-    if (const tLoadInPlaceFileOps* ops = fFileOps(file);
-        ops != nullptr && ops->mOnRuntimeTablesReady != nullptr)
+    if (ops != nullptr && ops->mOnRuntimeTablesReady != nullptr)
     {
         ops->mOnRuntimeTablesReady(file, owner);
     }
     return tLoadResult::cOk;
+}
+} // namespace
+
+lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type, tPinList& pins,
+                                  tResource* owner) noexcept
+{
+    tLoadResult result = fCheckImage(block, size, type);
+    if (result != tLoadResult::cOk)
+    {
+        return result;
+    }
+    result = lip::fFixupLoadInPlaceFile(block, size, type.mRoot(), pins);
+    if (result != tLoadResult::cOk)
+    {
+        return result;
+    }
+    return fFinishLoad(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(block), pins, owner, nullptr);
+}
+
+bool fCanPrepareLoadInPlaceFile() noexcept
+{
+    return !Rtti::fAnyRecordClassConstructs();
+}
+
+void fPrepareLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type,
+                             tPreparedLoadInPlaceFile& prepared) noexcept
+{
+    prepared.mBlock = block;
+    prepared.mRelocated = fCheckImage(block, size, type);
+    if (prepared.mRelocated == tLoadResult::cOk)
+    {
+        prepared.mRelocated = lip::fFixupLoadInPlaceFile(block, size, type.mRoot(), prepared.mPins);
+    }
+    if (prepared.mRelocated == tLoadResult::cOk)
+    {
+        prepared.mTables =
+            fInitRuntimeTables(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(block), prepared.mPins);
+        if (prepared.mTables != tLoadResult::cOk)
+        {
+            // The load fails whatever the class's check says: nothing of it stays pinned.
+            prepared.mPins.fReleaseAll();
+        }
+    }
+}
+
+lip::tLoadResult fLoadInPlaceFile(tPreparedLoadInPlaceFile& prepared, tPinList& pins,
+                                  tResource* owner) noexcept
+{
+    if (prepared.mRelocated != tLoadResult::cOk)
+    {
+        return prepared.mRelocated;
+    }
+    if (!pins.fTakeOver(prepared.mPins))
+    {
+        prepared.mPins.fReleaseAll();
+        return tLoadResult::cOutOfMemory;
+    }
+    return fFinishLoad(*reinterpret_cast<lip::tLoadInPlaceFileBase*>(prepared.mBlock), pins, owner,
+                       &prepared.mTables);
 }
 
 void fUnloadInPlaceFile(lip::tLoadInPlaceFileBase& file, tPinList& pins, tResource* owner) noexcept

@@ -8,6 +8,7 @@
 
 #include "engine/resource/lip/lip.hpp"
 #include "engine/resource/lip/tLoadInPlaceReferences.hpp"
+#include "engine/resource/lip/tPinList.hpp"
 #include "engine/resource/lip/tRelocator.hpp"
 #include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/rtti/FixedClassIds.hpp"
@@ -15,7 +16,6 @@
 
 namespace Ekr
 {
-class tPinList;
 class tResource;
 class tLoadInPlaceResourceBuffer;
 } // namespace Ekr
@@ -145,6 +145,28 @@ struct tLoadInPlaceFileType
 // Every interned string and path is pinned in `pins`; on failure they are released again and
 // the block must be freed. Requesting the sub-resources is the resource depot's.
 lip::tLoadResult fLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type, tPinList& pins,
+                                  tResource* owner = nullptr) noexcept;
+
+// The part of fLoadInPlaceFile that touches only the image and the intern tables, done ahead
+// (on the file reader, as the bytes arrive): the header check, the relocation with the
+// interning of its string and path fields, and the interning of the four tables, each pinned in
+// the image's own pins. What the image's classes do (its check, its hooks) is left for
+// `fLoadInPlaceFile` on the prepared image, which ends the load exactly as the whole one would.
+// Only while no record class has a construction in place (`fCanPrepareLoadInPlaceFile`): the
+// relocation would run them.
+struct tPreparedLoadInPlaceFile
+{
+    u8* mBlock = nullptr;
+    lip::tLoadResult mRelocated = lip::tLoadResult::cOk;
+    lip::tLoadResult mTables = lip::tLoadResult::cOk;
+    tPinList mPins;
+};
+
+bool fCanPrepareLoadInPlaceFile() noexcept;
+void fPrepareLoadInPlaceFile(u8* block, u64 size, const tLoadInPlaceFileType& type,
+                             tPreparedLoadInPlaceFile& prepared) noexcept;
+// Ends the load of a prepared image; its pins move to `pins`. Main thread.
+lip::tLoadResult fLoadInPlaceFile(tPreparedLoadInPlaceFile& prepared, tPinList& pins,
                                   tResource* owner = nullptr) noexcept;
 
 // The first steps of an unload: the class's mOnFileUnload hook (which destroys the file's side

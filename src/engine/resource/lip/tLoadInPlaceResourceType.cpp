@@ -7,6 +7,8 @@
 #include "engine/resource/lip/tHandleTable.hpp"
 #include "engine/resource/lip/tPinList.hpp"
 
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 namespace Ekr
@@ -266,13 +268,48 @@ void fTearDown(lip::tLoadInPlaceFileBase& file, tLoadedFileState* state, tResour
     fReleaseState(file);
 }
 
+// The relocation and interning of a file's image, done on the file reader as its bytes arrive.
+class tLoadInPlaceReadStep final : public tResourceReadStep
+{
+public:
+    explicit tLoadInPlaceReadStep(const tLoadInPlaceFileType& type) noexcept : mType(type) {}
+
+    tPreparedLoadInPlaceFile mPrepared;
+
+private:
+    void fRun(u8* block, u32 bytes) noexcept override
+    {
+        fPrepareLoadInPlaceFile(block, bytes, mType, mPrepared);
+    }
+
+    tLoadInPlaceFileType mType;
+};
+
+tResourceReadStep* fNewReadStep(const tResource& resource)
+{
+    const auto found = fTypes().find(resource.fId().mClassId);
+    if (found == fTypes().end() || !fCanPrepareLoadInPlaceFile())
+    {
+        return nullptr;
+    }
+    return new (std::nothrow) tLoadInPlaceReadStep(found->second);
+}
+
 bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
 {
+    const std::unique_ptr<tResourceReadStep> step(buffer.fTakeReadStep());
     const auto found = fTypes().find(resource.fId().mClassId);
     if (found == fTypes().end() || buffer.fData() == nullptr)
     {
         buffer.fFree();
         return false;
+    }
+    // The image as the reader left it: relocated and interned already when the step ran on
+    // exactly this block, else as read.
+    auto* ahead = dynamic_cast<tLoadInPlaceReadStep*>(step.get());
+    if (ahead != nullptr && !ahead->fRanOn(buffer.fData(), buffer.fSize()))
+    {
+        ahead = nullptr;
     }
     auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(buffer.fData());
     const u32 handle = tHandleTable::fInstance().fCreate<tLoadedFileState>(file, resource);
@@ -282,8 +319,11 @@ bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
         buffer.fFree();
         return false;
     }
-    if (fLoadInPlaceFile(buffer.fData(), buffer.fSize(), found->second, state->mPins, &resource) !=
-        lip::tLoadResult::cOk)
+    const lip::tLoadResult loaded =
+        ahead != nullptr
+            ? fLoadInPlaceFile(ahead->mPrepared, state->mPins, &resource)
+            : fLoadInPlaceFile(buffer.fData(), buffer.fSize(), found->second, state->mPins, &resource);
+    if (loaded != lip::tLoadResult::cOk)
     {
         // The block may be half relocated: only the state, which lies outside it, is touched.
         tHandleTable::fInstance().fDestroy(handle);
@@ -362,6 +402,7 @@ void fRegisterLoadInPlaceResourceType(Rtti::tClassId classId, const tLoadInPlace
         record = *before;
     }
     record.fOnLoaded = &fOnLoaded;
+    record.fNewReadStep = &fNewReadStep;
     record.fOnUnload = &fOnUnload;
     record.fDependsOn = &fTypeDependsOn;
     record.fGetSubResources = &fTypeGetSubResources;

@@ -39,6 +39,32 @@ bool tPinList::fPin(tFilePathPtr&& handle, u32& id) noexcept
     return fPinHandle(mPaths, std::move(handle), id);
 }
 
+bool tPinList::fTakeOver(tPinList& other) noexcept
+{
+    if (fCount() == 0)
+    {
+        mStrings.fSwap(other.mStrings);
+        mPaths.fSwap(other.mPaths);
+        return true;
+    }
+    if (!mStrings.fReserve(mStrings.fCount() + other.mStrings.fCount()) ||
+        !mPaths.fReserve(mPaths.fCount() + other.mPaths.fCount()))
+    {
+        return false;
+    }
+    for (const u32 id : other.mStrings)
+    {
+        mStrings.fPushBack(id);
+    }
+    for (const u32 id : other.mPaths)
+    {
+        mPaths.fPushBack(id);
+    }
+    other.mStrings.fDeleteArray();
+    other.mPaths.fDeleteArray();
+    return true;
+}
+
 void tPinList::fReleaseAll() noexcept
 {
     fReleaseIds<tStringPtr>(mStrings);

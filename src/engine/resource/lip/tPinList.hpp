@@ -25,6 +25,9 @@ public:
     bool fPin(tFilePathPtr&& handle, u32& id) noexcept;
 
     void fReleaseAll() noexcept;
+    // Takes over every pin of `other`, which ends empty; false (nothing moved) when this list
+    // cannot grow.
+    bool fTakeOver(tPinList& other) noexcept;
     u32 fCount() const noexcept { return mStrings.fCount() + mPaths.fCount(); }
 
 private:

@@ -233,6 +233,7 @@ bool tFilePackageResourceLoader::fBeginRead()
     {
         return false;
     }
+    mFile->fSetAfterRead(fReadStep());
     mFile->fRead(
         {buffer->fData(), bytes, 0, static_cast<u32>(mRange.mRawSize), mRange.mRawOffset, mRange.mCompressed},
         mResource->fLoadPriority());
