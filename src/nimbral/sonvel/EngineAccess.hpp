@@ -71,10 +71,4 @@ EResult PostInitialised(Reach reach, S32 resultHandlerRefId, U64 userValue,
     request.Init(GetEngineContext(), parameters..., resultHandlerRefId, userValue);
     return SonvelPostEvent(request);
 }
-
-// The text an entry function's C string gives its request: a null one gives the empty text.
-constexpr const char* TextOrEmpty(const char* text) noexcept
-{
-    return text ? text : "";
-}
 } // namespace nimbral::sonvel::EngineAccess

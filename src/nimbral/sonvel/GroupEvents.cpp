@@ -2,11 +2,10 @@
 
 #include "nimbral/sonvel/Engine.hpp"
 #include "nimbral/sonvel/EngineAccess.hpp"
+#include "nimbral/sonvel/InitialiserArguments.hpp"
 
 namespace nimbral::sonvel::group::inEvent
 {
-using EngineAccess::TextOrEmpty;
-
 EResult PostCreate(const GroupDescriptor& descriptor, S32 groupHandlerRefId, S32 resultHandlerRefId,
                    U64 userValue) noexcept
 {
@@ -48,7 +47,7 @@ EResult PostDisconnectPeer(S32 groupRefId, S32 peer, const char* reason, const N
     DisconnectPeer request;
     request.sessionRefId = groupRefId;
     request.peer = peer;
-    request.reason = TextOrEmpty(reason);
+    request.reason = TextOf(reason);
     request.reasonId = reasonId;
     return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
@@ -58,7 +57,7 @@ EResult PostDelete(S32 groupRefId, const char* reason, const NameId& reasonId, S
 {
     Delete request;
     request.sessionRefId = groupRefId;
-    request.reason = TextOrEmpty(reason);
+    request.reason = TextOf(reason);
     request.reasonId = reasonId;
     return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
@@ -92,7 +91,7 @@ EResult PostRefuseAddPeerRequest(U16 requestId, const char* reason, const NameId
 {
     RefuseAddPeerRequest request;
     request.requestId = requestId;
-    request.reason = TextOrEmpty(reason);
+    request.reason = TextOf(reason);
     request.reasonId = reasonId;
     return SonvelPostEvent(request, resultHandlerRefId, userValue);
 }
