@@ -105,6 +105,8 @@ struct tConstructed
 
 struct tWalkArrays
 {
+    // The stack of tasks: its elements are all made, the walk's own count tells how many are
+    // in use, so that a push writes an element in place.
     tGrowableArray<tTask> mTasks;
     tGrowableArray<u32> mClaimed;
     tGrowableArray<tWalked> mWalked;
@@ -114,23 +116,14 @@ struct tWalkArrays
     tGrowableArray<u32> mPathFields;
     tGrowableArray<u32> mHulls;
 
-    void fSwap(tWalkArrays& other) noexcept
-    {
-        mTasks.fSwap(other.mTasks);
-        mClaimed.fSwap(other.mClaimed);
-        mWalked.fSwap(other.mWalked);
-        mDeferred.fSwap(other.mDeferred);
-        mConstructed.fSwap(other.mConstructed);
-        mStringFields.fSwap(other.mStringFields);
-        mPathFields.fSwap(other.mPathFields);
-        mHulls.fSwap(other.mHulls);
-    }
-
     // Empties every array; the blocks of small ones are kept, large ones (a big image's
-    // bitmap) given back.
+    // bitmap) given back. The task stack keeps its elements (a small one).
     void fEmpty() noexcept
     {
-        fEmpty(mTasks);
+        if (mTasks.fCapacity() * sizeof(tTask) > cKeptBytes)
+        {
+            mTasks.fDeleteArray();
+        }
         fEmpty(mClaimed);
         fEmpty(mWalked);
         fEmpty(mDeferred);
@@ -140,10 +133,11 @@ struct tWalkArrays
         fEmpty(mHulls);
     }
 
+    static constexpr u32 cKeptBytes = 16384;
+
     template <typename T>
     static void fEmpty(tGrowableArray<T>& array) noexcept
     {
-        constexpr u32 cKeptBytes = 16384;
         if (array.fCapacity() * sizeof(T) > cKeptBytes)
         {
             array.fDeleteArray();
@@ -158,8 +152,12 @@ struct tWalkArrays
 class tWalker
 {
 public:
-    tWalker(u8* block, u64 size) noexcept;
-    ~tWalker();
+    tWalker(u8* block, u64 size, tWalkArrays& arrays) noexcept
+        : mBlock(block), mSize(size), mTasks(arrays.mTasks), mClaimed(arrays.mClaimed),
+          mWalked(arrays.mWalked), mDeferred(arrays.mDeferred), mConstructed(arrays.mConstructed),
+          mStringFields(arrays.mStringFields), mPathFields(arrays.mPathFields), mHulls(arrays.mHulls)
+    {
+    }
     tWalker(const tWalker&) = delete;
     tWalker& operator=(const tWalker&) = delete;
 
@@ -172,7 +170,18 @@ private:
     tLoadResult fPointer(u32 field, const tClassDescriptor& type, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
     tLoadResult fCheckDeferred() noexcept;
-    bool fPush(const tTask& task) noexcept { return mTasks.fEmplaceBack(task) != nullptr; }
+    // Written in place: the stack's elements exist up to its count; it grows only when full.
+    bool fPush(const tTask& task) noexcept
+    {
+        if (mTop == mTasks.fCount() && !fGrowTasks())
+        {
+            return false;
+        }
+        mTasks[mTop++] = task;
+        return true;
+    }
+    bool fGrowTasks() noexcept;
+    u32 fReadCount(u64 offset, u32 width) const noexcept;
     bool fWasWalkedAs(u32 offset, const tClassDescriptor& type) const noexcept;
     // The record class of an id, the last few found kept for the records of this image.
     const Rtti::tRecordClass* fRecordClass(u32 classId) noexcept
@@ -218,17 +227,17 @@ private:
     const tClassDescriptor* mPathType = &Rtti::fDescriptorOf<Path>();
     tKnownClass mKnown[cKnownClasses];
     u32 mNextKnown = 0;
-    tWalkArrays mArrays;
-    tGrowableArray<tTask>& mTasks = mArrays.mTasks;
+    tGrowableArray<tTask>& mTasks;
+    // Tasks in use, from the bottom of mTasks.
+    u32 mTop = 0;
     // One bit per word of the block: the word belongs to a walked record.
-    tGrowableArray<u32>& mClaimed = mArrays.mClaimed;
-    tGrowableArray<tWalked>& mWalked = mArrays.mWalked;
-    tGrowableArray<tDeferredCheck>& mDeferred = mArrays.mDeferred;
-    tGrowableArray<tConstructed>& mConstructed = mArrays.mConstructed;
-    tGrowableArray<u32>& mStringFields = mArrays.mStringFields;
-    tGrowableArray<u32>& mPathFields = mArrays.mPathFields;
-    tGrowableArray<u32>& mHulls = mArrays.mHulls;
-    bool mBorrowed = false;
+    tGrowableArray<u32>& mClaimed;
+    tGrowableArray<tWalked>& mWalked;
+    tGrowableArray<tDeferredCheck>& mDeferred;
+    tGrowableArray<tConstructed>& mConstructed;
+    tGrowableArray<u32>& mStringFields;
+    tGrowableArray<u32>& mPathFields;
+    tGrowableArray<u32>& mHulls;
 };
 
 // The arrays of the last walk on this thread, empty, with their blocks: loading many small
@@ -237,23 +246,29 @@ private:
 thread_local tWalkArrays tSpareArrays;
 thread_local bool tSpareLent = false;
 
-tWalker::tWalker(u8* block, u64 size) noexcept : mBlock(block), mSize(size)
+bool tWalker::fGrowTasks() noexcept
 {
-    if (!tSpareLent)
-    {
-        tSpareLent = true;
-        mBorrowed = true;
-        mArrays.fSwap(tSpareArrays);
-    }
+    const u32 count = mTasks.fCount();
+    mTasks.fSetCount(count < 16 ? 32 : count * 2);
+    return mTasks.fCount() > count;
 }
 
-tWalker::~tWalker()
+u32 tWalker::fReadCount(u64 offset, u32 width) const noexcept
 {
-    if (mBorrowed)
+    // The low bytes of the stored count, little-endian: only the low 32 bits of an eight-byte
+    // count are used.
+    switch (width)
     {
-        mArrays.fEmpty();
-        mArrays.fSwap(tSpareArrays);
-        tSpareLent = false;
+        case 1:
+            return mBlock[offset];
+        case 2:
+        {
+            u16 value;
+            std::memcpy(&value, mBlock + offset, 2);
+            return value;
+        }
+        default:
+            return fRead32(offset);
     }
 }
 
@@ -276,7 +291,6 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
 
     // Room for what a small image needs, taken at once rather than grown a few items at a
     // time (a refused reservation only means the arrays grow as they fill).
-    mTasks.fReserve(32);
     mWalked.fReserve(64);
     mStringFields.fReserve(16);
     mPathFields.fReserve(16);
@@ -286,20 +300,20 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     {
         return tLoadResult::cOutOfMemory;
     }
-    while (mTasks.fCount() != 0)
+    while (mTop != 0)
     {
-        tTask task = mTasks.fBack();
+        tTask& top = mTasks[mTop - 1];
+        tTask task = top;
         if (task.mCount > 1)
         {
             // The rest of the run stays on the stack; this element is walked now.
-            tTask& rest = mTasks.fBack();
-            rest.mOffset += task.mType->mSize;
-            --rest.mCount;
+            top.mOffset += task.mType->mSize;
+            --top.mCount;
             task.mCount = 1;
         }
         else
         {
-            mTasks.fErase(mTasks.fCount() - 1);
+            --mTop;
         }
         const tLoadResult result = fStep(task);
         if (result != tLoadResult::cOk)
@@ -417,11 +431,7 @@ tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type) noexcept
                                      member->mCountWidth == 4 || member->mCountWidth == 8;
         if (countFromMember)
         {
-            // Only the low 32 bits of an eight-byte count are used.
-            u64 stored = 0;
-            std::memcpy(&stored, mBlock + offset + member->mCountOffset,
-                        std::min<u32>(member->mCountWidth, 4));
-            count = stored;
+            count = fReadCount(offset + member->mCountOffset, member->mCountWidth);
         }
         switch (member->mKind)
         {
@@ -615,10 +625,12 @@ tLoadResult tWalker::fIntern(tPinList& pins) noexcept
 }
 } // namespace
 
-tLoadResult fFixupLoadInPlaceFile(u8* block, u64 size, const Rtti::tClassDescriptor& root,
-                                  tPinList& pins) noexcept
+namespace
 {
-    tWalker walker(block, size);
+tLoadResult fFixup(u8* block, u64 size, const Rtti::tClassDescriptor& root, tPinList& pins,
+                   tWalkArrays& arrays) noexcept
+{
+    tWalker walker(block, size, arrays);
     tLoadResult result = walker.fRun(root);
     if (result == tLoadResult::cOk)
     {
@@ -628,6 +640,22 @@ tLoadResult fFixupLoadInPlaceFile(u8* block, u64 size, const Rtti::tClassDescrip
             pins.fReleaseAll();
         }
     }
+    return result;
+}
+} // namespace
+
+tLoadResult fFixupLoadInPlaceFile(u8* block, u64 size, const Rtti::tClassDescriptor& root,
+                                  tPinList& pins) noexcept
+{
+    if (tSpareLent)
+    {
+        tWalkArrays own;
+        return fFixup(block, size, root, pins, own);
+    }
+    tSpareLent = true;
+    const tLoadResult result = fFixup(block, size, root, pins, tSpareArrays);
+    tSpareArrays.fEmpty();
+    tSpareLent = false;
     return result;
 }
 } // namespace Ekr::lip
