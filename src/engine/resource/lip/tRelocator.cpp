@@ -10,7 +10,9 @@
 #include "engine/rtti/tDescribe.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace Ekr::lip
@@ -103,6 +105,194 @@ struct tConstructed
     const Rtti::tRecordClass* mClass;
 };
 
+// What the walk does with a record of one type, worked out once from its descriptor: the
+// bases to walk and the members that need anything done (pointers, slots, run-time bytes,
+// embedded records that need walking), in the descriptor's order. A member the walk would only
+// look at (a built-in value, a record that needs no walking) is left out.
+struct tPlanBase
+{
+    u32 mOffset;
+    const tClassDescriptor* mType;
+};
+
+struct tPlanMember
+{
+    u32 mOffset;
+    u32 mCount;
+    u32 mCountOffset;
+    // 1, 2, 4 or 8: the count is read from the record; 0: mCount holds.
+    u32 mCountWidth;
+    tMemberKind mKind;
+    const tClassDescriptor* mType;
+};
+
+struct tPlan
+{
+    // Made for this descriptor from these lists; a descriptor met at the same place with other
+    // lists is planned again.
+    const tClassDescriptor* mType = nullptr;
+    const tBaseDescriptor* mBasesFrom = nullptr;
+    const tMemberDescriptor* mMembersFrom = nullptr;
+    tGrowableArray<tPlanBase> mBases;
+    tGrowableArray<tPlanMember> mMembers;
+
+    bool fMadeFrom(const tClassDescriptor& type) const noexcept
+    {
+        return mType == &type && mBasesFrom == type.mBases && mMembersFrom == type.mMembers;
+    }
+    // False when out of memory.
+    bool fMake(const tClassDescriptor& type) noexcept;
+};
+
+bool tPlan::fMake(const tClassDescriptor& type) noexcept
+{
+    mType = nullptr;
+    mBases.fSetCount(0);
+    mMembers.fSetCount(0);
+    for (const tBaseDescriptor* base = type.mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
+    {
+        const tClassDescriptor* baseType = base->fType();
+        if (baseType->fNeedsRelocation() && mBases.fPushBack({base->mOffset, baseType}) == nullptr)
+        {
+            return false;
+        }
+    }
+    for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
+         ++member)
+    {
+        const tClassDescriptor* memberType = member->fType();
+        if (member->mKind == tMemberKind::cValue &&
+            (memberType->mIsBuiltIn != 0 || !memberType->fNeedsRelocation()))
+        {
+            continue;
+        }
+        const bool countFromMember = member->mCountWidth == 1 || member->mCountWidth == 2 ||
+                                     member->mCountWidth == 4 || member->mCountWidth == 8;
+        const tPlanMember planned{member->mOffset,      member->mCount,
+                                  member->mCountOffset, countFromMember ? member->mCountWidth : 0,
+                                  member->mKind,        memberType};
+        if (mMembers.fPushBack(planned) == nullptr)
+        {
+            return false;
+        }
+    }
+    mType = &type;
+    mBasesFrom = type.mBases;
+    mMembersFrom = type.mMembers;
+    return true;
+}
+
+// The plans this thread made, by descriptor address (open addressing, at most half full).
+class tPlans
+{
+public:
+    tPlans() noexcept = default;
+    ~tPlans()
+    {
+        for (tPlan* plan : mSlots)
+        {
+            delete plan;
+        }
+    }
+    tPlans(const tPlans&) = delete;
+    tPlans& operator=(const tPlans&) = delete;
+
+    // The plan of the type; null when out of memory.
+    const tPlan* fOf(const tClassDescriptor& type) noexcept
+    {
+        if (mLast != nullptr && mLast->fMadeFrom(type))
+        {
+            return mLast;
+        }
+        tPlan* plan = fFind(type);
+        if (plan == nullptr || !plan->fMadeFrom(type))
+        {
+            plan = fMake(type, plan);
+        }
+        mLast = plan;
+        return plan;
+    }
+
+private:
+    static u32 fHome(const tClassDescriptor& type, u32 mask) noexcept
+    {
+        const u64 key = reinterpret_cast<std::uintptr_t>(&type) * 0x9E3779B97F4A7C15ull;
+        return static_cast<u32>(key >> 32) & mask;
+    }
+    tPlan* fFind(const tClassDescriptor& type) const noexcept
+    {
+        if (mSlots.fCount() == 0)
+        {
+            return nullptr;
+        }
+        const u32 mask = mSlots.fCount() - 1;
+        for (u32 i = fHome(type, mask);; i = (i + 1) & mask)
+        {
+            tPlan* plan = mSlots[i];
+            if (plan == nullptr || plan->mType == &type)
+            {
+                return plan;
+            }
+        }
+    }
+    // Makes the plan again in `stale` (left in its slot), or a new one in a slot of its own.
+    tPlan* fMake(const tClassDescriptor& type, tPlan* stale) noexcept
+    {
+        if (stale != nullptr)
+        {
+            return stale->fMake(type) ? stale : nullptr;
+        }
+        if ((mCount + 1) * 2 > mSlots.fCount() && !fGrow())
+        {
+            return nullptr;
+        }
+        auto* plan = new (std::nothrow) tPlan;
+        if (plan == nullptr || !plan->fMake(type))
+        {
+            delete plan;
+            return nullptr;
+        }
+        fPlace(mSlots, plan);
+        ++mCount;
+        return plan;
+    }
+    static void fPlace(tGrowableArray<tPlan*>& slots, tPlan* plan) noexcept
+    {
+        const u32 mask = slots.fCount() - 1;
+        u32 i = fHome(*plan->mType, mask);
+        while (slots[i] != nullptr)
+        {
+            i = (i + 1) & mask;
+        }
+        slots[i] = plan;
+    }
+    bool fGrow() noexcept
+    {
+        tGrowableArray<tPlan*> slots;
+        const u32 size = mSlots.fCount() == 0 ? 64 : mSlots.fCount() * 2;
+        slots.fSetCount(size, nullptr);
+        if (slots.fCount() != size)
+        {
+            return false;
+        }
+        for (tPlan* plan : mSlots)
+        {
+            if (plan != nullptr)
+            {
+                fPlace(slots, plan);
+            }
+        }
+        mSlots.fSwap(slots);
+        return true;
+    }
+
+    tGrowableArray<tPlan*> mSlots;
+    u32 mCount = 0;
+    tPlan* mLast = nullptr;
+};
+
+thread_local tPlans tThreadPlans;
+
 struct tWalkArrays
 {
     // The stack of tasks: its elements are all made, the walk's own count tells how many are
@@ -166,7 +356,7 @@ public:
 
 private:
     tLoadResult fStep(const tTask& task) noexcept;
-    tLoadResult fMembers(u32 offset, const tClassDescriptor& type) noexcept;
+    tLoadResult fMembers(u32 offset, const tPlan& plan) noexcept;
     tLoadResult fPointer(u32 field, const tClassDescriptor& type, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
     tLoadResult fCheckDeferred() noexcept;
@@ -408,32 +598,31 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
         }
     }
 
-    for (const tBaseDescriptor* base = type->mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
+    const tPlan* plan = tThreadPlans.fOf(*type);
+    if (plan == nullptr)
     {
-        const tClassDescriptor* baseType = base->fType();
-        if (baseType->fNeedsRelocation() && !fPush({offset + base->mOffset, 1, baseType, cBase, 1}))
+        return tLoadResult::cOutOfMemory;
+    }
+    for (const tPlanBase& base : plan->mBases)
+    {
+        if (!fPush({offset + base.mOffset, 1, base.mType, cBase, 1}))
         {
             return tLoadResult::cOutOfMemory;
         }
     }
-    return fMembers(offset, *type);
+    return fMembers(offset, *plan);
 }
 
-tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type) noexcept
+tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
 {
-    for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
-         ++member)
+    for (const tPlanMember& member : plan.mMembers)
     {
-        const tClassDescriptor& memberType = *member->fType();
-        const u32 field = offset + member->mOffset;
-        u64 count = member->mCount;
-        const bool countFromMember = member->mCountWidth == 1 || member->mCountWidth == 2 ||
-                                     member->mCountWidth == 4 || member->mCountWidth == 8;
-        if (countFromMember)
-        {
-            count = fReadCount(offset + member->mCountOffset, member->mCountWidth);
-        }
-        switch (member->mKind)
+        const tClassDescriptor& memberType = *member.mType;
+        const u32 field = offset + member.mOffset;
+        const bool countFromMember = member.mCountWidth != 0;
+        const u64 count =
+            countFromMember ? fReadCount(offset + member.mCountOffset, member.mCountWidth) : member.mCount;
+        switch (member.mKind)
         {
             case tMemberKind::cPointer:
             {
@@ -457,8 +646,8 @@ tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type) noexcept
                 std::memset(mBlock + field, 0, count * memberType.mSize);
                 break;
             case tMemberKind::cValue:
-                if (memberType.mIsBuiltIn == 0 && memberType.fNeedsRelocation() && count != 0 &&
-                    !fPush({field, static_cast<u32>(count), &memberType, cEmbedded, 1}))
+                // The plan holds only the values of record types that need walking.
+                if (count != 0 && !fPush({field, static_cast<u32>(count), &memberType, cEmbedded, 1}))
                 {
                     return tLoadResult::cOutOfMemory;
                 }
