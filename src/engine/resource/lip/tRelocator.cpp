@@ -126,60 +126,85 @@ struct tPlanMember
     const tClassDescriptor* mType;
 };
 
+// The bases and members follow the header in one block of whole cache lines, which only the
+// thread that made it writes.
 struct tPlan
 {
     // Made for this descriptor from these lists; a descriptor met at the same place with other
     // lists is planned again.
-    const tClassDescriptor* mType = nullptr;
-    const tBaseDescriptor* mBasesFrom = nullptr;
-    const tMemberDescriptor* mMembersFrom = nullptr;
-    tGrowableArray<tPlanBase> mBases;
-    tGrowableArray<tPlanMember> mMembers;
+    const tClassDescriptor* mType;
+    const tBaseDescriptor* mBasesFrom;
+    const tMemberDescriptor* mMembersFrom;
+    u32 mBaseCount;
+    u32 mMemberCount;
 
     bool fMadeFrom(const tClassDescriptor& type) const noexcept
     {
         return mType == &type && mBasesFrom == type.mBases && mMembersFrom == type.mMembers;
     }
-    // False when out of memory.
-    bool fMake(const tClassDescriptor& type) noexcept;
-};
+    const tPlanBase* fBases() const noexcept { return reinterpret_cast<const tPlanBase*>(this + 1); }
+    const tPlanMember* fMembers() const noexcept
+    {
+        return reinterpret_cast<const tPlanMember*>(fBases() + mBaseCount);
+    }
 
-bool tPlan::fMake(const tClassDescriptor& type) noexcept
+    // Null when out of memory.
+    static tPlan* fMake(const tClassDescriptor& type) noexcept;
+    static void fDelete(tPlan* plan) noexcept { ::operator delete(plan, cBlockAlign); }
+
+    static constexpr std::align_val_t cBlockAlign{64};
+};
+static_assert(sizeof(tPlan) % alignof(tPlanBase) == 0 && sizeof(tPlanBase) % alignof(tPlanMember) == 0);
+
+// Whether the walk does anything with the member (see tPlan).
+bool fNeedsWalking(const tMemberDescriptor& member) noexcept
 {
-    mType = nullptr;
-    mBases.fSetCount(0);
-    mMembers.fSetCount(0);
+    const tClassDescriptor* type = member.fType();
+    return member.mKind != tMemberKind::cValue || (type->mIsBuiltIn == 0 && type->fNeedsRelocation());
+}
+
+tPlan* tPlan::fMake(const tClassDescriptor& type) noexcept
+{
+    u32 bases = 0;
+    u32 members = 0;
     for (const tBaseDescriptor* base = type.mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
     {
-        const tClassDescriptor* baseType = base->fType();
-        if (baseType->fNeedsRelocation() && mBases.fPushBack({base->mOffset, baseType}) == nullptr)
-        {
-            return false;
-        }
+        bases += base->fType()->fNeedsRelocation() ? 1 : 0;
     }
     for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
          ++member)
     {
-        const tClassDescriptor* memberType = member->fType();
-        if (member->mKind == tMemberKind::cValue &&
-            (memberType->mIsBuiltIn != 0 || !memberType->fNeedsRelocation()))
+        members += fNeedsWalking(*member) ? 1 : 0;
+    }
+    constexpr std::size_t cLine = static_cast<std::size_t>(cBlockAlign);
+    const std::size_t bytes = sizeof(tPlan) + bases * sizeof(tPlanBase) + members * sizeof(tPlanMember);
+    void* block = ::operator new((bytes + cLine - 1) / cLine * cLine, cBlockAlign, std::nothrow);
+    if (block == nullptr)
+    {
+        return nullptr;
+    }
+    auto* plan = new (block) tPlan{&type, type.mBases, type.mMembers, bases, members};
+    auto* base = reinterpret_cast<tPlanBase*>(plan + 1);
+    for (const tBaseDescriptor* from = type.mBases; from != nullptr && from->mTypeOf != nullptr; ++from)
+    {
+        if (const tClassDescriptor* baseType = from->fType(); baseType->fNeedsRelocation())
         {
-            continue;
-        }
-        const bool countFromMember = member->mCountWidth == 1 || member->mCountWidth == 2 ||
-                                     member->mCountWidth == 4 || member->mCountWidth == 8;
-        const tPlanMember planned{member->mOffset,      member->mCount,
-                                  member->mCountOffset, countFromMember ? member->mCountWidth : 0,
-                                  member->mKind,        memberType};
-        if (mMembers.fPushBack(planned) == nullptr)
-        {
-            return false;
+            new (base++) tPlanBase{from->mOffset, baseType};
         }
     }
-    mType = &type;
-    mBasesFrom = type.mBases;
-    mMembersFrom = type.mMembers;
-    return true;
+    auto* member = reinterpret_cast<tPlanMember*>(base);
+    for (const tMemberDescriptor* from = type.mMembers; from != nullptr && from->mTypeOf != nullptr; ++from)
+    {
+        if (fNeedsWalking(*from))
+        {
+            const bool countFromMember = from->mCountWidth == 1 || from->mCountWidth == 2 ||
+                                         from->mCountWidth == 4 || from->mCountWidth == 8;
+            new (member++) tPlanMember{from->mOffset,      from->mCount,
+                                       from->mCountOffset, countFromMember ? from->mCountWidth : 0,
+                                       from->mKind,        from->fType()};
+        }
+    }
+    return plan;
 }
 
 // The plans this thread made, by descriptor address (open addressing, at most half full).
@@ -189,9 +214,12 @@ public:
     tPlans() noexcept = default;
     ~tPlans()
     {
-        for (tPlan* plan : mSlots)
+        for (const tSlot& slot : mSlots)
         {
-            delete plan;
+            if (slot.mPlan != nullptr)
+            {
+                tPlan::fDelete(slot.mPlan);
+            }
         }
     }
     tPlans(const tPlans&) = delete;
@@ -204,91 +232,107 @@ public:
         {
             return mLast;
         }
-        tPlan* plan = fFind(type);
-        if (plan == nullptr || !plan->fMadeFrom(type))
+        tSlot* slot = fFind(type);
+        if (slot == nullptr || slot->mPlan == nullptr || !slot->mPlan->fMadeFrom(type))
         {
-            plan = fMake(type, plan);
+            slot = fMake(type, slot);
         }
-        mLast = plan;
-        return plan;
+        mLast = slot != nullptr ? slot->mPlan : nullptr;
+        return mLast;
     }
 
 private:
-    static u32 fHome(const tClassDescriptor& type, u32 mask) noexcept
+    struct tSlot
     {
-        const u64 key = reinterpret_cast<std::uintptr_t>(&type) * 0x9E3779B97F4A7C15ull;
-        return static_cast<u32>(key >> 32) & mask;
+        const tClassDescriptor* mKey;
+        tPlan* mPlan;
+    };
+
+    static u32 fHome(const tClassDescriptor* type, u32 mask) noexcept
+    {
+        const u64 key = reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull;
+        return static_cast<u32>(key >> 40) & mask;
     }
-    tPlan* fFind(const tClassDescriptor& type) const noexcept
+    // The type's slot, or the empty slot where it would go; null while there are no slots.
+    tSlot* fFind(const tClassDescriptor& type) noexcept
     {
         if (mSlots.fCount() == 0)
         {
             return nullptr;
         }
         const u32 mask = mSlots.fCount() - 1;
-        for (u32 i = fHome(type, mask);; i = (i + 1) & mask)
+        for (u32 i = fHome(&type, mask);; i = (i + 1) & mask)
         {
-            tPlan* plan = mSlots[i];
-            if (plan == nullptr || plan->mType == &type)
+            tSlot& slot = mSlots[i];
+            if (slot.mKey == nullptr || slot.mKey == &type)
             {
-                return plan;
+                return &slot;
             }
         }
     }
-    // Makes the plan again in `stale` (left in its slot), or a new one in a slot of its own.
-    tPlan* fMake(const tClassDescriptor& type, tPlan* stale) noexcept
+    // Plans the type in its slot (`found`, holding a stale plan or empty), growing the table
+    // first when a new slot would fill it past half.
+    tSlot* fMake(const tClassDescriptor& type, tSlot* found) noexcept
     {
-        if (stale != nullptr)
+        if (found == nullptr || found->mKey == nullptr)
         {
-            return stale->fMake(type) ? stale : nullptr;
+            if ((mCount + 1) * 2 > mSlots.fCount())
+            {
+                if (!fGrow())
+                {
+                    return nullptr;
+                }
+                found = fFind(type);
+            }
         }
-        if ((mCount + 1) * 2 > mSlots.fCount() && !fGrow())
+        tPlan* plan = tPlan::fMake(type);
+        if (plan == nullptr)
         {
             return nullptr;
         }
-        auto* plan = new (std::nothrow) tPlan;
-        if (plan == nullptr || !plan->fMake(type))
+        if (found->mKey == nullptr)
         {
-            delete plan;
-            return nullptr;
+            ++mCount;
         }
-        fPlace(mSlots, plan);
-        ++mCount;
-        return plan;
-    }
-    static void fPlace(tGrowableArray<tPlan*>& slots, tPlan* plan) noexcept
-    {
-        const u32 mask = slots.fCount() - 1;
-        u32 i = fHome(*plan->mType, mask);
-        while (slots[i] != nullptr)
+        else if (found->mPlan == mLast)
         {
-            i = (i + 1) & mask;
+            mLast = nullptr;
         }
-        slots[i] = plan;
+        if (found->mPlan != nullptr)
+        {
+            tPlan::fDelete(found->mPlan);
+        }
+        *found = {&type, plan};
+        return found;
     }
     bool fGrow() noexcept
     {
-        tGrowableArray<tPlan*> slots;
+        tGrowableArray<tSlot> slots;
         const u32 size = mSlots.fCount() == 0 ? 64 : mSlots.fCount() * 2;
-        slots.fSetCount(size, nullptr);
+        slots.fSetCount(size, tSlot{nullptr, nullptr});
         if (slots.fCount() != size)
         {
             return false;
         }
-        for (tPlan* plan : mSlots)
+        for (const tSlot& slot : mSlots)
         {
-            if (plan != nullptr)
+            if (slot.mKey != nullptr)
             {
-                fPlace(slots, plan);
+                u32 i = fHome(slot.mKey, size - 1);
+                while (slots[i].mKey != nullptr)
+                {
+                    i = (i + 1) & (size - 1);
+                }
+                slots[i] = slot;
             }
         }
         mSlots.fSwap(slots);
         return true;
     }
 
-    tGrowableArray<tPlan*> mSlots;
+    tGrowableArray<tSlot> mSlots;
     u32 mCount = 0;
-    tPlan* mLast = nullptr;
+    const tPlan* mLast = nullptr;
 };
 
 thread_local tPlans tThreadPlans;
@@ -603,9 +647,9 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
     {
         return tLoadResult::cOutOfMemory;
     }
-    for (const tPlanBase& base : plan->mBases)
+    for (const tPlanBase* base = plan->fBases(); base != plan->fBases() + plan->mBaseCount; ++base)
     {
-        if (!fPush({offset + base.mOffset, 1, base.mType, cBase, 1}))
+        if (!fPush({offset + base->mOffset, 1, base->mType, cBase, 1}))
         {
             return tLoadResult::cOutOfMemory;
         }
@@ -615,14 +659,15 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
 
 tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
 {
-    for (const tPlanMember& member : plan.mMembers)
+    const tPlanMember* end = plan.fMembers() + plan.mMemberCount;
+    for (const tPlanMember* member = plan.fMembers(); member != end; ++member)
     {
-        const tClassDescriptor& memberType = *member.mType;
-        const u32 field = offset + member.mOffset;
-        const bool countFromMember = member.mCountWidth != 0;
+        const tClassDescriptor& memberType = *member->mType;
+        const u32 field = offset + member->mOffset;
+        const bool countFromMember = member->mCountWidth != 0;
         const u64 count =
-            countFromMember ? fReadCount(offset + member.mCountOffset, member.mCountWidth) : member.mCount;
-        switch (member.mKind)
+            countFromMember ? fReadCount(offset + member->mCountOffset, member->mCountWidth) : member->mCount;
+        switch (member->mKind)
         {
             case tMemberKind::cPointer:
             {
