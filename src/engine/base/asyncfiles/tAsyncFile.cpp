@@ -5,6 +5,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/threads/tThread.hpp"
+#include "engine/base/workers/tSpinWait.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
 #include "platform/kernel/StopRequest.hpp"
 #include "platform/thread/Thread.hpp"
@@ -27,6 +28,10 @@ tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
 
 // A wait looks at the stop request at least this often.
 constexpr u32 cStopCheckMs = 20;
+// A waiter first watches the count this long: the reader finishes small reads every few
+// microseconds, and a waiter that does not sleep costs neither side a system call (the reader
+// wakes only sleeping waiters).
+constexpr u32 cWaitSpinMicroseconds = 50;
 
 // The count is read without the lock; a reader takes the lock and notifies only while someone
 // waits, so finishing a request costs no call into the operating system when nobody waits.
@@ -397,6 +402,13 @@ void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
     if (event.mCount.load(std::memory_order_seq_cst) != seen)
     {
         return;
+    }
+    for (tSpinWait spin(std::min(cWaitSpinMicroseconds, milliseconds * 1000u)); spin.fSpin();)
+    {
+        if (event.mCount.load(std::memory_order_acquire) != seen)
+        {
+            return;
+        }
     }
     // Counted as a waiter before the count is looked at again under the lock: a reader that
     // counts after that look sees the waiter and notifies, one that counted before it is seen.

@@ -121,8 +121,8 @@ public:
     void fBlockUntilReadDone() const noexcept;
 
     // The opens and reads finished so far by every reader. A waiter reads it before it looks
-    // at its requests, then waits for it to change: it sleeps on an event the readers set
-    // rather than spinning.
+    // at its requests, then waits for it to change: it watches the count for a few
+    // microseconds, then sleeps on an event the readers set rather than polling.
     static u64 fProgressCount() noexcept;
     // Blocks until the count differs from `seen` or the time has passed.
     static void fWaitForProgress(u64 seen, u32 milliseconds) noexcept;
