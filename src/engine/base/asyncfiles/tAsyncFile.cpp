@@ -4,6 +4,7 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/memory/tGlobalHeap.hpp"
 #include "engine/base/threads/tThread.hpp"
 #include "engine/base/workers/tSpinWait.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include <cmath>
 #include <cstring>
@@ -59,6 +61,21 @@ void fSlowLoadSleep(f32 seconds) noexcept
 }
 } // namespace
 
+void* tAsyncFile::operator new(std::size_t size)
+{
+    void* block = size <= 0xFFFFFFFFu ? tGlobalHeap::fGlobal().fAllocDirect(static_cast<u32>(size)) : nullptr;
+    if (block == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+void tAsyncFile::operator delete(void* block) noexcept
+{
+    tGlobalHeap::fGlobal().fFreeDirect(block);
+}
+
 tAsyncFile::tAsyncFile(tAsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept
     : mQueue(&queue), mPath(path)
 {
@@ -99,7 +116,8 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadWhole(const tFilePathPtr& path, u32 priori
 
 tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 {
-    tAsyncFilePtr request(new tAsyncFile(*file.mQueue, file.mPath));
+    // It names its file through the parent (`fPath`): no path of its own to hold and let go.
+    tAsyncFilePtr request(new tAsyncFile(*file.mQueue, tFilePathPtr()));
     // A request made from another request reads through the same opened file (a package
     // entry's parts read through the package).
     request->mParent = file.mParent ? file.mParent : tAsyncFilePtr(&file);
@@ -347,7 +365,7 @@ bool tAsyncFile::fStreamRead()
                                                  static_cast<u32>(capacity - written));
             if (result < 0)
             {
-                fLogRaw(LOG_GROUP_FILE, "Error decompressing game resources: %s\n", mPath.fCStr());
+                fLogRaw(LOG_GROUP_FILE, "Error decompressing game resources: %s\n", fPath().fCStr());
                 return false;
             }
             produced = static_cast<u64>(result);
@@ -356,7 +374,7 @@ bool tAsyncFile::fStreamRead()
         {
             if (valid > capacity - written)
             {
-                fLogRaw(LOG_GROUP_FILE, "Buffer overflow: %s\n", mPath.fCStr());
+                fLogRaw(LOG_GROUP_FILE, "Buffer overflow: %s\n", fPath().fCStr());
                 return false;
             }
             std::memcpy(destination + written, block + skip, static_cast<std::size_t>(valid));

@@ -101,6 +101,10 @@ public:
     // The destination of the last read, handed over.
     void* fTakeBuffer(u32* capacity = nullptr) noexcept;
 
+    // Files and requests come from the engine's global heap (any thread may free them).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
     void fAddRef() noexcept { mRefCount.fetch_add(1, std::memory_order_relaxed); }
     // The last release deletes a read request at once and hands a file to its reader thread.
     void fRelease() noexcept;
@@ -129,7 +133,8 @@ public:
     // Told by a reader each time it finishes an open or a read.
     static void fSignalProgress() noexcept;
 
-    const tFilePathPtr& fPath() const noexcept { return mPath; }
+    // A read request's path is its file's.
+    const tFilePathPtr& fPath() const noexcept { return mParent ? mParent->mPath : mPath; }
     u64 fSize() const noexcept { return mSize; }
     u64 fLastWriteTime() const noexcept { return mLastWriteTime; }
     // For a read request, the offset it was made at; 0 for a file.
