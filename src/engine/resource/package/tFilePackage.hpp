@@ -91,10 +91,16 @@ struct tPackageEntryRange
     u32 mCompressed = 0;
 };
 
-// Reads one entry whole through a read request on the package file.
-class tFilePackageResourceLoader : public tStandardResourceLoader
+// Reads one entry whole through a read request on the package file. Loaders come from a pool
+// of their own.
+class tFilePackageResourceLoader : public tStandardResourceLoader,
+                                   public tPooledObject<tFilePackageResourceLoader, 128, 12>
 {
 public:
+    static constexpr const char* cPoolName = "tFilePackageResourceLoader";
+    using tPooledObject<tFilePackageResourceLoader, 128, 12>::operator new;
+    using tPooledObject<tFilePackageResourceLoader, 128, 12>::operator delete;
+
     tFilePackageResourceLoader(tResource& resource, const tAsyncFilePtr& request,
                                const tPackageEntryRange& range, u64 packageTime) noexcept
         : tStandardResourceLoader(resource), mRange(range), mPackageTime(packageTime)
