@@ -154,7 +154,6 @@ protected:
 
     friend class tAsyncFileReaderQueue;
 
-    std::atomic<s32> mRefCount{0};
     tAsyncFileReaderQueue* mQueue;
     tAsyncFilePtr mParent;
     Platform::tFile mFile;
@@ -166,6 +165,9 @@ protected:
     tAfterRead mAfterRead{};
     tFilePathPtr mPath;
     u64 mBaseOffset = 0;
+    // Last, away from the handle and times the reader reads for every part of a package while
+    // the owner makes and drops requests on it (each counts on the package's file).
+    std::atomic<s32> mRefCount{0};
 };
 
 // The reader threads that serve new files; one in this program.
