@@ -7,10 +7,29 @@
 #include "engine/scene/world/tEntity.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 namespace Gav
 {
 using namespace Ekr;
+
+namespace
+{
+// A transform from the other side with a NaN or an infinity would poison the turret's entity.
+bool fIsFinite(const Math::tMat3f& transform) noexcept
+{
+    for (const Math::tVec4f* row : {&transform.mRow0, &transform.mRow1, &transform.mRow2})
+    {
+        if (!std::isfinite(row->x) || !std::isfinite(row->y) || !std::isfinite(row->z) ||
+            !std::isfinite(row->w))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
 
 tPositionKey tPositionKey::fOf(const tEntity* entity) noexcept
 {
@@ -190,12 +209,15 @@ bool tNetBuildActionSync::fReplay(const tRecord& record, const tHandler& handler
     switch (record.mType)
     {
         case 0:
-            if (!handler.mPlaceTurret)
+        {
+            const auto& place = static_cast<const tNetPlaceTurretPayload&>(payload);
+            if (!handler.mPlaceTurret || !fIsFinite(place.mTransform))
             {
                 return false;
             }
-            handler.mPlaceTurret(static_cast<const tNetPlaceTurretPayload&>(payload));
+            handler.mPlaceTurret(place);
             return true;
+        }
         case 1:
             return fRun(handler.mUseBuildSite, static_cast<const tNetUseBuildSitePayload&>(payload));
         case 2:

@@ -148,7 +148,8 @@ public:
     // the next send); false, writing nothing, when it is empty.
     bool fSerialize(Ekr::tBinaryStream& stream) override;
     // Reads a record list the other side wrote and replays its records in order through the
-    // handler. The records replayed.
+    // handler; a placement whose transform holds a NaN or an infinity is skipped. The records
+    // replayed.
     Ekr::u32 fDeserialize(Ekr::tBinaryStream& stream, const tHandler& handler);
     // What the player's tree replays its received records through.
     void fSetReplayHandler(tHandler handler) { mReplayHandler = std::move(handler); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,34 @@ TEST(NetBuildActionSync, AReplicasEndOfUseReachesTheAuthority)
     atReplica.fApply(replica, fSendBuildActions(authority));
     ASSERT_EQ(replica.fQueue().size(), 1u);
     EXPECT_EQ(replica.fQueue()[0].mType, 5u);
+}
+
+// A placement whose transform holds a NaN or an infinity anywhere is not replayed; the records
+// around it are.
+TEST(NetBuildActionSync, APlacementWithANonFiniteTransformIsSkipped)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    tNetBuildActionSync authority(true);
+    authority.fSellTurret({1, 1});
+    Ekr::Math::tMat3f poisoned = Ekr::Math::tMat3f::cIdentity;
+    poisoned.mRow1.w = nan;
+    authority.fPlaceTurret({2, 2}, poisoned, 0);
+    poisoned = Ekr::Math::tMat3f::cIdentity;
+    poisoned.mRow0.x = -inf;
+    authority.fPlaceTurret({3, 3}, poisoned, 0);
+    poisoned = Ekr::Math::tMat3f::cIdentity;
+    poisoned.mRow2.z = inf;
+    authority.fPlaceTurret({4, 4}, poisoned, 0);
+    Ekr::Math::tMat3f sound = Ekr::Math::tMat3f::cIdentity;
+    sound.mRow1.w = 2.0f;
+    authority.fPlaceTurret({5, 5}, sound, 1);
+    authority.fRepairTurret({6, 6});
+
+    tNetBuildActionSync replica(false);
+    tBuildReplayLog log;
+    EXPECT_EQ(log.fApply(replica, fSendBuildActions(authority)), 3u);
+    EXPECT_EQ(log.mCalls, (std::vector<std::string>{"sell 1,1", "place 5,5 1 2.000000", "repair 6,6"}));
 }
 
 // At most 255 records a send; the rest wait for the next.

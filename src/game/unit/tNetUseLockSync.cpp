@@ -75,7 +75,7 @@ bool tNetUseLockSync::fSerialize(tBinaryStream& stream)
         }
         mSentHolder = mHolder;
         archive.fS32(mSentHolder);
-        // The list holds one entry per player that asked, far below the byte count's limit.
+        // The count is one byte: refusals past 255 stay, oldest first, for the next send.
         const u32 count = std::min<u32>(static_cast<u32>(mRefusals.size()), cMaxRefusals);
         u8 countByte = static_cast<u8>(count);
         archive.fU8(countByte);
@@ -84,7 +84,7 @@ bool tNetUseLockSync::fSerialize(tBinaryStream& stream)
             s32 slot = mRefusals[i];
             archive.fS32(slot);
         }
-        mRefusals.clear();
+        mRefusals.erase(mRefusals.begin(), mRefusals.begin() + static_cast<std::ptrdiff_t>(count));
         return true;
     }
     if (mRequest == mSentRequest)

@@ -9,7 +9,8 @@
 // the copy free with nothing pending. Main thread only.
 //
 // Wire forms: the authority sends the holder record (int32 holder, then the refused slots as a
-// one-byte count and that many int32, at most 255); a copy sends (int32 request, int32 release).
+// one-byte count and that many int32, at most 255 a send, the rest going in the next); a copy
+// sends (int32 request, int32 release).
 
 #include "game/level/tNetSyncComponent.hpp"
 #include "game/unit/tUnitLinkedSync.hpp"

@@ -122,6 +122,62 @@ TEST_F(NetUseLock, OfTwoCopiesAskingAtOnceTheFirstHoldsAndTheSecondIsRefused)
     EXPECT_EQ(fLock(2).fRequestSlot(), -1);
 }
 
+// The refusal count is one byte: of 300 refusals between two sends the first 255 go out in the
+// first holder record, the other 45 in the next, and then nothing is left to send. A copy whose
+// request is among the last 45 learns of its refusal from the second record.
+TEST_F(NetUseLock, RefusalsPast255GoInTheNextSend)
+{
+    tNetUseLockSync& authority = fLock(0);
+    authority.fRequest(fPlayer(3));
+    ASSERT_EQ(authority.fHolder(), 3);
+    // Requests of slots 100 to 399 while player 3 holds the lock: (slot, -1), little-endian.
+    for (s32 slot = 100; slot < 400; ++slot)
+    {
+        const Ekr::u8 pair[] = {Ekr::u8(slot & 0xff), Ekr::u8(slot >> 8), 0, 0, 0xff, 0xff, 0xff, 0xff};
+        tBinaryStream in(pair, sizeof(pair));
+        authority.fDeserialize(in);
+    }
+    ASSERT_EQ(authority.fRefusals().size(), 300u);
+    tPlayer& asking = *mSides[1].mPlayers[1];
+    asking.mNetSlotIndex = 380;
+    fLock(1).fRequest(asking);
+    ASSERT_EQ(fLock(1).fRequestSlot(), 380);
+
+    const auto fSlotAt = [](const tBinaryStream& record, Ekr::u32 at)
+    {
+        const Ekr::u8* bytes = record.fBuffer().fBegin() + at;
+        return s32(Ekr::u32(bytes[0]) | Ekr::u32(bytes[1]) << 8 | Ekr::u32(bytes[2]) << 16 |
+                   Ekr::u32(bytes[3]) << 24);
+    };
+    struct tSend
+    {
+        Ekr::u32 mCount;
+        s32 mFirst;
+        s32 mLast;
+        s32 mCopysRequest;
+    };
+    // Slots 100..354, then 355..399; slot 380 is in the second record only.
+    const tSend sends[] = {{255, 100, 354, 380}, {45, 355, 399, -1}};
+    for (const tSend& send : sends)
+    {
+        tBinaryStream out;
+        ASSERT_TRUE(authority.fSerialize(out)) << send.mCount;
+        // Holder, count byte, four bytes a slot.
+        ASSERT_EQ(out.fBuffer().fCount(), 4u + 1u + 4u * send.mCount);
+        EXPECT_EQ(fSlotAt(out, 0), 3);
+        EXPECT_EQ(out.fBuffer().fBegin()[4], send.mCount);
+        EXPECT_EQ(fSlotAt(out, 5), send.mFirst);
+        EXPECT_EQ(fSlotAt(out, 5 + 4 * (send.mCount - 1)), send.mLast);
+        tBinaryStream in(out.fBuffer().fBegin(), out.fBuffer().fCount());
+        fLock(1).fDeserialize(in);
+        EXPECT_EQ(fLock(1).fRequestSlot(), send.mCopysRequest) << send.mCount;
+        EXPECT_EQ(fLock(1).fHolder(), 3);
+    }
+    EXPECT_TRUE(authority.fRefusals().empty());
+    tBinaryStream nothing;
+    EXPECT_FALSE(authority.fSerialize(nothing));
+}
+
 TEST_F(NetUseLock, AReleaseIsDoneWhenTheAuthorityShowsAnotherHolderOrNone)
 {
     tNetUseLockSync& authority = fLock(0);

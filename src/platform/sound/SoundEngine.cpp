@@ -48,6 +48,9 @@ struct tVoice
 {
     tPlayingId mPlayingId = 0;
     tGameObjectId mObject = 0;
+    // Set once the object is unregistered: the voice plays out but no longer answers to its id,
+    // which a later object may take.
+    bool mDetached = false;
     tBankId mBankId = 0;
     std::uint32_t mMediaId = 0;
     std::uint32_t mBusId = 0;
@@ -389,8 +392,11 @@ tPlayingId fPostLocked(tEngine& engine, tUniqueId eventId, tGameObjectId object)
         {
             if (action.mKind == cActionStop)
             {
-                std::erase_if(engine.mVoices, [&](const tVoice& voice)
-                              { return voice.mObject == object && voice.mMediaId == action.mMediaId; });
+                std::erase_if(engine.mVoices,
+                              [&](const tVoice& voice) {
+                                  return voice.mObject == object && !voice.mDetached &&
+                                         voice.mMediaId == action.mMediaId;
+                              });
                 continue;
             }
             // A medium is looked for in the event's own bank first, then in the others.
@@ -414,7 +420,7 @@ tPlayingId fPostLocked(tEngine& engine, tUniqueId eventId, tGameObjectId object)
             }
             if (samples && !samples->empty())
             {
-                engine.mVoices.push_back({playingId, object, mediaBank, action.mMediaId, action.mBusId,
+                engine.mVoices.push_back({playingId, object, false, mediaBank, action.mMediaId, action.mBusId,
                                           (action.mFlags & cActionLoop) != 0, std::move(samples), 0});
             }
         }
@@ -889,6 +895,10 @@ tResult fUnregisterGameObj(tGameObjectId object) noexcept
     // with nobody left to stop it, so it ends here.
     std::erase_if(engine.mVoices,
                   [object](const tVoice& voice) { return voice.mObject == object && voice.mLoop; });
+    for (tVoice& voice : engine.mVoices)
+    {
+        voice.mDetached = voice.mDetached || voice.mObject == object;
+    }
     std::erase_if(engine.mRtpc, [object](const auto& entry) { return entry.first.second == object; });
     return cSuccess;
 }

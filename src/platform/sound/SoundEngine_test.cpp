@@ -143,6 +143,33 @@ TEST_F(SoundEngine, AnUnregisteredObjectsSoundPlaysOutButItsLoopEnds)
     EXPECT_EQ(fActiveVoiceCount(), 0u);
 }
 
+// A sound that outlives its object no longer answers to the object's id: a later object of
+// that id stops only its own voices, and the earlier sound plays on to its end.
+TEST_F(SoundEngine, ASoundOutlivingItsObjectIsNotStoppedByALaterObjectOfItsId)
+{
+    ASSERT_TRUE(fStart());
+    std::vector<std::int16_t> samples;
+    const std::vector<std::uint8_t> bytes = fWriteBankFile(fTestBank(samples));
+    tBankId bank = 0;
+    ASSERT_EQ(fLoadBankFromMemory(bytes.data(), bytes.size(), bank), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Gone", 1), cSuccess);
+    EXPECT_NE(fPostEvent("Play_Beep", cObject), cInvalidPlayingId);
+    ASSERT_EQ(fRenderAudio(100), cSuccess);
+    ASSERT_EQ(fUnregisterGameObj(cObject), cSuccess);
+    ASSERT_EQ(fRegisterGameObj(cObject, "Newcomer", 1), cSuccess);
+    EXPECT_NE(fPostEvent("Play_Beep", cObject), cInvalidPlayingId);
+    EXPECT_EQ(fActiveVoiceCount(), 2u);
+    EXPECT_NE(fPostEvent("Stop_Beep", cObject), cInvalidPlayingId);
+    EXPECT_EQ(fActiveVoiceCount(), 1u);
+    // The first beep's first 100 frames, then its other 900 alone, then silence.
+    ASSERT_EQ(fRenderAudio(1000), cSuccess);
+    const std::vector<std::int16_t> out = fTakeOutput();
+    ASSERT_EQ(out.size(), 2u * 1100u);
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin(), out.begin() + 2000), samples);
+    EXPECT_EQ(std::vector<std::int16_t>(out.begin() + 2000, out.end()), std::vector<std::int16_t>(200, 0));
+    EXPECT_EQ(fActiveVoiceCount(), 0u);
+}
+
 TEST_F(SoundEngine, GameParameterScalesItsBus)
 {
     ASSERT_TRUE(fStart());
