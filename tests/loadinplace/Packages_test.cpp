@@ -550,6 +550,30 @@ TEST_F(Packages, ALoaderFindsItsEntryAgainWhenThePackageWent)
     EXPECT_EQ(fLoad("same.txt"), "second");
 }
 
+TEST_F(Packages, AHeaderLoadedAgainIsIndexedAgain)
+{
+    // The file is rewritten in place (the open handle sees the new bytes), smaller than before,
+    // with another table: what the reloaded header holds is found, what it dropped is not.
+    fWritePackage("res.sacb", {{"a.txt", fBytesOf("old a")}, {"b.txt", fBytesOf(std::string(5000, 'b'))}},
+                  false);
+    const tFilePackagePtr package = fOpen("res.sacb");
+    ASSERT_TRUE(package);
+    EXPECT_EQ(fLoad("b.txt"), std::string(5000, 'b'));
+    EXPECT_EQ(fLoad("c.txt"), "<missing>");
+    fWritePackage("res.sacb", {{"c.txt", fBytesOf("new c")}, {"a.txt", fBytesOf("new a")}}, false);
+    ASSERT_TRUE(package->fResource()->fReloadIfChanged(false));
+    const lip::tFilePackageFile* header = package->fHeader();
+    ASSERT_NE(header, nullptr);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    {
+        EXPECT_EQ(package->fFindEntry(tFilePathPtr(name)), fFindEntry(*header, tFilePathPtr(name))) << name;
+    }
+    EXPECT_GE(package->fFindEntry(tFilePathPtr("c.txt")), 0);
+    EXPECT_EQ(package->fFindEntry(tFilePathPtr("b.txt")), -1);
+    EXPECT_EQ(fLoad("c.txt"), "new c");
+    EXPECT_EQ(fLoad("a.txt"), "new a");
+}
+
 TEST_F(Packages, BadPackagesAreRefused)
 {
     std::string error;
