@@ -42,7 +42,7 @@ void tPackageEntryIndex::fBuild(const lip::tFilePackageFile& package)
     {
         slots *= 2;
     }
-    mSlots.fSetCount(slots, 0u);
+    mSlots.fSetCount(slots, 0ull);
     if (mSlots.fCount() != slots)
     {
         fClear();
@@ -61,7 +61,7 @@ void tPackageEntryIndex::fBuild(const lip::tFilePackageFile& package)
         {
             slot = (slot + 1) & mask;
         }
-        mSlots[slot] = i + 1;
+        mSlots[slot] = static_cast<u64>(hash) << 32 | (i + 1);
     }
     mMask = mask;
 }
@@ -78,12 +78,13 @@ s32 tPackageEntryIndex::fFind(const lip::tFilePackageFile& package, const tFileP
     const u32 count = entries.fCount();
     for (u32 slot = fSlotOf(hash, mMask);; slot = (slot + 1) & mMask)
     {
-        const u32 first = mSlots[slot];
+        const u64 entry = mSlots[slot];
+        const u32 first = static_cast<u32>(entry);
         if (first == 0 || first > count)
         {
             return -1;
         }
-        if (entries[first - 1].mFileNameStableHashValue != hash)
+        if (static_cast<u32>(entry >> 32) != hash)
         {
             continue;
         }

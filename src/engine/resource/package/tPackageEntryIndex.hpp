@@ -25,8 +25,9 @@ public:
     s32 fFind(const lip::tFilePackageFile& package, const tFilePathPtr& path) const noexcept;
 
 private:
-    // Entry index + 1 of a run's first entry; 0 is an empty slot.
-    tGrowableArray<u32> mSlots;
+    // A run's stored hash (high half) and its first entry's index + 1 (low half), so that a probe
+    // reads no entry of another hash; 0 is an empty slot.
+    tGrowableArray<u64> mSlots;
     // Slot count - 1 (a power of two less one); 0 while nothing is indexed.
     u32 mMask = 0;
 };
