@@ -5,6 +5,7 @@
 #include "engine/base/threads/tEventually_test.hpp"
 #include "engine/resource/package/FilePackageEntries.hpp"
 #include "engine/resource/package/tFilePackageResourceProvider.hpp"
+#include "engine/resource/package/tPackageEntryIndex.hpp"
 #include "engine/resource/providers/StandardProviders.hpp"
 #include "engine/resource/depot/tFolderResourceProvider.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
@@ -132,6 +133,73 @@ TEST(FilePackageEntries, EqualHashesAreAllFoundByTheBinarySearch)
     }
     EXPECT_EQ(fFindEntry(*header, tFilePathPtr("B")), fFindEntry(*header, tFilePathPtr("b")))
         << "queries are paths, lower-cased as the names are";
+}
+
+TEST(FilePackageEntries, TheIndexFindsWhatTheSearchFinds)
+{
+    const auto fHash = [](const std::string& name) { return fStableNameHash(std::string_view(name)); };
+    // Real hashes for 300 names, and three groups that look alike: two more names claiming
+    // "n7"'s hash stored ahead of it (the run of that hash is walked to its third entry), "dup"
+    // stored twice (the first is the one found), and "N7" (no entry: queries are lower-cased
+    // paths, and so "N7" is "n7").
+    std::vector<std::pair<std::string, u32>> entries;
+    entries.emplace_back("x\\one", fHash("n7"));
+    entries.emplace_back("x\\two", fHash("n7"));
+    for (u32 i = 0; i < 300; ++i)
+    {
+        entries.emplace_back("n" + std::to_string(i), fHash("n" + std::to_string(i)));
+    }
+    entries.emplace_back("dup", fHash("dup"));
+    entries.emplace_back("dup", fHash("dup"));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& l, const auto& r) { return l.second < r.second; });
+    const tLoadedHeader header(fHeaderWith(entries));
+    tPackageEntryIndex index;
+    index.fBuild(*header);
+    ASSERT_TRUE(index.fIsBuilt());
+    const auto fFirstNamed = [&](const std::string& name)
+    {
+        const auto at = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == name; });
+        return at == entries.end() ? -1 : static_cast<s32>(at - entries.begin());
+    };
+    std::vector<std::string> queries = {"n7", "N7", "dup", "x/one", "missing", "n300", ""};
+    for (u32 i = 0; i < 300; i += 7)
+    {
+        queries.push_back("n" + std::to_string(i));
+    }
+    for (const std::string& query : queries)
+    {
+        const tFilePathPtr path(query);
+        const std::string asStored = query == "N7" ? "n7" : query == "x/one" ? "x\\one" : query;
+        const s32 expected = query.empty() ? -1 : fFirstNamed(asStored);
+        EXPECT_EQ(fFindEntry(*header, path), query == "x/one" ? -1 : expected) << query;
+        EXPECT_EQ(index.fFind(*header, path), fFindEntry(*header, path)) << query;
+    }
+    EXPECT_EQ(entries[static_cast<u32>(fFirstNamed("n7")) - 2].first, "x\\one");
+    EXPECT_LT(fFirstNamed("dup"), static_cast<s32>(entries.size()) - 1);
+    EXPECT_EQ(entries[static_cast<u32>(fFirstNamed("dup")) + 1].first, "dup");
+
+    // Made-up hashes in order: the index answers as the search does (none found); out of order:
+    // no index, and the search walks the table.
+    const std::vector<std::pair<std::string, u32>> madeUp = {{"a", 1}, {"b", 5}, {"c", 5}, {"d", 9}};
+    const std::vector<std::pair<std::string, u32>> unsorted = {{"d", 9}, {"a", 1}, {"c", 5}, {"b", 2}};
+    const tLoadedHeader byHash(fHeaderWith(madeUp));
+    const tLoadedHeader walked(fHeaderWith(unsorted));
+    tPackageEntryIndex madeUpIndex;
+    madeUpIndex.fBuild(*byHash);
+    tPackageEntryIndex unsortedIndex;
+    unsortedIndex.fBuild(*walked);
+    EXPECT_TRUE(madeUpIndex.fIsBuilt());
+    EXPECT_FALSE(unsortedIndex.fIsBuilt());
+    for (u32 i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(madeUpIndex.fFind(*byHash, tFilePathPtr(madeUp[i].first)), -1);
+        EXPECT_EQ(unsortedIndex.fFind(*walked, tFilePathPtr(unsorted[i].first)), static_cast<s32>(i));
+    }
+    const tLoadedHeader empty(fHeaderWith({}));
+    tPackageEntryIndex emptyIndex;
+    emptyIndex.fBuild(*empty);
+    EXPECT_EQ(emptyIndex.fFind(*empty, tFilePathPtr("a")), -1);
 }
 
 TEST(FilePackageEntries, ListingAFolderByExtensionAndDepth)
@@ -480,6 +548,30 @@ TEST_F(Packages, ALoaderFindsItsEntryAgainWhenThePackageWent)
     const tResourcePtr resource = mDepot.fQuery(fResourceIdFromPath(tFilePathPtr("same.txt")));
     ASSERT_TRUE(resource);
     EXPECT_EQ(fLoad("same.txt"), "second");
+}
+
+TEST_F(Packages, AHeaderLoadedAgainIsIndexedAgain)
+{
+    // The file is rewritten in place (the open handle sees the new bytes), smaller than before,
+    // with another table: what the reloaded header holds is found, what it dropped is not.
+    fWritePackage("res.sacb", {{"a.txt", fBytesOf("old a")}, {"b.txt", fBytesOf(std::string(5000, 'b'))}},
+                  false);
+    const tFilePackagePtr package = fOpen("res.sacb");
+    ASSERT_TRUE(package);
+    EXPECT_EQ(fLoad("b.txt"), std::string(5000, 'b'));
+    EXPECT_EQ(fLoad("c.txt"), "<missing>");
+    fWritePackage("res.sacb", {{"c.txt", fBytesOf("new c")}, {"a.txt", fBytesOf("new a")}}, false);
+    ASSERT_TRUE(package->fResource()->fReloadIfChanged(false));
+    const lip::tFilePackageFile* header = package->fHeader();
+    ASSERT_NE(header, nullptr);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    {
+        EXPECT_EQ(package->fFindEntry(tFilePathPtr(name)), fFindEntry(*header, tFilePathPtr(name))) << name;
+    }
+    EXPECT_GE(package->fFindEntry(tFilePathPtr("c.txt")), 0);
+    EXPECT_EQ(package->fFindEntry(tFilePathPtr("b.txt")), -1);
+    EXPECT_EQ(fLoad("c.txt"), "new c");
+    EXPECT_EQ(fLoad("a.txt"), "new a");
 }
 
 TEST_F(Packages, BadPackagesAreRefused)

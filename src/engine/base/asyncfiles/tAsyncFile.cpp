@@ -4,7 +4,9 @@
 #include "engine/base/debug/Log.hpp"
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/base/core/tNeverDestroyed.hpp"
+#include "engine/base/memory/tGlobalHeap.hpp"
 #include "engine/base/threads/tThread.hpp"
+#include "engine/base/workers/tSpinWait.hpp"
 #include "engine/base/files/tZlibInflater.hpp"
 #include "platform/kernel/StopRequest.hpp"
 #include "platform/thread/Thread.hpp"
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include <cmath>
 #include <cstring>
@@ -27,6 +30,10 @@ tDevVarFloat gSlowLoadReadTimeS("Debug_Resources_SlowLoad_ReadTimeS", 1.0f);
 
 // A wait looks at the stop request at least this often.
 constexpr u32 cStopCheckMs = 20;
+// A waiter first watches the count this long: the reader finishes small reads every few
+// microseconds, and a waiter that does not sleep costs neither side a system call (the reader
+// wakes only sleeping waiters).
+constexpr u32 cWaitSpinMicroseconds = 50;
 
 // The count is read without the lock; a reader takes the lock and notifies only while someone
 // waits, so finishing a request costs no call into the operating system when nobody waits.
@@ -53,6 +60,21 @@ void fSlowLoadSleep(f32 seconds) noexcept
     }
 }
 } // namespace
+
+void* tAsyncFile::operator new(std::size_t size)
+{
+    void* block = size <= 0xFFFFFFFFu ? tGlobalHeap::fGlobal().fAllocDirect(static_cast<u32>(size)) : nullptr;
+    if (block == nullptr)
+    {
+        throw std::bad_alloc();
+    }
+    return block;
+}
+
+void tAsyncFile::operator delete(void* block) noexcept
+{
+    tGlobalHeap::fGlobal().fFreeDirect(block);
+}
 
 tAsyncFile::tAsyncFile(tAsyncFileReaderQueue& queue, const tFilePathPtr& path) noexcept
     : mQueue(&queue), mPath(path)
@@ -94,7 +116,8 @@ tAsyncFilePtr tAsyncFile::fOpenAndReadWhole(const tFilePathPtr& path, u32 priori
 
 tAsyncFilePtr tAsyncFile::fCreateRead(tAsyncFile& file, u64 offset)
 {
-    tAsyncFilePtr request(new tAsyncFile(*file.mQueue, file.mPath));
+    // It names its file through the parent (`fPath`): no path of its own to hold and let go.
+    tAsyncFilePtr request(new tAsyncFile(*file.mQueue, tFilePathPtr()));
     // A request made from another request reads through the same opened file (a package
     // entry's parts read through the package).
     request->mParent = file.mParent ? file.mParent : tAsyncFilePtr(&file);
@@ -342,7 +365,7 @@ bool tAsyncFile::fStreamRead()
                                                  static_cast<u32>(capacity - written));
             if (result < 0)
             {
-                fLogRaw(LOG_GROUP_FILE, "Error decompressing game resources: %s\n", mPath.fCStr());
+                fLogRaw(LOG_GROUP_FILE, "Error decompressing game resources: %s\n", fPath().fCStr());
                 return false;
             }
             produced = static_cast<u64>(result);
@@ -351,7 +374,7 @@ bool tAsyncFile::fStreamRead()
         {
             if (valid > capacity - written)
             {
-                fLogRaw(LOG_GROUP_FILE, "Buffer overflow: %s\n", mPath.fCStr());
+                fLogRaw(LOG_GROUP_FILE, "Buffer overflow: %s\n", fPath().fCStr());
                 return false;
             }
             std::memcpy(destination + written, block + skip, static_cast<std::size_t>(valid));
@@ -397,6 +420,13 @@ void tAsyncFile::fWaitForProgress(u64 seen, u32 milliseconds) noexcept
     if (event.mCount.load(std::memory_order_seq_cst) != seen)
     {
         return;
+    }
+    for (tSpinWait spin(std::min(cWaitSpinMicroseconds, milliseconds * 1000u)); spin.fSpin();)
+    {
+        if (event.mCount.load(std::memory_order_acquire) != seen)
+        {
+            return;
+        }
     }
     // Counted as a waiter before the count is looked at again under the lock: a reader that
     // counts after that look sees the waiter and notifies, one that counted before it is seen.

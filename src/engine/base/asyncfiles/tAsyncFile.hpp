@@ -101,6 +101,10 @@ public:
     // The destination of the last read, handed over.
     void* fTakeBuffer(u32* capacity = nullptr) noexcept;
 
+    // Files and requests come from the engine's global heap (any thread may free them).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
+
     void fAddRef() noexcept { mRefCount.fetch_add(1, std::memory_order_relaxed); }
     // The last release deletes a read request at once and hands a file to its reader thread.
     void fRelease() noexcept;
@@ -121,15 +125,16 @@ public:
     void fBlockUntilReadDone() const noexcept;
 
     // The opens and reads finished so far by every reader. A waiter reads it before it looks
-    // at its requests, then waits for it to change: it sleeps on an event the readers set
-    // rather than spinning.
+    // at its requests, then waits for it to change: it watches the count for a few
+    // microseconds, then sleeps on an event the readers set rather than polling.
     static u64 fProgressCount() noexcept;
     // Blocks until the count differs from `seen` or the time has passed.
     static void fWaitForProgress(u64 seen, u32 milliseconds) noexcept;
     // Told by a reader each time it finishes an open or a read.
     static void fSignalProgress() noexcept;
 
-    const tFilePathPtr& fPath() const noexcept { return mPath; }
+    // A read request's path is its file's.
+    const tFilePathPtr& fPath() const noexcept { return mParent ? mParent->mPath : mPath; }
     u64 fSize() const noexcept { return mSize; }
     u64 fLastWriteTime() const noexcept { return mLastWriteTime; }
     // For a read request, the offset it was made at; 0 for a file.
@@ -149,7 +154,6 @@ protected:
 
     friend class tAsyncFileReaderQueue;
 
-    std::atomic<s32> mRefCount{0};
     tAsyncFileReaderQueue* mQueue;
     tAsyncFilePtr mParent;
     Platform::tFile mFile;
@@ -161,6 +165,9 @@ protected:
     tAfterRead mAfterRead{};
     tFilePathPtr mPath;
     u64 mBaseOffset = 0;
+    // Last, away from the handle and times the reader reads for every part of a package while
+    // the owner makes and drops requests on it (each counts on the package's file).
+    std::atomic<s32> mRefCount{0};
 };
 
 // The reader threads that serve new files; one in this program.

@@ -64,6 +64,11 @@ void tResource::tOnLoadComplete::fDetachAll() noexcept
 
 void tResource::tOnLoadComplete::fNotify(tResource& resource, u32 success)
 {
+    if (mObservers.fCount() == 0)
+    {
+        // Nobody to tell (most loads): no lists to copy.
+        return;
+    }
     tGrowableArray<tObserver*> snapshot = mObservers;
     if (mDetachOnNotify != 0)
     {
@@ -167,14 +172,14 @@ void tResource::fLoadDefault(const void* requester)
 
 void tResource::fLoadWith(const void*, tResourceLoader* loader)
 {
-    if (mLoadRequests.fCount() != 0)
+    if (mLoadRequested != 0)
     {
         delete loader;
         return;
     }
-    if (mLoadRequests.fCount() < gMaxLoadCallers.mValue)
+    if (gMaxLoadCallers.mValue > 0)
     {
-        mLoadRequests.fPushBack(0);
+        mLoadRequested = 1;
     }
     if (fIsLoaded())
     {
@@ -294,7 +299,7 @@ void tResource::fSetUnloadedHook(tUnloadedHook hook) noexcept
 void tResource::fUnload()
 {
     mOnPriorityChanged = nullptr;
-    mLoadRequests.fSetCount(0);
+    mLoadRequested = 0;
     mWaitingForSubResources = 0;
     if (mLoader != nullptr)
     {

@@ -196,6 +196,8 @@ private:
     // Set while the resource stands in one of its depot's load queues (which the depot alone
     // changes), so that queueing it does not search the queues.
     u8 mInLoadQueue = 0;
+    // Set by the first load request, cleared by an unload: further requests start nothing.
+    u8 mLoadRequested = 0;
     eLoadFailure mLoadFailure = eLoadFailure::cNone;
     // Where the resource was last put in its queue: looked at first when it leaves the queue.
     u32 mQueueSlot = 0;
@@ -203,7 +205,6 @@ private:
     tPriorityChanged mOnPriorityChanged;
     tResourceLoader* mLoader = nullptr;
     tLoadInPlaceResourceBufferPtr mBuffer;
-    tGrowableArray<u8> mLoadRequests;
     u64 mTimeStamp = 0;
 };
 } // namespace Ekr

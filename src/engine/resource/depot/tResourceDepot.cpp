@@ -48,10 +48,15 @@ bool fIsInMarkedFolder(const tFilePathPtr& path, char mark)
     {
         return false;
     }
-    const char backslashed[] = {'\\', mark, 0};
-    const char slashed[] = {'/', mark, 0};
-    return text.front() == mark || text.find(backslashed) != std::string_view::npos ||
-           text.find(slashed) != std::string_view::npos;
+    // Each place the mark stands, whether it begins the text or follows a separator.
+    for (std::size_t at = text.find(mark); at != std::string_view::npos; at = text.find(mark, at + 1))
+    {
+        if (at == 0 || text[at - 1] == '/' || text[at - 1] == '\\')
+        {
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 

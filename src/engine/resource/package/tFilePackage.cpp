@@ -64,7 +64,36 @@ bool tFilePackage::fWaitLoaded()
     const auto* header = mResource->fFileAs<lip::tFilePackageFile>(Rtti::FixedId::tFilePackageFile);
     mUsable = header != nullptr && mFile->fState() != tAsyncFile::cOpenFailed &&
               fIsUsablePackageHeader(*header, mResource->fBuffer()->fSize(), mFile->fSize());
+    fIndexHeader();
+    if (mUsable)
+    {
+        mResource->fOnLoadComplete().fAttach(mHeaderObserver);
+    }
     return mUsable;
+}
+
+void tFilePackage::fIndexHeader()
+{
+    const lip::tFilePackageFile* header = fHeader();
+    if (header != nullptr)
+    {
+        mIndex.fBuild(*header);
+    }
+    else
+    {
+        mIndex.fClear();
+    }
+}
+
+void tFilePackage::fOnHeaderLoaded(void* package, tResource&, u32)
+{
+    static_cast<tFilePackage*>(package)->fIndexHeader();
+}
+
+s32 tFilePackage::fFindEntry(const tFilePathPtr& path) const noexcept
+{
+    const lip::tFilePackageFile* header = fHeader();
+    return header != nullptr ? mIndex.fFind(*header, path) : -1;
 }
 
 const lip::tFilePackageFile* tFilePackage::fHeader() const noexcept
@@ -113,6 +142,8 @@ tResourceLoader* tFilePackage::fCreateEntryLoader(tResource& resource, u32 index
 
 void tFilePackage::fClose() noexcept
 {
+    mHeaderObserver.fDetachAll();
+    mIndex.fClear();
     mResource.fRelease();
     mFile.fRelease();
     mUsable = false;

@@ -10,6 +10,7 @@
 #include "engine/base/asyncfiles/tAsyncFile.hpp"
 #include "engine/resource/depot/tExplicitResourceLoader.hpp"
 #include "engine/resource/package/tFilePackageFile.hpp"
+#include "engine/resource/package/tPackageEntryIndex.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tStandardResourceLoader.hpp"
 
@@ -32,6 +33,9 @@ public:
     bool fWaitLoaded();
     // The loaded, checked header; null otherwise.
     const lip::tFilePackageFile* fHeader() const noexcept;
+    // The index of the header's entry named exactly by the path (as `fFindEntry` finds it, through
+    // an index built when the header loads); -1 when there is none or no usable header.
+    s32 fFindEntry(const tFilePathPtr& path) const noexcept;
     // Why the package cannot be used, for a person; empty when it can.
     std::string fFailureReason() const;
     // A new loader reading the entry into the resource; null when there is none.
@@ -41,8 +45,14 @@ public:
     const tResourcePtr& fResource() const noexcept { return mResource; }
 
 private:
+    // A header loaded again (a reload of the changed file) is indexed again.
+    static void fOnHeaderLoaded(void* package, tResource& resource, u32 success);
+    void fIndexHeader();
+
     tResourcePtr mResource;
     tAsyncFilePtr mFile;
+    tPackageEntryIndex mIndex;
+    tResource::tObserver mHeaderObserver{this, &tFilePackage::fOnHeaderLoaded};
     bool mUsable = false;
 };
 
@@ -81,10 +91,16 @@ struct tPackageEntryRange
     u32 mCompressed = 0;
 };
 
-// Reads one entry whole through a read request on the package file.
-class tFilePackageResourceLoader : public tStandardResourceLoader
+// Reads one entry whole through a read request on the package file. Loaders come from a pool
+// of their own.
+class tFilePackageResourceLoader : public tStandardResourceLoader,
+                                   public tPooledObject<tFilePackageResourceLoader, 128, 12>
 {
 public:
+    static constexpr const char* cPoolName = "tFilePackageResourceLoader";
+    using tPooledObject<tFilePackageResourceLoader, 128, 12>::operator new;
+    using tPooledObject<tFilePackageResourceLoader, 128, 12>::operator delete;
+
     tFilePackageResourceLoader(tResource& resource, const tAsyncFilePtr& request,
                                const tPackageEntryRange& range, u64 packageTime) noexcept
         : tStandardResourceLoader(resource), mRange(range), mPackageTime(packageTime)

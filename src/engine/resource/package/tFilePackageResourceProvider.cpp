@@ -15,14 +15,11 @@ tFilePackage* tFilePackageResourceProvider::fFindPackage(const tFilePathPtr& pat
 {
     for (u32 i = mPackages.fCount(); i-- > 0;)
     {
-        if (const lip::tFilePackageFile* header = mPackages[i]->fHeader())
+        const s32 found = mPackages[i]->fFindEntry(path);
+        if (found >= 0)
         {
-            const s32 found = fFindEntry(*header, path);
-            if (found >= 0)
-            {
-                index = static_cast<u32>(found);
-                return mPackages[i].fGetRawPtr();
-            }
+            index = static_cast<u32>(found);
+            return mPackages[i].fGetRawPtr();
         }
     }
     return nullptr;
