@@ -383,6 +383,21 @@ struct tWalkArrays
     }
 };
 
+// The record types the walk treats apart, looked up once.
+struct tSpecialTypes
+{
+    const tClassDescriptor* mHull;
+    const tClassDescriptor* mString;
+    const tClassDescriptor* mPath;
+};
+
+const tSpecialTypes& fSpecialTypes() noexcept
+{
+    static const tSpecialTypes types{&Rtti::fDescriptorOf<tConvexHull>(), &Rtti::fDescriptorOf<Str>(),
+                                     &Rtti::fDescriptorOf<Path>()};
+    return types;
+}
+
 class tWalker
 {
 public:
@@ -455,10 +470,12 @@ private:
 
     u8* mBlock;
     u64 mSize;
-    // The record types the walk treats apart, looked up once per image.
-    const tClassDescriptor* mHullType = &Rtti::fDescriptorOf<tConvexHull>();
-    const tClassDescriptor* mStringType = &Rtti::fDescriptorOf<Str>();
-    const tClassDescriptor* mPathType = &Rtti::fDescriptorOf<Path>();
+    // This thread's plans, reached once per walk rather than once per record.
+    tPlans& mPlans = tThreadPlans;
+    // The record types the walk treats apart.
+    const tClassDescriptor* mHullType = fSpecialTypes().mHull;
+    const tClassDescriptor* mStringType = fSpecialTypes().mString;
+    const tClassDescriptor* mPathType = fSpecialTypes().mPath;
     tKnownClass mKnown[cKnownClasses];
     u32 mNextKnown = 0;
     tGrowableArray<tTask>& mTasks;
@@ -642,7 +659,7 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
         }
     }
 
-    const tPlan* plan = tThreadPlans.fOf(*type);
+    const tPlan* plan = mPlans.fOf(*type);
     if (plan == nullptr)
     {
         return tLoadResult::cOutOfMemory;
