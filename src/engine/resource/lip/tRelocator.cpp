@@ -588,10 +588,7 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     // Each record's class was found when it was reached.
     for (const tConstructed& record : mConstructed)
     {
-        if (record.mClass->mConstructAt != nullptr)
-        {
-            record.mClass->mConstructAt(mBlock + record.mOffset);
-        }
+        record.mClass->mConstructAt(mBlock + record.mOffset);
     }
     return tLoadResult::cOk;
 }
@@ -627,7 +624,9 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
                 return tLoadResult::cMisaligned;
             }
         }
-        if (mConstructed.fEmplaceBack(tConstructed{offset, record}) == nullptr)
+        // Only records whose class constructs in place are kept for the construction.
+        if (record->mConstructAt != nullptr &&
+            mConstructed.fEmplaceBack(tConstructed{offset, record}) == nullptr)
         {
             return tLoadResult::cOutOfMemory;
         }
