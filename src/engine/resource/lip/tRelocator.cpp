@@ -384,17 +384,17 @@ struct tWalkArrays
 };
 
 // The record types the walk treats apart, looked up once.
-struct tSpecialTypes
+struct tTypesApart
 {
     const tClassDescriptor* mHull;
     const tClassDescriptor* mString;
     const tClassDescriptor* mPath;
 };
 
-const tSpecialTypes& fSpecialTypes() noexcept
+const tTypesApart& fTypesApart() noexcept
 {
-    static const tSpecialTypes types{&Rtti::fDescriptorOf<tConvexHull>(), &Rtti::fDescriptorOf<Str>(),
-                                     &Rtti::fDescriptorOf<Path>()};
+    static const tTypesApart types{&Rtti::fDescriptorOf<tConvexHull>(), &Rtti::fDescriptorOf<Str>(),
+                                   &Rtti::fDescriptorOf<Path>()};
     return types;
 }
 
@@ -473,9 +473,9 @@ private:
     // This thread's plans, reached once per walk rather than once per record.
     tPlans& mPlans = tThreadPlans;
     // The record types the walk treats apart.
-    const tClassDescriptor* mHullType = fSpecialTypes().mHull;
-    const tClassDescriptor* mStringType = fSpecialTypes().mString;
-    const tClassDescriptor* mPathType = fSpecialTypes().mPath;
+    const tClassDescriptor* mHullType = fTypesApart().mHull;
+    const tClassDescriptor* mStringType = fTypesApart().mString;
+    const tClassDescriptor* mPathType = fTypesApart().mPath;
     tKnownClass mKnown[cKnownClasses];
     u32 mNextKnown = 0;
     tGrowableArray<tTask>& mTasks;
