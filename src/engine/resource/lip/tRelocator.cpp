@@ -105,6 +105,21 @@ struct tConstructed
     const Rtti::tRecordClass* mClass;
 };
 
+// The record types the walk treats apart, looked up once.
+struct tTypesApart
+{
+    const tClassDescriptor* mHull;
+    const tClassDescriptor* mString;
+    const tClassDescriptor* mPath;
+};
+
+const tTypesApart& fTypesApart() noexcept
+{
+    static const tTypesApart types{&Rtti::fDescriptorOf<tConvexHull>(), &Rtti::fDescriptorOf<Str>(),
+                                   &Rtti::fDescriptorOf<Path>()};
+    return types;
+}
+
 // What the walk does with a record of one type, worked out once from its descriptor: the
 // bases to walk and the members that need anything done (pointers, slots, run-time bytes,
 // embedded records that need walking), in the descriptor's order. A member the walk would only
@@ -128,6 +143,11 @@ struct tPlanMember
 
 // The bases and members follow the header in one block of whole cache lines, which only the
 // thread that made it writes.
+//
+// A record whose one base that needs walking would be walked just after the record's own
+// members (they push nothing: no pointers, no embedded records) has that base's plan folded
+// into its own, shifted to the base's place: the base's bases, then the record's members and the
+// base's. The walk takes one step for both, doing the same in the same order.
 struct tPlan
 {
     // Made for this descriptor from these lists; a descriptor met at the same place with other
@@ -137,10 +157,16 @@ struct tPlan
     const tMemberDescriptor* mMembersFrom;
     u32 mBaseCount;
     u32 mMemberCount;
+    // The base folded in and its lists; null when none is.
+    const tClassDescriptor* mFolded;
+    const tBaseDescriptor* mFoldedBasesFrom;
+    const tMemberDescriptor* mFoldedMembersFrom;
 
     bool fMadeFrom(const tClassDescriptor& type) const noexcept
     {
-        return mType == &type && mBasesFrom == type.mBases && mMembersFrom == type.mMembers;
+        return mType == &type && mBasesFrom == type.mBases && mMembersFrom == type.mMembers &&
+               (mFolded == nullptr ||
+                (mFoldedBasesFrom == mFolded->mBases && mFoldedMembersFrom == mFolded->mMembers));
     }
     const tPlanBase* fBases() const noexcept { return reinterpret_cast<const tPlanBase*>(this + 1); }
     const tPlanMember* fMembers() const noexcept
@@ -148,8 +174,9 @@ struct tPlan
         return reinterpret_cast<const tPlanMember*>(fBases() + mBaseCount);
     }
 
-    // Null when out of memory.
-    static tPlan* fMake(const tClassDescriptor& type) noexcept;
+    // Null when out of memory. `folded`, the plan of the type's base at `foldedAt`, is folded
+    // in (see fFoldedBase).
+    static tPlan* fMake(const tClassDescriptor& type, const tPlan* folded, u32 foldedAt) noexcept;
     static void fDelete(tPlan* plan) noexcept { ::operator delete(plan, cBlockAlign); }
 
     static constexpr std::align_val_t cBlockAlign{64};
@@ -163,13 +190,57 @@ bool fNeedsWalking(const tMemberDescriptor& member) noexcept
     return member.mKind != tMemberKind::cValue || (type->mIsBuiltIn == 0 && type->fNeedsRelocation());
 }
 
-tPlan* tPlan::fMake(const tClassDescriptor& type) noexcept
+// The base of a type whose plan can be folded into the type's (see tPlan): the only base that
+// needs walking, not of a type the walk treats apart, with the type's own members pushing
+// nothing. Null when there is none.
+const tBaseDescriptor* fFoldedBase(const tClassDescriptor& type) noexcept
+{
+    const tBaseDescriptor* only = nullptr;
+    for (const tBaseDescriptor* base = type.mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
+    {
+        if (base->fType()->fNeedsRelocation())
+        {
+            if (only != nullptr)
+            {
+                return nullptr;
+            }
+            only = base;
+        }
+    }
+    if (only == nullptr)
+    {
+        return nullptr;
+    }
+    const tClassDescriptor* baseType = only->fType();
+    const tTypesApart& apart = fTypesApart();
+    if (baseType == apart.mHull || baseType == apart.mString || baseType == apart.mPath)
+    {
+        return nullptr;
+    }
+    for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
+         ++member)
+    {
+        if (fNeedsWalking(*member) && (member->mKind == tMemberKind::cPointer || member->mKind == tMemberKind::cValue))
+        {
+            return nullptr;
+        }
+    }
+    return only;
+}
+
+tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 foldedAt) noexcept
 {
     u32 bases = 0;
     u32 members = 0;
     for (const tBaseDescriptor* base = type.mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
     {
         bases += base->fType()->fNeedsRelocation() ? 1 : 0;
+    }
+    if (folded != nullptr)
+    {
+        // The folded base's bases stand for it.
+        bases = bases - 1 + folded->mBaseCount;
+        members += folded->mMemberCount;
     }
     for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
          ++member)
@@ -183,13 +254,30 @@ tPlan* tPlan::fMake(const tClassDescriptor& type) noexcept
     {
         return nullptr;
     }
-    auto* plan = new (block) tPlan{&type, type.mBases, type.mMembers, bases, members};
+    auto* plan = new (block) tPlan{&type,
+                                   type.mBases,
+                                   type.mMembers,
+                                   bases,
+                                   members,
+                                   folded != nullptr ? folded->mType : nullptr,
+                                   folded != nullptr ? folded->mType->mBases : nullptr,
+                                   folded != nullptr ? folded->mType->mMembers : nullptr};
     auto* base = reinterpret_cast<tPlanBase*>(plan + 1);
-    for (const tBaseDescriptor* from = type.mBases; from != nullptr && from->mTypeOf != nullptr; ++from)
+    if (folded != nullptr)
     {
-        if (const tClassDescriptor* baseType = from->fType(); baseType->fNeedsRelocation())
+        for (const tPlanBase* from = folded->fBases(); from != folded->fBases() + folded->mBaseCount; ++from)
         {
-            new (base++) tPlanBase{from->mOffset, baseType};
+            new (base++) tPlanBase{foldedAt + from->mOffset, from->mType};
+        }
+    }
+    else
+    {
+        for (const tBaseDescriptor* from = type.mBases; from != nullptr && from->mTypeOf != nullptr; ++from)
+        {
+            if (const tClassDescriptor* baseType = from->fType(); baseType->fNeedsRelocation())
+            {
+                new (base++) tPlanBase{from->mOffset, baseType};
+            }
         }
     }
     auto* member = reinterpret_cast<tPlanMember*>(base);
@@ -202,6 +290,17 @@ tPlan* tPlan::fMake(const tClassDescriptor& type) noexcept
             new (member++) tPlanMember{from->mOffset,      from->mCount,
                                        from->mCountOffset, countFromMember ? from->mCountWidth : 0,
                                        from->mKind,        from->fType()};
+        }
+    }
+    if (folded != nullptr)
+    {
+        for (const tPlanMember* from = folded->fMembers(); from != folded->fMembers() + folded->mMemberCount;
+             ++from)
+        {
+            tPlanMember shifted = *from;
+            shifted.mOffset += foldedAt;
+            shifted.mCountOffset += foldedAt;
+            new (member++) tPlanMember(shifted);
         }
     }
     return plan;
@@ -274,6 +373,24 @@ private:
     // first when a new slot would fill it past half.
     tSlot* fMake(const tClassDescriptor& type, tSlot* found) noexcept
     {
+        // A folded base's plan first: making it may grow the table. Only a plan without a
+        // folded base of its own is folded in, so that fMadeFrom sees every list it was made
+        // from.
+        const tBaseDescriptor* foldedBase = fFoldedBase(type);
+        const tPlan* folded = nullptr;
+        if (foldedBase != nullptr)
+        {
+            folded = fOf(*foldedBase->fType());
+            if (folded == nullptr)
+            {
+                return nullptr;
+            }
+            if (folded->mFolded != nullptr)
+            {
+                folded = nullptr;
+            }
+            found = fFind(type);
+        }
         if (found == nullptr || found->mKey == nullptr)
         {
             if ((mCount + 1) * 2 > mSlots.fCount())
@@ -285,7 +402,7 @@ private:
                 found = fFind(type);
             }
         }
-        tPlan* plan = tPlan::fMake(type);
+        tPlan* plan = tPlan::fMake(type, folded, folded != nullptr ? foldedBase->mOffset : 0);
         if (plan == nullptr)
         {
             return nullptr;
@@ -382,21 +499,6 @@ struct tWalkArrays
         }
     }
 };
-
-// The record types the walk treats apart, looked up once.
-struct tTypesApart
-{
-    const tClassDescriptor* mHull;
-    const tClassDescriptor* mString;
-    const tClassDescriptor* mPath;
-};
-
-const tTypesApart& fTypesApart() noexcept
-{
-    static const tTypesApart types{&Rtti::fDescriptorOf<tConvexHull>(), &Rtti::fDescriptorOf<Str>(),
-                                   &Rtti::fDescriptorOf<Path>()};
-    return types;
-}
 
 class tWalker
 {
