@@ -75,12 +75,14 @@ enum tRole : u8
     cBase,
 };
 
-// Walks `mCount` records of one type, `mStride` apart, from `mOffset`.
+struct tPlan;
+
+// Walks `mCount` records of one type (its plan's), its size apart, from `mOffset`.
 struct tTask
 {
     u32 mOffset;
     u32 mCount;
-    const tClassDescriptor* mType;
+    const tPlan* mPlan;
     tRole mRole;
     // Elements must be exactly of mType.
     u8 mExact;
@@ -124,10 +126,16 @@ const tTypesApart& fTypesApart() noexcept
 // bases to walk and the members that need anything done (pointers, slots, run-time bytes,
 // embedded records that need walking), in the descriptor's order. A member the walk would only
 // look at (a built-in value, a record that needs no walking) is left out.
+//
+// Each base and member keeps the plan of its type once the walk has needed it, checked against
+// the descriptor each time as a plan looked up is; a plan remade stays in memory until the
+// thread's plans go, so that a kept one never dangles.
 struct tPlanBase
 {
     u32 mOffset;
     const tClassDescriptor* mType;
+    // Written by the thread that owns the plan only.
+    mutable const tPlan* mLink;
 };
 
 struct tPlanMember
@@ -139,6 +147,8 @@ struct tPlanMember
     u32 mCountWidth;
     tMemberKind mKind;
     const tClassDescriptor* mType;
+    // As tPlanBase::mLink.
+    mutable const tPlan* mLink;
 };
 
 // The bases and members follow the header in one block of whole cache lines, which only the
@@ -267,7 +277,7 @@ tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 folde
     {
         for (const tPlanBase* from = folded->fBases(); from != folded->fBases() + folded->mBaseCount; ++from)
         {
-            new (base++) tPlanBase{foldedAt + from->mOffset, from->mType};
+            new (base++) tPlanBase{foldedAt + from->mOffset, from->mType, from->mLink};
         }
     }
     else
@@ -276,7 +286,7 @@ tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 folde
         {
             if (const tClassDescriptor* baseType = from->fType(); baseType->fNeedsRelocation())
             {
-                new (base++) tPlanBase{from->mOffset, baseType};
+                new (base++) tPlanBase{from->mOffset, baseType, nullptr};
             }
         }
     }
@@ -289,7 +299,8 @@ tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 folde
                                          from->mCountWidth == 4 || from->mCountWidth == 8;
             new (member++) tPlanMember{from->mOffset,      from->mCount,
                                        from->mCountOffset, countFromMember ? from->mCountWidth : 0,
-                                       from->mKind,        from->fType()};
+                                       from->mKind,        from->fType(),
+                                       nullptr};
         }
     }
     if (folded != nullptr)
@@ -320,6 +331,10 @@ public:
                 tPlan::fDelete(slot.mPlan);
             }
         }
+        for (tPlan* plan : mRetired)
+        {
+            tPlan::fDelete(plan);
+        }
     }
     tPlans(const tPlans&) = delete;
     tPlans& operator=(const tPlans&) = delete;
@@ -338,6 +353,16 @@ public:
         }
         mLast = slot != nullptr ? slot->mPlan : nullptr;
         return mLast;
+    }
+    // The plan of the type a base or member is of, kept in its link; null when out of memory.
+    const tPlan* fOf(const tClassDescriptor& type, const tPlan*& link) noexcept
+    {
+        if (link != nullptr && link->fMadeFrom(type))
+        {
+            return link;
+        }
+        link = fOf(type);
+        return link;
     }
 
 private:
@@ -402,6 +427,12 @@ private:
                 found = fFind(type);
             }
         }
+        // A stale plan stays until the table goes: a walk's tasks and other plans' links may
+        // still point to it.
+        if (found->mPlan != nullptr && !mRetired.fReserve(mRetired.fCount() + 1))
+        {
+            return nullptr;
+        }
         tPlan* plan = tPlan::fMake(type, folded, folded != nullptr ? foldedBase->mOffset : 0);
         if (plan == nullptr)
         {
@@ -417,7 +448,7 @@ private:
         }
         if (found->mPlan != nullptr)
         {
-            tPlan::fDelete(found->mPlan);
+            mRetired.fEmplaceBack(found->mPlan);
         }
         *found = {&type, plan};
         return found;
@@ -450,6 +481,7 @@ private:
     tGrowableArray<tSlot> mSlots;
     u32 mCount = 0;
     const tPlan* mLast = nullptr;
+    tGrowableArray<tPlan*> mRetired;
 };
 
 thread_local tPlans tThreadPlans;
@@ -518,7 +550,7 @@ public:
 private:
     tLoadResult fStep(const tTask& task) noexcept;
     tLoadResult fMembers(u32 offset, const tPlan& plan) noexcept;
-    tLoadResult fPointer(u32 field, const tClassDescriptor& type, u64 count, bool countFromMember) noexcept;
+    tLoadResult fPointer(u32 field, const tPlanMember& member, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
     tLoadResult fCheckDeferred() noexcept;
     // Written in place: the stack's elements exist up to its count; it grows only when full.
@@ -649,7 +681,8 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     mPathFields.fReserve(16);
 
     // The root is reached as if through the stored owning pointer 0x80000004.
-    if (!fPush({0, 1, &root, cPointee, 0}))
+    const tPlan* rootPlan = mPlans.fOf(root);
+    if (rootPlan == nullptr || !fPush({0, 1, rootPlan, cPointee, 0}))
     {
         return tLoadResult::cOutOfMemory;
     }
@@ -660,7 +693,7 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
         if (task.mCount > 1)
         {
             // The rest of the run stays on the stack; this element is walked now.
-            top.mOffset += task.mType->mSize;
+            top.mOffset += task.mPlan->mType->mSize;
             --top.mCount;
             task.mCount = 1;
         }
@@ -697,7 +730,8 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
 
 tLoadResult tWalker::fStep(const tTask& task) noexcept
 {
-    const tClassDescriptor* type = task.mType;
+    const tPlan* plan = task.mPlan;
+    const tClassDescriptor* type = plan->mType;
     const u32 offset = task.mOffset;
 
     // A base shares its record's class id, checked when the record was reached.
@@ -732,7 +766,15 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
         {
             return tLoadResult::cOutOfMemory;
         }
-        type = &actual;
+        if (&actual != type)
+        {
+            plan = mPlans.fOf(actual);
+            if (plan == nullptr)
+            {
+                return tLoadResult::cOutOfMemory;
+            }
+            type = &actual;
+        }
     }
     if (task.mRole == cPointee)
     {
@@ -760,14 +802,10 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
         }
     }
 
-    const tPlan* plan = mPlans.fOf(*type);
-    if (plan == nullptr)
-    {
-        return tLoadResult::cOutOfMemory;
-    }
     for (const tPlanBase* base = plan->fBases(); base != plan->fBases() + plan->mBaseCount; ++base)
     {
-        if (!fPush({offset + base->mOffset, 1, base->mType, cBase, 1}))
+        const tPlan* basePlan = mPlans.fOf(*base->mType, base->mLink);
+        if (basePlan == nullptr || !fPush({offset + base->mOffset, 1, basePlan, cBase, 1}))
         {
             return tLoadResult::cOutOfMemory;
         }
@@ -789,7 +827,7 @@ tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
         {
             case tMemberKind::cPointer:
             {
-                const tLoadResult result = fPointer(field, memberType, count, countFromMember);
+                const tLoadResult result = fPointer(field, *member, count, countFromMember);
                 if (result != tLoadResult::cOk)
                 {
                     return result;
@@ -810,9 +848,14 @@ tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
                 break;
             case tMemberKind::cValue:
                 // The plan holds only the values of record types that need walking.
-                if (count != 0 && !fPush({field, static_cast<u32>(count), &memberType, cEmbedded, 1}))
+                if (count != 0)
                 {
-                    return tLoadResult::cOutOfMemory;
+                    const tPlan* valuePlan = mPlans.fOf(memberType, member->mLink);
+                    if (valuePlan == nullptr ||
+                        !fPush({field, static_cast<u32>(count), valuePlan, cEmbedded, 1}))
+                    {
+                        return tLoadResult::cOutOfMemory;
+                    }
                 }
                 break;
         }
@@ -820,9 +863,9 @@ tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
     return tLoadResult::cOk;
 }
 
-tLoadResult tWalker::fPointer(u32 field, const tClassDescriptor& type, u64 count,
-                              bool countFromMember) noexcept
+tLoadResult tWalker::fPointer(u32 field, const tPlanMember& member, u64 count, bool countFromMember) noexcept
 {
+    const tClassDescriptor& type = *member.mType;
     const u32 stored = fRead32(field);
     if (stored == 0)
     {
@@ -857,8 +900,10 @@ tLoadResult tWalker::fPointer(u32 field, const tClassDescriptor& type, u64 count
     const u8 exact = count > 1 ? 1 : 0;
     if (owner)
     {
-        return fPush({target, static_cast<u32>(count), &type, cPointee, exact}) ? tLoadResult::cOk
-                                                                                : tLoadResult::cOutOfMemory;
+        const tPlan* plan = mPlans.fOf(type, member.mLink);
+        return plan != nullptr && fPush({target, static_cast<u32>(count), plan, cPointee, exact})
+                   ? tLoadResult::cOk
+                   : tLoadResult::cOutOfMemory;
     }
     return mDeferred.fEmplaceBack(tDeferredCheck{target, static_cast<u32>(count), &type}) != nullptr
                ? tLoadResult::cOk
