@@ -146,6 +146,8 @@ struct tPlanMember
     // 1, 2, 4 or 8: the count is read from the record; 0: mCount holds.
     u32 mCountWidth;
     tMemberKind mKind;
+    // The type's records need walking (what a pointer points to is then walked or checked).
+    bool mTypeNeedsWalking;
     const tClassDescriptor* mType;
     // As tPlanBase::mLink.
     mutable const tPlan* mLink;
@@ -299,8 +301,8 @@ tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 folde
                                          from->mCountWidth == 4 || from->mCountWidth == 8;
             new (member++) tPlanMember{from->mOffset,      from->mCount,
                                        from->mCountOffset, countFromMember ? from->mCountWidth : 0,
-                                       from->mKind,        from->fType(),
-                                       nullptr};
+                                       from->mKind,        from->fType()->fNeedsRelocation(),
+                                       from->fType(),      nullptr};
         }
     }
     if (folded != nullptr)
@@ -893,7 +895,7 @@ tLoadResult tWalker::fPointer(u32 field, const tPlanMember& member, u64 count, b
     // Both lie below 2^31, so the difference fits.
     fWrite32(field, static_cast<u32>(static_cast<s32>(static_cast<s64>(target) - static_cast<s64>(field))));
 
-    if (count == 0 || !type.fNeedsRelocation())
+    if (count == 0 || !member.mTypeNeedsWalking)
     {
         return tLoadResult::cOk;
     }
