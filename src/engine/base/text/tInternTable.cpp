@@ -4,6 +4,7 @@
 #include "engine/base/alloc/tHeap.hpp"
 #include "engine/base/threads/tScopedLock.hpp"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -27,6 +28,47 @@ void* fAllocFromGlobalHeap(u32 bytes, const char* type, const char* name) noexce
 {
     const tAllocStamp stamp(type, name, 0, "", bytes);
     return tHeap::fInstance()->fAlloc(bytes, stamp);
+}
+
+// An id this thread interned lately, in the slot its text's length, first and last bytes and
+// table pick: a guess only, checked against the entry before it is used.
+struct tRecentId
+{
+    const void* mTable;
+    u32 mId;
+};
+constexpr u32 cRecentShift = 8;
+thread_local tRecentId tRecentIds[1u << cRecentShift];
+
+u64 fLoad64(const char* bytes) noexcept
+{
+    u64 value;
+    std::memcpy(&value, bytes, 8);
+    return value;
+}
+
+tRecentId& fRecentSlot(const void* table, std::string_view text) noexcept
+{
+    const std::size_t length = text.size();
+    u64 head = 0;
+    u64 tail = 0;
+    if (length >= 8)
+    {
+        head = fLoad64(text.data());
+        tail = fLoad64(text.data() + length - 8);
+    }
+    else
+    {
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            head = head << 8 | static_cast<u8>(text[i]);
+        }
+    }
+    u64 key = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
+              (length * 0x165667B19E3779F9ull) ^ reinterpret_cast<std::uintptr_t>(table);
+    key ^= key >> 29;
+    key *= 0xBF58476D1CE4E5B9ull;
+    return tRecentIds[key >> (64 - cRecentShift)];
 }
 } // namespace
 
@@ -65,6 +107,11 @@ u32 tInternTable::fHashText(std::string_view text) noexcept
 
 u32 tInternTable::fIntern(std::string_view text) noexcept
 {
+    tRecentId& recent = fRecentSlot(this, text);
+    if (recent.mTable == this && fShareIfHolds(recent.mId, text))
+    {
+        return recent.mId;
+    }
     const u32 hash = fHashText(text);
     tScopedLock lock(mLock);
     u32 id = fFindLocked(text, hash);
@@ -76,8 +123,40 @@ u32 tInternTable::fIntern(std::string_view text) noexcept
             return cNullId;
         }
     }
-    fEntry(id).mRefCount.fetch_add(1, std::memory_order_relaxed);
+    // Release: a thread that takes a reference without the lock (fShareIfHolds) and reads
+    // this count, or any later one, sees the entry's text.
+    fEntry(id).mRefCount.fetch_add(1, std::memory_order_release);
+    recent = {this, id};
     return id;
+}
+
+bool tInternTable::fShareIfHolds(u32 id, std::string_view text) noexcept
+{
+    tEntry* page = mPages[id >> cPageShift].load(std::memory_order_acquire);
+    if (id == cNullId || page == nullptr)
+    {
+        return false;
+    }
+    tEntry& entry = page[id & (cPageSize - 1)];
+    // A live entry keeps its text while the reference taken here is held; at 0 it is free,
+    // being removed, or not made yet.
+    s32 held = entry.mRefCount.load(std::memory_order_relaxed);
+    do
+    {
+        if (held <= 0)
+        {
+            return false;
+        }
+    } while (!entry.mRefCount.compare_exchange_weak(held, held + 1, std::memory_order_acquire,
+                                                    std::memory_order_relaxed));
+    if (entry.mLength == text.size() &&
+        (text.empty() || std::memcmp(entry.mText, text.data(), text.size()) == 0))
+    {
+        return true;
+    }
+    // The id names another text now.
+    fRelease(id);
+    return false;
 }
 
 void tInternTable::fRelease(u32 id, s32 count) noexcept

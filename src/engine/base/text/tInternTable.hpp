@@ -8,6 +8,11 @@
 // is read without a lock. Finding, creating and removing entries, and the release that takes
 // a count to 0, happen under the table's lock, so that a look-up never finds an entry that
 // is being removed. A freed id may be handed out again for another text.
+//
+// Each thread keeps the ids it interned last: a text met again takes one more reference to
+// its entry without the lock, once the entry is known to be live (its count above 0, raised
+// in one step) and to hold exactly that text; a remembered id that fails either check is left
+// alone and the text is interned under the lock.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/threads/tCriticalSection.hpp"
@@ -64,6 +69,7 @@ public:
     static u32 fHashText(std::string_view text) noexcept;
 
 private:
+    static constexpr u32 cCacheLine = 64;
     static constexpr u32 cPageShift = 10;
     static constexpr u32 cPageSize = 1u << cPageShift;
     static constexpr u32 cMaxPages = 16384;
@@ -89,6 +95,9 @@ private:
         return mPages[id >> cPageShift].load(std::memory_order_acquire)[id & (cPageSize - 1)];
     }
 
+    // One more reference to the id when its entry is live and holds the text; false (nothing
+    // changed) otherwise. No lock.
+    bool fShareIfHolds(u32 id, std::string_view text) noexcept;
     u32 fFindLocked(std::string_view text, u32 hash) const noexcept;
     u32 fCreateLocked(std::string_view text, u32 hash) noexcept;
     void fRemoveLocked(u32 id) noexcept;
@@ -96,9 +105,11 @@ private:
     bool fGrowIndexLocked() noexcept;
     void fPlaceLocked(tSlot* slots, u32 mask, tSlot slot) noexcept;
 
+    // The page pointers, read on every access to an entry, lie on cache lines of their own,
+    // away from the lock and the fields it guards, which threads write as they intern.
+    alignas(cCacheLine) std::atomic<tEntry*> mPages[cMaxPages] = {};
     const char* mName;
-    tCriticalSection mLock;
-    std::atomic<tEntry*> mPages[cMaxPages] = {};
+    alignas(cCacheLine) tCriticalSection mLock;
     u32 mPageCount = 0;
     // Free ids, most recently freed first, linked through the entries.
     u32 mFreeHead = cNullId;

@@ -142,6 +142,32 @@ TEST(StringPtr, FreedIdsAreReusedForOtherTexts)
     EXPECT_FALSE(tStringPtr::fInternTable().fContains("StringPtr.Reuse.first"));
 }
 
+// A thread remembers the ids it interned last, by a guess from the text's length and ends: a
+// remembered id whose entry died and was handed to another text must not be taken for the text
+// it once held. The two texts differ only in the middle, so that the guess takes them alike.
+TEST(StringPtr, ARememberedIdNamingAnotherTextNowIsNotUsed)
+{
+    tInternTable& table = tStringPtr::fInternTable();
+    const std::string first = "StringPtr.Recent.first.endsSame";
+    const std::string other = "StringPtr.Recent.other.endsSame";
+    u32 id;
+    {
+        const tStringPtr gone(first);
+        id = gone.fId();
+        EXPECT_EQ(tStringPtr(first), gone) << "met again: the same entry";
+        EXPECT_EQ(gone.fRefCount(), 1);
+    }
+    const tStringPtr reborn(other);
+    ASSERT_EQ(reborn.fId(), id) << "the freed id goes to the next new text";
+    const tStringPtr again(first);
+    EXPECT_NE(again.fId(), id);
+    EXPECT_EQ(again.fView(), first);
+    EXPECT_EQ(reborn.fView(), other);
+    EXPECT_EQ(reborn.fRefCount(), 1) << "the look at the other entry left its count as it was";
+    EXPECT_EQ(again.fRefCount(), 1);
+    EXPECT_TRUE(table.fContains(first));
+}
+
 // Eight threads make, copy and drop handles of a shared set of names, so that entries die
 // and are reborn while others look them up. Every handle must read its own text.
 template <typename tHandle>

@@ -99,8 +99,8 @@ tLoadResult fCheckImage(const u8* block, u64 size, const tLoadInPlaceFileType& t
         return tLoadResult::cTruncated;
     }
     const auto& header = *reinterpret_cast<const lip::tBinaryFileBase*>(block);
-    if (!root.fIsA(Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>()) ||
-        !fIsValidHeader(header, type.mFileType, type.mMinVersion, type.mMaxVersion))
+    static const Rtti::tClassDescriptor& cFileBase = Rtti::fDescriptorOf<lip::tLoadInPlaceFileBase>();
+    if (!root.fIsA(cFileBase) || !fIsValidHeader(header, type.mFileType, type.mMinVersion, type.mMaxVersion))
     {
         return tLoadResult::cBadHeader;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/memory/tPooledObject.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceDepot.hpp"
 #include "engine/resource/lip/tHandleTable.hpp"
@@ -15,9 +16,12 @@ namespace Ekr
 {
 namespace
 {
-// The run-time state of one loaded file.
-struct tLoadedFileState
+// The run-time state of one loaded file. Made and dropped once per file: from a pool rather
+// than the heap.
+struct tLoadedFileState : tPooledObject<tLoadedFileState, 256, 1, true>
 {
+    static constexpr const char* cPoolName = "tLoadedFileState";
+
     tLoadedFileState(lip::tLoadInPlaceFileBase& file, tResource& owner) noexcept
         : mFile(file), mOwner(owner), mObserver(this, &tLoadedFileState::fOnSubResourceLoaded)
     {
@@ -269,9 +273,12 @@ void fTearDown(lip::tLoadInPlaceFileBase& file, tLoadedFileState* state, tResour
 }
 
 // The relocation and interning of a file's image, done on the file reader as its bytes arrive.
-class tLoadInPlaceReadStep final : public tResourceReadStep
+class tLoadInPlaceReadStep final : public tResourceReadStep,
+                                   public tPooledObject<tLoadInPlaceReadStep, 256, 1, true>
 {
 public:
+    static constexpr const char* cPoolName = "tLoadInPlaceReadStep";
+
     explicit tLoadInPlaceReadStep(const tLoadInPlaceFileType& type) noexcept : mType(type) {}
 
     tPreparedLoadInPlaceFile mPrepared;
@@ -292,7 +299,8 @@ tResourceReadStep* fNewReadStep(const tResource& resource)
     {
         return nullptr;
     }
-    return new (std::nothrow) tLoadInPlaceReadStep(found->second);
+    // The pool's new gives null when it has no room.
+    return new tLoadInPlaceReadStep(found->second);
 }
 
 bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
@@ -312,10 +320,15 @@ bool fOnLoaded(tResource& resource, tLoadInPlaceResourceBuffer& buffer)
         ahead = nullptr;
     }
     auto& file = *reinterpret_cast<lip::tLoadInPlaceFileBase*>(buffer.fData());
-    const u32 handle = tHandleTable::fInstance().fCreate<tLoadedFileState>(file, resource);
-    tLoadedFileState* state = tHandleTable::fInstance().fGet<tLoadedFileState>(handle);
-    if (state == nullptr)
+    tLoadedFileState* state = new tLoadedFileState(file, resource);
+    const u32 handle =
+        state != nullptr ? tHandleTable::fInstance().fAdd(state, tHandleTable::fTypeKey<tLoadedFileState>(),
+                                                          [](void* doomed)
+                                                          { delete static_cast<tLoadedFileState*>(doomed); })
+                         : 0;
+    if (handle == 0)
     {
+        delete state;
         buffer.fFree();
         return false;
     }

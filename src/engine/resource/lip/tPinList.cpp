@@ -5,29 +5,77 @@ namespace Ekr
 namespace
 {
 template <typename tHandle>
-bool fPinHandle(tGrowableArray<u32>& list, tHandle&& handle, u32& id) noexcept
+bool fPinHandle(tPinList::tIds& list, tHandle&& handle, u32& id) noexcept
 {
     id = handle.fId();
-    // Files hold a few texts each: room for them at the first, not one growth per text.
-    constexpr u32 cFirstRoom = 8;
-    if ((list.fCapacity() == 0 && !list.fReserve(cFirstRoom)) || list.fPushBack(id) == nullptr)
+    if (!list.fMakeRoom(1))
     {
         return false;
     }
+    list.fAppend(id);
     handle.fDetachId();
     return true;
 }
 
 template <typename tHandle>
-void fReleaseIds(tGrowableArray<u32>& list) noexcept
+void fReleaseIds(tPinList::tIds& list) noexcept
 {
-    for (const u32 id : list)
+    tInternTable& table = tHandle::fInternTable();
+    list.fForEach([&table](u32 id) { table.fRelease(id); });
+    list.fClear();
+}
+
+// Moves the ids; `to` has room for them.
+void fTakeOverIds(tPinList::tIds& to, tPinList::tIds& from) noexcept
+{
+    if (to.fCount() == 0)
     {
-        tHandle::fAdoptId(id);
+        to.mInPlaceCount = from.mInPlaceCount;
+        for (u32 i = 0; i < from.mInPlaceCount; ++i)
+        {
+            to.mInPlace[i] = from.mInPlace[i];
+        }
+        to.mMore.fSwap(from.mMore);
     }
-    list.fDeleteArray();
+    else
+    {
+        from.fForEach([&to](u32 id) { to.fAppend(id); });
+    }
+    from.fClear();
 }
 } // namespace
+
+bool tPinList::tIds::fMakeRoom(u32 count) noexcept
+{
+    const u32 total = fCount() + count;
+    if (total <= cInPlace)
+    {
+        return true;
+    }
+    // Files with more texts than the list holds in place get room for several at once, not
+    // one growth per text.
+    constexpr u32 cFirstBlock = 8;
+    const u32 inBlock = total - cInPlace;
+    return mMore.fReserve(mMore.fCapacity() == 0 && inBlock < cFirstBlock ? cFirstBlock : inBlock);
+}
+
+void tPinList::tIds::fAppend(u32 id) noexcept
+{
+    if (mInPlaceCount < cInPlace && mMore.fCount() == 0)
+    {
+        mInPlace[mInPlaceCount++] = id;
+    }
+    else
+    {
+        mMore.fPushBack(id);
+    }
+}
+
+void tPinList::tIds::fClear() noexcept
+{
+    mInPlaceCount = 0;
+    mMore.fDeleteArray();
+}
 
 bool tPinList::fPin(tStringPtr&& handle, u32& id) noexcept
 {
@@ -41,27 +89,13 @@ bool tPinList::fPin(tFilePathPtr&& handle, u32& id) noexcept
 
 bool tPinList::fTakeOver(tPinList& other) noexcept
 {
-    if (fCount() == 0)
-    {
-        mStrings.fSwap(other.mStrings);
-        mPaths.fSwap(other.mPaths);
-        return true;
-    }
-    if (!mStrings.fReserve(mStrings.fCount() + other.mStrings.fCount()) ||
-        !mPaths.fReserve(mPaths.fCount() + other.mPaths.fCount()))
+    if (fCount() != 0 &&
+        (!mStrings.fMakeRoom(other.mStrings.fCount()) || !mPaths.fMakeRoom(other.mPaths.fCount())))
     {
         return false;
     }
-    for (const u32 id : other.mStrings)
-    {
-        mStrings.fPushBack(id);
-    }
-    for (const u32 id : other.mPaths)
-    {
-        mPaths.fPushBack(id);
-    }
-    other.mStrings.fDeleteArray();
-    other.mPaths.fDeleteArray();
+    fTakeOverIds(mStrings, other.mStrings);
+    fTakeOverIds(mPaths, other.mPaths);
     return true;
 }
 

@@ -2,7 +2,8 @@
 
 // The interned strings and paths an image holds: one reference per string or path field of
 // the image, taken when the loader interns the field and released together when the image is
-// unloaded or its load fails. The fields themselves hold only the ids.
+// unloaded or its load fails. The fields themselves hold only the ids. The first few ids of
+// each kind lie in the list itself (files hold a few texts each), the rest in a block.
 
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFilePathPtr.hpp"
@@ -30,8 +31,37 @@ public:
     bool fTakeOver(tPinList& other) noexcept;
     u32 fCount() const noexcept { return mStrings.fCount() + mPaths.fCount(); }
 
+    // The ids of one kind: the first ones in place, the rest in a block.
+    struct tIds
+    {
+        static constexpr u32 cInPlace = 4;
+
+        u32 fCount() const noexcept { return mInPlaceCount + mMore.fCount(); }
+        // Room for `count` more ids; false when the block cannot grow.
+        bool fMakeRoom(u32 count) noexcept;
+        // Appends an id for which there is room.
+        void fAppend(u32 id) noexcept;
+        template <typename tVisit>
+        void fForEach(tVisit&& visit) const noexcept
+        {
+            for (u32 i = 0; i < mInPlaceCount; ++i)
+            {
+                visit(mInPlace[i]);
+            }
+            for (const u32 id : mMore)
+            {
+                visit(id);
+            }
+        }
+        void fClear() noexcept;
+
+        u32 mInPlace[cInPlace];
+        u32 mInPlaceCount = 0;
+        tGrowableArray<u32> mMore;
+    };
+
 private:
-    tGrowableArray<u32> mStrings;
-    tGrowableArray<u32> mPaths;
+    tIds mStrings;
+    tIds mPaths;
 };
 } // namespace Ekr

@@ -10,7 +10,9 @@
 #include "engine/rtti/tDescribe.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 namespace Ekr::lip
@@ -103,8 +105,242 @@ struct tConstructed
     const Rtti::tRecordClass* mClass;
 };
 
+// What the walk does with a record of one type, worked out once from its descriptor: the
+// bases to walk and the members that need anything done (pointers, slots, run-time bytes,
+// embedded records that need walking), in the descriptor's order. A member the walk would only
+// look at (a built-in value, a record that needs no walking) is left out.
+struct tPlanBase
+{
+    u32 mOffset;
+    const tClassDescriptor* mType;
+};
+
+struct tPlanMember
+{
+    u32 mOffset;
+    u32 mCount;
+    u32 mCountOffset;
+    // 1, 2, 4 or 8: the count is read from the record; 0: mCount holds.
+    u32 mCountWidth;
+    tMemberKind mKind;
+    const tClassDescriptor* mType;
+};
+
+// The bases and members follow the header in one block of whole cache lines, which only the
+// thread that made it writes.
+struct tPlan
+{
+    // Made for this descriptor from these lists; a descriptor met at the same place with other
+    // lists is planned again.
+    const tClassDescriptor* mType;
+    const tBaseDescriptor* mBasesFrom;
+    const tMemberDescriptor* mMembersFrom;
+    u32 mBaseCount;
+    u32 mMemberCount;
+
+    bool fMadeFrom(const tClassDescriptor& type) const noexcept
+    {
+        return mType == &type && mBasesFrom == type.mBases && mMembersFrom == type.mMembers;
+    }
+    const tPlanBase* fBases() const noexcept { return reinterpret_cast<const tPlanBase*>(this + 1); }
+    const tPlanMember* fMembers() const noexcept
+    {
+        return reinterpret_cast<const tPlanMember*>(fBases() + mBaseCount);
+    }
+
+    // Null when out of memory.
+    static tPlan* fMake(const tClassDescriptor& type) noexcept;
+    static void fDelete(tPlan* plan) noexcept { ::operator delete(plan, cBlockAlign); }
+
+    static constexpr std::align_val_t cBlockAlign{64};
+};
+static_assert(sizeof(tPlan) % alignof(tPlanBase) == 0 && sizeof(tPlanBase) % alignof(tPlanMember) == 0);
+
+// Whether the walk does anything with the member (see tPlan).
+bool fNeedsWalking(const tMemberDescriptor& member) noexcept
+{
+    const tClassDescriptor* type = member.fType();
+    return member.mKind != tMemberKind::cValue || (type->mIsBuiltIn == 0 && type->fNeedsRelocation());
+}
+
+tPlan* tPlan::fMake(const tClassDescriptor& type) noexcept
+{
+    u32 bases = 0;
+    u32 members = 0;
+    for (const tBaseDescriptor* base = type.mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
+    {
+        bases += base->fType()->fNeedsRelocation() ? 1 : 0;
+    }
+    for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
+         ++member)
+    {
+        members += fNeedsWalking(*member) ? 1 : 0;
+    }
+    constexpr std::size_t cLine = static_cast<std::size_t>(cBlockAlign);
+    const std::size_t bytes = sizeof(tPlan) + bases * sizeof(tPlanBase) + members * sizeof(tPlanMember);
+    void* block = ::operator new((bytes + cLine - 1) / cLine * cLine, cBlockAlign, std::nothrow);
+    if (block == nullptr)
+    {
+        return nullptr;
+    }
+    auto* plan = new (block) tPlan{&type, type.mBases, type.mMembers, bases, members};
+    auto* base = reinterpret_cast<tPlanBase*>(plan + 1);
+    for (const tBaseDescriptor* from = type.mBases; from != nullptr && from->mTypeOf != nullptr; ++from)
+    {
+        if (const tClassDescriptor* baseType = from->fType(); baseType->fNeedsRelocation())
+        {
+            new (base++) tPlanBase{from->mOffset, baseType};
+        }
+    }
+    auto* member = reinterpret_cast<tPlanMember*>(base);
+    for (const tMemberDescriptor* from = type.mMembers; from != nullptr && from->mTypeOf != nullptr; ++from)
+    {
+        if (fNeedsWalking(*from))
+        {
+            const bool countFromMember = from->mCountWidth == 1 || from->mCountWidth == 2 ||
+                                         from->mCountWidth == 4 || from->mCountWidth == 8;
+            new (member++) tPlanMember{from->mOffset,      from->mCount,
+                                       from->mCountOffset, countFromMember ? from->mCountWidth : 0,
+                                       from->mKind,        from->fType()};
+        }
+    }
+    return plan;
+}
+
+// The plans this thread made, by descriptor address (open addressing, at most half full).
+class tPlans
+{
+public:
+    tPlans() noexcept = default;
+    ~tPlans()
+    {
+        for (const tSlot& slot : mSlots)
+        {
+            if (slot.mPlan != nullptr)
+            {
+                tPlan::fDelete(slot.mPlan);
+            }
+        }
+    }
+    tPlans(const tPlans&) = delete;
+    tPlans& operator=(const tPlans&) = delete;
+
+    // The plan of the type; null when out of memory.
+    const tPlan* fOf(const tClassDescriptor& type) noexcept
+    {
+        if (mLast != nullptr && mLast->fMadeFrom(type))
+        {
+            return mLast;
+        }
+        tSlot* slot = fFind(type);
+        if (slot == nullptr || slot->mPlan == nullptr || !slot->mPlan->fMadeFrom(type))
+        {
+            slot = fMake(type, slot);
+        }
+        mLast = slot != nullptr ? slot->mPlan : nullptr;
+        return mLast;
+    }
+
+private:
+    struct tSlot
+    {
+        const tClassDescriptor* mKey;
+        tPlan* mPlan;
+    };
+
+    static u32 fHome(const tClassDescriptor* type, u32 mask) noexcept
+    {
+        const u64 key = reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull;
+        return static_cast<u32>(key >> 40) & mask;
+    }
+    // The type's slot, or the empty slot where it would go; null while there are no slots.
+    tSlot* fFind(const tClassDescriptor& type) noexcept
+    {
+        if (mSlots.fCount() == 0)
+        {
+            return nullptr;
+        }
+        const u32 mask = mSlots.fCount() - 1;
+        for (u32 i = fHome(&type, mask);; i = (i + 1) & mask)
+        {
+            tSlot& slot = mSlots[i];
+            if (slot.mKey == nullptr || slot.mKey == &type)
+            {
+                return &slot;
+            }
+        }
+    }
+    // Plans the type in its slot (`found`, holding a stale plan or empty), growing the table
+    // first when a new slot would fill it past half.
+    tSlot* fMake(const tClassDescriptor& type, tSlot* found) noexcept
+    {
+        if (found == nullptr || found->mKey == nullptr)
+        {
+            if ((mCount + 1) * 2 > mSlots.fCount())
+            {
+                if (!fGrow())
+                {
+                    return nullptr;
+                }
+                found = fFind(type);
+            }
+        }
+        tPlan* plan = tPlan::fMake(type);
+        if (plan == nullptr)
+        {
+            return nullptr;
+        }
+        if (found->mKey == nullptr)
+        {
+            ++mCount;
+        }
+        else if (found->mPlan == mLast)
+        {
+            mLast = nullptr;
+        }
+        if (found->mPlan != nullptr)
+        {
+            tPlan::fDelete(found->mPlan);
+        }
+        *found = {&type, plan};
+        return found;
+    }
+    bool fGrow() noexcept
+    {
+        tGrowableArray<tSlot> slots;
+        const u32 size = mSlots.fCount() == 0 ? 64 : mSlots.fCount() * 2;
+        slots.fSetCount(size, tSlot{nullptr, nullptr});
+        if (slots.fCount() != size)
+        {
+            return false;
+        }
+        for (const tSlot& slot : mSlots)
+        {
+            if (slot.mKey != nullptr)
+            {
+                u32 i = fHome(slot.mKey, size - 1);
+                while (slots[i].mKey != nullptr)
+                {
+                    i = (i + 1) & (size - 1);
+                }
+                slots[i] = slot;
+            }
+        }
+        mSlots.fSwap(slots);
+        return true;
+    }
+
+    tGrowableArray<tSlot> mSlots;
+    u32 mCount = 0;
+    const tPlan* mLast = nullptr;
+};
+
+thread_local tPlans tThreadPlans;
+
 struct tWalkArrays
 {
+    // The stack of tasks: its elements are all made, the walk's own count tells how many are
+    // in use, so that a push writes an element in place.
     tGrowableArray<tTask> mTasks;
     tGrowableArray<u32> mClaimed;
     tGrowableArray<tWalked> mWalked;
@@ -114,23 +350,14 @@ struct tWalkArrays
     tGrowableArray<u32> mPathFields;
     tGrowableArray<u32> mHulls;
 
-    void fSwap(tWalkArrays& other) noexcept
-    {
-        mTasks.fSwap(other.mTasks);
-        mClaimed.fSwap(other.mClaimed);
-        mWalked.fSwap(other.mWalked);
-        mDeferred.fSwap(other.mDeferred);
-        mConstructed.fSwap(other.mConstructed);
-        mStringFields.fSwap(other.mStringFields);
-        mPathFields.fSwap(other.mPathFields);
-        mHulls.fSwap(other.mHulls);
-    }
-
     // Empties every array; the blocks of small ones are kept, large ones (a big image's
-    // bitmap) given back.
+    // bitmap) given back. The task stack keeps its elements (a small one).
     void fEmpty() noexcept
     {
-        fEmpty(mTasks);
+        if (mTasks.fCapacity() * sizeof(tTask) > cKeptBytes)
+        {
+            mTasks.fDeleteArray();
+        }
         fEmpty(mClaimed);
         fEmpty(mWalked);
         fEmpty(mDeferred);
@@ -140,10 +367,11 @@ struct tWalkArrays
         fEmpty(mHulls);
     }
 
+    static constexpr u32 cKeptBytes = 16384;
+
     template <typename T>
     static void fEmpty(tGrowableArray<T>& array) noexcept
     {
-        constexpr u32 cKeptBytes = 16384;
         if (array.fCapacity() * sizeof(T) > cKeptBytes)
         {
             array.fDeleteArray();
@@ -155,11 +383,30 @@ struct tWalkArrays
     }
 };
 
+// The record types the walk treats apart, looked up once.
+struct tTypesApart
+{
+    const tClassDescriptor* mHull;
+    const tClassDescriptor* mString;
+    const tClassDescriptor* mPath;
+};
+
+const tTypesApart& fTypesApart() noexcept
+{
+    static const tTypesApart types{&Rtti::fDescriptorOf<tConvexHull>(), &Rtti::fDescriptorOf<Str>(),
+                                   &Rtti::fDescriptorOf<Path>()};
+    return types;
+}
+
 class tWalker
 {
 public:
-    tWalker(u8* block, u64 size) noexcept;
-    ~tWalker();
+    tWalker(u8* block, u64 size, tWalkArrays& arrays) noexcept
+        : mBlock(block), mSize(size), mTasks(arrays.mTasks), mClaimed(arrays.mClaimed),
+          mWalked(arrays.mWalked), mDeferred(arrays.mDeferred), mConstructed(arrays.mConstructed),
+          mStringFields(arrays.mStringFields), mPathFields(arrays.mPathFields), mHulls(arrays.mHulls)
+    {
+    }
     tWalker(const tWalker&) = delete;
     tWalker& operator=(const tWalker&) = delete;
 
@@ -168,11 +415,22 @@ public:
 
 private:
     tLoadResult fStep(const tTask& task) noexcept;
-    tLoadResult fMembers(u32 offset, const tClassDescriptor& type) noexcept;
+    tLoadResult fMembers(u32 offset, const tPlan& plan) noexcept;
     tLoadResult fPointer(u32 field, const tClassDescriptor& type, u64 count, bool countFromMember) noexcept;
     tLoadResult fClaim(u32 offset, u64 bytes) noexcept;
     tLoadResult fCheckDeferred() noexcept;
-    bool fPush(const tTask& task) noexcept { return mTasks.fEmplaceBack(task) != nullptr; }
+    // Written in place: the stack's elements exist up to its count; it grows only when full.
+    bool fPush(const tTask& task) noexcept
+    {
+        if (mTop == mTasks.fCount() && !fGrowTasks())
+        {
+            return false;
+        }
+        mTasks[mTop++] = task;
+        return true;
+    }
+    bool fGrowTasks() noexcept;
+    u32 fReadCount(u64 offset, u32 width) const noexcept;
     bool fWasWalkedAs(u32 offset, const tClassDescriptor& type) const noexcept;
     // The record class of an id, the last few found kept for the records of this image.
     const Rtti::tRecordClass* fRecordClass(u32 classId) noexcept
@@ -212,23 +470,25 @@ private:
 
     u8* mBlock;
     u64 mSize;
-    // The record types the walk treats apart, looked up once per image.
-    const tClassDescriptor* mHullType = &Rtti::fDescriptorOf<tConvexHull>();
-    const tClassDescriptor* mStringType = &Rtti::fDescriptorOf<Str>();
-    const tClassDescriptor* mPathType = &Rtti::fDescriptorOf<Path>();
+    // This thread's plans, reached once per walk rather than once per record.
+    tPlans& mPlans = tThreadPlans;
+    // The record types the walk treats apart.
+    const tClassDescriptor* mHullType = fTypesApart().mHull;
+    const tClassDescriptor* mStringType = fTypesApart().mString;
+    const tClassDescriptor* mPathType = fTypesApart().mPath;
     tKnownClass mKnown[cKnownClasses];
     u32 mNextKnown = 0;
-    tWalkArrays mArrays;
-    tGrowableArray<tTask>& mTasks = mArrays.mTasks;
+    tGrowableArray<tTask>& mTasks;
+    // Tasks in use, from the bottom of mTasks.
+    u32 mTop = 0;
     // One bit per word of the block: the word belongs to a walked record.
-    tGrowableArray<u32>& mClaimed = mArrays.mClaimed;
-    tGrowableArray<tWalked>& mWalked = mArrays.mWalked;
-    tGrowableArray<tDeferredCheck>& mDeferred = mArrays.mDeferred;
-    tGrowableArray<tConstructed>& mConstructed = mArrays.mConstructed;
-    tGrowableArray<u32>& mStringFields = mArrays.mStringFields;
-    tGrowableArray<u32>& mPathFields = mArrays.mPathFields;
-    tGrowableArray<u32>& mHulls = mArrays.mHulls;
-    bool mBorrowed = false;
+    tGrowableArray<u32>& mClaimed;
+    tGrowableArray<tWalked>& mWalked;
+    tGrowableArray<tDeferredCheck>& mDeferred;
+    tGrowableArray<tConstructed>& mConstructed;
+    tGrowableArray<u32>& mStringFields;
+    tGrowableArray<u32>& mPathFields;
+    tGrowableArray<u32>& mHulls;
 };
 
 // The arrays of the last walk on this thread, empty, with their blocks: loading many small
@@ -237,23 +497,29 @@ private:
 thread_local tWalkArrays tSpareArrays;
 thread_local bool tSpareLent = false;
 
-tWalker::tWalker(u8* block, u64 size) noexcept : mBlock(block), mSize(size)
+bool tWalker::fGrowTasks() noexcept
 {
-    if (!tSpareLent)
-    {
-        tSpareLent = true;
-        mBorrowed = true;
-        mArrays.fSwap(tSpareArrays);
-    }
+    const u32 count = mTasks.fCount();
+    mTasks.fSetCount(count < 16 ? 32 : count * 2);
+    return mTasks.fCount() > count;
 }
 
-tWalker::~tWalker()
+u32 tWalker::fReadCount(u64 offset, u32 width) const noexcept
 {
-    if (mBorrowed)
+    // The low bytes of the stored count, little-endian: only the low 32 bits of an eight-byte
+    // count are used.
+    switch (width)
     {
-        mArrays.fEmpty();
-        mArrays.fSwap(tSpareArrays);
-        tSpareLent = false;
+        case 1:
+            return mBlock[offset];
+        case 2:
+        {
+            u16 value;
+            std::memcpy(&value, mBlock + offset, 2);
+            return value;
+        }
+        default:
+            return fRead32(offset);
     }
 }
 
@@ -276,7 +542,6 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
 
     // Room for what a small image needs, taken at once rather than grown a few items at a
     // time (a refused reservation only means the arrays grow as they fill).
-    mTasks.fReserve(32);
     mWalked.fReserve(64);
     mStringFields.fReserve(16);
     mPathFields.fReserve(16);
@@ -286,20 +551,20 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     {
         return tLoadResult::cOutOfMemory;
     }
-    while (mTasks.fCount() != 0)
+    while (mTop != 0)
     {
-        tTask task = mTasks.fBack();
+        tTask& top = mTasks[mTop - 1];
+        tTask task = top;
         if (task.mCount > 1)
         {
             // The rest of the run stays on the stack; this element is walked now.
-            tTask& rest = mTasks.fBack();
-            rest.mOffset += task.mType->mSize;
-            --rest.mCount;
+            top.mOffset += task.mType->mSize;
+            --top.mCount;
             task.mCount = 1;
         }
         else
         {
-            mTasks.fErase(mTasks.fCount() - 1);
+            --mTop;
         }
         const tLoadResult result = fStep(task);
         if (result != tLoadResult::cOk)
@@ -323,10 +588,7 @@ tLoadResult tWalker::fRun(const tClassDescriptor& root) noexcept
     // Each record's class was found when it was reached.
     for (const tConstructed& record : mConstructed)
     {
-        if (record.mClass->mConstructAt != nullptr)
-        {
-            record.mClass->mConstructAt(mBlock + record.mOffset);
-        }
+        record.mClass->mConstructAt(mBlock + record.mOffset);
     }
     return tLoadResult::cOk;
 }
@@ -362,7 +624,9 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
                 return tLoadResult::cMisaligned;
             }
         }
-        if (mConstructed.fEmplaceBack(tConstructed{offset, record}) == nullptr)
+        // Only records whose class constructs in place are kept for the construction.
+        if (record->mConstructAt != nullptr &&
+            mConstructed.fEmplaceBack(tConstructed{offset, record}) == nullptr)
         {
             return tLoadResult::cOutOfMemory;
         }
@@ -394,35 +658,31 @@ tLoadResult tWalker::fStep(const tTask& task) noexcept
         }
     }
 
-    for (const tBaseDescriptor* base = type->mBases; base != nullptr && base->mTypeOf != nullptr; ++base)
+    const tPlan* plan = mPlans.fOf(*type);
+    if (plan == nullptr)
     {
-        const tClassDescriptor* baseType = base->fType();
-        if (baseType->fNeedsRelocation() && !fPush({offset + base->mOffset, 1, baseType, cBase, 1}))
+        return tLoadResult::cOutOfMemory;
+    }
+    for (const tPlanBase* base = plan->fBases(); base != plan->fBases() + plan->mBaseCount; ++base)
+    {
+        if (!fPush({offset + base->mOffset, 1, base->mType, cBase, 1}))
         {
             return tLoadResult::cOutOfMemory;
         }
     }
-    return fMembers(offset, *type);
+    return fMembers(offset, *plan);
 }
 
-tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type) noexcept
+tLoadResult tWalker::fMembers(u32 offset, const tPlan& plan) noexcept
 {
-    for (const tMemberDescriptor* member = type.mMembers; member != nullptr && member->mTypeOf != nullptr;
-         ++member)
+    const tPlanMember* end = plan.fMembers() + plan.mMemberCount;
+    for (const tPlanMember* member = plan.fMembers(); member != end; ++member)
     {
-        const tClassDescriptor& memberType = *member->fType();
+        const tClassDescriptor& memberType = *member->mType;
         const u32 field = offset + member->mOffset;
-        u64 count = member->mCount;
-        const bool countFromMember = member->mCountWidth == 1 || member->mCountWidth == 2 ||
-                                     member->mCountWidth == 4 || member->mCountWidth == 8;
-        if (countFromMember)
-        {
-            // Only the low 32 bits of an eight-byte count are used.
-            u64 stored = 0;
-            std::memcpy(&stored, mBlock + offset + member->mCountOffset,
-                        std::min<u32>(member->mCountWidth, 4));
-            count = stored;
-        }
+        const bool countFromMember = member->mCountWidth != 0;
+        const u64 count =
+            countFromMember ? fReadCount(offset + member->mCountOffset, member->mCountWidth) : member->mCount;
         switch (member->mKind)
         {
             case tMemberKind::cPointer:
@@ -447,8 +707,8 @@ tLoadResult tWalker::fMembers(u32 offset, const tClassDescriptor& type) noexcept
                 std::memset(mBlock + field, 0, count * memberType.mSize);
                 break;
             case tMemberKind::cValue:
-                if (memberType.mIsBuiltIn == 0 && memberType.fNeedsRelocation() && count != 0 &&
-                    !fPush({field, static_cast<u32>(count), &memberType, cEmbedded, 1}))
+                // The plan holds only the values of record types that need walking.
+                if (count != 0 && !fPush({field, static_cast<u32>(count), &memberType, cEmbedded, 1}))
                 {
                     return tLoadResult::cOutOfMemory;
                 }
@@ -615,10 +875,12 @@ tLoadResult tWalker::fIntern(tPinList& pins) noexcept
 }
 } // namespace
 
-tLoadResult fFixupLoadInPlaceFile(u8* block, u64 size, const Rtti::tClassDescriptor& root,
-                                  tPinList& pins) noexcept
+namespace
 {
-    tWalker walker(block, size);
+tLoadResult fFixup(u8* block, u64 size, const Rtti::tClassDescriptor& root, tPinList& pins,
+                   tWalkArrays& arrays) noexcept
+{
+    tWalker walker(block, size, arrays);
     tLoadResult result = walker.fRun(root);
     if (result == tLoadResult::cOk)
     {
@@ -628,6 +890,22 @@ tLoadResult fFixupLoadInPlaceFile(u8* block, u64 size, const Rtti::tClassDescrip
             pins.fReleaseAll();
         }
     }
+    return result;
+}
+} // namespace
+
+tLoadResult fFixupLoadInPlaceFile(u8* block, u64 size, const Rtti::tClassDescriptor& root,
+                                  tPinList& pins) noexcept
+{
+    if (tSpareLent)
+    {
+        tWalkArrays own;
+        return fFixup(block, size, root, pins, own);
+    }
+    tSpareLent = true;
+    const tLoadResult result = fFixup(block, size, root, pins, tSpareArrays);
+    tSpareArrays.fEmpty();
+    tSpareLent = false;
     return result;
 }
 } // namespace Ekr::lip
