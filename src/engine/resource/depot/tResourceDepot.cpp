@@ -18,6 +18,8 @@ tDevVarFloat gTimingMilliseconds("Debug_Resources_Timing_Milliseconds", 1.0f, 0.
 tDevVarBool gRefuseDevFiles("Debug_Resources_RefuseDevFiles", false);
 tDevVarBool gRefuseSrcFiles("Debug_Resources_RefuseSrcFiles", true);
 tDevVarBool gRenderResources("Debug_Stats_RenderResources", true);
+// Resources the load update visits between two reads of the steady clock.
+constexpr u32 cClockStride = 4;
 
 // The report levels of the depot's error-report variables; this system issues no text for
 // them.
@@ -62,7 +64,6 @@ bool fIsInMarkedFolder(const tFilePathPtr& path, char mark)
 
 tResourceDepot::tResourceDepot(tClock clock) : mClock(std::move(clock))
 {
-    mResources.reserve(32);
     mProviderObserver.mUser = this;
     mProviderObserver.mCallback = &tResourceDepot::fOnProviderAddedResource;
 }
@@ -131,9 +132,9 @@ tResourcePtr tResourceDepot::fQuery(const tResourceId& query)
         return {};
     }
     const tResourceId id = fApplyRedirects(query);
-    if (const auto found = mResources.find(id); found != mResources.end())
+    if (tResource* const* found = mResources.fFind(id))
     {
-        return found->second;
+        return *found;
     }
     for (tResourceProviderPtr& provider : mProviders)
     {
@@ -144,7 +145,7 @@ tResourcePtr tResourceDepot::fQuery(const tResourceId& query)
             {
                 return {};
             }
-            mResources.emplace(id, resource);
+            mResources.fInsert(id, resource);
             resource->fSetDepot(this);
             return resource;
         }
@@ -266,15 +267,15 @@ bool tResourceDepot::fDequeue(tResource& resource)
 void tResourceDepot::fRemove(tResource& resource)
 {
     resource.fSetDepot(nullptr);
-    if (tResource** found = mWithdrawn.fFind(&resource))
+    // Only a withdrawn resource stands in the withdrawn list: others skip searching it.
+    if (tResource** found = resource.fIsWithdrawn() ? mWithdrawn.fFind(&resource) : nullptr)
     {
         mWithdrawn.fErase(static_cast<u32>(found - mWithdrawn.fBegin()));
         return;
     }
-    const auto entry = mResources.find(resource.fId());
-    if (entry != mResources.end() && entry->second == &resource)
+    if (tResource* const* entry = mResources.fFind(resource.fId()); entry != nullptr && *entry == &resource)
     {
-        mResources.erase(entry);
+        mResources.fErase(resource.fId());
     }
 }
 
@@ -285,6 +286,7 @@ void tResourceDepot::fUpdateLoads()
     const u32 step = gMaxResourcePerPriority.mValue;
     bool timeUp = false;
     u32 finished = 0;
+    u32 sinceClockRead = 0;
     const u32 queueCount = mQueues[0].mResources.fCount() != 0 ? 1 : cQueueCount;
     for (u32 priority = 0; priority < queueCount && !timeUp; ++priority)
     {
@@ -317,7 +319,14 @@ void tResourceDepot::fUpdateLoads()
                 changed = true;
                 ++finished;
             }
-            timeUp = fNowMs() - start >= budget;
+            // The steady clock is read after every few resources (a read costs about as much as
+            // the update of a small file): the budget is kept within a few updates. An injected
+            // clock is read after each resource, as the budget's callers expect.
+            if (mClock || ++sinceClockRead == cClockStride)
+            {
+                sinceClockRead = 0;
+                timeUp = fNowMs() - start >= budget;
+            }
         }
         if (!changed && entries.fCount() == countBefore)
         {
@@ -405,7 +414,7 @@ tResourceId tResourceDepot::fApplyRedirects(const tResourceId& id) const
 
 void tResourceDepot::fGatherLoaded(Rtti::tClassId classId, tResourcePtrArray& out) const
 {
-    for (const auto& [id, resource] : mResources)
+    for (const auto& [id, resource] : mResources.fMap())
     {
         if (id.mClassId == classId && resource->fIsLoaded())
         {
@@ -515,15 +524,15 @@ void tResourceDepot::fNotifyDepotObservers()
 void tResourceDepot::fOnProviderAddedResource(void* user, const tResourceId& id)
 {
     auto& depot = *static_cast<tResourceDepot*>(user);
-    const auto found = depot.mResources.find(id);
-    if (found == depot.mResources.end())
+    tResource* const* found = depot.mResources.fFind(id);
+    if (found == nullptr)
     {
         return;
     }
-    tResource* resource = found->second;
+    tResource* resource = *found;
     resource->fSetWithdrawn();
     depot.mWithdrawn.fPushBack(resource);
-    depot.mResources.erase(found);
+    depot.mResources.fErase(id);
 }
 
 // ---- tResourceLoadList ----

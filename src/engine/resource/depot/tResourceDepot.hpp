@@ -10,6 +10,7 @@
 #include "engine/base/core/Types.hpp"
 #include "engine/base/files/tFileWriter.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/containers/tHashTable.hpp"
 #include "engine/resource/depot/tResource.hpp"
 #include "engine/resource/depot/tResourceProvider.hpp"
 
@@ -103,7 +104,7 @@ public:
     void fRemoveDepotObserver(tDepotObserver& observer) noexcept;
     void fNotifyDepotObservers();
 
-    u32 fResourceCount() const noexcept { return static_cast<u32>(mResources.size()); }
+    u32 fResourceCount() const noexcept { return mResources.fCount(); }
     u32 fWithdrawnCount() const noexcept { return mWithdrawn.fCount(); }
 
 private:
@@ -114,7 +115,8 @@ private:
     tGrowableArray<tResourceProviderPtr> mProviders;
     // From-path id to {from, to}: both sides in compiled form.
     std::unordered_map<u32, std::pair<tFilePathPtr, tFilePathPtr>> mRedirects;
-    std::unordered_map<tResourceId, tResource*, tResourceIdHash> mResources;
+    // Its nodes come from the global heap: the game makes and drops thousands of resources.
+    tHashTable<tResourceId, tResource*, tResourceIdHash> mResources{32};
     tGrowableArray<tResource*> mWithdrawn;
     tQueue mQueues[cQueueCount];
     f32 mBudgetMs = 1.0f;

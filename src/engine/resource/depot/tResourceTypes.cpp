@@ -3,6 +3,7 @@
 #include "engine/base/core/tNeverDestroyed.hpp"
 #include "engine/rtti/tDescribe.hpp"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,10 +91,32 @@ Rtti::tClassId fRowClassId(const tFileTypeRow& row) noexcept
     return row.mClassId != 0 ? row.mClassId : fRawFileClassId();
 }
 
-std::unordered_map<Rtti::tClassId, tResourceTypeRecord>& fRegistry()
+using tRegistry = std::unordered_map<Rtti::tClassId, tResourceTypeRecord>;
+
+// The registry and its address each on cache lines of their own, the address set at the first
+// use: every load and unload looks its type up, and a function's static and its guard may lie
+// on a line that another thread writes all the time (the handle table's counts, next to them
+// in memory).
+struct alignas(64) tRegistryAddress
 {
-    static tNeverDestroyed<std::unordered_map<Rtti::tClassId, tResourceTypeRecord>> registry;
-    return registry.fGet();
+    std::atomic<tRegistry*> mRegistry{nullptr};
+};
+constinit tRegistryAddress gRegistryAddress;
+
+struct alignas(64) tRegistryStorage
+{
+    tNeverDestroyed<tRegistry> mRegistry;
+};
+
+tRegistry& fRegistry()
+{
+    if (tRegistry* registry = gRegistryAddress.mRegistry.load(std::memory_order_acquire))
+    {
+        return *registry;
+    }
+    static tRegistryStorage storage;
+    gRegistryAddress.mRegistry.store(&storage.mRegistry.fGet(), std::memory_order_release);
+    return storage.mRegistry.fGet();
 }
 
 // The resource types of the engine's file classes, without hooks until their file code is
@@ -239,8 +262,9 @@ void fRegisterResourceType(Rtti::tClassId classId, const tResourceTypeRecord& re
 
 const tResourceTypeRecord* fFindResourceType(Rtti::tClassId classId) noexcept
 {
-    const auto found = fRegistry().find(classId);
-    return found != fRegistry().end() ? &found->second : nullptr;
+    tRegistry& registry = fRegistry();
+    const auto found = registry.find(classId);
+    return found != registry.end() ? &found->second : nullptr;
 }
 
 void fUnregisterResourceType(Rtti::tClassId classId) noexcept
