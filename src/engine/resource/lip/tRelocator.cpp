@@ -2,6 +2,7 @@
 
 #include "engine/base/files/tFilePathPtr.hpp"
 #include "engine/base/containers/tGrowableArray.hpp"
+#include "engine/base/containers/tHashTable.hpp"
 #include "engine/base/text/tStringPtr.hpp"
 #include "engine/resource/lip/lip.hpp"
 #include "engine/resource/lip/tConvexHull.hpp"
@@ -319,19 +320,16 @@ tPlan* tPlan::fMake(const tClassDescriptor& type, const tPlan* folded, u32 folde
     return plan;
 }
 
-// The plans this thread made, by descriptor address (open addressing, at most half full).
+// The plans this thread made, by descriptor address.
 class tPlans
 {
 public:
-    tPlans() noexcept = default;
+    tPlans() = default;
     ~tPlans()
     {
-        for (const tSlot& slot : mSlots)
+        for (const auto& [type, plan] : mByType.fMap())
         {
-            if (slot.mPlan != nullptr)
-            {
-                tPlan::fDelete(slot.mPlan);
-            }
+            tPlan::fDelete(plan);
         }
         for (tPlan* plan : mRetired)
         {
@@ -348,12 +346,8 @@ public:
         {
             return mLast;
         }
-        tSlot* slot = fFind(type);
-        if (slot == nullptr || slot->mPlan == nullptr || !slot->mPlan->fMadeFrom(type))
-        {
-            slot = fMake(type, slot);
-        }
-        mLast = slot != nullptr ? slot->mPlan : nullptr;
+        tPlan* const* found = mByType.fFind(&type);
+        mLast = found != nullptr && (*found)->fMadeFrom(type) ? *found : fMake(type);
         return mLast;
     }
     // The plan of the type a base or member is of, kept in its link; null when out of memory.
@@ -368,41 +362,11 @@ public:
     }
 
 private:
-    struct tSlot
+    // Plans the type, replacing a stale plan of it.
+    tPlan* fMake(const tClassDescriptor& type) noexcept
     {
-        const tClassDescriptor* mKey;
-        tPlan* mPlan;
-    };
-
-    static u32 fHome(const tClassDescriptor* type, u32 mask) noexcept
-    {
-        const u64 key = reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull;
-        return static_cast<u32>(key >> 40) & mask;
-    }
-    // The type's slot, or the empty slot where it would go; null while there are no slots.
-    tSlot* fFind(const tClassDescriptor& type) noexcept
-    {
-        if (mSlots.fCount() == 0)
-        {
-            return nullptr;
-        }
-        const u32 mask = mSlots.fCount() - 1;
-        for (u32 i = fHome(&type, mask);; i = (i + 1) & mask)
-        {
-            tSlot& slot = mSlots[i];
-            if (slot.mKey == nullptr || slot.mKey == &type)
-            {
-                return &slot;
-            }
-        }
-    }
-    // Plans the type in its slot (`found`, holding a stale plan or empty), growing the table
-    // first when a new slot would fill it past half.
-    tSlot* fMake(const tClassDescriptor& type, tSlot* found) noexcept
-    {
-        // A folded base's plan first: making it may grow the table. Only a plan without a
-        // folded base of its own is folded in, so that fMadeFrom sees every list it was made
-        // from.
+        // Only a plan without a folded base of its own is folded in, so that fMadeFrom sees
+        // every list it was made from.
         const tBaseDescriptor* foldedBase = fFoldedBase(type);
         const tPlan* folded = nullptr;
         if (foldedBase != nullptr)
@@ -416,22 +380,10 @@ private:
             {
                 folded = nullptr;
             }
-            found = fFind(type);
-        }
-        if (found == nullptr || found->mKey == nullptr)
-        {
-            if ((mCount + 1) * 2 > mSlots.fCount())
-            {
-                if (!fGrow())
-                {
-                    return nullptr;
-                }
-                found = fFind(type);
-            }
         }
         // A stale plan stays until the table goes: a walk's tasks and other plans' links may
         // still point to it.
-        if (found->mPlan != nullptr && !mRetired.fReserve(mRetired.fCount() + 1))
+        if (!mRetired.fReserve(mRetired.fCount() + 1))
         {
             return nullptr;
         }
@@ -440,48 +392,25 @@ private:
         {
             return nullptr;
         }
-        if (found->mKey == nullptr)
+        tPlan** slot = nullptr;
+        try
         {
-            ++mCount;
+            slot = mByType.fFindOrAdd(&type);
         }
-        else if (found->mPlan == mLast)
+        catch (const std::bad_alloc&)
         {
-            mLast = nullptr;
+            tPlan::fDelete(plan);
+            return nullptr;
         }
-        if (found->mPlan != nullptr)
+        if (*slot != nullptr)
         {
-            mRetired.fEmplaceBack(found->mPlan);
+            mRetired.fEmplaceBack(*slot);
         }
-        *found = {&type, plan};
-        return found;
-    }
-    bool fGrow() noexcept
-    {
-        tGrowableArray<tSlot> slots;
-        const u32 size = mSlots.fCount() == 0 ? 64 : mSlots.fCount() * 2;
-        slots.fSetCount(size, tSlot{nullptr, nullptr});
-        if (slots.fCount() != size)
-        {
-            return false;
-        }
-        for (const tSlot& slot : mSlots)
-        {
-            if (slot.mKey != nullptr)
-            {
-                u32 i = fHome(slot.mKey, size - 1);
-                while (slots[i].mKey != nullptr)
-                {
-                    i = (i + 1) & (size - 1);
-                }
-                slots[i] = slot;
-            }
-        }
-        mSlots.fSwap(slots);
-        return true;
+        *slot = plan;
+        return plan;
     }
 
-    tGrowableArray<tSlot> mSlots;
-    u32 mCount = 0;
+    tHashTable<const tClassDescriptor*, tPlan*> mByType;
     const tPlan* mLast = nullptr;
     tGrowableArray<tPlan*> mRetired;
 };
