@@ -305,6 +305,7 @@ protected:
         setServicesHostName(String(ServicesFake::get().host().c_str()));
         SystemSettings system;
         system.certificateAuthorityFile = HttpTestServers::get().authorityFile().c_str();
+        system.sessionRenewalFloorMs = m_sessionRenewalFloorMs;
         m_library = std::make_unique<LibraryScope>(
             LogLevel::Debug, !m_injectedClock,
             ApplicationSettings(kApplicationId, "", "{}", static_cast<int32_t>(9), "Full"), system);
@@ -526,6 +527,8 @@ protected:
 
     std::unique_ptr<LibraryScope> m_library;
     std::unique_ptr<Facade> m_facade;
+    // The start-up's renewal floor; a test's constructor may change it.
+    uint64_t m_sessionRenewalFloorMs = kDefaultSessionRenewalFloorMs;
 
 private:
     static const char*& localeText()
