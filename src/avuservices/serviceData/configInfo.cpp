@@ -148,17 +148,22 @@ void ConfigInfo::readSection(const JsonReader& member)
     else if (key == "featuresSwitches" && isArray)
         readFeatureSwitches(member);
     else if (key == "gatewayResources" && isArray)
-        readResources(member, gatewayResources);
+        downloadedGatewayResources += readResources(member, gatewayResources);
 }
 
-void ConfigInfo::readResources(const JsonReader& list, Map<String, ConfigInfoResource>& target)
+size_t ConfigInfo::readResources(const JsonReader& list, Map<String, ConfigInfoResource>& target)
 {
+    size_t stored = 0;
     for (const JsonReader& element : list.getItems())
     {
         ConfigInfoResource resource;
         if (resource.parseJson(element) && isSecureConfiguredAddress(resource.name, resource.url))
+        {
             target[resource.name] = resource;
+            ++stored;
+        }
     }
+    return stored;
 }
 
 void ConfigInfo::readLegacyUrls(const JsonReader& list)

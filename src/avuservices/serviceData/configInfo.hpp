@@ -53,10 +53,14 @@ public:
     int32_t keepAliveTimeoutMin = 0;
     int32_t ticketTTL = 10800000;
     Map<String, bool> featureSwitchStates;
+    // The gateway entries the answer stored (0: the defaults alone, with which no service of
+    // the application can be reached).
+    size_t downloadedGatewayResources = 0;
 
 private:
     void readSection(const JsonReader& member);
-    void readResources(const JsonReader& list, Map<String, ConfigInfoResource>& target);
+    // The number of entries stored.
+    size_t readResources(const JsonReader& list, Map<String, ConfigInfoResource>& target);
     void readLegacyUrls(const JsonReader& list);
     void readSandboxes(const JsonReader& list);
     void readOrviaServices(const JsonReader& list);

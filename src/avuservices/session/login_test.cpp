@@ -302,11 +302,23 @@ TEST_F(Login, AFailedConfigurationLogsTheSessionOut)
         const char* what;
         FakeReply reply;
         int32_t code;
+        const char* message; // null: not checked
     };
+    const char* const noGateway =
+        "The configuration names no gateway resources: the services cannot be reached.";
     const Case cases[] = {
-        {"server error", {500, errorAnswer(100, 500)}, 101},
-        {"empty configuration", {200, ""}, 6},
-        {"two root members", {200, R"({"configuration":{},"more":1})"}, 6},
+        {"server error", {500, errorAnswer(100, 500)}, 101, nullptr},
+        {"empty configuration", {200, ""}, 6, nullptr},
+        {"two root members", {200, R"({"configuration":{},"more":1})"}, 6, nullptr},
+        // Answers that would leave every service off and only the built-in addresses.
+        {"configuration not an object", {200, R"({"configuration":[]})"}, 6, noGateway},
+        {"configuration empty", {200, R"({"configuration":{}})"}, 6, noGateway},
+        {"no gateway resource readable",
+         {200,
+          R"({"configuration":{"gatewayResources":[{"name":"sessions","url":"https://h/s"},)"
+          R"({"name":"users","url":"http://h/u","version":2}],"featuresSwitches":[{"name":"Everything","value":true}]}})"},
+         6,
+         noGateway},
     };
     for (const Case& c : cases)
     {
@@ -318,6 +330,10 @@ TEST_F(Login, AFailedConfigurationLogsTheSessionOut)
             login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC));
         EXPECT_TRUE(result.hasFailed());
         EXPECT_EQ(result.getError().code, c.code) << text(result.getError().message);
+        if (c.message)
+        {
+            EXPECT_EQ(text(result.getError().message), c.message);
+        }
         EXPECT_FALSE(authentication().getSessionInfo());
         EXPECT_EQ(kindsOf(*m_listener), (std::vector<int32_t>{AuthenticationNotification::SessionStored,
                                                               AuthenticationNotification::SessionCleared}));
