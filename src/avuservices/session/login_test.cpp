@@ -278,6 +278,55 @@ TEST_F(Login, SessionAnswersThatFailLeaveNoSession)
     EXPECT_TRUE(m_library->lines().contains("\"ticket\":\"***\""));
 }
 
+// A sessions answer is read only when its headers allow JSON: an absent header says nothing, a
+// JSON media type passes with any letter case and a UTF-8 charset, and a coded body (the library
+// asks for no coding) is refused like any other type.
+TEST_F(Login, AnAnswerIsReadOnlyWhenItsHeadersAllowJson)
+{
+    struct Case
+    {
+        const char* header;
+        const char* value;
+        const char* refusal; // null: the session is read
+    };
+    const Case cases[] = {
+        {"Content-Type", "application/json", nullptr},
+        {"Content-Type", "Application/JSON; charset=UTF-8", nullptr},
+        {"Content-Type", "application/json;charset=\"utf-8\"", nullptr},
+        {"Content-Type", "application/vnd.avu.session+json", nullptr},
+        {"Content-Encoding", "identity", nullptr},
+        {"Content-Type", "text/html", "The answer's Content-Type 'text/html' is not JSON."},
+        {"Content-Type", "text/plain; charset=utf-8",
+         "The answer's Content-Type 'text/plain; charset=utf-8' is not JSON."},
+        {"Content-Type", "application/jsonp", "The answer's Content-Type 'application/jsonp' is not JSON."},
+        {"Content-Type", "application/json; charset=iso-8859-1",
+         "The answer's Content-Type 'application/json; charset=iso-8859-1' is not JSON."},
+        {"Content-Type", "", "The answer's Content-Type '' is not JSON."},
+        {"Content-Encoding", "gzip", "The answer's Content-Encoding 'gzip' was not asked for."},
+        {"Content-Encoding", "br", "The answer's Content-Encoding 'br' was not asked for."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.header) + ": " + c.value);
+        ServicesFake::get().reset();
+        answerLogin(sessionAnswer(kSessionTicket));
+        ServicesFake::get().setReply(
+            "POST", kSessionsPath,
+            FakeReply(200, sessionAnswer(kSessionTicket)).withHeader(c.header, c.value));
+        const AsyncResult<int32_t> result =
+            login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC));
+        if (!c.refusal)
+        {
+            EXPECT_TRUE(result.hasSucceeded()) << text(result.getError().message);
+            authentication().clearSessionInfo();
+            kindsOf(*m_listener);
+            continue;
+        }
+        expectFailedSessionLogin(result, 6);
+        EXPECT_EQ(text(result.getError().message), c.refusal);
+    }
+}
+
 TEST_F(Login, AStalledAnswerTimesOutAndAnAnswerPastTheCapIsRefused)
 {
     const uint64_t timeoutMs = 1000;
