@@ -117,4 +117,18 @@ bool ProfilesLookupHelper::parse(const String& body, List<MemberTable>& tables, 
     return true;
 }
 
+bool ProfilesLookupHelper::answersLookup(const List<String>& askedIds, const String& returnedId,
+                                         LogCategory category)
+{
+    if (!returnedId.isEmpty())
+        for (const String& asked : askedIds)
+            if (asked.compare(returnedId) == 0)
+                return true;
+    // The id is the service's text: only its start goes into the log.
+    AVU_LOG_AT(LogLevel::Warning, category, __FILE__, __LINE__,
+               "The look-up answered a profile for '" << returnedId.left(64)
+                                                      << "', which it did not ask for: it is left out.");
+    return false;
+}
+
 } // namespace avuservices

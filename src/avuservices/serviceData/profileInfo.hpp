@@ -3,6 +3,7 @@
 // A profile: one identity of a player on one platform, owned by a user (the player's account),
 // as the profile and user services list it; and the reader of a profile look-up answer.
 
+#include "avuservices/log/logTypes.hpp"
 #include "avuservices/log/string.hpp"
 #include "avuservices/log/stringStream.hpp"
 #include "avuservices/memory/containers.hpp"
@@ -49,6 +50,11 @@ public:
     // whose value is an array; each object element becomes a member table, any other element is
     // logged and skipped. False, with the reason and the (masked) body in `errors`, otherwise.
     static bool parse(const String& body, List<MemberTable>& tables, StringStream& errors);
+
+    // True when a record filed under `returnedId` answers the look-up of `askedIds`: the id is one
+    // of them (ASCII letter case aside). An empty id (one the service gave in no valid form)
+    // answers nothing; otherwise the record's id is logged at Warning in `category`.
+    static bool answersLookup(const List<String>& askedIds, const String& returnedId, LogCategory category);
 };
 
 } // namespace avuservices

@@ -129,13 +129,15 @@ TEST_F(UserInformation, UsersAreAskedFiftyAtATimeOneBatchAfterTheOther)
     ServicesFake::get().reset();
     List<String> ids;
     std::vector<std::string> paths(3, "/v2/profiles?userId=");
-    for (int n = 0; n < 120; ++n)
+    // The first user is asked twice: again at the end of the last batch.
+    for (int n = 0; n < 121; ++n)
     {
-        ids.push_back(userIdNumber(n).c_str());
+        const std::string id = userIdNumber(n % 120);
+        ids.push_back(id.c_str());
         std::string& path = paths[static_cast<size_t>(n / 50)];
-        path += (n % 50 ? "," : "") + userIdNumber(n);
+        path += (n % 50 ? "," : "") + id;
     }
-    // Each batch answers for its first user; the last one also for a user of the first batch.
+    // Each batch answers for its first user; the last one also for the first user again.
     for (size_t batch = 0; batch < 3; ++batch)
     {
         std::string answer =
@@ -177,6 +179,28 @@ TEST_F(UserInformation, UsersAreAskedFiftyAtATimeOneBatchAfterTheOther)
     EXPECT_TRUE(m_library->lines().contains("RequestUserInfoFromUserIds failed for the following reason: '"));
     const AsyncResult<UserInfosById> none = waited(users().requestUserInfo(List<String>()));
     EXPECT_EQ(none.getError().code, 2563);
+}
+
+// Profiles of users the batch did not ask for, or whose user id is no GUID text (a number here),
+// are no answer to it and are left out.
+TEST_F(UserInformation, ProfilesOfUsersNotAskedForAreLeftOut)
+{
+    ASSERT_TRUE(logIn(sessionAnswer(kSessionTicket)));
+    ServicesFake::get().reset();
+    const std::string asked = userIdNumber(1);
+    const std::string numeric =
+        std::string(R"({"profileId":"7b7b7b7b-1111-2222-3333-444444444444",)") +
+        R"("userId":12345,"platformType":"orvia","idOnPlatform":"i","nameOnPlatform":"n"})";
+    ServicesFake::get().setReply("GET", "/v2/profiles?userId=" + asked,
+                                 {200, R"({"profiles":[)" + profileOf(userIdNumber(2), "orvia") + "," +
+                                           numeric + "," + profileOf(asked, "orvia") + "]}"});
+    const AsyncResult<UserInfosById> found =
+        waited(users().requestUserInfo(testing::textList({asked.c_str()})));
+    ASSERT_TRUE(found.hasSucceeded()) << text(found.getError().message);
+    ASSERT_EQ(found.getResult().size(), 1u);
+    EXPECT_EQ(text(found.getResult().begin()->first), asked);
+    EXPECT_EQ(found.getResult().begin()->second.profiles.size(), 1u);
+    EXPECT_EQ(m_library->lines().countContaining("which it did not ask for: it is left out."), 2u);
 }
 
 TEST_F(UserInformation, IssuesTheLibraryDoesNotRepairEndTheRepairAtOnce)
