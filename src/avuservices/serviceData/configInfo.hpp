@@ -39,7 +39,8 @@ public:
     // Adds what a configuration answer holds: entries it names replace those of the same key
     // (defaults included). False only when the root is not an object with exactly one member;
     // problems inside the sections are logged and skipped. An address whose scheme is not https
-    // (wss for "websocket/server") is refused with an Error and not stored.
+    // (wss for "websocket/server") is refused with an Error and not stored, and so is a name or a
+    // value longer than its kind can need (fieldLimits.hpp).
     bool parseJson(const JsonReader& root);
 
     Map<String, String> platformConfig;

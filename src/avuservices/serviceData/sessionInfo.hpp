@@ -59,8 +59,9 @@ public:
     // Fills the record from a sessions answer (a JSON object) and sets the local expiry from the
     // answer's "serverTime" and "expiration" (3 hours when they cannot say). False when a
     // mandatory member is missing (a non-empty ticket, profileId, hasAcceptedLegalOptins, spaceId
-    // or productId, environment, expiration) or when "profileId", "userId" (when not empty) or
-    // "spaceId" is not a GUID: such a record must not be used. `applicationEnvironment` is the environment the
+    // or productId, environment, expiration), when "profileId", "userId" (when not empty) or
+    // "spaceId" is not a GUID, or when a text member it reads is longer than its kind can need
+    // (fieldLimits.hpp): such a record must not be used. `applicationEnvironment` is the environment the
     // application started the library with (automatic-cn maps names to their -cn twins).
     bool parseJson(const JsonReader& root, int32_t applicationEnvironment);
     // Logs the missing mandatory members with the (masked) answer; true when none is missing.

@@ -260,6 +260,15 @@ TEST_F(Login, SessionAnswersThatFailLeaveNoSession)
         {"unknown server code", {400, errorAnswer(6, 400)}, 256, nullptr},
         {"connection cut mid-body", {200, full, "cut"}, 83, nullptr},
         {"announced past the cap", {200, full, "oversized", 0, 5, int64_t{1} << 40}, 83, nullptr},
+        // Past what a ticket can need: refused as it is read, before any request carries it.
+        {"a ticket of 4 MiB",
+         {200, sessionAnswer(std::string(4 << 20, 'T') + kSessionTicket)},
+         6,
+         "Failed to parse profile/sessions response."},
+        {"a name of 1 MiB",
+         {200, withMember("nameOnPlatform", ("\"" + std::string(1 << 20, 'N') + "\"").c_str())},
+         6,
+         "Failed to parse profile/sessions response."},
     };
     for (const Case& c : cases)
     {
@@ -276,6 +285,9 @@ TEST_F(Login, SessionAnswersThatFailLeaveNoSession)
         }
     }
     EXPECT_TRUE(m_library->lines().contains("\"ticket\":\"***\""));
+    // Huge answers leave no huge log line.
+    for (const std::string& line : m_library->lines().get())
+        EXPECT_LT(line.size(), 64u * 1024) << line.substr(0, 200);
 }
 
 // A sessions answer is read only when its headers allow JSON: an absent header says nothing, a
