@@ -339,6 +339,34 @@ TEST_F(Login, AnAnswerIsReadOnlyWhenItsHeadersAllowJson)
     }
 }
 
+// The session request may be redirected within the services' origin, never away from it: the
+// login then fails with a message naming both origins, and the other origin (the same server as
+// "localhost") gets no request.
+TEST_F(Login, ARedirectAwayFromTheServicesFailsTheLogin)
+{
+    const std::string services = testing::HttpTestServers::get().url("");
+    const std::string other = testing::HttpTestServers::get().otherOriginUrl("");
+    answerLogin(sessionAnswer(kSessionTicket));
+    ServicesFake::get().setReply("POST", kSessionsPath,
+                                 FakeReply(307).withHeader("Location", other + "/fake" + kSessionsPath));
+    const AsyncResult<int32_t> refused =
+        login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC));
+    expectFailedSessionLogin(refused, 83);
+    EXPECT_EQ(text(refused.getError().message), "The answer redirects the request from " + services + " to " +
+                                                    other + ", another origin: the redirect is refused.");
+    EXPECT_EQ(ServicesFake::get().records("POST", kSessionsPath).size(), 1u);
+
+    ServicesFake::get().reset();
+    answerLogin(sessionAnswer(kSessionTicket));
+    ServicesFake::get().setReply("POST", kSessionsPath, FakeReply(307).withHeader("Location", "/fake/moved"));
+    ServicesFake::get().setReply("POST", "/moved", {200, sessionAnswer(kSessionTicket)});
+    const AsyncResult<int32_t> moved = login(PlayerCredentials(kTicket.c_str(), PlayerCredentials::OrviaPC));
+    EXPECT_TRUE(moved.hasSucceeded()) << text(moved.getError().message);
+    const std::vector<FakeRequest> followed = ServicesFake::get().records("POST", "/moved");
+    ASSERT_EQ(followed.size(), 1u);
+    EXPECT_EQ(followed[0].header("Authorization"), "orviapc_v1 t=" + kTicket);
+}
+
 TEST_F(Login, AStalledAnswerTimesOutAndAnAnswerPastTheCapIsRefused)
 {
     const uint64_t timeoutMs = 1000;
