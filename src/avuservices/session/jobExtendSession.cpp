@@ -107,7 +107,20 @@ void JobExtendSession::reportOutcome()
         SessionInfo* renewed = AVU_NEW SessionInfo();
         renewed->credentials = stored->getPlayerCredentials();
         const SmartPointer<SessionInfo> held(renewed);
-        if (renewed->parseJson(reader, m_facade.getApplicationFacts().environment))
+        const bool parsed = renewed->parseJson(reader, m_facade.getApplicationFacts().environment);
+        // A renewal answers for the player whose session it renews: a session of another
+        // profile, or of another user than the account the session has, is no answer to it and
+        // is not stored.
+        const bool samePlayer = renewed->profileId.compare(stored->profileId) == 0 &&
+                                (stored->userId.isEmpty() || renewed->userId.compare(stored->userId) == 0);
+        if (parsed && !samePlayer)
+        {
+            AVU_LOG(Error, Authentication,
+                    "The session renewal answered a session of another player (profile "
+                        << renewed->profileId << ", user " << renewed->userId << "): it is not stored.");
+            authentication->updateSessionInfo(nullptr);
+        }
+        else if (parsed)
         {
             renewed->initializeUser = stored->initializeUser;
             // The new ticket goes out with the next request of any service.

@@ -4,9 +4,10 @@
 // stored session, repeated every 8/10 of the remaining time the renewal started with (the first
 // time 10 ms later), but never more often than the start-up's renewal floor, so that a server
 // handing out sessions of a second cannot make the library ask again and again. A failed answer
-// keeps the old session and ends the renewal; an unreadable one keeps it and tries again, each
-// such cycle in a row waiting twice as long as the one before, up to an hour (a period longer
-// than that is never shortened), until an answer is read again.
+// keeps the old session and ends the renewal; an unreadable one, or one of another profile or
+// user than the stored session's, keeps it and tries again, each such cycle in a row waiting
+// twice as long as the one before, up to an hour (a period longer than that is never
+// shortened), until an answer is read again.
 
 #include "avuservices/http/httpResponse.hpp"
 #include "avuservices/http/jobSequence.hpp"

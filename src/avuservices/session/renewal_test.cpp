@@ -20,6 +20,7 @@ namespace
 
 using testing::FakeReply;
 using testing::FakeRequest;
+using testing::jsonQuote;
 using testing::ServicesFake;
 using testing::text;
 
@@ -73,6 +74,8 @@ protected:
             AVU_NEW SessionInfo(PlayerCredentials(ticketNumber(0).c_str(), PlayerCredentials::OrviaPC));
         session->sessionId = kSessionId;
         session->ticket = ticketNumber(1).c_str();
+        session->profileId = kProfileId;
+        session->userId = kUserId;
         session->spaceId = kSpaceId;
         session->localExpiryMs = ClockSteady::getTimeMs() + validityMs;
         authentication().setSessionInfo(session);
@@ -322,6 +325,35 @@ TEST_F(Renewal, UnreadableAnswersInARowBackOffUntilOneIsRead)
     advanceMs(1);
     EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
     EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(3));
+}
+
+// A renewal answer for another profile or user is no answer to this session's renewal: the
+// stored session stays (kind 4) and the next cycle asks again.
+TEST_F(Renewal, ASessionOfAnotherPlayerIsNotStored)
+{
+    const std::string otherProfile = "7b7b7b7b-9999-2222-3333-444444444444";
+    const std::string otherUser = "9c9c9c9c-9999-2222-3333-444444444444";
+    ServicesFake::get().setReplies(
+        "PUT", kSessionsPath,
+        {{200, sessionAnswerWith(ticketNumber(2), "profileId", jsonQuote(otherProfile))},
+         {200, sessionAnswerWith(ticketNumber(3), "userId", jsonQuote(otherUser))},
+         renewedAnswer(4)});
+    signIn(kThreeHoursMs);
+    const uint64_t start = ClockSteady::getTimeMs();
+    authentication().startSessionExtension();
+    advanceTo(start + kPeriodMs + 10);
+    for (int cycle = 0; cycle < 2; ++cycle)
+    {
+        const auto [kind, at] = nextNotification();
+        EXPECT_EQ(kind, AuthenticationNotification::ExtensionFailed) << cycle;
+        EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(1));
+        EXPECT_EQ(text(authentication().getSessionInfo()->profileId), kProfileId);
+        advanceTo(at + kPeriodMs);
+    }
+    EXPECT_EQ(nextNotification().first, AuthenticationNotification::SessionExtended);
+    EXPECT_EQ(text(authentication().getSessionInfo()->ticket), ticketNumber(4));
+    EXPECT_TRUE(m_library->lines().contains(
+        "The session renewal answered a session of another player (profile " + otherProfile));
 }
 
 // The floor is a start-up setting.

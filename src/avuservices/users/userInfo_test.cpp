@@ -44,9 +44,10 @@ std::string profileOf(const std::string& userId, const std::string& platform)
 }
 
 std::string ownAnswer(const std::string& profiles, const std::string& extra = "",
-                      const std::string& commOptIn = "true")
+                      const std::string& commOptIn = "true",
+                      const std::string& userId = testing::ServicesFakeTest::kUserId)
 {
-    return std::string(R"({"userId":)") + jsonQuote(testing::ServicesFakeTest::kUserId) +
+    return std::string(R"({"userId":)") + jsonQuote(userId) +
            R"(,"email":"p@example.test","communicationOptIn":)" + commOptIn +
            R"(,"communicationThirdPartyOptIn":false,"profiles":)" + profiles + extra + "}";
 }
@@ -86,27 +87,34 @@ protected:
 TEST_F(UserInformation, OwnAccountIsReadAndHeldToItsRequiredMembers)
 {
     ASSERT_TRUE(logIn(sessionAnswer(kSessionTicket)));
+    const char* const invalid = "Invalid Json returned by server";
+    const char* const otherAccount = "The account answered is not the player's.";
+    const std::string profiles = "[" + profileOf(kUserId, "orvia") + "]";
     struct Case
     {
         const char* name;
         std::string answer;
         int32_t code;
+        const char* message; // null: not checked
     };
     const Case cases[] = {
-        {"complete", ownAnswer("[" + profileOf(kUserId, "orvia") + "]", R"(,"gender":"M")"), 0},
-        {"no profile", ownAnswer("[]"), 6},
-        {"a number for an opt-in", ownAnswer("[" + profileOf(kUserId, "orvia") + "]", "", "1"), 6},
-        {"an array", "[]", 6},
-        {"not JSON", "user", 6},
+        {"complete", ownAnswer(profiles, R"(,"gender":"M")"), 0, nullptr},
+        {"no profile", ownAnswer("[]"), 6, invalid},
+        {"a number for an opt-in", ownAnswer(profiles, "", "1"), 6, invalid},
+        {"an array", "[]", 6, invalid},
+        {"not JSON", "user", 6, invalid},
+        // The account of another user, or of none, is no answer to the player's request.
+        {"another user's account", ownAnswer(profiles, "", "true", userIdNumber(7)), 6, otherAccount},
+        {"a user id that is no GUID", ownAnswer(profiles, "", "true", "12345"), 6, otherAccount},
     };
     for (const Case& c : cases)
     {
         ServicesFake::get().setReply("GET", ownPath(), {200, c.answer});
         const AsyncResult<UserInfoOwn> own = waited(users().requestUserInfo());
         EXPECT_EQ(own.getError().code, c.code) << c.name;
-        if (c.code == 6)
+        if (c.message)
         {
-            EXPECT_EQ(text(own.getError().message), "Invalid Json returned by server") << c.name;
+            EXPECT_EQ(text(own.getError().message), c.message) << c.name;
         }
     }
     const AsyncResult<UserInfoOwn> own = waited(users().requestUserInfo());
