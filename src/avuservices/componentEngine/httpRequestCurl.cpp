@@ -306,20 +306,19 @@ size_t HttpRequestCurl::headerCallback(char* buffer, size_t size, size_t count, 
     // it anywhere.
     long status = 0;
     request->m_curlImpl->easyGetInfo(request->m_easyHandle, CURLINFO_RESPONSE_CODE, &status);
-    String location;
-    if (readRedirectLocation(static_cast<int32_t>(status), buffer, n - 2, location))
+    const auto current = [request]
     {
-        char* current = nullptr;
-        request->m_curlImpl->easyGetInfo(request->m_easyHandle, CURLINFO_EFFECTIVE_URL, &current);
-        const String origin = request->getContext()->getRequest().url.toString();
-        String target;
-        if (!redirectKeepsOrigin(origin, String(current ? current : ""), location, target))
-        {
-            request->m_redirectRefusal = makeRedirectRefusal(origin, target);
-            request->m_redirectRefused = true;
-            AVU_LOG(Error, Http, request->getContext()->getLogPrefix() << request->m_redirectRefusal.message);
-            return 0;
-        }
+        char* url = nullptr;
+        request->m_curlImpl->easyGetInfo(request->m_easyHandle, CURLINFO_EFFECTIVE_URL, &url);
+        return String(url ? url : "");
+    };
+    if (isRefusedRedirect(static_cast<int32_t>(status), buffer, n - 2,
+                          request->getContext()->getRequest().url.toString(), current,
+                          request->m_redirectRefusal))
+    {
+        request->m_redirectRefused = true;
+        AVU_LOG(Error, Http, request->getContext()->getLogPrefix() << request->m_redirectRefusal.message);
+        return 0;
     }
     // A status line opens a new answer (after "100 Continue" or a redirect): only the headers of
     // the last answer are kept.

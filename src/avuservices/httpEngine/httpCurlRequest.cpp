@@ -232,19 +232,18 @@ size_t HttpCurlRequest::headerCallback(char* buffer, size_t size, size_t count, 
         return n;
     // A redirect may only lead within the origin the request was made for; libcurl would follow
     // it anywhere.
-    String location;
-    if (readRedirectLocation(request->getResponseCode(), buffer, n - 2, location))
+    const auto current = [request]
     {
-        char* current = nullptr;
-        curl_easy_getinfo(request->m_pRequest, CURLINFO_EFFECTIVE_URL, &current);
-        String target;
-        if (!redirectKeepsOrigin(request->m_originUrl, String(current ? current : ""), location, target))
-        {
-            request->m_redirectRefusal = makeRedirectRefusal(request->m_originUrl, target);
-            request->m_redirectRefused = true;
-            AVU_LOG(Error, HttpInternal, request->m_redirectRefusal.message);
-            return 0;
-        }
+        char* url = nullptr;
+        curl_easy_getinfo(request->m_pRequest, CURLINFO_EFFECTIVE_URL, &url);
+        return String(url ? url : "");
+    };
+    if (isRefusedRedirect(request->getResponseCode(), buffer, n - 2, request->m_originUrl, current,
+                          request->m_redirectRefusal))
+    {
+        request->m_redirectRefused = true;
+        AVU_LOG(Error, HttpInternal, request->m_redirectRefusal.message);
+        return 0;
     }
     // Only the name is compared, without regard to ASCII letter case; the value's bytes, whatever
     // they are, pass through as received.

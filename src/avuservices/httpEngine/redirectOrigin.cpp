@@ -71,15 +71,8 @@ bool redirectKeepsOrigin(const String& origin, const String& current, const Stri
     return from == to;
 }
 
-ErrorDetails makeRedirectRefusal(const String& origin, const String& target)
-{
-    ParsedUrl first;
-    const std::string from = first.set(origin) ? first.origin() : std::string("?");
-    return ErrorDetails(83, String("The answer redirects the request from ") + String(from.c_str()) + " to " +
-                                target + ", another origin: the redirect is refused.");
-}
-
-bool readRedirectLocation(int32_t status, const char* line, size_t length, String& location)
+bool isRefusedRedirect(int32_t status, const char* line, size_t length, const String& origin,
+                       const std::function<String()>& current, ErrorDetails& refusal)
 {
     if (status < 300 || status > 399 || status == 304)
         return false;
@@ -94,8 +87,16 @@ bool readRedirectLocation(int32_t status, const char* line, size_t length, Strin
     while (end > begin && isBlank(end[-1]))
         --end;
     // An empty location is no redirect libcurl would follow.
-    location = String(begin, static_cast<size_t>(end - begin));
-    return !location.isEmpty();
+    if (begin == end)
+        return false;
+    String target;
+    if (redirectKeepsOrigin(origin, current(), String(begin, static_cast<size_t>(end - begin)), target))
+        return false;
+    ParsedUrl first;
+    const std::string from = first.set(origin) ? first.origin() : std::string("?");
+    refusal = ErrorDetails(83, String("The answer redirects the request from ") + String(from.c_str()) +
+                                   " to " + target + ", another origin: the redirect is refused.");
+    return true;
 }
 
 } // namespace avuservices

@@ -7,6 +7,7 @@
 #include "avuservices/tasks/asyncResult.hpp"
 
 #include <cstdint>
+#include <functional>
 
 namespace avuservices
 {
@@ -19,13 +20,12 @@ namespace avuservices
 // read as an address (which is refused too).
 bool redirectKeepsOrigin(const String& origin, const String& current, const String& location, String& target);
 
-// The error of a refused redirect (code 83): "The answer redirects the request from <origin of
-// `origin`> to <target>, another origin: the redirect is refused."
-ErrorDetails makeRedirectRefusal(const String& origin, const String& target);
-
-// Of a response's status and header line, the redirect's location: true when the status is one
-// libcurl follows (3xx but 304) and the line is a "Location" header (name without regard to
-// letter case) with a value, trimmed in `location`.
-bool readRedirectLocation(int32_t status, const char* line, size_t length, String& location);
+// The header callbacks' check of one received line: true, with `refusal` (code 83, "The answer
+// redirects the request from <origin> to <target>, another origin: the redirect is refused."),
+// when `status` is one libcurl follows (3xx but 304), the line is its "Location" header (name
+// without regard to letter case) and the location leads off the origin of `origin`. `current`
+// gives the address that answered; it is asked only for such a line.
+bool isRefusedRedirect(int32_t status, const char* line, size_t length, const String& origin,
+                       const std::function<String()>& current, ErrorDetails& refusal);
 
 } // namespace avuservices
