@@ -74,6 +74,14 @@ public:
     SmartPointer<const PlayerCredentials> getPlayerCredentials() const;
     bool hasValidSessionId() const { return Guid::isValidText(sessionId, false); }
     bool hasValidUserId() const { return Guid::isValidText(userId, false); }
+    // True when this record, answered to a request of the player of `stored`, is that player's:
+    // the same profile and, when `stored` has an account, the same user (ids compared without
+    // regard to letter case).
+    bool isSamePlayerAs(const SessionInfo& stored) const
+    {
+        return profileId.compare(stored.profileId) == 0 &&
+               (stored.userId.isEmpty() || userId.compare(stored.userId) == 0);
+    }
     bool getInitializeUser() const noexcept { return initializeUser; }
     const String& getNameOnPlatform() const noexcept { return nameOnPlatform; }
     // The older name of nameOnPlatform (logged as deprecated).

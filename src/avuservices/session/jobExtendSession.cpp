@@ -108,12 +108,9 @@ void JobExtendSession::reportOutcome()
         renewed->credentials = stored->getPlayerCredentials();
         const SmartPointer<SessionInfo> held(renewed);
         const bool parsed = renewed->parseJson(reader, m_facade.getApplicationFacts().environment);
-        // A renewal answers for the player whose session it renews: a session of another
-        // profile, or of another user than the account the session has, is no answer to it and
-        // is not stored.
-        const bool samePlayer = renewed->profileId.compare(stored->profileId) == 0 &&
-                                (stored->userId.isEmpty() || renewed->userId.compare(stored->userId) == 0);
-        if (parsed && !samePlayer)
+        // A renewal answers for the player whose session it renews: a session of another player
+        // is no answer to it and is not stored.
+        if (parsed && !renewed->isSamePlayerAs(*stored))
         {
             AVU_LOG(Error, Authentication,
                     "The session renewal answered a session of another player (profile "
