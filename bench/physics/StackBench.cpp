@@ -488,6 +488,8 @@ struct tOutcome
     f32 mStackShift = -1.f;
     u32 mRayMismatches = 0;
     f32 mRayWorstError = -1.f;
+    // The box whose height is taken, or -1.
+    s32 mTopIndex = -1;
 };
 
 tOutcome gBoxes[cEngines];
@@ -557,34 +559,45 @@ f32 fDeepest(const tScene& scene, const std::vector<tMat3f>& poses)
     return deepest;
 }
 
+// Steps the scene's world, timing the steps alone, and takes the moving boxes and the deepest
+// overlap at 10 s and 30 s; returns the seconds a step took.
+f64 fRunScene(tBenchWorld& world, const tScene& scene, u32 steps, tOutcome& outcome)
+{
+    const u32 count = static_cast<u32>(scene.mDynamic.size());
+    f64 seconds = 0.0;
+    std::vector<tMat3f> before;
+    for (u32 step = 1; step <= steps; ++step)
+    {
+        const bool measured = step == 300 || step == 900;
+        if (measured)
+        {
+            before = fPoses(world, count);
+        }
+        const tClock::time_point start = tClock::now();
+        world.fStep();
+        seconds += std::chrono::duration<f64>(tClock::now() - start).count();
+        if (measured)
+        {
+            const std::vector<tMat3f> after = fPoses(world, count);
+            (step == 300 ? outcome.mMoving10 : outcome.mMoving30) = fMovingCount(before, after);
+            (step == 300 ? outcome.mDeepest10 : outcome.mDeepest30) = fDeepest(scene, after);
+        }
+        if (step == 300 && outcome.mTopIndex >= 0)
+        {
+            outcome.mTop10 = world.fPose(static_cast<u32>(outcome.mTopIndex)).fTranslation().y;
+        }
+    }
+    return seconds / steps;
+}
+
 void fBoxes(benchmark::State& state)
 {
     const u32 engine = static_cast<u32>(state.range(0));
     const tScene scene = fBoxesScene();
-    const u32 count = static_cast<u32>(scene.mDynamic.size());
     for (auto _ : state)
     {
         std::unique_ptr<tBenchWorld> world = fMakeWorld(engine, scene);
-        tOutcome& outcome = gBoxes[engine];
-        f64 seconds = 0.0;
-        std::vector<tMat3f> before;
-        for (u32 step = 1; step <= 900; ++step)
-        {
-            if (step == 300 || step == 900)
-            {
-                before = fPoses(*world, count);
-            }
-            const tClock::time_point start = tClock::now();
-            world->fStep();
-            seconds += std::chrono::duration<f64>(tClock::now() - start).count();
-            if (step == 300 || step == 900)
-            {
-                const std::vector<tMat3f> after = fPoses(*world, count);
-                (step == 300 ? outcome.mMoving10 : outcome.mMoving30) = fMovingCount(before, after);
-                (step == 300 ? outcome.mDeepest10 : outcome.mDeepest30) = fDeepest(scene, after);
-            }
-        }
-        state.SetIterationTime(seconds / 900.0);
+        state.SetIterationTime(fRunScene(*world, scene, 900, gBoxes[engine]));
     }
 }
 
@@ -593,36 +606,14 @@ void fPyramid(benchmark::State& state)
     const u32 engine = static_cast<u32>(state.range(0));
     const tScene scene = fPyramidScene();
     const u32 count = static_cast<u32>(scene.mDynamic.size());
-    const u32 top = count - cColumn - 1;
     for (auto _ : state)
     {
         std::unique_ptr<tBenchWorld> world = fMakeWorld(engine, scene);
         tOutcome& outcome = gPyramid[engine];
-        f64 seconds = 0.0;
-        std::vector<tMat3f> before;
-        for (u32 step = 1; step <= 1800; ++step)
-        {
-            if (step == 300 || step == 900)
-            {
-                before = fPoses(*world, count);
-            }
-            const tClock::time_point start = tClock::now();
-            world->fStep();
-            seconds += std::chrono::duration<f64>(tClock::now() - start).count();
-            if (step == 300 || step == 900)
-            {
-                const std::vector<tMat3f> after = fPoses(*world, count);
-                (step == 300 ? outcome.mMoving10 : outcome.mMoving30) = fMovingCount(before, after);
-                (step == 300 ? outcome.mDeepest10 : outcome.mDeepest30) = fDeepest(scene, after);
-            }
-            if (step == 300)
-            {
-                outcome.mTop10 = world->fPose(top).fTranslation().y;
-            }
-        }
-        outcome.mTop60 = world->fPose(top).fTranslation().y;
+        outcome.mTopIndex = static_cast<s32>(count - cColumn - 1);
+        state.SetIterationTime(fRunScene(*world, scene, 1800, outcome));
+        outcome.mTop60 = world->fPose(static_cast<u32>(outcome.mTopIndex)).fTranslation().y;
         outcome.mColumnTop60 = world->fPose(count - 1).fTranslation().y;
-        state.SetIterationTime(seconds / 1800.0);
     }
 }
 
