@@ -40,6 +40,8 @@ bool ProfileInfo::parseJson(const JsonReader& object)
             if (key != known.key || !member.isTypeString())
                 continue;
             const String value = member.getValueString();
+            // Too long for its kind: logged here and counted as missing.
+            used = true;
             if (!fitsField(value, FieldKind::Name, key, LogCategory::Profile))
                 break;
             this->*known.field = !known.guid || Guid::isValidText(value, true) ? value : String();

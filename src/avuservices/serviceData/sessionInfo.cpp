@@ -105,7 +105,7 @@ bool SessionInfo::parseJson(const JsonReader& root, int32_t applicationEnvironme
         const String key = member.getName();
         const bool isText = member.isTypeString();
         const bool isFlag = member.isTypeBool();
-        // A text past what its kind can need refuses the whole session (no part of it is kept).
+        // A text past what its kind can need refuses the whole record: the caller drops it.
         FieldKind kind;
         if (isText && sessionFieldKind(key, kind) &&
             !fitsField(member.getValueString(), kind, key, LogCategory::Authentication))
