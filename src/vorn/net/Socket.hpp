@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vorn/base/Types.hpp"
+#include "vorn/platform/Sockets.hpp"
 
 namespace Vorn
 {
@@ -39,12 +40,11 @@ public:
 
 protected:
     // Opens a descriptor of the kind (closing one held before).
-    bool OpenKind(int kind) noexcept;
-    bool Failed() noexcept;
-    S32 Count(long result) noexcept;
+    bool OpenKind(Platform::SocketKind kind) noexcept;
+
+    int mLastSystemError = 0;
 
 private:
-    int mLastSystemError = 0;
     uintptr_t mUserValue = 0;
     bool mClosed = true;
     int mHandle = -1;

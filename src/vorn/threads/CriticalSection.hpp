@@ -1,8 +1,7 @@
 #pragma once
 
 #include "vorn/base/Types.hpp"
-
-#include <pthread.h>
+#include "vorn/platform/Threads.hpp"
 
 namespace Vorn
 {
@@ -12,18 +11,17 @@ class Allocator;
 class CriticalSection
 {
 public:
-    CriticalSection() noexcept;
-    ~CriticalSection();
+    CriticalSection() noexcept = default;
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Lock() noexcept;
-    void Unlock() noexcept;
+    void Lock() noexcept { mMutex.Lock(); }
+    void Unlock() noexcept { mMutex.Unlock(); }
     // True when the section was entered without waiting.
-    bool TryLock() noexcept;
+    bool TryLock() noexcept { return mMutex.TryLock(); }
 
 private:
-    pthread_mutex_t mMutex;
+    Platform::RecursiveMutex mMutex;
 };
 
 // A critical section allocated apart from its owner through the memory manager, and deleted and

@@ -2,10 +2,10 @@
 
 #include "vorn/base/RecursiveSpinLock.hpp"
 #include "vorn/base/Types.hpp"
+#include "vorn/platform/Threads.hpp"
 #include "vorn/threads/Event.hpp"
 
 #include <atomic>
-#include <pthread.h>
 
 namespace Vorn
 {
@@ -23,7 +23,7 @@ public:
         THREAD_SUSPENDED = 3,
         THREAD_STOP_REQUESTED = 4,
     };
-    static constexpr U64 AFFINITY_NOT_SET = ~U64(0);
+    static constexpr U64 AFFINITY_NOT_SET = Platform::NativeThread::NO_AFFINITY;
 
     Thread() noexcept = default;
     virtual ~Thread();
@@ -71,13 +71,12 @@ protected:
 
 private:
     static void* Entry(void* argument);
-    bool ApplyAffinity(pthread_attr_t* attributes) const noexcept;
 
     RecursiveSpinLock mStateLock;
     RecursiveSpinLock mControlLock;
     Event mStartedEvent{false, true};
     Event mFinishedEvent{false, true};
-    pthread_t mHandle{};
+    Platform::NativeThread mNative;
     bool mStarted = false;
     S32 mState = THREAD_STOPPED;
     S32 mPriority = 0;
