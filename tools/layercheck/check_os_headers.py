@@ -68,18 +68,7 @@ LIBRARIES = (
                 "nimbral/sonvel/FindAvailablePort.cpp",
                 "nimbral/transport/PeerManager_NetworkProxies.cpp",
             )),
-    Library("avuservices", platform="avuservices/platform", test_support=("avuservices/testSupport",),
-            pending=(
-                "avuservices/chrono/clockSteady.cpp",
-                "avuservices/diagnostics/stackTracer.cpp",
-                "avuservices/locks/criticalSection.cpp",
-                "avuservices/threads/objectThreadRoot.cpp",
-                "avuservices/threads/objectThreadRoot.hpp",
-                "avuservices/websocket/socketPrimitives.cpp",
-                "avuservices/websocket/socketPrimitives.hpp",
-                "avuservices/websocket/tcpSocket.cpp",
-                "avuservices/websocket/webSocketTls.cpp",
-            )),
+    Library("avuservices", platform="avuservices/platform", test_support=("avuservices/testSupport",)),
 )
 
 
