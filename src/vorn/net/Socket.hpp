@@ -1,5 +1,11 @@
 #pragma once
 
+// Socket objects: an IPv4 stream or datagram socket that owns its system descriptor (closed when
+// the object goes) and keeps the last system error, an address with its dotted text, and a host
+// looked up by name or text. Each object is used by one thread at a time; different sockets may be
+// used by different threads. The system calls are the platform folder's
+// (vorn/platform/Sockets.hpp).
+
 #include "vorn/base/Types.hpp"
 #include "vorn/platform/Sockets.hpp"
 

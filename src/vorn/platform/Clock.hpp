@@ -1,11 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <ctime>
-
 // The system's clocks and sleeping: the monotonic counter behind Vorn's time base, the calendar in
 // local time, and the calling thread's sleep. Every function may be called from any thread and
 // keeps no state.
+
+#include <cstdint>
+#include <ctime>
+
 namespace Vorn::Platform
 {
 // Nanoseconds of the monotonic clock (its start is unspecified; it never goes back).

@@ -1,7 +1,8 @@
 #pragma once
 
-// The process's standard error stream, where Vorn's messages go while no output is registered.
-// Any thread may write; the writes of two threads may interleave.
+// The process's standard error stream, where Vorn's messages go while no output is registered. Any
+// thread may write; the writes of two threads may interleave.
+
 namespace Vorn::Platform
 {
 // Writes the whole text (a null text writes nothing), retrying short writes; stops silently when

@@ -1,12 +1,14 @@
 #pragma once
 
+// The disk as the system offers it: files by descriptor, paths, folders. Vorn's disk device and
+// disk files are built on these calls and keep all state (positions, buffers, locks) themselves; a
+// descriptor belongs to the disk file that opened it. Calls on different descriptors may run on any
+// threads at once; the calls on one descriptor are serialised by its owner. Failures answer false
+// (or -1) and give the system's error number in `error`, which the caller maps onto Vorn's error
+// codes.
+
 #include <cstdint>
 
-// The disk as the system offers it: files by descriptor, paths, folders. Vorn's disk device and
-// disk files are built on these calls and keep all state (positions, buffers, locks) themselves.
-// Calls on different descriptors may run on any threads at once; the calls on one descriptor are
-// serialised by its owner. Failures answer false (or -1) and give the system's error number in
-// `error`, which the caller maps onto Vorn's error codes.
 namespace Vorn::Platform
 {
 // The longest system path, its terminator included.

@@ -1,10 +1,11 @@
 #pragma once
 
+// What only the system can tell of the process's own memory, and do with it: whether an address can
+// be read without faulting, how many bytes a block of the C heap really holds, and the return of
+// the heap's free top to the system. Any thread may call; nothing is kept.
+
 #include <cstddef>
 
-// What only the system can tell of the process's own memory, and do with it: whether an address
-// can be read without faulting, how many bytes a block of the C heap really holds, and the return
-// of the heap's free top to the system. Any thread may call; nothing is kept.
 namespace Vorn::Platform
 {
 // True when the bytes at the address (at most the first 64 are tried) can be read. The kernel

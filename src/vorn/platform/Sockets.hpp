@@ -1,12 +1,14 @@
 #pragma once
 
+// IPv4 sockets and host names as the system offers them. Vorn's socket objects are built on these
+// calls and keep their state (the descriptor, the last error) themselves; a descriptor belongs to
+// the socket object that opened or accepted it. Calls on different sockets may run on any threads
+// at once. Addresses are in network order, ports in host order. Failures answer false (or -1) and
+// give the system's error number in `error`.
+
 #include <cstddef>
 #include <cstdint>
 
-// IPv4 sockets and host names as the system offers them. Vorn's socket objects are built on these
-// calls and keep their state (the descriptor, the last error) themselves. Calls on different
-// sockets may run on any threads at once. Addresses are in network order, ports in host order.
-// Failures answer false (or -1) and give the system's error number in `error`.
 namespace Vorn::Platform
 {
 enum class SocketKind

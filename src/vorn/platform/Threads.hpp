@@ -1,12 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <pthread.h>
-
 // The system's threads and locks under Vorn's thread objects and critical sections, which keep
 // every state of their own (names, run states, events) and call these for what only the system
 // does: the recursive mutex, creating and joining a thread with its stack size and processors,
-// naming it, yielding the processor.
+// naming it, yielding the processor. The only header of Vorn that brings in the system's thread
+// types, for the two classes that hold them.
+
+#include <cstdint>
+#include <pthread.h>
+
 namespace Vorn::Platform
 {
 // A recursive mutex: its owner may lock it again and unlocks it once per lock. Any thread may lock

@@ -1,5 +1,10 @@
 #pragma once
 
+// The recursive locks of Vorn: a critical section over the system's recursive mutex, one allocated
+// apart through the memory manager and owned by its holder, one that costs nothing until its owner
+// enables it, and scoped holds of them. Any thread may lock a section; the thread that locked it
+// unlocks it.
+
 #include "vorn/base/Types.hpp"
 #include "vorn/platform/Threads.hpp"
 

@@ -1,5 +1,11 @@
 #pragma once
 
+// Thread objects and the registry of the threads that run Vorn code. A thread object owns its
+// system thread, which a subclass's Run body drives; Start, Pause, Resume and the affinity calls
+// come from the owner's threads under the object's control lock, and the object joins its thread
+// before it starts another or goes away. The registry, built by the start-up, gives each running
+// thread its object and its current error code through two thread-local slots.
+
 #include "vorn/base/RecursiveSpinLock.hpp"
 #include "vorn/base/Types.hpp"
 #include "vorn/platform/Threads.hpp"
