@@ -8,7 +8,6 @@
 #include "game/controls/tGameController.hpp"
 #include "game/flags/GameFlags.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/unit/tUnitLogic.hpp"
 #include "game/unit/tWeaponStation.hpp"
 #include "game/weapon/tCannonWeapon.hpp"
 #include "game/weapon/tDirectFireWeapon.hpp"
@@ -52,11 +51,10 @@ void tWeaponBank::fSetFireRecordHook(tFireRecordHook hook)
     fFireRecordHook() = std::move(hook);
 }
 
-tWeaponBank::tWeaponBank(tUnitLogic* owner, tWeaponStation* station, u32 index) noexcept
+tWeaponBank::tWeaponBank(tLogic* owner, tWeaponStation* station, u32 index) noexcept
     : mStation(station), mMoStateFunctionName("FireOnce"), mBankId(static_cast<u8>(index))
 {
     mOwner.fReset(owner);
-    fInstallTargetPoint();
 }
 
 tWeaponBank::~tWeaponBank()
@@ -64,9 +62,9 @@ tWeaponBank::~tWeaponBank()
     mWeapons.fSetCount(0);
 }
 
-tUnitLogic* tWeaponBank::fOwner() const noexcept
+tLogic* tWeaponBank::fOwner() const noexcept
 {
-    return static_cast<tUnitLogic*>(mOwner.fGet());
+    return mOwner.fGet();
 }
 
 tWeapon* tWeaponBank::fAddWeapon(const tStringPtr& weaponId, const tStringPtr& attachName, bool recursive)
@@ -195,7 +193,7 @@ tWeaponPtr tWeaponBank::fMakeWeapon(tWeaponDesc& desc, const tStringPtr& attachN
     params.mTriggerButton = mTriggerButton;
     params.mBankId = mBankId;
     params.mDamageScale = desc.fDamageScaleB();
-    const tUnitLogic* owner = fOwner();
+    const tLogic* owner = fOwner();
     tEntity* root = owner != nullptr ? owner->fOwnerEntity() : nullptr;
     params.mOwnerEntity.fReset(root);
     if (root != nullptr)
@@ -287,7 +285,7 @@ void tWeaponBank::fRefreshFromWeapons()
 
 void tWeaponBank::fPlaceBankAudio()
 {
-    tUnitLogic* owner = fOwner();
+    tLogic* owner = fOwner();
     tEntity* entity = owner != nullptr ? owner->fOwnerEntity() : nullptr;
     Math::tVec3f sum(0.0f, 0.0f, 0.0f);
     Math::tVec3f forward(0.0f, 0.0f, 1.0f);
@@ -554,7 +552,7 @@ s32 tWeaponBank::fHandleInput(u32 inputSet, f32 dt)
     const bool pressed = down || held;
     const auto sendToOwner = [this](u32 id)
     {
-        tUnitLogic* owner = fOwner();
+        tLogic* owner = fOwner();
         if (tEntity* entity = owner != nullptr ? owner->fOwnerEntity() : nullptr)
         {
             entity->fHandleLogicEvent(tLogicEvent(id, nullptr));

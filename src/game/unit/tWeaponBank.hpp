@@ -20,7 +20,6 @@ namespace Gav
 {
 class tBankAudioSource;
 class tPlayer;
-class tUnitLogic;
 class tWeaponDescTable;
 class tWeaponStation;
 
@@ -55,13 +54,14 @@ public:
     using tFireRecordHook = std::function<void(tWeaponBank&, const tWeaponFireRecord&)>;
     static void fSetFireRecordHook(tFireRecordHook hook);
 
-    tWeaponBank(tUnitLogic* owner, tWeaponStation* station, Ekr::u32 index) noexcept;
+    // The owner is the unit's logic, null for a bank made from script.
+    tWeaponBank(Ekr::tLogic* owner, tWeaponStation* station, Ekr::u32 index) noexcept;
     ~tWeaponBank() override;
 
     Ekr::u32 fIndex() const noexcept { return mBankId; }
     Ekr::u32 fBankID() const noexcept { return mBankId; }
     tWeaponStation* fStation() const noexcept { return mStation; }
-    tUnitLogic* fOwner() const noexcept;
+    Ekr::tLogic* fOwner() const noexcept;
 
     // The weapons, in the order they were added; the first is the parent of the others.
     // Index checks are the caller's.
@@ -237,8 +237,6 @@ private:
         return false;
     }
     bool fWeaponAble(const tWeapon& weapon, bool lockVolley) const noexcept;
-    // Gives the weapons the units' target points (their offset and velocity) once.
-    static void fInstallTargetPoint() noexcept;
     void fReport(Ekr::u32 weaponIndex, Ekr::u32 ammo, Ekr::u8 action, const tScreenTarget* target);
 
     Ekr::tGrowableArray<tWeaponPtr> mWeapons;

@@ -9,8 +9,7 @@
 #include "engine/scene/render/tDebugDraw.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/unit/tStateEventSyncComponent.hpp"
-#include "game/unit/tUnitLogic.hpp"
+#include "game/level/tLevelUnit.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -22,20 +21,6 @@ using Math::tVec3f;
 
 namespace
 {
-void fUnitTargetPoint(tLogic& target, tVec3f& point, tVec3f& velocity)
-{
-    tEntity* entity = fLogicCast<tEntity>(&target);
-    entity = entity != nullptr ? entity : target.fOwnerEntity();
-    point = entity != nullptr ? entity->fGetPosition() : tVec3f(0.0f, 0.0f, 0.0f);
-    velocity = tVec3f(0.0f, 0.0f, 0.0f);
-    if (const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr)
-    {
-        point = point + unit->fTargetOffset();
-        velocity = unit->fVelocity();
-    }
-}
-
-tDevVarFloat gTargetCooldownMax("Gameplay_Weapon_TargetCoolDownMax", 4.0f);
 tDevVarFloat gRetargetMinDelay("Gameplay_Weapon_Targeting_MinDelay", 1.0f);
 tDevVarFloat gRetargetMaxDelay("Gameplay_Weapon_Targeting_MaxDelay", 2.5f);
 
@@ -46,36 +31,6 @@ f32 fRetargetDraw()
 {
     thread_local tRandom random(0x5EA2C4u);
     return random.fFloatZeroToOne();
-}
-
-// The unit's target cooldown, raised by a second (up to the maximum) for the next hunter; the
-// unit's act step lowers it again with time. Main thread.
-f32 fUnitTargetCooldown(tLogic& target)
-{
-    tEntity* entity = fLogicCast<tEntity>(&target);
-    entity = entity != nullptr ? entity : target.fOwnerEntity();
-    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
-    if (unit == nullptr)
-    {
-        return 0.0f;
-    }
-    const f32 cooldown = unit->fTargetCooldown();
-    unit->fSetTargetCooldown(std::min(cooldown + 1.0f, gTargetCooldownMax.fValue()));
-    return cooldown;
-}
-
-bool fUnitTeamType(tLogic& target, s32& team, s32& unitType)
-{
-    tEntity* entity = fLogicCast<tEntity>(&target);
-    entity = entity != nullptr ? entity : target.fOwnerEntity();
-    const tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
-    if (unit == nullptr)
-    {
-        return false;
-    }
-    team = unit->fTeam();
-    unitType = unit->fUnitType();
-    return true;
 }
 
 struct tBest
@@ -105,20 +60,6 @@ bool fAdmits(s32 priority, const tBest& best) noexcept
     return static_cast<u32>(priority) <= static_cast<u32>(best.mPriority);
 }
 
-// A live unit of another team: positive hit points, targetable, and placed by the level only
-// while a player steers it.
-tUnitLogic* fLiveEnemy(tEntity* entity, s32 team)
-{
-    tUnitLogic* unit = entity != nullptr ? tUnitLogic::fFromEntity(entity) : nullptr;
-    if (unit == nullptr || unit->fHitPoints() <= 0.0f || !unit->fIsTargetable() ||
-        (unit->fCreationType() == tUnitLogic::cCreationFromLevel && !unit->fUnderUserControl()) ||
-        unit->fTeam() == team)
-    {
-        return nullptr;
-    }
-    return unit;
-}
-
 // Without a weapon the ring is the descriptor's own range around the position; there is no
 // aim cone, barrel pitch or muzzle to test.
 bool fIsValidFor(const tSearcher& searcher, tEntity* entity, tVec3f& point)
@@ -127,13 +68,12 @@ bool fIsValidFor(const tSearcher& searcher, tEntity* entity, tVec3f& point)
     {
         return tWeaponBank::fIsValidTargetAt(*searcher.mWeapon, searcher.mTeam, entity, point);
     }
-    tUnitLogic* unit = fLiveEnemy(entity, searcher.mTeam);
+    tLogic* unit = tWeapon::fLiveTarget(entity, searcher.mTeam);
     if (unit == nullptr)
     {
         return false;
     }
-    tVec3f velocity;
-    fUnitTargetPoint(*unit, point, velocity);
+    point = tWeapon::fTargetPoint(unit);
     const f32 dx = point.x - searcher.mFrom.x;
     const f32 dz = point.z - searcher.mFrom.z;
     const f32 d2 = dx * dx + dz * dz;
@@ -180,7 +120,7 @@ tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
     tBest best;
     if (candidate != nullptr)
     {
-        const tUnitLogic* unit = fLogicCast<tUnitLogic>(candidate);
+        const tLevelUnit* unit = fLogicCast<tLevelUnit>(candidate);
         best.mLogic = candidate;
         best.mAngle = 0.0f;
         best.mDistance = 0.0f;
@@ -223,33 +163,7 @@ tLogic* fSearch(const tSearcher& searcher, tLogic* candidate)
     return best.mLogic;
 }
 
-// The unit of the weapon is another machine's when its replicated state is not the authority.
-bool fUnitIsRemoteCopy(const tWeapon& weapon)
-{
-    const tUnitLogic* const unit =
-        tUnitLogic::fFromEntity(weapon.fInstanceParams().mOwnerEntity.fGetEntity());
-    const tStateEventSyncComponent* const state = unit != nullptr ? unit->fStateEvents() : nullptr;
-    return state != nullptr && !state->fIsAuthority();
-}
-
-// A round-based level counts weapons' targets only while a turn runs (its round's state 6).
-bool fLevelCountsTargets()
-{
-    constexpr s32 cTurnRunning = 6;
-    tLevelLogic* const level = tLevelLogic::fCurrent();
-    return level == nullptr || !level->fGameMode().fHas(tGameMode::cRoundBased) ||
-           level->fPresentation().mRound.mState == cTurnRunning;
-}
 } // namespace
-
-void tWeaponBank::fInstallTargetPoint() noexcept
-{
-    tWeapon::fSetTargetPointFunction(&fUnitTargetPoint);
-    tWeapon::fSetTargetCooldownFunction(&fUnitTargetCooldown);
-    tWeapon::fSetUnitTeamTypeFunction(&fUnitTeamType);
-    tWeapon::fSetRemoteCopyFunction(&fUnitIsRemoteCopy);
-    tWeapon::fSetTargetGateFunction(&fLevelCountsTargets);
-}
 
 bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entity)
 {
@@ -259,7 +173,7 @@ bool tWeaponBank::fIsValidTarget(const tWeapon& weapon, s32 team, tEntity* entit
 
 bool tWeaponBank::fIsValidTargetAt(const tWeapon& weapon, s32 team, tEntity* entity, tVec3f& point)
 {
-    tUnitLogic* unit = fLiveEnemy(entity, team);
+    tLogic* unit = tWeapon::fLiveTarget(entity, team);
     if (unit == nullptr)
     {
         return false;
@@ -288,7 +202,7 @@ tLogic* tWeaponBank::fSearchTargets(const tWeaponDesc& desc, s32 team, const tVe
 
 void tWeaponBank::fUpdateTargeting(f32 dt)
 {
-    const tUnitLogic* owner = fOwner();
+    const tLevelUnit* owner = fLogicCast<tLevelUnit>(fOwner());
     const s32 team = owner != nullptr ? owner->fTeam() : 2;
     for (u32 w = 0; w < mWeapons.fCount(); ++w)
     {

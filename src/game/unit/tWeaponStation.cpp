@@ -1,10 +1,10 @@
 #include "game/unit/tWeaponStation.hpp"
 
 #include "engine/base/debug/Log.hpp"
+#include "engine/base/devvars/tDevVar.hpp"
 #include "engine/math/Math.hpp"
 #include "game/controls/tGameController.hpp"
 #include "game/player/tPlayer.hpp"
-#include "game/unit/tUnitLogic.hpp"
 
 #include "engine/user/tUser.hpp"
 
@@ -15,7 +15,7 @@ namespace Gav
 {
 using namespace Ekr;
 
-tWeaponStation::tWeaponStation(tUnitLogic* owner) noexcept
+tWeaponStation::tWeaponStation(Ekr::tLogic* owner) noexcept
 {
     mOwner.fReset(owner);
 }
@@ -26,9 +26,9 @@ tWeaponStation::~tWeaponStation()
     mBanks.fSetCount(0);
 }
 
-tUnitLogic* tWeaponStation::fOwner() const noexcept
+Ekr::tLogic* tWeaponStation::fOwner() const noexcept
 {
-    return static_cast<tUnitLogic*>(mOwner.fGet());
+    return mOwner.fGet();
 }
 
 tWeaponBank* tWeaponStation::fEnsureBank(u32 index)

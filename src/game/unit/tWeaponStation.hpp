@@ -22,16 +22,14 @@ class tScriptVm;
 
 namespace Gav
 {
-class tUnitLogic;
-
 class tWeaponStation : public Ekr::tRefCounter
 {
 public:
-    // The owner is null for a station made from script.
-    explicit tWeaponStation(tUnitLogic* owner = nullptr) noexcept;
+    // The owner is the unit's logic, null for a station made from script.
+    explicit tWeaponStation(Ekr::tLogic* owner = nullptr) noexcept;
     ~tWeaponStation() override;
 
-    tUnitLogic* fOwner() const noexcept;
+    Ekr::tLogic* fOwner() const noexcept;
     Ekr::u32 fBankCount() const noexcept { return mBanks.fCount(); }
     tWeaponBank* fBankPtr(Ekr::u32 index) const noexcept
     {
