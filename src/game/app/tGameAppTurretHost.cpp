@@ -145,8 +145,6 @@ void tGameApp::fInstallTurretHost()
                    : nullptr;
     };
     host.mOverchargeActive = [](tPlayer& player) { return player.fOverchargeActive(); };
-    host.mRadialMenuScript = [this]
-    { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb")); };
     // In a networked game the player's build-action queue hears of upgrades, repairs and sales
     // by the key of the turret's build site; a replacement turret is queued nothing, but gets its
     // state tree below the queue (unless its spawn already gave it one).

@@ -183,6 +183,9 @@ void tGameApp::fInstallUnitHost()
         return Ekr::tRefCounterPtr<tUnitNamePlate>(
             new tRecordedNamePlate(index, owner != nullptr ? owner->fName() : Ekr::tStringPtr(), ownTeam));
     };
+    // The options menu of turrets and vehicles.
+    host.mOptionsMenuScript = [this]
+    { return fUiScriptOf(Ekr::tFilePathPtr("gui/scripts/radialmenus/turret_options.nutb")); };
     // The unit tint of the post-effect row of the player's viewport.
     host.mGameCameraTint = [this](Ekr::s32 index)
     {

@@ -489,7 +489,8 @@ const tTurretUser* tTurretLogic::fAnyUser() const noexcept
 
 void tTurretLogic::fCreateMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
 {
-    out = new Gui::tRadialMenu(gHost.mRadialMenuScript ? gHost.mRadialMenuScript() : Ekr::tResourcePtr(),
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    out = new Gui::tRadialMenu(host.mOptionsMenuScript ? host.mOptionsMenuScript() : Ekr::tResourcePtr(),
                                player.fUserPtr(), &player.fGameController());
     out->fCall("DefaultSetup", this, &player);
 }

@@ -239,8 +239,6 @@ public:
                                     Ekr::tEntity& parent)>
             mSpawnUnitScene;
         std::function<void(tPlayer& player)> mRefreshRadialMenu;
-        // The preloaded script of the turret's radial menu; empty without it.
-        std::function<Ekr::tResourcePtr()> mRadialMenuScript;
         // Every player of the session.
         std::function<std::vector<tPlayer*>()> mPlayers;
         // The session's local primary player in multiplayer sessions; null otherwise.
@@ -288,6 +286,7 @@ public:
     Ekr::f32 fSellValue() const override;
     Ekr::f32 fRepairCost() const override;
     bool fIsUsable() const override { return true; }
+    bool fIsTurret() const noexcept override { return true; }
     void fOnUpgradeChild(Ekr::tEntity* child) override;
     bool fIsAliveAndDamageable() const noexcept override;
     void fApplyDamage(const tHitRecord& hit, const tDamageResult& result) override;

@@ -3,8 +3,6 @@
 
 #include "game/objects/tVehicleLogic.hpp"
 
-#include "game/objects/tTurretLogic.hpp"
-
 #include "engine/scene/world/tEntity.hpp"
 
 namespace Gav
@@ -20,7 +18,7 @@ void fAddTurretDescendants(tUnitNetSync& sync, Ekr::tEntity& entity)
         {
             continue;
         }
-        if (tTurretLogic::fFromEntity(child) != nullptr)
+        if (const tUnitLogic* unit = tUnitLogic::fFromEntity(child); unit != nullptr && unit->fIsTurret())
         {
             sync.fAddChild(child);
         }

@@ -4,7 +4,6 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tTutorialEvent.hpp"
 #include "game/level/tUnitTables.hpp"
-#include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
 #include "game/player/tPlayer.hpp"
 #include "game/unit/tWeaponStation.hpp"
@@ -197,9 +196,9 @@ void tVehicleLogic::fCreateRadialMenu(Gui::tRadialMenuPtr& out, tPlayer& player)
         return;
     }
     // The menu script the turrets use: the application's one.
-    const tTurretLogic::tHost& host = tTurretLogic::fHost();
-    out = new Gui::tRadialMenu(host.mRadialMenuScript ? host.mRadialMenuScript() : tResourcePtr(), player.fUserPtr(),
-                               &player.fGameController());
+    const tUnitLogic::tHost& host = tUnitLogic::fHost();
+    out = new Gui::tRadialMenu(host.mOptionsMenuScript ? host.mOptionsMenuScript() : tResourcePtr(),
+                               player.fUserPtr(), &player.fGameController());
     out->fCall("DefaultSetup", this, &player);
 }
 

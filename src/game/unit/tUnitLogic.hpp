@@ -14,6 +14,7 @@
 #include "engine/fx/tGameEffectRef.hpp"
 #include "engine/math/tAabb.hpp"
 #include "engine/math/tRandom.hpp"
+#include "engine/resource/depot/tResourceTypes.hpp"
 #include "engine/scene/goals/tAIData.hpp"
 #include "engine/scene/proximity/tProximity.hpp"
 #include "game/level/tLevelUnit.hpp"
@@ -169,6 +170,9 @@ public:
             mAddNamePlate;
         // The unit tint of the player's game-camera post effects (attached parts' tint).
         std::function<Ekr::Math::tVec4f(Ekr::s32 player)> mGameCameraTint;
+        // The preloaded script of the options radial menu of turrets and vehicles; empty
+        // without it.
+        std::function<Ekr::tResourcePtr()> mOptionsMenuScript;
     };
     static void fSetHost(const tHost& host);
     static const tHost& fHost() noexcept;
@@ -390,6 +394,8 @@ public:
     // What derived units answer: whether a player can use the unit, and a player's attempt to
     // use it and to stop; a spawn's last step; an upgrade's child.
     virtual bool fIsUsable() const { return false; }
+    // The unit is a turret (a turret logic or one derived from it).
+    virtual bool fIsTurret() const noexcept { return false; }
     virtual bool fTryToUse(Ekr::s32 /*player*/) { return false; }
     virtual bool fEndUse(Ekr::s32 /*player*/) { return true; }
     virtual void fPostSpawnHook() {}
