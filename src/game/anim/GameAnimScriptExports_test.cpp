@@ -16,7 +16,8 @@
 #include "game/anim/tTurretOrientTrack.hpp"
 #include "game/anim/tUnitPathTrack.hpp"
 #include "game/anim/tVehiclePassengerTrack.hpp"
-#include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/tCharacterLogic.hpp"
+#include "game/objects/tVehicleLogic.hpp"
 #include "game/objects/tAirborneLogic.hpp"
 #include "game/objects/tTurretLogic.hpp"
 #include "game/objects/tUnitPath.hpp"
@@ -48,25 +49,28 @@ protected:
         fVm().fReset();
         fVm().fRegisterEngineClasses();
         // The game's rows, in their order.
-        for (void (*exporter)(tScriptVm&) :
-             {&tUnitLogic::fExportScriptInterface, &ObjectScriptExports::fExportTurretLogic,
-              &ObjectScriptExports::fExportCharacterLogic,
-              &ObjectScriptExports::fExportUserControllableCharacterLogic,
-              &ObjectScriptExports::fExportVehicleLogic, &ObjectScriptExports::fExportWheeledVehicleLogic,
-              &ObjectScriptExports::fExportAirborneLogic, &ObjectScriptExports::fExportVehiclePassengerLogic,
-              &ObjectScriptExports::fExportUnitPath, &WeaponScriptExports::fExportWeapon,
-              &GameAnimScriptExports::fExportUnitPathTrack,
-              &GameAnimScriptExports::fExportUnitInterpolatePathTrack,
-              &GameAnimScriptExports::fExportUnitContextAlignTrack,
-              &GameAnimScriptExports::fExportTurretOrientTrack,
-              &GameAnimScriptExports::fExportPitchBlendTrack,
-              &GameAnimScriptExports::fExportPitchBlendMuzzleTrack,
-              &GameAnimScriptExports::fExportCharacterMoveTrackFPS,
-              &GameAnimScriptExports::fExportCharacterAimTrack,
-              &GameAnimScriptExports::fExportVelocityBlendTrack,
-              &GameAnimScriptExports::fExportAirborneAnimTrack,
-              &GameAnimScriptExports::fExportTankTreadAnimTrack,
-              &GameAnimScriptExports::fExportVehiclePassengerTrack})
+        for (void (*exporter)(tScriptVm&) : {&tUnitLogic::fExportScriptInterface,
+                                             &tTurretLogic::fExportScriptInterface,
+                                             &tCharacterLogic::fExportScriptInterface,
+                                             &tUserControllableCharacterLogic::fExportScriptInterface,
+                                             &tVehicleLogic::fExportScriptInterface,
+                                             &tWheeledVehicleLogic::fExportScriptInterface,
+                                             &tAirborneLogic::fExportScriptInterface,
+                                             &tVehiclePassengerLogic::fExportScriptInterface,
+                                             &tUnitPath::fExportScriptInterface,
+                                             &WeaponScriptExports::fExportWeapon,
+                                             &GameAnimScriptExports::fExportUnitPathTrack,
+                                             &GameAnimScriptExports::fExportUnitInterpolatePathTrack,
+                                             &GameAnimScriptExports::fExportUnitContextAlignTrack,
+                                             &GameAnimScriptExports::fExportTurretOrientTrack,
+                                             &GameAnimScriptExports::fExportPitchBlendTrack,
+                                             &GameAnimScriptExports::fExportPitchBlendMuzzleTrack,
+                                             &GameAnimScriptExports::fExportCharacterMoveTrackFPS,
+                                             &GameAnimScriptExports::fExportCharacterAimTrack,
+                                             &GameAnimScriptExports::fExportVelocityBlendTrack,
+                                             &GameAnimScriptExports::fExportAirborneAnimTrack,
+                                             &GameAnimScriptExports::fExportTankTreadAnimTrack,
+                                             &GameAnimScriptExports::fExportVehiclePassengerTrack})
         {
             exporter(fVm());
         }

@@ -11,6 +11,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/script/tScriptClass.hpp"
 #include "engine/user/tUser.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -575,5 +576,49 @@ bool tAirborneLogic::fGoToGoal()
     }
     fRestartPath(starts[static_cast<u32>(index)]);
     return true;
+}
+
+namespace
+{
+const char* fScriptConTrailTracerName(tAirborneLogic& aircraft)
+{
+    return aircraft.fConTrailTracerName().fCStr();
+}
+
+void fScriptSetConTrailTracerName(tAirborneLogic& aircraft, const char* name)
+{
+    aircraft.fSetConTrailTracerName(Ekr::tStringPtr(name != nullptr ? name : ""));
+}
+
+Ekr::s32 fScriptAirborneEvasionDisabled(tAirborneLogic& aircraft)
+{
+    return aircraft.fEvasionDisabled() ? 1 : 0;
+}
+
+void fScriptSetAirborneEvasionDisabled(tAirborneLogic& aircraft, Ekr::s32 on)
+{
+    aircraft.fSetEvasionDisabled(on != 0);
+}
+} // namespace
+
+void tAirborneLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "AirborneLogic",
+        Ekr::tScriptDerivedClass<tAirborneLogic, tVehicleLogic, Ekr::tScriptNoConstructor<tAirborneLogic>>(
+            vm.fVm())
+            .fFunc("SetRandomFlyTimeRemaining", &tAirborneLogic::fSetRandomFlyTime)
+            .fFunc("GoToGoal", &tAirborneLogic::fGoToGoal)
+            .fFunc("AddEnableBombBank", &tAirborneLogic::fAddEnableBombBank)
+            .fFunc("AddDisableBombBank", &tAirborneLogic::fAddDisableBombBank)
+            .fFunc("InitializeJetEngineFx", &tAirborneLogic::fInitializeJetEngineFx)
+            .fFunc("SetEngineFxLocal", &tAirborneLogic::fSetEngineFxLocal)
+            .fFunc("SetBoostFxLocal", &tAirborneLogic::fSetBoostFxLocal)
+            .fProp("DisableEvasion", &fScriptAirborneEvasionDisabled, &fScriptSetAirborneEvasionDisabled)
+            .fProp("ConTrailTracerName", &fScriptConTrailTracerName, &fScriptSetConTrailTracerName));
+    vm.fConstTable()
+        .fSetInt("SPECIAL_ANIM_ROLL_LEFT", tAirborneLogic::SPECIAL_ANIM_ROLL_LEFT)
+        .fSetInt("SPECIAL_ANIM_ROLL_RIGHT", tAirborneLogic::SPECIAL_ANIM_ROLL_RIGHT)
+        .fSetInt("SPECIAL_ANIM_180", tAirborneLogic::SPECIAL_ANIM_180);
 }
 } // namespace Gav

@@ -61,6 +61,8 @@ public:
     }
     Ekr::Math::tMat3f fPhysicsXForm() const override { return mFlight.mTransform; }
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
+    // Script class "AirborneLogic" with the SPECIAL_ANIM_ constants, after "VehicleLogic".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     // Reads the description and the probe points, places the flight body at the entity.
     void fOnSpawn() override;

@@ -15,6 +15,7 @@
 #include "engine/scene/world/tEntityQueryFilter.hpp"
 #include "engine/scene/world/tSceneGraph.hpp"
 #include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -359,5 +360,17 @@ void tHoverLogic::fApplyDamage(const tHitRecord& hit, const tDamageResult& resul
 {
     fEjectRidersOnHit(hit);
     tVehicleLogic::fApplyDamage(hit, result);
+}
+
+namespace
+{
+} // namespace
+
+void tHoverLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "HoverLogic",
+        Ekr::tScriptDerivedClass<tHoverLogic, tVehicleLogic, Ekr::tScriptNoConstructor<tHoverLogic>>(
+            vm.fVm()));
 }
 } // namespace Gav

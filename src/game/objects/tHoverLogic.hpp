@@ -59,6 +59,8 @@ public:
     }
     Ekr::Math::tMat3f fPhysicsXForm() const override { return mFlight.mTransform; }
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
+    // Script class "HoverLogic", after "VehicleLogic".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
 
     // The description from the table, the body at the entity, the probe child; the path's
     // distance tolerance becomes 2.

@@ -4,7 +4,7 @@
 // goal boxes.
 
 #include "game/level/tLevelLogicTestVm_test.hpp"
-#include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/tUnitPath.hpp"
 #include "game/objects/tGoalBoxLogic.hpp"
 #include "game/objects/tRoadWalker_test.hpp"
 #include "game/objects/tWaypointLogic.hpp"
@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         tLevelLogicTestVm::SetUp();
-        ObjectScriptExports::fExportWaypointLogic(fVm());
-        ObjectScriptExports::fExportUnitPath(fVm());
+        tWaypointLogic::fExportScriptInterface(fVm());
+        tUnitPath::fExportScriptInterface(fVm());
         tUnitLogic::fExportScriptInterface(fVm());
         mLevel = fSpawnLevel("level", "DevLevel()");
         ASSERT_NE(mLevel, nullptr);

@@ -3,7 +3,6 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogicTestVm_test.hpp"
 #include "game/level/tTestUnitTables_test.hpp"
-#include "game/objects/ObjectScriptExports.hpp"
 #include "game/objects/TurretBuildActions.hpp"
 #include "game/objects/TurretDevVars.hpp"
 #include "game/objects/tBuildSiteLogic.hpp"
@@ -1175,7 +1174,7 @@ namespace
 TEST_F(Turret, TheScriptClassesAreTurretLogicAndTheTwelveGoals)
 {
     Ekr::fExportGoals(fVm());
-    ObjectScriptExports::fExportTurretLogic(fVm());
+    tTurretLogic::fExportScriptInterface(fVm());
     EXPECT_TRUE(fEval<bool>("TurretLogic() instanceof UnitLogic"));
     for (const char* name :
          {"TurretUseGoal", "TurretIdleGoal", "TurretAimGoal", "TurretChargingGoal", "TurretReloadGoal",
@@ -1340,7 +1339,7 @@ namespace
 TEST_F(TurretGoal, TheTurretsScriptPushesTheIdleGoalBelowItsMasterGoal)
 {
     Ekr::fExportGoals(fVm());
-    ObjectScriptExports::fExportTurretLogic(fVm());
+    tTurretLogic::fExportScriptInterface(fVm());
     tWeapon* weapon = mTurret->fWeapon0();
     weapon->fSetAmmoCount(10);
     weapon->fSetAIFireOverride(true);
@@ -1796,7 +1795,7 @@ TEST_F(Turret, ALocalPlayerIsRefusedWhileDisruptedOrWhenTheEntityRefusesControl)
     turret->fSetDisrupted(false);
 
     Ekr::fExportGoals(fVm());
-    ObjectScriptExports::fExportTurretLogic(fVm());
+    tTurretLogic::fExportScriptInterface(fVm());
     fVm().fRootTable().fBind("Player",
                              Ekr::tScriptClass<tPlayer, Ekr::tScriptNoConstructor<tPlayer>>(fVm().fVm()));
     fVm().fRootTable().fSetInstance("turret", static_cast<tTurretLogic*>(turret));

@@ -6,6 +6,9 @@
 #include "game/level/tLevelLogic.hpp"
 #include "game/objects/tWaypointLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
+#include "engine/scene/world/EntityScriptExports.hpp"
+#include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -922,5 +925,113 @@ s32 tUnitPath::fFindPathStart(const tVec3f& position, const Ekr::tGrowableArray<
         }
     }
     return best;
+}
+
+namespace
+{
+// The unit path's members that take or give entities and events.
+Ekr::tScriptObject fScriptPathWaypoint(tUnitPath& path)
+{
+    return Ekr::fEntityScriptObject(path.fWaypoint());
+}
+
+bool fScriptPathSentEvent(tUnitPath& path, const Ekr::tLogicEvent& event)
+{
+    return path.fSentEvent(event);
+}
+
+bool fScriptPathLoopPaths(tUnitPath& path)
+{
+    return path.fLoopPaths();
+}
+
+void fScriptPathSetLoopPaths(tUnitPath& path, bool loop)
+{
+    path.fSetLoopPaths(loop);
+}
+
+Ekr::s32 fScriptPathMode(tUnitPath& path)
+{
+    return path.fPathMode();
+}
+
+Ekr::tStringPtr fScriptPathLastStartedName(tUnitPath& path)
+{
+    return path.fLastStartedPathName();
+}
+
+Ekr::tScriptObject fScriptContextWaypoint(tPathContext& context)
+{
+    return Ekr::fEntityScriptObject(context.fWaypoint());
+}
+
+bool fScriptContextIsFromPath(tPathContext& context, tUnitPath* path)
+{
+    return context.fIsFromPath(path);
+}
+
+// "Convert": the context as a path context without owning it; null for another kind.
+tPathContext* fScriptContextConvert(Ekr::tEventContext* context)
+{
+    return Ekr::fEventContextCast<tPathContext>(context);
+}
+
+Ekr::f32 fScriptDistanceTolerance(tUnitPath& path)
+{
+    return path.fDistanceTolerance();
+}
+
+Ekr::Math::tVec3f fScriptTargetPosition(tUnitPath& path)
+{
+    return path.fTargetPosition();
+}
+
+Ekr::f32 fScriptDistanceToTarget(tUnitPath& path)
+{
+    return path.fDistanceToTarget();
+}
+} // namespace
+
+void tUnitPath::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    // Every unit's "UnitPath" makes its path's instance of this class.
+    tUnitLogic::fSetUnitPathScriptMaker(
+        [](tUnitLogic& unit)
+        {
+            tUnitPath* path = unit.fUnitPath();
+            return path != nullptr ? Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), path)
+                                   : Ekr::tScriptObject();
+        });
+    vm.fRootTable().fBind("PathContext",
+                          Ekr::tScriptClass<tPathContext, Ekr::tScriptNoConstructor<tPathContext>>(vm.fVm())
+                              .fFunc("IsFromPath", &fScriptContextIsFromPath)
+                              .fProp("Waypoint", &fScriptContextWaypoint)
+                              .fStaticFunc("Convert", &fScriptContextConvert));
+    vm.fRootTable().fBind(
+        "UnitPath",
+        Ekr::tScriptClass<tUnitPath, Ekr::tScriptNoConstructor<tUnitPath>>(vm.fVm())
+            .fFunc("SetOwnerEntity", &tUnitPath::fSetOwnerEntity)
+            .fFunc("EnqueueWaypoint", &tUnitPath::fEnqueueWaypoint)
+            .fFunc("AdvanceWaypoint", &tUnitPath::fAdvanceWaypoint)
+            .fProp("Waypoint", &fScriptPathWaypoint)
+            .fProp("TargetPosition", &fScriptTargetPosition)
+            .fProp("DistanceToTarget", &fScriptDistanceToTarget)
+            .fFunc("StartPathSequence", &tUnitPath::fStartPathSequence)
+            .fFunc("Resume", &tUnitPath::fResume)
+            .fFunc("Wait", &tUnitPath::fWait)
+            .fFunc("ClearPathSequence", &tUnitPath::fClearPathSequence)
+            .fFunc("ClearPath", &tUnitPath::fClearPath)
+            .fFunc("AdvancePathSequence", &tUnitPath::fAdvancePathSequence)
+            .fFunc("AddSimpleVehiclePath", &tUnitPath::fAddSimpleVehiclePath)
+            .fFunc("StartSimplePointPath", &tUnitPath::fStartSimplePointPath)
+            .fFunc("StartNewPath", &tUnitPath::fStartNewPath)
+            .fProp("PathMode", &fScriptPathMode)
+            .fFunc("SentEvent", &fScriptPathSentEvent)
+            .fProp("DistanceTolerance", &fScriptDistanceTolerance, &tUnitPath::fSetDistanceTolerance)
+            .fProp("LoopPaths", &fScriptPathLoopPaths, &fScriptPathSetLoopPaths)
+            .fProp("LastStartedPathName", &fScriptPathLastStartedName, &tUnitPath::fSetLastStartedPathName));
+    vm.fConstTable()
+        .fSetInt("PATH_MODE_FOLLOW", tUnitPath::PATH_MODE_FOLLOW)
+        .fSetInt("PATH_MODE_STOP", tUnitPath::PATH_MODE_STOP);
 }
 } // namespace Gav

@@ -24,6 +24,9 @@ public:
         return &token == &cClassToken ? this : tCharacterLogic::fQueryDerived(token);
     }
     bool fIsUserControllable() const override { return true; }
+    // Script class "UserControllableCharacterLogic" (its leg targets, "IKLegs", and
+    // "Sprinting"), after "CharacterLogic"; script cannot make one.
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
     bool fUserControlBegan() const noexcept override { return mUserControlBegan; }
     // Taking control is announced to the entity; the character marks it, for good.
     bool fHandleLogicEvent(const Ekr::tLogicEvent& event) override

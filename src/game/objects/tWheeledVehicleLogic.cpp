@@ -13,6 +13,7 @@
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/user/tUser.hpp"
 #include "engine/script/tScriptClass.hpp"
+#include "engine/script/tScriptVm.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -781,5 +782,35 @@ void tWheeledVehicleLogic::fApplyWeaponEffect(const tVec3f& direction, const tVe
     local = tVec3f(local.x * d.mSideImpulseFactor, local.y * (d.mUpImpulseFactor - d.mLiftFactor),
                    local.z * d.mForwardImpulseFactor);
     mPhysics.fApplyImpulseAt(body.fXformVector(local) * (mPhysics.mMass * 30.0f), body.fXformPoint(localPoint));
+}
+
+namespace
+{
+// The vehicle's path, which lives as long as the vehicle.
+Ekr::tScriptObject fScriptVehicleUnitPath(tWheeledVehicleLogic& vehicle)
+{
+    return Ekr::fMakeScriptInstance(Ekr::fCurrentScriptVm(), vehicle.fUnitPath());
+}
+
+Ekr::s32 fScriptCameraAutoCentering(tWheeledVehicleLogic& vehicle)
+{
+    return vehicle.fCameraAutoCentering() ? 1 : 0;
+}
+
+void fScriptSetCameraAutoCentering(tWheeledVehicleLogic& vehicle, Ekr::s32 on)
+{
+    vehicle.fSetCameraAutoCentering(on != 0);
+}
+} // namespace
+
+void tWheeledVehicleLogic::fExportScriptInterface(Ekr::tScriptVm& vm)
+{
+    vm.fRootTable().fBind(
+        "WheeledVehicleLogic",
+        Ekr::tScriptDerivedClass<tWheeledVehicleLogic, tVehicleLogic,
+                                 Ekr::tScriptNoConstructor<tWheeledVehicleLogic>>(vm.fVm())
+            .fProp("UnitPath", &fScriptVehicleUnitPath)
+            .fProp("CameraAutoCenteringRotation", &fScriptCameraAutoCentering, &fScriptSetCameraAutoCentering)
+            .fFunc("SetWheelDustZivedPath", &tWheeledVehicleLogic::fSetWheelDustPath));
 }
 } // namespace Gav

@@ -46,6 +46,8 @@ public:
 
     // An instance of "WheeledVehicleLogic" where the VM made that class, else the unit's.
     Ekr::tScriptObject fMakeOwnScriptInstance(HSQUIRRELVM vm) override;
+    // Script class "WheeledVehicleLogic" (its "UnitPath"), after "VehicleLogic".
+    static void fExportScriptInterface(Ekr::tScriptVm& vm);
     // A hit with a hit position throws the riders off first. An explosion's hit pushes the body
     // up at the hit point (at its centre for a hit without one): mass x 30 times what the impulse
     // budget lets through of the body's hit factor times the damage (with a hit point at least

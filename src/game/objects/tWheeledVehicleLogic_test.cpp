@@ -326,7 +326,7 @@ TEST_F(VehicleRoad, ACarrierDropsAtItsDropPointOnceAndStopsForACargoThatAsks)
 }
 } // namespace Gav
 
-#include "game/objects/ObjectScriptExports.hpp"
+#include "game/objects/tVehicleLogic.hpp"
 
 #include "engine/scene/files/SceneScriptExports.hpp"
 #include "engine/script/tScriptTestVm_test.hpp"
@@ -348,8 +348,8 @@ TEST_F(VehicleScript, AWheeledVehicleHasTheSharedVehicleMembers)
     fVm().fReset();
     fVm().fRegisterEngineClasses();
     tUnitLogic::fExportScriptInterface(fVm());
-    ObjectScriptExports::fExportVehicleLogic(fVm());
-    ObjectScriptExports::fExportWheeledVehicleLogic(fVm());
+    tVehicleLogic::fExportScriptInterface(fVm());
+    tWheeledVehicleLogic::fExportScriptInterface(fVm());
     const Ekr::tRefCounterPtr<tWheeledVehicleLogic> truck(new tWheeledVehicleLogic());
     fVm().fRootTable().fSetInstance("truck", truck.fGetRawPtr());
     for (const char* statement :
