@@ -7,7 +7,7 @@
 // what it finds by itself. The query runs in CoRenderMT; reporting and kills in ActST.
 
 #include "engine/scene/world/tLogic.hpp"
-#include "game/unit/tShotData.hpp"
+#include "game/unit/state/tShotData.hpp"
 
 namespace Ekr
 {

@@ -6,7 +6,7 @@
 
 #include "engine/math/tVector.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/unit/tShotData.hpp"
+#include "game/unit/state/tShotData.hpp"
 
 namespace Gav
 {

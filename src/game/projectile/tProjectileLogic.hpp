@@ -17,7 +17,7 @@
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
 #include "engine/user/tCameraController.hpp"
-#include "game/unit/tShotData.hpp"
+#include "game/unit/state/tShotData.hpp"
 
 #include <functional>
 

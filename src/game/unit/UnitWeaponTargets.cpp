@@ -3,7 +3,7 @@
 #include "engine/base/devvars/tDevVar.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/unit/tStateEventSyncComponent.hpp"
+#include "game/unit/net/tStateEventSyncComponent.hpp"
 #include "game/unit/tUnitLogic.hpp"
 #include "game/weapon/tWeapon.hpp"
 

@@ -1,7 +1,7 @@
 #include "game/unit/tCameraTintLogic.hpp"
 
 #include "game/unit/tUnitLogic.hpp"
-#include "game/unit/tUnitPlayerLooks.hpp"
+#include "game/unit/controls/tUnitPlayerLooks.hpp"
 
 #include "engine/scene/world/tEntity.hpp"
 

@@ -8,7 +8,7 @@
 #include "engine/base/containers/tGrowableArray.hpp"
 #include "engine/scene/world/tEntity.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
-#include "game/unit/tHitRecord.hpp"
+#include "game/unit/state/tHitRecord.hpp"
 
 namespace Gav
 {

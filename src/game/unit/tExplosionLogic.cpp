@@ -12,7 +12,7 @@
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
 #include "game/unit/tUnitLogic.hpp"
-#include "game/weapon/tWeaponDescTable.hpp"
+#include "game/weapon/desc/tWeaponDescTable.hpp"
 
 #include <algorithm>
 #include <atomic>

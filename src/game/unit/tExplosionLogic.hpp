@@ -13,7 +13,7 @@
 #include "engine/math/tMatrix3.hpp"
 #include "engine/scene/world/tEntityWeakPtr.hpp"
 #include "engine/scene/world/tLogic.hpp"
-#include "game/unit/tShotData.hpp"
+#include "game/unit/state/tShotData.hpp"
 #include "game/weapon/tLightEffectLogic.hpp"
 
 namespace Ekr

@@ -5,7 +5,7 @@
 
 #include "game/flags/GameFlags.hpp"
 #include "game/level/tLevelLogic.hpp"
-#include "game/level/tUnitTables.hpp"
+#include "game/level/data/tUnitTables.hpp"
 
 #include "engine/anim/skeleton/tKeyFrameEvent.hpp"
 #include "engine/resource/depot/tResource.hpp"

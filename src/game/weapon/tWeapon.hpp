@@ -17,9 +17,9 @@
 #include "game/weapon/tLightEffectLogic.hpp"
 #include "game/weapon/tScreenTarget.hpp"
 #include "game/weapon/tTargetRing.hpp"
-#include "game/weapon/tWeaponCreateParams.hpp"
-#include "game/weapon/tWeaponDesc.hpp"
-#include "game/weapon/tWeaponOverrides.hpp"
+#include "game/weapon/desc/tWeaponCreateParams.hpp"
+#include "game/weapon/desc/tWeaponDesc.hpp"
+#include "game/weapon/desc/tWeaponOverrides.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,0 +1,25 @@
+#include "game/weapon/bank/tBankAudioSource.hpp"
+
+namespace Gav
+{
+using namespace Ekr;
+
+const tLogicClassToken tBankAudioSource::cClassToken{"tBankAudioSource"};
+
+tLogic* tBankAudioSource::fQueryDerived(const tLogicClassToken& token)
+{
+    return &token == &cClassToken ? this : tAudioSource::fQueryDerived(token);
+}
+
+bool tBankAudioSource::fPostOnce(u32 eventId)
+{
+    if (mPosted && eventId == mLastEvent)
+    {
+        return false;
+    }
+    mPosted = true;
+    mLastEvent = eventId;
+    fPostEvent(eventId);
+    return true;
+}
+} // namespace Gav
